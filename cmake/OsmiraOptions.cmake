@@ -1,0 +1,14 @@
+# Compiler settings shared by every target of the project.
+add_compile_options(-Wall -Wextra -fno-omit-frame-pointer)
+
+if(OSMIRA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# osmira_library(<name> SOURCES ... [DEPS ...]): one static library per source folder.
+function(osmira_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs every Debian package Osmira builds, tests or runs with.
+# Safe to call on every build: when all packages are present it returns at once.
+set -euo pipefail
+
+packages=(
+  # toolchain and build
+  build-essential cmake ninja-build ccache bison pkg-config git
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev rhash
+  # Boost: files, locale, stack traces, processes, threads
+  libboost-dev libboost-filesystem-dev libboost-system-dev libboost-locale-dev
+  libboost-thread-dev libboost-stacktrace-dev
+  # data files and documents
+  libhdf5-dev libxml2-dev libxml2-utils
+  # numerics
+  libopenblas-dev liblapacke-dev libsuitesparse-dev libmumps-seq-dev
+  # geometry and scene graph
+  libvtk9-dev libopenscenegraph-dev
+  # extensions, databases, offscreen rendering and image files
+  python3-dev unixodbc-dev libsqliteodbc sqlite3 xvfb libosmesa6-dev
+  libpng-dev libjpeg-dev libtiff-dev libgif-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: missing packages: ${missing[*]}" >&2
+  echo "install-deps: run this script as root to install them" >&2
+  exit 1
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+apt-get install -y --no-install-recommends "${missing[@]}"
