@@ -152,7 +152,8 @@ void LogSystem::WriteToSinks(const char* channel, std::string_view text, int32_t
   std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
   if (impl_->sinks.empty() || text.empty()) return;
   const std::vector<std::string> lines = Split(std::string(text), '\n');
-  const std::string header = "\n" + EntryTimeText() + " " + channel + " " + LogLevelName(level) + "  ";
+  std::string header = "\n";
+  header.append(EntryTimeText()).append(" ").append(channel).append(" ").append(LogLevelName(level)).append("  ");
   for (const auto& sink : impl_->sinks) {
     if (level > sink->level || !sink->Accepts(channel) || !sink->file) continue;
     for (size_t i = 0; i < lines.size(); ++i) {

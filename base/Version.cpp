@@ -41,7 +41,7 @@ std::string BuildDateText(const VersionInfo& v) {
     if (AscTimeUtc(t) != v.buildDate) continue;
     std::tm utc{};
     gmtime_r(&t, &utc);
-    char buffer[16];
+    char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%02d.%02d.%02d", (utc.tm_year + 1900) % 100, utc.tm_mon + 1, utc.tm_mday);
     return buffer;
   }

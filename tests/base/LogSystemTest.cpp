@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "base/LogStream.h"
@@ -125,6 +126,8 @@ TEST_F(LogSystemTest, ConfigurationTextsAndTheirFiles) {
       {"KIN=WHATEVER", {"KIN=WARNING"}},
       {"MATH=x", {"MATH"}},
       {"B+A+B=P", {"B+A+B=PRINT"}},
+      {"kin=c", {"KIN=CRITICAL"}},
+      {"MATH=Debug", {"MATH=DEBUG"}},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -162,6 +165,52 @@ TEST_F(LogSystemTest, ChannelLevelIsTheHighestOfItsEntries) {
     EXPECT_EQ(LogFiles().size(), 3u);
     log.Configure("SYSTEM=D");  // the same text again changes nothing
     EXPECT_EQ(LogFiles().size(), 3u);
+  }));
+}
+
+TEST_F(LogSystemTest, EachSinkTakesItsChannelsUpToItsLevel) {
+  EXPECT_TRUE(RunInChild([this] {
+    LogSystem& log = LogSystem::Instance();
+    log.Configure("KIN=E,KIN+MATH=T");
+    testing::internal::CaptureStdout();
+    Log(LogChan::KIN.Error, "both\n");
+    Log(LogChan::KIN.Trace, "detail\n");
+    Log(LogChan::MATH.Warning, "math\n");
+    Log(LogChan::SYSTEM.Error, "none\n");
+    testing::internal::GetCapturedStdout();
+    std::string errorFile, traceFile;
+    for (const auto& f : LogFiles()) (f.find("KIN=ERROR") != std::string::npos ? errorFile : traceFile) = ReadFile(f);
+    const std::string first = "Create timestamp (localtime) : " + kStamp + "\n";
+    EXPECT_EQ(Masked(errorFile), first + "\n" + kEntryTime + " KIN ERROR  both");
+    EXPECT_EQ(Masked(traceFile), first + "\n" + kEntryTime + " KIN ERROR  both\n" + kEntryTime +
+                                     " KIN TRACE  detail\n" + kEntryTime + " MATH WARNING  math");
+  }));
+}
+
+// Every configuration with a new text makes its files anew, even for the
+// same entries: a file of the same second is appended to with a new first line.
+TEST_F(LogSystemTest, NewTextMakesNewFilesForTheSameEntries) {
+  EXPECT_TRUE(RunInChild([this] {
+    LogSystem& log = LogSystem::Instance();
+    log.Configure("KIN=W");
+    log.Configure("kin = w");
+    size_t firstLines = 0;
+    for (const auto& f : LogFiles())
+      for (size_t pos = 0; (pos = ReadFile(f).find("Create timestamp", pos)) != std::string::npos; ++pos) ++firstLines;
+    EXPECT_EQ(firstLines, 2u);
+  }));
+}
+
+TEST_F(LogSystemTest, LogFolderThatCannotBeMadeThrowsAndLeavesRegistryUnconfigured) {
+  EXPECT_TRUE(RunInChild([this] {
+    std::filesystem::create_directories(dir_.Path() + "/Osmira");
+    std::ofstream(dir_.Path() + "/Osmira/Osmira.7.3.x") << "a file where the folder goes";
+    testing::internal::CaptureStdout();
+    Log(LogChan::SYSTEM.Info, "pending\n");
+    LogSystem& log = LogSystem::Instance();
+    EXPECT_THROW(log.Configure("SYSTEM=I"), std::filesystem::filesystem_error);
+    EXPECT_FALSE(log.IsConfigured());
+    testing::internal::GetCapturedStdout();
   }));
 }
 

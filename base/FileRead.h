@@ -1,0 +1,17 @@
+#pragma once
+/// Whole-file reading for model files, macros and file-type checks. Both
+/// routines give the file's bytes with every "\r\n" turned into "\n".
+
+#include <optional>
+#include <string>
+
+/// The file's bytes; one blank for an empty file. A file that cannot be
+/// opened writes "Failed to open file: <reason>" to SYSTEM at ERROR and
+/// gives nothing. Throws std::system_error when reading fails after opening.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+/// As ReadWholeFile, but a path holding "&#" is first decoded (character
+/// references, see TextCodec) and its file is read without a message on
+/// failure; an empty file then gives the empty text. Nothing when the path
+/// cannot be decoded or the file cannot be opened.
+std::optional<std::string> ReadTextFile(const std::string& path);

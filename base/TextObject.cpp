@@ -1,0 +1,119 @@
+#include "base/TextObject.h"
+
+#include <ostream>
+#include <sstream>
+
+#include "base/TextPieces.h"
+
+namespace ATex {
+
+namespace {
+// A plain process-wide int: pieces are written on the main thread only.
+int gTextMode = kModePlain;
+}  // namespace
+
+void TextObject::Write(std::ostream&, int, int) const {}
+
+void WriteHtmlEscaped(std::ostream& os, std::string_view text, std::string_view blank) {
+  for (const char c : text) {
+    switch (c) {
+      case '<': os << "&lt;"; break;
+      case '>': os << "&gt;"; break;
+      case '&': os << "&amp;"; break;
+      case '\'': os << "&apos;"; break;
+      case '"': os << "&quot;"; break;
+      case '\n': os << "<br/>"; break;
+      case ' ': os << blank; break;
+      default: os.put(c);
+    }
+  }
+}
+
+std::string HtmlEscaped(std::string_view text, std::string_view blank) {
+  std::ostringstream os;
+  WriteHtmlEscaped(os, text, blank);
+  return os.str();
+}
+
+void WriteAttrEscaped(std::ostream& os, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '<': os << "&lt;"; break;
+      case '>': os << "&gt;"; break;
+      case '&': os << "&amp;"; break;
+      case '\'': os << "&apos;"; break;
+      case '"': os << "&quot;"; break;
+      case '\n': os << "&#10;"; break;
+      case '\r': os << "&#13;"; break;
+      default: os.put(c);
+    }
+  }
+}
+
+int GetTextMode() { return gTextMode; }
+void SetTextMode(int mode) { gTextMode = mode; }
+
+std::ostream& WriteText(std::ostream& os, const TextObject& piece) {
+  piece.Write(os, gTextMode, 0);
+  return os;
+}
+
+TextObjectArray::TextObjectArray(const TextObjectArray& other) { AddAll(other); }
+
+TextObjectArray& TextObjectArray::operator=(const TextObjectArray& other) {
+  if (this != &other) {
+    TextObjectArray copy(other);
+    pieces_.swap(copy.pieces_);
+  }
+  return *this;
+}
+
+TextObjectArray::~TextObjectArray() = default;
+
+TextObjectArray& TextObjectArray::Add(const TextObject* piece) {
+  if (piece) Add(piece->Clone());
+  return *this;
+}
+
+TextObjectArray& TextObjectArray::Add(std::unique_ptr<TextObject> piece) {
+  if (piece) pieces_.push_back(std::move(piece));
+  return *this;
+}
+
+TextObjectArray& TextObjectArray::AddAll(const TextObjectArray& other) {
+  // Copy first: other may be this array.
+  std::vector<std::unique_ptr<TextObject>> copies;
+  copies.reserve(other.pieces_.size());
+  for (const auto& piece : other.pieces_)
+    if (auto copy = piece->Clone()) copies.push_back(std::move(copy));
+  for (auto& copy : copies) pieces_.push_back(std::move(copy));
+  return *this;
+}
+
+TextObjectArray& TextObjectArray::AddText(const char* text) {
+  return Add(std::make_unique<TextString>(text ? text : ""));
+}
+
+TextObjectArray& TextObjectArray::AddText(std::string_view text) { return Add(std::make_unique<TextString>(text)); }
+
+TextObjectArray& TextObjectArray::AddInt(int32_t value) { return Add(std::make_unique<NumberAsToken>(value)); }
+
+TextObjectArray& TextObjectArray::AddNumber(size_t value) { return Add(std::make_unique<NumberAsToken>(value)); }
+
+void TextObjectArray::Write(std::ostream& os, int mode, int kindFlag) const {
+  for (const auto& piece : pieces_) piece->Write(os, mode, kindFlag);
+}
+
+std::string ToString(const TextObject& piece, int mode, int kindFlag) {
+  std::ostringstream os;
+  piece.Write(os, mode, kindFlag);
+  return os.str();
+}
+
+std::string ToString(const TextObjectArray& text, int mode, int kindFlag) {
+  std::ostringstream os;
+  text.Write(os, mode, kindFlag);
+  return os.str();
+}
+
+}  // namespace ATex
