@@ -9,9 +9,7 @@ namespace ATex {
 namespace {
 
 // A name that cannot be converted is shown as it is stored rather than lost.
-std::string PathText(const std::string& fileName) {
-  return TextCodec::AnsiToUtf8(fileName).value_or(fileName);
-}
+std::string PathText(const std::string& fileName) { return TextCodec::AnsiToUtf8(fileName).value_or(fileName); }
 
 // The part after the last separator of either kind, or the whole path when
 // that part is empty.
@@ -32,8 +30,8 @@ const char* FileUrlPrefix(const std::string& path) { return path.starts_with('/'
 FileLocationOf::FileLocationOf(std::string_view fileName, std::optional<uint64_t> line, std::string_view label)
     : FileLocationOf(fileName, line, std::nullopt, label) {}
 
-FileLocationOf::FileLocationOf(std::string_view fileName, std::optional<uint64_t> line,
-                               std::optional<uint64_t> column, std::string_view label)
+FileLocationOf::FileLocationOf(std::string_view fileName, std::optional<uint64_t> line, std::optional<uint64_t> column,
+                               std::string_view label)
     : TextObject1Token("FileName(LineNo)"), fileName_(fileName), line_(line), column_(column), label_(label) {}
 
 void FileLocationOf::Write(std::ostream& os, int mode, int kindFlag) const {

@@ -96,20 +96,20 @@ MessageClass* MessageClassCallback() {
 
 /// The members a message class adds to AUsrIO::AStdUsrMsg: its record factory
 /// and the override that returns the record. Place inside the class body.
-#define OSMIRA_MESSAGE_CLASS()                \
- public:                                      \
-  static MessageClass& StaticMessageClass();  \
+#define OSMIRA_MESSAGE_CLASS()               \
+ public:                                     \
+  static MessageClass& StaticMessageClass(); \
   MessageClass* GetMessageClass() const override { return &StaticMessageClass(); }
 
 /// Defines the record factory of a message class: its first call builds the
 /// prototype from the given constructor arguments and the unbound record,
 /// which owns the prototype until process exit. Also makes the class's
 /// start-up registration at priority 10. Place in the class's source file.
-#define OSMIRA_MESSAGE_CLASS_DEFINE(Class, ...)                              \
-  MessageClass& Class::StaticMessageClass() {                                \
-    static MessageClass record(std::make_unique<Class>(__VA_ARGS__));        \
-    return record;                                                           \
-  }                                                                          \
+#define OSMIRA_MESSAGE_CLASS_DEFINE(Class, ...)                                         \
+  MessageClass& Class::StaticMessageClass() {                                           \
+    static MessageClass record(std::make_unique<Class>(__VA_ARGS__));                   \
+    return record;                                                                      \
+  }                                                                                     \
   static const AInitRegistration OSMIRA_MESSAGE_CONCAT(kMessageClassInit, __COUNTER__)( \
       [] { Class::StaticMessageClass(); }, kMessageClassInitPriority)
 

@@ -8,24 +8,42 @@
 namespace ATex {
 
 namespace {
+
 // A plain process-wide int: pieces are written on the main thread only.
 int gTextMode = kModePlain;
+
+// The entity of each character that markup gives a meaning to; null for others.
+const char* MarkupEntity(char c) {
+  switch (c) {
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '&':
+      return "&amp;";
+    case '\'':
+      return "&apos;";
+    case '"':
+      return "&quot;";
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 void TextObject::Write(std::ostream&, int, int) const {}
 
 void WriteHtmlEscaped(std::ostream& os, std::string_view text, std::string_view blank) {
   for (const char c : text) {
-    switch (c) {
-      case '<': os << "&lt;"; break;
-      case '>': os << "&gt;"; break;
-      case '&': os << "&amp;"; break;
-      case '\'': os << "&apos;"; break;
-      case '"': os << "&quot;"; break;
-      case '\n': os << "<br/>"; break;
-      case ' ': os << blank; break;
-      default: os.put(c);
-    }
+    if (const char* entity = MarkupEntity(c))
+      os << entity;
+    else if (c == '\n')
+      os << "<br/>";
+    else if (c == ' ')
+      os << blank;
+    else
+      os.put(c);
   }
 }
 
@@ -37,16 +55,14 @@ std::string HtmlEscaped(std::string_view text, std::string_view blank) {
 
 void WriteAttrEscaped(std::ostream& os, std::string_view text) {
   for (const char c : text) {
-    switch (c) {
-      case '<': os << "&lt;"; break;
-      case '>': os << "&gt;"; break;
-      case '&': os << "&amp;"; break;
-      case '\'': os << "&apos;"; break;
-      case '"': os << "&quot;"; break;
-      case '\n': os << "&#10;"; break;
-      case '\r': os << "&#13;"; break;
-      default: os.put(c);
-    }
+    if (const char* entity = MarkupEntity(c))
+      os << entity;
+    else if (c == '\n')
+      os << "&#10;";
+    else if (c == '\r')
+      os << "&#13;";
+    else
+      os.put(c);
   }
 }
 

@@ -24,9 +24,7 @@ constexpr MessageType kMessageTypes[] = {
 };
 constexpr int32_t kTypeCount = static_cast<int32_t>(std::size(kMessageTypes));
 
-const MessageType* FindType(int32_t type) {
-  return type >= 0 && type < kTypeCount ? &kMessageTypes[type] : nullptr;
-}
+const MessageType* FindType(int32_t type) { return type >= 0 && type < kTypeCount ? &kMessageTypes[type] : nullptr; }
 
 // A plain process-wide int, read and set on the main thread.
 int gMessageOutputMode = ATex::kModeTagged;

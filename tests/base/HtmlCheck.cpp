@@ -21,12 +21,13 @@ struct DocDeleter {
 using DocPtr = std::unique_ptr<xmlDoc, DocDeleter>;
 
 DocPtr Parse(const std::string& fragment, std::string* errors) {
-  const std::string page = "<!DOCTYPE html><html><head><title>t</title></head><body><div>" + fragment + "</div></body></html>";
+  const std::string page =
+      "<!DOCTYPE html><html><head><title>t</title></head><body><div>" + fragment + "</div></body></html>";
   std::string sink;
   xmlSetStructuredErrorFunc(&sink, CollectError);
   htmlParserCtxtPtr ctxt = htmlNewParserCtxt();
-  DocPtr doc(htmlCtxtReadMemory(ctxt, page.data(), static_cast<int>(page.size()), "fragment.html", "UTF-8",
-                                HTML_PARSE_NONET));
+  DocPtr doc(
+      htmlCtxtReadMemory(ctxt, page.data(), static_cast<int>(page.size()), "fragment.html", "UTF-8", HTML_PARSE_NONET));
   if (ctxt->wellFormed == 0 && sink.empty()) sink = "not well formed";
   htmlFreeParserCtxt(ctxt);
   xmlSetStructuredErrorFunc(nullptr, nullptr);

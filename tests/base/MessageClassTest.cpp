@@ -1,9 +1,8 @@
-#include "base/MessageClass.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "base/MessageClass.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -102,8 +101,11 @@ TEST(MessageClass, IdentifierIsGroupPathFollowedByNumber) {
     MessageGroup* group;
     int32_t number;
     const char* path;
-  } const cases[] = {{nullptr, 0, "0"},         {&core.Sys, 1, "SYS1"},        {&core.Prs, 11, "SCR.PRS11"},
-                     {&core.Ext, 2, "SCR.EXP.FUN.EXT2"}, {&core.Exp, 0, "SCR.EXP0"}};
+  } const cases[] = {{nullptr, 0, "0"},
+                     {&core.Sys, 1, "SYS1"},
+                     {&core.Prs, 11, "SCR.PRS11"},
+                     {&core.Ext, 2, "SCR.EXP.FUN.EXT2"},
+                     {&core.Exp, 0, "SCR.EXP0"}};
   for (const Case& c : cases) {
     MessageClass record = MakeRecord();
     if (c.group) {

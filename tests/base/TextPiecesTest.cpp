@@ -1,5 +1,3 @@
-#include "base/TextPieces.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +5,7 @@
 #include <sstream>
 
 #include "base/FileLocationOf.h"
+#include "base/TextPieces.h"
 #include "tests/base/HtmlCheck.h"
 
 namespace {
@@ -25,7 +24,9 @@ struct PieceCase {
 void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name; }
 
 Renderings Same(const std::string& s) { return {s, s, s, s}; }
-Renderings KindOf(const std::string& k) { return {"'" + k + "'", "'" + k + "'", "&apos;" + k + "&apos;", "&apos;" + k + "&apos;"}; }
+Renderings KindOf(const std::string& k) {
+  return {"'" + k + "'", "'" + k + "'", "&apos;" + k + "&apos;", "&apos;" + k + "&apos;"};
+}
 Renderings PlainAndHtml(const std::string& plain, const std::string& html) { return {plain, plain, html, html}; }
 
 template <class T, class... Args>
@@ -47,12 +48,15 @@ const PieceCase kCases[] = {
     {"CommentWithoutMarkup", Make<ATex::CommentString>("a b<c & d"),
      PlainAndHtml("a b<c & d", "a&nbsp;b&lt;c&nbsp;&amp;&nbsp;d"),
      PlainAndHtml("a b<c & d", "a&nbsp;b&lt;c&nbsp;&amp;&nbsp;d")},
-    {"EmptyComment", Make<ATex::CommentString>(""), Same(""), PlainAndHtml("<MISSING STRING>", "&lt;MISSING STRING&gt;")},
+    {"EmptyComment", Make<ATex::CommentString>(""), Same(""),
+     PlainAndHtml("<MISSING STRING>", "&lt;MISSING STRING&gt;")},
     {"TagBoldStart", [] { return ATex::TagBoldStart.Clone(); }, {"", "<b>", "<b>", "<b>"}, Same(""), 1},
     {"TagBoldEnd", [] { return ATex::TagBoldEnd.Clone(); }, {"", "</b>", "</b>", "</b>"}, Same(""), 2},
     {"TagLineBreak", [] { return ATex::TagLineBreak.Clone(); }, {"\n", "<br/>", "<br/>", "<br/>"}, Same("")},
-    {"TagIndent", [] { return ATex::TagIndent.Clone(); },
-     {"    ", "\t", "&nbsp;&nbsp;&nbsp;&nbsp;", "&nbsp;&nbsp;&nbsp;&nbsp;"}, Same("")},
+    {"TagIndent",
+     [] { return ATex::TagIndent.Clone(); },
+     {"    ", "\t", "&nbsp;&nbsp;&nbsp;&nbsp;", "&nbsp;&nbsp;&nbsp;&nbsp;"},
+     Same("")},
     {"TagRule", [] { return ATex::TagRule.Clone(); }, {kRule, kRule, "<hr/>", "<hr/>"}, Same("")},
     {"OneTokenShowsItsKind", Make<ATex::TextObject1Token>("Module Name"), KindOf("Module Name"), KindOf("Module Name")},
     {"MessageString", Make<ATex::MessageStringAsToken>("x<y", "Module Name"), PlainAndHtml("x<y", "x&lt;y"),
@@ -69,7 +73,8 @@ const PieceCase kCases[] = {
      {"/models/arm/Arm.vyn(12,5)", "<qv:edt file=\"/models/arm/Arm.vyn\" line=\"12\">Arm.vyn(12,5)</qv:edt>",
       "/models/arm/Arm.vyn(12,5)", "<a href=\"about:Osmira -ed &quot;/models/arm/Arm.vyn:12&quot;\">Arm.vyn(12,5)</a>"},
      KindOf("FileName(LineNo)")},
-    {"LocationWithLineZero", [] { return std::make_unique<ATex::FileLocationOf>("/m/A.vyn", 0); },
+    {"LocationWithLineZero",
+     [] { return std::make_unique<ATex::FileLocationOf>("/m/A.vyn", 0); },
      {"/m/A.vyn", "<qv:edt file=\"/m/A.vyn\">A.vyn</qv:edt>", "/m/A.vyn",
       "<a href=\"about:Osmira -ed &quot;/m/A.vyn&quot;\">A.vyn</a>"},
      KindOf("FileName(LineNo)")},
@@ -78,11 +83,13 @@ const PieceCase kCases[] = {
      {"m\\sub/B.vyn", "<qv:edt file=\"m\\sub/B.vyn\">B.vyn</qv:edt>", "m\\sub/B.vyn",
       "<a href=\"about:Osmira -ed &quot;m\\sub/B.vyn&quot;\">B.vyn</a>"},
      KindOf("FileName(LineNo)")},
-    {"LocationColumnZero", [] { return std::make_unique<ATex::FileLocationOf>("dir\\C.vyn", 3, 0, ""); },
+    {"LocationColumnZero",
+     [] { return std::make_unique<ATex::FileLocationOf>("dir\\C.vyn", 3, 0, ""); },
      {"dir\\C.vyn(3)", "<qv:edt file=\"dir\\C.vyn\" line=\"3\">C.vyn(3)</qv:edt>", "dir\\C.vyn(3)",
       "<a href=\"about:Osmira -ed &quot;dir\\C.vyn:3&quot;\">C.vyn(3)</a>"},
      KindOf("FileName(LineNo)")},
-    {"LocationOfFolderKeepsPath", [] { return std::make_unique<ATex::FileLocationOf>("/models/", 2); },
+    {"LocationOfFolderKeepsPath",
+     [] { return std::make_unique<ATex::FileLocationOf>("/models/", 2); },
      {"/models/(2)", "<qv:edt file=\"/models/\" line=\"2\">/models/(2)</qv:edt>", "/models/(2)",
       "<a href=\"about:Osmira -ed &quot;/models/:2&quot;\">/models/(2)</a>"},
      KindOf("FileName(LineNo)")},
@@ -91,7 +98,8 @@ const PieceCase kCases[] = {
      {"/m/Arm.vyn(4)", "<qv:edt file=\"/m/Arm.vyn\" line=\"4\">Main &amp; &lt;file&gt;</qv:edt>", "/m/Arm.vyn(4)",
       "<a href=\"about:Osmira -ed &quot;/m/Arm.vyn:4&quot;\">Main &amp; &lt;file&gt;</a>"},
      KindOf("FileName(LineNo)")},
-    {"LocationOddFileNameIsEscaped", [] { return std::make_unique<ATex::FileLocationOf>(kOddPath, 3); },
+    {"LocationOddFileNameIsEscaped",
+     [] { return std::make_unique<ATex::FileLocationOf>(kOddPath, 3); },
      {kOddPath + "(3)",
       "<qv:edt file=\"/tmp/a &quot;b&quot; &lt;c&gt; &amp; d.vyn\" line=\"3\">a &quot;b&quot; &lt;c&gt; &amp; "
       "d.vyn(3)</qv:edt>",
@@ -99,15 +107,18 @@ const PieceCase kCases[] = {
       "<a href=\"about:Osmira -ed &quot;/tmp/a &quot;b&quot; &lt;c&gt; &amp; d.vyn:3&quot;\">a &quot;b&quot; "
       "&lt;c&gt; &amp; d.vyn(3)</a>"},
      KindOf("FileName(LineNo)")},
-    {"FileName", [] { return std::make_unique<ATex::FileNameOf>("/m/lib/Seg.vyn", 7); },
+    {"FileName",
+     [] { return std::make_unique<ATex::FileNameOf>("/m/lib/Seg.vyn", 7); },
      {"/m/lib/Seg.vyn(7)", "<a href=\"/m/lib/Seg.vyn\">Seg.vyn(7)</a>", "/m/lib/Seg.vyn(7)",
       "<a href=\"file:///m/lib/Seg.vyn\">Seg.vyn(7)</a>"},
      KindOf("FileName(LineNo)")},
-    {"RelativeFileNameWithLabel", [] { return std::make_unique<ATex::FileNameOf>("lib/Seg.vyn", 0, "the library"); },
+    {"RelativeFileNameWithLabel",
+     [] { return std::make_unique<ATex::FileNameOf>("lib/Seg.vyn", 0, "the library"); },
      {"lib/Seg.vyn", "<a href=\"lib/Seg.vyn\">the library</a>", "lib/Seg.vyn",
       "<a href=\"file:///lib/Seg.vyn\">the library</a>"},
      KindOf("FileName(LineNo)")},
-    {"OddFileNameIsEscaped", [] { return std::make_unique<ATex::FileNameOf>(kOddPath, std::nullopt); },
+    {"OddFileNameIsEscaped",
+     [] { return std::make_unique<ATex::FileNameOf>(kOddPath, std::nullopt); },
      {kOddPath, "<a href=\"/tmp/a &quot;b&quot; &lt;c&gt; &amp; d.vyn\">a &quot;b&quot; &lt;c&gt; &amp; d.vyn</a>",
       "/tmp/a &quot;b&quot; &lt;c&gt; &amp; d.vyn",
       "<a href=\"file:///tmp/a &quot;b&quot; &lt;c&gt; &amp; d.vyn\">a &quot;b&quot; &lt;c&gt; &amp; d.vyn</a>"},
@@ -176,9 +187,9 @@ TEST(CommentString, MarkupMustStartBeforeTheLastCharacter) {
   struct Case {
     const char* text;
     bool markup;
-  } const cases[] = {{"<b>x", true},   {"x<h", true},     {"<h", true},       {"x<", false},
-                     {"<", false},     {"<B>", false},    {"<a href=x>", true}, {"<table>", true},
-                     {"<p>", true},    {"<br>", true},    {"<i>", true},      {"a<br/>", false}};
+  } const cases[] = {{"<b>x", true}, {"x<h", true},  {"<h", true},         {"x<", false},
+                     {"<", false},   {"<B>", false}, {"<a href=x>", true}, {"<table>", true},
+                     {"<p>", true},  {"<br>", true}, {"<i>", true},        {"a<br/>", false}};
   for (const Case& c : cases) EXPECT_EQ(ATex::CommentString::HoldsMarkup(c.text), c.markup) << c.text;
 }
 
@@ -203,9 +214,7 @@ TEST(TextObjectArray, AppendsCopiesInOrderAndChains) {
   EXPECT_EQ(ToString(text, 0, 1), "aword'integer''integer'<MISSING STRING>");
 }
 
-TEST(TextObjectArray, EmptyArrayWritesNothing) {
-  EXPECT_EQ(ToString(ATex::TextObjectArray(), 3, 1), "");
-}
+TEST(TextObjectArray, EmptyArrayWritesNothing) { EXPECT_EQ(ToString(ATex::TextObjectArray(), 3, 1), ""); }
 
 TEST(TextObjectArray, CopiesAreDeepAndAddAllCopiesItself) {
   ATex::TextObjectArray text;

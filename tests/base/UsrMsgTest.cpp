@@ -1,5 +1,3 @@
-#include "base/UsrMsg.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 
 #include "base/LogSystem.h"
 #include "base/MessageClass.h"
+#include "base/UsrMsg.h"
 #include "tests/base/HtmlCheck.h"
 #include "tests/support/TestSupport.h"
 
@@ -110,7 +109,8 @@ TEST(UsrMsgLog, TypeFourGoesThroughTheVynscriptChannelAtError) {
   if (pid == 0) {
     setenv("XDG_DATA_HOME", dir.Path().c_str(), 1);
     setenv(kLogChildFlag, "1", 1);
-    execl("/proc/self/exe", "base_usrmsg_tests", "--gtest_filter=UsrMsgLogChild.*", static_cast<char*>(nullptr));
+    execl("/proc/self/exe", "base_usrmsg_tests", "--gtest_filter=UsrMsgLogChild.*", "--gtest_also_run_disabled_tests",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -119,12 +119,11 @@ TEST(UsrMsgLog, TypeFourGoesThroughTheVynscriptChannelAtError) {
   std::string logs;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
     if (e.is_regular_file()) logs += osmira::test::ReadFile(e.path().string());
-  EXPECT_NE(logs.find(" VYNSCRIPT ERROR  ERROR(SCR.PRS11) :   /m/A.vyn(2)  :   in the log"), std::string::npos)
-      << logs;
+  EXPECT_NE(logs.find(" VYNSCRIPT ERROR  ERROR(SCR.PRS11) :   /m/A.vyn(2)  :   in the log"), std::string::npos) << logs;
   EXPECT_EQ(logs.find("a warning is below ERROR"), std::string::npos) << logs;
 }
 
-TEST(UsrMsgLogChild, ReportsIntoTheLog) {
+TEST(UsrMsgLogChild, DISABLED_ReportsIntoTheLog) {
   if (!getenv(kLogChildFlag)) GTEST_SKIP() << "runs inside UsrMsgLog.TypeFourGoesThroughTheVynscriptChannelAtError";
   RegisterMessageClass(TestFileMsg::StaticMessageClass(), Prs(), 11);
   AUsrIO::SetMessageOutputMode(ATex::kModePlain);
