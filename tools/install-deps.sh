@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain and build
-  build-essential cmake ninja-build ccache bison pkg-config git
+  build-essential cmake ninja-build ccache bison flex pkg-config git
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev rhash
   # Boost: files, locale, stack traces, processes, threads

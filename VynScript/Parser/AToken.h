@@ -1,0 +1,99 @@
+#pragma once
+/// The one token record of the whole front end, and the documentation-comment
+/// records that tokens carry. Tokens are made in their parser's token store and
+/// live as long as the parser; a token owns neither its texts (interned) nor
+/// its comments nor the tokens it links to.
+
+#include <cstdint>
+#include <string>
+
+#include "base/CollectedStr.h"
+
+/// A documentation comment collected by the parser, filed on a token. The
+/// records of one chain are linked through next, in ascending order of key.
+struct ADocCommentRecord {
+  std::string text;
+  int32_t line = 0;
+  ACollectedStr* file = nullptr;
+  /// Sequence number of the last token emitted when the record was made.
+  int32_t orderKey = 0;
+  ADocCommentRecord* next = nullptr;
+};
+
+/// A scanner token: code, interned text, file and line, the token it was copied
+/// or expanded from, a parsed value and its place in the parser's output
+/// stream, and the documentation comments attached to it.
+class AToken {
+ public:
+  /// Plain token: the text is interned unchanged.
+  AToken(int32_t code, const char* text, ACollectedStr* file, int32_t line);
+  /// A plain token with an already interned text.
+  AToken(int32_t code, ACollectedStr* text, ACollectedStr* file, int32_t line)
+      : code_(code), line_(line), text_(text), file_(file) {}
+  /// The first length characters of text (text need not end there).
+  AToken(int32_t code, const char* text, int length, ACollectedStr* file, int32_t line);
+  /// Expansion token: file and line of the source, which becomes the origin.
+  AToken(const AToken* source, int32_t code, const char* text, int32_t sequenceNumber);
+  /// Stream copy: code, text, file (empty when absent), line and comments of
+  /// the source, with its own sequence number; origin is the source.
+  AToken(const AToken* source, int32_t sequenceNumber);
+  /// Relocated copy: code, text and comments of the source at another file and
+  /// line; origin is the source.
+  AToken(const AToken* source, ACollectedStr* file, int32_t line);
+  /// Blank token: code -1, line -1, empty texts.
+  AToken();
+
+  int32_t GetCode() const { return code_; }
+  const ACollectedStr& GetText() const { return *text_; }
+  /// The text's master handle, where lookup tables cache their tag and index.
+  ACollectedStr& UpdText() const { return *text_; }
+  const char* CStr() const { return text_->CStr(); }
+  /// The file name; the empty interned string when absent.
+  const ACollectedStr& GetFileName() const;
+  ACollectedStr* GetFile() const { return file_; }
+  int32_t GetLine() const { return line_; }
+  const AToken* GetOrigin() const { return origin_; }
+  /// File name of the last token of the origin chain; empty without origin.
+  const ACollectedStr& GetRootFileName() const;
+  /// Line of the last token of the origin chain; -1 without origin.
+  int32_t GetRootLine() const;
+
+  int32_t GetIntValue() const { return value_.i; }
+  double GetFloatValue() const { return value_.d; }
+  void* GetPointerValue() const { return value_.p; }
+  void SetIntValue(int32_t v) { value_.i = v; }
+  void SetFloatValue(double v) { value_.d = v; }
+  void SetPointerValue(void* v) { value_.p = v; }
+
+  int32_t GetSequenceNumber() const { return sequence_; }
+  AToken* GetNext() const { return next_; }
+  void SetNext(AToken* next) { next_ = next; }
+
+  ADocCommentRecord* GetFirstComment() const { return firstComment_; }
+  ADocCommentRecord* GetLastComment() const { return lastComment_; }
+  /// Inserts each record of the chain at the place of its key; records of
+  /// equal key keep their order of arrival.
+  void InsertComments(ADocCommentRecord* chain);
+  /// Inserts the other token's chain; the other token keeps its references.
+  void TakeComments(const AToken& other);
+
+  /// Reports AError_TokenExpected (thrown) when the text is not the given one.
+  void Expect(const char* text) const;
+
+ private:
+  // Laid out so that the three 32-bit fields share two words.
+  int32_t code_ = -1;
+  int32_t line_ = -1;
+  int32_t sequence_ = -1;
+  ACollectedStr* text_;
+  ACollectedStr* file_ = nullptr;
+  const AToken* origin_ = nullptr;
+  union {
+    int32_t i;
+    double d;
+    void* p;
+  } value_{};
+  AToken* next_ = nullptr;
+  ADocCommentRecord* firstComment_ = nullptr;
+  ADocCommentRecord* lastComment_ = nullptr;
+};

@@ -1,0 +1,245 @@
+#include "VynScript/Parser/ScriptParser.h"
+
+#include <cctype>
+#include <cerrno>
+#include <new>
+#include <type_traits>
+
+#include "VynScript/Parser/FrontEndMessages.h"
+#include "VynScript/Parser/ModelFileAccess.h"
+#include "VynScript/Parser/TextUtil.h"
+#include "VynScript/Parser/TokenCodes.h"
+#include "base/Check.h"
+
+namespace {
+
+// Macro names carry this tag and their record's index in the define table.
+constexpr int32_t kMacroNameTag = kCollectedStrTagIncludeFile;
+
+}  // namespace
+
+void ADefinitionRecord::AppendBody(AToken* token) {
+  token->SetNext(nullptr);
+  if (bodyLast)
+    bodyLast->SetNext(token);
+  else
+    bodyFirst = token;
+  bodyLast = token;
+}
+
+const ACollectedStr* ADefinitionRecord::GetLastBodyText() const { return bodyLast ? &bodyLast->GetText() : nullptr; }
+
+AScriptParser::AScriptParser() : includeTree_(std::make_shared<AIncludeTree2Gen>()) {}
+
+AScriptParser::~AScriptParser() {
+  // Interned names outlive the parser: no later parser may find these records.
+  for (ADefinitionRecord* record : defines_) {
+    ACollectedStr& name = record->nameToken->UpdText();
+    if (name.Tag() == kMacroNameTag) name.SetTagIndex(kMacroNameTag, -1);
+  }
+}
+
+int AScriptParser::OpenMainFile(const std::string& name) {
+  NewToken(0, "", nullptr, -1);
+  input_.Clear();
+  std::optional<std::string> text = ReadModelFile(name);
+  if (!text) return 0;
+  includeTree_->PushFile(input_, name, std::make_shared<const std::string>(std::move(*text)), false);
+  NewToken(0, "", &ACollectedStr::Get(name), 1);
+  return 1;
+}
+
+AToken* AScriptParser::StoreToken(AToken&& token) {
+  static_assert(std::is_trivially_destructible_v<AToken>, "token blocks are freed without destructors");
+  if (tokensInLastBlock_ == kTokensPerBlock) {
+    tokenBlocks_.emplace_back(static_cast<AToken*>(::operator new(sizeof(AToken) * kTokensPerBlock)));
+    tokensInLastBlock_ = 0;
+  }
+  return new (tokenBlocks_.back().get() + tokensInLastBlock_++) AToken(token);
+}
+
+AToken* AScriptParser::NewToken(int32_t code, const char* text, ACollectedStr* file, int32_t line) {
+  return current_ = StoreToken(AToken(code, text, file, line));
+}
+
+AToken* AScriptParser::NewToken(int32_t code, const char* text, int length, ACollectedStr* file, int32_t line) {
+  return current_ = StoreToken(AToken(code, text, length, file, line));
+}
+
+AToken* AScriptParser::NewToken(int32_t code, ACollectedStr* text, ACollectedStr* file, int32_t line) {
+  return current_ = StoreToken(AToken(code, text, file, line));
+}
+
+AToken* AScriptParser::CopyTokenAt(const AToken* token, ACollectedStr* file, int32_t line) {
+  return current_ = StoreToken(AToken(token, file, line));
+}
+
+AToken* AScriptParser::AppendOutput(AToken* token) {
+  if (token->GetCode() == ';' && !declarations_.empty()) {
+    const AToken* open = declarations_.back();
+    declarations_.pop_back();
+    // Documentation filed on a template's keyword moves to its closing ";".
+    if (open->GetCode() == kTokClassTemplate) token->TakeComments(*open);
+  }
+  if (token->GetCode() == '=' || token->GetCode() == kTokClassTemplate) declarations_.push_back(token);
+
+  if (captures_.empty()) {
+    token->SetNext(nullptr);
+    if (outputEnd_)
+      outputEnd_->SetNext(token);
+    else
+      outputHead_ = token;
+    outputEnd_ = token;
+  } else if (ADefinitionRecord* target = captures_.back()) {
+    target->AppendBody(token);
+  } else {
+    lastDiscarded_ = token;
+  }
+  return token;
+}
+
+AToken* AScriptParser::EmitCopy(const AToken* token) { return AppendOutput(StoreToken(AToken(token, sequence_++))); }
+
+AToken* AScriptParser::EmitNew(int32_t code, const char* text, const AToken* location) {
+  return AppendOutput(StoreToken(AToken(location, code, text, sequence_++)));
+}
+
+AToken* AScriptParser::EmitCharacter(const AToken* token) {
+  const auto c = static_cast<unsigned char>(token->GetCode());
+  if (token->GetCode() != '\n' && (token->GetCode() > 255 || !std::isprint(c))) {
+    const std::string shown = FormatWithChar("character : %#x", static_cast<char>(c));
+    AErrorScanner_Unexpected(shown.c_str(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
+        .Report(__FILE__, __LINE__);
+  }
+  return EmitCopy(token);
+}
+
+AToken* AScriptParser::EmitInteger(const AToken* token) {
+  AToken* emitted = EmitCopy(token);
+  int32_t value = 0;
+  ParseInt(value, emitted->CStr());
+  const bool outOfRange = errno == ERANGE;
+  emitted->SetIntValue(value);
+  if (outOfRange)
+    AErrorScanner_ValueOutOfRange(token->CStr(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
+        .Report(__FILE__, __LINE__);
+  return emitted;
+}
+
+AToken* AScriptParser::EmitFloat(const AToken* token) {
+  AToken* emitted = EmitCopy(token);
+  double value = 0;
+  ParseDouble(value, emitted->CStr());
+  const bool outOfRange = errno == ERANGE;
+  emitted->SetFloatValue(value);
+  if (outOfRange)
+    AErrorScanner_ValueOutOfRange(token->CStr(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
+        .Report(__FILE__, __LINE__);
+  return emitted;
+}
+
+void AScriptParser::NextOutputToken() {
+  if (!outputEnd_)
+    outputEnd_ = outputHead_;
+  else if (outputEnd_->GetNext())
+    outputEnd_ = outputEnd_->GetNext();
+}
+
+bool AScriptParser::SkipBlockComment(int32_t code, const char* position, bool keep) {
+  const char* const end = input_.GetEnd();
+  const char* p = position;
+  char previous = '\0';  // the opener's own characters do not count
+  while (p < end && !(*p == '/' && previous == '*')) {
+    if (*p == '\n') input_.AdvanceLine();
+    previous = *p++;
+  }
+  if (p == end) {
+    // Left open: it runs to the end of the text and makes no token.
+    input_.SetPosition(end);
+    return false;
+  }
+  input_.SetPosition(p + 1);
+  if (keep) NewToken(code, position, static_cast<int>(p - 1 - position), input_.GetFile(), input_.GetLine());
+  return true;
+}
+
+void AScriptParser::SkipLineComment(int32_t code, const char* position, bool keep) {
+  const char* const end = input_.GetEnd();
+  const char* p = position;
+  while (p < end && *p != '\n') ++p;
+  if (p < end) {
+    ++p;
+    input_.AdvanceLine();
+  }
+  input_.SetPosition(p);
+  if (keep) NewToken(code, position, static_cast<int>(p - position), input_.GetFile(), input_.GetLine());
+}
+
+void AScriptParser::AppendCommentText() {
+  if (current_) commentBuffer_ += current_->GetText().Str();
+}
+
+ADocCommentRecord* AScriptParser::MakeDocComment(const AToken* token) {
+  const size_t first = commentBuffer_.find_first_not_of('\n');
+  commentBuffer_.erase(0, first == std::string::npos ? commentBuffer_.size() : first);
+  if (commentBuffer_.empty()) return nullptr;
+  ADocCommentRecord& record = comments_.emplace_back();
+  record.text = commentBuffer_;
+  record.line = token->GetLine();
+  record.file = token->GetFile();
+  record.orderKey = outputEnd_ ? outputEnd_->GetSequenceNumber() : 0;
+  commentBuffer_.clear();
+  return &record;
+}
+
+std::string AScriptParser::DescribeText(const char* start, int length) const {
+  // A failed match may have read the terminating zero; never show or read past it.
+  const char* end = input_.GetEnd();
+  if (end && start + length > end) length = static_cast<int>(end - start);
+  if (length == 1) {
+    const char c = *start;
+    if (c == '\n') return "\\n (new line)";
+    if (!std::isprint(static_cast<unsigned char>(c))) return FormatWithChar("character : %#x", c);
+    if (c == ' ') return "' ' (space)";
+  }
+  std::string shown(start, static_cast<size_t>(length));
+  for (const char* p = start + length; (!end || p < end) && std::isgraph(static_cast<unsigned char>(*p)); ++p)
+    shown += *p;
+  return shown;
+}
+
+ADefinitionRecord* AScriptParser::FindDefine(const ACollectedStr& name) const {
+  const ACollectedStr& master = name.Master();
+  if (master.Tag() != kMacroNameTag) return nullptr;
+  const int32_t index = master.Index();
+  if (index < 0 || static_cast<size_t>(index) >= defines_.size()) return nullptr;
+  ADefinitionRecord* record = defines_[static_cast<size_t>(index)];
+  // The cache is process-wide: make sure it names one of this parser's records.
+  return &record->nameToken->GetText() == &master ? record : nullptr;
+}
+
+ADefinitionRecord* AScriptParser::FindPath(const ACollectedStr& name) const {
+  for (ADefinitionRecord* record : paths_)
+    if (record->nameToken->GetText() == name) return record;
+  return nullptr;
+}
+
+ADefinitionRecord* AScriptParser::NewRecord(ADefinitionKind kind, AToken* name) {
+  ADefinitionRecord& record = records_.emplace_back();
+  record.kind = kind;
+  record.nameToken = name;
+  return &record;
+}
+
+ADefinitionRecord* AScriptParser::NewDefineRecord(AToken* name) {
+  ADefinitionRecord* record = NewRecord(kDefinitionMacro, name);
+  name->UpdText().SetTagIndex(kMacroNameTag, static_cast<int32_t>(defines_.size()));
+  defines_.push_back(record);
+  return record;
+}
+
+ADefinitionRecord* AScriptParser::NewPathRecord(AToken* name) {
+  ADefinitionRecord* record = NewRecord(kDefinitionPath, name);
+  paths_.push_back(record);
+  return record;
+}

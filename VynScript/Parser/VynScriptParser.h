@@ -1,0 +1,86 @@
+#pragma once
+/// The model parser: one per load. It scans the virtual definitions file,
+/// the main file and everything it includes with the model token table, hands
+/// tokens to the preprocessor through its token source (which replays macro
+/// and class-template expansions), and keeps everything the load produced
+/// for as long as the model lives.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "VynScript/Parser/ScriptParser.h"
+
+/// One built-in or load-argument definition of a load.
+struct ALoadDefinition {
+  enum Kind : int32_t { kDefine = 0, kPath = 1 };
+  int32_t kind = kDefine;
+  std::string name;
+  std::string value;
+};
+
+class AVynScriptParser : public AScriptParser {
+ public:
+  /// Files open in one include chain at most, the main file included.
+  static constexpr int32_t kMaxIncludeDepth = 200;
+
+  /// The next token of the scanner input (it becomes the current token, except
+  /// for ordinary comments); 0 when there is no text. Reports characters no
+  /// pattern accepts as AErrorScanner_Unexpected.
+  int32_t ScanToken();
+  /// The token source of the preprocessor: tokens of active expansions first,
+  /// with parameters replaced, stringized and pasted, then the scanner's.
+  int32_t NextPreprocessedToken();
+  /// The definition a name token of code 286, 287, 296 or 297 refers to.
+  ADefinitionRecord* GetTokenValue() const { return tokenValue_; }
+
+  /// 296 class template, 297 macro, 287/286 path definition whose path
+  /// exists/does not, else 261; value is the record (none for 261).
+  int32_t ClassifyIdentifier(ADefinitionRecord*& value, const ACollectedStr& name) const;
+  ADefinitionRecord* FindTemplate(const ACollectedStr& name) const;
+  ADefinitionRecord* NewTemplateRecord(AToken* name);
+  /// Whether the resolved path of a path definition exists now.
+  bool PathExists(const ADefinitionRecord* path) const;
+
+  /// Opens a call frame for the record at the place of invocation.
+  void OpenCall(ADefinitionRecord* record, ACollectedStr* file, int32_t line);
+  /// Moves the top call frame to the expansion stack and starts replaying it.
+  void StartExpansion();
+  std::vector<AExpansionFrame>& UpdCallFrames() { return calls_; }
+  const std::vector<AExpansionFrame>& GetExpansions() const { return expansions_; }
+  /// Argument substitution of the token source: on normally, off while the
+  /// name of a template-instance argument is read.
+  void SetArgumentSubstitution(bool on) { argumentSubstitution_ = on; }
+
+  /// The text of the virtual definitions file: " #path NAME \"VALUE\"\n" and
+  /// " #define NAME VALUE\n" lines in list order.
+  static std::string BuildDefinitionsText(const std::vector<ALoadDefinition>& definitions);
+  /// Pushes the virtual definitions file on top of the main file.
+  void PushDefinitionsFile(const std::vector<ALoadDefinition>& definitions);
+  /// Scans and preprocesses every file into the output list; 0 on success.
+  int DoScann(const std::vector<ALoadDefinition>& definitions);
+
+  /// The include action for the string token after "#include": resolves the
+  /// name, emits the include-begin token, reads the file and opens it.
+  /// Reports AErrorScanner_FileWasNotFound, AErrorScanner_IncludeLoop or
+  /// AErrorScanner_IncludeNestingTooDeep at the string token.
+  void OpenIncludeFile(const AToken* nameToken);
+  /// The end-of-file action: returns to the including file and emits the
+  /// include-end token, or after the main file the end-of-input token and the
+  /// terminator; the end of the virtual file only returns to the main file.
+  /// Answers whether a file remains open.
+  bool CloseFile(const AToken* endToken);
+
+ private:
+  int32_t MakeIdentifierToken(const char* start, int length);
+  int32_t Deliver(AToken* stored);
+  ADefinitionRecord* FindArgument(const AExpansionFrame& frame, const ACollectedStr& name) const;
+  std::string JoinArgumentTexts(const ADefinitionRecord* argument) const;
+  void ReplayOneToken(int32_t code, const std::string& text, const AToken* location, const AToken* at);
+
+  ADefinitionRecord* tokenValue_ = nullptr;
+  bool argumentSubstitution_ = true;
+  std::vector<ADefinitionRecord*> templates_;
+  std::vector<AExpansionFrame> calls_;
+  std::vector<AExpansionFrame> expansions_;
+};

@@ -1,0 +1,127 @@
+// Scanning a generated 20 MB model text: the pattern-table automaton alone,
+// the same patterns compiled by flex, and the whole model scanner (tokens,
+// interned texts, comment skipping).
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VynScript/Parser/TokenCodes.h"
+#include "VynScript/Parser/VynScriptParser.h"
+
+#ifdef OSMIRA_BENCH_WITH_FLEX
+struct yy_buffer_state;
+extern "C++" {
+int vynbenchlex();
+yy_buffer_state* vynbench_scan_buffer(char* base, size_t size);
+void vynbench_delete_buffer(yy_buffer_state* buffer);
+}
+#endif
+
+namespace {
+
+constexpr size_t kTextBytes = 20u << 20;
+
+// A model-like text: folders, declarations, numbers, strings, references,
+// and every kind of comment, with varying names and values.
+const std::string& ModelText() {
+  static const std::string text = [] {
+    std::string t;
+    t.reserve(kTextBytes + 1024);
+    for (int n = 0; t.size() < kTextBytes; ++n) {
+      const std::string id = std::to_string(n);
+      t += "/// Segment number " + id + " of the generated model.\n";
+      t += "AnyFolder Seg_" + id + " = {\n";
+      t += "  AnyVar Mass = 1.25e1 * " + id + ";   // mass in kg\n";
+      t += "  AnyVec3 r0 = {0.1, -2.5, " + id + ".75};\n";
+      t += "  AnyString Name = \"Segment " + id + "\";\n";
+      t += "  /* block comment\n     spanning two lines */\n";
+      t += "  AnyFolder &Ref = .Seg_" + std::to_string(n / 2) + "; ///< the parent\n";
+      t += "  x&#945;y_" + id + " = Mass + r0[0] <= 10 == 1 != 0 >= 2;\n";
+      t += "};\n";
+    }
+    return t;
+  }();
+  return text;
+}
+
+void BM_PatternLexerMatch(benchmark::State& state) {
+  const std::string& text = ModelText();
+  const APatternLexer& lexer = GetModelLexer();
+  int64_t tokens = 0;
+  for (auto _ : state) {
+    tokens = 0;
+    const char* cursor = text.c_str();
+    const char* end = cursor + text.size();
+    while (cursor < end) {
+      const char* start;
+      int length;
+      if (lexer.Match(cursor, start, length) < 0) {
+        state.SkipWithError("text not accepted");
+        return;
+      }
+      ++tokens;
+    }
+    benchmark::DoNotOptimize(tokens);
+  }
+  state.counters["tokens"] = static_cast<double>(tokens);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_PatternLexerMatch)->Unit(benchmark::kMillisecond);
+
+#ifdef OSMIRA_BENCH_WITH_FLEX
+void BM_FlexMatch(benchmark::State& state) {
+  const std::string& text = ModelText();
+  // flex scans in place in a buffer ended by two zero bytes, which it writes into.
+  std::vector<char> buffer(text.size() + 2, '\0');
+  int64_t tokens = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(buffer.data(), text.data(), text.size());
+    buffer[text.size()] = buffer[text.size() + 1] = '\0';
+    yy_buffer_state* scan = vynbench_scan_buffer(buffer.data(), buffer.size());
+    state.ResumeTiming();
+    tokens = 0;
+    for (int code; (code = vynbenchlex()) != 0;) {
+      if (code < 0) {
+        state.SkipWithError("text not accepted");
+        break;
+      }
+      ++tokens;
+    }
+    benchmark::DoNotOptimize(tokens);
+    state.PauseTiming();
+    vynbench_delete_buffer(scan);
+    state.ResumeTiming();
+  }
+  state.counters["tokens"] = static_cast<double>(tokens);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FlexMatch)->Unit(benchmark::kMillisecond);
+#endif
+
+void BM_ScanToken(benchmark::State& state) {
+  const std::string& text = ModelText();
+  const auto shared = std::make_shared<const std::string>(text);
+  int64_t tokens = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto parser = std::make_unique<AVynScriptParser>();
+    parser->UpdScannerInput().Set(shared, &ACollectedStr::Get("bench.vyn"), 1);
+    state.ResumeTiming();
+    tokens = 0;
+    while (parser->ScanToken() != kTokEndOfInput) ++tokens;
+    benchmark::DoNotOptimize(tokens);
+    state.PauseTiming();
+    parser.reset();
+    state.ResumeTiming();
+  }
+  state.counters["tokens"] = static_cast<double>(tokens);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ScanToken)->Unit(benchmark::kMillisecond);
+
+}  // namespace

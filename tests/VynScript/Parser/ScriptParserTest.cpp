@@ -1,0 +1,184 @@
+// Parser objects: path definitions in file names, emission into the output
+// list and capture targets, and documentation-comment records.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "VynScript/Parser/FrontEndMessages.h"
+#include "VynScript/Parser/TokenCodes.h"
+#include "VynScript/Parser/VynScriptParser.h"
+#include "base/TextObject.h"
+
+namespace {
+
+class ScriptParser : public ::testing::Test {
+ protected:
+  void DefinePath(const char* name, const char* value) {
+    ADefinitionRecord* path = parser.NewPathRecord(parser.NewToken(261, name, file, 1));
+    path->AppendBody(parser.NewToken(260, value, file, 1));
+  }
+  std::string ShortTextOf(const AUsrIO::AStdUsrMsg& m) { return ATex::ToString(m.GetShortText(), ATex::kModePlain); }
+
+  AVynScriptParser parser;
+  ACollectedStr* file = &ACollectedStr::Get("/models/arm/main.vyn");
+};
+
+struct ExpansionCase {
+  const char* text;
+  APathExpansion result;
+  const char* expanded;
+};
+
+TEST_F(ScriptParser, ExpandPathDefinitions) {
+  DefinePath("LIB", "/lib/body");
+  DefinePath("SEP", "/lib/body/");
+  const ExpansionCase cases[] = {
+      {"<LIB>Leg.vyn", kPathExpanded, "/lib/body\\Leg.vyn"},  // one backslash joins value and name
+      {"<LIB>/Leg.vyn", kPathExpanded, "/lib/body/Leg.vyn"},
+      {"<SEP>/Leg.vyn", kPathExpanded, "/lib/body/Leg.vyn"},  // one separator remains
+      {"<SEP>Leg.vyn", kPathExpanded, "/lib/body/Leg.vyn"},
+      {"<\"LIB\">x/<y>", kPathExpanded, "/lib/body\\x/<y>"},  // quotes ignored; one expansion only
+      {"a/<LIB>", kPathExpanded, "a//lib/body"},
+      {"<LIB>", kPathExpanded, "/lib/body"},
+      {"<NOPE>x.vyn", kPathUnknown, ""},
+      {"x.vyn", kPathPlain, "x.vyn"},
+      {"sub//x.vyn", kPathPlain, "sub/x.vyn"},  // separator runs collapse
+      {"sub\\\\/x.vyn", kPathPlain, "sub\\x.vyn"},
+      {"\\\\server\\x.vyn", kPathPlain, "\\\\server\\x.vyn"},  // a network path stays
+      {"/abs.vyn", kPathMalformed, ""},
+      {"\\abs.vyn", kPathMalformed, ""},
+      {"", kPathMalformed, ""},
+      {"<LIB", kPathMalformed, ""},
+  };
+  for (const ExpansionCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out;
+    EXPECT_EQ(parser.ExpandPathDefinitions(out, c.text), c.result);
+    if (c.result == kPathPlain || c.result == kPathExpanded) {
+      EXPECT_EQ(out, c.expanded);
+    }
+  }
+}
+
+TEST_F(ScriptParser, ResolveFileName) {
+  DefinePath("LIB", "/lib/body");
+  auto resolve = [&](const char* text, const char* from) {
+    std::string out;
+    parser.ResolveFileName(parser.NewToken(260, text, file, 4), ACollectedStr::Get(from), out);
+    return out;
+  };
+  EXPECT_EQ(resolve("Leg.vyn", "/models/arm/main.vyn"), "/models/arm/Leg.vyn");
+  EXPECT_EQ(resolve("./x/../Leg.vyn", "/models/arm/main.vyn"), "/models/arm/Leg.vyn");
+  EXPECT_EQ(resolve("..\\shared\\Leg.vyn", "/models/arm/main.vyn"), "/models/shared/Leg.vyn");
+  EXPECT_EQ(resolve("<LIB>Leg.vyn", "/models/arm/main.vyn"), "/lib/body/Leg.vyn");
+  // From the virtual definitions file, relative to the current folder.
+  EXPECT_EQ(resolve("Leg.vyn", kVirtualDefinitionsFileName), "Leg.vyn");
+  try {
+    resolve("<NOPE>Leg.vyn", "/models/arm/main.vyn");
+    FAIL() << "no message thrown";
+  } catch (const AUsrIO::AStdUsrMsg& m) {
+    EXPECT_EQ(ShortTextOf(m), "'<NOPE>Leg.vyn' : Path definition does not exist.");
+    EXPECT_EQ(m.GetFileLocation()->GetLine(), 4u);
+  }
+  EXPECT_THROW(resolve("/abs.vyn", "/models/arm/main.vyn"), AUsrIO::AStdUsrMsg);
+}
+
+std::vector<std::string> TextsFrom(const AToken* t) {
+  std::vector<std::string> texts;
+  for (; t; t = t->GetNext()) texts.emplace_back(t->CStr());
+  return texts;
+}
+
+TEST_F(ScriptParser, CapturesAndDiscards) {
+  ADefinitionRecord* record = parser.NewDefineRecord(parser.NewToken(261, "M", file, 1));
+  parser.EmitCopy(parser.NewToken(261, "a", file, 1));
+  parser.PushCapture(record);
+  parser.EmitCopy(parser.NewToken(261, "in", file, 1));
+  parser.PushCapture(nullptr);
+  AToken* dropped = parser.EmitCopy(parser.NewToken(261, "name", file, 1));
+  parser.PopCapture();
+  parser.PopCapture();
+  AToken* last = parser.EmitCopy(parser.NewToken(261, "b", file, 1));
+  EXPECT_EQ(TextsFrom(parser.GetOutputHead()), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(TextsFrom(record->bodyFirst), (std::vector<std::string>{"in"}));
+  EXPECT_EQ(parser.GetLastDiscardedToken(), dropped);
+  EXPECT_EQ(last->GetSequenceNumber(), 3);  // every emission is numbered
+
+  // The read cursor: none, then the head, then along, staying on the last.
+  parser.ResetOutputCursor();
+  EXPECT_EQ(parser.GetOutputEnd(), nullptr);
+  parser.NextOutputToken();
+  EXPECT_STREQ(parser.GetOutputEnd()->CStr(), "a");
+  parser.NextOutputToken();
+  parser.NextOutputToken();
+  EXPECT_EQ(parser.GetOutputEnd(), last);
+}
+
+TEST_F(ScriptParser, IntegerOutOfRangeIsEmittedThenReported) {
+  const AToken* big = parser.NewToken(258, "2147483648", file, 7);
+  try {
+    parser.EmitInteger(big);
+    FAIL() << "no message thrown";
+  } catch (const AUsrIO::AStdUsrMsg& m) {
+    EXPECT_EQ(ShortTextOf(m), "'2147483648'  :  Value out of range");
+    EXPECT_EQ(m.GetFileLocation()->GetLine(), 7u);
+  }
+  ASSERT_NE(parser.GetOutputHead(), nullptr);
+  EXPECT_EQ(parser.GetOutputHead()->GetIntValue(), 2147483647);
+  EXPECT_EQ(parser.EmitInteger(parser.NewToken(258, "-12", file, 7))->GetIntValue(), -12);
+  EXPECT_EQ(parser.EmitFloat(parser.NewToken(259, "2.5e1", file, 7))->GetFloatValue(), 25.0);
+  EXPECT_THROW(parser.EmitFloat(parser.NewToken(259, "1e999", file, 7)), AUsrIO::AStdUsrMsg);
+}
+
+TEST_F(ScriptParser, EmitCharacterAcceptsPrintableAndNewline) {
+  EXPECT_NO_THROW(parser.EmitCharacter(parser.NewToken('\n', "\n", file, 2)));
+  EXPECT_NO_THROW(parser.EmitCharacter(parser.NewToken('+', "+", file, 2)));
+  try {
+    parser.EmitCharacter(parser.NewToken('\r', "\r", file, 2));
+    FAIL() << "no message thrown";
+  } catch (const AUsrIO::AStdUsrMsg& m) {
+    EXPECT_EQ(ShortTextOf(m), "'character : 0xd' :  Unexpected character.");
+  }
+}
+
+TEST_F(ScriptParser, TemplateDocumentationMovesToClosingSemicolon) {
+  ADocCommentRecord record{"doc", 1, file, 0, nullptr};
+  AToken* keyword = parser.NewToken(kTokClassTemplate, "#class_template", file, 1);
+  keyword->InsertComments(&record);
+  parser.EmitCopy(keyword);
+  parser.EmitCopy(parser.NewToken('=', "=", file, 1));
+  AToken* inner = parser.EmitCopy(parser.NewToken(';', ";", file, 2));  // closes the "="
+  AToken* closing = parser.EmitCopy(parser.NewToken(';', ";", file, 3));
+  EXPECT_EQ(inner->GetFirstComment(), nullptr);
+  ASSERT_NE(closing->GetFirstComment(), nullptr);
+  EXPECT_EQ(closing->GetFirstComment()->text, "doc");
+}
+
+TEST_F(ScriptParser, DocCommentRecords) {
+  parser.UpdScannerInput().Set("/// first\n///  second\nx", file, 1);
+  EXPECT_EQ(parser.MakeDocComment(parser.NewToken(261, "x", file, 1)), nullptr);  // empty buffer
+  parser.EmitCopy(parser.NewToken(261, "before", file, 1));
+  parser.EmitCopy(parser.NewToken(261, "last", file, 1));
+  while (parser.ScanToken() == kTokPrefixDocLine) parser.AppendCommentText();
+  EXPECT_EQ(parser.GetCommentBuffer(), " first\n  second\n");
+  const ADocCommentRecord* record = parser.MakeDocComment(parser.GetCurrentToken());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->text, " first\n  second\n");
+  EXPECT_EQ(record->orderKey, 1);  // sequence number of the last token emitted
+  EXPECT_EQ(record->line, 3);
+  EXPECT_TRUE(parser.GetCommentBuffer().empty());
+}
+
+TEST_F(ScriptParser, LeadingNewlinesOfACommentAreDropped) {
+  parser.UpdScannerInput().Set("/**\n\nbody*/", file, 1);
+  EXPECT_EQ(parser.ScanToken(), kTokPrefixDocBlock);
+  parser.AppendCommentText();
+  const ADocCommentRecord* record = parser.MakeDocComment(parser.GetCurrentToken());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->text, "body");
+  EXPECT_EQ(record->orderKey, 0);  // nothing emitted yet
+}
+
+}  // namespace
