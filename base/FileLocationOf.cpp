@@ -46,9 +46,10 @@ void FileLocationOf::WriteLocation(std::ostream& os, int mode, int kindFlag, boo
   const std::string path = PathText(fileName_);
   std::string suffix;
   if (HasNonZero(line_)) {
-    suffix = "(" + std::to_string(*line_);
-    if (HasNonZero(column_)) suffix += "," + std::to_string(*column_);
-    suffix += ")";
+    // Appended piecewise: GCC 12 warns falsely on "(" + std::to_string(...).
+    suffix.append("(").append(std::to_string(*line_));
+    if (HasNonZero(column_)) suffix.append(",").append(std::to_string(*column_));
+    suffix.append(")");
   }
   const std::string content = label_.empty() ? LeafName(path) + suffix : label_;
 
