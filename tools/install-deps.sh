@@ -12,7 +12,7 @@ packages=(
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-locale-dev
   libboost-thread-dev libboost-stacktrace-dev
   # data files and documents
-  libhdf5-dev libxml2-dev libxml2-utils
+  libhdf5-dev hdf5-tools libxml2-dev libxml2-utils
   # numerics
   libopenblas-dev liblapacke-dev libsuitesparse-dev libmumps-seq-dev
   # geometry and scene graph

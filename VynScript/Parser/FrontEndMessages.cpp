@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "VynScript/Parser/AToken.h"
+#include "VynScript/Parser/ScannerMessages.h"
 #include "base/FileLocationOf.h"
 #include "base/TextPieces.h"
 
@@ -99,6 +100,26 @@ AErrorScanner_IncludeNestingTooDeep::AErrorScanner_IncludeNestingTooDeep(const c
       .AddText("The include file that would open one level more is indicated in the message. ");
 }
 OSMIRA_MESSAGE_CLASS_DEFINE(AErrorScanner_IncludeNestingTooDeep, nullptr, -1, nullptr, std::nullopt);
+
+AErrorScanner_ExpansionTooDeep::AErrorScanner_ExpansionTooDeep(const char* name, int32_t limit, const char* file,
+                                                               std::optional<uint64_t> line,
+                                                               const char* definitionFile,
+                                                               std::optional<uint64_t> definitionLine)
+    : AStdUsrMsg(5, file, line) {
+  UpdShortText()
+      .Add(ATex::TokenStringOf(TextOf(name)))
+      .AddText(" : Expansion nested more than ")
+      .AddInt(limit)
+      .AddText(" levels deep.\n  See definition : ")
+      .Add(ATex::TokenStringOf(TextOf(name)))
+      .AddText(" : ")
+      .Add(ATex::FileLocationOf(TextOf(definitionFile), definitionLine));
+  UpdDetailText()
+      .AddText("The VynScript scanner is indicating that the expansion of a macro or class template reached itself ")
+      .AddText("again, directly or through other macros or class templates. Such an expansion would never end. ")
+      .AddText("A macro or class template must not be used inside its own definition. ");
+}
+OSMIRA_MESSAGE_CLASS_DEFINE(AErrorScanner_ExpansionTooDeep, nullptr, -1, nullptr, std::nullopt, nullptr, std::nullopt);
 
 AError_TokenExpected::AError_TokenExpected(const AToken* token, const char* expected)
     : AStdUsrMsg(5, MakeTokenOrigin(token)) {

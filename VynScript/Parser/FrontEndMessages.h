@@ -52,12 +52,20 @@ class AErrorScanner_PathDefinitionDoesNotExist : public AUsrIO::AStdUsrMsg {
   AErrorScanner_PathDefinitionDoesNotExist(const char* name, const char* file, std::optional<uint64_t> line);
 };
 
-/// Include files nested deeper than the scanner allows. Not registered in a
-/// message group: its identifier reads 0.
+/// Include files nested deeper than the scanner allows (SCR.SCN23).
 class AErrorScanner_IncludeNestingTooDeep : public AUsrIO::AStdUsrMsg {
   OSMIRA_MESSAGE_CLASS()
  public:
   AErrorScanner_IncludeNestingTooDeep(const char* name, int32_t limit, const char* file, std::optional<uint64_t> line);
+};
+
+/// Macro or class-template expansions nested deeper than the preprocessor
+/// allows: a definition that reaches itself again (SCR.SCN24).
+class AErrorScanner_ExpansionTooDeep : public AUsrIO::AStdUsrMsg {
+  OSMIRA_MESSAGE_CLASS()
+ public:
+  AErrorScanner_ExpansionTooDeep(const char* name, int32_t limit, const char* file, std::optional<uint64_t> line,
+                                 const char* definitionFile, std::optional<uint64_t> definitionLine);
 };
 
 /// A token whose text is not the one the grammar requires there.

@@ -1,6 +1,7 @@
 #include "VynScript/Parser/ModelFileAccess.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/FileRead.h"
 #include "base/TextCodec.h"
@@ -18,4 +19,11 @@ bool ModelPathExists(const std::string& path) {
   const std::optional<std::string> native = NativeModelPath(path);
   struct stat st {};
   return native && ::stat(native->c_str(), &st) == 0;
+}
+
+bool ModelFolderOrReadableFile(const std::string& path) {
+  const std::optional<std::string> native = NativeModelPath(path);
+  struct stat st {};
+  if (!native || ::stat(native->c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) || ::access(native->c_str(), R_OK) == 0;
 }

@@ -14,3 +14,6 @@ std::optional<std::string> NativeModelPath(const std::string& path);
 std::optional<std::string> ReadModelFile(const std::string& path);
 /// Whether anything (file, folder or other object) exists at the path.
 bool ModelPathExists(const std::string& path);
+/// Whether the path names a folder or a file that can be opened for reading.
+/// Asks the file system only: the process's current folder never changes.
+bool ModelFolderOrReadableFile(const std::string& path);

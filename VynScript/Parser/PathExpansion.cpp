@@ -23,10 +23,12 @@ APathExpansion AScriptParser::ExpandPathDefinitions(std::string& out, const char
     const char c = *p;
     switch (state) {
       case State::Start:
+        // A leading "/" starts an absolute path here, as a drive letter
+        // does elsewhere; a single leading backslash stays malformed.
         if (c == '<')
           state = State::InsideAngle;
         else if (c == '/')
-          state = State::Error;
+          out += c, state = State::AfterSeparator;
         else if (c == '\\')
           state = State::AfterLeadingBackslash;
         else

@@ -1,7 +1,12 @@
 #include "VynScript/Parser/ScriptParser.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstddef>
+#include <cstdlib>
 #include <new>
 #include <type_traits>
 
@@ -49,10 +54,22 @@ int AScriptParser::OpenMainFile(const std::string& name) {
   return 1;
 }
 
+void AScriptParser::BlockDeleter::operator()(AToken* block) const { std::free(block); }
+
 AToken* AScriptParser::StoreToken(AToken&& token) {
   static_assert(std::is_trivially_destructible_v<AToken>, "token blocks are freed without destructors");
-  if (tokensInLastBlock_ == kTokensPerBlock) {
-    tokenBlocks_.emplace_back(static_cast<AToken*>(::operator new(sizeof(AToken) * kTokensPerBlock)));
+  if (tokensInLastBlock_ == lastBlockTokens_) {
+    // Each block doubles the last up to the size of one large page, which a
+    // large block asks the system for: faulting in a big model's tokens page
+    // by page costs more than scanning them.
+    const size_t largest = kLargestBlockBytes / sizeof(AToken);
+    lastBlockTokens_ = lastBlockTokens_ == 0 ? kFirstBlockTokens : std::min(2 * lastBlockTokens_, largest);
+    const size_t alignment = lastBlockTokens_ == largest ? kLargestBlockBytes : alignof(std::max_align_t);
+    const size_t bytes = (lastBlockTokens_ * sizeof(AToken) + alignment - 1) / alignment * alignment;
+    void* block = std::aligned_alloc(alignment, bytes);
+    if (!block) throw std::bad_alloc();
+    if (alignment == kLargestBlockBytes) ::madvise(block, bytes, MADV_HUGEPAGE);
+    tokenBlocks_.emplace_back(static_cast<AToken*>(block));
     tokensInLastBlock_ = 0;
   }
   return new (tokenBlocks_.back().get() + tokensInLastBlock_++) AToken(token);
@@ -74,7 +91,7 @@ AToken* AScriptParser::CopyTokenAt(const AToken* token, ACollectedStr* file, int
   return current_ = StoreToken(AToken(token, file, line));
 }
 
-AToken* AScriptParser::AppendOutput(AToken* token) {
+void AScriptParser::TrackDeclaration(AToken* token) {
   if (token->GetCode() == ';' && !declarations_.empty()) {
     const AToken* open = declarations_.back();
     declarations_.pop_back();
@@ -82,6 +99,14 @@ AToken* AScriptParser::AppendOutput(AToken* token) {
     if (open->GetCode() == kTokClassTemplate) token->TakeComments(*open);
   }
   if (token->GetCode() == '=' || token->GetCode() == kTokClassTemplate) declarations_.push_back(token);
+}
+
+AToken* AScriptParser::AppendOutput(AToken* token) {
+  // Declarations open and close where the output or a class template's body
+  // is written; the tokens of a macro, its arguments or a directive's value
+  // open none, or a stray "=" among them would take its scope's documentation.
+  if (captures_.empty() || (captures_.back() && captures_.back()->kind == kDefinitionTemplate))
+    TrackDeclaration(token);
 
   if (captures_.empty()) {
     token->SetNext(nullptr);
@@ -105,8 +130,11 @@ AToken* AScriptParser::EmitNew(int32_t code, const char* text, const AToken* loc
 }
 
 AToken* AScriptParser::EmitCharacter(const AToken* token) {
-  const auto c = static_cast<unsigned char>(token->GetCode());
-  if (token->GetCode() != '\n' && (token->GetCode() > 255 || !std::isprint(c))) {
+  // A newline token holds the character that ended the line: a lone carriage
+  // return is refused here.
+  const int32_t code = token->GetText().Length() == 1 ? static_cast<unsigned char>(token->CStr()[0]) : token->GetCode();
+  const auto c = static_cast<unsigned char>(code);
+  if (code != '\n' && (code > 255 || !std::isprint(c))) {
     const std::string shown = FormatWithChar("character : %#x", static_cast<char>(c));
     AErrorScanner_Unexpected(shown.c_str(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
         .Report(__FILE__, __LINE__);
@@ -175,8 +203,22 @@ void AScriptParser::SkipLineComment(int32_t code, const char* position, bool kee
   if (keep) NewToken(code, position, static_cast<int>(p - position), input_.GetFile(), input_.GetLine());
 }
 
-void AScriptParser::AppendCommentText() {
-  if (current_) commentBuffer_ += current_->GetText().Str();
+void AScriptParser::AppendCommentText() { AppendCommentText(current_); }
+
+void AScriptParser::AppendCommentText(const AToken* comment) {
+  if (comment) commentBuffer_ += comment->GetText().Str();
+}
+
+ADocCommentRecord* AScriptParser::CopyDocComments(const AToken& token) {
+  ADocCommentRecord* first = nullptr;
+  ADocCommentRecord* last = nullptr;
+  for (const ADocCommentRecord* r = token.GetFirstComment(); r; r = r == token.GetLastComment() ? nullptr : r->next) {
+    ADocCommentRecord& copy = comments_.emplace_back(*r);
+    copy.next = nullptr;
+    (last ? last->next : first) = &copy;
+    last = &copy;
+  }
+  return first;
 }
 
 ADocCommentRecord* AScriptParser::MakeDocComment(const AToken* token) {
@@ -236,6 +278,12 @@ ADefinitionRecord* AScriptParser::NewDefineRecord(AToken* name) {
   name->UpdText().SetTagIndex(kMacroNameTag, static_cast<int32_t>(defines_.size()));
   defines_.push_back(record);
   return record;
+}
+
+void AScriptParser::ReleaseDefine(ADefinitionRecord* macro) {
+  macro->released = 1;
+  ACollectedStr& name = macro->nameToken->UpdText();
+  if (name.Tag() == kMacroNameTag) name.SetTagIndex(kMacroNameTag, -1);
 }
 
 ADefinitionRecord* AScriptParser::NewPathRecord(AToken* name) {

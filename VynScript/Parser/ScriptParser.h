@@ -107,9 +107,17 @@ class AScriptParser : public AParser {
   void SkipLineComment(int32_t code, const char* position, bool keep);
   /// Appends the current token's text to the comment buffer.
   void AppendCommentText();
+  /// Appends the text of a comment token read earlier.
+  void AppendCommentText(const AToken* comment);
   /// A record of the buffered comment at the token's place; none when empty.
   ADocCommentRecord* MakeDocComment(const AToken* token);
   const std::string& GetCommentBuffer() const { return commentBuffer_; }
+  /// New records with the texts, places and keys of the token's comments, so
+  /// that filing them on another token leaves the token's chain alone.
+  ADocCommentRecord* CopyDocComments(const AToken& token);
+  /// The innermost open declaration ("=" or "#class_template") of the
+  /// output; none when no declaration is open.
+  AToken* GetOpenDeclaration() const { return declarations_.empty() ? nullptr : declarations_.back(); }
 
   /// The text an error shows for characters no pattern accepts.
   std::string DescribeText(const char* start, int length) const;
@@ -121,6 +129,8 @@ class AScriptParser : public AParser {
   /// Record makers without checks; the preprocessor checks names first.
   ADefinitionRecord* NewDefineRecord(AToken* name);
   ADefinitionRecord* NewPathRecord(AToken* name);
+  /// Marks a macro released; its name no longer finds it.
+  void ReleaseDefine(ADefinitionRecord* macro);
   /// Argument, parameter and temporary records: owned, in no table.
   ADefinitionRecord* NewRecord(ADefinitionKind kind, AToken* name);
   const std::vector<ADefinitionRecord*>& GetDefineTable() const { return defines_; }
@@ -129,17 +139,24 @@ class AScriptParser : public AParser {
  protected:
   AToken* StoreToken(AToken&& token);
   AToken* AppendOutput(AToken* token);
+  /// Follows the "=" and "#class_template" tokens that open declarations and
+  /// the ";" that close them.
+  void TrackDeclaration(AToken* token);
 
   AToken* current_ = nullptr;
 
  private:
   struct BlockDeleter {
-    void operator()(AToken* block) const { ::operator delete(block); }
+    void operator()(AToken* block) const;
   };
   /// Token store: blocks of tokens that never move, so pointers stay valid.
-  static constexpr size_t kTokensPerBlock = 1024;
+  /// Blocks grow from a small first one, so short parses stay small and long
+  /// loads fault in few, large pages.
+  static constexpr size_t kFirstBlockTokens = 1024;
+  static constexpr size_t kLargestBlockBytes = size_t{2} << 20;
   std::vector<std::unique_ptr<AToken, BlockDeleter>> tokenBlocks_;
-  size_t tokensInLastBlock_ = kTokensPerBlock;
+  size_t tokensInLastBlock_ = 0;
+  size_t lastBlockTokens_ = 0;
   AToken* outputHead_ = nullptr;
   AToken* outputEnd_ = nullptr;
   int32_t sequence_ = 0;

@@ -32,22 +32,6 @@ bool AVynScriptParser::PathExists(const ADefinitionRecord* path) const {
   return resolved && ModelPathExists(std::string(resolved->Str()));
 }
 
-void AVynScriptParser::OpenCall(ADefinitionRecord* record, ACollectedStr* file, int32_t line) {
-  AExpansionFrame frame;
-  frame.record = record;
-  if (record->kind == kDefinitionTemplate) frame.arguments = record->templateParameters;
-  frame.file = file;
-  frame.line = line;
-  calls_.push_back(std::move(frame));
-}
-
-void AVynScriptParser::StartExpansion() {
-  expansions_.push_back(std::move(calls_.back()));
-  calls_.pop_back();
-  ADefinitionRecord* record = expansions_.back().record;
-  record->readCursor = record->bodyFirst;
-}
-
 std::string AVynScriptParser::BuildDefinitionsText(const std::vector<ALoadDefinition>& definitions) {
   std::string text;
   for (const ALoadDefinition& d : definitions) {

@@ -6,10 +6,16 @@
 /// for as long as the model lives.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "VynScript/Parser/ScriptParser.h"
+
+namespace ATex {
+class TextObject;
+}
 
 /// One built-in or load-argument definition of a load.
 struct ALoadDefinition {
@@ -23,6 +29,15 @@ class AVynScriptParser : public AScriptParser {
  public:
   /// Files open in one include chain at most, the main file included.
   static constexpr int32_t kMaxIncludeDepth = 200;
+  /// Expansions replayed inside one another at most. A macro or class
+  /// template that reaches itself again would otherwise expand without end.
+  static constexpr int32_t kMaxExpansionDepth = 1000;
+
+  /// Answers the complete-name piece of the global object of a name, or none
+  /// when no global object has that name. The model root installs it; the
+  /// front end itself knows no script objects.
+  using GlobalSymbolLookup = std::function<std::unique_ptr<ATex::TextObject>(const ACollectedStr& name)>;
+  void SetGlobalSymbolLookup(GlobalSymbolLookup lookup) { globalSymbols_ = std::move(lookup); }
 
   /// The next token of the scanner input (it becomes the current token, except
   /// for ordinary comments); 0 when there is no text. Reports characters no
@@ -42,9 +57,44 @@ class AVynScriptParser : public AScriptParser {
   /// Whether the resolved path of a path definition exists now.
   bool PathExists(const ADefinitionRecord* path) const;
 
+  /// Reports AErrorScanner_DefineRedefinition when the name is a live macro,
+  /// a class template or a path definition.
+  void CheckRedefinition(const AToken* name) const;
+  /// CheckRedefinition, then a warning AErrorScanner_DefineUsesGlobalSymbol
+  /// when a global object has the name.
+  void CheckNewDefinition(const AToken* name) const;
+  /// A new macro, checked first; its name finds it from now on.
+  ADefinitionRecord* AddDefine(AToken* name);
+  /// A new path definition, checked first.
+  ADefinitionRecord* AddPath(AToken* name);
+  /// A new class template; the grammar checks the name first.
+  ADefinitionRecord* AddTemplate(AToken* name);
+  void AddMacroParameter(ADefinitionRecord* macro, AToken* name) { macro->macroParameters.push_back(name); }
+  /// A parameter node of the newest template: a reference parameter when a
+  /// type token is given. It receives the captured default value.
+  ADefinitionRecord* AddTemplateParameter(AToken* type, AToken* name);
+  /// Releases a live macro. Reports AErrorScanner_CanNotUndefinePathOrGlobalSymbol
+  /// for a path definition or a global object's name, else AErrorScanner_IsNotDefined.
+  void Undefine(const AToken* name);
+
   /// Opens a call frame for the record at the place of invocation.
   void OpenCall(ADefinitionRecord* record, ACollectedStr* file, int32_t line);
+  /// The next macro argument of the top call frame becomes the capture
+  /// target. Reports AErrorScanner_TooManyArguments past the last parameter.
+  void BeginArgument();
+  void EndArgument() { PopCapture(); }
+  /// Gives the template parameter of that name a value: a new node that
+  /// becomes the capture target. Reports AErrorScanner_ArgumentIsNotDeclared.
+  ADefinitionRecord* SetInstanceArgument(AToken* name);
+  /// Reports AErrorScanner_TooFewArguments for a macro call short of
+  /// arguments, AErrorScanner_ObligatoryTemplateArgumentDefinitionExpected for
+  /// a template parameter left without a value.
+  void CheckArguments() const;
+  /// Emits the folder declaration an instance starts with, on the top call
+  /// frame, at the place of the instance name.
+  void EmitInstanceHeader(const AToken* templateName, ADocCommentRecord* doc, const AToken* instanceName);
   /// Moves the top call frame to the expansion stack and starts replaying it.
+  /// Reports AErrorScanner_ExpansionTooDeep beyond kMaxExpansionDepth.
   void StartExpansion();
   std::vector<AExpansionFrame>& UpdCallFrames() { return calls_; }
   const std::vector<AExpansionFrame>& GetExpansions() const { return expansions_; }
@@ -78,6 +128,12 @@ class AVynScriptParser : public AScriptParser {
   std::string JoinArgumentTexts(const ADefinitionRecord* argument) const;
   void ReplayOneToken(int32_t code, const std::string& text, const AToken* location, const AToken* at);
 
+  /// The component of the expansion stack that a depth message names: the
+  /// macro or template nearest to the top.
+  const ADefinitionRecord* FindExpandingDefinition() const;
+  std::unique_ptr<ATex::TextObject> FindGlobalSymbol(const ACollectedStr& name) const;
+
+  GlobalSymbolLookup globalSymbols_;
   ADefinitionRecord* tokenValue_ = nullptr;
   bool argumentSubstitution_ = true;
   std::vector<ADefinitionRecord*> templates_;

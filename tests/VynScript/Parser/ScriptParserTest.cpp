@@ -47,7 +47,8 @@ TEST_F(ScriptParser, ExpandPathDefinitions) {
       {"sub//x.vyn", kPathPlain, "sub/x.vyn"},  // separator runs collapse
       {"sub\\\\/x.vyn", kPathPlain, "sub\\x.vyn"},
       {"\\\\server\\x.vyn", kPathPlain, "\\\\server\\x.vyn"},  // a network path stays
-      {"/abs.vyn", kPathMalformed, ""},
+      {"/abs.vyn", kPathPlain, "/abs.vyn"},  // an absolute path
+      {"//abs.vyn", kPathPlain, "/abs.vyn"},
       {"\\abs.vyn", kPathMalformed, ""},
       {"", kPathMalformed, ""},
       {"<LIB", kPathMalformed, ""},
@@ -82,7 +83,10 @@ TEST_F(ScriptParser, ResolveFileName) {
     EXPECT_EQ(ShortTextOf(m), "'<NOPE>Leg.vyn' : Path definition does not exist.");
     EXPECT_EQ(m.GetFileLocation()->GetLine(), 4u);
   }
-  EXPECT_THROW(resolve("/abs.vyn", "/models/arm/main.vyn"), AUsrIO::AStdUsrMsg);
+  // An absolute name stands for itself, as a load's built-in paths need.
+  EXPECT_EQ(resolve("/abs/x.vyn", "/models/arm/main.vyn"), "/abs/x.vyn");
+  EXPECT_EQ(resolve("/abs/x.vyn", kVirtualDefinitionsFileName), "/abs/x.vyn");
+  EXPECT_THROW(resolve("\\abs.vyn", "/models/arm/main.vyn"), AUsrIO::AStdUsrMsg);
 }
 
 std::vector<std::string> TextsFrom(const AToken* t) {
@@ -179,6 +183,34 @@ TEST_F(ScriptParser, LeadingNewlinesOfACommentAreDropped) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->text, "body");
   EXPECT_EQ(record->orderKey, 0);  // nothing emitted yet
+}
+
+TEST_F(ScriptParser, TokensStayInPlaceWhileTheStoreGrows) {
+  // Enough tokens to fill the growing blocks and several of the largest.
+  std::vector<AToken*> made;
+  for (int i = 0; i < 150000; ++i) made.push_back(parser.NewToken(258, std::to_string(i).c_str(), file, i));
+  for (int i = 0; i < 150000; i += 7) {
+    ASSERT_EQ(made[i]->GetLine(), i);
+    ASSERT_EQ(made[i]->GetText().Str(), std::to_string(i));
+  }
+}
+
+TEST_F(ScriptParser, StoredTokensOpenNoDeclaration) {
+  // A "=" captured into a macro must not take the documentation of the scope.
+  AToken* open = parser.EmitCopy(parser.NewToken('=', "=", file, 1));
+  ADefinitionRecord* macro = parser.NewDefineRecord(parser.NewToken(261, "M", file, 1));
+  parser.PushCapture(macro);
+  parser.EmitCopy(parser.NewToken('=', "=", file, 2));
+  parser.PopCapture();
+  EXPECT_EQ(parser.GetOpenDeclaration(), open);
+  // A class template's body does follow its declarations.
+  ADefinitionRecord* tmpl = parser.NewRecord(kDefinitionTemplate, parser.NewToken(261, "T", file, 1));
+  parser.PushCapture(tmpl);
+  AToken* inner = parser.EmitCopy(parser.NewToken('=', "=", file, 3));
+  EXPECT_EQ(parser.GetOpenDeclaration(), inner);
+  parser.EmitCopy(parser.NewToken(';', ";", file, 3));
+  parser.PopCapture();
+  EXPECT_EQ(parser.GetOpenDeclaration(), open);
 }
 
 }  // namespace

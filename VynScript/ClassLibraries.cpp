@@ -1,0 +1,69 @@
+#include "VynScript/ClassLibraries.h"
+
+#include "VynScript/ClassTable.h"
+#include "math/ALibAMath.h"
+
+// Each library lists the rows of CoreClasses.def that name it, in row order.
+// VYN_LISTED_BY_<Library>(code) keeps code for the library being expanded.
+#define VYN_CLASS(Name, Parent, Kind, Library, Flags, Description) \
+  VYN_LISTED_BY_##Library(AddClass(RuntimeClassOf(VynTypeTag<Name>{}));)
+#define VYN_LISTED_BY_NoLibrary(code)
+
+void ALibInitVynScript::RegisterClasses() {
+#define VYN_LISTED_BY_Script(code) code
+#define VYN_LISTED_BY_Std(code)
+#define VYN_LISTED_BY_ModelLib(code)
+#include "VynScript/CoreClasses.def"
+#undef VYN_LISTED_BY_Script
+#undef VYN_LISTED_BY_Std
+#undef VYN_LISTED_BY_ModelLib
+}
+
+void ALibInitVynScript::RegisterMessages() {
+  // The script core's message classes bind here to their groups and numbers
+  // and append their StaticMessageClass accessors with AddCallback.
+}
+
+void ALibInitVynStd::RegisterClasses() {
+#define VYN_LISTED_BY_Script(code)
+#define VYN_LISTED_BY_Std(code) code
+#define VYN_LISTED_BY_ModelLib(code)
+#include "VynScript/CoreClasses.def"
+#undef VYN_LISTED_BY_Script
+#undef VYN_LISTED_BY_Std
+#undef VYN_LISTED_BY_ModelLib
+  // The standard built-in function objects are registered here once the
+  // function framework exists.
+}
+
+void ALibInitVynStd::RegisterMessages() {
+  // The message classes of extension functions, operation replay, charts and
+  // styles bind here.
+}
+
+void ALibInitVynModelLib::RegisterClasses() {
+#define VYN_LISTED_BY_Script(code)
+#define VYN_LISTED_BY_Std(code)
+#define VYN_LISTED_BY_ModelLib(code) code
+#include "VynScript/CoreClasses.def"
+#undef VYN_LISTED_BY_Script
+#undef VYN_LISTED_BY_Std
+#undef VYN_LISTED_BY_ModelLib
+  // The model library's own classes and global function objects join here.
+}
+
+void ALibInitVynModelLib::RegisterMessages() {
+  // The model library's message types bind here.
+}
+
+void ALibInitVynGUIPlugin::RegisterClasses() {
+  // VynGUIPlugin is listed here once the plug-in class exists.
+}
+
+void CreateClassLibraries() {
+  static ALibraryAdapter<AMath::ALib_AMath> math;
+  static ALibInitVynScript script;
+  static ALibInitVynStd standard;
+  static ALibInitVynModelLib modelLib;
+  static ALibInitVynGUIPlugin guiPlugin;
+}

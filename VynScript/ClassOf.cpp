@@ -1,0 +1,58 @@
+#include "VynScript/ClassOf.h"
+
+#include <ostream>
+#include <stdexcept>
+
+#include "VynScript/RuntimeClass.h"
+
+namespace ATex {
+
+namespace {
+
+struct MomentName {
+  int32_t moment;
+  const char* name;
+};
+
+constexpr MomentName kMomentNames[] = {
+#define X(value, name) {value, name},
+#include "VynScript/EvalMoments.def"
+#undef X
+};
+
+// The quoting of the name-like pieces: apostrophes, as entities in HTML.
+void WriteQuoted(std::ostream& os, int mode, const std::string& text) {
+  const char* quote = IsHtmlMode(mode) ? "&apos;" : "'";
+  os << quote << text << quote;
+}
+
+}  // namespace
+
+void ClassOf::Write(std::ostream& os, int mode, int kindFlag) const {
+  if (kindFlag == kKindFlagShowKind) {
+    WriteKind(os, mode);
+    return;
+  }
+  const std::string name = record_ ? record_->ClassName : "'No Class Information'";
+  if (mode == kModeTagged)
+    os << "<qv:cls; name=\"" << name << "\">" << name << "</qv:cls;>";
+  else if (mode == kModeHtmlLinks)
+    os << "<a href=\"about:Osmira -cl " << name << "\">" << name << "</a>";
+  else
+    WriteQuoted(os, mode, name);
+}
+
+std::string EvalMomentName(int32_t moment) {
+  for (const MomentName& m : kMomentNames)
+    if (m.moment == moment) return m.name;
+  throw std::out_of_range("no evaluation moment " + std::to_string(moment));
+}
+
+void EvalMomentOf::Write(std::ostream& os, int mode, int kindFlag) const {
+  if (kindFlag == kKindFlagShowKind)
+    WriteKind(os, mode);
+  else
+    WriteQuoted(os, mode, GetText());
+}
+
+}  // namespace ATex

@@ -1,0 +1,48 @@
+#include "VynScript/MemberDocumentation.h"
+
+#include "VynScript/RuntimeClass.h"
+#include "base/LogSystem.h"
+
+const MemberDocTable& EmptyMemberDocTable() {
+  static const MemberDocTable table{0, nullptr};
+  return table;
+}
+
+MemberDocumentationRegistry& MemberDocumentationRegistry::Instance() {
+  static MemberDocumentationRegistry registry;
+  return registry;
+}
+
+void MemberDocumentationRegistry::Register(const VynRuntimeClass* record, const MemberDocTable& table) {
+  auto [it, added] = classes_.try_emplace(record);
+  if (!added) {
+    LogSystem::Instance().Write("SYSTEM", "Member documentation already registerd for " + record->ClassName + "\n",
+                                LOG_ERROR);
+    return;
+  }
+  // The first entry of a name wins, whatever the kinds.
+  for (int32_t i = 0; i < table.count; ++i) {
+    const MemberDocEntry& e = table.entries[i];
+    it->second.try_emplace(std::string_view(e.name, e.nameLength), Entry{{e.text, e.textLength}, e.kind});
+  }
+}
+
+std::string_view MemberDocumentationRegistry::Lookup(const VynRuntimeClass* record, std::string_view name,
+                                                     MemberDocKind kind) const {
+  for (const VynRuntimeClass* cls : record->GetAncestry()) {
+    auto c = classes_.find(cls);
+    if (c == classes_.end()) continue;
+    auto e = c->second.find(name);
+    // An entry of the right name but another kind does not end the search.
+    if (e != c->second.end() && e->second.kind == kind) return e->second.text;
+  }
+  return std::string_view("", 0);
+}
+
+void RegisterMemberDocumentation(const VynRuntimeClass* record, const MemberDocTable& table) {
+  MemberDocumentationRegistry::Instance().Register(record, table);
+}
+
+std::string_view LookupMemberDocumentation(const VynRuntimeClass* record, std::string_view name, MemberDocKind kind) {
+  return MemberDocumentationRegistry::Instance().Lookup(record, name, kind);
+}

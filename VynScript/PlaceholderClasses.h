@@ -1,0 +1,26 @@
+#pragma once
+/// Every class of the core table that has no implementation of its own yet,
+/// as an empty class deriving from its table parent (PlaceholderClasses.def).
+/// Include this header to name such a class; its records, factories and
+/// is-a tests already work. A real class leaves the list as README.md says.
+
+#include "VynScript/ClassTable.h"
+#include "VynScript/VynFolder.h"
+#include "VynScript/VynObject.h"
+#include "VynScript/VynRefObject.h"
+#include "VynScript/VynValue.h"
+
+#define VYN_PLACEHOLDER_BODY(Name, Form)              \
+  class Name : public VynClassRow<Name>::ParentType { \
+   public:                                            \
+    using VynParent = VynClassRow<Name>::ParentType;  \
+    using VynParent::VynParent;                       \
+    Form(Name)                                        \
+  };
+
+#define VYN_PLACEHOLDER(Name) VYN_PLACEHOLDER_BODY(Name, VYN_RUNTIME_CLASS)
+#define VYN_PLACEHOLDER_NO_FACTORY(Name) VYN_PLACEHOLDER_BODY(Name, VYN_RUNTIME_CLASS_NO_FACTORY)
+#include "VynScript/PlaceholderClasses.def"
+#undef VYN_PLACEHOLDER
+#undef VYN_PLACEHOLDER_NO_FACTORY
+#undef VYN_PLACEHOLDER_BODY

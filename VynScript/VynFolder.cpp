@@ -1,0 +1,196 @@
+#include "VynScript/VynFolder.h"
+
+#include <stdexcept>
+
+#include "VynScript/ClassRecordImpl.h"
+#include "VynScript/NameScope.h"
+#include "VynScript/ParserMessages.h"
+#include "VynScript/SceneNodes.h"
+#include "VynScript/VynPickI.h"
+#include "base/Check.h"
+
+VYN_IMPLEMENT_CLASS(VynFolder)
+
+VynFolder::VynFolder(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynRealObject(owner, name, std::move(attributes)),
+      expressionHandler_(AMemberAttributes::RuntimeVar, this, nullptr) {
+  MarkFolder();
+  expressionHandler_.SetStartMoment(AMemberAttributes::ConfigVar);
+}
+
+VynFolder::~VynFolder() {
+  // The size is read again at each step: a pick's destructor may change the list.
+  for (size_t i = 0; i < picks_.size(); ++i) delete picks_[i];
+  picks_.clear();
+  // Each member removes itself from the list while it is destroyed, so the
+  // members are deleted first to last.
+  while (!members_.empty()) {
+    VynObject* first = members_.front();
+    delete first;
+    OSMIRA_DEMAND(members_.empty() || members_.front() != first, "a deleted member stayed in its folder");
+  }
+}
+
+void VynFolder::AddMember(VynObject* member) {
+  MarkChanged();
+  indexSuspended_ = false;
+  members_.push_back(member);
+}
+
+void VynFolder::RemoveMember(const VynObjectTreeElement* member) {
+  for (size_t i = 0; i < members_.size(); ++i) {
+    if (static_cast<const VynObjectTreeElement*>(members_[i]) != member) continue;
+    MarkChanged();
+    indexSuspended_ = false;
+    if (index_ && i < index_->indexed) {
+      // The member is only compared by address here: it is being destroyed.
+      auto it = index_->first.find(member->GetName().Str());
+      if (it != index_->first.end() && it->second == members_[i])
+        index_.reset();  // a later member of the same name may take its place
+      else
+        --index_->indexed;
+    }
+    members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
+}
+
+void VynFolder::ClearMembers() {
+  MarkChanged();
+  members_.clear();
+  index_.reset();
+  indexSuspended_ = false;
+}
+
+VynObject*& VynFolder::GetMemberAt(size_t index) {
+  MarkChanged();
+  index_.reset();
+  indexSuspended_ = true;
+  return members_.at(index);
+}
+
+void VynFolder::MarkChanged() {
+  changeCounter_ = static_cast<int32_t>(static_cast<uint32_t>(changeCounter_) + 1u);
+  // A wrapped counter could meet a pick's old stamp again.
+  if (changeCounter_ == 0)
+    for (VynPickI* pick : picks_) pick->Refresh();
+}
+
+void VynFolder::AddPick(VynPickI* pick) { picks_.push_back(pick); }
+
+bool VynFolder::IsHidden() const {
+  const HiddenState state = GetHiddenState();
+  if (state.set) return state.hidden;
+  for (const VynObject* member : members_) {
+    const ANameScopeElement* element = member->GetDefinitionElement();
+    if (element && element->GetToken()) return false;
+  }
+  return true;
+}
+
+void VynFolder::RegisterMembersInScope() {
+  ANameScope* scope = GetDeclarationScope();
+  if (!scope) return;
+  for (VynObject* member : members_) scope->RegisterMember(member);
+  scope->CloseMemberRegistration();
+}
+
+void VynFolder::ResetInitialisationCheck() {
+  for (VynObject* member : members_) member->ResetInitialisationCheck();
+}
+
+void VynFolder::CheckInitialisation() {
+  for (VynObject* member : members_) member->CheckInitialisation();
+}
+
+void VynFolder::UpdateValidEvaluationMoment() {
+  for (VynObject* member : members_) member->UpdateValidEvaluationMoment();
+}
+
+void VynFolder::DoLoad_LookUpDependencies() {
+  for (VynObject* member : members_) member->DoLoad_LookUpDependencies();
+}
+
+void VynFolder::CheckCircularDependencies() {
+  for (VynObject* member : members_) member->CheckCircularDependencies();
+}
+
+void VynFolder::CheckCircularExpression(std::vector<VynValue*>& chain, bool counting, bool passThrough) {
+  for (VynObject* member : members_) member->CheckCircularExpression(chain, counting, passThrough);
+}
+
+void VynFolder::PrepareBeginEvaluation() {
+  for (VynObject* member : members_) member->PrepareBeginEvaluation();
+}
+
+void VynFolder::BeginEvaluationMoment(int32_t moment) {
+  for (VynObject* member : members_) member->BeginEvaluationMoment(moment);
+}
+
+void VynFolder::DoLoad_LinkIds(bool flag) {
+  ANameScope* scope = GetDeclarationScope();
+  if (ANameScope::GetAssignedExpression(scope)) {
+    // Unresolved names inside the expression are reported first.
+    scope->LinkAssignedExpression(flag ? 1 : 0);
+    AError_ExpressionAssignmentIsNotExpected(scope->GetAssignedExpressionToken()).Report(__FILE__, __LINE__);
+    return;
+  }
+  for (VynObject* member : members_) member->DoLoad_LinkIds(flag);
+}
+
+void VynFolder::ValidateTree() {
+  ValidateObject();
+  for (VynObject* member : members_) member->ValidateTree();
+}
+
+void VynFolder::ValidateObject() {
+  VynObject::ValidateObject();
+  expectedMembers_.Validate();
+}
+
+AReferenceGraphNode* VynFolder::BuildReferenceGraph() {
+  if (referenceGraphNode_) return referenceGraphNode_.get();
+  referenceGraphNode_ = std::make_unique<AReferenceGraphNode>();
+  referenceGraphNode_->object = this;
+  // Members may reach this folder again through a reference: the node is
+  // stored before they are asked, so it is made once.
+  AReferenceGraphNode* node = referenceGraphNode_.get();
+  for (VynObject* member : members_)
+    if (AReferenceGraphNode* memberNode = member->BuildReferenceGraph()) node->edges.push_back(memberNode);
+  return node;
+}
+
+bool VynFolder::OnEvaluationMomentStart(int32_t) { return false; }
+bool VynFolder::OnEvaluationMoment(int32_t) { return false; }
+
+asg::ASGCompositeObject* VynFolder::CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
+                                                    bool flag) {
+  asg::ASceneNodeFactory* factory = asg::GetSceneNodeFactory();
+  OSMIRA_DEMAND(factory, "scene nodes are made before the scene services are installed");
+  asg::ASGCompositeObject* node = factory->CreateComposite(container, parent, flag, this);
+  sceneNode_ = node;
+  for (VynObject* member : members_) {
+    if (!member->IsFolder()) continue;
+    auto* folder = static_cast<VynFolder*>(member);
+    if (folder->CountSceneNodes() > 0)
+      factory->AddChild(node, folder->CreateSceneNode(container, node, folder->GetChildSceneNodeFlag()));
+  }
+  return node;
+}
+
+uint32_t VynFolder::CountSceneNodes() const {
+  uint32_t count = 0;
+  for (const VynObject* member : members_)
+    if (member->IsFolder()) count += static_cast<const VynFolder*>(member)->CountSceneNodes();
+  return count;
+}
+
+void VynFolder::CollectDependencies(std::unordered_set<VynObject*>&) const {}
+void VynFolder::CollectObjectSet(std::unordered_set<VynObject*>&) const {}
+
+bool IsAncestorOf(const VynFolder* folder, const VynObject* object) {
+  if (!folder) return true;
+  for (const VynFolder* o = object->GetOwner(); o; o = o->GetOwner())
+    if (o == folder) return true;
+  return false;
+}

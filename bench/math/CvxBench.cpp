@@ -1,0 +1,327 @@
+// The interior-point solvers on the muscle-recruitment problem of a
+// full-body gait model: 300 muscles (activities in [0, 1]) and 50
+// equilibrium equations, each muscle spanning 1 to 4 of them, solved to the
+// default tolerances on one core. The target is at most 200 us per
+// quadratic solve, and at most twice that for the min/max and polynomial
+// criteria of the same size.
+//
+// CVXOPT 1.3.0 (Debian python3-cvxopt), cvxopt.solvers.qp with default
+// options on the same problem (tests/math/ref/make_cvxopt_refs.py builds it
+// from the same generator): median 360 ms of process time over 15 runs, 7
+// iterations, OPENBLAS_NUM_THREADS=1, measured once on the development
+// machine while it ran at a load average of about 25 on 8 cores.
+//
+// The counters allocs_setup and allocs_per_iteration come from a counting
+// malloc interposed in this program (it sees operator new, the aligned
+// matrix blocks, CHOLMOD and OpenBLAS alike): allocations of one solve with
+// a 2-iteration limit, and the further allocations per iteration of a
+// solve with more iterations.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "math/NumericalLibrary.h"
+#include "math/opt/ConicSolver.h"
+#include "math/opt/CvxKernels.h"
+#include "math/opt/MPC.h"
+#include "math/opt/NonlinearObjectives.h"
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+extern "C" {
+void* malloc(size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(count, size);
+}
+void* realloc(void* block, size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(block, size);
+}
+void free(void* block) { __libc_free(block); }
+void* aligned_alloc(size_t alignment, size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_memalign(alignment, size);
+}
+void* memalign(size_t alignment, size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** block, size_t alignment, size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  *block = __libc_memalign(alignment, size);
+  return *block ? 0 : 12;
+}
+}
+
+namespace {
+
+using AMath::LinAlg::MatrixCCS;
+using AMath::LinAlg::MatrixFC;
+
+constexpr int kMuscles = 300;
+constexpr int kEquations = 50;
+
+/// The recruitment problem of tests/math/QpsReader.cpp (same generator and
+/// seed, so CVXOPT's figure is for this very problem).
+struct Recruitment {
+  MatrixFC<double> A{kEquations, kMuscles, 0.0};
+  MatrixFC<double> b{kEquations, 1, 0.0};
+
+  Recruitment() {
+    uint64_t state = 12345;
+    const auto next = [&state] {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      return static_cast<double>(state >> 11) * 0x1.0p-53;
+    };
+    for (int j = 0; j < kMuscles; ++j) {
+      const int count = 1 + static_cast<int>(next() * 4.0);
+      std::vector<int> rows;
+      if (j < kEquations) rows.push_back(j);
+      while (static_cast<int>(rows.size()) < count) {
+        const int r = static_cast<int>(next() * kEquations);
+        if (std::find(rows.begin(), rows.end(), r) == rows.end()) rows.push_back(r);
+      }
+      for (const int r : rows) {
+        const double magnitude = 0.2 + 0.8 * next();
+        A(r, j) = next() < 0.5 ? -magnitude : magnitude;
+      }
+    }
+    MatrixFC<double> feasible(kMuscles, 1, 0.0);
+    for (int j = 0; j < kMuscles; ++j) feasible[j] = 0.05 + 0.45 * next();
+    A.Gemv(feasible, b, 'N', 1.0, 0.0);
+  }
+
+  /// [-I; I] for 0 <= x <= 1, with a last column of zeros when `extra`.
+  static MatrixCCS<double> Bounds(int extra) {
+    std::vector<int> starts(kMuscles + extra + 1, 0), rows;
+    std::vector<double> values;
+    for (int j = 0; j < kMuscles; ++j) {
+      rows.insert(rows.end(), {j, kMuscles + j});
+      values.insert(values.end(), {-1.0, 1.0});
+      starts[j + 1] = 2 * (j + 1);
+    }
+    if (extra) starts[kMuscles + 1] = starts[kMuscles];
+    return MatrixCCS<double>(2 * kMuscles, kMuscles + extra, static_cast<int>(values.size()), starts.data(),
+                             rows.data(), values.data());
+  }
+  static MatrixFC<double> BoundValues() {
+    MatrixFC<double> h(2 * kMuscles, 1, 0.0);
+    for (int j = 0; j < kMuscles; ++j) h[kMuscles + j] = 1.0;
+    return h;
+  }
+};
+
+const Recruitment& Problem() {
+  static const Recruitment problem;
+  return problem;
+}
+
+using SparseQP = AMath::Opt::CNonlinearSolver_QP<MatrixCCS<double>, MatrixFC<double>>;
+
+std::unique_ptr<SparseQP> MakeQp() {
+  const Recruitment& r = Problem();
+  std::vector<int> starts(kMuscles + 1), rows(kMuscles);
+  std::vector<double> twos(kMuscles, 2.0);
+  for (int j = 0; j < kMuscles; ++j) starts[j + 1] = j + 1, rows[j] = j;
+  const MatrixCCS<double> H(kMuscles, kMuscles, kMuscles, starts.data(), rows.data(), twos.data());
+  auto qp = std::make_unique<SparseQP>(H, MatrixFC<double>(kMuscles, 1, 0.0), Recruitment::Bounds(0),
+                                       Recruitment::BoundValues(), r.A, r.b);
+  qp->SetLogChannel(LogChan::MATH);  // a DEBUG channel that is off: no iteration log
+  return qp;
+}
+
+/// Allocations of solves limited to 2 and to 2 + extra iterations.
+template <typename Make>
+void CountAllocations(benchmark::State& state, Make make) {
+  auto first = make();
+  first->MaxIterations = 2;
+  long before = gAllocations.load();
+  first->solve();
+  const long setup = gAllocations.load() - before;
+  auto longer = make();
+  longer->MaxIterations = 6;
+  before = gAllocations.load();
+  longer->solve();
+  state.counters["allocs_setup"] = static_cast<double>(setup);
+  state.counters["allocs_per_iteration"] = static_cast<double>(gAllocations.load() - before - setup) / 4.0;
+}
+
+/// One recruitment solve as the recruitment makes it: a new solver object.
+void BM_QuadraticRecruitment(benchmark::State& state) {
+  AMath::SetLibraryThreads(1);
+  Problem();
+  int iterations = 0;
+  for (auto _ : state) {
+    auto qp = MakeQp();
+    benchmark::DoNotOptimize(qp->solve());
+    iterations = qp->IterationIndex;
+  }
+  state.counters["ip_iterations"] = iterations;
+  CountAllocations(state, MakeQp);
+}
+BENCHMARK(BM_QuadraticRecruitment)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+/// The same with the structure set up once: Reset and solve.
+void BM_QuadraticRecruitmentResolve(benchmark::State& state) {
+  AMath::SetLibraryThreads(1);
+  auto qp = MakeQp();
+  for (auto _ : state) {
+    qp->Reset(true);
+    benchmark::DoNotOptimize(qp->solve());
+  }
+}
+BENCHMARK(BM_QuadraticRecruitmentResolve)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+std::unique_ptr<AMath::Opt::CMPC_MinMaxQP> MakeMinMax() {
+  const Recruitment& r = Problem();
+  MatrixFC<int> indices(kMuscles, 1);
+  for (int j = 0; j < kMuscles; ++j) indices[j] = j;
+  const MatrixFC<double> ones(kMuscles, 1, 1.0), zeros(kMuscles, 1, 0.0);
+  auto problem =
+      std::make_unique<AMath::Opt::CMPC_MinMaxQP>(ones, zeros, zeros, r.A, r.b, zeros, indices, ones, indices);
+  problem->SetLogChannel(LogChan::MATH);
+  return problem;
+}
+
+/// The min/max criterion with its auxiliary variable (dense solver).
+void BM_MinMaxRecruitment(benchmark::State& state) {
+  AMath::SetLibraryThreads(1);
+  int iterations = 0;
+  for (auto _ : state) {
+    auto problem = MakeMinMax();
+    benchmark::DoNotOptimize(problem->solve());
+    iterations = problem->IterationIndex;
+  }
+  state.counters["ip_iterations"] = iterations;
+  CountAllocations(state, MakeMinMax);
+}
+BENCHMARK(BM_MinMaxRecruitment)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+std::unique_ptr<AMath::Opt::CMPC_Polynomial> MakePolynomial() {
+  const Recruitment& r = Problem();
+  MatrixFC<int> indices(kMuscles, 1);
+  for (int j = 0; j < kMuscles; ++j) indices[j] = j;
+  const MatrixFC<double> ones(kMuscles, 1, 1.0), zeros(kMuscles, 1, 0.0);
+  auto problem =
+      std::make_unique<AMath::Opt::CMPC_Polynomial>(3.0, zeros, ones, r.A, r.b, zeros, indices, ones, indices);
+  problem->SetLogChannel(LogChan::MATH);
+  problem->MeritLineSearch = true;
+  problem->DualTol = problem->PrimalTol * 1e-3;  // tolerance * 0.1^p as the recruitment sets it
+  return problem;
+}
+
+/// The polynomial criterion, power 3 (dense solver, merit line search).
+void BM_PolynomialRecruitment(benchmark::State& state) {
+  AMath::SetLibraryThreads(1);
+  int iterations = 0;
+  for (auto _ : state) {
+    auto problem = MakePolynomial();
+    benchmark::DoNotOptimize(problem->solve());
+    iterations = problem->IterationIndex;
+  }
+  state.counters["ip_iterations"] = iterations;
+  CountAllocations(state, MakePolynomial);
+}
+BENCHMARK(BM_PolynomialRecruitment)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+using SparsePower = AMath::Opt::CNonlinearSolver_Polynomial<MatrixCCS<double>, MatrixFC<double>>;
+
+std::unique_ptr<SparsePower> MakeSparsePower() {
+  const Recruitment& r = Problem();
+  auto problem = std::make_unique<SparsePower>(3.0, MatrixFC<double>(kMuscles, 1, 1.0), Recruitment::Bounds(0),
+                                               Recruitment::BoundValues(), r.A, r.b);
+  problem->SetLogChannel(LogChan::MATH);
+  problem->MeritLineSearch = true;
+  problem->DualTol = problem->PrimalTol * 1e-3;
+  return problem;
+}
+
+/// The power criterion, power 3, through the sparse nonlinear solver.
+void BM_PowerRecruitmentSparse(benchmark::State& state) {
+  AMath::SetLibraryThreads(1);
+  int iterations = 0;
+  for (auto _ : state) {
+    auto problem = MakeSparsePower();
+    benchmark::DoNotOptimize(problem->solve());
+    iterations = problem->IterationIndex;
+  }
+  state.counters["ip_iterations"] = iterations;
+  CountAllocations(state, MakeSparsePower);
+}
+BENCHMARK(BM_PowerRecruitmentSparse)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+namespace {
+void BM_TmpMatrixConstruct(benchmark::State& state) {
+  for (auto _ : state) {
+    MatrixFC<double> v(300, 1, 0.0);
+    benchmark::DoNotOptimize(v.GetData());
+  }
+}
+BENCHMARK(BM_TmpMatrixConstruct);
+void BM_TmpMathObject(benchmark::State& state) {
+  for (auto _ : state) {
+    AMath::CMathObject o;
+    benchmark::DoNotOptimize(&o);
+  }
+}
+BENCHMARK(BM_TmpMathObject);
+}
+namespace {
+class Probe : public SparseQP {
+ public:
+  using SparseQP::SparseQP;
+  using SparseQP::d;
+  using SparseQP::S;
+  using SparseQP::MulG;
+  using SparseQP::MulA;
+};
+void BM_TmpPhases(benchmark::State& state) {
+  const Recruitment& r = Problem();
+  std::vector<int> starts(kMuscles + 1), rows(kMuscles);
+  std::vector<double> twos(kMuscles, 2.0);
+  for (int j = 0; j < kMuscles; ++j) starts[j + 1] = j + 1, rows[j] = j;
+  const MatrixCCS<double> H(kMuscles, kMuscles, kMuscles, starts.data(), rows.data(), twos.data());
+  Probe qp(H, MatrixFC<double>(kMuscles, 1, 0.0), Recruitment::Bounds(0), Recruitment::BoundValues(), r.A, r.b);
+  qp.SetLogChannel(LogChan::MATH);
+  qp.solve();
+  for (int i = 0; i < qp.m; ++i) qp.d[i] = std::sqrt(qp.s[i] / qp.z[i]);
+  MatrixFC<double> bx(qp.n, 1, 1.0), by(qp.p, 1, 1.0), bz(qp.m, 1, 1.0), rx(qp.n, 1), ry(qp.p, 1), rz(qp.m, 1);
+  const int phase = static_cast<int>(state.range(0));
+  qp.FactorKKT();
+  MatrixFC<double> saved(*qp.S), copyS(*qp.S);
+  for (int j = 0; j < qp.p; ++j)
+    for (int i = 0; i < j; ++i) saved(j, i) = saved(i, j) = 0.5 * (saved(i, j) + saved(j, i));
+  for (auto _ : state) {
+    if (phase == 0) qp.FactorKKT();
+    if (phase == 1) qp.SolveKKT(bx, by, bz);
+    if (phase == 2) qp.SolveKKTRefined(bx, by, bz);
+    if (phase == 3) qp.EvaluateResiduals(rx, ry, rz);
+    if (phase == 4) benchmark::DoNotOptimize(qp.ObjectiveValue());
+    if (phase == 5) { copyS.AssignValues(saved); AMath::Opt::detail::SmallCholesky(copyS); }
+    if (phase == 6) AMath::Opt::detail::SmallCholeskySolve(*qp.S, by.GetData());
+    if (phase == 7) qp.MulG(bx, bz, 1.0, 1.0);
+    if (phase == 8) qp.MulA(bx, by, 1.0, 1.0);
+    if (phase == 9) copyS.AssignValues(saved);
+  }
+}
+BENCHMARK(BM_TmpPhases)->DenseRange(0, 9);
+}

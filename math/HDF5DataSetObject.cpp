@@ -1,0 +1,274 @@
+#include "math/HDF5DataSetObject.h"
+
+#include <H5Cpp.h>
+
+#include <type_traits>
+#include <vector>
+
+#include "math/HDF5GroupObject.h"
+
+namespace AMath::DataIO {
+
+static_assert(std::is_same_v<HDF5Size, hsize_t>, "HDF5Size must be hsize_t");
+
+namespace {
+
+int ProductOf(int rank, const HDF5Size* extents) {
+  int product = 1;
+  for (int i = 0; i < rank; ++i) product *= static_cast<int>(extents[i]);
+  return product;
+}
+
+}  // namespace
+
+CHDF5DataSetObject::CHDF5DataSetObject(int rank, const HDF5Size* extents, const H5::DataType* type)
+    : rank_(rank), extents_(extents), type_(type), count_(ProductOf(rank, extents)) {}
+
+bool CHDF5DataSetObject::Write(H5::DataSet& dataset, const void* data) {
+  SilenceHDF5Errors();
+  data_ = data;
+  try {
+    dataset.write(data, dataset.getDataType());
+    dataset.close();
+    return true;
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return false;
+}
+
+bool CHDF5DataSetObject::CreateAndWrite(const H5::Group& location, const std::string& name, const void* data) {
+  SilenceHDF5Errors();
+  data_ = data;
+  try {
+    H5::DataSet created = CreateDataSet(location, name);
+    if (created.getId() <= 0) return false;
+    created.close();
+    H5::DataSet dataset = location.openDataSet(name);
+    dataset.write(data, dataset.getDataType());
+    dataset.close();
+    return true;
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return false;
+}
+
+bool CHDF5DataSetObject::Create(const H5::Group& location, const std::string& name, const void* data) {
+  SilenceHDF5Errors();
+  data_ = data;
+  try {
+    H5::DataSet created = CreateDataSet(location, name);
+    if (created.getId() <= 0) return false;
+    created.close();
+    return true;
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return false;
+}
+
+bool CHDF5DataSetObject::Read(const H5::DataSet& dataset, void* buffer) {
+  SilenceHDF5Errors();
+  try {
+    const H5::DataSpace space = dataset.getSpace();
+    dataset.read(buffer, dataset.getDataType(), space, space);
+    return true;
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return false;
+}
+
+bool CHDF5DataSetObject::ReadByName(const H5::Group& location, const std::string& path, void* buffer) {
+  SilenceHDF5Errors();
+  if (!DataSetExistsInGroup(location, path)) return true;
+  try {
+    return Read(location.openDataSet(path), buffer);
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return false;
+}
+
+bool CHDF5DataSetObject::ReadByNameInFile(const H5::Group& location, const std::string& path, void* buffer) {
+  SilenceHDF5Errors();
+  try {
+    if (!CHDF5GroupObject::FileExists(location.getFileName()) || !DataSetExistsInFile(location, path)) return true;
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+    return false;
+  }
+  return ReadByName(location, path, buffer);
+}
+
+H5::DataSet CHDF5DataSetObject::CreateDataSet(const H5::Group& location, const std::string& name) {
+  SilenceHDF5Errors();
+  try {
+    std::vector<hsize_t> dims(extents_, extents_ + rank_);
+    H5::DataSpace space = rank_ == 0 ? H5::DataSpace(H5S_SCALAR) : H5::DataSpace(rank_, dims.data());
+    return location.createDataSet(name, *type_, space);
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return H5::DataSet();
+}
+
+H5::DataSet CHDF5DataSetObject::CreateExtendibleDataSet(const H5::Group& location, const std::string& name, int rank,
+                                                        const HDF5Size* extents) {
+  SilenceHDF5Errors();
+  rank_ = rank;
+  extents_ = extents;
+  count_ = ProductOf(rank, extents);
+  try {
+    std::vector<hsize_t> dims(extents, extents + rank);
+    std::vector<hsize_t> maxDims(rank, H5S_UNLIMITED);
+    H5::DataSpace space(rank, dims.data(), maxDims.data());
+    H5::DSetCreatPropList properties;
+    properties.setChunk(rank, dims.data());
+    return location.createDataSet(name, *type_, space, properties);
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return H5::DataSet();
+}
+
+void CHDF5DataSetObject::WriteBlock(H5::DataSet& dataset, int rank, const HDF5Size* extents, const void* data,
+                                    int first) {
+  SilenceHDF5Errors();
+  rank_ = rank;
+  extents_ = extents;
+  data_ = data;
+  count_ = ProductOf(rank, extents);
+  try {
+    std::vector<hsize_t> block(extents, extents + rank);
+    const H5::DataType type = dataset.getDataType();
+    if (first == 1) {
+      dataset.extend(block.data());
+      dataset.write(data, type);
+      return;
+    }
+    std::vector<hsize_t> old(rank);
+    dataset.getSpace().getSimpleExtentDims(old.data());
+    std::vector<hsize_t> grown(rank);
+    for (int i = 0; i < rank; ++i) grown[i] = old[i] + block[i];
+    dataset.extend(grown.data());
+    H5::DataSpace fileSpace = dataset.getSpace();
+    fileSpace.selectHyperslab(H5S_SELECT_SET, block.data(), old.data());
+    H5::DataSpace memorySpace(rank, block.data());
+    dataset.write(data, type, memorySpace, fileSpace);
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+}
+
+int CHDF5DataSetObject::GetRank(const H5::DataSet& dataset) {
+  SilenceHDF5Errors();
+  try {
+    return dataset.getSpace().getSimpleExtentNdims();
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return -1;
+}
+
+void CHDF5DataSetObject::GetDimensions(const H5::DataSet& dataset, int* dims) {
+  SilenceHDF5Errors();
+  try {
+    const H5::DataSpace space = dataset.getSpace();
+    std::vector<hsize_t> extents(space.getSimpleExtentNdims());
+    space.getSimpleExtentDims(extents.data());
+    for (size_t i = 0; i < extents.size(); ++i) dims[i] = static_cast<int>(extents[i]);
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+}
+
+int CHDF5DataSetObject::GetElementCount(const H5::DataSet& dataset) {
+  SilenceHDF5Errors();
+  int product = 1;
+  try {
+    const H5::DataSpace space = dataset.getSpace();
+    std::vector<hsize_t> extents(space.getSimpleExtentNdims());
+    space.getSimpleExtentDims(extents.data());
+    for (hsize_t e : extents) product *= static_cast<int>(e);
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return product;
+}
+
+int CHDF5DataSetObject::GetElementCountByName(const H5::Group& location, const std::string& path) {
+  SilenceHDF5Errors();
+  try {
+    if (!CHDF5GroupObject::FileExists(location.getFileName()) || !DataSetExistsInFile(location, path)) return 1;
+    return GetElementCount(location.openDataSet(path));
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return 1;
+}
+
+bool CHDF5DataSetObject::DataSetExistsInGroup(const H5::Group& location, const std::string& path) {
+  SilenceHDF5Errors();
+  try {
+    location.openDataSet(path).close();
+    return true;
+  } catch (const H5::Exception&) {
+    return false;
+  }
+}
+
+bool CHDF5DataSetObject::DataSetExistsInFile(const H5::Group& location, const std::string& path) {
+  return DataSetExistsInGroup(location, path);
+}
+
+int CHDF5DataSetObject::GetNumAttributes(const H5::DataSet& dataset) {
+  SilenceHDF5Errors();
+  try {
+    return dataset.getNumAttrs();
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return 0;
+}
+
+H5::Attribute CHDF5DataSetObject::OpenAttribute(const H5::DataSet& dataset, unsigned index) {
+  SilenceHDF5Errors();
+  try {
+    return dataset.openAttribute(index);
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return H5::Attribute();
+}
+
+bool CHDF5DataSetObject::WriteDataSetAttribute(const H5::Group& location, const std::string& dataSetPath,
+                                               const std::string& name, const H5::DataType& type, const void* value) {
+  SilenceHDF5Errors();
+  try {
+    H5::DataSet dataset = location.openDataSet(dataSetPath);
+    H5::Attribute attribute = dataset.createAttribute(name, type, H5::DataSpace(H5S_SCALAR));
+    attribute.write(type, value);
+    return true;
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return false;
+}
+
+bool CHDF5DataSetObject::ReadDataSetAttribute(const H5::Group& location, const std::string& dataSetPath,
+                                              const std::string& name, const H5::DataType& type, void* buffer) {
+  SilenceHDF5Errors();
+  try {
+    H5::DataSet dataset = location.openDataSet(dataSetPath);
+    H5::Attribute attribute = dataset.openAttribute(name);
+    attribute.read(type, buffer);
+    return true;
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return false;
+}
+
+}  // namespace AMath::DataIO

@@ -1,0 +1,167 @@
+#include "math/InterpolDataFile.h"
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+namespace AMath {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+/// Reads a decimal number ([sign] digits [. digits] [exponent]) at pos and
+/// moves pos past it; false, with pos unchanged, when none starts there.
+bool ReadNumber(std::string_view line, size_t& pos, double& value) {
+  size_t i = pos;
+  const bool negative = i < line.size() && line[i] == '-';
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) ++i;
+  const size_t mantissa = i;
+  size_t digits = 0;
+  for (; i < line.size() && IsDigit(line[i]); ++i) ++digits;
+  if (i < line.size() && line[i] == '.')
+    for (++i; i < line.size() && IsDigit(line[i]); ++i) ++digits;
+  if (digits == 0) return false;
+  bool negativeExponent = false;
+  if (i < line.size() && (line[i] == 'e' || line[i] == 'E')) {
+    size_t e = i + 1;
+    if (e < line.size() && (line[e] == '+' || line[e] == '-')) negativeExponent = line[e++] == '-';
+    if (e < line.size() && IsDigit(line[e])) {
+      while (e < line.size() && IsDigit(line[e])) ++e;
+      i = e;
+    }
+  }
+  double magnitude = 0.0;
+  const auto [end, ec] = std::from_chars(line.data() + mantissa, line.data() + i, magnitude);
+  if (ec == std::errc::result_out_of_range)
+    magnitude = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+  else if (ec != std::errc() || end != line.data() + i)
+    return false;
+  value = negative ? -magnitude : magnitude;
+  pos = i;
+  return true;
+}
+
+/// The reading state across lines.
+class Parser {
+ public:
+  explicit Parser(bool continueOnErrors) : reportType_(continueOnErrors ? kFunMsgReported : kFunMsgError) {}
+
+  /// Reads one line; false once an error ended the reading.
+  bool ReadLine(std::string_view line, int64_t lineNumber) {
+    if (!FixValuesPerLine(lineNumber)) return false;
+    int count = 0;
+    size_t pos = 0;
+    while (true) {
+      SkipBlanks(line, pos);
+      while (pos < line.size() && line[pos] == ',') ++pos;
+      SkipBlanks(line, pos);
+      double value = 0.0;
+      if (!ReadNumber(line, pos, value)) break;
+      ++count;
+      if (perLine_ > 0 && count > perLine_) {
+        count = perLine_;
+        if (!Report(tooMany_, FunMsgId::FileTooManyValues, FunMsgId::FileTooManyValuesAgain, lineNumber)) return false;
+        break;
+      }
+      file_.T.push_back(value);  // all values in file order until Finish
+    }
+    if (perLine_ > 0 && count >= 1 && count < perLine_) {
+      if (!Report(tooFew_, FunMsgId::FileLineEnds, FunMsgId::FileLineEndsAgain, lineNumber)) return false;
+      file_.T.insert(file_.T.end(), perLine_ - count, std::numeric_limits<double>::max());
+    }
+    previousCount_ = count;
+    return true;
+  }
+
+  /// Splits the values into points; lineNumber is that of the line after
+  /// the last.
+  InterpolDataFile Finish(int64_t lineNumber) {
+    // A file whose only data line is its last, without a line feed after
+    // it, still gets its values per line from that line.
+    if (!FixValuesPerLine(lineNumber)) return Failed();
+    const std::vector<double> values = std::move(file_.T);
+    const size_t points = perLine_ > 0 ? values.size() / perLine_ : 0;
+    if (points == 0) {
+      file_.messages.push_back(MakeFunMsg(FunMsgId::FileNoPoints));
+      return Failed();
+    }
+    file_.components = perLine_ - 1;
+    file_.T.resize(points);
+    file_.data.resize(points * file_.components);
+    for (size_t i = 0; i < points; ++i) {
+      file_.T[i] = values[i * perLine_];
+      for (int k = 0; k < file_.components; ++k) file_.data[k * points + i] = values[i * perLine_ + k + 1];
+    }
+    return std::move(file_);
+  }
+
+  InterpolDataFile Failed() {
+    file_.T.clear();
+    file_.data.clear();
+    file_.components = 0;
+    return std::move(file_);
+  }
+
+ private:
+  static void SkipBlanks(std::string_view line, size_t& pos) {
+    while (pos < line.size() && IsBlank(line[pos])) ++pos;
+  }
+
+  /// Fixes V from the previous line when that held the first numbers.
+  bool FixValuesPerLine(int64_t lineNumber) {
+    if (perLine_ > 0 || previousCount_ == 0) return true;
+    perLine_ = previousCount_;
+    if (perLine_ >= 2) return true;
+    file_.messages.push_back(MakeFunMsg(FunMsgId::FileNoComponents, kFunMsgError, lineNumber));
+    return false;
+  }
+
+  /// The first occurrence with its line, the second without, later ones
+  /// silently; false when the message ends the reading.
+  bool Report(int& occurrences, FunMsgId first, FunMsgId again, int64_t lineNumber) {
+    ++occurrences;
+    if (occurrences == 1) file_.messages.push_back(MakeFunMsg(first, reportType_, lineNumber));
+    if (occurrences == 2) file_.messages.push_back(MakeFunMsg(again, reportType_));
+    return reportType_ < kFunMsgError;
+  }
+
+  int32_t reportType_;
+  int perLine_ = 0;  // V; 0 until fixed
+  int previousCount_ = 0;
+  int tooMany_ = 0;
+  int tooFew_ = 0;
+  InterpolDataFile file_;
+};
+
+}  // namespace
+
+InterpolDataFile ParseInterpolDataFile(std::string_view text, bool continueOnErrors) {
+  Parser parser(continueOnErrors);
+  int64_t lineNumber = 0;
+  size_t start = 0;
+  while (true) {
+    const size_t end = text.find('\n', start);
+    const std::string_view line =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!parser.ReadLine(line, ++lineNumber)) return parser.Failed();
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return parser.Finish(lineNumber + 1);
+}
+
+InterpolDataFile ReadInterpolDataFile(const std::string& path, bool continueOnErrors) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    InterpolDataFile file;
+    file.messages.push_back(MakeFunMsg(FunMsgId::FileMissing));
+    return file;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ParseInterpolDataFile(text, continueOnErrors);
+}
+
+}  // namespace AMath

@@ -1,0 +1,127 @@
+#include "math/LUCompletePivoting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "math/MatrixF.h"
+
+namespace AMath::LinAlg {
+
+namespace {
+
+template <typename I>
+void SwapRows(double* A, I n, I r1, I r2) {
+  for (I j = 0; j < n; ++j) std::swap(A[r1 * n + j], A[r2 * n + j]);
+}
+
+template <typename I>
+void SwapCols(double* A, I m, I n, I c1, I c2) {
+  for (I i = 0; i < m; ++i) std::swap(A[i * n + c1], A[i * n + c2]);
+}
+
+template <typename I>
+I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
+  if (m == 0 || n == 0) return 0;
+  if (P)
+    for (I i = 0; i < m; ++i) P[i] = i;
+  if (Q)
+    for (I j = 0; j < n; ++j) Q[j] = j;
+  for (I i = 0;; ++i) {
+    if (i == m) return m;
+    if (i == n) return n;
+    // Row-major scan from the diagonal; only a strictly larger magnitude
+    // replaces the candidate, so the first of equal ones wins.
+    I pivotRow = i, pivotCol = i;
+    double largest = std::fabs(A[i * n + i]);
+    const I lastRow = P ? m : i + 1, lastCol = Q ? n : i + 1;
+    for (I r = i; r < lastRow; ++r)
+      for (I c = i; c < lastCol; ++c)
+        if (std::fabs(A[r * n + c]) > largest) {
+          largest = std::fabs(A[r * n + c]);
+          pivotRow = r;
+          pivotCol = c;
+        }
+    if (tol > largest) return i;
+    if (largest > pivotFactor * std::fabs(A[i * n + i])) {
+      if (pivotRow != i) {
+        SwapRows(A, n, i, pivotRow);
+        std::swap(P[i], P[pivotRow]);
+      }
+      if (pivotCol != i) {
+        SwapCols(A, m, n, i, pivotCol);
+        std::swap(Q[i], Q[pivotCol]);
+      }
+    }
+    const double pivot = A[i * n + i];
+    for (I k = i + 1; k < m; ++k) {
+      const double f = A[k * n + i] / pivot;
+      for (I j = i + 1; j < n; ++j) A[k * n + j] -= f * A[i * n + j];
+      A[k * n + i] = f;
+    }
+  }
+}
+
+template <typename I>
+I Solve(const double* LU, I m, I n, double* B, I nrhs, const I* P, const I* Q, I rank, double tol) {
+  if (m == 0 || n == 0) {
+    if (m == 0 || nrhs == 0) return 0;
+    return static_cast<I>(std::count_if(B, B + m * nrhs, [](double b) { return b != 0.0; }));
+  }
+  std::vector<double> W(std::max(m, n) * nrhs, 0.0);
+  for (I i = 0; i < m; ++i) CopyDoubles(&W[i * nrhs], B + (P ? P[i] : i) * nrhs, nrhs);
+  for (I i = 1; i < m; ++i)
+    for (I k = 0; k < nrhs; ++k) {
+      double sum = 0.0;
+      for (I t = 0; t < std::min(i, n); ++t) sum += LU[i * n + t] * W[t * nrhs + k];
+      W[i * nrhs + k] -= sum;
+    }
+  I violations = 0;
+  if (rank < m) {
+    for (I i = rank; i < m; ++i)
+      for (I k = 0; k < nrhs; ++k)
+        if (std::fabs(W[i * nrhs + k]) >= tol) ++violations;
+    if (violations == 0) std::fill(W.begin() + rank * nrhs, W.begin() + m * nrhs, 0.0);
+  }
+  for (I r = rank; r-- > 0;)
+    for (I k = 0; k < nrhs; ++k) {
+      double sum = W[r * nrhs + k];
+      for (I h = r + 1; h < rank; ++h) sum -= LU[r * n + h] * W[h * nrhs + k];
+      W[r * nrhs + k] = sum / LU[r * n + r];
+    }
+  if (Q) {
+    for (I j = 0; j < n; ++j) CopyDoubles(B + Q[j] * nrhs, &W[j * nrhs], nrhs);
+  } else {
+    CopyDoubles(B, W.data(), m * nrhs);
+  }
+  return violations;
+}
+
+}  // namespace
+
+int LUDecomposeCompletePivoting(double* A, int m, int n, int* P, int* Q, double pivotFactor, double tol) {
+  return Decompose<int>(A, m, n, P, Q, pivotFactor, tol);
+}
+
+size_t LUDecomposeCompletePivoting(double* A, size_t m, size_t n, size_t* P, size_t* Q, double pivotFactor,
+                                   double tol) {
+  return Decompose<size_t>(A, m, n, P, Q, pivotFactor, tol);
+}
+
+int LUCompletePivotingSolve(const double* LU, int m, int n, double* B, int nrhs, const int* P, const int* Q, int rank,
+                            double tol) {
+  if (rank < 0 && m > 0 && n > 0) {
+    rank = 0;
+    for (int j = 0; j < std::min(m, n); ++j)
+      if (std::fabs(LU[j * n + j]) >= tol) ++rank;
+  }
+  return Solve<int>(LU, m, n, B, nrhs, P, Q, rank, tol);
+}
+
+size_t LUCompletePivotingSolve(const double* LU, size_t m, size_t n, double* B, size_t nrhs, const size_t* P,
+                               const size_t* Q, size_t rank, double tol) {
+  return Solve<size_t>(LU, m, n, B, nrhs, P, Q, rank, tol);
+}
+
+}  // namespace AMath::LinAlg

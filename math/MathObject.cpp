@@ -1,0 +1,71 @@
+#include "math/MathObject.h"
+
+#include <cstdarg>
+
+#include "base/LogStream.h"
+#include "base/StrUtil.h"
+
+namespace AMath {
+
+OLogStream::OLogStream(const LogChannel& channel) : std::ostream(nullptr) {
+  buffer_.channel = channel.name ? channel.name : "";
+  buffer_.level = channel.level;
+  rdbuf(&buffer_);
+}
+
+OLogStream::~OLogStream() { rdbuf(nullptr); }
+
+void OLogStream::SetChannel(const LogChannel& channel) {
+  buffer_.channel = channel.name ? channel.name : "";
+  buffer_.level = channel.level;
+}
+
+int OLogStream::Buffer::sync() {
+  const std::string text = str();
+  if (!text.empty()) {
+    str(std::string());
+    LogSystem::Instance().Write(channel.c_str(), text, level);
+  }
+  return 0;
+}
+
+OLogStream& MathLog() {
+  // Never destroyed: numerical objects torn down at exit may still log.
+  static OLogStream* stream = new OLogStream(LogChan::MATH.Info);
+  return *stream;
+}
+
+CMathObject::CMathObject()
+    : channel_(&LogChan::MATH), stream_({MathLog().GetChannelName().c_str(), MathLog().GetLevel()}), out_(&stream_) {}
+
+CMathObject::CMathObject(const CMathObject&) : CMathObject() {}
+
+CMathObject::~CMathObject() = default;
+
+int CMathObject::PrintMessage(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = StrUtil::VFormat(format, args);
+  va_end(args);
+  *out_ << text << std::flush;
+  out_->flush();
+  return static_cast<int>(text.size());
+}
+
+void CMathObject::SetLogChannel(const LogChannelSet& channel) {
+  channel_ = &channel;
+  stream_.SetChannel(channel.Debug);
+}
+
+bool CMathObject::ReportBadNumbers(const LogChannelSet& channel, const double* values, size_t n, const char* text) {
+  if (n == 0 || !LogSystem::Instance().IsEnabled(channel.Debug.name, LOG_DEBUG)) return false;
+  size_t bad = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (values[i] != values[i]) ++bad;
+  if (bad == 0) return false;
+  LogStream report(channel.Debug);
+  report << (text ? text : "") << ": " << bad << " of " << n << " bad numbers (NAN, etc.)";
+  return true;
+}
+
+}  // namespace AMath

@@ -1,0 +1,482 @@
+#include "math/opt/CvxKernels.h"
+
+#include <f77blas.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "math/opt/SolverErrVal.h"
+
+namespace AMath::Opt::detail {
+
+using LinAlg::MatrixCCS;
+using LinAlg::MatrixFC;
+
+namespace {
+
+// The element-wise kernels run in every interior-point iteration; they are
+// built twice, for AVX2 with FMA and for the base x86-64, and the loader
+// picks the one the processor runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define OSMIRA_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define OSMIRA_KERNEL
+#endif
+
+OSMIRA_KERNEL bool ScalingKernel(const double* __restrict num, const double* __restrict den, int count,
+                                 double* __restrict d, double* __restrict inverse) {
+  double smallest = 0.0;
+  for (int i = 0; i < count; ++i) {
+    const double ratio = num[i] / den[i];
+    smallest = ratio < smallest ? ratio : smallest;
+    d[i] = std::sqrt(ratio);
+  }
+  if (inverse && !(smallest < 0.0))
+    for (int i = 0; i < count; ++i) inverse[i] = 1.0 / d[i];
+  return !(smallest < 0.0);
+}
+
+OSMIRA_KERNEL void ReciprocalsKernel(const double* __restrict v, int count, double* __restrict inverse) {
+  for (int i = 0; i < count; ++i) inverse[i] = 1.0 / v[i];
+}
+
+/// y := beta * y, with beta 0 writing zeros (so a NaN in y is dropped).
+void ScaleInto(double* y, int count, double beta) {
+  if (beta == 0.0)
+    std::fill(y, y + count, 0.0);
+  else if (beta != 1.0)
+    for (int i = 0; i < count; ++i) y[i] *= beta;
+}
+
+/// For each row of G, the positions of its entries in column order.
+struct RowIndex {
+  std::vector<int> starts;
+  std::vector<int> entries;
+  std::vector<int> columns;
+
+  explicit RowIndex(const MatrixCCS<double>& G) : starts(G.GetRows() + 1, 0) {
+    const int* cs = G.GetColStarts();
+    const int* ri = G.GetRowIndices();
+    const int count = G.GetNumberOfElements();
+    for (int e = 0; e < count; ++e) ++starts[ri[e] + 1];
+    for (int i = 0; i < G.GetRows(); ++i) starts[i + 1] += starts[i];
+    entries.resize(count);
+    columns.resize(count);
+    std::vector<int> next(starts.begin(), starts.end() - 1);
+    for (int j = 0; j < G.GetCols(); ++j)
+      for (int e = cs[j]; e < cs[j + 1]; ++e) {
+        const int at = next[ri[e]]++;
+        entries[at] = e;
+        columns[at] = j;
+      }
+  }
+};
+
+/// K := the pattern with the values (zeros when none are given).
+void SetPattern(MatrixCCS<double>& K, int n, const std::vector<int>& starts, const std::vector<int>& rows,
+                const std::vector<double>& values) {
+  const std::vector<double> zeros(values.empty() ? rows.size() : 0, 0.0);
+  K.Allocate(n, n, starts[n]);
+  K.SetData(starts.data(), rows.data(), values.empty() ? zeros.data() : values.data());
+}
+
+}  // namespace
+
+void SparseMirror::Build(const MatrixFC<double>& M) {
+  rows = M.GetRows();
+  cols = M.GetCols();
+  const int total = M.GetNumberOfElements();
+  int count = 0;
+  for (int e = 0; e < total; ++e)
+    if (M[e] != 0.0) ++count;
+  sparse = total > 0 && 4 * static_cast<int64_t>(count) <= total;
+  starts.assign(cols + 1, 0);
+  index.clear();
+  values.clear();
+  if (!sparse) return;
+  index.reserve(count);
+  values.reserve(count);
+  for (int j = 0; j < cols; ++j) {
+    for (int i = 0; i < rows; ++i)
+      if (M(i, j) != 0.0) {
+        index.push_back(i);
+        values.push_back(M(i, j));
+      }
+    starts[j + 1] = static_cast<int>(index.size());
+  }
+}
+
+void SparseMirror::Mul(const double* x, double* y, double alpha, double beta) const {
+  ScaleInto(y, rows, beta);
+  for (int j = 0; j < cols; ++j) {
+    const double xj = alpha * x[j];
+    for (int e = starts[j]; e < starts[j + 1]; ++e) y[index[e]] += values[e] * xj;
+  }
+}
+
+void SparseMirror::MulT(const double* x, double* y, double alpha, double beta) const {
+  for (int j = 0; j < cols; ++j) {
+    double sum = 0.0;
+    for (int e = starts[j]; e < starts[j + 1]; ++e) sum += values[e] * x[index[e]];
+    y[j] = (beta == 0.0 ? 0.0 : beta * y[j]) + alpha * sum;
+  }
+}
+
+void SparseMirror::SubtractMulScaled(const double* x, const double* w, double* y) const {
+  for (int j = 0; j < cols; ++j) {
+    const double xj = x[j] * w[j];
+    for (int e = starts[j]; e < starts[j + 1]; ++e) y[index[e]] -= values[e] * xj;
+  }
+}
+
+void SparseMirror::NegateAddMulTScaled(const double* y, const double* w, double* x) const {
+  for (int j = 0; j < cols; ++j) {
+    double sum = x[j];
+    for (int e = starts[j]; e < starts[j + 1]; ++e) sum += values[e] * y[index[e]];
+    x[j] = -sum * w[j];
+  }
+}
+
+void SparseMirror::WeightedGram(const double* weight, double* S) const {
+  for (int j = 0; j < rows; ++j) std::fill(S + j + static_cast<int64_t>(j) * rows, S + (j + 1) * rows, 0.0);
+  for (int c = 0; c < cols; ++c) {
+    const double wc = weight[c];
+    for (int a = starts[c]; a < starts[c + 1]; ++a) {
+      const double va = wc * values[a];
+      double* column = S + static_cast<int64_t>(index[a]);
+      // Rows ascend within a column, so index[b] <= index[a] for b <= a.
+      for (int b = starts[c]; b <= a; ++b) column[static_cast<int64_t>(index[b]) * rows] += va * values[b];
+    }
+  }
+}
+
+void MulSparse(const MatrixCCS<double>& M, const double* x, double* y, bool transposed, double alpha, double beta) {
+  const int* cs = M.GetColStarts();
+  const int* ri = M.GetRowIndices();
+  const double* v = M.GetValues();
+  const int cols = M.GetCols();
+  if (!transposed) {
+    ScaleInto(y, M.GetRows(), beta);
+    for (int j = 0; j < cols; ++j) {
+      const double xj = alpha * x[j];
+      for (int e = cs[j]; e < cs[j + 1]; ++e) y[ri[e]] += v[e] * xj;
+    }
+    return;
+  }
+  for (int j = 0; j < cols; ++j) {
+    double sum = 0.0;
+    for (int e = cs[j]; e < cs[j + 1]; ++e) sum += v[e] * x[ri[e]];
+    y[j] = (beta == 0.0 ? 0.0 : beta * y[j]) + alpha * sum;
+  }
+}
+
+void MulDense(const MatrixFC<double>& M, const double* x, double* y, bool transposed, double alpha, double beta) {
+  int rows = M.GetRows(), cols = M.GetCols();
+  const int length = transposed ? cols : rows;
+  if (length == 0) return;
+  if ((transposed ? rows : cols) == 0) {
+    ScaleInto(y, length, beta);
+    return;
+  }
+  char trans = transposed ? 'T' : 'N';
+  int lda = std::max(1, rows), one = 1;
+  BLASFUNC(dgemv)(&trans, &rows, &cols, &alpha, const_cast<double*>(M.GetData()), &lda, const_cast<double*>(x), &one,
+                  &beta, y, &one);
+}
+
+KFactor::KFactor(const MatrixCCS<double>& K, int option)
+    : kind_(IsDiagonalPattern(K) ? Kind::Diagonal : option == 0 ? Kind::Cholmod : Kind::Ldl),
+      option_(option),
+      starts_(K.GetColStarts(), K.GetColStarts() + K.GetCols() + 1),
+      rows_(K.GetRowIndices(), K.GetRowIndices() + K.GetNumberOfElements()) {
+  if (kind_ == Kind::Diagonal) {
+    inverse_.resize(K.GetCols());
+    root_.resize(K.GetCols());
+  } else if (kind_ == Kind::Cholmod) {
+    cholmod_ = std::make_unique<CHOLMOD::FactorObject>(K);
+  } else {
+    ldl_ = std::make_unique<SparseLDL::FactorObject>(K);
+  }
+}
+
+KFactor::~KFactor() = default;
+
+void KFactor::Factorize(const MatrixCCS<double>& K) {
+  if (kind_ == Kind::Cholmod) {
+    cholmod_->Factorize(K);
+    return;
+  }
+  if (kind_ == Kind::Ldl) {
+    ldl_->Factorize(K);
+    if (!ldl_->IsComplete()) throw t_ErrVal(SolverErr::CvxSparseSingularMatrix());
+    return;
+  }
+  // The own LDL drops pivots below 1e-14; CHOLMOD needs them positive.
+  const double tolerance = option_ == 0 ? 0.0 : 1e-14;
+  const int* cs = K.GetColStarts();
+  const double* v = K.GetValues();
+  for (int j = 0; j < K.GetCols(); ++j) {
+    const double pivot = cs[j + 1] > cs[j] ? v[cs[j]] : 0.0;
+    if (!(pivot > tolerance)) throw t_ErrVal(SolverErr::CvxSparseSingularMatrix());
+    inverse_[j] = 1.0 / pivot;
+    root_[j] = std::sqrt(inverse_[j]);
+  }
+}
+
+void KFactor::Solve(MatrixFC<double>& B) {
+  if (kind_ == Kind::Cholmod) return cholmod_->Solve(B, 0);
+  if (kind_ == Kind::Ldl) return ldl_->Solve(B, 0);
+  const int n = B.GetRows();
+  for (int c = 0; c < B.GetCols(); ++c) {
+    double* column = B.GetData() + static_cast<int64_t>(c) * n;
+    for (int j = 0; j < n; ++j) column[j] *= inverse_[j];
+  }
+}
+
+void KFactor::HalfSolve(MatrixFC<double>& B) {
+  if (kind_ == Kind::Cholmod) {
+    // K = P^T L L^T P, so L^-1 P B has the Gram matrix B^T K^-1 B.
+    cholmod_->Solve(B, 7);
+    cholmod_->Solve(B, 4);
+    return;
+  }
+  if (kind_ == Kind::Ldl) return ldl_->Solve(B, 1);
+  const int n = B.GetRows();
+  for (int c = 0; c < B.GetCols(); ++c) {
+    double* column = B.GetData() + static_cast<int64_t>(c) * n;
+    for (int j = 0; j < n; ++j) column[j] *= root_[j];
+  }
+}
+
+bool KFactor::HasPatternOf(const MatrixCCS<double>& K) const {
+  if (K.GetCols() + 1 != static_cast<int>(starts_.size()) || K.GetNumberOfElements() != static_cast<int>(rows_.size()))
+    return false;
+  return std::equal(starts_.begin(), starts_.end(), K.GetColStarts()) &&
+         std::equal(rows_.begin(), rows_.end(), K.GetRowIndices());
+}
+
+bool IsDiagonalPattern(const MatrixCCS<double>& K) {
+  const int* cs = K.GetColStarts();
+  const int* ri = K.GetRowIndices();
+  for (int j = 0; j < K.GetCols(); ++j) {
+    const int count = cs[j + 1] - cs[j];
+    if (count > 1 || (count == 1 && ri[cs[j]] != j)) return false;
+  }
+  return true;
+}
+
+int FindEntry(const MatrixCCS<double>& K, int r, int j) {
+  const int* ri = K.GetRowIndices();
+  const int* first = ri + K.GetColStarts()[j];
+  const int* last = ri + K.GetColStarts()[j + 1];
+  const int* at = std::lower_bound(first, last, r);
+  return at != last && *at == r ? static_cast<int>(at - ri) : -1;
+}
+
+void MergePattern(MatrixCCS<double>& K, const int* starts, const int* rows) {
+  const int n = K.GetCols();
+  const int* cs = K.GetColStarts();
+  const int* ri = K.GetRowIndices();
+  const double* v = K.GetValues();
+  std::vector<int> newStarts(n + 1, 0), newRows, column;
+  std::vector<double> newValues;
+  for (int j = 0; j < n; ++j) {
+    column.assign(ri + cs[j], ri + cs[j + 1]);
+    for (int e = starts[j]; e < starts[j + 1]; ++e)
+      if (rows[e] >= j) column.push_back(rows[e]);
+    std::sort(column.begin(), column.end());
+    column.erase(std::unique(column.begin(), column.end()), column.end());
+    int old = cs[j];
+    for (int r : column) {
+      newRows.push_back(r);
+      const bool kept = old < cs[j + 1] && ri[old] == r;
+      newValues.push_back(kept ? v[old++] : 0.0);
+    }
+    newStarts[j + 1] = static_cast<int>(newRows.size());
+  }
+  SetPattern(K, n, newStarts, newRows, newValues);
+}
+
+void ExpandToLowerTriangle(MatrixCCS<double>& K) {
+  const int n = K.GetCols();
+  std::vector<int> starts(n + 1, 0), rows;
+  for (int j = 0; j < n; ++j) {
+    starts[j + 1] = starts[j] + n - j;
+    for (int r = j; r < n; ++r) rows.push_back(r);
+  }
+  MergePattern(K, starts.data(), rows.data());
+}
+
+void BuildGramPattern(const MatrixCCS<double>& G, MatrixCCS<double>& K) {
+  const int n = G.GetCols();
+  const RowIndex byRow(G);
+  const int* cs = G.GetColStarts();
+  const int* ri = G.GetRowIndices();
+  std::vector<int> starts(n + 1, 0), rows, marker(n, -1), column;
+  for (int j = 0; j < n; ++j) {
+    column.clear();
+    for (int q = cs[j]; q < cs[j + 1]; ++q) {
+      const int i = ri[q];
+      for (int t = byRow.starts[i]; t < byRow.starts[i + 1]; ++t) {
+        const int c = byRow.columns[t];
+        if (c >= j && marker[c] != j) {
+          marker[c] = j;
+          column.push_back(c);
+        }
+      }
+    }
+    std::sort(column.begin(), column.end());
+    rows.insert(rows.end(), column.begin(), column.end());
+    starts[j + 1] = static_cast<int>(rows.size());
+  }
+  SetPattern(K, n, starts, rows, {});
+}
+
+void GramPlan::Build(const MatrixCCS<double>& G, const MatrixCCS<double>& K) {
+  const int n = G.GetCols();
+  const RowIndex byRow(G);
+  const int* cs = G.GetColStarts();
+  const int* ri = G.GetRowIndices();
+  const int* kcs = K.GetColStarts();
+  const int* kri = K.GetRowIndices();
+  std::vector<int> position(n, -1);
+  slot.clear();
+  p.clear();
+  q.clear();
+  for (int j = 0; j < n; ++j) {
+    for (int e = kcs[j]; e < kcs[j + 1]; ++e) position[kri[e]] = e;
+    for (int b = cs[j]; b < cs[j + 1]; ++b) {
+      const int i = ri[b];
+      for (int t = byRow.starts[i]; t < byRow.starts[i + 1]; ++t) {
+        const int c = byRow.columns[t];
+        if (c < j) continue;
+        if (position[c] < 0) throw std::logic_error("GramPlan: K lacks an entry of G^T G");
+        slot.push_back(position[c]);
+        p.push_back(byRow.entries[t]);
+        q.push_back(b);
+      }
+    }
+    for (int e = kcs[j]; e < kcs[j + 1]; ++e) position[kri[e]] = -1;
+  }
+}
+
+void GramPlan::Assemble(const MatrixCCS<double>& Gs, MatrixCCS<double>& K) const {
+  double* kv = K.GetValues();
+  std::fill(kv, kv + K.GetNumberOfElements(), 0.0);
+  const double* g = Gs.GetValues();
+  const size_t count = slot.size();
+  for (size_t t = 0; t < count; ++t) kv[slot[t]] += g[p[t]] * g[q[t]];
+}
+
+double MaxStep(const double* v, const double* dv, int count, double start) {
+  // Only a component that the step would take below zero reduces it (v >= 0
+  // there, so such a component has dv < 0): the same minimum of -v_i / dv_i,
+  // with one branch that is nearly always not taken.
+  double step = start;
+  for (int i = 0; i < count; ++i)
+    if (v[i] + step * dv[i] < 0.0 && dv[i] < 0.0) step = std::min(step, -v[i] / dv[i]);
+  return step;
+}
+
+bool Scaling(const double* num, const double* den, int count, double* d, double* inverse) {
+  return ScalingKernel(num, den, count, d, inverse);
+}
+
+void Reciprocals(const double* v, int count, double* inverse) { ReciprocalsKernel(v, count, inverse); }
+
+double Norm2(const LinAlg::MatrixF<double>& v) {
+  const double* x = v.GetData();
+  const int count = v.GetNumberOfElements();
+  double sum = 0.0;
+  for (int i = 0; i < count; ++i) sum += x[i] * x[i];
+  if (sum > 1e-280 && sum < 1e280) return std::sqrt(sum);
+  return v.Nrm2();
+}
+
+std::string FormatIterationLine(int k, double pcost, double dcost, const double* narrow, int narrowCount) {
+  char buffer[64];
+  std::string line;
+  std::snprintf(buffer, sizeof buffer, "%2d:%11.3e%11.3e", k, pcost, dcost);
+  line = buffer;
+  for (int i = 0; i < narrowCount; ++i) {
+    std::snprintf(buffer, sizeof buffer, "%9.1e", narrow[i]);
+    line += buffer;
+  }
+  line += '\n';
+  return line;
+}
+
+bool CholeskyLower(MatrixFC<double>& M) { return M.Potrf('L') == 0; }
+
+void CholeskySolve(const MatrixFC<double>& L, LinAlg::MatrixF<double>& v) { L.Potrs(v, 'L'); }
+
+namespace {
+
+constexpr int kSmallOrder = 128;
+
+OSMIRA_KERNEL bool FactorSmall(double* __restrict a, int n) {
+  for (int j = 0; j < n; ++j) {
+    double* __restrict cj = a + static_cast<int64_t>(j) * n;
+    // Column j := column j - L(j:n, 0:j) L(j, 0:j)^T, four columns at a time.
+    int k = 0;
+    for (; k + 4 <= j; k += 4) {
+      const double* c0 = a + static_cast<int64_t>(k) * n;
+      const double *c1 = c0 + n, *c2 = c1 + n, *c3 = c2 + n;
+      const double f0 = c0[j], f1 = c1[j], f2 = c2[j], f3 = c3[j];
+      for (int i = j; i < n; ++i) cj[i] -= f0 * c0[i] + f1 * c1[i] + f2 * c2[i] + f3 * c3[i];
+    }
+    for (; k < j; ++k) {
+      const double* ck = a + static_cast<int64_t>(k) * n;
+      const double f = ck[j];
+      for (int i = j; i < n; ++i) cj[i] -= f * ck[i];
+    }
+    if (!(cj[j] > 0.0)) return false;
+    const double root = std::sqrt(cj[j]);
+    cj[j] = root;
+    const double inverse = 1.0 / root;
+    for (int i = j + 1; i < n; ++i) cj[i] *= inverse;
+  }
+  // The upper triangle receives L^T, so that the backward solve also runs
+  // down contiguous columns.
+  for (int j = 0; j < n; ++j)
+    for (int i = j + 1; i < n; ++i) a[j + static_cast<int64_t>(i) * n] = a[i + static_cast<int64_t>(j) * n];
+  return true;
+}
+
+OSMIRA_KERNEL void SolveSmall(const double* __restrict a, int n, double* __restrict v) {
+  for (int j = 0; j < n; ++j) {
+    const double* cj = a + static_cast<int64_t>(j) * n;
+    const double yj = v[j] / cj[j];
+    v[j] = yj;
+    for (int i = j + 1; i < n; ++i) v[i] -= cj[i] * yj;
+  }
+  for (int j = n - 1; j >= 0; --j) {
+    const double* cj = a + static_cast<int64_t>(j) * n;  // column j of L^T: row j of L
+    const double xj = v[j] / cj[j];
+    v[j] = xj;
+    for (int i = 0; i < j; ++i) v[i] -= cj[i] * xj;
+  }
+}
+
+}  // namespace
+
+bool SmallCholesky(MatrixFC<double>& M) {
+  const int n = M.GetRows();
+  if (n > kSmallOrder) return CholeskyLower(M);
+  return FactorSmall(M.GetData(), n);
+}
+
+void SmallCholeskySolve(const MatrixFC<double>& L, double* v) {
+  const int n = L.GetRows();
+  if (n > kSmallOrder) {
+    int order = n, one = 1, info = 0, ld = std::max(1, n);
+    char lower = 'L';
+    BLASFUNC(dpotrs)(&lower, &order, &one, const_cast<double*>(L.GetData()), &ld, v, &ld, &info);
+    return;
+  }
+  SolveSmall(L.GetData(), n, v);
+}
+
+}  // namespace AMath::Opt::detail

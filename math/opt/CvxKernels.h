@@ -1,0 +1,149 @@
+#pragma once
+/// Helpers of the interior-point solvers, shared inside math/opt only: the
+/// sparse mirror of a dense matrix that is mostly zero, the factor of the
+/// sparse reduced KKT matrix, step-length rules and the iteration-log line.
+/// The recruitment problems have equilibrium matrices with a few entries per
+/// column, so products and Gram matrices by entries beat dense BLAS there;
+/// the helpers fall back to BLAS when a matrix is dense.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "math/MatrixCCS.h"
+#include "math/SparseFactor.h"
+#include "math/SparseLDL.h"
+
+namespace AMath::Opt::detail {
+
+/// The non-zero entries of a dense matrix by columns. `sparse` tells whether
+/// products by entries pay (at most a quarter of the entries non-zero).
+struct SparseMirror {
+  int rows = 0;
+  int cols = 0;
+  bool sparse = false;
+  std::vector<int> starts;
+  std::vector<int> index;
+  std::vector<double> values;
+
+  void Build(const LinAlg::MatrixFC<double>& M);
+  /// y := beta * y + alpha * M x (y has rows entries).
+  void Mul(const double* x, double* y, double alpha, double beta) const;
+  /// y := beta * y + alpha * M^T x (y has cols entries).
+  void MulT(const double* x, double* y, double alpha, double beta) const;
+  /// y := y - M (x o w): the product with a diagonally scaled vector.
+  void SubtractMulScaled(const double* x, const double* w, double* y) const;
+  /// x := -(x + M^T y) o w.
+  void NegateAddMulTScaled(const double* y, const double* w, double* x) const;
+  /// The lower triangle of S (rows x rows, column-major) := sum over the
+  /// columns j of weight_j * m_j m_j^T; the upper triangle is not touched.
+  void WeightedGram(const double* weight, double* S) const;
+};
+
+/// y := beta * y + alpha * op(M) x for the two kinds of G, as raw arrays.
+void MulSparse(const LinAlg::MatrixCCS<double>& M, const double* x, double* y, bool transposed, double alpha,
+               double beta);
+void MulDense(const LinAlg::MatrixFC<double>& M, const double* x, double* y, bool transposed, double alpha,
+              double beta);
+
+/// The factor of the sparse reduced KKT matrix K (lower triangle, rows
+/// ascending): a diagonal K is factorised directly, anything else by
+/// CHOLMOD (option 0) or the own LDL factorisation. Failures throw a
+/// t_ErrVal: the back end's "singular matrix", or the solver's own one for
+/// a diagonal pivot that is not positive or an incomplete LDL factor.
+class KFactor {
+ public:
+  /// Symbolic analysis of K's pattern.
+  KFactor(const LinAlg::MatrixCCS<double>& K, int option);
+  ~KFactor();
+  void Factorize(const LinAlg::MatrixCCS<double>& K);
+  /// B := K^-1 B, column by column.
+  void Solve(LinAlg::MatrixFC<double>& B);
+  /// B := X with X^T X = B^T K^-1 B.
+  void HalfSolve(LinAlg::MatrixFC<double>& B);
+  bool IsDiagonal() const { return kind_ == Kind::Diagonal; }
+  /// 1 / K_jj of the last factorisation of a diagonal K.
+  const std::vector<double>& GetInverseDiagonal() const { return inverse_; }
+  /// Whether K still has the pattern the analysis was made for.
+  bool HasPatternOf(const LinAlg::MatrixCCS<double>& K) const;
+
+ private:
+  enum class Kind { Diagonal, Cholmod, Ldl };
+  Kind kind_;
+  int option_;
+  std::vector<int> starts_;
+  std::vector<int> rows_;
+  std::vector<double> inverse_;
+  std::vector<double> root_;
+  std::unique_ptr<CHOLMOD::FactorObject> cholmod_;
+  std::unique_ptr<SparseLDL::FactorObject> ldl_;
+};
+
+/// True when every column of K holds at most its diagonal entry.
+bool IsDiagonalPattern(const LinAlg::MatrixCCS<double>& K);
+/// Position of entry (r, j) in K (rows ascending per column), or -1.
+int FindEntry(const LinAlg::MatrixCCS<double>& K, int r, int j);
+/// K := its pattern united with the given lower entries (column starts and
+/// rows of a matrix of K's order), values kept and new ones zero; rows
+/// stay ascending.
+void MergePattern(LinAlg::MatrixCCS<double>& K, const int* starts, const int* rows);
+/// K := the full lower triangle, values kept.
+void ExpandToLowerTriangle(LinAlg::MatrixCCS<double>& K);
+/// The pattern of the lower triangle of G^T G (rows ascending), values zero.
+void BuildGramPattern(const LinAlg::MatrixCCS<double>& G, LinAlg::MatrixCCS<double>& K);
+
+/// The products that make K's values from Gs: K[slot[t]] += Gs[p[t]] * Gs[q[t]].
+struct GramPlan {
+  std::vector<int> slot;
+  std::vector<int> p;
+  std::vector<int> q;
+  void Build(const LinAlg::MatrixCCS<double>& G, const LinAlg::MatrixCCS<double>& K);
+  /// K's values := 0, then the products of the plan.
+  void Assemble(const LinAlg::MatrixCCS<double>& Gs, LinAlg::MatrixCCS<double>& K) const;
+};
+
+/// The largest step in (0, start] that keeps v + step * dv >= 0 where dv < 0
+/// (no safety factor).
+double MaxStep(const double* v, const double* dv, int count, double start);
+
+/// d_i := sqrt(num_i / den_i), and inverse_i := 1 / d_i unless inverse is
+/// null; false when some ratio is negative.
+bool Scaling(const double* num, const double* den, int count, double* d, double* inverse);
+/// inverse_i := 1 / v_i.
+void Reciprocals(const double* v, int count, double* inverse);
+/// The Euclidean norm; the scaled BLAS routine only when the plain sum of
+/// squares over- or underflows.
+double Norm2(const LinAlg::MatrixF<double>& v);
+
+/// "%2d:%11.3e%11.3e%9.1e%9.1e%9.1e" and the further 9-wide columns, then a
+/// line end: one line of the iteration table.
+std::string FormatIterationLine(int k, double pcost, double dcost, const double* narrow, int narrowCount);
+
+/// Lower Cholesky factor of the dense matrix in place (LAPACK); false when
+/// it is not positive definite. v := M^-1 v with that factor.
+bool CholeskyLower(LinAlg::MatrixFC<double>& M);
+void CholeskySolve(const LinAlg::MatrixFC<double>& L, LinAlg::MatrixF<double>& v);
+
+/// The same for the small reduced matrices (Schur complements of the
+/// equality rows, a few dozen rows): a column-oriented kernel below 128
+/// rows, where LAPACK's blocking costs more than it saves; LAPACK above.
+bool SmallCholesky(LinAlg::MatrixFC<double>& M);
+void SmallCholeskySolve(const LinAlg::MatrixFC<double>& L, double* v);
+
+/// Scratch of the sparse KKT machinery (CCvxSolver with a sparse G).
+struct SparseKKT {
+  GramPlan plan;
+  /// Generation of K's pattern: raised by every change of it.
+  long stamp = 0;
+  long planStamp = -1;
+  long factorStamp = -1;
+  std::unique_ptr<KFactor> factor;
+  /// Entries of A, for products and Schur complements by entries.
+  SparseMirror mirror;
+  /// A^T A on the full lower triangle, once K has become that (Regularized).
+  std::vector<double> ata;
+  LinAlg::MatrixFC<double> u;
+};
+
+}  // namespace AMath::Opt::detail

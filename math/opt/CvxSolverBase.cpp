@@ -1,0 +1,232 @@
+// The interior-point base, and the parts of the KKT machinery that the
+// sparse and the dense instance share: construction, reset, refinement and
+// the products with the held matrices.
+#include <type_traits>
+
+#include "math/opt/CvxKernels.h"
+#include "math/opt/CvxSolver.h"
+#include "math/opt/SolverErrVal.h"
+
+namespace AMath::Opt {
+
+using LinAlg::MatrixCCS;
+using LinAlg::MatrixFC;
+
+CCvxSolverBase::CCvxSolverBase(int m, int n, int p)
+    : m(m), n(n), p(p), x(n, 1, 0.0), y(p, 1, 0.0), z(m, 1, 1.0), s(m, 1, 1.0), Status(SolverErr::CvxNotRun()) {}
+
+CCvxSolverBase::~CCvxSolverBase() = default;
+
+void CCvxSolverBase::Reset(bool reinitialise) {
+  if (!reinitialise) return;
+  x.ResizeAndFill(n, 1, 0.0);
+  y.ResizeAndFill(p, 1, 0.0);
+  z.ResizeAndFill(m, 1, 1.0);
+  s.ResizeAndFill(m, 1, 1.0);
+  Status = SolverErr::CvxNotRun();
+}
+
+std::unique_ptr<LogStream> CCvxSolverBase::OpenIterationLog() {
+  const OLogStream& stream = GetStream();
+  const int32_t level = stream.GetLevel();
+  const std::string& channel = stream.GetChannelName();
+  if (level >= LOG_DEBUG && !LogSystem::Instance().IsEnabled(channel.c_str(), level)) return nullptr;
+  return std::make_unique<LogStream>(LogChannel{channel.c_str(), level});
+}
+
+namespace {
+
+constexpr int kRefineCopies = 6;  // fx fy fz and the residuals rx ry rz
+
+template <typename U>
+constexpr bool kSparse = std::is_same_v<U, MatrixCCS<double>>;
+
+}  // namespace
+
+template <typename U, typename V>
+CCvxSolver<U, V>::CCvxSolver(const U& G, const V& h, const V& A, const V& b)
+    : CCvxSolverBase(G.GetRows(), G.GetCols(), A.GetRows()), b(b), h(h), G(G), Gs(G), A(A) {
+  if constexpr (kSparse<U>) kkt_ = std::make_unique<detail::SparseKKT>();
+  refine_ = std::make_unique<V[]>(kRefineCopies);
+  Reset(true);
+  UpdateAMirror();
+}
+
+template <typename U, typename V>
+CCvxSolver<U, V>::~CCvxSolver() = default;
+
+template <typename U, typename V>
+void CCvxSolver<U, V>::Reset(bool reinitialise) {
+  CCvxSolverBase::Reset(true);
+  if (!reinitialise) return;
+  // Storage of the same size is kept: a solver reset per step allocates nothing.
+  d.ResizeAndFill(m, 1, 1.0);
+  dinv.ResizeAndFill(m, 1, 1.0);
+  w.ResizeAndFill(n, 1, 0.0);
+  if (!K) K = std::make_unique<U>();
+  if constexpr (kSparse<U>) {
+    K->Allocate(n, n, 0);
+    ++kkt_->stamp;
+    kkt_->ata.clear();
+    kkt_->u.ResizeAndFill(n, 1, 0.0);
+  } else {
+    K->ResizeAndFill(n, n, 0.0);
+  }
+  if (!S) S = std::make_unique<V>();
+  S->ResizeAndFill(p, p, 0.0);
+  // At is sized by the factorisations that use it: the diagonal sparse case does not.
+  if (!At) At = std::make_unique<V>();
+  FirstFactorization = true;
+  AllocateWork();
+}
+
+template <typename U, typename V>
+void CCvxSolver<U, V>::AllocateWork() {
+  const int sizes[kRefineCopies] = {n, p, m, n, p, m};
+  for (int i = 0; i < kRefineCopies; ++i) refine_[i].ResizeAndFill(sizes[i], 1, 0.0);
+}
+
+template <typename U, typename V>
+void CCvxSolver<U, V>::SolveKKTRefined(V& bx, V& by, V& bz) {
+  // The right-hand sides stay in bx, by, bz until the end, where the
+  // refined solution replaces them.
+  V& fx = refine_[0];
+  V& fy = refine_[1];
+  V& fz = refine_[2];
+  V& rx = refine_[3];
+  V& ry = refine_[4];
+  V& rz = refine_[5];
+  fx.AssignValues(bx);
+  fy.AssignValues(by);
+  fz.AssignValues(bz);
+  SolveKKT(fx, fy, fz);
+  for (int pass = 0; pass < RefinementSteps; ++pass) {
+    // r := b + (H fx + A^T fy + G^T dz, A fx, G fx - D fz), the residual of
+    // the current solution, with dz = fz ./ d (so G^T dz = Gs^T fz).
+    rx.AssignValues(bx);
+    ry.AssignValues(by);
+    rz.AssignValues(bz);
+    AddHessianProduct(fx, rx);
+    MulAt(fy, rx, 1.0, 1.0);
+    MulGst(fz, rx, 1.0, 1.0);
+    MulA(fx, ry, 1.0, 1.0);
+    MulG(fx, rz, 1.0, 1.0);
+    for (int i = 0; i < m; ++i) rz[i] -= d[i] * fz[i];
+    SolveKKT(rx, ry, rz);
+    fx.Add(rx);
+    fy.Add(ry);
+    fz.Add(rz);
+  }
+  bx.AssignValues(fx);
+  by.AssignValues(fy);
+  bz.AssignValues(fz);
+}
+
+template <typename U, typename V>
+void CCvxSolver<U, V>::MulG(const V& xv, V& yv, double alpha, double beta) const {
+  if constexpr (kSparse<U>)
+    detail::MulSparse(G, xv.GetData(), yv.GetData(), false, alpha, beta);
+  else
+    detail::MulDense(G, xv.GetData(), yv.GetData(), false, alpha, beta);
+}
+
+template <typename U, typename V>
+void CCvxSolver<U, V>::MulGt(const V& xv, V& yv, double alpha, double beta) const {
+  if constexpr (kSparse<U>)
+    detail::MulSparse(G, xv.GetData(), yv.GetData(), true, alpha, beta);
+  else
+    detail::MulDense(G, xv.GetData(), yv.GetData(), true, alpha, beta);
+}
+
+template <typename U, typename V>
+void CCvxSolver<U, V>::MulGs(const V& xv, V& yv, double alpha, double beta) const {
+  if constexpr (kSparse<U>)
+    detail::MulSparse(Gs, xv.GetData(), yv.GetData(), false, alpha, beta);
+  else
+    detail::MulDense(Gs, xv.GetData(), yv.GetData(), false, alpha, beta);
+}
+
+template <typename U, typename V>
+void CCvxSolver<U, V>::MulGst(const V& xv, V& yv, double alpha, double beta) const {
+  if constexpr (kSparse<U>)
+    detail::MulSparse(Gs, xv.GetData(), yv.GetData(), true, alpha, beta);
+  else
+    detail::MulDense(Gs, xv.GetData(), yv.GetData(), true, alpha, beta);
+}
+
+template <typename U, typename V>
+void CCvxSolver<U, V>::MulA(const V& xv, V& yv, double alpha, double beta) const {
+  if constexpr (kSparse<U>)
+    if (kkt_->mirror.sparse) return kkt_->mirror.Mul(xv.GetData(), yv.GetData(), alpha, beta);
+  detail::MulDense(A, xv.GetData(), yv.GetData(), false, alpha, beta);
+}
+
+template <typename U, typename V>
+void CCvxSolver<U, V>::MulAt(const V& xv, V& yv, double alpha, double beta) const {
+  if constexpr (kSparse<U>)
+    if (kkt_->mirror.sparse) return kkt_->mirror.MulT(xv.GetData(), yv.GetData(), alpha, beta);
+  detail::MulDense(A, xv.GetData(), yv.GetData(), true, alpha, beta);
+}
+
+template <typename U, typename V>
+void CCvxSolver<U, V>::UpdateAMirror() {
+  if constexpr (kSparse<U>) kkt_->mirror.Build(A);
+}
+
+template <typename U, typename V>
+void CCvxSolver<U, V>::AddToK(const MatrixCCS<double>& H, double scale, std::vector<int>& slot, long& stamp) {
+  if constexpr (kSparse<U>) {
+    const int* cs = H.GetColStarts();
+    const int* ri = H.GetRowIndices();
+    const double* hv = H.GetValues();
+    if (stamp != kkt_->stamp) {
+      bool missing = false;
+      slot.assign(H.GetNumberOfElements(), -1);
+      for (int j = 0; j < H.GetCols(); ++j)
+        for (int e = cs[j]; e < cs[j + 1]; ++e)
+          if (ri[e] >= j && (slot[e] = detail::FindEntry(*K, ri[e], j)) < 0) missing = true;
+      if (missing) {
+        detail::MergePattern(*K, cs, ri);
+        ++kkt_->stamp;
+        for (int j = 0; j < H.GetCols(); ++j)
+          for (int e = cs[j]; e < cs[j + 1]; ++e)
+            if (ri[e] >= j) slot[e] = detail::FindEntry(*K, ri[e], j);
+      }
+      stamp = kkt_->stamp;
+    }
+    double* kv = K->GetValues();
+    const int count = H.GetNumberOfElements();
+    for (int e = 0; e < count; ++e)
+      if (slot[e] >= 0) kv[slot[e]] += scale * hv[e];
+  }
+}
+
+template <typename U, typename V>
+void CCvxSolver<U, V>::AddDiagonalToK(const double* diag, std::vector<int>& slot, long& stamp) {
+  if constexpr (kSparse<U>) {
+    if (stamp != kkt_->stamp) {
+      slot.assign(n, -1);
+      bool missing = false;
+      for (int j = 0; j < n; ++j)
+        if ((slot[j] = detail::FindEntry(*K, j, j)) < 0) missing = true;
+      if (missing) {
+        std::vector<int> starts(n + 1), rows(n);
+        for (int j = 0; j < n; ++j) {
+          starts[j + 1] = j + 1;
+          rows[j] = j;
+        }
+        detail::MergePattern(*K, starts.data(), rows.data());
+        ++kkt_->stamp;
+        for (int j = 0; j < n; ++j) slot[j] = detail::FindEntry(*K, j, j);
+      }
+      stamp = kkt_->stamp;
+    }
+    double* kv = K->GetValues();
+    for (int j = 0; j < n; ++j) kv[slot[j]] += diag[j];
+  }
+}
+
+template class CCvxSolver<MatrixCCS<double>, MatrixFC<double>>;
+template class CCvxSolver<MatrixFC<double>, MatrixFC<double>>;
+
+}  // namespace AMath::Opt

@@ -1,0 +1,129 @@
+// The KKT machinery of the sparse instance: K = Gs^T Gs + H (+ A^T A) in
+// its lower triangle, assembled by a plan made once per pattern, factorised
+// by CHOLMOD, the own LDL, or directly when it is diagonal (bound rows and a
+// diagonal Hessian, the muscle-recruitment case); S = A K^-1 A^T dense.
+#include <cstring>
+
+#include "math/opt/CvxKernels.h"
+#include "math/opt/CvxSolver.h"
+
+namespace AMath::Opt {
+
+using LinAlg::MatrixCCS;
+using LinAlg::MatrixFC;
+
+namespace {
+
+/// K := K + A^T A on K's full lower triangle; the values of A^T A are kept
+/// in `ata` (slot order) until A or the pattern changes.
+void AddGramOfA(const MatrixFC<double>& A, MatrixCCS<double>& K, std::vector<double>& ata) {
+  const int n = K.GetCols();
+  if (ata.size() != static_cast<size_t>(K.GetNumberOfElements())) {
+    MatrixFC<double> full(n, n, 0.0);
+    A.Syrk(full, 'T', 1.0, 0.0, 'L');
+    ata.resize(K.GetNumberOfElements());
+    for (int j = 0; j < n; ++j)
+      for (int e = K.GetColStarts()[j]; e < K.GetColStarts()[j + 1]; ++e) ata[e] = full(K.GetRowIndices()[e], j);
+  }
+  double* kv = K.GetValues();
+  for (size_t e = 0; e < ata.size(); ++e) kv[e] += ata[e];
+}
+
+}  // namespace
+
+template <>
+int SparseCvx::FactorKKT() {
+  detail::SparseKKT& kkt = *kkt_;
+  const int* rows = G.GetRowIndices();
+  const double* gv = G.GetValues();
+  double* gsv = Gs.GetValues();
+  detail::Reciprocals(d.GetData(), m, dinv.GetData());
+  for (int e = 0; e < G.GetNumberOfElements(); ++e) gsv[e] = gv[e] * dinv[rows[e]];
+
+  if (FirstFactorization) {
+    detail::BuildGramPattern(G, *K);
+    ++kkt.stamp;
+    kkt.ata.clear();
+  }
+  if (kkt.planStamp != kkt.stamp) {
+    kkt.plan.Build(G, *K);
+    kkt.planStamp = kkt.stamp;
+  }
+  kkt.plan.Assemble(Gs, *K);
+  AddHessian(*K);
+  if (Regularized) {
+    if (K->GetNumberOfElements() != n * (n + 1) / 2) {
+      detail::ExpandToLowerTriangle(*K);
+      ++kkt.stamp;
+      kkt.ata.clear();
+    }
+    AddGramOfA(A, *K, kkt.ata);
+  }
+  // A pattern grown by the Hessian or A^T A: the plan follows (the values
+  // assembled above stay valid, they only moved).
+  if (kkt.planStamp != kkt.stamp) {
+    kkt.plan.Build(G, *K);
+    kkt.planStamp = kkt.stamp;
+  }
+
+  try {
+    if (kkt.factor && kkt.factorStamp != kkt.stamp && !kkt.factor->HasPatternOf(*K)) kkt.factor.reset();
+    kkt.factorStamp = kkt.stamp;
+    if (!kkt.factor) kkt.factor = std::make_unique<detail::KFactor>(*K, FactorizationOption);
+    kkt.factor->Factorize(*K);
+  } catch (const t_ErrVal&) {
+    if (!FirstFactorization) return -1;
+    Regularized = true;
+    FirstFactorization = false;
+    kkt.factor.reset();
+    return FactorKKT();
+  }
+  FirstFactorization = false;
+
+  if (p == 0) return 0;
+  if (kkt.factor->IsDiagonal() && kkt.mirror.sparse) {
+    kkt.mirror.WeightedGram(kkt.factor->GetInverseDiagonal().data(), S->GetData());
+  } else {
+    // At := A^T, then the half solve, so At^T At = A K^-1 A^T.
+    MatrixFC<double>& at = *At;
+    at.SetSize(n, p);
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < p; ++i) at(j, i) = A(i, j);
+    kkt.factor->HalfSolve(at);
+    at.Syrk(*S, 'T', 1.0, 0.0, 'L');
+  }
+  return detail::SmallCholesky(*S) ? 0 : -1;
+}
+
+template <>
+void SparseCvx::SolveKKT(MatrixFC<double>& bx, MatrixFC<double>& by, MatrixFC<double>& bz) {
+  detail::KFactor& factor = *kkt_->factor;
+  for (int i = 0; i < m; ++i) bz[i] *= dinv[i];
+  MulGst(bz, bx, 1.0, 1.0);
+  if (Regularized) MulAt(by, bx, 1.0, 1.0);
+  if (factor.IsDiagonal() && (p == 0 || kkt_->mirror.sparse)) {
+    // K^-1 is a scaling: its solves fuse with the products by A.
+    const double* kinv = factor.GetInverseDiagonal().data();
+    if (p > 0) {
+      kkt_->mirror.SubtractMulScaled(bx.GetData(), kinv, by.GetData());
+      detail::SmallCholeskySolve(*S, by.GetData());
+      kkt_->mirror.NegateAddMulTScaled(by.GetData(), kinv, bx.GetData());
+    } else {
+      for (int j = 0; j < n; ++j) bx[j] = -bx[j] * kinv[j];
+    }
+  } else {
+    MatrixFC<double>& u = kkt_->u;
+    if (p > 0) {
+      u.AssignValues(bx);
+      factor.Solve(u);
+      MulA(u, by, -1.0, 1.0);
+      detail::SmallCholeskySolve(*S, by.GetData());
+      MulAt(by, bx, 1.0, 1.0);
+    }
+    bx.Scale(-1.0);
+    factor.Solve(bx);
+  }
+  MulGs(bx, bz, 1.0, 1.0);
+}
+
+}  // namespace AMath::Opt

@@ -1,0 +1,291 @@
+#include "math/opt/NonlinearSolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include "math/opt/CvxKernels.h"
+#include "math/opt/SolverErrVal.h"
+
+namespace AMath::Opt {
+
+using LinAlg::MatrixCCS;
+using LinAlg::MatrixFC;
+
+/// The vectors of one iteration, sized with the problem so that the loop
+/// never allocates.
+template <typename U, typename V>
+struct CNonlinearSolver<U, V>::Work {
+  V rx, ry, rz;     // residuals
+  V dx, dy, dz, ds;  // predictor directions
+  V cx, cy, cz;     // corrector right-hand sides and directions
+  V cs;             // corrector slack direction
+  V czu;            // corrector dz, unscaled
+  V zinv;           // 1 / z
+
+  void Size(int m, int n, int p) {
+    for (V* v : {&rx, &dx, &cx}) v->ResizeAndFill(n, 1, 0.0);
+    for (V* v : {&ry, &dy, &cy}) v->ResizeAndFill(p, 1, 0.0);
+    for (V* v : {&rz, &dz, &ds, &cz, &cs, &czu, &zinv}) v->ResizeAndFill(m, 1, 0.0);
+  }
+};
+
+namespace {
+
+double MaxAbsOf(const MatrixFC<double>& v) { return LinAlg::MaxAbs(v.GetData(), v.GetNumberOfElements()); }
+
+}  // namespace
+
+template <typename U, typename V>
+CNonlinearSolver<U, V>::CNonlinearSolver(const U& G, const V& h, const V& A, const V& b)
+    : CCvxSolver<U, V>(G, h, A, b), work_(std::make_unique<Work>()) {
+  Reset(true);
+}
+
+template <typename U, typename V>
+CNonlinearSolver<U, V>::~CNonlinearSolver() = default;
+
+template <typename U, typename V>
+void CNonlinearSolver<U, V>::Reset(bool) {
+  CCvxSolver<U, V>::Reset(true);
+  xs.ResizeAndFill(this->n, 1, 0.0);
+  ys.ResizeAndFill(this->p, 1, 0.0);
+  zs.ResizeAndFill(this->m, 1, 0.0);
+  ss.ResizeAndFill(this->m, 1, 0.0);
+  if (work_) work_->Size(this->m, this->n, this->p);
+}
+
+template <typename U, typename V>
+t_ErrVal CNonlinearSolver<U, V>::solve() {
+  return solve(0);
+}
+
+template <typename U, typename V>
+void CNonlinearSolver<U, V>::EvaluateResiduals(V& rx, V& ry, V& rz) {
+  rx.Fill(0.0);
+  this->AddGradient(rx);
+  this->MulGt(this->z, rx, 1.0, 1.0);
+  this->MulAt(this->y, rx, 1.0, 1.0);
+  ry.AssignValues(this->b);
+  this->MulA(this->x, ry, 1.0, -1.0);
+  rz.AssignValues(this->s);
+  rz.Subtract(this->h);
+  this->MulG(this->x, rz, 1.0, 1.0);
+}
+
+template <typename U, typename V>
+bool CNonlinearSolver<U, V>::Converged(double pres, double dres, double gap, double pcost, double dcost,
+                                       double scale) const {
+  if (!(pres < this->PrimalTol * scale && dres < this->DualTol * scale)) return false;
+  return gap < this->AbsGapTol * scale || (pcost < 0.0 && -gap / pcost < this->RelGapTol * scale) ||
+         (dcost > 0.0 && gap / dcost < this->RelGapTol * scale);
+}
+
+template <typename U, typename V>
+const t_ErrVal& CNonlinearSolver<U, V>::CannotBacktrack() const {
+  return std::is_same_v<U, MatrixCCS<double>> ? SolverErr::NlpSparseCannotBacktrack()
+                                               : SolverErr::NlpDenseCannotBacktrack();
+}
+
+template <typename U, typename V>
+const t_ErrVal& CNonlinearSolver<U, V>::MaxLineSearch() const {
+  return std::is_same_v<U, MatrixCCS<double>> ? SolverErr::NlpSparseMaxLineSearch()
+                                               : SolverErr::NlpDenseMaxLineSearch();
+}
+
+template <typename U, typename V>
+bool CNonlinearSolver<U, V>::BacktrackIntoDomain(const V& dx, double& step) {
+  V& x = this->x;
+  xs.AssignValues(x);
+  bool inside = false;
+  for (int trial = 0; trial < MaxLineSearchSteps; ++trial) {
+    x.AssignValues(xs);
+    dx.Axpy(x, step);
+    // A NaN value stops the halving as well: only +infinity means outside.
+    if (ObjectiveValue() != std::numeric_limits<double>::infinity()) {
+      inside = true;
+      break;
+    }
+    step *= 0.5;
+  }
+  x.AssignValues(xs);
+  return inside;
+}
+
+template <typename U, typename V>
+bool CNonlinearSolver<U, V>::BacktrackOnMerit(const V& dx, const V& dy, const V& dz, const V& ds, double& step,
+                                              double phi0, double slope) {
+  Work& wk = *work_;
+  ys.AssignValues(this->y);
+  zs.AssignValues(this->z);
+  ss.AssignValues(this->s);
+  bool accepted = false;
+  for (int trial = 0; trial < MaxLineSearchSteps; ++trial) {
+    this->x.AssignValues(xs);
+    this->y.AssignValues(ys);
+    this->z.AssignValues(zs);
+    this->s.AssignValues(ss);
+    dx.Axpy(this->x, step);
+    dy.Axpy(this->y, step);
+    dz.Axpy(this->z, step);
+    ds.Axpy(this->s, step);
+    EvaluateResiduals(wk.rx, wk.ry, wk.rz);
+    const double phi = wx_ * detail::Norm2(wk.rx) + wg_ * this->s.Dot(this->z);
+    if ((1.0 - 0.01 * slope * step) * phi0 > phi) {
+      accepted = true;
+      break;
+    }
+    step *= 0.5;
+  }
+  this->x.AssignValues(xs);
+  this->y.AssignValues(ys);
+  this->z.AssignValues(zs);
+  this->s.AssignValues(ss);
+  EvaluateResiduals(wk.rx, wk.ry, wk.rz);
+  return accepted;
+}
+
+template <typename U, typename V>
+t_ErrVal CNonlinearSolver<U, V>::solve(int mode) {
+  std::unique_ptr<LogStream> log = this->OpenIterationLog();
+  t_ErrVal& status = this->Status;
+  if (this->x.GetNumberOfElements() == 0) return status = t_ErrVal();
+  const int m = this->m;
+  V &x = this->x, &y = this->y, &z = this->z, &s = this->s, &d = this->d;
+  Work& wk = *work_;
+  V &rx = wk.rx, &ry = wk.ry, &rz = wk.rz;
+  if (log) *log << "CNonlinearSolver<U,V>::solve(..)\n     pcost      dcost      gap      pres     dres\n";
+  EvaluateResiduals(rx, ry, rz);
+  const double rx0 = std::max(1.0, detail::Norm2(rx)), ry0 = std::max(1.0, detail::Norm2(ry)), rz0 = std::max(1.0, detail::Norm2(rz));
+  wx_ = 0.5 / rx0;
+  wg_ = 0.5 / s.Dot(z);
+  if (this->MaxIterations < 1) return status = SolverErr::CvxMaxIterations();
+
+  for (int k = 0; k < this->MaxIterations; ++k) {
+    this->IterationIndex = k;
+    EvaluateResiduals(rx, ry, rz);
+    const double nx = detail::Norm2(rx);
+    const double gap = s.Dot(z);
+    const double pcost = ObjectiveValue();
+    const double dcost = pcost + y.Dot(ry) + z.Dot(rz) - gap;
+    double pres = std::max(detail::Norm2(rz) / rz0, detail::Norm2(ry) / ry0);
+    double dres = nx / rx0;
+    if (log) {
+      const double narrow[] = {gap, pres, dres};
+      *log << detail::FormatIterationLine(k, pcost, dcost, narrow, 3);
+    }
+    if (mode == 1) {
+      pres = std::max(detail::Norm2(rz), detail::Norm2(ry));
+      dres = nx;
+    } else if (mode == 2) {
+      pres = std::max(MaxAbsOf(rz), MaxAbsOf(ry));
+      dres = MaxAbsOf(rx);
+    }
+    if (Converged(pres, dres, gap, pcost, dcost, 1.0)) return status = t_ErrVal();
+
+    if (!detail::Scaling(s.GetData(), z.GetData(), m, d.GetData(), nullptr))
+      return status = SolverErr::CvxUnspecifiedError();
+    if (this->FactorKKT() != 0)
+      return status = Converged(pres, dres, gap, pcost, dcost, 1000.0) ? SolverErr::CvxNearlyOptimal()
+                                                                       : SolverErr::CvxSingularKKT();
+
+    // Predictor (affine scaling) direction.
+    wk.dx.AssignValues(rx);
+    wk.dy.AssignValues(ry);
+    for (int i = 0; i < m; ++i) wk.dz[i] = rz[i] - s[i];
+    this->SolveKKTRefined(wk.dx, wk.dy, wk.dz);
+    const V& dinv = this->dinv;
+    for (int i = 0; i < m; ++i) {
+      wk.ds[i] = -(s[i] + d[i] * wk.dz[i]);
+      wk.dz[i] *= dinv[i];
+    }
+    double alpha = detail::MaxStep(s.GetData(), wk.ds.GetData(), m, 1.0);
+    alpha = detail::MaxStep(z.GetData(), wk.dz.GetData(), m, alpha);
+    if (!BacktrackIntoDomain(wk.dx, alpha)) return status = CannotBacktrack();
+    const double phi0 = wx_ * nx + wg_ * gap;
+    if (MeritLineSearch && !BacktrackOnMerit(wk.dx, wk.dy, wk.dz, wk.ds, alpha, phi0, 1.0))
+      return status = MaxLineSearch();
+
+    // Centring.
+    double gapA = 0.0;
+    for (int i = 0; i < m; ++i) gapA += (z[i] + alpha * wk.dz[i]) * (s[i] + alpha * wk.ds[i]);
+    double sigma = std::pow(gapA / gap, 3);
+    if (MeritLineSearch) sigma = std::min(sigma, 0.5 * gapA / gap);
+    const double mu = gap / m;
+    detail::Reciprocals(z.GetData(), m, wk.zinv.GetData());
+    const double* zinv = wk.zinv.GetData();
+
+    // Corrector.
+    const double keep = MeritLineSearch ? 1.0 - sigma : 1.0;
+    for (int i = 0; i < this->n; ++i) wk.cx[i] = keep * rx[i];
+    for (int i = 0; i < this->p; ++i) wk.cy[i] = keep * ry[i];
+    for (int i = 0; i < m; ++i)
+      wk.cz[i] = MeritLineSearch ? sigma * mu * zinv[i] + (1.0 - sigma) * rz[i] - s[i]
+                                 : sigma * mu * zinv[i] + rz[i] - s[i] - wk.dz[i] * wk.ds[i] * zinv[i];
+    this->SolveKKTRefined(wk.cx, wk.cy, wk.cz);
+    for (int i = 0; i < m; ++i) {
+      wk.cs[i] = sigma * mu * zinv[i] - (wk.cz[i] * d[i] + s[i]);
+      if (!MeritLineSearch) wk.cs[i] -= wk.dz[i] * wk.ds[i] * zinv[i];
+      wk.czu[i] = wk.cz[i] * dinv[i];
+    }
+    double beta = detail::MaxStep(s.GetData(), wk.cs.GetData(), m, 1.0);
+    beta = 0.99 * detail::MaxStep(z.GetData(), wk.czu.GetData(), m, beta);
+    if (!BacktrackIntoDomain(wk.cx, beta)) return status = CannotBacktrack();
+    if (MeritLineSearch && !BacktrackOnMerit(wk.cx, wk.cy, wk.czu, wk.cs, beta, phi0, 1.0 - sigma))
+      return status = MaxLineSearch();
+
+    wk.cx.Axpy(x, beta);
+    wk.cy.Axpy(y, beta);
+    wk.czu.Axpy(z, beta);
+    wk.cs.Axpy(s, beta);
+  }
+  return status = SolverErr::CvxMaxIterations();
+}
+
+template <typename U, typename V>
+t_ErrVal CNonlinearSolver<U, V>::SolveWithToleranceLoop(int mode) {
+  const t_ErrVal first = solve(mode);
+  if (!first.IsEmpty()) return first;
+  const V xr(this->x);
+  V difference(this->n, 1, 0.0);
+  std::ostream& out = this->Out();
+  for (const double factor : {0.1, 10.0}) {
+    double accumulated[4] = {1.0, 1.0, 1.0, 1.0};
+    for (int round = 0; round < 3; ++round) {
+      Reset(false);
+      this->AbsGapTol *= factor;
+      this->DualTol *= factor;
+      this->PrimalTol *= factor;
+      this->RelGapTol *= factor;
+      for (double& a : accumulated) a *= factor;
+      const t_ErrVal again = solve(mode);
+      if (!again.IsEmpty()) {
+        out << "1" << std::endl;
+        continue;
+      }
+      difference.AssignValues(xr);
+      difference.Subtract(this->x);
+      out << "for tol change ";
+      for (const double a : accumulated) out << a << ";";
+      out << "( " << this->AbsGapTol << ", " << this->DualTol << ", " << this->PrimalTol << ", " << this->RelGapTol
+          << ") "
+          << ": 2-err=" << difference.Nrm2() << ", maxerr=" << MaxAbsOf(difference)
+          << ", iter: " << this->IterationIndex << std::endl;
+    }
+    for (int round = 0; round < 3; ++round) {
+      this->AbsGapTol /= factor;
+      this->DualTol /= factor;
+      this->PrimalTol /= factor;
+      this->RelGapTol /= factor;
+    }
+  }
+  out << "solve done" << std::endl;
+  this->x.AssignValues(xr);
+  return first;
+}
+
+template class CNonlinearSolver<MatrixCCS<double>, MatrixFC<double>>;
+template class CNonlinearSolver<MatrixFC<double>, MatrixFC<double>>;
+
+}  // namespace AMath::Opt

@@ -1,0 +1,77 @@
+#pragma once
+/// The primal-dual interior-point solver for a convex, twice differentiable
+/// objective under G x + s = h, s >= 0 and A x = b: a Mehrotra-type
+/// predictor-corrector iteration with backtracking into the objective's
+/// domain and, optionally, on a merit function. The objective is abstract;
+/// math/opt/NonlinearObjectives.h completes it (quadratic, constant-KKT
+/// quadratic, power).
+///
+/// Use: construct an objective class, optionally set the tolerances,
+/// MaxIterations, RefinementSteps, FactorizationOption and MeritLineSearch,
+/// call solve, read Status (or the returned value), then x, y, z, s.
+/// "nearly optimal solution found" counts as success for every caller.
+/// A t_ErrVal thrown by a factorisation back end while solving a KKT
+/// system leaves solve as an exception.
+
+#include "math/opt/CvxSolver.h"
+
+namespace AMath::Opt {
+
+template <typename U, typename V>
+class CNonlinearSolver : public CCvxSolver<U, V> {
+ public:
+  CNonlinearSolver(const U& G, const V& h, const V& A, const V& b);
+  ~CNonlinearSolver() override;
+
+  /// The base reset with true whatever the argument, then the saved
+  /// vectors are zeroed.
+  void Reset(bool reinitialise) override;
+  /// solve (0).
+  t_ErrVal solve() override;
+  /// The iteration with stopping mode 0 (residuals relative to their start
+  /// values), 1 (Euclidean norms) or 2 (largest entries).
+  virtual t_ErrVal solve(int mode);
+  /// Diagnostic: solves, then re-solves with the four tolerances 0.1, 0.01,
+  /// 0.001 and 10, 100, 1000 times as large, logging how far each solution
+  /// lies from the first; returns the first status and restores its x.
+  virtual t_ErrVal SolveWithToleranceLoop(int mode);
+  /// f at the current x; +infinity marks a point outside the domain.
+  virtual double ObjectiveValue() = 0;
+
+  /// rx := grad f + G^T z + A^T y, ry := A x - b, rz := G x + s - h.
+  void EvaluateResiduals(V& rx, V& ry, V& rz);
+
+  int MaxLineSearchSteps = 20;
+  /// Merit-function backtracking with the alternative centring and
+  /// right-hand sides.
+  bool MeritLineSearch = false;
+
+ protected:
+  V xs;
+  V ys;
+  V zs;
+  V ss;
+
+ private:
+  struct Work;
+  /// The stopping test on given measures (tolerances scaled by `scale`).
+  bool Converged(double pres, double dres, double gap, double pcost, double dcost, double scale) const;
+  /// x := xs + step dx until f(x) is finite; false after MaxLineSearchSteps
+  /// infinite values. x is restored to xs either way.
+  bool BacktrackIntoDomain(const V& dx, double& step);
+  /// Merit backtracking along (dx, dy, dz, ds); false without acceptance.
+  /// The iterate and the residuals are restored afterwards.
+  bool BacktrackOnMerit(const V& dx, const V& dy, const V& dz, const V& ds, double& step, double phi0,
+                        double slope);
+  const t_ErrVal& CannotBacktrack() const;
+  const t_ErrVal& MaxLineSearch() const;
+
+  std::unique_ptr<Work> work_;
+  double wx_ = 0.0;
+  double wg_ = 0.0;
+};
+
+extern template class CNonlinearSolver<LinAlg::MatrixCCS<double>, LinAlg::MatrixFC<double>>;
+extern template class CNonlinearSolver<LinAlg::MatrixFC<double>, LinAlg::MatrixFC<double>>;
+
+}  // namespace AMath::Opt

@@ -1,0 +1,204 @@
+#include "math/opt/NonlinearSolverQPConst.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "math/opt/CvxKernels.h"
+#include "math/opt/SolverErrVal.h"
+
+namespace AMath::Opt {
+
+using LinAlg::MatrixCCS;
+using LinAlg::MatrixFC;
+
+namespace {
+
+template <typename U>
+constexpr bool kSparse = std::is_same_v<U, MatrixCCS<double>>;
+
+/// Both triangles of a symmetric matrix given by its lower one, rows
+/// ascending: UMFPACK factorises the matrix as stored.
+MatrixCCS<double> FullSymmetric(const MatrixCCS<double>& L) {
+  const int n = L.GetCols();
+  const int* cs = L.GetColStarts();
+  const int* ri = L.GetRowIndices();
+  const double* v = L.GetValues();
+  std::vector<std::vector<std::pair<int, double>>> columns(n);
+  for (int j = 0; j < n; ++j)
+    for (int e = cs[j]; e < cs[j + 1]; ++e) {
+      if (ri[e] < j) continue;
+      columns[j].emplace_back(ri[e], v[e]);
+      if (ri[e] != j) columns[ri[e]].emplace_back(j, v[e]);
+    }
+  std::vector<int> starts(n + 1, 0), rows;
+  std::vector<double> values;
+  for (int j = 0; j < n; ++j) {
+    std::sort(columns[j].begin(), columns[j].end());
+    for (const auto& [r, value] : columns[j]) {
+      rows.push_back(r);
+      values.push_back(value);
+    }
+    starts[j + 1] = static_cast<int>(rows.size());
+  }
+  return MatrixCCS<double>(n, n, starts[n], starts.data(), rows.data(), values.data());
+}
+
+bool SamePattern(const MatrixCCS<double>& a, const MatrixCCS<double>& b) {
+  if (a.GetRows() != b.GetRows() || a.GetCols() != b.GetCols() || a.GetNumberOfElements() != b.GetNumberOfElements())
+    return false;
+  return std::equal(a.GetColStarts(), a.GetColStarts() + a.GetCols() + 1, b.GetColStarts()) &&
+         std::equal(a.GetRowIndices(), a.GetRowIndices() + a.GetNumberOfElements(), b.GetRowIndices());
+}
+
+}  // namespace
+
+template <typename U, typename V>
+CNonlinearSolver_QP_const<U, V>::CNonlinearSolver_QP_const(const U& H, const V& c, const U& G, const V& h,
+                                                           const V& A, const V& b, int kktMode)
+    : CNonlinearSolver_QP<U, V>(H, c, G, h, A, b), KKTMode(kktMode), M(this->m, this->m, 0.0),
+      HG(this->n, this->m, 0.0) {
+  if (KKTMode != 0) {
+    Hinv.ResizeAndFill(this->n, this->n, 0.0);
+    for (int i = 0; i < this->n; ++i) Hinv(i, i) = 1.0;
+  }
+  if constexpr (kSparse<U>) {
+    FactorizeSparseH();
+  } else if (KKTMode != 0) {
+    try {
+      const MatrixCCS<double> sparseH(H);
+      factorH = std::make_unique<CHOLMOD::FactorObject>(sparseH);
+      factorH->Factorize(sparseH);
+    } catch (const t_ErrVal&) {
+      throw t_ErrVal(SolverErr::KKTUnableToFactorize());
+    }
+  }
+}
+
+template <typename U, typename V>
+CNonlinearSolver_QP_const<U, V>::~CNonlinearSolver_QP_const() = default;
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::FactorizeSparseH() {
+  if constexpr (kSparse<U>) {
+    const U& H = this->H;
+    try {
+      factorH = std::make_unique<CHOLMOD::FactorObject>(H);
+      factorH->Factorize(H);
+      if (KKTMode != 0) factorH->Solve(Hinv, 0);
+    } catch (const t_ErrVal&) {
+      // Not positive definite for CHOLMOD: an LU of the whole matrix. The
+      // failed Cholesky factor stays, so mode 1 fails at its first use.
+      const MatrixCCS<double> full = FullSymmetric(H);
+      UMFPACK::FactorObject lu(full);
+      t_ErrVal status = lu.GetStatus();
+      if (status.IsEmpty()) status = lu.Factorize(full);
+      if (status.IsEmpty() && KKTMode != 0) {
+        MatrixFC<double> identity(this->n, this->n, 0.0);
+        for (int i = 0; i < this->n; ++i) identity(i, i) = 1.0;
+        status = lu.Solve(full, Hinv, identity);
+      }
+      // Mode 0 never uses the factor; modes 1 and 2 cannot do without it.
+      if (!status.IsEmpty() && KKTMode != 0) throw t_ErrVal(SolverErr::KKTUnableToFactorize());
+    }
+  }
+}
+
+template <typename U, typename V>
+int CNonlinearSolver_QP_const<U, V>::FactorKKT() {
+  if constexpr (kSparse<U>) {
+    if (KKTMode != 0) {
+      U& Gs = this->Gs;
+      const int* rows = this->G.GetRowIndices();
+      const double* gv = this->G.GetValues();
+      double* gsv = Gs.GetValues();
+      detail::Reciprocals(this->d.GetData(), this->m, this->dinv.GetData());
+      for (int e = 0; e < this->G.GetNumberOfElements(); ++e) gsv[e] = gv[e] * this->dinv[rows[e]];
+      if (KKTMode == 1) {
+        if (!factorH) throw t_ErrVal(Err::SingularMatrix());
+        HG.Fill(0.0);
+        for (int j = 0; j < Gs.GetCols(); ++j)
+          for (int e = Gs.GetColStarts()[j]; e < Gs.GetColStarts()[j + 1]; ++e) HG(j, Gs.GetRowIndices()[e]) = gsv[e];
+        factorH->Solve(HG, 0);
+      } else {
+        Hinv.GemmSparseRight(Gs, HG, 'N', 'T', 1.0, 0.0);
+      }
+      Gs.Gemm(HG, M, 'N', 'N', 1.0, 0.0);
+      for (int i = 0; i < this->m; ++i) M(i, i) += 1.0;
+      return detail::SmallCholesky(M) ? 0 : -1;
+    }
+  }
+  return CCvxSolver<U, V>::FactorKKT();
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::SolveKKT(V& bx, V& by, V& bz) {
+  if constexpr (kSparse<U>) {
+    if (KKTMode != 0) {
+      for (int i = 0; i < this->m; ++i) bz[i] *= this->dinv[i];
+      HG.Gemv(bx, bz, 'T', -1.0, 1.0);
+      detail::SmallCholeskySolve(M, bz.GetData());
+      this->MulGst(bz, bx, 1.0, 1.0);
+      bx.Scale(-1.0);
+      if (KKTMode == 1) {
+        factorH->Solve(bx, 0);
+      } else {
+        Hinv.Gemv(bx, this->w, 'N', 1.0, 0.0);
+        bx.AssignValues(this->w);
+      }
+      return;
+    }
+  }
+  CCvxSolver<U, V>::SolveKKT(bx, by, bz);
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::SetSparseMatrix(const U& newG, const V& newH) {
+  bool keep = newG.GetRows() == this->m && newG.GetCols() == this->n;
+  if constexpr (kSparse<U>) keep = keep && SamePattern(newG, this->G);
+  if (keep) {
+    if constexpr (kSparse<U>) {
+      const size_t bytes = sizeof(double) * newG.GetNumberOfElements();
+      std::memcpy(this->G.GetValues(), newG.GetValues(), bytes);
+      std::memcpy(this->Gs.GetValues(), newG.GetValues(), bytes);
+    } else {
+      this->G.AssignValues(newG);
+      this->Gs.AssignValues(newG);
+    }
+  } else {
+    this->n = newG.GetCols();
+    this->m = newG.GetRows();
+    M.ResizeAndFill(this->m, this->m, 0.0);
+    HG.ResizeAndFill(this->n, this->m, 0.0);
+    this->G = newG;
+    this->Gs = newG;
+  }
+  this->h.CopyFrom(newH);
+  this->Reset(true);
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::SetDenseMatrix(const V& newA, const V& newB) {
+  if (newA.GetRows() == this->p && newA.GetCols() == this->n) {
+    this->A.AssignValues(newA);
+  } else {
+    this->n = newA.GetCols();
+    this->p = newA.GetRows();
+    this->A = newA;
+  }
+  this->b.CopyFrom(newB);
+  this->UpdateAMirror();
+  this->Reset(true);
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::SetCostVector(const V& cost) {
+  this->c.AssignValues(cost);
+  this->Reset(true);
+}
+
+template class CNonlinearSolver_QP_const<MatrixCCS<double>, MatrixFC<double>>;
+template class CNonlinearSolver_QP_const<MatrixFC<double>, MatrixFC<double>>;
+
+}  // namespace AMath::Opt

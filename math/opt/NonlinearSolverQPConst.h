@@ -1,0 +1,59 @@
+#pragma once
+/// The quadratic interior-point solver whose Hessian H is factorised once,
+/// at construction, and whose G, h, A, b and c can be replaced between
+/// solves: the wrapping sheets keep one across steps. KKT mode 0 solves
+/// with the general elimination of CCvxSolver; modes 1 (sparse factor of H)
+/// and 2 (dense inverse of H) eliminate through the m x m matrix
+/// I + Gs H^-1 Gs^T and serve problems without equality rows only. The
+/// dense instance always solves with the general dense elimination; its
+/// mode only adds a check that H can be factorised.
+
+#include <memory>
+
+#include "math/SparseFactor.h"
+#include "math/opt/NonlinearObjectives.h"
+
+namespace AMath::Opt {
+
+template <typename U, typename V>
+class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
+ public:
+  /// Throws "Unable to factorize KKT system!" when H cannot be factorised
+  /// and the mode needs its factor (sparse: CHOLMOD, then UMFPACK for
+  /// modes 1 and 2; dense: CHOLMOD when the mode is not 0).
+  CNonlinearSolver_QP_const(const U& H, const V& c, const U& G, const V& h, const V& A, const V& b, int kktMode);
+  ~CNonlinearSolver_QP_const() override;
+
+  int FactorKKT() override;
+  void SolveKKT(V& bx, V& by, V& bz) override;
+
+  /// Replaces G and h; a G of another shape (or, sparse, another pattern)
+  /// replaces the held copies and changes m and n. Ends with Reset (true).
+  void SetSparseMatrix(const U& newG, const V& newH);
+  /// Replaces A and b; another shape changes n and p. Ends with Reset (true).
+  void SetDenseMatrix(const V& newA, const V& newB);
+  /// Copies the cost vector's values into c. Ends with Reset (true).
+  void SetCostVector(const V& cost);
+
+  /// 0: general KKT elimination; 1: with the sparse factor of H; 2: with
+  /// the dense inverse of H.
+  int KKTMode;
+
+ protected:
+  /// Made from H at construction and never refreshed.
+  std::unique_ptr<CHOLMOD::FactorObject> factorH;
+  /// I + Gs H^-1 Gs^T, then its lower Cholesky factor (modes 1 and 2).
+  V M;
+  /// H^-1 Gs^T (modes 1 and 2).
+  V HG;
+  /// H^-1, n x n in modes 1 and 2, empty in mode 0.
+  V Hinv;
+
+ private:
+  void FactorizeSparseH();
+};
+
+extern template class CNonlinearSolver_QP_const<LinAlg::MatrixCCS<double>, LinAlg::MatrixFC<double>>;
+extern template class CNonlinearSolver_QP_const<LinAlg::MatrixFC<double>, LinAlg::MatrixFC<double>>;
+
+}  // namespace AMath::Opt

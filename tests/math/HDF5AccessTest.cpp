@@ -1,0 +1,159 @@
+#include <H5Cpp.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "math/HDF5DataSetObject.h"
+#include "math/HDF5GroupObject.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using AMath::DataIO::CHDF5DataSetObject;
+using AMath::DataIO::CHDF5GroupObject;
+using AMath::DataIO::HDF5Size;
+using osmira::test::TempDir;
+
+class HDF5Access : public testing::Test {
+ protected:
+  std::string File(const char* name) const { return dir_.Path() + "/" + name; }
+  TempDir dir_;
+  CHDF5GroupObject groups_;
+};
+
+TEST_F(HDF5Access, RecreateGroupEmptiesAnExistingGroup) {
+  const std::string file = File("a.h5");
+  H5::Group made = groups_.CreateFile(file, "", "top");
+  ASSERT_GT(made.getId(), 0);
+  made.createGroup("child");
+  made.close();
+  H5::H5File h5(file, H5F_ACC_RDWR);
+  H5::Group again = groups_.RecreateGroup(h5, "", "top");
+  ASSERT_GT(again.getId(), 0);
+  EXPECT_EQ(groups_.GetNumObjects(again), 0u);
+  EXPECT_EQ(groups_.RecreateGroup(h5, "/missing", "x").getId() > 0, false);
+  EXPECT_EQ(groups_.GetErrorText(), "");  // a missing parent is no error
+  EXPECT_FALSE(groups_.GroupExists(h5, "/missing/x"));
+}
+
+TEST_F(HDF5Access, BaseWriteToFileCreatesOrKeeps) {
+  const std::string file = File("b.h5");
+  EXPECT_EQ(groups_.WriteToFile(file, "", "first"), 0);
+  EXPECT_TRUE(groups_.GroupExistsInFile(file, "/first"));
+  EXPECT_EQ(groups_.WriteToFile(file, "", "second"), 0);
+  EXPECT_TRUE(groups_.GroupExistsInFile(file, "/first"));
+  EXPECT_TRUE(groups_.GroupExistsInFile(file, "/second"));
+  EXPECT_FALSE(groups_.ReadFromFile(file, "/first"));
+}
+
+TEST_F(HDF5Access, MembersAreNamedAndKinded) {
+  const std::string file = File("c.h5");
+  H5::Group top = groups_.CreateFile(file, "", "top");
+  top.createGroup("g");
+  const HDF5Size extents[1] = {3};
+  CHDF5DataSetObject data(1, extents, &H5::PredType::NATIVE_DOUBLE);
+  const double values[3] = {1, 2, 3};
+  EXPECT_TRUE(data.CreateAndWrite(top, "d", values));
+  H5::IntType named(H5::PredType::NATIVE_INT);
+  named.commit(top, "t");
+  ASSERT_EQ(groups_.GetNumObjects(top), 3u);
+  std::vector<std::string> kinds;
+  for (uint64_t i = 0; i < 3; ++i) kinds.push_back(groups_.GetObjectName(top, i) + ":" + groups_.GetObjectKind(top, i));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"d:DataSet", "g:Group", "t:"}));
+  top.close();
+  EXPECT_EQ(groups_.GetObjectNameInFile(file, 0), "top");
+}
+
+TEST_F(HDF5Access, FailuresKeepTheLibraryMessage) {
+  EXPECT_EQ(groups_.OpenGroupInFile(File("none.h5"), "/x").getId() > 0, false);
+  EXPECT_NE(groups_.GetErrorText(), "");
+  EXPECT_FALSE(groups_.CanOpenFile(File("none.h5")));
+  EXPECT_FALSE(CHDF5GroupObject::FileExists(File("none.h5")));
+}
+
+TEST_F(HDF5Access, AttributesRoundTrip) {
+  const std::string file = File("d.h5");
+  H5::Group top = groups_.CreateFile(file, "", "top");
+  const std::string text = "Tree";
+  H5::StrType type(H5::PredType::C_S1, text.size());
+  EXPECT_TRUE(groups_.WriteAttribute(top, "FileType", type, text.data()));
+  const int32_t number = 42;
+  EXPECT_TRUE(groups_.WriteAttribute(top, "Number", H5::PredType::NATIVE_INT32, &number));
+  ASSERT_EQ(groups_.GetNumAttributes(top), 2);
+  H5::Attribute first = groups_.OpenAttribute(top, 0);
+  EXPECT_EQ(groups_.GetAttributeName(first), "FileType");
+  EXPECT_EQ(groups_.GetAttributeSize(first), 4u);
+  std::string read = "unchanged";
+  groups_.ReadStringAttribute(first, read);
+  EXPECT_EQ(read, "Tree");
+}
+
+TEST_F(HDF5Access, MissingDataSetCountsOneAndReadsNothing) {
+  const std::string file = File("e.h5");
+  H5::Group top = groups_.CreateFile(file, "", "top");
+  const HDF5Size extents[2] = {2, 2};
+  CHDF5DataSetObject data(2, extents, &H5::PredType::NATIVE_DOUBLE);
+  EXPECT_EQ(data.GetElementCount(), 4);
+  EXPECT_EQ(data.GetElementCountByName(top, "nothing"), 1);
+  double buffer[4] = {7, 7, 7, 7};
+  EXPECT_TRUE(data.ReadByNameInFile(top, "nothing", buffer));
+  EXPECT_EQ(buffer[0], 7.0);
+  EXPECT_FALSE(data.DataSetExistsInGroup(top, "nothing"));
+}
+
+TEST_F(HDF5Access, CreateLeavesFillValues) {
+  const std::string file = File("f.h5");
+  H5::Group top = groups_.CreateFile(file, "", "top");
+  const HDF5Size extents[2] = {2, 3};
+  CHDF5DataSetObject data(2, extents, &H5::PredType::NATIVE_DOUBLE);
+  EXPECT_TRUE(data.Create(top, "empty", nullptr));
+  H5::DataSet set = top.openDataSet("empty");
+  EXPECT_EQ(data.GetRank(set), 2);
+  int dims[2] = {0, 0};
+  data.GetDimensions(set, dims);
+  EXPECT_EQ(dims[0], 2);
+  EXPECT_EQ(dims[1], 3);
+  std::vector<double> values(6, 9.0);
+  EXPECT_TRUE(data.Read(set, values.data()));
+  EXPECT_EQ(values, std::vector<double>(6, 0.0));
+}
+
+TEST_F(HDF5Access, AppendedBlocksLieBehindEachOther) {
+  const std::string file = File("g.h5");
+  H5::Group top = groups_.CreateFile(file, "", "top");
+  CHDF5DataSetObject data(0, nullptr, &H5::PredType::NATIVE_DOUBLE);
+  const double first[2] = {0, 1}, second[5] = {2, 3, 4, 5, 6}, third[3] = {7, 8, 9};
+  HDF5Size n1[1] = {2}, n2[1] = {5}, n3[1] = {3};
+  H5::DataSet set = data.CreateExtendibleDataSet(top, "flat", 1, n1);
+  data.WriteBlock(set, 1, n1, first, 1);
+  data.WriteBlock(set, 1, n2, second, 0);
+  data.WriteBlock(set, 1, n3, third, 0);
+  EXPECT_EQ(data.GetElementCount(set), 10);
+  std::vector<double> all(10);
+  EXPECT_TRUE(data.Read(set, all.data()));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(all[i], i);
+  hsize_t chunk[1] = {0};
+  set.getCreatePlist().getChunk(1, chunk);
+  EXPECT_EQ(chunk[0], 2u);
+  EXPECT_EQ(data.GetErrorText(), "");
+}
+
+TEST_F(HDF5Access, DataSetAttributesRoundTrip) {
+  const std::string file = File("h.h5");
+  H5::Group top = groups_.CreateFile(file, "", "top");
+  const HDF5Size extents[1] = {1};
+  CHDF5DataSetObject data(1, extents, &H5::PredType::NATIVE_INT32);
+  const int32_t one = 1, rows = 5;
+  ASSERT_TRUE(data.CreateAndWrite(top, "v", &one));
+  EXPECT_TRUE(data.WriteDataSetAttribute(top, "v", "RowNum", H5::PredType::NATIVE_INT32, &rows));
+  int32_t read = 0;
+  EXPECT_TRUE(data.ReadDataSetAttribute(top, "v", "RowNum", H5::PredType::NATIVE_INT32, &read));
+  EXPECT_EQ(read, 5);
+  EXPECT_FALSE(data.ReadDataSetAttribute(top, "v", "ColNum", H5::PredType::NATIVE_INT32, &read));
+  EXPECT_NE(data.GetErrorText(), "");
+  H5::DataSet set = top.openDataSet("v");
+  EXPECT_EQ(data.GetNumAttributes(set), 1);
+}
+
+}  // namespace

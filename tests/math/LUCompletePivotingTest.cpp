@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <lapacke.h>
+
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "math/LUCompletePivoting.h"
+#include "tests/math/MathTestUtil.h"
+
+// LAPACK's complete-pivoting LU; its C headers do not declare it.
+extern "C" {
+void dgetc2_(const int* n, double* a, const int* lda, int* ipiv, int* jpiv, int* info);
+void dgesc2_(const int* n, const double* a, const int* lda, double* rhs, const int* ipiv, const int* jpiv,
+             double* scale);
+}
+
+namespace {
+
+using AMath::LinAlg::LUCompletePivotingSolve;
+using AMath::LinAlg::LUDecomposeCompletePivoting;
+using osmira::test::ExpectMatrixNear;
+
+/// Row-major copy of a seeded random n x n matrix.
+std::vector<double> RandomRowMajor(int n, uint32_t seed) {
+  const auto m = osmira::test::RandomMatrix(n, n, seed);
+  std::vector<double> a(n * n);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) a[r * n + c] = m(r, c);
+  return a;
+}
+
+/// LAPACK's 1-based interchange sequence as "original index at position i".
+std::vector<int> PermutationOf(const std::vector<lapack_int>& swaps) {
+  std::vector<int> p(swaps.size());
+  std::iota(p.begin(), p.end(), 0);
+  for (size_t i = 0; i < swaps.size(); ++i) std::swap(p[i], p[swaps[i] - 1]);
+  return p;
+}
+
+TEST(LUCompletePivoting, AgreesWithLapackDgetc2AndDgesc2) {
+  for (uint32_t seed : {31u, 32u, 33u}) {
+    const lapack_int n = 7;
+    std::vector<double> ours = RandomRowMajor(n, seed);
+    // LAPACK works column-major: hand it the transpose of the row-major array.
+    std::vector<double> lapack(n * n);
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c) lapack[r + c * n] = ours[r * n + c];
+    std::vector<int> P(n), Q(n);
+    std::vector<lapack_int> ipiv(n), jpiv(n);
+    lapack_int info = 0;
+    ASSERT_EQ(LUDecomposeCompletePivoting(ours.data(), n, n, P.data(), Q.data(), 1.0, 1e-14), n);
+    dgetc2_(&n, lapack.data(), &n, ipiv.data(), jpiv.data(), &info);
+    ASSERT_EQ(info, 0);
+    std::vector<double> lapackRowMajor(n * n);
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c) lapackRowMajor[r * n + c] = lapack[r + c * n];
+    ExpectMatrixNear(ours, lapackRowMajor, 1e-13);
+    EXPECT_EQ(P, PermutationOf(ipiv));
+    EXPECT_EQ(Q, PermutationOf(jpiv));
+
+    std::vector<double> b(n), rhs(n);
+    for (int i = 0; i < n; ++i) b[i] = rhs[i] = 0.25 * i - 1.0;
+    double scale = 1.0;
+    ASSERT_EQ(LUCompletePivotingSolve(ours.data(), n, n, b.data(), 1, P.data(), Q.data(), n, 1e-14), 0);
+    dgesc2_(&n, lapack.data(), &n, rhs.data(), ipiv.data(), jpiv.data(), &scale);
+    for (double& x : rhs) x /= scale;
+    ExpectMatrixNear(b, rhs, 1e-12);
+  }
+}
+
+TEST(LUCompletePivoting, SizeTVersionAgreesWithIntVersion) {
+  const size_t n = 5;
+  std::vector<double> a32 = RandomRowMajor(5, 34), a64 = a32;
+  std::vector<int> P32(n), Q32(n);
+  std::vector<size_t> P64(n), Q64(n);
+  EXPECT_EQ(LUDecomposeCompletePivoting(a32.data(), 5, 5, P32.data(), Q32.data(), 1.05, 1e-16), 5);
+  EXPECT_EQ(LUDecomposeCompletePivoting(a64.data(), n, n, P64.data(), Q64.data(), 1.05, 1e-16), n);
+  ExpectMatrixNear(a32, a64, 0.0);
+  std::vector<double> b32 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, b64 = b32;
+  EXPECT_EQ(LUCompletePivotingSolve(a32.data(), 5, 5, b32.data(), 2, P32.data(), Q32.data(), 5, 1e-16), 0);
+  EXPECT_EQ(LUCompletePivotingSolve(a64.data(), n, n, b64.data(), size_t{2}, P64.data(), Q64.data(), n, 1e-16),
+            size_t{0});
+  ExpectMatrixNear(b32, b64, 0.0);
+}
+
+TEST(LUCompletePivoting, RankDeficientSystemChecksConsistency) {
+  const std::vector<double> A = {1, 2, 3, 4, 5, 7, 5, 7, 10};  // row 3 = row 1 + row 2
+  std::vector<double> lu = A;
+  std::vector<int> P(3), Q(3);
+  const int rank = LUDecomposeCompletePivoting(lu.data(), 3, 3, P.data(), Q.data(), 1.0, 1e-12);
+  ASSERT_EQ(rank, 2);
+  std::vector<double> b = {1, 2, 3};  // consistent: b3 = b1 + b2
+  EXPECT_EQ(LUCompletePivotingSolve(lu.data(), 3, 3, b.data(), 1, P.data(), Q.data(), rank, 1e-12), 0);
+  EXPECT_EQ(b[Q[2]], 0.0);  // the free unknown of the permuted order
+  for (int r = 0; r < 3; ++r) EXPECT_NEAR(A[3 * r] * b[0] + A[3 * r + 1] * b[1] + A[3 * r + 2] * b[2], r + 1.0, 1e-12);
+  std::vector<double> bad = {1, 2, 4};
+  EXPECT_EQ(LUCompletePivotingSolve(lu.data(), 3, 3, bad.data(), 1, P.data(), Q.data(), rank, 1e-12), 1);
+}
+
+TEST(LUCompletePivoting, PivotFactorKeepsANearlyLargestDiagonal) {
+  std::vector<double> a = {1.0, 1.04, 0.5, 1.0};
+  std::vector<int> P(2), Q(2);
+  EXPECT_EQ(LUDecomposeCompletePivoting(a.data(), 2, 2, P.data(), Q.data(), 1.05, 1e-12), 2);
+  EXPECT_EQ(Q, (std::vector<int>{0, 1}));
+  EXPECT_EQ(a[1], 1.04);  // no swap happened
+  std::vector<double> b = {1.0, 1.06, 0.5, 1.0};
+  EXPECT_EQ(LUDecomposeCompletePivoting(b.data(), 2, 2, P.data(), Q.data(), 1.05, 1e-12), 2);
+  EXPECT_EQ(Q, (std::vector<int>{1, 0}));
+}
+
+TEST(LUCompletePivoting, FirstOfEqualMagnitudesWins) {
+  std::vector<double> a = {1, -2, 2, 1};
+  std::vector<int> P(2), Q(2);
+  LUDecomposeCompletePivoting(a.data(), 2, 2, P.data(), Q.data(), 1.0, 1e-12);
+  EXPECT_EQ(P, (std::vector<int>{0, 1}));
+  EXPECT_EQ(Q, (std::vector<int>{1, 0}));
+}
+
+TEST(LUCompletePivoting, WithoutPermutationsStopsAtZeroDiagonal) {
+  std::vector<double> a = {0, 1, 1, 0};
+  EXPECT_EQ(LUDecomposeCompletePivoting(a.data(), 2, 2, nullptr, nullptr, 1.0, 1e-12), 0);
+  std::vector<double> empty;
+  EXPECT_EQ(LUDecomposeCompletePivoting(empty.data(), 0, 3, nullptr, nullptr, 1.0, 1e-12), 0);
+}
+
+TEST(LUCompletePivoting, SolveWithoutUnknownsCountsNonZeroEntries) {
+  std::vector<double> b = {0.0, 0.0};
+  EXPECT_EQ(LUCompletePivotingSolve(nullptr, 2, 0, b.data(), 1, nullptr, nullptr, 0, 1e-12), 0);
+  b[1] = 1e-30;
+  EXPECT_EQ(LUCompletePivotingSolve(nullptr, 2, 0, b.data(), 1, nullptr, nullptr, 0, 1e-12), 1);
+  EXPECT_EQ(b[1], 1e-30);
+}
+
+TEST(LUCompletePivoting, NegativeRankCountsLargeDiagonalEntries) {
+  // Diagonal 2, 1e-20, 3 (no pivoting): every entry at least tol counts, not
+  // only a leading run, so the rank is 2 and the third equation is checked.
+  const std::vector<double> lu = {2, 0, 0, 0, 1e-20, 0, 0, 0, 3};
+  std::vector<double> negative = {4, 0, 6}, explicitRank = negative;
+  EXPECT_EQ(LUCompletePivotingSolve(lu.data(), 3, 3, negative.data(), 1, nullptr, nullptr, -1, 1e-12), 1);
+  EXPECT_EQ(LUCompletePivotingSolve(lu.data(), 3, 3, explicitRank.data(), 1, nullptr, nullptr, 2, 1e-12), 1);
+  ExpectMatrixNear(negative, explicitRank, 0.0);
+}
+
+}  // namespace

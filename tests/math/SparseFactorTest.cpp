@@ -1,0 +1,232 @@
+// Every back end on positive definite, symmetric indefinite and unsymmetric
+// systems, checked by residual and against UMFPACK and dense LAPACK.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "math/SparseFactor.h"
+#include "tests/math/MathTestUtil.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using AMath::LinAlg::MatrixCCS;
+using AMath::LinAlg::MatrixFC;
+using osmira::test::ExpectMatrixNear;
+
+/// A random sparse symmetric matrix (both triangles) plus shift * I.
+MatrixFC<double> RandomSymmetric(int n, double density, double shift, uint32_t seed) {
+  std::mt19937 generator(seed);
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0), coin(0.0, 1.0);
+  MatrixFC<double> m(n, n, 0.0);
+  for (int j = 0; j < n; ++j) {
+    m(j, j) = shift + uniform(generator);
+    for (int r = j + 1; r < n; ++r)
+      if (coin(generator) < density) m(r, j) = m(j, r) = uniform(generator);
+  }
+  return m;
+}
+
+MatrixFC<double> LowerOf(const MatrixFC<double>& m) {
+  MatrixFC<double> t(m);
+  for (int j = 0; j < m.GetCols(); ++j)
+    for (int r = 0; r < j; ++r) t(r, j) = 0.0;
+  return t;
+}
+
+/// max |A x - b| / max(|A| |x| + |b|) for each column.
+double RelativeResidual(const MatrixFC<double>& A, const MatrixFC<double>& x, const MatrixFC<double>& b) {
+  MatrixFC<double> r(b);
+  A.Gemm(x, r, 'N', 'N', 1.0, -1.0);
+  double scale = 0.0, worst = 0.0;
+  for (int i = 0; i < A.GetNumberOfElements(); ++i) scale = std::max(scale, std::fabs(A[i]));
+  double xMax = 0.0, bMax = 0.0;
+  for (int i = 0; i < x.GetNumberOfElements(); ++i) xMax = std::max(xMax, std::fabs(x[i]));
+  for (int i = 0; i < b.GetNumberOfElements(); ++i) bMax = std::max(bMax, std::fabs(b[i]));
+  for (int i = 0; i < r.GetNumberOfElements(); ++i) worst = std::max(worst, std::fabs(r[i]));
+  return worst / (scale * xMax * A.GetCols() + bMax);
+}
+
+struct System {
+  const char* name;
+  MatrixFC<double> dense;  ///< both triangles
+  bool symmetric;
+  bool definite;
+};
+
+std::vector<System> Systems() {
+  std::vector<System> s;
+  s.push_back({"random SPD", RandomSymmetric(40, 0.1, 8.0, 70), true, true});
+  s.push_back({"random symmetric indefinite", RandomSymmetric(40, 0.1, 0.0, 71), true, false});
+  s.push_back({"random unsymmetric", osmira::test::RandomMatrix(25, 25, 72), false, false});
+  s.push_back({"HB/lund_a", osmira::test::ReadMatrixMarket("lund_a.mtx", true).ToDense(), true, true});
+  s.push_back({"HB/pores_1", osmira::test::ReadMatrixMarket("pores_1.mtx", false).ToDense(), false, false});
+  return s;
+}
+
+TEST(SparseFactor, UmfpackSolvesEverySystem) {
+  for (const System& sys : Systems()) {
+    const int n = sys.dense.GetRows();
+    const MatrixCCS<double> A(sys.dense);
+    const MatrixFC<double> b = osmira::test::RandomMatrix(n, 3, 73);
+    MatrixFC<double> x(n, 3), y(n, 3);
+    AMath::UMFPACK::FactorObject umfpack(A);
+    ASSERT_TRUE(umfpack.Factorize(A).IsEmpty()) << sys.name;
+    ASSERT_TRUE(umfpack.Solve(A, x, b).IsEmpty()) << sys.name;
+    EXPECT_LT(RelativeResidual(sys.dense, x, b), 1e-10) << sys.name;
+    // The one-shot solve covers every column of the right-hand side.
+    ASSERT_TRUE(AMath::SolveSparseUmfpack(A, y, b).IsEmpty()) << sys.name;
+    ExpectMatrixNear(y, x, 1e-12);
+  }
+}
+
+TEST(SparseFactor, PardisoAndDssAgreeWithUmfpack) {
+  for (const System& sys : Systems()) {
+    const int n = sys.dense.GetRows();
+    const MatrixCCS<double> full(sys.dense), lower(LowerOf(sys.dense));
+    const MatrixFC<double> b = osmira::test::RandomMatrix(n, 2, 74);
+    MatrixFC<double> reference(n, 2), pardiso(n, 2), dss(n, 2), oneShot(n, 2);
+    ASSERT_TRUE(AMath::SolveSparseUmfpack(full, reference, b).IsEmpty()) << sys.name;
+
+    AMath::APARDISO::FactorObject p(sys.symmetric ? lower : full, sys.symmetric, 0.0, true, 2);
+    ASSERT_TRUE(p.Factorize().IsEmpty()) << sys.name;
+    ASSERT_TRUE(p.Solve(full, pardiso, b).IsEmpty()) << sys.name;
+    EXPECT_LT(RelativeResidual(sys.dense, pardiso, b), 1e-10) << sys.name;
+    ExpectMatrixNear(pardiso, reference, 1e-8);
+    ASSERT_TRUE(
+        AMath::SolveSparsePardiso(sys.symmetric ? lower : full, oneShot, b, sys.symmetric, 0.0, true, 0).IsEmpty());
+    ExpectMatrixNear(oneShot, reference, 1e-8);
+
+    AMath::ADSS::FactorObject d(full);
+    ASSERT_TRUE(d.Factorize(full).IsEmpty()) << sys.name;
+    ASSERT_TRUE(d.Solve(full, dss, b).IsEmpty()) << sys.name;
+    EXPECT_LT(RelativeResidual(sys.dense, dss, b), 1e-10) << sys.name;
+    ExpectMatrixNear(dss, reference, 1e-8);
+  }
+}
+
+TEST(SparseFactor, CholmodSolvesDefiniteSystems) {
+  for (const System& sys : Systems()) {
+    if (!sys.definite) continue;
+    const int n = sys.dense.GetRows();
+    const MatrixCCS<double> lower(LowerOf(sys.dense)), full(sys.dense);
+    MatrixFC<double> b = osmira::test::RandomMatrix(n, 2, 75), reference(n, 2);
+    const MatrixFC<double> rhs(b);
+    ASSERT_TRUE(AMath::SolveSparseUmfpack(full, reference, rhs).IsEmpty());
+    AMath::CHOLMOD::FactorObject cholmod(lower);
+    cholmod.Factorize(lower);
+    cholmod.Solve(b);
+    EXPECT_LT(RelativeResidual(sys.dense, b, rhs), 1e-10) << sys.name;
+    ExpectMatrixNear(b, reference, 1e-9);
+  }
+}
+
+TEST(SparseFactor, CholmodRefusesAnIndefiniteMatrix) {
+  const MatrixFC<double> dense = RandomSymmetric(20, 0.2, 0.0, 76);
+  const MatrixCCS<double> lower(LowerOf(dense));
+  AMath::CHOLMOD::FactorObject cholmod(lower);
+  try {
+    cholmod.Factorize(lower);
+    FAIL() << "no exception";
+  } catch (const t_ErrVal& e) {
+    EXPECT_STREQ(e.what(), "singular matrix");
+  }
+  MatrixFC<double> b(20, 1, 1.0);
+  try {
+    cholmod.Solve(b);
+    FAIL() << "no exception";
+  } catch (const t_ErrVal& e) {
+    EXPECT_STREQ(e.what(), "singular matrix");
+  }
+}
+
+TEST(SparseFactor, UmfpackStructurallySingularMatrix) {
+  MatrixFC<double> dense(3, 3, 0.0);
+  dense(0, 0) = 1.0, dense(1, 0) = 2.0, dense(2, 2) = 3.0;  // column 1 is empty
+  const MatrixCCS<double> A(dense);
+  AMath::UMFPACK::FactorObject umfpack(A);
+  EXPECT_STREQ(umfpack.Factorize(A).what(), "singular matrix");
+  EXPECT_TRUE(umfpack.GetStatus().IsEmpty());
+  MatrixFC<double> x(3, 1), b(3, 1, 1.0);
+  EXPECT_STREQ(umfpack.Solve(A, x, b).what(), "unspecified UMFPACK error");
+  EXPECT_STREQ(AMath::SolveSparseUmfpack(A, x, b).what(), "singular matrix");
+}
+
+TEST(SparseFactor, PardisoSuppliesMissingDiagonalEntries) {
+  // Lower triangle of order 3: column 1 has no diagonal, column 2 is empty.
+  MatrixFC<double> lower(3, 3, 0.0);
+  lower(0, 0) = 4.0, lower(1, 0) = 1.0, lower(2, 1) = 0.5;
+  AMath::APARDISO::FactorObject p(MatrixCCS<double>(lower), true, 1e-8, true, 0);
+  EXPECT_EQ(p.GetSuppliedDiagonalCount(), 2);
+  EXPECT_EQ(p.GetRowStarts(), (std::vector<int>{0, 2, 4, 5}));
+  EXPECT_EQ(p.GetColumnIndices(), (std::vector<int>{0, 1, 1, 2, 2}));
+  EXPECT_EQ(p.GetParameters()[20], 1);
+  EXPECT_EQ(p.GetParameters()[9], 8);
+}
+
+class PardisoSummary : public testing::Test {
+ protected:
+  void SetUp() override { setenv("XDG_DATA_HOME", dir_.Path().c_str(), 1); }
+  std::string LogText() const {
+    std::string all;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.Path()))
+      if (e.is_regular_file()) all += osmira::test::ReadFile(e.path().string());
+    return all;
+  }
+  osmira::test::TempDir dir_;
+};
+
+TEST_F(PardisoSummary, PhasesAreSummarisedOnTrace) {
+  EXPECT_TRUE(osmira::test::RunInChild([this] {
+    LogSystem::Instance().Configure("MATH=TRACE");
+    MatrixFC<double> lower(3, 3, 0.0);
+    lower(0, 0) = 4.0, lower(1, 0) = 1.0, lower(2, 1) = 0.5;
+    AMath::APARDISO::FactorObject p(MatrixCCS<double>(lower), true, 1e-08, true, 0);
+    const std::string text = LogText();
+    for (const char* line :
+         {"PARDISO: Solver phase: 11", "PARDISO: Matrix type: -2, Symmetric", "PARDISO: Matrix dimension: 3",
+          "PARDISO: Matrix modifications: Number of Eps (1e-08) added to the diagonal: 2",
+          "PARDISO: Pivoting scheme (BunchKaufman2x2 or 1x1): 1", "PARDISO OUTPUT: Number of iterative refinements: ",
+          "PARDISO OUTPUT: Number of perturbed pivots: ", "PARDISO OUTPUT: Number of nonzeros in the factor LU: ",
+          "PARDISO OUTPUT: Mflops for LU factorization: ", "PARDISO OUTPUT: Number of CG Iterations: 0",
+          "PARDISO OUTPUT: Number of positive eigenvalues: ", "PARDISO OUTPUT: Number of negative eigenvalues: ",
+          "PARDISO OUTPUT: Number of zero/negative pivots: ",
+          "PARDISO OUTPUT: Schur complement matrix computation control: 0",
+          "PARDISO OUTPUT: Size of the minimum OOC memory: 0"})
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find("PARDISO ERROR"), std::string::npos);
+    EXPECT_NE(text.find("MATH TRACE"), std::string::npos);
+  }));
+}
+
+TEST_F(PardisoSummary, FailedPhaseIsSummarisedOnDebugWithError) {
+  EXPECT_TRUE(osmira::test::RunInChild([this] {
+    LogSystem::Instance().Configure("MATH=DEBUG");
+    MatrixFC<double> singular(2, 2, 1.0);  // rank 1, unsymmetric mode
+    const MatrixCCS<double> A(singular);
+    AMath::APARDISO::FactorObject p(A, false, 0.0, false, 0);
+    EXPECT_STREQ(p.Factorize().what(), "error in numerical factorization");
+    MatrixFC<double> x(2, 1), b(2, 1, 1.0);
+    EXPECT_STREQ(p.Solve(A, x, b).what(), "error in numerical factorization");
+    const std::string text = LogText();
+    EXPECT_NE(text.find("MATH DEBUG  PARDISO: Solver phase: 22"), std::string::npos) << text;
+    EXPECT_NE(text.find("PARDISO: Matrix type: 11, Non-symmetric"), std::string::npos);
+    EXPECT_NE(text.find("PARDISO ERROR: 1"), std::string::npos);
+  }));
+}
+
+TEST(SparseFactor, DssReportsAFailedFactorisation) {
+  MatrixFC<double> singular(2, 2, 1.0);
+  const MatrixCCS<double> A(singular);
+  AMath::ADSS::FactorObject d(A);
+  EXPECT_STREQ(d.Factorize(A).what(), "error in numerical factorization");
+  EXPECT_STREQ(d.GetStatus().what(), "error in numerical factorization");
+  const MatrixCCS<double> wide(MatrixFC<double>(2, 3, 1.0));
+  AMath::ADSS::FactorObject w(wide);
+  EXPECT_STREQ(w.Factorize(wide).what(), "error on creating factorization");
+}
+
+}  // namespace
