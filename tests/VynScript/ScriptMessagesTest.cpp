@@ -14,28 +14,16 @@
 #include "VynScript/ScriptMessages.h"
 #include "VynScript/VynFolder.h"
 
+#include "tests/support/MessageTestSupport.h"
+
 namespace {
 
-std::string Header(const AUsrIO::AStdUsrMsg& msg) {
-  std::ostringstream os;
-  msg.WriteHeader(os, ATex::kModePlain, 0);
-  return os.str();
-}
+std::string Header(const AUsrIO::AStdUsrMsg& msg) { return osmira::test::MessageHeader(msg); }
 
 std::string Short(const AUsrIO::AStdUsrMsg& msg) { return ATex::ToString(msg.GetShortText(), ATex::kModePlain); }
 std::string Detail(const AUsrIO::AStdUsrMsg& msg) { return ATex::ToString(msg.GetDetailText(), ATex::kModePlain); }
 
-// What Report does with the message: "thrown", or what it printed.
-std::string Reported(const AUsrIO::AStdUsrMsg& msg) {
-  testing::internal::CaptureStdout();
-  try {
-    msg.Report(__FILE__, __LINE__);
-  } catch (const AUsrIO::AStdUsrMsg&) {
-    testing::internal::GetCapturedStdout();
-    return "thrown";
-  }
-  return testing::internal::GetCapturedStdout();
-}
+using osmira::test::Reported;
 
 class ScriptMessagesTest : public testing::Test {
  protected:

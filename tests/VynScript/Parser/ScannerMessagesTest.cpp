@@ -8,12 +8,12 @@
 #include "VynScript/Parser/ScannerMessages.h"
 #include "base/TextPieces.h"
 
+#include "tests/support/MessageTestSupport.h"
+
 namespace {
 
 std::string Header(const AUsrIO::AStdUsrMsg& msg, int mode = ATex::kModePlain, int kindFlag = 0) {
-  std::ostringstream os;
-  msg.WriteHeader(os, mode, kindFlag);
-  return os.str();
+  return osmira::test::MessageHeader(msg, mode, kindFlag);
 }
 
 std::string Detail(const AUsrIO::AStdUsrMsg& msg) {
@@ -22,17 +22,7 @@ std::string Detail(const AUsrIO::AStdUsrMsg& msg) {
   return os.str();
 }
 
-// What Report does with the message: "thrown", or what it printed.
-std::string Reported(const AUsrIO::AStdUsrMsg& msg) {
-  testing::internal::CaptureStdout();
-  try {
-    msg.Report(__FILE__, __LINE__);
-  } catch (const AUsrIO::AStdUsrMsg&) {
-    testing::internal::GetCapturedStdout();
-    return "thrown";
-  }
-  return testing::internal::GetCapturedStdout();
-}
+using osmira::test::Reported;
 
 class ScannerMessagesTest : public testing::Test {
  protected:

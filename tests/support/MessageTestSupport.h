@@ -1,0 +1,17 @@
+#pragma once
+/// Helpers shared by the tests of message classes.
+
+#include <string>
+
+#include "base/TextObject.h"
+#include "base/UsrMsg.h"
+
+namespace osmira::test {
+
+/// The message's header as rendered in the given mode.
+std::string MessageHeader(const AUsrIO::AUsrMsg& msg, int mode = ATex::kModePlain, int kindFlag = 0);
+
+/// What reporting the message does: "thrown", or what it printed.
+std::string Reported(const AUsrIO::AStdUsrMsg& msg);
+
+}  // namespace osmira::test
