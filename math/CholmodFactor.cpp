@@ -15,8 +15,10 @@ cholmod_sparse* CopyOf(const LinAlg::MatrixCCS<double>& A, cholmod_common* commo
   cholmod_sparse* copy = cholmod_allocate_sparse(A.GetRows(), A.GetCols(), count, 1, 1, -1, CHOLMOD_REAL, common);
   if (!copy) throw t_ErrVal(Err::InsufficientMemory());
   std::memcpy(copy->p, A.GetColStarts(), sizeof(int) * (A.GetCols() + 1));
-  std::memcpy(copy->i, A.GetRowIndices(), sizeof(int) * count);
-  std::memcpy(copy->x, A.GetValues(), sizeof(double) * count);
+  if (count > 0) {  // an empty matrix may hold no entry arrays at all
+    std::memcpy(copy->i, A.GetRowIndices(), sizeof(int) * count);
+    std::memcpy(copy->x, A.GetValues(), sizeof(double) * count);
+  }
   return copy;
 }
 

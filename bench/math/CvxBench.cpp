@@ -14,19 +14,18 @@
 // The counters allocs_setup and allocs_per_iteration come from a counting
 // malloc interposed in this program (it sees operator new, the aligned
 // matrix blocks, CHOLMOD and OpenBLAS alike): allocations of one solve with
-// a 2-iteration limit, and the further allocations per iteration of a
-// solve with more iterations.
+// a 2-iteration limit (the structure's set-up in the first iteration), and
+// the further allocations per iteration of a solve with more iterations.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "math/NumericalLibrary.h"
 #include "math/opt/ConicSolver.h"
-#include "math/opt/CvxKernels.h"
 #include "math/opt/MPC.h"
 #include "math/opt/NonlinearObjectives.h"
 
@@ -148,9 +147,12 @@ std::unique_ptr<SparseQP> MakeQp() {
   return qp;
 }
 
-/// Allocations of solves limited to 2 and to 2 + extra iterations.
+/// Allocations of a solve limited to 2 iterations, and the further ones per
+/// iteration of a solve limited to 6 (after a warm-up solve, so that the
+/// libraries' one-time allocations are not counted).
 template <typename Make>
 void CountAllocations(benchmark::State& state, Make make) {
+  make()->solve();
   auto first = make();
   first->MaxIterations = 2;
   long before = gAllocations.load();
@@ -160,8 +162,9 @@ void CountAllocations(benchmark::State& state, Make make) {
   longer->MaxIterations = 6;
   before = gAllocations.load();
   longer->solve();
+  const long further = gAllocations.load() - before - setup;
   state.counters["allocs_setup"] = static_cast<double>(setup);
-  state.counters["allocs_per_iteration"] = static_cast<double>(gAllocations.load() - before - setup) / 4.0;
+  state.counters["allocs_per_iteration"] = static_cast<double>(further) / 4.0;
 }
 
 /// One recruitment solve as the recruitment makes it: a new solver object.
@@ -268,60 +271,44 @@ void BM_PowerRecruitmentSparse(benchmark::State& state) {
 }
 BENCHMARK(BM_PowerRecruitmentSparse)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-}  // namespace
-namespace {
-void BM_TmpMatrixConstruct(benchmark::State& state) {
-  for (auto _ : state) {
-    MatrixFC<double> v(300, 1, 0.0);
-    benchmark::DoNotOptimize(v.GetData());
-  }
-}
-BENCHMARK(BM_TmpMatrixConstruct);
-void BM_TmpMathObject(benchmark::State& state) {
-  for (auto _ : state) {
-    AMath::CMathObject o;
-    benchmark::DoNotOptimize(&o);
-  }
-}
-BENCHMARK(BM_TmpMathObject);
-}
-namespace {
-class Probe : public SparseQP {
- public:
-  using SparseQP::SparseQP;
-  using SparseQP::d;
-  using SparseQP::S;
-  using SparseQP::MulG;
-  using SparseQP::MulA;
-};
-void BM_TmpPhases(benchmark::State& state) {
+using Cone = AMath::Opt::CConicSolver<MatrixCCS<double>, MatrixFC<double>>;
+
+/// One linear program of the iterative min/max recruitment: minimise t over
+/// (x, t) with x_i - t <= 0, 0 <= x <= 1 and [A 0] (x, t) = b.
+std::unique_ptr<Cone> MakeConeMinMax() {
   const Recruitment& r = Problem();
-  std::vector<int> starts(kMuscles + 1), rows(kMuscles);
-  std::vector<double> twos(kMuscles, 2.0);
-  for (int j = 0; j < kMuscles; ++j) starts[j + 1] = j + 1, rows[j] = j;
-  const MatrixCCS<double> H(kMuscles, kMuscles, kMuscles, starts.data(), rows.data(), twos.data());
-  Probe qp(H, MatrixFC<double>(kMuscles, 1, 0.0), Recruitment::Bounds(0), Recruitment::BoundValues(), r.A, r.b);
-  qp.SetLogChannel(LogChan::MATH);
-  qp.solve();
-  for (int i = 0; i < qp.m; ++i) qp.d[i] = std::sqrt(qp.s[i] / qp.z[i]);
-  MatrixFC<double> bx(qp.n, 1, 1.0), by(qp.p, 1, 1.0), bz(qp.m, 1, 1.0), rx(qp.n, 1), ry(qp.p, 1), rz(qp.m, 1);
-  const int phase = static_cast<int>(state.range(0));
-  qp.FactorKKT();
-  MatrixFC<double> saved(*qp.S), copyS(*qp.S);
-  for (int j = 0; j < qp.p; ++j)
-    for (int i = 0; i < j; ++i) saved(j, i) = saved(i, j) = 0.5 * (saved(i, j) + saved(j, i));
-  for (auto _ : state) {
-    if (phase == 0) qp.FactorKKT();
-    if (phase == 1) qp.SolveKKT(bx, by, bz);
-    if (phase == 2) qp.SolveKKTRefined(bx, by, bz);
-    if (phase == 3) qp.EvaluateResiduals(rx, ry, rz);
-    if (phase == 4) benchmark::DoNotOptimize(qp.ObjectiveValue());
-    if (phase == 5) { copyS.AssignValues(saved); AMath::Opt::detail::SmallCholesky(copyS); }
-    if (phase == 6) AMath::Opt::detail::SmallCholeskySolve(*qp.S, by.GetData());
-    if (phase == 7) qp.MulG(bx, bz, 1.0, 1.0);
-    if (phase == 8) qp.MulA(bx, by, 1.0, 1.0);
-    if (phase == 9) copyS.AssignValues(saved);
+  std::vector<int> starts(kMuscles + 2, 0), rows;
+  std::vector<double> values;
+  for (int j = 0; j < kMuscles; ++j) {
+    rows.insert(rows.end(), {j, kMuscles + j, 2 * kMuscles + j});
+    values.insert(values.end(), {1.0, -1.0, 1.0});
+    starts[j + 1] = static_cast<int>(rows.size());
   }
+  for (int j = 0; j < kMuscles; ++j) {
+    rows.push_back(j);
+    values.push_back(-1.0);
+  }
+  starts[kMuscles + 1] = static_cast<int>(rows.size());
+  const MatrixCCS<double> G(3 * kMuscles, kMuscles + 1, static_cast<int>(values.size()), starts.data(), rows.data(),
+                            values.data());
+  MatrixFC<double> h(3 * kMuscles, 1, 0.0), A(kEquations, kMuscles + 1, 0.0), c(kMuscles + 1, 1, 0.0);
+  for (int j = 0; j < kMuscles; ++j) h[2 * kMuscles + j] = 1.0;
+  A.SetBlock(r.A.GetData(), 0, kEquations - 1, 0, kMuscles - 1);
+  c[kMuscles] = 1.0;
+  auto cone = std::make_unique<Cone>(c, G, h, A, r.b);
+  cone->SetLogChannel(LogChan::MATH);
+  return cone;
 }
-BENCHMARK(BM_TmpPhases)->DenseRange(0, 9);
+
+/// One linear program of the iterative min/max criterion (cone solver).
+void BM_MinMaxConeLinearProgram(benchmark::State& state) {
+  AMath::SetLibraryThreads(1);
+  for (auto _ : state) {
+    auto cone = MakeConeMinMax();
+    benchmark::DoNotOptimize(cone->solve());
+  }
+  CountAllocations(state, MakeConeMinMax);
 }
+BENCHMARK(BM_MinMaxConeLinearProgram)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

@@ -19,8 +19,16 @@ struct Cone::Work {
   V r;  // s o z, then the corrector's centred complementarity
   V zinv;
 
-  Work(int m, int n, int p) : rx(n, 1, 0.0), ry(p, 1, 0.0), rz(m, 1, 0.0), dx(n, 1, 0.0), dy(p, 1, 0.0),
-                              dz(m, 1, 0.0), ds(m, 1, 0.0), r(m, 1, 0.0), zinv(m, 1, 0.0) {}
+  Work(int m, int n, int p)
+      : rx(n, 1, 0.0),
+        ry(p, 1, 0.0),
+        rz(m, 1, 0.0),
+        dx(n, 1, 0.0),
+        dy(p, 1, 0.0),
+        dz(m, 1, 0.0),
+        ds(m, 1, 0.0),
+        r(m, 1, 0.0),
+        zinv(m, 1, 0.0) {}
 };
 
 namespace {
@@ -38,8 +46,15 @@ double ConeStep(const MatrixFC<double>& s, const MatrixFC<double>& ds, const Mat
 }  // namespace
 
 Cone::CConicSolver(const V& c, const MatrixCCS<double>& G, const V& h, const V& A, const V& b)
-    : SparseCvx(G, h, A, b), x1(n, 1, 0.0), y1(p, 1, 0.0), z1(m, 1, 0.0), x2(n, 1, 0.0), y2(p, 1, 0.0),
-      z2(m, 1, 0.0), c(c), work_(std::make_unique<Work>(m, n, p)) {}
+    : SparseCvx(G, h, A, b),
+      x1(n, 1, 0.0),
+      y1(p, 1, 0.0),
+      z1(m, 1, 0.0),
+      x2(n, 1, 0.0),
+      y2(p, 1, 0.0),
+      z2(m, 1, 0.0),
+      c(c),
+      work_(std::make_unique<Work>(m, n, p)) {}
 
 Cone::~CConicSolver() = default;
 
@@ -102,7 +117,8 @@ t_ErrVal Cone::solve() {
   if (log) *log << "CConicSolver<U,V>::solve()\n     pcost      dcost      gap      pres     dres     k/t\n";
   double rt = 0.0;
   EvaluateResiduals(rx, ry, rz, rt);
-  const double rx0 = std::max(1.0, detail::Norm2(rx)), ry0 = std::max(1.0, detail::Norm2(ry)), rz0 = std::max(1.0, detail::Norm2(rz));
+  const double rx0 = std::max(1.0, detail::Norm2(rx)), ry0 = std::max(1.0, detail::Norm2(ry)),
+               rz0 = std::max(1.0, detail::Norm2(rz));
   if (MaxIterations < 1) return Status = SolverErr::CvxMaxIterations();
 
   for (int k = 0;; ++k) {

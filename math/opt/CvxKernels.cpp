@@ -27,15 +27,15 @@ namespace {
 
 OSMIRA_KERNEL bool ScalingKernel(const double* __restrict num, const double* __restrict den, int count,
                                  double* __restrict d, double* __restrict inverse) {
-  double smallest = 0.0;
-  for (int i = 0; i < count; ++i) {
-    const double ratio = num[i] / den[i];
-    smallest = ratio < smallest ? ratio : smallest;
-    d[i] = std::sqrt(ratio);
-  }
-  if (inverse && !(smallest < 0.0))
+  // Three plain loops rather than one, so that each vectorises.
+  for (int i = 0; i < count; ++i) d[i] = num[i] / den[i];
+  int negative = 0;
+  for (int i = 0; i < count; ++i) negative |= d[i] < 0.0;
+  if (negative) return false;
+  for (int i = 0; i < count; ++i) d[i] = std::sqrt(d[i]);
+  if (inverse)
     for (int i = 0; i < count; ++i) inverse[i] = 1.0 / d[i];
-  return !(smallest < 0.0);
+  return true;
 }
 
 OSMIRA_KERNEL void ReciprocalsKernel(const double* __restrict v, int count, double* __restrict inverse) {
@@ -182,12 +182,14 @@ void MulDense(const MatrixFC<double>& M, const double* x, double* y, bool transp
   }
   char trans = transposed ? 'T' : 'N';
   int lda = std::max(1, rows), one = 1;
-  BLASFUNC(dgemv)(&trans, &rows, &cols, &alpha, const_cast<double*>(M.GetData()), &lda, const_cast<double*>(x), &one,
-                  &beta, y, &one);
+  BLASFUNC(dgemv)
+  (&trans, &rows, &cols, &alpha, const_cast<double*>(M.GetData()), &lda, const_cast<double*>(x), &one, &beta, y, &one);
 }
 
 KFactor::KFactor(const MatrixCCS<double>& K, int option)
-    : kind_(IsDiagonalPattern(K) ? Kind::Diagonal : option == 0 ? Kind::Cholmod : Kind::Ldl),
+    : kind_(IsDiagonalPattern(K) ? Kind::Diagonal
+            : option == 0        ? Kind::Cholmod
+                                 : Kind::Ldl),
       option_(option),
       starts_(K.GetColStarts(), K.GetColStarts() + K.GetCols() + 1),
       rows_(K.GetRowIndices(), K.GetRowIndices() + K.GetNumberOfElements()) {

@@ -17,13 +17,30 @@ struct CMPC::Work {
   V dinv, zinv;          // 1 / d, 1 / z
 
   Work(int nI, int nV, int nE)
-      : rx(nV, 1, 0.0), ry(nE, 1, 0.0), rz(nI, 1, 0.0), ux(nV, 1, 0.0), uy(nE, 1, 0.0), uz(nI, 1, 0.0),
-        dz(nI, 1, 0.0), ds(nI, 1, 0.0), vx(nV, 1, 0.0), vy(nE, 1, 0.0), vz(nI, 1, 0.0), cz(nI, 1, 0.0),
-        cs(nI, 1, 0.0), dinv(nI, 1, 0.0), zinv(nI, 1, 0.0) {}
+      : rx(nV, 1, 0.0),
+        ry(nE, 1, 0.0),
+        rz(nI, 1, 0.0),
+        ux(nV, 1, 0.0),
+        uy(nE, 1, 0.0),
+        uz(nI, 1, 0.0),
+        dz(nI, 1, 0.0),
+        ds(nI, 1, 0.0),
+        vx(nV, 1, 0.0),
+        vy(nE, 1, 0.0),
+        vz(nI, 1, 0.0),
+        cz(nI, 1, 0.0),
+        cs(nI, 1, 0.0),
+        dinv(nI, 1, 0.0),
+        zinv(nI, 1, 0.0) {}
 };
 
 CMPC::CMPC(int nI, int nV, int nE)
-    : CCvxSolverBase(nI, nV, nE), xs(nV, 1, 0.0), ys(nE, 1, 0.0), zs(nI, 1, 0.0), ss(nI, 1, 0.0), d(nI, 1, 0.0),
+    : CCvxSolverBase(nI, nV, nE),
+      xs(nV, 1, 0.0),
+      ys(nE, 1, 0.0),
+      zs(nI, 1, 0.0),
+      ss(nI, 1, 0.0),
+      d(nI, 1, 0.0),
       work_(std::make_unique<Work>(nI, nV, nE)) {}
 
 CMPC::~CMPC() = default;
@@ -90,7 +107,8 @@ t_ErrVal CMPC::solve() {
   Work& wk = *work_;
   V &rx = wk.rx, &ry = wk.ry, &rz = wk.rz;
   EvaluateResiduals(rx, ry, rz);
-  const double rhox = std::max(1.0, detail::Norm2(rx)), rhoy = std::max(1.0, detail::Norm2(ry)), rhoz = std::max(1.0, detail::Norm2(rz));
+  const double rhox = std::max(1.0, detail::Norm2(rx)), rhoy = std::max(1.0, detail::Norm2(ry)),
+               rhoz = std::max(1.0, detail::Norm2(rz));
   cx_ = 0.5 / rhox;
   cg_ = 0.5 / s.Dot(z);
 

@@ -54,16 +54,32 @@ CMPC_MinMaxQP::CMPC_MinMaxQP(const V& k, const V& q, const V& c, const V& A, con
                              const MatrixFC<int>& lbIndices, const V& ubValues, const MatrixFC<int>& ubIndices)
     : CMPC(2 * A.GetCols() + ubValues.GetNumberOfElements() + lbValues.GetNumberOfElements(), A.GetCols() + 1,
            A.GetRows()),
-      nx(A.GetCols()), k(k), q(q), c(c), AE(A.GetRows(), A.GetCols() + 1, 0.0), b(b), ub(ubValues), lb(lbValues),
-      ubIdx(ubIndices), lbIdx(lbIndices) {
+      nx(A.GetCols()),
+      k(k),
+      q(q),
+      c(c),
+      AE(A.GetRows(), A.GetCols() + 1, 0.0),
+      b(b),
+      ub(ubValues),
+      lb(lbValues),
+      ubIdx(ubIndices),
+      lbIdx(lbIndices) {
   AE.SetBlock(A.GetData(), 0, A.GetRows() - 1, 0, A.GetCols() - 1);
   Setup();
 }
 
 CMPC_MinMaxQP::CMPC_MinMaxQP(const V& k, const V& A, const V& b)
-    : CMPC(3 * A.GetCols(), A.GetCols() + 1, A.GetRows()), nx(A.GetCols()), k(k), q(A.GetCols(), 1, 0.0),
-      c(A.GetCols(), 1, 0.0), AE(A.GetRows(), A.GetCols() + 1, 0.0), b(b), ub(0, 1), lb(A.GetCols(), 1, 0.0),
-      ubIdx(0, 1), lbIdx(A.GetCols(), 1) {
+    : CMPC(3 * A.GetCols(), A.GetCols() + 1, A.GetRows()),
+      nx(A.GetCols()),
+      k(k),
+      q(A.GetCols(), 1, 0.0),
+      c(A.GetCols(), 1, 0.0),
+      AE(A.GetRows(), A.GetCols() + 1, 0.0),
+      b(b),
+      ub(0, 1),
+      lb(A.GetCols(), 1, 0.0),
+      ubIdx(0, 1),
+      lbIdx(A.GetCols(), 1) {
   AE.SetBlock(A.GetData(), 0, A.GetRows() - 1, 0, A.GetCols() - 1);
   for (int i = 0; i < nx; ++i) lbIdx[i] = i;
   Setup();
@@ -204,10 +220,22 @@ void CMPC_MinMaxQP::SolveKKT(V& u, V& t, V& v) {
 
 CMPC_Polynomial::CMPC_Polynomial(double p, const V& o, const V& a, const V& A, const V& b, const V& lbValues,
                                  const MatrixFC<int>& lbIndices, const V& ubValues, const MatrixFC<int>& ubIndices)
-    : CMPC(ubValues.GetNumberOfElements() + lbValues.GetNumberOfElements(), A.GetCols(), A.GetRows()), power(p),
-      o(o), a(a), A(A), b(b), ub(ubValues), lb(lbValues), ubIdx(ubIndices), lbIdx(lbIndices),
-      hdiag(A.GetCols(), 1, 0.0), roots(A.GetCols(), 1, 0.0), R(A.GetRows(), A.GetRows(), 0.0),
-      work(A.GetCols(), 1, 0.0), weights_(A.GetCols(), 1, 0.0), scratch_(m, 1, 0.0) {
+    : CMPC(ubValues.GetNumberOfElements() + lbValues.GetNumberOfElements(), A.GetCols(), A.GetRows()),
+      power(p),
+      o(o),
+      a(a),
+      A(A),
+      b(b),
+      ub(ubValues),
+      lb(lbValues),
+      ubIdx(ubIndices),
+      lbIdx(lbIndices),
+      hdiag(A.GetCols(), 1, 0.0),
+      roots(A.GetCols(), 1, 0.0),
+      R(A.GetRows(), A.GetRows(), 0.0),
+      work(A.GetCols(), 1, 0.0),
+      weights_(A.GetCols(), 1, 0.0),
+      scratch_(m, 1, 0.0) {
   mirror_.Build(A);
   if (!mirror_.sparse) scaledA.ResizeAndFill(A.GetRows(), A.GetCols(), 0.0);
 }

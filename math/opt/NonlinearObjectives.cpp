@@ -23,8 +23,7 @@ double PowAbs(double a, double q) {
 }  // namespace detail
 
 template <typename U, typename V>
-CNonlinearSolver_QP<U, V>::CNonlinearSolver_QP(const U& H, const V& c, const U& G, const V& h, const V& A,
-                                               const V& b)
+CNonlinearSolver_QP<U, V>::CNonlinearSolver_QP(const U& H, const V& c, const U& G, const V& h, const V& A, const V& b)
     : CNonlinearSolver<U, V>(G, h, A, b), H(H), c(c) {}
 
 template <typename U, typename V>
@@ -64,8 +63,8 @@ void CNonlinearSolver_QP<U, V>::AddHessianProduct(const V& v, V& out) {
 }
 
 template <typename U, typename V>
-CNonlinearSolver_Polynomial<U, V>::CNonlinearSolver_Polynomial(double q, const V& w, const U& G, const V& h,
-                                                               const V& A, const V& b)
+CNonlinearSolver_Polynomial<U, V>::CNonlinearSolver_Polynomial(double q, const V& w, const U& G, const V& h, const V& A,
+                                                               const V& b)
     : CNonlinearSolver<U, V>(G, h, A, b), q(q), weights(w), hessian_(w.GetRows(), 1, 0.0) {}
 
 template <typename U, typename V>

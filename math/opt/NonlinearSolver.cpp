@@ -17,12 +17,12 @@ using LinAlg::MatrixFC;
 /// never allocates.
 template <typename U, typename V>
 struct CNonlinearSolver<U, V>::Work {
-  V rx, ry, rz;     // residuals
+  V rx, ry, rz;      // residuals
   V dx, dy, dz, ds;  // predictor directions
-  V cx, cy, cz;     // corrector right-hand sides and directions
-  V cs;             // corrector slack direction
-  V czu;            // corrector dz, unscaled
-  V zinv;           // 1 / z
+  V cx, cy, cz;      // corrector right-hand sides and directions
+  V cs;              // corrector slack direction
+  V czu;             // corrector dz, unscaled
+  V zinv;            // 1 / z
 
   void Size(int m, int n, int p) {
     for (V* v : {&rx, &dx, &cx}) v->ResizeAndFill(n, 1, 0.0);
@@ -85,13 +85,13 @@ bool CNonlinearSolver<U, V>::Converged(double pres, double dres, double gap, dou
 template <typename U, typename V>
 const t_ErrVal& CNonlinearSolver<U, V>::CannotBacktrack() const {
   return std::is_same_v<U, MatrixCCS<double>> ? SolverErr::NlpSparseCannotBacktrack()
-                                               : SolverErr::NlpDenseCannotBacktrack();
+                                              : SolverErr::NlpDenseCannotBacktrack();
 }
 
 template <typename U, typename V>
 const t_ErrVal& CNonlinearSolver<U, V>::MaxLineSearch() const {
   return std::is_same_v<U, MatrixCCS<double>> ? SolverErr::NlpSparseMaxLineSearch()
-                                               : SolverErr::NlpDenseMaxLineSearch();
+                                              : SolverErr::NlpDenseMaxLineSearch();
 }
 
 template <typename U, typename V>
@@ -157,7 +157,8 @@ t_ErrVal CNonlinearSolver<U, V>::solve(int mode) {
   V &rx = wk.rx, &ry = wk.ry, &rz = wk.rz;
   if (log) *log << "CNonlinearSolver<U,V>::solve(..)\n     pcost      dcost      gap      pres     dres\n";
   EvaluateResiduals(rx, ry, rz);
-  const double rx0 = std::max(1.0, detail::Norm2(rx)), ry0 = std::max(1.0, detail::Norm2(ry)), rz0 = std::max(1.0, detail::Norm2(rz));
+  const double rx0 = std::max(1.0, detail::Norm2(rx)), ry0 = std::max(1.0, detail::Norm2(ry)),
+               rz0 = std::max(1.0, detail::Norm2(rz));
   wx_ = 0.5 / rx0;
   wg_ = 0.5 / s.Dot(z);
   if (this->MaxIterations < 1) return status = SolverErr::CvxMaxIterations();

@@ -61,8 +61,7 @@ class CNonlinearSolver : public CCvxSolver<U, V> {
   bool BacktrackIntoDomain(const V& dx, double& step);
   /// Merit backtracking along (dx, dy, dz, ds); false without acceptance.
   /// The iterate and the residuals are restored afterwards.
-  bool BacktrackOnMerit(const V& dx, const V& dy, const V& dz, const V& ds, double& step, double phi0,
-                        double slope);
+  bool BacktrackOnMerit(const V& dx, const V& dy, const V& dz, const V& ds, double& step, double phi0, double slope);
   const t_ErrVal& CannotBacktrack() const;
   const t_ErrVal& MaxLineSearch() const;
 

@@ -55,9 +55,11 @@ bool SamePattern(const MatrixCCS<double>& a, const MatrixCCS<double>& b) {
 }  // namespace
 
 template <typename U, typename V>
-CNonlinearSolver_QP_const<U, V>::CNonlinearSolver_QP_const(const U& H, const V& c, const U& G, const V& h,
-                                                           const V& A, const V& b, int kktMode)
-    : CNonlinearSolver_QP<U, V>(H, c, G, h, A, b), KKTMode(kktMode), M(this->m, this->m, 0.0),
+CNonlinearSolver_QP_const<U, V>::CNonlinearSolver_QP_const(const U& H, const V& c, const U& G, const V& h, const V& A,
+                                                           const V& b, int kktMode)
+    : CNonlinearSolver_QP<U, V>(H, c, G, h, A, b),
+      KKTMode(kktMode),
+      M(this->m, this->m, 0.0),
       HG(this->n, this->m, 0.0) {
   if (KKTMode != 0) {
     Hinv.ResizeAndFill(this->n, this->n, 0.0);

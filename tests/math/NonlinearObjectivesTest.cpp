@@ -1,1 +1,223 @@
-// Tests of the interior-point solvers.
+// The objective variants of the nonlinear interior-point solver: the power
+// objective against finite differences and against the quadratic one it
+// reduces to, and the constant-KKT quadratic solver in its three modes and
+// with its setters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "math/opt/ConicSolver.h"
+#include "math/opt/NonlinearObjectives.h"
+#include "math/opt/NonlinearSolverQPConst.h"
+#include "math/opt/SolverErrVal.h"
+#include "tests/math/MathTestUtil.h"
+#include "tests/math/QpsReader.h"
+
+namespace {
+
+using AMath::LinAlg::MatrixCCS;
+using AMath::LinAlg::MatrixFC;
+using SparseQP = AMath::Opt::CNonlinearSolver_QP<MatrixCCS<double>, MatrixFC<double>>;
+using SparsePower = AMath::Opt::CNonlinearSolver_Polynomial<MatrixCCS<double>, MatrixFC<double>>;
+using SparseConst = AMath::Opt::CNonlinearSolver_QP_const<MatrixCCS<double>, MatrixFC<double>>;
+using DenseConst = AMath::Opt::CNonlinearSolver_QP_const<MatrixFC<double>, MatrixFC<double>>;
+namespace SolverErr = AMath::SolverErr;
+
+bool Succeeded(const t_ErrVal& status) { return status.IsEmpty() || status.IsSameAs(SolverErr::CvxNearlyOptimal()); }
+
+void Tighten(AMath::Opt::CCvxSolverBase& solver, double tolerance) {
+  solver.PrimalTol = solver.DualTol = solver.RelGapTol = solver.AbsGapTol = tolerance;
+  solver.SetLogChannel(LogChan::MATH);
+}
+
+MatrixFC<double> Weights(int n) {
+  MatrixFC<double> w(n, 1, 0.0);
+  for (int i = 0; i < n; ++i) w[i] = 0.5 + 0.05 * (i % 11);
+  return w;
+}
+
+TEST(NonlinearObjectives, PowerTwoIsTheQuadraticWithTwiceTheSquaredWeights) {
+  const osmira::test::SolverForm f = osmira::test::MakeRecruitmentProblem(80, 12, 31);
+  const int n = f.A.GetCols();
+  const MatrixFC<double> w = Weights(n);
+  MatrixFC<double> h(n, n, 0.0);
+  for (int i = 0; i < n; ++i) h(i, i) = 2.0 * w[i] * w[i];
+  SparseQP qp(MatrixCCS<double>(h), MatrixFC<double>(n, 1, 0.0), f.G, f.h, f.A, f.b);
+  Tighten(qp, 1e-10);
+  ASSERT_TRUE(Succeeded(qp.solve()));
+  for (const bool merit : {false, true}) {
+    SparsePower power(2.0, w, f.G, f.h, f.A, f.b);
+    Tighten(power, 1e-10);
+    power.MeritLineSearch = merit;
+    ASSERT_TRUE(Succeeded(power.solve())) << "merit " << merit;
+    // Weakly active bounds leave some activities determined to 1e-6 only.
+    osmira::test::ExpectMatrixNear(power.x, qp.x, 1e-6);
+    EXPECT_NEAR(power.ObjectiveValue(), qp.ObjectiveValue(), 1e-9);
+  }
+}
+
+/// Exposes the hooks at a chosen point.
+class PowerProbe : public SparsePower {
+ public:
+  using SparsePower::SparsePower;
+  double At(const MatrixFC<double>& point) {
+    x.AssignValues(point);
+    return ObjectiveValue();
+  }
+};
+
+PowerProbe MakePower(double q, int n) {
+  const MatrixFC<double> none(0, 1);
+  return PowerProbe(q, Weights(n), MatrixCCS<double>(0, n, 0, nullptr, nullptr, nullptr), none, MatrixFC<double>(0, n),
+                    none);
+}
+
+TEST(NonlinearObjectives, PowerGradientAndHessianMatchDifferences) {
+  constexpr int n = 5;
+  const double point[n] = {0.7, -0.3, 1.2, -1.5, 0.4};
+  for (const double q : {3.0, 2.5}) {
+    PowerProbe power = MakePower(q, n);
+    MatrixFC<double> x0(n, 1, 0.0);
+    for (int i = 0; i < n; ++i) x0[i] = point[i];
+    MatrixFC<double> gradient(n, 1, 0.0), numeric(n, 1, 0.0), curvature(n, 1, 0.0), step(n, 1, 0.0);
+    power.At(x0);
+    power.AddGradient(gradient);
+    const double eps = 1e-6;
+    for (int i = 0; i < n; ++i) {
+      MatrixFC<double> plus(x0), minus(x0);
+      plus[i] += eps, minus[i] -= eps;
+      numeric[i] = (power.At(plus) - power.At(minus)) / (2 * eps);
+    }
+    osmira::test::ExpectMatrixNear(gradient, numeric, 1e-7);
+    // H e_i against the difference of gradients.
+    for (int i = 0; i < n; ++i) {
+      MatrixFC<double> plus(x0), minus(x0), gPlus(n, 1, 0.0), gMinus(n, 1, 0.0), unit(n, 1, 0.0), hv(n, 1, 0.0);
+      plus[i] += eps, minus[i] -= eps, unit[i] = 1.0;
+      power.At(plus);
+      power.AddGradient(gPlus);
+      power.At(minus);
+      power.AddGradient(gMinus);
+      power.At(x0);
+      power.AddHessianProduct(unit, hv);
+      EXPECT_NEAR(hv[i], (gPlus[i] - gMinus[i]) / (2 * eps), 1e-5 * std::max(1.0, std::fabs(hv[i]))) << q << " " << i;
+    }
+  }
+}
+
+TEST(NonlinearObjectives, PowerBelowTwoHasInfiniteCurvatureAtZero) {
+  PowerProbe power = MakePower(1.5, 3);
+  MatrixFC<double> unit(3, 1, 0.0), hv(3, 1, 0.0);
+  unit[1] = 1.0;
+  power.At(MatrixFC<double>(3, 1, 0.0));
+  power.AddHessianProduct(unit, hv);
+  EXPECT_EQ(hv[1], std::numeric_limits<double>::infinity());
+  PowerProbe square = MakePower(2.0, 3);
+  square.At(MatrixFC<double>(3, 1, 0.0));
+  MatrixFC<double> sv(3, 1, 0.0);
+  square.AddHessianProduct(unit, sv);
+  EXPECT_DOUBLE_EQ(sv[1], 2.0 * Weights(3)[1] * Weights(3)[1]);  // independent of x for q = 2
+}
+
+/// A box-constrained QP with coupled rows and no equality rows, the shape
+/// the wrapping sheets solve with the constant-KKT modes.
+struct BoxQp {
+  MatrixFC<double> H, c, G, h;
+  MatrixFC<double> A{0, 6};
+  MatrixFC<double> b{0, 1};
+  BoxQp()
+      : H(osmira::test::RandomSpdMatrix(6, 41)), c(osmira::test::RandomMatrix(6, 1, 42)), G(14, 6, 0.0), h(14, 1, 0.5) {
+    for (int i = 0; i < 6; ++i) {
+      G(i, i) = 1.0;
+      G(6 + i, i) = -1.0;
+    }
+    G(12, 0) = G(12, 1) = G(12, 2) = 1.0;
+    G(13, 3) = G(13, 4) = -1.0, G(13, 5) = 2.0;
+    c.Scale(20.0);  // pushes the solution onto several of the rows
+  }
+  MatrixCCS<double> LowerH() const {
+    MatrixFC<double> lower(H);
+    for (int j = 0; j < 6; ++j)
+      for (int i = 0; i < j; ++i) lower(i, j) = 0.0;
+    return MatrixCCS<double>(lower);
+  }
+};
+
+TEST(NonlinearObjectives, ConstantKktModesAgreeWithoutEqualityRows) {
+  const BoxQp qp;
+  SparseQP reference(qp.LowerH(), qp.c, MatrixCCS<double>(qp.G), qp.h, qp.A, qp.b);
+  Tighten(reference, 1e-10);
+  ASSERT_TRUE(Succeeded(reference.solve()));
+  for (const int mode : {0, 1, 2}) {
+    SparseConst sparse(qp.LowerH(), qp.c, MatrixCCS<double>(qp.G), qp.h, qp.A, qp.b, mode);
+    Tighten(sparse, 1e-10);
+    ASSERT_TRUE(Succeeded(sparse.solve())) << "mode " << mode;
+    osmira::test::ExpectMatrixNear(sparse.x, reference.x, 1e-7);
+    DenseConst dense(qp.H, qp.c, qp.G, qp.h, qp.A, qp.b, mode);
+    Tighten(dense, 1e-10);
+    ASSERT_TRUE(Succeeded(dense.solve())) << "mode " << mode;
+    osmira::test::ExpectMatrixNear(dense.x, reference.x, 1e-7);
+  }
+}
+
+TEST(NonlinearObjectives, SingularHessianIsAcceptedOnlyInModeZero) {
+  // H = 0: a linear program, which mode 0 solves like the cone solver.
+  const BoxQp qp;
+  const MatrixFC<double> zero(6, 6, 0.0);
+  const MatrixCCS<double> empty(6, 6, 0, nullptr, nullptr, nullptr);
+  SparseConst linear(empty, qp.c, MatrixCCS<double>(qp.G), qp.h, qp.A, qp.b, 0);
+  Tighten(linear, 1e-10);
+  ASSERT_TRUE(Succeeded(linear.solve()));
+  AMath::Opt::CConicSolver<MatrixCCS<double>, MatrixFC<double>> cone(qp.c, MatrixCCS<double>(qp.G), qp.h, qp.A, qp.b);
+  Tighten(cone, 1e-10);
+  ASSERT_TRUE(Succeeded(cone.solve()));
+  EXPECT_NEAR(qp.c.Dot(linear.x), qp.c.Dot(cone.x), 1e-7);
+  for (const int mode : {1, 2}) {
+    try {
+      SparseConst refused(empty, qp.c, MatrixCCS<double>(qp.G), qp.h, qp.A, qp.b, mode);
+      ADD_FAILURE() << "mode " << mode << " accepted a singular H";
+    } catch (const t_ErrVal& error) {
+      EXPECT_TRUE(error.IsSameAs(SolverErr::KKTUnableToFactorize())) << error.what();
+    }
+  }
+  try {
+    DenseConst refused(zero, qp.c, qp.G, qp.h, qp.A, qp.b, 1);
+    ADD_FAILURE() << "the dense mode 1 accepted a singular H";
+  } catch (const t_ErrVal& error) {
+    EXPECT_STREQ(error.what(), "Unable to factorize KKT system!");
+  }
+}
+
+TEST(NonlinearObjectives, SettersGiveTheSolutionOfAFreshSolver) {
+  const BoxQp qp;
+  for (const int mode : {0, 1, 2}) {
+    SparseConst held(qp.LowerH(), qp.c, MatrixCCS<double>(qp.G), qp.h, qp.A, qp.b, mode);
+    Tighten(held, 1e-10);
+    ASSERT_TRUE(Succeeded(held.solve()));
+    // A G of another shape (the two coupled rows dropped), then a new cost.
+    MatrixFC<double> g12(12, 6, 0.0), h12(12, 1, 0.3), cost(qp.c);
+    for (int i = 0; i < 12; ++i)
+      for (int j = 0; j < 6; ++j) g12(i, j) = qp.G(i, j);
+    cost.Scale(-0.5);
+    held.SetSparseMatrix(MatrixCCS<double>(g12), h12);
+    held.SetCostVector(cost);
+    EXPECT_EQ(held.m, 12);
+    ASSERT_TRUE(Succeeded(held.solve())) << "mode " << mode;
+    SparseConst fresh(qp.LowerH(), cost, MatrixCCS<double>(g12), h12, qp.A, qp.b, mode);
+    Tighten(fresh, 1e-10);
+    ASSERT_TRUE(Succeeded(fresh.solve()));
+    osmira::test::ExpectMatrixNear(held.x, fresh.x, 1e-9);
+  }
+  // Mode 0 also takes equality rows through SetDenseMatrix.
+  SparseConst held(qp.LowerH(), qp.c, MatrixCCS<double>(qp.G), qp.h, qp.A, qp.b, 0);
+  MatrixFC<double> a(1, 6, 1.0), rhs(1, 1, 0.2);
+  held.SetDenseMatrix(a, rhs);
+  Tighten(held, 1e-10);
+  ASSERT_TRUE(Succeeded(held.solve()));
+  EXPECT_EQ(held.p, 1);
+  double sum = 0.0;
+  for (int i = 0; i < 6; ++i) sum += held.x[i];
+  EXPECT_NEAR(sum, 0.2, 1e-9);
+}
+
+}  // namespace

@@ -56,9 +56,15 @@ struct QpCase {
 // Maros-Meszaros optima (their report), the constant being minus the RHS of
 // the objective row.
 const QpCase kQpCases[] = {
-    {"hs21.qps", -9.99599999e+01, true}, {"hs35.qps", 1.11111111e-01, true}, {"hs51.qps", 0.0, true},
-    {"hs52.qps", 5.32664756e+00, true},  {"hs53.qps", 4.09302326e+00, true}, {"hs76.qps", -4.68181818e+00, true},
-    {"hs118.qps", 6.64820452e+02, true}, {"tame.qps", 0.0, true},            {"share2qp.mps", kNone, false},
+    {"hs21.qps", -9.99599999e+01, true},
+    {"hs35.qps", 1.11111111e-01, true},
+    {"hs51.qps", 0.0, true},
+    {"hs52.qps", 5.32664756e+00, true},
+    {"hs53.qps", 4.09302326e+00, true},
+    {"hs76.qps", -4.68181818e+00, true},
+    {"hs118.qps", 6.64820452e+02, true},
+    {"tame.qps", 0.0, true},
+    {"share2qp.mps", kNone, false},
 };
 
 class QpProblems : public testing::TestWithParam<QpCase> {};
@@ -176,8 +182,7 @@ TEST(NonlinearSolver, OptimalStartConvergesAtIterationZero) {
   const MatrixFC<double> none(0, 1), noRows(0, 2), c(2, 1, 0.0);
   MatrixFC<double> h(2, 2, 0.0);
   h(0, 0) = h(1, 1) = 1.0;
-  SparseQP solver(MatrixCCS<double>(h), c, MatrixCCS<double>(0, 2, 0, nullptr, nullptr, nullptr), none, noRows,
-                  none);
+  SparseQP solver(MatrixCCS<double>(h), c, MatrixCCS<double>(0, 2, 0, nullptr, nullptr, nullptr), none, noRows, none);
   testing::internal::CaptureStdout();
   EXPECT_TRUE(solver.solve().IsEmpty());
   EXPECT_EQ(Lines(testing::internal::GetCapturedStdout()).size(), 3u);
@@ -187,8 +192,8 @@ TEST(NonlinearSolver, OptimalStartConvergesAtIterationZero) {
 TEST(NonlinearSolver, WithoutInequalitiesEachStepIsNinetyNinePercentOfNewton) {
   // min 1/2 x^2 - x: the Newton step from 0 reaches 1; the solver takes 0.99 of it.
   const MatrixFC<double> one(1, 1, 1.0), minusOne(1, 1, -1.0), none(0, 1), noRows(0, 1);
-  SparseQP solver(MatrixCCS<double>(one), minusOne, MatrixCCS<double>(0, 1, 0, nullptr, nullptr, nullptr), none,
-                  noRows, none);
+  SparseQP solver(MatrixCCS<double>(one), minusOne, MatrixCCS<double>(0, 1, 0, nullptr, nullptr, nullptr), none, noRows,
+                  none);
   solver.SetLogChannel(LogChan::MATH);
   solver.MaxIterations = 1;
   EXPECT_TRUE(solver.solve().IsSameAs(SolverErr::CvxMaxIterations()));
@@ -318,8 +323,7 @@ TEST(NonlinearSolver, ToleranceLoopKeepsFirstSolutionAndTolerances) {
   EXPECT_NEAR(solver.PrimalTol, 1e-7, 1e-20);
   EXPECT_NEAR(solver.RelGapTol, 1e-6, 1e-19);
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[0].rfind("for tol change 0.1;0.1;0.1;0.1;( 1e-08, 1e-08, 1e-08, 1e-07) : 2-err=", 0), 0u)
-      << lines[0];
+  EXPECT_EQ(lines[0].rfind("for tol change 0.1;0.1;0.1;0.1;( 1e-08, 1e-08, 1e-08, 1e-07) : 2-err=", 0), 0u) << lines[0];
   EXPECT_EQ(lines[5].rfind("for tol change 1000;1000;1000;1000;( 0.0001, 0.0001, 0.0001, 0.001) : 2-err=", 0), 0u)
       << lines[5];
   EXPECT_NE(lines[2].find(", iter: "), std::string::npos);

@@ -136,8 +136,7 @@ MatrixCCS<double> SparseFrom(std::vector<std::tuple<int, int, double>> entries, 
     values.push_back(value);
   }
   for (int j = 0; j < cols; ++j) starts[j + 1] += starts[j];
-  return MatrixCCS<double>(rows, cols, static_cast<int>(values.size()), starts.data(), rowIndex.data(),
-                           values.data());
+  return MatrixCCS<double>(rows, cols, static_cast<int>(values.size()), starts.data(), rowIndex.data(), values.data());
 }
 
 MatrixFC<double> VectorOf(const std::vector<double>& values) {
