@@ -38,16 +38,10 @@ bool CHDF5DataSetObject::Write(H5::DataSet& dataset, const void* data) {
 }
 
 bool CHDF5DataSetObject::CreateAndWrite(const H5::Group& location, const std::string& name, const void* data) {
-  SilenceHDF5Errors();
-  data_ = data;
+  if (!Create(location, name, data)) return false;
   try {
-    H5::DataSet created = CreateDataSet(location, name);
-    if (created.getId() <= 0) return false;
-    created.close();
     H5::DataSet dataset = location.openDataSet(name);
-    dataset.write(data, dataset.getDataType());
-    dataset.close();
-    return true;
+    return Write(dataset, data);
   } catch (const H5::Exception& e) {
     errorText_ = e.getDetailMsg();
   }
