@@ -18,7 +18,7 @@ release: deps
 	cmake --build $(BUILD)/release -j $(JOBS)
 
 demo: release
-	$(BUILD)/release/console/osmiracon
+	$(BUILD)/release/console/osmiracon -ni -m examples/demo/demo.vynmcr
 
 testbuild: deps
 	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \

@@ -1,6 +1,7 @@
 #include "VynScript/ClassLibraries.h"
 
 #include "VynScript/ClassTable.h"
+#include "VynScript/ScriptMessages.h"
 #include "math/ALibAMath.h"
 
 // Each library lists the rows of CoreClasses.def that name it, in row order.
@@ -20,8 +21,7 @@ void ALibInitVynScript::RegisterClasses() {
 }
 
 void ALibInitVynScript::RegisterMessages() {
-  // The script core's message classes bind here to their groups and numbers
-  // and append their StaticMessageClass accessors with AddCallback.
+  RegisterScriptMessageClasses([this](Callback callback) { AddCallback(callback); });
 }
 
 void ALibInitVynStd::RegisterClasses() {

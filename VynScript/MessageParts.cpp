@@ -2,9 +2,12 @@
 
 #include <memory>
 
+#include "VynScript/EnumValue.h"
 #include "VynScript/NameOf.h"
+#include "VynScript/ObjectPtrValue.h"
 #include "VynScript/Parser/TokenPieces.h"
 #include "VynScript/VynObject.h"
+#include "VynScript/VynValue.h"
 
 AUsrIO::MsgOrigin MakeOwnerOrigin(const VynObject* owner) {
   AUsrIO::MsgOrigin origin;
@@ -44,12 +47,23 @@ namespace MessageReads {
 const VynObject* FindDeclaredObject(const VynObject* object) { return object ? object->FindDeclaredObject() : nullptr; }
 const AToken* FindDefinitionToken(const VynObject* object) { return object ? object->GetDefinitionToken() : nullptr; }
 bool IsDefinedInModel(const VynObject* object) { return object && object->IsDefinedInModel(); }
-std::string ListStateNames(const VynObject*) { return {}; }
-const VynObject* FindEnumerationOwner(const AData*) { return nullptr; }
-const AData* FindData(const VynObject*) { return nullptr; }
+std::string ListStateNames(const VynObject* enumeration) {
+  std::string names;
+  if (const auto* value = dynamic_cast<const VynEnum*>(enumeration)) value->GetStateListText(names);
+  return names;
+}
+const VynObject* FindEnumerationOwner(const AData* data) { return FindEnumOwner(data); }
+const AData* FindData(const VynObject* value) {
+  // The value mark, not the class record: message texts never log a failed
+  // class lookup of an object made without one.
+  return value && value->IsValue() ? static_cast<const VynValue*>(value)->GetData() : nullptr;
+}
 std::string ListSignatures(const VynObject*) { return {}; }
 std::vector<const VynObject*> ListArguments(const VynObject*) { return {}; }
-std::vector<const VynRuntimeClass*> ListAllowedClasses(const VynObject*) { return {}; }
+std::vector<const VynRuntimeClass*> ListAllowedClasses(const VynObject* pointer) {
+  const auto* value = dynamic_cast<const VynObjectPtr*>(pointer);
+  return value != nullptr ? value->GetAllowedClasses() : std::vector<const VynRuntimeClass*>();
+}
 const AToken* FindSourceToken(const AExpression3Gen*) { return nullptr; }
 const AToken* FindScopeNameToken(const AExpression3Gen*) { return nullptr; }
 const VynRuntimeClass* FindVarRefClass() { return nullptr; }

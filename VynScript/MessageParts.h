@@ -60,17 +60,17 @@ const VynObject* FindDeclaredObject(const VynObject* object);
 const AToken* FindDefinitionToken(const VynObject* object);
 /// Whether the model itself defines the object; false for no object.
 bool IsDefinedInModel(const VynObject* object);
-/// The names of the states of an enumeration's type, joined by ", ". Empty for now.
+/// The names of the states of an enumeration's type, joined by ", ".
 std::string ListStateNames(const VynObject* enumeration);
-/// The enumeration value that owns value data, or null. Null for now.
+/// The enumeration value that owns value data, or null.
 const VynObject* FindEnumerationOwner(const AData* data);
-/// The value data of a value, or null. Null for now.
+/// The value data of a value; null for other objects and no object.
 const AData* FindData(const VynObject* value);
 /// One line per signature of a function object. Empty for now.
 std::string ListSignatures(const VynObject* function);
 /// The declared arguments of a mono function, in order. None for now.
 std::vector<const VynObject*> ListArguments(const VynObject* monoFunction);
-/// The classes a type-restricted object pointer accepts, in order. None for now.
+/// The classes a type-restricted object pointer accepts, in order.
 std::vector<const VynRuntimeClass*> ListAllowedClasses(const VynObject* pointer);
 /// The source token of a call's expression node. Null for now.
 const AToken* FindSourceToken(const AExpression3Gen* call);

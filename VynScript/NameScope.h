@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+class ACollectedStr;
 class AExpression3Gen;
+class ANameScope;
 class AToken;
 class VynObject;
 
@@ -18,6 +20,30 @@ class ANameScopeElement {
   virtual ~ANameScopeElement() = default;
   /// The token (file and line) of the text the element comes from, or null.
   virtual const AToken* GetToken() const = 0;
+
+  // What the initialisation check of values reads of an assignment record.
+  // The defaults describe an element that assigns nothing.
+
+  /// The element assigns content (an expression or other text).
+  virtual bool HasAssignedContent() const { return false; }
+  /// The token of the assigned content; null without content.
+  virtual const AToken* GetContentToken() const { return nullptr; }
+  /// The expression the element assigns, or null.
+  virtual AExpression3Gen* GetAssignedExpression() const { return nullptr; }
+  /// The assignment is a #default assignment.
+  virtual bool IsDefaultAssignment() const { return false; }
+  /// The declaration sets the member obligatory.
+  virtual bool IsObligatory() const { return false; }
+  /// The element lists scope among the scopes it covers.
+  virtual bool Covers(const ANameScope* scope) const {
+    (void)scope;
+    return false;
+  }
+
+  /// The element's assigned expression; null for a null element.
+  static AExpression3Gen* GetAssignedExpressionOfElement(const ANameScopeElement* element) {
+    return element ? element->GetAssignedExpression() : nullptr;
+  }
 };
 
 /// The declaration scope of an object.
@@ -45,6 +71,34 @@ class ANameScope {
   virtual void CollectDeclarationsAt(std::vector<VynObject*>& list, VynObject* reference, const char* file,
                                      int32_t line) = 0;
 
+  // What values read of their declaration scope. The defaults describe a
+  // scope without assignment, folder body or sub-scopes.
+
+  /// The assignment record: the element whose text assigns the declared
+  /// object, wherever it stands; null when nothing assigns it.
+  virtual ANameScopeElement* GetAssignmentRecord() const { return nullptr; }
+  /// The first element of the element list when it is an assignment; null
+  /// otherwise.
+  virtual ANameScopeElement* GetAssignmentElement() const { return nullptr; }
+  /// One of the scope's elements carries the obligatory mark.
+  virtual bool HasObligatoryElement() const { return false; }
+  /// The scope has a folder body ({ ... }); its token, which may be null.
+  virtual bool HasFolderBody() const { return false; }
+  virtual const AToken* GetFolderBodyToken() const { return nullptr; }
+  /// The sub-scope declared with the name among the scope's element lists.
+  virtual ANameScope* FindSubScope(const ACollectedStr& name) const {
+    (void)name;
+    return nullptr;
+  }
+  /// Binds the scope to object as its declaration; reports
+  /// AError_ObjectAlreadyDeclaredByOwner when either is already bound to
+  /// another declaration with an assignment.
+  virtual void BindObject(VynObject* object) { (void)object; }
+
+  /// The scope's assignment element; null for a null scope.
+  static ANameScopeElement* GetAssignmentElement(const ANameScope* scope) {
+    return scope ? scope->GetAssignmentElement() : nullptr;
+  }
   /// The scope's assigned expression; null for a null scope.
   static AExpression3Gen* GetAssignedExpression(const ANameScope* scope) {
     return scope ? scope->AssignedExpression() : nullptr;

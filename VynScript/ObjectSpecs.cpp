@@ -57,7 +57,39 @@ int64_t AObjectSpecs::IndexOfClass(const VynRuntimeClass* record) const {
   return it == classes_.end() ? -1 : it - classes_.begin();
 }
 
+const ARuntimeClassEx* AObjectSpecs::GetClassDescription() const {
+  const VynRuntimeClass* record = object_ ? object_->GetRuntimeClass() : nullptr;
+  return record ? record->ClassEx : nullptr;
+}
+
+void AObjectSpecs::ReportClassMismatch() const {
+  throw VynErrorInObject_IncompleteCppCodedError(object_, "ARuntimeClassEx validation faled.", 5);
+}
+
+void AAcceptedOwners::CheckConsistency() const {
+  const ARuntimeClassEx* description = GetClassDescription();
+  if (!description) return;
+  const std::vector<AAcceptedOwnerEntry>& table = description->acceptedOwners;
+  if (table.size() != classes_.size()) ReportClassMismatch();
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table[i].record != classes_[i] || (table[i].orDerived != 0) != (orDerived_[i] != 0)) ReportClassMismatch();
+}
+
+void AExpectedMembers::CheckConsistency() const {
+  const ARuntimeClassEx* description = GetClassDescription();
+  if (!description) return;
+  const std::vector<AExpectedMemberEntry>& table = description->expectedMembers;
+  if (table.size() != classes_.size()) ReportClassMismatch();
+  for (size_t i = 0; i < table.size(); ++i) {
+    const AExpectedMemberEntry& e = table[i];
+    if (e.record != classes_[i] || static_cast<uint64_t>(static_cast<uint32_t>(e.minimum)) != minimum_[i] ||
+        static_cast<uint64_t>(static_cast<uint32_t>(e.maximum)) != maximum_[i] || e.depth != depth_[i])
+      ReportClassMismatch();
+  }
+}
+
 void AAcceptedOwners::Validate() {
+  CheckConsistency();
   if (classes_.empty()) return;
   const VynFolder* owner = GetObject()->GetOwner();
   const VynRuntimeClass* ownerClass = owner ? owner->GetRuntimeClass() : nullptr;
@@ -96,6 +128,7 @@ std::string AAcceptedOwners::GetExpectationText(size_t index) const {
 AExpectedMembers::AExpectedMembers(VynFolder* folder) : AObjectSpecs(folder), folder_(folder) {}
 
 void AExpectedMembers::Validate() {
+  CheckConsistency();
   for (size_t i = 0; i < classes_.size(); ++i) {
     const size_t found = CountMembers(i, nullptr);
     if (found >= minimum_[i] && (maximum_[i] == 0 || found <= maximum_[i])) continue;
@@ -107,6 +140,7 @@ void AExpectedMembers::Validate() {
 }
 
 size_t AExpectedMembers::Collect(const VynRuntimeClass* record, std::vector<VynObject*>& out) const {
+  CheckConsistency();
   const int64_t index = IndexOfClass(record);
   if (index < 0) return classes_.size();
   return CountMembers(static_cast<size_t>(index), &out);

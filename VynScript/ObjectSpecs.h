@@ -13,6 +13,24 @@ class VynFolder;
 class VynObject;
 struct VynRuntimeClass;
 
+/// The static description a class record may carry (VynRuntimeClass::ClassEx):
+/// what its class code must put into the specifications.
+struct AAcceptedOwnerEntry {
+  const VynRuntimeClass* record;
+  int32_t orDerived;
+};
+struct AExpectedMemberEntry {
+  const VynRuntimeClass* record;
+  int32_t minimum;
+  int32_t maximum;
+  int32_t depth;
+};
+class ARuntimeClassEx {
+ public:
+  std::vector<AAcceptedOwnerEntry> acceptedOwners;
+  std::vector<AExpectedMemberEntry> expectedMembers;
+};
+
 /// The listed classes, each at most once, in the order they were added.
 class AObjectSpecs {
  public:
@@ -33,6 +51,11 @@ class AObjectSpecs {
   bool AddClass(const VynRuntimeClass* record);
   /// The position of the listed class, or -1.
   int64_t IndexOfClass(const VynRuntimeClass* record) const;
+  /// The static description of the object's class, or none.
+  const ARuntimeClassEx* GetClassDescription() const;
+  /// Throws VynErrorInObject_IncompleteCppCodedError: class code filled the
+  /// specification differently from what its class declares.
+  [[noreturn]] void ReportClassMismatch() const;
 
   std::vector<const VynRuntimeClass*> classes_;
 
@@ -59,6 +82,9 @@ class AAcceptedOwners : public AObjectSpecs {
   std::string GetExpectationText(size_t index) const;
 
  private:
+  /// Throws when the class's static accepted-owner table differs.
+  void CheckConsistency() const;
+
   std::vector<int32_t> orDerived_;
 };
 
@@ -88,6 +114,8 @@ class AExpectedMembers : public AObjectSpecs {
   std::string GetCountRangeText(size_t index) const;
 
  private:
+  /// Throws when the class's static expected-member table differs.
+  void CheckConsistency() const;
   /// The members of the class below the folder, reached through references.
   size_t CountMembers(size_t index, std::vector<VynObject*>* out) const;
 

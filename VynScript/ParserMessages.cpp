@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "VynScript/ClassOf.h"
-#include "VynScript/DependencyCycle.h"
 #include "VynScript/MessageParts.h"
 #include "VynScript/NameOf.h"
 #include "VynScript/Parser/AToken.h"
@@ -19,14 +18,6 @@ namespace {
 #include "VynScript/ParserMessages.def"
 
 const VynRuntimeClass* ClassOfObject(const VynObject* object) { return object ? object->GetRuntimeClass() : nullptr; }
-
-// The graph of a message prototype, which names no value.
-const AValueDependencies& NoDependencies() {
-  static const class : public AValueDependencies {
-    std::span<const VynValue* const> GetDependencies(const VynValue&) const override { return {}; }
-  } graph;
-  return graph;
-}
 
 }  // namespace
 
@@ -85,12 +76,12 @@ AError_AbstractClassCreation::AError_AbstractClassCreation(const AToken* token, 
 }
 OSMIRA_MESSAGE_CLASS_DEFINE(AError_AbstractClassCreation, nullptr, nullptr);
 
-AError_CircularDependency::AError_CircularDependency(const VynObject* object, const AValueDependencies& dependencies)
+AError_CircularDependency::AError_CircularDependency(const VynObject* object)
     : AStdUsrMsg(5, MakeOwnerOrigin(object)) {
   UpdShortText().AddText(kCircularDependency);
   if (const auto* value = dynamic_cast<const VynValue*>(object)) {
     std::vector<const VynValue*> path;
-    if (FindDependencyCycle(*value, dependencies, path)) {
+    if (value->FindDependencyCycle(path)) {
       UpdShortText().AddText(kLineBreak).AddText(kDependencyList);
       for (const VynValue* v : path) UpdShortText().AddText(kLineBreak).Add(ATex::CompleteNameOf(v));
     }
@@ -99,7 +90,7 @@ AError_CircularDependency::AError_CircularDependency(const VynObject* object, co
   }
   AddTexts(UpdDetailText(), {kCircularDependencyDetail1, kCircularDependencyDetail2, kCircularDependencyDetail3});
 }
-OSMIRA_MESSAGE_CLASS_DEFINE(AError_CircularDependency, nullptr, NoDependencies());
+OSMIRA_MESSAGE_CLASS_DEFINE(AError_CircularDependency, nullptr);
 
 AError_TokenUnexpected::AError_TokenUnexpected(const AToken* token) : AStdUsrMsg(5, MakeTokenOrigin(token)) {
   UpdShortText().Add(ATex::MakeTokenStringOf(token)).AddText(kUnexpected);

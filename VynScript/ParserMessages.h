@@ -11,7 +11,6 @@
 #include "VynScript/MessageShapes.h"
 
 class AToken;
-class AValueDependencies;
 class VynObject;
 struct VynRuntimeClass;
 
@@ -59,11 +58,11 @@ class AError_AbstractClassCreation : public AUsrIO::AStdUsrMsg {
 };
 
 /// A value whose expression comes to depend on the value itself. For a value
-/// it lists the first dependency path back to it that the graph holds.
+/// it lists the first path back to it along the values' dependency lists.
 class AError_CircularDependency : public AUsrIO::AStdUsrMsg {
   OSMIRA_MESSAGE_CLASS()
  public:
-  AError_CircularDependency(const VynObject* object, const AValueDependencies& dependencies);
+  explicit AError_CircularDependency(const VynObject* object);
 };
 
 /// A token the grammar does not accept here; the short text starts with the

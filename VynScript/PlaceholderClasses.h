@@ -5,10 +5,15 @@
 /// is-a tests already work. A real class leaves the list as README.md says.
 
 #include "VynScript/ClassTable.h"
+#include "VynScript/EnumValue.h"
+#include "VynScript/FileValue.h"
+#include "VynScript/ObjectPtrValue.h"
+#include "VynScript/SwitchValue.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynObject.h"
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynValue.h"
+#include "VynScript/VynValueClasses.h"
 
 #define VYN_PLACEHOLDER_BODY(Name, Form)              \
   class Name : public VynClassRow<Name>::ParentType { \

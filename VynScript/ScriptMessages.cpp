@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "VynScript/ExpressionMessages.h"
+#include "VynScript/FileMessages.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/Parser/FrontEndMessages.h"
 #include "VynScript/Parser/ScannerMessages.h"
@@ -30,6 +31,8 @@ std::vector<Row> CollectRows(ScriptCoreMessageGroups& groups) {
 #include "VynScript/Parser/FrontEndMessages.def"
 #undef X
 #define MSG_ROW(Class, Group, number) rows.push_back({&MessageClassCallback<Class>, &groups.Group, number});
+#define MSG_CLASS(Class, Group, number) MSG_ROW(Class, Group, number)
+#include "VynScript/FileMessages.def"
 #define MSG_OWNER(Class, Group, number, ...) MSG_ROW(Class, Group, number)
 #define MSG_CLASS(Class, Group, number) MSG_ROW(Class, Group, number)
 #include "VynScript/ObjectMessages.def"

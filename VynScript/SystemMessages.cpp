@@ -1,6 +1,9 @@
 #include "VynScript/SystemMessages.h"
 
 #include "VynScript/ClassOf.h"
+#include "VynScript/MessageParts.h"
+#include "VynScript/NameOf.h"
+#include "VynScript/VynRefObject.h"
 #include "VynScript/VynObject.h"
 #include "base/TextPieces.h"
 
@@ -65,7 +68,67 @@ AError_DeprecatedMessage::AError_DeprecatedMessage(const char* moduleText, const
   AddDeprecationDetail(UpdDetailText());
 }
 
+AError_DeprecatedMessage::AError_DeprecatedMessage(int32_t type, const VynObject* object)
+    : AStdUsrMsg(type, MakeOwnerOrigin(object)) {
+  AddDeprecationDetail(UpdDetailText());
+}
+
+AError_DeprecatedMessage::AError_DeprecatedMessage(int32_t type) : AStdUsrMsg(type) {
+  AddDeprecationDetail(UpdDetailText());
+}
+
 OSMIRA_MESSAGE_CLASS_DEFINE(AError_DeprecatedMessage, nullptr, nullptr, 3);
+
+AError_DeprecatedClass::AError_DeprecatedClass(const VynObject* object, const char* additionalText, int32_t type)
+    : AError_DeprecatedMessage(type, object) {
+  AddShortText(object, additionalText);
+}
+
+AError_DeprecatedClass::AError_DeprecatedClass(PlainBase, int32_t type) : AError_DeprecatedMessage(type) {
+  AddShortText(nullptr, "");
+}
+
+void AError_DeprecatedClass::AddShortText(const VynObject* object, const char* additionalText) {
+  UpdShortText()
+      .Add(ATex::ClassOf(object ? object->GetRuntimeClass() : nullptr))
+      .AddText(kDeprecatedClass)
+      .AddText(kNextLine)
+      .Add(ATex::MessageStringAsToken(additionalText, kAdditionalKind));
+}
+
+OSMIRA_MESSAGE_CLASS_DEFINE(AError_DeprecatedClass, AError_DeprecatedClass::PlainBase{}, 3);
+
+AError_DeprecatedObject::AError_DeprecatedObject(const VynObject* object, const char* additionalText, int32_t type)
+    : AError_DeprecatedMessage(type, object) {
+  UpdShortText()
+      .AddText(kDeprecatedObject)
+      .AddText(kNextLine)
+      .Add(ATex::MessageStringAsToken(additionalText, kAdditionalKind));
+}
+
+OSMIRA_MESSAGE_CLASS_DEFINE(AError_DeprecatedObject, nullptr, "", 3);
+
+AError_DeprecatedRefObjectTarget::AError_DeprecatedRefObjectTarget(const VynObject* reference,
+                                                                   const char* additionalText, int32_t type)
+    : AError_DeprecatedMessage(type, reference) {
+  const auto* ref = dynamic_cast<const VynRefObject*>(reference);
+  const VynObject* target = ref && ref->GetTarget() ? ref->GetTarget() : reference;
+  UpdShortText()
+      .AddText(kDeprecatedTarget)
+      .AddText(kTargetObject)
+      .Add(ATex::NameOf(target, nullptr))
+      .AddText(kNextLine)
+      .Add(ATex::MessageStringAsToken(additionalText, kAdditionalKind));
+}
+
+OSMIRA_MESSAGE_CLASS_DEFINE(AError_DeprecatedRefObjectTarget, nullptr, "", 3);
+
+AError_ChangedUsage::AError_ChangedUsage(const VynObject* object, const char* additionalText, int32_t type)
+    : AError_DeprecatedMessage(type, object) {
+  UpdShortText().AddText(kChangedUsage).Add(ATex::MessageStringAsToken(additionalText, kAdditionalKind));
+}
+
+OSMIRA_MESSAGE_CLASS_DEFINE(AError_ChangedUsage, nullptr, "", 3);
 
 void RegisterSystemMessageClasses() {
   MessageGroup& sys = GetScriptCoreMessageGroups().Sys;

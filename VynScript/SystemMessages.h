@@ -9,6 +9,7 @@
 
 #include "base/MessageClass.h"
 
+class VynObject;
 class VynObjectGeneral;
 
 namespace ASystemMessages {
@@ -34,6 +35,48 @@ class AError_DeprecatedMessage : public AUsrIO::AStdUsrMsg {
   OSMIRA_MESSAGE_CLASS()
  public:
   AError_DeprecatedMessage(const char* moduleText, const char* additionalText, int32_t type);
+
+ protected:
+  /// The base of the object-bound deprecation messages: the owner prefix and
+  /// the deprecation detail; the derived class appends its short text.
+  AError_DeprecatedMessage(int32_t type, const VynObject* object);
+  /// The plain base with the deprecation detail only (a prototype with no
+  /// owner prefix).
+  explicit AError_DeprecatedMessage(int32_t type);
+};
+
+/// SYS3: an object of a class kept only for compatibility.
+class AError_DeprecatedClass : public AError_DeprecatedMessage {
+  OSMIRA_MESSAGE_CLASS()
+ public:
+  AError_DeprecatedClass(const VynObject* object, const char* additionalText, int32_t type);
+  /// Selects the plain base: the catalogue's prototype has no owner prefix.
+  struct PlainBase {};
+  AError_DeprecatedClass(PlainBase, int32_t type);
+
+ private:
+  void AddShortText(const VynObject* object, const char* additionalText);
+};
+
+/// SYS4: a member whose attributes mark it as deprecated.
+class AError_DeprecatedObject : public AError_DeprecatedMessage {
+  OSMIRA_MESSAGE_CLASS()
+ public:
+  AError_DeprecatedObject(const VynObject* object, const char* additionalText, int32_t type);
+};
+
+/// SYS5: a reference whose target is marked deprecated; names the target.
+class AError_DeprecatedRefObjectTarget : public AError_DeprecatedMessage {
+  OSMIRA_MESSAGE_CLASS()
+ public:
+  AError_DeprecatedRefObjectTarget(const VynObject* reference, const char* additionalText, int32_t type);
+};
+
+/// SYS6: a changed usage; no code raises it, only its prototype is listed.
+class AError_ChangedUsage : public AError_DeprecatedMessage {
+  OSMIRA_MESSAGE_CLASS()
+ public:
+  AError_ChangedUsage(const VynObject* object, const char* additionalText, int32_t type);
 };
 
 /// Binds the classes of SystemMessages.def to group SYS and their numbers,

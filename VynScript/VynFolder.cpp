@@ -163,6 +163,30 @@ AReferenceGraphNode* VynFolder::BuildReferenceGraph() {
 bool VynFolder::OnEvaluationMomentStart(int32_t) { return false; }
 bool VynFolder::OnEvaluationMoment(int32_t) { return false; }
 
+bool VynFolder::ValidateValuesOfMoment(int32_t moment) {
+  for (VynObject* member : members_) {
+    if (member && member->IsValue() && member->GetMemberAttributes().GetEvalMoment() == moment)
+      member->ValidateObject();
+  }
+  if (moment != AMemberAttributes::ConfigVar) return false;
+  ValidateObject();
+  return true;
+}
+
+void VynFolder::UpdateExpressions() {
+  if (!handlerAttached_) {
+    expressionHandler_.AttachToOwner();
+    handlerAttached_ = true;
+  }
+  expressionHandler_.Update();
+}
+
+void VynFolder::ResetExpressionHandler() {
+  expressionHandler_.Clear();
+  currentHandler_ = nullptr;
+  handlerAttached_ = false;
+}
+
 asg::ASGCompositeObject* VynFolder::CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                                     bool flag) {
   asg::ASceneNodeFactory* factory = asg::GetSceneNodeFactory();

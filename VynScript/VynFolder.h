@@ -119,6 +119,14 @@ class VynFolder : public VynRealObject {
   /// Hooks for subclasses; false here.
   virtual bool OnEvaluationMomentStart(int32_t moment);
   virtual bool OnEvaluationMoment(int32_t moment);
+  /// The post-hook of a moment: validates the member values of that moment;
+  /// at ConfigVar also the folder itself (class hook and expected members),
+  /// answering true. False for every other moment.
+  virtual bool ValidateValuesOfMoment(int32_t moment);
+  /// Attaches the folder's own handler on first use, then runs its update.
+  void UpdateExpressions();
+  /// Empties the folder's handler and marks it not attached.
+  void ResetExpressionHandler();
   AExpressionHandler& GetExpressionHandler() { return expressionHandler_; }
   AExpressionHandler* GetCurrentHandler() const { return currentHandler_; }
   void SetCurrentHandler(AExpressionHandler* handler) { currentHandler_ = handler; }

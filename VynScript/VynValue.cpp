@@ -1,5 +1,250 @@
 #include "VynScript/VynValue.h"
 
+#include <algorithm>
+
 #include "VynScript/ClassRecordImpl.h"
+#include "VynScript/DependencyCycle.h"
+#include "VynScript/ExpressionMessages.h"
+#include "VynScript/NameScope.h"
+#include "VynScript/ParserMessages.h"
+#include "VynScript/Parser/AData.h"
 
 VYN_IMPLEMENT_CLASS(VynValue)
+
+VynValue::VynValue(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynRealObject(owner, name, std::move(attributes)) {
+  MarkValue();
+}
+
+// Dependencies, the update source, extra inputs and the expression belong to
+// others and stay untouched.
+VynValue::~VynValue() = default;
+
+void VynValue::SetDeclarationScope(ANameScope* scope, ANameScopeElement* element, int32_t which) {
+  if (scope && scope->HasFolderBody())
+    AError_FolderAssignmentIsNotExpected(scope->GetFolderBodyToken()).Report(__FILE__, __LINE__);
+  VynObject::SetDeclarationScope(scope, element, which);
+}
+
+void VynValue::Reset() {
+  if (snapshot_ && GetData()) GetData()->CopyFrom(*snapshot_);
+  expression_ = nullptr;
+  circularState_ = 0;
+  dependencies_.clear();
+  beingEvaluated_ = false;
+  evaluated_ = 0;
+  VynObject::Reset();
+}
+
+int32_t VynValue::HasSymbolicDependency() const {
+  return expression_ && !dependencies_.empty() && validMoment_ > AMemberAttributes::ConfigVar && !IsModified();
+}
+
+int32_t VynValue::CanSetValue() const {
+  if (GetMemberAttributes().GetInitialisation() == AMemberAttributes::Denied) return 0;
+  const bool loadTime = GetMemberAttributes().GetEvalMoment() <= AMemberAttributes::ConfigVar &&
+                        latestInputMoment_ <= AMemberAttributes::ConfigVar;
+  return !loadTime;
+}
+
+const AToken* VynValue::GetExpressionToken() const {
+  if (expression_) return expression_->GetToken();
+  return updateFunction_ ? GetDefinitionToken() : nullptr;
+}
+
+// ---- Moments ----
+
+int32_t VynValue::GetValidEvaluationMoment(AEvalReason& reason, int32_t moment) {
+  if (validMoment_ != AMemberAttributes::NotDefined) return validMoment_;
+  int32_t valid;
+  if (!expression_) {
+    valid = GetMemberAttributes().GetEvalMoment();
+    reason = {this, AEvalReason::kOwnValue};
+  } else {
+    valid = expression_->GetEvaluationMoment(reason, moment);
+  }
+  for (VynValue* dependency : dependencies_) {
+    AEvalReason dependencyReason;
+    const int32_t candidate = dependency->GetValidEvaluationMoment(dependencyReason, moment);
+    if (candidate > valid) {
+      valid = candidate;
+      reason = dependencyReason.kind != AEvalReason::kNone
+                   ? dependencyReason
+                   : AEvalReason{dependency, AEvalReason::kReferencedObject};
+    }
+    valid = std::max(valid, dependency->latestInputMoment_);
+  }
+  latestInputMoment_ = valid;
+  for (const VynObject* input : extraInputs_)
+    latestInputMoment_ = std::max(latestInputMoment_, input->GetMemberAttributes().GetEvalMoment());
+  validMoment_ = valid;
+  return valid;
+}
+
+void VynValue::UpdateValidEvaluationMoment() {
+  AMemberAttributes& attributes = GetMemberAttributes();
+  AEvalReason reason;
+  const int32_t valid = GetValidEvaluationMoment(reason, attributes.GetEvalMoment());
+  if (attributes.GetEvalMoment() == AMemberAttributes::NotDefinedDemand) {
+    int32_t moment = valid;
+    for (const VynValue* dependency : dependencies_) moment = std::max(moment, dependency->latestInputMoment_);
+    attributes.SetEvalMoment(moment);
+  }
+  if (expression_) {
+    const int32_t required = expression_->GetFunctionMoment();
+    if (required > attributes.GetEvalMoment()) attributes.SetEvalMoment(required);
+  }
+  const int32_t declared = attributes.GetEvalMoment();
+  if (valid > declared && reason.kind >= AEvalReason::kOwnValue && reason.kind <= AEvalReason::kReferencedObject)
+    AError_ArgumentNotEvaluatedYet(GetDefinitionToken(), declared, reason.object, valid).Report(__FILE__, __LINE__);
+}
+
+// ---- Linking, dependencies and cycles ----
+
+void VynValue::DoLoad_LinkIds(bool flag) {
+  expression_ = ANameScope::GetAssignedExpression(GetDeclarationScope());
+  if (expression_) expression_->LinkIds(flag);
+}
+
+void VynValue::DoLoad_LookUpDependencies() {
+  circularState_ = 0;
+  if (expression_) expression_->LookUpDependencies(this);
+}
+
+int32_t VynValue::AddDependency(VynValue* value) {
+  const auto found = std::find(dependencies_.begin(), dependencies_.end(), value);
+  if (found != dependencies_.end()) return static_cast<int32_t>(found - dependencies_.begin());
+  dependencies_.push_back(value);
+  return static_cast<int32_t>(dependencies_.size() - 1);
+}
+
+int32_t VynValue::AddDependencyAndUpdateSource(VynValue* value) {
+  if (value && value->HasUpdateFunction()) updateSource_ = value;
+  return AddDependency(value);
+}
+
+void VynValue::AddExtraInput(VynObject* object) {
+  if (std::find(dependencies_.begin(), dependencies_.end(), object) == dependencies_.end())
+    extraInputs_.push_back(object);
+}
+
+void VynValue::CheckCircularDependencies() {
+  switch (circularState_) {
+    case 2:
+      return;
+    case 1:
+      AError_CircularDependency(this).Report(__FILE__, __LINE__);
+      return;
+    case 0:
+      circularState_ = 1;
+      break;
+    default:
+      // Dependencies never looked up: walked, but not marked as visiting.
+      circularState_ = 0;
+      break;
+  }
+  for (VynValue* dependency : dependencies_) dependency->CheckCircularDependencies();
+  circularState_ = 2;
+}
+
+void VynValue::CheckCircularExpression(std::vector<VynValue*>& chain, bool counting, bool passThrough) {
+  if (counting && ++referenceWalkCount_ > 1) return;
+  if (std::find(chain.begin(), chain.end(), this) != chain.end())
+    AError_CircularDependency(this).Report(__FILE__, __LINE__);
+  if (!expression_) return;
+  chain.push_back(this);
+  expression_->CircularReferenceCheck(chain, counting, passThrough);
+  chain.pop_back();
+}
+
+namespace {
+
+// The dependency lists the values themselves hold.
+class OwnDependencies : public AValueDependencies {
+ public:
+  std::span<const VynValue* const> GetDependencies(const VynValue& value) const override {
+    const std::span<VynValue* const> dependencies = value.GetDependencies();
+    return {dependencies.data(), dependencies.size()};
+  }
+};
+
+}  // namespace
+
+bool VynValue::FindDependencyCycle(std::vector<const VynValue*>& path) const {
+  return ::FindDependencyCycle(*this, OwnDependencies(), path);
+}
+
+// ---- Evaluation ----
+
+void VynValue::ValidateObject() {
+  if (checkCallback_) checkCallback_->Call();
+}
+
+void VynValue::BeginEvaluationMoment(int32_t) { beingEvaluated_ = false; }
+
+void VynValue::Evaluate(int32_t moment, bool once) {
+  if (beingEvaluated_) AError_CircularDependency(this).Report(__FILE__, __LINE__);
+  beingEvaluated_ = true;
+  if ((!once || !evaluated_) && !keptCopy_) {
+    const bool early = validMoment_ > moment;
+    if (!early)
+      for (VynValue* dependency : dependencies_) dependency->Evaluate(moment, once);
+    if (expression_) {
+      if (!early) {
+        expression_->Evaluate(moment, once, false);
+        evaluated_ = 1;
+      } else if (!once) {
+        expression_->Evaluate(moment, false, false);
+      }
+    } else if (updateFunction_) {
+      if (!early) {
+        updateFunction_->Call();
+        evaluated_ = 1;
+      }
+    } else if (!early) {
+      evaluated_ = 1;
+    }
+  }
+  beingEvaluated_ = false;
+}
+
+int32_t VynValue::SetElementFromText(const char*, int32_t, int32_t) { return 0; }
+
+// ---- Output links and copies ----
+
+VynObject* VynValue::FindOutputLink(VynObject* outputFolder) const {
+  const auto found = outputLinks_.find(outputFolder);
+  return found == outputLinks_.end() ? nullptr : found->second;
+}
+
+std::unique_ptr<AData> VynValue::CloneData() const {
+  const AData* data = GetData();
+  if (!data) return nullptr;
+  std::unique_ptr<AData> clone = data->CreateEmpty();
+  clone->CopyFrom(*data);
+  return clone;
+}
+
+void VynValue::TakeSnapshot() { snapshot_ = CloneData(); }
+
+void VynValue::RestoreKeptCopy() {
+  if (!keptCopy_) return;
+  if (AData* data = GetData()) data->CopyFrom(*keptCopy_);
+  keptCopy_.reset();
+}
+
+bool VynValue::IsEqual(const VynValue& other) const {
+  const AData* mine = GetData();
+  const AData* theirs = other.GetData();
+  return mine && theirs && mine->IsEqual(*theirs);
+}
+
+void VynValue::AppendElementPosition(std::string& out, int32_t index) const {
+  if (const AData* data = GetData()) out += ADataPosition(*data, index).GetText(index);
+}
+
+VynValue* AsVynValue(VynObject* object) {
+  return object && object->IsKindOf(VynValue::RuntimeClass()) ? static_cast<VynValue*>(object) : nullptr;
+}
+
+const VynValue* AsVynValue(const VynObject* object) { return AsVynValue(const_cast<VynObject*>(object)); }

@@ -1,14 +1,219 @@
 #pragma once
-/// Base of every typed value. The object model sets only what folders and
-/// the tree walks read of a value: its is-value mark.
+/// Base of every typed value: the data it owns is computed from the
+/// expression assigned in the model, from an update function of its owner, or
+/// not at all. The load asks each value to link that expression, collect its
+/// dependencies, reject cycles, check its initialisation and work out when it
+/// can first be computed; the evaluation drivers then ask it to evaluate
+/// itself, inputs first. "Set Value" freezes a value at data the user gave
+/// until "Reset Value".
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "VynScript/Parser/Expression3Gen.h"
 #include "VynScript/VynObject.h"
+#include "VynScript/VynValueCallback.h"
+
+class AData;
 
 class VynValue : public VynRealObject {
   VYN_RUNTIME_CLASS(VynValue)
 
-  VynValue(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
-      : VynRealObject(owner, name, std::move(attributes)) {
-    MarkValue();
+  /// Moments start uncomputed (NotDefined); no expression, callbacks, kept
+  /// copy or snapshot.
+  VynValue(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynValue() override;
+
+  // ---- Overrides of the object operations ----
+
+  /// Refuses a folder body (AError_FolderAssignmentIsNotExpected), then keeps
+  /// the pair.
+  void SetDeclarationScope(ANameScope* scope, ANameScopeElement* element, int32_t which) override;
+  /// Detaches the value from the model it was loaded with: the snapshot
+  /// returns, the expression, dependencies and declaration scope go.
+  void Reset() override;
+  /// Defined by an expression with inputs, valid after ConfigVar, not set.
+  int32_t HasSymbolicDependency() const override;
+  /// False for Denied members and for values computed at load time from
+  /// load-time inputs.
+  int32_t CanSetValue() const override;
+  int32_t IsModified() const override { return keptCopy_ != nullptr; }
+  /// The expression's token; else the definition token when an update
+  /// function computes the value; else null.
+  const AToken* GetExpressionToken() const override;
+  void ResetInitialisationCheck() override { initialisationDone_ = 0; }
+  /// The initialisation rule against the declaration (see ValueChecks.cpp);
+  /// then, once, the same on every dependency.
+  void CheckInitialisation() override;
+  /// Settles the declared moment and reports a value declared earlier than
+  /// its inputs are ready (AError_ArgumentNotEvaluatedYet).
+  void UpdateValidEvaluationMoment() override;
+  void DoLoad_LookUpDependencies() override;
+  /// Depth first over the dependencies; AError_CircularDependency at a value
+  /// met while it is being visited.
+  void CheckCircularDependencies() override;
+  void CheckCircularExpression(std::vector<VynValue*>& chain, bool counting, bool passThrough) override;
+  /// Calls the check callback when one is bound.
+  void ValidateObject() override;
+  void BeginEvaluationMoment(int32_t moment) override;
+  /// Takes the expression the declaration assigns and links its names.
+  void DoLoad_LinkIds(bool flag) override;
+
+  // ---- Operations values add ----
+
+  virtual void ValueHook() {}
+  /// The value's data; null in a value without a data class.
+  virtual AData* GetData() { return nullptr; }
+  virtual const AData* GetData() const { return nullptr; }
+  /// The first moment at which the value can be computed, worked out once;
+  /// reason names what decided it.
+  virtual int32_t GetValidEvaluationMoment(AEvalReason& reason, int32_t moment);
+  /// Brings the value up to date for moment m, dependencies first. With once,
+  /// a value already evaluated in this sweep is left alone. A modified value
+  /// is never recomputed.
+  virtual void Evaluate(int32_t moment, bool once);
+  /// Reads one element from text; on success the expression is dropped and
+  /// the code initialisation kind becomes mark. 1 accepted, 0 refused.
+  virtual int32_t SetElementFromText(const char* text, int32_t index, int32_t mark);
+
+  // ---- Dependencies and inputs ----
+
+  /// Appends value unless present; its position in the list.
+  int32_t AddDependency(VynValue* value);
+  /// A value with an update function becomes the update source; then as
+  /// AddDependency.
+  int32_t AddDependencyAndUpdateSource(VynValue* value);
+  /// An object whose declared moment counts as an input moment.
+  void AddExtraInput(VynObject* object);
+  std::span<VynValue* const> GetDependencies() const { return dependencies_; }
+  const std::vector<VynObject*>& GetExtraInputs() const { return extraInputs_; }
+  VynValue* GetUpdateSource() const { return updateSource_; }
+  /// Depth-first search for a dependency chain from this value back to the
+  /// first value of path; on success path holds the cycle, first value first
+  /// and last. The value is appended to path and removed again on failure.
+  bool FindDependencyCycle(std::vector<const VynValue*>& path) const;
+
+  // ---- Expression, callbacks, moments ----
+
+  AExpression3Gen* GetExpression() const { return expression_; }
+  void SetExpression(AExpression3Gen* expression) { expression_ = expression; }
+  /// Binds an operation of the owner (or any object) that computes the value.
+  template <class T>
+  void SetUpdateFunction(T* object, void (T::*operation)()) {
+    updateFunction_ = std::make_unique<ACallbackRecord>(object, operation);
   }
+  bool HasUpdateFunction() const { return updateFunction_ != nullptr; }
+  template <class T>
+  void SetCheckCallback(T* object, void (T::*operation)()) {
+    checkCallback_ = std::make_unique<ACallbackRecord>(object, operation);
+  }
+  /// The stored valid moment and latest input moment (NotDefined until
+  /// computed).
+  int32_t GetValidMoment() const { return validMoment_; }
+  int32_t GetLatestInputMoment() const { return latestInputMoment_; }
+  bool IsEvaluated() const { return evaluated_ != 0; }
+  void ClearEvaluated() { evaluated_ = 0; }
+  bool IsBeingEvaluated() const { return beingEvaluated_; }
+  int32_t GetCircularCheckState() const { return circularState_; }
+
+  // ---- Output links ----
+
+  void SetOutputLink(VynObject* outputFolder, VynObject* outputValue) { outputLinks_[outputFolder] = outputValue; }
+  VynObject* FindOutputLink(VynObject* outputFolder) const;
+  bool HasOutputLink(VynObject* outputFolder) const { return outputLinks_.count(outputFolder) != 0; }
+  int32_t GetOutputMark() const { return outputMark_; }
+  void SetOutputMark(int32_t mark) { outputMark_ = mark; }
+
+  // ---- Copies of the data ----
+
+  /// A new data object of the value's class, without owner, holding a copy;
+  /// null for a value without data.
+  std::unique_ptr<AData> CloneData() const;
+  void TakeSnapshot();
+  bool HasSnapshot() const { return snapshot_ != nullptr; }
+  /// Copies the kept copy back and drops it; the value is no longer modified.
+  void RestoreKeptCopy();
+  const AData* GetKeptCopy() const { return keptCopy_.get(); }
+  /// Equality of the two values' data.
+  bool IsEqual(const VynValue& other) const;
+  /// Appends the printed position ("[1][0]") of element index of the data.
+  void AppendElementPosition(std::string& out, int32_t index) const;
+
+  // ---- Setting and resetting (ValueSetting.cpp) ----
+
+  /// 0 done, -9 refused, -1 copying failed; with throwing, refusals and
+  /// failures are thrown instead. Null data marks the value set without
+  /// changing it. The first set keeps a copy of the data for "Reset Value".
+  int32_t SetValue(const AData* data, bool throwing);
+  /// The handler of "Set Value": the first argument's data when there is one.
+  /// Answers false when there is none (the caller then offers the editor).
+  bool DoSetValueOperation(std::span<const AData* const> arguments);
+  /// The handler of "Reset Value": restores the kept copy and logs it.
+  void DoResetValueOperation();
+  /// A value of a modified-values file: marked set, then the expression is
+  /// linked and evaluated into the data for Const.
+  void ApplyLoadedValue(AExpression3Gen* expression);
+  /// For members that must hold their value before the load evaluates
+  /// anything: the moments become PreprocVar and the declaration's
+  /// expression is evaluated now.
+  void EvaluatePreprocVar();
+
+ private:
+  /// The declaration scope, found through the owners' scopes by name when the
+  /// value has none of its own.
+  ANameScope* FindPreprocScope() const;
+
+  AExpression3Gen* expression_ = nullptr;
+  std::map<VynObject*, VynObject*> outputLinks_;
+  int32_t outputMark_ = 0;
+  std::unique_ptr<ACallbackRecord> updateFunction_;
+  VynValue* updateSource_ = nullptr;
+  std::unique_ptr<ACallbackRecord> checkCallback_;
+  std::unique_ptr<AData> keptCopy_;
+  std::unique_ptr<AData> snapshot_;
+  int32_t evaluated_ = 0;
+  int32_t validMoment_ = AMemberAttributes::NotDefined;
+  int32_t latestInputMoment_ = AMemberAttributes::NotDefined;
+  bool beingEvaluated_ = false;
+  int32_t initialisationDone_ = 0;
+  std::vector<VynValue*> dependencies_;
+  std::vector<VynObject*> extraInputs_;
+  uint64_t referenceWalkCount_ = 0;
+  int32_t circularState_ = -1;
+};
+
+/// The object as a value when its class is a value class; else null.
+VynValue* AsVynValue(VynObject* object);
+const VynValue* AsVynValue(const VynObject* object);
+
+/// A value class tied to its data class: owns one data object, made by the
+/// concrete class with the value as owner, whose identity never changes.
+template <class Element, class Data>
+class VynValueTemplate : public VynValue {
+ public:
+  using ElementType = Element;
+  using DataType = Data;
+
+  /// dimensions: an extent list ended by -2, or null for the undefined shape.
+  VynValueTemplate(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes,
+                   const int32_t* dimensions = nullptr)
+      : VynValue(owner, name, std::move(attributes)), data_(std::make_unique<Data>(this)) {
+    if (dimensions) data_->SetDimensions(dimensions);
+  }
+
+  Data* GetData() override { return data_.get(); }
+  const Data* GetData() const override { return data_.get(); }
+  int32_t SetElementFromText(const char* text, int32_t index, int32_t mark) override {
+    if (!data_->ParseElement(text, index)) return 0;
+    SetExpression(nullptr);
+    SetCodeInitialisationKind(mark);
+    return 1;
+  }
+
+ private:
+  std::unique_ptr<Data> data_;
 };

@@ -7,7 +7,7 @@
 
 namespace AMath::ADSS {
 
-FactorObject::FactorObject(const LinAlg::MatrixCCS<double>& A) : n_(A.GetCols()) {
+FactorObject::FactorObject(const LinAlg::MatrixCCS<double>& A) : CStatusFactorObject(A.GetCols()) {
   try {
     solver_ = std::make_unique<detail::MumpsSolver>(detail::MumpsSolver::Kind::kUnsymmetric);
     if (solver_->GetCreateStatus() < 0) status_ = Err::CreatingFactorizationError();

@@ -1,6 +1,9 @@
 #include "math/FilterDirectFormIITransposed.h"
 
 #include <algorithm>
+#include <array>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "math/LUCompletePivoting.h"
@@ -18,6 +21,21 @@ struct Lane {
   ptrdiff_t outStride;
 };
 
+/// The recursion of one pass over `count` samples with the state z of
+/// order n. `Order` is an int, or std::integral_constant for an order fixed
+/// at compile time, which unrolls the state update.
+template <typename Order>
+[[gnu::always_inline]] inline void Recurse(size_t count, Lane lane, const double* a, const double* b, double* z,
+                                           Order n) {
+  for (size_t k = 0; k < count; ++k) {
+    const double x = lane.in[static_cast<ptrdiff_t>(k) * lane.inStride];
+    const double y = b[0] * x + z[0];
+    for (int j = 0; j < n - 1; ++j) z[j] = b[j + 1] * x + z[j + 1] - a[j + 1] * y;
+    z[n - 1] = b[n] * x - a[n] * y;
+    lane.out[static_cast<ptrdiff_t>(k) * lane.outStride] = y;
+  }
+}
+
 /// The recursion with the order fixed at compile time, so the state stays in
 /// registers: the pass is latency-bound, and a state kept in memory costs a
 /// store-to-load round trip on every sample.
@@ -31,53 +49,30 @@ void RunFixedOrder(size_t count, Lane lane, const double* coefA, const double* c
     b[j] = coefB[j];
   }
   for (int j = 0; j < N; ++j) z[j] = state[j];
-  for (size_t k = 0; k < count; ++k) {
-    const double x = lane.in[static_cast<ptrdiff_t>(k) * lane.inStride];
-    const double y = b[0] * x + z[0];
-    for (int j = 0; j < N - 1; ++j) z[j] = b[j + 1] * x + z[j + 1] - a[j + 1] * y;
-    z[N - 1] = b[N] * x - a[N] * y;
-    lane.out[static_cast<ptrdiff_t>(k) * lane.outStride] = y;
-  }
+  Recurse(count, lane, a, b, z, std::integral_constant<int, N>{});
   for (int j = 0; j < N; ++j) state[j] = z[j];
 }
 
-void RunAnyOrder(size_t count, Lane lane, const double* a, const double* b, double* z, int n) {
-  for (size_t k = 0; k < count; ++k) {
-    const double x = lane.in[static_cast<ptrdiff_t>(k) * lane.inStride];
-    const double y = b[0] * x + z[0];
-    for (int j = 0; j < n - 1; ++j) z[j] = b[j + 1] * x + z[j + 1] - a[j + 1] * y;
-    z[n - 1] = b[n] * x - a[n] * y;
-    lane.out[static_cast<ptrdiff_t>(k) * lane.outStride] = y;
-  }
+using FixedRunner = void (*)(size_t, Lane, const double*, const double*, double*);
+
+template <int... N>
+constexpr std::array<FixedRunner, sizeof...(N)> MakeFixedRunners(std::integer_sequence<int, N...>) {
+  return {&RunFixedOrder<N + 1>...};
 }
 
+/// RunFixedOrder<1> ... RunFixedOrder<8>: the orders of the usual filters.
+constexpr auto kFixedRunners = MakeFixedRunners(std::make_integer_sequence<int, 8>());
+
 void Run(size_t count, Lane lane, const double* a, const double* b, double* z, int n) {
-  switch (n) {
-    case 0:
-      for (size_t k = 0; k < count; ++k) {
-        const ptrdiff_t i = static_cast<ptrdiff_t>(k);
-        lane.out[i * lane.outStride] = b[0] * lane.in[i * lane.inStride];
-      }
-      return;
-    case 1:
-      return RunFixedOrder<1>(count, lane, a, b, z);
-    case 2:
-      return RunFixedOrder<2>(count, lane, a, b, z);
-    case 3:
-      return RunFixedOrder<3>(count, lane, a, b, z);
-    case 4:
-      return RunFixedOrder<4>(count, lane, a, b, z);
-    case 5:
-      return RunFixedOrder<5>(count, lane, a, b, z);
-    case 6:
-      return RunFixedOrder<6>(count, lane, a, b, z);
-    case 7:
-      return RunFixedOrder<7>(count, lane, a, b, z);
-    case 8:
-      return RunFixedOrder<8>(count, lane, a, b, z);
-    default:
-      return RunAnyOrder(count, lane, a, b, z, n);
+  if (n == 0) {
+    for (size_t k = 0; k < count; ++k) {
+      const ptrdiff_t i = static_cast<ptrdiff_t>(k);
+      lane.out[i * lane.outStride] = b[0] * lane.in[i * lane.inStride];
+    }
+    return;
   }
+  if (n <= static_cast<int>(kFixedRunners.size())) return kFixedRunners[n - 1](count, lane, a, b, z);
+  Recurse(count, lane, a, b, z, n);
 }
 
 }  // namespace

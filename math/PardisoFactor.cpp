@@ -21,7 +21,7 @@ constexpr int kTypeUnsymmetric = 11;
 
 FactorObject::FactorObject(const LinAlg::MatrixCCS<double>& A, bool symmetric, double diagonalValue, bool bunchKaufman,
                            int refinementSteps)
-    : n_(A.GetCols()),
+    : CStatusFactorObject(A.GetCols()),
       matrixType_(symmetric ? kTypeSymmetricIndefinite : kTypeUnsymmetric),
       symmetric_(symmetric),
       diagonalValue_(diagonalValue) {

@@ -29,6 +29,18 @@ class CMathFactorObject : public CMathObject {
   ~CMathFactorObject() override = default;
 };
 
+/// Base of the back ends that report failures as statuses (empty on
+/// success) instead of throwing: the order and the last status.
+class CStatusFactorObject : public CMathFactorObject {
+ public:
+  const t_ErrVal& GetStatus() const { return status_; }
+
+ protected:
+  explicit CStatusFactorObject(int n) : n_(n) {}
+  int n_;
+  t_ErrVal status_;
+};
+
 namespace CHOLMOD {
 /// Sparse Cholesky (L L^T) of a symmetric positive definite matrix given by
 /// its lower triangle with ascending rows.
@@ -40,10 +52,13 @@ class FactorObject : public CMathFactorObject {
   /// matrix that is not positive definite).
   void Factorize(const LinAlg::MatrixCCS<double>& A);
   /// B := the solution of CHOLMOD's system code (0: A x = b; 7: P b; 4: L \ b).
+  /// Repeated solves of one size allocate nothing.
   void Solve(LinAlg::MatrixFC<double>& B, int system = 0);
 
  private:
+  struct SolveWork;
   std::unique_ptr<cholmod_common_struct> common_;
+  std::unique_ptr<SolveWork> work_;
   cholmod_factor_struct* factor_ = nullptr;
   int n_;
 };
@@ -51,27 +66,24 @@ class FactorObject : public CMathFactorObject {
 
 namespace UMFPACK {
 /// Sparse LU of a square matrix.
-class FactorObject : public CMathFactorObject {
+class FactorObject : public CStatusFactorObject {
  public:
   explicit FactorObject(const LinAlg::MatrixCCS<double>& A);
   ~FactorObject() override;
   t_ErrVal Factorize(const LinAlg::MatrixCCS<double>& A);
   /// Column i of X := A^-1 * column i of B, for every column of B.
   t_ErrVal Solve(const LinAlg::MatrixCCS<double>& A, LinAlg::MatrixF<double>& X, const LinAlg::MatrixFC<double>& B);
-  const t_ErrVal& GetStatus() const { return status_; }
 
  private:
-  int n_;
   void* symbolic_ = nullptr;
   void* numeric_ = nullptr;
-  t_ErrVal status_;
 };
 }  // namespace UMFPACK
 
 namespace APARDISO {
 /// The PARDISO direct solver: symmetric indefinite from the lower triangle
 /// (missing diagonal entries supplied with a given value), or unsymmetric.
-class FactorObject : public CMathFactorObject {
+class FactorObject : public CStatusFactorObject {
  public:
   FactorObject(const LinAlg::MatrixCCS<double>& A, bool symmetric, double diagonalValue, bool bunchKaufman,
                int refinementSteps);
@@ -80,7 +92,6 @@ class FactorObject : public CMathFactorObject {
   t_ErrVal Factorize();
   /// X := A^-1 B for every column of B (B unchanged); A is not read.
   t_ErrVal Solve(const LinAlg::MatrixCCS<double>& A, LinAlg::MatrixFC<double>& X, const LinAlg::MatrixFC<double>& B);
-  const t_ErrVal& GetStatus() const { return status_; }
   const std::array<int, 64>& GetParameters() const { return iparm_; }
   int GetSuppliedDiagonalCount() const { return suppliedDiagonal_; }
   /// The compressed rows handed to the solver (in symmetric mode the upper triangle).
@@ -93,8 +104,6 @@ class FactorObject : public CMathFactorObject {
   /// The phase summary on DEBUG after a failure, on TRACE after success.
   void LogSummary(int phase);
 
-  int n_;
-  t_ErrVal status_;
   int matrixType_;
   std::array<int, 64> iparm_{};
   bool symmetric_;
@@ -110,18 +119,15 @@ class FactorObject : public CMathFactorObject {
 namespace ADSS {
 /// The DSS direct-solver interface for an unsymmetric matrix; each
 /// Factorize redoes structure, ordering and factorisation.
-class FactorObject : public CMathFactorObject {
+class FactorObject : public CStatusFactorObject {
  public:
   explicit FactorObject(const LinAlg::MatrixCCS<double>& A);
   ~FactorObject() override;
   t_ErrVal Factorize(const LinAlg::MatrixCCS<double>& A);
   /// X := A^-1 B for every column of B.
   t_ErrVal Solve(const LinAlg::MatrixCCS<double>& A, LinAlg::MatrixF<double>& X, const LinAlg::MatrixFC<double>& B);
-  const t_ErrVal& GetStatus() const { return status_; }
 
  private:
-  int n_;
-  t_ErrVal status_;
   std::unique_ptr<detail::MumpsSolver> solver_;
 };
 }  // namespace ADSS

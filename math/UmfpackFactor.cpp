@@ -19,7 +19,7 @@ t_ErrVal StatusOf(int status) {
 
 namespace UMFPACK {
 
-FactorObject::FactorObject(const LinAlg::MatrixCCS<double>& A) : n_(A.GetCols()) {
+FactorObject::FactorObject(const LinAlg::MatrixCCS<double>& A) : CStatusFactorObject(A.GetCols()) {
   const int status =
       umfpack_di_symbolic(n_, n_, A.GetColStarts(), A.GetRowIndices(), A.GetValues(), &symbolic_, nullptr, nullptr);
   if (status != UMFPACK_OK) status_ = Err::SymbolicFactorizationError();

@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain and build
   build-essential cmake ninja-build ccache bison flex pkg-config git
-  # tests and benchmarks
-  libgtest-dev libgmock-dev googletest libbenchmark-dev rhash
+  # tests and benchmarks (Eigen: reference results of the expression kernels)
+  libgtest-dev libgmock-dev googletest libbenchmark-dev rhash libeigen3-dev
   # Boost: files, locale, stack traces, processes, threads
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-locale-dev
   libboost-thread-dev libboost-stacktrace-dev

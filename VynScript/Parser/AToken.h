@@ -23,13 +23,18 @@ struct ADocCommentRecord {
 /// A scanner token: code, interned text, file and line, the token it was copied
 /// or expanded from, a parsed value and its place in the parser's output
 /// stream, and the documentation comments attached to it.
+///
+/// A big model makes millions of tokens, so the record is packed into 56
+/// bytes: the file is a number in a process-wide table of file names, the
+/// code takes 16 bits, and the comment chain is its first record and a count
+/// (copies share records, and a copy's own chain may run on past its
+/// source's last record).
 class AToken {
  public:
   /// Plain token: the text is interned unchanged.
   AToken(int32_t code, const char* text, ACollectedStr* file, int32_t line);
   /// A plain token with an already interned text.
-  AToken(int32_t code, ACollectedStr* text, ACollectedStr* file, int32_t line)
-      : code_(code), line_(line), text_(text), file_(file) {}
+  AToken(int32_t code, ACollectedStr* text, ACollectedStr* file, int32_t line);
   /// The first length characters of text (text need not end there).
   AToken(int32_t code, const char* text, int length, ACollectedStr* file, int32_t line);
   /// Expansion token: file and line of the source, which becomes the origin.
@@ -50,10 +55,14 @@ class AToken {
   const char* CStr() const { return text_->CStr(); }
   /// The file name; the empty interned string when absent.
   const ACollectedStr& GetFileName() const;
-  ACollectedStr* GetFile() const { return file_; }
+  ACollectedStr* GetFile() const;
   int32_t GetLine() const { return line_; }
-  const AToken* GetOrigin() const { return origin_; }
+  /// The token this one was copied or expanded from; none for a token made
+  /// from text, and for one that went into the output stream as it was made.
+  const AToken* GetOrigin() const { return origin_ == this ? nullptr : origin_; }
   /// File name of the last token of the origin chain; empty without origin.
+  /// A token that went into the output stream as it was made stands for the
+  /// copy it saves, so it is its own root.
   const ACollectedStr& GetRootFileName() const;
   /// Line of the last token of the origin chain; -1 without origin.
   int32_t GetRootLine() const;
@@ -68,9 +77,16 @@ class AToken {
   int32_t GetSequenceNumber() const { return sequence_; }
   AToken* GetNext() const { return next_; }
   void SetNext(AToken* next) { next_ = next; }
+  /// Turns a token that was never in an output stream into its own stream
+  /// copy: it takes the sequence number, an absent file becomes the empty
+  /// name, and it becomes its own root, as the copy it replaces would be.
+  void MakeStreamToken(int32_t sequenceNumber);
 
   ADocCommentRecord* GetFirstComment() const { return firstComment_; }
-  ADocCommentRecord* GetLastComment() const { return lastComment_; }
+  /// The last record of this token's chain (records after it belong to
+  /// copies that added their own).
+  ADocCommentRecord* GetLastComment() const;
+  int32_t GetCommentCount() const { return commentCount_; }
   /// Inserts each record of the chain at the place of its key; records of
   /// equal key keep their order of arrival.
   void InsertComments(ADocCommentRecord* chain);
@@ -81,12 +97,9 @@ class AToken {
   void Expect(const char* text) const;
 
  private:
-  // Laid out so that the three 32-bit fields share two words.
-  int32_t code_ = -1;
-  int32_t line_ = -1;
-  int32_t sequence_ = -1;
   ACollectedStr* text_;
-  ACollectedStr* file_ = nullptr;
+  /// The source of a copy; this token itself when it went into the output
+  /// stream as it was made.
   const AToken* origin_ = nullptr;
   union {
     int32_t i;
@@ -95,5 +108,10 @@ class AToken {
   } value_{};
   AToken* next_ = nullptr;
   ADocCommentRecord* firstComment_ = nullptr;
-  ADocCommentRecord* lastComment_ = nullptr;
+  int32_t line_ = -1;
+  int32_t sequence_ = -1;
+  /// Number in the file-name table; 0 for none.
+  uint32_t file_ = 0;
+  int16_t code_ = -1;
+  uint16_t commentCount_ = 0;
 };

@@ -11,7 +11,12 @@
 
 namespace {
 
-using Row = std::array<uint16_t, APatternLexer::kColumns>;
+// While building, column 128 stands for every byte of 128 to 255 (the bytes
+// of UTF-8 characters): only negated classes take it.
+constexpr int kHighColumn = APatternLexer::kColumns;
+constexpr int kBuildColumns = APatternLexer::kColumns + 1;
+using Row = std::array<uint16_t, kBuildColumns>;
+using CharSet = std::bitset<kBuildColumns>;
 constexpr uint16_t kNone = APatternLexer::kNoTransition;
 constexpr uint16_t kAccept = APatternLexer::kAccept;
 
@@ -19,7 +24,7 @@ enum AtomKind { kCharSet = 0, kGroupStart = 1, kGroupEnd = 2 };
 enum Quantifier { kOnce = 0, kOptional = 1, kRepeated = 2 };
 
 struct Atom {
-  std::bitset<128> set;
+  CharSet set;
   AtomKind kind = kCharSet;
   Quantifier quantifier = kOnce;
 };
@@ -33,13 +38,13 @@ Row FilledRow(uint16_t value) {
   return row;
 }
 
-void AddChar(std::bitset<128>& set, unsigned char c) {
+void AddChar(CharSet& set, unsigned char c) {
   if (c < 128) set.set(c);
 }
 
 // Reads a class after its "[" up to "]" or the end of the pattern.
 const char* ParseClass(const char* p, Atom& atom) {
-  std::bitset<128> listed;
+  CharSet listed;
   bool negate = false;
   if (*p == '^') {
     negate = true;
@@ -67,8 +72,8 @@ const char* ParseClass(const char* p, Atom& atom) {
     }
   }
   if (negate) {
-    std::bitset<128> base;
-    base.set('\n').set('\r').set('\t');
+    CharSet base;
+    base.set('\n').set('\r').set('\t').set(kHighColumn);
     for (int c = 32; c <= 126; ++c) base.set(c);
     atom.set = base & ~listed;
   } else {
@@ -143,7 +148,7 @@ std::vector<Atom> DropPlainGroups(const std::vector<Atom>& atoms) {
 
 // Entries of into that lead nowhere or accept take the entry of from.
 void MergeRow(Row& into, const Row& from) {
-  for (int c = 0; c < APatternLexer::kColumns; ++c)
+  for (int c = 0; c < kBuildColumns; ++c)
     if (into[c] == kNone || IsAccept(into[c])) into[c] = from[c];
 }
 
@@ -172,7 +177,7 @@ std::vector<Row> PatternRows(const char* pattern, int code, size_t base) {
       const size_t row = --next;
       if (a->quantifier != kOnce) rows[row] = rows[current];
       const auto target = static_cast<uint16_t>(a->quantifier == kRepeated ? row : current);
-      for (int c = 0; c < APatternLexer::kColumns; ++c)
+      for (int c = 0; c < kBuildColumns; ++c)
         if (a->set.test(static_cast<size_t>(c))) rows[row][c] = target;
       current = row;
     }
@@ -215,7 +220,7 @@ class TableBuilder {
       const Row rowA = rows_[fa];
       const Row rowB = rows_[gb];
       Row product;
-      for (int c = 0; c < APatternLexer::kColumns; ++c) {
+      for (int c = 0; c < kBuildColumns; ++c) {
         const uint16_t f = rowA[c], g = rowB[c];
         if (f == kNone)
           product[c] = g;
@@ -274,7 +279,11 @@ std::unique_ptr<APatternLexer> APatternLexer::Build(const APatternTableEntry* ta
   auto lexer = std::unique_ptr<APatternLexer>(new APatternLexer);
   lexer->start_ = 0;
   lexer->table_.reserve(order.size() * kColumns);
-  for (uint16_t old : order)
-    for (uint16_t e : rows[old]) lexer->table_.push_back(IsState(e) ? static_cast<uint16_t>(number[e]) : e);
+  lexer->high_.reserve(order.size());
+  auto renumbered = [&](uint16_t e) { return IsState(e) ? static_cast<uint16_t>(number[e]) : e; };
+  for (uint16_t old : order) {
+    for (int c = 0; c < kColumns; ++c) lexer->table_.push_back(renumbered(rows[old][c]));
+    lexer->high_.push_back(renumbered(rows[old][kHighColumn]));
+  }
   return lexer;
 }

@@ -1,16 +1,20 @@
 #pragma once
 /// The pattern-table lexer: a table of {pattern, token code} pairs compiled
-/// into one deterministic automaton with 128 columns per state, run over a
-/// text to find the longest token at a cursor. Matching costs one table
+/// into one deterministic automaton with 128 columns per state, and one more
+/// entry that stands for every byte of 128 to 255, run over a text to find
+/// the longest token at a cursor. Matching costs one table
 /// lookup per character and never backs up: an accepting state passed earlier
 /// is not returned to.
 ///
 /// Pattern syntax: ( ) groups; * (zero or more) and ? (optional) on the atom
 /// before; + repeats the atom or group before (X+ is X X*); [class] with a-z
 /// ranges, a backslash quoting the next character and [^...] negation over
-/// "\n", "\r", "\t" and 32..126; a backslash outside a class quotes the next
-/// character. Every other character stands for itself: there is no
-/// alternation, wildcard or anchor.
+/// "\n", "\r", "\t", 32..126 and the bytes of 128 to 255; a backslash outside
+/// a class quotes the next character. Every other character stands for itself:
+/// there is no alternation, wildcard or anchor.
+///
+/// Text is UTF-8: a negated class takes the bytes of non-ASCII characters, so
+/// strings and comments may hold any character; nothing else does.
 
 #include <cstdint>
 #include <memory>
@@ -45,7 +49,7 @@ class APatternLexer {
     unsigned state = start_;
     for (;;) {
       const auto c = static_cast<unsigned char>(*cursor++);
-      const unsigned entry = c < kColumns ? table[state * kColumns + c] : kNoTransition;
+      const unsigned entry = c < kColumns ? table[state * kColumns + c] : high_[state];
       if (entry < kNoTransition) {
         state = entry;
         continue;
@@ -74,9 +78,12 @@ class APatternLexer {
   int GetStateCount() const { return static_cast<int>(table_.size() / kColumns); }
   /// The table entry of a state and a character 0..127.
   uint16_t GetEntry(int state, int c) const { return table_[static_cast<size_t>(state) * kColumns + c]; }
+  /// The table entry of a state for every byte of 128 to 255.
+  uint16_t GetHighEntry(int state) const { return high_[static_cast<size_t>(state)]; }
 
  private:
   APatternLexer() = default;
   uint16_t start_ = 0;
   std::vector<uint16_t> table_;
+  std::vector<uint16_t> high_;
 };

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <new>
 #include <type_traits>
 
@@ -20,6 +22,43 @@ namespace {
 
 // Macro names carry this tag and their record's index in the define table.
 constexpr int32_t kMacroNameTag = kCollectedStrTagIncludeFile;
+
+// Large token blocks that deleted parsers gave back. Faulting in fresh pages
+// costs a load more than scanning does, so the next load of the process (a
+// reload replaces the model's parser) takes these first. At most kMaxBlocks
+// are kept, so a closed model leaves a bounded amount behind.
+class TokenBlockCache {
+ public:
+  static TokenBlockCache& Instance() {
+    // Never destroyed: parsers owned by static objects may be deleted at exit.
+    static TokenBlockCache* cache = new TokenBlockCache;
+    return *cache;
+  }
+
+  void* Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (blocks_.empty()) return nullptr;
+    void* block = blocks_.back();
+    blocks_.pop_back();
+    return block;
+  }
+
+  void Give(void* block) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (blocks_.size() < kMaxBlocks) {
+        blocks_.push_back(block);
+        return;
+      }
+    }
+    std::free(block);
+  }
+
+ private:
+  static constexpr size_t kMaxBlocks = 128;
+  std::mutex mutex_;
+  std::vector<void*> blocks_;
+};
 
 }  // namespace
 
@@ -54,41 +93,58 @@ int AScriptParser::OpenMainFile(const std::string& name) {
   return 1;
 }
 
-void AScriptParser::BlockDeleter::operator()(AToken* block) const { std::free(block); }
+void AScriptParser::BlockDeleter::operator()(AToken* block) const {
+  if (large)
+    TokenBlockCache::Instance().Give(block);
+  else
+    std::free(block);
+}
 
-AToken* AScriptParser::StoreToken(AToken&& token) {
+size_t AScriptParser::BlockTokens(size_t block) {
+  // Each block doubles the last up to the size of one large page, which a
+  // large block asks the system for: faulting in a big model's tokens page
+  // by page costs more than scanning them.
+  const size_t largest = kLargestBlockBytes / sizeof(AToken);
+  return block >= 16 ? largest : std::min(kFirstBlockTokens << block, largest);
+}
+
+void* AScriptParser::AllocateToken() {
+  // A token whose construction throws leaves its slot unused: tokens need no
+  // destruction, and nothing walks the slots.
   static_assert(std::is_trivially_destructible_v<AToken>, "token blocks are freed without destructors");
   if (tokensInLastBlock_ == lastBlockTokens_) {
-    // Each block doubles the last up to the size of one large page, which a
-    // large block asks the system for: faulting in a big model's tokens page
-    // by page costs more than scanning them.
     const size_t largest = kLargestBlockBytes / sizeof(AToken);
-    lastBlockTokens_ = lastBlockTokens_ == 0 ? kFirstBlockTokens : std::min(2 * lastBlockTokens_, largest);
-    const size_t alignment = lastBlockTokens_ == largest ? kLargestBlockBytes : alignof(std::max_align_t);
+    // A block a deleted parser gave back is held already: take it whole.
+    void* block = TokenBlockCache::Instance().Take();
+    lastBlockTokens_ = block ? largest : BlockTokens(tokenBlocks_.size());
+    const bool large = lastBlockTokens_ == largest;
+    const size_t alignment = large ? kLargestBlockBytes : alignof(std::max_align_t);
     const size_t bytes = (lastBlockTokens_ * sizeof(AToken) + alignment - 1) / alignment * alignment;
-    void* block = std::aligned_alloc(alignment, bytes);
-    if (!block) throw std::bad_alloc();
-    if (alignment == kLargestBlockBytes) ::madvise(block, bytes, MADV_HUGEPAGE);
-    tokenBlocks_.emplace_back(static_cast<AToken*>(block));
+    if (!block) {
+      block = std::aligned_alloc(alignment, bytes);
+      if (!block) throw std::bad_alloc();
+      if (large) ::madvise(block, bytes, MADV_HUGEPAGE);
+    }
+    tokenBlocks_.emplace_back(static_cast<AToken*>(block), BlockDeleter{large});
     tokensInLastBlock_ = 0;
   }
-  return new (tokenBlocks_.back().get() + tokensInLastBlock_++) AToken(token);
+  return tokenBlocks_.back().get() + tokensInLastBlock_++;
 }
 
 AToken* AScriptParser::NewToken(int32_t code, const char* text, ACollectedStr* file, int32_t line) {
-  return current_ = StoreToken(AToken(code, text, file, line));
+  return current_ = new (AllocateToken()) AToken(code, text, file, line);
 }
 
 AToken* AScriptParser::NewToken(int32_t code, const char* text, int length, ACollectedStr* file, int32_t line) {
-  return current_ = StoreToken(AToken(code, text, length, file, line));
+  return current_ = new (AllocateToken()) AToken(code, text, length, file, line);
 }
 
 AToken* AScriptParser::NewToken(int32_t code, ACollectedStr* text, ACollectedStr* file, int32_t line) {
-  return current_ = StoreToken(AToken(code, text, file, line));
+  return current_ = new (AllocateToken()) AToken(code, text, file, line);
 }
 
 AToken* AScriptParser::CopyTokenAt(const AToken* token, ACollectedStr* file, int32_t line) {
-  return current_ = StoreToken(AToken(token, file, line));
+  return current_ = new (AllocateToken()) AToken(token, file, line);
 }
 
 void AScriptParser::TrackDeclaration(AToken* token) {
@@ -123,10 +179,34 @@ AToken* AScriptParser::AppendOutput(AToken* token) {
   return token;
 }
 
-AToken* AScriptParser::EmitCopy(const AToken* token) { return AppendOutput(StoreToken(AToken(token, sequence_++))); }
+AToken* AScriptParser::FindUnemittedToken(const AToken* token) const {
+  if (token->GetSequenceNumber() >= 0 || tokenBlocks_.empty()) return nullptr;
+  // Usually a token just made, in the last block.
+  const size_t largest = kLargestBlockBytes / sizeof(AToken);
+  for (auto block = tokenBlocks_.rbegin(); block != tokenBlocks_.rend(); ++block) {
+    const size_t index = static_cast<size_t>(tokenBlocks_.rend() - block - 1);
+    const size_t count = block == tokenBlocks_.rbegin() ? tokensInLastBlock_
+                         : block->get_deleter().large ? largest
+                                                      : BlockTokens(index);
+    const AToken* first = block->get();
+    if (std::less_equal<const AToken*>()(first, token) && std::less<const AToken*>()(token, first + count))
+      return const_cast<AToken*>(token);
+  }
+  return nullptr;
+}
+
+AToken* AScriptParser::EmitCopy(const AToken* token) {
+  // Emitting the token itself saves a copy per output token, which is most
+  // of the memory a big load takes.
+  if (AToken* own = FindUnemittedToken(token)) {
+    own->MakeStreamToken(sequence_++);
+    return AppendOutput(own);
+  }
+  return AppendOutput(new (AllocateToken()) AToken(token, sequence_++));
+}
 
 AToken* AScriptParser::EmitNew(int32_t code, const char* text, const AToken* location) {
-  return AppendOutput(StoreToken(AToken(location, code, text, sequence_++)));
+  return AppendOutput(new (AllocateToken()) AToken(location, code, text, sequence_++));
 }
 
 AToken* AScriptParser::EmitCharacter(const AToken* token) {
@@ -212,7 +292,8 @@ void AScriptParser::AppendCommentText(const AToken* comment) {
 ADocCommentRecord* AScriptParser::CopyDocComments(const AToken& token) {
   ADocCommentRecord* first = nullptr;
   ADocCommentRecord* last = nullptr;
-  for (const ADocCommentRecord* r = token.GetFirstComment(); r; r = r == token.GetLastComment() ? nullptr : r->next) {
+  const ADocCommentRecord* r = token.GetFirstComment();
+  for (int32_t i = 0; r && i < token.GetCommentCount(); ++i, r = r->next) {
     ADocCommentRecord& copy = comments_.emplace_back(*r);
     copy.next = nullptr;
     (last ? last->next : first) = &copy;
@@ -245,7 +326,9 @@ std::string AScriptParser::DescribeText(const char* start, int length) const {
     if (c == ' ') return "' ' (space)";
   }
   std::string shown(start, static_cast<size_t>(length));
-  for (const char* p = start + length; (!end || p < end) && std::isgraph(static_cast<unsigned char>(*p)); ++p)
+  // Text is UTF-8: the bytes of a non-ASCII character belong to the run too.
+  const auto graphic = [](unsigned char c) { return c >= 0x80 || std::isgraph(c); };
+  for (const char* p = start + length; (!end || p < end) && graphic(static_cast<unsigned char>(*p)); ++p)
     shown += *p;
   return shown;
 }
@@ -266,8 +349,25 @@ ADefinitionRecord* AScriptParser::FindPath(const ACollectedStr& name) const {
   return nullptr;
 }
 
+void AScriptParser::RecycleRecord(ADefinitionRecord* record) {
+  *record = ADefinitionRecord();
+  spareRecords_.push_back(record);
+}
+
 ADefinitionRecord* AScriptParser::NewRecord(ADefinitionKind kind, AToken* name) {
-  ADefinitionRecord& record = records_.emplace_back();
+  if (!spareRecords_.empty()) {
+    ADefinitionRecord* record = spareRecords_.back();
+    spareRecords_.pop_back();
+    record->kind = kind;
+    record->nameToken = name;
+    return record;
+  }
+  if (recordsInLastBlock_ == lastRecordBlockSize_) {
+    lastRecordBlockSize_ = lastRecordBlockSize_ == 0 ? 64 : std::min<size_t>(2 * lastRecordBlockSize_, 8192);
+    recordBlocks_.push_back(std::make_unique<ADefinitionRecord[]>(lastRecordBlockSize_));
+    recordsInLastBlock_ = 0;
+  }
+  ADefinitionRecord& record = recordBlocks_.back()[recordsInLastBlock_++];
   record.kind = kind;
   record.nameToken = name;
   return &record;

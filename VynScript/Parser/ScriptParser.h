@@ -74,7 +74,9 @@ class AScriptParser : public AParser {
   /// A relocated copy of the token at file and line, its origin the token.
   AToken* CopyTokenAt(const AToken* token, ACollectedStr* file, int32_t line);
 
-  /// Emission into the output list (or the capture target on top).
+  /// Emission into the output list (or the capture target on top). A token
+  /// of this parser that was never emitted (a scanned or relocated token) goes
+  /// in itself, as its own stream copy; any other token is copied.
   AToken* EmitCopy(const AToken* token);
   AToken* EmitNew(int32_t code, const char* text, const AToken* location);
   /// Emits a single character; reports AErrorScanner_Unexpected unless it is
@@ -133,11 +135,19 @@ class AScriptParser : public AParser {
   void ReleaseDefine(ADefinitionRecord* macro);
   /// Argument, parameter and temporary records: owned, in no table.
   ADefinitionRecord* NewRecord(ADefinitionKind kind, AToken* name);
+  /// Takes back an argument or temporary record whose expansion has ended and
+  /// that nothing refers to any more; NewRecord hands it out again, so a load
+  /// keeps as many of them as expansions nest, not one per macro argument.
+  void RecycleRecord(ADefinitionRecord* record);
   const std::vector<ADefinitionRecord*>& GetDefineTable() const { return defines_; }
   const std::vector<ADefinitionRecord*>& GetPathTable() const { return paths_; }
 
  protected:
-  AToken* StoreToken(AToken&& token);
+  /// Room for one token in the store, to construct it in place.
+  void* AllocateToken();
+  /// The token as a writable token of this parser's store when it was never
+  /// emitted; none otherwise.
+  AToken* FindUnemittedToken(const AToken* token) const;
   AToken* AppendOutput(AToken* token);
   /// Follows the "=" and "#class_template" tokens that open declarations and
   /// the ";" that close them.
@@ -146,13 +156,17 @@ class AScriptParser : public AParser {
   AToken* current_ = nullptr;
 
  private:
+  /// Frees a token block; a large one goes back to the process's block cache.
   struct BlockDeleter {
+    bool large = false;
     void operator()(AToken* block) const;
   };
   /// Token store: blocks of tokens that never move, so pointers stay valid.
   /// Blocks grow from a small first one, so short parses stay small and long
   /// loads fault in few, large pages.
   static constexpr size_t kFirstBlockTokens = 1024;
+  /// Capacity of the token block of that number.
+  static size_t BlockTokens(size_t block);
   static constexpr size_t kLargestBlockBytes = size_t{2} << 20;
   std::vector<std::unique_ptr<AToken, BlockDeleter>> tokenBlocks_;
   size_t tokensInLastBlock_ = 0;
@@ -166,7 +180,12 @@ class AScriptParser : public AParser {
   std::string commentBuffer_;
   std::deque<ADocCommentRecord> comments_;
   std::shared_ptr<AIncludeTree2Gen> includeTree_;
-  std::deque<ADefinitionRecord> records_;
+  /// Definition records in blocks that never move; a macro call makes one
+  /// per argument, so they come in bulk.
+  std::vector<std::unique_ptr<ADefinitionRecord[]>> recordBlocks_;
+  size_t recordsInLastBlock_ = 0;
+  size_t lastRecordBlockSize_ = 0;
+  std::vector<ADefinitionRecord*> spareRecords_;
   std::vector<ADefinitionRecord*> defines_;
   std::vector<ADefinitionRecord*> paths_;
 };

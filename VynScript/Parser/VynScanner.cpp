@@ -32,6 +32,21 @@ ACollectedStr* CharacterText(char c) {
   return texts[static_cast<unsigned char>(c) & 127];
 }
 
+// Marks the arguments of an ended expansion released. A macro call's argument
+// records and a one-token temporary are the frame's own: nothing refers to
+// them once it ends (the tokens they held stay in the store), so they are
+// handed back for reuse; the temporary is answered, to be taken back once the
+// frame is gone. A template's parameter nodes belong to the template.
+ADefinitionRecord* ReleaseArguments(AScriptParser& parser, AExpansionFrame& frame) {
+  const bool ownsArguments = frame.record->kind == kDefinitionMacro;
+  for (ADefinitionRecord* argument : frame.arguments) {
+    argument->released = 1;
+    if (ownsArguments && argument->kind == kDefinitionMacro) parser.RecycleRecord(argument);
+  }
+  const bool temporary = frame.record->kind == kDefinitionPath && !frame.record->nameToken;
+  return temporary ? frame.record : nullptr;
+}
+
 }  // namespace
 
 int32_t AVynScriptParser::MakeIdentifierToken(const char* start, int length) {
@@ -153,8 +168,9 @@ int32_t AVynScriptParser::NextPreprocessedToken() {
     AExpansionFrame& top = expansions_.back();
     AToken* stored = top.record->readCursor;
     if (!stored) {
-      for (ADefinitionRecord* argument : top.arguments) argument->released = 1;
+      ADefinitionRecord* temporary = ReleaseArguments(*this, top);
       expansions_.pop_back();
+      if (temporary) RecycleRecord(temporary);
       continue;
     }
     top.record->readCursor = stored->GetNext();

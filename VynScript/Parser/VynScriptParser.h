@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "VynScript/Parser/NameScope.h"
 #include "VynScript/Parser/ScriptParser.h"
+
+class AExpressionPool;
+class AGrammarNodeBuilder;
 
 namespace ATex {
 class TextObject;
@@ -27,6 +31,9 @@ struct ALoadDefinition {
 
 class AVynScriptParser : public AScriptParser {
  public:
+  AVynScriptParser();
+  ~AVynScriptParser() override;
+
   /// Files open in one include chain at most, the main file included.
   static constexpr int32_t kMaxIncludeDepth = 200;
   /// Expansions replayed inside one another at most. A macro or class
@@ -121,6 +128,18 @@ class AVynScriptParser : public AScriptParser {
   /// Answers whether a file remains open.
   bool CloseFile(const AToken* endToken);
 
+  /// The name scopes and declaration records of this load; they live as long
+  /// as the parser.
+  VynParse::AScopeStore& UpdScopes() { return scopes_; }
+  /// Parses the output token list into name scopes, with expression nodes
+  /// made by nodes. 0 on success; syntax and binding errors are thrown.
+  int Parse(AGrammarNodeBuilder& nodes);
+  /// Parses with the expression tree's nodes, owned by this parser.
+  int Parse();
+  AExpressionPool& UpdExpressionPool() { return *expressions_; }
+  /// The scope of Main after a successful parse; none before.
+  VynParse::AGlobalNameScope* GetRootScope() const { return rootScope_; }
+
  private:
   int32_t MakeIdentifierToken(const char* start, int length);
   int32_t Deliver(AToken* stored);
@@ -139,4 +158,7 @@ class AVynScriptParser : public AScriptParser {
   std::vector<ADefinitionRecord*> templates_;
   std::vector<AExpansionFrame> calls_;
   std::vector<AExpansionFrame> expansions_;
+  VynParse::AScopeStore scopes_;
+  std::unique_ptr<AExpressionPool> expressions_;
+  VynParse::AGlobalNameScope* rootScope_ = nullptr;
 };

@@ -2,9 +2,14 @@
 
 #include <f77blas.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "math/opt/SolverErrVal.h"
@@ -40,6 +45,33 @@ OSMIRA_KERNEL bool ScalingKernel(const double* __restrict num, const double* __r
 
 OSMIRA_KERNEL void ReciprocalsKernel(const double* __restrict v, int count, double* __restrict inverse) {
   for (int i = 0; i < count; ++i) inverse[i] = 1.0 / v[i];
+}
+
+// Not built for AVX2 with FMA: the rule's v + step * dv is rounded as the
+// plain multiply and add, the same on every processor.
+double MaxStepKernel(const double* __restrict v, const double* __restrict dv, int count, double step) {
+  // Only a component that the step would take below zero reduces it (v >= 0
+  // there, so such a component has dv < 0): the same minimum of -v_i / dv_i,
+  // with one branch that is nearly always not taken. Blocks of four in which
+  // no component goes below zero at the current step are passed over with a
+  // vector test; the others run the scalar rule, so the result is that of
+  // the scalar rule alone.
+  const auto reduce = [&step, v, dv](int i) {
+    if (v[i] + step * dv[i] < 0.0 && dv[i] < 0.0) step = std::min(step, -v[i] / dv[i]);
+  };
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd();
+  for (; i + 4 <= count; i += 4) {
+    const __m128d factor = _mm_set1_pd(step);
+    const __m128d low = _mm_add_pd(_mm_loadu_pd(v + i), _mm_mul_pd(factor, _mm_loadu_pd(dv + i)));
+    const __m128d high = _mm_add_pd(_mm_loadu_pd(v + i + 2), _mm_mul_pd(factor, _mm_loadu_pd(dv + i + 2)));
+    if (_mm_movemask_pd(_mm_cmplt_pd(low, zero)) | _mm_movemask_pd(_mm_cmplt_pd(high, zero)))
+      for (int k = i; k < i + 4; ++k) reduce(k);
+  }
+#endif
+  for (; i < count; ++i) reduce(i);
+  return step;
 }
 
 /// y := beta * y, with beta 0 writing zeros (so a NaN in y is dropped).
@@ -106,22 +138,52 @@ void SparseMirror::Build(const MatrixFC<double>& M) {
       }
     starts[j + 1] = static_cast<int>(index.size());
   }
+  rowStarts.assign(rows + 1, 0);
+  for (const int r : index) ++rowStarts[r + 1];
+  for (int r = 0; r < rows; ++r) rowStarts[r + 1] += rowStarts[r];
+  rowIndex.resize(count);
+  rowValues.resize(count);
+  std::vector<int> next(rowStarts.begin(), rowStarts.end() - 1);
+  for (int j = 0; j < cols; ++j)
+    for (int e = starts[j]; e < starts[j + 1]; ++e) {
+      const int at = next[index[e]]++;
+      rowIndex[at] = j;
+      rowValues[at] = values[e];
+    }
 }
 
-void SparseMirror::Mul(const double* x, double* y, double alpha, double beta) const {
+void SparseMirror::Mul(const double* __restrict x, double* __restrict y, double alpha, double beta) const {
   ScaleInto(y, rows, beta);
-  for (int j = 0; j < cols; ++j) {
-    const double xj = alpha * x[j];
-    for (int e = starts[j]; e < starts[j + 1]; ++e) y[index[e]] += values[e] * xj;
+  // By rows, each row's products added in column order: the sums of the
+  // column-by-column product, to the bit.
+  const int* __restrict rs = rowStarts.data();
+  const int* __restrict ri = rowIndex.data();
+  const double* __restrict rv = rowValues.data();
+  for (int r = 0; r < rows; ++r) {
+    double sum = y[r];
+    for (int e = rs[r]; e < rs[r + 1]; ++e) sum += rv[e] * (alpha * x[ri[e]]);
+    y[r] = sum;
   }
 }
 
-void SparseMirror::MulT(const double* x, double* y, double alpha, double beta) const {
-  for (int j = 0; j < cols; ++j) {
-    double sum = 0.0;
-    for (int e = starts[j]; e < starts[j + 1]; ++e) sum += values[e] * x[index[e]];
-    y[j] = (beta == 0.0 ? 0.0 : beta * y[j]) + alpha * sum;
-  }
+void SparseMirror::MulT(const double* __restrict x, double* __restrict y, double alpha, double beta) const {
+  const int* __restrict cs = starts.data();
+  const int* __restrict ri = index.data();
+  const double* __restrict v = values.data();
+  const int count = cols;
+  const auto product = [&](auto keep) {
+    for (int j = 0; j < count; ++j) {
+      double sum = 0.0;
+      for (int e = cs[j]; e < cs[j + 1]; ++e) sum += v[e] * x[ri[e]];
+      y[j] = keep(y[j]) + alpha * sum;
+    }
+  };
+  if (beta == 0.0)
+    product([](double) { return 0.0; });
+  else if (beta == 1.0)
+    product([](double previous) { return previous; });  // 1 * y is y
+  else
+    product([beta](double previous) { return beta * previous; });
 }
 
 void SparseMirror::SubtractMulScaled(const double* x, const double* w, double* y) const {
@@ -184,89 +246,6 @@ void MulDense(const MatrixFC<double>& M, const double* x, double* y, bool transp
   int lda = std::max(1, rows), one = 1;
   BLASFUNC(dgemv)
   (&trans, &rows, &cols, &alpha, const_cast<double*>(M.GetData()), &lda, const_cast<double*>(x), &one, &beta, y, &one);
-}
-
-KFactor::KFactor(const MatrixCCS<double>& K, int option)
-    : kind_(IsDiagonalPattern(K) ? Kind::Diagonal
-            : option == 0        ? Kind::Cholmod
-                                 : Kind::Ldl),
-      option_(option),
-      starts_(K.GetColStarts(), K.GetColStarts() + K.GetCols() + 1),
-      rows_(K.GetRowIndices(), K.GetRowIndices() + K.GetNumberOfElements()) {
-  if (kind_ == Kind::Diagonal) {
-    inverse_.resize(K.GetCols());
-    root_.resize(K.GetCols());
-  } else if (kind_ == Kind::Cholmod) {
-    cholmod_ = std::make_unique<CHOLMOD::FactorObject>(K);
-  } else {
-    ldl_ = std::make_unique<SparseLDL::FactorObject>(K);
-  }
-}
-
-KFactor::~KFactor() = default;
-
-void KFactor::Factorize(const MatrixCCS<double>& K) {
-  if (kind_ == Kind::Cholmod) {
-    cholmod_->Factorize(K);
-    return;
-  }
-  if (kind_ == Kind::Ldl) {
-    ldl_->Factorize(K);
-    if (!ldl_->IsComplete()) throw t_ErrVal(SolverErr::CvxSparseSingularMatrix());
-    return;
-  }
-  // The own LDL drops pivots below 1e-14; CHOLMOD needs them positive.
-  const double tolerance = option_ == 0 ? 0.0 : 1e-14;
-  const int* cs = K.GetColStarts();
-  const double* v = K.GetValues();
-  for (int j = 0; j < K.GetCols(); ++j) {
-    const double pivot = cs[j + 1] > cs[j] ? v[cs[j]] : 0.0;
-    if (!(pivot > tolerance)) throw t_ErrVal(SolverErr::CvxSparseSingularMatrix());
-    inverse_[j] = 1.0 / pivot;
-    root_[j] = std::sqrt(inverse_[j]);
-  }
-}
-
-void KFactor::Solve(MatrixFC<double>& B) {
-  if (kind_ == Kind::Cholmod) return cholmod_->Solve(B, 0);
-  if (kind_ == Kind::Ldl) return ldl_->Solve(B, 0);
-  const int n = B.GetRows();
-  for (int c = 0; c < B.GetCols(); ++c) {
-    double* column = B.GetData() + static_cast<int64_t>(c) * n;
-    for (int j = 0; j < n; ++j) column[j] *= inverse_[j];
-  }
-}
-
-void KFactor::HalfSolve(MatrixFC<double>& B) {
-  if (kind_ == Kind::Cholmod) {
-    // K = P^T L L^T P, so L^-1 P B has the Gram matrix B^T K^-1 B.
-    cholmod_->Solve(B, 7);
-    cholmod_->Solve(B, 4);
-    return;
-  }
-  if (kind_ == Kind::Ldl) return ldl_->Solve(B, 1);
-  const int n = B.GetRows();
-  for (int c = 0; c < B.GetCols(); ++c) {
-    double* column = B.GetData() + static_cast<int64_t>(c) * n;
-    for (int j = 0; j < n; ++j) column[j] *= root_[j];
-  }
-}
-
-bool KFactor::HasPatternOf(const MatrixCCS<double>& K) const {
-  if (K.GetCols() + 1 != static_cast<int>(starts_.size()) || K.GetNumberOfElements() != static_cast<int>(rows_.size()))
-    return false;
-  return std::equal(starts_.begin(), starts_.end(), K.GetColStarts()) &&
-         std::equal(rows_.begin(), rows_.end(), K.GetRowIndices());
-}
-
-bool IsDiagonalPattern(const MatrixCCS<double>& K) {
-  const int* cs = K.GetColStarts();
-  const int* ri = K.GetRowIndices();
-  for (int j = 0; j < K.GetCols(); ++j) {
-    const int count = cs[j + 1] - cs[j];
-    if (count > 1 || (count == 1 && ri[cs[j]] != j)) return false;
-  }
-  return true;
 }
 
 int FindEntry(const MatrixCCS<double>& K, int r, int j) {
@@ -372,14 +351,16 @@ void GramPlan::Assemble(const MatrixCCS<double>& Gs, MatrixCCS<double>& K) const
   for (size_t t = 0; t < count; ++t) kv[slot[t]] += g[p[t]] * g[q[t]];
 }
 
-double MaxStep(const double* v, const double* dv, int count, double start) {
-  // Only a component that the step would take below zero reduces it (v >= 0
-  // there, so such a component has dv < 0): the same minimum of -v_i / dv_i,
-  // with one branch that is nearly always not taken.
-  double step = start;
-  for (int i = 0; i < count; ++i)
-    if (v[i] + step * dv[i] < 0.0 && dv[i] < 0.0) step = std::min(step, -v[i] / dv[i]);
-  return step;
+double MaxStep(const double* v, const double* dv, int count, double start) { return MaxStepKernel(v, dv, count, start); }
+
+Centring CalcCentring(const double* z, const double* s, const double* dz, const double* ds, int m, double alpha,
+                      double gap, bool merit, double* zinv) {
+  double gapA = 0.0;
+  for (int i = 0; i < m; ++i) gapA += (z[i] + alpha * dz[i]) * (s[i] + alpha * ds[i]);
+  double sigma = std::pow(gapA / gap, 3);
+  if (merit) sigma = std::min(sigma, 0.5 * gapA / gap);
+  ReciprocalsKernel(z, m, zinv);
+  return {sigma, gap / m};
 }
 
 bool Scaling(const double* num, const double* den, int count, double* d, double* inverse) {

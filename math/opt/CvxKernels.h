@@ -1,19 +1,22 @@
 #pragma once
 /// Helpers of the interior-point solvers, shared inside math/opt only: the
-/// sparse mirror of a dense matrix that is mostly zero, the factor of the
-/// sparse reduced KKT matrix, step-length rules and the iteration-log line.
+/// sparse mirror of a dense matrix that is mostly zero, step-length rules,
+/// the centring and the backtracking loops, the small Cholesky kernels and
+/// the iteration-log line (the factor of the sparse reduced KKT matrix is in
+/// KFactor.h, the fused KKT solve of bound rows in BoundRowsKKT.h).
 /// The recruitment problems have equilibrium matrices with a few entries per
 /// column, so products and Gram matrices by entries beat dense BLAS there;
 /// the helpers fall back to BLAS when a matrix is dense.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "math/MatrixCCS.h"
-#include "math/SparseFactor.h"
-#include "math/SparseLDL.h"
+#include "math/MatrixFC.h"
+#include "math/opt/KFactor.h"
 
 namespace AMath::Opt::detail {
 
@@ -26,6 +29,11 @@ struct SparseMirror {
   std::vector<int> starts;
   std::vector<int> index;
   std::vector<double> values;
+  /// The same entries by rows (columns ascending), for Mul: the equilibrium
+  /// matrices have long rows and short columns.
+  std::vector<int> rowStarts;
+  std::vector<int> rowIndex;
+  std::vector<double> rowValues;
 
   void Build(const LinAlg::MatrixFC<double>& M);
   /// y := beta * y + alpha * M x (y has rows entries).
@@ -47,41 +55,6 @@ void MulSparse(const LinAlg::MatrixCCS<double>& M, const double* x, double* y, b
 void MulDense(const LinAlg::MatrixFC<double>& M, const double* x, double* y, bool transposed, double alpha,
               double beta);
 
-/// The factor of the sparse reduced KKT matrix K (lower triangle, rows
-/// ascending): a diagonal K is factorised directly, anything else by
-/// CHOLMOD (option 0) or the own LDL factorisation. Failures throw a
-/// t_ErrVal: the back end's "singular matrix", or the solver's own one for
-/// a diagonal pivot that is not positive or an incomplete LDL factor.
-class KFactor {
- public:
-  /// Symbolic analysis of K's pattern.
-  KFactor(const LinAlg::MatrixCCS<double>& K, int option);
-  ~KFactor();
-  void Factorize(const LinAlg::MatrixCCS<double>& K);
-  /// B := K^-1 B, column by column.
-  void Solve(LinAlg::MatrixFC<double>& B);
-  /// B := X with X^T X = B^T K^-1 B.
-  void HalfSolve(LinAlg::MatrixFC<double>& B);
-  bool IsDiagonal() const { return kind_ == Kind::Diagonal; }
-  /// 1 / K_jj of the last factorisation of a diagonal K.
-  const std::vector<double>& GetInverseDiagonal() const { return inverse_; }
-  /// Whether K still has the pattern the analysis was made for.
-  bool HasPatternOf(const LinAlg::MatrixCCS<double>& K) const;
-
- private:
-  enum class Kind { Diagonal, Cholmod, Ldl };
-  Kind kind_;
-  int option_;
-  std::vector<int> starts_;
-  std::vector<int> rows_;
-  std::vector<double> inverse_;
-  std::vector<double> root_;
-  std::unique_ptr<CHOLMOD::FactorObject> cholmod_;
-  std::unique_ptr<SparseLDL::FactorObject> ldl_;
-};
-
-/// True when every column of K holds at most its diagonal entry.
-bool IsDiagonalPattern(const LinAlg::MatrixCCS<double>& K);
 /// Position of entry (r, j) in K (rows ascending per column), or -1.
 int FindEntry(const LinAlg::MatrixCCS<double>& K, int r, int j);
 /// K := its pattern united with the given lower entries (column starts and
@@ -120,6 +93,59 @@ double Norm2(const LinAlg::MatrixF<double>& v);
 /// line end: one line of the iteration table.
 std::string FormatIterationLine(int k, double pcost, double dcost, const double* narrow, int narrowCount);
 
+/// Mehrotra's centring after a predictor step alpha: sigma = (gap_a / gap)^3
+/// with gap_a = (z + alpha dz)'(s + alpha ds), capped at 0.5 gap_a / gap
+/// with the merit line search; mu = gap / m; zinv := 1 / z.
+struct Centring {
+  double sigma;
+  double mu;
+};
+Centring CalcCentring(const double* z, const double* s, const double* dz, const double* ds, int m, double alpha,
+                      double gap, bool merit, double* zinv);
+
+/// Domain backtracking of the interior-point solvers: x := x0 + step dx
+/// (x0 the value on entry, kept in `saved`), halving step until the
+/// objective there is not +infinity, at most `limit` trials. A NaN value
+/// stops the halving as well: only +infinity means outside. x is restored
+/// to x0 either way; false when every trial was outside.
+template <typename Objective>
+bool BacktrackIntoDomain(LinAlg::MatrixFC<double>& x, LinAlg::MatrixFC<double>& saved,
+                         const LinAlg::MatrixFC<double>& dx, double& step, int limit, Objective objective) {
+  saved.AssignValues(x);
+  bool inside = false;
+  for (int trial = 0; trial < limit && !inside; ++trial) {
+    x.AssignValues(saved);
+    dx.Axpy(x, step);
+    inside = objective() != std::numeric_limits<double>::infinity();
+    if (!inside) step *= 0.5;
+  }
+  x.AssignValues(saved);
+  return inside;
+}
+
+/// Merit backtracking: the four parts of the iterate (x, y, z, s) move to
+/// their values on entry (kept in `saved`) plus step times their
+/// directions, halving step until (1 - 0.01 slope step) phi0 exceeds
+/// merit() evaluated there, at most `limit` trials. The iterate is restored
+/// either way; false without acceptance.
+template <typename Merit>
+bool BacktrackOnMerit(LinAlg::MatrixFC<double>* const (&iterate)[4], LinAlg::MatrixFC<double>* const (&saved)[4],
+                      const LinAlg::MatrixFC<double>* const (&direction)[4], double& step, int limit, double phi0,
+                      double slope, Merit merit) {
+  for (int k = 0; k < 4; ++k) saved[k]->AssignValues(*iterate[k]);
+  bool accepted = false;
+  for (int trial = 0; trial < limit && !accepted; ++trial) {
+    for (int k = 0; k < 4; ++k) {
+      iterate[k]->AssignValues(*saved[k]);
+      direction[k]->Axpy(*iterate[k], step);
+    }
+    accepted = (1.0 - 0.01 * slope * step) * phi0 > merit();
+    if (!accepted) step *= 0.5;
+  }
+  for (int k = 0; k < 4; ++k) iterate[k]->AssignValues(*saved[k]);
+  return accepted;
+}
+
 /// Lower Cholesky factor of the dense matrix in place (LAPACK); false when
 /// it is not positive definite. v := M^-1 v with that factor.
 bool CholeskyLower(LinAlg::MatrixFC<double>& M);
@@ -141,6 +167,8 @@ struct SparseKKT {
   std::unique_ptr<KFactor> factor;
   /// Entries of A, for products and Schur complements by entries.
   SparseMirror mirror;
+  /// Every row of G is a bound row (one entry): set with K's pattern.
+  bool boundRows = false;
   /// A^T A on the full lower triangle, once K has become that (Regularized).
   std::vector<double> ata;
   LinAlg::MatrixFC<double> u;

@@ -24,6 +24,7 @@ namespace AMath::Opt {
 
 namespace detail {
 struct SparseKKT;
+struct BoundRowsKKT;
 }
 
 /// Sizes, iterate, status and stopping parameters of an interior-point
@@ -64,6 +65,10 @@ class CCvxSolverBase : public CMathObject {
   int IterationIndex = 0;
 
  protected:
+  /// The stopping test of the primal-dual solvers with every tolerance
+  /// multiplied by `scale`: pres and dres below their tolerances and the
+  /// gap small in absolute or relative terms (all comparisons strict).
+  bool Converged(double pres, double dres, double gap, double pcost, double dcost, double scale) const;
   /// The iteration log of one solve on the object's channel and level, or
   /// none when that channel is off at a level of DEBUG or above (levels
   /// below DEBUG always log). The text reaches the channel when the stream
@@ -153,6 +158,13 @@ class CCvxSolver : public CCvxSolverBase {
 
  private:
   void AllocateWork();
+  /// The products of the refinement residual: rx += A^T fy + G^T (fz ./ d),
+  /// ry += A fx, rz := bz + G fx - d o fz; fused for bound rows.
+  void AddResidualProducts(const V& bz, const V& fx, const V& fy, const V& fz, V& rx, V& ry, V& rz);
+  void AddResidualProductsInGeneral(const V& bz, const V& fx, const V& fy, const V& fz, V& rx, V& ry, V& rz);
+  /// Sparse instance: whether the fused kernels of bound rows apply to the
+  /// current factors, and if so completes them.
+  bool FusedBoundRows(detail::BoundRowsKKT& kernels) const;
   /// The refinement copies and residuals of SolveKKTRefined.
   std::unique_ptr<V[]> refine_;
 };
@@ -164,6 +176,13 @@ template <>
 int SparseCvx::FactorKKT();
 template <>
 void SparseCvx::SolveKKT(LinAlg::MatrixFC<double>& bx, LinAlg::MatrixFC<double>& by, LinAlg::MatrixFC<double>& bz);
+template <>
+bool SparseCvx::FusedBoundRows(detail::BoundRowsKKT& kernels) const;
+template <>
+void SparseCvx::AddResidualProducts(const LinAlg::MatrixFC<double>& bz, const LinAlg::MatrixFC<double>& fx,
+                                    const LinAlg::MatrixFC<double>& fy, const LinAlg::MatrixFC<double>& fz,
+                                    LinAlg::MatrixFC<double>& rx, LinAlg::MatrixFC<double>& ry,
+                                    LinAlg::MatrixFC<double>& rz);
 template <>
 int DenseCvx::FactorKKT();
 template <>

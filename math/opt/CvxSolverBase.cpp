@@ -26,6 +26,12 @@ void CCvxSolverBase::Reset(bool reinitialise) {
   Status = SolverErr::CvxNotRun();
 }
 
+bool CCvxSolverBase::Converged(double pres, double dres, double gap, double pcost, double dcost, double scale) const {
+  if (!(pres < PrimalTol * scale && dres < DualTol * scale)) return false;
+  return gap < AbsGapTol * scale || (pcost < 0.0 && -gap / pcost < RelGapTol * scale) ||
+         (dcost > 0.0 && gap / dcost < RelGapTol * scale);
+}
+
 std::unique_ptr<LogStream> CCvxSolverBase::OpenIterationLog() {
   const OLogStream& stream = GetStream();
   const int32_t level = stream.GetLevel();
@@ -105,13 +111,8 @@ void CCvxSolver<U, V>::SolveKKTRefined(V& bx, V& by, V& bz) {
     // the current solution, with dz = fz ./ d (so G^T dz = Gs^T fz).
     rx.AssignValues(bx);
     ry.AssignValues(by);
-    rz.AssignValues(bz);
     AddHessianProduct(fx, rx);
-    MulAt(fy, rx, 1.0, 1.0);
-    MulGst(fz, rx, 1.0, 1.0);
-    MulA(fx, ry, 1.0, 1.0);
-    MulG(fx, rz, 1.0, 1.0);
-    for (int i = 0; i < m; ++i) rz[i] -= d[i] * fz[i];
+    AddResidualProducts(bz, fx, fy, fz, rx, ry, rz);
     SolveKKT(rx, ry, rz);
     fx.Add(rx);
     fy.Add(ry);
@@ -120,6 +121,27 @@ void CCvxSolver<U, V>::SolveKKTRefined(V& bx, V& by, V& bz) {
   bx.AssignValues(fx);
   by.AssignValues(fy);
   bz.AssignValues(fz);
+}
+
+template <typename U, typename V>
+void CCvxSolver<U, V>::AddResidualProducts(const V& bz, const V& fx, const V& fy, const V& fz, V& rx, V& ry, V& rz) {
+  AddResidualProductsInGeneral(bz, fx, fy, fz, rx, ry, rz);
+}
+
+template <typename U, typename V>
+void CCvxSolver<U, V>::AddResidualProductsInGeneral(const V& bz, const V& fx, const V& fy, const V& fz, V& rx, V& ry,
+                                                    V& rz) {
+  rz.AssignValues(bz);
+  MulAt(fy, rx, 1.0, 1.0);
+  MulGst(fz, rx, 1.0, 1.0);
+  MulA(fx, ry, 1.0, 1.0);
+  MulG(fx, rz, 1.0, 1.0);
+  for (int i = 0; i < m; ++i) rz[i] -= d[i] * fz[i];
+}
+
+template <typename U, typename V>
+bool CCvxSolver<U, V>::FusedBoundRows(detail::BoundRowsKKT&) const {
+  return false;
 }
 
 template <typename U, typename V>

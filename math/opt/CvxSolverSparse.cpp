@@ -4,6 +4,7 @@
 // diagonal Hessian, the muscle-recruitment case); S = A K^-1 A^T dense.
 #include <cstring>
 
+#include "math/opt/BoundRowsKKT.h"
 #include "math/opt/CvxKernels.h"
 #include "math/opt/CvxSolver.h"
 
@@ -41,6 +42,7 @@ int SparseCvx::FactorKKT() {
   for (int e = 0; e < G.GetNumberOfElements(); ++e) gsv[e] = gv[e] * dinv[rows[e]];
 
   if (FirstFactorization) {
+    kkt.boundRows = detail::HasSingleEntryRows(G);
     detail::BuildGramPattern(G, *K);
     ++kkt.stamp;
     kkt.ata.clear();
@@ -81,8 +83,9 @@ int SparseCvx::FactorKKT() {
   FirstFactorization = false;
 
   if (p == 0) return 0;
-  if (kkt.factor->IsDiagonal() && kkt.mirror.sparse) {
+  if ((kkt.factor->IsDiagonal() || kkt.factor->IsBordered()) && kkt.mirror.sparse) {
     kkt.mirror.WeightedGram(kkt.factor->GetInverseDiagonal().data(), S->GetData());
+    if (kkt.factor->IsBordered()) kkt.factor->AddBorderGram(kkt.mirror, S->GetData());
   } else {
     // At := A^T, then the half solve, so At^T At = A K^-1 A^T.
     MatrixFC<double>& at = *At;
@@ -96,8 +99,24 @@ int SparseCvx::FactorKKT() {
 }
 
 template <>
+bool SparseCvx::FusedBoundRows(detail::BoundRowsKKT& kernels) const {
+  const detail::SparseKKT& kkt = *kkt_;
+  if (!kkt.boundRows || Regularized || !kkt.factor || !kkt.factor->IsDiagonal() || (p > 0 && !kkt.mirror.sparse))
+    return false;
+  kernels.A = p > 0 ? &kkt.mirror : nullptr;
+  kernels.S = S.get();
+  kernels.d = d.GetData();
+  kernels.dinv = dinv.GetData();
+  kernels.kinv = kkt.factor->GetInverseDiagonal().data();
+  kernels.work = kkt_->u.GetData();
+  return true;
+}
+
+template <>
 void SparseCvx::SolveKKT(MatrixFC<double>& bx, MatrixFC<double>& by, MatrixFC<double>& bz) {
   detail::KFactor& factor = *kkt_->factor;
+  if (detail::BoundRowsKKT fused{G, Gs}; FusedBoundRows(fused))
+    return fused.Solve(bx.GetData(), by.GetData(), bz.GetData());
   for (int i = 0; i < m; ++i) bz[i] *= dinv[i];
   MulGst(bz, bx, 1.0, 1.0);
   if (Regularized) MulAt(by, bx, 1.0, 1.0);
@@ -124,6 +143,16 @@ void SparseCvx::SolveKKT(MatrixFC<double>& bx, MatrixFC<double>& by, MatrixFC<do
     factor.Solve(bx);
   }
   MulGs(bx, bz, 1.0, 1.0);
+}
+
+template <>
+void SparseCvx::AddResidualProducts(const MatrixFC<double>& bz, const MatrixFC<double>& fx, const MatrixFC<double>& fy,
+                                    const MatrixFC<double>& fz, MatrixFC<double>& rx, MatrixFC<double>& ry,
+                                    MatrixFC<double>& rz) {
+  if (detail::BoundRowsKKT fused{G, Gs}; FusedBoundRows(fused))
+    return fused.AddResidual(bz.GetData(), fx.GetData(), fy.GetData(), fz.GetData(), rx.GetData(), ry.GetData(),
+                             rz.GetData());
+  AddResidualProductsInGeneral(bz, fx, fy, fz, rx, ry, rz);
 }
 
 }  // namespace AMath::Opt

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "math/opt/SolverErrVal.h"
 
@@ -15,6 +14,7 @@ struct CMPC::Work {
   V ux, uy, uz, dz, ds;  // predictor: right-hand sides in place, then directions
   V vx, vy, vz, cz, cs;  // corrector likewise
   V dinv, zinv;          // 1 / d, 1 / z
+  V tx, ty, tz;          // residuals at the trial points of the merit line search
 
   Work(int nI, int nV, int nE)
       : rx(nV, 1, 0.0),
@@ -31,7 +31,10 @@ struct CMPC::Work {
         cz(nI, 1, 0.0),
         cs(nI, 1, 0.0),
         dinv(nI, 1, 0.0),
-        zinv(nI, 1, 0.0) {}
+        zinv(nI, 1, 0.0),
+        tx(nV, 1, 0.0),
+        ty(nE, 1, 0.0),
+        tz(nI, 1, 0.0) {}
 };
 
 CMPC::CMPC(int nI, int nV, int nE)
@@ -45,58 +48,20 @@ CMPC::CMPC(int nI, int nV, int nE)
 
 CMPC::~CMPC() = default;
 
-bool CMPC::Converged(double pres, double dres, double gap, double pcost, double dcost, double scale) const {
-  if (!(pres < PrimalTol * scale && dres < DualTol * scale)) return false;
-  return gap < AbsGapTol * scale || (pcost < 0.0 && -gap / pcost < RelGapTol * scale) ||
-         (dcost > 0.0 && gap / dcost < RelGapTol * scale);
-}
-
 bool CMPC::BacktrackIntoDomain(const V& dx, double& step) {
-  xs.AssignValues(x);
-  bool inside = false;
-  for (int trial = 0; trial < MaxLineSearchSteps; ++trial) {
-    x.AssignValues(xs);
-    dx.Axpy(x, step);
-    if (ObjectiveValue() != std::numeric_limits<double>::infinity()) {
-      inside = true;
-      break;
-    }
-    step *= 0.5;
-  }
-  x.AssignValues(xs);
-  return inside;
+  return detail::BacktrackIntoDomain(x, xs, dx, step, MaxLineSearchSteps, [this] { return ObjectiveValue(); });
 }
 
 bool CMPC::BacktrackOnMerit(const V& dx, const V& dy, const V& dz, const V& ds, double& step, double phi0,
                             double slope) {
+  // The trials evaluate into scratch: the residuals of the restored iterate
+  // stay as they were.
   Work& wk = *work_;
-  xs.AssignValues(x);
-  ys.AssignValues(y);
-  zs.AssignValues(z);
-  ss.AssignValues(s);
-  bool accepted = false;
-  for (int trial = 0; trial < MaxLineSearchSteps; ++trial) {
-    x.AssignValues(xs);
-    y.AssignValues(ys);
-    z.AssignValues(zs);
-    s.AssignValues(ss);
-    dx.Axpy(x, step);
-    dy.Axpy(y, step);
-    dz.Axpy(z, step);
-    ds.Axpy(s, step);
-    EvaluateResiduals(wk.rx, wk.ry, wk.rz);
-    if (cx_ * detail::Norm2(wk.rx) + cg_ * s.Dot(z) < (1.0 - 0.01 * slope * step) * phi0) {
-      accepted = true;
-      break;
-    }
-    step *= 0.5;
-  }
-  x.AssignValues(xs);
-  y.AssignValues(ys);
-  z.AssignValues(zs);
-  s.AssignValues(ss);
-  EvaluateResiduals(wk.rx, wk.ry, wk.rz);
-  return accepted;
+  return detail::BacktrackOnMerit({&x, &y, &z, &s}, {&xs, &ys, &zs, &ss}, {&dx, &dy, &dz, &ds}, step,
+                                  MaxLineSearchSteps, phi0, slope, [&] {
+                                    EvaluateResiduals(wk.tx, wk.ty, wk.tz);
+                                    return cx_ * detail::Norm2(wk.tx) + cg_ * s.Dot(z);
+                                  });
 }
 
 t_ErrVal CMPC::solve() {
@@ -150,12 +115,8 @@ t_ErrVal CMPC::solve() {
       return Status = SolverErr::MPCMaxLineSearch();
 
     // Centring.
-    double gapA = 0.0;
-    for (int i = 0; i < m; ++i) gapA += (z[i] + alpha * wk.dz[i]) * (s[i] + alpha * wk.ds[i]);
-    double sigma = std::pow(gapA / gap, 3);
-    if (MeritLineSearch) sigma = std::min(sigma, 0.5 * gapA / gap);
-    const double mu = gap / m;
-    detail::Reciprocals(z.GetData(), m, wk.zinv.GetData());
+    const auto [sigma, mu] = detail::CalcCentring(z.GetData(), s.GetData(), wk.dz.GetData(), wk.ds.GetData(), m, alpha,
+                                                  gap, MeritLineSearch, wk.zinv.GetData());
     const double* zinv = wk.zinv.GetData();
 
     // Corrector.

@@ -52,7 +52,6 @@ class CMPC : public CCvxSolverBase {
 
  private:
   struct Work;
-  bool Converged(double pres, double dres, double gap, double pcost, double dcost, double scale) const;
   bool BacktrackIntoDomain(const V& dx, double& step);
   bool BacktrackOnMerit(const V& dx, const V& dy, const V& dz, const V& ds, double& step, double phi0, double slope);
   std::unique_ptr<Work> work_;
@@ -136,9 +135,13 @@ class CMPC_Polynomial : public CMPC {
   V work;
 
  private:
+  /// shifts_ := a o x - o, the arguments of the powers.
+  void UpdateShifts();
   detail::SparseMirror mirror_;
   V weights_;
   V scratch_;
+  V shifts_;
+  V powers_;
 };
 
 }  // namespace AMath::Opt

@@ -26,6 +26,16 @@ void BoundRows(const MatrixFC<int>& ubIdx, const MatrixFC<int>& lbIdx, int first
   for (int j = 0; j < nlb; ++j) out[first + nub + j] = -v[lbIdx[j]];
 }
 
+/// The residuals of the bound rows, rz := G x - h + s: x[ubIdx[j]] - ub_j
+/// and lb_j - x[lbIdx[j]], each plus its slack (the operations of BoundRows,
+/// the right-hand side and the slacks in that order).
+void BoundResiduals(const MatrixFC<int>& ubIdx, const MatrixFC<int>& lbIdx, const MatrixFC<double>& ub,
+                    const MatrixFC<double>& lb, int first, const double* x, const double* s, double* rz) {
+  const int nub = ubIdx.GetNumberOfElements(), nlb = lbIdx.GetNumberOfElements();
+  for (int j = 0; j < nub; ++j) rz[first + j] = (x[ubIdx[j]] - ub[j]) + s[first + j];
+  for (int j = 0; j < nlb; ++j) rz[first + nub + j] = (-x[lbIdx[j]] + lb[j]) + s[first + nub + j];
+}
+
 /// Adds d^2 of every bound row to the diagonal entry of its variable.
 void AddBoundCurvature(const MatrixFC<int>& ubIdx, const MatrixFC<int>& lbIdx, int first, const double* d,
                        double* diag) {
@@ -138,11 +148,11 @@ void CMPC_MinMaxQP::EvaluateResiduals(V& rx, V& ry, V& rz) {
     AE.Gemv(y, rx, 'T', 1.0, 1.0);
     AE.Gemv(x, ry, 'N', 1.0, -1.0);
   }
-  GTimes(x.GetData(), rz.GetData());
-  const int nub = ub.GetNumberOfElements();
-  for (int j = 0; j < nub; ++j) rz[2 * nx + j] -= ub[j];
-  for (int j = 0; j < lb.GetNumberOfElements(); ++j) rz[2 * nx + nub + j] += lb[j];
-  rz.Add(s);
+  for (int i = 0; i < nx; ++i) {
+    rz[i] = (k[i] * x[i] - x[nx]) + s[i];
+    rz[nx + i] = (-k[i] * x[i] - x[nx]) + s[nx + i];
+  }
+  BoundResiduals(ubIdx, lbIdx, ub, lb, 2 * nx, x.GetData(), s.GetData(), rz.GetData());
 }
 
 int CMPC_MinMaxQP::FactorKKT() {
@@ -235,24 +245,33 @@ CMPC_Polynomial::CMPC_Polynomial(double p, const V& o, const V& a, const V& A, c
       R(A.GetRows(), A.GetRows(), 0.0),
       work(A.GetCols(), 1, 0.0),
       weights_(A.GetCols(), 1, 0.0),
-      scratch_(m, 1, 0.0) {
+      scratch_(m, 1, 0.0),
+      shifts_(A.GetCols(), 1, 0.0),
+      powers_(A.GetCols(), 1, 0.0) {
   mirror_.Build(A);
   if (!mirror_.sparse) scaledA.ResizeAndFill(A.GetRows(), A.GetCols(), 0.0);
 }
 
 CMPC_Polynomial::~CMPC_Polynomial() = default;
 
+void CMPC_Polynomial::UpdateShifts() {
+  for (int i = 0; i < n; ++i) shifts_[i] = a[i] * x[i] - o[i];
+}
+
 double CMPC_Polynomial::ObjectiveValue() {
+  UpdateShifts();
+  detail::PowAbsArray(shifts_.GetData(), n, power, powers_.GetData());
   double value = 0.0;
-  for (int i = 0; i < n; ++i) value += detail::PowAbs(a[i] * x[i] - o[i], power);
+  for (int i = 0; i < n; ++i) value += powers_[i];
   return value;
 }
 
 void CMPC_Polynomial::EvaluateResiduals(V& rx, V& ry, V& rz) {
+  UpdateShifts();
+  detail::PowAbsArray(shifts_.GetData(), n, power - 1.0, powers_.GetData());
   for (int i = 0; i < n; ++i) {
-    const double r = a[i] * x[i] - o[i];
-    const double g = power * a[i] * detail::PowAbs(r, power - 1.0);
-    rx[i] = r >= 0.0 ? g : -g;
+    const double g = power * a[i] * powers_[i];
+    rx[i] = shifts_[i] >= 0.0 ? g : -g;
   }
   AddBoundsTransposed(ubIdx, lbIdx, 0, z.GetData(), rx.GetData());
   ry.AssignValues(b);
@@ -263,16 +282,13 @@ void CMPC_Polynomial::EvaluateResiduals(V& rx, V& ry, V& rz) {
     A.Gemv(y, rx, 'T', 1.0, 1.0);
     A.Gemv(x, ry, 'N', 1.0, -1.0);
   }
-  BoundRows(ubIdx, lbIdx, 0, x.GetData(), rz.GetData());
-  const int nub = ub.GetNumberOfElements();
-  for (int j = 0; j < nub; ++j) rz[j] -= ub[j];
-  for (int j = 0; j < lb.GetNumberOfElements(); ++j) rz[nub + j] += lb[j];
-  rz.Add(s);
+  BoundResiduals(ubIdx, lbIdx, ub, lb, 0, x.GetData(), s.GetData(), rz.GetData());
 }
 
 int CMPC_Polynomial::FactorKKT() {
-  for (int i = 0; i < n; ++i)
-    hdiag[i] = power * (power - 1.0) * a[i] * a[i] * detail::PowAbs(a[i] * x[i] - o[i], power - 2.0);
+  UpdateShifts();
+  detail::PowAbsArray(shifts_.GetData(), n, power - 2.0, powers_.GetData());
+  for (int i = 0; i < n; ++i) hdiag[i] = power * (power - 1.0) * a[i] * a[i] * powers_[i];
   AddBoundCurvature(ubIdx, lbIdx, 0, d.GetData(), hdiag.GetData());
   for (int i = 0; i < n; ++i) {
     if (hdiag[i] == 0.0) return -1;

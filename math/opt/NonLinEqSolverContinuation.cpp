@@ -119,19 +119,31 @@ void CNonLinEqSolverContinuationMethod::TakeUnknowns(LinAlg::MatrixFC<double>& y
   std::copy(problem_->GetUnknowns(), problem_->GetUnknowns() + n_, y.GetData());
 }
 
-CNonLinEqSolverContinuationMethod::StartResult CNonLinEqSolverContinuationMethod::Start(Path& path) {
+CNonLinEqSolverContinuationMethod::Outcome CNonLinEqSolverContinuationMethod::AcceptPoint(Path& path,
+                                                                                        uint64_t iterationsLeft) {
+  path.o.AssignValues(path.p);
+  if (!CalcHomotopy(path.o, path.e)) return Outcome::Failed;
+  path.err = ErrorNorm(path.e.GetData(), errorMode_);
+  if (path.err < errorTolerance_ && path.o[static_cast<int>(n_)] < finalLambda_)
+    return Finish(path.o, iterationsLeft) ? Outcome::Solved : Outcome::Failed;
+  if (!FactorizeHere(path)) return Outcome::Failed;
+  path.SaveFactors();
+  return Outcome::GoOn;
+}
+
+CNonLinEqSolverContinuationMethod::Outcome CNonLinEqSolverContinuationMethod::Start(Path& path) {
   path.o.AssignValues(x_);
   problem_->SetUnknowns(path.o.GetData());
   if (!problem_->EvaluateResidual()) {
     error_ = SolverErr::NonLinEvaluationFailed();
-    return StartResult::Failed;
+    return Outcome::Failed;
   }
   CopyResidual(f0_);
   const double lambda = path.o[static_cast<int>(n_)];
   for (size_t i = 0; i < m_; ++i) path.e[static_cast<int>(i)] = (1.0 - lambda) * f0_[static_cast<int>(i)];
   path.err = ErrorNorm(path.e.GetData(), errorMode_);
   if (equation_) equation_->UpdF0().AssignValues(f0_);
-  if (ErrorNorm(f0_.GetData(), errorMode_) < errorTolerance_) return StartResult::Solved;
+  if (ErrorNorm(f0_.GetData(), errorMode_) < errorTolerance_) return Outcome::Solved;
   for (CNonLinEqSolverNewtonRaphsonBase* corrector : {first_.get(), second_.get()}) {
     if (!corrector) continue;
     corrector->SetErrorToleranceValue(errorTolerance_);
@@ -140,7 +152,7 @@ CNonLinEqSolverContinuationMethod::StartResult CNonLinEqSolverContinuationMethod
     corrector->SetMaximumStep(h_);
     corrector->SetErrorTolerance(errorMode_, errorMode_ == 3 ? errorTolerances_.GetData() : nullptr);
   }
-  return StartResult::GoOn;
+  return Outcome::GoOn;
 }
 
 double CNonLinEqSolverContinuationMethod::CalcDeceleration(double alpha, double delta) const {
@@ -220,8 +232,8 @@ bool CNonLinEqSolverContinuationMethod::CorrectAlongNormal(Path& path, double h)
 
 bool CNonLinEqSolverContinuationMethod::Solve() {
   Path path(n_);
-  const StartResult start = Start(path);
-  if (start != StartResult::GoOn) return start == StartResult::Solved;
+  const Outcome start = Start(path);
+  if (start != Outcome::GoOn) return start == Outcome::Solved;
   if (!FactorizeHere(path)) return false;
   path.SaveFactors();
   const int n = static_cast<int>(n_);
@@ -249,12 +261,8 @@ bool CNonLinEqSolverContinuationMethod::Solve() {
       path.RestoreFactors();
       continue;
     }
-    path.o.AssignValues(path.p);
-    if (!CalcHomotopy(path.o, path.e)) return false;
-    path.err = ErrorNorm(path.e.GetData(), errorMode_);
-    if (path.err < errorTolerance_ && path.o[n] < finalLambda_) return Finish(path.o, iterationLimit_ - i);
-    if (!FactorizeHere(path)) return false;
-    path.SaveFactors();
+    if (const Outcome next = AcceptPoint(path, iterationLimit_ - i); next != Outcome::GoOn)
+      return next == Outcome::Solved;
   }
   error_ = SolverErr::NonLinMaxIterations();
   return false;

@@ -79,16 +79,21 @@ class CNonLinEqSolverContinuationMethod : public CNonLinEqSolver {
       tau.AssignValues(tauAtO);
     }
   };
-  enum class StartResult { Failed, Solved, GoOn };
+  /// How a stage of the path ended: the solve failed, it is solved, or the
+  /// path goes on.
+  enum class Outcome { Failed, Solved, GoOn };
   enum class EndSolver { Newton, GoldenSection };
 
   /// Evaluates F0 at the start values, stops when it is within tolerance,
   /// and configures the correctors.
-  StartResult Start(Path& path);
+  Outcome Start(Path& path);
   /// H at the point y into h; false (with the error value) when F fails.
   bool CalcHomotopy(const LinAlg::MatrixFC<double>& y, LinAlg::MatrixFC<double>& h);
   /// Evaluates and factorises the augmented Jacobian at the problem's unknowns.
   bool FactorizeHere(Path& path);
+  /// Moves the path to the accepted point p: H there, Finish when it is
+  /// within tolerance near lambda 0, else the factors at p, saved.
+  Outcome AcceptPoint(Path& path, uint64_t iterationsLeft);
   /// Success at y when F(y) is within tolerance, else a plain Newton solve from y.
   bool Finish(const LinAlg::MatrixFC<double>& y, uint64_t iterations);
   /// The end game after the step fell below the minimum step (or the limit).

@@ -56,8 +56,8 @@ bool CNonLinEqSolverContinuationMethod::RunCorrectors(LinAlg::MatrixFC<double>& 
 
 bool CNonLinEqSolverContinuationMethod::SolveWithCorrectors(bool adaptStep) {
   Path path(n_);
-  const StartResult start = Start(path);
-  if (start != StartResult::GoOn) return start == StartResult::Solved;
+  const Outcome start = Start(path);
+  if (start != Outcome::GoOn) return start == Outcome::Solved;
   if (!FactorizeHere(path)) return false;
   path.SaveFactors();
   const int n = static_cast<int>(n_);
@@ -94,12 +94,8 @@ bool CNonLinEqSolverContinuationMethod::SolveWithCorrectors(bool adaptStep) {
       path.RestoreFactors();
       continue;
     }
-    path.o.AssignValues(path.p);
-    if (!CalcHomotopy(path.o, path.e)) return false;
-    path.err = ErrorNorm(path.e.GetData(), errorMode_);
-    if (path.err < errorTolerance_ && path.o[n] < finalLambda_) return Finish(path.o, iterationLimit_ - i);
-    if (!FactorizeHere(path)) return false;
-    path.SaveFactors();
+    if (const Outcome next = AcceptPoint(path, iterationLimit_ - i); next != Outcome::GoOn)
+      return next == Outcome::Solved;
   }
   if (h < minimumStep_) return EndGame(path.o, "backup solver", EndSolver::GoldenSection, 0, true);
   error_ = SolverErr::NonLinMaxIterations();
@@ -147,8 +143,8 @@ CNonLinEqSolverContinuationMethodConstRoughStep::~CNonLinEqSolverContinuationMet
 
 bool CNonLinEqSolverContinuationMethodConstRoughStep::Solve() {
   Path path(n_);
-  const StartResult start = Start(path);
-  if (start != StartResult::GoOn) return start == StartResult::Solved;
+  const Outcome start = Start(path);
+  if (start != Outcome::GoOn) return start == Outcome::Solved;
   const int n = static_cast<int>(n_);
   LinAlg::MatrixFC<double>& accepted = path.o;  // c: the last accepted point
   LinAlg::MatrixFC<double>& trial = path.p;     // b

@@ -96,6 +96,9 @@ class CNonLinEqSolverNewtonRaphsonRelax : public CNonLinEqSolverNewtonRaphsonBas
   struct RelaxState;
   /// Halves the factor until the residual is good enough; false ends Solve.
   bool Backtrack(RelaxState& state);
+  /// The residual and its two norms at the current unknowns; on a failed
+  /// evaluation the error value `failure`, the dump, and false.
+  bool EvaluateAt(RelaxState& state, const t_ErrVal& failure);
 
   bool fixedRelaxation_ = false;
 };

@@ -41,15 +41,7 @@ bool CNonLinEqSolverNewtonRaphsonRelax::Solve() {
   stepFlag_ = 0;
   for (uint64_t i = 0; i < iterationLimit_; ++i) {
     if (fixedRelaxation_) s.a = 1.0;
-    problem_->SetStepFlag(stepFlag_);
-    if (!problem_->EvaluateResidual()) {
-      error_ = SolverErr::NonLinEvaluationFailed();
-      DumpMatlab(s.iterate, s.residual, s.dq);
-      return false;
-    }
-    CopyResidual(s.residual);
-    s.g = ErrorNorm(s.residual.GetData(), errorMode_);
-    s.h = ErrorNorm(s.residual.GetData(), residualMode_);
+    if (!EvaluateAt(s, SolverErr::NonLinEvaluationFailed())) return false;
     if (i > 0) {
       if (s.h > s.c) {
         if (!Backtrack(s)) return false;
@@ -80,6 +72,19 @@ bool CNonLinEqSolverNewtonRaphsonRelax::Solve() {
   return false;
 }
 
+bool CNonLinEqSolverNewtonRaphsonRelax::EvaluateAt(RelaxState& s, const t_ErrVal& failure) {
+  problem_->SetStepFlag(stepFlag_);
+  if (!problem_->EvaluateResidual()) {
+    error_ = failure;
+    DumpMatlab(s.iterate, s.residual, s.dq);
+    return false;
+  }
+  CopyResidual(s.residual);
+  s.g = ErrorNorm(s.residual.GetData(), errorMode_);
+  s.h = ErrorNorm(s.residual.GetData(), residualMode_);
+  return true;
+}
+
 bool CNonLinEqSolverNewtonRaphsonRelax::Backtrack(RelaxState& s) {
   const double limit = (1.0 - s.d / 100.0) * s.c;
   while (s.h > limit) {
@@ -90,15 +95,7 @@ bool CNonLinEqSolverNewtonRaphsonRelax::Backtrack(RelaxState& s) {
       for (size_t j = 0; j < n_; ++j) largest = std::max(largest, std::fabs(s.a * s.dq[static_cast<int>(j)]));
       stepFlag_ = largest <= kSmallStep ? 1 : 0;
       SetUnknownsAndCopyBack(s.iterate);
-      problem_->SetStepFlag(stepFlag_);
-      if (!problem_->EvaluateResidual()) {
-        error_ = SolverErr::NonLinLineSearchFailed();
-        DumpMatlab(s.iterate, s.residual, s.dq);
-        return false;
-      }
-      CopyResidual(s.residual);
-      s.g = ErrorNorm(s.residual.GetData(), errorMode_);
-      s.h = ErrorNorm(s.residual.GetData(), residualMode_);
+      if (!EvaluateAt(s, SolverErr::NonLinLineSearchFailed())) return false;
       if (s.h <= limit) s.d = s.a;
       continue;
     }
@@ -116,15 +113,7 @@ bool CNonLinEqSolverNewtonRaphsonRelax::Backtrack(RelaxState& s) {
     s.numerical = true;
     problem_->SetNumericalJacobianFlag(true);
     s.d = s.a;
-    problem_->SetStepFlag(stepFlag_);
-    if (!problem_->EvaluateResidual()) {
-      error_ = SolverErr::NonLinEvaluationFailed();
-      DumpMatlab(s.iterate, s.residual, s.dq);
-      return false;
-    }
-    CopyResidual(s.residual);
-    s.g = ErrorNorm(s.residual.GetData(), errorMode_);
-    s.h = ErrorNorm(s.residual.GetData(), residualMode_);
+    if (!EvaluateAt(s, SolverErr::NonLinEvaluationFailed())) return false;
     break;
   }
   return true;

@@ -1,7 +1,10 @@
 #include "math/opt/NonlinearObjectives.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace AMath::Opt {
 
@@ -10,31 +13,66 @@ using LinAlg::MatrixFC;
 
 namespace detail {
 
-double PowAbs(double a, double q) {
-  const double magnitude = std::fabs(a);
-  if (q >= 0.0 && q <= 8.0 && q == std::floor(q)) {
+namespace {
+
+template <int K>
+void WholePowers(const double* in, int count, double* out) {
+  for (int i = 0; i < count; ++i) {
+    const double magnitude = std::fabs(in[i]);
     double result = 1.0;
-    for (int k = static_cast<int>(q); k > 0; --k) result *= magnitude;
-    return result;
+    for (int k = K; k > 0; --k) result *= magnitude;
+    out[i] = result;
   }
-  return std::pow(magnitude, q);
+}
+
+template <int... K>
+constexpr std::array<void (*)(const double*, int, double*), sizeof...(K)> MakeWholePowers(
+    std::integer_sequence<int, K...>) {
+  return {&WholePowers<K>...};
+}
+
+constexpr auto kWholePowers = MakeWholePowers(std::make_integer_sequence<int, 9>());
+
+}  // namespace
+
+void PowAbsArray(const double* in, int count, double q, double* out) {
+  if (q >= 0.0 && q <= 8.0 && q == std::floor(q)) return kWholePowers[static_cast<int>(q)](in, count, out);
+  for (int i = 0; i < count; ++i) out[i] = std::pow(std::fabs(in[i]), q);
 }
 
 }  // namespace detail
 
 template <typename U, typename V>
 CNonlinearSolver_QP<U, V>::CNonlinearSolver_QP(const U& H, const V& c, const U& G, const V& h, const V& A, const V& b)
-    : CNonlinearSolver<U, V>(G, h, A, b), H(H), c(c) {}
+    : CNonlinearSolver<U, V>(G, h, A, b), H(H), c(c) {
+  if constexpr (std::is_same_v<U, MatrixCCS<double>>) {
+    const int* cs = H.GetColStarts();
+    const int* ri = H.GetRowIndices();
+    for (int j = 0; j < H.GetCols(); ++j)
+      if (cs[j + 1] != cs[j] + 1 || ri[cs[j]] != j) return;
+    diagonal_.assign(H.GetValues(), H.GetValues() + H.GetCols());
+  }
+}
 
 template <typename U, typename V>
 CNonlinearSolver_QP<U, V>::~CNonlinearSolver_QP() = default;
 
 template <typename U, typename V>
 void CNonlinearSolver_QP<U, V>::MulH(const V& v, V& out, double beta) const {
-  if constexpr (std::is_same_v<U, MatrixCCS<double>>)
-    H.SymvLower(v, out, 1.0, beta);
-  else
+  if constexpr (std::is_same_v<U, MatrixCCS<double>>) {
+    if (diagonal_.empty()) return H.SymvLower(v, out, 1.0, beta);
+    // The operations of SymvLower on a diagonal, in its order; entries of
+    // out beyond H (after a setter changed the sizes) are only scaled.
+    const int count = out.GetRows();
+    const int shared = std::min(count, static_cast<int>(diagonal_.size()));
+    const double* h = diagonal_.data();
+    const double* vv = v.GetData();
+    double* y = out.GetData();
+    for (int k = 0; k < shared; ++k) y[k] = y[k] * beta + (1.0 * h[k]) * vv[k];
+    for (int k = shared; k < count; ++k) y[k] *= beta;
+  } else {
     H.Symv(v, out, 1.0, beta, 'L');
+  }
 }
 
 template <typename U, typename V>
@@ -65,31 +103,43 @@ void CNonlinearSolver_QP<U, V>::AddHessianProduct(const V& v, V& out) {
 template <typename U, typename V>
 CNonlinearSolver_Polynomial<U, V>::CNonlinearSolver_Polynomial(double q, const V& w, const U& G, const V& h, const V& A,
                                                                const V& b)
-    : CNonlinearSolver<U, V>(G, h, A, b), q(q), weights(w), hessian_(w.GetRows(), 1, 0.0) {}
+    : CNonlinearSolver<U, V>(G, h, A, b),
+      q(q),
+      weights(w),
+      hessian_(w.GetRows(), 1, 0.0),
+      scaled_(w.GetRows(), 1, 0.0),
+      powers_(w.GetRows(), 1, 0.0) {}
 
 template <typename U, typename V>
 CNonlinearSolver_Polynomial<U, V>::~CNonlinearSolver_Polynomial() = default;
 
 template <typename U, typename V>
+void CNonlinearSolver_Polynomial<U, V>::UpdatePowers(double exponent) {
+  for (int i = 0; i < this->n; ++i) scaled_[i] = weights[i] * this->x[i];
+  detail::PowAbsArray(scaled_.GetData(), this->n, exponent, powers_.GetData());
+}
+
+template <typename U, typename V>
 double CNonlinearSolver_Polynomial<U, V>::ObjectiveValue() {
+  UpdatePowers(q);
   double sum = 0.0;
-  for (int i = 0; i < this->n; ++i) sum += detail::PowAbs(weights[i] * this->x[i], q);
+  for (int i = 0; i < this->n; ++i) sum += powers_[i];
   return sum;
 }
 
 template <typename U, typename V>
 void CNonlinearSolver_Polynomial<U, V>::AddGradient(V& g) {
+  UpdatePowers(q - 1.0);
   for (int i = 0; i < this->n; ++i) {
-    const double a = weights[i] * this->x[i];
-    const double term = q * weights[i] * detail::PowAbs(a, q - 1.0);
-    g[i] += a >= 0.0 ? term : -term;
+    const double term = q * weights[i] * powers_[i];
+    g[i] += scaled_[i] >= 0.0 ? term : -term;
   }
 }
 
 template <typename U, typename V>
 void CNonlinearSolver_Polynomial<U, V>::UpdateHessianDiagonal() {
-  for (int i = 0; i < this->n; ++i)
-    hessian_[i] = q * (q - 1.0) * weights[i] * weights[i] * detail::PowAbs(weights[i] * this->x[i], q - 2.0);
+  UpdatePowers(q - 2.0);
+  for (int i = 0; i < this->n; ++i) hessian_[i] = q * (q - 1.0) * weights[i] * weights[i] * powers_[i];
 }
 
 template <typename U, typename V>

@@ -6,6 +6,7 @@
 /// - CNonlinearSolver_Polynomial: f(x) = sum_i |w_i x_i|^q (sparse only).
 /// The constant-KKT quadratic solver is in NonlinearSolverQPConst.h.
 
+#include <cmath>
 #include <vector>
 
 #include "math/opt/NonlinearSolver.h"
@@ -36,6 +37,9 @@ class CNonlinearSolver_QP : public CNonlinearSolver<U, V> {
   void MulH(const V& v, V& out, double beta) const;
   std::vector<int> hessianSlots_;
   long hessianStamp_ = -1;
+  /// H's diagonal when H is sparse with exactly its diagonal entries (the
+  /// recruitment's H), else empty: the products then run as plain loops.
+  std::vector<double> diagonal_;
 };
 
 /// Power objective sum_i |w_i x_i|^q with n weights w. The power-criterion
@@ -61,7 +65,11 @@ class CNonlinearSolver_Polynomial : public CNonlinearSolver<U, V> {
  private:
   /// The diagonal of the Hessian at x, into hessian_.
   void UpdateHessianDiagonal();
+  /// scaled_ := w o x and powers_ := |w o x|^exponent.
+  void UpdatePowers(double exponent);
   V hessian_;
+  V scaled_;
+  V powers_;
   std::vector<int> diagonalSlots_;
   long diagonalStamp_ = -1;
 };
@@ -72,8 +80,22 @@ extern template class CNonlinearSolver_Polynomial<LinAlg::MatrixCCS<double>, Lin
 
 namespace detail {
 /// |a|^q, by repeated products for whole powers from 0 to 8 (the usual
-/// recruitment criteria) and by pow otherwise.
-double PowAbs(double a, double q);
+/// recruitment criteria) and by pow otherwise. Inline: the solvers call it
+/// for every variable in every line-search trial.
+inline double PowAbs(double a, double q) {
+  const double magnitude = std::fabs(a);
+  if (q >= 0.0 && q <= 8.0 && q == std::floor(q)) {
+    double result = 1.0;
+    for (int k = static_cast<int>(q); k > 0; --k) result *= magnitude;
+    return result;
+  }
+  return std::pow(magnitude, q);
+}
+
+/// out_i := PowAbs(in_i, q) for `count` values (in and out may be the same
+/// array): the same products, with the whole power fixed for the loop, so
+/// that it vectorises.
+void PowAbsArray(const double* in, int count, double q, double* out);
 }  // namespace detail
 
 }  // namespace AMath::Opt

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <type_traits>
 
 #include "math/opt/CvxKernels.h"
@@ -23,11 +22,12 @@ struct CNonlinearSolver<U, V>::Work {
   V cs;              // corrector slack direction
   V czu;             // corrector dz, unscaled
   V zinv;            // 1 / z
+  V tx, ty, tz;      // residuals at the trial points of the merit line search
 
   void Size(int m, int n, int p) {
-    for (V* v : {&rx, &dx, &cx}) v->ResizeAndFill(n, 1, 0.0);
-    for (V* v : {&ry, &dy, &cy}) v->ResizeAndFill(p, 1, 0.0);
-    for (V* v : {&rz, &dz, &ds, &cz, &cs, &czu, &zinv}) v->ResizeAndFill(m, 1, 0.0);
+    for (V* v : {&rx, &dx, &cx, &tx}) v->ResizeAndFill(n, 1, 0.0);
+    for (V* v : {&ry, &dy, &cy, &ty}) v->ResizeAndFill(p, 1, 0.0);
+    for (V* v : {&rz, &dz, &ds, &cz, &cs, &czu, &zinv, &tz}) v->ResizeAndFill(m, 1, 0.0);
   }
 };
 
@@ -75,14 +75,6 @@ void CNonlinearSolver<U, V>::EvaluateResiduals(V& rx, V& ry, V& rz) {
 }
 
 template <typename U, typename V>
-bool CNonlinearSolver<U, V>::Converged(double pres, double dres, double gap, double pcost, double dcost,
-                                       double scale) const {
-  if (!(pres < this->PrimalTol * scale && dres < this->DualTol * scale)) return false;
-  return gap < this->AbsGapTol * scale || (pcost < 0.0 && -gap / pcost < this->RelGapTol * scale) ||
-         (dcost > 0.0 && gap / dcost < this->RelGapTol * scale);
-}
-
-template <typename U, typename V>
 const t_ErrVal& CNonlinearSolver<U, V>::CannotBacktrack() const {
   return std::is_same_v<U, MatrixCCS<double>> ? SolverErr::NlpSparseCannotBacktrack()
                                               : SolverErr::NlpDenseCannotBacktrack();
@@ -96,54 +88,21 @@ const t_ErrVal& CNonlinearSolver<U, V>::MaxLineSearch() const {
 
 template <typename U, typename V>
 bool CNonlinearSolver<U, V>::BacktrackIntoDomain(const V& dx, double& step) {
-  V& x = this->x;
-  xs.AssignValues(x);
-  bool inside = false;
-  for (int trial = 0; trial < MaxLineSearchSteps; ++trial) {
-    x.AssignValues(xs);
-    dx.Axpy(x, step);
-    // A NaN value stops the halving as well: only +infinity means outside.
-    if (ObjectiveValue() != std::numeric_limits<double>::infinity()) {
-      inside = true;
-      break;
-    }
-    step *= 0.5;
-  }
-  x.AssignValues(xs);
-  return inside;
+  return detail::BacktrackIntoDomain(this->x, xs, dx, step, MaxLineSearchSteps, [this] { return ObjectiveValue(); });
 }
 
 template <typename U, typename V>
 bool CNonlinearSolver<U, V>::BacktrackOnMerit(const V& dx, const V& dy, const V& dz, const V& ds, double& step,
                                               double phi0, double slope) {
+  // The trials evaluate into scratch: the residuals of the restored iterate
+  // stay as they were.
   Work& wk = *work_;
-  ys.AssignValues(this->y);
-  zs.AssignValues(this->z);
-  ss.AssignValues(this->s);
-  bool accepted = false;
-  for (int trial = 0; trial < MaxLineSearchSteps; ++trial) {
-    this->x.AssignValues(xs);
-    this->y.AssignValues(ys);
-    this->z.AssignValues(zs);
-    this->s.AssignValues(ss);
-    dx.Axpy(this->x, step);
-    dy.Axpy(this->y, step);
-    dz.Axpy(this->z, step);
-    ds.Axpy(this->s, step);
-    EvaluateResiduals(wk.rx, wk.ry, wk.rz);
-    const double phi = wx_ * detail::Norm2(wk.rx) + wg_ * this->s.Dot(this->z);
-    if ((1.0 - 0.01 * slope * step) * phi0 > phi) {
-      accepted = true;
-      break;
-    }
-    step *= 0.5;
-  }
-  this->x.AssignValues(xs);
-  this->y.AssignValues(ys);
-  this->z.AssignValues(zs);
-  this->s.AssignValues(ss);
-  EvaluateResiduals(wk.rx, wk.ry, wk.rz);
-  return accepted;
+  V &x = this->x, &y = this->y, &z = this->z, &s = this->s;
+  return detail::BacktrackOnMerit({&x, &y, &z, &s}, {&xs, &ys, &zs, &ss}, {&dx, &dy, &dz, &ds}, step,
+                                  MaxLineSearchSteps, phi0, slope, [&] {
+                                    EvaluateResiduals(wk.tx, wk.ty, wk.tz);
+                                    return wx_ * detail::Norm2(wk.tx) + wg_ * s.Dot(z);
+                                  });
 }
 
 template <typename U, typename V>
@@ -183,12 +142,12 @@ t_ErrVal CNonlinearSolver<U, V>::solve(int mode) {
       pres = std::max(MaxAbsOf(rz), MaxAbsOf(ry));
       dres = MaxAbsOf(rx);
     }
-    if (Converged(pres, dres, gap, pcost, dcost, 1.0)) return status = t_ErrVal();
+    if (this->Converged(pres, dres, gap, pcost, dcost, 1.0)) return status = t_ErrVal();
 
     if (!detail::Scaling(s.GetData(), z.GetData(), m, d.GetData(), nullptr))
       return status = SolverErr::CvxUnspecifiedError();
     if (this->FactorKKT() != 0)
-      return status = Converged(pres, dres, gap, pcost, dcost, 1000.0) ? SolverErr::CvxNearlyOptimal()
+      return status = this->Converged(pres, dres, gap, pcost, dcost, 1000.0) ? SolverErr::CvxNearlyOptimal()
                                                                        : SolverErr::CvxSingularKKT();
 
     // Predictor (affine scaling) direction.
@@ -209,12 +168,8 @@ t_ErrVal CNonlinearSolver<U, V>::solve(int mode) {
       return status = MaxLineSearch();
 
     // Centring.
-    double gapA = 0.0;
-    for (int i = 0; i < m; ++i) gapA += (z[i] + alpha * wk.dz[i]) * (s[i] + alpha * wk.ds[i]);
-    double sigma = std::pow(gapA / gap, 3);
-    if (MeritLineSearch) sigma = std::min(sigma, 0.5 * gapA / gap);
-    const double mu = gap / m;
-    detail::Reciprocals(z.GetData(), m, wk.zinv.GetData());
+    const auto [sigma, mu] = detail::CalcCentring(z.GetData(), s.GetData(), wk.dz.GetData(), wk.ds.GetData(), m, alpha,
+                                                  gap, MeritLineSearch, wk.zinv.GetData());
     const double* zinv = wk.zinv.GetData();
 
     // Corrector.

@@ -54,8 +54,6 @@ class CNonlinearSolver : public CCvxSolver<U, V> {
 
  private:
   struct Work;
-  /// The stopping test on given measures (tolerances scaled by `scale`).
-  bool Converged(double pres, double dres, double gap, double pcost, double dcost, double scale) const;
   /// x := xs + step dx until f(x) is finite; false after MaxLineSearchSteps
   /// infinite values. x is restored to xs either way.
   bool BacktrackIntoDomain(const V& dx, double& step);

@@ -170,11 +170,14 @@ class CircularDependencyMessage : public testing::Test {
 };
 
 TEST_F(CircularDependencyMessage, ListsTheCyclePathOfAValue) {
-  TestGraph g(&main, {"a", "b", "c"});
-  g.Link(0, 1);
-  g.Link(1, 2);
-  g.Link(2, 0);
-  const AError_CircularDependency msg(&g.At(0), g);
+  // The message reads the dependency lists the values hold.
+  auto* a = new VynValue(&main, ACollectedStr("a"), AMemberAttributes(0, -1, 0));
+  auto* b = new VynValue(&main, ACollectedStr("b"), AMemberAttributes(0, -1, 0));
+  auto* c = new VynValue(&main, ACollectedStr("c"), AMemberAttributes(0, -1, 0));
+  a->AddDependency(b);
+  b->AddDependency(c);
+  c->AddDependency(a);
+  const AError_CircularDependency msg(a);
   EXPECT_EQ(ShortText(msg),
             "'a'  :  Circular dependency in expression\nCircular dependency list : \n'Main.a'\n'Main.b'\n'Main.c'"
             "\n'Main.a'");
@@ -185,12 +188,13 @@ TEST_F(CircularDependencyMessage, ListsTheCyclePathOfAValue) {
 }
 
 TEST_F(CircularDependencyMessage, ValueWithoutPathBackAndNonValues) {
-  TestGraph g(&main, {"a", "b"});
-  g.Link(0, 1);
-  EXPECT_EQ(ShortText(AError_CircularDependency(&g.At(0), g)), "'a'  :  Circular dependency in expression");
-  EXPECT_EQ(ShortText(AError_CircularDependency(&main, g)),
+  auto* a = new VynValue(&main, ACollectedStr("a"), AMemberAttributes(0, -1, 0));
+  auto* b = new VynValue(&main, ACollectedStr("b"), AMemberAttributes(0, -1, 0));
+  a->AddDependency(b);
+  EXPECT_EQ(ShortText(AError_CircularDependency(a)), "'a'  :  Circular dependency in expression");
+  EXPECT_EQ(ShortText(AError_CircularDependency(&main)),
             "'Main'  :  Circular dependency in expression\nCircular dependency list :  <List-of-objects>");
-  EXPECT_EQ(ShortText(AError_CircularDependency(nullptr, g)),
+  EXPECT_EQ(ShortText(AError_CircularDependency(nullptr)),
             "'nullptr'  :  Circular dependency in expression\nCircular dependency list :  <List-of-objects>");
 }
 

@@ -14,13 +14,13 @@ struct DocEmpty {};
 
 const MemberDocEntry kBaseEntries[] = {
     VYN_MEMBER_DOC("Length", "base length", ObjectMember),
-    VYN_MEMBER_DOC("Dump", "base dump operation", ClassOperation),
+    VYN_MEMBER_DOC("Inspect", "base inspect operation", ClassOperation),
     VYN_MEMBER_DOC("Mode", "base mode member", ObjectMember),
     VYN_MEMBER_DOC("VynFolder", "folders inside", ExpectedMember),
 };
 const MemberDocEntry kDerivedEntries[] = {
     VYN_MEMBER_DOC("Length", "derived length", ObjectMember),
-    VYN_MEMBER_DOC("Dump", "derived dump member", ObjectMember),
+    VYN_MEMBER_DOC("Inspect", "derived inspect member", ObjectMember),
     VYN_MEMBER_DOC("Twice", "first of the name", ObjectMember),
     VYN_MEMBER_DOC("Twice", "second of the name", EnumState),
     VYN_MEMBER_DOC("Mode", "derived mode state", EnumState),
@@ -68,10 +68,11 @@ TEST(MemberDocumentation, LookupSearchesTheChainRootFirst) {
   const Case kCases[] = {
       // A base text wins over the subclass's text of the same name and kind.
       {&mdtest::Derived, "Length", K::ObjectMember, "base length"},
-      // Same name, other kinds: each lookup finds the text of its kind.
-      {&mdtest::Derived, "Dump", K::ClassOperation, "base dump operation"},
-      {&mdtest::Derived, "Dump", K::ObjectMember, "derived dump member"},
-      {&mdtest::Base, "Dump", K::ObjectMember, ""},
+      // Same name, other kinds: each lookup finds the text of its kind (the
+      // name is one no real ancestor documents).
+      {&mdtest::Derived, "Inspect", K::ClassOperation, "base inspect operation"},
+      {&mdtest::Derived, "Inspect", K::ObjectMember, "derived inspect member"},
+      {&mdtest::Base, "Inspect", K::ObjectMember, ""},
       // The first entry of a name in one table counts, for its own kind only.
       {&mdtest::Derived, "Twice", K::ObjectMember, "first of the name"},
       {&mdtest::Derived, "Twice", K::EnumState, ""},
@@ -85,7 +86,7 @@ TEST(MemberDocumentation, LookupSearchesTheChainRootFirst) {
       {&mdtest::Derived, "Output.Abscissa", K::ObjectMember, ""},
       // A class with an empty table inherits every text.
       {&mdtest::Empty, "Length", K::ObjectMember, "base length"},
-      {&mdtest::Empty, "Dump", K::ObjectMember, "derived dump member"},
+      {&mdtest::Empty, "Inspect", K::ObjectMember, "derived inspect member"},
       {&mdtest::Empty, "Missing", K::ObjectMember, ""},
   };
   for (const Case& c : kCases)

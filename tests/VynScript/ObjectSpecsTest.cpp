@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectSpecs.h"
 #include "VynScript/PlaceholderClasses.h"
 #include "VynScript/ScriptMessages.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynValue.h"
+#include "base/TextObject.h"
 #include "base/UsrMsg.h"
 #include "tests/VynScript/ObjectModelFakes.h"
 
@@ -26,7 +28,8 @@ class ObjectSpecs : public testing::Test {
 TEST_F(ObjectSpecs, AcceptedOwnersByClassOrDerived) {
   VynFolder plain(nullptr, ACollectedStr("Plain"), Attrs());
   VynDoc* doc = Make<VynDoc>(&plain, "Doc");
-  VynValue* value = Make<VynValue>(doc, "v");
+  // A folder: its ValidateObject checks the owner (a value's runs its check callback).
+  VynFolder* value = Make<VynFolder>(doc, "v");
   value->ValidateObject();  // an empty list accepts any owner
 
   value->GetAcceptedOwners().Add(folderClass, false);
@@ -95,6 +98,51 @@ TEST_F(ObjectSpecs, TooManyMembersAreRefused) {
   Make<VynValue>(&folder, "b");
   folder.GetExpectedMembers().Add(valueClass, 0, 1, 0);
   EXPECT_THROW(folder.ValidateTree(), AUsrIO::AStdUsrMsg);
+}
+
+// Lends a class record a static description for one test.
+class ClassDescription {
+ public:
+  ClassDescription(const VynRuntimeClass* record, const ARuntimeClassEx* description)
+      : record_(const_cast<VynRuntimeClass*>(record)), saved_(record->ClassEx) {
+    record_->ClassEx = description;
+  }
+  ~ClassDescription() { record_->ClassEx = saved_; }
+
+ private:
+  VynRuntimeClass* record_;
+  const ARuntimeClassEx* saved_;
+};
+
+TEST_F(ObjectSpecs, SpecificationsMustMatchTheClassDescription) {
+  ARuntimeClassEx description;
+  description.expectedMembers.push_back({valueClass, 0, 2, 0});
+  description.acceptedOwners.push_back({folderClass, 1});
+  ClassDescription lent(VynDoc::RuntimeClass(), &description);
+
+  VynFolder root(nullptr, ACollectedStr("R"), Attrs());
+  VynDoc* doc = Make<VynDoc>(&root, "Doc");
+  std::vector<VynObject*> found;
+  doc->GetExpectedMembers().Add(valueClass, 0, 2, 0);
+  doc->GetAcceptedOwners().Add(folderClass, true);
+  doc->ValidateObject();
+  EXPECT_EQ(doc->GetExpectedMembers().Collect(valueClass, found), 0u);
+
+  const auto headline = [&] {
+    try {
+      doc->ValidateObject();
+    } catch (const VynErrorInObject_IncompleteCppCodedError& m) {
+      return ATex::ToString(m.GetShortText(), ATex::kModePlain);
+    }
+    return std::string("no message");
+  };
+  doc->GetExpectedMembers().Add(valueClass, 1, 2, 0);  // minimum 1 where the class says 0
+  EXPECT_NE(headline().find("ARuntimeClassEx validation faled."), std::string::npos);
+  EXPECT_THROW(doc->GetExpectedMembers().Collect(valueClass, found), VynErrorInObject_IncompleteCppCodedError);
+  doc->GetExpectedMembers().Remove(valueClass);
+  doc->GetExpectedMembers().Add(valueClass, 0, 2, 0);
+  doc->GetAcceptedOwners().Add(folderClass, false);  // the class says "or derived"
+  EXPECT_NE(headline().find("ARuntimeClassEx validation faled."), std::string::npos);
 }
 
 }  // namespace

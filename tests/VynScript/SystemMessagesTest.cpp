@@ -5,6 +5,7 @@
 #include "VynScript/MemberAttributes.h"
 #include "VynScript/SystemMessages.h"
 #include "VynScript/VynFolder.h"
+#include "VynScript/VynRefObject.h"
 #include "tests/base/HtmlCheck.h"
 
 namespace {
@@ -97,10 +98,12 @@ TEST_F(SystemMessagesTest, DeprecatedMessageIsPrintedAsWarningOrThrown) {
 TEST_F(SystemMessagesTest, BoundToGroupSysInTheirOrder) {
   RegisterSystemMessageClasses();
   MessageGroup& sys = GetScriptCoreMessageGroups().Sys;
-  EXPECT_EQ(sys.GetMessageClasses(), (std::vector<MessageClass*>{&AError_UnknownError::StaticMessageClass(),
-                                                                 &AError_DeprecatedMessage::StaticMessageClass()}));
-  EXPECT_EQ(AError_UnknownError::StaticMessageClass().GetNumber(), 1);
-  EXPECT_EQ(AError_DeprecatedMessage::StaticMessageClass().GetNumber(), 2);
+  EXPECT_EQ(sys.GetMessageClasses(),
+            (std::vector<MessageClass*>{
+                &AError_UnknownError::StaticMessageClass(), &AError_DeprecatedMessage::StaticMessageClass(),
+                &AError_DeprecatedClass::StaticMessageClass(), &AError_DeprecatedObject::StaticMessageClass(),
+                &AError_DeprecatedRefObjectTarget::StaticMessageClass(), &AError_ChangedUsage::StaticMessageClass()}));
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(sys.GetMessageClasses()[i]->GetNumber(), i + 1);
 }
 
 // What the message catalogue shows of each prototype: kind names in place
@@ -115,6 +118,17 @@ TEST_F(SystemMessagesTest, PrototypesAsTheCatalogueShowsThem) {
        "ERROR(SYS1) :   &apos;Module Name&apos;  :  Unknown error<br/>  &apos;Optional additional message&apos;\n"},
       {AError_DeprecatedMessage::StaticMessageClass(), "Important warning",
        "WARNING(SYS2) :   &apos;Module Name&apos;  :  Deprecated<br/>  &apos;Additional message&apos;\n"},
+      // The class prototype is the only one built on the plain base.
+      {AError_DeprecatedClass::StaticMessageClass(), "Important warning",
+       "WARNING(SYS3) :   &apos;ClassName&apos;  :  Deprecated Class<br/>  &apos;Additional message&apos;\n"},
+      {AError_DeprecatedObject::StaticMessageClass(), "Important warning",
+       "WARNING(SYS4) :   &apos;ObjectName&apos;  :  Deprecated Object/Member<br/>  &apos;Additional "
+       "message&apos;\n"},
+      {AError_DeprecatedRefObjectTarget::StaticMessageClass(), "Important warning",
+       "WARNING(SYS5) :   &apos;ObjectName&apos;  :  Deprecated target object for this reference.<br/>  Target "
+       "object :  &apos;ObjectName&apos;<br/>  &apos;Additional message&apos;\n"},
+      {AError_ChangedUsage::StaticMessageClass(), "Important warning",
+       "WARNING(SYS6) :   &apos;ObjectName&apos;  :  Changed usage :  &apos;Additional message&apos;\n"},
   };
   for (const Case& c : cases) {
     const AUsrIO::AUsrMsg& prototype = c.record.GetPrototype();
@@ -126,6 +140,42 @@ TEST_F(SystemMessagesTest, PrototypesAsTheCatalogueShowsThem) {
   }
   EXPECT_EQ(Header(AError_UnknownError::StaticMessageClass().GetPrototype(), ATex::kModePlain),
             "ERROR(SYS1) :   Osmira  :  Unknown error\n  \n");
+}
+
+// The object-bound deprecation messages start with the owner prefix, end with
+// their own short text and share the deprecation detail.
+// Objects made in code have no place of definition, so the location is empty.
+TEST_F(SystemMessagesTest, DeprecationsOfObjectsStartWithTheOwner) {
+  VynFolder::RuntimeClass();
+  VynFolder model(nullptr, ACollectedStr("Main"), AMemberAttributes(0, -1, 0));
+  VynFolder old(&model, ACollectedStr("OldSeg"), AMemberAttributes(0, -1, 0));
+  VynRefObject ref(&model, ACollectedStr("SegRef"), AMemberAttributes(0, -1, 0), nullptr);
+  VynRefObject dangling(&model, ACollectedStr("Loose"), AMemberAttributes(0, -1, 0), nullptr);
+  ref.SetTarget(&old);
+  struct Case {
+    std::unique_ptr<AUsrIO::AStdUsrMsg> msg;
+    const char* header;
+  };
+  Case cases[] = {
+      {std::make_unique<AError_DeprecatedClass>(&old, "Use VynFolder2", 3),
+       "WARNING(SYS3) :     :   'OldSeg'  :  'VynFolder'  :  Deprecated Class\n  Use VynFolder2\n"},
+      {std::make_unique<AError_DeprecatedObject>(&old, "Gone in 8.0", 3),
+       "WARNING(SYS4) :     :   'OldSeg'  :  Deprecated Object/Member\n  Gone in 8.0\n"},
+      {std::make_unique<AError_DeprecatedRefObjectTarget>(&ref, "", 3),
+       "WARNING(SYS5) :     :   'SegRef'  :  Deprecated target object for this reference.\n  Target object :  "
+       "'OldSeg'\n  \n"},
+      // Without a target the reference names itself.
+      {std::make_unique<AError_DeprecatedRefObjectTarget>(&dangling, "x", 3),
+       "WARNING(SYS5) :     :   'Loose'  :  Deprecated target object for this reference.\n  Target object :  "
+       "'Loose'\n  x\n"},
+      {std::make_unique<AError_ChangedUsage>(&old, "now in degrees", 3),
+       "WARNING(SYS6) :     :   'OldSeg'  :  Changed usage :  now in degrees\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Header(*c.msg), c.header);
+    EXPECT_EQ(Detail(*c.msg), kDeprecationDetail);
+  }
+  EXPECT_THROW(AError_DeprecatedObject(&old, "", 5).Report(__FILE__, __LINE__), AUsrIO::AStdUsrMsg);
 }
 
 }  // namespace

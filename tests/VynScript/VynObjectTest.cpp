@@ -145,6 +145,8 @@ std::string ShortTextOfThrown(VynObject& object) {
   return "nothing";
 }
 
+// Values have a check of their own (ValueChecksTest); this is the general
+// object's.
 TEST(VynObject, InitialisationRulesAgainstTheDeclaration) {
   RegisterScriptMessageClasses([](MessageClass* (*)()) {});
   AUsrIO::SetMessageOutputMode(ATex::kModePlain);
@@ -158,23 +160,23 @@ TEST(VynObject, InitialisationRulesAgainstTheDeclaration) {
   initialising.initialiser = &initialiserElement;
 
   VynFolder folder(nullptr, ACollectedStr("F"), Attrs());
-  VynValue* obligatory = Make<VynValue>(&folder, "needed", AMemberAttributes::Obligatory);
+  VynObject* obligatory = Make<VynObject>(&folder, "needed", AMemberAttributes::Obligatory);
   obligatory->SetCodeInitialisationKind(1);  // a default in code does not count
   const std::string missing = ShortTextOfThrown(*obligatory);
-  EXPECT_NE(missing.find("'needed'  :  Obligatory initialization of member 'VynValue' 'needed' is missing"),
+  EXPECT_NE(missing.find("'needed'  :  Obligatory initialization of member 'VynObject' 'needed' is missing"),
             std::string::npos)
       << missing;
   obligatory->SetDeclarationScope(&initialising, nullptr, 0);
   EXPECT_EQ(ShortTextOfThrown(*obligatory), "nothing");
 
-  VynValue* denied = Make<VynValue>(&folder, "computed", AMemberAttributes::Denied);
+  VynObject* denied = Make<VynObject>(&folder, "computed", AMemberAttributes::Denied);
   EXPECT_EQ(ShortTextOfThrown(*denied), "nothing");
   denied->SetDeclarationScope(&assigning, nullptr, 0);
   EXPECT_EQ(ShortTextOfThrown(*denied), "ERROR(SCR.PRS10) :   model.vyn(7)  :   '2.5'  :  Initialization denied\n");
   denied->SetDeclarationScope(&initialising, nullptr, 0);
   EXPECT_EQ(ShortTextOfThrown(*denied), "ERROR(SCR.PRS10) :   model.vyn(9)  :   '{'  :  Initialization denied\n");
 
-  VynValue* optional = Make<VynValue>(&folder, "free");
+  VynObject* optional = Make<VynObject>(&folder, "free");
   optional->SetDeclarationScope(&assigning, nullptr, 0);
   EXPECT_EQ(ShortTextOfThrown(*optional), "nothing");
   // Folders pass the check on to their members, in member order.

@@ -37,32 +37,40 @@ struct Problem {
   int p() const { return A.GetRows(); }
 };
 
-/// diagonalCase: H diagonal and every row of G on one variable, so that K
-/// is diagonal; otherwise coupled rows and a full H.
-Problem MakeProblem(bool diagonalCase, int p, uint32_t seed) {
+/// The shapes of K the sparse instance factorises differently.
+enum class Shape {
+  General,   ///< coupled rows and a full H
+  Diagonal,  ///< H diagonal and every row of G on one variable: K diagonal
+  Bordered,  ///< as Diagonal, but some rows also on the last variable
+};
+
+/// sparseA: A with a quarter of its entries non-zero, so that the solver
+/// takes its products and Schur complement by entries.
+Problem MakeProblem(Shape shape, int p, uint32_t seed, bool sparseA = false) {
   constexpr int n = 6, m = 9;
   std::mt19937 generator(seed);
   std::uniform_real_distribution<double> uniform(0.5, 2.0);
   Problem problem{MatrixFC<double>(n, n, 0.0), MatrixFC<double>(m, n, 0.0), osmira::test::RandomMatrix(p, n, seed + 1)};
-  if (diagonalCase) {
-    for (int j = 0; j < n; ++j) problem.H(j, j) = uniform(generator);
-    for (int i = 0; i < m; ++i) problem.G(i, i % n) = (i % 2 ? -1.0 : 1.0) * uniform(generator);
-  } else {
+  if (shape == Shape::General) {
     problem.H = osmira::test::RandomSpdMatrix(n, seed + 2);
     for (int i = 0; i < m; ++i) {
       problem.G(i, i % n) = uniform(generator);
       problem.G(i, (i + 2) % n) = -uniform(generator);
     }
+  } else {
+    for (int j = 0; j < n; ++j) problem.H(j, j) = uniform(generator);
+    for (int i = 0; i < m; ++i) problem.G(i, i % n) = (i % 2 ? -1.0 : 1.0) * uniform(generator);
+    if (shape == Shape::Bordered)
+      for (int i = 1; i < m; i += 2)
+        if (i % n != n - 1) problem.G(i, n - 1) = -uniform(generator);
+  }
+  if (sparseA) {
+    const MatrixFC<double> full(problem.A);
+    problem.A.Fill(0.0);
+    for (int i = 0; i < p; ++i) problem.A(i, i) = full(i, i);
+    if (p > 1) problem.A(1, n - 1) = full(1, n - 1);
   }
   return problem;
-}
-
-/// The lower triangle of a dense symmetric matrix, sparse.
-MatrixCCS<double> LowerOf(const MatrixFC<double>& M) {
-  MatrixFC<double> lower(M);
-  for (int j = 0; j < M.GetCols(); ++j)
-    for (int i = 0; i < j; ++i) lower(i, j) = 0.0;
-  return MatrixCCS<double>(lower);
 }
 
 /// (dx, dy, D dz) of  [H A^T G^T; A 0 0; G 0 -D^2] (dx, dy, dz) = -(bx, by, bz)  by dense LU.
@@ -115,27 +123,41 @@ std::unique_ptr<Solver> Make(const Problem& pr) {
   if constexpr (std::is_same_v<Solver, KktProbe<DenseQP>>)
     return std::make_unique<Solver>(pr.H, c, pr.G, h, pr.A, b);
   else
-    return std::make_unique<Solver>(LowerOf(pr.H), c, MatrixCCS<double>(pr.G), h, pr.A, b);
+    return std::make_unique<Solver>(osmira::test::LowerTriangle(pr.H), c, MatrixCCS<double>(pr.G), h, pr.A, b);
 }
 
 struct KktCase {
   const char* name;
   int backEnd;  ///< 0 CHOLMOD, 1 own LDL, 2 the dense instance
-  bool diagonal;
+  Shape shape;
   int p;
+  bool sparseA = false;
 };
 
 const KktCase kKktCases[] = {
-    {"CholmodGeneral", 0, false, 2},      {"LdlGeneral", 1, false, 2},          {"DenseGeneral", 2, false, 2},
-    {"CholmodDiagonal", 0, true, 2},      {"LdlDiagonal", 1, true, 2},          {"DenseDiagonal", 2, true, 2},
-    {"CholmodNoEqualities", 0, false, 0}, {"DiagonalNoEqualities", 0, true, 0}, {"DenseNoEqualities", 2, false, 0},
+    {"CholmodGeneral", 0, Shape::General, 2},
+    {"LdlGeneral", 1, Shape::General, 2},
+    {"DenseGeneral", 2, Shape::General, 2},
+    {"CholmodDiagonal", 0, Shape::Diagonal, 2},
+    {"LdlDiagonal", 1, Shape::Diagonal, 2},
+    {"DenseDiagonal", 2, Shape::Diagonal, 2},
+    {"DiagonalSparseA", 0, Shape::Diagonal, 2, true},
+    {"LdlDiagonalSparseA", 1, Shape::Diagonal, 2, true},
+    {"CholmodBordered", 0, Shape::Bordered, 2},
+    {"LdlBordered", 1, Shape::Bordered, 2},
+    {"BorderedSparseA", 0, Shape::Bordered, 2, true},
+    {"DenseBordered", 2, Shape::Bordered, 2, true},
+    {"CholmodNoEqualities", 0, Shape::General, 0},
+    {"DiagonalNoEqualities", 0, Shape::Diagonal, 0},
+    {"BorderedNoEqualities", 1, Shape::Bordered, 0},
+    {"DenseNoEqualities", 2, Shape::General, 0},
 };
 
 class KktSolve : public testing::TestWithParam<KktCase> {};
 
 TEST_P(KktSolve, ReducedSolveMatchesFullSystem) {
   const KktCase& kase = GetParam();
-  const Problem pr = MakeProblem(kase.diagonal, kase.p, 3);
+  const Problem pr = MakeProblem(kase.shape, kase.p, 3, kase.sparseA);
   for (const bool refined : {false, true}) {
     std::pair<MatrixFC<double>, MatrixFC<double>> result;
     if (kase.backEnd == 2) {
@@ -156,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, KktSolve, testing::ValuesIn(kKktCases),
 
 /// Variable 5 occurs neither in H nor in G; the equality rows give it rank.
 Problem SingularFirstK() {
-  Problem pr = MakeProblem(true, 2, 5);
+  Problem pr = MakeProblem(Shape::Diagonal, 2, 5);
   pr.H(5, 5) = 0.0;
   for (int i = 0; i < pr.m(); ++i) pr.G(i, 5) = 0.0;
   return pr;
@@ -186,7 +208,7 @@ TEST(CvxSolver, SingularFirstKIsRetriedWithATransposeA) {
 TEST(CvxSolver, LaterFailureIsNotRetried) {
   // Variable 0 has no Hessian term; its rows 0 and 6 of G keep K regular
   // until an infinite scaling removes them.
-  Problem pr = MakeProblem(true, 2, 9);
+  Problem pr = MakeProblem(Shape::Diagonal, 2, 9);
   pr.H(0, 0) = 0.0;
   const auto fail = [&pr](auto& solver) {
     for (int i = 0; i < pr.m(); ++i) solver.d[i] = 1.0;

@@ -45,6 +45,13 @@ AMath::LinAlg::MatrixFC<double> RandomMatrix(int rows, int cols, uint32_t seed) 
   return m;
 }
 
+AMath::LinAlg::MatrixCCS<double> LowerTriangle(const AMath::LinAlg::MatrixFC<double>& M) {
+  AMath::LinAlg::MatrixFC<double> lower(M);
+  for (int j = 0; j < M.GetCols(); ++j)
+    for (int i = 0; i < j; ++i) lower(i, j) = 0.0;
+  return AMath::LinAlg::MatrixCCS<double>(lower);
+}
+
 AMath::LinAlg::MatrixFC<double> RandomSpdMatrix(int n, uint32_t seed) {
   const AMath::LinAlg::MatrixFC<double> b = RandomMatrix(n, n, seed);
   AMath::LinAlg::MatrixFC<double> a(n, n, 0.0);

@@ -20,6 +20,8 @@ void ExpectMatrixNear(const std::vector<double>& a, const std::vector<double>& b
 AMath::LinAlg::MatrixFC<double> RandomMatrix(int rows, int cols, uint32_t seed);
 /// A symmetric positive definite n x n matrix (B * B^T + n * I) from a fixed seed.
 AMath::LinAlg::MatrixFC<double> RandomSpdMatrix(int n, uint32_t seed);
+/// The lower triangle of a dense symmetric matrix, sparse (rows ascending).
+AMath::LinAlg::MatrixCCS<double> LowerTriangle(const AMath::LinAlg::MatrixFC<double>& M);
 
 /// A Matrix Market file of the test data folder as a compressed-column
 /// matrix with ascending rows; a symmetric file gives its lower triangle, or

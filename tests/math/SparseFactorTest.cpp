@@ -124,6 +124,36 @@ TEST(SparseFactor, CholmodSolvesDefiniteSystems) {
   }
 }
 
+// The solves keep their buffers between calls: single columns, blocks, the
+// half solve's systems and a refactorisation in turn must each give what a
+// fresh object gives.
+TEST(SparseFactor, CholmodRepeatedSolvesOfMixedShapesMatchFreshObjects) {
+  const MatrixFC<double> dense = RandomSymmetric(30, 0.15, 8.0, 90);
+  MatrixFC<double> shifted(dense);
+  for (int j = 0; j < 30; ++j) shifted(j, j) += 1.0;
+  const MatrixCCS<double> lower(LowerOf(dense)), lowerShifted(LowerOf(shifted));
+  AMath::CHOLMOD::FactorObject reused(lower);
+  reused.Factorize(lower);
+  const auto fresh = [](const MatrixCCS<double>& m, MatrixFC<double> b, int system) {
+    AMath::CHOLMOD::FactorObject once(m);
+    once.Factorize(m);
+    once.Solve(b, system);
+    return b;
+  };
+  for (int round = 0; round < 2; ++round) {
+    const MatrixCCS<double>& m = round == 0 ? lower : lowerShifted;
+    if (round == 1) reused.Factorize(lowerShifted);
+    for (const int columns : {1, 5, 1, 3}) {
+      for (const int system : {0, 7, 4}) {
+        const MatrixFC<double> b = osmira::test::RandomMatrix(30, columns, 91 + columns + system);
+        MatrixFC<double> x(b);
+        reused.Solve(x, system);
+        ExpectMatrixNear(x, fresh(m, b, system), 0.0);
+      }
+    }
+  }
+}
+
 TEST(SparseFactor, CholmodRefusesAnIndefiniteMatrix) {
   const MatrixFC<double> dense = RandomSymmetric(20, 0.2, 0.0, 76);
   const MatrixCCS<double> lower(LowerOf(dense));

@@ -123,6 +123,32 @@ TEST(AToken, CopiesShareTheCommentChain) {
   EXPECT_EQ(KeysOf(copy), (std::vector<int>{2}));
 }
 
+TEST(AToken, KeepsTheFileHandleItWasGiven) {
+  AToken t(261, "x", Name("keep/m.vyn"), 7);
+  EXPECT_EQ(t.GetFile(), Name("keep/m.vyn"));
+  AToken other(261, "y", Name("keep/n.vyn"), 8);
+  EXPECT_EQ(other.GetFile(), Name("keep/n.vyn"));
+  EXPECT_EQ(t.GetFile(), Name("keep/m.vyn"));
+  AToken relocated(&t, Name("keep/n.vyn"), 9);
+  EXPECT_EQ(relocated.GetFile(), Name("keep/n.vyn"));
+  AToken absent(261, "x", nullptr, 7);
+  EXPECT_EQ(absent.GetFile(), nullptr);
+  EXPECT_LE(sizeof(AToken), 56u);  // millions of them make a big load
+}
+
+TEST(AToken, CopyAddingCommentsLeavesTheSourcesChain) {
+  ADocCommentRecord a{"a", 1, nullptr, 2, nullptr};
+  ADocCommentRecord b{"b", 1, nullptr, 5, nullptr};
+  AToken source(261, "x", nullptr, 1);
+  source.InsertComments(&a);
+  AToken copy(&source, 0);
+  copy.InsertComments(&b);  // appended behind the shared record
+  EXPECT_EQ(copy.GetCommentCount(), 2);
+  EXPECT_EQ(copy.GetLastComment(), &b);
+  EXPECT_EQ(source.GetCommentCount(), 1);
+  EXPECT_EQ(source.GetLastComment(), &a);
+}
+
 TEST(AToken, ExpectReportsTokenExpected) {
   RegisterFrontEndMessageClasses();
   AToken t(261, "Mian", Name("main.vyn"), 3);

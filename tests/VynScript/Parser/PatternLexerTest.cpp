@@ -71,7 +71,15 @@ const LexCase kModelCases[] = {
     {"?", -1, 1},
     {"%", -1, 1},
     {"$home", -1, 1},
-    {"\xc3\xa9", -1, 1},  // no pattern takes bytes of 128 and above
+    {"\xc3\xa9", -1, 1},  // outside strings no pattern takes a UTF-8 character
+    {"x\xc3\xa9", 261, 1},  // the name ends before it
+    {"12\xe2\x82\xac", 258, 2},
+    {"//\xc3\xa9", 276, 2},  // a comment opener ends before it too
+    {"///\xc3\xa9", 278, 3},
+    {"/**\xe2\x88\x9a*/", 279, 3},
+    {"\"M\xc3\xbcller\" ", 260, 9},  // strings take UTF-8 characters
+    {"\"\xe2\x88\x9a\xf0\x9f\x98\x80\"", 260, 9},
+    {"\"\xc3\xa9\t\"", -1, 4},  // still no tab
 };
 
 TEST(PatternLexer, ModelTableCases) {
@@ -154,6 +162,22 @@ TEST(PatternLexer, OptionalGroupAndNegatedClass) {
   EXPECT_EQ(MatchOne(*lexer, "ab\t\r\nc\x01", &length), 2);
   EXPECT_EQ(length, 6);
   EXPECT_EQ(MatchOne(*lexer, "-"), -1);
+  // ... and the bytes of UTF-8 characters.
+  EXPECT_EQ(MatchOne(*lexer, "a\xc3\xa9\xe2\x82\xac-", &length), 2);
+  EXPECT_EQ(length, 6);
+}
+
+TEST(PatternLexer, OnlyNegatedClassesTakeNonAsciiBytes) {
+  const APatternTableEntry table[] = {{"[a-z\x80-\xff]+", 1}, {"\xc3", 2}, {"q[^q]", 3}, {nullptr, 0}};
+  auto lexer = APatternLexer::Build(table);
+  int length = 0;
+  // A listed class or a quoted byte never takes one: their columns are 0..127.
+  EXPECT_EQ(MatchOne(*lexer, "ab\xc3\xa9", &length), 1);
+  EXPECT_EQ(length, 2);
+  EXPECT_EQ(MatchOne(*lexer, "\xc3", &length), -1);
+  EXPECT_EQ(length, 1);
+  EXPECT_EQ(MatchOne(*lexer, "q\xc3", &length), 3);
+  EXPECT_EQ(length, 2);
 }
 
 TEST(PatternLexer, TooManyStatesThrows) {

@@ -95,6 +95,49 @@ std::vector<std::string> TextsFrom(const AToken* t) {
   return texts;
 }
 
+TEST_F(ScriptParser, EmitsAFreshTokenItselfAndCopiesAnyOther) {
+  // A scanned token goes in itself, as its own stream copy: its own root,
+  // with an empty file name where it had none.
+  AToken* scanned = parser.NewToken(261, "a", file, 4);
+  AToken* emitted = parser.EmitCopy(scanned);
+  EXPECT_EQ(emitted, scanned);
+  EXPECT_EQ(emitted->GetSequenceNumber(), 0);
+  EXPECT_EQ(emitted->GetOrigin(), nullptr);
+  EXPECT_EQ(emitted->GetRootFileName().Str(), file->Str());
+  EXPECT_EQ(emitted->GetRootLine(), 4);
+  AToken* fileless = parser.EmitCopy(parser.NewToken(260, "s", nullptr, 5));
+  ASSERT_NE(fileless->GetFile(), nullptr);
+  EXPECT_TRUE(fileless->GetFileName().IsEmpty());
+
+  // Emitted once already, or not this parser's: a stream copy.
+  AToken* again = parser.EmitCopy(scanned);
+  EXPECT_NE(again, scanned);
+  EXPECT_EQ(again->GetOrigin(), scanned);
+  EXPECT_EQ(again->GetSequenceNumber(), 2);
+  AToken outside(261, "x", file, 9);
+  AToken* copied = parser.EmitCopy(&outside);
+  EXPECT_NE(copied, &outside);
+  EXPECT_EQ(outside.GetSequenceNumber(), -1);
+  EXPECT_EQ(TextsFrom(parser.GetOutputHead()), (std::vector<std::string>{"a", "s", "a", "x"}));
+
+  // A relocated copy of a stored token leads back to the definition.
+  AToken* relocated = parser.CopyTokenAt(emitted, &ACollectedStr::Get("use.vyn"), 30);
+  AToken* replayed = parser.EmitCopy(relocated);
+  EXPECT_EQ(replayed, relocated);
+  EXPECT_STREQ(replayed->GetFileName().CStr(), "use.vyn");
+  EXPECT_EQ(replayed->GetRootFileName().Str(), file->Str());
+  EXPECT_EQ(replayed->GetRootLine(), 4);
+}
+
+TEST_F(ScriptParser, TokensOfManyBlocksStayPutAndAreFoundAsOwn) {
+  std::vector<AToken*> made;
+  for (int i = 0; i < 100000; ++i) made.push_back(parser.NewToken(258, "1", file, i));
+  for (int i = 0; i < 100000; i += 9973) {
+    EXPECT_EQ(made[static_cast<size_t>(i)]->GetLine(), i);
+    EXPECT_EQ(parser.EmitCopy(made[static_cast<size_t>(i)]), made[static_cast<size_t>(i)]);
+  }
+}
+
 TEST_F(ScriptParser, CapturesAndDiscards) {
   ADefinitionRecord* record = parser.NewDefineRecord(parser.NewToken(261, "M", file, 1));
   parser.EmitCopy(parser.NewToken(261, "a", file, 1));

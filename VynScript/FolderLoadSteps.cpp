@@ -1,0 +1,109 @@
+#include "VynScript/FolderLoadSteps.h"
+
+#include <vector>
+
+#include "VynScript/ExpressionMessages.h"
+#include "VynScript/MemberAttributes.h"
+#include "VynScript/SystemMessages.h"
+#include "VynScript/VynFolder.h"
+#include "VynScript/VynRefObject.h"
+#include "VynScript/VynValue.h"
+#include "base/LogStream.h"
+#include "base/UsrMsg.h"
+
+namespace {
+
+// Each folder before its member folders; members that are no folders are skipped.
+template <class Visit>
+void WalkFolders(VynFolder& folder, const Visit& visit) {
+  visit(folder);
+  for (VynObject* member : folder.GetMembers())
+    if (auto* inner = dynamic_cast<VynFolder*>(member)) WalkFolders(*inner, visit);
+}
+
+bool IsDeprecated(const VynObject* object) {
+  return object->GetMemberAttributes().GetAppearance() == AMemberAttributes::Deprecated;
+}
+
+}  // namespace
+
+void BeginEvaluateExpressions(VynFolder& folder, int32_t moment) {
+  WalkFolders(folder, [moment](VynFolder& f) { f.OnEvaluationMomentStart(moment); });
+}
+
+void StepEvaluateExpressions(VynFolder& folder, int32_t moment) {
+  WalkFolders(folder, [moment](VynFolder& f) { f.OnEvaluationMoment(moment); });
+}
+
+void EndEvaluateExpressions(VynFolder& folder, int32_t moment) {
+  WalkFolders(folder, [moment](VynFolder& f) { f.ValidateValuesOfMoment(moment); });
+}
+
+void ForgetExpressionHandler(VynFolder& folder) {
+  folder.SetCurrentHandler(nullptr);
+  for (VynObject* member : folder.GetMembers())
+    if (member->IsFolder()) ForgetExpressionHandler(static_cast<VynFolder&>(*member));
+}
+
+void EvaluateExpressionsOfTree(VynObject* root, int32_t moment, bool once) {
+  std::vector<VynObject*> stack{root};
+  while (!stack.empty()) {
+    VynObject* object = stack.back();
+    stack.pop_back();
+    if (object->IsValue()) {
+      auto* value = static_cast<VynValue*>(object);
+      try {
+        value->Evaluate(moment, once);
+      } catch (const AUsrIO::AStdUsrMsg&) {
+        // The place in the model first; the message itself reaches the request level.
+        if (const AToken* token = value->GetExpressionToken()) {
+          const AError_ErrorInExpression located(token);
+          LogStream stream(located.GetChannel());
+          located.WriteHeader(stream, AUsrIO::GetMessageOutputMode(), 0);
+        }
+        throw;
+      }
+    } else if (object->IsFolder()) {
+      const std::vector<VynObject*>& members = static_cast<VynFolder*>(object)->GetMembers();
+      stack.insert(stack.end(), members.rbegin(), members.rend());
+    }
+  }
+}
+
+void ReportDeprecated(const VynFolder& folder) {
+  for (const VynObject* member : folder.GetMembers()) {
+    if (IsDeprecated(member) && member->IsDefinedInModel())
+      ASystemMessages::AError_DeprecatedObject(member, member->GetMemberAttributes().GetDescription().c_str(), 3)
+          .Report(__FILE__, __LINE__);
+    if (const auto* reference = dynamic_cast<const VynRefObject*>(member)) {
+      const VynObject* target = reference->GetTarget();
+      if (target && IsDeprecated(target))
+        ASystemMessages::AError_DeprecatedRefObjectTarget(member, target->GetMemberAttributes().GetDescription().c_str(),
+                                                          3)
+            .Report(__FILE__, __LINE__);
+    }
+  }
+}
+
+void ReportDeprecatedRecursive(const VynFolder& folder) {
+  ReportDeprecated(folder);
+  for (const VynObject* member : folder.GetMembers())
+    if (const auto* inner = dynamic_cast<const VynFolder*>(member)) ReportDeprecatedRecursive(*inner);
+}
+
+void SetAppearanceRecursive(VynFolder& folder, const std::string& note) {
+  folder.GetMemberAttributes().SetAppearance(AMemberAttributes::Deprecated, note);
+  for (VynObject* member : folder.GetMembers()) {
+    if (auto* inner = dynamic_cast<VynFolder*>(member))
+      SetAppearanceRecursive(*inner, note);
+    else
+      member->GetMemberAttributes().SetAppearance(AMemberAttributes::Deprecated, note);
+  }
+}
+
+void SetInitialisationRecursive(VynFolder& folder, int32_t rule) {
+  for (VynObject* member : folder.GetMembers()) {
+    member->GetMemberAttributes().SetInitialisation(rule);
+    if (auto* inner = dynamic_cast<VynFolder*>(member)) SetInitialisationRecursive(*inner, rule);
+  }
+}

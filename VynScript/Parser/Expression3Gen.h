@@ -1,0 +1,115 @@
+#pragma once
+/// The node of an expression tree: every value a model assigns has one tree
+/// of these as its defining expression. A node knows the token it stands
+/// for, the scope it was written in and the data its evaluation produced;
+/// the concrete node kinds (literals, identifiers, operators, vectors,
+/// function calls, assignments) are in ExpressionNodes.h.
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <vector>
+
+#include "VynScript/Parser/ExpressionScope.h"
+
+class AData;
+class AExpression3Gen;
+class AToken;
+class VynObject;
+class VynValue;
+
+/// What made an expression late, as GetEvaluationMoment reports it. The kind
+/// is kNone while nothing was named.
+struct AEvalReason {
+  enum Kind : int32_t { kNone = 0, kOwnValue = 1, kFunction = 2, kReferencedObject = 3 };
+  VynObject* object = nullptr;
+  int32_t kind = kNone;
+};
+
+/// The moment codes the nodes answer besides the TEvaluationMoment values:
+/// "not computed" and "none".
+inline constexpr int32_t kMomentNotComputed = 14;
+inline constexpr int32_t kMomentNone = -1;
+
+/// The nodes made by one parser object (the model parser or the
+/// modified-value loader). Nodes register here when made and are deleted
+/// together when the parser cleans up; parents never delete their children.
+class AExpressionPool {
+ public:
+  AExpressionPool() = default;
+  AExpressionPool(const AExpressionPool&) = delete;
+  AExpressionPool& operator=(const AExpressionPool&) = delete;
+  ~AExpressionPool();
+
+  void Add(AExpression3Gen* node) { nodes_.emplace_back(node); }
+  /// Deletes every node made so far.
+  void Clear() { nodes_.clear(); }
+  size_t GetCount() const { return nodes_.size(); }
+
+ private:
+  std::vector<std::unique_ptr<AExpression3Gen>> nodes_;
+};
+
+/// Abstract node of an expression tree. The virtual operations are, in
+/// order: a reserved no-op, Print, GetEvaluationMoment, GetFunctionMoment,
+/// EvaluatePreprocessor, Evaluate, LinkIds, LookUpDependencies,
+/// CircularReferenceCheck and the three kind tests.
+class AExpression3Gen {
+ public:
+  /// Registers the node in pool, which then owns it (null: the caller owns
+  /// it). scope is the owner scope, token the token the node stands for.
+  AExpression3Gen(AExpressionPool* pool, const AExpressionScope* scope, const AToken* token);
+  AExpression3Gen(const AExpression3Gen&) = delete;
+  AExpression3Gen& operator=(const AExpression3Gen&) = delete;
+  /// Deletes the result data when the node owns it.
+  virtual ~AExpression3Gen();
+
+  /// Reserved; does nothing in every node kind.
+  virtual void Reserved() {}
+  /// Writes the expression as model text.
+  virtual void Print(std::ostream& os) const = 0;
+  /// The earliest moment at which the expression can be evaluated; fills
+  /// reason with what decided it. moment is passed through to the values.
+  virtual int32_t GetEvaluationMoment(AEvalReason& reason, int32_t moment) = 0;
+  /// The latest moment function calls impose on the value defined by the
+  /// expression; kMomentNone when there is no function call.
+  virtual int32_t GetFunctionMoment() const { return kMomentNone; }
+  /// Evaluates at parse time, before identifiers are linked.
+  virtual void EvaluatePreprocessor() {}
+  /// Evaluates into the result data for the moment. once and moment pass on
+  /// to every value read; relink matters to assignments only. Throws the user
+  /// messages of the operators and of the values read.
+  virtual void Evaluate(int32_t moment, bool once, bool relink) = 0;
+  /// Links the written names to objects; a tolerant call leaves names that
+  /// designate nothing unlinked instead of reporting them.
+  virtual void LinkIds(bool tolerant) { (void)tolerant; }
+  /// Adds every value the expression reads to value's dependency list.
+  virtual void LookUpDependencies(VynValue* value) = 0;
+  /// Continues the circular check of the values into the values read. The
+  /// chain's head (its last entry) is the value whose expression is walked;
+  /// with counting, each value read becomes a dependency of the head; with
+  /// skipUnlinked, names never linked are passed over.
+  virtual void CircularReferenceCheck(std::vector<VynValue*>& chain, bool counting, bool skipUnlinked) = 0;
+  virtual bool IsTerminalValue() const { return false; }
+  virtual bool IsIdRef() const { return false; }
+  virtual bool IsIndexOperation() const { return false; }
+
+  const AExpressionScope* GetScope() const { return scope_; }
+  const AToken* GetToken() const { return token_; }
+  /// The data the last evaluation or linking produced; null before.
+  AData* GetResult() const { return result_; }
+  /// Result data the node made for itself (the operator kernels make it on
+  /// the first evaluation) and deletes with itself.
+  void SetOwnedResult(std::unique_ptr<AData> data);
+
+ protected:
+  /// Result data that belongs to a value (identifiers, assignments).
+  void SetLinkedResult(AData* data);
+  bool OwnsResult() const { return ownsResult_; }
+
+ private:
+  const AExpressionScope* scope_;
+  const AToken* token_;
+  AData* result_ = nullptr;
+  bool ownsResult_ = false;
+};

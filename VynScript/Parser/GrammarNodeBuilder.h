@@ -1,0 +1,76 @@
+#pragma once
+/// What the grammar's actions ask of the expression tree: one call per node
+/// constructor and per append operation. The expression library implements
+/// it over its node classes; the grammar only passes the nodes along (in the
+/// value slots of tokens) and hands each finished assignment to its scope.
+
+#include <cstdint>
+
+class AExpression3Gen;
+class AToken;
+
+namespace VynParse {
+class ANameScope;
+}
+
+class AGrammarNodeBuilder {
+ public:
+  virtual ~AGrammarNodeBuilder() = default;
+
+  /// Unary operator codes.
+  static constexpr int32_t kNegation = 0;
+  static constexpr int32_t kTranspose = 1;
+  /// Binary operator codes: + - * / ^ and index.
+  static constexpr int32_t kAdd = 0;
+  static constexpr int32_t kSubtract = 1;
+  static constexpr int32_t kMultiply = 2;
+  static constexpr int32_t kDivide = 3;
+  static constexpr int32_t kPower = 4;
+  static constexpr int32_t kIndex = 5;
+
+  // Terminal values with data of one element.
+  virtual AExpression3Gen* NewInteger(VynParse::ANameScope* owner, AToken* token, int32_t value) = 0;
+  virtual AExpression3Gen* NewFloat(VynParse::ANameScope* owner, AToken* token, double value) = 0;
+  virtual AExpression3Gen* NewString(VynParse::ANameScope* owner, AToken* token) = 0;
+  /// An object pointer holding no object yet, only the scope of its path.
+  virtual AExpression3Gen* NewObjectPointer(VynParse::ANameScope* owner, AToken* token,
+                                            VynParse::ANameScope* target) = 0;
+
+  virtual AExpression3Gen* NewIdReference(VynParse::ANameScope* owner, AToken* token, VynParse::ANameScope* target) = 0;
+  virtual AExpression3Gen* NewCall(VynParse::ANameScope* owner, AToken* token, VynParse::ANameScope* function) = 0;
+  virtual void AppendArgument(AExpression3Gen* call, AExpression3Gen* argument) = 0;
+  virtual AExpression3Gen* NewVector(VynParse::ANameScope* owner, AToken* token, AExpression3Gen* first) = 0;
+  virtual void AppendElement(AExpression3Gen* vector, AExpression3Gen* element) = 0;
+  virtual AExpression3Gen* NewUnary(VynParse::ANameScope* owner, AToken* token, int32_t op,
+                                    AExpression3Gen* operand) = 0;
+  virtual AExpression3Gen* NewBinary(VynParse::ANameScope* owner, AToken* token, int32_t op, AExpression3Gen* left,
+                                     AExpression3Gen* right) = 0;
+  /// The node a scope keeps as its assignment.
+  virtual AExpression3Gen* NewAssignment(VynParse::ANameScope* owner, AToken* equals, AExpression3Gen* value) = 0;
+};
+
+class AExpressionPool;
+
+/// The builder of a model load: the expression tree's node classes, owned by
+/// the parser's node pool.
+class AExpressionTreeBuilder : public AGrammarNodeBuilder {
+ public:
+  explicit AExpressionTreeBuilder(AExpressionPool& pool) : pool_(pool) {}
+
+  AExpression3Gen* NewInteger(VynParse::ANameScope* owner, AToken* token, int32_t value) override;
+  AExpression3Gen* NewFloat(VynParse::ANameScope* owner, AToken* token, double value) override;
+  AExpression3Gen* NewString(VynParse::ANameScope* owner, AToken* token) override;
+  AExpression3Gen* NewObjectPointer(VynParse::ANameScope* owner, AToken* token, VynParse::ANameScope* target) override;
+  AExpression3Gen* NewIdReference(VynParse::ANameScope* owner, AToken* token, VynParse::ANameScope* target) override;
+  AExpression3Gen* NewCall(VynParse::ANameScope* owner, AToken* token, VynParse::ANameScope* function) override;
+  void AppendArgument(AExpression3Gen* call, AExpression3Gen* argument) override;
+  AExpression3Gen* NewVector(VynParse::ANameScope* owner, AToken* token, AExpression3Gen* first) override;
+  void AppendElement(AExpression3Gen* vector, AExpression3Gen* element) override;
+  AExpression3Gen* NewUnary(VynParse::ANameScope* owner, AToken* token, int32_t op, AExpression3Gen* operand) override;
+  AExpression3Gen* NewBinary(VynParse::ANameScope* owner, AToken* token, int32_t op, AExpression3Gen* left,
+                             AExpression3Gen* right) override;
+  AExpression3Gen* NewAssignment(VynParse::ANameScope* owner, AToken* equals, AExpression3Gen* value) override;
+
+ private:
+  AExpressionPool& pool_;
+};

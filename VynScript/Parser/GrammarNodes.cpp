@@ -1,0 +1,83 @@
+// The grammar's nodes as the expression tree's node classes.
+
+#include <memory>
+
+#include "VynScript/Parser/ADimensions.h"
+#include "VynScript/Parser/AToken.h"
+#include "VynScript/Parser/ExpressionNodes.h"
+#include "VynScript/Parser/GrammarNodeBuilder.h"
+#include "VynScript/Parser/NameScope.h"
+#include "VynScript/Parser/ObjectData.h"
+#include "VynScript/Parser/TypedData.h"
+#include "base/Check.h"
+
+namespace {
+
+template <class Data, class Element>
+std::unique_ptr<AData> OneElement(const Element& element) {
+  auto data = std::make_unique<Data>();
+  const int32_t scalar[] = {ADimensions::kTerminator};
+  data->SetDimensions(scalar);
+  OSMIRA_DEMAND(data->GetNumberOfElements() == 1, "a scalar holds one element");
+  static_cast<Data&>(*data).SetAt(element, 0);
+  return data;
+}
+
+}  // namespace
+
+AExpression3Gen* AExpressionTreeBuilder::NewInteger(VynParse::ANameScope* owner, AToken* token, int32_t value) {
+  return new AExpressionTerminalValue3Gen(&pool_, owner, token, OneElement<AIntData>(value));
+}
+
+AExpression3Gen* AExpressionTreeBuilder::NewFloat(VynParse::ANameScope* owner, AToken* token, double value) {
+  return new AExpressionTerminalValue3Gen(&pool_, owner, token, OneElement<AFloatData>(value));
+}
+
+AExpression3Gen* AExpressionTreeBuilder::NewString(VynParse::ANameScope* owner, AToken* token) {
+  return new AExpressionTerminalValue3Gen(&pool_, owner, token, OneElement<AStringData>(token->GetText()));
+}
+
+AExpression3Gen* AExpressionTreeBuilder::NewObjectPointer(VynParse::ANameScope* owner, AToken* token,
+                                                          VynParse::ANameScope* target) {
+  // No object yet: the element keeps the scope of the path until linking.
+  const TObjectPtrData element{nullptr, static_cast<AExpressionScope*>(target)};
+  return new AExpressionTerminalValue3Gen(&pool_, owner, token, OneElement<AObjectPtrData>(element));
+}
+
+AExpression3Gen* AExpressionTreeBuilder::NewIdReference(VynParse::ANameScope* owner, AToken*,
+                                                        VynParse::ANameScope* target) {
+  return new AExpressionIdRef3Gen(&pool_, owner, target);
+}
+
+AExpression3Gen* AExpressionTreeBuilder::NewCall(VynParse::ANameScope* owner, AToken*, VynParse::ANameScope* function) {
+  return new AExpressionFunction(&pool_, owner, function);
+}
+
+void AExpressionTreeBuilder::AppendArgument(AExpression3Gen* call, AExpression3Gen* argument) {
+  static_cast<AExpressionFunction*>(call)->AddArgument(argument);
+}
+
+AExpression3Gen* AExpressionTreeBuilder::NewVector(VynParse::ANameScope* owner, AToken* token, AExpression3Gen* first) {
+  auto* vector = new AExpressionVector(&pool_, owner, token);
+  vector->AddElement(first);
+  return vector;
+}
+
+void AExpressionTreeBuilder::AppendElement(AExpression3Gen* vector, AExpression3Gen* element) {
+  static_cast<AExpressionVector*>(vector)->AddElement(element);
+}
+
+AExpression3Gen* AExpressionTreeBuilder::NewUnary(VynParse::ANameScope* owner, AToken* token, int32_t op,
+                                                  AExpression3Gen* operand) {
+  return new AExpression1Operator3Gen(&pool_, owner, token, op, operand);
+}
+
+AExpression3Gen* AExpressionTreeBuilder::NewBinary(VynParse::ANameScope* owner, AToken* token, int32_t op,
+                                                   AExpression3Gen* left, AExpression3Gen* right) {
+  return new AExpression2Operator3Gen(&pool_, owner, token, op, left, right);
+}
+
+AExpression3Gen* AExpressionTreeBuilder::NewAssignment(VynParse::ANameScope* owner, AToken* equals,
+                                                       AExpression3Gen* value) {
+  return new AExpressionEqual3Gen(&pool_, owner, equals, value);
+}

@@ -1,0 +1,113 @@
+// "Set Value" and "Reset Value": a value set by the user keeps a copy of
+// what its definition gave, is not recomputed while set, and gets that copy
+// back when reset.
+#include "VynScript/ValueSetting.h"
+
+#include <memory>
+#include <sstream>
+
+#include "VynScript/ObjectMessages.h"
+#include "VynScript/ObjectNames.h"
+#include "VynScript/Parser/AData.h"
+#include "VynScript/VynValue.h"
+#include "base/LogStream.h"
+#include "base/StrUtil.h"
+
+namespace {
+
+#define TEXT(id, text) constexpr const char* id = text;
+#include "VynScript/ValueTexts.def"
+#undef TEXT
+
+void ReportSetMessage(const VynValue* value, const char* text, int32_t type) {
+  VynErrorInObject_IncompleteCppCodedError(value, text, type).Report(__FILE__, __LINE__);
+}
+
+// The value's data as the editor first shows it: the elements only, strings
+// in quotes.
+std::string CurrentValueText(const VynValue& value) {
+  std::string text;
+  if (const AData* data = value.GetData()) {
+    int counter = 0;
+    data->PrintElements(text, 0, 0, counter, nullptr, true);
+  }
+  return text;
+}
+
+}  // namespace
+
+int32_t VynValue::SetValue(const AData* data, bool throwing) {
+  if (!CanSetValue()) {
+    ReportSetMessage(this, kSetNotAllowed, throwing ? 5 : 4);
+    return -9;
+  }
+  if (HasSymbolicDependency()) ReportSetMessage(this, kSetBreaksDependency, 3);
+  try {
+    AData* own = GetData();
+    // Data of another element type cannot be copied element for element.
+    if (!own || (data && data->GetTypeCode() != own->GetTypeCode()))
+      throw ADataInitializationError("data of another type");
+    if (!keptCopy_) keptCopy_ = CloneData();
+    if (data) own->CopyFrom(*data);
+  } catch (...) {
+    ReportSetMessage(this, kSetUnknownError, throwing ? 5 : 4);
+    return -1;
+  }
+  return 0;
+}
+
+bool VynValue::DoSetValueOperation(std::span<const AData* const> arguments) {
+  if (arguments.empty() || !arguments[0]) return false;
+  SetValue(arguments[0], true);
+  return true;
+}
+
+void VynValue::DoResetValueOperation() {
+  RestoreKeptCopy();
+  LogStream log(LogChan::VYNSCRIPT.Info);
+  log << GetCompleteName(this) << (HasSymbolicDependency() ? kResettingWithDependency : kResetting);
+}
+
+void VynValue::ApplyLoadedValue(AExpression3Gen* expression) {
+  SetValue(nullptr, true);
+  if (!expression) return;
+  expression->LinkIds(false);
+  expression->Evaluate(AMemberAttributes::Const, true, false);
+}
+
+void RunSetValueEditor(VynValue& value, AValueEditHost& host) {
+  const std::string current = CurrentValueText(value);
+  const std::string label = StrUtil::Format(kEditLabelFormat, value.GetName().CStr());
+  std::string error;
+  std::string entered;
+  for (;;) {
+    int outcome = 0;
+    std::unique_ptr<AData> clone = value.CloneData();
+    if (!clone) outcome = 1;
+    if (outcome == 0) {
+      if (entered.empty()) entered = current;
+      if (host.EditDialog(kEditTitle, "", label, error, entered) != 1) outcome = 5;
+    }
+    if (outcome == 0) {
+      try {
+        if (host.ParseValueText(entered, value, *clone) == -1)
+          outcome = 3;
+        else
+          outcome = value.SetValue(clone.get(), false) == 0 ? 4 : 1;
+      } catch (const AUsrIO::AStdUsrMsg& message) {
+        outcome = 2;
+        std::ostringstream header;
+        message.WriteHeader(header, 0, 0);
+        error = header.str();
+      } catch (...) {
+        outcome = 3;
+      }
+    }
+    clone.reset();
+    entered.clear();
+    if (outcome == 2) continue;
+    if (outcome == 1) host.MessageDialog(kSettingNotAllowed, 0);
+    if (outcome == 3) host.MessageDialog(kSetNotAllowedInState, 0);
+    return;
+  }
+}

@@ -1,0 +1,24 @@
+#include "VynScript/VynValueBasic.h"
+
+#include "VynScript/ClassRecordImpl.h"
+#include "base/Check.h"
+
+VYN_IMPLEMENT_CLASS(VynFloat)
+VYN_IMPLEMENT_CLASS(VynInt)
+VYN_IMPLEMENT_CLASS(VynString)
+
+VynFloat::VynFloat(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, const int32_t* dimensions)
+    : VynValueTemplate(owner, name, std::move(attributes), dimensions) {}
+VynFloat::~VynFloat() = default;
+
+void VynFloat::SetElement(double number, int32_t index) {
+  OSMIRA_DEMAND(GetData()->SetDouble(number, index) == IOsmira::kDataOk, "float element index out of range");
+}
+
+VynInt::VynInt(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, const int32_t* dimensions)
+    : VynValueTemplate(owner, name, std::move(attributes), dimensions) {}
+VynInt::~VynInt() = default;
+
+VynString::VynString(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, const int32_t* dimensions)
+    : VynValueTemplate(owner, name, std::move(attributes), dimensions) {}
+VynString::~VynString() = default;

@@ -1,0 +1,192 @@
+#include "VynScript/Parser/EvalMoment.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VynScript/ExpressionHandler.h"
+#include "VynScript/VynFolder.h"
+#include "VynScript/VynValueBasic.h"
+#include "tests/VynScript/Parser/ExpressionTestSupport.h"
+
+namespace {
+
+constexpr int32_t kScalar[] = {-2};
+
+AMemberAttributes Attrs(int32_t moment) { return AMemberAttributes(0, moment, 0); }
+
+/// A folder whose hooks log their calls and answer as told: "pre" answers
+/// for OnEvaluationMoment, "post" for ValidateValuesOfMoment, by moment.
+class HookFolder : public VynFolder {
+ public:
+  HookFolder(VynFolder* owner, const char* name, std::vector<std::string>* log)
+      : VynFolder(owner, ACollectedStr(name), Attrs(-1)), log_(log) {}
+  bool OnEvaluationMoment(int32_t moment) override {
+    log_->push_back("pre " + std::string(GetName().CStr()) + " " + std::to_string(moment));
+    return preAnswer(moment);
+  }
+  bool ValidateValuesOfMoment(int32_t moment) override {
+    log_->push_back("post " + std::string(GetName().CStr()) + " " + std::to_string(moment));
+    return postAnswer(moment);
+  }
+  std::function<bool(int32_t)> preAnswer = [](int32_t) { return false; };
+  std::function<bool(int32_t)> postAnswer = [](int32_t) { return false; };
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+/// A defining expression that is ready at a fixed moment and logs each
+/// evaluation with the moment it was asked for.
+class LoggingExpr : public AExpression3Gen {
+ public:
+  LoggingExpr(const char* name, int32_t moment, std::vector<std::string>* log)
+      : AExpression3Gen(nullptr, nullptr, nullptr), name_(name), moment_(moment), log_(log) {}
+  void Print(std::ostream&) const override {}
+  int32_t GetEvaluationMoment(AEvalReason&, int32_t) override { return moment_; }
+  void Evaluate(int32_t moment, bool, bool) override { log_->push_back("eval " + name_ + " " + std::to_string(moment)); }
+  void LookUpDependencies(VynValue*) override {}
+  void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}
+
+ private:
+  std::string name_;
+  int32_t moment_;
+  std::vector<std::string>* log_;
+};
+
+class ExpressionHandlerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    exprtest::SetUpMessages();
+    VynFolder::RuntimeClass();
+    VynFloat::RuntimeClass();
+  }
+  void TearDown() override { AUsrIO::SetMessageOutputMode(ATex::kModeTagged); }
+
+  // A value of the folder at the moment; with an expression ready at ready.
+  VynFloat* Value(VynFolder* folder, const char* name, int32_t moment, int32_t ready = -2) {
+    auto* value = new VynFloat(folder, ACollectedStr(name), Attrs(moment), kScalar);
+    if (ready != -2) {
+      expressions.push_back(std::make_unique<LoggingExpr>(name, ready, &log));
+      value->SetExpression(expressions.back().get());
+    }
+    value->UpdateValidEvaluationMoment();
+    return value;
+  }
+  std::vector<std::string> Take() { return std::exchange(log, {}); }
+
+  std::vector<std::string> log;
+  std::vector<std::unique_ptr<LoggingExpr>> expressions;
+  HookFolder root{nullptr, "Main", &log};
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(ExpressionHandlerTest, SingleMomentHandlerStepsItsTarget) {
+  Value(&root, "v", 13, 13);
+  Value(&root, "atStart", 12, 12);
+  AExpressionHandler handler(13, &root, nullptr);
+  EXPECT_EQ(handler.GetStartMoment(), 12);
+  handler.AttachToOwner();
+  ASSERT_EQ(handler.GetEvaluatedValues().size(), 1u);
+  EXPECT_EQ(handler.GetEvaluatedValues()[0]->GetName().Str(), "v");
+  handler.Update();
+  EXPECT_EQ(Take(), (Lines{"pre Main 13", "eval v 13", "post Main 13"}));
+}
+
+TEST_F(ExpressionHandlerTest, BandWithPreviousHandlerEvaluatesEachValueOnce) {
+  Value(&root, "early", 5, 5);
+  Value(&root, "late", 7, 7);
+  AExpressionHandler previous(4, &root, nullptr);
+  AExpressionHandler handler(7, &root, &previous);
+  EXPECT_EQ(handler.GetStartMoment(), 4);
+  root.preAnswer = [](int32_t m) { return m == 6; };
+  handler.AttachToOwner();
+  handler.Update();
+  EXPECT_EQ(Take(), (Lines{"pre Main 5", "eval early 7", "eval late 7", "post Main 5", "pre Main 6", "post Main 6",
+                           "pre Main 7", "post Main 7"}));
+  // The post-hook never reacted and was dropped at the target; the pre-hook
+  // reacted at 6 and stays.
+  EXPECT_EQ(handler.GetPreHooks().size(), 1u);
+  EXPECT_TRUE(handler.GetPostHooks().empty());
+  handler.Update();
+  EXPECT_EQ(Take(), (Lines{"pre Main 5", "eval early 7", "eval late 7", "pre Main 6", "pre Main 7"}));
+}
+
+TEST_F(ExpressionHandlerTest, ValuesSortIntoTheirLists) {
+  Value(&root, "computed", 13, 13);
+  Value(&root, "constant", 13, 2);
+  Value(&root, "plain", 13);
+  Value(&root, "outside", 3, 3);
+  AExpressionHandler handler(13, &root, nullptr);
+  handler.SetStartMoment(3);
+  handler.AttachToOwner();
+  ASSERT_EQ(handler.GetEvaluatedValues().size(), 1u);
+  ASSERT_EQ(handler.GetEarlyValues().size(), 1u);
+  ASSERT_EQ(handler.GetPlainValues().size(), 1u);
+  EXPECT_EQ(handler.GetEarlyValues()[0]->GetName().Str(), "constant");
+  EXPECT_EQ(handler.GetPlainValues()[0]->GetName().Str(), "plain");
+  // Attaching again registers nothing new; after Clear the lists are empty.
+  handler.AttachToOwner();
+  EXPECT_EQ(handler.GetEvaluatedValues().size(), 1u);
+  EXPECT_EQ(handler.GetPreHooks().size(), 1u);
+  handler.Clear();
+  EXPECT_TRUE(handler.GetEvaluatedValues().empty());
+  EXPECT_TRUE(handler.GetPreHooks().empty());
+  EXPECT_TRUE(handler.GetPostHooks().empty());
+}
+
+TEST_F(ExpressionHandlerTest, OnlyFoldersWithOwnValuesBecomeHooks) {
+  auto* a = new HookFolder(&root, "A", &log);
+  auto* b = new HookFolder(&root, "B", &log);
+  auto* c = new HookFolder(&root, "C", &log);
+  Value(a, "x", 13, 13);
+  Value(b, "y", 13, 13);
+  Value(c, "z", 13, 13);
+  c->preAnswer = [](int32_t) { return true; };
+  AExpressionHandler handler(13, &root, nullptr);
+  handler.AttachToOwner();
+  handler.Update();
+  // A and B answer false at the target and are both dropped; C is not skipped.
+  EXPECT_EQ(Take(), (Lines{"pre A 13", "pre B 13", "pre C 13", "eval x 13", "eval y 13", "eval z 13", "post A 13",
+                           "post B 13", "post C 13"}));
+  ASSERT_EQ(handler.GetPreHooks().size(), 1u);
+  EXPECT_EQ(handler.GetPreHooks()[0], c);
+  EXPECT_TRUE(handler.GetPostHooks().empty());
+}
+
+TEST_F(ExpressionHandlerTest, ValueReadyAfterTheTargetStaysUnevaluated) {
+  VynFloat* late = Value(&root, "late", 13, 14);
+  AExpressionHandler handler(13, &root, nullptr);
+  handler.AttachToOwner();
+  ASSERT_EQ(handler.GetEvaluatedValues().size(), 1u);
+  handler.Update();
+  EXPECT_EQ(Take(), (Lines{"pre Main 13", "post Main 13"}));
+  EXPECT_FALSE(late->IsEvaluated());
+  EXPECT_FALSE(late->IsBeingEvaluated());
+}
+
+TEST_F(ExpressionHandlerTest, FolderUpdateAttachesOnFirstUse) {
+  VynFolder folder(nullptr, ACollectedStr("F"), Attrs(-1));
+  Value(&folder, "v", 13, 13);
+  folder.UpdateExpressions();
+  EXPECT_EQ(Take(), (Lines{"eval v 13"}));
+  folder.UpdateExpressions();
+  EXPECT_EQ(Take(), (Lines{"eval v 13"}));
+  folder.ResetExpressionHandler();
+  EXPECT_TRUE(folder.GetExpressionHandler().GetEvaluatedValues().empty());
+  folder.UpdateExpressions();
+  EXPECT_EQ(Take(), (Lines{"eval v 13"}));
+}
+
+TEST(AEvalMoment, CatalogueWritesEveryNodeWithItsCodes) {
+  std::ostringstream os;
+  GetEvalMomentCatalogue().Write(os);
+  EXPECT_EQ(os.str(),
+            "Osmira[]\nOsmira.System[0]\nOsmira.Workspace[1]\nOsmira.Model[2]\nOsmira.Model.Const[2.0]\n"
+            "Osmira.Model.Config[2.1]\nOsmira.Model.Runtime[2.2]\nOsmira.nullptr[3]\n");
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VynScript/Parser/ExpressionFunctionLink.h"
+#include "VynScript/Parser/ExpressionNodes.h"
+#include "VynScript/Parser/ObjectData.h"
+#include "VynScript/Parser/TypedData.h"
+#include "VynScript/VynFolder.h"
+#include "VynScript/VynValueBasic.h"
+#include "tests/VynScript/Parser/DataTestSupport.h"
+#include "tests/VynScript/Parser/ExpressionTestSupport.h"
+
+using exprtest::FakeScope;
+using exprtest::ThrownText;
+using osmira::test::ElementsText;
+using osmira::test::ShapeText;
+
+namespace {
+
+constexpr int32_t kScalar[] = {-2};
+constexpr int32_t kOpenVector[] = {-1, -2};
+
+AMemberAttributes Attrs(int32_t moment) { return AMemberAttributes(0, moment, 0); }
+
+/// A function object whose call returns the sum of its Float arguments plus
+/// one, at a fixed evaluation moment, with an optional extra dependency.
+class FakeFunction : public VynFolder, public AFunctionInterface {
+ public:
+  FakeFunction(VynFolder* owner, const char* name, int32_t moment)
+      : VynFolder(owner, ACollectedStr(name), Attrs(moment)), moment_(moment) {
+    result_.SetDimensions(kScalar);
+  }
+  VynObject* GetFunctionObject() override { return this; }
+  int32_t GetFunctionEvaluationMoment() const override { return moment_; }
+  std::vector<ExtraDependency> GetExtraDependencies() const override { return extras; }
+  void EvaluateDependencies(int32_t, bool, bool) override { ++dependencyEvaluations; }
+  void EvaluateMemberTree(int32_t, bool) override {}
+  const AData* Evaluate(AExpression3Gen*, const std::vector<const AData*>& arguments) override {
+    double sum = 1.0;
+    for (const AData* a : arguments) {
+      double x = 0.0;
+      int n = 0;
+      if (a->GetDouble(x, 0) != 0 && a->GetInt(n, 0) == 0) x = n;
+      sum += x;
+    }
+    result_.SetDouble(sum, 0);
+    return &result_;
+  }
+  void AddRegisteredDependencies(VynValue*) override {}
+  void AddMemberDependencies(std::vector<VynValue*>&, bool) override {}
+
+  std::vector<ExtraDependency> extras;
+  int dependencyEvaluations = 0;
+
+ private:
+  int32_t moment_;
+  AFloatData result_;
+};
+
+class ExpressionTree : public testing::Test {
+ protected:
+  void SetUp() override {
+    exprtest::SetUpMessages();
+    // Objects find their class records by type once the classes are made.
+    VynFolder::RuntimeClass();
+    VynFloat::RuntimeClass();
+    VynInt::RuntimeClass();
+  }
+  void TearDown() override { AUsrIO::SetMessageOutputMode(ATex::kModeTagged); }
+
+  AToken* Tok(int32_t code, const char* text) {
+    tokens.push_back(std::make_unique<AToken>(code, text, &ACollectedStr::Get("/m/main.vyn"), 9));
+    return tokens.back().get();
+  }
+  FakeScope* Scope(const char* name, VynObject* object = nullptr) {
+    scopes.push_back(std::make_unique<FakeScope>(name, Tok(261, name), object));
+    return scopes.back().get();
+  }
+  AExpression3Gen* Int(int32_t v) {
+    auto data = std::make_unique<AIntData>();
+    data->SetDimensions(kScalar);
+    data->SetInt(v, 0);
+    return new AExpressionTerminalValue3Gen(&pool, owner, Tok(258, std::to_string(v).c_str()), std::move(data));
+  }
+  AExpression3Gen* Float(double v, const char* text) {
+    auto data = std::make_unique<AFloatData>();
+    data->SetDimensions(kScalar);
+    data->SetDouble(v, 0);
+    return new AExpressionTerminalValue3Gen(&pool, owner, Tok(259, text), std::move(data));
+  }
+  AExpression3Gen* Str(const char* v) {
+    auto data = std::make_unique<AStringData>();
+    data->SetDimensions(kScalar);
+    data->SetString(v, 0);
+    return new AExpressionTerminalValue3Gen(&pool, owner, Tok(260, v), std::move(data));
+  }
+  AExpressionVector* Vec(std::initializer_list<AExpression3Gen*> items) {
+    auto* v = new AExpressionVector(&pool, owner, Tok('{', "{"));
+    for (AExpression3Gen* item : items) v->AddElement(item);
+    return v;
+  }
+  AExpression3Gen* Bin(int32_t op, const char* text, AExpression3Gen* l, AExpression3Gen* r) {
+    return new AExpression2Operator3Gen(&pool, owner, Tok(text[0], text), op, l, r);
+  }
+  AExpressionIdRef3Gen* Id(const char* name, VynObject* object) {
+    FakeScope* reference = Scope(name, object);
+    reference->parent = mainScope;
+    return new AExpressionIdRef3Gen(&pool, owner, reference);
+  }
+  // name = rhs, declared in Main.
+  AExpressionEqual3Gen* Assign(VynObject* target, AExpression3Gen* rhs) {
+    FakeScope* declaration = Scope("target", target);
+    return new AExpressionEqual3Gen(&pool, declaration, declaration->GetToken(), rhs);
+  }
+  static std::string Printed(const AExpression3Gen* node) {
+    std::ostringstream os;
+    node->Print(os);
+    return os.str();
+  }
+
+  std::vector<std::unique_ptr<AToken>> tokens;
+  std::vector<std::unique_ptr<FakeScope>> scopes;
+  AExpressionPool pool;
+  VynFolder main{nullptr, ACollectedStr("Main"), Attrs(-1)};
+  FakeScope* mainScope = Scope("Main", &main);
+  FakeScope* owner = Scope("v");
+};
+
+TEST_F(ExpressionTree, VectorsPromoteAndStack) {
+  struct Case {
+    AExpression3Gen* vector;
+    int type;
+    const char* shape;
+    const char* elements;  // null: refused
+  };
+  const Case cases[] = {
+      {Vec({Int(1), Float(2.5, "2.5")}), kAFloatDataCode, "[2]", "1.0 2.5"},
+      {Vec({Int(1), Int(2)}), kAIntDataCode, "[2]", "1 2"},
+      {Vec({Vec({Int(1), Int(2)}), Vec({Int(3), Int(4)})}), kAIntDataCode, "[2][2]", "1 2 3 4"},
+      {Vec({Int(1), Str("s")}), 0, nullptr, nullptr},
+      {Vec({Vec({Int(1), Int(2)}), Vec({Int(3)})}), 0, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string thrown = ThrownText([&] { c.vector->Evaluate(2, true, false); });
+    if (!c.elements) {
+      EXPECT_EQ(thrown, "Operator '{'  :  Illegal operation for given argument types  :  'ValueType','ValueType'");
+      continue;
+    }
+    ASSERT_EQ(thrown, "");
+    EXPECT_EQ(c.vector->GetResult()->GetTypeCode(), c.type);
+    EXPECT_EQ(ShapeText(*c.vector->GetResult()), c.shape);
+    EXPECT_EQ(ElementsText(*c.vector->GetResult()), c.elements);
+  }
+}
+
+TEST_F(ExpressionTree, PrintForms) {
+  auto* x = new VynFloat(&main, ACollectedStr("x"), Attrs(2), kScalar);
+  AExpressionIdRef3Gen* linked = Id("x", x);
+  linked->LinkIds(false);
+  AExpressionIdRef3Gen* unlinked = Id("y", nullptr);
+  unlinked->LinkIds(true);
+  FakeFunction f(&main, "f", 2);
+  FakeScope* fScope = Scope("f", &f);
+  auto* call = new AExpressionFunction(&pool, owner, fScope);
+  call->AddArgument(Int(1));
+  call->AddArgument(linked);
+  call->LinkIds(false);
+  struct Case {
+    const AExpression3Gen* node;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Int(3), "3 "},
+      {linked, "Main.x"},
+      {unlinked, "NoLinkedObject( Main.y ) "},
+      {Bin(kOpAdd, "+", Int(1), linked), " ( 1  + Main.x ) "},
+      {Bin(kOpIndex, "[", linked, Int(0)), "Main.x [ 0  ] "},
+      {new AExpression1Operator3Gen(&pool, owner, Tok('-', "-"), kOpNegate, Int(2)), "- ( 2  ) "},
+      {Vec({Int(1), Int(2)}), "{ 1 , 2 } "},
+      {call, "Main.f( 1 , Main.x) "},
+      {Assign(x, Int(4)), "4 "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Printed(c.node), c.text);
+}
+
+TEST_F(ExpressionTree, LinkingIdentifiers) {
+  VynFolder* folder = new VynFolder(&main, ACollectedStr("Seg"), Attrs(-1));
+  EXPECT_EQ(ThrownText([&] { Id("nothing", nullptr)->LinkIds(false); }), "'nothing'  :  Unresolved object");
+  EXPECT_EQ(ThrownText([&] { Id("Seg", folder)->LinkIds(true); }), "'Seg'  :  Folder identifier used in expression");
+  AExpressionIdRef3Gen* tolerant = Id("later", nullptr);
+  EXPECT_EQ(ThrownText([&] { tolerant->LinkIds(true); }), "");
+  EXPECT_EQ(tolerant->GetLinkedValue(), nullptr);
+  EXPECT_TRUE(tolerant->IsIdRef());
+  FakeScope* unknown = Scope("g");
+  EXPECT_EQ(ThrownText([&] { AExpressionFunction(nullptr, owner, unknown).LinkIds(false); }),
+            "'g'  :  Unresolved function");
+  FakeScope* notFunction = Scope("Seg", folder);
+  EXPECT_EQ(ThrownText([&] { AExpressionFunction(nullptr, owner, notFunction).LinkIds(false); }),
+            "'Seg'  :  VynFunction object expected");
+  FakeScope* folderDeclaration = Scope("Seg", folder);
+  EXPECT_EQ(ThrownText([&] {
+              AExpressionEqual3Gen(nullptr, folderDeclaration, folderDeclaration->GetToken(), Int(1)).LinkIds(false);
+            }),
+            "'Seg'  :  Expression assignments are not allowed for VynFolder objects");
+}
+
+TEST_F(ExpressionTree, AssignmentConvertsIntoTheValue) {
+  auto* x = new VynFloat(&main, ACollectedStr("x"), Attrs(2), kOpenVector);
+  auto* n = new VynInt(&main, ACollectedStr("n"), Attrs(2), kScalar);
+  AExpressionEqual3Gen* toFloat = Assign(x, Vec({Int(1), Int(2), Int(3)}));
+  toFloat->LinkIds(false);
+  ASSERT_EQ(ThrownText([&] { toFloat->Evaluate(2, true, false); }), "");
+  EXPECT_EQ(ElementsText(*x->GetData()), "1.0 2.0 3.0");
+  EXPECT_EQ(toFloat->GetResult(), x->GetData());
+  AExpressionEqual3Gen* toInt = Assign(n, Float(1.5, "1.5"));
+  toInt->LinkIds(false);
+  EXPECT_EQ(ThrownText([&] { toInt->Evaluate(2, true, false); }),
+            "Operator 'target'  :  Illegal operation for given argument types  :  'ValueType' 'target' 'ValueType'");
+  AExpressionEqual3Gen* wrongShape = Assign(n, Vec({Int(1), Int(2)}));
+  wrongShape->LinkIds(false);
+  EXPECT_NE(ThrownText([&] { wrongShape->Evaluate(2, true, false); }), "");
+}
+
+TEST_F(ExpressionTree, IdentifiersPullTheValuesTheyRead) {
+  auto* a = new VynFloat(&main, ACollectedStr("a"), Attrs(-1), kScalar);
+  auto* b = new VynFloat(&main, ACollectedStr("b"), Attrs(-1), kScalar);
+  AExpressionEqual3Gen* aExpr = Assign(a, Float(2.0, "2.0"));
+  AExpressionEqual3Gen* bExpr = Assign(b, Bin(kOpMultiply, "*", Id("a", a), Int(3)));
+  a->SetExpression(aExpr);
+  b->SetExpression(bExpr);
+  for (VynValue* v : {a, b}) v->GetExpression()->LinkIds(false);
+  for (VynValue* v : {a, b}) v->DoLoad_LookUpDependencies();
+  ASSERT_EQ(b->GetDependencies().size(), 1u);
+  EXPECT_EQ(b->GetDependencies()[0], a);
+  for (VynValue* v : {a, b}) v->UpdateValidEvaluationMoment();
+  b->Evaluate(2, true);
+  EXPECT_EQ(ElementsText(*b->GetData()), "6.0");
+  EXPECT_EQ(ElementsText(*a->GetData()), "2.0");
+}
+
+TEST_F(ExpressionTree, ValueMetAgainDuringItsEvaluationIsCircular) {
+  auto* a = new VynFloat(&main, ACollectedStr("a"), Attrs(2), kScalar);
+  auto* b = new VynFloat(&main, ACollectedStr("b"), Attrs(2), kScalar);
+  a->SetExpression(Assign(a, Id("b", b)));
+  b->SetExpression(Assign(b, Bin(kOpAdd, "+", Id("a", a), Int(1))));
+  for (VynValue* v : {a, b}) v->GetExpression()->LinkIds(false);
+  // The evaluation itself finds the cycle, without the load's checks.
+  const std::string thrown = ThrownText([&] { a->Evaluate(2, false); });
+  EXPECT_EQ(thrown, "'a'  :  Circular dependency in expression");
+}
+
+TEST_F(ExpressionTree, EvaluationMomentsAndCulprits) {
+  auto* x = new VynFloat(&main, ACollectedStr("x"), Attrs(5), kScalar);
+  auto* y = new VynFloat(&main, ACollectedStr("y"), Attrs(5), kScalar);
+  AExpressionIdRef3Gen* xRef = Id("x", x);
+  AExpressionIdRef3Gen* yRef = Id("y", y);
+  xRef->LinkIds(false);
+  yRef->LinkIds(false);
+  AEvalReason reason;
+  EXPECT_EQ(Vec({xRef, Int(1)})->GetEvaluationMoment(reason, 0), 5);
+  EXPECT_EQ(reason.object, x);
+  EXPECT_EQ(reason.kind, AEvalReason::kReferencedObject);
+  reason = {};
+  EXPECT_EQ(Bin(kOpAdd, "+", xRef, yRef)->GetEvaluationMoment(reason, 0), 5);
+  EXPECT_EQ(reason.object, y);  // a tie names the right operand
+  reason = {};
+  EXPECT_EQ(Int(1)->GetEvaluationMoment(reason, 0), 2);
+  EXPECT_EQ(reason.kind, AEvalReason::kOwnValue);
+  reason = {};
+  AExpressionIdRef3Gen* unlinked = Id("z", nullptr);
+  EXPECT_EQ(unlinked->GetEvaluationMoment(reason, 0), kMomentNotComputed);
+  EXPECT_EQ(reason.object, nullptr);
+  EXPECT_EQ(reason.kind, AEvalReason::kReferencedObject);
+
+  // Calls without arguments report -1; a vector of them reports 0.
+  FakeFunction f(&main, "f", 7);
+  FakeFunction g(&main, "g", 4);
+  auto call = [&](FakeFunction& fn, AExpression3Gen* argument) {
+    auto* node = new AExpressionFunction(&pool, owner, Scope(fn.GetName().CStr(), &fn));
+    if (argument) node->AddArgument(argument);
+    node->LinkIds(false);
+    return node;
+  };
+  reason = {};
+  EXPECT_EQ(Vec({call(f, nullptr)})->GetEvaluationMoment(reason, 0), 0);
+  // f(g(x)) imposes f's moment only.
+  AExpressionFunction* nested = call(f, call(g, xRef));
+  EXPECT_EQ(nested->GetFunctionMoment(), 7);
+  EXPECT_EQ(Bin(kOpAdd, "+", Int(1), nested)->GetFunctionMoment(), 7);
+  EXPECT_EQ(Int(1)->GetFunctionMoment(), kMomentNone);
+  // A later extra dependency of the function names itself.
+  f.extras.push_back({&g, AFunctionInterface::ExtraDependency::kMonoFunction, 9});
+  reason = {};
+  EXPECT_EQ(call(f, xRef)->GetEvaluationMoment(reason, 0), 9);
+  EXPECT_EQ(reason.object, &g);
+  EXPECT_EQ(reason.kind, AEvalReason::kFunction);
+}
+
+TEST_F(ExpressionTree, FunctionCallsEvaluateDependenciesThenCall) {
+  FakeFunction f(&main, "f", 2);
+  auto* node = new AExpressionFunction(&pool, owner, Scope("f", &f));
+  node->AddArgument(Float(1.5, "1.5"));
+  node->AddArgument(Int(2));
+  node->LinkIds(false);
+  node->Evaluate(2, true, false);
+  EXPECT_EQ(f.dependencyEvaluations, 1);
+  EXPECT_EQ(ElementsText(*node->GetResult()), "4.5");
+}
+
+TEST_F(ExpressionTree, PreprocessorEvaluation) {
+  // The first mention that assigns an expression gives the data.
+  FakeScope* reference = Scope("p");
+  FakeScope* plain = Scope("p");
+  FakeScope* assigning = Scope("p");
+  assigning->assigned = Bin(kOpAdd, "+", Int(2), Int(3));
+  reference->mentions = {plain, assigning};
+  auto* id = new AExpressionIdRef3Gen(&pool, owner, reference);
+  AExpression3Gen* sum = Bin(kOpMultiply, "*", id, Int(2));
+  sum->EvaluatePreprocessor();
+  EXPECT_EQ(ElementsText(*sum->GetResult()), "10");
+  EXPECT_EQ(ThrownText([&] { AExpressionIdRef3Gen(nullptr, owner, Scope("q")).EvaluatePreprocessor(); }),
+            "'q'  :  Identifier cannot be resolved at preprocessor evaluation moment.");
+  // An assignment whose declared object is no value yet shows its right side.
+  AExpression3Gen* rhs = Int(7);
+  AExpressionEqual3Gen* undeclared = Assign(nullptr, rhs);
+  undeclared->EvaluatePreprocessor();
+  EXPECT_EQ(undeclared->GetResult(), rhs->GetResult());
+}
+
+TEST_F(ExpressionTree, ObjectPointerLiteralsLinkTheirObjects) {
+  auto* x = new VynFloat(&main, ACollectedStr("x"), Attrs(2), kScalar);
+  FakeScope* named = Scope("x", x);
+  auto data = std::make_unique<AObjectPtrData>();
+  data->SetDimensions(kScalar);
+  static_cast<TObjectPtrData*>(data->GetElements())[0].extra = const_cast<FakeScope*>(named);
+  auto* literal = new AExpressionTerminalValue3Gen(&pool, owner, Tok(261, "&x"), std::move(data));
+  literal->LinkIds(false);
+  EXPECT_EQ(static_cast<const TObjectPtrData*>(literal->GetResult()->GetElements())[0].object, x);
+  EXPECT_TRUE(literal->IsTerminalValue());
+  EXPECT_TRUE(Bin(kOpIndex, "[", literal, Int(0))->IsIndexOperation());
+  EXPECT_FALSE(Bin(kOpAdd, "+", literal, Int(0))->IsIndexOperation());
+}
+
+TEST_F(ExpressionTree, CircularCheckCountsWhatTheHeadReads) {
+  auto* a = new VynFloat(&main, ACollectedStr("a"), Attrs(2), kScalar);
+  auto* b = new VynFloat(&main, ACollectedStr("b"), Attrs(2), kScalar);
+  AExpression3Gen* expr = Bin(kOpAdd, "+", Id("b", b), Id("b", b));
+  expr->LinkIds(false);
+  std::vector<VynValue*> chain{a};
+  expr->CircularReferenceCheck(chain, true, false);
+  ASSERT_EQ(a->GetDependencies().size(), 1u);
+  EXPECT_EQ(a->GetDependencies()[0], b);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// Script tests of the command language: every cases/<feature>/<case>.vynmcr
+// runs as the start-up macro of a worker around the fake application, and
+// its standard output must equal <case>.out, followed by the line
+// "== exit code: N" (0 when no error was reported). A case with a
+// <case>.in file runs interactively with that file as its input; every
+// other case runs non-interactively.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "VynScript/ClassLibraries.h"
+#include "VynScript/CoreClassStartup.h"
+#include "VynScript/LibraryRegistry.h"
+#include "base/InitRegistration.h"
+#include "base/UsrMsg.h"
+#include "console/Worker.h"
+#include "tests/console/FakeScriptApp.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> FindCases() {
+  std::vector<std::string> cases;
+  const fs::path root = fs::path(OSMIRA_CONSOLE_TEST_DIR) / "cases";
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.path().extension() == ".vynmcr" && fs::exists(fs::path(entry.path()).replace_extension(".out"))) {
+      cases.push_back(fs::relative(entry.path(), root).replace_extension().string());
+    }
+  }
+  std::sort(cases.begin(), cases.end());
+  return cases;
+}
+
+// What the console application does at start-up: the message classes know
+// their groups, and messages print as plain text.
+void StartLikeTheConsole() {
+  static const bool started = [] {
+    BuildCoreClassRecords();
+    CreateClassLibraries();
+    CallInitRegistrations(InitRegistrationList());
+    ALibraryRegistry::Instance().RegisterAll();
+    AUsrIO::SetMessageOutputMode(0);
+    return true;
+  }();
+  (void)started;
+}
+
+class CommandScript : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CommandScript, MatchesTranscript) {
+  const fs::path base = fs::path(OSMIRA_CONSOLE_TEST_DIR) / "cases" / GetParam();
+  const fs::path input = fs::path(base).replace_extension(".in");
+  StartLikeTheConsole();
+  const bool interactive = fs::exists(input);
+  std::FILE* in = std::fopen(interactive ? input.c_str() : "/dev/null", "r");
+  ASSERT_NE(in, nullptr);
+  int32_t errors = 0;
+  testing::internal::CaptureStdout();
+  {
+    IOsmira::AWorker worker(std::make_unique<fake::FakeScriptApp>());
+    worker.SetInput(in);
+    if (!interactive) worker.SetNonInteractive();
+    worker.RunMacroFile(fs::path(base).replace_extension(".vynmcr").string());
+    errors = worker.GetErrorCount();
+  }
+  std::fflush(stdout);
+  std::string out = testing::internal::GetCapturedStdout();
+  std::fclose(in);
+  out += "== exit code: " + std::to_string(errors > 0 ? 1 : 0) + "\n";
+  // For a new case: write what it prints beside it, to be read and renamed.
+  if (std::getenv("OSMIRA_WRITE_ACTUAL")) {
+    std::FILE* actual = std::fopen(fs::path(base).replace_extension(".actual").c_str(), "w");
+    std::fputs(out.c_str(), actual);
+    std::fclose(actual);
+  }
+  EXPECT_EQ(out, osmira::test::ReadFile(fs::path(base).replace_extension(".out").string()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandScript, ::testing::ValuesIn(FindCases()), [](const auto& info) {
+  std::string name = info.param;
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  return name;
+});
+
+}  // namespace

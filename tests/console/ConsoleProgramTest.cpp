@@ -1,0 +1,189 @@
+// The program osmiracon run as a process: options, usage texts, macro files
+// with errors, nested macros and exit codes against golden transcripts, and
+// the interactive prompt and Ctrl+C under a pseudo-terminal.
+//
+// Transcripts mask what changes from run to run: the test's temporary folder
+// shows as <tmp>, the fixture folder as <fixtures>, the copyright year as
+// <year>, and carriage returns are dropped.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+const std::string kFixtures = std::string(OSMIRA_CONSOLE_TEST_DIR) + "/program";
+
+struct RunResult {
+  std::string out;
+  int exitCode = -1;
+};
+
+// Runs the program in folder with the arguments and the input text.
+RunResult RunProgram(const std::vector<std::string>& args, const std::string& input, const std::string& folder) {
+  int in[2];
+  int out[2];
+  EXPECT_EQ(pipe(in), 0);
+  EXPECT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(in[1]);
+    close(out[0]);
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    setenv("HOME", folder.c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("osmiracon"));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(OSMIRA_CONSOLE_EXE, argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  if (!input.empty()) {
+    EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  }
+  close(in[1]);
+  RunResult result;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) result.out.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string Mask(std::string text, const std::string& tmp) {
+  for (size_t at; (at = text.find(tmp)) != std::string::npos;) text.replace(at, tmp.size(), "<tmp>");
+  for (size_t at; (at = text.find(kFixtures)) != std::string::npos;) text.replace(at, kFixtures.size(), "<fixtures>");
+  const std::string copyright = "2019 - ";
+  for (size_t at = text.find(copyright); at != std::string::npos; at = text.find(copyright, at + 1)) {
+    text.replace(at + copyright.size(), 4, "<year>");
+  }
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+struct ProgramCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* input;
+  int exitCode;
+};
+
+const ProgramCase kCases[] = {
+    {"Help", {"--help"}, "", 0},
+    {"HelpAfterOptions", {"-ni", "/?", "-d", "nowhere"}, "", 0},
+    {"WrongDirectory", {"-d", "nowhere"}, "", 2},
+    {"MacroMissing", {"-m"}, "", 2},
+    {"BadDebugMode", {"-deb", "x"}, "", 2},
+    {"CleanMacro", {"-ni", "-m", "<fixtures>/clean.vynmcr"}, "", 0},
+    {"MacroWithErrors", {"--noninteractive", "--macro=<fixtures>/errors.vynmcr"}, "", 1},
+    {"NestedMacros", {"-d", "<fixtures>", "-m", "nested.vynmcr", "-ni"}, "", 0},
+    {"TwoMacros", {"-ni", "-m", "<fixtures>/clean.vynmcr", "-m", "<fixtures>/errors.vynmcr"}, "", 0},
+    {"DefinitionsHaveNoEffect", {"-def", "A=1", "-p", "P=/x", "-ni", "-m", "<fixtures>/clean.vynmcr"}, "", 0},
+    {"DebugModeOne", {"-deb", "1", "-ni", "-m", "<fixtures>/clean.vynmcr"}, "", 0},
+    {"LoadWithoutLoader", {"-ni", "-m", "<fixtures>/load.vynmcr"}, "", 1},
+    {"PromptAfterMacro", {"-m", "<fixtures>/clean.vynmcr"}, "help step\nexit\nhelp\n", 0},
+    {"LastLineWithoutLineEnd", {}, "help reset\nhelp exit", 0},
+    {"PromptError", {}, "Load\n", 1},
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramTest : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ProgramTest, MatchesTranscript) {
+  const ProgramCase& c = GetParam();
+  osmira::test::TempDir tmp;
+  std::vector<std::string> args;
+  for (std::string a : c.args) {
+    for (size_t at; (at = a.find("<fixtures>")) != std::string::npos;) a.replace(at, 10, kFixtures);
+    args.push_back(a);
+  }
+  const RunResult result = RunProgram(args, c.input, tmp.Path());
+  EXPECT_EQ(result.exitCode, c.exitCode);
+  const std::string golden = kFixtures + "/" + c.name + ".out";
+  // For a new case: write what it prints beside the golden, to be read and renamed.
+  if (std::getenv("OSMIRA_WRITE_ACTUAL")) {
+    std::FILE* actual = std::fopen((kFixtures + "/" + c.name + ".actual").c_str(), "w");
+    std::fputs(Mask(result.out, tmp.Path()).c_str(), actual);
+    std::fclose(actual);
+  }
+  EXPECT_EQ(Mask(result.out, tmp.Path()), osmira::test::ReadFile(golden)) << "golden: " << golden;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Reads from the terminal until the text appears or the time is up.
+bool ReadUntil(int fd, const std::string& text, std::string& seen, int seconds = 20) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (seen.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[1024];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return seen.find(text) != std::string::npos;
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Under a terminal the prompt takes commands, and Ctrl+C at the prompt ends
+// the program cleanly.
+TEST(ProgramTerminal, PromptAndCtrlC) {
+  osmira::test::TempDir tmp;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(tmp.Path().c_str()) != 0) _exit(127);
+    setenv("HOME", tmp.Path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (tmp.Path() + "/data").c_str(), 1);
+    execl(OSMIRA_CONSOLE_EXE, "osmiracon", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  ASSERT_TRUE(ReadUntil(master, "\n>", seen)) << seen;
+  const std::string command = "help reset\n";
+  ASSERT_EQ(write(master, command.data(), command.size()), static_cast<ssize_t>(command.size()));
+  ASSERT_TRUE(ReadUntil(master, "Resets the selected operation. An operation must be selected.", seen)) << seen;
+  ASSERT_TRUE(ReadUntil(master, "\n>", seen)) << seen;
+  const char ctrlC = 3;
+  ASSERT_EQ(write(master, &ctrlC, 1), 1);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 200 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) {
+    pollfd p{master, POLLIN, 0};
+    char buffer[1024];
+    if (poll(&p, 1, 100) > 0 && read(master, buffer, sizeof buffer) <= 0) continue;
+  }
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status)) << seen;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
