@@ -15,15 +15,7 @@ namespace {
 using namespace valuetest;
 using M = AMemberAttributes;
 
-template <class F>
-std::string ThrownHeader(F f) {
-  try {
-    f();
-  } catch (const AUsrIO::AStdUsrMsg& msg) {
-    return osmira::test::MessageHeader(msg);
-  }
-  return "";
-}
+using osmira::test::ThrownHeader;
 
 class ValueChecksTest : public testing::Test {
  protected:

@@ -17,15 +17,7 @@ namespace {
 using namespace valuetest;
 using M = AMemberAttributes;
 
-template <class F>
-std::string ThrownHeader(F f) {
-  try {
-    f();
-  } catch (const AUsrIO::AStdUsrMsg& msg) {
-    return osmira::test::MessageHeader(msg);
-  }
-  return "";
-}
+using osmira::test::ThrownHeader;
 
 std::unique_ptr<AData> FloatData(std::vector<int32_t> extents, std::vector<double> elements) {
   auto data = std::make_unique<AFloatData>();

@@ -17,16 +17,7 @@ namespace {
 using namespace valuetest;
 using M = AMemberAttributes;
 
-// The plain header of the message f throws; empty when it throws none.
-template <class F>
-std::string ThrownHeader(F f) {
-  try {
-    f();
-  } catch (const AUsrIO::AStdUsrMsg& msg) {
-    return osmira::test::MessageHeader(msg);
-  }
-  return "";
-}
+using osmira::test::ThrownHeader;
 
 class VynValueTest : public testing::Test {
  protected:

@@ -14,4 +14,15 @@ std::string MessageHeader(const AUsrIO::AUsrMsg& msg, int mode = ATex::kModePlai
 /// What reporting the message does: "thrown", or what it printed.
 std::string Reported(const AUsrIO::AStdUsrMsg& msg);
 
+/// The plain header of the message f throws; empty when it throws none.
+template <class F>
+std::string ThrownHeader(F f) {
+  try {
+    f();
+  } catch (const AUsrIO::AStdUsrMsg& msg) {
+    return MessageHeader(msg);
+  }
+  return "";
+}
+
 }  // namespace osmira::test

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace osmira::test {
 
@@ -25,5 +26,12 @@ bool RunInChild(const std::function<void()>& body);
 
 /// The whole content of a file.
 std::string ReadFile(const std::string& path);
+
+/// The annotated case files with the given extension in a folder, sorted by
+/// name so that test names are stable.
+std::vector<std::string> CaseFiles(const std::string& folder, const std::string& extension);
+
+/// Every occurrence of from replaced by to.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
 
 }  // namespace osmira::test

@@ -36,19 +36,9 @@ namespace {
 
 const std::string kFolder = std::string(OSMIRA_PARSER_CASES) + "/preprocess";
 
-std::vector<std::string> CaseFiles() {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(kFolder))
-    if (entry.is_regular_file() && entry.path().extension() == ".vyn") files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<std::string> CaseFiles() { return osmira::test::CaseFiles(kFolder, ".vyn"); }
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
+using osmira::test::ReplaceAll;
 
 std::string Place(const AToken& token, const std::string& mainFile) {
   const std::string file(token.GetFileName().Str());

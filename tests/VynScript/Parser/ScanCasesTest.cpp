@@ -20,11 +20,7 @@
 namespace {
 
 std::vector<std::string> CaseFiles() {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(OSMIRA_PARSER_CASES) + "/scan"))
-    if (entry.path().extension() == ".vyn") files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
+  return osmira::test::CaseFiles(std::string(OSMIRA_PARSER_CASES) + "/scan", ".vyn");
 }
 
 class ScanCase : public ::testing::TestWithParam<std::string> {};
