@@ -15,9 +15,6 @@
 
 namespace {
 
-const int32_t kScalar[] = {-2};
-const int32_t kOpenVector[] = {-1, -2};
-
 VynObject* FindInRoot(VynFolder* root, std::string_view completeName) {
   if (root == nullptr) return nullptr;
   const std::string_view name = root->GetName().Str();
@@ -56,9 +53,6 @@ void InstallScriptDataObjectAccess() {
 }
 
 VYN_IMPLEMENT_CLASS(VynObjectPtr)
-VYN_IMPLEMENT_CLASS(VynObjectPtrVar)
-VYN_IMPLEMENT_CLASS(VynObjectPtrArray)
-VYN_IMPLEMENT_CLASS(VynObjectPtrNone)
 
 VynObjectPtr::VynObjectPtr(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes,
                            const int32_t* dimensions)
@@ -99,15 +93,3 @@ int32_t VynObjectPtr::SetElementFromText(const char* text, int32_t index, int32_
   SetCodeInitialisationKind(mark);
   return 1;
 }
-
-VynObjectPtrVar::VynObjectPtrVar(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
-    : VynObjectPtr(owner, name, std::move(attributes), kScalar) {}
-VynObjectPtrVar::~VynObjectPtrVar() = default;
-
-VynObjectPtrArray::VynObjectPtrArray(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
-    : VynObjectPtr(owner, name, std::move(attributes), kOpenVector) {}
-VynObjectPtrArray::~VynObjectPtrArray() = default;
-
-VynObjectPtrNone::VynObjectPtrNone(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
-    : VynObjectPtr(owner, name, std::move(attributes), kScalar) {}
-VynObjectPtrNone::~VynObjectPtrNone() = default;

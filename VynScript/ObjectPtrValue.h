@@ -36,27 +36,6 @@ class VynObjectPtr : public VynValueTemplate<TObjectPtrData, AObjectPtrData> {
   std::vector<const VynRuntimeClass*> allowedClasses_;
 };
 
-/// A scalar object pointer.
-class VynObjectPtrVar : public VynObjectPtr {
-  VYN_RUNTIME_CLASS(VynObjectPtrVar)
-  VynObjectPtrVar(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
-  ~VynObjectPtrVar() override;
-};
-
-/// A vector of object pointers of open length.
-class VynObjectPtrArray : public VynObjectPtr {
-  VYN_RUNTIME_CLASS(VynObjectPtrArray)
-  VynObjectPtrArray(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
-  ~VynObjectPtrArray() override;
-};
-
-/// The scalar pointer to none that the global root owns as "None".
-class VynObjectPtrNone : public VynObjectPtr {
-  VYN_RUNTIME_CLASS(VynObjectPtrNone)
-  VynObjectPtrNone(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
-  ~VynObjectPtrNone() override;
-};
-
 /// Installs the script side of ADataObjectAccess: state names, complete
 /// names, lookups of complete names from the model and global roots, and
 /// file names. Start-up does it; repeating it changes nothing.

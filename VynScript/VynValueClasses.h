@@ -5,6 +5,7 @@
 /// with and nothing else; the member attributes always come from the
 /// declaration or the creating class.
 
+#include "VynScript/ObjectPtrValue.h"
 #include "VynScript/VynValueBasic.h"
 
 #define VALUE_CLASS(Name, Base, ...)                                                \

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "VynScript/ObjectMessages.h"
-#include "VynScript/ObjectPtrValue.h"
+#include "VynScript/VynValueClasses.h"
 #include "tests/VynScript/FileTestSupport.h"
 
 namespace {
