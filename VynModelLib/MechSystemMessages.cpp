@@ -2,6 +2,8 @@
 
 #include "VynModelLib/ModelLibMessages.h"
 #include "VynScript/ClassOf.h"
+#include "VynScript/Parser/AData.h"
+#include "VynScript/Parser/ADimensions.h"
 #include "VynScript/MessageParts.h"
 #include "VynScript/NameOf.h"
 #include "VynScript/VynObject.h"
@@ -91,11 +93,15 @@ AErrorMechSystem_WrongNumberOfDriverCoord::AErrorMechSystem_WrongNumberOfDriverC
   // The constraint's reference data, shown with the offending value's
   // dimensions and then with its own.
   const AData* reference = MessageReads::FindData(constraint);
+  const AData* offending = MessageReads::FindData(offendingValue);
+  const ADimensions* offendingShape = offending ? offending->GetDimensions() : nullptr;
+  const int32_t* offendingExtents =
+      offendingShape && !offendingShape->GetExtents().empty() ? offendingShape->GetExtents().data() : nullptr;
   UpdShortText()
       .AddText(kWrongNumberOfElements)
       .Add(ATex::MessageStringAsToken(explanation, kAdditionalExplanationKind))
       .AddText(kCurrentSpecification)
-      .Add(MakeValueTypeOf(reference))
+      .Add(MakeValueTypeOf(reference, offendingExtents))
       .AddText(kRequiredIs)
       .Add(MakeValueTypeOf(reference))
       .AddText(kFullStopBlank)

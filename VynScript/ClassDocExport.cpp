@@ -14,6 +14,7 @@
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/SystemMessages.h"
 #include "VynScript/VynFolder.h"
+#include "VynScript/VynFunction.h"
 #include "VynScript/VynValue.h"
 #include "base/CollectedStr.h"
 #include "base/ErrorHook.h"
@@ -273,6 +274,8 @@ void WriteClassMLDocument(const VynObject& object, std::ostream& os) {
     WriteMembersClassML(folder, object, std::string(), os);
     os << "</vynclassml:Members>\n";
   }
+  // A signature adds its return class and its declared arguments.
+  if (const auto* signature = dynamic_cast<const VynMonoFunction*>(&object)) signature->WriteClassML(os);
 }
 
 std::ostream& WriteClassMLEnd(const VynObject& object, std::ostream& os) {

@@ -52,8 +52,19 @@ void ALibInitVynModelLib::RegisterClasses() {
   // The model library's own classes and global function objects join here.
 }
 
+namespace {
+
+ALibInitVynModelLib::MessageRegistration gModelLibMessageRegistration = nullptr;
+
+}  // namespace
+
+void ALibInitVynModelLib::SetMessageRegistration(MessageRegistration registration) {
+  gModelLibMessageRegistration = registration;
+}
+
 void ALibInitVynModelLib::RegisterMessages() {
-  // The model library's message types bind here.
+  if (gModelLibMessageRegistration)
+    gModelLibMessageRegistration([this](Callback callback) { AddCallback(callback); });
 }
 
 void ALibInitVynGUIPlugin::RegisterClasses() {

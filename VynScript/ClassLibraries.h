@@ -6,6 +6,7 @@
 /// they arrive (see README.md).
 
 #include "VynScript/LibraryRegistry.h"
+#include "VynScript/ScriptMessages.h"
 
 /// Enters a class library of a folder below the script core, which cannot
 /// derive from ALibraryInit itself (the numerical core's AMath::ALib_AMath),
@@ -40,8 +41,16 @@ class ALibInitVynStd : public ALibraryInit {
 };
 
 /// The model library's library; of the core table it lists VynOutputGCD.
+/// The model library lies above the script core, so its own start-up
+/// (VynModelLib) installs the message registration that RegisterMessages
+/// runs; a program without the model library registers none.
 class ALibInitVynModelLib : public ALibraryInit {
  public:
+  /// Binds the model library's message classes, handing each record
+  /// factory to addCallback first.
+  using MessageRegistration = void (*)(const MessageCallbackSink& addCallback);
+  static void SetMessageRegistration(MessageRegistration registration);
+
   void RegisterClasses() override;
   void RegisterMessages() override;
   int32_t RunSelfTest(const char*, int32_t&, int32_t&) override { return 0; }

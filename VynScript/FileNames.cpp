@@ -19,7 +19,6 @@ namespace {
 
 using Record = TFileData;
 
-ACollectedStr Intern(const std::string& text) { return ACollectedStr(ACollectedStr::Get(text)); }
 
 bool IsFileScheme(std::string_view scheme) {
   if (scheme.size() != 4) return false;
@@ -43,28 +42,28 @@ void DeriveLocalNames(Record& r) {
   const std::string base(r.baseFolder.Str());
   const std::string complete =
       PathUtil::ReplaceExtension(PathUtil::Join(base, std::string(r.localName.Str())), std::string(r.extension.Str()));
-  r.completeLocalPath = Intern(complete);
-  r.relativeLocalPath = Intern(PathUtil::RelativeTo(base, complete));
-  r.localNamePart = Intern(PathUtil::FileName(complete));
+  r.completeLocalPath = ACollectedStr::Get(complete);
+  r.relativeLocalPath = ACollectedStr::Get(PathUtil::RelativeTo(base, complete));
+  r.localNamePart = ACollectedStr::Get(PathUtil::FileName(complete));
 }
 
 void DeriveSourceNames(Record& r, const AFileData::TUriParts& parts) {
   const std::string base(r.baseFolder.Str());
   if (!IsLocalScheme(parts.scheme)) {
-    r.completeSourcePath = Intern(parts.path);
-    r.relativeSourcePath = Intern(parts.path);
+    r.completeSourcePath = ACollectedStr::Get(parts.path);
+    r.relativeSourcePath = ACollectedStr::Get(parts.path);
   } else {
     const std::string complete = PathUtil::Join(base, parts.path);
-    r.completeSourcePath = Intern(complete);
-    r.relativeSourcePath = Intern(PathUtil::RelativeTo(base, complete));
+    r.completeSourcePath = ACollectedStr::Get(complete);
+    r.relativeSourcePath = ACollectedStr::Get(PathUtil::RelativeTo(base, complete));
   }
-  r.sourceNamePart = Intern(PathUtil::FileName(std::string(r.completeSourcePath.Str())));
+  r.sourceNamePart = ACollectedStr::Get(PathUtil::FileName(std::string(r.completeSourcePath.Str())));
 }
 
 // The temporary copy follows the resolved source: a new source gets a new
 // copy, which is not filled yet.
 void UpdateTempName(Record& r) {
-  const ACollectedStr temp = Intern(AFileData::MakeTempFileName(
+  const ACollectedStr temp = ACollectedStr::Get(AFileData::MakeTempFileName(
       std::string(r.completeSourcePath.Str()), std::string(r.fragment.Str()), std::string(r.scheme.Str())));
   if (!(temp == r.localName)) {
     r.localName = temp;
@@ -163,8 +162,8 @@ void AFileData::SetUriName(const ACollectedStr& uri, int index) {
   r.uri = uri;
   const TUriParts parts = SplitUri(uri.Str());
   DeriveSourceNames(r, parts);
-  r.fragment = Intern(parts.fragment);
-  r.scheme = Intern(parts.scheme);
+  r.fragment = ACollectedStr::Get(parts.fragment);
+  r.scheme = ACollectedStr::Get(parts.scheme);
   UpdateTempName(r);
   DeriveLocalNames(r);
 }

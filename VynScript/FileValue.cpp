@@ -9,7 +9,6 @@ namespace {
 const int32_t kScalar[] = {-2};
 const int32_t kOneElement[] = {1, -2};
 
-ACollectedStr Intern(const std::string& text) { return ACollectedStr(ACollectedStr::Get(text)); }
 
 }  // namespace
 
@@ -24,14 +23,14 @@ VynFile::~VynFile() = default;
 
 void VynFile::SetFileName(const ACollectedStr& name, int32_t index) { GetData()->SetFileName(name, index); }
 
-void VynFile::SetFileName(const std::string& name, int32_t index) { GetData()->SetFileName(Intern(name), index); }
+void VynFile::SetFileName(const std::string& name, int32_t index) { GetData()->SetFileName(ACollectedStr::Get(name), index); }
 
 void VynFile::SetFileName(const std::string& name) { SetFileName(name, 0); }
 
 void VynFile::SetBaseFolder(const ACollectedStr& folder) { GetData()->SetBaseFolder(folder, 0); }
 
 void VynFile::SetExtension(const std::string& extension, int32_t index) {
-  GetData()->SetExtension(Intern(extension), index);
+  GetData()->SetExtension(ACollectedStr::Get(extension), index);
 }
 
 void VynFile::ResetToDefinitionFolder() {
@@ -40,7 +39,7 @@ void VynFile::ResetToDefinitionFolder() {
   if (token == nullptr) token = GetDefinitionToken();
   const std::string folder =
       token != nullptr ? PathUtil::ParentPath(std::string(token->GetRootFileName().Str())) : std::string();
-  GetData()->SetBaseFolder(Intern(folder), 0);
+  GetData()->SetBaseFolder(ACollectedStr::Get(folder), 0);
 }
 
 void VynFile::WriteBack() { GetData()->WriteBack(0); }
@@ -73,8 +72,8 @@ VynFileVar* NewTempFileVar(const std::string& name, const std::string& baseFolde
   variable->SetRuntimeClass(VynFileVar::RuntimeClass());
   AFileData* data = variable->GetData();
   data->SetDimensions(kOneElement);
-  data->SetFileName(Intern(name), 0);
-  if (!baseFolder.empty()) data->SetBaseFolder(Intern(baseFolder), 0);
+  data->SetFileName(ACollectedStr::Get(name), 0);
+  if (!baseFolder.empty()) data->SetBaseFolder(ACollectedStr::Get(baseFolder), 0);
   // Filled now, so that writing and then writing back replaces exactly what
   // was read.
   data->Materialise(0);

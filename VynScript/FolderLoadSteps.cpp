@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "VynScript/ConfigFolder.h"
 #include "VynScript/ExpressionMessages.h"
 #include "VynScript/MemberAttributes.h"
 #include "VynScript/SystemMessages.h"
@@ -13,30 +14,37 @@
 
 namespace {
 
-// Each folder before its member folders; members that are no folders are skipped.
-template <class Visit>
-void WalkFolders(VynFolder& folder, const Visit& visit) {
-  visit(folder);
-  for (VynObject* member : folder.GetMembers())
-    if (auto* inner = dynamic_cast<VynFolder*>(member)) WalkFolders(*inner, visit);
-}
-
 bool IsDeprecated(const VynObject* object) {
   return object->GetMemberAttributes().GetAppearance() == AMemberAttributes::Deprecated;
 }
 
+// The member as a folder, or null. The flag test costs far less than a
+// dynamic_cast, and the moment walks ask it of every member of the model.
+VynFolder* AsFolder(VynObject* member) { return member->IsFolder() ? static_cast<VynFolder*>(member) : nullptr; }
+
 }  // namespace
 
+// A configuration folder walks its own subtree: from ConfigVar on it hands
+// each event to all configuration folders in dependency order, once.
 void BeginEvaluateExpressions(VynFolder& folder, int32_t moment) {
-  WalkFolders(folder, [moment](VynFolder& f) { f.OnEvaluationMomentStart(moment); });
+  if (auto* config = dynamic_cast<VynConfigFolder*>(&folder)) return config->BeginEvaluateExpressions(moment);
+  folder.OnEvaluationMomentStart(moment);
+  for (size_t i = 0; i < folder.GetMemberCount(); ++i)
+    if (VynFolder* inner = AsFolder(folder.GetMembers()[i])) BeginEvaluateExpressions(*inner, moment);
 }
 
 void StepEvaluateExpressions(VynFolder& folder, int32_t moment) {
-  WalkFolders(folder, [moment](VynFolder& f) { f.OnEvaluationMoment(moment); });
+  if (auto* config = dynamic_cast<VynConfigFolder*>(&folder)) return config->StepEvaluateExpressions(moment);
+  folder.OnEvaluationMoment(moment);
+  for (size_t i = 0; i < folder.GetMemberCount(); ++i)
+    if (VynFolder* inner = AsFolder(folder.GetMembers()[i])) StepEvaluateExpressions(*inner, moment);
 }
 
 void EndEvaluateExpressions(VynFolder& folder, int32_t moment) {
-  WalkFolders(folder, [moment](VynFolder& f) { f.ValidateValuesOfMoment(moment); });
+  if (auto* config = dynamic_cast<VynConfigFolder*>(&folder)) return config->EndEvaluateExpressions(moment);
+  folder.ValidateValuesOfMoment(moment);
+  for (size_t i = 0; i < folder.GetMemberCount(); ++i)
+    if (VynFolder* inner = AsFolder(folder.GetMembers()[i])) EndEvaluateExpressions(*inner, moment);
 }
 
 void ForgetExpressionHandler(VynFolder& folder) {

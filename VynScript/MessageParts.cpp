@@ -3,9 +3,13 @@
 #include <memory>
 
 #include "VynScript/EnumValue.h"
+#include "VynScript/LibraryRegistry.h"
 #include "VynScript/NameOf.h"
 #include "VynScript/ObjectPtrValue.h"
+#include "VynScript/Parser/Expression3Gen.h"
+#include "VynScript/Parser/ExpressionScope.h"
 #include "VynScript/Parser/TokenPieces.h"
+#include "VynScript/VynFunction.h"
 #include "VynScript/VynObject.h"
 #include "VynScript/VynValue.h"
 
@@ -33,7 +37,9 @@ void AddObjectLocation(ATex::TextObjectArray& text, const VynObject* object) {
       .Add(ATex::NameOf(object, object ? MessageReads::FindDeclaredObject(object) : nullptr));
 }
 
-ATex::TextObject1Token MakeValueTypeOf(const AData*, const int32_t*) { return ATex::TextObject1Token("ValueType"); }
+ATex::ValueTypeOf MakeValueTypeOf(const AData* data, const int32_t* extents) {
+  return ATex::ValueTypeOf(data, extents);
+}
 
 void AddValueTypeList(ATex::TextObjectArray& text, const ADataList& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -58,14 +64,33 @@ const AData* FindData(const VynObject* value) {
   // class lookup of an object made without one.
   return value && value->IsValue() ? static_cast<const VynValue*>(value)->GetData() : nullptr;
 }
-std::string ListSignatures(const VynObject*) { return {}; }
-std::vector<const VynObject*> ListArguments(const VynObject*) { return {}; }
+std::string ListSignatures(const VynObject* function) {
+  std::string text;
+  if (const auto* callable = dynamic_cast<const VynFunction*>(function)) callable->ListSignatures(text);
+  return text;
+}
+std::vector<const VynObject*> ListArguments(const VynObject* monoFunction) {
+  std::vector<const VynObject*> arguments;
+  if (const auto* signature = dynamic_cast<const VynMonoFunction*>(monoFunction))
+    arguments.assign(signature->GetArguments().begin(), signature->GetArguments().end());
+  return arguments;
+}
 std::vector<const VynRuntimeClass*> ListAllowedClasses(const VynObject* pointer) {
   const auto* value = dynamic_cast<const VynObjectPtr*>(pointer);
   return value != nullptr ? value->GetAllowedClasses() : std::vector<const VynRuntimeClass*>();
 }
-const AToken* FindSourceToken(const AExpression3Gen*) { return nullptr; }
-const AToken* FindScopeNameToken(const AExpression3Gen*) { return nullptr; }
-const VynRuntimeClass* FindVarRefClass() { return nullptr; }
+const AToken* FindSourceToken(const AExpression3Gen* call) { return call ? call->GetToken() : nullptr; }
+const AToken* FindScopeNameToken(const AExpression3Gen* call) {
+  return call && call->GetScope() ? call->GetScope()->GetToken() : nullptr;
+}
+const VynRuntimeClass* FindVarRefClass() {
+  // By name: the class belongs to the model library, which lies above this
+  // one and files its records into the registry at start-up.
+  const ALibraryRegistry& registry = ALibraryRegistry::Instance();
+  for (const ALibraryRegistry::ClassSet* set :
+       {&registry.GetDeclarable(), &registry.GetAbstract(), &registry.GetInternal()})
+    if (const VynRuntimeClass* record = ALibraryRegistry::Find(*set, "VynVarRef")) return record;
+  return nullptr;
+}
 
 }  // namespace MessageReads

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "VynScript/MessagePartsValue.h"
 #include "base/FileLocationOf.h"
 #include "base/TextObject.h"
 #include "base/TextPieces.h"
@@ -39,18 +40,15 @@ ATex::FileLocationOf MakeObjectFileLocation(const VynObject* object);
 /// below its nearest declared ancestor ("nullptr" for no object).
 void AddObjectLocation(ATex::TextObjectArray& text, const VynObject* object);
 
-/// The value type of value data, kind "ValueType". Until value data exist
-/// this is a stand-in that always shows the kind: the catalogue rendering is
-/// final, the type and shape text ("VynFloat[3][3]") are still to come.
-ATex::TextObject1Token MakeValueTypeOf(const AData* data, const int32_t* extents = nullptr);
+/// The value type of value data ("VynFloat[3][3]"), with the shape of
+/// extents (ended by -2) when given; for no data the empty type.
+ATex::ValueTypeOf MakeValueTypeOf(const AData* data, const int32_t* extents = nullptr);
 /// Appends the value type of each argument, with "," between them.
 void AddValueTypeList(ATex::TextObjectArray& text, const ADataList& arguments);
 
-/// The reads of script objects that message texts make. The first three are
-/// the object model's own; the others it does not offer yet, and each of
-/// those answers as for an object that lacks the information (no states, no
-/// data, no signatures), so the texts built now are those of such objects;
-/// each becomes a call of the object model's operation when that arrives.
+/// The reads of script objects that message texts make, each answering as
+/// for an object that lacks the information (no states, no data, no
+/// signatures) when given no object or one of another kind.
 namespace MessageReads {
 /// The object or nearest owner declared with an assignment; the scope of the
 /// owner prefix. Null for no object.
@@ -66,16 +64,19 @@ std::string ListStateNames(const VynObject* enumeration);
 const VynObject* FindEnumerationOwner(const AData* data);
 /// The value data of a value; null for other objects and no object.
 const AData* FindData(const VynObject* value);
-/// One line per signature of a function object. Empty for now.
+/// One line per signature of a function object (VynFunction); empty for
+/// other objects.
 std::string ListSignatures(const VynObject* function);
-/// The declared arguments of a mono function, in order. None for now.
+/// The declared arguments of a signature (VynMonoFunction), in order.
 std::vector<const VynObject*> ListArguments(const VynObject* monoFunction);
 /// The classes a type-restricted object pointer accepts, in order.
 std::vector<const VynRuntimeClass*> ListAllowedClasses(const VynObject* pointer);
-/// The source token of a call's expression node. Null for now.
+/// The source token of a call's expression node.
 const AToken* FindSourceToken(const AExpression3Gen* call);
-/// The name token of the declaration in which a call's expression stands. Null for now.
+/// The name token of the declaration in which a call's expression stands
+/// (the node's owner scope).
 const AToken* FindScopeNameToken(const AExpression3Gen* call);
-/// The class record of VynVarRef, a class of the model library. Null for now.
+/// The class record of VynVarRef, a class of the model library, as filed in
+/// the class registry; null while no library has filed it.
 const VynRuntimeClass* FindVarRefClass();
 }  // namespace MessageReads

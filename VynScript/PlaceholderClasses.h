@@ -5,12 +5,18 @@
 /// is-a tests already work. A real class leaves the list as README.md says.
 
 #include "VynScript/ClassTable.h"
+#include "VynScript/ConfigFolder.h"
 #include "VynScript/EnumValue.h"
 #include "VynScript/FileValue.h"
 #include "VynScript/ObjectPtrValue.h"
+#include "VynScript/ScriptClassLibrary.h"
+#include "VynScript/SettingsRoot.h"
 #include "VynScript/SwitchValue.h"
+#include "VynScript/VynFunction.h"
+#include "VynScript/SystemFolder.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynObject.h"
+#include "VynScript/VynObjectSearchString.h"
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynValue.h"
 #include "VynScript/VynValueClasses.h"

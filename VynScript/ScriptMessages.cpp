@@ -57,8 +57,8 @@ void RegisterRow(const Row& row, const MessageCallbackSink& addCallback) {
 void RegisterScriptMessageClasses(const MessageCallbackSink& addCallback) {
   ScriptCoreMessageGroups& groups = GetScriptCoreMessageGroups();
   const std::vector<Row> rows = CollectRows(groups);
-  const MessageGroup* const runs[] = {&groups.Sys, &groups.File, &groups.Scn, &groups.Fun,
-                                      &groups.Obj, &groups.Prs,  &groups.Exp, &groups.Mprs};
+  const MessageGroup* const runs[] = {&groups.Sys, &groups.File, &groups.Fun,  &groups.Obj,
+                                      &groups.Prs, &groups.Exp,  &groups.Mprs, &groups.Scn};
   for (const MessageGroup* group : runs) {
     std::vector<const Row*> run;
     for (const Row& row : rows)

@@ -87,6 +87,10 @@ class VynFolder : public VynRealObject {
   VynObject* FindMemberByPathThroughRefs(NamePathIterator first, NamePathIterator last) const override;
   VynObject* FindObject(const char* path) const override;
   void CollectObjects(std::vector<VynObject*>& out, const char* pattern) const override;
+  /// The member list in braces at the level; "{...}" below level 0 unless
+  /// the options expand folders (ObjectDump.cpp).
+  void PrintValue(std::ostream& os, int32_t level, const AObjectPrintOptions& options,
+                  int32_t closingFlag) const override;
 
   // ---- Object operations the folder gives its own meaning ----
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "VynScript/ClassOperationInterface.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberDocumentation.h"
 #include "VynScript/NameScope.h"

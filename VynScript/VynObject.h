@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "VynScript/ObjectSpecs.h"
 #include "base/CollectedStr.h"
 
+class AClassOperations;
 class AObjectPrintOptions;
 class ANameScope;
 class ANameScopeElement;
@@ -27,6 +29,11 @@ class VynFolder;
 class VynPickI;
 class VynValue;
 struct AReferenceGraphNode;
+struct ClassOperationEntry;
+namespace IOsmira {
+class ArgumentList;
+class IIVynObject;
+}  // namespace IOsmira
 
 /// A name path: one name per element, walked from first to last.
 using NamePathIterator = std::deque<std::string>::const_iterator;
@@ -226,6 +233,23 @@ class VynObject : public VynObjectTreeElement {
   virtual bool HasSystemDescription() const { return false; }
   virtual void WriteSystemDescription(std::ostream& os) const;
 
+  // ---- Class operations (ClassOperationObject.cpp) ----
+
+  /// The class's table with every entry enabled again.
+  virtual AClassOperations* GetClassOperations() const;
+  /// The table with the entries that do not apply to this object disabled:
+  /// "Set Value" while the object cannot be set, "Reset Value" while it is
+  /// not modified. Read the flags before asking another object of the class.
+  virtual AClassOperations* GetEnabledClassOperations() const;
+  /// The entry of that name, enabled or not; null when the class has none.
+  const ClassOperationEntry* FindClassOperation(const ACollectedStr& name) const;
+  /// Runs the named entry's handler on this object; an unknown name does
+  /// nothing. context: the folder relative file arguments refer to, or null.
+  void DoClassOperation(const ACollectedStr& name, const IOsmira::ArgumentList* arguments, const char* context);
+  /// The handle through which the worker and hosts see the object; made on
+  /// first use, owned by the object.
+  IOsmira::IIVynObject* GetInterface();
+
  protected:
   /// References keep their target here.
   void SetRedirection(VynObject* object) { redirection_ = object; }
@@ -251,6 +275,7 @@ class VynObject : public VynObjectTreeElement {
   VynObject* root_;
   AMemberAttributes attributes_;
   int32_t codeInitialisationKind_ = 0;
+  std::unique_ptr<IOsmira::IIVynObject> interface_;
 };
 
 /// An object that exists in its own right: the base of folders and values.

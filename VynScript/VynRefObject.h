@@ -39,6 +39,10 @@ class VynRefObject : public VynObject {
   /// Links the reference to the object its declaration's initialiser
   /// resolved to; raises the linking messages.
   void DoLoad_LinkIds(bool flag) override;
+  /// The target's complete name; "Object not found" without target
+  /// (ObjectDump.cpp).
+  void PrintValue(std::ostream& os, int32_t level, const AObjectPrintOptions& options,
+                  int32_t closingFlag) const override;
   /// A node for the target with a copy of the target's edges as they are now.
   AReferenceGraphNode* BuildReferenceGraph() override;
   AReferenceGraphNode* GetReferenceGraphNode() const { return graphNode_.get(); }

@@ -1,6 +1,7 @@
 #include "VynScript/VynValue.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/DependencyCycle.h"
@@ -147,14 +148,71 @@ void VynValue::CheckCircularDependencies() {
   circularState_ = 2;
 }
 
+// ---- The circular-reference walk ----
+//
+// Each walk gives its values white/grey/black marks, stamped with the walk's
+// epoch so that a new walk needs no clearing pass. Grey is "on the current
+// chain"; black is "walked to the end without meeting the chain", and since
+// the expressions do not change during a walk, a black value cannot lead back
+// to the chain later either: it is not walked again. So a lattice of shared
+// inputs costs one visit per value instead of one per path.
+
+namespace {
+
+struct CircularWalkState {
+  uint64_t epoch = 0;       // epoch of the walk in progress
+  int32_t openWalks = 0;    // ACircularWalk scopes alive
+  int32_t valueDepth = 0;   // nested CheckCircularExpression calls
+  size_t outerChain = 0;    // chain entries the top-level caller passed in
+};
+
+std::atomic<uint64_t> g_nextWalkEpoch{1};
+thread_local CircularWalkState t_walk;
+
+uint64_t NewWalkEpoch() { return g_nextWalkEpoch.fetch_add(1, std::memory_order_relaxed); }
+
+}  // namespace
+
+ACircularWalk::ACircularWalk() {
+  if (t_walk.openWalks++ == 0 && t_walk.valueDepth == 0) t_walk.epoch = NewWalkEpoch();
+}
+
+ACircularWalk::~ACircularWalk() { --t_walk.openWalks; }
+
 void VynValue::CheckCircularExpression(std::vector<VynValue*>& chain, bool counting, bool passThrough) {
   if (counting && ++referenceWalkCount_ > 1) return;
-  if (std::find(chain.begin(), chain.end(), this) != chain.end())
+  const bool topLevel = t_walk.valueDepth == 0;
+  if (topLevel) {
+    // Values the caller put on the chain are on the path without marks of
+    // ours; a caller's own chain also gets a walk of its own, since marks
+    // left under another chain say nothing about this one.
+    t_walk.outerChain = chain.size();
+    if (t_walk.openWalks == 0 || !chain.empty()) t_walk.epoch = NewWalkEpoch();
+  }
+  const bool marked = walkEpoch_ == t_walk.epoch;
+  const bool onChain = (marked && walkMark_ == kWalkGrey) ||
+                       std::find(chain.begin(), chain.begin() + static_cast<std::ptrdiff_t>(t_walk.outerChain),
+                                 this) != chain.begin() + static_cast<std::ptrdiff_t>(t_walk.outerChain);
+  if (onChain) {
     AError_CircularDependency(this).Report(__FILE__, __LINE__);
-  if (!expression_) return;
+    return;  // already being walked further up: walking it again would never end
+  }
+  // A counting walk still lets the head collect what it reads.
+  if (!expression_ || (marked && walkMark_ == kWalkBlack && !counting)) return;
+  walkEpoch_ = t_walk.epoch;
+  walkMark_ = kWalkGrey;
   chain.push_back(this);
-  expression_->CircularReferenceCheck(chain, counting, passThrough);
+  ++t_walk.valueDepth;
+  try {
+    expression_->CircularReferenceCheck(chain, counting, passThrough);
+  } catch (...) {
+    --t_walk.valueDepth;
+    walkMark_ = kWalkWhite;
+    throw;
+  }
+  --t_walk.valueDepth;
   chain.pop_back();
+  walkMark_ = kWalkBlack;
 }
 
 namespace {

@@ -56,12 +56,21 @@ class VynValue : public VynRealObject {
   /// Depth first over the dependencies; AError_CircularDependency at a value
   /// met while it is being visited.
   void CheckCircularDependencies() override;
+  /// Walks the defining expression into the values it reads, with this value
+  /// at the chain's head; AError_CircularDependency at a value met again on
+  /// the chain. With counting, each value is walked once ever. A value whose
+  /// walk finished in the current walk (see ACircularWalk) is not walked
+  /// again.
   void CheckCircularExpression(std::vector<VynValue*>& chain, bool counting, bool passThrough) override;
   /// Calls the check callback when one is bound.
   void ValidateObject() override;
   void BeginEvaluationMoment(int32_t moment) override;
   /// Takes the expression the declaration assigns and links its names.
   void DoLoad_LinkIds(bool flag) override;
+  /// Data, expression and dependency parts as the options select
+  /// (ObjectDump.cpp).
+  void PrintValue(std::ostream& os, int32_t level, const AObjectPrintOptions& options,
+                  int32_t closingFlag) const override;
 
   // ---- Operations values add ----
 
@@ -184,6 +193,25 @@ class VynValue : public VynRealObject {
   std::vector<VynObject*> extraInputs_;
   uint64_t referenceWalkCount_ = 0;
   int32_t circularState_ = -1;
+  // Marks of the circular-reference walk, valid while walkEpoch_ is the
+  // current walk's epoch (else white).
+  enum : uint8_t { kWalkWhite, kWalkGrey, kWalkBlack };
+  uint64_t walkEpoch_ = 0;
+  uint8_t walkMark_ = kWalkWhite;
+};
+
+/// One circular-reference walk over many values. Values whose walk finished
+/// while it is alive are remembered as free of cycles, so every top-level
+/// CheckCircularExpression call (with an empty chain) made under it shares
+/// that work: open one around a load step that walks whole trees. Without
+/// one, each top-level call is a walk of its own. Scopes nest; the outermost
+/// decides.
+class ACircularWalk {
+ public:
+  ACircularWalk();
+  ~ACircularWalk();
+  ACircularWalk(const ACircularWalk&) = delete;
+  ACircularWalk& operator=(const ACircularWalk&) = delete;
 };
 
 /// The object as a value when its class is a value class; else null.

@@ -22,3 +22,9 @@ VynInt::~VynInt() = default;
 VynString::VynString(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, const int32_t* dimensions)
     : VynValueTemplate(owner, name, std::move(attributes), dimensions) {}
 VynString::~VynString() = default;
+
+const char* VynString::GetText() const {
+  const char* text = nullptr;
+  if (GetData()->GetString(text, 0) != IOsmira::kDataOk || text == nullptr) return "";
+  return text;
+}

@@ -37,4 +37,8 @@ class VynString : public VynValueTemplate<ACollectedStr, AStringData> {
   /// As VynFloat's; new elements are the empty string.
   VynString(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, const int32_t* dimensions = nullptr);
   ~VynString() override;
+
+  /// The pooled text of element 0, valid for the process; "" when the value
+  /// has no element.
+  const char* GetText() const;
 };

@@ -10,16 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <stdexcept>
 
-#include "VynScript/ClassLibraries.h"
 #include "VynScript/CoreClassStartup.h"
 #include "VynScript/LibraryRegistry.h"
+#include "VynStd/OperationBase.h"
 #include "base/AppFolders.h"
 #include "base/CrashReport.h"
 #include "base/InitRegistration.h"
 #include "base/PathUtil.h"
-#include "base/UsrMsg.h"
 #include "base/Version.h"
 #include "console/Worker.h"
 
@@ -30,6 +28,8 @@ namespace {
 AWorker* gWorker = nullptr;
 
 void OnStopSignal(int) {
+  // During a run, the operation stops at its next step and the program goes on.
+  if (VynOperation::RequestInterrupt()) return;
   if (gWorker) gWorker->RequestExit(1);
 }
 
@@ -104,25 +104,6 @@ void ExportClassDocumentation(const std::string& folder, AWorker& worker) {
 
 }  // namespace
 
-VynConsoleApp::VynConsoleApp() {
-  CreateClassLibraries();
-  AUsrIO::SetMessageOutputMode(0);
-}
-
-void VynConsoleApp::LoadModel(const std::string& mainFile, const ArgumentList*, AWorkerControl*) {
-  throw std::runtime_error("Cannot load '" + mainFile + "': this build of the Osmira console has no model loader");
-}
-
-int32_t VynConsoleApp::RunSelfTest(const char* name, int32_t& testsRun, int32_t& errors) {
-  return ALibraryRegistry::Instance().RunSelfTest(name, testsRun, errors);
-}
-
-void VynConsoleApp::SaveClassDocumentation(const std::string&, std::ostream& log) {
-  log << "Class documentation cannot be exported: this build of the Osmira console has no script application\n";
-}
-
-void VynConsoleApp::WriteMessageCatalogue(const std::string&, std::ostream&) {}
-
 AWorker& CreateConsoleApplication() {
   static AWorker* worker = [] {
     BuildCoreClassRecords();
@@ -152,15 +133,25 @@ bool InstallConsoleSignalHandlers() {
 SystemPaths FindSystemPaths(const char* argv0) {
   SystemPaths paths;
   const std::string product = GetVersionString(4);
-  paths.userAppData = GetUserAppDataFolder();
+  // The per-user folder is the program's own to make; each load names it in
+  // a path definition, which reports a folder that does not exist.
+  const std::string userData = GetUserAppDataFolder();
+  std::error_code made;
+  std::filesystem::create_directories(userData, made);
+  if (std::filesystem::is_directory(userData, made)) paths.userAppData = userData;
   paths.localAppData = paths.userAppData;
-  paths.commonAppData = CommonDataFolder() + "/Osmira/" + product;
+
   paths.documents = DocumentsFolder();
   const std::string tmp = Environment("TMPDIR");
   paths.tempBase = (tmp.empty() ? std::string("/tmp") : tmp) + "/Osmira";
   paths.installFolder = Environment("OSMIRA_INSTALL_DIR");
   if (paths.installFolder.empty()) paths.installFolder = PathUtil::ParentPath(ExecutableFolder());
   paths.executablePath = argv0 ? argv0 : "";
+  // A folder that does not exist would make every load report its path
+  // definition; the installation folder stands in for it.
+  const std::string common = CommonDataFolder() + "/Osmira/" + product;
+  std::error_code missing;
+  paths.commonAppData = std::filesystem::is_directory(common, missing) ? common : paths.installFolder;
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) == 0) paths.hostName = host;
   if (const passwd* user = getpwuid(geteuid())) paths.userName = user->pw_name;
@@ -190,5 +181,9 @@ int ConsoleMain(ConsoleStartArgs* args) {
   std::fflush(stdout);
   return worker.GetErrorCount() > 0 ? 1 : 0;
 }
+
+bool VynConsoleApp::OnOperationSelected(AWorkerControl* head) { return SelectOperationOfControl(head); }
+
+int32_t VynConsoleApp::RunSelectedOperation(AWorkerControl* head) { return RunOperationOfControl(head); }
 
 }  // namespace IOsmira

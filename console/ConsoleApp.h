@@ -8,32 +8,50 @@
 #include <string>
 #include <vector>
 
+#include "VynStd/VynStdApp.h"
 #include "console/ScriptApp.h"
 
 namespace IOsmira {
 
 class AWorker;
 
-/// The console application. Until the script application exists it loads
-/// no model: a load ends with an error that says so, and no object can be found.
-class VynConsoleApp : public IScriptApp {
+/// The worker's view of the script application, with the two root queries
+/// renamed: the script application answers GetGlobalRoot and
+/// GetSettingsRoot with its folders.
+class AConsoleScriptInterface : public IScriptApp {
+ public:
+  IIVynObject* GetGlobalRoot() final { return GetGlobalRootObject(); }
+  IIVynObject* GetSettingsRoot() final { return GetSettingsRootObject(); }
+  virtual IIVynObject* GetGlobalRootObject() = 0;
+  virtual IIVynObject* GetSettingsRootObject() = 0;
+};
+
+/// The console application: the standard script application driven by the
+/// worker. A load runs under the worker's load control, which receives the
+/// load's progress steps.
+class VynConsoleApp : public VynStdApp, public AConsoleScriptInterface {
  public:
   /// Creates the class libraries once per process and sets plain message text.
   VynConsoleApp();
+  ~VynConsoleApp() override;
 
-  IIVynObject* GetRootObject() override { return nullptr; }
-  IIVynObject* GetGlobalRoot() override { return nullptr; }
-  IIVynObject* GetSettingsRoot() override { return nullptr; }
-  /// Throws: there is no model loader in this program yet.
+  IIVynObject* GetRootObject() override;
+  IIVynObject* GetGlobalRootObject() override;
+  IIVynObject* GetSettingsRootObject() override;
+  /// Loads the model; the argument list's first string is the load-argument
+  /// text. Load errors are thrown.
   void LoadModel(const std::string& mainFile, const ArgumentList* arguments, AWorkerControl* control) override;
-  bool UnloadModel(AWorkerControl*) override { return true; }
-  bool OnOperationSelected(AWorkerControl*) override { return false; }
-  int32_t RunSelectedOperation(AWorkerControl*) override { return 0; }
-  void SetSystemPaths(const SystemPaths& paths) override { paths_ = paths; }
+  bool UnloadModel(AWorkerControl* control) override;
+  /// Records the operation the head control names as the selected one.
+  bool OnOperationSelected(AWorkerControl* head) override;
+  /// Runs that operation under the head control; 0 when there is none.
+  int32_t RunSelectedOperation(AWorkerControl* head) override;
+  void SetSystemPaths(const SystemPaths& paths) override;
   int32_t RunSelfTest(const char* name, int32_t& testsRun, int32_t& errors) override;
   bool IsCommandAllowed(const void*, const void*, int64_t) override { return true; }
   bool IsPluginActive(const std::string&) override { return false; }
-  bool ExpandPathDefinitions(std::string&, const std::string&) override { return false; }
+  /// Expands a "<NAME>" path definition of the loaded model.
+  bool ExpandPathDefinitions(std::string& out, const std::string& text) override;
   int32_t GetDebugMode() const override { return debugMode_; }
   void SetDebugMode(int32_t mode) override { debugMode_ = mode; }
   void SaveClassDocumentation(const std::string& folder, std::ostream& log) override;

@@ -3,7 +3,8 @@
 /// and of the model's objects: load and unload a model, select and run an
 /// operation, find objects by complete name, list and run class operations.
 /// The console application implements it; until a script application
-/// exists, the console's own answers say that no model can be loaded.
+/// exists, the console's own answers say that no model can be loaded. The
+/// object handle IIVynObject is the script core's (ClassOperationInterface.h).
 
 #include <cstdint>
 #include <iosfwd>
@@ -11,66 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "VynScript/ClassOperationInterface.h"
 #include "base/CollectedStr.h"
-
-class CProgramArgParser;
 
 namespace IOsmira {
 
-class ArgumentList;
 class AWorkerControl;
-
-/// One argument description of a class operation: an option of the
-/// argument parser (kinds 0 flag, 1 text, 3 integer, 4 real, 5 a value of the
-/// target object's own type).
-struct ArgumentDescription {
-  ACollectedStr shortName;
-  ACollectedStr longName;
-  ACollectedStr description;
-  int32_t kind = 0;
-  ACollectedStr valueName;
-};
-
-/// A class operation as the console lists and runs it.
-struct ClassOperationInfo {
-  ACollectedStr name;
-  int32_t enabled = 1;
-  std::vector<ArgumentDescription> arguments;
-};
-
-/// The class-operation table of an object's class.
-class IClassOperations {
- public:
-  virtual ~IClassOperations() = default;
-  /// Entry index, 0 to GetCount() - 1.
-  virtual const ClassOperationInfo& GetEntry(int32_t index) const = 0;
-  virtual int32_t GetCount() const = 0;
-  /// The first entry of that name, or null.
-  const ClassOperationInfo* Find(const std::string& name) const;
-};
-
-/// A script object as requests, controls and commands carry it.
-class IIVynObject {
- public:
-  virtual ~IIVynObject() = default;
-  /// The dotted name from "Main" (or the global root) down.
-  virtual std::string GetCompleteName() const = 0;
-  /// True for an operation, or a reference to one.
-  virtual bool IsOperation() const = 0;
-  /// A reference's target; null for every other object.
-  virtual IIVynObject* GetReferenceTarget() const { return nullptr; }
-  /// The object of that complete name below this root; null when none.
-  virtual IIVynObject* FindObject(const std::string& completeName) const = 0;
-  /// The object's class operations (with the ones that do not apply to it disabled).
-  virtual const IClassOperations* GetClassOperations() const = 0;
-  /// Runs the class operation; folder: the folder relative file arguments
-  /// refer to, or null. May throw user messages and AWorkerControlException.
-  virtual void DoClassOperation(const std::string& name, const ArgumentList* arguments, const char* folder) = 0;
-  /// Turns the options parsed from the argument text into an argument list;
-  /// reports a failed conversion as a user message.
-  virtual std::unique_ptr<ArgumentList> ParseClassOperationArguments(const CProgramArgParser& parser,
-                                                                     const std::string& text);
-};
 
 /// The nine system paths, in the order the application takes them.
 struct SystemPaths {

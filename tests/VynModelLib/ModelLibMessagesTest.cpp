@@ -3,10 +3,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "VynModelLib/ModelLibMessages.h"
+#include "VynModelLib/ModelLibStartup.h"
+#include "VynScript/ClassLibraries.h"
 #include "VynScript/MemberAttributes.h"
 #include "VynScript/VynFolder.h"
+#include "VynScript/VynValueBasic.h"
 #include "math/ErrVal.h"
 
 #include "tests/support/MessageTestSupport.h"
@@ -162,6 +166,38 @@ TEST_F(ModelLibMessagesTest, SurfaceAndOOSolTexts) {
             "points.");
   EXPECT_EQ(Short(AErrorInDesignStudy_DesVarBoundsNotUserDefined(&study, "Min", 5)),
             "'Study'  :  Design variable bounds must be specified :  Min");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelLibMessagesTest, WrongNumberOfDriverCoordShowsBothShapes) {
+  static constexpr int32_t kThree[] = {3, -2};
+  static constexpr int32_t kTwo[] = {2, -2};
+  auto* reference = new VynFloat(&study, ACollectedStr("Ref"), Attributes(), kThree);
+  auto* offending = new VynFloat(&study, ACollectedStr("Pos"), Attributes(), kTwo);
+  EXPECT_EQ(Short(AErrorMechSystem_WrongNumberOfDriverCoord(offending, reference, "too few")),
+            "'Ref'  :  Incorrect number of elements in kinematic constraint specification :  too few\n"
+            "  Current specification is 'VynFloat[2]', required is 'VynFloat[3]'. See object :  'Study.Pos' :  ");
+  // Without data on either side both types are empty.
+  EXPECT_EQ(Short(AErrorMechSystem_WrongNumberOfDriverCoord(muscle, muscle, "x")),
+            "'M1'  :  Incorrect number of elements in kinematic constraint specification :  x\n"
+            "  Current specification is '', required is ''. See object :  'Study.M1' :  ");
+}
+
+// The library's entry in the class registry runs the registration that the
+// model library's start-up installed: every class, in table order.
+TEST(ModelLibStartup, LibraryRegistersTheModelLibMessages) {
+  InstallModelLibStartup();
+  static ALibInitVynModelLib library;  // entered into the process-wide registry, so it must outlive it
+  library.RegisterMessages();
+  std::vector<MessageClass*> viaLibrary;
+  for (ALibraryInit::Callback callback : library.GetCallbacks()) viaLibrary.push_back(callback());
+  std::vector<MessageClass*> direct;
+  RegisterModelLibMessageClasses([&](MessageClass* (*callback)()) { direct.push_back(callback()); });
+  EXPECT_EQ(viaLibrary.size(), 35u);
+  EXPECT_EQ(viaLibrary, direct);
 }
 
 }  // namespace

@@ -9,6 +9,21 @@
 #include "VynScript/ClassTable.h"
 #include "VynScript/CoreClassStartup.h"
 #include "VynScript/PlaceholderClasses.h"
+// The classes whose code left the placeholder list: the type-map test needs
+// every class complete.
+#include "VynScript/ScriptMessageObject.h"
+#include "VynScript/VynMainFolder.h"
+#include "VynStd/FnAssert.h"
+#include "VynStd/FnCompare.h"
+#include "VynStd/FnIf.h"
+#include "VynStd/FnIntrospection.h"
+#include "VynStd/FnLogical.h"
+#include "VynStd/GlobalRoot.h"
+#include "VynStd/OpGeneral.h"
+#include "VynStd/OperationBase.h"
+#include "VynStd/OperationSettings.h"
+#include "VynStd/SystemValues.h"
+#include "VynStd/SystemValuesViews.h"
 #include "base/StrUtil.h"
 #include "tests/VynScript/RegisteredLibraries.h"
 #include "tests/support/TestSupport.h"
@@ -24,7 +39,8 @@ struct Row {
 // Every row of the table with the record its accessor returns.
 std::vector<Row> TableRows() {
   return {
-#define VYN_CLASS(Name, Parent, Kind, Library, Flags, Description) {Name::RuntimeClass(), #Name, VynClassKind::Kind},
+#define VYN_CLASS(Name, Parent, Kind, Library, Flags, Description) \
+  {RuntimeClassOf(VynTypeTag<Name>{}), #Name, VynClassKind::Kind},
 #include "VynScript/CoreClasses.def"
 #undef VYN_CLASS
   };

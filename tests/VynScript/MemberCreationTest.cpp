@@ -7,6 +7,8 @@
 #include "VynScript/MemberCreation.h"
 #include "VynScript/PlaceholderClasses.h"
 #include "VynScript/VynFolder.h"
+#include "VynScript/VynObjectSearchString.h"
+#include "tests/VynScript/FileTestSupport.h"
 #include "tests/VynScript/ObjectModelFakes.h"
 
 namespace {
@@ -117,6 +119,51 @@ TEST(HiddenProperty, EveryOtherObjectIsExplicitlyShown) {
   const HiddenState state = folder.GetHiddenState();
   EXPECT_TRUE(state.set);
   EXPECT_FALSE(state.hidden);
+}
+
+}  // namespace
+
+namespace {
+
+// The switch answers once it holds a value: On hides the folder even when
+// the model defined its members, Off shows it even when it did not.
+class HiddenSwitchTest : public filetest::FileValueTest {};
+
+TEST_F(HiddenSwitchTest, SwitchedOnHidesSwitchedOffShows) {
+  auto* folder = new HideableFolder(&root_);
+  VynSwitchVar* hidden = folder->GetHiddenSwitch();
+  AToken token{261, "Title", &ACollectedStr::Get("doc.vyn"), 4};
+  FakeElement element(&token);
+  VynFolder* declared = Make<VynFolder>(folder, "Title");
+  declared->SetDeclarationScope(nullptr, &element, 0);
+
+  ASSERT_EQ(hidden->SetElementFromText("On", 0, 4), 1);
+  EXPECT_TRUE(folder->GetHiddenState().set);
+  EXPECT_TRUE(folder->GetHiddenState().hidden);
+  EXPECT_TRUE(folder->IsHidden());
+
+  delete declared;  // nothing defined in the model any more
+  ASSERT_EQ(hidden->SetElementFromText("Off", 0, 4), 1);
+  EXPECT_TRUE(folder->GetHiddenState().set);
+  EXPECT_FALSE(folder->IsHidden());
+}
+
+TEST(ObjectSearchString, DeclaresAsAString) {
+  VynFolder main(nullptr, ACollectedStr("Main"), Attrs());
+  const VynRuntimeClass* record = VynObjectSearchString::RuntimeClass();
+  EXPECT_EQ(record->Kind, VynRuntimeClass::kDeclarable);
+  EXPECT_TRUE(record->IsKindOf(VynString::RuntimeClass()));
+  VynObject* declared = record->CreateDeclared(&main, ACollectedStr("Abscissa"), Attrs());
+  auto* search = dynamic_cast<VynObjectSearchString*>(declared);
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->GetRuntimeClass(), record);
+  VynObject* plain = VynString::RuntimeClass()->CreateDeclared(&main, ACollectedStr("Text"), Attrs());
+  const AData* data = search->GetData();
+  EXPECT_EQ(data->GetTypeCode(), static_cast<const VynValue*>(plain)->GetData()->GetTypeCode());
+  EXPECT_EQ(data->GetDimensions(), static_cast<const VynValue*>(plain)->GetData()->GetDimensions());
+  const int32_t two[] = {2, -2};
+  VynObjectSearchString shaped(&main, ACollectedStr("Patterns"), Attrs(), two);
+  EXPECT_EQ(shaped.GetData()->GetNumberOfElements(), 2);
 }
 
 }  // namespace

@@ -118,10 +118,10 @@ TEST_F(ObjectSpecs, SpecificationsMustMatchTheClassDescription) {
   ARuntimeClassEx description;
   description.expectedMembers.push_back({valueClass, 0, 2, 0});
   description.acceptedOwners.push_back({folderClass, 1});
-  ClassDescription lent(VynDoc::RuntimeClass(), &description);
+  ClassDescription lent(VynComponentDefinition::RuntimeClass(), &description);
 
   VynFolder root(nullptr, ACollectedStr("R"), Attrs());
-  VynDoc* doc = Make<VynDoc>(&root, "Doc");
+  VynComponentDefinition* doc = Make<VynComponentDefinition>(&root, "Doc");
   std::vector<VynObject*> found;
   doc->GetExpectedMembers().Add(valueClass, 0, 2, 0);
   doc->GetAcceptedOwners().Add(folderClass, true);

@@ -13,6 +13,8 @@
 #include "VynScript/PlaceholderClasses.h"
 #include "VynScript/ScriptMessages.h"
 #include "VynScript/VynFolder.h"
+#include "VynScript/VynFunction.h"
+#include "tests/VynScript/Parser/ExpressionTestSupport.h"
 
 #include "tests/support/MessageTestSupport.h"
 
@@ -124,9 +126,9 @@ TEST_F(ScriptMessagesTest, ExpressionTexts) {
   EXPECT_EQ(Short(AError_IllegalTypeConversion(4, &token, nullptr, folder, "rounded")),
             "'Seg'  :  Illegal type conversion  to 'VynFolder' :  rounded");
   EXPECT_EQ(AError_IllegalTypeConversion(4, &token, nullptr, folder, "rounded").GetType(), 4);
-  EXPECT_EQ(Short(AError_IndexOutOfRange(&token, nullptr, 5)), "'Seg'  :  Index [5] out of range for 'ValueType'");
+  EXPECT_EQ(Short(AError_IndexOutOfRange(&token, nullptr, 5)), "'Seg'  :  Index [5] out of range for ''");
   EXPECT_EQ(Short(AError_IllegalOperation(&token, nullptr, nullptr)),
-            "Operator 'Seg'  :  Illegal operation for given argument types  :  'List of 'ValueType''");
+            "Operator 'Seg'  :  Illegal operation for given argument types  :  'List of '''");
   EXPECT_EQ(Short(AError_ArgumentNotEvaluatedYet(&token, 2, model, 5)),
             "'Seg'  :  Expression evaluation failed at moment 'Const' : \n   :  'Model' : argument will not be ready "
             "for evaluation until moment 'TimeVar'");
@@ -137,7 +139,7 @@ TEST_F(ScriptMessagesTest, UnsupportedArgumentsWithEmptyOrNoList) {
   EXPECT_EQ(Short(AError_UnsupportedFunctionArgumentsList(&token, &empty, nullptr)),
             "'Seg'  :  Illegal function argument list 'Seg'().\nSupported function use : \n");
   EXPECT_EQ(Short(AError_UnsupportedFunctionArgumentsList(&token, nullptr, nullptr)),
-            "'Seg'  :  Illegal function argument list 'Seg'('List of 'ValueType'').\nSupported function use : \n");
+            "'Seg'  :  Illegal function argument list 'Seg'('List of ''').\nSupported function use : \n");
 }
 
 TEST_F(ScriptMessagesTest, EnumerationMessagesNameStateAndClass) {
@@ -239,6 +241,50 @@ TEST_F(ScriptMessagesTest, TypeRestrictedPointerPrototypeShowsOneClassAndMore) {
   EXPECT_EQ(os.str(),
             "ERROR(OBJ8) :   'ObjectName'  :  Type restricted object-pointer has been linked with object 'ObjectName' "
             "of unacceptable class 'ClassName'\n  Allowed classes are: 'ClassName', ...\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A call node: its own token, and the scope of the declaration it stands in.
+class CallNode : public AExpression3Gen {
+ public:
+  CallNode(const AExpressionScope* scope, const AToken* token) : AExpression3Gen(nullptr, scope, token) {}
+  void Print(std::ostream&) const override {}
+  int32_t GetEvaluationMoment(AEvalReason&, int32_t) override { return 2; }
+  void Evaluate(int32_t, bool, bool) override {}
+  void LookUpDependencies(VynValue*) override {}
+  void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}
+};
+
+TEST_F(ScriptMessagesTest, FunctionMessagesReadTheCallAndTheSignatures) {
+  auto* f = new VynFunction(&main, ACollectedStr::Get("f"), BuiltInFunctionAttributes());
+  f->SetRuntimeClass(VynFunction::RuntimeClass());
+  VynMonoFunction* two = AddSignature<VynMonoFunction>(f, "Two");
+  CreateFloatMember(two->GetArgList(), ACollectedStr::Get("x"), ArgumentAttributes());
+  CreateIntMember(two->GetArgList(), ACollectedStr::Get("n"), ArgumentAttributes());
+  AddSignature<VynMonoFunction>(f, "None");
+
+  // The assertion names the declaration the call stands in and is located
+  // at the call.
+  AToken nameToken{261, "r", &ACollectedStr::Get("main.vyn"), 4};
+  AToken callToken{261, "f", &ACollectedStr::Get("main.vyn"), 5};
+  exprtest::FakeScope scope{"r", &nameToken};
+  CallNode call(&scope, &callToken);
+  EXPECT_EQ(Reported(AErrorInFunction_AssertWarningMsg(f, &call, nullptr, "low")),
+            "WARNING(0) :   main.vyn(5)  :   r : 'f' triggered : low\n");
+  CallNode unscoped(nullptr, &callToken);
+  EXPECT_EQ(Reported(AErrorInFunction_AssertWarningMsg(f, &unscoped, nullptr, nullptr)),
+            "WARNING(0) :   main.vyn(5)  :    : 'f' triggered\n");
+
+  // Every signature, with its declared arguments.
+  const ADataList arguments;
+  EXPECT_EQ(Short(AError_UnsupportedFunctionArgumentsList(&callToken, &arguments, f)),
+            "'f'  :  Illegal function argument list 'f'().\nSupported function use : \n"
+            "        f ( VynFloat[Undefined] x, VynInt[Undefined] n )\n        f (  )\n");
+  EXPECT_EQ(Short(AErrorInObject_IntegerValueOutOfRange(two, 1, 0, true, true, 9, false, false)),
+            "'f'  :  Numerical value of argument 'n' of function 'f'('x','n') is out of range :  [0..9]");
 }
 
 }  // namespace

@@ -225,6 +225,76 @@ TEST_F(VynValueTest, CountingWalkVisitsEachValueOnce) {
   EXPECT_TRUE(chain.empty());
 }
 
+// A lattice of depth levels with two values each, every value reading both
+// values of the next level: 2^depth paths lead from the top to the bottom.
+// The bottom values read nothing, or the top left value to close a cycle.
+TEST_F(VynValueTest, CircularWalkOfALatticeWalksEachValueOnce) {
+  constexpr int kDepth = 40;
+  std::vector<VynFloat*> values;
+  for (int i = 0; i < 2 * kDepth; ++i)
+    values.push_back(MakeScalar(&main, ("v" + std::to_string(i)).c_str(), M::Const));
+  std::vector<SumExpr*> walked;
+  for (int level = 0; level < kDepth; ++level)
+    for (int side = 0; side < 2; ++side) {
+      std::vector<VynValue*> next;
+      if (level + 1 < kDepth) next = {values[2 * level + 2], values[2 * level + 3]};
+      walked.push_back(Define<SumExpr>(values[2 * level + side], next));
+    }
+  std::vector<VynValue*> chain;
+  {
+    ACircularWalk walk;
+    main.CheckCircularExpression(chain, false, false);  // 2^40 paths: only ends when memoised
+  }
+  for (const SumExpr* expression : walked) EXPECT_EQ(expression->circularChecks, 1);
+  EXPECT_TRUE(chain.empty());
+
+  // A new walk walks again; without an open walk each top-level call is one.
+  values[0]->CheckCircularExpression(chain, false, false);
+  EXPECT_EQ(walked.back()->circularChecks, 2);
+  values[1]->CheckCircularExpression(chain, false, false);
+  EXPECT_EQ(walked.back()->circularChecks, 3);
+}
+
+TEST_F(VynValueTest, CircularWalkFindsACycleBelowALatticeWithTheSameText) {
+  constexpr int kDepth = 40;
+  std::vector<VynFloat*> values;
+  for (int i = 0; i < 2 * kDepth; ++i)
+    values.push_back(MakeScalar(&main, ("v" + std::to_string(i)).c_str(), M::Const));
+  for (int level = 0; level < kDepth; ++level)
+    for (int side = 0; side < 2; ++side) {
+      std::vector<VynValue*> next{values[0]};  // the bottom closes the cycle
+      if (level + 1 < kDepth) next = {values[2 * level + 2], values[2 * level + 3]};
+      Define<SumExpr>(values[2 * level + side], next);
+    }
+  main.DoLoad_LookUpDependencies();
+  std::string path;
+  for (int level = 0; level < kDepth; ++level) path += "'Main.v" + std::to_string(2 * level) + "'\n";
+  const std::string expected =
+      "ERROR(SCR.PRS7) :     :   'v0'  :  Circular dependency in expression\nCircular dependency list : \n" + path +
+      "'Main.v0'\n";
+  std::vector<VynValue*> chain;
+  ACircularWalk walk;
+  EXPECT_EQ(ThrownHeader([&] { main.CheckCircularExpression(chain, false, false); }), expected);
+  // The values left on the way by the failed walk are not taken as being on a
+  // later chain: the same walk meets the same cycle, not a false one.
+  chain.clear();
+  EXPECT_EQ(ThrownHeader([&] { values[0]->CheckCircularExpression(chain, false, false); }), expected);
+}
+
+TEST_F(VynValueTest, CircularWalkSeesValuesTheCallerPutOnTheChain) {
+  VynFloat* a = MakeScalar(&main, "a", M::Const);
+  VynFloat* b = MakeScalar(&main, "b", M::Const);
+  VynFloat* c = MakeScalar(&main, "c", M::Const);
+  Define<SumExpr>(b, std::vector<VynValue*>{c});
+  Define<SumExpr>(c, std::vector<VynValue*>{a});
+  std::vector<VynValue*> chain;
+  ACircularWalk walk;
+  b->CheckCircularExpression(chain, false, false);  // b and c finish: no cycle without a
+  chain.push_back(a);                                // a's own walk is the caller's
+  EXPECT_EQ(ThrownHeader([&] { b->CheckCircularExpression(chain, false, false); }).substr(0, 34),
+            "ERROR(SCR.PRS7) :     :   'a'  :  ");
+}
+
 // ---- Evaluation ----
 
 TEST_F(VynValueTest, EvaluationRunsInDependencyOrderAndOncePerSweep) {

@@ -12,13 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "VynScript/ClassLibraries.h"
-#include "VynScript/CoreClassStartup.h"
-#include "VynScript/LibraryRegistry.h"
-#include "base/InitRegistration.h"
 #include "base/UsrMsg.h"
 #include "console/Worker.h"
 #include "tests/console/FakeScriptApp.h"
+#include "tests/support/ConsoleStartup.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -37,26 +34,12 @@ std::vector<std::string> FindCases() {
   return cases;
 }
 
-// What the console application does at start-up: the message classes know
-// their groups, and messages print as plain text.
-void StartLikeTheConsole() {
-  static const bool started = [] {
-    BuildCoreClassRecords();
-    CreateClassLibraries();
-    CallInitRegistrations(InitRegistrationList());
-    ALibraryRegistry::Instance().RegisterAll();
-    AUsrIO::SetMessageOutputMode(0);
-    return true;
-  }();
-  (void)started;
-}
-
 class CommandScript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CommandScript, MatchesTranscript) {
   const fs::path base = fs::path(OSMIRA_CONSOLE_TEST_DIR) / "cases" / GetParam();
   const fs::path input = fs::path(base).replace_extension(".in");
-  StartLikeTheConsole();
+  osmira::test::StartLikeTheConsole();
   const bool interactive = fs::exists(input);
   std::FILE* in = std::fopen(interactive ? input.c_str() : "/dev/null", "r");
   ASSERT_NE(in, nullptr);

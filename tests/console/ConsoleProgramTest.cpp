@@ -4,7 +4,7 @@
 //
 // Transcripts mask what changes from run to run: the test's temporary folder
 // shows as <tmp>, the fixture folder as <fixtures>, the copyright year as
-// <year>, and carriage returns are dropped.
+// <year>, a load's elapsed time as <seconds>, and carriage returns are dropped.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -78,6 +78,11 @@ std::string Mask(std::string text, const std::string& tmp) {
     text.replace(at + copyright.size(), 4, "<year>");
   }
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  const std::string elapsed = "Elapsed Time : ";
+  for (size_t at = text.find(elapsed); at != std::string::npos; at = text.find(elapsed, at + 1)) {
+    const size_t end = text.find('\n', at);
+    text.replace(at + elapsed.size(), end - at - elapsed.size(), "<seconds>");
+  }
   return text;
 }
 
@@ -100,7 +105,9 @@ const ProgramCase kCases[] = {
     {"TwoMacros", {"-ni", "-m", "<fixtures>/clean.vynmcr", "-m", "<fixtures>/errors.vynmcr"}, "", 0},
     {"DefinitionsHaveNoEffect", {"-def", "A=1", "-p", "P=/x", "-ni", "-m", "<fixtures>/clean.vynmcr"}, "", 0},
     {"DebugModeOne", {"-deb", "1", "-ni", "-m", "<fixtures>/clean.vynmcr"}, "", 0},
-    {"LoadWithoutLoader", {"-ni", "-m", "<fixtures>/load.vynmcr"}, "", 1},
+    {"LoadMissingModel", {"-ni", "-m", "<fixtures>/load.vynmcr"}, "", 1},
+    {"LoadModel", {"-ni", "-m", "<fixtures>/loadmodel.vynmcr"}, "", 0},
+    {"Operations", {"-ni", "-m", "<fixtures>/operations.vynmcr"}, "", 1},
     {"PromptAfterMacro", {"-m", "<fixtures>/clean.vynmcr"}, "help step\nexit\nhelp\n", 0},
     {"LastLineWithoutLineEnd", {}, "help reset\nhelp exit", 0},
     {"PromptError", {}, "Load\n", 1},
@@ -184,6 +191,48 @@ TEST(ProgramTerminal, PromptAndCtrlC) {
   close(master);
   ASSERT_TRUE(WIFEXITED(status)) << seen;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Ctrl+C during a run stops the operation at its next step with
+// "terminated"; the program stays at the prompt and runs the next command.
+TEST(ProgramTerminal, CtrlCStopsARunningOperation) {
+  osmira::test::TempDir tmp;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(kFixtures.c_str()) != 0) _exit(127);
+    setenv("HOME", tmp.Path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (tmp.Path() + "/data").c_str(), 1);
+    execl(OSMIRA_CONSOLE_EXE, "osmiracon", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  ASSERT_TRUE(ReadUntil(master, "\n>", seen)) << seen;
+  const std::string commands = "load \"model/operations.vyn\"\noperation Main.Slow\nrun\n";
+  ASSERT_EQ(write(master, commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
+  ASSERT_TRUE(ReadUntil(master, "Operation Shell Execute (Operation: Main.Slow.Wait)", seen)) << seen;
+  const char ctrlC = 3;
+  ASSERT_EQ(write(master, &ctrlC, 1), 1);
+  ASSERT_TRUE(ReadUntil(master, "terminated", seen)) << seen;
+  ASSERT_TRUE(ReadUntil(master, "Operation terminated by user.", seen)) << seen;
+  EXPECT_EQ(seen.find("Main.Slow.After"), std::string::npos) << seen;
+  ASSERT_TRUE(ReadUntil(master, "\n>", seen)) << seen;
+  const std::string next = "print Main.Angle\nexit\n";
+  ASSERT_EQ(write(master, next.data(), next.size()), static_cast<ssize_t>(next.size()));
+  EXPECT_TRUE(ReadUntil(master, "Main.Angle = 10.0;", seen)) << seen;
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 200 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) {
+    pollfd p{master, POLLIN, 0};
+    char buffer[1024];
+    if (poll(&p, 1, 100) > 0 && read(master, buffer, sizeof buffer) <= 0) continue;
+  }
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(master);
 }
 
 }  // namespace

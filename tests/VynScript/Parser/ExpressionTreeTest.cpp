@@ -135,19 +135,19 @@ TEST_F(ExpressionTree, VectorsPromoteAndStack) {
     AExpression3Gen* vector;
     int type;
     const char* shape;
-    const char* elements;  // null: refused
+    const char* elements;  // null: refused, the shape field then holds the types listed
   };
   const Case cases[] = {
       {Vec({Int(1), Float(2.5, "2.5")}), kAFloatDataCode, "[2]", "1.0 2.5"},
       {Vec({Int(1), Int(2)}), kAIntDataCode, "[2]", "1 2"},
       {Vec({Vec({Int(1), Int(2)}), Vec({Int(3), Int(4)})}), kAIntDataCode, "[2][2]", "1 2 3 4"},
-      {Vec({Int(1), Str("s")}), 0, nullptr, nullptr},
-      {Vec({Vec({Int(1), Int(2)}), Vec({Int(3)})}), 0, nullptr, nullptr},
+      {Vec({Int(1), Str("s")}), 0, "'VynInt','VynString'", nullptr},
+      {Vec({Vec({Int(1), Int(2)}), Vec({Int(3)})}), 0, "'VynInt[2]','VynInt[1]'", nullptr},
   };
   for (const Case& c : cases) {
     const std::string thrown = ThrownText([&] { c.vector->Evaluate(2, true, false); });
     if (!c.elements) {
-      EXPECT_EQ(thrown, "Operator '{'  :  Illegal operation for given argument types  :  'ValueType','ValueType'");
+      EXPECT_EQ(thrown, std::string("Operator '{'  :  Illegal operation for given argument types  :  ") + c.shape);
       continue;
     }
     ASSERT_EQ(thrown, "");
@@ -219,7 +219,7 @@ TEST_F(ExpressionTree, AssignmentConvertsIntoTheValue) {
   AExpressionEqual3Gen* toInt = Assign(n, Float(1.5, "1.5"));
   toInt->LinkIds(false);
   EXPECT_EQ(ThrownText([&] { toInt->Evaluate(2, true, false); }),
-            "Operator 'target'  :  Illegal operation for given argument types  :  'ValueType' 'target' 'ValueType'");
+            "Operator 'target'  :  Illegal operation for given argument types  :  'VynInt' 'target' 'VynFloat'");
   AExpressionEqual3Gen* wrongShape = Assign(n, Vec({Int(1), Int(2)}));
   wrongShape->LinkIds(false);
   EXPECT_NE(ThrownText([&] { wrongShape->Evaluate(2, true, false); }), "");

@@ -28,9 +28,21 @@ namespace {
 
 const char* const kOperatorTexts[] = {"+", "-", "*", "/", "^", "["};
 
-std::string IllegalText(const char* op, bool binary = true) {
-  std::string text = std::string("Operator '") + op + "'  :  Illegal operation for given argument types  :  'ValueType'";
-  if (binary) text += std::string(" '") + op + "' 'ValueType'";
+// The refusal of an operator, naming the operand types with their shapes
+// ("VynInt[2]"); a unary operator has no right type.
+std::string IllegalText(const char* op, const std::string& left, const char* right = nullptr) {
+  std::string text = std::string("Operator '") + op + "'  :  Illegal operation for given argument types  :  '" + left + "'";
+  if (right) text += std::string(" '") + op + "' '" + right + "'";
+  return text;
+}
+
+// The type names of the data type codes, in code order.
+const char* const kTypeNames[] = {"VynFloat", "VynInt", "VynEnum", "VynString", "VynFile", "VynObjectPtr"};
+
+// The shape text of an extent list: "[2][3]".
+std::string Dims(const std::vector<int32_t>& extents) {
+  std::string text;
+  for (int32_t e : extents) text += "[" + std::to_string(e) + "]";
   return text;
 }
 
@@ -99,7 +111,8 @@ TEST_F(OperatorKernels, BinaryTableCoversEveryTypePair) {
         const int expected = ExpectedResultType(op, left, right);
         const std::string thrown = Run(op, *l, *r);
         if (expected < 0) {
-          EXPECT_EQ(thrown, IllegalText(kOperatorTexts[op]));
+          EXPECT_EQ(thrown, IllegalText(kOperatorTexts[op], kTypeNames[left] + std::string(op == kOpIndex ? "[2]" : ""),
+                                        kTypeNames[right]));
         } else {
           EXPECT_EQ(thrown, "");
           ASSERT_NE(node->GetResult(), nullptr);
@@ -157,7 +170,7 @@ TEST_F(OperatorKernels, BroadcastingAndShapeMatching) {
     std::unique_ptr<AData> left;
     std::unique_ptr<AData> right;
     const char* shape;
-    const char* elements;  // null: refused
+    const char* elements;  // null: refused, the shape field then holds the operand types
   };
   const std::vector<int32_t> scalar;
   Case cases[] = {
@@ -167,16 +180,19 @@ TEST_F(OperatorKernels, BroadcastingAndShapeMatching) {
        "3.5 4.5 5.5"},
       {kOpSubtract, MakeData<AFloatData>({{2, 2}}, {"1", "2", "3", "4"}), MakeData<AIntData>({{2, 2}}, {"4", "3", "2", "1"}),
        "[2][2]", "-3.0 -1.0 1.0 3.0"},
-      {kOpAdd, MakeData<AIntData>({{2}}), MakeData<AIntData>({{3}}), nullptr, nullptr},
-      {kOpAdd, MakeData<AIntData>({{1, 2}}), MakeData<AIntData>({{2}}), nullptr, nullptr},
+      {kOpAdd, MakeData<AIntData>({{2}}), MakeData<AIntData>({{3}}), "VynInt[2]|VynInt[3]", nullptr},
+      {kOpAdd, MakeData<AIntData>({{1, 2}}), MakeData<AIntData>({{2}}), "VynInt[1][2]|VynInt[2]", nullptr},
       {kOpAdd, MakeData<AStringData>(scalar, {"a"}), MakeData<AStringData>({{2}}, {"x", "y"}), "[2]", "ax ay"},
       {kOpAdd, MakeData<AStringData>({{2}}, {"x", "y"}), MakeData<AStringData>({{2}}, {"1", "2"}), "[2]", "x1 y2"},
-      {kOpSubtract, MakeData<AStringData>(scalar, {"a"}), MakeData<AStringData>(scalar, {"b"}), nullptr, nullptr},
+      {kOpSubtract, MakeData<AStringData>(scalar, {"a"}), MakeData<AStringData>(scalar, {"b"}), "VynString|VynString",
+       nullptr},
   };
   for (Case& c : cases) {
     const std::string thrown = Run(c.op, *c.left, *c.right);
     if (!c.elements) {
-      EXPECT_EQ(thrown, IllegalText(kOperatorTexts[c.op]));
+      const std::string types = c.shape;
+      const size_t bar = types.find('|');
+      EXPECT_EQ(thrown, IllegalText(kOperatorTexts[c.op], types.substr(0, bar), types.substr(bar + 1).c_str()));
       continue;
     }
     ASSERT_EQ(thrown, "");
@@ -215,16 +231,16 @@ TEST_F(OperatorKernels, IntOverflowIsAUserError) {
   auto small = MakeData<AIntData>(scalar, {"-2147483648"});
   auto one = MakeData<AIntData>(scalar, {"1"});
   auto wide = MakeData<AIntData>(scalar, {"65536"});
-  EXPECT_EQ(Run(kOpAdd, *big, *one), IllegalText("+"));
-  EXPECT_EQ(Run(kOpSubtract, *small, *one), IllegalText("-"));
-  EXPECT_EQ(Run(kOpMultiply, *wide, *wide), IllegalText("*"));
-  EXPECT_EQ(RunUnary(kOpNegate, *small), IllegalText("-", false));
+  EXPECT_EQ(Run(kOpAdd, *big, *one), IllegalText("+", "VynInt", "VynInt"));
+  EXPECT_EQ(Run(kOpSubtract, *small, *one), IllegalText("-", "VynInt", "VynInt"));
+  EXPECT_EQ(Run(kOpMultiply, *wide, *wide), IllegalText("*", "VynInt", "VynInt"));
+  EXPECT_EQ(RunUnary(kOpNegate, *small), IllegalText("-", "VynInt"));
   // Division is floating point, so INT_MIN / -1 is an ordinary quotient.
   ASSERT_EQ(Run(kOpDivide, *small, *MakeData<AIntData>(scalar, {"-1"})), "");
   EXPECT_EQ(ElementsText(Result()), "2.1474836e+09");
   auto row = MakeData<AIntData>({{2}}, {"65536", "65536"});
   auto column = MakeData<AIntData>({{2, 1}}, {"32768", "32768"});
-  EXPECT_EQ(Run(kOpMultiply, *row, *column), IllegalText("*"));
+  EXPECT_EQ(Run(kOpMultiply, *row, *column), IllegalText("*", "VynInt[2]", "VynInt[2][1]"));
 }
 
 TEST_F(OperatorKernels, MatrixProductShapes) {
@@ -243,7 +259,7 @@ TEST_F(OperatorKernels, MatrixProductShapes) {
     auto r = MakeData<AFloatData>(c.right);
     const std::string thrown = Run(kOpMultiply, *l, *r);
     if (!c.shape) {
-      EXPECT_EQ(thrown, IllegalText("*"));
+      EXPECT_EQ(thrown, IllegalText("*", "VynInt" + Dims(c.left), ("VynFloat" + Dims(c.right)).c_str()));
       continue;
     }
     ASSERT_EQ(thrown, "");
@@ -310,12 +326,12 @@ TEST_F(OperatorKernels, Indexing) {
   EXPECT_EQ(ShapeText(Result()), "[4]");
   EXPECT_EQ(ElementsText(Result()), "4 5 6 7");
   // Out of range names the declaration, not the bracket.
-  EXPECT_EQ(Run(kOpIndex, *vector, *MakeData<AIntData>(scalar, {"-1"})), "'x'  :  Index [-1] out of range for 'ValueType'");
-  EXPECT_EQ(Run(kOpIndex, *vector, *MakeData<AIntData>(scalar, {"3"})), "'x'  :  Index [3] out of range for 'ValueType'");
+  EXPECT_EQ(Run(kOpIndex, *vector, *MakeData<AIntData>(scalar, {"-1"})), "'x'  :  Index [-1] out of range for 'VynFloat[3]'");
+  EXPECT_EQ(Run(kOpIndex, *vector, *MakeData<AIntData>(scalar, {"3"})), "'x'  :  Index [3] out of range for 'VynFloat[3]'");
   EXPECT_EQ(Run(kOpIndex, *MakeData<AIntData>(scalar, {"4"}), *MakeData<AIntData>(scalar, {"0"})),
-            "'x'  :  Index [0] out of range for 'ValueType'");
-  EXPECT_EQ(Run(kOpIndex, *vector, *MakeData<AFloatData>(scalar, {"1.0"})), IllegalText("["));
-  EXPECT_EQ(Run(kOpIndex, *vector, *MakeData<AIntData>({{1}}, {"1"})), IllegalText("["));
+            "'x'  :  Index [0] out of range for 'VynInt'");
+  EXPECT_EQ(Run(kOpIndex, *vector, *MakeData<AFloatData>(scalar, {"1.0"})), IllegalText("[", "VynFloat[3]", "VynFloat"));
+  EXPECT_EQ(Run(kOpIndex, *vector, *MakeData<AIntData>({{1}}, {"1"})), IllegalText("[", "VynFloat[3]", "VynInt[1]"));
   auto strings = MakeData<AStringData>({{2}}, {"a", "b"});
   ASSERT_EQ(Run(kOpIndex, *strings, *MakeData<AIntData>(scalar, {"1"})), "");
   EXPECT_EQ(ElementsText(Result()), "b");
@@ -342,7 +358,7 @@ TEST_F(OperatorKernels, NegationAndTranspose) {
     auto operand = MakeData<AIntData>(c.shape, {"1", "2", "3", "4", "5", "6"});
     const std::string thrown = RunUnary(kOpTranspose, *operand);
     if (!c.result) {
-      EXPECT_EQ(thrown, IllegalText("'", false));
+      EXPECT_EQ(thrown, IllegalText("'", "VynInt" + Dims(c.shape)));
       continue;
     }
     ASSERT_EQ(thrown, "");
@@ -350,8 +366,8 @@ TEST_F(OperatorKernels, NegationAndTranspose) {
     EXPECT_EQ(ElementsText(Result()), c.elements);
   }
   for (int type : {kAEnumDataCode, kAStringDataCode, kAFileDataCode, kAObjectPtrDataCode}) {
-    EXPECT_EQ(RunUnary(kOpNegate, *SampleOf(type, false)), IllegalText("-", false));
-    EXPECT_EQ(RunUnary(kOpTranspose, *SampleOf(type, true)), IllegalText("'", false));
+    EXPECT_EQ(RunUnary(kOpNegate, *SampleOf(type, false)), IllegalText("-", kTypeNames[type]));
+    EXPECT_EQ(RunUnary(kOpTranspose, *SampleOf(type, true)), IllegalText("'", kTypeNames[type] + std::string("[2]")));
   }
 }
 

@@ -1,0 +1,78 @@
+// The writer of modified-values files.
+#include "VynScript/ModifiedValues.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "VynScript/FileMessages.h"
+#include "VynScript/ObjectDump.h"
+#include "VynScript/ObjectNames.h"
+#include "VynScript/ValueIterator.h"
+#include "VynScript/ScriptTreeRoots.h"
+#include "VynScript/VynFolder.h"
+#include "VynScript/VynMainFolder.h"
+#include "VynScript/VynValue.h"
+#include "base/LogSystem.h"
+#include "base/StrUtil.h"
+
+namespace {
+
+AValueFileQuery& DefaultQuery() {
+  static AValueFileQuery query;
+  return query;
+}
+
+// The folder part of the name, after a root name "\\" and "/" both separate.
+void CreateFolderOf(const std::string& name) {
+  std::string path = name;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder);
+}
+
+}  // namespace
+
+void SetDefaultValueFileQuery(AValueFileQuery query) { DefaultQuery() = std::move(query); }
+
+std::string GetDefaultValueFileName() {
+  if (DefaultQuery()) return DefaultQuery()();
+  auto* main = dynamic_cast<VynMainFolder*>(GetModelRoot());
+  const char* name = main ? main->GetValueInitFileName() : nullptr;
+  return name ? name : "";
+}
+
+size_t CountModifiedValues(VynObject& object) {
+  size_t count = 0;
+  for (VynValue* value : ValuesOf{&object})
+    if (value->IsModified()) ++count;
+  return count;
+}
+
+void SaveModifiedValues(VynObject& object, const char* fileName) {
+  std::string name = fileName ? fileName : "";
+  if (name.empty()) name = GetDefaultValueFileName();
+  if (name.empty()) return;
+  Log(LogChan::SYSTEM.Info, "Saving modified values to '%s'\n", name.c_str());
+  CreateFolderOf(name);
+  std::ofstream file(name, std::ios::out | std::ios::trunc);
+  if (!file) {
+    AErrorInFile(name.c_str(), "File could not be opened for writing", 0, true).Report(__FILE__, __LINE__);
+    return;
+  }
+  const AObjectPrintOptions options = AObjectPrintOptions::ModifiedValuesPreset();
+  for (VynValue* value : ValuesOf{&object}) {
+    if (!value->IsModified()) continue;
+    std::ostringstream text;
+    value->PrintValue(text, 0, options, 1);
+    file << StrUtil::Format("%s = %s;\n", GetCompleteName(value).c_str(), text.str().c_str());
+  }
+}
+
+void SaveModifiedValuesOnClose(VynFolder& modelRoot) {
+  if (CountModifiedValues(modelRoot) == 0) return;
+  if (GetDefaultValueFileName().empty()) return;
+  LogLine(LogChan::SYSTEM.Info, "\nSaving modified values...");
+  SaveModifiedValues(modelRoot, nullptr);
+}

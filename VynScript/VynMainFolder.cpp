@@ -1,0 +1,135 @@
+#include "VynScript/VynMainFolder.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "VynScript/ClassRecordImpl.h"
+#include "VynScript/LoadHooks.h"
+#include "VynScript/Parser/FrontEndMessages.h"
+#include "VynScript/Parser/VynScriptParser.h"
+#include "VynScript/VynValue.h"
+#include "base/LogSystem.h"
+
+VYN_IMPLEMENT_RUNTIME_CLASS(VynMainFolder)
+
+// There is one model root per process, embedded in the script application;
+// the class's factory makes none.
+VynObject* VynMainFolder::CreateInstance(VynFolder*, ACollectedStr, AMemberAttributes) { return nullptr; }
+
+namespace {
+
+AModifiedValuesFile*& ValuesFileSlot() {
+  static AModifiedValuesFile* file = nullptr;
+  return file;
+}
+
+// The load timer: accumulated milliseconds and the last reading.
+struct LoadTimer {
+  int64_t accumulated = 0;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+};
+
+LoadTimer& Timer() {
+  static LoadTimer timer;
+  return timer;
+}
+
+}  // namespace
+
+void ResetLoadTimer() {
+  Timer().accumulated = 0;
+  Timer().last = std::chrono::steady_clock::now();
+}
+
+void GetLoadElapsedTime() {
+  const auto now = std::chrono::steady_clock::now();
+  Timer().accumulated += std::chrono::duration_cast<std::chrono::milliseconds>(now - Timer().last).count();
+  Timer().last = now;
+  Log(LogChan::SYSTEM.Info, "Elapsed Time : %f\n", static_cast<double>(Timer().accumulated) / 1000.0);
+}
+
+VynMainFolder::VynMainFolder()
+    : VynParent(nullptr, ACollectedStr("Main"),
+                AMemberAttributes(AMemberAttributes::Obligatory, AMemberAttributes::Const, AMemberAttributes::Normal)) {
+  SetRuntimeClass(RuntimeClass());
+}
+
+VynMainFolder::~VynMainFolder() {
+  // Members go before the parser whose tokens they point at; the folder's
+  // own destructor would delete them only after this body.
+  DeleteMembers();
+  parser_.reset();
+}
+
+void VynMainFolder::DeleteMembers() {
+  // Each member leaves the list as it is destroyed.
+  while (!GetMembers().empty()) {
+    VynObject* first = GetMembers().front();
+    delete first;
+  }
+}
+
+int VynMainFolder::CreateParser(const std::string& fileName, int32_t report) {
+  parser_.reset();
+  auto parser = std::make_unique<AVynScriptParser>();
+  if (parser->OpenMainFile(fileName) != 1) {
+    if (report != 0) AErrorScanner_FileWasNotFound(fileName.c_str(), nullptr, std::nullopt).Report(__FILE__, __LINE__);
+    return 0;
+  }
+  parser_ = std::move(parser);
+  return 1;
+}
+
+const char* VynMainFolder::GetMainFileName() const { return GetMembers().empty() ? "" : mainFileName_.c_str(); }
+
+VynObject* VynMainFolder::FindGlobalObject(const ACollectedStr& name) const {
+  const ACollectedStr& master = name.Master();
+  if (!globalRoot_ || master.Tag() != kCollectedStrTagGlobalRootMember || master.Index() < 0) return nullptr;
+  const std::vector<VynObject*>& members = globalRoot_->GetMembers();
+  if (static_cast<size_t>(master.Index()) >= members.size())
+    throw std::out_of_range("global object index beyond the global root's members");
+  return members[static_cast<size_t>(master.Index())];
+}
+
+const char* VynMainFolder::GetValueInitFileName() { return nullptr; }
+
+void VynMainFolder::ClearPathFolder() {
+  if (!globalRoot_) return;
+  VynObject* path = globalRoot_->FindMemberByName(ACollectedStr("Path"));
+  if (!path || !path->IsFolder()) return;
+  auto* folder = static_cast<VynFolder*>(path);
+  folder->MarkChanged();
+  folder->ClearMembers();
+}
+
+void VynMainFolder::CollectObjectsOfTree(VynObject* root, std::vector<VynObject*>& out) {
+  std::vector<VynObject*> stack{root};
+  while (!stack.empty()) {
+    VynObject* object = stack.back();
+    stack.pop_back();
+    out.push_back(object);
+    if (object->IsFolder()) {
+      const std::vector<VynObject*>& members = static_cast<VynFolder*>(object)->GetMembers();
+      stack.insert(stack.end(), members.begin(), members.end());
+    }
+  }
+}
+
+void VynMainFolder::CollectValuesOfTree(VynObject* root, std::vector<VynValue*>& out) {
+  std::vector<VynObject*> objects;
+  CollectObjectsOfTree(root, objects);
+  for (VynObject* object : objects)
+    if (object->IsValue()) out.push_back(static_cast<VynValue*>(object));
+}
+
+bool VynMainFolder::HasModifiedValues() {
+  std::vector<VynValue*> values;
+  CollectValuesOfTree(this, values);
+  for (const VynValue* value : values)
+    if (value->IsModified()) return true;
+  return false;
+}
+
+void VynMainFolder::SetModifiedValuesFile(AModifiedValuesFile* file) { ValuesFileSlot() = file; }
+
+AModifiedValuesFile* VynMainFolder::GetModifiedValuesFile() { return ValuesFileSlot(); }

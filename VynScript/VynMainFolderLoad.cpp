@@ -1,0 +1,258 @@
+// The load pipeline of the model root and the close of a loaded model.
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "VynScript/ConfigFolder.h"
+#include "VynScript/FolderLoadSteps.h"
+#include "VynScript/LoadHooks.h"
+#include "VynScript/Parser/DeclarationRecord.h"
+#include "VynScript/Parser/DottedName.h"
+#include "VynScript/Parser/NameScope.h"
+#include "VynScript/Parser/VynScriptParser.h"
+#include "VynScript/VynMainFolder.h"
+#include "VynScript/VynScriptApp.h"
+#include "VynScript/VynValue.h"
+#include "base/LogSystem.h"
+#include "base/UsrMsg.h"
+
+namespace {
+
+// One line on "SYSTEM" at INFO; texts that end a line themselves get no
+// second line end.
+void WriteLine(const std::string& text) {
+  if (!text.empty() && text.back() == '\n')
+    Log(LogChan::SYSTEM.Info, "%s", text.c_str());
+  else
+    LogLine(LogChan::SYSTEM.Info, text);
+}
+
+[[noreturn]] void ThrowLoadError(const std::string& text) {
+  AUsrIO::AStdUsrMsg message(5);
+  message.UpdShortText().AddText(text);
+  message.Report(__FILE__, __LINE__);
+  throw std::logic_error(text);  // Report throws type 5; never reached
+}
+
+// Clears the loading flag however the load ends.
+class LoadingFlag {
+ public:
+  LoadingFlag(std::atomic<int32_t>& flag, std::thread::id& thread) : flag_(flag) {
+    thread = std::this_thread::get_id();
+    flag_ = 1;
+  }
+  ~LoadingFlag() { flag_ = 0; }
+  LoadingFlag(const LoadingFlag&) = delete;
+  LoadingFlag& operator=(const LoadingFlag&) = delete;
+
+ private:
+  std::atomic<int32_t>& flag_;
+};
+
+}  // namespace
+
+void VynMainFolder::BeginLoadStep(ALoadProgress* progress, const char* label, const char*) {
+  if (progress) progress->BeginStep(label);
+}
+
+void VynMainFolder::EndLoadStep(ALoadProgress* progress, int32_t code) {
+  if (progress) progress->EndStep(code);
+}
+
+void VynMainFolder::DoLoad(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments) {
+  ResetLoadTimer();
+  // A second load while one runs would delete the model under the first.
+  if (loading_.load())
+    ThrowLoadError("The model '" + mainFile + "' cannot be loaded while another model is being loaded");
+  CloseModel(progress, 0);
+  LoadingFlag flag(loading_, loadingThread_);
+  RunLoad(progress, mainFile, loadArguments);
+}
+
+void VynMainFolder::RunLoad(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments) {
+  VynScriptApp* app = GetVynScriptApp();
+  globalRoot_ = app ? app->GetGlobalRoot() : nullptr;
+  CreateParser(mainFile, 1);
+  mainFileName_ = mainFile;
+  Log(LogChan::SYSTEM.Info, "Loading  %s  :  \"%s\"\n", "Main", mainFileName_.c_str());
+  ScanParseConstruct(progress, loadArguments);
+  LinkAndCheck(progress);
+  EvaluateModel(progress);
+  ConfigureOutput(progress);
+  OfferValuesFile(progress);
+  WriteLine("Loaded successfully.");
+  GetLoadElapsedTime();
+}
+
+void VynMainFolder::ScanParseConstruct(ALoadProgress* progress, const std::string& loadArguments) {
+  VynScriptApp* app = GetVynScriptApp();
+  std::vector<ALoadDefinition> definitions;
+  if (app) definitions = app->BuildLoadArguments(loadArguments, mainFileName_);
+
+  WriteLine("Scanning...");
+  BeginLoadStep(progress, "Scanning", "pParser->DoScann(pParametersString)");
+  if (parser_->DoScann(definitions) != 0) ThrowLoadError("Preprocessing of '" + mainFileName_ + "' failed");
+  EndLoadStep(progress, 16);
+  loadState_ = kScanned;
+  ResolvePythonHomes();
+
+  WriteLine("Passing...");
+  BeginLoadStep(progress, "Parsing", "pParser->DoParse()");
+  VynParse::AScopeStore& scopes = parser_->UpdScopes();
+  scopes.SetModelRoot(this);
+  scopes.SetGlobalLookup([this](const ACollectedStr& name) -> VynObject* {
+    if (VynObject* found = FindGlobalObject(name)) return found;
+    return globalRoot_ ? globalRoot_->FindMemberByName(name) : nullptr;
+  });
+  ObjectNamePath::SetMainRoot(this);
+  if (parser_->Parse() != 0) ThrowLoadError("Parsing of '" + mainFileName_ + "' failed");
+  VynParse::AGlobalNameScope* root = parser_->GetRootScope();
+  EndLoadStep(progress, 0);
+
+  WriteLine("Constructing model tree...");
+  BeginLoadStep(progress, "Constructing model tree", "pRootScope->DoLoad_ConstructTree()");
+  if (root) root->DoLoad_ConstructTree();
+  loadState_ = kConstructed;
+  EndLoadStep(progress, 0);
+
+  BeginLoadStep(progress, "Validating model tree", "DoLoad_ConstructTreeCheck()");
+  if (root) VynParse::DoLoad_ConstructTreeCheck(root->GetRecord());
+  EndLoadStep(progress, 0);
+}
+
+void VynMainFolder::LinkAndCheck(ALoadProgress* progress) {
+  VynFolder* global = globalRoot_;
+  WriteLine("Linking identifiers...");
+  BeginLoadStep(progress, "Linking identifiers", "DoLoad_LinkIds()");
+  if (global) global->DoLoad_LinkIds(false);
+  DoLoad_LinkIds(false);
+  EndLoadStep(progress, 0);
+
+  BeginLoadStep(progress, "Validating references", "DoLoad_CircularReferenceCheck()");
+  DoLoad_CircularReferenceCheck();
+  EndLoadStep(progress, 0);
+
+  BeginLoadStep(progress, "Looking up dependencies", "DoLoad_LookUpDependencies()");
+  // One walk over both trees: a value walked once is not walked again.
+  ACircularWalk walk;
+  for (VynFolder* tree : {global, static_cast<VynFolder*>(this)}) {
+    if (!tree) continue;
+    tree->DoLoad_LookUpDependencies();
+    tree->CheckCircularDependencies();
+  }
+  EndLoadStep(progress, 0);
+
+  if (global) ReportDeprecatedRecursive(*global);
+  ReportDeprecatedRecursive(*this);
+  BeginEvaluationMoment(AMemberAttributes::Const);
+  if (global) global->CheckInitialisation();
+  CheckInitialisation();
+
+  BeginLoadStep(progress, "Updating", "UpdateValidEvaluationMoment()");
+  UpdateValidEvaluationMoment();
+  if (global) global->UpdateValidEvaluationMoment();
+  EndLoadStep(progress, 0);
+}
+
+void VynMainFolder::EvaluateModel(ALoadProgress* progress) {
+  WriteLine("Evaluating constants...");
+  BeginLoadStep(progress, "Evaluating constants", "DoLoad_EvaluateExpressions(Const)");
+  DoLoad_EvaluateExpressions(AMemberAttributes::Const);
+  EndLoadStep(progress, 0);
+
+  WriteLine("Configuring model...");
+  BeginLoadStep(progress, "Configuring model (1/3)", "ConfigureSystemFolder()");
+  if (auto* global = dynamic_cast<VynSystemFolder*>(globalRoot_)) global->ConfigureSystemFolder();
+  ConfigureSystemFolder();
+  VynConfigFolder::ConfigureAll(this);
+  EndLoadStep(progress, 0);
+  BeginLoadStep(progress, "Configuring model (2/3)", "DoLoad_SetupDependencyArray()");
+  DoLoad_SetupDependencyArray();
+  EndLoadStep(progress, 0);
+  BeginLoadStep(progress, "Configuring model (3/3)", "DoLoad_EvaluateExpressions(ConfigVar)");
+  DoLoad_EvaluateExpressions(AMemberAttributes::ConfigVar);
+  EndLoadStep(progress, 0);
+
+  WriteLine("Evaluating model...");
+  constexpr int32_t kFirst = AMemberAttributes::DesignVar;
+  constexpr int32_t kLast = AMemberAttributes::RuntimeVar;
+  for (int32_t moment = kFirst; moment <= kLast; ++moment) {
+    const std::string label = "Evaluating variables (" + std::to_string(moment - kFirst + 1) + "/" +
+                              std::to_string(kLast - kFirst + 1) + ")";
+    BeginLoadStep(progress, label.c_str(), "DoLoad_EvaluateExpressions(moment)");
+    DoLoad_EvaluateExpressions(moment);
+    EndLoadStep(progress, 0);
+  }
+}
+
+void VynMainFolder::ConfigureOutput(ALoadProgress* progress) {
+  BeginLoadStep(progress, "Configuring output", "DoLoadPostProcess()");
+  std::vector<VynValue*> values;
+  CollectValuesOfTree(this, values);
+  const VynRuntimeClass* floatClass = VynFloat::RuntimeClass();
+  for (VynValue* value : values)
+    if (value->IsKindOf(floatClass)) value->SetOutputMark(0);
+  ValidateTree();
+  EndLoadStep(progress, 15);
+  loadState_ = kLoaded;
+  ResetExpressionHandler();
+}
+
+void VynMainFolder::OfferValuesFile(ALoadProgress* progress) {
+  AModifiedValuesFile* file = GetModifiedValuesFile();
+  if (!file || !file->OfferLoad(*this)) return;
+  BeginLoadStep(progress, "", "LoadValuesFile()");
+  file->Load(*this);
+  UpdateExpressions();
+  EndLoadStep(progress, 5);
+}
+
+void VynMainFolder::DoLoad_EvaluateExpressions(int32_t moment) {
+  BeginEvaluationMoment(moment);
+  BeginEvaluateExpressions(*this, moment);
+  EvaluateExpressionsOfTree(this, moment, true);
+  EndEvaluateExpressions(*this, moment);
+  if (!globalRoot_) return;
+  BeginEvaluateExpressions(*globalRoot_, moment);
+  EvaluateExpressionsOfTree(globalRoot_, moment, true);
+  EndEvaluateExpressions(*globalRoot_, moment);
+}
+
+void VynMainFolder::BeginEvaluationMoment(int32_t moment) {
+  VynConfigFolder::ClearMomentFlags();
+  VynParent::BeginEvaluationMoment(moment);
+}
+
+void VynMainFolder::CloseModel(ALoadProgress*, int32_t) {
+  if (loading_.load()) {
+    // Waiting for a load on this very thread would never end.
+    if (loadingThread_ == std::this_thread::get_id())
+      ThrowLoadError("The model cannot be closed while it is being loaded");
+    while (loading_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const bool hasModel = !GetMembers().empty();
+  if (hasModel) {
+    WriteLine("\nClosing model...");
+    if (loadState_ == kLoaded) {
+      WriteLine("\nSaving modified values...");
+      // Only a model holding set or loaded values writes the file: writing
+      // one without any would empty the user's file.
+      AModifiedValuesFile* file = GetModifiedValuesFile();
+      if (file && HasModifiedValues()) file->Save(*this);
+    }
+    WriteLine("\nDeleting loaded model...");
+  }
+  ClearConfigurationTable();
+  if (parser_) {
+    loadState_ = kNothingLoaded;
+    parser_->ResetIncludeTree();
+  }
+  ClearPathFolder();
+  if (hasModel) {
+    DeleteMembers();
+    WriteLine("\n...Model deleted.\n");
+  }
+  SetDeclarationScope(nullptr, nullptr, 0);
+}

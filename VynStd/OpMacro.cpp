@@ -1,0 +1,56 @@
+// The macro operation: its file and text lines become one macro level.
+#include <string>
+
+#include "VynScript/ClassRecordImpl.h"
+#include "VynScript/FileValue.h"
+#include "VynScript/MemberCreation.h"
+#include "VynScript/Parser/AToken.h"
+#include "VynStd/OpGeneral.h"
+#include "console/OsmiraApp.h"
+
+VYN_IMPLEMENT_CLASS(VynOperationMacro)
+
+namespace {
+
+// The file name and line of the member's definition, for messages about
+// the commands it gives.
+void DefinitionPlace(const VynObject* member, std::string& file, int32_t& line) {
+  const AToken* token = member->GetDefinitionToken();
+  file = token ? token->GetFileName().CStr() : "";
+  line = token ? token->GetLine() : 0;
+}
+
+}  // namespace
+
+VynOperationMacro::VynOperationMacro(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
+    : VynOperation(owner, name, std::move(attributes)) {
+  fileName_ = NewFileVarMember({this, "FileName", AMemberAttributes::Optional, AMemberAttributes::DesignVar});
+  macroStr_ = new VynStringArray(this, ACollectedStr("MacroStr"),
+                                 MakeMemberAttributes({this, "MacroStr", AMemberAttributes::Optional,
+                                                       AMemberAttributes::DesignVar}));
+  macroStr_->SetRuntimeClass(VynStringArray::RuntimeClass());
+}
+
+void VynOperationMacro::Execute(Control* control) {
+  BeginOperation(control, GetName().CStr());
+  IOsmira::I2OsmiraApp* app = IOsmira::GetOsmiraApp();
+  if (app) {
+    std::string file;
+    int32_t line = 0;
+    if (fileName_->IsDefinedInModel()) {
+      DefinitionPlace(fileName_, file, line);
+      const std::string path = fileName_->GetData()->GetFileName(0).CStr();
+      app->AddMacroSource("runmacro \"" + path + "\"\n", file, line);
+    }
+    DefinitionPlace(macroStr_, file, line);
+    const AStringData* lines = macroStr_->GetData();
+    for (int i = 0; i < lines->GetNumberOfElements(); ++i) {
+      const char* text = nullptr;
+      lines->GetString(text, i);
+      app->AddMacroSource(text ? text : "", file, line);
+    }
+    app->RunMacroSources(GetInterface());
+    app->UnwindControlsTo(control);
+  }
+  EndOperation(control, nullptr);
+}

@@ -1,0 +1,132 @@
+// The replay operation and the copy of one recorded step back into the model.
+#include <chrono>
+#include <iostream>
+#include <string>
+
+#include "VynScript/ClassRecordImpl.h"
+#include "VynScript/MemberCreation.h"
+#include "VynScript/MessageParts.h"
+#include "VynScript/ObjectMessages.h"
+#include "VynStd/OpGeneral.h"
+#include "VynStd/OpReplayMessages.h"
+#include "VynStd/OperationSettings.h"
+#include "base/StrUtil.h"
+#include "console/WorkerControl.h"
+
+VYN_IMPLEMENT_CLASS(VynOperationReplay)
+
+AErrorInOperationReplay::AErrorInOperationReplay(const VynObject* operation, int32_t step)
+    : AStdUsrMsg(5, MakeOwnerOrigin(operation)) {
+  UpdShortText().AddText("Replaying data failed in time step " + std::to_string(step) + ". Data is not ready.");
+  UpdDetailText().AddText(
+      "This error arise when the Replaying operations fail to copy data from the output data back to the model.\n"
+      "The reason can be that an operation calculating the output has not been run prior to replay, "
+      "or that loaded data in incomplete.");
+}
+OSMIRA_MESSAGE_CLASS_DEFINE(AErrorInOperationReplay, nullptr, -1);
+
+namespace {
+
+// The one step of one output, checked against the target's size and the
+// recorded steps; false (reported) on a mismatch.
+bool CopyRecordedStep(VynOperation* operation, const AOutputFloatRecord& record, VynValue* target, int32_t step) {
+  const int32_t n = record.GetElementsPerStep();
+  AData* data = target->GetData();
+  double* elements = data ? data->GetDoubleData() : nullptr;
+  const bool fits = elements && n >= 0 && data->GetNumberOfElements() >= n;
+  const bool inRange = step >= 0 && step < record.GetRecordedStepCount() && record.GetRecordedData();
+  if (fits && inRange) {
+    const double* recorded = record.GetRecordedData() + static_cast<int64_t>(step) * n;
+    for (int32_t i = 0; i < n; ++i) elements[i] = recorded[i];
+    return true;
+  }
+  const std::string text =
+      !fits ? StrUtil::Format("Recorded output of %d elements per step does not fit the %d elements of '%s'", n,
+                              data ? data->GetNumberOfElements() : 0, target->GetName().CStr())
+            : StrUtil::Format("Time step %d is outside the %d recorded steps of the output of '%s'", step,
+                              record.GetRecordedStepCount(), target->GetName().CStr());
+  VynErrorInObject_IncompleteCppCodedError(operation, text.c_str(), 4).Report(__FILE__, __LINE__);
+  return false;
+}
+
+}  // namespace
+
+bool LoadTimeStepFromOutput(VynOperation* operation, VynFolder* folder, int32_t step) {
+  VynObject* refreshed = nullptr;
+  bool firstOutput = true;
+  for (VynObject* member : folder->GetMembers()) {
+    if (const auto* record = dynamic_cast<const AOutputFloatRecord*>(member)) {
+      VynValue* target = record->GetRecordTarget();
+      if (!target) return false;
+      if (!CopyRecordedStep(operation, *record, target, step)) return false;
+      if (firstOutput && target->GetOwner() && target->GetOwner()->IsKindOf(Vyn3DObject::RuntimeClass()))
+        refreshed = target->GetOwner();
+      firstOutput = false;
+    } else if (auto* sub = dynamic_cast<VynFolder*>(member)) {
+      LoadTimeStepFromOutput(operation, sub, step);
+    }
+  }
+  // The 3-D objects' refresh from loaded values belongs to the scene classes;
+  // until they exist there is nothing to rebuild.
+  (void)refreshed;
+  return true;
+}
+
+VynOperationReplay::VynOperationReplay(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
+    : VynOperation(owner, name, std::move(attributes)) {
+  postProcessing_ =
+      NewSwitchVarMember({this, "PostProcessingOnOff", AMemberAttributes::Optional, AMemberAttributes::DesignVar});
+  SetStateDefault(postProcessing_, FindGlobalState("Off"));
+  GetAcceptedOwners().Add(VynTimeStudy::RuntimeClass(), true);
+}
+
+AReplayStudy* VynOperationReplay::GetStudy() const { return dynamic_cast<AReplayStudy*>(GetOwner()); }
+
+bool VynOperationReplay::HasOutputData() {
+  AReplayStudy* study = GetStudy();
+  return study && study->GetOutputFolder() && study->HasCurrentState();
+}
+
+int32_t VynOperationReplay::GetTimeStepCount() {
+  AReplayStudy* study = GetStudy();
+  return study && study->GetOutputFolder() ? study->GetRecordedStepCount() : 0;
+}
+
+bool VynOperationReplay::IsTimeStepReady(int32_t step) {
+  AReplayStudy* study = GetStudy();
+  return study && study->GetOutputFolder() && study->IsStepRecorded(step);
+}
+
+bool VynOperationReplay::LoadTimeStep(int32_t step) {
+  AReplayStudy* study = GetStudy();
+  if (!study || !study->GetOutputFolder() || !IsTimeStepReady(step)) return false;
+  return LoadTimeStepFromOutput(this, study->GetOutputFolder(), step);
+}
+
+void VynOperationReplay::PrintSummary(std::ostream& os) { os << "Total replay time: \n"; }
+
+void VynOperationReplay::Execute(Control* control) {
+  BeginOperation(control, "Replay Operation");
+  const bool post = postProcessing_->IsOn();
+  const int32_t n = GetTimeStepCount();
+  if (control) control->SetSubStepCount(n);
+  const auto start = std::chrono::steady_clock::now();
+  AReplayStudy* study = GetStudy();
+  int32_t failed = n < 1 ? 0 : -1;
+  for (int32_t i = 0; i < n; ++i) {
+    BeginStep(control, nullptr);
+    if (study) study->SetStep(i);
+    const bool ok = IsTimeStepReady(i) && LoadTimeStep(i);
+    if (post && study) study->FinishReplayedStep();
+    EndStep(control, nullptr, true);
+    if (!ok) {
+      failed = i;
+      break;
+    }
+  }
+  if (failed >= 0) AErrorInOperationReplay(this, failed).Report(__FILE__, __LINE__);
+  EndOperation(control, "Replay Operation completed");
+  const double seconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() * 0.001;
+  std::cout << "Elapsed Time :" << seconds << std::endl;
+}

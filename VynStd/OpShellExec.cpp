@@ -1,0 +1,128 @@
+// The shell-execute operation. Programs are started with posix_spawnp and an
+// argument vector, never through a shell, so no text of the model is read as
+// shell syntax; a document is handed to xdg-open, the desktop's "open".
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "VynScript/ClassRecordImpl.h"
+#include "VynScript/FileMessages.h"
+#include "VynScript/FileValue.h"
+#include "VynScript/MemberCreation.h"
+#include "VynScript/Parser/AToken.h"
+#include "VynStd/OpGeneral.h"
+#include "VynStd/OperationSettings.h"
+#include "base/PathUtil.h"
+
+extern char** environ;
+
+VYN_IMPLEMENT_CLASS(VynOperationShellExec)
+
+namespace {
+
+// Splits the argument text at blanks; double quotes group (and are removed),
+// nothing else is special.
+std::vector<std::string> SplitArguments(const std::string& text) {
+  std::vector<std::string> out;
+  std::string current;
+  bool quoted = false;
+  bool any = false;
+  for (const char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (!quoted && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+      if (any) out.push_back(current);
+      current.clear();
+      any = false;
+    } else {
+      current += c;
+      any = true;
+    }
+  }
+  if (any) out.push_back(current);
+  return out;
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Starts the program (or opens the document); 0 and the process id, or the
+// error number.
+int Spawn(const std::string& file, const std::vector<std::string>& arguments, const std::string& folder, pid_t& pid) {
+  std::vector<std::string> words;
+  if (IsExecutableFile(file)) {
+    words.push_back(file);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+  } else {
+    struct stat info {};
+    if (stat(file.c_str(), &info) != 0) return errno ? errno : ENOENT;
+    words = {"xdg-open", file};
+  }
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return error;
+}
+
+}  // namespace
+
+VynOperationShellExec::VynOperationShellExec(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
+    : VynOperation(owner, name, std::move(attributes)) {
+  constexpr int32_t kOptional = AMemberAttributes::Optional;
+  fileName_ = NewFileVarMember({this, "FileName", AMemberAttributes::Obligatory, AMemberAttributes::Const});
+  arguments_ = NewStringVarMember({this, "Arguments", kOptional, AMemberAttributes::DesignVar});
+  workDir_ = NewFileVarMember({this, "WorkDir", kOptional, AMemberAttributes::Const});
+  show_ = NewSwitchVarMember({this, "Show", kOptional, AMemberAttributes::Const});
+  wait_ = NewSwitchVarMember({this, "Wait", kOptional, AMemberAttributes::Const});
+  SetStateDefault(show_, FindGlobalState("On"));
+  SetStateDefault(wait_, FindGlobalState("On"));
+}
+
+void VynOperationShellExec::BeginEvaluationMoment(int32_t moment) {
+  VynOperation::BeginEvaluationMoment(moment);
+  if (moment != AMemberAttributes::Const || workDir_->IsDefinedInModel()) return;
+  const AToken* token = GetDefinitionToken();
+  const std::string root = token ? token->GetRootFileName().CStr() : "";
+  workDir_->SetFileName(root.empty() ? std::string() : PathUtil::ParentPath(root));
+}
+
+void VynOperationShellExec::Execute(Control* control) {
+  BeginOperation(control, "Operation Shell Execute");
+  BeginStep(control, nullptr);
+  const std::string file = fileName_->GetData()->GetFileName(0).CStr();
+  const char* text = nullptr;
+  arguments_->GetData()->GetString(text, 0);
+  const std::string arguments = text ? text : "";
+  const std::string folder = workDir_->GetData()->GetFileName(0).CStr();
+  pid_t pid = 0;
+  // The program writes to the same output: what this process printed so far
+  // must come first.
+  std::cout.flush();
+  std::fflush(stdout);
+  const int error = Spawn(file, SplitArguments(arguments), folder, pid);
+  if (error != 0) {
+    AErrorInFile_ShellExec(fileName_, std::strerror(error), arguments.c_str(), folder.c_str()).Report(__FILE__, __LINE__);
+  } else if (wait_->IsOn()) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  EndStep(control, nullptr, true);
+  EndOperation(control, nullptr);
+}

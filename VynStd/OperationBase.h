@@ -1,0 +1,115 @@
+#pragma once
+/// The operation base: every operation a model declares is a configuration
+/// folder with a "Settings" member and brackets its work with the four
+/// progress operations, which keep the worker's control stack in step with
+/// it, print the dotted step paths on "SYSTEM", run the per-step scene
+/// update and let a user's interrupt stop the run at the next step.
+
+#include <atomic>
+#include <cstdint>
+#include <iosfwd>
+
+#include "VynScript/PlaceholderClasses.h"
+#include "VynScript/SystemFolderPick.h"
+
+class VynOprSetUI;
+
+namespace IOsmira {
+class AWorkerControl;
+}  // namespace IOsmira
+
+class VynOperation : public VynConfigFolder {
+  VYN_RUNTIME_CLASS(VynOperation)
+
+  VynOperation(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool mostDerived = true);
+  ~VynOperation() override;
+
+  using Control = IOsmira::AWorkerControl;
+
+  // ---- Progress protocol ----
+
+  /// Opens the operation on the control stack and prints its head line;
+  /// control becomes the worker's head control. text may be null.
+  void BeginOperation(Control*& control, const char* text);
+  /// Advances the control's step; prints "<path>) text..." when a text is given.
+  void BeginStep(Control* control, const char* text);
+  /// Closes the step: scene update (when asked for and enabled), the
+  /// "<path>) ...text" line, the step-end event.
+  void EndStep(Control* control, const char* text, bool updateScene);
+  /// Closes the operation: closing line, deprecation warning, summary and
+  /// star line of the top operation, the end event; control becomes the
+  /// worker's head control again.
+  void EndOperation(Control*& control, const char* text);
+  /// Settings.Echo is On and the control (if any) echoes.
+  bool IsEchoed(const Control* control) const;
+
+  // ---- What the application and replays use ----
+
+  virtual void PrepareExecute() {}
+  virtual void PrintSummary(std::ostream&) {}
+  virtual bool LoadTimeStep(int32_t) { return false; }
+  virtual bool HasOutputData() { return false; }
+  virtual bool IsTimeStepReady(int32_t) { return false; }
+  virtual int32_t GetTimeStepCount() { return 0; }
+  virtual VynOperation* GetOutputOperation() { return this; }
+  /// The work itself; receives the caller's control.
+  virtual void Execute(Control*) {}
+
+  /// PrepareExecute, then Execute with the worker's head control.
+  void ExecuteWithCurrentControl();
+  /// Records the operation the application selected; answers 1.
+  static int32_t SetTopOperation(VynOperation* operation);
+  static VynOperation* GetTopOperation();
+  /// The operation a control's object stands for (references followed); null when none.
+  static VynOperation* FromControl(const Control* control);
+
+  VynOprSetUI* GetSettings() const { return settings_; }
+  void SetSceneUpdateEnabled(bool on) { sceneUpdate_ = on; }
+
+  /// Asks the running operation to stop at its next step; safe in a signal
+  /// handler. False when no operation runs (the caller then acts as usual).
+  static bool RequestInterrupt();
+  /// True while an operation runs Execute under the progress protocol.
+  static bool IsRunning();
+
+ protected:
+  /// The operation's own float members.
+  VynPick<VynFloat, VynPick_PickPolicy<VynFloat>>* floatPick_;
+
+ private:
+  /// Throws the termination message when an interrupt is pending.
+  void CheckInterrupt(Control* control);
+
+  VynOprSetUI* settings_;
+  bool sceneUpdate_ = true;
+};
+
+/// The application's selection: records the operation the head control
+/// names as the top operation; false when it names none.
+bool SelectOperationOfControl(const IOsmira::AWorkerControl* head);
+/// The application's run: the operation the head control names, with the
+/// worker's head control; 0 when it names none, else 1.
+int32_t RunOperationOfControl(const IOsmira::AWorkerControl* head);
+
+/// What a replay reads of a recorded output float; the output values
+/// implement it.
+class AOutputFloatRecord {
+ public:
+  virtual ~AOutputFloatRecord() = default;
+  /// The model value the output records; null when it has none.
+  virtual VynValue* GetRecordTarget() const = 0;
+  /// Elements recorded per step.
+  virtual int32_t GetElementsPerStep() const = 0;
+  /// Steps the recorded data holds.
+  virtual int32_t GetRecordedStepCount() const = 0;
+  /// The recorded doubles, step after step.
+  virtual const double* GetRecordedData() const = 0;
+};
+
+/// Copies one recorded step of every output float of folder (and its
+/// sub-folders) back into the model. False when an output float has no
+/// target, or its recorded data does not hold the step in full (reported).
+bool LoadTimeStepFromOutput(VynOperation* operation, VynFolder* folder, int32_t step);
+
+/// The per-step scene update the application runs; none by default.
+void SetOperationSceneUpdate(void (*update)());

@@ -1,0 +1,61 @@
+#include "VynStd/OperationSettings.h"
+
+#include "VynScript/ClassRecordImpl.h"
+#include "VynScript/MemberCreation.h"
+#include "VynScript/ScriptTreeRoots.h"
+#include "VynStd/GlobalRoot.h"
+
+VYN_IMPLEMENT_CLASS(VynOprSetUI)
+VYN_IMPLEMENT_CLASS(VynDisplayPriority)
+
+namespace {
+
+constexpr int32_t kOptional = AMemberAttributes::Optional;
+constexpr int32_t kConst = AMemberAttributes::Const;
+
+}  // namespace
+
+VynEnumState* FindGlobalState(const char* name) {
+  const auto* root = dynamic_cast<const VynStdGlobalRoot*>(GetGlobalRoot());
+  if (!root) return nullptr;
+  const ACollectedStr wanted = ACollectedStr::Get(name);
+  for (VynEnumState* state : root->GetEnumStates()) {
+    if (state->GetName() == wanted) return state;
+  }
+  return nullptr;
+}
+
+void SetStateDefault(VynEnum* value, VynEnumState* state) {
+  if (value && state && value->GetData() && state->GetData()) value->GetData()->CopyFrom(*state->GetData());
+}
+
+VynOprSetUI::VynOprSetUI(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
+    : VynOprSet(owner, name, std::move(attributes)) {
+  echo_ = NewSwitchVarMember({this, "Echo", kOptional, kConst});
+  modelSceneUpdate_ = NewSwitchVarMember({this, "ModelSceneUpdate", kOptional, kConst});
+  displayPriority_ = new VynDisplayPriority(this, ACollectedStr("DisplayPriority"),
+                                            MakeMemberAttributes({this, "DisplayPriority", kOptional, kConst}));
+  displayPriority_->SetRuntimeClass(VynDisplayPriority::RuntimeClass());
+  selectOnLoad_ = NewSwitchVarMember({this, "SelectOnLoad", kOptional, kConst});
+  SetStateDefault(echo_, FindGlobalState("On"));
+  SetStateDefault(modelSceneUpdate_, FindGlobalState("On"));
+  SetStateDefault(displayPriority_, FindGlobalState("PriorityNormal"));
+  SetStateDefault(selectOnLoad_, FindGlobalState("Off"));
+}
+
+VynOprSetUI::~VynOprSetUI() = default;
+
+VynDisplayPriority::VynDisplayPriority(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
+    : VynEnumVar(owner, name, std::move(attributes)) {
+  SetStateTable(GetStates());
+}
+
+VynDisplayPriority::~VynDisplayPriority() = default;
+
+VynEnumState* const* VynDisplayPriority::GetStates() const {
+  // Built once, from the global root that exists at the first call.
+  static VynEnumState* const kStates[4] = {FindGlobalState("PriorityLow"), FindGlobalState("PriorityNormal"),
+                                           FindGlobalState("PriorityHigh"), nullptr};
+  // A missing root leaves the list empty rather than holding gaps.
+  return kStates[0] ? kStates : kStates + 3;
+}

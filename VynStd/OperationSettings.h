@@ -1,0 +1,46 @@
+#pragma once
+/// The settings folders of operations: the user-interface settings every
+/// operation has as its member "Settings", and the display-priority
+/// enumeration. The other settings bases (VynOprBase, VynOprData, VynOprSet,
+/// VynOprSetSolver) add nothing and stay table classes.
+
+#include "VynScript/PlaceholderClasses.h"
+
+class VynDisplayPriority;
+
+/// "Echo", "ModelSceneUpdate", "DisplayPriority" and "SelectOnLoad".
+class VynOprSetUI : public VynOprSet {
+  VYN_RUNTIME_CLASS(VynOprSetUI)
+
+  VynOprSetUI(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool mostDerived = true);
+  ~VynOprSetUI() override;
+
+  VynSwitchVar* GetEcho() const { return echo_; }
+  VynSwitchVar* GetModelSceneUpdate() const { return modelSceneUpdate_; }
+  VynDisplayPriority* GetDisplayPriority() const { return displayPriority_; }
+  VynSwitchVar* GetSelectOnLoad() const { return selectOnLoad_; }
+
+ private:
+  VynSwitchVar* echo_;
+  VynSwitchVar* modelSceneUpdate_;
+  VynDisplayPriority* displayPriority_;
+  VynSwitchVar* selectOnLoad_;
+};
+
+/// PriorityLow, PriorityNormal or PriorityHigh of the global root.
+class VynDisplayPriority : public VynEnumVar {
+  VYN_RUNTIME_CLASS(VynDisplayPriority)
+
+  VynDisplayPriority(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool mostDerived = true);
+  ~VynDisplayPriority() override;
+
+  /// The three states of the global root that existed at the first call,
+  /// built once, null-terminated.
+  VynEnumState* const* GetStates() const override;
+};
+
+/// The global root's state of that name; null when there is no standard
+/// global root or it has no such state.
+VynEnumState* FindGlobalState(const char* name);
+/// Copies the state's data into the value (the way defaults are given).
+void SetStateDefault(VynEnum* value, VynEnumState* state);

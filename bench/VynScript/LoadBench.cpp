@@ -1,0 +1,119 @@
+// Loads a generated model of about 20 MB of text in 500 files with 200,000
+// values through the standard script application, and reports the time of
+// each load step and the peak memory of the process.
+//
+// The model is written into a temporary folder by the benchmark itself:
+// main.vyn includes 500 part files; each part declares a folder of 400
+// values, each computed from the one before it, padded with a comment to
+// about 100 bytes a line.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "VynScript/ClassLibraries.h"
+#include "VynScript/CoreClassStartup.h"
+#include "VynScript/LibraryRegistry.h"
+#include "VynScript/LoadHooks.h"
+#include "VynStd/VynStdApp.h"
+#include "base/InitRegistration.h"
+
+namespace {
+
+constexpr int kFiles = 500;
+constexpr int kValuesPerFile = 400;
+
+namespace fs = std::filesystem;
+
+// Writes the model; answers the main file and the bytes written.
+std::string GenerateModel(const fs::path& folder, size_t& bytes) {
+  fs::create_directories(folder);
+  bytes = 0;
+  std::string main = "// Generated load benchmark model.\nMain = {\n";
+  for (int f = 0; f < kFiles; ++f) {
+    const std::string name = "part" + std::to_string(f) + ".vyn";
+    std::string text = "// Part " + std::to_string(f) + " of the generated model.\n";
+    text += "VynFolder P" + std::to_string(f) + " = {\n";
+    text += "  VynVar v0 = " + std::to_string(f) + " * 0.5 + 1; // the first value of the folder, a constant\n";
+    for (int v = 1; v < kValuesPerFile; ++v) {
+      std::string line = "  VynVar v" + std::to_string(v) + " = v" + std::to_string(v - 1) + " * 1.0001 + " +
+                         std::to_string(v % 7) + ".25; // value " + std::to_string(v) + " of part " +
+                         std::to_string(f);
+      line.resize(std::max<size_t>(line.size(), 99), '.');
+      text += line + "\n";
+    }
+    text += "};\n";
+    std::ofstream(folder / name, std::ios::binary) << text;
+    bytes += text.size();
+    main += "  #include \"" + name + "\"\n";
+  }
+  main += "  VynVar Last = P" + std::to_string(kFiles - 1) + ".v" + std::to_string(kValuesPerFile - 1) + ";\n};\n";
+  std::ofstream(folder / "main.vyn", std::ios::binary) << main;
+  bytes += main.size();
+  return (folder / "main.vyn").string();
+}
+
+// Accumulates the time of each labelled step over all loads.
+class StepTimer : public ALoadProgress {
+ public:
+  void BeginStep(const char* label) override {
+    label_ = label;
+    start_ = std::chrono::steady_clock::now();
+  }
+  void EndStep(int32_t) override {
+    seconds[label_] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+  std::map<std::string, double> seconds;
+
+ private:
+  std::string label_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+void PrepareProcess() {
+  static const bool done = [] {
+    BuildCoreClassRecords();
+    CreateClassLibraries();
+    CallInitRegistrations(InitRegistrationList());
+    ALibraryRegistry::Instance().RegisterAll();
+    return true;
+  }();
+  (void)done;
+}
+
+long PeakMemoryKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void BM_LoadGeneratedModel(benchmark::State& state) {
+  PrepareProcess();
+  const fs::path folder = fs::temp_directory_path() / ("osmira_load_bench_" + std::to_string(getpid()));
+  size_t bytes = 0;
+  const std::string mainFile = GenerateModel(folder, bytes);
+  VynStdApp app;
+  StepTimer steps;
+  for (auto _ : state) app.LoadModel(&steps, mainFile, "");
+  state.counters["MB_text"] = static_cast<double>(bytes) / 1e6;
+  state.counters["files"] = kFiles + 1;
+  state.counters["values"] = static_cast<double>(kFiles) * kValuesPerFile + 1;
+  state.counters["peak_MiB"] = static_cast<double>(PeakMemoryKiB()) / 1024.0;
+  for (const auto& [label, seconds] : steps.seconds)
+    state.counters["ms " + label] = 1000.0 * seconds / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+  app.UnloadModel(nullptr);
+  std::error_code error;
+  fs::remove_all(folder, error);
+}
+
+BENCHMARK(BM_LoadGeneratedModel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

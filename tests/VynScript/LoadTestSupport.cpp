@@ -1,0 +1,83 @@
+#include "tests/VynScript/LoadTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "VynScript/ClassLibraries.h"
+#include "VynScript/CoreClassStartup.h"
+#include "VynScript/LibraryRegistry.h"
+#include "VynScript/Parser/AData.h"
+#include "VynScript/VynValue.h"
+#include "base/InitRegistration.h"
+#include "base/TextObject.h"
+
+namespace loadtest {
+
+std::string ModelPath(const std::string& relative) { return std::string(OSMIRA_LOAD_MODELS) + "/" + relative; }
+
+void PrepareProcess() {
+  // The same start-up the console program runs.
+  static const bool done = [] {
+    BuildCoreClassRecords();
+    CreateClassLibraries();
+    CallInitRegistrations(InitRegistrationList());
+    ALibraryRegistry::Instance().RegisterAll();
+    AUsrIO::SetMessageOutputMode(ATex::kModePlain);
+    return true;
+  }();
+  (void)done;
+}
+
+void TestApp::BuildSystemDefinitions(std::string& text, const std::string& mainFile) {
+  WriteSystemDefinitions(text, mainFile, "7.3.0", 7, 3, 0, 1, "Test copyright");
+}
+
+std::string ThrownHeader(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const AUsrIO::AStdUsrMsg& message) {
+    std::ostringstream header;
+    message.WriteHeader(header, ATex::kModePlain, 0);
+    return header.str();
+  }
+  return std::string();
+}
+
+namespace {
+
+const AData* DataAt(VynMainFolder& main, const char* path) {
+  VynObject* object = main.FindObject(path);
+  const VynValue* value = object ? AsVynValue(object) : nullptr;
+  EXPECT_NE(value, nullptr) << path;
+  return value ? value->GetData() : nullptr;
+}
+
+}  // namespace
+
+double NumberAt(VynMainFolder& main, const char* path) {
+  double number = -12345.0;
+  if (const AData* data = DataAt(main, path)) {
+    EXPECT_EQ(data->GetDouble(number, 0), 0) << path;
+  }
+  return number;
+}
+
+std::string TextAt(VynMainFolder& main, const char* path) {
+  const char* text = "";
+  if (const AData* data = DataAt(main, path)) {
+    EXPECT_EQ(data->GetString(text, 0), 0) << path;
+  }
+  return text ? text : "";
+}
+
+std::string CaptureOutput(const std::function<void()>& body) {
+  testing::internal::CaptureStdout();
+  try {
+    body();
+  } catch (...) {
+    (void)testing::internal::GetCapturedStdout();
+    throw;
+  }
+  return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace loadtest

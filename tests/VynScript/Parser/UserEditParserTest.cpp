@@ -1,0 +1,104 @@
+// The parser of values typed by the user, on values of a loaded model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+
+#include "VynScript/Parser/AData.h"
+#include "VynScript/Parser/UserEditParser.h"
+#include "tests/VynScript/DumpFixture.h"
+
+namespace {
+
+class UserEditParser : public dumptest::LoadedModel {
+ protected:
+  void SetUp() override {
+    LoadedModel::SetUp();
+    Load(dumptest::kFixtureModel);
+  }
+  // Reads text into a copy of the value's data (reshaped when extents are
+  // given): the elements as text, or the thrown message's header.
+  std::string Read(const char* path, const std::string& text, std::vector<int32_t> extents = {}) {
+    const VynValue* value = Find<VynValue>(path);
+    data = value->CloneData();
+    if (!extents.empty()) {
+      extents.push_back(-2);
+      data->SetDimensions(extents.data());
+    }
+    AVynScriptUIEditParser_Implementation* parser = CreateUIEditParser();
+    std::string result;
+    try {
+      EXPECT_EQ(ParseUIEditValue(parser, text, value, *data), 0);
+      int counter = 0;
+      data->PrintElements(result, 0, 0, counter, nullptr, true);
+    } catch (const AUsrIO::AStdUsrMsg& message) {
+      std::ostringstream header;
+      message.WriteHeader(header, 0, 0);
+      result = header.str();
+    }
+    DestroyUIEditParser(parser);
+    return result;
+  }
+  std::unique_ptr<AData> data;
+};
+
+TEST_F(UserEditParser, LiteralsArraysAndTheirErrors) {
+  const std::string size = "ERROR(SCR.EXP11) :   " + FileName() +
+                           "(12)  :   '='  :  Incorrectly sized array reinitialization data for 'VynFloat[3]'\n";
+  struct Case {
+    const char* path;
+    std::string text;
+    std::vector<int32_t> extents;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"x", "5", {}, "5.0"},
+      {"F.m", "5", {}, "5"},
+      {"F.m", "-3", {}, "-3"},
+      {"x", "-2.5e1", {}, "-25.0"},
+      {"F.m", "5.5", {}, "ERROR(SCR.EXP2) :   Edit std::string  :   '5.5'  :  Illegal type conversion  to 'VynIntVar'\n"},
+      {"x", "\"text\"", {},
+       "ERROR(SCR.EXP2) :   Edit std::string  :   '\"text\"'  :  Illegal type conversion  to 'VynVar'\n"},
+      {"v", "{1, 2, 3}", {}, "{1.0, 2.0, 3.0}"},
+      {"v", "{1, 2}", {}, size},
+      {"v", "{1, 2, 3, 4}", {}, size},
+      {"v", "{{1, 2}, {3, 4}}", {2, 2}, "{{1.0, 2.0}, {3.0, 4.0}}"},
+      {"x", "{5}", {}, "ERROR(SCR.EXP11) :   " + FileName() +
+                           "(9)  :   '='  :  Incorrectly sized array reinitialization data for 'VynFloat'\n"},
+      {"v", "{}", {}, "ERROR(SCR.SCN6) :   Edit std::string  :   '}' :  Unexpected character.\n"},
+      {"x", "1\n2", {}, "ERROR(SCR.SCN6) :   Edit std::string  :   '\\n (new line)' :  Unexpected character.\n"},
+      {"v", "{1,", {}, "ERROR(SCR.SCN6) :   Edit std::string  :   ',' :  Unexpected character.\n"},
+      {"F.m", "99999999999", {}, "ERROR(SCR.SCN4) :   Edit std::string  :   '99999999999'  :  Value out of range\n"},
+      {"s", "\"say \\\"hi\\\"\\n\"", {}, "\"say \\\"hi\\\"\\n\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Read(c.path, c.text, c.extents), c.expected) << c.path << " <- " << c.text;
+}
+
+TEST_F(UserEditParser, WhatIsReadBeforeAnErrorStaysWritten) {
+  EXPECT_NE(Read("v", "{{1, 2}, {3, 4}, {5, 6}}", {2, 2}).find("Incorrectly sized"), std::string::npos);
+  std::string elements;
+  int counter = 0;
+  data->PrintElements(elements, 0, 0, counter, nullptr, true);
+  EXPECT_EQ(elements, "{{1.0, 2.0}, {3.0, 4.0}}");  // 5 was not written
+}
+
+TEST_F(UserEditParser, MinusZeroIsNegativeZero) {
+  Read("x", "-0.0");
+  double number = 0.0;
+  data->GetDouble(number, 0);
+  EXPECT_TRUE(std::signbit(number));
+}
+
+TEST_F(UserEditParser, AStringArgumentIsTakenAsItIs) {
+  const std::unique_ptr<AData> read = ReadValueTextArgument(*Find<VynValue>("s"), "C:\\new \"quoted\"");
+  ASSERT_NE(read, nullptr);
+  const char* text = nullptr;
+  read->GetString(text, 0);
+  EXPECT_STREQ(text, "C:\\new \"quoted\"");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ReadValueTextArgument(*Find<VynValue>("v"), "{1, 2}"), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Incorrectly sized array"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Built-in functions in fixture models loaded by the load pipeline.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/VynScript/LoadTestSupport.h"
+
+namespace {
+
+using loadtest::CaptureOutput;
+using loadtest::ModelPath;
+using loadtest::NumberAt;
+using loadtest::TextAt;
+using loadtest::ThrownHeader;
+
+class FnLoadedModel : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { loadtest::PrepareProcess(); }
+
+  std::string Load(const std::string& model) {
+    std::string header;
+    output_ = CaptureOutput([&] { header = ThrownHeader([&] { app_.LoadModel(nullptr, ModelPath(model), ""); }); });
+    return header;
+  }
+  VynMainFolder& Main() { return app_.UpdMainFolder(); }
+
+  loadtest::TestApp app_;
+  std::string output_;
+};
+
+TEST_F(FnLoadedModel, FunctionsGiveTheirResults) {
+  ASSERT_EQ(Load("functions.vyn"), "");
+  EXPECT_EQ(NumberAt(Main(), "Picked"), 10.0);
+  EXPECT_EQ(NumberAt(Main(), "Both"), 1.0);
+  EXPECT_EQ(NumberAt(Main(), "Count"), 6.0);
+  EXPECT_EQ(TextAt(Main(), "Where"), "Main.Seg.Mass");
+  EXPECT_EQ(TextAt(Main(), "Nothing"), "<NO NAME AVAILABLE FOR THIS EXPRESSION>");
+  EXPECT_EQ(NumberAt(Main(), "Checked"), 2.5);
+  EXPECT_EQ(output_.find("expect"), std::string::npos) << output_;
+}
+
+TEST_F(FnLoadedModel, AFailedAssertStopsTheLoad) {
+  const std::string header = Load("assert_stops.vyn");
+  EXPECT_NE(header.find("Checked : 'assert' failed : mass must not be zero"), std::string::npos) << header;
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// The operation base and the general operations run through a real worker:
+// echo and scene-update settings, the deprecation warning, the user's
+// interrupt, the copy of recorded steps, the sequence's output operation,
+// set-value checks and the shell-execute start rules.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "VynScript/FileValue.h"
+#include "VynScript/ScriptMessages.h"
+#include "VynStd/OperationSettings.h"
+#include "base/UsrMsg.h"
+#include "console/Worker.h"
+#include "tests/VynStd/OpTestModel.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using namespace optest;
+
+int gSceneUpdates = 0;
+void CountSceneUpdate() { ++gSceneUpdates; }
+
+// An operation of n steps; it can ask for an interrupt in one step and
+// answers a fixed output interface.
+class StepsOperation : public VynOperation {
+ public:
+  StepsOperation(VynFolder* owner, const char* name, int32_t steps)
+      : VynOperation(owner, ACollectedStr(name),
+                     AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const,
+                                       AMemberAttributes::Normal)),
+        steps_(steps) {
+    SetRuntimeClass(VynOperation::RuntimeClass());
+  }
+  void Execute(Control* control) override {
+    BeginOperation(control, "Steps");
+    for (int32_t i = 0; i < steps_; ++i) {
+      BeginStep(control, ("Step " + std::to_string(i)).c_str());
+      if (i == interruptAt) RequestInterrupt();
+      EndStep(control, "done", updateScene);
+    }
+    EndOperation(control, "completed");
+  }
+  bool HasOutputData() override { return output; }
+  int32_t GetTimeStepCount() override { return output ? 4 : 0; }
+  bool IsTimeStepReady(int32_t step) override { return output && step == 0; }
+
+  int32_t interruptAt = -1;
+  bool updateScene = true;
+  bool output = false;
+
+ private:
+  int32_t steps_;
+};
+
+class OperationProtocolTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterScriptMessageClasses([](MessageClass* (*)()) {});
+    AUsrIO::SetMessageOutputMode(0);
+    auto app = std::make_unique<OpScriptApp>(roots_);
+    worker_ = std::make_unique<IOsmira::AWorker>(std::move(app));
+    model_ = dir_.Path() + "/model.vyn";
+    std::ofstream(model_) << "\n";
+    ASSERT_TRUE(worker_->LoadModel(model_, "", nullptr));
+    gSceneUpdates = 0;
+    SetOperationSceneUpdate(CountSceneUpdate);
+  }
+  void TearDown() override {
+    SetOperationSceneUpdate(nullptr);
+    worker_.reset();
+  }
+
+  VynFolder* Main() const { return roots_.main; }
+  // Selects and runs the operation; answers what it printed.
+  std::string Run(VynObject* operation) {
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(worker_->SelectOperationRequest(operation->GetInterface(), nullptr));
+    worker_->RunOperationRequest(nullptr);
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+  }
+  std::string HeadState() const {
+    return worker_->HeadControl() ? IOsmira::ControlStateName(worker_->HeadControl()->GetState()) : "";
+  }
+  template <class T>
+  T* Member(VynFolder* folder, const char* name) {
+    return dynamic_cast<T*>(folder->FindMemberByName(ACollectedStr::Get(name)));
+  }
+
+  GlobalRootScope roots_;
+  osmira::test::TempDir dir_;
+  std::string model_;
+  std::unique_ptr<IOsmira::AWorker> worker_;
+};
+
+constexpr const char* kStar =
+    "\n***************************************************************************************\n";
+
+TEST_F(OperationProtocolTest, NewOperationHasTheDefaultSettings) {
+  auto* op = new StepsOperation(Main(), "Op", 1);
+  VynOprSetUI* settings = op->GetSettings();
+  EXPECT_TRUE(settings->GetEcho()->IsOn());
+  EXPECT_TRUE(settings->GetModelSceneUpdate()->IsOn());
+  EXPECT_FALSE(settings->GetSelectOnLoad()->IsOn());
+  EXPECT_STREQ(settings->GetDisplayPriority()->GetStateName().CStr(), "PriorityNormal");
+  std::string states;
+  settings->GetDisplayPriority()->GetStateListText(states);
+  EXPECT_EQ(states, "PriorityLow, PriorityNormal, PriorityHigh");
+}
+
+TEST_F(OperationProtocolTest, EchoedRunPrintsPathsStarLinesAndUpdatesTheScene) {
+  auto* op = new StepsOperation(Main(), "Op", 2);
+  const std::string out = Run(op);
+  EXPECT_EQ(out, std::string(kStar) + "0) Steps (Operation: Main.Op): \n0) Step 0...\n0) ...done\n1) Step 1...\n" +
+                     "1) ...done\n1) completed\n" + kStar);
+  EXPECT_EQ(gSceneUpdates, 2);
+  EXPECT_EQ(HeadState(), "Finished");
+}
+
+TEST_F(OperationProtocolTest, EchoOffPrintsNothingYetStepsAndUpdates) {
+  auto* op = new StepsOperation(Main(), "Op", 2);
+  SetStateDefault(op->GetSettings()->GetEcho(), FindGlobalState("Off"));
+  EXPECT_EQ(Run(op), "");
+  EXPECT_EQ(gSceneUpdates, 2);
+  EXPECT_EQ(worker_->HeadControl()->GetStepIndex(), 1);
+  EXPECT_EQ(HeadState(), "Finished");
+}
+
+TEST_F(OperationProtocolTest, SceneUpdateNeedsTheRequestAndTheSetting) {
+  auto* op = new StepsOperation(Main(), "Op", 2);
+  op->updateScene = false;
+  Run(op);
+  EXPECT_EQ(gSceneUpdates, 0);
+  op->updateScene = true;
+  SetStateDefault(op->GetSettings()->GetModelSceneUpdate(), FindGlobalState("Off"));
+  Run(op);
+  EXPECT_EQ(gSceneUpdates, 0);
+}
+
+TEST_F(OperationProtocolTest, DeprecatedOperationWarnsAtItsEnd) {
+  auto* op = new StepsOperation(Main(), "Op", 0);
+  op->GetMemberAttributes().SetAppearance(AMemberAttributes::Deprecated, "");
+  const std::string out = Run(op);
+  EXPECT_NE(out.find("Deprecated Object/Member"), std::string::npos) << out;
+  EXPECT_NE(out.find("The executed operation is deprecated/removed."), std::string::npos) << out;
+}
+
+TEST_F(OperationProtocolTest, InterruptStopsAtTheNextStepAndLeavesTheWorkerUsable) {
+  auto* op = new StepsOperation(Main(), "Op", 3);
+  op->interruptAt = 1;
+  const std::string out = Run(op);
+  EXPECT_NE(out.find("1) ...done\n1) terminated\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Operation terminated by user."), std::string::npos) << out;
+  EXPECT_EQ(out.find("2) Step 2"), std::string::npos) << out;
+  EXPECT_EQ(HeadState(), "Incompletely Finished");
+  EXPECT_FALSE(worker_->IsStopRequested());
+  // No operation runs: an interrupt now is left to the caller (the program's exit).
+  EXPECT_FALSE(VynOperation::RequestInterrupt());
+  ASSERT_TRUE(worker_->ResetRequest(nullptr));
+  op->interruptAt = -1;
+  const std::string again = Run(op);
+  EXPECT_NE(again.find("2) completed"), std::string::npos) << again;
+}
+
+TEST_F(OperationProtocolTest, SequenceNestsPathsAndTakesTheLastMemberWithOutput) {
+  auto* seq = MakeOperation<VynOperationSequence>(Main(), "S");
+  auto* first = new StepsOperation(seq, "First", 1);
+  new StepsOperation(seq, "Second", 2);
+  const std::string out = Run(seq);
+  EXPECT_NE(out.find("0.0) Steps (Operation: Main.S.First): \n0.0) Step 0...\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("1.1) Step 1...\n1.1) ...done\n1.1) completed\n"), std::string::npos) << out;
+  // Member operations print no star line of their own.
+  EXPECT_EQ(out.find(kStar), 0u);
+  EXPECT_EQ(out.find(kStar, 1), out.size() - std::string(kStar).size());
+  EXPECT_FALSE(seq->HasOutputData());
+  EXPECT_EQ(seq->GetTimeStepCount(), 0);
+  first->output = true;
+  EXPECT_EQ(seq->GetOutputOperation(), first);
+  EXPECT_EQ(seq->GetTimeStepCount(), 4);
+  EXPECT_TRUE(seq->IsTimeStepReady(0));
+}
+
+TEST_F(OperationProtocolTest, SetValueChecksCountsAndTypes) {
+  auto* set = MakeOperation<VynOperationSetValue>(Main(), "Pairs");
+  auto* a = Member<VynFloat>(Main(), "a");
+  auto* b = Member<VynFloat>(Main(), "b");
+  auto* c = Member<VynFloat>(Main(), "c");
+  PointAt(Member<VynObject>(set, "Source"), {a, b});
+  PointAt(Member<VynObject>(set, "Target"), {b, c, a});
+  std::string out = Run(set);
+  EXPECT_NE(out.find("contains mismatching quantity of members."), std::string::npos) << out;
+  double number = 0;
+  b->GetData()->GetDouble(number, 0);
+  EXPECT_EQ(number, 2.0);
+  // One source fills every target.
+  PointAt(Member<VynObject>(set, "Source"), {a});
+  ASSERT_TRUE(worker_->ResetRequest(nullptr));
+  out = Run(set);
+  for (VynFloat* value : {a, b, c}) {
+    value->GetData()->GetDouble(number, 0);
+    EXPECT_EQ(number, 1.0) << value->GetName().CStr();
+  }
+  EXPECT_EQ(HeadState(), "Finished");
+}
+
+TEST_F(OperationProtocolTest, ShellExecuteNeverFallsBackToABareName) {
+  auto* shell = MakeOperation<VynOperationShellExec>(Main(), "Sh");
+  // "echo" resolves against the model's folder, where there is none; the
+  // program of that name on the search path must not be started instead.
+  auto* file = Member<VynFileVar>(shell, "FileName");
+  file->SetBaseFolder(ACollectedStr::Get(dir_.Path()));
+  file->SetFileName(std::string("echo"));
+  SetStrings(Member<VynObject>(shell, "Arguments"), {"should-not-print"});
+  const std::string out = Run(shell);
+  EXPECT_NE(out.find("Shell-execution failed"), std::string::npos) << out;
+  EXPECT_NE(out.find("No such file or directory"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\nshould-not-print\n"), std::string::npos) << out;
+  EXPECT_EQ(HeadState(), "Finished");
+}
+
+TEST_F(OperationProtocolTest, ShellExecuteRunsInItsWorkingFolderWithoutAShell) {
+  auto* shell = MakeOperation<VynOperationShellExec>(Main(), "Sh");
+  Member<VynFileVar>(shell, "FileName")->SetFileName(std::string("/bin/sh"));
+  // Handed over as words: the quotes group, and nothing is expanded.
+  SetStrings(Member<VynObject>(shell, "Arguments"), {"-c \"pwd; echo $0\" literal;word"});
+  Member<VynFileVar>(shell, "WorkDir")->SetFileName(dir_.Path());
+  const std::string out = Run(shell);
+  EXPECT_NE(out.find(dir_.Path() + "\nliteral;word\n"), std::string::npos) << out;
+}
+
+// An output float that records three elements per step for two steps.
+class FakeOutput : public VynFloat, public AOutputFloatRecord {
+ public:
+  FakeOutput(VynFolder* owner, VynValue* target)
+      : VynFloat(owner, ACollectedStr("out"),
+                 AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal)),
+        target_(target) {}
+  VynValue* GetRecordTarget() const override { return target_; }
+  int32_t GetElementsPerStep() const override { return 3; }
+  int32_t GetRecordedStepCount() const override { return 2; }
+  const double* GetRecordedData() const override { return data_; }
+
+ private:
+  VynValue* target_;
+  double data_[6] = {1, 2, 3, 4, 5, 6};
+};
+
+TEST_F(OperationProtocolTest, LoadTimeStepChecksSizeAndRange) {
+  auto* op = new StepsOperation(Main(), "Op", 0);
+  auto* output = MakeOperation<VynOperationDummy>(Main(), "Output");  // any folder
+  const AMemberAttributes kAttrs(AMemberAttributes::Optional, AMemberAttributes::DesignVar, AMemberAttributes::Normal);
+  static constexpr int32_t kThree[] = {3, -2};
+  static constexpr int32_t kTwo[] = {2, -2};
+  auto* wide = new VynFloat(Main(), ACollectedStr("wide"), kAttrs, kThree);
+  auto* narrow = new VynFloat(Main(), ACollectedStr("narrow"), kAttrs, kTwo);
+  EXPECT_TRUE(LoadTimeStepFromOutput(op, output, 1));  // no output floats: nothing to do
+  new FakeOutput(output, wide);
+  EXPECT_TRUE(LoadTimeStepFromOutput(op, output, 1));
+  double number = 0;
+  wide->GetData()->GetDouble(number, 2);
+  EXPECT_EQ(number, 6.0);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(LoadTimeStepFromOutput(op, output, 2));
+  auto* small = MakeOperation<VynOperationDummy>(Main(), "Small");
+  new FakeOutput(small, narrow);
+  EXPECT_FALSE(LoadTimeStepFromOutput(op, small, 0));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Time step 2 is outside the 2 recorded steps of the output of 'wide'"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Recorded output of 3 elements per step does not fit the 2 elements of 'narrow'"),
+            std::string::npos)
+      << out;
+  narrow->GetData()->GetDouble(number, 1);
+  EXPECT_EQ(number, 0.0);
+  auto* orphan = MakeOperation<VynOperationDummy>(Main(), "Orphan");
+  new FakeOutput(orphan, nullptr);
+  EXPECT_FALSE(LoadTimeStepFromOutput(op, orphan, 0));
+}
+
+}  // namespace

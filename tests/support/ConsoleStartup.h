@@ -1,0 +1,27 @@
+#pragma once
+/// What the console program does at start-up, for tests that run console
+/// commands in process: the message classes know their groups, the class
+/// libraries are registered, and messages print as plain text.
+
+#include "VynScript/ClassLibraries.h"
+#include "VynScript/CoreClassStartup.h"
+#include "VynScript/LibraryRegistry.h"
+#include "base/InitRegistration.h"
+#include "base/UsrMsg.h"
+
+namespace osmira::test {
+
+/// Runs once per process; later calls do nothing.
+inline void StartLikeTheConsole() {
+  static const bool started = [] {
+    BuildCoreClassRecords();
+    CreateClassLibraries();
+    CallInitRegistrations(InitRegistrationList());
+    ALibraryRegistry::Instance().RegisterAll();
+    AUsrIO::SetMessageOutputMode(0);
+    return true;
+  }();
+  (void)started;
+}
+
+}  // namespace osmira::test
