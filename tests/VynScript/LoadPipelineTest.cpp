@@ -148,6 +148,14 @@ const ErrorCase kErrorCases[] = {
     {"errors/references.vyn",
      "ERROR(SCR.PRS22) :   <models>/errors/references.vyn(3)  :   'toB'  :  Circular reference\n"},
     {"errors/division.vyn", "ERROR(SCR.EXP4) :   <models>/errors/division.vyn(3)  :   '/'  :  Division by zero\n"},
+    // An operation that only a time study may own, declared in Main.
+    {"errors/owner_not_accepted.vyn",
+     "ERROR(OBJ4) :   <models>/errors/owner_not_accepted.vyn(2)  :   'Replay'  :  Wrong owner class for "
+     "'VynOperationReplay'.  Accepted owner(s): VynTimeStudy or derived\n"},
+    // A shell-execute operation without its obligatory file name.
+    {"errors/missing_obligatory.vyn",
+     "ERROR(OBJ2) :   <models>/errors/missing_obligatory.vyn(3)  :   'Run.FileName'  :  Obligatory initialization "
+     "of member 'VynFileVar' 'FileName' is missing\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Models, LoadErrors, ::testing::ValuesIn(kErrorCases),
