@@ -29,19 +29,6 @@ std::string CompleteNameOf(const TObjectPtrData& element) {
   return element.object ? GetCompleteName(element.object) : std::string();
 }
 
-// Pairs the arguments, shapes Return and writes Relation(a, b) per pair.
-template <class E1, class E2, class Relation>
-void ComparePairs(const AData& first, const AData& second, VynInt* ret, Relation relation) {
-  const fn::APairing pairing = fn::PairArguments(first, second);
-  AData& out = *ret->GetData();
-  out.SetDimensions(ExtentListOf(*pairing.shape));
-  int32_t* result = ElementsOf<int32_t>(out);
-  const E1* a = ElementsOf<E1>(first);
-  const E2* b = ElementsOf<E2>(second);
-  for (int32_t i = 0; i < pairing.count; ++i)
-    result[i] = relation(a[pairing.First(i)], b[pairing.Second(i)]) ? 1 : 0;
-}
-
 /// One comparison signature: Relation over the elements of A1 and A2.
 template <class Relation, class A1, class A2>
 class VynMonoFunCompare final : public VynMonoFunctionIntOf2<A1, A2> {
@@ -60,7 +47,7 @@ class VynMonoFunCompare final : public VynMonoFunctionIntOf2<A1, A2> {
       else
         CompareObjectPtrDataNotEqual(*arguments[0], *arguments[1], return_);
     } else {
-      ComparePairs<E1, E2>(*arguments[0], *arguments[1], return_,
+      fn::CalcPairs<E1, E2>(*arguments[0], *arguments[1], return_,
                            [](const E1& a, const E2& b) { return Relation()(Key(a), Key(b)); });
     }
     return return_;
@@ -86,13 +73,13 @@ void AddEqualitySignatures(VynFunction* function) {
 }  // namespace
 
 void CompareObjectPtrDataEqual(const AData& first, const AData& second, VynInt* ret) {
-  ComparePairs<TObjectPtrData, TObjectPtrData>(first, second, ret, [](const TObjectPtrData& a, const TObjectPtrData& b) {
+  fn::CalcPairs<TObjectPtrData, TObjectPtrData>(first, second, ret, [](const TObjectPtrData& a, const TObjectPtrData& b) {
     return CompleteNameOf(b) == CompleteNameOf(a);
   });
 }
 
 void CompareObjectPtrDataNotEqual(const AData& first, const AData& second, VynInt* ret) {
-  ComparePairs<TObjectPtrData, TObjectPtrData>(first, second, ret, [](const TObjectPtrData& a, const TObjectPtrData& b) {
+  fn::CalcPairs<TObjectPtrData, TObjectPtrData>(first, second, ret, [](const TObjectPtrData& a, const TObjectPtrData& b) {
     return CompleteNameOf(b) != CompleteNameOf(a);
   });
 }

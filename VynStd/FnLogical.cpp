@@ -36,19 +36,11 @@ class VynMonoFunLogicalPair final : public VynMonoFunctionIntOf2<A1, A2> {
   using Base::Base;
 
   VynValue* Evaluate(VynFunction*, AExpression3Gen*, const ADataList& arguments) override {
-    const fn::APairing pairing = fn::PairArguments(*arguments[0], *arguments[1]);
-    AData& out = *return_->GetData();
-    out.SetDimensions(ExtentListOf(*pairing.shape));
-    int32_t* result = ElementsOf<int32_t>(out);
-    const auto* first = ElementsOf<fn::ElementType<A1>>(*arguments[0]);
-    const auto* second = ElementsOf<fn::ElementType<A2>>(*arguments[1]);
-    for (int32_t i = 0; i < pairing.count; ++i) {
-      const bool a = fn::IsTrue(first[pairing.First(i)]);
-      if (And)
-        result[i] = a && fn::IsTrue(second[pairing.Second(i)]) ? 1 : 0;
-      else
-        result[i] = a || fn::IsTrue(second[pairing.Second(i)]) ? 1 : 0;
-    }
+    using E1 = fn::ElementType<A1>;
+    using E2 = fn::ElementType<A2>;
+    fn::CalcPairs<E1, E2>(*arguments[0], *arguments[1], return_, [](const E1& a, const E2& b) {
+      return And ? fn::IsTrue(a) && fn::IsTrue(b) : fn::IsTrue(a) || fn::IsTrue(b);
+    });
     return return_;
   }
 };

@@ -8,6 +8,7 @@
 #include "VynScript/EnumValue.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/Parser/ObjectData.h"
+#include "VynScript/VynFunctionElementwise.h"
 #include "base/CollectedStr.h"
 
 class VynEnum;
@@ -74,5 +75,18 @@ struct APairing {
 };
 
 APairing PairArguments(const AData& first, const AData& second);
+
+/// Pairs the arguments, shapes ret to the pairing and writes op(a, b) as 1 or
+/// 0 per pair: the element loop of the comparison and logical functions.
+template <class E1, class E2, class Op>
+void CalcPairs(const AData& first, const AData& second, VynInt* ret, Op op) {
+  const APairing pairing = PairArguments(first, second);
+  AData& out = *ret->GetData();
+  out.SetDimensions(ExtentListOf(*pairing.shape));
+  int32_t* result = ElementsOf<int32_t>(out);
+  const E1* a = ElementsOf<E1>(first);
+  const E2* b = ElementsOf<E2>(second);
+  for (int32_t i = 0; i < pairing.count; ++i) result[i] = op(a[pairing.First(i)], b[pairing.Second(i)]) ? 1 : 0;
+}
 
 }  // namespace fn

@@ -13,24 +13,12 @@
 #include "VynScript/Parser/AToken.h"
 #include "VynScript/Parser/ExpressionNodes.h"
 #include "VynScript/VynFolder.h"
+#include "bench/VynScript/BenchScope.h"
 #include "VynScript/VynValueBasic.h"
 
 namespace {
 
-class Scope : public AExpressionScope {
- public:
-  explicit Scope(VynObject* object) : object_(object) {}
-  const AToken* GetToken() const override { return nullptr; }
-  VynObject* GetRecordObject() const override { return object_; }
-  int32_t GetMentionCount() const override { return 0; }
-  const AExpressionScope* GetMention(int32_t) const override { return nullptr; }
-  AExpression3Gen* GetAssignedExpression() const override { return nullptr; }
-  const AExpressionScope* GetParentScope() const override { return nullptr; }
-  const char* GetName() const override { return ""; }
-
- private:
-  VynObject* object_;
-};
+using bench::Scope;
 
 struct Lattice {
   Lattice(int width, int depth) {
