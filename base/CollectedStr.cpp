@@ -1,13 +1,41 @@
 #include "base/CollectedStr.h"
 
+#include <sys/mman.h>
+
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// A big model interns a million names and more. Memory of that size is asked
+// for in whole large pages with a hint to back it by them: the lookups land
+// at random in the slot table, and a small-page miss costs more than the
+// lookup itself.
+constexpr size_t kLargePage = size_t{2} << 20;
+
+struct PagesDeleter {
+  void operator()(std::byte* block) const { std::free(block); }
+};
+using Pages = std::unique_ptr<std::byte[], PagesDeleter>;
+
+// Memory of at least bytes, rounded up to whole large pages once it reaches
+// one; zeroed when asked.
+Pages AllocatePages(size_t bytes, bool zeroed) {
+  const size_t alignment = bytes >= kLargePage ? kLargePage : alignof(std::max_align_t);
+  bytes = (bytes + alignment - 1) / alignment * alignment;
+  void* block = std::aligned_alloc(alignment, bytes);
+  if (!block) throw std::bad_alloc();
+  if (alignment == kLargePage) ::madvise(block, bytes, MADV_HUGEPAGE);
+  if (zeroed) std::memset(block, 0, bytes);
+  return Pages(static_cast<std::byte*>(block));
+}
 
 // One pool entry: the master handle, the text's length and its characters,
 // side by side in one arena block, so a lookup touches one place.
@@ -21,14 +49,34 @@ struct Slot {
   PoolEntry* entry = nullptr;
 };
 
+static_assert(std::is_trivially_copyable_v<Slot>, "an empty slot is all zero bytes");
+
+// A power-of-two array of empty slots.
+class SlotTable {
+ public:
+  explicit SlotTable(size_t size) : pages_(AllocatePages(size * sizeof(Slot), true)), size_(size) {}
+  size_t size() const { return size_; }
+  Slot& operator[](size_t i) { return reinterpret_cast<Slot*>(pages_.get())[i]; }
+  Slot* begin() { return &(*this)[0]; }
+  Slot* end() { return begin() + size_; }
+  void swap(SlotTable& other) {
+    std::swap(pages_, other.pages_);
+    std::swap(size_, other.size_);
+  }
+
+ private:
+  Pages pages_;
+  size_t size_;
+};
+
 // Bump allocator for entries; blocks are never freed or moved.
 class Arena {
  public:
   void* Allocate(size_t size) {
     size = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-    if (size > kBlockSize / 4) return blocks_.emplace_back(new std::byte[size]).get();
+    if (size > kBlockSize / 4) return blocks_.emplace_back(AllocatePages(size, false)).get();
     if (used_ + size > kBlockSize || blocks_.empty()) {
-      current_ = blocks_.emplace_back(new std::byte[kBlockSize]).get();
+      current_ = blocks_.emplace_back(AllocatePages(kBlockSize, false)).get();
       used_ = 0;
     }
     void* p = current_ + used_;
@@ -37,8 +85,8 @@ class Arena {
   }
 
  private:
-  static constexpr size_t kBlockSize = 64 * 1024;
-  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  static constexpr size_t kBlockSize = kLargePage;
+  std::vector<Pages> blocks_;
   std::byte* current_ = nullptr;
   size_t used_ = 0;
 };
@@ -48,7 +96,7 @@ class Arena {
 // Open-addressing table of hash and entry; entries never move, only the slot
 // array grows.
 struct CollectedStrPool {
-  std::vector<Slot> slots = std::vector<Slot>(1024);
+  SlotTable slots{1024};
   size_t count = 0;
   Arena arena;
   std::mutex mutex;
@@ -77,7 +125,7 @@ struct CollectedStrPool {
   }
 
   void Grow() {
-    std::vector<Slot> bigger(slots.size() * 2);
+    SlotTable bigger(slots.size() * 2);
     const size_t mask = bigger.size() - 1;
     for (const Slot& s : slots) {
       if (!s.entry) continue;

@@ -45,7 +45,10 @@ bool AIncludeTree2Gen::PushFile(AScannerInput& input, const std::string& name, s
     root_ = item;
   }
   current_ = item;
-  if (found < 0 && !isVirtual) files_.push_back(name);
+  if (found < 0 && !isVirtual) {
+    fileIndex_.emplace(name, static_cast<int32_t>(files_.size()));
+    files_.push_back(name);
+  }
   input.Set(item->text_, &ACollectedStr::Get(name), 1);
   return true;
 }
@@ -70,9 +73,8 @@ bool AIncludeTree2Gen::PopFile(AScannerInput& input) {
 
 int32_t AIncludeTree2Gen::GetFileIndex(const std::string& name) const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  for (size_t i = 0; i < files_.size(); ++i)
-    if (files_[i] == name) return static_cast<int32_t>(i);
-  return -1;
+  const auto found = fileIndex_.find(name);
+  return found == fileIndex_.end() ? -1 : found->second;
 }
 
 int32_t AIncludeTree2Gen::GetDepth() const {
@@ -87,6 +89,7 @@ void AIncludeTree2Gen::Reset() {
   current_.reset();
   root_.reset();
   files_.clear();
+  fileIndex_.clear();
 }
 
 std::shared_ptr<AIncludeTreeItem2Gen> AIncludeTree2Gen::GetRoot() const {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class AScannerInput;
@@ -77,6 +78,9 @@ class AIncludeTree2Gen {
 
   mutable std::recursive_mutex mutex_;
   std::vector<std::string> files_;
+  /// Index of each name of files_: a model of thousands of files looks its
+  /// names up once per include and per scope.
+  std::unordered_map<std::string, int32_t> fileIndex_;
   std::shared_ptr<AIncludeTreeItem2Gen> root_;
   std::shared_ptr<AIncludeTreeItem2Gen> current_;
 };

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
@@ -59,6 +62,30 @@ class TokenBlockCache {
   std::mutex mutex_;
   std::vector<void*> blocks_;
 };
+
+// Number tokens hold only what the scanner's number patterns accept, which
+// from_chars reads as strtod does, several times faster. What it cannot take
+// whole (a value out of range, a subnormal one) goes through ParseInt and
+// ParseDouble, whose range report is the scanner's. Both answer whether the
+// value was out of range.
+bool ReadIntegerToken(std::string_view text, int32_t& value) {
+  int64_t wide = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), wide);
+  if (error == std::errc() && end == text.data() + text.size() && wide >= INT32_MIN && wide <= INT32_MAX) {
+    value = static_cast<int32_t>(wide);
+    return false;
+  }
+  ParseInt(value, std::string(text).c_str());
+  return errno == ERANGE;
+}
+
+bool ReadFloatToken(std::string_view text, double& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc() && end == text.data() + text.size() && (value == 0.0 || std::fabs(value) >= DBL_MIN))
+    return false;
+  ParseDouble(value, std::string(text).c_str());
+  return errno == ERANGE;
+}
 
 }  // namespace
 
@@ -225,8 +252,7 @@ AToken* AScriptParser::EmitCharacter(const AToken* token) {
 AToken* AScriptParser::EmitInteger(const AToken* token) {
   AToken* emitted = EmitCopy(token);
   int32_t value = 0;
-  ParseInt(value, emitted->CStr());
-  const bool outOfRange = errno == ERANGE;
+  const bool outOfRange = ReadIntegerToken(emitted->GetText().Str(), value);
   emitted->SetIntValue(value);
   if (outOfRange)
     AErrorScanner_ValueOutOfRange(token->CStr(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
@@ -237,8 +263,7 @@ AToken* AScriptParser::EmitInteger(const AToken* token) {
 AToken* AScriptParser::EmitFloat(const AToken* token) {
   AToken* emitted = EmitCopy(token);
   double value = 0;
-  ParseDouble(value, emitted->CStr());
-  const bool outOfRange = errno == ERANGE;
+  const bool outOfRange = ReadFloatToken(emitted->GetText().Str(), value);
   emitted->SetFloatValue(value);
   if (outOfRange)
     AErrorScanner_ValueOutOfRange(token->CStr(), token->GetFileName().CStr(), MessageLine(token->GetLine()))

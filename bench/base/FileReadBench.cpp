@@ -29,7 +29,7 @@ const std::string& ModelFile(bool crlf) {
   std::string text;
   text.reserve(kFileSize + 128);
   for (int i = 0; text.size() < kFileSize; ++i)
-    text += "  AnyVar Stiffness" + std::to_string(i) + " = 1.25e3*Main.Params.Scale;  // segment stiffness" +
+    text += "  VynVar Stiffness" + std::to_string(i) + " = 1.25e3*Main.Params.Scale;  // segment stiffness" +
             (crlf ? "\r\n" : "\n");
   std::ofstream(path, std::ios::binary) << text;
   std::atexit([] {

@@ -35,6 +35,22 @@ TEST(CollectedStr, HandlesSurviveGrowthOfThePool) {
   EXPECT_EQ(early, ACollectedStr("EarlyName"));
 }
 
+// Past some 33,000 names the slot table, and from the start the text blocks, are
+// large-page memory; every name must still be found as the one first made.
+TEST(CollectedStr, ManyNamesAndLongTextsAreFoundAgain) {
+  constexpr int kNames = 70000;
+  std::vector<const char*> first(kNames);
+  for (int i = 0; i < kNames; ++i) first[i] = ACollectedStr::Get("many" + std::to_string(i)).CStr();
+  const std::string longText(3u << 20, 'x');
+  const char* longFirst = ACollectedStr::Get(longText).CStr();
+  for (int i = 0; i < kNames; i += 997) {
+    EXPECT_EQ(ACollectedStr::Get("many" + std::to_string(i)).CStr(), first[i]);
+    EXPECT_EQ(first[i], "many" + std::to_string(i));
+  }
+  EXPECT_EQ(ACollectedStr::Get(longText).CStr(), longFirst);
+  EXPECT_EQ(ACollectedStr::Get(longText).Length(), longText.size());
+}
+
 TEST(CollectedStr, CopiesTakeTheTagOfTheMomentOfCopying) {
   ACollectedStr& master = ACollectedStr::Get("TaggedName");
   const ACollectedStr before(master);

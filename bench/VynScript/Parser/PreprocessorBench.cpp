@@ -35,7 +35,7 @@ class GeneratedModel {
       // Each line uses two macros, one of them with arguments.
       for (int u = 0; u < kUsesPerFile / 2; ++u) {
         const std::string n = std::to_string(u);
-        part += "  AnyVec3 r" + n + " = VEC(1.0, " + n + ", -2.5) * SCALE; // position\n";
+        part += "  VynVec3 r" + n + " = VEC(1.0, " + n + ", -2.5) * SCALE; // position\n";
       }
       part += "};\n";
       Write("part" + id + ".vyn", part);

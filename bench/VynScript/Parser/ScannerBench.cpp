@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,25 +27,28 @@ namespace {
 constexpr size_t kTextBytes = 20u << 20;
 
 // A model-like text: folders, declarations, numbers, strings, references,
-// and every kind of comment, with varying names and values.
+// and every kind of comment, with varying names and values. Texts made from
+// other first numbers share no numbered name with it.
+std::string MakeModelText(int64_t first) {
+  std::string t;
+  t.reserve(kTextBytes + 1024);
+  for (int64_t n = first; t.size() < kTextBytes; ++n) {
+    const std::string id = std::to_string(n);
+    t += "/// Segment number " + id + " of the generated model.\n";
+    t += "VynFolder Seg_" + id + " = {\n";
+    t += "  VynVar Mass = 1.25e1 * " + id + ";   // mass in kg\n";
+    t += "  VynVec3 r0 = {0.1, -2.5, " + id + ".75};\n";
+    t += "  VynString Name = \"Segment " + id + "\";\n";
+    t += "  /* block comment\n     spanning two lines */\n";
+    t += "  VynFolder &Ref = .Seg_" + std::to_string(n / 2) + "; ///< the parent\n";
+    t += "  x&#945;y_" + id + " = Mass + r0[0] <= 10 == 1 != 0 >= 2;\n";
+    t += "};\n";
+  }
+  return t;
+}
+
 const std::string& ModelText() {
-  static const std::string text = [] {
-    std::string t;
-    t.reserve(kTextBytes + 1024);
-    for (int n = 0; t.size() < kTextBytes; ++n) {
-      const std::string id = std::to_string(n);
-      t += "/// Segment number " + id + " of the generated model.\n";
-      t += "AnyFolder Seg_" + id + " = {\n";
-      t += "  AnyVar Mass = 1.25e1 * " + id + ";   // mass in kg\n";
-      t += "  AnyVec3 r0 = {0.1, -2.5, " + id + ".75};\n";
-      t += "  AnyString Name = \"Segment " + id + "\";\n";
-      t += "  /* block comment\n     spanning two lines */\n";
-      t += "  AnyFolder &Ref = .Seg_" + std::to_string(n / 2) + "; ///< the parent\n";
-      t += "  x&#945;y_" + id + " = Mass + r0[0] <= 10 == 1 != 0 >= 2;\n";
-      t += "};\n";
-    }
-    return t;
-  }();
+  static const std::string text = MakeModelText(0);
   return text;
 }
 
@@ -103,12 +107,14 @@ void BM_FlexMatch(benchmark::State& state) {
 BENCHMARK(BM_FlexMatch)->Unit(benchmark::kMillisecond);
 #endif
 
-void BM_ScanToken(benchmark::State& state) {
-  const std::string& text = ModelText();
-  const auto shared = std::make_shared<const std::string>(text);
-  int64_t tokens = 0;
+// Scans text with a new parser per iteration; `next` (when given) makes the
+// text of the next iteration while the clock is paused.
+void ScanWholeText(benchmark::State& state, const std::function<std::string(int64_t)>& next = {}) {
+  auto shared = std::make_shared<const std::string>(ModelText());
+  int64_t tokens = 0, round = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    if (next) shared = std::make_shared<const std::string>(next(++round));
     auto parser = std::make_unique<AVynScriptParser>();
     parser->UpdScannerInput().Set(shared, &ACollectedStr::Get("bench.vyn"), 1);
     state.ResumeTiming();
@@ -120,8 +126,25 @@ void BM_ScanToken(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["tokens"] = static_cast<double>(tokens);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * shared->size()));
 }
-BENCHMARK(BM_ScanToken)->Unit(benchmark::kMillisecond);
+
+// The first scan of a fresh process also pays for memory the process touches
+// for the first time (the token blocks, about 220 MB here) and for interning
+// every name of the text. It runs once, before the other scans.
+void BM_ScanTokenFirstInProcess(benchmark::State& state) { ScanWholeText(state); }
+BENCHMARK(BM_ScanTokenFirstInProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Scanning as later loads of a session do it (a model reloaded): the token
+// blocks are kept across loads and the names are known.
+void BM_ScanToken(benchmark::State& state) { ScanWholeText(state); }
+BENCHMARK(BM_ScanToken)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Another model in the same session: every numbered name is new to the
+// interned-name pool.
+void BM_ScanTokenNewNames(benchmark::State& state) {
+  ScanWholeText(state, [](int64_t round) { return MakeModelText(round * 10'000'000); });
+}
+BENCHMARK(BM_ScanTokenNewNames)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

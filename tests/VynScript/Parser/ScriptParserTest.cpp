@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -177,6 +180,31 @@ TEST_F(ScriptParser, IntegerOutOfRangeIsEmittedThenReported) {
   EXPECT_EQ(parser.EmitInteger(parser.NewToken(258, "-12", file, 7))->GetIntValue(), -12);
   EXPECT_EQ(parser.EmitFloat(parser.NewToken(259, "2.5e1", file, 7))->GetFloatValue(), 25.0);
   EXPECT_THROW(parser.EmitFloat(parser.NewToken(259, "1e999", file, 7)), AUsrIO::AStdUsrMsg);
+}
+
+// Emitted numbers take exactly strtod's value, and its range report, for
+// every kind of text the number patterns produce.
+TEST_F(ScriptParser, EmittedFloatsAgreeWithStrtod) {
+  const char* const texts[] = {"0.1", "2.5e1", ".75", "5.", "1.25E-3", "123456789012345678901234567890.5",
+                               "2.2250738585072014e-308", "4.9e-324", "1e-310", "1e-400", "1.7976931348623157e308",
+                               "1e309", "0.000", "9007199254740993.0"};
+  for (const char* text : texts) {
+    errno = 0;
+    const double expected = std::strtod(text, nullptr);
+    const bool expectedRange = errno == ERANGE;
+    bool reported = false;
+    double value = 0;
+    try {
+      value = parser.EmitFloat(parser.NewToken(259, text, file, 3))->GetFloatValue();
+    } catch (const AUsrIO::AStdUsrMsg& m) {
+      reported = true;
+      EXPECT_EQ(ShortTextOf(m), "'" + std::string(text) + "'  :  Value out of range");
+    }
+    EXPECT_EQ(reported, expectedRange) << text;
+    if (!reported) {
+      EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+    }
+  }
 }
 
 TEST_F(ScriptParser, EmitCharacterAcceptsPrintableAndNewline) {

@@ -135,7 +135,7 @@ TEST_F(TokenSource, ReferenceParametersOfTemplatesStay) {
   ADefinitionRecord* value = parser.NewRecord(kDefinitionParameter, parser.NewToken(261, "n", defs, 1));
   Store(value, {{258, "3"}}, 1);
   ADefinitionRecord* ref = parser.NewRecord(kDefinitionParameter, parser.NewToken(261, "r", defs, 1));
-  ref->typeToken = parser.NewToken(261, "AnyFolder", defs, 1);
+  ref->typeToken = parser.NewToken(261, "VynFolder", defs, 1);
   tmpl->templateParameters = {value, ref};
   Store(tmpl, {{261, "n"}, {261, "r"}}, 2);
   parser.OpenCall(tmpl, nullptr, 1);
