@@ -11,6 +11,7 @@
 #include <iostream>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VynScript/ClassRecordImpl.h"
@@ -80,6 +81,13 @@ int Spawn(const std::string& file, const std::vector<std::string>& arguments, co
   return error;
 }
 
+// Waits for the child to end.
+void Reap(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 VynOperationShellExec::VynOperationShellExec(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
@@ -119,9 +127,11 @@ void VynOperationShellExec::Execute(Control* control) {
   if (error != 0) {
     AErrorInFile_ShellExec(fileName_, std::strerror(error), arguments.c_str(), folder.c_str()).Report(__FILE__, __LINE__);
   } else if (wait_->IsOn()) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    Reap(pid);
+  } else {
+    // The program runs on by itself; a thread of its own collects its exit,
+    // so no finished child stays behind as a zombie while the model lives.
+    std::thread([pid] { Reap(pid); }).detach();
   }
   EndStep(control, nullptr, true);
   EndOperation(control, nullptr);

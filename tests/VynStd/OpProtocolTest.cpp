@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -230,6 +236,38 @@ TEST_F(OperationProtocolTest, ShellExecuteRunsInItsWorkingFolderWithoutAShell) {
   Member<VynFileVar>(shell, "WorkDir")->SetFileName(dir_.Path());
   const std::string out = Run(shell);
   EXPECT_NE(out.find(dir_.Path() + "\nliteral;word\n"), std::string::npos) << out;
+}
+
+// The children of this process that have ended but were not collected.
+int ZombieChildren() {
+  int zombies = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...: the command may hold blanks and brackets.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    long parent = 0;
+    rest >> state >> parent;
+    if (parent == static_cast<long>(getpid()) && state == 'Z') ++zombies;
+  }
+  return zombies;
+}
+
+TEST_F(OperationProtocolTest, ShellExecuteWithoutWaitingLeavesNoZombie) {
+  auto* shell = MakeOperation<VynOperationShellExec>(Main(), "Sh");
+  Member<VynFileVar>(shell, "FileName")->SetFileName(std::string("/bin/true"));
+  SetStateDefault(Member<VynSwitchVar>(shell, "Wait"), FindGlobalState("Off"));
+  Run(shell);
+  int zombies = ZombieChildren();
+  for (int tries = 0; zombies > 0 && tries < 200; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    zombies = ZombieChildren();
+  }
+  EXPECT_EQ(zombies, 0);
 }
 
 // An output float that records three elements per step for two steps.
