@@ -24,22 +24,8 @@ void ALibInitVynScript::RegisterMessages() {
   RegisterScriptMessageClasses([this](Callback callback) { AddCallback(callback); });
 }
 
-void ALibInitVynStd::RegisterClasses() {
-#define VYN_LISTED_BY_Script(code)
-#define VYN_LISTED_BY_Std(code) code
-#define VYN_LISTED_BY_ModelLib(code)
-#include "VynScript/CoreClasses.def"
-#undef VYN_LISTED_BY_Script
-#undef VYN_LISTED_BY_Std
-#undef VYN_LISTED_BY_ModelLib
-  // The standard built-in function objects are registered here once the
-  // function framework exists.
-}
-
-void ALibInitVynStd::RegisterMessages() {
-  // The message classes of extension functions, operation replay, charts and
-  // styles bind here.
-}
+// ALibInitVynStd lists its classes in an order of its own and binds its
+// messages: VynStd/StdClassLibrary.cpp.
 
 void ALibInitVynModelLib::RegisterClasses() {
 #define VYN_LISTED_BY_Script(code)

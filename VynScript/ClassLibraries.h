@@ -32,7 +32,9 @@ class ALibInitVynScript : public ALibraryInit {
   int32_t RunSelfTest(const char*, int32_t&, int32_t&) override { return 0; }
 };
 
-/// The standard script classes' library.
+/// The standard script classes' library; defined in VynStd/StdClassLibrary.cpp
+/// (its own class order, the built-in function objects it creates while
+/// listing, its message groups and classes).
 class ALibInitVynStd : public ALibraryInit {
  public:
   void RegisterClasses() override;

@@ -90,3 +90,50 @@ class VynMonoFunctionIntOf2 : public VynMonoFunction {
  protected:
   VynInt* return_;
 };
+
+/// Creates a value member of class T as the last member of owner, stamped
+/// with T's record: for signature classes whose Return or arguments are of a
+/// fixed-shape class (VynVec3, VynMat33, VynFloatVar...). The caller includes
+/// the header that defines T.
+template <class T>
+T* CreateSignatureMember(VynFolder* owner, const char* name, AMemberAttributes attributes) {
+  T* value = new T(owner, ACollectedStr::Get(name), std::move(attributes));
+  value->SetRuntimeClass(T::RuntimeClass());
+  return value;
+}
+
+/// Base of the two-argument element-wise signatures (and of the cross
+/// product): the shape rule they share.
+class VynMonoFunElemOprBase : public VynMonoFunction {
+ public:
+  VynMonoFunElemOprBase(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynMonoFunElemOprBase() override;
+
+  /// The shape rule: in call order an argument becomes the reference when
+  /// there is none yet, or when repetition is allowed and the reference has
+  /// fewer than two elements; every other argument must have exactly the
+  /// reference shape or, with repetition, a single element, else the
+  /// function's unsupported-arguments message is thrown. ret's data then
+  /// takes the reference shape.
+  static void CheckArgsAndShapeReturn(VynValue* ret, VynFunction* function, AExpression3Gen* call,
+                                      const ADataList& arguments, bool allowRepetition);
+};
+
+/// A two-argument element-wise signature: Return of class R (created first),
+/// then Arg1 (A1) and Arg2 (A2) in the argument folder; the subclass
+/// computes Return.
+template <class R, class A1, class A2>
+class VynMonoFunElemOprBaseArg2 : public VynMonoFunElemOprBase {
+ public:
+  VynMonoFunElemOprBaseArg2(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+      : VynMonoFunElemOprBase(owner, name, std::move(attributes)) {
+    return_ = CreateSignatureMember<R>(this, "Return", ArgumentAttributes());
+    DocumentReturnMember(return_);
+    CreateSignatureMember<A1>(GetArgList(), "Arg1", ArgumentAttributes());
+    CreateSignatureMember<A2>(GetArgList(), "Arg2", ArgumentAttributes());
+  }
+  VynValue* GetReturn() const override { return return_; }
+
+ protected:
+  R* return_;
+};

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <cstring>
@@ -88,6 +90,32 @@ void Reap(pid_t pid) {
   }
 }
 
+// Waits for the child to end. The user's interrupt reaches a program started
+// from a terminal by itself; one that has not ended a moment after it (it
+// did not see the signal, or the interrupt came just before it started) is
+// handed it once, so the run stops instead of waiting for the program to
+// finish. The wait polls, so no interrupt falls between a test and a wait.
+void WaitForProgram(pid_t pid) {
+  constexpr auto kPoll = std::chrono::milliseconds(20);
+  constexpr int kPollsBeforeHandingOn = 10;
+  int status = 0;
+  int sinceInterrupt = -1;
+  for (;;) {
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended < 0 && errno != EINTR) return;
+    if (ended == pid) {
+      // A program the user's interrupt ended stops the run even when the
+      // signal's handler has not run yet in this process (another thread
+      // may take it).
+      if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) VynOperation::RequestInterrupt();
+      return;
+    }
+    if (sinceInterrupt < 0 && VynOperation::IsInterruptPending()) sinceInterrupt = 0;
+    if (sinceInterrupt >= 0 && ++sinceInterrupt == kPollsBeforeHandingOn) ::kill(pid, SIGINT);
+    std::this_thread::sleep_for(kPoll);
+  }
+}
+
 }  // namespace
 
 VynOperationShellExec::VynOperationShellExec(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
@@ -123,15 +151,18 @@ void VynOperationShellExec::Execute(Control* control) {
   // must come first.
   std::cout.flush();
   std::fflush(stdout);
-  const int error = Spawn(file, SplitArguments(arguments), folder, pid);
-  if (error != 0) {
-    AErrorInFile_ShellExec(fileName_, std::strerror(error), arguments.c_str(), folder.c_str()).Report(__FILE__, __LINE__);
-  } else if (wait_->IsOn()) {
-    Reap(pid);
-  } else {
-    // The program runs on by itself; a thread of its own collects its exit,
-    // so no finished child stays behind as a zombie while the model lives.
-    std::thread([pid] { Reap(pid); }).detach();
+  // An interrupt that came in since the step began ends the run at the end
+  // of this step: the program is not started at all.
+  if (!VynOperation::IsInterruptPending()) {
+    const int error = Spawn(file, SplitArguments(arguments), folder, pid);
+    if (error != 0)
+      AErrorInFile_ShellExec(fileName_, std::strerror(error), arguments.c_str(), folder.c_str()).Report(__FILE__, __LINE__);
+    else if (wait_->IsOn())
+      WaitForProgram(pid);
+    else
+      // The program runs on by itself; a thread of its own collects its exit,
+      // so no finished child stays behind as a zombie while the model lives.
+      std::thread([pid] { Reap(pid); }).detach();
   }
   EndStep(control, nullptr, true);
   EndOperation(control, nullptr);

@@ -183,6 +183,8 @@ bool VynOperation::RequestInterrupt() {
 
 bool VynOperation::IsRunning() { return gRunning.load() != 0; }
 
+bool VynOperation::IsInterruptPending() { return gInterrupt.load() != 0; }
+
 void SetOperationSceneUpdate(void (*update)()) { gSceneUpdate = update; }
 
 bool SelectOperationOfControl(const IOsmira::AWorkerControl* head) {

@@ -71,6 +71,9 @@ class VynOperation : public VynConfigFolder {
   static bool RequestInterrupt();
   /// True while an operation runs Execute under the progress protocol.
   static bool IsRunning();
+  /// True when an interrupt waits for the next step: work that would start
+  /// something long (a program) asks first.
+  static bool IsInterruptPending();
 
  protected:
   /// The operation's own float members.

@@ -8,6 +8,7 @@
 #include "VynScript/ClassLibraries.h"
 #include "VynScript/CoreClassStartup.h"
 #include "VynScript/PlaceholderClasses.h"
+#include "VynStd/FnElem.h"
 
 namespace {
 

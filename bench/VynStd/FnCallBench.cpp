@@ -8,29 +8,11 @@
 #include <vector>
 
 #include "VynScript/Parser/TypedData.h"
-#include "VynScript/ScriptTreeRoots.h"
-#include "VynScript/VynFunction.h"
-#include "VynStd/FnRegistration.h"
-#include "VynStd/GlobalRoot.h"
+#include "bench/VynStd/BenchRoots.h"
 
 namespace {
 
-class Roots : public AScriptTreeRoots {
- public:
-  Roots() {
-    SetScriptTreeRoots(this);
-    RegisterBuiltInFunctions();
-  }
-  ~Roots() override { SetScriptTreeRoots(nullptr); }
-  VynFolder* GetModelRoot() const override { return nullptr; }
-  VynFolder* GetGlobalRoot() const override { return const_cast<VynStdGlobalRoot*>(&global_); }
-  VynFunction* Find(const char* name) const {
-    return dynamic_cast<VynFunction*>(global_.FindMemberByName(ACollectedStr::Get(name)));
-  }
-
- private:
-  VynStdGlobalRoot global_;
-};
+using fnbench::Roots;
 
 template <class Data, class Element>
 std::unique_ptr<AData> Filled(int32_t n, Element value) {

@@ -45,6 +45,23 @@ void BM_FiltFilt(benchmark::State& state) {
 }
 BENCHMARK(BM_FiltFilt)->Unit(benchmark::kMillisecond);
 
+/// What a model's call f(x) does with a channels x samples array: the lane
+/// layer along the last dimension, each row one contiguous lane.
+void BM_FilterAlongLastDimension(benchmark::State& state) {
+  const std::vector<double> x = MakeSignal();
+  std::vector<double> y(x.size());
+  auto filter = MakeFilter();
+  const std::vector<int> dims = {static_cast<int>(kChannels), static_cast<int>(kSamples)};
+  AMath::FilterLanes lanes;
+  AMath::FindFilterLanes(dims, nullptr, nullptr, lanes);
+  for (auto _ : state) {
+    AMath::FilterAlongDimension(filter, lanes, x.data(), {}, y.data());
+    benchmark::DoNotOptimize(y.data());
+  }
+  SetCounters(state);
+}
+BENCHMARK(BM_FilterAlongLastDimension)->Unit(benchmark::kMillisecond);
+
 /// The same through the lane layer on a samples x channels array (each
 /// channel strided), as the motion inputs filter their data.
 void BM_FilterAlongDimensionZero(benchmark::State& state) {

@@ -80,4 +80,22 @@ std::string CaptureOutput(const std::function<void()>& body) {
   return testing::internal::GetCapturedStdout();
 }
 
+std::string ModelTest::Load(const std::string& model) {
+  std::string header;
+  output_ = CaptureOutput([&] { header = ThrownHeader([&] { app_.LoadModel(nullptr, ModelPath(model), ""); }); });
+  return header;
+}
+
+std::string ModelTest::DataAt(const char* path) {
+  const VynValue* value = AsVynValue(Main().FindObject(path));
+  if (!value || !value->GetData()) return std::string("no value ") + path;
+  const AData& data = *value->GetData();
+  std::string out = data.GetTypeName();
+  data.GetDimensions()->ToString(out);
+  out += ' ';
+  int counter = 0;
+  data.PrintElements(out, 0, 0, counter, nullptr, true);
+  return out;
+}
+
 }  // namespace loadtest

@@ -3,6 +3,8 @@
 // fixed version record, a progress sink that records the steps, and a
 // modified-values file that counts what the load and the close ask of it.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -63,5 +65,22 @@ std::string TextAt(VynMainFolder& main, const char* path);
 
 /// Runs body with standard output captured; answers the output.
 std::string CaptureOutput(const std::function<void()>& body);
+
+/// A test that loads fixture models into an application of its own.
+class ModelTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { PrepareProcess(); }
+
+  /// Loads the fixture model: "" or the header of the message the load
+  /// threw; what the load printed is kept in output_.
+  std::string Load(const std::string& model);
+  VynMainFolder& Main() { return app_.UpdMainFolder(); }
+  /// Type, shape and elements of the value at the dotted path below Main
+  /// ("VynInt[2] {1, 5}"), or "no value <path>".
+  std::string DataAt(const char* path);
+
+  TestApp app_;
+  std::string output_;
+};
 
 }  // namespace loadtest

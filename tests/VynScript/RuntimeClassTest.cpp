@@ -9,6 +9,7 @@
 #include "VynScript/MemberDocumentation.h"
 #include "VynScript/PlaceholderClasses.h"
 #include "VynScript/RuntimeClass.h"
+#include "VynStd/FnElem.h"
 
 // Types for records built here rather than from the core table.
 namespace rctest {

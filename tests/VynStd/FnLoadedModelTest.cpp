@@ -14,20 +14,7 @@ using loadtest::NumberAt;
 using loadtest::TextAt;
 using loadtest::ThrownHeader;
 
-class FnLoadedModel : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { loadtest::PrepareProcess(); }
-
-  std::string Load(const std::string& model) {
-    std::string header;
-    output_ = CaptureOutput([&] { header = ThrownHeader([&] { app_.LoadModel(nullptr, ModelPath(model), ""); }); });
-    return header;
-  }
-  VynMainFolder& Main() { return app_.UpdMainFolder(); }
-
-  loadtest::TestApp app_;
-  std::string output_;
-};
+class FnLoadedModel : public loadtest::ModelTest {};
 
 TEST_F(FnLoadedModel, FunctionsGiveTheirResults) {
   ASSERT_EQ(Load("functions.vyn"), "");

@@ -143,4 +143,9 @@ std::string Describe(const AData& data) {
   return out;
 }
 
+std::string ResultOf(const std::string& declarations) {
+  FnModel model;
+  return model.Result(declarations);
+}
+
 }  // namespace fntest

@@ -3,6 +3,8 @@
 // functions (parse, construct, link, look up dependencies) and evaluates its
 // values, as the load would: the shared helper of the function tests.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +66,25 @@ std::unique_ptr<AData> MakeData(std::vector<int32_t> extents, std::vector<Elemen
     static_cast<Element*>(data->GetElements())[i] = elements[i];
   return data;
 }
+
+/// Result() of a model of its own: a model text loads once.
+std::string ResultOf(const std::string& declarations);
+
+/// One row of a table of calls: the declarations and the Result() they give.
+struct ResultCase {
+  const char* declarations;
+  const char* expected;
+};
+
+/// A table of ResultCase rows, each in a model of its own. A test file
+/// derives its suite from it and checks a row with CheckRow().
+class ResultTable : public ::testing::TestWithParam<ResultCase> {
+ protected:
+  void CheckRow() const {
+    FnModel model;
+    EXPECT_EQ(model.Result(GetParam().declarations), GetParam().expected) << GetParam().declarations;
+  }
+};
 
 /// Calls the global function directly with the data: the described result,
 /// or "ERROR: " and the short text of the thrown message.

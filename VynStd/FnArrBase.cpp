@@ -1,0 +1,96 @@
+#include "VynStd/FnArrBase.h"
+
+#include <algorithm>
+
+#include "VynScript/ObjectMessages.h"
+#include "base/UsrMsg.h"
+
+namespace {
+
+template <class T>
+T* CreateStampedMember(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
+  T* value = new T(owner, name, std::move(attributes));
+  value->SetRuntimeClass(T::RuntimeClass());
+  return value;
+}
+
+// Report throws every error; the throw after it only tells the compiler.
+template <class Message>
+[[noreturn]] void Raise(const Message& message) {
+  message.Report(__FILE__, __LINE__);
+  throw message;
+}
+
+}  // namespace
+
+VynFloatVar* CreateFloatVarMember(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
+  return CreateStampedMember<VynFloatVar>(owner, name, std::move(attributes));
+}
+
+VynIntArray* CreateIntArrayMember(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
+  return CreateStampedMember<VynIntArray>(owner, name, std::move(attributes));
+}
+
+VynIntVar* CreateIntVarMember(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
+  return CreateStampedMember<VynIntVar>(owner, name, std::move(attributes));
+}
+
+AMemberAttributes DeniedAttributes(int32_t moment) {
+  return AMemberAttributes(AMemberAttributes::Denied, moment, AMemberAttributes::Normal);
+}
+
+namespace arrfn {
+
+bool FitsElementRange(const std::vector<int64_t>& extents) {
+  int64_t product = 1;
+  for (auto it = extents.rbegin(); it != extents.rend(); ++it) {
+    if (*it < 0 || *it > kMaxElements) return false;
+    product *= *it;  // both factors are at most 2^31: no 64-bit overflow
+    if (product > kMaxElements) return false;
+  }
+  return true;
+}
+
+void SetExtents(AData& data, const std::vector<int64_t>& extents) {
+  std::vector<int32_t> list;
+  list.reserve(extents.size() + 1);
+  for (int64_t extent : extents) list.push_back(static_cast<int32_t>(extent));
+  list.push_back(ADimensions::kTerminator);
+  data.SetDimensions(list.data());
+}
+
+std::vector<int32_t> ExtentsOf(const AData& data) {
+  const std::vector<int32_t>& extents = data.GetDimensions()->GetExtents();
+  const int32_t n = data.GetDimensions()->GetDimensionCount();
+  return std::vector<int32_t>(extents.begin(), extents.begin() + std::min<size_t>(n, extents.size()));
+}
+
+void CopyBlock(AData& out, int32_t at, const AData& source) {
+  const int32_t count = source.GetNumberOfElements();
+  if (count > 0) out.CopyElements(source.GetElements(), at, 0, count);
+}
+
+int32_t ReadInt(const AData& data) { return data.GetNumberOfElements() > 0 ? ElementsOf<int32_t>(data)[0] : 0; }
+
+double ReadFirstNumber(const VynFunction* function, const AExpression3Gen* call, const AData& data,
+                       int32_t argumentNumber) {
+  if (data.GetNumberOfElements() < 1)
+    Raise(AErrorInFunction_General(function, call, kEmptyArgument, argumentNumber, &data));
+  if (data.GetTypeCode() == kAIntDataCode) return ElementsOf<int32_t>(data)[0];
+  return ElementsOf<double>(data)[0];
+}
+
+void ReportIntRange(const VynMonoFunction* signature, int32_t argumentIndex, std::optional<int64_t> lower,
+                    std::optional<int64_t> upper) {
+  auto clamp = [](const std::optional<int64_t>& limit) {
+    return limit ? static_cast<int32_t>(std::clamp<int64_t>(*limit, INT32_MIN, INT32_MAX)) : 0;
+  };
+  Raise(AErrorInObject_IntegerValueOutOfRange(signature, argumentIndex, clamp(lower), true, true, clamp(upper),
+                                              !lower.has_value(), !upper.has_value()));
+}
+
+void ReportSignatureError(const VynMonoFunction* signature, const char* text) {
+  Raise(VynErrorInObject_IncompleteCppCodedError(signature, text, 5));
+}
+
+}  // namespace arrfn
