@@ -5,6 +5,8 @@
 /// family is one instance of VynMonoFunctionOnAllMembers1By1_1Arg per
 /// accepted argument class.
 
+#include <string>
+
 #include "VynScript/FunctionMembers.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynFunction.h"
@@ -119,21 +121,34 @@ class VynMonoFunElemOprBase : public VynMonoFunction {
                                       const ADataList& arguments, bool allowRepetition);
 };
 
-/// A two-argument element-wise signature: Return of class R (created first),
-/// then Arg1 (A1) and Arg2 (A2) in the argument folder; the subclass
-/// computes Return.
-template <class R, class A1, class A2>
-class VynMonoFunElemOprBaseArg2 : public VynMonoFunElemOprBase {
+/// A signature over Base whose members are made in this order: "Return" of
+/// class R (documented as the return value), then one argument per class of
+/// A in the argument folder, named "Arg" when there is one and "Arg1",
+/// "Arg2", ... otherwise. The subclass computes Return.
+template <class Base, class R, class... A>
+class VynMonoFunWithMembers : public Base {
  public:
-  VynMonoFunElemOprBaseArg2(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
-      : VynMonoFunElemOprBase(owner, name, std::move(attributes)) {
+  VynMonoFunWithMembers(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+      : Base(owner, name, std::move(attributes)) {
     return_ = CreateSignatureMember<R>(this, "Return", ArgumentAttributes());
     DocumentReturnMember(return_);
-    CreateSignatureMember<A1>(GetArgList(), "Arg1", ArgumentAttributes());
-    CreateSignatureMember<A2>(GetArgList(), "Arg2", ArgumentAttributes());
+    int index = 0;
+    (CreateArgument<A>(++index), ...);
   }
   VynValue* GetReturn() const override { return return_; }
 
  protected:
   R* return_;
+
+ private:
+  template <class T>
+  void CreateArgument(int index) {
+    const std::string name = sizeof...(A) == 1 ? std::string("Arg") : "Arg" + std::to_string(index);
+    CreateSignatureMember<T>(this->GetArgList(), name.c_str(), ArgumentAttributes());
+  }
 };
+
+/// A two-argument element-wise signature: Return of class R, then Arg1 (A1)
+/// and Arg2 (A2).
+template <class R, class A1, class A2>
+using VynMonoFunElemOprBaseArg2 = VynMonoFunWithMembers<VynMonoFunElemOprBase, R, A1, A2>;

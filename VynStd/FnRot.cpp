@@ -50,7 +50,7 @@ namespace {
 // The cross product a x b of two Float 3-vectors.
 class VynMonoFunCross_Arg2 final : public VynMonoFunElemOprBaseArg2<VynFloat, VynVec3, VynVec3> {
  public:
-  using VynMonoFunElemOprBaseArg2::VynMonoFunElemOprBaseArg2;
+  using VynMonoFunWithMembers::VynMonoFunWithMembers;
 
   VynValue* Evaluate(VynFunction* function, AExpression3Gen* call, const ADataList& arguments) override {
     CheckArgsAndShapeReturn(return_, function, call, arguments, false);

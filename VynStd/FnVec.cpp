@@ -136,41 +136,16 @@ struct NormPOp {
 };
 
 template <class R, class A>
-class VynMonoFunVecBase_Arg1 : public VynMonoFunVecBase {
- public:
-  VynMonoFunVecBase_Arg1(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
-      : VynMonoFunVecBase(owner, name, std::move(attributes)) {
-    return_ = CreateSignatureMember<R>(this, "Return", ArgumentAttributes());
-    DocumentReturnMember(return_);
-    CreateSignatureMember<A>(GetArgList(), "Arg", ArgumentAttributes());
-  }
-  VynValue* GetReturn() const override { return return_; }
-
- protected:
-  R* return_;
-};
+using VynMonoFunVecBase_Arg1 = VynMonoFunWithMembers<VynMonoFunVecBase, R, A>;
 
 template <class R, class A1, class A2>
-class VynMonoFunVecBase_Arg2 : public VynMonoFunVecBase {
- public:
-  VynMonoFunVecBase_Arg2(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
-      : VynMonoFunVecBase(owner, name, std::move(attributes)) {
-    return_ = CreateSignatureMember<R>(this, "Return", ArgumentAttributes());
-    DocumentReturnMember(return_);
-    CreateSignatureMember<A1>(GetArgList(), "Arg1", ArgumentAttributes());
-    CreateSignatureMember<A2>(GetArgList(), "Arg2", ArgumentAttributes());
-  }
-  VynValue* GetReturn() const override { return return_; }
-
- protected:
-  R* return_;
-};
+using VynMonoFunVecBase_Arg2 = VynMonoFunWithMembers<VynMonoFunVecBase, R, A1, A2>;
 
 // A one-argument reduction: Op over every row of Arg.
 template <class Op, class R, class A>
 class VynMonoFunVecRow final : public VynMonoFunVecBase_Arg1<R, A> {
  public:
-  using VynMonoFunVecBase_Arg1<R, A>::VynMonoFunVecBase_Arg1;
+  using VynMonoFunVecBase_Arg1<R, A>::VynMonoFunWithMembers;
 
   VynValue* Evaluate(VynFunction* function, AExpression3Gen* call, const ADataList& arguments) override {
     const AData& a = *arguments[0];
@@ -190,7 +165,7 @@ class VynMonoFunVecRow final : public VynMonoFunVecBase_Arg1<R, A> {
 template <class Op, class R, class A, class P>
 class VynMonoFunVecRowWith final : public VynMonoFunVecBase_Arg2<R, A, P> {
  public:
-  using VynMonoFunVecBase_Arg2<R, A, P>::VynMonoFunVecBase_Arg2;
+  using VynMonoFunVecBase_Arg2<R, A, P>::VynMonoFunWithMembers;
 
   VynValue* Evaluate(VynFunction* function, AExpression3Gen* call, const ADataList& arguments) override {
     const AData& a = *arguments[0];
@@ -241,7 +216,7 @@ double SectionIntegral(const EY* y, const EX* x, int32_t n) {
 template <class A1, class A2>
 class VynMonoFunSecInt final : public VynMonoFunVecBase_Arg2<VynFloat, A1, A2> {
  public:
-  using VynMonoFunVecBase_Arg2<VynFloat, A1, A2>::VynMonoFunVecBase_Arg2;
+  using VynMonoFunVecBase_Arg2<VynFloat, A1, A2>::VynMonoFunWithMembers;
 
   VynValue* Evaluate(VynFunction* function, AExpression3Gen* call, const ADataList& arguments) override {
     const AData& y = *arguments[0];
