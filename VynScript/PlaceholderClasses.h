@@ -20,6 +20,11 @@
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynValue.h"
 #include "VynScript/VynValueClasses.h"
+#include "VynStd/OutputFile.h"
+#include "VynStd/StyleColour.h"
+#include "VynStd/StyleEnum.h"
+#include "VynStd/StyleFolder.h"
+#include "VynStd/StyleNumeric.h"
 
 #define VYN_PLACEHOLDER_BODY(Name, Form)              \
   class Name : public VynClassRow<Name>::ParentType { \

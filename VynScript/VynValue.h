@@ -134,6 +134,12 @@ class VynValue : public VynRealObject {
   void SetOutputLink(VynObject* outputFolder, VynObject* outputValue) { outputLinks_[outputFolder] = outputValue; }
   VynObject* FindOutputLink(VynObject* outputFolder) const;
   bool HasOutputLink(VynObject* outputFolder) const { return outputLinks_.count(outputFolder) != 0; }
+  /// The output entries: an output folder's entry names the output that
+  /// records the value there, or is empty when that folder visited the value
+  /// and does not record it.
+  void SetOutputEntry(VynObject* outputFolder, VynObject* output) { SetOutputLink(outputFolder, output); }
+  bool HasOutputEntry(VynObject* outputFolder) const { return HasOutputLink(outputFolder); }
+  VynObject* GetOutputEntry(VynObject* outputFolder) const { return FindOutputLink(outputFolder); }
   int32_t GetOutputMark() const { return outputMark_; }
   void SetOutputMark(int32_t mark) { outputMark_ = mark; }
 

@@ -15,6 +15,14 @@ void VynFloat::SetElement(double number, int32_t index) {
   OSMIRA_DEMAND(GetData()->SetDouble(number, index) == IOsmira::kDataOk, "float element index out of range");
 }
 
+void VynFloat::SetAllElements(double number) {
+  AFloatData* data = GetData();
+  const int32_t count = data->GetDimensions()->GetElementCount();
+  auto* elements = static_cast<double*>(data->GetElements());
+  for (int32_t i = 0; i < count; ++i) elements[i] = number;
+  SetCodeInitialisationKind(1);
+}
+
 VynInt::VynInt(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, const int32_t* dimensions)
     : VynValueTemplate(owner, name, std::move(attributes), dimensions) {}
 VynInt::~VynInt() = default;

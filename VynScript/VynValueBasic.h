@@ -19,6 +19,10 @@ class VynFloat : public VynValueTemplate<double, AFloatData> {
   /// Stores number into element index. A wrong index is a programming error
   /// and stops with a check.
   void SetElement(double number, int32_t index);
+  /// Fills every element of the current shape with number (a value without
+  /// elements keeps its data) and marks the value as holding a default given
+  /// in code (kind 1), which does not count as defined in the model.
+  void SetAllElements(double number);
 };
 
 /// A value of 32-bit int data.

@@ -4,6 +4,7 @@
 /// program, replaying recorded study output and copying values.
 
 #include <cstdint>
+#include <memory>
 
 #include "VynStd/OperationBase.h"
 
@@ -69,24 +70,6 @@ class VynOperationSetValue : public VynOperation {
   VynObjectPtrArray* target_;
 };
 
-/// What a replay needs of its time study: the study subsystem implements it.
-class AReplayStudy {
- public:
-  virtual ~AReplayStudy() = default;
-  /// Null when the study has no output folder.
-  virtual VynFolder* GetOutputFolder() = 0;
-  /// Steps recorded (StateCountData's first extent).
-  virtual int32_t GetRecordedStepCount() = 0;
-  /// StateCountCurrent above 0.
-  virtual bool HasCurrentState() = 0;
-  /// StateCountData at step equals StateCountCurrent.
-  virtual bool IsStepRecorded(int32_t step) = 0;
-  /// Writes iStep and the output step position.
-  virtual void SetStep(int32_t step) = 0;
-  /// Evaluates OutputVar and RuntimeVar and finishes the step with the output files.
-  virtual void FinishReplayedStep() = 0;
-};
-
 /// Plays recorded study output back into the model, step by step.
 class VynOperationReplay : public VynOperation {
   VYN_RUNTIME_CLASS(VynOperationReplay)
@@ -99,8 +82,13 @@ class VynOperationReplay : public VynOperation {
   void PrintSummary(std::ostream& os) override;
 
  private:
-  /// The owner as a study; null when it is none.
-  AReplayStudy* GetStudy() const;
+  /// The owner as a time study; null when it is none.
+  VynTimeStudy* GetStudy() const;
+  /// The study's output folder; null without a study.
+  VynOutputFolder* GetOutputFolder() const;
 
   VynSwitchVar* postProcessing_;
+  /// Evaluates the values declared inside the replay (TimeVar to
+  /// RuntimeVar) for each loaded step when "PostProcessingOnOff" is On.
+  std::unique_ptr<AExpressionHandler> handler_;
 };

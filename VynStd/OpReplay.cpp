@@ -10,6 +10,7 @@
 #include "VynStd/OpGeneral.h"
 #include "VynStd/OpReplayMessages.h"
 #include "VynStd/OperationSettings.h"
+#include "VynStd/Study.h"
 #include "base/StrUtil.h"
 #include "console/WorkerControl.h"
 
@@ -29,14 +30,16 @@ namespace {
 
 // The one step of one output, checked against the target's size and the
 // recorded steps; false (reported) on a mismatch.
-bool CopyRecordedStep(VynOperation* operation, const AOutputFloatRecord& record, VynValue* target, int32_t step) {
-  const int32_t n = record.GetElementsPerStep();
+bool CopyRecordedStep(VynOperation* operation, VynOutputFloat& output, VynValue* target, int32_t step) {
+  const int32_t n = output.GetSourceSize();
+  const AFloatData* recordedData = output.GetData();
+  const int32_t recordedSteps = n > 0 ? recordedData->GetNumberOfElements() / n : 0;
   AData* data = target->GetData();
   double* elements = data ? data->GetDoubleData() : nullptr;
   const bool fits = elements && n >= 0 && data->GetNumberOfElements() >= n;
-  const bool inRange = step >= 0 && step < record.GetRecordedStepCount() && record.GetRecordedData();
+  const bool inRange = step >= 0 && step < recordedSteps && recordedData->GetDoubleData();
   if (fits && inRange) {
-    const double* recorded = record.GetRecordedData() + static_cast<int64_t>(step) * n;
+    const double* recorded = recordedData->GetDoubleData() + static_cast<int64_t>(step) * n;
     for (int32_t i = 0; i < n; ++i) elements[i] = recorded[i];
     return true;
   }
@@ -44,7 +47,7 @@ bool CopyRecordedStep(VynOperation* operation, const AOutputFloatRecord& record,
       !fits ? StrUtil::Format("Recorded output of %d elements per step does not fit the %d elements of '%s'", n,
                               data ? data->GetNumberOfElements() : 0, target->GetName().CStr())
             : StrUtil::Format("Time step %d is outside the %d recorded steps of the output of '%s'", step,
-                              record.GetRecordedStepCount(), target->GetName().CStr());
+                              recordedSteps, target->GetName().CStr());
   VynErrorInObject_IncompleteCppCodedError(operation, text.c_str(), 4).Report(__FILE__, __LINE__);
   return false;
 }
@@ -55,10 +58,10 @@ bool LoadTimeStepFromOutput(VynOperation* operation, VynFolder* folder, int32_t 
   VynObject* refreshed = nullptr;
   bool firstOutput = true;
   for (VynObject* member : folder->GetMembers()) {
-    if (const auto* record = dynamic_cast<const AOutputFloatRecord*>(member)) {
-      VynValue* target = record->GetRecordTarget();
+    if (auto* output = dynamic_cast<VynOutputFloat*>(member)) {
+      VynValue* target = output->GetSource();
       if (!target) return false;
-      if (!CopyRecordedStep(operation, *record, target, step)) return false;
+      if (!CopyRecordedStep(operation, *output, target, step)) return false;
       if (firstOutput && target->GetOwner() && target->GetOwner()->IsKindOf(Vyn3DObject::RuntimeClass()))
         refreshed = target->GetOwner();
       firstOutput = false;
@@ -73,34 +76,41 @@ bool LoadTimeStepFromOutput(VynOperation* operation, VynFolder* folder, int32_t 
 }
 
 VynOperationReplay::VynOperationReplay(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
-    : VynOperation(owner, name, std::move(attributes)) {
+    : VynOperation(owner, name, std::move(attributes)),
+      handler_(std::make_unique<AExpressionHandler>(AMemberAttributes::RuntimeVar, this, nullptr)) {
+  handler_->SetStartMoment(AMemberAttributes::DesignVar);
   postProcessing_ =
       NewSwitchVarMember({this, "PostProcessingOnOff", AMemberAttributes::Optional, AMemberAttributes::DesignVar});
   SetStateDefault(postProcessing_, FindGlobalState("Off"));
   GetAcceptedOwners().Add(VynTimeStudy::RuntimeClass(), true);
 }
 
-AReplayStudy* VynOperationReplay::GetStudy() const { return dynamic_cast<AReplayStudy*>(GetOwner()); }
+VynTimeStudy* VynOperationReplay::GetStudy() const { return dynamic_cast<VynTimeStudy*>(GetOwner()); }
+
+VynOutputFolder* VynOperationReplay::GetOutputFolder() const {
+  VynTimeStudy* study = GetStudy();
+  return study ? study->GetOutput() : nullptr;
+}
 
 bool VynOperationReplay::HasOutputData() {
-  AReplayStudy* study = GetStudy();
-  return study && study->GetOutputFolder() && study->HasCurrentState();
+  VynOutputFolder* output = GetOutputFolder();
+  return output && output->GetAbscissa()->GetCurrentState() > 0;
 }
 
 int32_t VynOperationReplay::GetTimeStepCount() {
-  AReplayStudy* study = GetStudy();
-  return study && study->GetOutputFolder() ? study->GetRecordedStepCount() : 0;
+  VynOutputFolder* output = GetOutputFolder();
+  return output ? output->GetRecordedStepCount() : 0;
 }
 
 bool VynOperationReplay::IsTimeStepReady(int32_t step) {
-  AReplayStudy* study = GetStudy();
-  return study && study->GetOutputFolder() && study->IsStepRecorded(step);
+  VynOutputFolder* output = GetOutputFolder();
+  return output && output->IsStepOfCurrentState(step);
 }
 
 bool VynOperationReplay::LoadTimeStep(int32_t step) {
-  AReplayStudy* study = GetStudy();
-  if (!study || !study->GetOutputFolder() || !IsTimeStepReady(step)) return false;
-  return LoadTimeStepFromOutput(this, study->GetOutputFolder(), step);
+  VynOutputFolder* output = GetOutputFolder();
+  if (!output || !IsTimeStepReady(step)) return false;
+  return LoadTimeStepFromOutput(this, output, step);
 }
 
 void VynOperationReplay::PrintSummary(std::ostream& os) { os << "Total replay time: \n"; }
@@ -108,16 +118,29 @@ void VynOperationReplay::PrintSummary(std::ostream& os) { os << "Total replay ti
 void VynOperationReplay::Execute(Control* control) {
   BeginOperation(control, "Replay Operation");
   const bool post = postProcessing_->IsOn();
+  if (post) {
+    // Emptied and collected afresh at every run: the marks of the replay's
+    // tree are cleared too, or a second attachment would find the folders
+    // already marked with this handler and collect nothing.
+    handler_->Clear();
+    ClearMirrors(this);
+    handler_->AttachToOwner();
+  }
   const int32_t n = GetTimeStepCount();
   if (control) control->SetSubStepCount(n);
   const auto start = std::chrono::steady_clock::now();
-  AReplayStudy* study = GetStudy();
+  VynTimeStudy* study = GetStudy();
   int32_t failed = n < 1 ? 0 : -1;
   for (int32_t i = 0; i < n; ++i) {
     BeginStep(control, nullptr);
-    if (study) study->SetStep(i);
+    study->SetStepNumber(i);
+    study->SetStepIndex(0, i);
     const bool ok = IsTimeStepReady(i) && LoadTimeStep(i);
-    if (post && study) study->FinishReplayedStep();
+    if (post) {
+      handler_->Update();
+      study->UpdateOutputVariables();
+      study->FinishStep(true);
+    }
     EndStep(control, nullptr, true);
     if (!ok) {
       failed = i;

@@ -94,21 +94,6 @@ bool SelectOperationOfControl(const IOsmira::AWorkerControl* head);
 /// worker's head control; 0 when it names none, else 1.
 int32_t RunOperationOfControl(const IOsmira::AWorkerControl* head);
 
-/// What a replay reads of a recorded output float; the output values
-/// implement it.
-class AOutputFloatRecord {
- public:
-  virtual ~AOutputFloatRecord() = default;
-  /// The model value the output records; null when it has none.
-  virtual VynValue* GetRecordTarget() const = 0;
-  /// Elements recorded per step.
-  virtual int32_t GetElementsPerStep() const = 0;
-  /// Steps the recorded data holds.
-  virtual int32_t GetRecordedStepCount() const = 0;
-  /// The recorded doubles, step after step.
-  virtual const double* GetRecordedData() const = 0;
-};
-
 /// Copies one recorded step of every output float of folder (and its
 /// sub-folders) back into the model. False when an output float has no
 /// target, or its recorded data does not hold the step in full (reported).

@@ -36,7 +36,7 @@ OLogStream& MathLog() {
 }
 
 CMathObject::CMathObject()
-    : channel_(&LogChan::MATH), stream_({MathLog().GetChannelName().c_str(), MathLog().GetLevel()}), out_(&stream_) {}
+    : channel_(&LogChan::MATH), streamChannel_(MathLog().GetChannelName()), streamLevel_(MathLog().GetLevel()) {}
 
 CMathObject::CMathObject(const CMathObject&) : CMathObject() {}
 
@@ -47,14 +47,22 @@ int CMathObject::PrintMessage(const char* format, ...) {
   va_start(args, format);
   const std::string text = StrUtil::VFormat(format, args);
   va_end(args);
-  *out_ << text << std::flush;
-  out_->flush();
+  OLogStream& out = GetStream();
+  out << text << std::flush;
+  out.flush();
   return static_cast<int>(text.size());
+}
+
+OLogStream& CMathObject::GetStream() {
+  if (!stream_) stream_ = std::make_unique<OLogStream>(LogChannel{streamChannel_.c_str(), streamLevel_});
+  return *stream_;
 }
 
 void CMathObject::SetLogChannel(const LogChannelSet& channel) {
   channel_ = &channel;
-  stream_.SetChannel(channel.Debug);
+  if (stream_) return stream_->SetChannel(channel.Debug);
+  streamChannel_ = channel.Debug.name ? channel.Debug.name : "";
+  streamLevel_ = channel.Debug.level;
 }
 
 bool CMathObject::ReportBadNumbers(const LogChannelSet& channel, const double* values, size_t n, const char* text) {

@@ -3,6 +3,7 @@
 /// ("MATH" at INFO by default), and the report of NaN entries.
 
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -57,8 +58,10 @@ class CMathObject {
   void SetLogChannel(const LogChannelSet& channel);
   const LogChannelSet& GetLogChannel() const { return *channel_; }
   /// The stream of the object's log output.
-  std::ostream& Out() { return *out_; }
-  OLogStream& GetStream() { return stream_; }
+  std::ostream& Out() { return GetStream(); }
+  /// Made on first use: a stream costs more to construct than a small
+  /// matrix, and most objects never log.
+  OLogStream& GetStream();
 
   /// Writes "<text>: <count> of <n> bad numbers (NAN, etc.)" on the DEBUG
   /// level of the channel when the array holds NaN entries (infinities are
@@ -68,8 +71,10 @@ class CMathObject {
 
  private:
   const LogChannelSet* channel_;
-  OLogStream stream_;
-  std::ostream* out_;
+  /// The binding the stream takes when it is made.
+  std::string streamChannel_;
+  int32_t streamLevel_;
+  std::unique_ptr<OLogStream> stream_;
 };
 
 }  // namespace AMath

@@ -49,7 +49,7 @@ int RunPreprocessor(AVynScriptParser& parser) {
 
 int APreprocessor::Run() { return Vppparse(*this); }
 
-int APreprocessor::Lex(AToken*& value) {
+int APreprocessor::Lex(AToken*& value, const uint8_t* plain) {
   value = parser_.GetCurrentToken();
   if (mainClosed_) return lastCode_ = 0;
   if (pending_) {
@@ -57,18 +57,46 @@ int APreprocessor::Lex(AToken*& value) {
     pending_ = 0;
     return lastCode_;
   }
-  int code = 0;
-  do {
-    code = parser_.NextPreprocessedToken();
-  } while (code == '\n' && skipNewlines_);
-  lastCode_ = code;
-  if (code < 1) return lastCode_ = 0;
-  AToken* token = parser_.GetCurrentToken();
-  value = token;
-  // Ordinary comments make no token: the current one is an earlier token.
-  if (code == kTokMissingPathName || code == kTokPathName || code == kTokTemplateName || code == kTokMacroName)
-    token->SetPointerValue(parser_.GetTokenValue());
-  return code;
+  if (!parser_.GetDirectEmission()) plain = nullptr;
+  for (;;) {
+    int code = 0;
+    do {
+      code = parser_.NextPreprocessedToken();
+    } while (code == '\n' && skipNewlines_);
+    lastCode_ = code;
+    if (code < 1) return lastCode_ = 0;
+    // Ordinary comments make no token: the current one is an earlier token.
+    AToken* token = parser_.GetCurrentToken();
+    value = token;
+    // Plain text leaves the automaton in the state it asks from: most of a
+    // model never reaches it.
+    if (plain && code < kPlainTokenCodes && plain[code] != kPlainNone) {
+      PassPlain(plain[code], token);
+      continue;
+    }
+    if (code == kTokMissingPathName || code == kTokPathName || code == kTokTemplateName || code == kTokMacroName)
+      token->SetPointerValue(parser_.GetTokenValue());
+    return code;
+  }
+}
+
+void APreprocessor::PassPlain(uint8_t kind, AToken* token) {
+  switch (kind) {
+    case kPlainEmit:
+      parser_.EmitCopy(token);
+      break;
+    case kPlainCharacter:
+      parser_.EmitCharacter(token);
+      break;
+    case kPlainInteger:
+      parser_.EmitInteger(token);
+      break;
+    case kPlainFloat:
+      parser_.EmitFloat(token);
+      break;
+    default:  // kPlainDrop
+      break;
+  }
 }
 
 void APreprocessor::ReportSyntaxError() {
@@ -172,7 +200,10 @@ void APreprocessor::StartMacro(const AToken* name) {
 
 void APreprocessor::BeginArgument() { parser_.BeginArgument(); }
 
-void APreprocessor::EndArgument() { parser_.EndArgument(); }
+void APreprocessor::EndArgument() {
+  if (!parser_.GetCaptureTarget()->bodyFirst) ReportSyntaxError();
+  parser_.EndArgument();
+}
 
 void APreprocessor::EndMacroCall() {
   parser_.CheckArguments();

@@ -14,6 +14,20 @@ class AVynScriptParser;
 struct ADefinitionRecord;
 struct ADocCommentRecord;
 
+/// What the token request does itself with a token that the automaton, in
+/// the state it asks from, would only pass to the output: shift it, reduce it
+/// to an item whose action emits or drops it, and come back to that state.
+enum APlainToken : uint8_t {
+  kPlainNone = 0,  ///< the automaton reads it
+  kPlainDrop,      ///< a newline or ordinary comment
+  kPlainEmit,
+  kPlainCharacter,
+  kPlainInteger,
+  kPlainFloat,
+};
+/// Token codes a state's table of plain tokens covers; larger codes are none.
+inline constexpr int kPlainTokenCodes = 320;
+
 class APreprocessor {
  public:
   explicit APreprocessor(AVynScriptParser& parser) : parser_(parser) {}
@@ -26,7 +40,10 @@ class APreprocessor {
   // The grammar's token request and error routine.
   /// The next token code: a pending mark first, newlines dropped while
   /// skipping is on; 0 at the end of input. The token is stored in value.
-  int Lex(AToken*& value);
+  /// plain (kPlainTokenCodes entries, or none) is the table of the state the
+  /// automaton asks from: tokens it marks are emitted or dropped here, as the
+  /// automaton's actions would, and the request reads on.
+  int Lex(AToken*& value, const uint8_t* plain);
   /// Reports the current token as unexpected (AErrorScanner_Unexpected), or a
   /// macro that needs arguments without them (AErrorScanner_ArgumentsExpected).
   [[noreturn]] void ReportSyntaxError();
@@ -68,6 +85,7 @@ class APreprocessor {
   void StartMacro(const AToken* name);
   void OpenArguments() { argumentsExpected_ = nullptr; }
   void BeginArgument();
+  /// Reports the token after an empty argument as unexpected.
   void EndArgument();
   void EndMacroCall();
 
@@ -113,6 +131,9 @@ class APreprocessor {
   void EndInstance(const AToken* brace, const AToken* semicolon, const AToken* instanceName);
 
  private:
+  /// Emits or drops a plain token as its grammar action does.
+  void PassPlain(uint8_t kind, AToken* token);
+
   AVynScriptParser& parser_;
   /// A mark the next token request answers before reading on; 0 for none.
   int pending_ = 0;

@@ -36,7 +36,14 @@
 }
 
 %code {
-static int Vpplex(VPPSTYPE* value, APreprocessor& pp) { return pp.Lex(value->token); }
+// The token request learns the state it is asked from (the skeleton's
+// yystate), to emit the plain tokens of that state itself: see PlainTokensOf.
+static const uint8_t* PlainTokensOf(int state);
+static int VpplexIn(VPPSTYPE* value, APreprocessor& pp, int state) {
+  return pp.Lex(value->token, PlainTokensOf(state));
+}
+#undef yylex
+#define yylex(value, parser) VpplexIn(value, parser, yystate)
 static void Vpperror(APreprocessor& pp, const char*) { pp.ReportSyntaxError(); }
 
 // The token numbers below are the scanner's codes of TokenCodes.def.
@@ -261,7 +268,11 @@ macro_argument: argument_begin argument_items { pp.EndArgument(); } ;
 
 argument_begin: %empty { pp.BeginArgument(); } ;
 
-argument_items: argument_item | argument_items argument_item ;
+/* An argument holds one item at least: EndArgument refuses an empty one as
+   the unexpected token that ends it, as a syntax error would. The list starts
+   empty so that every item, the first one too, is read in the same state
+   (see the plain tokens below). */
+argument_items: %empty | argument_items argument_item ;
 
 argument_item:
     argument_open argument_item ')' { pp.EmitCharacter($3); }
@@ -572,3 +583,140 @@ argument_value:
 instance_dotted: dotted_value | macro_call instance_dotted ;
 
 %%
+
+/* ---- Plain tokens ----
+   In a state where statements (or macro arguments, or a class template's
+   body) are read, most tokens are shifted, reduced to an item whose action
+   only emits or drops them, and reduced into the list again: the automaton
+   comes back to the state it read them in. The token request does those
+   actions itself and reads on, so the automaton sees directives, braces,
+   semicolons, names of definitions and documentation only.
+
+   Which tokens do so is read from the automaton's own tables, by following
+   each candidate through them; a rule whose shape changes simply stops
+   qualifying. An action changed on one of these rules must be changed in
+   PlainPaths as well. */
+
+#include <array>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// A candidate: the reductions the token takes, in order, ending with the list
+// the state was reached by, and what the token request does instead.
+struct APlainPath {
+  int code;
+  APlainToken kind;
+  std::array<int, 3> symbols;
+  int count;
+};
+
+constexpr int kStatements = YYSYMBOL_statements;
+constexpr int kStatement = YYSYMBOL_statement;
+constexpr int kArguments = YYSYMBOL_argument_items;
+constexpr int kArgument = YYSYMBOL_argument_item;
+constexpr int kBody = YYSYMBOL_template_body;
+constexpr int kBodyItem = YYSYMBOL_template_item;
+
+std::vector<APlainPath> PlainPaths() {
+  std::vector<APlainPath> paths;
+  const auto add = [&paths](int code, APlainToken kind, std::initializer_list<int> symbols) {
+    APlainPath path{code, kind, {}, 0};
+    for (int symbol : symbols) path.symbols[static_cast<size_t>(path.count++)] = symbol;
+    paths.push_back(path);
+  };
+  // statement, template_item and argument_item of a single token.
+  for (const auto& [list, item] : {std::pair{kStatements, kStatement}, std::pair{kBody, kBodyItem},
+                                   std::pair{kArguments, kArgument}}) {
+    add(IDENT, kPlainEmit, {item, list});
+    add(STRING, kPlainEmit, {item, list});
+    add(INTEGER, kPlainInteger, {item, list});
+    add(FLOAT, kPlainFloat, {item, list});
+    if (list == kArguments) continue;
+    add(VAR, kPlainEmit, {item, list});
+    add(DEFAULT, kPlainEmit, {item, list});
+    add('\n', kPlainDrop, {item, list});
+    add(LINE_COMMENT, kPlainDrop, {YYSYMBOL_plain_comment, item, list});
+    add(BLOCK_COMMENT, kPlainDrop, {YYSYMBOL_plain_comment, item, list});
+  }
+  for (const char c : std::string_view("=&.,+-*/()[]^'")) {
+    add(c, kPlainCharacter, {YYSYMBOL_punctuation, kStatement, kStatements});
+    add(c, kPlainCharacter, {YYSYMBOL_punctuation, kBodyItem, kBody});
+  }
+  for (const char c : std::string_view("=&.+-*/[]{}^'"))
+    add(c, kPlainCharacter, {YYSYMBOL_argument_character, kArgument, kArguments});
+  return paths;
+}
+
+int GotoState(int state, int symbol) {
+  const int lhs = symbol - YYNTOKENS;
+  const int i = yypgoto[lhs] + state;
+  return 0 <= i && i <= YYLAST && yycheck[i] == state ? yytable[i] : yydefgoto[lhs];
+}
+
+// Whether the token, read in the state, is shifted and then reduced without
+// another token exactly along the path, the last reduction taking the state
+// itself, which was reached by the path's list: the automaton is back where
+// it read the token.
+bool FollowsPath(int state, const APlainPath& path) {
+  int n = yypact[state];
+  if (yypact_value_is_default(n) || YY_ACCESSING_SYMBOL(state) != path.symbols[static_cast<size_t>(path.count - 1)])
+    return false;
+  const int token = YYTRANSLATE(path.code);
+  n += token;
+  if (n < 0 || YYLAST < n || yycheck[n] != token || yytable[n] <= 0) return false;
+  std::vector<int> stack{state, yytable[n]};
+  for (int step = 0; step < path.count; ++step) {
+    const int top = stack.back();
+    const int rule = yydefact[top];
+    const int symbol = path.symbols[static_cast<size_t>(step)];
+    if (!yypact_value_is_default(yypact[top]) || rule == 0 || yyr1[rule] != symbol) return false;
+    const auto length = static_cast<size_t>(yyr2[rule]);
+    if (length > stack.size()) return false;
+    stack.resize(stack.size() - length);
+    if (stack.empty()) return step == path.count - 1;
+    stack.push_back(GotoState(stack.back(), symbol));
+  }
+  return false;
+}
+
+// Per state the table of its plain tokens, or none; states share equal tables.
+class APlainTokenTables {
+ public:
+  APlainTokenTables() {
+    const std::vector<APlainPath> paths = PlainPaths();
+    for (int state = 0; state < YYNSTATES; ++state) {
+      Table table{};
+      bool any = false;
+      for (const APlainPath& path : paths)
+        if (table[static_cast<size_t>(path.code)] == kPlainNone && FollowsPath(state, path)) {
+          table[static_cast<size_t>(path.code)] = path.kind;
+          any = true;
+        }
+      if (any) stateTables_[static_cast<size_t>(state)] = Share(table);
+    }
+  }
+
+  const uint8_t* Get(int state) const { return stateTables_[static_cast<size_t>(state)]; }
+
+ private:
+  using Table = std::array<uint8_t, kPlainTokenCodes>;
+
+  const uint8_t* Share(const Table& table) {
+    for (const Table& t : tables_)
+      if (t == table) return t.data();
+    return tables_.emplace_back(table).data();
+  }
+
+  std::deque<Table> tables_;
+  std::array<const uint8_t*, YYNSTATES> stateTables_{};
+};
+
+}  // namespace
+
+static const uint8_t* PlainTokensOf(int state) {
+  static const APlainTokenTables tables;
+  return tables.Get(state);
+}

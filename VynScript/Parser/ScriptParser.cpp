@@ -241,7 +241,8 @@ AToken* AScriptParser::EmitCharacter(const AToken* token) {
   // return is refused here.
   const int32_t code = token->GetText().Length() == 1 ? static_cast<unsigned char>(token->CStr()[0]) : token->GetCode();
   const auto c = static_cast<unsigned char>(code);
-  if (code != '\n' && (code > 255 || !std::isprint(c))) {
+  const bool printable = code <= 255 && ((c >= 0x20 && c < 0x7f) || std::isprint(c));
+  if (code != '\n' && !printable) {
     const std::string shown = FormatWithChar("character : %#x", static_cast<char>(c));
     AErrorScanner_Unexpected(shown.c_str(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
         .Report(__FILE__, __LINE__);
@@ -262,10 +263,20 @@ AToken* AScriptParser::EmitInteger(const AToken* token) {
 
 AToken* AScriptParser::EmitFloat(const AToken* token) {
   AToken* emitted = EmitCopy(token);
+  // Texts are interned: the same text is the same handle.
+  const ACollectedStr* text = &emitted->GetText();
+  const uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15u;
+  AFloatValue& known = floatValues_[(hash >> 32) % kFloatValues];
+  if (known.text == text) {
+    emitted->SetFloatValue(known.value);
+    return emitted;
+  }
   double value = 0;
-  const bool outOfRange = ReadFloatToken(emitted->GetText().Str(), value);
+  const bool outOfRange = ReadFloatToken(text->Str(), value);
   emitted->SetFloatValue(value);
-  if (outOfRange)
+  if (!outOfRange)
+    known = {text, value};
+  else
     AErrorScanner_ValueOutOfRange(token->CStr(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
         .Report(__FILE__, __LINE__);
   return emitted;

@@ -92,6 +92,8 @@ class AScriptParser : public AParser {
   void PushCapture(ADefinitionRecord* target) { captures_.push_back(target); }
   void PopCapture() { captures_.pop_back(); }
   bool IsCapturing() const { return !captures_.empty(); }
+  /// The capture target on top; none for a discard entry or without capture.
+  ADefinitionRecord* GetCaptureTarget() const { return captures_.empty() ? nullptr : captures_.back(); }
   AToken* GetLastDiscardedToken() const { return lastDiscarded_; }
 
   /// The output list: head, and the end position that is the tail while
@@ -178,6 +180,14 @@ class AScriptParser : public AParser {
   AToken* lastDiscarded_ = nullptr;
   std::vector<AToken*> declarations_;
   std::string commentBuffer_;
+  /// Values of float texts read lately: a model repeats few numbers many
+  /// times, and reading one costs more than the rest of its token.
+  struct AFloatValue {
+    const ACollectedStr* text = nullptr;
+    double value = 0;
+  };
+  static constexpr size_t kFloatValues = 64;
+  AFloatValue floatValues_[kFloatValues];
   std::deque<ADocCommentRecord> comments_;
   std::shared_ptr<AIncludeTree2Gen> includeTree_;
   /// Definition records in blocks that never move; a macro call makes one

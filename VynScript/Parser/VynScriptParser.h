@@ -53,6 +53,11 @@ class AVynScriptParser : public AScriptParser {
   /// The token source of the preprocessor: tokens of active expansions first,
   /// with parameters replaced, stringized and pasted, then the scanner's.
   int32_t NextPreprocessedToken();
+  /// Whether the preprocessor emits plain text itself, outside the grammar's
+  /// automaton, where the automaton would only pass it on (on by default;
+  /// the output is the same either way).
+  void SetDirectEmission(bool on) { directEmission_ = on; }
+  bool GetDirectEmission() const { return directEmission_; }
   /// The definition a name token of code 286, 287, 296 or 297 refers to.
   ADefinitionRecord* GetTokenValue() const { return tokenValue_; }
 
@@ -155,6 +160,7 @@ class AVynScriptParser : public AScriptParser {
   GlobalSymbolLookup globalSymbols_;
   ADefinitionRecord* tokenValue_ = nullptr;
   bool argumentSubstitution_ = true;
+  bool directEmission_ = true;
   std::vector<ADefinitionRecord*> templates_;
   std::vector<AExpansionFrame> calls_;
   std::vector<AExpansionFrame> expansions_;

@@ -6,10 +6,13 @@
 // criteria of the same size.
 //
 // CVXOPT 1.3.0 (Debian python3-cvxopt), cvxopt.solvers.qp with default
-// options on the same problem (tests/math/ref/make_cvxopt_refs.py builds it
-// from the same generator): median 360 ms of process time over 15 runs, 7
-// iterations, OPENBLAS_NUM_THREADS=1, measured once on the development
-// machine while it ran at a load average of about 25 on 8 cores.
+// options on the same problem, one BLAS thread: bench/math/cvxopt_recruitment.py
+// (beside this file; it builds the problem with the generator of
+// tests/math/ref/make_cvxopt_refs.py) printed a median of 17.99 ms of process
+// time over 31 solves, 7 iterations, on core 3 of the development machine
+// right after a run of this program on the same core (load average about 17
+// on 8 cores). Compare CPU times: the machine is shared, and wall times there
+// include the waits for a core.
 //
 // The counters allocs_setup and allocs_per_iteration come from a counting
 // malloc interposed in this program (it sees operator new, the aligned

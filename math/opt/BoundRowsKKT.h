@@ -19,6 +19,9 @@ bool HasSingleEntryRows(const LinAlg::MatrixCCS<double>& G);
 /// results agree to the bit.
 struct BoundRowsKKT {
   const LinAlg::MatrixCCS<double>& G;
+  /// G with row i times dinv_i. The kernels form these products themselves,
+  /// from G's values by rows and dinv, the same products the solver makes
+  /// Gs of.
   const LinAlg::MatrixCCS<double>& Gs;
   /// The entries of A, or null when there are no equality rows.
   const SparseMirror* A = nullptr;
@@ -30,6 +33,8 @@ struct BoundRowsKKT {
   const double* kinv = nullptr;
   /// Scratch of n entries.
   double* work = nullptr;
+  /// G by rows (built from G when null: allocates).
+  BoundRowsLayout* layout = nullptr;
 
   /// The KKT solve of the sparse solver on (bx, by, bz), in place.
   void Solve(double* bx, double* by, double* bz) const;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "math/opt/BoundRowsKKT.h"
 #include "math/opt/SolverErrVal.h"
 
 namespace AMath::Opt::detail {
@@ -116,27 +117,64 @@ void SetPattern(MatrixCCS<double>& K, int n, const std::vector<int>& starts, con
 
 }  // namespace
 
+namespace {
+
+/// Bit i of the result: v[i] != 0, for count <= 64 values. The matrices
+/// are mostly zero in a pattern as good as random, so a scan that branched
+/// on each element would mispredict at every non-zero one.
+uint64_t NonZeroMask(const double* v, int count, int& nonZero) {
+  uint64_t mask = 0;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd();
+  for (; i + 2 <= count; i += 2) {
+    const int bits = _mm_movemask_pd(_mm_cmpneq_pd(_mm_loadu_pd(v + i), zero));
+    mask |= static_cast<uint64_t>(bits) << i;
+    nonZero += (bits & 1) + (bits >> 1);
+  }
+#endif
+  for (; i < count; ++i) {
+    mask |= static_cast<uint64_t>(v[i] != 0.0) << i;
+    nonZero += v[i] != 0.0;
+  }
+  return mask;
+}
+
+}  // namespace
+
 void SparseMirror::Build(const MatrixFC<double>& M) {
   rows = M.GetRows();
   cols = M.GetCols();
   const int total = M.GetNumberOfElements();
+  const double* m = M.GetData();
+  // The pattern in masks of 64 rows, column by column.
+  const int chunks = (rows + 63) / 64;
+  std::vector<uint64_t> masks(static_cast<size_t>(chunks) * cols);
   int count = 0;
-  for (int e = 0; e < total; ++e)
-    if (M[e] != 0.0) ++count;
+  for (int j = 0; j < cols; ++j)
+    for (int c = 0; c < chunks; ++c) {
+      masks[static_cast<size_t>(j) * chunks + c] =
+          NonZeroMask(m + static_cast<int64_t>(j) * rows + 64 * c, std::min(64, rows - 64 * c), count);
+    }
   sparse = total > 0 && 4 * static_cast<int64_t>(count) <= total;
   starts.assign(cols + 1, 0);
   index.clear();
   values.clear();
-  if (!sparse) return;
-  index.reserve(count);
-  values.reserve(count);
+  sums_.assign(cols, 0.0);
+  groups_.clear();
+  if (!sparse) return BuildGramPairs();
+  index.resize(count);
+  values.resize(count);
+  int k = 0;
   for (int j = 0; j < cols; ++j) {
-    for (int i = 0; i < rows; ++i)
-      if (M(i, j) != 0.0) {
-        index.push_back(i);
-        values.push_back(M(i, j));
+    const double* column = m + static_cast<int64_t>(j) * rows;
+    for (int c = 0; c < chunks; ++c)
+      for (uint64_t mask = masks[static_cast<size_t>(j) * chunks + c]; mask != 0; mask &= mask - 1) {
+        const int i = 64 * c + __builtin_ctzll(mask);
+        index[k] = i;
+        values[k++] = column[i];
       }
-    starts[j + 1] = static_cast<int>(index.size());
+    starts[j + 1] = k;
   }
   rowStarts.assign(rows + 1, 0);
   for (const int r : index) ++rowStarts[r + 1];
@@ -150,40 +188,146 @@ void SparseMirror::Build(const MatrixFC<double>& M) {
       rowIndex[at] = j;
       rowValues[at] = values[e];
     }
+  BuildGramPairs();
+  BuildColumnGroups();
 }
 
-void SparseMirror::Mul(const double* __restrict x, double* __restrict y, double alpha, double beta) const {
-  ScaleInto(y, rows, beta);
-  // By rows, each row's products added in column order: the sums of the
-  // column-by-column product, to the bit.
-  const int* __restrict rs = rowStarts.data();
-  const int* __restrict ri = rowIndex.data();
-  const double* __restrict rv = rowValues.data();
-  for (int r = 0; r < rows; ++r) {
+void SparseMirror::BuildGramPairs() {
+  // A plan of the Gram products pays where columns are short (loops of one
+  // to four entries mispredict at nearly every column); long columns would
+  // make it large, and there the loops run well anyway.
+  pairs_.clear();
+  int64_t count = 0;
+  for (int c = 0; c < cols; ++c) {
+    const int64_t length = starts[c + 1] - starts[c];
+    count += length * (length + 1) / 2;
+  }
+  if (!sparse || count > 8 * static_cast<int64_t>(index.size())) return;
+  pairs_.resize(count);
+  GramPair* pair = pairs_.data();
+  for (int c = 0; c < cols; ++c)
+    for (int a = starts[c]; a < starts[c + 1]; ++a)
+      for (int b = starts[c]; b <= a; ++b) *pair++ = {index[a] + index[b] * rows, a, b, c};
+}
+
+namespace {
+
+/// y_r := step(... step(y_r, v_e1, x_c1) ..., v_ek, x_ck) over the entries
+/// of row r in column order, four rows at a time: each row's sum is a chain
+/// of dependent additions, and four chains overlap where one would wait.
+template <typename Step>
+void RowChains(const SparseMirror& M, const double* __restrict x, double* __restrict y, Step step) {
+  const int* __restrict rs = M.rowStarts.data();
+  const int* __restrict ri = M.rowIndex.data();
+  const double* __restrict rv = M.rowValues.data();
+  int r = 0;
+  for (; r + 4 <= M.rows; r += 4) {
+    double s0 = y[r], s1 = y[r + 1], s2 = y[r + 2], s3 = y[r + 3];
+    const int e0 = rs[r], e1 = rs[r + 1], e2 = rs[r + 2], e3 = rs[r + 3], e4 = rs[r + 4];
+    const int common = std::min(std::min(e1 - e0, e2 - e1), std::min(e3 - e2, e4 - e3));
+    for (int t = 0; t < common; ++t) {
+      s0 = step(s0, rv[e0 + t], x[ri[e0 + t]]);
+      s1 = step(s1, rv[e1 + t], x[ri[e1 + t]]);
+      s2 = step(s2, rv[e2 + t], x[ri[e2 + t]]);
+      s3 = step(s3, rv[e3 + t], x[ri[e3 + t]]);
+    }
+    for (int e = e0 + common; e < e1; ++e) s0 = step(s0, rv[e], x[ri[e]]);
+    for (int e = e1 + common; e < e2; ++e) s1 = step(s1, rv[e], x[ri[e]]);
+    for (int e = e2 + common; e < e3; ++e) s2 = step(s2, rv[e], x[ri[e]]);
+    for (int e = e3 + common; e < e4; ++e) s3 = step(s3, rv[e], x[ri[e]]);
+    y[r] = s0, y[r + 1] = s1, y[r + 2] = s2, y[r + 3] = s3;
+  }
+  for (; r < M.rows; ++r) {
     double sum = y[r];
-    for (int e = rs[r]; e < rs[r + 1]; ++e) sum += rv[e] * (alpha * x[ri[e]]);
+    for (int e = rs[r]; e < rs[r + 1]; ++e) sum = step(sum, rv[e], x[ri[e]]);
     y[r] = sum;
   }
 }
 
-void SparseMirror::MulT(const double* __restrict x, double* __restrict y, double alpha, double beta) const {
-  const int* __restrict cs = starts.data();
-  const int* __restrict ri = index.data();
-  const double* __restrict v = values.data();
-  const int count = cols;
-  const auto product = [&](auto keep) {
-    for (int j = 0; j < count; ++j) {
-      double sum = 0.0;
-      for (int e = cs[j]; e < cs[j + 1]; ++e) sum += v[e] * x[ri[e]];
-      y[j] = keep(y[j]) + alpha * sum;
+}  // namespace
+
+void SparseMirror::Mul(const double* x, double* y, double alpha, double beta) const {
+  ScaleInto(y, rows, beta);
+  // Each row's products added in column order: the sums of the
+  // column-by-column product, to the bit.
+  RowChains(*this, x, y, [alpha](double sum, double v, double xv) { return sum + v * (alpha * xv); });
+}
+
+void SparseMirror::SubtractMul(const double* x, double* y) const {
+  RowChains(*this, x, y, [](double sum, double v, double xv) { return sum - v * xv; });
+}
+
+namespace {
+
+/// x_j += the products of each column of the group, in row order; L > 0 is
+/// the group's length when it is known at compile time.
+template <int L>
+void AddGroupProducts(int length, int count, const int* __restrict columns, const int* __restrict index,
+                      const double* __restrict values, const double* __restrict y, double* __restrict x) {
+  const int k = L > 0 ? L : length;
+  for (int t = 0; t < count; ++t) {
+    double sum = x[columns[t]];
+    for (int q = 0; q < k; ++q) sum += values[t * k + q] * y[index[t * k + q]];
+    x[columns[t]] = sum;
+  }
+}
+
+}  // namespace
+
+void SparseMirror::BuildColumnGroups() {
+  groups_.clear();
+  std::vector<int> group(rows + 1, -1);
+  for (int j = 0; j < cols; ++j) {
+    const int length = starts[j + 1] - starts[j];
+    if (length == 0) continue;
+    if (group[length] < 0) {
+      group[length] = static_cast<int>(groups_.size());
+      groups_.push_back({length, {}, {}, {}});
     }
-  };
+    ColumnGroup& g = groups_[group[length]];
+    g.columns.push_back(j);
+    g.index.insert(g.index.end(), index.begin() + starts[j], index.begin() + starts[j + 1]);
+    g.values.insert(g.values.end(), values.begin() + starts[j], values.begin() + starts[j + 1]);
+  }
+}
+
+void SparseMirror::AddMulT(const double* y, double* x) const {
+  for (const ColumnGroup& g : groups_) {
+    const int count = static_cast<int>(g.columns.size());
+    const int* c = g.columns.data();
+    const int* i = g.index.data();
+    const double* v = g.values.data();
+    switch (g.length) {
+      case 1:
+        AddGroupProducts<1>(1, count, c, i, v, y, x);
+        break;
+      case 2:
+        AddGroupProducts<2>(2, count, c, i, v, y, x);
+        break;
+      case 3:
+        AddGroupProducts<3>(3, count, c, i, v, y, x);
+        break;
+      case 4:
+        AddGroupProducts<4>(4, count, c, i, v, y, x);
+        break;
+      default:
+        AddGroupProducts<0>(g.length, count, c, i, v, y, x);
+    }
+  }
+}
+
+void SparseMirror::MulT(const double* __restrict x, double* __restrict y, double alpha, double beta) const {
+  // The column sums start from zero, as the column-by-column product's do.
+  double* __restrict sum = sums_.data();
+  std::fill(sum, sum + cols, 0.0);
+  AddMulT(x, sum);
+  const int count = cols;
   if (beta == 0.0)
-    product([](double) { return 0.0; });
+    for (int j = 0; j < count; ++j) y[j] = 0.0 + alpha * sum[j];
   else if (beta == 1.0)
-    product([](double previous) { return previous; });  // 1 * y is y
+    for (int j = 0; j < count; ++j) y[j] = y[j] + alpha * sum[j];  // 1 * y is y
   else
-    product([beta](double previous) { return beta * previous; });
+    for (int j = 0; j < count; ++j) y[j] = beta * y[j] + alpha * sum[j];
 }
 
 void SparseMirror::SubtractMulScaled(const double* x, const double* w, double* y) const {
@@ -203,6 +347,11 @@ void SparseMirror::NegateAddMulTScaled(const double* y, const double* w, double*
 
 void SparseMirror::WeightedGram(const double* weight, double* S) const {
   for (int j = 0; j < rows; ++j) std::fill(S + j + static_cast<int64_t>(j) * rows, S + (j + 1) * rows, 0.0);
+  if (!pairs_.empty()) {
+    const double* __restrict v = values.data();
+    for (const GramPair& pair : pairs_) S[pair.position] += (weight[pair.column] * v[pair.first]) * v[pair.second];
+    return;
+  }
   for (int c = 0; c < cols; ++c) {
     const double wc = weight[c];
     for (int a = starts[c]; a < starts[c + 1]; ++a) {
@@ -292,6 +441,16 @@ void ExpandToLowerTriangle(MatrixCCS<double>& K) {
 
 void BuildGramPattern(const MatrixCCS<double>& G, MatrixCCS<double>& K) {
   const int n = G.GetCols();
+  if (HasSingleEntryRows(G)) {
+    // Bound rows: no two columns share a row, so G^T G is diagonal.
+    std::vector<int> starts(n + 1, 0), rows;
+    rows.reserve(n);
+    for (int j = 0; j < n; ++j) {
+      if (G.GetColStarts()[j + 1] > G.GetColStarts()[j]) rows.push_back(j);
+      starts[j + 1] = static_cast<int>(rows.size());
+    }
+    return SetPattern(K, n, starts, rows, {});
+  }
   const RowIndex byRow(G);
   const int* cs = G.GetColStarts();
   const int* ri = G.GetRowIndices();
@@ -317,6 +476,21 @@ void BuildGramPattern(const MatrixCCS<double>& G, MatrixCCS<double>& K) {
 
 void GramPlan::Build(const MatrixCCS<double>& G, const MatrixCCS<double>& K) {
   const int n = G.GetCols();
+  if (HasSingleEntryRows(G)) {
+    // Bound rows: each entry meets only itself, on its column's diagonal.
+    const int* cs = G.GetColStarts();
+    const int count = G.GetNumberOfElements();
+    slot.resize(count);
+    p.resize(count);
+    q.resize(count);
+    for (int j = 0; j < n; ++j)
+      for (int e = cs[j]; e < cs[j + 1]; ++e) {
+        slot[e] = FindEntry(K, j, j);
+        if (slot[e] < 0) throw std::logic_error("GramPlan: K lacks an entry of G^T G");
+        p[e] = q[e] = e;
+      }
+    return;
+  }
   const RowIndex byRow(G);
   const int* cs = G.GetColStarts();
   const int* ri = G.GetRowIndices();
@@ -394,72 +568,5 @@ std::string FormatIterationLine(int k, double pcost, double dcost, const double*
 bool CholeskyLower(MatrixFC<double>& M) { return M.Potrf('L') == 0; }
 
 void CholeskySolve(const MatrixFC<double>& L, LinAlg::MatrixF<double>& v) { L.Potrs(v, 'L'); }
-
-namespace {
-
-constexpr int kSmallOrder = 128;
-
-OSMIRA_KERNEL bool FactorSmall(double* __restrict a, int n) {
-  for (int j = 0; j < n; ++j) {
-    double* __restrict cj = a + static_cast<int64_t>(j) * n;
-    // Column j := column j - L(j:n, 0:j) L(j, 0:j)^T, four columns at a time.
-    int k = 0;
-    for (; k + 4 <= j; k += 4) {
-      const double* c0 = a + static_cast<int64_t>(k) * n;
-      const double *c1 = c0 + n, *c2 = c1 + n, *c3 = c2 + n;
-      const double f0 = c0[j], f1 = c1[j], f2 = c2[j], f3 = c3[j];
-      for (int i = j; i < n; ++i) cj[i] -= f0 * c0[i] + f1 * c1[i] + f2 * c2[i] + f3 * c3[i];
-    }
-    for (; k < j; ++k) {
-      const double* ck = a + static_cast<int64_t>(k) * n;
-      const double f = ck[j];
-      for (int i = j; i < n; ++i) cj[i] -= f * ck[i];
-    }
-    if (!(cj[j] > 0.0)) return false;
-    const double root = std::sqrt(cj[j]);
-    cj[j] = root;
-    const double inverse = 1.0 / root;
-    for (int i = j + 1; i < n; ++i) cj[i] *= inverse;
-  }
-  // The upper triangle receives L^T, so that the backward solve also runs
-  // down contiguous columns.
-  for (int j = 0; j < n; ++j)
-    for (int i = j + 1; i < n; ++i) a[j + static_cast<int64_t>(i) * n] = a[i + static_cast<int64_t>(j) * n];
-  return true;
-}
-
-OSMIRA_KERNEL void SolveSmall(const double* __restrict a, int n, double* __restrict v) {
-  for (int j = 0; j < n; ++j) {
-    const double* cj = a + static_cast<int64_t>(j) * n;
-    const double yj = v[j] / cj[j];
-    v[j] = yj;
-    for (int i = j + 1; i < n; ++i) v[i] -= cj[i] * yj;
-  }
-  for (int j = n - 1; j >= 0; --j) {
-    const double* cj = a + static_cast<int64_t>(j) * n;  // column j of L^T: row j of L
-    const double xj = v[j] / cj[j];
-    v[j] = xj;
-    for (int i = 0; i < j; ++i) v[i] -= cj[i] * xj;
-  }
-}
-
-}  // namespace
-
-bool SmallCholesky(MatrixFC<double>& M) {
-  const int n = M.GetRows();
-  if (n > kSmallOrder) return CholeskyLower(M);
-  return FactorSmall(M.GetData(), n);
-}
-
-void SmallCholeskySolve(const MatrixFC<double>& L, double* v) {
-  const int n = L.GetRows();
-  if (n > kSmallOrder) {
-    int order = n, one = 1, info = 0, ld = std::max(1, n);
-    char lower = 'L';
-    BLASFUNC(dpotrs)(&lower, &order, &one, const_cast<double*>(L.GetData()), &ld, v, &ld, &info);
-    return;
-  }
-  SolveSmall(L.GetData(), n, v);
-}
 
 }  // namespace AMath::Opt::detail

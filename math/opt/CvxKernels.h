@@ -40,6 +40,13 @@ struct SparseMirror {
   void Mul(const double* x, double* y, double alpha, double beta) const;
   /// y := beta * y + alpha * M^T x (y has cols entries).
   void MulT(const double* x, double* y, double alpha, double beta) const;
+  /// y := y - M x, each row's products subtracted in column order.
+  void SubtractMul(const double* x, double* y) const;
+  /// x := x + M^T y, each column's products added to x_j in row order.
+  /// The columns go by groups of one length: the equilibrium matrices have
+  /// columns of one to four entries, and loops of varying length that short
+  /// cost more than their arithmetic.
+  void AddMulT(const double* y, double* x) const;
   /// y := y - M (x o w): the product with a diagonally scaled vector.
   void SubtractMulScaled(const double* x, const double* w, double* y) const;
   /// x := -(x + M^T y) o w.
@@ -47,6 +54,54 @@ struct SparseMirror {
   /// The lower triangle of S (rows x rows, column-major) := sum over the
   /// columns j of weight_j * m_j m_j^T; the upper triangle is not touched.
   void WeightedGram(const double* weight, double* S) const;
+
+ private:
+  void BuildGramPairs();
+  /// Column sums of MulT (cols entries).
+  mutable std::vector<double> sums_;
+  /// The products of WeightedGram in its order, when they are few (the
+  /// columns short): S[position] += weight[column] * values[first] *
+  /// values[second]. Empty otherwise.
+  struct GramPair {
+    int position;
+    int first;
+    int second;
+    int column;
+  };
+  std::vector<GramPair> pairs_;
+  /// The columns of each length: their numbers, and their entries' rows
+  /// and values one column after the other.
+  struct ColumnGroup {
+    int length;
+    std::vector<int> columns;
+    std::vector<int> index;
+    std::vector<double> values;
+  };
+  std::vector<ColumnGroup> groups_;
+  void BuildColumnGroups();
+};
+
+/// A G of bound rows (one entry in each row) by rows, for kernels that run
+/// over the rows in branch-free passes: each row's value, and the rows cut
+/// into runs that meet consecutive columns (bounds on all variables make a
+/// few long runs, so those passes vectorise); with scratch for column sums.
+struct BoundRowsLayout {
+  /// Rows [row, row + length) hold columns [column, column + length).
+  struct Run {
+    int row;
+    int column;
+    int length;
+  };
+  std::vector<Run> runs;
+  /// G's value in each row.
+  std::vector<double> value;
+  /// Scratch of n entries.
+  std::vector<double> sums;
+  void Build(const LinAlg::MatrixCCS<double>& G);
+  /// y := beta * y + alpha * G x and y := beta * y + alpha * G^T x with the
+  /// operations of MulSparse, to the bit.
+  void Mul(const double* x, double* y, double alpha, double beta);
+  void MulT(const double* x, double* y, double alpha, double beta);
 };
 
 /// y := beta * y + alpha * op(M) x for the two kinds of G, as raw arrays.
@@ -152,8 +207,9 @@ bool CholeskyLower(LinAlg::MatrixFC<double>& M);
 void CholeskySolve(const LinAlg::MatrixFC<double>& L, LinAlg::MatrixF<double>& v);
 
 /// The same for the small reduced matrices (Schur complements of the
-/// equality rows, a few dozen rows): a column-oriented kernel below 128
-/// rows, where LAPACK's blocking costs more than it saves; LAPACK above.
+/// equality rows, a few dozen rows): a blocked kernel up to 128 rows
+/// (SmallCholesky.cpp), where LAPACK's blocking costs more than it saves;
+/// LAPACK above.
 bool SmallCholesky(LinAlg::MatrixFC<double>& M);
 void SmallCholeskySolve(const LinAlg::MatrixFC<double>& L, double* v);
 
@@ -169,6 +225,8 @@ struct SparseKKT {
   SparseMirror mirror;
   /// Every row of G is a bound row (one entry): set with K's pattern.
   bool boundRows = false;
+  /// G by rows, when boundRows.
+  BoundRowsLayout boundLayout;
   /// A^T A on the full lower triangle, once K has become that (Regularized).
   std::vector<double> ata;
   LinAlg::MatrixFC<double> u;

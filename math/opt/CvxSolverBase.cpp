@@ -1,6 +1,7 @@
 // The interior-point base, and the parts of the KKT machinery that the
 // sparse and the dense instance share: construction, reset, refinement and
 // the products with the held matrices.
+#include <algorithm>
 #include <type_traits>
 
 #include "math/opt/CvxKernels.h"
@@ -47,6 +48,11 @@ constexpr int kRefineCopies = 6;  // fx fy fz and the residuals rx ry rz
 template <typename U>
 constexpr bool kSparse = std::is_same_v<U, MatrixCCS<double>>;
 
+/// to := from, element for element (AssignValues as one block copy).
+void CopyValues(const MatrixFC<double>& from, MatrixFC<double>& to) {
+  std::copy_n(from.GetData(), to.GetNumberOfElements(), to.GetData());
+}
+
 }  // namespace
 
 template <typename U, typename V>
@@ -72,6 +78,8 @@ void CCvxSolver<U, V>::Reset(bool reinitialise) {
   if (!K) K = std::make_unique<U>();
   if constexpr (kSparse<U>) {
     K->Allocate(n, n, 0);
+    // G may have changed: its layout by rows is made again with K's pattern.
+    kkt_->boundRows = false;
     ++kkt_->stamp;
     kkt_->ata.clear();
     kkt_->u.ResizeAndFill(n, 1, 0.0);
@@ -102,15 +110,15 @@ void CCvxSolver<U, V>::SolveKKTRefined(V& bx, V& by, V& bz) {
   V& rx = refine_[3];
   V& ry = refine_[4];
   V& rz = refine_[5];
-  fx.AssignValues(bx);
-  fy.AssignValues(by);
-  fz.AssignValues(bz);
+  CopyValues(bx, fx);
+  CopyValues(by, fy);
+  CopyValues(bz, fz);
   SolveKKT(fx, fy, fz);
   for (int pass = 0; pass < RefinementSteps; ++pass) {
     // r := b + (H fx + A^T fy + G^T dz, A fx, G fx - D fz), the residual of
     // the current solution, with dz = fz ./ d (so G^T dz = Gs^T fz).
-    rx.AssignValues(bx);
-    ry.AssignValues(by);
+    CopyValues(bx, rx);
+    CopyValues(by, ry);
     AddHessianProduct(fx, rx);
     AddResidualProducts(bz, fx, fy, fz, rx, ry, rz);
     SolveKKT(rx, ry, rz);
@@ -118,9 +126,9 @@ void CCvxSolver<U, V>::SolveKKTRefined(V& bx, V& by, V& bz) {
     fy.Add(ry);
     fz.Add(rz);
   }
-  bx.AssignValues(fx);
-  by.AssignValues(fy);
-  bz.AssignValues(fz);
+  CopyValues(fx, bx);
+  CopyValues(fy, by);
+  CopyValues(fz, bz);
 }
 
 template <typename U, typename V>
@@ -146,18 +154,22 @@ bool CCvxSolver<U, V>::FusedBoundRows(detail::BoundRowsKKT&) const {
 
 template <typename U, typename V>
 void CCvxSolver<U, V>::MulG(const V& xv, V& yv, double alpha, double beta) const {
-  if constexpr (kSparse<U>)
+  if constexpr (kSparse<U>) {
+    if (kkt_->boundRows) return kkt_->boundLayout.Mul(xv.GetData(), yv.GetData(), alpha, beta);
     detail::MulSparse(G, xv.GetData(), yv.GetData(), false, alpha, beta);
-  else
+  } else {
     detail::MulDense(G, xv.GetData(), yv.GetData(), false, alpha, beta);
+  }
 }
 
 template <typename U, typename V>
 void CCvxSolver<U, V>::MulGt(const V& xv, V& yv, double alpha, double beta) const {
-  if constexpr (kSparse<U>)
+  if constexpr (kSparse<U>) {
+    if (kkt_->boundRows) return kkt_->boundLayout.MulT(xv.GetData(), yv.GetData(), alpha, beta);
     detail::MulSparse(G, xv.GetData(), yv.GetData(), true, alpha, beta);
-  else
+  } else {
     detail::MulDense(G, xv.GetData(), yv.GetData(), true, alpha, beta);
+  }
 }
 
 template <typename U, typename V>

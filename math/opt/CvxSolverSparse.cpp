@@ -43,6 +43,7 @@ int SparseCvx::FactorKKT() {
 
   if (FirstFactorization) {
     kkt.boundRows = detail::HasSingleEntryRows(G);
+    if (kkt.boundRows) kkt.boundLayout.Build(G);
     detail::BuildGramPattern(G, *K);
     ++kkt.stamp;
     kkt.ata.clear();
@@ -109,6 +110,7 @@ bool SparseCvx::FusedBoundRows(detail::BoundRowsKKT& kernels) const {
   kernels.dinv = dinv.GetData();
   kernels.kinv = kkt.factor->GetInverseDiagonal().data();
   kernels.work = kkt_->u.GetData();
+  kernels.layout = &kkt_->boundLayout;
   return true;
 }
 

@@ -87,12 +87,19 @@ void KFactor::FactorizeDiagonal(const MatrixCCS<double>& K, double tolerance) {
   const int* ri = K.GetRowIndices();
   const double* v = K.GetValues();
   const int diagonal = K.GetCols() - border_;
+  // Gather, test, then the reciprocals and roots as plain loops over the
+  // whole diagonal, so that they vectorise.
+  double* __restrict inverse = inverse_.data();
+  double* __restrict root = root_.data();
+  bool positive = true;
   for (int j = 0; j < diagonal; ++j) {
     const double pivot = cs[j + 1] > cs[j] && ri[cs[j]] == j ? v[cs[j]] : 0.0;
-    if (!(pivot > tolerance)) ThrowSingular();
-    inverse_[j] = 1.0 / pivot;
-    root_[j] = std::sqrt(inverse_[j]);
+    positive &= pivot > tolerance;
+    inverse[j] = pivot;
   }
+  if (!positive) ThrowSingular();
+  for (int j = 0; j < diagonal; ++j) inverse[j] = 1.0 / inverse[j];
+  for (int j = 0; j < diagonal; ++j) root[j] = std::sqrt(inverse[j]);
 }
 
 void KFactor::FactorizeBorder(const MatrixCCS<double>& K, double tolerance) {

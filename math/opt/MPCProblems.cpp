@@ -56,6 +56,51 @@ void ReducedMatrix(const detail::SparseMirror& mirror, const MatrixFC<double>& A
   scaled.Syrk(R, 'N', 1.0, 0.0, 'L', rows, columns);
 }
 
+// The element-wise passes below divide or take roots of every variable in
+// every iteration; they are built for AVX2 as well as for the base x86-64
+// (not with FMA, whose single rounding would change the results).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define OSMIRA_MPC_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define OSMIRA_MPC_KERNEL
+#endif
+
+/// u_i := u_i / by_i.
+OSMIRA_MPC_KERNEL void DivideBy(const double* __restrict by, int count, double* __restrict u) {
+  for (int i = 0; i < count; ++i) u[i] /= by[i];
+}
+
+/// u_i := (u_i - c_i t) / by_i.
+OSMIRA_MPC_KERNEL void SubtractAndDivide(const double* __restrict c, double t, const double* __restrict by, int count,
+                                         double* __restrict u) {
+  for (int i = 0; i < count; ++i) u[i] = (u[i] - c[i] * t) / by[i];
+}
+
+/// roots_i := sqrt(v_i), ratio_i := c_i^2 / v_i (v > 0).
+OSMIRA_MPC_KERNEL void RootsAndRatios(const double* __restrict v, const double* __restrict c, int count,
+                                      double* __restrict roots, double* __restrict ratio) {
+  for (int i = 0; i < count; ++i) roots[i] = std::sqrt(v[i]);
+  for (int i = 0; i < count; ++i) ratio[i] = c[i] * c[i] / v[i];
+}
+
+/// u_i := -u_i / by_i.
+OSMIRA_MPC_KERNEL void NegateDivide(const double* __restrict by, int count, double* __restrict u) {
+  for (int i = 0; i < count; ++i) u[i] = -u[i] / by[i];
+}
+
+/// roots_i := sqrt(v_i), reciprocals_i := 1 / v_i.
+OSMIRA_MPC_KERNEL void RootsAndReciprocals(const double* __restrict v, int count, double* __restrict roots,
+                                           double* __restrict reciprocals) {
+  for (int i = 0; i < count; ++i) roots[i] = std::sqrt(v[i]);
+  for (int i = 0; i < count; ++i) reciprocals[i] = 1.0 / v[i];
+}
+
+/// out_i := u_i / by_i.
+OSMIRA_MPC_KERNEL void Divide(const double* __restrict u, const double* __restrict by, int count,
+                              double* __restrict out) {
+  for (int i = 0; i < count; ++i) out[i] = u[i] / by[i];
+}
+
 }  // namespace
 
 // ---- min/max criterion ---------------------------------------------------
@@ -164,19 +209,21 @@ int CMPC_MinMaxQP::FactorKKT() {
     corner += lo + hi;
   }
   AddBoundCurvature(ubIdx, lbIdx, 2 * nx, d.GetData(), deltas_.GetData());
+  bool positive = true;
+  for (int i = 0; i < nx; ++i) positive &= deltas_[i] > 0.0;
+  if (!positive) return -1;
+  // The roots and the Schur terms as whole passes; the sum in order.
+  double* ratio = work.GetData();
+  RootsAndRatios(deltas_.GetData(), coupling.GetData(), nx, diagL.GetData(), ratio);
   double schur = corner;
-  for (int i = 0; i < nx; ++i) {
-    if (!(deltas_[i] > 0.0)) return -1;
-    diagL[i] = std::sqrt(deltas_[i]);
-    schur -= coupling[i] * coupling[i] / deltas_[i];
-    coupling[i] /= diagL[i];  // the factor's coupling column l_i = eta_i / L_i
-  }
+  for (int i = 0; i < nx; ++i) schur -= ratio[i];
+  DivideBy(diagL.GetData(), nx, coupling.GetData());  // the factor's coupling column l_i = eta_i / L_i
   if (!(schur > 0.0)) return -1;
   diagL[nx] = std::sqrt(schur);
   if (p == 0) return 0;
   // M = [A 0] L^-T: column i of A over L_i, and the t column from them.
   if (mirror_.sparse) {
-    for (int i = 0; i < nx; ++i) work[i] = coupling[i] / diagL[i];
+    Divide(coupling.GetData(), diagL.GetData(), nx, work.GetData());
     for (int i = 0; i < nx; ++i) deltas_[i] = 1.0 / deltas_[i];
     mirror_.WeightedGram(deltas_.GetData(), R.GetData());
     mirror_.Mul(work.GetData(), tColumn_.GetData(), -1.0 / diagL[nx], 0.0);
@@ -193,14 +240,12 @@ int CMPC_MinMaxQP::FactorKKT() {
 
 void CMPC_MinMaxQP::ArrowheadSolve(double* u) const {
   double t = u[nx];
-  for (int i = 0; i < nx; ++i) {
-    u[i] /= diagL[i];
-    t -= coupling[i] * u[i];
-  }
+  DivideBy(diagL.GetData(), nx, u);
+  for (int i = 0; i < nx; ++i) t -= coupling[i] * u[i];
   t /= diagL[nx];
   t /= diagL[nx];
   u[nx] = t;
-  for (int i = 0; i < nx; ++i) u[i] = (u[i] - coupling[i] * t) / diagL[i];
+  SubtractAndDivide(coupling.GetData(), t, diagL.GetData(), nx, u);
 }
 
 void CMPC_MinMaxQP::SolveKKT(V& u, V& t, V& v) {
@@ -290,11 +335,10 @@ int CMPC_Polynomial::FactorKKT() {
   detail::PowAbsArray(shifts_.GetData(), n, power - 2.0, powers_.GetData());
   for (int i = 0; i < n; ++i) hdiag[i] = power * (power - 1.0) * a[i] * a[i] * powers_[i];
   AddBoundCurvature(ubIdx, lbIdx, 0, d.GetData(), hdiag.GetData());
-  for (int i = 0; i < n; ++i) {
-    if (hdiag[i] == 0.0) return -1;
-    roots[i] = std::sqrt(hdiag[i]);
-    weights_[i] = 1.0 / hdiag[i];
-  }
+  bool nonzero = true;
+  for (int i = 0; i < n; ++i) nonzero &= hdiag[i] != 0.0;
+  if (!nonzero) return -1;
+  RootsAndReciprocals(hdiag.GetData(), n, roots.GetData(), weights_.GetData());
   if (p == 0) return 0;
   ReducedMatrix(mirror_, A, n, weights_, roots, scaledA, R);
   return detail::SmallCholesky(R) ? 0 : -1;
@@ -305,7 +349,7 @@ void CMPC_Polynomial::SolveKKT(V& u, V& t, V& v) {
   for (int i = 0; i < m; ++i) scratch_[i] = d[i] * v[i];
   AddBoundsTransposed(ubIdx, lbIdx, 0, scratch_.GetData(), u.GetData());
   if (p > 0) {
-    for (int i = 0; i < n; ++i) work[i] = u[i] / hdiag[i];
+    Divide(u.GetData(), hdiag.GetData(), n, work.GetData());
     if (mirror_.sparse)
       mirror_.Mul(work.GetData(), t.GetData(), -1.0, 1.0);
     else
@@ -316,7 +360,7 @@ void CMPC_Polynomial::SolveKKT(V& u, V& t, V& v) {
     else
       A.Gemv(t, u, 'T', 1.0, 1.0);
   }
-  for (int i = 0; i < n; ++i) u[i] = -u[i] / hdiag[i];
+  NegateDivide(hdiag.GetData(), n, u.GetData());
   BoundRows(ubIdx, lbIdx, 0, u.GetData(), scratch_.GetData());
   for (int i = 0; i < m; ++i) v[i] += d[i] * scratch_[i];
 }

@@ -40,7 +40,8 @@ double MaxAbsOf(const MatrixFC<double>& v) { return LinAlg::MaxAbs(v.GetData(), 
 template <typename U, typename V>
 CNonlinearSolver<U, V>::CNonlinearSolver(const U& G, const V& h, const V& A, const V& b)
     : CCvxSolver<U, V>(G, h, A, b), work_(std::make_unique<Work>()) {
-  Reset(true);
+  // The base has just reset itself: only this layer's vectors remain.
+  SizeOwnVectors();
 }
 
 template <typename U, typename V>
@@ -49,6 +50,11 @@ CNonlinearSolver<U, V>::~CNonlinearSolver() = default;
 template <typename U, typename V>
 void CNonlinearSolver<U, V>::Reset(bool) {
   CCvxSolver<U, V>::Reset(true);
+  SizeOwnVectors();
+}
+
+template <typename U, typename V>
+void CNonlinearSolver<U, V>::SizeOwnVectors() {
   xs.ResizeAndFill(this->n, 1, 0.0);
   ys.ResizeAndFill(this->p, 1, 0.0);
   zs.ResizeAndFill(this->m, 1, 0.0);

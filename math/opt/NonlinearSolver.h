@@ -54,6 +54,8 @@ class CNonlinearSolver : public CCvxSolver<U, V> {
 
  private:
   struct Work;
+  /// xs, ys, zs, ss and the work vectors sized for (m, n, p) and zeroed.
+  void SizeOwnVectors();
   /// x := xs + step dx until f(x) is finite; false after MaxLineSearchSteps
   /// infinite values. x is restored to xs either way.
   bool BacktrackIntoDomain(const V& dx, double& step);

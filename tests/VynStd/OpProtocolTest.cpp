@@ -18,6 +18,7 @@
 #include "VynScript/FileValue.h"
 #include "VynScript/ScriptMessages.h"
 #include "VynStd/OperationSettings.h"
+#include "VynStd/OutputFloat.h"
 #include "base/UsrMsg.h"
 #include "console/Worker.h"
 #include "tests/VynStd/OpTestModel.h"
@@ -270,22 +271,27 @@ TEST_F(OperationProtocolTest, ShellExecuteWithoutWaitingLeavesNoZombie) {
   EXPECT_EQ(zombies, 0);
 }
 
-// An output float that records three elements per step for two steps.
-class FakeOutput : public VynFloat, public AOutputFloatRecord {
- public:
-  FakeOutput(VynFolder* owner, VynValue* target)
-      : VynFloat(owner, ACollectedStr("out"),
-                 AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal)),
-        target_(target) {}
-  VynValue* GetRecordTarget() const override { return target_; }
-  int32_t GetElementsPerStep() const override { return 3; }
-  int32_t GetRecordedStepCount() const override { return 2; }
-  const double* GetRecordedData() const override { return data_; }
-
- private:
-  VynValue* target_;
-  double data_[6] = {1, 2, 3, 4, 5, 6};
-};
+// An output float of owner recording target, holding three elements per step
+// for two steps; the post-processed form keeps three per step whatever the
+// target's size.
+VynOutputFloat* FakeOutput(VynFolder* owner, VynFloat* target, bool postProcessed = false) {
+  const AMemberAttributes attrs(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal);
+  VynOutputFloat* output = nullptr;
+  if (postProcessed) {
+    auto* post = new VynOutputFloatPostProc(owner, ACollectedStr("out"), attrs);
+    static constexpr int32_t kPerStep[] = {3, -2};
+    post->SetSource(target);
+    post->SetDims(kPerStep);
+    output = post;
+  } else {
+    output = new VynOutputFloat(owner, ACollectedStr("out"), attrs);
+    output->BindSource(target);
+  }
+  static constexpr int32_t kShape[] = {2, 3, -2};
+  output->GetData()->SetDimensions(kShape);
+  for (int32_t i = 0; i < 6; ++i) output->GetData()->GetDoubleData()[i] = i + 1;
+  return output;
+}
 
 TEST_F(OperationProtocolTest, LoadTimeStepChecksSizeAndRange) {
   auto* op = new StepsOperation(Main(), "Op", 0);
@@ -296,7 +302,7 @@ TEST_F(OperationProtocolTest, LoadTimeStepChecksSizeAndRange) {
   auto* wide = new VynFloat(Main(), ACollectedStr("wide"), kAttrs, kThree);
   auto* narrow = new VynFloat(Main(), ACollectedStr("narrow"), kAttrs, kTwo);
   EXPECT_TRUE(LoadTimeStepFromOutput(op, output, 1));  // no output floats: nothing to do
-  new FakeOutput(output, wide);
+  FakeOutput(output, wide);
   EXPECT_TRUE(LoadTimeStepFromOutput(op, output, 1));
   double number = 0;
   wide->GetData()->GetDouble(number, 2);
@@ -304,7 +310,7 @@ TEST_F(OperationProtocolTest, LoadTimeStepChecksSizeAndRange) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(LoadTimeStepFromOutput(op, output, 2));
   auto* small = MakeOperation<VynOperationDummy>(Main(), "Small");
-  new FakeOutput(small, narrow);
+  FakeOutput(small, narrow, true);
   EXPECT_FALSE(LoadTimeStepFromOutput(op, small, 0));
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Time step 2 is outside the 2 recorded steps of the output of 'wide'"), std::string::npos)
@@ -315,7 +321,7 @@ TEST_F(OperationProtocolTest, LoadTimeStepChecksSizeAndRange) {
   narrow->GetData()->GetDouble(number, 1);
   EXPECT_EQ(number, 0.0);
   auto* orphan = MakeOperation<VynOperationDummy>(Main(), "Orphan");
-  new FakeOutput(orphan, nullptr);
+  FakeOutput(orphan, nullptr);
   EXPECT_FALSE(LoadTimeStepFromOutput(op, orphan, 0));
 }
 

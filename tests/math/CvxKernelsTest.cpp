@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -195,6 +196,119 @@ TEST(CvxKernels, FusedBoundRowsSolveIsTheGeneralSequenceToTheBit) {
   osmira::test::ExpectMatrixNear(rx, ex, 0.0);
   osmira::test::ExpectMatrixNear(ry, ey, 0.0);
   osmira::test::ExpectMatrixNear(rz, ez, 0.0);
+}
+
+TEST(CvxKernels, TransposedProductsAreTheColumnSumsToTheBit) {
+  // Columns of several lengths, one of them full (the group of long columns).
+  MatrixFC<double> A = SparseRandom(12, 60, 5);
+  for (int i = 0; i < 12; ++i) A(i, 7) = 0.5 + i;
+  detail::SparseMirror mirror;
+  mirror.Build(A);
+  ASSERT_TRUE(mirror.sparse);
+  const MatrixFC<double> x = osmira::test::RandomMatrix(12, 1, 8), y0 = osmira::test::RandomMatrix(60, 1, 9);
+  const auto columnSum = [&](int j, double start) {
+    double sum = start;
+    for (int i = 0; i < 12; ++i)
+      if (A(i, j) != 0.0) sum += A(i, j) * x[i];
+    return sum;
+  };
+  for (const double alpha : {1.0, -1.0, 0.7})
+    for (const double beta : {0.0, 1.0, -1.0}) {
+      MatrixFC<double> y(y0), expected(y0);
+      mirror.MulT(x.GetData(), y.GetData(), alpha, beta);
+      for (int j = 0; j < 60; ++j) expected[j] = (beta == 0.0 ? 0.0 : beta * y0[j]) + alpha * columnSum(j, 0.0);
+      osmira::test::ExpectMatrixNear(y, expected, 0.0);
+    }
+  MatrixFC<double> y(y0), expected(y0);
+  mirror.AddMulT(x.GetData(), y.GetData());
+  for (int j = 0; j < 60; ++j) expected[j] = columnSum(j, y0[j]);
+  osmira::test::ExpectMatrixNear(y, expected, 0.0);
+}
+
+/// Bound rows of n variables: lower and upper bounds in two blocks, or the
+/// same rows in another order, with the last variable unbounded.
+MatrixCCS<double> BoundRowsMatrix(int n, bool shuffled) {
+  const int m = 2 * (n - 1);
+  std::vector<int> row(m);
+  for (int r = 0; r < m; ++r) row[r] = shuffled ? (7 * r + 3) % m : r;
+  std::vector<int> starts(n + 1, 0), rows;
+  std::vector<double> values;
+  for (int j = 0; j + 1 < n; ++j) {
+    std::vector<int> pair = {row[j], row[n - 1 + j]};
+    std::sort(pair.begin(), pair.end());
+    rows.insert(rows.end(), pair.begin(), pair.end());
+    values.insert(values.end(), {-1.0 - 0.1 * j, 1.0 + 0.2 * j});
+    starts[j + 1] = static_cast<int>(rows.size());
+  }
+  starts[n] = starts[n - 1];
+  return MatrixCCS<double>(m, n, static_cast<int>(rows.size()), starts.data(), rows.data(), values.data());
+}
+
+TEST(CvxKernels, BoundRowProductsAreTheGeneralOnesToTheBit) {
+  for (const bool shuffled : {false, true}) {
+    const MatrixCCS<double> G = BoundRowsMatrix(20, shuffled);
+    ASSERT_TRUE(detail::HasSingleEntryRows(G));
+    detail::BoundRowsLayout layout;
+    layout.Build(G);
+    EXPECT_EQ(layout.runs.size(), shuffled ? 38u : 2u);
+    const MatrixFC<double> x = osmira::test::RandomMatrix(20, 1, 11), z = osmira::test::RandomMatrix(38, 1, 12);
+    for (const double alpha : {1.0, -0.3})
+      for (const double beta : {0.0, 1.0, 2.5}) {
+        MatrixFC<double> gz = osmira::test::RandomMatrix(38, 1, 13), expectedZ(gz);
+        layout.Mul(x.GetData(), gz.GetData(), alpha, beta);
+        detail::MulSparse(G, x.GetData(), expectedZ.GetData(), false, alpha, beta);
+        osmira::test::ExpectMatrixNear(gz, expectedZ, 0.0);
+        MatrixFC<double> gx = osmira::test::RandomMatrix(20, 1, 14), expectedX(gx);
+        layout.MulT(z.GetData(), gx.GetData(), alpha, beta);
+        detail::MulSparse(G, z.GetData(), expectedX.GetData(), true, alpha, beta);
+        osmira::test::ExpectMatrixNear(gx, expectedX, 0.0);
+      }
+  }
+}
+
+TEST(CvxKernels, WeightedGramIsTheSumOfColumnProductsToTheBit) {
+  const MatrixFC<double> A = SparseRandom(12, 40, 15);
+  detail::SparseMirror mirror;
+  mirror.Build(A);
+  ASSERT_TRUE(mirror.sparse);
+  const MatrixFC<double> weight = osmira::test::RandomMatrix(40, 1, 16);
+  MatrixFC<double> S(12, 12, 7.0), expected(12, 12, 0.0);
+  mirror.WeightedGram(weight.GetData(), S.GetData());
+  for (int c = 0; c < 40; ++c)
+    for (int a = 0; a < 12; ++a)
+      for (int b = 0; b <= a; ++b)
+        if (A(a, c) != 0.0 && A(b, c) != 0.0) expected(a, b) += (weight[c] * A(a, c)) * A(b, c);
+  for (int j = 0; j < 12; ++j)
+    for (int i = j; i < 12; ++i) EXPECT_EQ(S(i, j), expected(i, j)) << i << "," << j;
+}
+
+TEST(CvxKernels, SmallCholeskyAgreesWithAPlainFactorAndSolves) {
+  // Orders around the blocks of four and the windows moved back to the last
+  // row, up to the largest order of the small kernel.
+  for (const int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 50, 63, 64, 127, 128}) {
+    const MatrixFC<double> M = osmira::test::RandomSpdMatrix(n, 20 + n);
+    MatrixFC<double> L(M), plain(M);
+    ASSERT_TRUE(detail::SmallCholesky(L)) << n;
+    for (int j = 0; j < n; ++j) {
+      for (int k = 0; k < j; ++k)
+        for (int i = j; i < n; ++i) plain(i, j) -= plain(j, k) * plain(i, k);
+      plain(j, j) = std::sqrt(plain(j, j));
+      for (int i = j + 1; i < n; ++i) plain(i, j) /= plain(j, j);
+    }
+    double largest = 0.0;
+    for (int j = 0; j < n; ++j)
+      for (int i = j; i < n; ++i)
+        largest = std::max(largest, std::fabs(L(i, j) - plain(i, j)) / std::fabs(plain(j, j)));
+    EXPECT_LT(largest, 1e-12) << n;
+    const MatrixFC<double> b = osmira::test::RandomMatrix(n, 1, 40 + n);
+    MatrixFC<double> v(b), residual(b);
+    detail::SmallCholeskySolve(L, v.GetData());
+    M.Gemv(v, residual, 'N', 1.0, -1.0);
+    EXPECT_LT(residual.Nrm2(), 1e-10 * b.Nrm2()) << n;
+  }
+  MatrixFC<double> indefinite = osmira::test::RandomSpdMatrix(9, 3);
+  indefinite(6, 6) = -1.0;
+  EXPECT_FALSE(detail::SmallCholesky(indefinite));
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+// The study base, the time study and the study protocol.
+#include "VynStd/Study.h"
+
+#include <cstring>
+
+#include "VynScript/ClassRecordImpl.h"
+#include "VynScript/MemberCreation.h"
+#include "VynStd/StudyOutputFiles.h"
+
+VYN_IMPLEMENT_CLASS(VynStudy)
+VYN_IMPLEMENT_CLASS(VynTimeStudy)
+
+void ClearMirrors(VynFolder* folder) {
+  folder->SetCurrentHandler(nullptr);
+  for (VynObject* member : folder->GetMembers()) {
+    if (member && !member->IsRefObject())
+      if (auto* sub = dynamic_cast<VynFolder*>(member)) ClearMirrors(sub);
+  }
+}
+
+// ---- VynStudy ----
+
+VynStudy::VynStudy(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynConfigFolder(owner, name, std::move(attributes)),
+      designHandler_(std::make_unique<AExpressionHandler>(AMemberAttributes::DesignVar, this, nullptr)),
+      outputHandler_(std::make_unique<AExpressionHandler>(AMemberAttributes::OutputVar, this, nullptr)),
+      runtimeHandler_(std::make_unique<AExpressionHandler>(AMemberAttributes::RuntimeVar, this, nullptr)) {
+  output_ = new VynOutputFolder(
+      this, ACollectedStr("Output"),
+      AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal));
+  output_->SetRuntimeClass(VynOutputFolder::RuntimeClass());
+  operations_ = new VynPick<VynOperation, VynPick_PickPolicy<VynOperation>>(this);
+}
+
+VynStudy::~VynStudy() = default;
+
+void VynStudy::RegisterHandlerObjects(AExpressionHandler* handler) { handler->AttachToOwner(); }
+
+bool VynStudy::IsRecorded(const VynValue* value) const {
+  const VynFolder* owner = value->GetOwner();
+  return owner && owner->IsKindOf(VynOutputFun::RuntimeClass()) && std::strcmp(value->GetName().CStr(), "Val") == 0;
+}
+
+void VynStudy::ResetOutput() {
+  output_->AllocateSteps();
+  RegisterHandlerObjects(outputHandler_.get());
+  RegisterHandlerObjects(runtimeHandler_.get());
+}
+
+void VynStudy::UpdateDesignVariables() { designHandler_->Update(); }
+
+void VynStudy::OpenOutput(VynOperation* operation) {
+  RunStudyOutputFiles(this, operation, kStudyFilesOpen);
+  output_->GetAbscissa()->StartNewState();
+}
+
+void VynStudy::SetStepIndex(int32_t index, int32_t step) {
+  output_->SelectAbscissaAt(index);
+  output_->GetAbscissa()->SetStepCounter(index, step);
+}
+
+void VynStudy::UpdateOutputVariables() {
+  outputHandler_->Update();
+  runtimeHandler_->Update();
+}
+
+void VynStudy::StoreAbscissaStep() { output_->StoreAbscissaCurrentStep(); }
+
+void VynStudy::FinishStep(bool write) {
+  StoreAbscissaStep();
+  output_->StoreCurrentStep();
+  if (write) RunStudyOutputFiles(this, nullptr, kStudyFilesRow);
+}
+
+void VynStudy::CloseOutput() { RunStudyOutputFiles(this, nullptr, kStudyFilesEnd); }
+
+void VynStudy::AfterLoad() { designHandler_->AttachToOwner(); }
+
+void VynStudy::ValidateTree() {
+  VynConfigFolder::ValidateTree();
+  VynFolder* root = this;
+  while (root->GetOwner()) root = root->GetOwner();
+  ClearMirrors(root);
+  output_->BuildOutputs();
+  ResetOutput();
+}
+
+bool VynStudy::IsOwnOutput(VynValue* value) const { return DependsOnStudy(value) && !IsExcludedFromOutput(value); }
+
+bool VynStudy::DependsOnStudy(VynValue* value) const {
+  std::unordered_set<const VynValue*> notDepending;
+  return DependsOnStudy(value, notDepending);
+}
+
+// Values found not to depend are remembered for the rest of the walk, so a
+// lattice of shared dependencies is walked once per value, not once per path.
+bool VynStudy::DependsOnStudy(VynValue* value, std::unordered_set<const VynValue*>& notDepending) const {
+  if (value->HasOutputEntry(output_)) return value->GetOutputEntry(output_) != nullptr;
+  if (IsRecorded(value)) return true;
+  if (notDepending.count(value)) return false;
+  for (VynValue* dependency : value->GetDependencies()) {
+    if (IsTimeVariable(dependency) || DependsOnStudy(dependency, notDepending)) return true;
+  }
+  notDepending.insert(value);
+  return false;
+}
+
+void VynStudy::MarkOutputFunctionValues(VynValue* value) const {
+  for (VynValue* dependency : value->GetDependencies()) {
+    if (dynamic_cast<VynFloat*>(dependency)) MarkOutputFunctionValues(dependency);
+  }
+  if (IsRecorded(value)) value->SetOutputMark(1);
+}
+
+VynPick<VynOperation, VynPick_PickPolicy<VynOperation>>* VynStudy::GetOperations() {
+  operations_->RefreshIfStale();
+  return operations_;
+}
+
+// ---- VynTimeStudy ----
+
+VynTimeStudy::VynTimeStudy(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynStudy(owner, name, std::move(attributes)),
+      timeHandler_(std::make_unique<AExpressionHandler>(AMemberAttributes::TimeVar, this, nullptr)) {
+  t_ = NewVarMember({this, "t", AMemberAttributes::Denied, AMemberAttributes::TimeVar, AMemberAttributes::Normal});
+  iStep_ =
+      NewIntVarMember({this, "iStep", AMemberAttributes::Denied, AMemberAttributes::TimeVar, AMemberAttributes::Normal});
+  t_->SetAllElements(0.0);
+  iStep_->GetData()->GetIntData()[0] = 0;
+  GetOutput()->GetAbscissa()->AddOutputFloat(t_, nullptr);
+  GetOutput()->SelectAbscissa(t_);
+  GetUpdOutput()->AddDependency(t_);
+  iStep_->AddDependency(t_);
+}
+
+VynTimeStudy::~VynTimeStudy() = default;
+
+void VynTimeStudy::SetTime(double time) {
+  t_->GetData()->GetDoubleData()[0] = time;
+  timeHandler_->Update();
+}
+
+void VynTimeStudy::EvaluateTimeDependents() { timeHandler_->Update(); }
+
+void VynTimeStudy::AfterLoad() {
+  VynStudy::AfterLoad();
+  timeHandler_->AttachToOwner();
+}
+
+void VynTimeStudy::SetStepNumber(int32_t step) { iStep_->GetData()->GetIntData()[0] = step; }

@@ -1,0 +1,69 @@
+// The console's worker in process, over the standard application with the
+// test time study registered: a macro that runs a study and replays it must
+// print models/study/replay.out. Elapsed times show as "<time>" and the
+// fixture folder as "<models>".
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "VynScript/CoreClassStartup.h"
+#include "VynScript/LibraryRegistry.h"
+#include "VynStd/StdClassLibrary.h"
+#include "base/InitRegistration.h"
+#include "console/ConsoleApp.h"
+#include "console/Worker.h"
+#include "tests/VynStd/StudyTestClasses.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Mask(std::string text, const std::string& folder) {
+  static const std::string kLabel = "Elapsed Time :";
+  for (size_t at = text.find(kLabel); at != std::string::npos; at = text.find(kLabel, at + 1)) {
+    const size_t begin = at + kLabel.size();
+    const size_t end = text.find('\n', begin);
+    text.replace(begin, (end == std::string::npos ? text.size() : end) - begin, "<time>");
+  }
+  for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
+    text.replace(at, folder.size(), "<models>");
+  return text;
+}
+
+TEST(StudyTranscript, RunAndReplayFromAMacro) {
+  const fs::path folder = fs::path(OSMIRA_LOAD_MODELS) / "study";
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder);
+  // The standard library's class list (this also links it in before the
+  // script core, which names its library object).
+  ASSERT_FALSE(GetStdClassList().empty());
+  studytest::RegisterTestClasses();
+  BuildCoreClassRecords();
+  auto app = std::make_unique<IOsmira::VynConsoleApp>();
+  int32_t errors = 0;
+  testing::internal::CaptureStdout();
+  {
+    IOsmira::AWorker worker(std::move(app));
+    CallInitRegistrations(InitRegistrationList());
+    ALibraryRegistry::Instance().RegisterAll();
+    worker.SetNonInteractive();
+    worker.RunMacroFile((folder / "replay.vynmcr").string());
+    errors = worker.GetErrorCount();
+  }
+  std::fflush(stdout);
+  std::string out = Mask(testing::internal::GetCapturedStdout(), folder.string());
+  fs::current_path(previous);
+  out += "== errors: " + std::to_string(errors) + "\n";
+  const fs::path golden = folder / "replay.out";
+  if (std::getenv("OSMIRA_WRITE_ACTUAL")) std::ofstream(fs::path(golden).replace_extension(".actual")) << out;
+  EXPECT_EQ(out, osmira::test::ReadFile(golden.string()));
+}
+
+}  // namespace
