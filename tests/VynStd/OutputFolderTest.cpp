@@ -67,17 +67,6 @@ std::string Tree(const VynFolder* folder) {
   return out;
 }
 
-std::string ThrownText(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const AUsrIO::AStdUsrMsg& message) {
-    std::ostringstream header;
-    message.WriteHeader(header, ATex::kModePlain, 0);
-    return header.str();
-  }
-  return "";
-}
-
 class OutputRecordingTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -313,16 +302,16 @@ TEST_F(OutputRecordingTest, SetDimsLimits) {
   const std::string kError = "Dimensionality for this output is either undefined or larger than supported.";
   std::vector<int32_t> list(999, 1);
   list.push_back(-2);
-  EXPECT_EQ(ThrownText([&] { post->SetDims(list.data()); }), "");
+  EXPECT_EQ(loadtest::ThrownHeader([&] { post->SetDims(list.data()); }), "");
   EXPECT_EQ(post->GetSourceDimCount(), 999);
   EXPECT_EQ(post->GetSourceDims().size(), 1000u);
   list.back() = 1;
   list.push_back(-2);
-  const std::string tooMany = ThrownText([&] { post->SetDims(list.data()); });
+  const std::string tooMany = loadtest::ThrownHeader([&] { post->SetDims(list.data()); });
   EXPECT_NE(tooMany.find(kError), std::string::npos) << tooMany;
   EXPECT_EQ(post->GetSourceDims().size(), 1000u);  // the extents stay as they were
   static constexpr int32_t kOpen[] = {3, -1, -2};
-  const std::string open = ThrownText([&] { post->SetDims(kOpen); });
+  const std::string open = loadtest::ThrownHeader([&] { post->SetDims(kOpen); });
   EXPECT_NE(open.find(kError), std::string::npos) << open;
   EXPECT_EQ(post->GetSourceDimCount(), 1);  // what was read before the open extent
 }

@@ -23,15 +23,4 @@ std::string DescribeMembers(const VynFolder* folder) {
   return out;
 }
 
-std::string ThrownHeader(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const AUsrIO::AStdUsrMsg& message) {
-    std::ostringstream header;
-    message.WriteHeader(header, ATex::kModePlain, 0);
-    return header.str();
-  }
-  return std::string();
-}
-
 }  // namespace styletest

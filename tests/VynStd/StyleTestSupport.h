@@ -10,6 +10,7 @@
 
 #include "VynScript/PlaceholderClasses.h"
 #include "VynScript/VynValue.h"
+#include "tests/VynScript/LoadTestSupport.h"
 #include "tests/VynStd/FnModel.h"
 
 namespace styletest {
@@ -40,6 +41,6 @@ inline VynValue* ValueAt(const VynFolder* folder, const char* path) { return AsV
 std::string DescribeMembers(const VynFolder* folder);
 
 /// The header of the message body throws, "" when none.
-std::string ThrownHeader(const std::function<void()>& body);
+using loadtest::ThrownHeader;
 
 }  // namespace styletest
