@@ -11,6 +11,7 @@
 #include "VynScript/ObjectNames.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/Parser/TypedData.h"
+#include "VynScript/SettingsRoot.h"
 #include "VynScript/ValueSetting.h"
 #include "VynScript/VynValue.h"
 #include "VynScript/VynValueBasic.h"
@@ -90,6 +91,7 @@ class AClassOperationMLSources : public AClassMLSources {
     }
     return out;
   }
+  const ANumberStyle* GetFloatNumberStyle() const override { return FindSettingsNumberStyle(); }
 };
 
 // Run when the worker is created, before any class-documentation export.

@@ -18,6 +18,7 @@
 
 #include "VynScript/ClassTable.h"
 #include "VynScript/MemberAttributes.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/MemberDocTables.h"
 #include "VynScript/RuntimeClass.h"
 #include "VynScript/VynRefObject.h"
@@ -74,12 +75,11 @@ struct RecordOf {
   }
 };
 
-/// The default factory: constructs T from (owner, name, attributes) and stores its record.
+/// The default factory: constructs T from (owner, name, attributes) and
+/// stores its record (T's own: the accessor check above guarantees it).
 template <class T>
 VynObject* CreateInstance(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
-  T* object = new T(owner, name, std::move(attributes));
-  object->SetRuntimeClass(RuntimeClassOf(VynTypeTag<T>{}));
-  return object;
+  return NewMember<T>(owner, name, std::move(attributes));
 }
 
 }  // namespace vyn_detail

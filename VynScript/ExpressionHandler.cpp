@@ -1,5 +1,7 @@
 #include "VynScript/ExpressionHandler.h"
 
+#include <unordered_set>
+
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynValue.h"
 
@@ -11,6 +13,26 @@ bool IsRegistrable(const VynValue& value) { return value.GetExpression() || valu
 VynFolder* FolderOf(VynObject* member) {
   VynObject* object = member->IsRefObject() ? member->GetReferenceTarget() : member;
   return object ? dynamic_cast<VynFolder*>(object) : nullptr;
+}
+
+// Hands back the folders this handler made current, over the same walk as
+// the attachment (members, references followed), so that the next attach
+// registers them afresh. Folders current with another handler keep their
+// mark; the whole reachable tree is walked because a folder in between may
+// have been re-marked without its sub-folders.
+void ForgetMarks(const AExpressionHandler* handler, VynFolder* owner) {
+  std::unordered_set<VynFolder*> seen{owner};
+  std::vector<VynFolder*> pending{owner};
+  while (!pending.empty()) {
+    VynFolder* folder = pending.back();
+    pending.pop_back();
+    if (folder->GetCurrentHandler() == handler) folder->SetCurrentHandler(nullptr);
+    for (VynObject* member : folder->GetMembers()) {
+      if (!member || AsVynValue(member)) continue;
+      VynFolder* sub = FolderOf(member);
+      if (sub && seen.insert(sub).second) pending.push_back(sub);
+    }
+  }
 }
 
 bool CallPreHook(VynFolder* folder, int32_t moment) { return folder->OnEvaluationMoment(moment); }
@@ -52,6 +74,7 @@ void AttachExpressionHandler(AExpressionHandler* handler, VynFolder* folder) {
 void AExpressionHandler::AttachToOwner() { AttachExpressionHandler(this, owner_); }
 
 void AExpressionHandler::Clear() {
+  if (owner_) ForgetMarks(this, owner_);
   evaluated_.clear();
   early_.clear();
   plain_.clear();

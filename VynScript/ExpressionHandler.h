@@ -28,7 +28,9 @@ class AExpressionHandler {
 
   /// Registers the owner's tree (AttachExpressionHandler of this and owner).
   void AttachToOwner();
-  /// Empties the value lists, the hook lists and their counters.
+  /// Empties the value lists, the hook lists and their counters, and unmarks
+  /// the folders of the owner's tree whose current handler is this one, so
+  /// that the next attach registers them again.
   void Clear();
   /// Steps the moments of the band: pre-hooks, the evaluated values (at the
   /// target moment, once each), post-hooks. Hooks that never answered true

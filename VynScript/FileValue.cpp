@@ -1,6 +1,7 @@
 #include "VynScript/FileValue.h"
 
 #include "VynScript/ClassRecordImpl.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/Parser/AToken.h"
 #include "base/PathUtil.h"
 
@@ -67,9 +68,7 @@ const AFileData* FindFileValueData(const VynObject* object) {
 
 VynFileVar* NewTempFileVar(const std::string& name, const std::string& baseFolder) {
   auto* variable =
-      new VynFileVar(nullptr, ACollectedStr("TempVynFileVar"),
-                     AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal));
-  variable->SetRuntimeClass(VynFileVar::RuntimeClass());
+      NewMember<VynFileVar>({nullptr, "TempVynFileVar", AMemberAttributes::Denied, AMemberAttributes::Const});
   AFileData* data = variable->GetData();
   data->SetDimensions(kOneElement);
   data->SetFileName(ACollectedStr::Get(name), 0);

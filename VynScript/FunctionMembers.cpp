@@ -5,6 +5,7 @@
 
 #include "VynScript/EnumValue.h"
 #include "VynScript/FileValue.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectPtrValue.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueBasic.h"
@@ -12,9 +13,7 @@
 
 template <class T>
 T* CreateValueMember(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
-  T* value = new T(owner, name, std::move(attributes));
-  value->SetRuntimeClass(T::RuntimeClass());
-  return value;
+  return NewMember<T>(owner, name, std::move(attributes));
 }
 
 template VynFloat* CreateValueMember<VynFloat>(VynFolder*, ACollectedStr, AMemberAttributes);

@@ -39,9 +39,10 @@ VynFile* CreateFileMember(VynFolder* owner, ACollectedStr name, AMemberAttribute
 /// No dimension, one element.
 VynObjectPtrVar* CreateObjectPtrVarMember(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
 
-/// Creates a member of value class T the same way; the signature templates
-/// pick their Return and argument classes with it. Instantiated for the
-/// classes of the helpers above and VynIntVar, VynIntArray.
+/// Creates a member of value class T the same way (NewMember of
+/// MemberCreation.h) without its caller including T's header; the signature
+/// templates pick their Return and argument classes with it. Instantiated
+/// for the classes of the helpers above and VynIntVar, VynIntArray.
 template <class T>
 T* CreateValueMember(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
 

@@ -2,21 +2,6 @@
 
 #include "VynScript/PlaceholderClasses.h"
 #include "VynScript/VynFolder.h"
-#include "base/CollectedStr.h"
-
-namespace {
-
-template <class T>
-T* NewMember(const AMemberDeclaration& declaration) {
-  // Constructing registers the member with its owner; a constructor that
-  // throws has removed it again before the storage is released.
-  T* member = new T(declaration.owner, ACollectedStr(declaration.name), MakeMemberAttributes(declaration));
-  // Class tests on the member then need no look-up in the type map.
-  member->SetRuntimeClass(T::RuntimeClass());
-  return member;
-}
-
-}  // namespace
 
 AMemberAttributes MakeMemberAttributes(const AMemberDeclaration& declaration) {
   return AMemberAttributes(declaration.initialisation, declaration.evalMoment,

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "VynScript/MemberAttributes.h"
+#include "base/CollectedStr.h"
 
 class VynFileVar;
 class VynFloatVar;
@@ -37,6 +39,29 @@ struct AMemberDeclaration {
 /// The attributes of the declared member: its rule, moment and appearance,
 /// and an empty note.
 AMemberAttributes MakeMemberAttributes(const AMemberDeclaration& declaration);
+
+/// Creates a member of class T named name as the last member of owner and
+/// stores T's record in it. Arguments after the attributes go to T's
+/// constructor as they are (a dimension list, a state value...). The caller
+/// includes the header that defines T.
+template <class T, class... Extra>
+T* NewMember(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, Extra&&... extra) {
+  // Constructing registers the member with its owner; a constructor that
+  // throws has removed it again before the storage is released.
+  T* member = new T(owner, name, std::move(attributes), std::forward<Extra>(extra)...);
+  // Class tests on the member then need no look-up in the type map.
+  member->SetRuntimeClass(T::RuntimeClass());
+  return member;
+}
+
+/// The declared member, of class T.
+template <class T>
+T* NewMember(const AMemberDeclaration& declaration) {
+  return NewMember<T>(declaration.owner, ACollectedStr(declaration.name), MakeMemberAttributes(declaration));
+}
+
+// The members of the common classes, for code that does not include their
+// headers.
 
 VynFolder* NewFolderMember(const AMemberDeclaration& declaration);
 VynStringVar* NewStringVarMember(const AMemberDeclaration& declaration);

@@ -52,9 +52,7 @@ VynMessage::VynMessage(VynFolder* owner, ACollectedStr name, AMemberAttributes a
   triggerPreProcess_ = NewSwitchVarMember({this, "TriggerPreProcess", M::Optional, M::Const});
   triggerConst_ = NewSwitchVarMember({this, "TriggerConst", M::Optional, M::Const});
   triggerRuntime_ = NewSwitchVarMember({this, "TriggerRuntime", M::Optional, M::RuntimeVar});
-  type_ = new VynEnumMessageType(this, ACollectedStr("Type"),
-                                 MakeMemberAttributes({this, "Type", M::Optional, M::Const}));
-  type_->SetRuntimeClass(VynEnumMessageType::RuntimeClass());
+  type_ = NewMember<VynEnumMessageType>({this, "Type", M::Optional, M::Const});
   message_ = NewStringVarMember({this, "Message", M::Optional, M::Const});
 }
 

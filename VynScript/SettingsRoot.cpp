@@ -3,9 +3,11 @@
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
 #include "VynScript/PlaceholderClasses.h"
+#include "VynScript/VynScriptApp.h"
 
 VYN_IMPLEMENT_RUNTIME_CLASS(VynScriptSettingsRoot)
 VYN_IMPLEMENT_RUNTIME_CLASS(VynStdSettingsRoot)
+VYN_IMPLEMENT_RUNTIME_CLASS(VynConsoleSettingsRoot)
 VYN_IMPLEMENT_RUNTIME_CLASS(VynSettingsLogging)
 
 namespace {
@@ -14,28 +16,32 @@ AMemberAttributes ObligatoryConst() {
   return AMemberAttributes(AMemberAttributes::Obligatory, AMemberAttributes::Const, AMemberAttributes::Normal);
 }
 
-template <class T>
-T* NewSettingsFolder(VynFolder* owner, const char* name) {
-  T* folder = new T(owner, ACollectedStr(name), ObligatoryConst());
-  folder->SetRuntimeClass(T::RuntimeClass());
-  return folder;
-}
-
 }  // namespace
 
 VynSettingsRootFolder::VynSettingsRootFolder() : VynFolder(nullptr, ACollectedStr("Settings"), ObligatoryConst()) {}
 VynSettingsRootFolder::~VynSettingsRootFolder() = default;
 
 VynScriptSettingsRoot::VynScriptSettingsRoot()
-    : logging_(NewSettingsFolder<VynSettingsLogging>(this, "Logging")) {
+    : logging_(
+          NewMember<VynSettingsLogging>({this, "Logging", AMemberAttributes::Obligatory, AMemberAttributes::Const})) {
   SetRuntimeClass(RuntimeClass());
 }
 VynScriptSettingsRoot::~VynScriptSettingsRoot() = default;
 
-VynStdSettingsRoot::VynStdSettingsRoot() : camera_(NewSettingsFolder<VynSettingsCamera>(this, "Camera")) {
+VynStdSettingsRoot::VynStdSettingsRoot()
+    : camera_(NewMember<VynSettingsCamera>({this, "Camera", AMemberAttributes::Obligatory, AMemberAttributes::Const})) {
   SetRuntimeClass(RuntimeClass());
 }
 VynStdSettingsRoot::~VynStdSettingsRoot() = default;
+
+VynConsoleSettingsRoot::VynConsoleSettingsRoot() { SetRuntimeClass(RuntimeClass()); }
+VynConsoleSettingsRoot::~VynConsoleSettingsRoot() = default;
+
+const ANumberStyle* FindSettingsNumberStyle() {
+  VynScriptApp* app = GetVynScriptApp();
+  const auto* root = app ? dynamic_cast<const VynSettingsRootFolder*>(app->GetSettingsRoot()) : nullptr;
+  return root ? root->GetNumberStyle() : nullptr;
+}
 
 VynSettingsLogging::VynSettingsLogging(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynFolder(owner, name, std::move(attributes)),

@@ -6,6 +6,7 @@
 
 #include "VynScript/VynFolder.h"
 
+class ANumberStyle;
 class VynIntVar;
 class VynSettingsCamera;
 class VynSettingsLogging;
@@ -16,6 +17,9 @@ class VynSettingsRootFolder : public VynFolder {
  public:
   VynSettingsRootFolder();
   ~VynSettingsRootFolder() override;
+
+  /// The style numbers are written as text with; the general roots have none.
+  virtual const ANumberStyle* GetNumberStyle() const { return nullptr; }
 };
 
 /// The settings root of the script core: "Logging".
@@ -43,6 +47,27 @@ class VynStdSettingsRoot : public VynScriptSettingsRoot {
  private:
   VynSettingsCamera* camera_;
 };
+
+/// The console application's settings root: the standard one plus the
+/// number style the application writes numbers as text with (its member
+/// "Floating_number_style", made and recorded by the application).
+class VynConsoleSettingsRoot : public VynStdSettingsRoot {
+  VYN_RUNTIME_CLASS_NO_FACTORY(VynConsoleSettingsRoot)
+
+  VynConsoleSettingsRoot();
+  ~VynConsoleSettingsRoot() override;
+
+  const ANumberStyle* GetNumberStyle() const override { return numberStyle_; }
+  /// Records the style, a member of this root (not owned separately).
+  void SetNumberStyle(const ANumberStyle* style) { numberStyle_ = style; }
+
+ private:
+  const ANumberStyle* numberStyle_ = nullptr;
+};
+
+/// The number style of the running script application's settings root;
+/// null without an application or when its root has none.
+const ANumberStyle* FindSettingsNumberStyle();
 
 /// "EnableCrashDumpLog" (the application's debug mode, 0) and "ActiveLogs"
 /// (the empty string).

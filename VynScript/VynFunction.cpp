@@ -7,6 +7,7 @@
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ExpressionMessages.h"
 #include "VynScript/FolderLoadSteps.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/Parser/Expression3Gen.h"
 #include "VynScript/Parser/OperatorKernels.h"
@@ -59,10 +60,7 @@ std::string& VynFunctionArgList::GetDescriptionText(std::string& out, const VynO
 
 VynMonoFunction::VynMonoFunction(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynFunctionBase(owner, name, std::move(attributes)) {
-  argList_ = new VynFunctionArgList(
-      this, ACollectedStr::Get("ArgList"),
-      AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal));
-  argList_->SetRuntimeClass(VynFunctionArgList::RuntimeClass());
+  argList_ = NewMember<VynFunctionArgList>({this, "ArgList", AMemberAttributes::Denied, AMemberAttributes::Const});
 }
 
 VynMonoFunction::~VynMonoFunction() = default;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "VynScript/FunctionMembers.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynFunction.h"
 #include "VynScript/VynValue.h"
@@ -93,17 +94,6 @@ class VynMonoFunctionIntOf2 : public VynMonoFunction {
   VynInt* return_;
 };
 
-/// Creates a value member of class T as the last member of owner, stamped
-/// with T's record: for signature classes whose Return or arguments are of a
-/// fixed-shape class (VynVec3, VynMat33, VynFloatVar...). The caller includes
-/// the header that defines T.
-template <class T>
-T* CreateSignatureMember(VynFolder* owner, const char* name, AMemberAttributes attributes) {
-  T* value = new T(owner, ACollectedStr::Get(name), std::move(attributes));
-  value->SetRuntimeClass(T::RuntimeClass());
-  return value;
-}
-
 /// Base of the two-argument element-wise signatures (and of the cross
 /// product): the shape rule they share.
 class VynMonoFunElemOprBase : public VynMonoFunction {
@@ -130,7 +120,7 @@ class VynMonoFunWithMembers : public Base {
  public:
   VynMonoFunWithMembers(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
       : Base(owner, name, std::move(attributes)) {
-    return_ = CreateSignatureMember<R>(this, "Return", ArgumentAttributes());
+    return_ = NewMember<R>(this, ACollectedStr::Get("Return"), ArgumentAttributes());
     DocumentReturnMember(return_);
     int index = 0;
     (CreateArgument<A>(++index), ...);
@@ -144,7 +134,7 @@ class VynMonoFunWithMembers : public Base {
   template <class T>
   void CreateArgument(int index) {
     const std::string name = sizeof...(A) == 1 ? std::string("Arg") : "Arg" + std::to_string(index);
-    CreateSignatureMember<T>(this->GetArgList(), name.c_str(), ArgumentAttributes());
+    NewMember<T>(this->GetArgList(), ACollectedStr::Get(name.c_str()), ArgumentAttributes());
   }
 };
 

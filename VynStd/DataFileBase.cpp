@@ -4,6 +4,7 @@
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/FileValue.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/OutputFileBase.h"
 #include "base/Check.h"
@@ -32,9 +33,7 @@ int32_t VynDataFileBase::GetUpdDataCount() const {
 void VynDataFileBase::UpdateData() { updData_->GetData()->SetInt(GetUpdDataCount() + 1, 0); }
 
 VynMatrix* NewMatrixMember(const AMemberDeclaration& declaration) {
-  auto* member = new VynMatrix(declaration.owner, ACollectedStr(declaration.name), MakeMemberAttributes(declaration));
-  member->SetRuntimeClass(VynMatrix::RuntimeClass());
-  return member;
+  return NewMember<VynMatrix>(declaration);
 }
 
 namespace {

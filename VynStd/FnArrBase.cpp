@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
+#include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
 #include "base/UsrMsg.h"
 
 namespace {
-
-template <class T>
-T* CreateStampedMember(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
-  T* value = new T(owner, name, std::move(attributes));
-  value->SetRuntimeClass(T::RuntimeClass());
-  return value;
-}
 
 // Report throws every error; the throw after it only tells the compiler.
 template <class Message>
@@ -24,15 +18,15 @@ template <class Message>
 }  // namespace
 
 VynFloatVar* CreateFloatVarMember(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
-  return CreateStampedMember<VynFloatVar>(owner, name, std::move(attributes));
+  return NewMember<VynFloatVar>(owner, name, std::move(attributes));
 }
 
 VynIntArray* CreateIntArrayMember(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
-  return CreateStampedMember<VynIntArray>(owner, name, std::move(attributes));
+  return NewMember<VynIntArray>(owner, name, std::move(attributes));
 }
 
 VynIntVar* CreateIntVarMember(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
-  return CreateStampedMember<VynIntVar>(owner, name, std::move(attributes));
+  return NewMember<VynIntVar>(owner, name, std::move(attributes));
 }
 
 AMemberAttributes DeniedAttributes(int32_t moment) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "VynScript/MemberCreation.h"
 #include "VynScript/PlaceholderClasses.h"
 #include "VynScript/VynFunctionElementwise.h"
 
@@ -51,8 +52,7 @@ VynIntVar* CreateIntVarMember(VynFolder* owner, ACollectedStr name, AMemberAttri
 /// stamped with T's record and documented as hidden return data.
 template <class T>
 T* CreateReturnMember(VynFolder* signature, AMemberAttributes attributes) {
-  T* value = new T(signature, ACollectedStr::Get("Return"), std::move(attributes));
-  value->SetRuntimeClass(T::RuntimeClass());
+  T* value = NewMember<T>(signature, ACollectedStr::Get("Return"), std::move(attributes));
   DocumentReturnMember(value);
   return value;
 }

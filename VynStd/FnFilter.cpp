@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "VynScript/ClassRecordImpl.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectDump.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/Parser/NumberStyle.h"
@@ -32,10 +33,7 @@ class VynMonoFunLinFilter final : public VynMonoFunction {
     DocumentReturnMember(return_);
     CreateFloatMember(GetArgList(), ACollectedStr::Get("x"), ArgumentAttributes());
     if (HasM) CreateValueMember<VynIntVar>(GetArgList(), ACollectedStr::Get("m"), ArgumentAttributes());
-    if (HasZ0) {
-      auto* z0 = new VynVector(GetArgList(), ACollectedStr::Get("z0"), ArgumentAttributes());
-      z0->SetRuntimeClass(VynVector::RuntimeClass());
-    }
+    if (HasZ0) NewMember<VynVector>(GetArgList(), ACollectedStr::Get("z0"), ArgumentAttributes());
   }
   VynValue* GetReturn() const override { return return_; }
 
@@ -69,9 +67,9 @@ void WriteNumbers(std::ostream& os, const char* label, const double* values, int
 
 VynFunLinFilterBase::VynFunLinFilterBase(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynFunction(owner, name, std::move(attributes)) {
-  z0_ = fnparam::NewMember<VynVector>({this, "z0", M::Optional, M::DesignVar});
-  automatic_ = fnparam::NewMember<VynSwitchVar>({this, "AutomaticInitialConditionOnOff", M::Optional, M::Const});
-  forwardBackward_ = fnparam::NewMember<VynSwitchVar>({this, "FilterForwardBackwardOnOff", M::Optional, M::Const});
+  z0_ = NewMember<VynVector>({this, "z0", M::Optional, M::DesignVar});
+  automatic_ = NewMember<VynSwitchVar>({this, "AutomaticInitialConditionOnOff", M::Optional, M::Const});
+  forwardBackward_ = NewMember<VynSwitchVar>({this, "FilterForwardBackwardOnOff", M::Optional, M::Const});
   AddFilterSignature<false, false>(this, "FilterFun1");
   AddFilterSignature<true, false>(this, "FilterFun2");
   AddFilterSignature<false, true>(this, "FilterFun3");
@@ -149,8 +147,8 @@ VynValue* VynFunLinFilterBase::FilterAlongDimension(VynMonoFunction* signature, 
 
 VynFunLinFilter::VynFunLinFilter(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynFunLinFilterBase(owner, name, std::move(attributes)) {
-  a_ = fnparam::NewMember<VynVector>({this, "A", M::Obligatory, M::DesignVar});
-  b_ = fnparam::NewMember<VynVector>({this, "B", M::Obligatory, M::DesignVar});
+  a_ = NewMember<VynVector>({this, "A", M::Obligatory, M::DesignVar});
+  b_ = NewMember<VynVector>({this, "B", M::Obligatory, M::DesignVar});
 }
 
 VynFunLinFilter::~VynFunLinFilter() = default;

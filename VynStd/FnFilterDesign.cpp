@@ -4,6 +4,7 @@
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/EnumValue.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnParamSupport.h"
@@ -42,14 +43,12 @@ VynEnumState* const* VynFilterType::GetStates() const {
 
 VynFunLinFilterDesignBase::VynFunLinFilterDesignBase(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynFunLinFilterBase(owner, name, std::move(attributes)) {
-  n_ = fnparam::NewMember<VynIntVar>({this, "N", M::Optional, M::DesignVar});
+  n_ = NewMember<VynIntVar>({this, "N", M::Optional, M::DesignVar});
   n_->GetData()->SetInt(2, 0);
-  w_ = fnparam::NewMember<VynVector>({this, "W", M::Optional, M::DesignVar});
-  fs_ = fnparam::NewMember<VynVar>({this, "Fs", M::Optional, M::DesignVar});
-  fc_ = fnparam::NewMember<VynVector>({this, "Fc", M::Optional, M::DesignVar});
-  type_ =
-      new VynFilterType(this, ACollectedStr("Type"), MakeMemberAttributes({this, "Type", M::Optional, M::DesignVar}));
-  type_->SetRuntimeClass(VynFilterType::RuntimeClass());
+  w_ = NewMember<VynVector>({this, "W", M::Optional, M::DesignVar});
+  fs_ = NewMember<VynVar>({this, "Fs", M::Optional, M::DesignVar});
+  fc_ = NewMember<VynVector>({this, "Fc", M::Optional, M::DesignVar});
+  type_ = NewMember<VynFilterType>({this, "Type", M::Optional, M::DesignVar});
   for (VynObject* member : std::initializer_list<VynObject*>{n_, w_, fs_, fc_, type_}) AddDependency(member);
 }
 

@@ -5,6 +5,7 @@
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/EnumValue.h"
 #include "VynScript/FileValue.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
@@ -43,15 +44,13 @@ VynEnumState* const* VynInterPolType::GetStates() const {
 
 VynFunInterpol::VynFunInterpol(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynParamFun(owner, name, std::move(attributes)) {
-  type_ =
-      new VynInterPolType(this, ACollectedStr("Type"), MakeMemberAttributes({this, "Type", M::Obligatory, M::Const}));
-  type_->SetRuntimeClass(VynInterPolType::RuntimeClass());
-  bsplineOrder_ = fnparam::NewMember<VynIntVar>({this, "BsplineOrder", M::Optional, M::Const});
+  type_ = NewMember<VynInterPolType>({this, "Type", M::Obligatory, M::Const});
+  bsplineOrder_ = NewMember<VynIntVar>({this, "BsplineOrder", M::Optional, M::Const});
   bsplineOrder_->GetData()->SetInt(4, 0);
-  t_ = fnparam::NewMember<VynVector>({this, "T", M::Optional, M::DesignVar});
-  data_ = fnparam::NewMember<VynMatrix>({this, "Data", M::Optional, M::DesignVar});
-  fileName_ = fnparam::NewMember<VynFileVar>({this, "FileName", M::Optional, M::Const});
-  fileErrorContinue_ = fnparam::NewMember<VynSwitchVar>({this, "FileErrorContinueOnOff", M::Optional, M::Const});
+  t_ = NewMember<VynVector>({this, "T", M::Optional, M::DesignVar});
+  data_ = NewMember<VynMatrix>({this, "Data", M::Optional, M::DesignVar});
+  fileName_ = NewMember<VynFileVar>({this, "FileName", M::Optional, M::Const});
+  fileErrorContinue_ = NewMember<VynSwitchVar>({this, "FileErrorContinueOnOff", M::Optional, M::Const});
   for (VynValue* member : std::initializer_list<VynValue*>{type_, bsplineOrder_, t_, data_, fileName_})
     AddDefiningMember(member);
 }

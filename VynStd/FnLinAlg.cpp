@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "VynScript/ClassRecordImpl.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/VynFunctionElementwise.h"
 #include "VynScript/VynValueClasses.h"
@@ -91,7 +92,7 @@ class VynMonoFunLinAlgBase : public VynMonoFunction {
  public:
   VynMonoFunLinAlgBase(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
       : VynMonoFunction(owner, name, std::move(attributes)) {
-    return_ = CreateSignatureMember<VynFloat>(this, "Return", ArgumentAttributes());
+    return_ = NewMember<VynFloat>(this, ACollectedStr::Get("Return"), ArgumentAttributes());
     DocumentReturnMember(return_);
   }
   VynValue* GetReturn() const override { return return_; }
@@ -99,11 +100,13 @@ class VynMonoFunLinAlgBase : public VynMonoFunction {
  protected:
   void AddArgument(const char* name, bool matrix) {
     if (matrix)
-      CreateSignatureMember<VynMatrix>(GetArgList(), name, ArgumentAttributes());
+      NewMember<VynMatrix>(GetArgList(), ACollectedStr::Get(name), ArgumentAttributes());
     else
-      CreateSignatureMember<VynString>(GetArgList(), name, ArgumentAttributes());
+      NewMember<VynString>(GetArgList(), ACollectedStr::Get(name), ArgumentAttributes());
   }
-  void AddFloatArgument(const char* name) { CreateSignatureMember<VynFloat>(GetArgList(), name, ArgumentAttributes()); }
+  void AddFloatArgument(const char* name) {
+    NewMember<VynFloat>(GetArgList(), ACollectedStr::Get(name), ArgumentAttributes());
+  }
 
   VynFloat* return_;
 };

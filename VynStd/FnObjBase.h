@@ -29,5 +29,6 @@ class VynMonoFunObjBase : public VynMonoFunction {
   T* return_;
 };
 
-/// The text of a number as the application's number style writes it.
+/// The text of a number as the number style of the application's settings
+/// root writes it (the console's "Floating_number_style").
 ACollectedStr FormatNumberText(double value);

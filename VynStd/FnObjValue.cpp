@@ -11,6 +11,7 @@
 #include "VynScript/Parser/FileData.h"
 #include "VynScript/Parser/NumberStyle.h"
 #include "VynScript/Parser/ObjectData.h"
+#include "VynScript/SettingsRoot.h"
 
 VYN_IMPLEMENT_CLASS(VynFunObjBase)
 VYN_IMPLEMENT_CLASS(VynFunObjPtr2Float)
@@ -21,7 +22,10 @@ VynFunObjBase::VynFunObjBase(VynFolder* owner, ACollectedStr name, AMemberAttrib
 VynFunObjBase::~VynFunObjBase() = default;
 
 ACollectedStr FormatNumberText(double value) {
-  return ACollectedStr::Get(GetApplicationNumberStyle()->NumberToString(value));
+  // An application whose settings hold no number style writes the default form.
+  const ANumberStyle* style = FindSettingsNumberStyle();
+  if (!style) style = GetApplicationNumberStyle();
+  return ACollectedStr::Get(style->NumberToString(value));
 }
 
 namespace {

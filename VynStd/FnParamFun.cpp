@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "VynScript/ClassRecordImpl.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynValueClasses.h"
@@ -78,7 +79,7 @@ VynParamFun::VynParamFun(VynFolder* owner, ACollectedStr name, AMemberAttributes
   function_ =
       new VynMonoParamFun(this, ACollectedStr::Get("Function"), AMemberAttributes(M::Denied, M::Const, M::Normal));
   function_->SetRuntimeClass(VynMonoFunction::RuntimeClass());
-  updFunData_ = fnparam::NewMember<VynIntVar>({this, "UpdFunData", M::Denied, M::DesignVar, M::System});
+  updFunData_ = NewMember<VynIntVar>({this, "UpdFunData", M::Denied, M::DesignVar, M::System});
   AddDependency(updFunData_);
   updFunData_->SetUpdateFunction(this, &VynParamFun::UpdateFunctionData);
 }
@@ -171,7 +172,7 @@ void VynParamFun::EvaluateDerivative(double* out, double, int) { std::fill(out, 
 
 VynFunConst::VynFunConst(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynParamFun(owner, name, std::move(attributes)) {
-  value_ = fnparam::NewMember<VynFloat>({this, "Value", M::Obligatory, M::DesignVar});
+  value_ = NewMember<VynFloat>({this, "Value", M::Obligatory, M::DesignVar});
   AddDefiningMember(value_);
 }
 
@@ -194,7 +195,7 @@ void VynFunConst::EvaluateDerivative(double* out, double, int order) {
 
 VynFunPolynomial::VynFunPolynomial(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynParamFun(owner, name, std::move(attributes)) {
-  polyCoef_ = fnparam::NewMember<VynFloat>({this, "PolyCoef", M::Obligatory, M::DesignVar});
+  polyCoef_ = NewMember<VynFloat>({this, "PolyCoef", M::Obligatory, M::DesignVar});
   AddDefiningMember(polyCoef_);
 }
 
@@ -223,11 +224,11 @@ void VynFunPolynomial::EvaluateDerivative(double* out, double t, int order) {
 
 VynFunExponentialSerie::VynFunExponentialSerie(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynParamFun(owner, name, std::move(attributes)) {
-  base_ = fnparam::NewMember<VynVar>({this, "Base", M::Optional, M::DesignVar});
+  base_ = NewMember<VynVar>({this, "Base", M::Optional, M::DesignVar});
   base_->GetData()->SetDouble(std::exp(1.0), 0);
-  c0_ = fnparam::NewMember<VynFloat>({this, "C0", M::Optional, M::DesignVar});
-  c1_ = fnparam::NewMember<VynFloat>({this, "C1", M::Obligatory, M::DesignVar});
-  c2_ = fnparam::NewMember<VynFloat>({this, "C2", M::Obligatory, M::DesignVar});
+  c0_ = NewMember<VynFloat>({this, "C0", M::Optional, M::DesignVar});
+  c1_ = NewMember<VynFloat>({this, "C1", M::Obligatory, M::DesignVar});
+  c2_ = NewMember<VynFloat>({this, "C2", M::Obligatory, M::DesignVar});
   for (VynValue* member :
        {base_, static_cast<VynValue*>(c0_), static_cast<VynValue*>(c1_), static_cast<VynValue*>(c2_)})
     AddDefiningMember(member);

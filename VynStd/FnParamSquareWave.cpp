@@ -4,6 +4,7 @@
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/EnumValue.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynValueClasses.h"
 
@@ -58,10 +59,10 @@ VynEnumState* const* VynFunTransitionType::GetStates() const {
 
 VynFunSquareWave::VynFunSquareWave(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynParamFun(owner, name, std::move(attributes)) {
-  initialValues_ = fnparam::NewMember<VynVector>({this, "InitialValues", M::Obligatory, M::DesignVar});
-  ts_ = fnparam::NewMember<VynVector>({this, "Ts", M::Obligatory, M::DesignVar});
-  values_ = fnparam::NewMember<VynMatrix>({this, "Values", M::Obligatory, M::DesignVar});
-  dT_ = fnparam::NewMember<VynVector>({this, "dT", M::Obligatory, M::DesignVar});
+  initialValues_ = NewMember<VynVector>({this, "InitialValues", M::Obligatory, M::DesignVar});
+  ts_ = NewMember<VynVector>({this, "Ts", M::Obligatory, M::DesignVar});
+  values_ = NewMember<VynMatrix>({this, "Values", M::Obligatory, M::DesignVar});
+  dT_ = NewMember<VynVector>({this, "dT", M::Obligatory, M::DesignVar});
   for (VynValue* member : std::initializer_list<VynValue*>{initialValues_, ts_, values_, dT_})
     AddDefiningMember(member);
 }
@@ -95,15 +96,14 @@ void VynFunSquareWave::EvaluateDerivative(double* out, double t, int order) {
 
 VynFunSquareWaveThreshold::VynFunSquareWaveThreshold(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynFunSquareWave(owner, name, std::move(attributes)) {
-  tType_ = new VynFunTransitionType(this, ACollectedStr("TType"),
-                                    MakeMemberAttributes({this, "TType", M::Obligatory, M::Const}), kPair);
-  tType_->SetRuntimeClass(VynFunTransitionType::RuntimeClass());
+  tType_ = NewMember<VynFunTransitionType>(this, ACollectedStr("TType"),
+                                           MakeMemberAttributes({this, "TType", M::Obligatory, M::Const}), kPair);
   fnparam::SetEnumValue(tType_, static_cast<int32_t>(AMath::TransitionType::TransitionEnd), 0);
   fnparam::SetEnumValue(tType_, static_cast<int32_t>(AMath::TransitionType::TransitionStart), 1);
-  threshold_ = fnparam::NewMember<VynVar>({this, "Threshold", M::Obligatory, M::DesignVar});
-  t_ = fnparam::NewMember<VynVector>({this, "T", M::Obligatory, M::DesignVar});
-  data_ = fnparam::NewMember<VynVector>({this, "Data", M::Obligatory, M::DesignVar});
-  outputValues_ = fnparam::NewMember<VynMatrix>({this, "OutputValues", M::Obligatory, M::DesignVar});
+  threshold_ = NewMember<VynVar>({this, "Threshold", M::Obligatory, M::DesignVar});
+  t_ = NewMember<VynVector>({this, "T", M::Obligatory, M::DesignVar});
+  data_ = NewMember<VynVector>({this, "Data", M::Obligatory, M::DesignVar});
+  outputValues_ = NewMember<VynMatrix>({this, "OutputValues", M::Obligatory, M::DesignVar});
   initialValues_->GetMemberAttributes().SetInitialisation(M::Optional);
   ts_->GetMemberAttributes().SetInitialisation(M::Denied);
   values_->GetMemberAttributes().SetInitialisation(M::Denied);

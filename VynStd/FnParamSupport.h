@@ -1,8 +1,9 @@
 #pragma once
 /// What the declarable filter, parametric and interpolation functions share:
-/// creating their members, reading and writing float member data, the
-/// enumeration classes whose states are global constants, and turning the
-/// numerical side's messages into user messages on the right member.
+/// the member creation of MemberCreation.h (NewMember), reading and writing
+/// float member data, the enumeration classes whose states are global
+/// constants, and turning the numerical side's messages into user messages
+/// on the right member.
 
 #include <cstdint>
 #include <span>
@@ -21,14 +22,6 @@ namespace fnparam {
 
 /// The source place the messages of these classes carry.
 inline constexpr const char* kMessageLocation = "VynStd/VynFunVar2Vec";
-
-/// Creates a member of value class T the way MemberCreation does.
-template <class T>
-T* NewMember(const AMemberDeclaration& declaration) {
-  T* member = new T(declaration.owner, ACollectedStr(declaration.name), MakeMemberAttributes(declaration));
-  member->SetRuntimeClass(T::RuntimeClass());
-  return member;
-}
 
 /// The elements of float data (empty for data of another type or none).
 std::span<const double> FloatsOf(const AData* data);

@@ -2,6 +2,7 @@
 
 #include "VynScript/EnumValue.h"
 #include "VynScript/FunctionMembers.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynFolder.h"
 #include "VynStd/FnArrCat.h"
@@ -36,8 +37,7 @@ namespace {
 template <class T>
 VynFunction* CreateOnce(VynFunction*& slot, VynFolder* global, const char* name) {
   if (slot || !global) return slot;
-  T* object = new T(global, ACollectedStr::Get(name), BuiltInFunctionAttributes());
-  object->SetRuntimeClass(T::RuntimeClass());
+  T* object = NewMember<T>(global, ACollectedStr::Get(name), BuiltInFunctionAttributes());
   object->SetRegistrationSlot(&slot);
   slot = object;
   return slot;

@@ -6,6 +6,7 @@
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/EnumValue.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynFunctionElementwise.h"
@@ -76,8 +77,8 @@ class VynMonoFunRotMatXYZAxis final : public VynMonoFunRotMatBase {
  public:
   VynMonoFunRotMatXYZAxis(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
       : VynMonoFunRotMatBase(owner, name, std::move(attributes)) {
-    CreateSignatureMember<AngleValue>(GetArgList(), "Angle", ArgumentAttributes());
-    CreateSignatureMember<VynEnum>(GetArgList(), "Axis", ArgumentAttributes());
+    NewMember<AngleValue>(GetArgList(), ACollectedStr::Get("Angle"), ArgumentAttributes());
+    NewMember<VynEnum>(GetArgList(), ACollectedStr::Get("Axis"), ArgumentAttributes());
   }
 
   VynValue* Evaluate(VynFunction* function, AExpression3Gen*, const ADataList& arguments) override {
@@ -110,7 +111,7 @@ class VynMonoFunRotMatXYZAxis final : public VynMonoFunRotMatBase {
 // A point argument: a Float 3-vector, or an Int member of shape [3].
 struct FloatPoint {
   static void Create(VynFolder* owner, const char* name) {
-    CreateSignatureMember<VynVec3>(owner, name, ArgumentAttributes());
+    NewMember<VynVec3>(owner, ACollectedStr::Get(name), ArgumentAttributes());
   }
   static void Read(const AData& data, double p[3]) {
     for (int i = 0; i < 3; ++i) p[i] = ElementsOf<double>(data)[i];
@@ -119,8 +120,7 @@ struct FloatPoint {
 struct IntPoint {
   static void Create(VynFolder* owner, const char* name) {
     static constexpr int32_t kExtents[] = {3, ADimensions::kTerminator};
-    auto* value = new VynInt(owner, ACollectedStr::Get(name), ArgumentAttributes(), kExtents);
-    value->SetRuntimeClass(VynInt::RuntimeClass());
+    NewMember<VynInt>(owner, ACollectedStr::Get(name), ArgumentAttributes(), kExtents);
   }
   static void Read(const AData& data, double p[3]) {
     for (int i = 0; i < 3; ++i) p[i] = static_cast<double>(ElementsOf<int32_t>(data)[i]);
@@ -158,7 +158,7 @@ VynFunCross::~VynFunCross() = default;
 
 VynMonoFunRotMatBase::VynMonoFunRotMatBase(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynMonoFunction(owner, name, std::move(attributes)) {
-  return_ = CreateSignatureMember<VynMat33>(this, "Return", ArgumentAttributes());
+  return_ = NewMember<VynMat33>(this, ACollectedStr::Get("Return"), ArgumentAttributes());
   DocumentReturnMember(return_);
 }
 VynMonoFunRotMatBase::~VynMonoFunRotMatBase() = default;

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "VynScript/ClassRecordImpl.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/PlaceholderClasses.h"
 #include "VynStd/SystemValues.h"
 
@@ -21,13 +22,6 @@ constexpr AStateRow kStates[] = {
 #undef GLOBAL_STATE
 };
 
-template <class T>
-T* NewGlobalMember(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment) {
-  T* member = new T(owner, ACollectedStr(name), AMemberAttributes(initialisation, moment, AMemberAttributes::Normal));
-  member->SetRuntimeClass(T::RuntimeClass());
-  return member;
-}
-
 }  // namespace
 
 VynStdGlobalRoot::VynStdGlobalRoot(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
@@ -41,8 +35,8 @@ VynStdGlobalRoot::~VynStdGlobalRoot() = default;
 
 void VynStdGlobalRoot::Build() {
   SetRuntimeClass(RuntimeClass());
-  NewGlobalMember<VynObjectPtrNone>(this, "None", AMemberAttributes::Denied, AMemberAttributes::SysConst);
-  auto* pi = NewGlobalMember<VynFloatVar>(this, "pi", AMemberAttributes::Denied, AMemberAttributes::SysConst);
+  NewMember<VynObjectPtrNone>({this, "None", AMemberAttributes::Denied, AMemberAttributes::SysConst});
+  auto* pi = NewMember<VynFloatVar>({this, "pi", AMemberAttributes::Denied, AMemberAttributes::SysConst});
   pi->GetData()->SetDouble(std::numbers::pi, 0);
 
   switchStates_ = CreateSwitchStates(this);
@@ -54,7 +48,7 @@ void VynStdGlobalRoot::Build() {
     state->SetRuntimeClass(VynEnumState::RuntimeClass());
     states_.push_back(state);
   }
-  system_ = NewGlobalMember<VynSystemValuesFolder>(this, "System", AMemberAttributes::Denied, AMemberAttributes::Const);
+  system_ = NewMember<VynSystemValuesFolder>({this, "System", AMemberAttributes::Denied, AMemberAttributes::Const});
 }
 
 void VynStdGlobalRoot::AddMember(VynObject* member) {

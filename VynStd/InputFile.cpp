@@ -24,13 +24,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // What a missing value on a short data line becomes.
 constexpr double kMissing = std::numeric_limits<double>::max();
 
-template <class T>
-T* NewMember(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment) {
-  T* member = new T(owner, ACollectedStr(name), MakeMemberAttributes({owner, name, initialisation, moment}));
-  member->SetRuntimeClass(T::RuntimeClass());
-  return member;
-}
-
 VynSwitchVar* NewSwitch(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment,
                         const char* state) {
   VynSwitchVar* member = NewSwitchVarMember({owner, name, initialisation, moment});

@@ -25,10 +25,7 @@ void DefinitionPlace(const VynObject* member, std::string& file, int32_t& line) 
 VynOperationMacro::VynOperationMacro(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
     : VynOperation(owner, name, std::move(attributes)) {
   fileName_ = NewFileVarMember({this, "FileName", AMemberAttributes::Optional, AMemberAttributes::DesignVar});
-  macroStr_ = new VynStringArray(this, ACollectedStr("MacroStr"),
-                                 MakeMemberAttributes({this, "MacroStr", AMemberAttributes::Optional,
-                                                       AMemberAttributes::DesignVar}));
-  macroStr_->SetRuntimeClass(VynStringArray::RuntimeClass());
+  macroStr_ = NewMember<VynStringArray>({this, "MacroStr", AMemberAttributes::Optional, AMemberAttributes::DesignVar});
 }
 
 void VynOperationMacro::Execute(Control* control) {

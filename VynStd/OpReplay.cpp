@@ -118,18 +118,17 @@ void VynOperationReplay::PrintSummary(std::ostream& os) { os << "Total replay ti
 void VynOperationReplay::Execute(Control* control) {
   BeginOperation(control, "Replay Operation");
   const bool post = postProcessing_->IsOn();
+  VynTimeStudy* study = GetStudy();
   if (post) {
-    // Emptied and collected afresh at every run: the marks of the replay's
-    // tree are cleared too, or a second attachment would find the folders
-    // already marked with this handler and collect nothing.
+    // Emptied and collected afresh at every run.
     handler_->Clear();
-    ClearMirrors(this);
     handler_->AttachToOwner();
+    // Rows are written without the study's output having been opened.
+    if (study) study->CollectOutputFiles();
   }
   const int32_t n = GetTimeStepCount();
   if (control) control->SetSubStepCount(n);
   const auto start = std::chrono::steady_clock::now();
-  VynTimeStudy* study = GetStudy();
   int32_t failed = n < 1 ? 0 : -1;
   for (int32_t i = 0; i < n; ++i) {
     BeginStep(control, nullptr);
@@ -147,6 +146,7 @@ void VynOperationReplay::Execute(Control* control) {
       break;
     }
   }
+  if (post && study) study->ClearOutputFiles();
   if (failed >= 0) AErrorInOperationReplay(this, failed).Report(__FILE__, __LINE__);
   EndOperation(control, "Replay Operation completed");
   const double seconds =

@@ -6,6 +6,7 @@
 
 #include "VynScript/ClassOperationObject.h"
 #include "VynScript/ClassRecordImpl.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectNames.h"
 #include "VynScript/SystemMessages.h"
@@ -66,10 +67,7 @@ class RunningScope {
 VynOperation::VynOperation(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
     : VynConfigFolder(owner, name, std::move(attributes)) {
   floatPick_ = new VynPick<VynFloat, VynPick_PickPolicy<VynFloat>>(this);
-  settings_ = new VynOprSetUI(this, ACollectedStr("Settings"),
-                              AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const,
-                                                AMemberAttributes::Normal));
-  settings_->SetRuntimeClass(VynOprSetUI::RuntimeClass());
+  settings_ = NewMember<VynOprSetUI>({this, "Settings", AMemberAttributes::Optional, AMemberAttributes::Const});
 }
 
 VynOperation::~VynOperation() = default;

@@ -33,9 +33,7 @@ VynOprSetUI::VynOprSetUI(VynFolder* owner, ACollectedStr name, AMemberAttributes
     : VynOprSet(owner, name, std::move(attributes)) {
   echo_ = NewSwitchVarMember({this, "Echo", kOptional, kConst});
   modelSceneUpdate_ = NewSwitchVarMember({this, "ModelSceneUpdate", kOptional, kConst});
-  displayPriority_ = new VynDisplayPriority(this, ACollectedStr("DisplayPriority"),
-                                            MakeMemberAttributes({this, "DisplayPriority", kOptional, kConst}));
-  displayPriority_->SetRuntimeClass(VynDisplayPriority::RuntimeClass());
+  displayPriority_ = NewMember<VynDisplayPriority>({this, "DisplayPriority", kOptional, kConst});
   selectOnLoad_ = NewSwitchVarMember({this, "SelectOnLoad", kOptional, kConst});
   SetStateDefault(echo_, FindGlobalState("On"));
   SetStateDefault(modelSceneUpdate_, FindGlobalState("On"));

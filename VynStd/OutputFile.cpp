@@ -37,13 +37,6 @@ constexpr const char* kUnsupportedType =
 
 const std::string kSeparatorLine(58, '-');
 
-template <class T>
-T* NewMemberOf(VynFolder* owner, const char* name, int32_t moment) {
-  T* member = new T(owner, ACollectedStr(name), MakeMemberAttributes({owner, name, kOptional, moment}));
-  member->SetRuntimeClass(T::RuntimeClass());
-  return member;
-}
-
 VynSwitchVar* NewSwitch(VynFolder* owner, const char* name, const char* state, int32_t moment = kDesignVar) {
   VynSwitchVar* member = NewSwitchVarMember({owner, name, kOptional, moment});
   SetStateDefault(member, FindGlobalState(state));
@@ -107,14 +100,12 @@ VynOutputFileHeaderFormat::~VynOutputFileHeaderFormat() = default;
 VynOutputFile::VynOutputFile(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
     : VynOutputFileBase(owner, name, std::move(attributes), int32_t{kStreamWriter}) {
   values_ = NewObjectPtrArrayMember({this, "Values", kOptional, kConst});
-  search_ = NewMemberOf<VynStringArray>(this, "Search", kConst);
+  search_ = NewMember<VynStringArray>({this, "Search", kOptional, kConst});
   format_ = NewIntVarMember({this, "Format", kOptional, kDesignVar});
   sepSign_ = NewText(this, "SepSign", ",");
   sepSpaceAuto_ = NewSwitch(this, "SepSpaceAutoOnOff", "On");
   lineSepSign_ = NewText(this, "LineSepSign", "");
-  header_ = new VynOutputFileHeaderFormat(this, ACollectedStr("Header"),
-                                          MakeMemberAttributes({this, "Header", kOptional, kDesignVar}));
-  header_->SetRuntimeClass(VynOutputFileHeaderFormat::RuntimeClass());
+  header_ = NewMember<VynOutputFileHeaderFormat>({this, "Header", kOptional, kDesignVar});
   deprecatedSaveOptions_ = NewSwitch(this, "ConstSectionSaveOptionsOnOff", "On");
   deprecatedSaveOptions_->GetMemberAttributes().SetAppearance(AMemberAttributes::Deprecated, kDeprecatedSaveOptions);
   suppressTimeColumn_ = NewSwitch(this, "SuppressTimeColumnOnOff", "Off");

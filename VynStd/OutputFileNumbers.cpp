@@ -12,10 +12,8 @@ constexpr int32_t kWidth = kDigits + 8;
 }  // namespace
 
 VynStyleNumeric1f* NewOutputNumberFormat(VynFolder* owner) {
-  auto* format = new VynStyleNumeric1f(
-      owner, ACollectedStr("NumberFormat"),
-      MakeMemberAttributes({owner, "NumberFormat", AMemberAttributes::Optional, AMemberAttributes::Const}));
-  format->SetRuntimeClass(VynStyleNumeric1f::RuntimeClass());
+  auto* format =
+      NewMember<VynStyleNumeric1f>({owner, "NumberFormat", AMemberAttributes::Optional, AMemberAttributes::Const});
   format->SetFormatDefaults(kDigits, kWidth, AFloatNumberStyle::ScientificNumber);
   // Objects made outside a load are written with these defaults too.
   format->ReconcileFormat();

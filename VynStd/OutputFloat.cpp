@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "VynScript/ClassRecordImpl.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectNames.h"
 #include "VynStd/OutputFolder.h"
@@ -162,9 +163,7 @@ void VynOutputFloatPostProc::StoreStep(int32_t i) {
 // ---- Creation and lookups ----
 
 VynOutputFloat* NewOutputFloat(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
-  auto* output = new VynOutputFloat(owner, name, std::move(attributes));
-  output->SetRuntimeClass(VynOutputFloat::RuntimeClass());
-  return output;
+  return NewMember<VynOutputFloat>(owner, name, std::move(attributes));
 }
 
 double* GetFloatDataPtr(VynObject* object) {

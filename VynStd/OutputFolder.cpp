@@ -119,8 +119,7 @@ int32_t VynAbscissaFolder::GetCurrentState() const {
 
 VynOutputFolder::VynOutputFolder(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynOutputFolderBase(owner, name, std::move(attributes)) {
-  abscissa_ = new VynAbscissaFolder(this, ACollectedStr("Abscissa"), MirrorAttributes());
-  abscissa_->SetRuntimeClass(VynAbscissaFolder::RuntimeClass());
+  abscissa_ = NewMember<VynAbscissaFolder>(this, ACollectedStr("Abscissa"), MirrorAttributes());
 }
 
 void VynOutputFolder::BuildOutputs() {

@@ -5,6 +5,7 @@
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
+#include "VynStd/DataFileBase.h"
 #include "VynStd/StudyOutputFiles.h"
 
 VYN_IMPLEMENT_CLASS(VynStudy)
@@ -42,6 +43,7 @@ bool VynStudy::IsRecorded(const VynValue* value) const {
 }
 
 void VynStudy::ResetOutput() {
+  outputFiles_.clear();
   output_->AllocateSteps();
   RegisterHandlerObjects(outputHandler_.get());
   RegisterHandlerObjects(runtimeHandler_.get());
@@ -50,7 +52,13 @@ void VynStudy::ResetOutput() {
 void VynStudy::UpdateDesignVariables() { designHandler_->Update(); }
 
 void VynStudy::OpenOutput(VynOperation* operation) {
-  RunStudyOutputFiles(this, operation, kStudyFilesOpen);
+  CollectOutputFiles();
+  try {
+    RunStudyOutputFiles(outputFiles_, this, operation, kStudyFilesOpen);
+  } catch (...) {
+    outputFiles_.clear();
+    throw;
+  }
   output_->GetAbscissa()->StartNewState();
 }
 
@@ -69,10 +77,17 @@ void VynStudy::StoreAbscissaStep() { output_->StoreAbscissaCurrentStep(); }
 void VynStudy::FinishStep(bool write) {
   StoreAbscissaStep();
   output_->StoreCurrentStep();
-  if (write) RunStudyOutputFiles(this, nullptr, kStudyFilesRow);
+  if (write) RunStudyOutputFiles(outputFiles_, this, nullptr, kStudyFilesRow);
 }
 
-void VynStudy::CloseOutput() { RunStudyOutputFiles(this, nullptr, kStudyFilesEnd); }
+void VynStudy::CloseOutput() {
+  // Dropped before writing, so a file failing its end leaves no list behind.
+  const std::vector<VynOutputFileBase*> files = std::move(outputFiles_);
+  outputFiles_.clear();
+  RunStudyOutputFiles(files, this, nullptr, kStudyFilesEnd);
+}
+
+void VynStudy::CollectOutputFiles() { outputFiles_ = CollectOutputFilesInTree(this); }
 
 void VynStudy::AfterLoad() { designHandler_->AttachToOwner(); }
 

@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 #include "VynStd/OperationBase.h"
 #include "VynStd/OutputFolder.h"
 
 /// The abstract base of every study.
+class VynOutputFileBase;
+
 class VynStudy : public VynConfigFolder {
   VYN_RUNTIME_CLASS(VynStudy)
 
@@ -31,8 +34,8 @@ class VynStudy : public VynConfigFolder {
   /// Sizes the output, then attaches the output and run-time handlers.
   virtual void ResetOutput();
   virtual void UpdateDesignVariables();
-  /// Prepares and starts every output file below the study, then starts a
-  /// new recording state.
+  /// Collects the output files below the study for the run, prepares and
+  /// starts each, then starts a new recording state.
   virtual void OpenOutput(VynOperation* operation);
   /// Selects abscissa output index (std::out_of_range past the outputs) and
   /// sets that dimension's counter to step.
@@ -40,10 +43,19 @@ class VynStudy : public VynConfigFolder {
   /// The output handler, then the run-time handler.
   virtual void UpdateOutputVariables();
   virtual void StoreAbscissaStep();
-  /// Stores the step; with write, every output file appends its row.
+  /// Stores the step; with write, every output file of the run appends its row.
   virtual void FinishStep(bool write);
-  /// Every output file writes its end.
+  /// Every output file of the run writes its end; the run's list is dropped.
   virtual void CloseOutput();
+
+  /// Lists the output files below the study (tree order, each once) as the
+  /// files of the run, without preparing them: OpenOutput does this itself;
+  /// a run that writes rows without opening the output calls it first. The
+  /// model does not change during a run, so the list holds until the run ends.
+  void CollectOutputFiles();
+  /// Drops the run's list of output files.
+  void ClearOutputFiles() { outputFiles_.clear(); }
+  const std::vector<VynOutputFileBase*>& GetOutputFiles() const { return outputFiles_; }
 
   /// Attaches the design handler.
   void AfterLoad() override;
@@ -76,6 +88,9 @@ class VynStudy : public VynConfigFolder {
   std::unique_ptr<AExpressionHandler> designHandler_;
   std::unique_ptr<AExpressionHandler> outputHandler_;
   std::unique_ptr<AExpressionHandler> runtimeHandler_;
+  // The output files of the current run; not owned (they are members below
+  // the study).
+  std::vector<VynOutputFileBase*> outputFiles_;
 };
 
 /// The abstract base of the studies that run over time.

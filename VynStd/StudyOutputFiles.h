@@ -1,11 +1,13 @@
 #pragma once
-/// The study protocol's side of the output files: every output file below a
-/// study, each once in tree order, prepared and started, given a row, or
-/// ended.
+/// The study protocol's side of the output files: the output files of a
+/// study's run, in the order they were collected, prepared and started,
+/// given a row, or ended.
 
 #include <cstdint>
+#include <vector>
 
 class VynOperation;
+class VynOutputFileBase;
 class VynStudy;
 
 enum TStudyFilesStep : int32_t {
@@ -17,5 +19,6 @@ enum TStudyFilesStep : int32_t {
   kStudyFilesEnd = 2,
 };
 
-/// Runs one step of the file protocol on the study's output files.
-void RunStudyOutputFiles(VynStudy* study, VynOperation* operation, TStudyFilesStep step);
+/// Runs one step of the file protocol on files, in list order.
+void RunStudyOutputFiles(const std::vector<VynOutputFileBase*>& files, VynStudy* study, VynOperation* operation,
+                         TStudyFilesStep step);

@@ -10,7 +10,7 @@ namespace stylemember {
 
 template <class T>
 T* NewStyleMember(VynFolder* owner, const char* name, int32_t moment) {
-  return fnparam::NewMember<T>({owner, name, AMemberAttributes::Optional, moment});
+  return NewMember<T>({owner, name, AMemberAttributes::Optional, moment});
 }
 
 }  // namespace stylemember

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "VynScript/ClassRecordImpl.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectDump.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/Parser/AData.h"
@@ -252,7 +253,7 @@ void VynStyleNumeric2::FormatNumber(double x, std::ostream& os, int32_t minimumD
 }
 
 VynStyleNumeric1* CreateFloatingNumberStyle(VynFolder* settingsRoot) {
-  auto* style = fnparam::NewMember<VynStyleNumeric1>(
+  auto* style = NewMember<VynStyleNumeric1>(
       {settingsRoot, "Floating_number_style", M::Obligatory, M::Const});
   SetApplicationNumberStyle(style);
   return style;

@@ -7,6 +7,7 @@
 #include <omp.h>
 
 #include "VynScript/ClassRecordImpl.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/VynScriptApp.h"
 #include "VynStd/GlobalRoot.h"
@@ -34,27 +35,20 @@ constexpr auto kSysConst = AMemberAttributes::SysConst;
 // the application falls back to this code.
 constexpr int32_t kDefaultCbwrBranch = 4;
 
-template <class T>
-T* NewMember(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment = kConst) {
-  T* member = new T(owner, ACollectedStr(name), AMemberAttributes(initialisation, moment, AMemberAttributes::Normal));
-  member->SetRuntimeClass(T::RuntimeClass());
-  return member;
-}
-
 /// A sub-folder of the System tree: Denied, Const.
 template <class T>
 T* NewSubFolder(VynFolder* owner, const char* name) {
-  return NewMember<T>(owner, name, kDenied);
+  return NewMember<T>({owner, name, kDenied, kConst});
 }
 
 VynIntVar* NewInt(VynFolder* owner, const char* name, int32_t initialisation, int32_t value, int32_t moment = kConst) {
-  auto* member = NewMember<VynIntVar>(owner, name, initialisation, moment);
+  auto* member = NewMember<VynIntVar>({owner, name, initialisation, moment});
   member->GetData()->SetInt(value, 0);
   return member;
 }
 
 VynFloatVar* NewFloat(VynFolder* owner, const char* name, int32_t initialisation, double value) {
-  auto* member = NewMember<VynFloatVar>(owner, name, initialisation);
+  auto* member = NewMember<VynFloatVar>({owner, name, initialisation, kConst});
   member->GetData()->SetDouble(value, 0);
   return member;
 }
@@ -62,7 +56,7 @@ VynFloatVar* NewFloat(VynFolder* owner, const char* name, int32_t initialisation
 /// A switch that starts Off. Inside a global root under construction the
 /// switch takes that root's states, since no installed root has them yet.
 VynSwitchVar* NewSwitch(VynFolder* owner, const char* name) {
-  auto* member = NewMember<VynSwitchVar>(owner, name, kOptional);
+  auto* member = NewMember<VynSwitchVar>({owner, name, kOptional, kConst});
   if (auto* root = dynamic_cast<VynStdGlobalRoot*>(member->GetRoot()); root != nullptr && root->GetOffState())
     member->SetStateTable(root->GetSwitchStateList());
   return member;
@@ -219,7 +213,7 @@ VynSystemValuesEnvironmentFolder::VynSystemValuesEnvironmentFolder(VynFolder* ow
     : VynSystemFolder(owner, name, std::move(attributes)) {
   for (const char* member : {"MachineHostName", "MachineUserName", "OsmiraPathPythonHome",
                              "OsmiraPathPluginPythonHome"})
-    NewMember<VynStringVar>(this, member, kDenied);
+    NewMember<VynStringVar>({this, member, kDenied, kConst});
 }
 VynSystemValuesEnvironmentFolder::~VynSystemValuesEnvironmentFolder() = default;
 

@@ -22,6 +22,7 @@ class VynStdApp : public VynScriptApp {
   ~VynStdApp() override;
 
   VynFolder* GetGlobalRoot() override { return globalRoot_.get(); }
+  /// The installed settings root, else a standard one made on first use.
   VynFolder* GetSettingsRoot() override;
   /// Closes the model, then returns the global root's System settings to
   /// their start-up values, so one model's settings never leak into the next.
@@ -32,6 +33,11 @@ class VynStdApp : public VynScriptApp {
   /// Replaces the factory later applications are made with; null restores
   /// the default.
   static void SetDefaultGlobalRootFactory(GlobalRootFactory factory);
+
+ protected:
+  /// Gives the application its settings root (an application with settings
+  /// of its own installs it while it is constructed).
+  void InstallSettingsRoot(std::unique_ptr<VynFolder> root) { settingsRoot_ = std::move(root); }
 
  private:
   std::unique_ptr<VynFolder> globalRoot_;

@@ -1,5 +1,9 @@
 # Compiler settings shared by every target of the project.
 add_compile_options(-Wall -Wextra -fno-omit-frame-pointer)
+# The numerical kernels have run-time clones for wider vector units; fusing a
+# multiply and an add there would round differently from the base clone, and
+# a result would then depend on the processor it was computed on.
+add_compile_options(-ffp-contract=off)
 
 if(OSMIRA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)

@@ -31,7 +31,8 @@ class AConsoleScriptInterface : public IScriptApp {
 /// load's progress steps.
 class VynConsoleApp : public VynStdApp, public AConsoleScriptInterface {
  public:
-  /// Creates the class libraries once per process and sets plain message text.
+  /// Installs the settings root with its number style "Floating_number_style",
+  /// creates the class libraries once per process and sets plain message text.
   VynConsoleApp();
   ~VynConsoleApp() override;
 

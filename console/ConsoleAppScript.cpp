@@ -9,6 +9,8 @@
 #include "VynScript/LibraryRegistry.h"
 #include "VynScript/LoadHooks.h"
 #include "VynScript/Parser/VynScriptParser.h"
+#include "VynScript/SettingsRoot.h"
+#include "VynStd/StyleNumeric.h"
 #include "VynModelLib/ModelLibStartup.h"
 #include "base/UsrMsg.h"
 #include "console/ArgumentList.h"
@@ -49,6 +51,9 @@ const char* OrNull(const std::string& text) { return text.empty() ? nullptr : te
 }  // namespace
 
 VynConsoleApp::VynConsoleApp() {
+  auto settings = std::make_unique<VynConsoleSettingsRoot>();
+  settings->SetNumberStyle(CreateFloatingNumberStyle(settings.get()));
+  InstallSettingsRoot(std::move(settings));
   // The model library binds its messages when the libraries register.
   InstallModelLibStartup();
   CreateClassLibraries();

@@ -83,15 +83,18 @@ namespace {
 /// order, from zero).
 OSMIRA_ROWS_KERNEL void ScaleAndSumColumns(const BoundRowsView& v, const double* __restrict dinv,
                                            double* __restrict bz) {
-  for (int r = 0; r < v.m; ++r) bz[r] *= dinv[r];
+  // The runs cover every row once (each row holds one entry).
   std::fill(v.sums, v.sums + v.n, 0.0);
   for (int k = 0; k < v.runCount; ++k) {
     const int length = v.runs[k].length;
     const double* __restrict g = v.g + v.runs[k].row;
     const double* __restrict s = dinv + v.runs[k].row;
-    const double* __restrict z = bz + v.runs[k].row;
+    double* __restrict z = bz + v.runs[k].row;
     double* __restrict sum = v.sums + v.runs[k].column;
-    for (int t = 0; t < length; ++t) sum[t] += (g[t] * s[t]) * z[t];
+    for (int t = 0; t < length; ++t) {
+      z[t] *= s[t];
+      sum[t] += (g[t] * s[t]) * z[t];
+    }
   }
 }
 

@@ -48,6 +48,44 @@ OSMIRA_KERNEL void ReciprocalsKernel(const double* __restrict v, int count, doub
   for (int i = 0; i < count; ++i) inverse[i] = 1.0 / v[i];
 }
 
+OSMIRA_KERNEL void DifferenceKernel(const double* __restrict a, const double* __restrict b, int count,
+                                    double* __restrict out) {
+  for (int i = 0; i < count; ++i) out[i] = a[i] - b[i];
+}
+
+OSMIRA_KERNEL void PredictorStepsKernel(const double* __restrict s, const double* __restrict d,
+                                        const double* __restrict dinv, int m, double* __restrict dz,
+                                        double* __restrict ds) {
+  for (int i = 0; i < m; ++i) {
+    ds[i] = -(s[i] + d[i] * dz[i]);
+    dz[i] *= dinv[i];
+  }
+}
+
+OSMIRA_KERNEL void CorrectorRhsKernel(const double* __restrict zinv, const double* __restrict rz,
+                                      const double* __restrict s, const double* __restrict dz,
+                                      const double* __restrict ds, int m, double sigma, double mu, bool merit,
+                                      double* __restrict cz) {
+  const double centre = sigma * mu, keep = 1.0 - sigma;
+  if (merit)
+    for (int i = 0; i < m; ++i) cz[i] = centre * zinv[i] + keep * rz[i] - s[i];
+  else
+    for (int i = 0; i < m; ++i) cz[i] = centre * zinv[i] + rz[i] - s[i] - dz[i] * ds[i] * zinv[i];
+}
+
+OSMIRA_KERNEL void CorrectorStepsKernel(const double* __restrict zinv, const double* __restrict cz,
+                                        const double* __restrict d, const double* __restrict dinv,
+                                        const double* __restrict s, const double* __restrict dz,
+                                        const double* __restrict ds, int m, double sigma, double mu, bool merit,
+                                        double* __restrict cs, double* __restrict czu) {
+  const double centre = sigma * mu;
+  if (merit)
+    for (int i = 0; i < m; ++i) cs[i] = centre * zinv[i] - (cz[i] * d[i] + s[i]);
+  else
+    for (int i = 0; i < m; ++i) cs[i] = centre * zinv[i] - (cz[i] * d[i] + s[i]) - dz[i] * ds[i] * zinv[i];
+  for (int i = 0; i < m; ++i) czu[i] = cz[i] * dinv[i];
+}
+
 // Not built for AVX2 with FMA: the rule's v + step * dv is rounded as the
 // plain multiply and add, the same on every processor.
 double MaxStepKernel(const double* __restrict v, const double* __restrict dv, int count, double step) {
@@ -73,14 +111,6 @@ double MaxStepKernel(const double* __restrict v, const double* __restrict dv, in
 #endif
   for (; i < count; ++i) reduce(i);
   return step;
-}
-
-/// y := beta * y, with beta 0 writing zeros (so a NaN in y is dropped).
-void ScaleInto(double* y, int count, double beta) {
-  if (beta == 0.0)
-    std::fill(y, y + count, 0.0);
-  else if (beta != 1.0)
-    for (int i = 0; i < count; ++i) y[i] *= beta;
 }
 
 /// For each row of G, the positions of its entries in column order.
@@ -117,250 +147,12 @@ void SetPattern(MatrixCCS<double>& K, int n, const std::vector<int>& starts, con
 
 }  // namespace
 
-namespace {
-
-/// Bit i of the result: v[i] != 0, for count <= 64 values. The matrices
-/// are mostly zero in a pattern as good as random, so a scan that branched
-/// on each element would mispredict at every non-zero one.
-uint64_t NonZeroMask(const double* v, int count, int& nonZero) {
-  uint64_t mask = 0;
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128d zero = _mm_setzero_pd();
-  for (; i + 2 <= count; i += 2) {
-    const int bits = _mm_movemask_pd(_mm_cmpneq_pd(_mm_loadu_pd(v + i), zero));
-    mask |= static_cast<uint64_t>(bits) << i;
-    nonZero += (bits & 1) + (bits >> 1);
-  }
-#endif
-  for (; i < count; ++i) {
-    mask |= static_cast<uint64_t>(v[i] != 0.0) << i;
-    nonZero += v[i] != 0.0;
-  }
-  return mask;
-}
-
-}  // namespace
-
-void SparseMirror::Build(const MatrixFC<double>& M) {
-  rows = M.GetRows();
-  cols = M.GetCols();
-  const int total = M.GetNumberOfElements();
-  const double* m = M.GetData();
-  // The pattern in masks of 64 rows, column by column.
-  const int chunks = (rows + 63) / 64;
-  std::vector<uint64_t> masks(static_cast<size_t>(chunks) * cols);
-  int count = 0;
-  for (int j = 0; j < cols; ++j)
-    for (int c = 0; c < chunks; ++c) {
-      masks[static_cast<size_t>(j) * chunks + c] =
-          NonZeroMask(m + static_cast<int64_t>(j) * rows + 64 * c, std::min(64, rows - 64 * c), count);
-    }
-  sparse = total > 0 && 4 * static_cast<int64_t>(count) <= total;
-  starts.assign(cols + 1, 0);
-  index.clear();
-  values.clear();
-  sums_.assign(cols, 0.0);
-  groups_.clear();
-  if (!sparse) return BuildGramPairs();
-  index.resize(count);
-  values.resize(count);
-  int k = 0;
-  for (int j = 0; j < cols; ++j) {
-    const double* column = m + static_cast<int64_t>(j) * rows;
-    for (int c = 0; c < chunks; ++c)
-      for (uint64_t mask = masks[static_cast<size_t>(j) * chunks + c]; mask != 0; mask &= mask - 1) {
-        const int i = 64 * c + __builtin_ctzll(mask);
-        index[k] = i;
-        values[k++] = column[i];
-      }
-    starts[j + 1] = k;
-  }
-  rowStarts.assign(rows + 1, 0);
-  for (const int r : index) ++rowStarts[r + 1];
-  for (int r = 0; r < rows; ++r) rowStarts[r + 1] += rowStarts[r];
-  rowIndex.resize(count);
-  rowValues.resize(count);
-  std::vector<int> next(rowStarts.begin(), rowStarts.end() - 1);
-  for (int j = 0; j < cols; ++j)
-    for (int e = starts[j]; e < starts[j + 1]; ++e) {
-      const int at = next[index[e]]++;
-      rowIndex[at] = j;
-      rowValues[at] = values[e];
-    }
-  BuildGramPairs();
-  BuildColumnGroups();
-}
-
-void SparseMirror::BuildGramPairs() {
-  // A plan of the Gram products pays where columns are short (loops of one
-  // to four entries mispredict at nearly every column); long columns would
-  // make it large, and there the loops run well anyway.
-  pairs_.clear();
-  int64_t count = 0;
-  for (int c = 0; c < cols; ++c) {
-    const int64_t length = starts[c + 1] - starts[c];
-    count += length * (length + 1) / 2;
-  }
-  if (!sparse || count > 8 * static_cast<int64_t>(index.size())) return;
-  pairs_.resize(count);
-  GramPair* pair = pairs_.data();
-  for (int c = 0; c < cols; ++c)
-    for (int a = starts[c]; a < starts[c + 1]; ++a)
-      for (int b = starts[c]; b <= a; ++b) *pair++ = {index[a] + index[b] * rows, a, b, c};
-}
-
-namespace {
-
-/// y_r := step(... step(y_r, v_e1, x_c1) ..., v_ek, x_ck) over the entries
-/// of row r in column order, four rows at a time: each row's sum is a chain
-/// of dependent additions, and four chains overlap where one would wait.
-template <typename Step>
-void RowChains(const SparseMirror& M, const double* __restrict x, double* __restrict y, Step step) {
-  const int* __restrict rs = M.rowStarts.data();
-  const int* __restrict ri = M.rowIndex.data();
-  const double* __restrict rv = M.rowValues.data();
-  int r = 0;
-  for (; r + 4 <= M.rows; r += 4) {
-    double s0 = y[r], s1 = y[r + 1], s2 = y[r + 2], s3 = y[r + 3];
-    const int e0 = rs[r], e1 = rs[r + 1], e2 = rs[r + 2], e3 = rs[r + 3], e4 = rs[r + 4];
-    const int common = std::min(std::min(e1 - e0, e2 - e1), std::min(e3 - e2, e4 - e3));
-    for (int t = 0; t < common; ++t) {
-      s0 = step(s0, rv[e0 + t], x[ri[e0 + t]]);
-      s1 = step(s1, rv[e1 + t], x[ri[e1 + t]]);
-      s2 = step(s2, rv[e2 + t], x[ri[e2 + t]]);
-      s3 = step(s3, rv[e3 + t], x[ri[e3 + t]]);
-    }
-    for (int e = e0 + common; e < e1; ++e) s0 = step(s0, rv[e], x[ri[e]]);
-    for (int e = e1 + common; e < e2; ++e) s1 = step(s1, rv[e], x[ri[e]]);
-    for (int e = e2 + common; e < e3; ++e) s2 = step(s2, rv[e], x[ri[e]]);
-    for (int e = e3 + common; e < e4; ++e) s3 = step(s3, rv[e], x[ri[e]]);
-    y[r] = s0, y[r + 1] = s1, y[r + 2] = s2, y[r + 3] = s3;
-  }
-  for (; r < M.rows; ++r) {
-    double sum = y[r];
-    for (int e = rs[r]; e < rs[r + 1]; ++e) sum = step(sum, rv[e], x[ri[e]]);
-    y[r] = sum;
-  }
-}
-
-}  // namespace
-
-void SparseMirror::Mul(const double* x, double* y, double alpha, double beta) const {
-  ScaleInto(y, rows, beta);
-  // Each row's products added in column order: the sums of the
-  // column-by-column product, to the bit.
-  RowChains(*this, x, y, [alpha](double sum, double v, double xv) { return sum + v * (alpha * xv); });
-}
-
-void SparseMirror::SubtractMul(const double* x, double* y) const {
-  RowChains(*this, x, y, [](double sum, double v, double xv) { return sum - v * xv; });
-}
-
-namespace {
-
-/// x_j += the products of each column of the group, in row order; L > 0 is
-/// the group's length when it is known at compile time.
-template <int L>
-void AddGroupProducts(int length, int count, const int* __restrict columns, const int* __restrict index,
-                      const double* __restrict values, const double* __restrict y, double* __restrict x) {
-  const int k = L > 0 ? L : length;
-  for (int t = 0; t < count; ++t) {
-    double sum = x[columns[t]];
-    for (int q = 0; q < k; ++q) sum += values[t * k + q] * y[index[t * k + q]];
-    x[columns[t]] = sum;
-  }
-}
-
-}  // namespace
-
-void SparseMirror::BuildColumnGroups() {
-  groups_.clear();
-  std::vector<int> group(rows + 1, -1);
-  for (int j = 0; j < cols; ++j) {
-    const int length = starts[j + 1] - starts[j];
-    if (length == 0) continue;
-    if (group[length] < 0) {
-      group[length] = static_cast<int>(groups_.size());
-      groups_.push_back({length, {}, {}, {}});
-    }
-    ColumnGroup& g = groups_[group[length]];
-    g.columns.push_back(j);
-    g.index.insert(g.index.end(), index.begin() + starts[j], index.begin() + starts[j + 1]);
-    g.values.insert(g.values.end(), values.begin() + starts[j], values.begin() + starts[j + 1]);
-  }
-}
-
-void SparseMirror::AddMulT(const double* y, double* x) const {
-  for (const ColumnGroup& g : groups_) {
-    const int count = static_cast<int>(g.columns.size());
-    const int* c = g.columns.data();
-    const int* i = g.index.data();
-    const double* v = g.values.data();
-    switch (g.length) {
-      case 1:
-        AddGroupProducts<1>(1, count, c, i, v, y, x);
-        break;
-      case 2:
-        AddGroupProducts<2>(2, count, c, i, v, y, x);
-        break;
-      case 3:
-        AddGroupProducts<3>(3, count, c, i, v, y, x);
-        break;
-      case 4:
-        AddGroupProducts<4>(4, count, c, i, v, y, x);
-        break;
-      default:
-        AddGroupProducts<0>(g.length, count, c, i, v, y, x);
-    }
-  }
-}
-
-void SparseMirror::MulT(const double* __restrict x, double* __restrict y, double alpha, double beta) const {
-  // The column sums start from zero, as the column-by-column product's do.
-  double* __restrict sum = sums_.data();
-  std::fill(sum, sum + cols, 0.0);
-  AddMulT(x, sum);
-  const int count = cols;
+/// y := beta * y, with beta 0 writing zeros (so a NaN in y is dropped).
+void ScaleInto(double* y, int count, double beta) {
   if (beta == 0.0)
-    for (int j = 0; j < count; ++j) y[j] = 0.0 + alpha * sum[j];
-  else if (beta == 1.0)
-    for (int j = 0; j < count; ++j) y[j] = y[j] + alpha * sum[j];  // 1 * y is y
-  else
-    for (int j = 0; j < count; ++j) y[j] = beta * y[j] + alpha * sum[j];
-}
-
-void SparseMirror::SubtractMulScaled(const double* x, const double* w, double* y) const {
-  for (int j = 0; j < cols; ++j) {
-    const double xj = x[j] * w[j];
-    for (int e = starts[j]; e < starts[j + 1]; ++e) y[index[e]] -= values[e] * xj;
-  }
-}
-
-void SparseMirror::NegateAddMulTScaled(const double* y, const double* w, double* x) const {
-  for (int j = 0; j < cols; ++j) {
-    double sum = x[j];
-    for (int e = starts[j]; e < starts[j + 1]; ++e) sum += values[e] * y[index[e]];
-    x[j] = -sum * w[j];
-  }
-}
-
-void SparseMirror::WeightedGram(const double* weight, double* S) const {
-  for (int j = 0; j < rows; ++j) std::fill(S + j + static_cast<int64_t>(j) * rows, S + (j + 1) * rows, 0.0);
-  if (!pairs_.empty()) {
-    const double* __restrict v = values.data();
-    for (const GramPair& pair : pairs_) S[pair.position] += (weight[pair.column] * v[pair.first]) * v[pair.second];
-    return;
-  }
-  for (int c = 0; c < cols; ++c) {
-    const double wc = weight[c];
-    for (int a = starts[c]; a < starts[c + 1]; ++a) {
-      const double va = wc * values[a];
-      double* column = S + static_cast<int64_t>(index[a]);
-      // Rows ascend within a column, so index[b] <= index[a] for b <= a.
-      for (int b = starts[c]; b <= a; ++b) column[static_cast<int64_t>(index[b]) * rows] += va * values[b];
-    }
-  }
+    std::fill(y, y + count, 0.0);
+  else if (beta != 1.0)
+    for (int i = 0; i < count; ++i) y[i] *= beta;
 }
 
 void MulSparse(const MatrixCCS<double>& M, const double* x, double* y, bool transposed, double alpha, double beta) {
@@ -401,6 +193,7 @@ int FindEntry(const MatrixCCS<double>& K, int r, int j) {
   const int* ri = K.GetRowIndices();
   const int* first = ri + K.GetColStarts()[j];
   const int* last = ri + K.GetColStarts()[j + 1];
+  if (first != last && *first == r) return static_cast<int>(first - ri);  // a diagonal entry
   const int* at = std::lower_bound(first, last, r);
   return at != last && *at == r ? static_cast<int>(at - ri) : -1;
 }
@@ -439,9 +232,9 @@ void ExpandToLowerTriangle(MatrixCCS<double>& K) {
   MergePattern(K, starts.data(), rows.data());
 }
 
-void BuildGramPattern(const MatrixCCS<double>& G, MatrixCCS<double>& K) {
+void BuildGramPattern(const MatrixCCS<double>& G, bool boundRows, MatrixCCS<double>& K) {
   const int n = G.GetCols();
-  if (HasSingleEntryRows(G)) {
+  if (boundRows) {
     // Bound rows: no two columns share a row, so G^T G is diagonal.
     std::vector<int> starts(n + 1, 0), rows;
     rows.reserve(n);
@@ -474,9 +267,9 @@ void BuildGramPattern(const MatrixCCS<double>& G, MatrixCCS<double>& K) {
   SetPattern(K, n, starts, rows, {});
 }
 
-void GramPlan::Build(const MatrixCCS<double>& G, const MatrixCCS<double>& K) {
+void GramPlan::Build(const MatrixCCS<double>& G, bool boundRows, const MatrixCCS<double>& K) {
   const int n = G.GetCols();
-  if (HasSingleEntryRows(G)) {
+  if (boundRows) {
     // Bound rows: each entry meets only itself, on its column's diagonal.
     const int* cs = G.GetColStarts();
     const int count = G.GetNumberOfElements();
@@ -525,7 +318,9 @@ void GramPlan::Assemble(const MatrixCCS<double>& Gs, MatrixCCS<double>& K) const
   for (size_t t = 0; t < count; ++t) kv[slot[t]] += g[p[t]] * g[q[t]];
 }
 
-double MaxStep(const double* v, const double* dv, int count, double start) { return MaxStepKernel(v, dv, count, start); }
+double MaxStep(const double* v, const double* dv, int count, double start) {
+  return MaxStepKernel(v, dv, count, start);
+}
 
 Centring CalcCentring(const double* z, const double* s, const double* dz, const double* ds, int m, double alpha,
                       double gap, bool merit, double* zinv) {
@@ -535,6 +330,23 @@ Centring CalcCentring(const double* z, const double* s, const double* dz, const 
   if (merit) sigma = std::min(sigma, 0.5 * gapA / gap);
   ReciprocalsKernel(z, m, zinv);
   return {sigma, gap / m};
+}
+
+void Difference(const double* a, const double* b, int count, double* out) { DifferenceKernel(a, b, count, out); }
+
+void PredictorSteps(const double* s, const double* d, const double* dinv, int m, double* dz, double* ds) {
+  PredictorStepsKernel(s, d, dinv, m, dz, ds);
+}
+
+void CorrectorRhs(const double* zinv, const double* rz, const double* s, const double* dz, const double* ds, int m,
+                  double sigma, double mu, bool merit, double* cz) {
+  CorrectorRhsKernel(zinv, rz, s, dz, ds, m, sigma, mu, merit, cz);
+}
+
+void CorrectorSteps(const double* zinv, const double* cz, const double* d, const double* dinv, const double* s,
+                    const double* dz, const double* ds, int m, double sigma, double mu, bool merit, double* cs,
+                    double* czu) {
+  CorrectorStepsKernel(zinv, cz, d, dinv, s, dz, ds, m, sigma, mu, merit, cs, czu);
 }
 
 bool Scaling(const double* num, const double* den, int count, double* d, double* inverse) {
@@ -550,6 +362,44 @@ double Norm2(const LinAlg::MatrixF<double>& v) {
   for (int i = 0; i < count; ++i) sum += x[i] * x[i];
   if (sum > 1e-280 && sum < 1e280) return std::sqrt(sum);
   return v.Nrm2();
+}
+
+ResidualNorms Norm2Of(const LinAlg::MatrixF<double>& rx, const LinAlg::MatrixF<double>& ry,
+                      const LinAlg::MatrixF<double>& rz) {
+  // The three sums of squares side by side while all three run, then two,
+  // then one; each is the sequential sum of Norm2.
+  struct Chain {
+    const double* v;
+    int count;
+    double sum;
+  };
+  Chain c[3] = {{rx.GetData(), rx.GetNumberOfElements(), 0.0},
+                {ry.GetData(), ry.GetNumberOfElements(), 0.0},
+                {rz.GetData(), rz.GetNumberOfElements(), 0.0}};
+  int order[3] = {0, 1, 2};
+  std::sort(order, order + 3, [&c](int a, int b) { return c[a].count < c[b].count; });
+  const double* __restrict a = c[order[0]].v;
+  const double* __restrict b = c[order[1]].v;
+  const double* __restrict d = c[order[2]].v;
+  double sa = 0.0, sb = 0.0, sd = 0.0;
+  int i = 0;
+  for (; i < c[order[0]].count; ++i) {
+    sa += a[i] * a[i];
+    sb += b[i] * b[i];
+    sd += d[i] * d[i];
+  }
+  for (; i < c[order[1]].count; ++i) {
+    sb += b[i] * b[i];
+    sd += d[i] * d[i];
+  }
+  for (; i < c[order[2]].count; ++i) sd += d[i] * d[i];
+  c[order[0]].sum = sa;
+  c[order[1]].sum = sb;
+  c[order[2]].sum = sd;
+  const auto norm = [](double sum, const LinAlg::MatrixF<double>& v) {
+    return sum > 1e-280 && sum < 1e280 ? std::sqrt(sum) : v.Nrm2();
+  };
+  return {norm(c[0].sum, rx), norm(c[1].sum, ry), norm(c[2].sum, rz)};
 }
 
 std::string FormatIterationLine(int k, double pcost, double dcost, const double* narrow, int narrowCount) {

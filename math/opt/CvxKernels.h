@@ -20,20 +20,16 @@
 
 namespace AMath::Opt::detail {
 
-/// The non-zero entries of a dense matrix by columns. `sparse` tells whether
-/// products by entries pay (at most a quarter of the entries non-zero).
+/// The non-zero entries of a dense matrix. `sparse` tells whether products
+/// by entries pay (at most a quarter of the entries non-zero). Everything
+/// but the values follows from the pattern of the entries, which mirrors of
+/// matrices with the same pattern share (CvxSolverMirror.cpp).
 struct SparseMirror {
   int rows = 0;
   int cols = 0;
   bool sparse = false;
-  std::vector<int> starts;
-  std::vector<int> index;
+  /// The entries' values by columns, rows ascending (empty when not sparse).
   std::vector<double> values;
-  /// The same entries by rows (columns ascending), for Mul: the equilibrium
-  /// matrices have long rows and short columns.
-  std::vector<int> rowStarts;
-  std::vector<int> rowIndex;
-  std::vector<double> rowValues;
 
   void Build(const LinAlg::MatrixFC<double>& M);
   /// y := beta * y + alpha * M x (y has rows entries).
@@ -56,29 +52,27 @@ struct SparseMirror {
   void WeightedGram(const double* weight, double* S) const;
 
  private:
-  void BuildGramPairs();
-  /// Column sums of MulT (cols entries).
-  mutable std::vector<double> sums_;
-  /// The products of WeightedGram in its order, when they are few (the
-  /// columns short): S[position] += weight[column] * values[first] *
-  /// values[second]. Empty otherwise.
   struct GramPair {
-    int position;
     int first;
     int second;
-    int column;
   };
-  std::vector<GramPair> pairs_;
-  /// The columns of each length: their numbers, and their entries' rows
-  /// and values one column after the other.
-  struct ColumnGroup {
+  struct GramGroup {
     int length;
-    std::vector<int> columns;
-    std::vector<int> index;
-    std::vector<double> values;
+    int positions;
   };
-  std::vector<ColumnGroup> groups_;
-  void BuildColumnGroups();
+  struct Pattern;
+  /// The last pattern built on this thread.
+  static std::shared_ptr<const Pattern>& LastPattern();
+  std::shared_ptr<const Pattern> pattern_;
+  /// The values by rows (columns ascending), for Mul: the equilibrium
+  /// matrices have long rows and short columns.
+  std::vector<double> rowValues_;
+  /// The values of the columns of each length, one group after the other.
+  std::vector<double> groupValues_;
+  /// Column sums of MulT (cols entries).
+  mutable std::vector<double> sums_;
+  /// weight[column] * values[e] for each entry e (scratch of WeightedGram).
+  mutable std::vector<double> weighted_;
 };
 
 /// A G of bound rows (one entry in each row) by rows, for kernels that run
@@ -118,15 +112,16 @@ int FindEntry(const LinAlg::MatrixCCS<double>& K, int r, int j);
 void MergePattern(LinAlg::MatrixCCS<double>& K, const int* starts, const int* rows);
 /// K := the full lower triangle, values kept.
 void ExpandToLowerTriangle(LinAlg::MatrixCCS<double>& K);
-/// The pattern of the lower triangle of G^T G (rows ascending), values zero.
-void BuildGramPattern(const LinAlg::MatrixCCS<double>& G, LinAlg::MatrixCCS<double>& K);
+/// The pattern of the lower triangle of G^T G (rows ascending), values zero;
+/// `boundRows` tells that every row of G holds one entry (HasSingleEntryRows).
+void BuildGramPattern(const LinAlg::MatrixCCS<double>& G, bool boundRows, LinAlg::MatrixCCS<double>& K);
 
 /// The products that make K's values from Gs: K[slot[t]] += Gs[p[t]] * Gs[q[t]].
 struct GramPlan {
   std::vector<int> slot;
   std::vector<int> p;
   std::vector<int> q;
-  void Build(const LinAlg::MatrixCCS<double>& G, const LinAlg::MatrixCCS<double>& K);
+  void Build(const LinAlg::MatrixCCS<double>& G, bool boundRows, const LinAlg::MatrixCCS<double>& K);
   /// K's values := 0, then the products of the plan.
   void Assemble(const LinAlg::MatrixCCS<double>& Gs, LinAlg::MatrixCCS<double>& K) const;
 };
@@ -134,6 +129,8 @@ struct GramPlan {
 /// The largest step in (0, start] that keeps v + step * dv >= 0 where dv < 0
 /// (no safety factor).
 double MaxStep(const double* v, const double* dv, int count, double start);
+/// y := beta * y, with beta 0 writing zeros (so a NaN in y is dropped).
+void ScaleInto(double* y, int count, double beta);
 
 /// d_i := sqrt(num_i / den_i), and inverse_i := 1 / d_i unless inverse is
 /// null; false when some ratio is negative.
@@ -143,10 +140,35 @@ void Reciprocals(const double* v, int count, double* inverse);
 /// The Euclidean norm; the scaled BLAS routine only when the plain sum of
 /// squares over- or underflows.
 double Norm2(const LinAlg::MatrixF<double>& v);
+/// The norms of the three residuals, each as Norm2 computes it; the three
+/// sums of squares are dependent chains of additions that run side by side.
+struct ResidualNorms {
+  double x;
+  double y;
+  double z;
+};
+ResidualNorms Norm2Of(const LinAlg::MatrixF<double>& rx, const LinAlg::MatrixF<double>& ry,
+                      const LinAlg::MatrixF<double>& rz);
 
 /// "%2d:%11.3e%11.3e%9.1e%9.1e%9.1e" and the further 9-wide columns, then a
 /// line end: one line of the iteration table.
 std::string FormatIterationLine(int k, double pcost, double dcost, const double* narrow, int narrowCount);
+
+/// The element-wise passes of an iteration of the nonlinear solver, each
+/// with the operations of the iteration's formulas in their order:
+/// out := a - b (the predictor's dz := rz - s, the residual's s - h);
+void Difference(const double* a, const double* b, int count, double* out);
+/// ds := -(s + d o dz), then dz := dz o dinv;
+void PredictorSteps(const double* s, const double* d, const double* dinv, int m, double* dz, double* ds);
+/// cz := sigma mu zinv + rz - s - dz o ds o zinv, or with the merit line
+/// search sigma mu zinv + (1 - sigma) rz - s;
+void CorrectorRhs(const double* zinv, const double* rz, const double* s, const double* dz, const double* ds, int m,
+                  double sigma, double mu, bool merit, double* cz);
+/// cs := sigma mu zinv - (cz o d + s) - dz o ds o zinv (the last term not
+/// with the merit line search) and czu := cz o dinv.
+void CorrectorSteps(const double* zinv, const double* cz, const double* d, const double* dinv, const double* s,
+                    const double* dz, const double* ds, int m, double sigma, double mu, bool merit, double* cs,
+                    double* czu);
 
 /// Mehrotra's centring after a predictor step alpha: sigma = (gap_a / gap)^3
 /// with gap_a = (z + alpha dz)'(s + alpha ds), capped at 0.5 gap_a / gap
@@ -169,7 +191,7 @@ bool BacktrackIntoDomain(LinAlg::MatrixFC<double>& x, LinAlg::MatrixFC<double>& 
   saved.AssignValues(x);
   bool inside = false;
   for (int trial = 0; trial < limit && !inside; ++trial) {
-    x.AssignValues(saved);
+    if (trial > 0) x.AssignValues(saved);
     dx.Axpy(x, step);
     inside = objective() != std::numeric_limits<double>::infinity();
     if (!inside) step *= 0.5;
@@ -191,7 +213,7 @@ bool BacktrackOnMerit(LinAlg::MatrixFC<double>* const (&iterate)[4], LinAlg::Mat
   bool accepted = false;
   for (int trial = 0; trial < limit && !accepted; ++trial) {
     for (int k = 0; k < 4; ++k) {
-      iterate[k]->AssignValues(*saved[k]);
+      if (trial > 0) iterate[k]->AssignValues(*saved[k]);
       direction[k]->Axpy(*iterate[k], step);
     }
     accepted = (1.0 - 0.01 * slope * step) * phi0 > merit();

@@ -25,7 +25,7 @@ namespace AMath::Opt {
 namespace detail {
 struct SparseKKT;
 struct BoundRowsKKT;
-}
+}  // namespace detail
 
 /// Sizes, iterate, status and stopping parameters of an interior-point
 /// solver. Users set the parameters between construction and solve and
@@ -120,6 +120,9 @@ class CCvxSolver : public CCvxSolverBase {
   V d;
   /// 1 / d_i, made by each FactorKKT for the solves that follow it.
   V dinv;
+  /// dinv already holds 1 / d_i for the d of the next FactorKKT (a solve
+  /// that makes both at once sets it; FactorKKT clears it).
+  bool dinvCurrent_ = false;
   /// Work vector of n entries.
   V w;
   U G;
@@ -165,7 +168,7 @@ class CCvxSolver : public CCvxSolverBase {
   /// Sparse instance: whether the fused kernels of bound rows apply to the
   /// current factors, and if so completes them.
   bool FusedBoundRows(detail::BoundRowsKKT& kernels) const;
-  /// The refinement copies and residuals of SolveKKTRefined.
+  /// The right-hand sides and residuals of SolveKKTRefined.
   std::unique_ptr<V[]> refine_;
 };
 

@@ -43,7 +43,7 @@ std::unique_ptr<LogStream> CCvxSolverBase::OpenIterationLog() {
 
 namespace {
 
-constexpr int kRefineCopies = 6;  // fx fy fz and the residuals rx ry rz
+constexpr int kRefineCopies = 6;  // the right-hand sides and the residuals
 
 template <typename U>
 constexpr bool kSparse = std::is_same_v<U, MatrixCCS<double>>;
@@ -102,33 +102,31 @@ void CCvxSolver<U, V>::AllocateWork() {
 
 template <typename U, typename V>
 void CCvxSolver<U, V>::SolveKKTRefined(V& bx, V& by, V& bz) {
-  // The right-hand sides stay in bx, by, bz until the end, where the
-  // refined solution replaces them.
-  V& fx = refine_[0];
-  V& fy = refine_[1];
-  V& fz = refine_[2];
+  // The solution is refined in bx, by, bz themselves; the right-hand sides
+  // are kept for the residuals.
+  if (RefinementSteps <= 0) return SolveKKT(bx, by, bz);
+  V& ox = refine_[0];
+  V& oy = refine_[1];
+  V& oz = refine_[2];
   V& rx = refine_[3];
   V& ry = refine_[4];
   V& rz = refine_[5];
-  CopyValues(bx, fx);
-  CopyValues(by, fy);
-  CopyValues(bz, fz);
-  SolveKKT(fx, fy, fz);
+  CopyValues(bx, ox);
+  CopyValues(by, oy);
+  CopyValues(bz, oz);
+  SolveKKT(bx, by, bz);
   for (int pass = 0; pass < RefinementSteps; ++pass) {
     // r := b + (H fx + A^T fy + G^T dz, A fx, G fx - D fz), the residual of
-    // the current solution, with dz = fz ./ d (so G^T dz = Gs^T fz).
-    CopyValues(bx, rx);
-    CopyValues(by, ry);
-    AddHessianProduct(fx, rx);
-    AddResidualProducts(bz, fx, fy, fz, rx, ry, rz);
+    // the current solution f, with dz = fz ./ d (so G^T dz = Gs^T fz).
+    CopyValues(ox, rx);
+    CopyValues(oy, ry);
+    AddHessianProduct(bx, rx);
+    AddResidualProducts(oz, bx, by, bz, rx, ry, rz);
     SolveKKT(rx, ry, rz);
-    fx.Add(rx);
-    fy.Add(ry);
-    fz.Add(rz);
+    bx.Add(rx);
+    by.Add(ry);
+    bz.Add(rz);
   }
-  CopyValues(fx, bx);
-  CopyValues(fy, by);
-  CopyValues(fz, bz);
 }
 
 template <typename U, typename V>

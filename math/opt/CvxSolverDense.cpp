@@ -9,7 +9,8 @@ using LinAlg::MatrixFC;
 
 template <>
 int DenseCvx::FactorKKT() {
-  detail::Reciprocals(d.GetData(), m, dinv.GetData());
+  if (!dinvCurrent_) detail::Reciprocals(d.GetData(), m, dinv.GetData());
+  dinvCurrent_ = false;
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < m; ++i) Gs(i, j) = G(i, j) * dinv[i];
   Gs.Syrk(*K, 'T', 1.0, 0.0, 'L');

@@ -38,18 +38,19 @@ int SparseCvx::FactorKKT() {
   const int* rows = G.GetRowIndices();
   const double* gv = G.GetValues();
   double* gsv = Gs.GetValues();
-  detail::Reciprocals(d.GetData(), m, dinv.GetData());
+  if (!dinvCurrent_) detail::Reciprocals(d.GetData(), m, dinv.GetData());
+  dinvCurrent_ = false;
   for (int e = 0; e < G.GetNumberOfElements(); ++e) gsv[e] = gv[e] * dinv[rows[e]];
 
   if (FirstFactorization) {
     kkt.boundRows = detail::HasSingleEntryRows(G);
     if (kkt.boundRows) kkt.boundLayout.Build(G);
-    detail::BuildGramPattern(G, *K);
+    detail::BuildGramPattern(G, kkt.boundRows, *K);
     ++kkt.stamp;
     kkt.ata.clear();
   }
   if (kkt.planStamp != kkt.stamp) {
-    kkt.plan.Build(G, *K);
+    kkt.plan.Build(G, kkt.boundRows, *K);
     kkt.planStamp = kkt.stamp;
   }
   kkt.plan.Assemble(Gs, *K);
@@ -65,7 +66,7 @@ int SparseCvx::FactorKKT() {
   // A pattern grown by the Hessian or A^T A: the plan follows (the values
   // assembled above stay valid, they only moved).
   if (kkt.planStamp != kkt.stamp) {
-    kkt.plan.Build(G, *K);
+    kkt.plan.Build(G, kkt.boundRows, *K);
     kkt.planStamp = kkt.stamp;
   }
 

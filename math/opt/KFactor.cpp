@@ -90,7 +90,6 @@ void KFactor::FactorizeDiagonal(const MatrixCCS<double>& K, double tolerance) {
   // Gather, test, then the reciprocals and roots as plain loops over the
   // whole diagonal, so that they vectorise.
   double* __restrict inverse = inverse_.data();
-  double* __restrict root = root_.data();
   bool positive = true;
   for (int j = 0; j < diagonal; ++j) {
     const double pivot = cs[j + 1] > cs[j] && ri[cs[j]] == j ? v[cs[j]] : 0.0;
@@ -99,7 +98,16 @@ void KFactor::FactorizeDiagonal(const MatrixCCS<double>& K, double tolerance) {
   }
   if (!positive) ThrowSingular();
   for (int j = 0; j < diagonal; ++j) inverse[j] = 1.0 / inverse[j];
+  rootsCurrent_ = false;
+  if (kind_ == Kind::Bordered) UpdateRoots();
+}
+
+void KFactor::UpdateRoots() {
+  const int diagonal = static_cast<int>(inverse_.size()) - border_;
+  const double* __restrict inverse = inverse_.data();
+  double* __restrict root = root_.data();
   for (int j = 0; j < diagonal; ++j) root[j] = std::sqrt(inverse[j]);
+  rootsCurrent_ = true;
 }
 
 void KFactor::FactorizeBorder(const MatrixCCS<double>& K, double tolerance) {
@@ -188,6 +196,7 @@ void KFactor::HalfSolve(MatrixFC<double>& B) {
     return;
   }
   if (kind_ == Kind::Ldl) return ldl_->Solve(B, 1);
+  if (!rootsCurrent_) UpdateRoots();
   const int n = B.GetRows();
   for (int col = 0; col < B.GetCols(); ++col) {
     double* v = B.GetData() + static_cast<int64_t>(col) * n;

@@ -62,7 +62,12 @@ class KFactor {
   std::vector<int> starts_;
   std::vector<int> rows_;
   std::vector<double> inverse_;
+  /// sqrt(inverse_) of the diagonal part: made by FactorizeBorder, and for a
+  /// diagonal K by the first HalfSolve after a factorisation (the solves
+  /// with a diagonal K need only the reciprocals).
   std::vector<double> root_;
+  bool rootsCurrent_ = false;
+  void UpdateRoots();
   /// W = D^-1/2 E (diagonal part x border, column-major) and the lower
   /// Cholesky factor of C - W^T W (border x border).
   std::vector<double> coupling_;

@@ -3,18 +3,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
+#include "math/opt/MPCKernels.h"
 #include "math/opt/SolverErrVal.h"
 
 namespace AMath::Opt {
 
 /// The vectors of one iteration, sized with the problem.
 struct CMPC::Work {
-  V rx, ry, rz;          // residuals
-  V ux, uy, uz, dz, ds;  // predictor: right-hand sides in place, then directions
-  V vx, vy, vz, cz, cs;  // corrector likewise
-  V dinv, zinv;          // 1 / d, 1 / z
-  V tx, ty, tz;          // residuals at the trial points of the merit line search
+  V rx, ry, rz;             // residuals
+  V ux, uy, uz, dz, ds;     // predictor: right-hand sides in place, then directions
+  V vx, vy, vz, cz, cs;     // corrector likewise
+  V dinv, zinv;             // 1 / d, 1 / z
+  V dsdz;                   // ds o dz o zinv, the second-order term of the corrector
+  V tx, ty, tz;             // residuals at the trial points of the merit line search
+  std::vector<int> blocks;  // blocks of four rows that the step rule visits
 
   Work(int nI, int nV, int nE)
       : rx(nV, 1, 0.0),
@@ -32,10 +37,27 @@ struct CMPC::Work {
         cs(nI, 1, 0.0),
         dinv(nI, 1, 0.0),
         zinv(nI, 1, 0.0),
+        dsdz(nI, 1, 0.0),
         tx(nV, 1, 0.0),
         ty(nE, 1, 0.0),
-        tz(nI, 1, 0.0) {}
+        tz(nI, 1, 0.0),
+        blocks(nI / 4 + 1, 0) {}
 };
+
+namespace {
+
+void CopyValues(CMPC::V& to, const CMPC::V& from) {
+  std::copy(from.GetData(), from.GetData() + from.GetNumberOfElements(), to.GetData());
+}
+
+/// The Euclidean norm from the plain sum of squares of v, with the scaled
+/// BLAS routine where that sum over- or underflows (detail::Norm2's rule).
+double NormOf(double sumOfSquares, const CMPC::V& v) {
+  if (sumOfSquares > 1e-280 && sumOfSquares < 1e280) return std::sqrt(sumOfSquares);
+  return v.Nrm2();
+}
+
+}  // namespace
 
 CMPC::CMPC(int nI, int nV, int nE)
     : CCvxSolverBase(nI, nV, nE),
@@ -48,20 +70,46 @@ CMPC::CMPC(int nI, int nV, int nE)
 
 CMPC::~CMPC() = default;
 
-bool CMPC::BacktrackIntoDomain(const V& dx, double& step) {
-  return detail::BacktrackIntoDomain(x, xs, dx, step, MaxLineSearchSteps, [this] { return ObjectiveValue(); });
+bool CMPC::BacktrackIntoDomain(const V& dx, double& step, bool keep) {
+  // x is the saved point at the first trial: only later trials restore it.
+  CopyValues(xs, x);
+  bool inside = false;
+  domainTrial_ = true;
+  for (int trial = 0; trial < MaxLineSearchSteps && !inside; ++trial) {
+    if (trial > 0) CopyValues(x, xs);
+    dx.Axpy(x, step);
+    inside = ObjectiveValue() != std::numeric_limits<double>::infinity();
+    if (!inside) step *= 0.5;
+  }
+  domainTrial_ = false;
+  if (!(keep && inside)) CopyValues(x, xs);
+  return inside;
 }
 
-bool CMPC::BacktrackOnMerit(const V& dx, const V& dy, const V& dz, const V& ds, double& step, double phi0,
-                            double slope) {
+bool CMPC::BacktrackOnMerit(const V& dx, const V& dy, const V& dz, const V& ds, double& step, double phi0, double slope,
+                            bool keep) {
   // The trials evaluate into scratch: the residuals of the restored iterate
   // stay as they were.
   Work& wk = *work_;
-  return detail::BacktrackOnMerit({&x, &y, &z, &s}, {&xs, &ys, &zs, &ss}, {&dx, &dy, &dz, &ds}, step,
-                                  MaxLineSearchSteps, phi0, slope, [&] {
-                                    EvaluateResiduals(wk.tx, wk.ty, wk.tz);
-                                    return cx_ * detail::Norm2(wk.tx) + cg_ * s.Dot(z);
-                                  });
+  V* const iterate[4] = {&x, &y, &z, &s};
+  V* const saved[4] = {&xs, &ys, &zs, &ss};
+  const V* const direction[4] = {&dx, &dy, &dz, &ds};
+  for (int k = 0; k < 4; ++k) CopyValues(*saved[k], *iterate[k]);
+  bool accepted = false;
+  meritTrial_ = true;
+  for (int trial = 0; trial < MaxLineSearchSteps && !accepted; ++trial) {
+    for (int k = 0; k < 4; ++k) {
+      if (trial > 0) CopyValues(*iterate[k], *saved[k]);
+      direction[k]->Axpy(*iterate[k], step);
+    }
+    EvaluateResiduals(wk.tx, wk.ty, wk.tz);
+    accepted = (1.0 - 0.01 * slope * step) * phi0 > cx_ * detail::Norm2(wk.tx) + cg_ * s.Dot(z);
+    if (!accepted) step *= 0.5;
+  }
+  meritTrial_ = false;
+  if (!(keep && accepted))
+    for (int k = 0; k < 4; ++k) CopyValues(*iterate[k], *saved[k]);
+  return accepted;
 }
 
 t_ErrVal CMPC::solve() {
@@ -76,72 +124,74 @@ t_ErrVal CMPC::solve() {
                rhoz = std::max(1.0, detail::Norm2(rz));
   cx_ = 0.5 / rhox;
   cg_ = 0.5 / s.Dot(z);
+  double* const dsdz = MeritLineSearch ? nullptr : wk.dsdz.GetData();
 
   for (int k = 0; k < MaxIterations; ++k) {
     IterationIndex = k;
+    residualObjectiveSet_ = false;
     EvaluateResiduals(rx, ry, rz);
-    const double nx = detail::Norm2(rx);
+    // The scaling d of this iterate comes with the norms of its residuals
+    // (one pass); a negative ratio fails only when the iterate has not
+    // converged.
+    double squares[3];
+    const bool scaled = detail::MpcScaling(z.GetData(), s.GetData(), rz.GetData(), m, rx.GetData(), n, ry.GetData(), p,
+                                           d.GetData(), wk.dinv.GetData(), wk.uz.GetData(), squares);
+    const double nx = NormOf(squares[0], rx);
     const double gap = s.Dot(z);
-    const double pcost = ObjectiveValue();
+    const double pcost = residualObjectiveSet_ ? residualObjective_ : ObjectiveValue();
     const double dcost = pcost + y.Dot(ry) + z.Dot(rz) - gap;
     const double dres = nx / rhox;
-    const double pres = std::max(detail::Norm2(rz) / rhoz, detail::Norm2(ry) / rhoy);
+    const double pres = std::max(NormOf(squares[1], rz) / rhoz, NormOf(squares[2], ry) / rhoy);
     if (log) {
       const double narrow[] = {gap, pres, dres};
       *log << detail::FormatIterationLine(k, pcost, dcost, narrow, 3);
     }
     if (Converged(pres, dres, gap, pcost, dcost, 1.0)) return Status = t_ErrVal();
-    if (!detail::Scaling(z.GetData(), s.GetData(), m, d.GetData(), wk.dinv.GetData()))
-      return Status = SolverErr::CvxUnspecifiedError();
-    const double* dinv = wk.dinv.GetData();
+    if (!scaled) return Status = SolverErr::CvxUnspecifiedError();
     if (FactorKKT() != 0)
       return Status = Converged(pres, dres, gap, pcost, dcost, 1000.0) ? SolverErr::CvxNearlyOptimal()
                                                                        : SolverErr::CvxSingularKKT();
 
     // Predictor.
-    wk.ux.AssignValues(rx);
-    wk.uy.AssignValues(ry);
-    for (int i = 0; i < m; ++i) wk.uz[i] = rz[i] - s[i];
+    CopyValues(wk.ux, rx);
+    CopyValues(wk.uy, ry);
     SolveKKT(wk.ux, wk.uy, wk.uz);
-    for (int i = 0; i < m; ++i) {
-      wk.dz[i] = d[i] * wk.uz[i];
-      wk.ds[i] = -(wk.uz[i] * dinv[i] + s[i]);
-    }
-    double alpha = detail::MaxStep(s.GetData(), wk.ds.GetData(), m, 1.0);
-    alpha = detail::MaxStep(z.GetData(), wk.dz.GetData(), m, alpha);
-    if (!BacktrackIntoDomain(wk.ux, alpha)) return Status = SolverErr::MPCCannotBacktrack();
+    double alpha = detail::MpcDirections(d.GetData(), wk.dinv.GetData(), wk.uz.GetData(), s.GetData(), z.GetData(), m,
+                                         1.0, wk.dz.GetData(), wk.ds.GetData(), wk.blocks.data());
+    if (!BacktrackIntoDomain(wk.ux, alpha, false)) return Status = SolverErr::MPCCannotBacktrack();
     const double phi0 = cx_ * nx + cg_ * gap;
-    if (MeritLineSearch && !BacktrackOnMerit(wk.ux, wk.uy, wk.dz, wk.ds, alpha, phi0, 1.0))
+    if (MeritLineSearch && !BacktrackOnMerit(wk.ux, wk.uy, wk.dz, wk.ds, alpha, phi0, 1.0, false))
       return Status = SolverErr::MPCMaxLineSearch();
 
     // Centring.
-    const auto [sigma, mu] = detail::CalcCentring(z.GetData(), s.GetData(), wk.dz.GetData(), wk.ds.GetData(), m, alpha,
-                                                  gap, MeritLineSearch, wk.zinv.GetData());
-    const double* zinv = wk.zinv.GetData();
+    const double gapA = detail::MpcCentringTerms(z.GetData(), s.GetData(), wk.dz.GetData(), wk.ds.GetData(), m, alpha,
+                                                 wk.zinv.GetData(), dsdz);
+    double sigma = std::pow(gapA / gap, 3);
+    if (MeritLineSearch) sigma = std::min(sigma, 0.5 * gapA / gap);
+    const double mu = gap / m;
 
     // Corrector.
     const double keep = MeritLineSearch ? 1.0 - sigma : 1.0;
     for (int i = 0; i < n; ++i) wk.vx[i] = keep * rx[i];
     for (int i = 0; i < p; ++i) wk.vy[i] = keep * ry[i];
-    for (int i = 0; i < m; ++i)
-      wk.vz[i] = MeritLineSearch ? (1.0 - sigma) * rz[i] - s[i] + sigma * mu * zinv[i]
-                                 : rz[i] - s[i] + sigma * mu * zinv[i] - wk.ds[i] * wk.dz[i] * zinv[i];
+    detail::MpcCorrectorRhs(rz.GetData(), s.GetData(), wk.zinv.GetData(), dsdz, m, keep, sigma * mu, wk.vz.GetData());
     SolveKKT(wk.vx, wk.vy, wk.vz);
-    for (int i = 0; i < m; ++i) {
-      wk.cs[i] = sigma * mu * zinv[i] - (wk.vz[i] * dinv[i] + s[i]);
-      if (!MeritLineSearch) wk.cs[i] -= wk.ds[i] * wk.dz[i] * zinv[i];
-      wk.cz[i] = d[i] * wk.vz[i];
+    double step = detail::MpcCorrectorDirections(d.GetData(), wk.dinv.GetData(), wk.vz.GetData(), s.GetData(),
+                                                 z.GetData(), wk.zinv.GetData(), dsdz, m, sigma * mu, wk.cz.GetData(),
+                                                 wk.cs.GetData(), wk.blocks.data());
+    step *= 0.99;
+    // An accepted trial point is the update itself: without the merit line
+    // search x stays at the domain backtracking's, with it all four stay at
+    // the merit line search's.
+    if (!BacktrackIntoDomain(wk.vx, step, !MeritLineSearch)) return Status = SolverErr::MPCCannotBacktrack();
+    if (MeritLineSearch) {
+      if (!BacktrackOnMerit(wk.vx, wk.vy, wk.cz, wk.cs, step, phi0, 1.0 - sigma, true))
+        return Status = SolverErr::MPCMaxLineSearch();
+    } else {
+      wk.vy.Axpy(y, step);
+      wk.cz.Axpy(z, step);
+      wk.cs.Axpy(s, step);
     }
-    double step = detail::MaxStep(s.GetData(), wk.cs.GetData(), m, 1.0);
-    step = 0.99 * detail::MaxStep(z.GetData(), wk.cz.GetData(), m, step);
-    if (!BacktrackIntoDomain(wk.vx, step)) return Status = SolverErr::MPCCannotBacktrack();
-    if (MeritLineSearch && !BacktrackOnMerit(wk.vx, wk.vy, wk.cz, wk.cs, step, phi0, 1.0 - sigma))
-      return Status = SolverErr::MPCMaxLineSearch();
-
-    wk.vx.Axpy(x, step);
-    wk.vy.Axpy(y, step);
-    wk.cz.Axpy(z, step);
-    wk.cs.Axpy(s, step);
   }
   return Status = SolverErr::CvxMaxIterations();
 }

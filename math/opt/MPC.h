@@ -16,6 +16,7 @@
 
 #include "math/opt/CvxKernels.h"
 #include "math/opt/CvxSolver.h"
+#include "math/opt/MPCKernels.h"
 
 namespace AMath::Opt {
 
@@ -49,11 +50,28 @@ class CMPC : public CCvxSolverBase {
   V ss;
   /// d = sqrt(z ./ s) of the current iterate.
   V d;
+  /// Set while the merit line search evaluates the residuals at a trial
+  /// point: its merit reads rx only, so a problem may leave ry and rz as
+  /// they are then.
+  bool meritTrial_ = false;
+  /// Set while the domain backtracking evaluates ObjectiveValue at a trial
+  /// point, where only whether f is +infinity matters: a problem that can
+  /// tell that f is finite there may return any finite value instead.
+  bool domainTrial_ = false;
+  /// A problem that computes f at x beside the residuals (at an iterate,
+  /// not at a merit trial point) may leave it here, with the operations of
+  /// ObjectiveValue, and set the flag: solve then takes it for the cost of
+  /// the iterate. solve clears the flag before each evaluation.
+  bool residualObjectiveSet_ = false;
+  double residualObjective_ = 0.0;
 
  private:
   struct Work;
-  bool BacktrackIntoDomain(const V& dx, double& step);
-  bool BacktrackOnMerit(const V& dx, const V& dy, const V& dz, const V& ds, double& step, double phi0, double slope);
+  /// With `keep`, an accepted trial point stays: it is the update x + step dx
+  /// to the bit, made by the same operations.
+  bool BacktrackIntoDomain(const V& dx, double& step, bool keep);
+  bool BacktrackOnMerit(const V& dx, const V& dy, const V& dz, const V& ds, double& step, double phi0, double slope,
+                        bool keep);
   std::unique_ptr<Work> work_;
   double cx_ = 0.0;
   double cg_ = 0.0;
@@ -80,7 +98,7 @@ class CMPC_MinMaxQP : public CMPC {
  protected:
   int nx;  ///< number of real variables (without t)
   V k, q, c;
-  /// [A 0].
+  /// [A 0] (dense A only: a mostly-zero A is held by entries in mirror_).
   V AE;
   V b;
   V ub, lb;
@@ -93,18 +111,33 @@ class CMPC_MinMaxQP : public CMPC {
   /// Lower Cholesky factor of the reduced matrix M M^T.
   V R;
   V work;
+  /// Whether the fused passes serve this problem (each bound list empty or
+  /// in variable order), and a bound on |x_i| and |t| under which f is
+  /// surely finite (no term and no partial sum can overflow; negative when
+  /// c or q is not finite). Clearing them gives the plain route.
+  bool fused_ = false;
+  double finiteBelow_ = -1.0;
 
  private:
-  void Setup();
+  /// Sizes the work and builds the entries of A (n columns, without t).
+  void Setup(const V& A);
+  /// FactorKKT and SolveKKT in fused passes (both bound lists fuse, and
+  /// there are equality rows; the factor also needs a sparse A).
+  int FactorFused();
+  void SolveFused(V& u, V& t, V& v);
   /// u := (L L^T)^-1 u for the arrowhead factor.
   void ArrowheadSolve(double* u) const;
   /// out += G^T g and out := G v (without h).
   void AddGtTimes(const double* g, double* out) const;
   void GTimes(const double* v, double* out) const;
+  detail::MpcMinMaxRows rows_;
   detail::SparseMirror mirror_;
   V deltas_;
   V scratch_;
   V tColumn_;
+  /// A^T y and the like by columns (n), and per-variable terms (n).
+  V sums_;
+  V terms_;
 };
 
 /// The power criterion sum_i |a_i x_i - o_i|^p; inequality rows: the upper
@@ -133,11 +166,19 @@ class CMPC_Polynomial : public CMPC {
   V scaledA;
   V R;
   V work;
+  /// Whether the fused passes serve this problem (each bound list empty or
+  /// in variable order), and a bound on |x_i| under which f is surely
+  /// finite (negative when none is known: a negative or large power,
+  /// non-finite weights or offsets). Clearing them gives the plain route.
+  bool fused_ = false;
+  double finiteBelow_ = -1.0;
 
  private:
   /// shifts_ := a o x - o, the arguments of the powers.
   void UpdateShifts();
+  detail::MpcPowerRows rows_;
   detail::SparseMirror mirror_;
+  V sums_;
   V weights_;
   V scratch_;
   V shifts_;

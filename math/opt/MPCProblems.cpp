@@ -1,6 +1,8 @@
 // The two problems of the dense solver: the min/max criterion (an
 // arrowhead Hessian block) and the power criterion (a diagonal one).
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "math/opt/MPC.h"
 #include "math/opt/NonlinearObjectives.h"
@@ -36,6 +38,49 @@ void BoundResiduals(const MatrixFC<int>& ubIdx, const MatrixFC<int>& lbIdx, cons
   for (int j = 0; j < nlb; ++j) rz[first + nub + j] = (-x[lbIdx[j]] + lb[j]) + s[first + nub + j];
 }
 
+/// True when the list is empty or holds the variables 0, 1, ..., n - 1 in
+/// order: then its j-th row meets variable j, and the fused passes serve it.
+bool InOrder(const MatrixFC<int>& indices, int n) {
+  const int count = indices.GetNumberOfElements();
+  if (count == 0) return true;
+  if (count != n) return false;
+  for (int j = 0; j < n; ++j)
+    if (indices[j] != j) return false;
+  return true;
+}
+
+/// The fused passes' view of the bound rows after `first` rows of their
+/// own; false when a list does not fuse.
+bool FuseBounds(const MatrixFC<int>& ubIdx, const MatrixFC<int>& lbIdx, const MatrixFC<double>& ub,
+                const MatrixFC<double>& lb, int first, int n, detail::MpcBoundRows& rows) {
+  if (!InOrder(ubIdx, n) || !InOrder(lbIdx, n)) return false;
+  const int nub = ubIdx.GetNumberOfElements(), nlb = lbIdx.GetNumberOfElements();
+  if (ub.GetNumberOfElements() != nub || lb.GetNumberOfElements() != nlb) return false;
+  rows.ubRow = nub > 0 ? first : -1;
+  rows.lbRow = nlb > 0 ? first + nub : -1;
+  rows.ub = ub.GetData();
+  rows.lb = lb.GetData();
+  return true;
+}
+
+/// Coefficients up to this size leave room for the finiteness bounds.
+constexpr double kLargeMagnitude = 1e100;
+
+/// The largest |v_i| (0 for none; NaN makes it larger than any bound).
+double LargestMagnitude(const MatrixFC<double>& v) {
+  double top = 0.0;
+  for (int i = 0; i < v.GetNumberOfElements(); ++i) {
+    const double magnitude = std::fabs(v[i]);
+    if (!(magnitude <= top)) top = std::isnan(magnitude) ? std::numeric_limits<double>::infinity() : magnitude;
+  }
+  return top;
+}
+
+/// The value -1 read at run time: u * -1 must stay a multiplication (as the
+/// scaling of a vector makes it), which the compiler would fold into a
+/// negation, and the two differ in the sign of a NaN.
+volatile double gMinusOne = -1.0;
+
 /// Adds d^2 of every bound row to the diagonal entry of its variable.
 void AddBoundCurvature(const MatrixFC<int>& ubIdx, const MatrixFC<int>& lbIdx, int first, const double* d,
                        double* diag) {
@@ -64,6 +109,15 @@ void ReducedMatrix(const detail::SparseMirror& mirror, const MatrixFC<double>& A
 #else
 #define OSMIRA_MPC_KERNEL
 #endif
+
+/// The lower triangle of the p x p matrix S (column-major) += t t^T.
+OSMIRA_MPC_KERNEL void AddOuterLower(const double* __restrict t, int p, double* __restrict S) {
+  for (int j = 0; j < p; ++j) {
+    double* __restrict column = S + static_cast<long>(j) * p;
+    const double tj = t[j];
+    for (int i = j; i < p; ++i) column[i] += t[i] * tj;
+  }
+}
 
 /// u_i := u_i / by_i.
 OSMIRA_MPC_KERNEL void DivideBy(const double* __restrict by, int count, double* __restrict u) {
@@ -113,14 +167,12 @@ CMPC_MinMaxQP::CMPC_MinMaxQP(const V& k, const V& q, const V& c, const V& A, con
       k(k),
       q(q),
       c(c),
-      AE(A.GetRows(), A.GetCols() + 1, 0.0),
       b(b),
       ub(ubValues),
       lb(lbValues),
       ubIdx(ubIndices),
       lbIdx(lbIndices) {
-  AE.SetBlock(A.GetData(), 0, A.GetRows() - 1, 0, A.GetCols() - 1);
-  Setup();
+  Setup(A);
 }
 
 CMPC_MinMaxQP::CMPC_MinMaxQP(const V& k, const V& A, const V& b)
@@ -129,24 +181,23 @@ CMPC_MinMaxQP::CMPC_MinMaxQP(const V& k, const V& A, const V& b)
       k(k),
       q(A.GetCols(), 1, 0.0),
       c(A.GetCols(), 1, 0.0),
-      AE(A.GetRows(), A.GetCols() + 1, 0.0),
       b(b),
       ub(0, 1),
       lb(A.GetCols(), 1, 0.0),
       ubIdx(0, 1),
       lbIdx(A.GetCols(), 1) {
-  AE.SetBlock(A.GetData(), 0, A.GetRows() - 1, 0, A.GetCols() - 1);
   for (int i = 0; i < nx; ++i) lbIdx[i] = i;
-  Setup();
+  Setup(A);
 }
 
 CMPC_MinMaxQP::~CMPC_MinMaxQP() = default;
 
-void CMPC_MinMaxQP::Setup() {
-  MatrixFC<double> Aonly(p, nx);
-  for (int j = 0; j < nx; ++j)
-    for (int i = 0; i < p; ++i) Aonly(i, j) = AE(i, j);
-  mirror_.Build(Aonly);
+void CMPC_MinMaxQP::Setup(const V& A) {
+  mirror_.Build(A);
+  if (!mirror_.sparse) {
+    AE.ResizeAndFill(p, nx + 1, 0.0);
+    AE.SetBlock(A.GetData(), 0, p - 1, 0, nx - 1);
+  }
   diagL.ResizeAndFill(nx + 1, 1, 0.0);
   coupling.ResizeAndFill(nx, 1, 0.0);
   deltas_.ResizeAndFill(nx, 1, 0.0);
@@ -155,9 +206,25 @@ void CMPC_MinMaxQP::Setup() {
   work.ResizeAndFill(nx + 1, 1, 0.0);
   scratch_.ResizeAndFill(m, 1, 0.0);
   tColumn_.ResizeAndFill(p, 1, 0.0);
+  sums_.ResizeAndFill(nx, 1, 0.0);
+  terms_.ResizeAndFill(nx, 1, 0.0);
+  rows_.n = nx;
+  rows_.k = k.GetData();
+  rows_.q = q.GetData();
+  rows_.c = c.GetData();
+  fused_ = k.GetNumberOfElements() == nx && q.GetNumberOfElements() == nx && c.GetNumberOfElements() == nx &&
+           FuseBounds(ubIdx, lbIdx, ub, lb, 2 * nx, nx, rows_.bounds);
+  // With |x_i|, |t| <= the bound: |c_i x_i| and |q_i| x_i^2 stay below
+  // 0.5e300 / (n + 1) each, so t plus the n terms stays far below overflow.
+  const double linear = LargestMagnitude(c), quadratic = LargestMagnitude(q), share = 0.5e300 / (nx + 1);
+  if (linear <= kLargeMagnitude && quadratic <= kLargeMagnitude && c.GetNumberOfElements() >= nx &&
+      q.GetNumberOfElements() >= nx)
+    finiteBelow_ = std::min(
+        {1e100, linear > 0.0 ? share / linear : 1e100, quadratic > 0.0 ? std::sqrt(share / quadratic) : 1e100});
 }
 
 double CMPC_MinMaxQP::ObjectiveValue() {
+  if (domainTrial_ && detail::MpcAllWithin(x.GetData(), nx + 1, finiteBelow_)) return 0.0;
   double value = x[nx];
   for (int i = 0; i < nx; ++i) value += c[i] * x[i] + 0.5 * q[i] * x[i] * x[i];
   return value;
@@ -182,6 +249,26 @@ void CMPC_MinMaxQP::GTimes(const double* v, double* out) const {
 }
 
 void CMPC_MinMaxQP::EvaluateResiduals(V& rx, V& ry, V& rz) {
+  if (fused_) {
+    const double* aty = nullptr;
+    if (mirror_.sparse) {
+      std::fill(sums_.GetData(), sums_.GetData() + nx, 0.0);
+      mirror_.AddMulT(y.GetData(), sums_.GetData());
+      aty = sums_.GetData();
+    }
+    double objective = 0.0;
+    rx[nx] = 1.0 - detail::MpcMinMaxDualResidual(rows_, x.GetData(), z.GetData(), aty, rx.GetData(), &objective);
+    if (!mirror_.sparse) AE.Gemv(y, rx, 'T', 1.0, 1.0);
+    if (meritTrial_) return;
+    residualObjective_ = objective;
+    residualObjectiveSet_ = true;
+    std::copy(b.GetData(), b.GetData() + p, ry.GetData());
+    if (mirror_.sparse)
+      mirror_.Mul(x.GetData(), ry.GetData(), 1.0, -1.0);
+    else
+      AE.Gemv(x, ry, 'N', 1.0, -1.0);
+    return detail::MpcMinMaxPrimalResidual(rows_, x.GetData(), s.GetData(), rz.GetData());
+  }
   for (int i = 0; i < nx; ++i) rx[i] = q[i] * x[i] + c[i];
   rx[nx] = 1.0;
   AddGtTimes(z.GetData(), rx.GetData());
@@ -201,6 +288,7 @@ void CMPC_MinMaxQP::EvaluateResiduals(V& rx, V& ry, V& rz) {
 }
 
 int CMPC_MinMaxQP::FactorKKT() {
+  if (fused_ && mirror_.sparse && p > 0) return FactorFused();
   double corner = 0.0;
   for (int i = 0; i < nx; ++i) {
     const double lo = d[i] * d[i], hi = d[nx + i] * d[nx + i];
@@ -238,6 +326,55 @@ int CMPC_MinMaxQP::FactorKKT() {
   return detail::SmallCholesky(R) ? 0 : -1;
 }
 
+int CMPC_MinMaxQP::FactorFused() {
+  double schur = 0.0;
+  if (!detail::MpcMinMaxArrowhead(rows_, d.GetData(), diagL.GetData(), coupling.GetData(), terms_.GetData(),
+                                  deltas_.GetData(), schur))
+    return -1;
+  if (!(schur > 0.0)) return -1;
+  diagL[nx] = std::sqrt(schur);
+  mirror_.WeightedGram(deltas_.GetData(), R.GetData());
+  mirror_.Mul(terms_.GetData(), tColumn_.GetData(), -1.0 / diagL[nx], 0.0);
+  AddOuterLower(tColumn_.GetData(), p, R.GetData());
+  return detail::SmallCholesky(R) ? 0 : -1;
+}
+
+void CMPC_MinMaxQP::SolveFused(V& u, V& t, V& v) {
+  double* const w = work.GetData();
+  const double* const root = diagL.GetData();
+  const double* const l = coupling.GetData();
+  // Right-hand side through G^T and the first arrowhead solve (of a copy).
+  u[nx] -= detail::MpcMinMaxScatter(rows_, d.GetData(), root, l, v.GetData(), u.GetData(), w, terms_.GetData());
+  double head = u[nx];
+  for (int i = 0; i < nx; ++i) head -= terms_[i];
+  head /= diagL[nx];
+  head /= diagL[nx];
+  w[nx] = head;
+  detail::MpcArrowheadBack(nx, root, l, head, w);
+  // The reduced system.
+  const double* aty = nullptr;
+  if (mirror_.sparse)
+    mirror_.Mul(w, t.GetData(), -1.0, 1.0);
+  else
+    AE.Gemv(work, t, 'N', -1.0, 1.0);
+  detail::SmallCholeskySolve(R, t.GetData());
+  if (mirror_.sparse) {
+    std::fill(sums_.GetData(), sums_.GetData() + nx, 0.0);
+    mirror_.AddMulT(t.GetData(), sums_.GetData());
+    aty = sums_.GetData();
+  } else {
+    AE.Gemv(t, u, 'T', 1.0, 1.0);
+  }
+  // u := -(u + A^T t), the second arrowhead solve, and v += d o (G u).
+  const double minusOne = gMinusOne;
+  u[nx] *= minusOne;
+  head = detail::MpcArrowheadGather(nx, root, l, aty, minusOne, u[nx], u.GetData());
+  head /= diagL[nx];
+  head /= diagL[nx];
+  u[nx] = head;
+  detail::MpcMinMaxBack(rows_, d.GetData(), root, l, head, u.GetData(), v.GetData());
+}
+
 void CMPC_MinMaxQP::ArrowheadSolve(double* u) const {
   double t = u[nx];
   DivideBy(diagL.GetData(), nx, u);
@@ -249,6 +386,7 @@ void CMPC_MinMaxQP::ArrowheadSolve(double* u) const {
 }
 
 void CMPC_MinMaxQP::SolveKKT(V& u, V& t, V& v) {
+  if (fused_ && p > 0) return SolveFused(u, t, v);
   for (int i = 0; i < m; ++i) v[i] *= d[i];
   for (int i = 0; i < m; ++i) scratch_[i] = d[i] * v[i];
   AddGtTimes(scratch_.GetData(), u.GetData());
@@ -295,6 +433,22 @@ CMPC_Polynomial::CMPC_Polynomial(double p, const V& o, const V& a, const V& A, c
       powers_(A.GetCols(), 1, 0.0) {
   mirror_.Build(A);
   if (!mirror_.sparse) scaledA.ResizeAndFill(A.GetRows(), A.GetCols(), 0.0);
+  sums_.ResizeAndFill(n, 1, 0.0);
+  rows_.n = n;
+  rows_.power = power;
+  rows_.a = this->a.GetData();
+  rows_.o = this->o.GetData();
+  fused_ = this->a.GetNumberOfElements() == n && this->o.GetNumberOfElements() == n &&
+           FuseBounds(ubIdx, lbIdx, ub, lb, 0, n, rows_.bounds);
+  // With |a_i x_i - o_i| <= S: each power is at most max(1, S^ceil(p)),
+  // below 1e300 / (n + 1), so their sum stays far below overflow; |x_i| <=
+  // the bound keeps |a_i x_i| and |o_i| below S / 4 each.
+  const double weight = LargestMagnitude(this->a), offset = LargestMagnitude(this->o);
+  if (power >= 0.0 && power <= 64.0 && weight <= kLargeMagnitude && offset <= kLargeMagnitude &&
+      this->a.GetNumberOfElements() >= n && this->o.GetNumberOfElements() >= n) {
+    const double S = 0.5 * std::pow(1e300 / (n + 1), 1.0 / std::max(1.0, std::ceil(power)));
+    if (offset <= 0.25 * S) finiteBelow_ = weight > 0.0 ? std::min(1e100, 0.25 * S / weight) : 1e100;
+  }
 }
 
 CMPC_Polynomial::~CMPC_Polynomial() = default;
@@ -304,6 +458,8 @@ void CMPC_Polynomial::UpdateShifts() {
 }
 
 double CMPC_Polynomial::ObjectiveValue() {
+  if (domainTrial_ && detail::MpcAllWithin(x.GetData(), n, finiteBelow_)) return 0.0;
+  if (fused_) return detail::MpcPowerObjective(rows_, x.GetData());
   UpdateShifts();
   detail::PowAbsArray(shifts_.GetData(), n, power, powers_.GetData());
   double value = 0.0;
@@ -312,6 +468,27 @@ double CMPC_Polynomial::ObjectiveValue() {
 }
 
 void CMPC_Polynomial::EvaluateResiduals(V& rx, V& ry, V& rz) {
+  if (fused_) {
+    const double* aty = nullptr;
+    if (mirror_.sparse) {
+      std::fill(sums_.GetData(), sums_.GetData() + n, 0.0);
+      mirror_.AddMulT(y.GetData(), sums_.GetData());
+      aty = sums_.GetData();
+    }
+    double objective = 0.0;
+    const bool withObjective = detail::MpcPowerDualResidual(rows_, x.GetData(), z.GetData(), aty, rx.GetData(),
+                                                            meritTrial_ ? nullptr : &objective);
+    if (!mirror_.sparse) A.Gemv(y, rx, 'T', 1.0, 1.0);
+    if (meritTrial_) return;
+    residualObjective_ = objective;
+    residualObjectiveSet_ = withObjective;
+    std::copy(b.GetData(), b.GetData() + p, ry.GetData());
+    if (mirror_.sparse)
+      mirror_.Mul(x.GetData(), ry.GetData(), 1.0, -1.0);
+    else
+      A.Gemv(x, ry, 'N', 1.0, -1.0);
+    return detail::MpcPowerPrimalResidual(rows_, x.GetData(), s.GetData(), rz.GetData());
+  }
   UpdateShifts();
   detail::PowAbsArray(shifts_.GetData(), n, power - 1.0, powers_.GetData());
   for (int i = 0; i < n; ++i) {
@@ -331,6 +508,14 @@ void CMPC_Polynomial::EvaluateResiduals(V& rx, V& ry, V& rz) {
 }
 
 int CMPC_Polynomial::FactorKKT() {
+  if (fused_) {
+    if (!detail::MpcPowerDiagonal(rows_, x.GetData(), d.GetData(), hdiag.GetData(), roots.GetData(),
+                                  weights_.GetData()))
+      return -1;
+    if (p == 0) return 0;
+    ReducedMatrix(mirror_, A, n, weights_, roots, scaledA, R);
+    return detail::SmallCholesky(R) ? 0 : -1;
+  }
   UpdateShifts();
   detail::PowAbsArray(shifts_.GetData(), n, power - 2.0, powers_.GetData());
   for (int i = 0; i < n; ++i) hdiag[i] = power * (power - 1.0) * a[i] * a[i] * powers_[i];
@@ -345,6 +530,22 @@ int CMPC_Polynomial::FactorKKT() {
 }
 
 void CMPC_Polynomial::SolveKKT(V& u, V& t, V& v) {
+  if (fused_ && p > 0) {
+    detail::MpcPowerScatter(rows_, d.GetData(), hdiag.GetData(), v.GetData(), u.GetData(), work.GetData());
+    const double* aty = nullptr;
+    if (mirror_.sparse) {
+      mirror_.Mul(work.GetData(), t.GetData(), -1.0, 1.0);
+      detail::SmallCholeskySolve(R, t.GetData());
+      std::fill(sums_.GetData(), sums_.GetData() + n, 0.0);
+      mirror_.AddMulT(t.GetData(), sums_.GetData());
+      aty = sums_.GetData();
+    } else {
+      A.Gemv(work, t, 'N', -1.0, 1.0);
+      detail::SmallCholeskySolve(R, t.GetData());
+      A.Gemv(t, u, 'T', 1.0, 1.0);
+    }
+    return detail::MpcPowerBack(rows_, d.GetData(), hdiag.GetData(), aty, u.GetData(), v.GetData());
+  }
   for (int i = 0; i < m; ++i) v[i] *= d[i];
   for (int i = 0; i < m; ++i) scratch_[i] = d[i] * v[i];
   AddBoundsTransposed(ubIdx, lbIdx, 0, scratch_.GetData(), u.GetData());

@@ -83,6 +83,18 @@ double CNonlinearSolver_QP<U, V>::ObjectiveValue() {
 
 template <typename U, typename V>
 void CNonlinearSolver_QP<U, V>::AddGradient(V& g) {
+  if constexpr (std::is_same_v<U, MatrixCCS<double>>) {
+    if (!diagonal_.empty() && g.GetRows() == static_cast<int>(diagonal_.size()) &&
+        c.GetNumberOfElements() == g.GetNumberOfElements()) {
+      // MulH and then the addition of c, in one pass.
+      const double* __restrict h = diagonal_.data();
+      const double* __restrict xv = this->x.GetData();
+      const double* __restrict cv = c.GetData();
+      double* __restrict y = g.GetData();
+      for (int k = 0; k < g.GetRows(); ++k) y[k] = (y[k] * 1.0 + (1.0 * h[k]) * xv[k]) + cv[k];
+      return;
+    }
+  }
   MulH(this->x, g, 1.0);
   g.Add(c);
 }

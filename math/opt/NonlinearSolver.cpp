@@ -75,8 +75,7 @@ void CNonlinearSolver<U, V>::EvaluateResiduals(V& rx, V& ry, V& rz) {
   this->MulAt(this->y, rx, 1.0, 1.0);
   ry.AssignValues(this->b);
   this->MulA(this->x, ry, 1.0, -1.0);
-  rz.AssignValues(this->s);
-  rz.Subtract(this->h);
+  detail::Difference(this->s.GetData(), this->h.GetData(), this->m, rz.GetData());
   this->MulG(this->x, rz, 1.0, 1.0);
 }
 
@@ -94,7 +93,8 @@ const t_ErrVal& CNonlinearSolver<U, V>::MaxLineSearch() const {
 
 template <typename U, typename V>
 bool CNonlinearSolver<U, V>::BacktrackIntoDomain(const V& dx, double& step) {
-  return detail::BacktrackIntoDomain(this->x, xs, dx, step, MaxLineSearchSteps, [this] { return ObjectiveValue(); });
+  return detail::BacktrackIntoDomain(this->x, xs, dx, step, MaxLineSearchSteps,
+                                     [this] { return lastObjective_ = ObjectiveValue(); });
 }
 
 template <typename U, typename V>
@@ -122,27 +122,32 @@ t_ErrVal CNonlinearSolver<U, V>::solve(int mode) {
   V &rx = wk.rx, &ry = wk.ry, &rz = wk.rz;
   if (log) *log << "CNonlinearSolver<U,V>::solve(..)\n     pcost      dcost      gap      pres     dres\n";
   EvaluateResiduals(rx, ry, rz);
-  const double rx0 = std::max(1.0, detail::Norm2(rx)), ry0 = std::max(1.0, detail::Norm2(ry)),
-               rz0 = std::max(1.0, detail::Norm2(rz));
+  const detail::ResidualNorms start = detail::Norm2Of(rx, ry, rz);
+  const double rx0 = std::max(1.0, start.x), ry0 = std::max(1.0, start.y), rz0 = std::max(1.0, start.z);
   wx_ = 0.5 / rx0;
   wg_ = 0.5 / s.Dot(z);
   if (this->MaxIterations < 1) return status = SolverErr::CvxMaxIterations();
 
+  // f at the iterate, when the last step's domain backtracking evaluated it
+  // at the very point the update then made (the same sum of x and the step).
+  bool objectiveKnown = false;
+  double knownObjective = 0.0;
   for (int k = 0; k < this->MaxIterations; ++k) {
     this->IterationIndex = k;
     EvaluateResiduals(rx, ry, rz);
-    const double nx = detail::Norm2(rx);
+    const detail::ResidualNorms norms = detail::Norm2Of(rx, ry, rz);
+    const double nx = norms.x;
     const double gap = s.Dot(z);
-    const double pcost = ObjectiveValue();
+    const double pcost = objectiveKnown ? knownObjective : ObjectiveValue();
     const double dcost = pcost + y.Dot(ry) + z.Dot(rz) - gap;
-    double pres = std::max(detail::Norm2(rz) / rz0, detail::Norm2(ry) / ry0);
+    double pres = std::max(norms.z / rz0, norms.y / ry0);
     double dres = nx / rx0;
     if (log) {
       const double narrow[] = {gap, pres, dres};
       *log << detail::FormatIterationLine(k, pcost, dcost, narrow, 3);
     }
     if (mode == 1) {
-      pres = std::max(detail::Norm2(rz), detail::Norm2(ry));
+      pres = std::max(norms.z, norms.y);
       dres = nx;
     } else if (mode == 2) {
       pres = std::max(MaxAbsOf(rz), MaxAbsOf(ry));
@@ -150,22 +155,20 @@ t_ErrVal CNonlinearSolver<U, V>::solve(int mode) {
     }
     if (this->Converged(pres, dres, gap, pcost, dcost, 1.0)) return status = t_ErrVal();
 
-    if (!detail::Scaling(s.GetData(), z.GetData(), m, d.GetData(), nullptr))
+    if (!detail::Scaling(s.GetData(), z.GetData(), m, d.GetData(), this->dinv.GetData()))
       return status = SolverErr::CvxUnspecifiedError();
+    this->dinvCurrent_ = true;
     if (this->FactorKKT() != 0)
       return status = this->Converged(pres, dres, gap, pcost, dcost, 1000.0) ? SolverErr::CvxNearlyOptimal()
-                                                                       : SolverErr::CvxSingularKKT();
+                                                                             : SolverErr::CvxSingularKKT();
 
     // Predictor (affine scaling) direction.
     wk.dx.AssignValues(rx);
     wk.dy.AssignValues(ry);
-    for (int i = 0; i < m; ++i) wk.dz[i] = rz[i] - s[i];
+    detail::Difference(rz.GetData(), s.GetData(), m, wk.dz.GetData());
     this->SolveKKTRefined(wk.dx, wk.dy, wk.dz);
     const V& dinv = this->dinv;
-    for (int i = 0; i < m; ++i) {
-      wk.ds[i] = -(s[i] + d[i] * wk.dz[i]);
-      wk.dz[i] *= dinv[i];
-    }
+    detail::PredictorSteps(s.GetData(), d.GetData(), dinv.GetData(), m, wk.dz.GetData(), wk.ds.GetData());
     double alpha = detail::MaxStep(s.GetData(), wk.ds.GetData(), m, 1.0);
     alpha = detail::MaxStep(z.GetData(), wk.dz.GetData(), m, alpha);
     if (!BacktrackIntoDomain(wk.dx, alpha)) return status = CannotBacktrack();
@@ -182,20 +185,18 @@ t_ErrVal CNonlinearSolver<U, V>::solve(int mode) {
     const double keep = MeritLineSearch ? 1.0 - sigma : 1.0;
     for (int i = 0; i < this->n; ++i) wk.cx[i] = keep * rx[i];
     for (int i = 0; i < this->p; ++i) wk.cy[i] = keep * ry[i];
-    for (int i = 0; i < m; ++i)
-      wk.cz[i] = MeritLineSearch ? sigma * mu * zinv[i] + (1.0 - sigma) * rz[i] - s[i]
-                                 : sigma * mu * zinv[i] + rz[i] - s[i] - wk.dz[i] * wk.ds[i] * zinv[i];
+    detail::CorrectorRhs(zinv, rz.GetData(), s.GetData(), wk.dz.GetData(), wk.ds.GetData(), m, sigma, mu,
+                         MeritLineSearch, wk.cz.GetData());
     this->SolveKKTRefined(wk.cx, wk.cy, wk.cz);
-    for (int i = 0; i < m; ++i) {
-      wk.cs[i] = sigma * mu * zinv[i] - (wk.cz[i] * d[i] + s[i]);
-      if (!MeritLineSearch) wk.cs[i] -= wk.dz[i] * wk.ds[i] * zinv[i];
-      wk.czu[i] = wk.cz[i] * dinv[i];
-    }
+    detail::CorrectorSteps(zinv, wk.cz.GetData(), d.GetData(), dinv.GetData(), s.GetData(), wk.dz.GetData(),
+                           wk.ds.GetData(), m, sigma, mu, MeritLineSearch, wk.cs.GetData(), wk.czu.GetData());
     double beta = detail::MaxStep(s.GetData(), wk.cs.GetData(), m, 1.0);
     beta = 0.99 * detail::MaxStep(z.GetData(), wk.czu.GetData(), m, beta);
     if (!BacktrackIntoDomain(wk.cx, beta)) return status = CannotBacktrack();
     if (MeritLineSearch && !BacktrackOnMerit(wk.cx, wk.cy, wk.czu, wk.cs, beta, phi0, 1.0 - sigma))
       return status = MaxLineSearch();
+    objectiveKnown = !MeritLineSearch;
+    knownObjective = lastObjective_;
 
     wk.cx.Axpy(x, beta);
     wk.cy.Axpy(y, beta);

@@ -57,7 +57,8 @@ class CNonlinearSolver : public CCvxSolver<U, V> {
   /// xs, ys, zs, ss and the work vectors sized for (m, n, p) and zeroed.
   void SizeOwnVectors();
   /// x := xs + step dx until f(x) is finite; false after MaxLineSearchSteps
-  /// infinite values. x is restored to xs either way.
+  /// infinite values. x is restored to xs either way; lastObjective_ keeps
+  /// f at the last trial.
   bool BacktrackIntoDomain(const V& dx, double& step);
   /// Merit backtracking along (dx, dy, dz, ds); false without acceptance.
   /// The iterate and the residuals are restored afterwards.
@@ -68,6 +69,7 @@ class CNonlinearSolver : public CCvxSolver<U, V> {
   std::unique_ptr<Work> work_;
   double wx_ = 0.0;
   double wg_ = 0.0;
+  double lastObjective_ = 0.0;
 };
 
 extern template class CNonlinearSolver<LinAlg::MatrixCCS<double>, LinAlg::MatrixFC<double>>;

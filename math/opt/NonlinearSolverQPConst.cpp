@@ -115,7 +115,8 @@ int CNonlinearSolver_QP_const<U, V>::FactorKKT() {
       const int* rows = this->G.GetRowIndices();
       const double* gv = this->G.GetValues();
       double* gsv = Gs.GetValues();
-      detail::Reciprocals(this->d.GetData(), this->m, this->dinv.GetData());
+      if (!this->dinvCurrent_) detail::Reciprocals(this->d.GetData(), this->m, this->dinv.GetData());
+      this->dinvCurrent_ = false;
       for (int e = 0; e < this->G.GetNumberOfElements(); ++e) gsv[e] = gv[e] * this->dinv[rows[e]];
       if (KKTMode == 1) {
         if (!factorH) throw t_ErrVal(Err::SingularMatrix());

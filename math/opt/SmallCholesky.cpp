@@ -154,21 +154,94 @@ OSMIRA_DENSE_KERNEL bool FactorSmall(double* __restrict a, int n) {
 }
 
 /// The upper triangle receives L^T, so that the backward solve also runs
-/// down contiguous columns.
-void MirrorLower(double* a, int n) {
-  for (int j = 0; j < n; ++j)
+/// down contiguous columns. Blocks of four by four go through registers.
+OSMIRA_DENSE_KERNEL void MirrorLower(double* a, int n) {
+  int jb = 0;
+  for (; jb + 4 <= n; jb += 4) {
+    for (int c = 0; c < 4; ++c)
+      for (int r = c + 1; r < 4; ++r)
+        a[jb + c + static_cast<int64_t>(jb + r) * n] = a[jb + r + static_cast<int64_t>(jb + c) * n];
+    int ib = jb + 4;
+    for (; ib + 4 <= n; ib += 4) {
+      const double* from = a + ib + static_cast<int64_t>(jb) * n;
+      const Lanes c0 = Load(from), c1 = Load(from + n), c2 = Load(from + 2 * n), c3 = Load(from + 3 * n);
+      const Lanes even01 = __builtin_shuffle(c0, c1, LaneMask{0, 4, 2, 6});
+      const Lanes odd01 = __builtin_shuffle(c0, c1, LaneMask{1, 5, 3, 7});
+      const Lanes even23 = __builtin_shuffle(c2, c3, LaneMask{0, 4, 2, 6});
+      const Lanes odd23 = __builtin_shuffle(c2, c3, LaneMask{1, 5, 3, 7});
+      double* to = a + jb + static_cast<int64_t>(ib) * n;
+      Store(to, __builtin_shuffle(even01, even23, LaneMask{0, 1, 4, 5}));
+      Store(to + n, __builtin_shuffle(odd01, odd23, LaneMask{0, 1, 4, 5}));
+      Store(to + 2 * n, __builtin_shuffle(even01, even23, LaneMask{2, 3, 6, 7}));
+      Store(to + 3 * n, __builtin_shuffle(odd01, odd23, LaneMask{2, 3, 6, 7}));
+    }
+    for (int c = jb; c < jb + 4; ++c)
+      for (int i = ib; i < n; ++i) a[c + static_cast<int64_t>(i) * n] = a[i + static_cast<int64_t>(c) * n];
+  }
+  for (int j = jb; j < n; ++j)
     for (int i = j + 1; i < n; ++i) a[j + static_cast<int64_t>(i) * n] = a[i + static_cast<int64_t>(j) * n];
 }
 
+/// Rows [first, last) of v minus the four columns c0..c3 times y0..y3,
+/// subtracted one column after the other (last - first >= 4, or the rows
+/// are done one by one); the window that would pass `last` is moved back to
+/// end on it and stores only its new lanes.
+[[gnu::always_inline]] inline void SubtractFourColumns(double* __restrict v, const double* c0, const double* c1,
+                                                       const double* c2, const double* c3, double y0, double y1,
+                                                       double y2, double y3, int first, int last) {
+  if (last - first < 4) {
+    for (int i = first; i < last; ++i) v[i] = (((v[i] - c0[i] * y0) - c1[i] * y1) - c2[i] * y2) - c3[i] * y3;
+    return;
+  }
+  const Lanes f0 = Splat(y0), f1 = Splat(y1), f2 = Splat(y2), f3 = Splat(y3);
+  int i = first;
+  for (; i + 4 <= last; i += 4)
+    Store(v + i, (((Load(v + i) - f0 * Load(c0 + i)) - f1 * Load(c1 + i)) - f2 * Load(c2 + i)) - f3 * Load(c3 + i));
+  if (i < last) {
+    const int w = last - 4;
+    const Lanes old = Load(v + w);
+    const Lanes updated = (((old - f0 * Load(c0 + w)) - f1 * Load(c1 + w)) - f2 * Load(c2 + w)) - f3 * Load(c3 + w);
+    Store(v + w, LanesFrom(i - w) ? updated : old);
+  }
+}
+
+/// v := L^-T L^-1 v. Both sweeps take four columns at a time: the four new
+/// unknowns from the small triangle in registers, then the rows below (or
+/// above) minus the four columns in one pass. Every element sees the
+/// subtractions and the division of the column-by-column sweeps, in their
+/// order, so the result is theirs to the bit.
 OSMIRA_DENSE_KERNEL void SolveSmall(const double* __restrict a, int n, double* __restrict v) {
-  for (int j = 0; j < n; ++j) {
+  int j = 0;
+  for (; j + 4 <= n; j += 4) {
+    const double* c0 = a + static_cast<int64_t>(j) * n;
+    const double *c1 = c0 + n, *c2 = c1 + n, *c3 = c2 + n;
+    const double y0 = v[j] / c0[j];
+    const double y1 = (v[j + 1] - c0[j + 1] * y0) / c1[j + 1];
+    const double y2 = ((v[j + 2] - c0[j + 2] * y0) - c1[j + 2] * y1) / c2[j + 2];
+    const double y3 = (((v[j + 3] - c0[j + 3] * y0) - c1[j + 3] * y1) - c2[j + 3] * y2) / c3[j + 3];
+    v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
+    SubtractFourColumns(v, c0, c1, c2, c3, y0, y1, y2, y3, j + 4, n);
+  }
+  for (; j < n; ++j) {
     const double* cj = a + static_cast<int64_t>(j) * n;
     const double yj = v[j] / cj[j];
     v[j] = yj;
     for (int i = j + 1; i < n; ++i) v[i] -= cj[i] * yj;
   }
-  for (int j = n - 1; j >= 0; --j) {
-    const double* cj = a + static_cast<int64_t>(j) * n;  // column j of L^T: row j of L
+  // Backward: column j of L^T (row j of L) lies above the diagonal.
+  j = n - 1;
+  for (; j >= 3; j -= 4) {
+    const double* c3 = a + static_cast<int64_t>(j) * n;
+    const double *c2 = c3 - n, *c1 = c2 - n, *c0 = c1 - n;
+    const double x3 = v[j] / c3[j];
+    const double x2 = (v[j - 1] - c3[j - 1] * x3) / c2[j - 1];
+    const double x1 = ((v[j - 2] - c3[j - 2] * x3) - c2[j - 2] * x2) / c1[j - 2];
+    const double x0 = (((v[j - 3] - c3[j - 3] * x3) - c2[j - 3] * x2) - c1[j - 3] * x1) / c0[j - 3];
+    v[j] = x3, v[j - 1] = x2, v[j - 2] = x1, v[j - 3] = x0;
+    SubtractFourColumns(v, c3, c2, c1, c0, x3, x2, x1, x0, 0, j - 3);
+  }
+  for (; j >= 0; --j) {
+    const double* cj = a + static_cast<int64_t>(j) * n;
     const double xj = v[j] / cj[j];
     v[j] = xj;
     for (int i = 0; i < j; ++i) v[i] -= cj[i] * xj;

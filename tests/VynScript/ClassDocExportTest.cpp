@@ -15,6 +15,7 @@
 
 #include "RegisteredLibraries.h"
 #include "VynScript/ClassDocExport.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/MemberDocumentation.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/PlaceholderClasses.h"
@@ -32,9 +33,7 @@ AMemberAttributes Attrs(int32_t initialisation = AMemberAttributes::Optional,
 
 template <class T>
 T* Make(VynFolder* owner, const char* name, int32_t initialisation = AMemberAttributes::Optional) {
-  T* object = new T(owner, ACollectedStr(name), Attrs(initialisation));
-  object->SetRuntimeClass(T::RuntimeClass());
-  return object;
+  return NewMember<T>(owner, ACollectedStr(name), Attrs(initialisation));
 }
 
 const MemberDocEntry kDocFolderDocs[] = {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "VynScript/FileTempFolder.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectPtrValue.h"
 #include "VynScript/PlaceholderClasses.h"
 #include "VynScript/ScriptTreeRoots.h"
@@ -27,9 +28,7 @@ inline AMemberAttributes Attrs() {
 /// A new object of class T in owner, with its record stored as factories do.
 template <class T>
 T* Make(VynFolder* owner, const char* name) {
-  T* object = new T(owner, ACollectedStr(name), Attrs());
-  object->SetRuntimeClass(T::RuntimeClass());
-  return object;
+  return NewMember<T>(owner, ACollectedStr(name), Attrs());
 }
 
 inline void WriteFile(const std::string& path, const std::string& content) {

@@ -82,6 +82,34 @@ TEST(MemberCreation, SameNameTwiceMakesTwoMembers) {
   EXPECT_EQ(owner.FindObject("Files"), first);
 }
 
+// A class without a record of its own: RuntimeClass() is its base's, and
+// the type map does not know it, so only a stored record answers for it.
+class UnlistedFolder : public VynFolder {
+ public:
+  using VynFolder::VynFolder;
+};
+
+TEST(MemberCreation, NewMemberStoresTheRecordAndPassesFurtherArgumentsOn) {
+  VynFolder owner(nullptr, ACollectedStr("Owner"), Attrs());
+  Make<VynFolder>(&owner, "declared first");
+
+  UnlistedFolder* unlisted =
+      NewMember<UnlistedFolder>({&owner, "Unlisted", AMemberAttributes::Obligatory, AMemberAttributes::DesignVar});
+  EXPECT_EQ(unlisted->GetRuntimeClass(), VynFolder::RuntimeClass());
+  EXPECT_EQ(owner.GetMembers().back(), unlisted);
+  EXPECT_EQ(unlisted->GetMemberAttributes().GetInitialisation(), AMemberAttributes::Obligatory);
+  EXPECT_EQ(unlisted->GetMemberAttributes().GetEvalMoment(), AMemberAttributes::DesignVar);
+  EXPECT_EQ(unlisted->GetMemberAttributes().GetAppearance(), AMemberAttributes::Normal);
+
+  const int32_t two[] = {2, -2};
+  auto* patterns = NewMember<VynObjectSearchString>(&owner, ACollectedStr("Patterns"), Attrs(), two);
+  EXPECT_EQ(patterns->GetRuntimeClass(), VynObjectSearchString::RuntimeClass());
+  EXPECT_EQ(patterns->GetData()->GetNumberOfElements(), 2);
+  ASSERT_EQ(owner.GetMemberCount(), 3u);
+  EXPECT_EQ(owner.GetMembers()[1], unlisted);
+  EXPECT_EQ(owner.GetMembers()[2], patterns);
+}
+
 // ---- Hidden property ----
 
 class HideableFolder : public VynFolder, public HiddenProperty {

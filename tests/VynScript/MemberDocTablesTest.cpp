@@ -147,6 +147,12 @@ TEST(MemberDocTables, LookupThroughTheClassChain) {
       {Record<VynFunTransform3DLin>(), "UpdFunData", K::ObjectMember,
        "Update counter and control variable for dependencies, for instance handling dependencies in PreTransforms."},
       {Record<VynProjectModelViewDefinition>(), "Select", K::ObjectMember, "Objects to select."},
+      // Data files: the base's members through an input file, the table
+      // writer's through the gait-cycle writer.
+      {Record<VynInputFile>(), "FileName", K::ObjectMember, "Name of the file."},
+      {Record<VynInputFile>(), "UpdData", K::ObjectMember,
+       "Data update counter that counts number of data update and configuration processes."},
+      {Record<VynOutputGCD>(), "SepSign", K::ObjectMember, "Separator sign for the standard format."},
       {Record<VynStringVar>(), "Save VynString to file", K::ClassOperation,
        "Saving the string value to a selected file."},
   };

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "VynScript/MemberCreation.h"
 #include "VynScript/NameScope.h"
 #include "VynScript/Parser/AToken.h"
 #include "VynScript/SceneNodes.h"
@@ -22,9 +23,7 @@ inline AMemberAttributes Attrs(int32_t initialisation = AMemberAttributes::Optio
 /// A new object of class T in owner, with its record stored as factories do.
 template <class T>
 T* Make(VynFolder* owner, const char* name, int32_t initialisation = AMemberAttributes::Optional) {
-  T* object = new T(owner, ACollectedStr(name), Attrs(initialisation));
-  object->SetRuntimeClass(T::RuntimeClass());
-  return object;
+  return NewMember<T>(owner, ACollectedStr(name), Attrs(initialisation));
 }
 
 class FakeElement : public ANameScopeElement {

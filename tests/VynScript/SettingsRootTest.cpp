@@ -53,4 +53,18 @@ TEST(SettingsRootTest, ClassesAreInternalFoldersStampedOnTheirObjects) {
   }
 }
 
+TEST(SettingsRootTest, ConsoleRootExtendsTheStandardRootAndOnlyItHoldsANumberStyle) {
+  VynStdSettingsRoot standard;
+  EXPECT_EQ(standard.GetNumberStyle(), nullptr);
+  VynConsoleSettingsRoot console;
+  EXPECT_EQ(console.GetRuntimeClass(), VynConsoleSettingsRoot::RuntimeClass());
+  EXPECT_EQ(console.GetRuntimeClass()->ParentRuntimeClass(), VynStdSettingsRoot::RuntimeClass());
+  EXPECT_EQ(console.GetRuntimeClass()->Kind, VynRuntimeClass::kInternal);
+  // The application adds "Floating_number_style"; until then only the
+  // standard members are there.
+  ASSERT_EQ(console.GetMemberCount(), 2u);
+  EXPECT_EQ(console.GetMembers()[1], console.GetCamera());
+  EXPECT_EQ(console.GetNumberStyle(), nullptr);
+}
+
 }  // namespace

@@ -21,29 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> FindCases() {
-  std::vector<std::string> cases;
-  const fs::path root = fs::path(OSMIRA_VYNSTD_TEST_DIR) / "cases";
-  for (const auto& entry : fs::directory_iterator(root)) {
-    if (entry.path().extension() == ".vynmcr" && fs::exists(fs::path(entry.path()).replace_extension(".out")))
-      cases.push_back(entry.path().stem().string());
-  }
-  std::sort(cases.begin(), cases.end());
-  return cases;
-}
-
-// The number after each "Elapsed Time :" becomes "<time>".
-std::string MaskTimes(std::string text) {
-  static const std::string kLabel = "Elapsed Time :";
-  for (size_t at = text.find(kLabel); at != std::string::npos; at = text.find(kLabel, at + 1)) {
-    const size_t begin = at + kLabel.size();
-    size_t end = begin;
-    while (end < text.size() && text[end] != '\n') ++end;
-    text.replace(begin, end - begin, "<time>");
-  }
-  return text;
-}
-
 class OperationScript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(OperationScript, MatchesTranscript) {
@@ -66,17 +43,14 @@ TEST_P(OperationScript, MatchesTranscript) {
   std::fflush(stdout);
   std::string out = testing::internal::GetCapturedStdout();
   std::fclose(in);
-  out = MaskTimes(out);
+  out = osmira::test::MaskLineTails(out, "Elapsed Time :", "<time>");
   out += "== exit code: " + std::to_string(errors > 0 ? 1 : 0) + "\n";
-  if (std::getenv("OSMIRA_WRITE_ACTUAL")) {
-    std::FILE* actual = std::fopen(fs::path(base).replace_extension(".actual").c_str(), "w");
-    std::fputs(out.c_str(), actual);
-    std::fclose(actual);
-  }
-  EXPECT_EQ(out, osmira::test::ReadFile(fs::path(base).replace_extension(".out").string()));
+  osmira::test::ExpectTranscript(base.string(), out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OperationScript, ::testing::ValuesIn(FindCases()),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Cases, OperationScript,
+                         ::testing::ValuesIn(osmira::test::MacroTranscriptCases(
+                             (fs::path(OSMIRA_VYNSTD_TEST_DIR) / "cases").string())),
+                         [](const auto& info) { return osmira::test::CaseTestName(info.param); });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "VynScript/MemberCreation.h"
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynStd/GlobalRoot.h"
 #include "VynStd/OpGeneral.h"
@@ -44,10 +45,7 @@ struct OpModel {
 /// Makes an operation of class T as a factory would.
 template <class T>
 T* MakeOperation(VynFolder* owner, const char* name) {
-  auto* op = new T(owner, ACollectedStr(name),
-                   AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal));
-  op->SetRuntimeClass(T::RuntimeClass());
-  return op;
+  return NewMember<T>({owner, name, AMemberAttributes::Optional, AMemberAttributes::Const});
 }
 
 /// Points the object-pointer array at the objects, in order.

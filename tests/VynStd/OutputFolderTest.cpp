@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/VynRefObject.h"
 #include "VynStd/Study.h"
@@ -22,13 +23,10 @@ const AMemberAttributes kAttrs(AMemberAttributes::Optional, AMemberAttributes::D
 
 template <class T>
 T* Make(VynFolder* owner, const char* name, const int32_t* dims = nullptr) {
-  T* object;
   if constexpr (std::is_base_of_v<VynFloat, T> && !std::is_base_of_v<VynOutputFloatLink, T>)
-    object = new T(owner, ACollectedStr(name), kAttrs, dims);
+    return NewMember<T>(owner, ACollectedStr(name), kAttrs, dims);
   else
-    object = new T(owner, ACollectedStr(name), kAttrs);
-  object->SetRuntimeClass(T::RuntimeClass());
-  return object;
+    return NewMember<T>(owner, ACollectedStr(name), kAttrs);
 }
 
 VynRefObject* MakeRef(VynFolder* owner, const char* name, VynFolder* target) {

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "VynScript/FileValue.h"
 #include "VynStd/OpGeneral.h"
+#include "VynStd/OutputFile.h"
 #include "VynStd/Study.h"
 #include "base/StrUtil.h"
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/VynStd/StudyTestClasses.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -148,6 +151,53 @@ TEST_F(StudyReplayTest, ReplayStopsAtAStepOfAnEarlierRun) {
   EXPECT_FALSE(Operation("PlayBack")->IsTimeStepReady(1));
   EXPECT_TRUE(Operation("PlayBack")->HasOutputData());
   EXPECT_EQ(Operation("PlayBack")->GetTimeStepCount(), 4);
+}
+
+// A study with an output file: the run opens, fills and ends it; a
+// post-processing replay only appends rows, so it must find the study's
+// output files itself.
+class StudyReplayRowsTest : public loadtest::ModelTest {
+ protected:
+  static void SetUpTestSuite() {
+    studytest::RegisterTestClasses();
+    loadtest::ModelTest::SetUpTestSuite();
+  }
+  void SetUp() override {
+    ASSERT_EQ(Load("study/replay_rows.vyn"), "") << output_;
+    study_ = dynamic_cast<VynTestTimeStudy*>(Main().FindObject("Study"));
+    ASSERT_NE(study_, nullptr);
+    auto* file = dynamic_cast<VynOutputFile*>(study_->FindObject("Rows"));
+    ASSERT_NE(file, nullptr);
+    path_ = dir_.Path() + "/rows.txt";
+    file->GetFileName()->SetFileName(path_);
+  }
+  std::string Execute(const char* name) {
+    std::string header;
+    printed_ = loadtest::CaptureOutput(
+        [&] { header = loadtest::ThrownHeader([&] { dynamic_cast<VynOperation*>(study_->FindObject(name))->Execute(nullptr); }); });
+    return header;
+  }
+
+  osmira::test::TempDir dir_;
+  std::string path_;
+  VynTestTimeStudy* study_ = nullptr;
+  std::string printed_;
+};
+
+TEST_F(StudyReplayRowsTest, PostProcessingReplayAppendsARowPerStep) {
+  ASSERT_EQ(Execute("Run"), "") << printed_;
+  const std::string afterRun = osmira::test::ReadFile(path_);
+  EXPECT_TRUE(study_->GetOutputFiles().empty());  // the run's list ends with the run
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(Execute("Replay"), "") << printed_;
+    EXPECT_TRUE(study_->GetOutputFiles().empty());
+  }
+  const std::string afterReplays = osmira::test::ReadFile(path_);
+  ASSERT_EQ(afterReplays.substr(0, afterRun.size()), afterRun);
+  // Each replay evaluates the two steps again: t and Pos, one row each.
+  const std::string rows = "  0.000000000000000e+00,  1.000000000000000e+00\n  5.000000000000000e-01,  2.000000000000000e+00\n";
+  EXPECT_NE(afterRun.find(rows), std::string::npos) << afterRun;
+  EXPECT_EQ(afterReplays.substr(afterRun.size()), rows + rows);
 }
 
 }  // namespace

@@ -10,13 +10,6 @@
 
 namespace {
 
-template <class T>
-VynObject* Create(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
-  T* object = new T(owner, name, std::move(attributes));
-  object->SetRuntimeClass(T::RuntimeClass());
-  return object;
-}
-
 // Lists the two classes as declarable, like a class library of the program.
 class TestStudyLibrary : public ALibraryInit {
  public:
@@ -42,7 +35,7 @@ const VynRuntimeClass* VynTestTimeStudy::RuntimeClass() {
 }
 
 VynObject* VynTestTimeStudy::CreateInstance(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
-  return Create<VynTestTimeStudy>(owner, name, std::move(attributes));
+  return NewMember<VynTestTimeStudy>(owner, name, std::move(attributes));
 }
 
 VynTestTimeStudy::VynTestTimeStudy(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
@@ -106,7 +99,7 @@ const VynRuntimeClass* VynTestStepOperation::RuntimeClass() {
 }
 
 VynObject* VynTestStepOperation::CreateInstance(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
-  return Create<VynTestStepOperation>(owner, name, std::move(attributes));
+  return NewMember<VynTestStepOperation>(owner, name, std::move(attributes));
 }
 
 VynTestStepOperation::VynTestStepOperation(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)

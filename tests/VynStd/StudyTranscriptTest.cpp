@@ -25,16 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Mask(std::string text, const std::string& folder) {
-  static const std::string kLabel = "Elapsed Time :";
-  for (size_t at = text.find(kLabel); at != std::string::npos; at = text.find(kLabel, at + 1)) {
-    const size_t begin = at + kLabel.size();
-    const size_t end = text.find('\n', begin);
-    text.replace(begin, (end == std::string::npos ? text.size() : end) - begin, "<time>");
-  }
-  for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
-    text.replace(at, folder.size(), "<models>");
-  return text;
+std::string Mask(const std::string& text, const std::string& folder) {
+  return osmira::test::ReplaceAll(osmira::test::MaskLineTails(text, "Elapsed Time :", "<time>"), folder, "<models>");
 }
 
 TEST(StudyTranscript, RunAndReplayFromAMacro) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "VynScript/MemberCreation.h"
 #include "VynScript/Parser/AData.h"
 #include "VynStd/FnParamSupport.h"
 #include "VynStd/StyleColour.h"
@@ -38,11 +39,7 @@ struct MembersCase {
 
 template <class T>
 VynFolder* MakeStyle(VynFolder* owner, const char* name) {
-  auto* style = new T(owner, ACollectedStr::Get(name),
-                      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const,
-                                        AMemberAttributes::Normal));
-  style->SetRuntimeClass(T::RuntimeClass());
-  return style;
+  return NewMember<T>({owner, name, AMemberAttributes::Optional, AMemberAttributes::Const});
 }
 
 TEST_F(StyleFolders, EachClassCreatesItsMembersInOrderWithTheirDefaults) {

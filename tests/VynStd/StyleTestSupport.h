@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "VynScript/MemberCreation.h"
 #include "VynScript/PlaceholderClasses.h"
 #include "VynScript/VynValue.h"
 #include "tests/VynScript/LoadTestSupport.h"
@@ -20,11 +21,7 @@ class StyleTest : public ::testing::Test {
   /// A style of class T named name, a member of the model root.
   template <class T>
   T* Make(const char* name) {
-    auto* style = new T(model_.GetModelRoot(), ACollectedStr::Get(name),
-                        AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const,
-                                          AMemberAttributes::Normal));
-    style->SetRuntimeClass(T::RuntimeClass());
-    return style;
+    return NewMember<T>({model_.GetModelRoot(), name, AMemberAttributes::Optional, AMemberAttributes::Const});
   }
 
   /// Marks the member as set by the model (what a load's assignment gives).

@@ -22,18 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> FindCases() {
-  std::vector<std::string> cases;
-  const fs::path root = fs::path(OSMIRA_CONSOLE_TEST_DIR) / "cases";
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.path().extension() == ".vynmcr" && fs::exists(fs::path(entry.path()).replace_extension(".out"))) {
-      cases.push_back(fs::relative(entry.path(), root).replace_extension().string());
-    }
-  }
-  std::sort(cases.begin(), cases.end());
-  return cases;
-}
-
 class CommandScript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CommandScript, MatchesTranscript) {
@@ -56,20 +44,12 @@ TEST_P(CommandScript, MatchesTranscript) {
   std::string out = testing::internal::GetCapturedStdout();
   std::fclose(in);
   out += "== exit code: " + std::to_string(errors > 0 ? 1 : 0) + "\n";
-  // For a new case: write what it prints beside it, to be read and renamed.
-  if (std::getenv("OSMIRA_WRITE_ACTUAL")) {
-    std::FILE* actual = std::fopen(fs::path(base).replace_extension(".actual").c_str(), "w");
-    std::fputs(out.c_str(), actual);
-    std::fclose(actual);
-  }
-  EXPECT_EQ(out, osmira::test::ReadFile(fs::path(base).replace_extension(".out").string()));
+  osmira::test::ExpectTranscript(base.string(), out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandScript, ::testing::ValuesIn(FindCases()), [](const auto& info) {
-  std::string name = info.param;
-  std::replace_if(
-      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, CommandScript,
+                         ::testing::ValuesIn(osmira::test::MacroTranscriptCases(
+                             (fs::path(OSMIRA_CONSOLE_TEST_DIR) / "cases").string())),
+                         [](const auto& info) { return osmira::test::CaseTestName(info.param); });
 
 }  // namespace

@@ -71,19 +71,14 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::string& in
 }
 
 std::string Mask(std::string text, const std::string& tmp) {
-  for (size_t at; (at = text.find(tmp)) != std::string::npos;) text.replace(at, tmp.size(), "<tmp>");
-  for (size_t at; (at = text.find(kFixtures)) != std::string::npos;) text.replace(at, kFixtures.size(), "<fixtures>");
+  text = osmira::test::ReplaceAll(text, tmp, "<tmp>");
+  text = osmira::test::ReplaceAll(text, kFixtures, "<fixtures>");
   const std::string copyright = "2019 - ";
   for (size_t at = text.find(copyright); at != std::string::npos; at = text.find(copyright, at + 1)) {
     text.replace(at + copyright.size(), 4, "<year>");
   }
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-  const std::string elapsed = "Elapsed Time : ";
-  for (size_t at = text.find(elapsed); at != std::string::npos; at = text.find(elapsed, at + 1)) {
-    const size_t end = text.find('\n', at);
-    text.replace(at + elapsed.size(), end - at - elapsed.size(), "<seconds>");
-  }
-  return text;
+  return osmira::test::MaskLineTails(text, "Elapsed Time : ", "<seconds>");
 }
 
 struct ProgramCase {

@@ -67,6 +67,46 @@ TEST(CvxKernels, RowWiseProductIsTheColumnWiseOneToTheBit) {
     }
 }
 
+TEST(CvxKernels, MirrorsOfOnePatternShareItAndKeepTheirOwnValues) {
+  // Two matrices of one pattern, one of another, then the first again: a
+  // mirror built later must neither change an earlier one nor take its
+  // values, whatever pattern was built last.
+  const MatrixFC<double> first = SparseRandom(12, 40, 21);
+  MatrixFC<double> same = osmira::test::RandomMatrix(12, 40, 22);
+  for (int e = 0; e < same.GetNumberOfElements(); ++e)
+    if (first[e] == 0.0) same[e] = 0.0;
+  const MatrixFC<double> other = SparseRandom(12, 40, 23);
+  MatrixFC<double> shifted(12, 40, 0.0);
+  for (int j = 0; j < 40; ++j)
+    for (int i = 0; i < 12; ++i) shifted(i, j) = other((i + 1) % 12, j);
+  const MatrixFC<double>* matrices[] = {&first, &same, &shifted, &first};
+  std::vector<detail::SparseMirror> mirrors(4);
+  for (int k = 0; k < 4; ++k) mirrors[k].Build(*matrices[k]);
+  const MatrixFC<double> x = osmira::test::RandomMatrix(40, 1, 24), y = osmira::test::RandomMatrix(12, 1, 25);
+  const MatrixFC<double> weight = osmira::test::RandomMatrix(40, 1, 26);
+  for (int k = 0; k < 4; ++k) {
+    const MatrixFC<double>& A = *matrices[k];
+    ASSERT_TRUE(mirrors[k].sparse) << k;
+    MatrixFC<double> ax(12, 1, 0.0), aty(40, 1, 0.0), S(12, 12, 0.0);
+    mirrors[k].Mul(x.GetData(), ax.GetData(), 1.0, 0.0);
+    mirrors[k].AddMulT(y.GetData(), aty.GetData());
+    mirrors[k].WeightedGram(weight.GetData(), S.GetData());
+    MatrixFC<double> expectedAx(12, 1, 0.0), expectedAty(40, 1, 0.0), expectedS(12, 12, 0.0);
+    for (int j = 0; j < 40; ++j)
+      for (int i = 0; i < 12; ++i)
+        if (A(i, j) != 0.0) {
+          expectedAx[i] += A(i, j) * (1.0 * x[j]);
+          expectedAty[j] += A(i, j) * y[i];
+          for (int r = 0; r <= i; ++r)
+            if (A(r, j) != 0.0) expectedS(i, r) += (weight[j] * A(i, j)) * A(r, j);
+        }
+    osmira::test::ExpectMatrixNear(ax, expectedAx, 0.0);
+    osmira::test::ExpectMatrixNear(aty, expectedAty, 0.0);
+    for (int j = 0; j < 12; ++j)
+      for (int i = j; i < 12; ++i) EXPECT_EQ(S(i, j), expectedS(i, j)) << k << ": " << i << "," << j;
+  }
+}
+
 /// A positive definite K, diagonal but for its last `border` rows and
 /// columns (dense there), given by its lower triangle.
 MatrixFC<double> BorderedMatrix(int n, int border, uint32_t seed) {
@@ -184,8 +224,7 @@ TEST(CvxKernels, FusedBoundRowsSolveIsTheGeneralSequenceToTheBit) {
   // The refinement residual's products.
   const MatrixFC<double> fx = osmira::test::RandomMatrix(n, 1, 45), fy = osmira::test::RandomMatrix(p, 1, 46),
                          fz = osmira::test::RandomMatrix(m, 1, 47), rz0 = osmira::test::RandomMatrix(m, 1, 48);
-  MatrixFC<double> rx = osmira::test::RandomMatrix(n, 1, 49), ry = osmira::test::RandomMatrix(p, 1, 50),
-                   rz(m, 1, 0.0);
+  MatrixFC<double> rx = osmira::test::RandomMatrix(n, 1, 49), ry = osmira::test::RandomMatrix(p, 1, 50), rz(m, 1, 0.0);
   MatrixFC<double> ex(rx), ey(ry), ez(rz0);
   fused.AddResidual(rz0.GetData(), fx.GetData(), fy.GetData(), fz.GetData(), rx.GetData(), ry.GetData(), rz.GetData());
   mirror.MulT(fy.GetData(), ex.GetData(), 1.0, 1.0);
@@ -280,6 +319,51 @@ TEST(CvxKernels, WeightedGramIsTheSumOfColumnProductsToTheBit) {
         if (A(a, c) != 0.0 && A(b, c) != 0.0) expected(a, b) += (weight[c] * A(a, c)) * A(b, c);
   for (int j = 0; j < 12; ++j)
     for (int i = j; i < 12; ++i) EXPECT_EQ(S(i, j), expected(i, j)) << i << "," << j;
+}
+
+/// The factor column by column, each column updated by the earlier ones in
+/// blocks of four (the four products summed, then subtracted) and the
+/// columns of an unfinished block one at a time, then scaled by the
+/// reciprocal of its root; and the two sweeps column by column.
+void ReferenceFactorAndSolve(MatrixFC<double>& L, std::vector<double>& v) {
+  const int n = L.GetRows();
+  for (int j = 0; j < n; ++j) {
+    const int blocks = j / 4 * 4;
+    for (int k = 0; k < blocks; k += 4)
+      for (int i = j; i < n; ++i)
+        L(i, j) -=
+            L(j, k) * L(i, k) + L(j, k + 1) * L(i, k + 1) + L(j, k + 2) * L(i, k + 2) + L(j, k + 3) * L(i, k + 3);
+    for (int k = blocks; k < j; ++k)
+      for (int i = j; i < n; ++i) L(i, j) -= L(j, k) * L(i, k);
+    L(j, j) = std::sqrt(L(j, j));
+    const double inverse = 1.0 / L(j, j);
+    for (int i = j + 1; i < n; ++i) L(i, j) *= inverse;
+  }
+  for (int j = 0; j < n; ++j) {
+    v[j] /= L(j, j);
+    for (int i = j + 1; i < n; ++i) v[i] -= L(i, j) * v[j];
+  }
+  for (int j = n - 1; j >= 0; --j) {
+    v[j] /= L(j, j);
+    for (int i = 0; i < j; ++i) v[i] -= L(j, i) * v[j];
+  }
+}
+
+TEST(CvxKernels, SmallCholeskyAndItsSolveAreTheColumnByColumnOnesToTheBit) {
+  // Orders around the panels of four, the windows moved back to the last
+  // row and the next panel's update spread over the columns of this one.
+  for (const int n : {1, 3, 4, 5, 7, 8, 9, 11, 12, 13, 16, 17, 50, 51, 66, 127, 128}) {
+    const MatrixFC<double> M = osmira::test::RandomSpdMatrix(n, 70 + n);
+    MatrixFC<double> L(M), reference(M);
+    const MatrixFC<double> b = osmira::test::RandomMatrix(n, 1, 90 + n);
+    std::vector<double> v(b.GetData(), b.GetData() + n), expected(v);
+    ASSERT_TRUE(detail::SmallCholesky(L)) << n;
+    ReferenceFactorAndSolve(reference, expected);
+    for (int j = 0; j < n; ++j)
+      for (int i = j; i < n; ++i) ASSERT_EQ(L(i, j), reference(i, j)) << n << ": " << i << "," << j;
+    detail::SmallCholeskySolve(L, v.data());
+    for (int i = 0; i < n; ++i) EXPECT_EQ(v[i], expected[i]) << n << ": " << i;
+  }
 }
 
 TEST(CvxKernels, SmallCholeskyAgreesWithAPlainFactorAndSolves) {

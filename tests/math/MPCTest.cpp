@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -270,3 +273,124 @@ TEST(MPC, OptimalStartConvergesAtIterationZero) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A problem on the plain route: no fused passes, and the objective
+/// evaluated in full at every trial point of the domain backtracking.
+template <typename Problem>
+struct PlainRoute : Problem {
+  template <typename... Args>
+  explicit PlainRoute(const Args&... args) : Problem(args...) {
+    this->fused_ = false;
+    this->finiteBelow_ = -1.0;
+  }
+};
+
+void ExpectSameBits(const MatrixFC<double>& a, const MatrixFC<double>& b, const std::string& what) {
+  ASSERT_EQ(a.GetNumberOfElements(), b.GetNumberOfElements()) << what;
+  for (int i = 0; i < a.GetNumberOfElements(); ++i)
+    EXPECT_EQ(std::memcmp(&a.GetData()[i], &b.GetData()[i], sizeof(double)), 0)
+        << what << "[" << i << "]: " << a[i] << " vs " << b[i];
+}
+
+struct RouteCase {
+  const char* name;
+  /// Makes the problem on the fused route, or with `plain` on the plain one.
+  std::function<std::unique_ptr<AMath::Opt::CMPC>(bool plain)> make;
+};
+
+template <typename Problem, typename... Args>
+std::unique_ptr<AMath::Opt::CMPC> Make(bool plain, const Args&... args) {
+  if (plain) return std::make_unique<PlainRoute<Problem>>(args...);
+  return std::make_unique<Problem>(args...);
+}
+
+/// A dense equality block (every entry non-zero) with a feasible point in
+/// (0, 1).
+struct DenseRows {
+  MatrixFC<double> A{3, 12, 0.0};
+  MatrixFC<double> b{3, 1, 0.0};
+  DenseRows() {
+    MatrixFC<double> x(12, 1, 0.0);
+    for (int j = 0; j < 12; ++j) {
+      x[j] = 0.1 + 0.05 * j;
+      for (int i = 0; i < 3; ++i) A(i, j) = 0.3 + 0.1 * ((i + 2 * j) % 5);
+    }
+    A.Gemv(x, b, 'N', 1.0, 0.0);
+  }
+};
+
+}  // namespace
+
+TEST(MPC, FusedPassesMatchThePlainRouteToTheBit) {
+  // The passes that fuse the element-wise work of bound lists in variable
+  // order, and the finiteness bound that spares the objective at trial
+  // points, must leave every iterate and the log as the plain sequence of
+  // operations makes them.
+  const osmira::test::SolverForm& f = Recruitment();
+  const int n = f.A.GetCols();
+  const DenseRows dense;
+  const MatrixFC<double> ones(n, 1, 1.0), zeros(n, 1, 0.0), ones12(12, 1, 1.0), zeros12(12, 1, 0.0);
+  MatrixFC<double> k(n, 1, 0.0), q(n, 1, 0.0), c(n, 1, 0.0), o(12, 1, 0.0), a(12, 1, 0.0);
+  for (int i = 0; i < n; ++i) k[i] = 0.5 + 0.1 * (i % 7), q[i] = 0.01 * (i % 3), c[i] = 0.02 * ((i % 5) - 2);
+  for (int i = 0; i < 12; ++i) o[i] = 0.05 * (i % 3), a[i] = 1.0 + 0.5 * (i % 2);
+  const Indices all = AllIndices(n), all12 = AllIndices(12), none(0, 1);
+  const MatrixFC<double> noValues(0, 1);
+  const RouteCase cases[] = {
+      {"min/max on the recruitment",
+       [&](bool plain) { return Make<CMPC_MinMaxQP>(plain, ones, zeros, zeros, f.A, f.b, zeros, all, ones, all); }},
+      {"min/max with quadratic and linear terms, merit line search",
+       [&](bool plain) {
+         auto problem = Make<CMPC_MinMaxQP>(plain, k, q, c, f.A, f.b, zeros, all, ones, all);
+         problem->MeritLineSearch = true;
+         return problem;
+       }},
+      {"min/max, upper bounds only",
+       [&](bool plain) { return Make<CMPC_MinMaxQP>(plain, k, zeros, zeros, f.A, f.b, noValues, none, ones, all); }},
+      {"short min/max, dense equality rows",
+       [&](bool plain) { return Make<CMPC_MinMaxQP>(plain, ones12, dense.A, dense.b); }},
+      {"cubic on the recruitment, merit line search",
+       [&](bool plain) {
+         auto problem = Make<CMPC_Polynomial>(plain, 3.0, zeros, ones, f.A, f.b, zeros, all, ones, all);
+         problem->MeritLineSearch = true;
+         problem->DualTol = problem->PrimalTol * 1e-3;
+         return problem;
+       }},
+      {"power 2.5 (through pow), lower bounds only",
+       [&](bool plain) {
+         return Make<CMPC_Polynomial>(plain, 2.5, o, a, dense.A, dense.b, zeros12, all12, noValues, none);
+       }},
+      {"cubic without equality rows, merit line search",
+       [&](bool plain) {
+         auto problem = Make<CMPC_Polynomial>(plain, 3.0, o, ones12, MatrixFC<double>(0, 12), MatrixFC<double>(0, 1),
+                                              zeros12, all12, ones12, all12);
+         problem->MeritLineSearch = true;
+         return problem;
+       }},
+      {"quartic with offsets, dense equality rows, merit line search",
+       [&](bool plain) {
+         auto problem = Make<CMPC_Polynomial>(plain, 4.0, o, a, dense.A, dense.b, zeros12, all12, ones12, all12);
+         problem->MeritLineSearch = true;
+         return problem;
+       }},
+  };
+  for (const RouteCase& route : cases) {
+    std::unique_ptr<AMath::Opt::CMPC> fused = route.make(false), plain = route.make(true);
+    testing::internal::CaptureStdout();
+    const t_ErrVal fusedStatus = fused->solve();
+    const std::string fusedLog = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    const t_ErrVal plainStatus = plain->solve();
+    const std::string plainLog = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Succeeded(fusedStatus)) << route.name;
+    EXPECT_TRUE(fusedStatus.IsSameAs(plainStatus)) << route.name;
+    EXPECT_GT(fused->IterationIndex, 3) << route.name;
+    EXPECT_EQ(fused->IterationIndex, plain->IterationIndex) << route.name;
+    EXPECT_EQ(fusedLog, plainLog) << route.name;
+    ExpectSameBits(fused->x, plain->x, std::string(route.name) + " x");
+    ExpectSameBits(fused->y, plain->y, std::string(route.name) + " y");
+    ExpectSameBits(fused->z, plain->z, std::string(route.name) + " z");
+    ExpectSameBits(fused->s, plain->s, std::string(route.name) + " s");
+  }
+}

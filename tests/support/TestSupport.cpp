@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,40 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
+}
+
+std::string MaskLineTails(std::string text, const std::string& label, const std::string& placeholder) {
+  for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
+    const size_t begin = at + label.size();
+    const size_t end = std::min(text.find('\n', begin), text.size());
+    text.replace(begin, end - begin, placeholder);
+  }
+  return text;
+}
+
+std::vector<std::string> MacroTranscriptCases(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> cases;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.path().extension() == ".vynmcr" && fs::exists(fs::path(entry.path()).replace_extension(".out")))
+      cases.push_back(fs::relative(entry.path(), root).replace_extension().string());
+  }
+  std::sort(cases.begin(), cases.end());
+  return cases;
+}
+
+std::string CaseTestName(std::string name) {
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  return name;
+}
+
+void ExpectTranscript(const std::string& base, const std::string& printed) {
+  if (std::getenv("OSMIRA_WRITE_ACTUAL")) {
+    std::ofstream actual(base + ".actual", std::ios::binary);
+    actual << printed;
+  }
+  EXPECT_EQ(printed, ReadFile(base + ".out"));
 }
 
 }  // namespace osmira::test

@@ -34,4 +34,23 @@ std::vector<std::string> CaseFiles(const std::string& folder, const std::string&
 /// Every occurrence of from replaced by to.
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
 
+/// The rest of the line after every occurrence of label replaced by
+/// placeholder: for figures that change from run to run, such as the
+/// seconds after "Elapsed Time :".
+std::string MaskLineTails(std::string text, const std::string& label, const std::string& placeholder);
+
+/// The macro script cases below root, sub-folders included: every
+/// <case>.vynmcr that has its transcript <case>.out beside it, named by its
+/// path relative to root without the extension, sorted.
+std::vector<std::string> MacroTranscriptCases(const std::string& root);
+
+/// A case name as a test name: every character that is not a letter or a
+/// digit becomes '_'.
+std::string CaseTestName(std::string name);
+
+/// Compares what a case printed with its transcript <base>.out. With
+/// OSMIRA_WRITE_ACTUAL set in the environment the text is also written to
+/// <base>.actual, to be read and renamed when a case is new.
+void ExpectTranscript(const std::string& base, const std::string& printed);
+
 }  // namespace osmira::test

@@ -8,6 +8,7 @@
 
 #include "VynScript/ExpressionHandler.h"
 #include "VynScript/VynFolder.h"
+#include "VynScript/VynRefObject.h"
 #include "VynScript/VynValueBasic.h"
 #include "tests/VynScript/Parser/ExpressionTestSupport.h"
 
@@ -166,6 +167,56 @@ TEST_F(ExpressionHandlerTest, ValueReadyAfterTheTargetStaysUnevaluated) {
   EXPECT_EQ(Take(), (Lines{"pre Main 13", "post Main 13"}));
   EXPECT_FALSE(late->IsEvaluated());
   EXPECT_FALSE(late->IsBeingEvaluated());
+}
+
+std::vector<std::string> NamesOf(const std::vector<VynValue*>& values) {
+  std::vector<std::string> names;
+  for (const VynValue* value : values) names.emplace_back(value->GetName().Str());
+  return names;
+}
+
+// A study-like owner whose tree holds a folder without own values and a
+// reference to a folder outside it: emptied and filled again, the handler
+// must find every value it found the first time.
+TEST_F(ExpressionHandlerTest, RefillAfterClearCollectsTheSameValues) {
+  auto* study = new HookFolder(&root, "Study", &log);
+  auto* inner = new HookFolder(new HookFolder(study, "Outer", &log), "Inner", &log);
+  auto* segment = new HookFolder(new HookFolder(&root, "Model", &log), "Seg", &log);
+  Value(inner, "v", 13, 13);
+  Value(segment, "w", 13, 13);
+  (new VynRefObject(study, ACollectedStr("r"), Attrs(-1), VynFolder::RuntimeClass()))->SetTarget(segment);
+  AExpressionHandler handler(13, study, nullptr);
+  handler.AttachToOwner();
+  ASSERT_EQ(NamesOf(handler.GetEvaluatedValues()), (Lines{"v", "w"}));
+  const std::vector<VynFolder*> hooks = handler.GetPreHooks();
+  for (int round = 0; round < 2; ++round) {
+    handler.Clear();
+    handler.AttachToOwner();
+    EXPECT_EQ(NamesOf(handler.GetEvaluatedValues()), (Lines{"v", "w"})) << "round " << round;
+    EXPECT_EQ(handler.GetPreHooks(), hooks);
+    EXPECT_EQ(handler.GetPostHooks(), hooks);
+  }
+  handler.Update();
+  EXPECT_EQ(Take(), (Lines{"pre Inner 13", "pre Seg 13", "eval v 13", "eval w 13", "post Inner 13", "post Seg 13"}));
+}
+
+TEST_F(ExpressionHandlerTest, ClearKeepsTheMarksOfOtherHandlers) {
+  auto* a = new HookFolder(&root, "A", &log);
+  auto* b = new HookFolder(a, "B", &log);
+  Value(&root, "x", 13, 13);
+  Value(b, "y", 13, 13);
+  AExpressionHandler whole(13, &root, nullptr);
+  AExpressionHandler part(13, a, nullptr);
+  whole.AttachToOwner();
+  part.AttachToOwner();
+  whole.Clear();
+  EXPECT_EQ(root.GetCurrentHandler(), nullptr);
+  EXPECT_EQ(a->GetCurrentHandler(), &part);
+  EXPECT_EQ(b->GetCurrentHandler(), &part);
+  // The other handler is still full and still registered: attaching it
+  // again adds nothing.
+  part.AttachToOwner();
+  EXPECT_EQ(NamesOf(part.GetEvaluatedValues()), (Lines{"y"}));
 }
 
 TEST_F(ExpressionHandlerTest, FolderUpdateAttachesOnFirstUse) {

@@ -1,0 +1,440 @@
+// The sparse mirror of the equality matrix of the interior-point solvers:
+// its entries by columns, by rows and by columns of one length, and the
+// plan of its weighted Gram matrix. All of that but the values follows from
+// where the non-zero entries are; a recruitment makes a new solver for
+// every time step with an equilibrium matrix of the same pattern, so the
+// last pattern built on a thread is kept and shared by the mirrors that
+// find the same one.
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "math/opt/CvxKernels.h"
+
+namespace AMath::Opt::detail {
+
+using LinAlg::MatrixFC;
+
+/// Memory of the shared patterns, in pages of their own. A pattern outlives
+/// the solver that made it; on the heap it would lie among that solver's
+/// short-lived blocks, and the blocks of each later solver above it would be
+/// handed back to the system at their release and faulted in again at the
+/// next solver's construction. Each array is sized once (no growth).
+template <typename T>
+struct PatternPages {
+  using value_type = T;
+  PatternPages() = default;
+  template <typename U>
+  PatternPages(const PatternPages<U>&) {}
+  T* allocate(size_t count) {
+    void* block = mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, size_t count) { munmap(block, count * sizeof(T)); }
+  template <typename U>
+  bool operator==(const PatternPages<U>&) const {
+    return true;
+  }
+};
+
+template <typename T>
+using PatternArray = std::vector<T, PatternPages<T>>;
+
+/// Everything the positions of the non-zero entries fix.
+struct SparseMirror::Pattern {
+  int rows = 0;
+  int cols = 0;
+  /// Bit i of masks[j * chunks + c]: row 64 c + i of column j is not zero.
+  PatternArray<uint64_t> masks;
+  /// By columns: entries [starts[j], starts[j + 1]), rows ascending.
+  PatternArray<int> starts;
+  PatternArray<int> index;
+  /// By rows (columns ascending): the columns, and each one's entry number.
+  PatternArray<int> rowStarts;
+  PatternArray<int> rowIndex;
+  PatternArray<int> rowEntry;
+  /// The columns of each length: their numbers, their entries' rows and
+  /// entry numbers one column after the other.
+  struct ColumnGroup {
+    int length;
+    PatternArray<int> columns;
+    PatternArray<int> index;
+    /// Offset of the group's values in the mirror's groupValues_.
+    int offset;
+  };
+  PatternArray<ColumnGroup> groups;
+  PatternArray<int> groupEntry;
+  /// The products of WeightedGram when they are few (the columns short):
+  /// S[position] := the sum from zero of weight[column] * values[first] *
+  /// values[second] over its pairs, in the order of the columns. The pairs
+  /// are grouped by position (stably, so each position's sum keeps that
+  /// order) and summed in a register; the positions go by groups of one
+  /// number of pairs, so that the loop over a position's pairs has one trip
+  /// count per group. Empty otherwise.
+  PatternArray<GramPair> pairs;
+  PatternArray<int> gramPositions;
+  PatternArray<GramGroup> gramGroups;
+  /// The column of each entry, for the weights of the pairs.
+  PatternArray<int> entryColumn;
+
+  void BuildEntries(int count);
+  void BuildRows();
+  void BuildColumnGroups();
+  void BuildGramPairs();
+};
+
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define OSMIRA_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define OSMIRA_KERNEL
+#endif
+
+typedef double Lanes __attribute__((vector_size(32), aligned(8)));
+typedef long long LaneMask __attribute__((vector_size(32)));
+
+/// The masks of the pattern, and the number of non-zero entries. The
+/// matrices are mostly zero in a pattern as good as random, so a scan that
+/// branched on each element would mispredict at every non-zero one; this one
+/// compares four at a time and gathers the bits in each lane.
+OSMIRA_KERNEL int NonZeroMasks(const double* __restrict m, int rows, int cols, uint64_t* __restrict masks) {
+  const int chunks = (rows + 63) / 64;
+  const Lanes zero = {0.0, 0.0, 0.0, 0.0};
+  const LaneMask bit = {1, 2, 4, 8};
+  int count = 0;
+  for (int j = 0; j < cols; ++j)
+    for (int c = 0; c < chunks; ++c) {
+      const double* v = m + static_cast<int64_t>(j) * rows + 64 * c;
+      const int length = std::min(64, rows - 64 * c);
+      LaneMask lanes = {0, 0, 0, 0};
+      int i = 0;
+      for (; i + 4 <= length; i += 4) lanes |= ((*reinterpret_cast<const Lanes*>(v + i) != zero) & bit) << i;
+      uint64_t mask = static_cast<uint64_t>(lanes[0] | lanes[1] | lanes[2] | lanes[3]);
+      for (; i < length; ++i) mask |= static_cast<uint64_t>(v[i] != 0.0) << i;
+      masks[static_cast<size_t>(j) * chunks + c] = mask;
+      count += __builtin_popcountll(mask);
+    }
+  return count;
+}
+
+}  // namespace
+
+std::shared_ptr<const SparseMirror::Pattern>& SparseMirror::LastPattern() {
+  thread_local std::shared_ptr<const Pattern> last;
+  return last;
+}
+
+void SparseMirror::Build(const MatrixFC<double>& M) {
+  rows = M.GetRows();
+  cols = M.GetCols();
+  const int total = M.GetNumberOfElements();
+  const double* m = M.GetData();
+  const int chunks = (rows + 63) / 64;
+  std::vector<uint64_t> masks(static_cast<size_t>(chunks) * cols);
+  const int count = NonZeroMasks(m, rows, cols, masks.data());
+  sparse = total > 0 && 4 * static_cast<int64_t>(count) <= total;
+  sums_.assign(cols, 0.0);
+  std::shared_ptr<const Pattern>& last = LastPattern();
+  if (last && last->rows == rows && last->cols == cols && last->masks.size() == masks.size() &&
+      (sparse ? last->index.size() == static_cast<size_t>(count) : last->index.empty()) &&
+      std::equal(masks.begin(), masks.end(), last->masks.begin())) {
+    pattern_ = last;
+  } else {
+    auto made = std::allocate_shared<Pattern>(PatternPages<Pattern>());
+    made->rows = rows;
+    made->cols = cols;
+    made->masks.assign(masks.begin(), masks.end());
+    made->BuildEntries(sparse ? count : 0);
+    if (sparse) {
+      made->BuildRows();
+      made->BuildGramPairs();
+      made->BuildColumnGroups();
+    }
+    pattern_ = last = std::move(made);
+  }
+  const Pattern& pattern = *pattern_;
+  values.resize(pattern.index.size());
+  for (int j = 0; j < cols; ++j) {
+    const double* column = m + static_cast<int64_t>(j) * rows;
+    for (int e = pattern.starts[j]; e < pattern.starts[j + 1]; ++e) values[e] = column[pattern.index[e]];
+  }
+  rowValues_.resize(pattern.rowEntry.size());
+  for (size_t k = 0; k < rowValues_.size(); ++k) rowValues_[k] = values[pattern.rowEntry[k]];
+  groupValues_.resize(pattern.groupEntry.size());
+  for (size_t k = 0; k < groupValues_.size(); ++k) groupValues_[k] = values[pattern.groupEntry[k]];
+  weighted_.resize(pattern.pairs.empty() ? 0 : values.size());
+}
+
+void SparseMirror::Pattern::BuildEntries(int count) {
+  const int chunks = (rows + 63) / 64;
+  starts.assign(cols + 1, 0);
+  index.resize(count);
+  if (count == 0) return;  // dense: no products by entries
+  int k = 0;
+  for (int j = 0; j < cols; ++j) {
+    for (int c = 0; c < chunks; ++c)
+      for (uint64_t mask = masks[static_cast<size_t>(j) * chunks + c]; mask != 0; mask &= mask - 1)
+        index[k++] = 64 * c + __builtin_ctzll(mask);
+    starts[j + 1] = k;
+  }
+}
+
+void SparseMirror::Pattern::BuildRows() {
+  const int count = static_cast<int>(index.size());
+  rowStarts.assign(rows + 1, 0);
+  for (const int r : index) ++rowStarts[r + 1];
+  for (int r = 0; r < rows; ++r) rowStarts[r + 1] += rowStarts[r];
+  rowIndex.resize(count);
+  rowEntry.resize(count);
+  std::vector<int> next(rowStarts.begin(), rowStarts.end() - 1);
+  for (int j = 0; j < cols; ++j)
+    for (int e = starts[j]; e < starts[j + 1]; ++e) {
+      const int at = next[index[e]]++;
+      rowIndex[at] = j;
+      rowEntry[at] = e;
+    }
+}
+
+void SparseMirror::Pattern::BuildColumnGroups() {
+  // The groups and their arrays are sized first: page-backed arrays do not grow.
+  std::vector<int> group(rows + 1, -1), members(rows + 1, 0);
+  int distinct = 0;
+  for (int j = 0; j < cols; ++j) {
+    const int length = starts[j + 1] - starts[j];
+    if (length > 0 && members[length]++ == 0) ++distinct;
+  }
+  groups.reserve(distinct);
+  for (int j = 0; j < cols; ++j) {
+    const int length = starts[j + 1] - starts[j];
+    if (length == 0) continue;
+    if (group[length] < 0) {
+      group[length] = static_cast<int>(groups.size());
+      groups.push_back({length, {}, {}, 0});
+      groups.back().columns.reserve(members[length]);
+      groups.back().index.reserve(static_cast<size_t>(members[length]) * length);
+    }
+    ColumnGroup& g = groups[group[length]];
+    g.columns.push_back(j);
+    g.index.insert(g.index.end(), index.begin() + starts[j], index.begin() + starts[j + 1]);
+  }
+  groupEntry.reserve(index.size());
+  for (ColumnGroup& g : groups) {
+    g.offset = static_cast<int>(groupEntry.size());
+    for (const int j : g.columns)
+      for (int e = starts[j]; e < starts[j + 1]; ++e) groupEntry.push_back(e);
+  }
+}
+
+void SparseMirror::Pattern::BuildGramPairs() {
+  // A plan of the Gram products pays where columns are short (loops of one
+  // to four entries mispredict at nearly every column); long columns would
+  // make it large, and there the loops run well anyway.
+  int64_t count = 0;
+  for (int c = 0; c < cols; ++c) {
+    const int64_t length = starts[c + 1] - starts[c];
+    count += length * (length + 1) / 2;
+  }
+  if (count > 8 * static_cast<int64_t>(index.size())) return;
+  // The pairs of each position, then the positions by their number of
+  // pairs: two counting sorts, both stable, so each position's pairs keep
+  // the order of the columns.
+  const int64_t order = static_cast<int64_t>(rows) * rows;
+  std::vector<int> end(order + 1, 0);
+  for (int c = 0; c < cols; ++c)
+    for (int a = starts[c]; a < starts[c + 1]; ++a)
+      for (int b = starts[c]; b <= a; ++b) ++end[index[a] + index[b] * rows + 1];
+  std::vector<int> used, byLength(count + 2, 0);
+  for (int64_t k = 0; k < order; ++k)
+    if (end[k + 1] > 0) {
+      used.push_back(static_cast<int>(k));
+      ++byLength[end[k + 1] + 1];
+    }
+  for (int64_t k = 0; k < order; ++k) end[k + 1] += end[k];
+  std::vector<GramPair> byPosition(count);
+  for (int c = 0; c < cols; ++c)
+    for (int a = starts[c]; a < starts[c + 1]; ++a)
+      for (int b = starts[c]; b <= a; ++b) byPosition[end[index[a] + index[b] * rows]++] = {a, b};
+  // end[k] now ends the pairs of position k (and begins those of k + 1).
+  gramGroups.reserve(std::count_if(byLength.begin() + 2, byLength.end(), [](int n) { return n > 0; }));
+  for (int64_t length = 1; length <= count; ++length)
+    if (byLength[length + 1] > 0) gramGroups.push_back({static_cast<int>(length), byLength[length + 1]});
+  for (int64_t length = 1; length <= count; ++length) byLength[length + 1] += byLength[length];
+  gramPositions.resize(used.size());
+  for (const int position : used) {
+    const int length = end[position] - (position > 0 ? end[position - 1] : 0);
+    gramPositions[byLength[length]++] = position;
+  }
+  entryColumn.resize(index.size());
+  for (int c = 0; c < cols; ++c) std::fill(entryColumn.begin() + starts[c], entryColumn.begin() + starts[c + 1], c);
+  pairs.resize(count);
+  GramPair* to = pairs.data();
+  for (const int position : gramPositions)
+    to = std::copy(byPosition.begin() + (position > 0 ? end[position - 1] : 0), byPosition.begin() + end[position], to);
+}
+
+namespace {
+
+/// y_r := step(... step(y_r, v_e1, x_c1) ..., v_ek, x_ck) over the entries
+/// of row r in column order, four rows at a time: each row's sum is a chain
+/// of dependent additions, and four chains overlap where one would wait.
+template <typename Step>
+void RowChains(int rows, const int* __restrict rs, const int* __restrict ri, const double* __restrict rv,
+               const double* __restrict x, double* __restrict y, Step step) {
+  int r = 0;
+  for (; r + 4 <= rows; r += 4) {
+    double s0 = y[r], s1 = y[r + 1], s2 = y[r + 2], s3 = y[r + 3];
+    const int e0 = rs[r], e1 = rs[r + 1], e2 = rs[r + 2], e3 = rs[r + 3], e4 = rs[r + 4];
+    const int common = std::min(std::min(e1 - e0, e2 - e1), std::min(e3 - e2, e4 - e3));
+    for (int t = 0; t < common; ++t) {
+      s0 = step(s0, rv[e0 + t], x[ri[e0 + t]]);
+      s1 = step(s1, rv[e1 + t], x[ri[e1 + t]]);
+      s2 = step(s2, rv[e2 + t], x[ri[e2 + t]]);
+      s3 = step(s3, rv[e3 + t], x[ri[e3 + t]]);
+    }
+    for (int e = e0 + common; e < e1; ++e) s0 = step(s0, rv[e], x[ri[e]]);
+    for (int e = e1 + common; e < e2; ++e) s1 = step(s1, rv[e], x[ri[e]]);
+    for (int e = e2 + common; e < e3; ++e) s2 = step(s2, rv[e], x[ri[e]]);
+    for (int e = e3 + common; e < e4; ++e) s3 = step(s3, rv[e], x[ri[e]]);
+    y[r] = s0, y[r + 1] = s1, y[r + 2] = s2, y[r + 3] = s3;
+  }
+  for (; r < rows; ++r) {
+    double sum = y[r];
+    for (int e = rs[r]; e < rs[r + 1]; ++e) sum = step(sum, rv[e], x[ri[e]]);
+    y[r] = sum;
+  }
+}
+
+/// x_j += the products of each column of the group, in row order; L > 0 is
+/// the group's length when it is known at compile time.
+template <int L>
+void AddGroupProducts(int length, int count, const int* __restrict columns, const int* __restrict index,
+                      const double* __restrict values, const double* __restrict y, double* __restrict x) {
+  const int k = L > 0 ? L : length;
+  for (int t = 0; t < count; ++t) {
+    double sum = x[columns[t]];
+    for (int q = 0; q < k; ++q) sum += values[t * k + q] * y[index[t * k + q]];
+    x[columns[t]] = sum;
+  }
+}
+
+}  // namespace
+
+void SparseMirror::Mul(const double* x, double* y, double alpha, double beta) const {
+  ScaleInto(y, rows, beta);
+  if (pattern_->rowStarts.empty()) return;
+  // Each row's products added in column order: the sums of the
+  // column-by-column product, to the bit.
+  RowChains(rows, pattern_->rowStarts.data(), pattern_->rowIndex.data(), rowValues_.data(), x, y,
+            [alpha](double sum, double v, double xv) { return sum + v * (alpha * xv); });
+}
+
+void SparseMirror::SubtractMul(const double* x, double* y) const {
+  if (pattern_->rowStarts.empty()) return;
+  RowChains(rows, pattern_->rowStarts.data(), pattern_->rowIndex.data(), rowValues_.data(), x, y,
+            [](double sum, double v, double xv) { return sum - v * xv; });
+}
+
+void SparseMirror::AddMulT(const double* y, double* x) const {
+  for (const Pattern::ColumnGroup& g : pattern_->groups) {
+    const int count = static_cast<int>(g.columns.size());
+    const int* c = g.columns.data();
+    const int* i = g.index.data();
+    const double* v = groupValues_.data() + g.offset;
+    switch (g.length) {
+      case 1:
+        AddGroupProducts<1>(1, count, c, i, v, y, x);
+        break;
+      case 2:
+        AddGroupProducts<2>(2, count, c, i, v, y, x);
+        break;
+      case 3:
+        AddGroupProducts<3>(3, count, c, i, v, y, x);
+        break;
+      case 4:
+        AddGroupProducts<4>(4, count, c, i, v, y, x);
+        break;
+      default:
+        AddGroupProducts<0>(g.length, count, c, i, v, y, x);
+    }
+  }
+}
+
+void SparseMirror::MulT(const double* __restrict x, double* __restrict y, double alpha, double beta) const {
+  // The column sums start from zero, as the column-by-column product's do.
+  double* __restrict sum = sums_.data();
+  std::fill(sum, sum + cols, 0.0);
+  AddMulT(x, sum);
+  const int count = cols;
+  if (beta == 0.0)
+    for (int j = 0; j < count; ++j) y[j] = 0.0 + alpha * sum[j];
+  else if (beta == 1.0)
+    for (int j = 0; j < count; ++j) y[j] = y[j] + alpha * sum[j];  // 1 * y is y
+  else
+    for (int j = 0; j < count; ++j) y[j] = beta * y[j] + alpha * sum[j];
+}
+
+void SparseMirror::SubtractMulScaled(const double* x, const double* w, double* y) const {
+  const int* starts = pattern_->starts.data();
+  const int* index = pattern_->index.data();
+  for (int j = 0; j < cols; ++j) {
+    const double xj = x[j] * w[j];
+    for (int e = starts[j]; e < starts[j + 1]; ++e) y[index[e]] -= values[e] * xj;
+  }
+}
+
+void SparseMirror::NegateAddMulTScaled(const double* y, const double* w, double* x) const {
+  const int* starts = pattern_->starts.data();
+  const int* index = pattern_->index.data();
+  for (int j = 0; j < cols; ++j) {
+    double sum = x[j];
+    for (int e = starts[j]; e < starts[j + 1]; ++e) sum += values[e] * y[index[e]];
+    x[j] = -sum * w[j];
+  }
+}
+
+void SparseMirror::WeightedGram(const double* weight, double* S) const {
+  const Pattern& pattern = *pattern_;
+  const int* starts = pattern.starts.data();
+  const int* index = pattern.index.data();
+  for (int j = 0; j < rows; ++j) std::fill(S + j + static_cast<int64_t>(j) * rows, S + (j + 1) * rows, 0.0);
+  if (!pattern.pairs.empty()) {
+    const double* __restrict v = values.data();
+    double* __restrict weighted = weighted_.data();
+    const int* __restrict column = pattern.entryColumn.data();
+    const int count = static_cast<int>(values.size());
+    for (int e = 0; e < count; ++e) weighted[e] = weight[column[e]] * v[e];
+    const GramPair* pair = pattern.pairs.data();
+    const int* position = pattern.gramPositions.data();
+    for (const GramGroup& group : pattern.gramGroups) {
+      if (group.length == 1) {
+        // Most positions off the diagonal meet one column.
+        for (int r = 0; r < group.positions; ++r) S[position[r]] = 0.0 + weighted[pair[r].first] * v[pair[r].second];
+        position += group.positions;
+        pair += group.positions;
+        continue;
+      }
+      for (int r = 0; r < group.positions; ++r, pair += group.length) {
+        double sum = 0.0;
+        for (int q = 0; q < group.length; ++q) sum += weighted[pair[q].first] * v[pair[q].second];
+        S[*position++] = sum;
+      }
+    }
+    return;
+  }
+  for (int c = 0; c < cols; ++c) {
+    const double wc = weight[c];
+    for (int a = starts[c]; a < starts[c + 1]; ++a) {
+      const double va = wc * values[a];
+      double* column = S + static_cast<int64_t>(index[a]);
+      // Rows ascend within a column, so index[b] <= index[a] for b <= a.
+      for (int b = starts[c]; b <= a; ++b) column[static_cast<int64_t>(index[b]) * rows] += va * values[b];
+    }
+  }
+}
+
+}  // namespace AMath::Opt::detail
