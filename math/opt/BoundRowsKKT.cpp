@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "math/opt/KernelClones.h"
+
 namespace AMath::Opt::detail {
 
 using LinAlg::MatrixCCS;
@@ -69,20 +71,10 @@ BoundRowsLayout& LayoutOf(const BoundRowsKKT& k, BoundRowsLayout& local) {
 
 namespace {
 
-// The passes over the rows and columns are built for AVX2 as well as for
-// the base x86-64, and the loader picks the one the processor runs. Not
-// with FMA: a fused multiply-add rounds once where the general sequence of
-// products rounds twice, and the results must agree to the bit.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define OSMIRA_ROWS_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define OSMIRA_ROWS_KERNEL
-#endif
-
 /// bz := bz o dinv, then sums := Gs^T bz (each column's products in row
 /// order, from zero).
-OSMIRA_ROWS_KERNEL void ScaleAndSumColumns(const BoundRowsView& v, const double* __restrict dinv,
-                                           double* __restrict bz) {
+OSMIRA_CLONED_KERNEL void ScaleAndSumColumns(const BoundRowsView& v, const double* __restrict dinv,
+                                             double* __restrict bz) {
   // The runs cover every row once (each row holds one entry).
   std::fill(v.sums, v.sums + v.n, 0.0);
   for (int k = 0; k < v.runCount; ++k) {
@@ -99,8 +91,8 @@ OSMIRA_ROWS_KERNEL void ScaleAndSumColumns(const BoundRowsView& v, const double*
 }
 
 /// bx += sums; then scratch := bx o kinv, or without A bx := -bx o kinv.
-OSMIRA_ROWS_KERNEL void AddColumnSums(const BoundRowsView& v, const double* __restrict kinv, double* __restrict bx,
-                                      double* __restrict scratch) {
+OSMIRA_CLONED_KERNEL void AddColumnSums(const BoundRowsView& v, const double* __restrict kinv, double* __restrict bx,
+                                        double* __restrict scratch) {
   if (scratch) {
     for (int j = 0; j < v.n; ++j) {
       bx[j] += v.sums[j];
@@ -114,13 +106,13 @@ OSMIRA_ROWS_KERNEL void AddColumnSums(const BoundRowsView& v, const double* __re
   }
 }
 
-OSMIRA_ROWS_KERNEL void NegateScaled(int n, const double* __restrict kinv, double* __restrict bx) {
+OSMIRA_CLONED_KERNEL void NegateScaled(int n, const double* __restrict kinv, double* __restrict bx) {
   for (int j = 0; j < n; ++j) bx[j] = -bx[j] * kinv[j];
 }
 
 /// bz += Gs bx.
-OSMIRA_ROWS_KERNEL void AddRowProducts(const BoundRowsView& v, const double* __restrict dinv,
-                                       const double* __restrict bx, double* __restrict bz) {
+OSMIRA_CLONED_KERNEL void AddRowProducts(const BoundRowsView& v, const double* __restrict dinv,
+                                         const double* __restrict bx, double* __restrict bz) {
   for (int k = 0; k < v.runCount; ++k) {
     const int length = v.runs[k].length;
     const double* __restrict g = v.g + v.runs[k].row;
@@ -132,9 +124,10 @@ OSMIRA_ROWS_KERNEL void AddRowProducts(const BoundRowsView& v, const double* __r
 }
 
 /// rx += sums of Gs^T fz; rz := bz + G fx - d o fz.
-OSMIRA_ROWS_KERNEL void ResidualRows(const BoundRowsView& v, const double* __restrict d, const double* __restrict dinv,
-                                     const double* __restrict bz, const double* __restrict fx,
-                                     const double* __restrict fz, double* __restrict rx, double* __restrict rz) {
+OSMIRA_CLONED_KERNEL void ResidualRows(const BoundRowsView& v, const double* __restrict d,
+                                       const double* __restrict dinv, const double* __restrict bz,
+                                       const double* __restrict fx, const double* __restrict fz, double* __restrict rx,
+                                       double* __restrict rz) {
   std::fill(v.sums, v.sums + v.n, 0.0);
   for (int k = 0; k < v.runCount; ++k) {
     const int row = v.runs[k].row, length = v.runs[k].length;
@@ -151,12 +144,12 @@ OSMIRA_ROWS_KERNEL void ResidualRows(const BoundRowsView& v, const double* __res
   for (int j = 0; j < v.n; ++j) rx[j] += v.sums[j];
 }
 
-OSMIRA_ROWS_KERNEL void AddInto(int n, const double* __restrict from, double* __restrict to) {
+OSMIRA_CLONED_KERNEL void AddInto(int n, const double* __restrict from, double* __restrict to) {
   for (int j = 0; j < n; ++j) to[j] += from[j];
 }
 
-OSMIRA_ROWS_KERNEL void RowProducts(const BoundRowsLayout& layout, const double* __restrict x, double* __restrict y,
-                                    double alpha, double beta) {
+OSMIRA_CLONED_KERNEL void RowProducts(const BoundRowsLayout& layout, const double* __restrict x, double* __restrict y,
+                                      double alpha, double beta) {
   const int m = static_cast<int>(layout.value.size());
   if (beta == 0.0)
     std::fill(y, y + m, 0.0);
@@ -167,8 +160,8 @@ OSMIRA_ROWS_KERNEL void RowProducts(const BoundRowsLayout& layout, const double*
     for (int t = 0; t < run.length; ++t) y[run.row + t] += g[run.row + t] * (alpha * x[run.column + t]);
 }
 
-OSMIRA_ROWS_KERNEL void ColumnProducts(BoundRowsLayout& layout, const double* __restrict x, double* __restrict y,
-                                       double alpha, double beta) {
+OSMIRA_CLONED_KERNEL void ColumnProducts(BoundRowsLayout& layout, const double* __restrict x, double* __restrict y,
+                                         double alpha, double beta) {
   const int n = static_cast<int>(layout.sums.size());
   double* __restrict sum = layout.sums.data();
   const double* __restrict g = layout.value.data();

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "math/opt/BoundRowsKKT.h"
+#include "math/opt/KernelClones.h"
 #include "math/opt/SolverErrVal.h"
 
 namespace AMath::Opt::detail {
@@ -22,17 +23,8 @@ using LinAlg::MatrixFC;
 
 namespace {
 
-// The element-wise kernels run in every interior-point iteration; they are
-// built twice, for AVX2 with FMA and for the base x86-64, and the loader
-// picks the one the processor runs.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define OSMIRA_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define OSMIRA_KERNEL
-#endif
-
-OSMIRA_KERNEL bool ScalingKernel(const double* __restrict num, const double* __restrict den, int count,
-                                 double* __restrict d, double* __restrict inverse) {
+OSMIRA_CLONED_KERNEL bool ScalingKernel(const double* __restrict num, const double* __restrict den, int count,
+                                        double* __restrict d, double* __restrict inverse) {
   // Three plain loops rather than one, so that each vectorises.
   for (int i = 0; i < count; ++i) d[i] = num[i] / den[i];
   int negative = 0;
@@ -44,28 +36,28 @@ OSMIRA_KERNEL bool ScalingKernel(const double* __restrict num, const double* __r
   return true;
 }
 
-OSMIRA_KERNEL void ReciprocalsKernel(const double* __restrict v, int count, double* __restrict inverse) {
+OSMIRA_CLONED_KERNEL void ReciprocalsKernel(const double* __restrict v, int count, double* __restrict inverse) {
   for (int i = 0; i < count; ++i) inverse[i] = 1.0 / v[i];
 }
 
-OSMIRA_KERNEL void DifferenceKernel(const double* __restrict a, const double* __restrict b, int count,
-                                    double* __restrict out) {
+OSMIRA_CLONED_KERNEL void DifferenceKernel(const double* __restrict a, const double* __restrict b, int count,
+                                           double* __restrict out) {
   for (int i = 0; i < count; ++i) out[i] = a[i] - b[i];
 }
 
-OSMIRA_KERNEL void PredictorStepsKernel(const double* __restrict s, const double* __restrict d,
-                                        const double* __restrict dinv, int m, double* __restrict dz,
-                                        double* __restrict ds) {
+OSMIRA_CLONED_KERNEL void PredictorStepsKernel(const double* __restrict s, const double* __restrict d,
+                                               const double* __restrict dinv, int m, double* __restrict dz,
+                                               double* __restrict ds) {
   for (int i = 0; i < m; ++i) {
     ds[i] = -(s[i] + d[i] * dz[i]);
     dz[i] *= dinv[i];
   }
 }
 
-OSMIRA_KERNEL void CorrectorRhsKernel(const double* __restrict zinv, const double* __restrict rz,
-                                      const double* __restrict s, const double* __restrict dz,
-                                      const double* __restrict ds, int m, double sigma, double mu, bool merit,
-                                      double* __restrict cz) {
+OSMIRA_CLONED_KERNEL void CorrectorRhsKernel(const double* __restrict zinv, const double* __restrict rz,
+                                             const double* __restrict s, const double* __restrict dz,
+                                             const double* __restrict ds, int m, double sigma, double mu, bool merit,
+                                             double* __restrict cz) {
   const double centre = sigma * mu, keep = 1.0 - sigma;
   if (merit)
     for (int i = 0; i < m; ++i) cz[i] = centre * zinv[i] + keep * rz[i] - s[i];
@@ -73,11 +65,11 @@ OSMIRA_KERNEL void CorrectorRhsKernel(const double* __restrict zinv, const doubl
     for (int i = 0; i < m; ++i) cz[i] = centre * zinv[i] + rz[i] - s[i] - dz[i] * ds[i] * zinv[i];
 }
 
-OSMIRA_KERNEL void CorrectorStepsKernel(const double* __restrict zinv, const double* __restrict cz,
-                                        const double* __restrict d, const double* __restrict dinv,
-                                        const double* __restrict s, const double* __restrict dz,
-                                        const double* __restrict ds, int m, double sigma, double mu, bool merit,
-                                        double* __restrict cs, double* __restrict czu) {
+OSMIRA_CLONED_KERNEL void CorrectorStepsKernel(const double* __restrict zinv, const double* __restrict cz,
+                                               const double* __restrict d, const double* __restrict dinv,
+                                               const double* __restrict s, const double* __restrict dz,
+                                               const double* __restrict ds, int m, double sigma, double mu, bool merit,
+                                               double* __restrict cs, double* __restrict czu) {
   const double centre = sigma * mu;
   if (merit)
     for (int i = 0; i < m; ++i) cs[i] = centre * zinv[i] - (cz[i] * d[i] + s[i]);

@@ -13,6 +13,7 @@
 #include <new>
 
 #include "math/opt/CvxKernels.h"
+#include "math/opt/KernelClones.h"
 
 namespace AMath::Opt::detail {
 
@@ -89,12 +90,6 @@ struct SparseMirror::Pattern {
 
 namespace {
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define OSMIRA_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define OSMIRA_KERNEL
-#endif
-
 typedef double Lanes __attribute__((vector_size(32), aligned(8)));
 typedef long long LaneMask __attribute__((vector_size(32)));
 
@@ -102,7 +97,7 @@ typedef long long LaneMask __attribute__((vector_size(32)));
 /// matrices are mostly zero in a pattern as good as random, so a scan that
 /// branched on each element would mispredict at every non-zero one; this one
 /// compares four at a time and gathers the bits in each lane.
-OSMIRA_KERNEL int NonZeroMasks(const double* __restrict m, int rows, int cols, uint64_t* __restrict masks) {
+OSMIRA_CLONED_KERNEL int NonZeroMasks(const double* __restrict m, int rows, int cols, uint64_t* __restrict masks) {
   const int chunks = (rows + 63) / 64;
   const Lanes zero = {0.0, 0.0, 0.0, 0.0};
   const LaneMask bit = {1, 2, 4, 8};

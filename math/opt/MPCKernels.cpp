@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "math/opt/KernelClones.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -19,12 +21,6 @@
 namespace AMath::Opt::detail {
 
 namespace {
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define OSMIRA_MPC_PASS __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define OSMIRA_MPC_PASS
-#endif
 
 // The helpers pass 32-byte vectors by value; they are inlined into the
 // passes, so the calling convention of such vectors without AVX never
@@ -102,10 +98,10 @@ inline void AddSquaresTo(double& sum, Lanes v) {
 
 }  // namespace
 
-OSMIRA_MPC_PASS bool MpcScaling(const double* __restrict z, const double* __restrict s, const double* __restrict rz,
-                                int m, const double* __restrict rx, int n, const double* __restrict ry, int p,
-                                double* __restrict d, double* __restrict dinv, double* __restrict uz,
-                                double (&squares)[3]) {
+OSMIRA_CLONED_KERNEL_WIDE bool MpcScaling(const double* __restrict z, const double* __restrict s,
+                                          const double* __restrict rz, int m, const double* __restrict rx, int n,
+                                          const double* __restrict ry, int p, double* __restrict d,
+                                          double* __restrict dinv, double* __restrict uz, double (&squares)[3]) {
   // The three sums of squares are chains of dependent additions: they run
   // beside each other and beside the ratios of the scaling.
   double sx = 0.0, sz = 0.0, sy = 0.0;
@@ -140,10 +136,10 @@ OSMIRA_MPC_PASS bool MpcScaling(const double* __restrict z, const double* __rest
   return negative == 0;
 }
 
-OSMIRA_MPC_PASS double MpcDirections(const double* __restrict d, const double* __restrict dinv,
-                                     const double* __restrict v, const double* __restrict s, const double* __restrict z,
-                                     int m, double start, double* __restrict dz, double* __restrict ds,
-                                     int* __restrict blocks) {
+OSMIRA_CLONED_KERNEL_WIDE double MpcDirections(const double* __restrict d, const double* __restrict dinv,
+                                               const double* __restrict v, const double* __restrict s,
+                                               const double* __restrict z, int m, double start, double* __restrict dz,
+                                               double* __restrict ds, int* __restrict blocks) {
   // The pass over s also tests the blocks of z at its current step, which
   // bounds the step that z's pass will start from.
   double step = start;
@@ -166,9 +162,9 @@ OSMIRA_MPC_PASS double MpcDirections(const double* __restrict d, const double* _
   return StepRuleOnBlocks(z, dz, m, blocks, flagged, step);
 }
 
-OSMIRA_MPC_PASS double MpcCentringTerms(const double* __restrict z, const double* __restrict s,
-                                        const double* __restrict dz, const double* __restrict ds, int m, double alpha,
-                                        double* __restrict zinv, double* __restrict dsdz) {
+OSMIRA_CLONED_KERNEL_WIDE double MpcCentringTerms(const double* __restrict z, const double* __restrict s,
+                                                  const double* __restrict dz, const double* __restrict ds, int m,
+                                                  double alpha, double* __restrict zinv, double* __restrict dsdz) {
   double gap = 0.0;
   const Lanes a = Splat(alpha), one = Splat(1.0);
   int i = 0;
@@ -191,20 +187,21 @@ OSMIRA_MPC_PASS double MpcCentringTerms(const double* __restrict z, const double
   return gap;
 }
 
-OSMIRA_MPC_PASS void MpcCorrectorRhs(const double* __restrict rz, const double* __restrict s,
-                                     const double* __restrict zinv, const double* __restrict dsdz, int m, double keep,
-                                     double sigmaMu, double* __restrict v) {
+OSMIRA_CLONED_KERNEL_WIDE void MpcCorrectorRhs(const double* __restrict rz, const double* __restrict s,
+                                               const double* __restrict zinv, const double* __restrict dsdz, int m,
+                                               double keep, double sigmaMu, double* __restrict v) {
   if (dsdz)
     for (int i = 0; i < m; ++i) v[i] = rz[i] - s[i] + sigmaMu * zinv[i] - dsdz[i];
   else
     for (int i = 0; i < m; ++i) v[i] = keep * rz[i] - s[i] + sigmaMu * zinv[i];
 }
 
-OSMIRA_MPC_PASS double MpcCorrectorDirections(const double* __restrict d, const double* __restrict dinv,
-                                              const double* __restrict v, const double* __restrict s,
-                                              const double* __restrict z, const double* __restrict zinv,
-                                              const double* __restrict dsdz, int m, double sigmaMu,
-                                              double* __restrict cz, double* __restrict cs, int* __restrict blocks) {
+OSMIRA_CLONED_KERNEL_WIDE double MpcCorrectorDirections(const double* __restrict d, const double* __restrict dinv,
+                                                        const double* __restrict v, const double* __restrict s,
+                                                        const double* __restrict z, const double* __restrict zinv,
+                                                        const double* __restrict dsdz, int m, double sigmaMu,
+                                                        double* __restrict cz, double* __restrict cs,
+                                                        int* __restrict blocks) {
   double step = 1.0;
   int flagged = 0;
   const Lanes sm = Splat(sigmaMu);
@@ -228,7 +225,7 @@ OSMIRA_MPC_PASS double MpcCorrectorDirections(const double* __restrict d, const 
   return StepRuleOnBlocks(z, cz, m, blocks, flagged, step);
 }
 
-OSMIRA_MPC_PASS bool MpcAllWithin(const double* __restrict x, int n, double limit) {
+OSMIRA_CLONED_KERNEL_WIDE bool MpcAllWithin(const double* __restrict x, int n, double limit) {
   long long within = 1;
   for (int i = 0; i < n; ++i) within &= (x[i] <= limit) & (x[i] >= -limit);
   return within != 0;
@@ -236,9 +233,9 @@ OSMIRA_MPC_PASS bool MpcAllWithin(const double* __restrict x, int n, double limi
 
 // ---- min/max problem ------------------------------------------------------
 
-OSMIRA_MPC_PASS double MpcMinMaxDualResidual(const MpcMinMaxRows& r, const double* __restrict x,
-                                             const double* __restrict z, const double* __restrict aty,
-                                             double* __restrict rx, double* objective) {
+OSMIRA_CLONED_KERNEL_WIDE double MpcMinMaxDualResidual(const MpcMinMaxRows& r, const double* __restrict x,
+                                                       const double* __restrict z, const double* __restrict aty,
+                                                       double* __restrict rx, double* objective) {
   // The objective's sum runs beside the t column's.
   const int n = r.n, ubRow = r.bounds.ubRow, lbRow = r.bounds.lbRow;
   const double* __restrict k = r.k, * __restrict q = r.q, * __restrict c = r.c;
@@ -278,8 +275,8 @@ OSMIRA_MPC_PASS double MpcMinMaxDualResidual(const MpcMinMaxRows& r, const doubl
   return t;
 }
 
-OSMIRA_MPC_PASS void MpcMinMaxPrimalResidual(const MpcMinMaxRows& r, const double* __restrict x,
-                                             const double* __restrict s, double* __restrict rz) {
+OSMIRA_CLONED_KERNEL_WIDE void MpcMinMaxPrimalResidual(const MpcMinMaxRows& r, const double* __restrict x,
+                                                       const double* __restrict s, double* __restrict rz) {
   const int n = r.n, ubRow = r.bounds.ubRow, lbRow = r.bounds.lbRow;
   const double* __restrict k = r.k;
   const double t = x[n];
@@ -311,9 +308,9 @@ inline __attribute__((always_inline)) void AddScaled(int n, const double* __rest
 
 }  // namespace
 
-OSMIRA_MPC_PASS bool MpcMinMaxArrowhead(const MpcMinMaxRows& r, const double* __restrict d, double* __restrict root,
-                                        double* __restrict l, double* __restrict w, double* __restrict inverse,
-                                        double& schur) {
+OSMIRA_CLONED_KERNEL_WIDE bool MpcMinMaxArrowhead(const MpcMinMaxRows& r, const double* __restrict d,
+                                                  double* __restrict root, double* __restrict l, double* __restrict w,
+                                                  double* __restrict inverse, double& schur) {
   // The diagonal gathers its terms in `inverse` first, the coupling in `l`;
   // the corner's sum and then the Schur complement's run beside the
   // element-wise work.
@@ -370,9 +367,10 @@ OSMIRA_MPC_PASS bool MpcMinMaxArrowhead(const MpcMinMaxRows& r, const double* __
   return bad == 0;
 }
 
-OSMIRA_MPC_PASS double MpcMinMaxScatter(const MpcMinMaxRows& r, const double* __restrict d,
-                                        const double* __restrict root, const double* __restrict l, double* __restrict v,
-                                        double* __restrict u, double* __restrict w, double* __restrict lw) {
+OSMIRA_CLONED_KERNEL_WIDE double MpcMinMaxScatter(const MpcMinMaxRows& r, const double* __restrict d,
+                                                  const double* __restrict root, const double* __restrict l,
+                                                  double* __restrict v, double* __restrict u, double* __restrict w,
+                                                  double* __restrict lw) {
   const int n = r.n, ubRow = r.bounds.ubRow, lbRow = r.bounds.lbRow;
   const double* __restrict k = r.k;
   double t = 0.0;
@@ -425,14 +423,14 @@ OSMIRA_MPC_PASS double MpcMinMaxScatter(const MpcMinMaxRows& r, const double* __
   return t;
 }
 
-OSMIRA_MPC_PASS void MpcArrowheadBack(int n, const double* __restrict root, const double* __restrict l, double t,
-                                      double* __restrict u) {
+OSMIRA_CLONED_KERNEL_WIDE void MpcArrowheadBack(int n, const double* __restrict root, const double* __restrict l,
+                                                double t, double* __restrict u) {
   for (int i = 0; i < n; ++i) u[i] = (u[i] - l[i] * t) / root[i];
 }
 
-OSMIRA_MPC_PASS double MpcArrowheadGather(int n, const double* __restrict root, const double* __restrict l,
-                                          const double* __restrict aty, double minusOne, double start,
-                                          double* __restrict u) {
+OSMIRA_CLONED_KERNEL_WIDE double MpcArrowheadGather(int n, const double* __restrict root, const double* __restrict l,
+                                                    const double* __restrict aty, double minusOne, double start,
+                                                    double* __restrict u) {
   double t = start;
   const Lanes sign = Splat(minusOne);
   int i = 0;
@@ -457,8 +455,9 @@ OSMIRA_MPC_PASS double MpcArrowheadGather(int n, const double* __restrict root, 
   return t;
 }
 
-OSMIRA_MPC_PASS void MpcMinMaxBack(const MpcMinMaxRows& r, const double* __restrict d, const double* __restrict root,
-                                   const double* __restrict l, double t, double* __restrict u, double* __restrict v) {
+OSMIRA_CLONED_KERNEL_WIDE void MpcMinMaxBack(const MpcMinMaxRows& r, const double* __restrict d,
+                                             const double* __restrict root, const double* __restrict l, double t,
+                                             double* __restrict u, double* __restrict v) {
   const int n = r.n, ubRow = r.bounds.ubRow, lbRow = r.bounds.lbRow;
   const double* __restrict k = r.k, * __restrict dlo = d, * __restrict dhi = d + n;
   double* __restrict vlo = v, * __restrict vhi = v + n;
@@ -605,13 +604,13 @@ struct PowerDiagonal {
 
 }  // namespace
 
-OSMIRA_MPC_PASS bool MpcPowerDualResidual(const MpcPowerRows& r, const double* x, const double* z, const double* aty,
-                                          double* rx, double* objective) {
+OSMIRA_CLONED_KERNEL_WIDE bool MpcPowerDualResidual(const MpcPowerRows& r, const double* x, const double* z,
+                                                    const double* aty, double* rx, double* objective) {
   return WithExponent<PowerDualResidual>(r.power - 1.0, r, x, z, aty, rx, objective);
 }
 
-OSMIRA_MPC_PASS void MpcPowerPrimalResidual(const MpcPowerRows& r, const double* __restrict x,
-                                            const double* __restrict s, double* __restrict rz) {
+OSMIRA_CLONED_KERNEL_WIDE void MpcPowerPrimalResidual(const MpcPowerRows& r, const double* __restrict x,
+                                                      const double* __restrict s, double* __restrict rz) {
   const int n = r.n, ubRow = r.bounds.ubRow, lbRow = r.bounds.lbRow;
   if (ubRow >= 0)
     for (int i = 0; i < n; ++i) rz[ubRow + i] = (x[i] - r.bounds.ub[i]) + s[ubRow + i];
@@ -619,12 +618,12 @@ OSMIRA_MPC_PASS void MpcPowerPrimalResidual(const MpcPowerRows& r, const double*
     for (int i = 0; i < n; ++i) rz[lbRow + i] = (-x[i] + r.bounds.lb[i]) + s[lbRow + i];
 }
 
-OSMIRA_MPC_PASS double MpcPowerObjective(const MpcPowerRows& r, const double* x) {
+OSMIRA_CLONED_KERNEL_WIDE double MpcPowerObjective(const MpcPowerRows& r, const double* x) {
   return WithExponent<PowerObjective>(r.power, r, x);
 }
 
-OSMIRA_MPC_PASS bool MpcPowerDiagonal(const MpcPowerRows& r, const double* x, const double* d, double* h, double* root,
-                                      double* inverse) {
+OSMIRA_CLONED_KERNEL_WIDE bool MpcPowerDiagonal(const MpcPowerRows& r, const double* x, const double* d, double* h,
+                                                double* root, double* inverse) {
   return WithExponent<PowerDiagonal>(r.power - 2.0, r, x, d, h, root, inverse);
 }
 
@@ -641,16 +640,18 @@ OSMIRA_MPC_INLINE void ScatterBoundRows(int n, const double* __restrict d, bool 
 
 }  // namespace
 
-OSMIRA_MPC_PASS void MpcPowerScatter(const MpcPowerRows& r, const double* __restrict d, const double* __restrict h,
-                                     double* __restrict v, double* __restrict u, double* __restrict w) {
+OSMIRA_CLONED_KERNEL_WIDE void MpcPowerScatter(const MpcPowerRows& r, const double* __restrict d,
+                                               const double* __restrict h, double* __restrict v, double* __restrict u,
+                                               double* __restrict w) {
   const int n = r.n, ubRow = r.bounds.ubRow, lbRow = r.bounds.lbRow;
   if (ubRow >= 0) ScatterBoundRows(n, d + ubRow, false, v + ubRow, u);
   if (lbRow >= 0) ScatterBoundRows(n, d + lbRow, true, v + lbRow, u);
   for (int i = 0; i < n; ++i) w[i] = u[i] / h[i];
 }
 
-OSMIRA_MPC_PASS void MpcPowerBack(const MpcPowerRows& r, const double* __restrict d, const double* __restrict h,
-                                  const double* __restrict aty, double* __restrict u, double* __restrict v) {
+OSMIRA_CLONED_KERNEL_WIDE void MpcPowerBack(const MpcPowerRows& r, const double* __restrict d,
+                                            const double* __restrict h, const double* __restrict aty,
+                                            double* __restrict u, double* __restrict v) {
   const int n = r.n, ubRow = r.bounds.ubRow, lbRow = r.bounds.lbRow;
   if (aty)
     for (int i = 0; i < n; ++i) u[i] = -(u[i] + aty[i]) / h[i];

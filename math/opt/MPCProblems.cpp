@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "math/opt/KernelClones.h"
 #include "math/opt/MPC.h"
 #include "math/opt/NonlinearObjectives.h"
 
@@ -101,17 +102,8 @@ void ReducedMatrix(const detail::SparseMirror& mirror, const MatrixFC<double>& A
   scaled.Syrk(R, 'N', 1.0, 0.0, 'L', rows, columns);
 }
 
-// The element-wise passes below divide or take roots of every variable in
-// every iteration; they are built for AVX2 as well as for the base x86-64
-// (not with FMA, whose single rounding would change the results).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define OSMIRA_MPC_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define OSMIRA_MPC_KERNEL
-#endif
-
 /// The lower triangle of the p x p matrix S (column-major) += t t^T.
-OSMIRA_MPC_KERNEL void AddOuterLower(const double* __restrict t, int p, double* __restrict S) {
+OSMIRA_CLONED_KERNEL void AddOuterLower(const double* __restrict t, int p, double* __restrict S) {
   for (int j = 0; j < p; ++j) {
     double* __restrict column = S + static_cast<long>(j) * p;
     const double tj = t[j];
@@ -120,38 +112,38 @@ OSMIRA_MPC_KERNEL void AddOuterLower(const double* __restrict t, int p, double* 
 }
 
 /// u_i := u_i / by_i.
-OSMIRA_MPC_KERNEL void DivideBy(const double* __restrict by, int count, double* __restrict u) {
+OSMIRA_CLONED_KERNEL void DivideBy(const double* __restrict by, int count, double* __restrict u) {
   for (int i = 0; i < count; ++i) u[i] /= by[i];
 }
 
 /// u_i := (u_i - c_i t) / by_i.
-OSMIRA_MPC_KERNEL void SubtractAndDivide(const double* __restrict c, double t, const double* __restrict by, int count,
-                                         double* __restrict u) {
+OSMIRA_CLONED_KERNEL void SubtractAndDivide(const double* __restrict c, double t, const double* __restrict by,
+                                            int count, double* __restrict u) {
   for (int i = 0; i < count; ++i) u[i] = (u[i] - c[i] * t) / by[i];
 }
 
 /// roots_i := sqrt(v_i), ratio_i := c_i^2 / v_i (v > 0).
-OSMIRA_MPC_KERNEL void RootsAndRatios(const double* __restrict v, const double* __restrict c, int count,
-                                      double* __restrict roots, double* __restrict ratio) {
+OSMIRA_CLONED_KERNEL void RootsAndRatios(const double* __restrict v, const double* __restrict c, int count,
+                                         double* __restrict roots, double* __restrict ratio) {
   for (int i = 0; i < count; ++i) roots[i] = std::sqrt(v[i]);
   for (int i = 0; i < count; ++i) ratio[i] = c[i] * c[i] / v[i];
 }
 
 /// u_i := -u_i / by_i.
-OSMIRA_MPC_KERNEL void NegateDivide(const double* __restrict by, int count, double* __restrict u) {
+OSMIRA_CLONED_KERNEL void NegateDivide(const double* __restrict by, int count, double* __restrict u) {
   for (int i = 0; i < count; ++i) u[i] = -u[i] / by[i];
 }
 
 /// roots_i := sqrt(v_i), reciprocals_i := 1 / v_i.
-OSMIRA_MPC_KERNEL void RootsAndReciprocals(const double* __restrict v, int count, double* __restrict roots,
-                                           double* __restrict reciprocals) {
+OSMIRA_CLONED_KERNEL void RootsAndReciprocals(const double* __restrict v, int count, double* __restrict roots,
+                                              double* __restrict reciprocals) {
   for (int i = 0; i < count; ++i) roots[i] = std::sqrt(v[i]);
   for (int i = 0; i < count; ++i) reciprocals[i] = 1.0 / v[i];
 }
 
 /// out_i := u_i / by_i.
-OSMIRA_MPC_KERNEL void Divide(const double* __restrict u, const double* __restrict by, int count,
-                              double* __restrict out) {
+OSMIRA_CLONED_KERNEL void Divide(const double* __restrict u, const double* __restrict by, int count,
+                                 double* __restrict out) {
   for (int i = 0; i < count; ++i) out[i] = u[i] / by[i];
 }
 

@@ -19,18 +19,13 @@
 #include <cstdint>
 
 #include "math/opt/CvxKernels.h"
+#include "math/opt/KernelClones.h"
 
 namespace AMath::Opt::detail {
 
 using LinAlg::MatrixFC;
 
 namespace {
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define OSMIRA_DENSE_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define OSMIRA_DENSE_KERNEL
-#endif
 
 constexpr int kSmallOrder = 128;
 
@@ -103,7 +98,7 @@ inline void ScaleColumn(double* __restrict c, double f, int first, int n) {
 /// The lower factor in place, four columns at a time (n >= 4); the last
 /// columns that do not fill a panel column by column. Nothing above the
 /// diagonal is read for a result or written.
-OSMIRA_DENSE_KERNEL bool FactorSmall(double* __restrict a, int n) {
+OSMIRA_CLONED_KERNEL bool FactorSmall(double* __restrict a, int n) {
   const LaneMask all = LanesFrom(0);
   int jb = 0;
   for (; jb + 4 <= n; jb += 4) {
@@ -155,7 +150,7 @@ OSMIRA_DENSE_KERNEL bool FactorSmall(double* __restrict a, int n) {
 
 /// The upper triangle receives L^T, so that the backward solve also runs
 /// down contiguous columns. Blocks of four by four go through registers.
-OSMIRA_DENSE_KERNEL void MirrorLower(double* a, int n) {
+OSMIRA_CLONED_KERNEL void MirrorLower(double* a, int n) {
   int jb = 0;
   for (; jb + 4 <= n; jb += 4) {
     for (int c = 0; c < 4; ++c)
@@ -210,7 +205,7 @@ OSMIRA_DENSE_KERNEL void MirrorLower(double* a, int n) {
 /// above) minus the four columns in one pass. Every element sees the
 /// subtractions and the division of the column-by-column sweeps, in their
 /// order, so the result is theirs to the bit.
-OSMIRA_DENSE_KERNEL void SolveSmall(const double* __restrict a, int n, double* __restrict v) {
+OSMIRA_CLONED_KERNEL void SolveSmall(const double* __restrict a, int n, double* __restrict v) {
   int j = 0;
   for (; j + 4 <= n; j += 4) {
     const double* c0 = a + static_cast<int64_t>(j) * n;

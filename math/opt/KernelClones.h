@@ -1,0 +1,16 @@
+#pragma once
+/// The interior-point kernels run in every iteration, so they are built for
+/// wider vector units as well as for the base x86-64, and the loader picks
+/// the one the processor runs. The project compiles with -ffp-contract=off:
+/// no clone fuses a multiply and an add, every clone rounds as the base one
+/// does, and results agree to the bit on every processor. Sanitised builds
+/// get no clones.
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define OSMIRA_CLONED_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
+/// For the passes that gain from 512-bit vectors too.
+#define OSMIRA_CLONED_KERNEL_WIDE __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define OSMIRA_CLONED_KERNEL
+#define OSMIRA_CLONED_KERNEL_WIDE
+#endif
