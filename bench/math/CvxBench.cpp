@@ -29,6 +29,7 @@
 
 #include "math/NumericalLibrary.h"
 #include "math/opt/ConicSolver.h"
+#include "math/opt/CvxKernels.h"
 #include "math/opt/MPC.h"
 #include "math/opt/NonlinearObjectives.h"
 
@@ -313,5 +314,49 @@ void BM_MinMaxConeLinearProgram(benchmark::State& state) {
   CountAllocations(state, MakeConeMinMax);
 }
 BENCHMARK(BM_MinMaxConeLinearProgram)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+namespace {
+
+/// A well-conditioned symmetric positive definite matrix of order n.
+MatrixFC<double> ReducedMatrix(int n) {
+  MatrixFC<double> B(n, n, 0.0), S(n, n, 0.0);
+  uint64_t state = 7;
+  for (int i = 0; i < n * n; ++i) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    B[i] = static_cast<double>(state >> 11) * 0x1.0p-53 - 0.5;
+  }
+  B.Syrk(S, 'N', 1.0, 0.0, 'L');
+  for (int i = 0; i < n; ++i) S(i, i) += n;
+  return S;
+}
+
+/// The Cholesky factor of the reduced matrix of the equality rows (its
+/// order the number of equilibrium equations): once per interior-point
+/// iteration.
+void BM_ReducedFactor(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const MatrixFC<double> S = ReducedMatrix(n);
+  MatrixFC<double> M(n, n, 0.0);
+  for (auto _ : state) {
+    M.AssignValues(S);
+    benchmark::DoNotOptimize(AMath::Opt::detail::SmallCholesky(M));
+  }
+}
+BENCHMARK(BM_ReducedFactor)->Arg(50)->Arg(51)->Unit(benchmark::kNanosecond);
+
+/// Its solve: four per iteration of the quadratic solver.
+void BM_ReducedSolve(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  MatrixFC<double> M = ReducedMatrix(n);
+  AMath::Opt::detail::SmallCholesky(M);
+  std::vector<double> v(n, 1.0);
+  for (auto _ : state) {
+    AMath::Opt::detail::SmallCholeskySolve(M, v.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ReducedSolve)->Arg(50)->Arg(51)->Unit(benchmark::kNanosecond);
 
 }  // namespace

@@ -231,7 +231,10 @@ void CholeskySolve(const LinAlg::MatrixFC<double>& L, LinAlg::MatrixF<double>& v
 /// The same for the small reduced matrices (Schur complements of the
 /// equality rows, a few dozen rows): a blocked kernel up to 128 rows
 /// (SmallCholesky.cpp), where LAPACK's blocking costs more than it saves;
-/// LAPACK above.
+/// LAPACK above. The small kernel's factor keeps the reciprocals of its
+/// diagonal on the diagonal (the solves multiply by them: a division on the
+/// path from one unknown to the next takes four times as long), so it is
+/// for SmallCholeskySolve only.
 bool SmallCholesky(LinAlg::MatrixFC<double>& M);
 void SmallCholeskySolve(const LinAlg::MatrixFC<double>& L, double* v);
 

@@ -8,10 +8,11 @@
 // once, each earlier column's value loaded once; the products and their
 // order are those of the column-by-column factorisation that updates a
 // column by blocks of four earlier ones, so the factor is that one's to the
-// bit. The kernel is written in the compiler's vector extension, so that
-// the AVX2 build and the base x86-64 build come from the same text; windows
-// of four rows that would run past the last row are moved back to end on
-// it and store only their new lanes.
+// bit. The diagonal keeps the reciprocals of the roots, so that the solves
+// multiply where they would divide: their unknowns follow one another, and
+// a division on that path takes four times as long as a multiplication.
+// The kernel is written in the compiler's vector extension, so that the
+// AVX2 build and the base x86-64 build come from the same text.
 #include <f77blas.h>
 
 #include <algorithm>
@@ -43,87 +44,172 @@ inline Lanes Splat(double x) { return Lanes{x, x, x, x}; }
 /// The lanes from `first` on.
 inline LaneMask LanesFrom(int first) { return LaneMask{0, 1, 2, 3} >= first; }
 
-/// p[0..4) := p - difference in the lanes of mask; the others keep their
-/// values (whatever the difference holds there).
-inline void SubtractIn(double* p, Lanes difference, LaneMask mask) {
-  const Lanes old = Load(p);
-  Store(p, mask ? old - difference : old);
+/// Row jb .. jb + 3 of the columns of L before a panel, each value in all
+/// lanes, the columns by blocks of four: splat[k / 4][4 c + q] holds
+/// L(jb + c, k + q). Every window of the panel uses them; made once, they
+/// are loads rather than shuffles in the window loop.
+using PanelSplats = Lanes[kSmallOrder / 4][16];
+
+inline void MakeSplats(const double* __restrict a, int n, int jb, PanelSplats& splat) {
+  // By rows: four values of a row lie a column apart, and the compiler
+  // makes no vector of them (four values of a column side by side it
+  // would load as one and spread lane by lane).
+  for (int k = 0; k < jb; k += 4)
+    for (int c = 0; c < 4; ++c) {
+      const double* row = a + static_cast<int64_t>(k) * n + jb + c;
+      for (int q = 0; q < 4; ++q) splat[k / 4][4 * c + q] = Splat(row[static_cast<int64_t>(q) * n]);
+    }
 }
 
-/// Rows [i, i + 4) of the panel columns jb .. jb + 3 minus
-/// L(rows, 0:jb) L(jb:jb+4, 0:jb)^T, in the lanes of each column's mask.
-/// The columns of L come in blocks of four, each block's four products
-/// summed and then subtracted: the operations of a column-by-column
-/// factorisation that updates a column by four earlier ones at a time, so
-/// the factor is that one's to the bit.
-inline void UpdateWindow(double* __restrict a, int n, int jb, int i, const LaneMask (&mask)[4]) {
-  double* c = a + static_cast<int64_t>(jb) * n + i;
+/// Rows [i, i + W) of the panel columns jb .. jb + 3 minus
+/// L(rows, 0:jb) L(jb:jb+4, 0:jb)^T. The columns of L come in blocks of
+/// four, each block's four products summed and then subtracted: the
+/// operations of a column-by-column factorisation that updates a column by
+/// four earlier ones at a time, so the factor is that one's to the bit.
+inline void UpdatedWindow(const double* __restrict a, int n, int jb, int i, const PanelSplats& splat, Lanes (&t)[4]) {
+  const double* c = a + static_cast<int64_t>(jb) * n + i;
+  Lanes t0 = Load(c), t1 = Load(c + n), t2 = Load(c + 2 * n), t3 = Load(c + 3 * n);
+  for (int k = 0; k < jb; k += 4) {
+    const double* k0 = a + static_cast<int64_t>(k) * n + i;
+    const Lanes l0 = Load(k0), l1 = Load(k0 + n), l2 = Load(k0 + 2 * n), l3 = Load(k0 + 3 * n);
+    const Lanes* f = splat[k / 4];
+    t0 -= f[0] * l0 + f[1] * l1 + f[2] * l2 + f[3] * l3;
+    t1 -= f[4] * l0 + f[5] * l1 + f[6] * l2 + f[7] * l3;
+    t2 -= f[8] * l0 + f[9] * l1 + f[10] * l2 + f[11] * l3;
+    t3 -= f[12] * l0 + f[13] * l1 + f[14] * l2 + f[15] * l3;
+  }
+  t[0] = t0, t[1] = t1, t[2] = t2, t[3] = t3;
+}
+
+/// The same for the panel's diagonal block (rows jb .. jb + 3), once per
+/// panel, its multipliers read where they lie.
+inline void UpdatedDiagonal(const double* __restrict a, int n, int jb, Lanes (&t)[4]) {
+  const double* c = a + static_cast<int64_t>(jb) * n + jb;
   Lanes t0 = Load(c), t1 = Load(c + n), t2 = Load(c + 2 * n), t3 = Load(c + 3 * n);
   for (int k = 0; k < jb; k += 4) {
     const double* k0 = a + static_cast<int64_t>(k) * n;
     const double *k1 = k0 + n, *k2 = k1 + n, *k3 = k2 + n;
-    const Lanes l0 = Load(k0 + i), l1 = Load(k1 + i), l2 = Load(k2 + i), l3 = Load(k3 + i);
+    const Lanes l0 = Load(k0 + jb), l1 = Load(k1 + jb), l2 = Load(k2 + jb), l3 = Load(k3 + jb);
     t0 -= Splat(k0[jb]) * l0 + Splat(k1[jb]) * l1 + Splat(k2[jb]) * l2 + Splat(k3[jb]) * l3;
     t1 -= Splat(k0[jb + 1]) * l0 + Splat(k1[jb + 1]) * l1 + Splat(k2[jb + 1]) * l2 + Splat(k3[jb + 1]) * l3;
     t2 -= Splat(k0[jb + 2]) * l0 + Splat(k1[jb + 2]) * l1 + Splat(k2[jb + 2]) * l2 + Splat(k3[jb + 2]) * l3;
     t3 -= Splat(k0[jb + 3]) * l0 + Splat(k1[jb + 3]) * l1 + Splat(k2[jb + 3]) * l2 + Splat(k3[jb + 3]) * l3;
   }
-  const Lanes updated[4] = {t0, t1, t2, t3};
-  for (int t = 0; t < 4; ++t, c += n) {
-    const Lanes old = Load(c);
-    Store(c, mask[t] ? updated[t] : old);
+  t[0] = t0, t[1] = t1, t[2] = t2, t[3] = t3;
+}
+
+/// The panel's four columns of L, a window of rows at a time, from their
+/// updated values: the diagonal block's multipliers subtracted column after
+/// column and each column scaled by its reciprocal root, as the
+/// column-by-column factorisation does it.
+struct PanelBlock {
+  double inverse[4];
+  double l10, l20, l30, l21, l31, l32;
+
+  void Apply(Lanes (&t)[4]) const {
+    t[0] = t[0] * Splat(inverse[0]);
+    t[1] = (t[1] - Splat(l10) * t[0]) * Splat(inverse[1]);
+    t[2] = ((t[2] - Splat(l20) * t[0]) - Splat(l21) * t[1]) * Splat(inverse[2]);
+    t[3] = (((t[3] - Splat(l30) * t[0]) - Splat(l31) * t[1]) - Splat(l32) * t[2]) * Splat(inverse[3]);
   }
+};
+
+/// The factor of the panel's 4x4 diagonal block (lanes: rows jb .. jb + 3),
+/// stored on and below the diagonal with the reciprocals of the roots on
+/// it; false when a pivot is not positive.
+inline bool FactorDiagonalBlock(const Lanes (&t)[4], double* c0, int n, int jb, PanelBlock& block) {
+  double* c1 = c0 + n;
+  double* c2 = c1 + n;
+  double* c3 = c2 + n;
+  double b11 = t[1][1], b21 = t[1][2], b31 = t[1][3], b22 = t[2][2], b32 = t[2][3], b33 = t[3][3];
+  if (!(t[0][0] > 0.0)) return false;
+  const double i0 = 1.0 / std::sqrt(t[0][0]);
+  const double l10 = t[0][1] * i0, l20 = t[0][2] * i0, l30 = t[0][3] * i0;
+  b11 -= l10 * l10, b21 -= l10 * l20, b31 -= l10 * l30;
+  b22 -= l20 * l20, b32 -= l20 * l30, b33 -= l30 * l30;
+  if (!(b11 > 0.0)) return false;
+  const double i1 = 1.0 / std::sqrt(b11);
+  const double l21 = b21 * i1, l31 = b31 * i1;
+  b22 -= l21 * l21, b32 -= l21 * l31, b33 -= l31 * l31;
+  if (!(b22 > 0.0)) return false;
+  const double i2 = 1.0 / std::sqrt(b22);
+  const double l32 = b32 * i2;
+  b33 -= l32 * l32;
+  if (!(b33 > 0.0)) return false;
+  const double i3 = 1.0 / std::sqrt(b33);
+  c0[jb] = i0, c0[jb + 1] = l10, c0[jb + 2] = l20, c0[jb + 3] = l30;
+  c1[jb + 1] = i1, c1[jb + 2] = l21, c1[jb + 3] = l31;
+  c2[jb + 2] = i2, c2[jb + 3] = l32;
+  c3[jb + 3] = i3;
+  block = {{i0, i1, i2, i3}, l10, l20, l30, l21, l31, l32};
+  return true;
 }
 
-/// Rows [first, n) of column c := c - f * column l (first + 4 <= n ... or
-/// the last window moved back to end on row n).
-inline void SubtractScaledColumn(double* __restrict c, const double* __restrict l, double f, int first, int n) {
-  const Lanes factor = Splat(f);
-  int i = first;
-  for (; i + 4 <= n; i += 4) Store(c + i, Load(c + i) - factor * Load(l + i));
-  if (i < n) SubtractIn(c + n - 4, factor * Load(l + n - 4), LanesFrom(i - (n - 4)));
-}
-
-/// Rows [first, n) of column c times f.
-inline void ScaleColumn(double* __restrict c, double f, int first, int n) {
-  const Lanes factor = Splat(f);
-  int i = first;
-  for (; i + 4 <= n; i += 4) Store(c + i, Load(c + i) * factor);
-  if (i < n) {
-    const Lanes old = Load(c + n - 4);
-    Store(c + n - 4, LanesFrom(i - (n - 4)) ? old * factor : old);
-  }
-}
-
-/// The lower factor in place, four columns at a time (n >= 4); the last
-/// columns that do not fill a panel column by column. Nothing above the
-/// diagonal is read for a result or written.
+/// The lower factor in place, with the reciprocals of its roots on the
+/// diagonal: panels of four columns, then the last columns that do not fill
+/// a panel column by column. Nothing above the diagonal is read for a
+/// result, and what is written there is what was there. Each window of a
+/// panel is loaded, updated, finished and stored once, and every store lies
+/// on the panel's grid of four rows or wholly apart from it: a load that
+/// overlaps a recent store only in part waits until that store has left
+/// the core. The next panel's diagonal block is factored as soon as its
+/// rows are final, before this panel's other windows: its chain of square
+/// roots and divisions, one after the other, then runs beside their
+/// arithmetic.
 OSMIRA_CLONED_KERNEL bool FactorSmall(double* __restrict a, int n) {
-  const LaneMask all = LanesFrom(0);
+  PanelSplats splats[2];
+  PanelBlock blocks[2];
+  int current = 0;
+  Lanes diagonal[4];
+  if (n >= 4) {
+    UpdatedDiagonal(a, n, 0, diagonal);
+    if (!FactorDiagonalBlock(diagonal, a, n, 0, blocks[0])) return false;
+  }
   int jb = 0;
   for (; jb + 4 <= n; jb += 4) {
-    if (jb > 0) {
-      // The first window holds the panel's diagonal: only lanes on or below it.
-      const LaneMask diagonal[4] = {LanesFrom(0), LanesFrom(1), LanesFrom(2), LanesFrom(3)};
-      UpdateWindow(a, n, jb, jb, diagonal);
-      const LaneMask every[4] = {all, all, all, all};
-      int i = jb + 4;
-      for (; i + 4 <= n; i += 4) UpdateWindow(a, n, jb, i, every);
-      if (i < n) {
-        const LaneMask tail = LanesFrom(i - (n - 4));
-        const LaneMask last[4] = {tail, tail, tail, tail};
-        UpdateWindow(a, n, jb, n - 4, last);
+    double* c0 = a + static_cast<int64_t>(jb) * n;
+    const PanelSplats& splat = splats[current];
+    const PanelBlock& block = blocks[current];
+    Lanes t[4];
+    const auto finish = [&](int i) {
+      UpdatedWindow(a, n, jb, i, splat, t);
+      block.Apply(t);
+      for (int c = 0; c < 4; ++c) Store(c0 + static_cast<int64_t>(c) * n + i, t[c]);
+    };
+    const int below = jb + 4;
+    const int whole = below + (n - below) / 4 * 4;
+    // The rows past the last whole window: a window moved back to end on
+    // the last row, stored in its new lanes only.
+    const auto tail = [&] {
+      const int w = n - 4;
+      UpdatedWindow(a, n, jb, w, splat, t);
+      block.Apply(t);
+      const LaneMask fresh = LanesFrom(whole - w);
+      for (int c = 0; c < 4; ++c) {
+        double* p = c0 + static_cast<int64_t>(c) * n + w;
+        Store(p, fresh ? t[c] : Load(p));
       }
+    };
+    // First the window that holds the next panel's diagonal rows.
+    int i = below;
+    bool tailDone = false;
+    if (below < whole) {
+      finish(i);
+      i += 4;
+    } else if (whole < n) {
+      tail();
+      tailDone = true;
     }
-    for (int c = 0; c < 4; ++c) {
-      const int j = jb + c;
-      double* cj = a + static_cast<int64_t>(j) * n;
-      if (!(cj[j] > 0.0)) return false;
-      const double root = std::sqrt(cj[j]);
-      cj[j] = root;
-      ScaleColumn(cj, 1.0 / root, j + 1, n);
-      for (int t = j + 1; t < jb + 4; ++t) SubtractScaledColumn(a + static_cast<int64_t>(t) * n, cj, cj[t], t, n);
+    if (below + 4 <= n) {
+      const int next = 1 - current;
+      MakeSplats(a, n, below, splats[next]);
+      UpdatedDiagonal(a, n, below, diagonal);
+      if (!FactorDiagonalBlock(diagonal, a + static_cast<int64_t>(below) * n, n, below, blocks[next])) return false;
     }
+    // The moved-back window before the whole ones it overlaps.
+    if (whole < n && !tailDone) tail();
+    for (; i < whole; i += 4) finish(i);
+    current = 1 - current;
   }
   for (int j = jb; j < n; ++j) {
     double* cj = a + static_cast<int64_t>(j) * n;
@@ -140,9 +226,8 @@ OSMIRA_CLONED_KERNEL bool FactorSmall(double* __restrict a, int n) {
       for (int i = j; i < n; ++i) cj[i] -= f * ck[i];
     }
     if (!(cj[j] > 0.0)) return false;
-    const double root = std::sqrt(cj[j]);
-    cj[j] = root;
-    const double inverse = 1.0 / root;
+    const double inverse = 1.0 / std::sqrt(cj[j]);
+    cj[j] = inverse;
     for (int i = j + 1; i < n; ++i) cj[i] *= inverse;
   }
   return true;
@@ -178,26 +263,17 @@ OSMIRA_CLONED_KERNEL void MirrorLower(double* a, int n) {
 }
 
 /// Rows [first, last) of v minus the four columns c0..c3 times y0..y3,
-/// subtracted one column after the other (last - first >= 4, or the rows
-/// are done one by one); the window that would pass `last` is moved back to
-/// end on it and stores only its new lanes.
+/// subtracted one column after the other: four rows at a time from
+/// `first`, the rows after the last whole window one by one (a window moved
+/// back over them would load what the window before has just stored).
 [[gnu::always_inline]] inline void SubtractFourColumns(double* __restrict v, const double* c0, const double* c1,
                                                        const double* c2, const double* c3, double y0, double y1,
                                                        double y2, double y3, int first, int last) {
-  if (last - first < 4) {
-    for (int i = first; i < last; ++i) v[i] = (((v[i] - c0[i] * y0) - c1[i] * y1) - c2[i] * y2) - c3[i] * y3;
-    return;
-  }
   const Lanes f0 = Splat(y0), f1 = Splat(y1), f2 = Splat(y2), f3 = Splat(y3);
   int i = first;
   for (; i + 4 <= last; i += 4)
     Store(v + i, (((Load(v + i) - f0 * Load(c0 + i)) - f1 * Load(c1 + i)) - f2 * Load(c2 + i)) - f3 * Load(c3 + i));
-  if (i < last) {
-    const int w = last - 4;
-    const Lanes old = Load(v + w);
-    const Lanes updated = (((old - f0 * Load(c0 + w)) - f1 * Load(c1 + w)) - f2 * Load(c2 + w)) - f3 * Load(c3 + w);
-    Store(v + w, LanesFrom(i - w) ? updated : old);
-  }
+  for (; i < last; ++i) v[i] = (((v[i] - y0 * c0[i]) - y1 * c1[i]) - y2 * c2[i]) - y3 * c3[i];
 }
 
 /// v := L^-T L^-1 v. Both sweeps take four columns at a time: the four new
@@ -210,16 +286,16 @@ OSMIRA_CLONED_KERNEL void SolveSmall(const double* __restrict a, int n, double* 
   for (; j + 4 <= n; j += 4) {
     const double* c0 = a + static_cast<int64_t>(j) * n;
     const double *c1 = c0 + n, *c2 = c1 + n, *c3 = c2 + n;
-    const double y0 = v[j] / c0[j];
-    const double y1 = (v[j + 1] - c0[j + 1] * y0) / c1[j + 1];
-    const double y2 = ((v[j + 2] - c0[j + 2] * y0) - c1[j + 2] * y1) / c2[j + 2];
-    const double y3 = (((v[j + 3] - c0[j + 3] * y0) - c1[j + 3] * y1) - c2[j + 3] * y2) / c3[j + 3];
+    const double y0 = v[j] * c0[j];
+    const double y1 = (v[j + 1] - c0[j + 1] * y0) * c1[j + 1];
+    const double y2 = ((v[j + 2] - c0[j + 2] * y0) - c1[j + 2] * y1) * c2[j + 2];
+    const double y3 = (((v[j + 3] - c0[j + 3] * y0) - c1[j + 3] * y1) - c2[j + 3] * y2) * c3[j + 3];
     v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
     SubtractFourColumns(v, c0, c1, c2, c3, y0, y1, y2, y3, j + 4, n);
   }
   for (; j < n; ++j) {
     const double* cj = a + static_cast<int64_t>(j) * n;
-    const double yj = v[j] / cj[j];
+    const double yj = v[j] * cj[j];
     v[j] = yj;
     for (int i = j + 1; i < n; ++i) v[i] -= cj[i] * yj;
   }
@@ -228,16 +304,16 @@ OSMIRA_CLONED_KERNEL void SolveSmall(const double* __restrict a, int n, double* 
   for (; j >= 3; j -= 4) {
     const double* c3 = a + static_cast<int64_t>(j) * n;
     const double *c2 = c3 - n, *c1 = c2 - n, *c0 = c1 - n;
-    const double x3 = v[j] / c3[j];
-    const double x2 = (v[j - 1] - c3[j - 1] * x3) / c2[j - 1];
-    const double x1 = ((v[j - 2] - c3[j - 2] * x3) - c2[j - 2] * x2) / c1[j - 2];
-    const double x0 = (((v[j - 3] - c3[j - 3] * x3) - c2[j - 3] * x2) - c1[j - 3] * x1) / c0[j - 3];
+    const double x3 = v[j] * c3[j];
+    const double x2 = (v[j - 1] - c3[j - 1] * x3) * c2[j - 1];
+    const double x1 = ((v[j - 2] - c3[j - 2] * x3) - c2[j - 2] * x2) * c1[j - 2];
+    const double x0 = (((v[j - 3] - c3[j - 3] * x3) - c2[j - 3] * x2) - c1[j - 3] * x1) * c0[j - 3];
     v[j] = x3, v[j - 1] = x2, v[j - 2] = x1, v[j - 3] = x0;
     SubtractFourColumns(v, c3, c2, c1, c0, x3, x2, x1, x0, 0, j - 3);
   }
   for (; j >= 0; --j) {
     const double* cj = a + static_cast<int64_t>(j) * n;
-    const double xj = v[j] / cj[j];
+    const double xj = v[j] * cj[j];
     v[j] = xj;
     for (int i = 0; i < j; ++i) v[i] -= cj[i] * xj;
   }

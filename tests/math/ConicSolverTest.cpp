@@ -25,14 +25,17 @@ struct LpCase {
   double published;  ///< NETLIB optimum c^T x (the objective row's RHS not added)
   /// The four stopping tolerances. FINNIS's Schur complement of the equality
   /// rows stops being positive definite at a relative gap of 5e-7, so it is
-  /// solved to the default tolerances ("nearly optimal" there).
+  /// solved to the default tolerances ("nearly optimal" there). E226's is at
+  /// the edge near a relative gap of 1e-6: whether the factorisation after
+  /// it succeeds depends on the last bits of the iterates, so it is solved
+  /// to 1e-8, where either way ends "nearly optimal" or better.
   double tolerance;
 };
 
 const LpCase kLpCases[] = {
     {"afiro.mps", -4.6475314286e+02, 1e-9},
     {"share2qp.mps", -4.1573224074e+02, 1e-9},  // SHARE2B: the linear part of the file
-    {"e226.mps", -1.8751928596e+01, 1e-9},
+    {"e226.mps", -1.8751928596e+01, 1e-8},
     {"finnis.mps", 1.7279106559e+05, 1e-7},
 };
 

@@ -324,7 +324,8 @@ TEST(CvxKernels, WeightedGramIsTheSumOfColumnProductsToTheBit) {
 /// The factor column by column, each column updated by the earlier ones in
 /// blocks of four (the four products summed, then subtracted) and the
 /// columns of an unfinished block one at a time, then scaled by the
-/// reciprocal of its root; and the two sweeps column by column.
+/// reciprocal of its root, which the diagonal keeps; and the two sweeps
+/// column by column, multiplying by it.
 void ReferenceFactorAndSolve(MatrixFC<double>& L, std::vector<double>& v) {
   const int n = L.GetRows();
   for (int j = 0; j < n; ++j) {
@@ -335,16 +336,16 @@ void ReferenceFactorAndSolve(MatrixFC<double>& L, std::vector<double>& v) {
             L(j, k) * L(i, k) + L(j, k + 1) * L(i, k + 1) + L(j, k + 2) * L(i, k + 2) + L(j, k + 3) * L(i, k + 3);
     for (int k = blocks; k < j; ++k)
       for (int i = j; i < n; ++i) L(i, j) -= L(j, k) * L(i, k);
-    L(j, j) = std::sqrt(L(j, j));
-    const double inverse = 1.0 / L(j, j);
+    const double inverse = 1.0 / std::sqrt(L(j, j));
+    L(j, j) = inverse;
     for (int i = j + 1; i < n; ++i) L(i, j) *= inverse;
   }
   for (int j = 0; j < n; ++j) {
-    v[j] /= L(j, j);
+    v[j] *= L(j, j);
     for (int i = j + 1; i < n; ++i) v[i] -= L(i, j) * v[j];
   }
   for (int j = n - 1; j >= 0; --j) {
-    v[j] /= L(j, j);
+    v[j] *= L(j, j);
     for (int i = 0; i < j; ++i) v[i] -= L(j, i) * v[j];
   }
 }
@@ -352,7 +353,7 @@ void ReferenceFactorAndSolve(MatrixFC<double>& L, std::vector<double>& v) {
 TEST(CvxKernels, SmallCholeskyAndItsSolveAreTheColumnByColumnOnesToTheBit) {
   // Orders around the panels of four, the windows moved back to the last
   // row and the next panel's update spread over the columns of this one.
-  for (const int n : {1, 3, 4, 5, 7, 8, 9, 11, 12, 13, 16, 17, 50, 51, 66, 127, 128}) {
+  for (const int n : {1, 3, 4, 5, 7, 8, 9, 11, 12, 13, 15, 16, 17, 19, 20, 50, 51, 66, 127, 128}) {
     const MatrixFC<double> M = osmira::test::RandomSpdMatrix(n, 70 + n);
     MatrixFC<double> L(M), reference(M);
     const MatrixFC<double> b = osmira::test::RandomMatrix(n, 1, 90 + n);
@@ -360,9 +361,9 @@ TEST(CvxKernels, SmallCholeskyAndItsSolveAreTheColumnByColumnOnesToTheBit) {
     ASSERT_TRUE(detail::SmallCholesky(L)) << n;
     ReferenceFactorAndSolve(reference, expected);
     for (int j = 0; j < n; ++j)
-      for (int i = j; i < n; ++i) ASSERT_EQ(L(i, j), reference(i, j)) << n << ": " << i << "," << j;
+      for (int i = j; i < n; ++i) ASSERT_EQ(L(i, j), reference(i, j)) << "order " << n << ": " << i << "," << j;
     detail::SmallCholeskySolve(L, v.data());
-    for (int i = 0; i < n; ++i) EXPECT_EQ(v[i], expected[i]) << n << ": " << i;
+    for (int i = 0; i < n; ++i) EXPECT_EQ(v[i], expected[i]) << "order " << n << ": " << i;
   }
 }
 
@@ -379,10 +380,13 @@ TEST(CvxKernels, SmallCholeskyAgreesWithAPlainFactorAndSolves) {
       plain(j, j) = std::sqrt(plain(j, j));
       for (int i = j + 1; i < n; ++i) plain(i, j) /= plain(j, j);
     }
+    // The diagonal holds the reciprocals of the factor's, for the solves.
     double largest = 0.0;
-    for (int j = 0; j < n; ++j)
-      for (int i = j; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      largest = std::max(largest, std::fabs(L(j, j) * plain(j, j) - 1.0));
+      for (int i = j + 1; i < n; ++i)
         largest = std::max(largest, std::fabs(L(i, j) - plain(i, j)) / std::fabs(plain(j, j)));
+    }
     EXPECT_LT(largest, 1e-12) << n;
     const MatrixFC<double> b = osmira::test::RandomMatrix(n, 1, 40 + n);
     MatrixFC<double> v(b), residual(b);
@@ -393,6 +397,13 @@ TEST(CvxKernels, SmallCholeskyAgreesWithAPlainFactorAndSolves) {
   MatrixFC<double> indefinite = osmira::test::RandomSpdMatrix(9, 3);
   indefinite(6, 6) = -1.0;
   EXPECT_FALSE(detail::SmallCholesky(indefinite));
+  // A pivot that is not positive in the first, a middle and the last
+  // panel, and in a column after the panels.
+  for (const int bad : {1, 22, 45, 49}) {
+    MatrixFC<double> M = osmira::test::RandomSpdMatrix(50, 5);
+    M(bad, bad) = -1.0;
+    EXPECT_FALSE(detail::SmallCholesky(M)) << "pivot " << bad;
+  }
 }
 
 }  // namespace
