@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "math/NumericalLibrary.h"
@@ -248,6 +249,39 @@ void BM_PolynomialRecruitment(benchmark::State& state) {
   CountAllocations(state, MakePolynomial);
 }
 BENCHMARK(BM_PolynomialRecruitment)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+/// Thread CPU time in seconds.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+/// The targets as ratios, side by side: each round solves the quadratic,
+/// the min/max and the polynomial criterion once (new objects, as the
+/// recruitment makes them), so the three see the same state of a shared
+/// machine; the counters are the criteria's times over the quadratic one.
+void BM_CriterionRatios(benchmark::State& state) {
+  AMath::SetLibraryThreads(1);
+  double times[3] = {0.0, 0.0, 0.0};
+  for (auto _ : state) {
+    double start = CpuSeconds();
+    benchmark::DoNotOptimize(MakeQp()->solve());
+    double end = CpuSeconds();
+    times[0] += end - start;
+    start = end;
+    benchmark::DoNotOptimize(MakeMinMax()->solve());
+    end = CpuSeconds();
+    times[1] += end - start;
+    start = end;
+    benchmark::DoNotOptimize(MakePolynomial()->solve());
+    times[2] += CpuSeconds() - start;
+  }
+  state.counters["qp_us"] = 1e6 * times[0] / static_cast<double>(state.iterations());
+  state.counters["minmax_over_qp"] = times[1] / times[0];
+  state.counters["polynomial_over_qp"] = times[2] / times[0];
+}
+BENCHMARK(BM_CriterionRatios)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 using SparsePower = AMath::Opt::CNonlinearSolver_Polynomial<MatrixCCS<double>, MatrixFC<double>>;
 

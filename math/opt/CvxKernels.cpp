@@ -78,6 +78,27 @@ OSMIRA_CLONED_KERNEL void CorrectorStepsKernel(const double* __restrict zinv, co
   for (int i = 0; i < m; ++i) czu[i] = cz[i] * dinv[i];
 }
 
+/// Eight partial sums, element i in sum i % 8 over the whole blocks of
+/// eight, added pairwise in a fixed order, then the last elements one after
+/// the other: a sequential sum would be one chain of dependent additions.
+typedef double SumLanes __attribute__((vector_size(32)));
+
+OSMIRA_CLONED_KERNEL double SumOfSquaresKernel(const double* __restrict v, int count) {
+  SumLanes low = {0.0, 0.0, 0.0, 0.0}, high = low;
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    SumLanes a, b;
+    std::memcpy(&a, v + i, sizeof a);
+    std::memcpy(&b, v + i + 4, sizeof b);
+    low += a * a;
+    high += b * b;
+  }
+  const SumLanes pairs = low + high;
+  double sum = (pairs[0] + pairs[1]) + (pairs[2] + pairs[3]);
+  for (; i < count; ++i) sum += v[i] * v[i];
+  return sum;
+}
+
 // Not built for AVX2 with FMA: the rule's v + step * dv is rounded as the
 // plain multiply and add, the same on every processor.
 double MaxStepKernel(const double* __restrict v, const double* __restrict dv, int count, double step) {
@@ -347,51 +368,20 @@ bool Scaling(const double* num, const double* den, int count, double* d, double*
 
 void Reciprocals(const double* v, int count, double* inverse) { ReciprocalsKernel(v, count, inverse); }
 
-double Norm2(const LinAlg::MatrixF<double>& v) {
-  const double* x = v.GetData();
-  const int count = v.GetNumberOfElements();
-  double sum = 0.0;
-  for (int i = 0; i < count; ++i) sum += x[i] * x[i];
-  if (sum > 1e-280 && sum < 1e280) return std::sqrt(sum);
+double SumOfSquares(const double* v, int count) { return SumOfSquaresKernel(v, count); }
+
+double Norm2FromSquares(double sumOfSquares, const LinAlg::MatrixF<double>& v) {
+  if (sumOfSquares > 1e-280 && sumOfSquares < 1e280) return std::sqrt(sumOfSquares);
   return v.Nrm2();
+}
+
+double Norm2(const LinAlg::MatrixF<double>& v) {
+  return Norm2FromSquares(SumOfSquares(v.GetData(), v.GetNumberOfElements()), v);
 }
 
 ResidualNorms Norm2Of(const LinAlg::MatrixF<double>& rx, const LinAlg::MatrixF<double>& ry,
                       const LinAlg::MatrixF<double>& rz) {
-  // The three sums of squares side by side while all three run, then two,
-  // then one; each is the sequential sum of Norm2.
-  struct Chain {
-    const double* v;
-    int count;
-    double sum;
-  };
-  Chain c[3] = {{rx.GetData(), rx.GetNumberOfElements(), 0.0},
-                {ry.GetData(), ry.GetNumberOfElements(), 0.0},
-                {rz.GetData(), rz.GetNumberOfElements(), 0.0}};
-  int order[3] = {0, 1, 2};
-  std::sort(order, order + 3, [&c](int a, int b) { return c[a].count < c[b].count; });
-  const double* __restrict a = c[order[0]].v;
-  const double* __restrict b = c[order[1]].v;
-  const double* __restrict d = c[order[2]].v;
-  double sa = 0.0, sb = 0.0, sd = 0.0;
-  int i = 0;
-  for (; i < c[order[0]].count; ++i) {
-    sa += a[i] * a[i];
-    sb += b[i] * b[i];
-    sd += d[i] * d[i];
-  }
-  for (; i < c[order[1]].count; ++i) {
-    sb += b[i] * b[i];
-    sd += d[i] * d[i];
-  }
-  for (; i < c[order[2]].count; ++i) sd += d[i] * d[i];
-  c[order[0]].sum = sa;
-  c[order[1]].sum = sb;
-  c[order[2]].sum = sd;
-  const auto norm = [](double sum, const LinAlg::MatrixF<double>& v) {
-    return sum > 1e-280 && sum < 1e280 ? std::sqrt(sum) : v.Nrm2();
-  };
-  return {norm(c[0].sum, rx), norm(c[1].sum, ry), norm(c[2].sum, rz)};
+  return {Norm2(rx), Norm2(ry), Norm2(rz)};
 }
 
 std::string FormatIterationLine(int k, double pcost, double dcost, const double* narrow, int narrowCount) {

@@ -64,9 +64,10 @@ struct SparseMirror {
   /// The last pattern built on this thread.
   static std::shared_ptr<const Pattern>& LastPattern();
   std::shared_ptr<const Pattern> pattern_;
-  /// The values by rows (columns ascending), for Mul: the equilibrium
-  /// matrices have long rows and short columns.
-  std::vector<double> rowValues_;
+  /// The values by blocks of four rows, side by side (zero where a row has
+  /// no entry), for Mul: the equilibrium matrices have long rows and short
+  /// columns.
+  std::vector<double> blockValues_;
   /// The values of the columns of each length, one group after the other.
   std::vector<double> groupValues_;
   /// Column sums of MulT (cols entries).
@@ -137,11 +138,16 @@ void ScaleInto(double* y, int count, double beta);
 bool Scaling(const double* num, const double* den, int count, double* d, double* inverse);
 /// inverse_i := 1 / v_i.
 void Reciprocals(const double* v, int count, double* inverse);
-/// The Euclidean norm; the scaled BLAS routine only when the plain sum of
-/// squares over- or underflows.
+/// The sum of the squares of v[0..count), in partial sums (a fixed order,
+/// so every processor gets the same sum). The norms decide only when the
+/// iteration stops and what a merit line search accepts; no iterate is
+/// computed from them.
+double SumOfSquares(const double* v, int count);
+/// The Euclidean norm from that sum; the scaled BLAS routine only when the
+/// sum over- or underflows.
+double Norm2FromSquares(double sumOfSquares, const LinAlg::MatrixF<double>& v);
 double Norm2(const LinAlg::MatrixF<double>& v);
-/// The norms of the three residuals, each as Norm2 computes it; the three
-/// sums of squares are dependent chains of additions that run side by side.
+/// The norms of the three residuals, each as Norm2 computes it.
 struct ResidualNorms {
   double x;
   double y;

@@ -58,6 +58,14 @@ struct SparseMirror::Pattern {
   PatternArray<int> rowStarts;
   PatternArray<int> rowIndex;
   PatternArray<int> rowEntry;
+  /// The rows in blocks of four, their entries side by side: step t of
+  /// block b holds the t-th entry of each of its rows at [blockStarts[b] +
+  /// 4 t, + 4), column 0 and no entry (-1) where a row has fewer. The
+  /// lengths of the rows, zero for those past the last.
+  PatternArray<int> blockStarts;
+  PatternArray<int> blockIndex;
+  PatternArray<int> blockEntry;
+  PatternArray<int> blockLengths;
   /// The columns of each length: their numbers, their entries' rows and
   /// entry numbers one column after the other.
   struct ColumnGroup {
@@ -84,11 +92,17 @@ struct SparseMirror::Pattern {
 
   void BuildEntries(int count);
   void BuildRows();
+  void BuildRowBlocks();
   void BuildColumnGroups();
   void BuildGramPairs();
 };
 
 namespace {
+
+// The kernels' step functions take and return 32-byte vectors; they are
+// inlined, so the calling convention of such vectors without AVX, which
+// GCC warns about, never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 typedef double Lanes __attribute__((vector_size(32), aligned(8)));
 typedef long long LaneMask __attribute__((vector_size(32)));
@@ -147,6 +161,7 @@ void SparseMirror::Build(const MatrixFC<double>& M) {
     made->BuildEntries(sparse ? count : 0);
     if (sparse) {
       made->BuildRows();
+      made->BuildRowBlocks();
       made->BuildGramPairs();
       made->BuildColumnGroups();
     }
@@ -158,8 +173,9 @@ void SparseMirror::Build(const MatrixFC<double>& M) {
     const double* column = m + static_cast<int64_t>(j) * rows;
     for (int e = pattern.starts[j]; e < pattern.starts[j + 1]; ++e) values[e] = column[pattern.index[e]];
   }
-  rowValues_.resize(pattern.rowEntry.size());
-  for (size_t k = 0; k < rowValues_.size(); ++k) rowValues_[k] = values[pattern.rowEntry[k]];
+  blockValues_.resize(pattern.blockEntry.size());
+  for (size_t k = 0; k < blockValues_.size(); ++k)
+    blockValues_[k] = pattern.blockEntry[k] < 0 ? 0.0 : values[pattern.blockEntry[k]];
   groupValues_.resize(pattern.groupEntry.size());
   for (size_t k = 0; k < groupValues_.size(); ++k) groupValues_[k] = values[pattern.groupEntry[k]];
   weighted_.resize(pattern.pairs.empty() ? 0 : values.size());
@@ -192,6 +208,25 @@ void SparseMirror::Pattern::BuildRows() {
       const int at = next[index[e]]++;
       rowIndex[at] = j;
       rowEntry[at] = e;
+    }
+}
+
+void SparseMirror::Pattern::BuildRowBlocks() {
+  const int blocks = (rows + 3) / 4;
+  blockLengths.assign(4 * static_cast<size_t>(blocks), 0);
+  for (int r = 0; r < rows; ++r) blockLengths[r] = rowStarts[r + 1] - rowStarts[r];
+  blockStarts.assign(blocks + 1, 0);
+  for (int b = 0; b < blocks; ++b) {
+    const int* length = blockLengths.data() + 4 * b;
+    blockStarts[b + 1] = blockStarts[b] + 4 * std::max({length[0], length[1], length[2], length[3]});
+  }
+  blockIndex.assign(blockStarts[blocks], 0);
+  blockEntry.assign(blockStarts[blocks], -1);
+  for (int r = 0; r < rows; ++r)
+    for (int t = 0; t < blockLengths[r]; ++t) {
+      const int at = blockStarts[r / 4] + 4 * t + r % 4;
+      blockIndex[at] = rowIndex[rowStarts[r] + t];
+      blockEntry[at] = rowEntry[rowStarts[r] + t];
     }
 }
 
@@ -275,33 +310,52 @@ void SparseMirror::Pattern::BuildGramPairs() {
 namespace {
 
 /// y_r := step(... step(y_r, v_e1, x_c1) ..., v_ek, x_ck) over the entries
-/// of row r in column order, four rows at a time: each row's sum is a chain
-/// of dependent additions, and four chains overlap where one would wait.
+/// of row r in column order, the four rows of a block in the lanes of one
+/// vector: four chains of dependent additions overlap, and the loop runs as
+/// long as the block's longest row, the shorter rows keeping their sums
+/// (a branch on each row's length would mispredict at nearly every row).
 template <typename Step>
-void RowChains(int rows, const int* __restrict rs, const int* __restrict ri, const double* __restrict rv,
-               const double* __restrict x, double* __restrict y, Step step) {
-  int r = 0;
-  for (; r + 4 <= rows; r += 4) {
-    double s0 = y[r], s1 = y[r + 1], s2 = y[r + 2], s3 = y[r + 3];
-    const int e0 = rs[r], e1 = rs[r + 1], e2 = rs[r + 2], e3 = rs[r + 3], e4 = rs[r + 4];
-    const int common = std::min(std::min(e1 - e0, e2 - e1), std::min(e3 - e2, e4 - e3));
-    for (int t = 0; t < common; ++t) {
-      s0 = step(s0, rv[e0 + t], x[ri[e0 + t]]);
-      s1 = step(s1, rv[e1 + t], x[ri[e1 + t]]);
-      s2 = step(s2, rv[e2 + t], x[ri[e2 + t]]);
-      s3 = step(s3, rv[e3 + t], x[ri[e3 + t]]);
+[[gnu::always_inline]] inline void RowBlockChains(int rows, const int* __restrict starts, const int* __restrict lengths,
+                                                  const int* __restrict index, const double* __restrict values,
+                                                  const double* __restrict x, double* __restrict y, Step step) {
+  const int blocks = (rows + 3) / 4;
+  for (int b = 0; b < blocks; ++b) {
+    const int r = 4 * b;
+    const bool whole = r + 4 <= rows;
+    Lanes sum = {0.0, 0.0, 0.0, 0.0};
+    if (whole)
+      sum = *reinterpret_cast<const Lanes*>(y + r);
+    else
+      for (int q = 0; r + q < rows; ++q) sum[q] = y[r + q];
+    const LaneMask length = {lengths[r], lengths[r + 1], lengths[r + 2], lengths[r + 3]};
+    const int* i = index + starts[b];
+    const double* v = values + starts[b];
+    const int steps = (starts[b + 1] - starts[b]) / 4;
+    for (int t = 0; t < steps; ++t, i += 4, v += 4) {
+      const Lanes xv = {x[i[0]], x[i[1]], x[i[2]], x[i[3]]};
+      const Lanes next = step(sum, *reinterpret_cast<const Lanes*>(v), xv);
+      const LaneMask at = {t, t, t, t};
+      sum = length > at ? next : sum;
     }
-    for (int e = e0 + common; e < e1; ++e) s0 = step(s0, rv[e], x[ri[e]]);
-    for (int e = e1 + common; e < e2; ++e) s1 = step(s1, rv[e], x[ri[e]]);
-    for (int e = e2 + common; e < e3; ++e) s2 = step(s2, rv[e], x[ri[e]]);
-    for (int e = e3 + common; e < e4; ++e) s3 = step(s3, rv[e], x[ri[e]]);
-    y[r] = s0, y[r + 1] = s1, y[r + 2] = s2, y[r + 3] = s3;
+    if (whole)
+      *reinterpret_cast<Lanes*>(y + r) = sum;
+    else
+      for (int q = 0; r + q < rows; ++q) y[r + q] = sum[q];
   }
-  for (; r < rows; ++r) {
-    double sum = y[r];
-    for (int e = rs[r]; e < rs[r + 1]; ++e) sum = step(sum, rv[e], x[ri[e]]);
-    y[r] = sum;
-  }
+}
+
+OSMIRA_CLONED_KERNEL void AddRowBlockProducts(int rows, const int* __restrict starts, const int* __restrict lengths,
+                                              const int* __restrict index, const double* __restrict values,
+                                              const double* __restrict x, double* __restrict y, double alpha) {
+  RowBlockChains(rows, starts, lengths, index, values, x, y,
+                 [alpha](auto sum, auto v, auto xv) { return sum + v * (alpha * xv); });
+}
+
+OSMIRA_CLONED_KERNEL void SubtractRowBlockProducts(int rows, const int* __restrict starts,
+                                                   const int* __restrict lengths, const int* __restrict index,
+                                                   const double* __restrict values, const double* __restrict x,
+                                                   double* __restrict y) {
+  RowBlockChains(rows, starts, lengths, index, values, x, y, [](auto sum, auto v, auto xv) { return sum - v * xv; });
 }
 
 /// x_j += the products of each column of the group, in row order; L > 0 is
@@ -324,14 +378,16 @@ void SparseMirror::Mul(const double* x, double* y, double alpha, double beta) co
   if (pattern_->rowStarts.empty()) return;
   // Each row's products added in column order: the sums of the
   // column-by-column product, to the bit.
-  RowChains(rows, pattern_->rowStarts.data(), pattern_->rowIndex.data(), rowValues_.data(), x, y,
-            [alpha](double sum, double v, double xv) { return sum + v * (alpha * xv); });
+  const Pattern& p = *pattern_;
+  AddRowBlockProducts(rows, p.blockStarts.data(), p.blockLengths.data(), p.blockIndex.data(), blockValues_.data(), x, y,
+                      alpha);
 }
 
 void SparseMirror::SubtractMul(const double* x, double* y) const {
   if (pattern_->rowStarts.empty()) return;
-  RowChains(rows, pattern_->rowStarts.data(), pattern_->rowIndex.data(), rowValues_.data(), x, y,
-            [](double sum, double v, double xv) { return sum - v * xv; });
+  const Pattern& p = *pattern_;
+  SubtractRowBlockProducts(rows, p.blockStarts.data(), p.blockLengths.data(), p.blockIndex.data(), blockValues_.data(),
+                           x, y);
 }
 
 void SparseMirror::AddMulT(const double* y, double* x) const {

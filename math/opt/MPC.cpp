@@ -50,13 +50,6 @@ void CopyValues(CMPC::V& to, const CMPC::V& from) {
   std::copy(from.GetData(), from.GetData() + from.GetNumberOfElements(), to.GetData());
 }
 
-/// The Euclidean norm from the plain sum of squares of v, with the scaled
-/// BLAS routine where that sum over- or underflows (detail::Norm2's rule).
-double NormOf(double sumOfSquares, const CMPC::V& v) {
-  if (sumOfSquares > 1e-280 && sumOfSquares < 1e280) return std::sqrt(sumOfSquares);
-  return v.Nrm2();
-}
-
 }  // namespace
 
 CMPC::CMPC(int nI, int nV, int nE)
@@ -130,18 +123,15 @@ t_ErrVal CMPC::solve() {
     IterationIndex = k;
     residualObjectiveSet_ = false;
     EvaluateResiduals(rx, ry, rz);
-    // The scaling d of this iterate comes with the norms of its residuals
-    // (one pass); a negative ratio fails only when the iterate has not
-    // converged.
-    double squares[3];
-    const bool scaled = detail::MpcScaling(z.GetData(), s.GetData(), rz.GetData(), m, rx.GetData(), n, ry.GetData(), p,
-                                           d.GetData(), wk.dinv.GetData(), wk.uz.GetData(), squares);
-    const double nx = NormOf(squares[0], rx);
+    // A negative ratio fails only when the iterate has not converged.
+    const bool scaled =
+        detail::MpcScaling(z.GetData(), s.GetData(), rz.GetData(), m, d.GetData(), wk.dinv.GetData(), wk.uz.GetData());
+    const double nx = detail::Norm2(rx);
     const double gap = s.Dot(z);
     const double pcost = residualObjectiveSet_ ? residualObjective_ : ObjectiveValue();
     const double dcost = pcost + y.Dot(ry) + z.Dot(rz) - gap;
     const double dres = nx / rhox;
-    const double pres = std::max(NormOf(squares[1], rz) / rhoz, NormOf(squares[2], ry) / rhoy);
+    const double pres = std::max(detail::Norm2(rz) / rhoz, detail::Norm2(ry) / rhoy);
     if (log) {
       const double narrow[] = {gap, pres, dres};
       *log << detail::FormatIterationLine(k, pcost, dcost, narrow, 3);

@@ -87,52 +87,19 @@ inline double StepRuleOnBlocks(const double* __restrict v, const double* __restr
   return step;
 }
 
-/// sum += the squares of v[0..4), one after the other.
-inline void AddSquaresTo(double& sum, Lanes v) {
-  const Lanes square = v * v;
-  sum += square[0];
-  sum += square[1];
-  sum += square[2];
-  sum += square[3];
-}
-
 }  // namespace
 
 OSMIRA_CLONED_KERNEL_WIDE bool MpcScaling(const double* __restrict z, const double* __restrict s,
-                                          const double* __restrict rz, int m, const double* __restrict rx, int n,
-                                          const double* __restrict ry, int p, double* __restrict d,
-                                          double* __restrict dinv, double* __restrict uz, double (&squares)[3]) {
-  // The three sums of squares are chains of dependent additions: they run
-  // beside each other and beside the ratios of the scaling.
-  double sx = 0.0, sz = 0.0, sy = 0.0;
-  int jx = 0, jy = 0;
-  int i = 0;
-  for (; i + 4 <= m; i += 4) {
-    const Lanes sv = Load(s + i), rv = Load(rz + i);
-    Store(d + i, Load(z + i) / sv);
-    Store(uz + i, rv - sv);
-    AddSquaresTo(sz, rv);
-    if (jx + 4 <= n) AddSquaresTo(sx, Load(rx + jx)), jx += 4;
-    if (jy + 4 <= p) AddSquaresTo(sy, Load(ry + jy)), jy += 4;
-  }
-  for (; i < m; ++i) {
-    d[i] = z[i] / s[i];
-    uz[i] = rz[i] - s[i];
-    sz += rz[i] * rz[i];
-  }
-  for (; jx < n; ++jx) sx += rx[jx] * rx[jx];
-  for (; jy < p; ++jy) sy += ry[jy] * ry[jy];
-  // The roots in a plain loop of their own, which vectorises to the widest
-  // vectors of the build.
+                                          const double* __restrict rz, int m, double* __restrict d,
+                                          double* __restrict dinv, double* __restrict uz) {
   long long negative = 0;
-  for (i = 0; i < m; ++i) {
-    negative |= d[i] < 0.0;
-    d[i] = std::sqrt(d[i]);
+  for (int i = 0; i < m; ++i) {
+    const double ratio = z[i] / s[i];
+    negative |= ratio < 0.0;
+    d[i] = std::sqrt(ratio);
     dinv[i] = 1.0 / d[i];
+    uz[i] = rz[i] - s[i];
   }
-  squares[0] = sx;
-  squares[1] = sz;
-  squares[2] = sy;
   return negative == 0;
 }
 

@@ -8,11 +8,9 @@
 namespace AMath::Opt::detail {
 
 /// d := sqrt(z ./ s), dinv := 1 ./ d and uz := rz - s (the predictor's
-/// right-hand side), and the sums of squares of rx (n), rz (m) and ry (p),
-/// each in index order, into squares[0..3); false when some z_i / s_i is
-/// negative (d and dinv are then undefined).
-bool MpcScaling(const double* z, const double* s, const double* rz, int m, const double* rx, int n, const double* ry,
-                int p, double* d, double* dinv, double* uz, double (&squares)[3]);
+/// right-hand side); false when some z_i / s_i is negative (d and dinv are
+/// then undefined).
+bool MpcScaling(const double* z, const double* s, const double* rz, int m, double* d, double* dinv, double* uz);
 
 /// dz := d o v and ds := -(v o dinv + s) from the scaled step v of a KKT
 /// solve; returns the largest step in (0, start] keeping s + step ds >= 0

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -49,22 +50,64 @@ MatrixFC<double> SparseRandom(int rows, int cols, uint32_t seed) {
   return m;
 }
 
+TEST(CvxKernels, NormsAreAccurateAndFallBackToScaledSums) {
+  // Lengths around the blocks of eight and a long residual.
+  for (const int n : {0, 1, 7, 8, 9, 15, 16, 17, 1203}) {
+    const MatrixFC<double> v = osmira::test::RandomMatrix(std::max(n, 1), 1, 60 + n);
+    MatrixFC<double> x(n, 1, 0.0);
+    long double exact = 0.0L;
+    for (int i = 0; i < n; ++i) x[i] = v[i], exact += static_cast<long double>(v[i]) * v[i];
+    const double norm = detail::Norm2(x);
+    EXPECT_NEAR(norm, std::sqrt(static_cast<double>(exact)), 4e-16 * std::sqrt(n) * norm) << n;
+    // The three residual norms at once are the single ones.
+    const detail::ResidualNorms three = detail::Norm2Of(x, v, x);
+    EXPECT_EQ(three.x, norm);
+    EXPECT_EQ(three.y, detail::Norm2(v));
+    EXPECT_EQ(three.z, norm);
+  }
+  // Squares that overflow or underflow: the scaled BLAS norm.
+  for (const double scale : {1e200, 1e-200}) {
+    MatrixFC<double> big(20, 1, 0.0);
+    for (int i = 0; i < 20; ++i) big[i] = scale * (1 + i % 3);
+    EXPECT_DOUBLE_EQ(detail::Norm2(big), big.Nrm2()) << scale;
+    EXPECT_TRUE(std::isfinite(detail::Norm2(big)) && detail::Norm2(big) > 0.0) << scale;
+  }
+}
+
 TEST(CvxKernels, RowWiseProductIsTheColumnWiseOneToTheBit) {
-  const MatrixFC<double> A = SparseRandom(12, 40, 5);
-  detail::SparseMirror mirror;
-  mirror.Build(A);
-  ASSERT_TRUE(mirror.sparse);
-  const MatrixFC<double> x = osmira::test::RandomMatrix(40, 1, 6), y0 = osmira::test::RandomMatrix(12, 1, 7);
-  for (const double alpha : {1.0, -1.0, 0.7})
-    for (const double beta : {0.0, 1.0, -1.0}) {
-      MatrixFC<double> y(y0), expected(y0);
-      mirror.Mul(x.GetData(), y.GetData(), alpha, beta);
-      for (int i = 0; i < 12; ++i) expected[i] = beta == 0.0 ? 0.0 : expected[i] * beta;
-      for (int j = 0; j < 40; ++j)
-        for (int i = 0; i < 12; ++i)
-          if (A(i, j) != 0.0) expected[i] += A(i, j) * (alpha * x[j]);
-      osmira::test::ExpectMatrixNear(y, expected, 0.0);
-    }
+  // Rows in whole blocks of four and with a part block after them, rows of
+  // different lengths in one block, and an empty row.
+  for (const int rows : {12, 13, 50, 3}) {
+    MatrixFC<double> A = SparseRandom(rows, 40, 5 + rows);
+    for (int j = 0; j < 40; ++j) A(1, j) = 0.0;
+    detail::SparseMirror mirror;
+    mirror.Build(A);
+    ASSERT_TRUE(mirror.sparse) << rows;
+    const MatrixFC<double> x = osmira::test::RandomMatrix(40, 1, 6), y0 = osmira::test::RandomMatrix(rows, 1, 7);
+    for (const double alpha : {1.0, -1.0, 0.7})
+      for (const double beta : {0.0, 1.0, -1.0}) {
+        MatrixFC<double> y(y0), expected(y0);
+        mirror.Mul(x.GetData(), y.GetData(), alpha, beta);
+        for (int i = 0; i < rows; ++i) expected[i] = beta == 0.0 ? 0.0 : expected[i] * beta;
+        for (int j = 0; j < 40; ++j)
+          for (int i = 0; i < rows; ++i)
+            if (A(i, j) != 0.0) expected[i] += A(i, j) * (alpha * x[j]);
+        osmira::test::ExpectMatrixNear(y, expected, 0.0);
+      }
+    MatrixFC<double> y(y0), expected(y0);
+    mirror.SubtractMul(x.GetData(), y.GetData());
+    for (int j = 0; j < 40; ++j)
+      for (int i = 0; i < rows; ++i)
+        if (A(i, j) != 0.0) expected[i] -= A(i, j) * x[j];
+    osmira::test::ExpectMatrixNear(y, expected, 0.0);
+    // Rows that end before others of their block take none of the others'
+    // products, even one that is not a number.
+    MatrixFC<double> infinite(x);
+    infinite[0] = std::numeric_limits<double>::infinity();
+    MatrixFC<double> z(rows, 1, 0.0);
+    mirror.Mul(infinite.GetData(), z.GetData(), 1.0, 0.0);
+    for (int i = 0; i < rows; ++i) EXPECT_EQ(std::isfinite(z[i]), A(i, 0) == 0.0) << rows << ": " << i;
+  }
 }
 
 TEST(CvxKernels, MirrorsOfOnePatternShareItAndKeepTheirOwnValues) {

@@ -39,12 +39,6 @@ void ExpectSameBits(double a, double b, const std::string& what) {
   EXPECT_EQ(std::memcmp(&a, &b, sizeof(double)), 0) << what << ": " << a << " vs " << b;
 }
 
-double PlainNorm2(const Vec& v) {
-  MatrixFC<double> m(static_cast<int>(v.size()), 1, 0.0);
-  for (size_t i = 0; i < v.size(); ++i) m[static_cast<int>(i)] = v[i];
-  return AMath::Opt::detail::Norm2(m);
-}
-
 // Lengths of the rows of z: none, fewer than a block, whole blocks, and a
 // remainder after many blocks; the variables and equality rows are shorter
 // or longer than them.
@@ -53,15 +47,12 @@ struct Sizes {
 };
 constexpr Sizes kSizes[] = {{0, 3, 0}, {3, 5, 1}, {8, 3, 2}, {1203, 301, 50}, {600, 900, 7}};
 
-TEST(MPCKernels, ScalingAndResidualNormsMatchThePlainLoops) {
+TEST(MPCKernels, ScalingMatchesThePlainLoops) {
   for (const Sizes& size : kSizes) {
     const std::string at = "m = " + std::to_string(size.m);
     const Vec z = Uniform(size.m, 1e-6, 3.0, 1), s = Uniform(size.m, 1e-5, 2.0, 2), rz = Uniform(size.m, -1, 1, 3);
-    const Vec rx = Uniform(size.n, -5.0, 5.0, 4), ry = Uniform(size.p, -1.0, 1.0, 5);
     Vec d(size.m), dinv(size.m), uz(size.m), refD(size.m), refInv(size.m);
-    double squares[3];
-    ASSERT_TRUE(AMath::Opt::detail::MpcScaling(z.data(), s.data(), rz.data(), size.m, rx.data(), size.n, ry.data(),
-                                               size.p, d.data(), dinv.data(), uz.data(), squares))
+    ASSERT_TRUE(AMath::Opt::detail::MpcScaling(z.data(), s.data(), rz.data(), size.m, d.data(), dinv.data(), uz.data()))
         << at;
     ASSERT_TRUE(AMath::Opt::detail::Scaling(z.data(), s.data(), size.m, refD.data(), refInv.data())) << at;
     ExpectSameBits(d, refD, at + " d");
@@ -69,9 +60,6 @@ TEST(MPCKernels, ScalingAndResidualNormsMatchThePlainLoops) {
     Vec refUz(size.m);
     for (int i = 0; i < size.m; ++i) refUz[i] = rz[i] - s[i];
     ExpectSameBits(uz, refUz, at + " rz - s");
-    ExpectSameBits(std::sqrt(squares[0]), PlainNorm2(rx), at + " |rx|");
-    ExpectSameBits(std::sqrt(squares[1]), PlainNorm2(rz), at + " |rz|");
-    ExpectSameBits(std::sqrt(squares[2]), PlainNorm2(ry), at + " |ry|");
   }
 }
 
@@ -81,9 +69,7 @@ TEST(MPCKernels, ScalingFailsOnANegativeRatioAnywhere) {
     const Vec s = Uniform(1203, 0.1, 1.0, 8), rz(1203, 0.0);
     z[where] = -1e-300;
     Vec d(1203), dinv(1203), uz(1203);
-    double squares[3];
-    EXPECT_FALSE(AMath::Opt::detail::MpcScaling(z.data(), s.data(), rz.data(), 1203, nullptr, 0, nullptr, 0, d.data(),
-                                                dinv.data(), uz.data(), squares))
+    EXPECT_FALSE(AMath::Opt::detail::MpcScaling(z.data(), s.data(), rz.data(), 1203, d.data(), dinv.data(), uz.data()))
         << where;
   }
 }
