@@ -82,6 +82,10 @@ OSMIRA_CLONED_KERNEL void CorrectorStepsKernel(const double* __restrict zinv, co
 /// eight, added pairwise in a fixed order, then the last elements one after
 /// the other: a sequential sum would be one chain of dependent additions.
 typedef double SumLanes __attribute__((vector_size(32)));
+// The sums' helpers pass such vectors by value; they are inlined, so the
+// calling convention of 32-byte vectors without AVX, which GCC warns about,
+// never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 OSMIRA_CLONED_KERNEL double SumOfSquaresKernel(const double* __restrict v, int count) {
   SumLanes low = {0.0, 0.0, 0.0, 0.0}, high = low;
@@ -96,6 +100,32 @@ OSMIRA_CLONED_KERNEL double SumOfSquaresKernel(const double* __restrict v, int c
   const SumLanes pairs = low + high;
   double sum = (pairs[0] + pairs[1]) + (pairs[2] + pairs[3]);
   for (; i < count; ++i) sum += v[i] * v[i];
+  return sum;
+}
+
+/// sum (z + alpha dz)(s + alpha ds) in eight partial sums, as
+/// SumOfSquaresKernel adds them.
+OSMIRA_CLONED_KERNEL double GapAfterStepKernel(const double* __restrict z, const double* __restrict s,
+                                               const double* __restrict dz, const double* __restrict ds, int m,
+                                               double alpha) {
+  const SumLanes a = {alpha, alpha, alpha, alpha};
+  SumLanes low = {0.0, 0.0, 0.0, 0.0}, high = low;
+  const auto term = [&a](const double* zp, const double* sp, const double* dzp, const double* dsp) {
+    SumLanes zv, sv, dzv, dsv;
+    std::memcpy(&zv, zp, sizeof zv);
+    std::memcpy(&sv, sp, sizeof sv);
+    std::memcpy(&dzv, dzp, sizeof dzv);
+    std::memcpy(&dsv, dsp, sizeof dsv);
+    return (zv + a * dzv) * (sv + a * dsv);
+  };
+  int i = 0;
+  for (; i + 8 <= m; i += 8) {
+    low += term(z + i, s + i, dz + i, ds + i);
+    high += term(z + i + 4, s + i + 4, dz + i + 4, ds + i + 4);
+  }
+  const SumLanes pairs = low + high;
+  double sum = (pairs[0] + pairs[1]) + (pairs[2] + pairs[3]);
+  for (; i < m; ++i) sum += (z[i] + alpha * dz[i]) * (s[i] + alpha * ds[i]);
   return sum;
 }
 
@@ -337,8 +367,7 @@ double MaxStep(const double* v, const double* dv, int count, double start) {
 
 Centring CalcCentring(const double* z, const double* s, const double* dz, const double* ds, int m, double alpha,
                       double gap, bool merit, double* zinv) {
-  double gapA = 0.0;
-  for (int i = 0; i < m; ++i) gapA += (z[i] + alpha * dz[i]) * (s[i] + alpha * ds[i]);
+  const double gapA = GapAfterStep(z, s, dz, ds, m, alpha);
   double sigma = std::pow(gapA / gap, 3);
   if (merit) sigma = std::min(sigma, 0.5 * gapA / gap);
   ReciprocalsKernel(z, m, zinv);
@@ -369,6 +398,10 @@ bool Scaling(const double* num, const double* den, int count, double* d, double*
 void Reciprocals(const double* v, int count, double* inverse) { ReciprocalsKernel(v, count, inverse); }
 
 double SumOfSquares(const double* v, int count) { return SumOfSquaresKernel(v, count); }
+
+double GapAfterStep(const double* z, const double* s, const double* dz, const double* ds, int m, double alpha) {
+  return GapAfterStepKernel(z, s, dz, ds, m, alpha);
+}
 
 double Norm2FromSquares(double sumOfSquares, const LinAlg::MatrixF<double>& v) {
   if (sumOfSquares > 1e-280 && sumOfSquares < 1e280) return std::sqrt(sumOfSquares);

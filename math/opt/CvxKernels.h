@@ -143,6 +143,10 @@ void Reciprocals(const double* v, int count, double* inverse);
 /// iteration stops and what a merit line search accepts; no iterate is
 /// computed from them.
 double SumOfSquares(const double* v, int count);
+/// The gap after a step alpha, sum (z + alpha dz)(s + alpha ds), in
+/// partial sums likewise (the centring parameter's; one chain of additions
+/// over all the rows would take longer than the rest of its pass).
+double GapAfterStep(const double* z, const double* s, const double* dz, const double* ds, int m, double alpha);
 /// The Euclidean norm from that sum; the scaled BLAS routine only when the
 /// sum over- or underflows.
 double Norm2FromSquares(double sumOfSquares, const LinAlg::MatrixF<double>& v);

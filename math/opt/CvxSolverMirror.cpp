@@ -309,15 +309,19 @@ void SparseMirror::Pattern::BuildGramPairs() {
 
 namespace {
 
-/// y_r := step(... step(y_r, v_e1, x_c1) ..., v_ek, x_ck) over the entries
-/// of row r in column order, the four rows of a block in the lanes of one
-/// vector: four chains of dependent additions overlap, and the loop runs as
-/// long as the block's longest row, the shorter rows keeping their sums
-/// (a branch on each row's length would mispredict at nearly every row).
-template <typename Step>
+/// y_r := y_r + term(v_e1, x_c1) + ... + term(v_ek, x_ck) (or minus each
+/// term) over the entries of row r in column order, the four rows of a
+/// block in the lanes of one vector: four chains of dependent additions
+/// overlap, and the loop runs as long as the block's longest row. The
+/// shorter rows add -0 (subtract +0), which leaves every sum as it is, so
+/// the chain is the addition alone (a branch on each row's length would
+/// mispredict at nearly every row).
+template <bool Subtract, typename Term>
 [[gnu::always_inline]] inline void RowBlockChains(int rows, const int* __restrict starts, const int* __restrict lengths,
                                                   const int* __restrict index, const double* __restrict values,
-                                                  const double* __restrict x, double* __restrict y, Step step) {
+                                                  const double* __restrict x, double* __restrict y, Term term) {
+  const double none = Subtract ? 0.0 : -0.0;
+  const Lanes identity = {none, none, none, none};
   const int blocks = (rows + 3) / 4;
   for (int b = 0; b < blocks; ++b) {
     const int r = 4 * b;
@@ -333,9 +337,12 @@ template <typename Step>
     const int steps = (starts[b + 1] - starts[b]) / 4;
     for (int t = 0; t < steps; ++t, i += 4, v += 4) {
       const Lanes xv = {x[i[0]], x[i[1]], x[i[2]], x[i[3]]};
-      const Lanes next = step(sum, *reinterpret_cast<const Lanes*>(v), xv);
       const LaneMask at = {t, t, t, t};
-      sum = length > at ? next : sum;
+      const Lanes products = length > at ? term(*reinterpret_cast<const Lanes*>(v), xv) : identity;
+      if (Subtract)
+        sum -= products;
+      else
+        sum += products;
     }
     if (whole)
       *reinterpret_cast<Lanes*>(y + r) = sum;
@@ -344,18 +351,26 @@ template <typename Step>
   }
 }
 
+/// y := y + M (alpha x): alpha 1 and -1 need no multiplication (v (-x) is
+/// -(v x), and adding that is subtracting v x).
 OSMIRA_CLONED_KERNEL void AddRowBlockProducts(int rows, const int* __restrict starts, const int* __restrict lengths,
                                               const int* __restrict index, const double* __restrict values,
                                               const double* __restrict x, double* __restrict y, double alpha) {
-  RowBlockChains(rows, starts, lengths, index, values, x, y,
-                 [alpha](auto sum, auto v, auto xv) { return sum + v * (alpha * xv); });
+  const auto product = [](Lanes v, Lanes xv) { return v * xv; };
+  if (alpha == 1.0)
+    RowBlockChains<false>(rows, starts, lengths, index, values, x, y, product);
+  else if (alpha == -1.0)
+    RowBlockChains<true>(rows, starts, lengths, index, values, x, y, product);
+  else
+    RowBlockChains<false>(rows, starts, lengths, index, values, x, y,
+                          [alpha](Lanes v, Lanes xv) { return v * (alpha * xv); });
 }
 
 OSMIRA_CLONED_KERNEL void SubtractRowBlockProducts(int rows, const int* __restrict starts,
                                                    const int* __restrict lengths, const int* __restrict index,
                                                    const double* __restrict values, const double* __restrict x,
                                                    double* __restrict y) {
-  RowBlockChains(rows, starts, lengths, index, values, x, y, [](auto sum, auto v, auto xv) { return sum - v * xv; });
+  RowBlockChains<true>(rows, starts, lengths, index, values, x, y, [](Lanes v, Lanes xv) { return v * xv; });
 }
 
 /// x_j += the products of each column of the group, in row order; L > 0 is

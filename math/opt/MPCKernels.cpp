@@ -4,14 +4,16 @@
 // divide and root as the scalar loops do (no FMA, no reassociation). A pass
 // that carries a sum is written in the compiler's vector extension over
 // four lanes and adds them one after the other in index order, so the sum
-// runs beside the element-wise work without being reordered; the other
-// passes are plain loops, which vectorise.
+// runs beside the element-wise work without being reordered (the gap after
+// a step is summed as GapAfterStep sums it); the other passes are plain
+// loops, which vectorise.
 #include "math/opt/MPCKernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "math/opt/CvxKernels.h"
 #include "math/opt/KernelClones.h"
 
 #if defined(__SSE2__)
@@ -129,29 +131,22 @@ OSMIRA_CLONED_KERNEL_WIDE double MpcDirections(const double* __restrict d, const
   return StepRuleOnBlocks(z, dz, m, blocks, flagged, step);
 }
 
-OSMIRA_CLONED_KERNEL_WIDE double MpcCentringTerms(const double* __restrict z, const double* __restrict s,
-                                                  const double* __restrict dz, const double* __restrict ds, int m,
-                                                  double alpha, double* __restrict zinv, double* __restrict dsdz) {
-  double gap = 0.0;
-  const Lanes a = Splat(alpha), one = Splat(1.0);
-  int i = 0;
-  for (; i + 4 <= m; i += 4) {
-    const Lanes zv = Load(z + i), dzv = Load(dz + i), dsv = Load(ds + i);
-    const Lanes product = (zv + a * dzv) * (Load(s + i) + a * dsv);
-    const Lanes inverse = one / zv;
-    Store(zinv + i, inverse);
-    if (dsdz) Store(dsdz + i, dsv * dzv * inverse);
-    gap += product[0];
-    gap += product[1];
-    gap += product[2];
-    gap += product[3];
-  }
-  for (; i < m; ++i) {
-    gap += (z[i] + alpha * dz[i]) * (s[i] + alpha * ds[i]);
-    zinv[i] = 1.0 / z[i];
-    if (dsdz) dsdz[i] = ds[i] * dz[i] * zinv[i];
-  }
-  return gap;
+namespace {
+
+OSMIRA_CLONED_KERNEL_WIDE void MpcCentringVectors(const double* __restrict z, const double* __restrict dz,
+                                                  const double* __restrict ds, int m, double* __restrict zinv,
+                                                  double* __restrict dsdz) {
+  for (int i = 0; i < m; ++i) zinv[i] = 1.0 / z[i];
+  if (dsdz)
+    for (int i = 0; i < m; ++i) dsdz[i] = ds[i] * dz[i] * zinv[i];
+}
+
+}  // namespace
+
+double MpcCentringTerms(const double* z, const double* s, const double* dz, const double* ds, int m, double alpha,
+                        double* zinv, double* dsdz) {
+  MpcCentringVectors(z, dz, ds, m, zinv, dsdz);
+  return GapAfterStep(z, s, dz, ds, m, alpha);
 }
 
 OSMIRA_CLONED_KERNEL_WIDE void MpcCorrectorRhs(const double* __restrict rz, const double* __restrict s,

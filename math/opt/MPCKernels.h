@@ -2,8 +2,9 @@
 /// The element-wise passes of one iteration of the dense predictor-corrector
 /// solver (MPC.h), each fusing the loops that read the same vectors. Every
 /// element gets the operations of the plain sequence of loops in their
-/// order, and every sum runs in index order, so the results agree with that
-/// sequence to the bit; only the number of passes over memory shrinks.
+/// order, and every sum but the gap after a step (GapAfterStep's) runs in
+/// index order, so the results agree with that sequence to the bit; only
+/// the number of passes over memory shrinks.
 
 namespace AMath::Opt::detail {
 
@@ -20,7 +21,7 @@ double MpcDirections(const double* d, const double* dinv, const double* v, const
                      double start, double* dz, double* ds, int* blocks);
 
 /// The Mehrotra terms after a predictor step alpha: returns
-/// gap_a = sum (z + alpha dz)(s + alpha ds) in index order, and writes
+/// gap_a = sum (z + alpha dz)(s + alpha ds) as GapAfterStep sums it, and writes
 /// zinv := 1 ./ z and, unless null, dsdz := ds o dz o zinv.
 double MpcCentringTerms(const double* z, const double* s, const double* dz, const double* ds, int m, double alpha,
                         double* zinv, double* dsdz);
