@@ -40,6 +40,15 @@ inline Lanes Load(const double* p) {
 }
 inline void Store(double* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 inline Lanes Splat(double x) { return Lanes{x, x, x, x}; }
+
+/// A sum in four lanes (MPCKernels.h): the blocks of four added lane by
+/// lane, the lanes then (0 + 1) + (2 + 3), the elements after the last
+/// block one by one.
+struct LaneSum {
+  Lanes lanes = {0.0, 0.0, 0.0, 0.0};
+  void Add(Lanes v) { lanes += v; }
+  double Total() const { return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]); }
+};
 /// Whether a lane is set.
 inline bool AnySet(LaneMask m) {
   const HalfMask any = __builtin_shufflevector(m, m, 0, 1) | __builtin_shufflevector(m, m, 2, 3);
@@ -201,8 +210,8 @@ OSMIRA_CLONED_KERNEL_WIDE double MpcMinMaxDualResidual(const MpcMinMaxRows& r, c
   // The objective's sum runs beside the t column's.
   const int n = r.n, ubRow = r.bounds.ubRow, lbRow = r.bounds.lbRow;
   const double* __restrict k = r.k, * __restrict q = r.q, * __restrict c = r.c;
-  double t = 0.0, f = x[n];
   const Lanes half = Splat(0.5);
+  LaneSum pairs, terms;
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const Lanes lo = Load(z + i), hi = Load(z + n + i), xv = Load(x + i), qv = Load(q + i), cv = Load(c + i);
@@ -212,17 +221,10 @@ OSMIRA_CLONED_KERNEL_WIDE double MpcMinMaxDualResidual(const MpcMinMaxRows& r, c
     if (lbRow >= 0) v = v - Load(z + lbRow + i);
     if (aty) v = v + Load(aty + i);
     Store(rx + i, v);
-    const Lanes pair = lo + hi;
-    t += pair[0];
-    t += pair[1];
-    t += pair[2];
-    t += pair[3];
-    const Lanes term = cv * xv + half * qv * xv * xv;
-    f += term[0];
-    f += term[1];
-    f += term[2];
-    f += term[3];
+    pairs.Add(lo + hi);
+    terms.Add(cv * xv + half * qv * xv * xv);
   }
+  double t = pairs.Total(), sum = terms.Total();
   for (; i < n; ++i) {
     double v = q[i] * x[i] + c[i];
     v = v + k[i] * (z[i] - z[n + i]);
@@ -231,9 +233,9 @@ OSMIRA_CLONED_KERNEL_WIDE double MpcMinMaxDualResidual(const MpcMinMaxRows& r, c
     if (aty) v = v + aty[i];
     rx[i] = v;
     t += z[i] + z[n + i];
-    f += c[i] * x[i] + 0.5 * q[i] * x[i] * x[i];
+    sum += c[i] * x[i] + 0.5 * q[i] * x[i] * x[i];
   }
-  *objective = f;
+  *objective = x[n] + sum;
   return t;
 }
 
@@ -335,7 +337,7 @@ OSMIRA_CLONED_KERNEL_WIDE double MpcMinMaxScatter(const MpcMinMaxRows& r, const 
                                                   double* __restrict lw) {
   const int n = r.n, ubRow = r.bounds.ubRow, lbRow = r.bounds.lbRow;
   const double* __restrict k = r.k;
-  double t = 0.0;
+  LaneSum pairs;
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const Lanes dlo = Load(d + i), dhi = Load(d + n + i);
@@ -358,12 +360,9 @@ OSMIRA_CLONED_KERNEL_WIDE double MpcMinMaxScatter(const MpcMinMaxRows& r, const 
     const Lanes wv = uv / Load(root + i);
     Store(w + i, wv);
     Store(lw + i, Load(l + i) * wv);
-    const Lanes pair = glo + ghi;
-    t += pair[0];
-    t += pair[1];
-    t += pair[2];
-    t += pair[3];
+    pairs.Add(glo + ghi);
   }
+  double t = pairs.Total();
   for (; i < n; ++i) {
     v[i] *= d[i];
     v[n + i] *= d[n + i];
@@ -393,28 +392,25 @@ OSMIRA_CLONED_KERNEL_WIDE void MpcArrowheadBack(int n, const double* __restrict 
 OSMIRA_CLONED_KERNEL_WIDE double MpcArrowheadGather(int n, const double* __restrict root, const double* __restrict l,
                                                     const double* __restrict aty, double minusOne, double start,
                                                     double* __restrict u) {
-  double t = start;
   const Lanes sign = Splat(minusOne);
+  LaneSum products;
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     Lanes uv = Load(u + i);
     if (aty) uv = uv + Load(aty + i);
     uv = uv * sign / Load(root + i);
     Store(u + i, uv);
-    const Lanes product = Load(l + i) * uv;
-    t -= product[0];
-    t -= product[1];
-    t -= product[2];
-    t -= product[3];
+    products.Add(Load(l + i) * uv);
   }
+  double sum = products.Total();
   for (; i < n; ++i) {
     double uv = u[i];
     if (aty) uv = uv + aty[i];
     uv = uv * minusOne / root[i];
     u[i] = uv;
-    t -= l[i] * uv;
+    sum += l[i] * uv;
   }
-  return t;
+  return start - sum;
 }
 
 OSMIRA_CLONED_KERNEL_WIDE void MpcMinMaxBack(const MpcMinMaxRows& r, const double* __restrict d,
@@ -621,6 +617,47 @@ OSMIRA_CLONED_KERNEL_WIDE void MpcPowerBack(const MpcPowerRows& r, const double*
     for (int i = 0; i < n; ++i) u[i] = -u[i] / h[i];
   if (ubRow >= 0) AddScaled(n, d + ubRow, u, false, v + ubRow);
   if (lbRow >= 0) AddScaled(n, d + lbRow, u, true, v + lbRow);
+}
+
+OSMIRA_CLONED_KERNEL_WIDE double MpcSum(const double* __restrict a, int n) {
+  LaneSum sum;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) sum.Add(Load(a + i));
+  double total = sum.Total();
+  for (; i < n; ++i) total += a[i];
+  return total;
+}
+
+OSMIRA_CLONED_KERNEL_WIDE double MpcPairSum(const double* __restrict a, const double* __restrict b, int n) {
+  LaneSum sum;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) sum.Add(Load(a + i) + Load(b + i));
+  double total = sum.Total();
+  for (; i < n; ++i) total += a[i] + b[i];
+  return total;
+}
+
+OSMIRA_CLONED_KERNEL_WIDE double MpcProductSum(const double* __restrict a, const double* __restrict b, int n) {
+  LaneSum sum;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) sum.Add(Load(a + i) * Load(b + i));
+  double total = sum.Total();
+  for (; i < n; ++i) total += a[i] * b[i];
+  return total;
+}
+
+OSMIRA_CLONED_KERNEL_WIDE double MpcQuadraticSum(const double* __restrict c, const double* __restrict q,
+                                                 const double* __restrict x, int n) {
+  const Lanes half = Splat(0.5);
+  LaneSum sum;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const Lanes xv = Load(x + i);
+    sum.Add(Load(c + i) * xv + half * Load(q + i) * xv * xv);
+  }
+  double total = sum.Total();
+  for (; i < n; ++i) total += c[i] * x[i] + 0.5 * q[i] * x[i] * x[i];
+  return total;
 }
 
 }  // namespace AMath::Opt::detail

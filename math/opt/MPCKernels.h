@@ -2,9 +2,15 @@
 /// The element-wise passes of one iteration of the dense predictor-corrector
 /// solver (MPC.h), each fusing the loops that read the same vectors. Every
 /// element gets the operations of the plain sequence of loops in their
-/// order, and every sum but the gap after a step (GapAfterStep's) runs in
-/// index order, so the results agree with that sequence to the bit; only
-/// the number of passes over memory shrinks.
+/// order, so the results agree with that sequence to the bit; only the
+/// number of passes over memory shrinks. The sums over the variables of
+/// the KKT solves and residuals are lane sums: the whole blocks of four
+/// elements added lane by lane, the four lanes then added as (0 + 1) +
+/// (2 + 3), the elements after the last block one by one. A sum in index
+/// order is one chain of dependent additions, which takes longer than the
+/// rest of its pass; the plain route forms the same sums with MpcSum and
+/// its kin. The gap after a step is GapAfterStep's, the factor's sums run
+/// in index order.
 
 namespace AMath::Opt::detail {
 
@@ -74,6 +80,12 @@ struct MpcMinMaxRows {
 /// x_i^2) in `objective` (each sum in index order).
 double MpcMinMaxDualResidual(const MpcMinMaxRows& r, const double* x, const double* z, const double* aty, double* rx,
                              double* objective);
+/// Lane sums of a_i, of a_i + b_i, of a_i b_i and of c_i x_i + 0.5 q_i x_i^2
+/// (i < n).
+double MpcSum(const double* a, int n);
+double MpcPairSum(const double* a, const double* b, int n);
+double MpcProductSum(const double* a, const double* b, int n);
+double MpcQuadraticSum(const double* c, const double* q, const double* x, int n);
 /// rz := G x - h + s.
 void MpcMinMaxPrimalResidual(const MpcMinMaxRows& r, const double* x, const double* s, double* rz);
 /// The arrowhead of H + G^T D G from d (D = d^2): with delta its diagonal
@@ -84,14 +96,14 @@ void MpcMinMaxPrimalResidual(const MpcMinMaxRows& r, const double* x, const doub
 bool MpcMinMaxArrowhead(const MpcMinMaxRows& r, const double* d, double* root, double* l, double* w, double* inverse,
                         double& schur);
 /// First half of the KKT solve: v := d o v, u += G^T (d o v) for the
-/// variables, w := u ./ root and lw := l o w; returns the sum of the t
-/// column's terms (z_i + z_{n+i} of d o d o v).
+/// variables, w := u ./ root and lw := l o w; returns the lane sum of the
+/// t column's terms (z_i + z_{n+i} of d o d o v).
 double MpcMinMaxScatter(const MpcMinMaxRows& r, const double* d, const double* root, const double* l, double* v,
                         double* u, double* w, double* lw);
 /// u_i := ((u_i - l_i t) / root_i) for i < n.
 void MpcArrowheadBack(int n, const double* root, const double* l, double t, double* u);
 /// u_i := (u_i + aty_i) * minusOne / root_i for i < n, and returns
-/// start - sum of l_i u_i (in index order).
+/// start - the lane sum of l_i u_i.
 double MpcArrowheadGather(int n, const double* root, const double* l, const double* aty, double minusOne, double start,
                           double* u);
 /// Second half: u_i := (u_i - l_i t) / root_i, then v += d o (G u).

@@ -217,18 +217,12 @@ void CMPC_MinMaxQP::Setup(const V& A) {
 
 double CMPC_MinMaxQP::ObjectiveValue() {
   if (domainTrial_ && detail::MpcAllWithin(x.GetData(), nx + 1, finiteBelow_)) return 0.0;
-  double value = x[nx];
-  for (int i = 0; i < nx; ++i) value += c[i] * x[i] + 0.5 * q[i] * x[i] * x[i];
-  return value;
+  return x[nx] + detail::MpcQuadraticSum(c.GetData(), q.GetData(), x.GetData(), nx);
 }
 
 void CMPC_MinMaxQP::AddGtTimes(const double* g, double* out) const {
-  double t = 0.0;
-  for (int i = 0; i < nx; ++i) {
-    out[i] += k[i] * (g[i] - g[nx + i]);
-    t += g[i] + g[nx + i];
-  }
-  out[nx] -= t;
+  for (int i = 0; i < nx; ++i) out[i] += k[i] * (g[i] - g[nx + i]);
+  out[nx] -= detail::MpcPairSum(g, g + nx, nx);
   AddBoundsTransposed(ubIdx, lbIdx, 2 * nx, g, out);
 }
 
@@ -337,8 +331,7 @@ void CMPC_MinMaxQP::SolveFused(V& u, V& t, V& v) {
   const double* const l = coupling.GetData();
   // Right-hand side through G^T and the first arrowhead solve (of a copy).
   u[nx] -= detail::MpcMinMaxScatter(rows_, d.GetData(), root, l, v.GetData(), u.GetData(), w, terms_.GetData());
-  double head = u[nx];
-  for (int i = 0; i < nx; ++i) head -= terms_[i];
+  double head = u[nx] - detail::MpcSum(terms_.GetData(), nx);
   head /= diagL[nx];
   head /= diagL[nx];
   w[nx] = head;
@@ -368,9 +361,8 @@ void CMPC_MinMaxQP::SolveFused(V& u, V& t, V& v) {
 }
 
 void CMPC_MinMaxQP::ArrowheadSolve(double* u) const {
-  double t = u[nx];
   DivideBy(diagL.GetData(), nx, u);
-  for (int i = 0; i < nx; ++i) t -= coupling[i] * u[i];
+  double t = u[nx] - detail::MpcProductSum(coupling.GetData(), u, nx);
   t /= diagL[nx];
   t /= diagL[nx];
   u[nx] = t;

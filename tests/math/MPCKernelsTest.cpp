@@ -63,6 +63,27 @@ TEST(MPCKernels, ScalingMatchesThePlainLoops) {
   }
 }
 
+TEST(MPCKernels, LaneSumsAreTheSumsToRounding) {
+  for (const int n : {0, 1, 3, 4, 5, 8, 11, 301}) {
+    const Vec a = Uniform(n, -2.0, 3.0, 31), b = Uniform(n, -1.0, 1.0, 32), q = Uniform(n, 0.0, 2.0, 33);
+    long double sum = 0, pairs = 0, products = 0, quadratic = 0, size = 0;
+    for (int i = 0; i < n; ++i) {
+      sum += a[i], pairs += static_cast<long double>(a[i]) + b[i], products += static_cast<long double>(a[i]) * b[i];
+      quadratic += static_cast<long double>(b[i]) * a[i] + 0.5L * q[i] * a[i] * a[i];
+      size += std::fabs(a[i]) + std::fabs(b[i]) + q[i] * a[i] * a[i];
+    }
+    const double tolerance = 1e-15 * static_cast<double>(size) + 1e-300;
+    const std::string at = "n = " + std::to_string(n);
+    EXPECT_NEAR(AMath::Opt::detail::MpcSum(a.data(), n), static_cast<double>(sum), tolerance) << at;
+    EXPECT_NEAR(AMath::Opt::detail::MpcPairSum(a.data(), b.data(), n), static_cast<double>(pairs), tolerance) << at;
+    EXPECT_NEAR(AMath::Opt::detail::MpcProductSum(a.data(), b.data(), n), static_cast<double>(products), tolerance)
+        << at;
+    EXPECT_NEAR(AMath::Opt::detail::MpcQuadraticSum(b.data(), q.data(), a.data(), n), static_cast<double>(quadratic),
+                tolerance)
+        << at;
+  }
+}
+
 TEST(MPCKernels, ScalingFailsOnANegativeRatioAnywhere) {
   for (const int where : {0, 5, 1201, 1202}) {
     Vec z = Uniform(1203, 0.1, 1.0, 7);
