@@ -66,8 +66,10 @@ struct SparseMirror::Pattern {
   PatternArray<int> blockIndex;
   PatternArray<int> blockEntry;
   PatternArray<int> blockLengths;
-  /// The columns of each length: their numbers, their entries' rows and
-  /// entry numbers one column after the other.
+  /// The columns of each length: their numbers, and their entries' rows and
+  /// entry numbers by blocks of four columns, the q-th entries of a block's
+  /// columns side by side ([(b L + q) 4, + 4) for block b of columns of
+  /// length L), then the columns after the last block one after the other.
   struct ColumnGroup {
     int length;
     PatternArray<int> columns;
@@ -253,10 +255,24 @@ void SparseMirror::Pattern::BuildColumnGroups() {
     g.index.insert(g.index.end(), index.begin() + starts[j], index.begin() + starts[j + 1]);
   }
   groupEntry.reserve(index.size());
+  std::vector<int> order;
   for (ColumnGroup& g : groups) {
     g.offset = static_cast<int>(groupEntry.size());
-    for (const int j : g.columns)
-      for (int e = starts[j]; e < starts[j + 1]; ++e) groupEntry.push_back(e);
+    const int length = g.length, count = static_cast<int>(g.columns.size()), whole = count / 4 * 4;
+    // order[k]: where the k-th entry of the plain layout goes.
+    order.resize(static_cast<size_t>(count) * length);
+    for (int t = 0; t < count; ++t)
+      for (int q = 0; q < length; ++q)
+        order[static_cast<size_t>(t) * length + q] = t < whole ? ((t / 4) * length + q) * 4 + t % 4 : t * length + q;
+    std::vector<int> rowsOf(order.size()), entries(order.size());
+    for (int t = 0; t < count; ++t)
+      for (int q = 0; q < length; ++q) {
+        const size_t k = static_cast<size_t>(t) * length + q;
+        rowsOf[order[k]] = g.index[k];
+        entries[order[k]] = starts[g.columns[t]] + q;
+      }
+    std::copy(rowsOf.begin(), rowsOf.end(), g.index.begin());
+    groupEntry.insert(groupEntry.end(), entries.begin(), entries.end());
   }
 }
 
@@ -374,15 +390,46 @@ OSMIRA_CLONED_KERNEL void SubtractRowBlockProducts(int rows, const int* __restri
 }
 
 /// x_j += the products of each column of the group, in row order; L > 0 is
-/// the group's length when it is known at compile time.
+/// the group's length when it is known at compile time. Four columns at a
+/// time in the lanes of one vector, then the columns after the last block.
 template <int L>
-void AddGroupProducts(int length, int count, const int* __restrict columns, const int* __restrict index,
-                      const double* __restrict values, const double* __restrict y, double* __restrict x) {
+[[gnu::always_inline]] inline void AddGroupProducts(int length, int count, const int* __restrict columns,
+                                                    const int* __restrict index, const double* __restrict values,
+                                                    const double* __restrict y, double* __restrict x) {
   const int k = L > 0 ? L : length;
-  for (int t = 0; t < count; ++t) {
+  const int whole = count / 4 * 4;
+  for (int t = 0; t < whole; t += 4) {
+    const int* c = columns + t;
+    Lanes sum = {x[c[0]], x[c[1]], x[c[2]], x[c[3]]};
+    const int* i = index + static_cast<size_t>(t) * k;
+    const double* v = values + static_cast<size_t>(t) * k;
+    for (int q = 0; q < k; ++q, i += 4, v += 4) {
+      const Lanes yv = {y[i[0]], y[i[1]], y[i[2]], y[i[3]]};
+      sum += *reinterpret_cast<const Lanes*>(v) * yv;
+    }
+    x[c[0]] = sum[0], x[c[1]] = sum[1], x[c[2]] = sum[2], x[c[3]] = sum[3];
+  }
+  for (int t = whole; t < count; ++t) {
     double sum = x[columns[t]];
     for (int q = 0; q < k; ++q) sum += values[t * k + q] * y[index[t * k + q]];
     x[columns[t]] = sum;
+  }
+}
+
+OSMIRA_CLONED_KERNEL void AddColumnGroupProducts(int length, int count, const int* __restrict columns,
+                                                 const int* __restrict index, const double* __restrict values,
+                                                 const double* __restrict y, double* __restrict x) {
+  switch (length) {
+    case 1:
+      return AddGroupProducts<1>(1, count, columns, index, values, y, x);
+    case 2:
+      return AddGroupProducts<2>(2, count, columns, index, values, y, x);
+    case 3:
+      return AddGroupProducts<3>(3, count, columns, index, values, y, x);
+    case 4:
+      return AddGroupProducts<4>(4, count, columns, index, values, y, x);
+    default:
+      return AddGroupProducts<0>(length, count, columns, index, values, y, x);
   }
 }
 
@@ -406,28 +453,9 @@ void SparseMirror::SubtractMul(const double* x, double* y) const {
 }
 
 void SparseMirror::AddMulT(const double* y, double* x) const {
-  for (const Pattern::ColumnGroup& g : pattern_->groups) {
-    const int count = static_cast<int>(g.columns.size());
-    const int* c = g.columns.data();
-    const int* i = g.index.data();
-    const double* v = groupValues_.data() + g.offset;
-    switch (g.length) {
-      case 1:
-        AddGroupProducts<1>(1, count, c, i, v, y, x);
-        break;
-      case 2:
-        AddGroupProducts<2>(2, count, c, i, v, y, x);
-        break;
-      case 3:
-        AddGroupProducts<3>(3, count, c, i, v, y, x);
-        break;
-      case 4:
-        AddGroupProducts<4>(4, count, c, i, v, y, x);
-        break;
-      default:
-        AddGroupProducts<0>(g.length, count, c, i, v, y, x);
-    }
-  }
+  for (const Pattern::ColumnGroup& g : pattern_->groups)
+    AddColumnGroupProducts(g.length, static_cast<int>(g.columns.size()), g.columns.data(), g.index.data(),
+                           groupValues_.data() + g.offset, y, x);
 }
 
 void SparseMirror::MulT(const double* __restrict x, double* __restrict y, double alpha, double beta) const {
