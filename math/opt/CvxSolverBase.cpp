@@ -53,6 +53,15 @@ void CopyValues(const MatrixFC<double>& from, MatrixFC<double>& to) {
   std::copy_n(from.GetData(), to.GetNumberOfElements(), to.GetData());
 }
 
+/// to += from, element for element (Add as a loop the compiler vectorises:
+/// the solver's vectors never share storage, so the order does not matter).
+void AddValues(const MatrixFC<double>& from, MatrixFC<double>& to) {
+  const double* __restrict f = from.GetData();
+  double* __restrict t = to.GetData();
+  const int count = to.GetNumberOfElements();
+  for (int i = 0; i < count; ++i) t[i] += f[i];
+}
+
 }  // namespace
 
 template <typename U, typename V>
@@ -123,9 +132,9 @@ void CCvxSolver<U, V>::SolveKKTRefined(V& bx, V& by, V& bz) {
     AddHessianProduct(bx, rx);
     AddResidualProducts(oz, bx, by, bz, rx, ry, rz);
     SolveKKT(rx, ry, rz);
-    bx.Add(rx);
-    by.Add(ry);
-    bz.Add(rz);
+    AddValues(rx, bx);
+    AddValues(ry, by);
+    AddValues(rz, bz);
   }
 }
 
@@ -137,7 +146,7 @@ void CCvxSolver<U, V>::AddResidualProducts(const V& bz, const V& fx, const V& fy
 template <typename U, typename V>
 void CCvxSolver<U, V>::AddResidualProductsInGeneral(const V& bz, const V& fx, const V& fy, const V& fz, V& rx, V& ry,
                                                     V& rz) {
-  rz.AssignValues(bz);
+  CopyValues(bz, rz);
   MulAt(fy, rx, 1.0, 1.0);
   MulGst(fz, rx, 1.0, 1.0);
   MulA(fx, ry, 1.0, 1.0);

@@ -163,8 +163,8 @@ t_ErrVal CNonlinearSolver<U, V>::solve(int mode) {
                                                                              : SolverErr::CvxSingularKKT();
 
     // Predictor (affine scaling) direction.
-    wk.dx.AssignValues(rx);
-    wk.dy.AssignValues(ry);
+    std::copy_n(rx.GetData(), this->n, wk.dx.GetData());
+    std::copy_n(ry.GetData(), this->p, wk.dy.GetData());
     detail::Difference(rz.GetData(), s.GetData(), m, wk.dz.GetData());
     this->SolveKKTRefined(wk.dx, wk.dy, wk.dz);
     const V& dinv = this->dinv;

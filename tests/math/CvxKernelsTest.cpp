@@ -349,19 +349,29 @@ TEST(CvxKernels, BoundRowProductsAreTheGeneralOnesToTheBit) {
 }
 
 TEST(CvxKernels, WeightedGramIsTheSumOfColumnProductsToTheBit) {
-  const MatrixFC<double> A = SparseRandom(12, 40, 15);
-  detail::SparseMirror mirror;
-  mirror.Build(A);
-  ASSERT_TRUE(mirror.sparse);
-  const MatrixFC<double> weight = osmira::test::RandomMatrix(40, 1, 16);
-  MatrixFC<double> S(12, 12, 7.0), expected(12, 12, 0.0);
-  mirror.WeightedGram(weight.GetData(), S.GetData());
+  // Short columns (the plan of products) and a few long ones (column by
+  // column).
+  MatrixFC<double> longColumns(64, 40, 0.0);
   for (int c = 0; c < 40; ++c)
-    for (int a = 0; a < 12; ++a)
-      for (int b = 0; b <= a; ++b)
-        if (A(a, c) != 0.0 && A(b, c) != 0.0) expected(a, b) += (weight[c] * A(a, c)) * A(b, c);
-  for (int j = 0; j < 12; ++j)
-    for (int i = j; i < 12; ++i) EXPECT_EQ(S(i, j), expected(i, j)) << i << "," << j;
+    for (int k = 0; k < 2; ++k) longColumns((7 * c + 13 * k) % 64, c) = 0.5 + 0.1 * c - k;
+  for (const int c : {3, 17, 30})
+    for (int i = 0; i < 64; ++i) longColumns(i, c) = 0.25 + i % 5;
+  for (const MatrixFC<double>& A : {SparseRandom(12, 40, 15), longColumns}) {
+    const int n = A.GetRows();
+    detail::SparseMirror mirror;
+    mirror.Build(A);
+    ASSERT_TRUE(mirror.sparse);
+    const MatrixFC<double> weight = osmira::test::RandomMatrix(40, 1, 16);
+    MatrixFC<double> gram(n, n, 0.0);
+    for (int c = 0; c < 40; ++c)
+      for (int a = 0; a < n; ++a)
+        for (int b = 0; b <= a; ++b)
+          if (A(a, c) != 0.0 && A(b, c) != 0.0) gram(a, b) += (weight[c] * A(a, c)) * A(b, c);
+    MatrixFC<double> S(n, n, 7.0);
+    mirror.WeightedGram(weight.GetData(), S.GetData());
+    for (int j = 0; j < n; ++j)
+      for (int i = j; i < n; ++i) EXPECT_EQ(S(i, j), gram(i, j)) << n << " rows: " << i << "," << j;
+  }
 }
 
 /// The factor column by column, each column updated by the earlier ones in
