@@ -104,8 +104,10 @@ class CMPC_MinMaxQP : public CMPC {
   V ub, lb;
   LinAlg::MatrixFC<int> ubIdx, lbIdx;
   /// Arrowhead factor of H + G^T D G: diagonal (n + 1, the corner last)
-  /// and coupling column (n).
-  V diagL, coupling;
+  /// and coupling column (n), and the reciprocals of the first n diagonal
+  /// entries: the solves multiply by them (a division takes several times
+  /// as long, and the solves run twice per iteration).
+  V diagL, coupling, rootInverse;
   /// [A 0] times the inverse transposed arrowhead factor (dense A only).
   V M;
   /// Lower Cholesky factor of the reduced matrix M M^T.

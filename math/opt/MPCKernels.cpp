@@ -273,7 +273,8 @@ inline __attribute__((always_inline)) void AddScaled(int n, const double* __rest
 }  // namespace
 
 OSMIRA_CLONED_KERNEL_WIDE bool MpcMinMaxArrowhead(const MpcMinMaxRows& r, const double* __restrict d,
-                                                  double* __restrict root, double* __restrict l, double* __restrict w,
+                                                  double* __restrict root, double* __restrict rootInverse,
+                                                  double* __restrict l, double* __restrict w,
                                                   double* __restrict inverse, double& schur) {
   // The diagonal gathers its terms in `inverse` first, the coupling in `l`;
   // the corner's sum and then the Schur complement's run beside the
@@ -305,15 +306,16 @@ OSMIRA_CLONED_KERNEL_WIDE bool MpcMinMaxArrowhead(const MpcMinMaxRows& r, const 
   for (i = 0; i < n; ++i) {
     bad |= !(inverse[i] > 0.0);
     root[i] = std::sqrt(inverse[i]);
+    rootInverse[i] = 1.0 / root[i];
   }
   double rest = corner;
   i = 0;
   for (; i + 4 <= n; i += 4) {
-    const Lanes delta = Load(inverse + i), eta = Load(l + i), rv = Load(root + i);
+    const Lanes delta = Load(inverse + i), eta = Load(l + i), rv = Load(rootInverse + i);
     const Lanes ratio = eta * eta / delta;
-    const Lanes lv = eta / rv;
+    const Lanes lv = eta * rv;
     Store(l + i, lv);
-    Store(w + i, lv / rv);
+    Store(w + i, lv * rv);
     Store(inverse + i, Splat(1.0) / delta);
     rest -= ratio[0];
     rest -= ratio[1];
@@ -323,8 +325,8 @@ OSMIRA_CLONED_KERNEL_WIDE bool MpcMinMaxArrowhead(const MpcMinMaxRows& r, const 
   for (; i < n; ++i) {
     const double delta = inverse[i], eta = l[i];
     rest -= eta * eta / delta;
-    l[i] = eta / root[i];
-    w[i] = l[i] / root[i];
+    l[i] = eta * rootInverse[i];
+    w[i] = l[i] * rootInverse[i];
     inverse[i] = 1.0 / delta;
   }
   schur = rest;
@@ -332,7 +334,7 @@ OSMIRA_CLONED_KERNEL_WIDE bool MpcMinMaxArrowhead(const MpcMinMaxRows& r, const 
 }
 
 OSMIRA_CLONED_KERNEL_WIDE double MpcMinMaxScatter(const MpcMinMaxRows& r, const double* __restrict d,
-                                                  const double* __restrict root, const double* __restrict l,
+                                                  const double* __restrict rootInverse, const double* __restrict l,
                                                   double* __restrict v, double* __restrict u, double* __restrict w,
                                                   double* __restrict lw) {
   const int n = r.n, ubRow = r.bounds.ubRow, lbRow = r.bounds.lbRow;
@@ -357,7 +359,7 @@ OSMIRA_CLONED_KERNEL_WIDE double MpcMinMaxScatter(const MpcMinMaxRows& r, const 
       uv = uv - dl * vl;
     }
     Store(u + i, uv);
-    const Lanes wv = uv / Load(root + i);
+    const Lanes wv = uv * Load(rootInverse + i);
     Store(w + i, wv);
     Store(lw + i, Load(l + i) * wv);
     pairs.Add(glo + ghi);
@@ -377,28 +379,28 @@ OSMIRA_CLONED_KERNEL_WIDE double MpcMinMaxScatter(const MpcMinMaxRows& r, const 
       uv = uv - d[lbRow + i] * v[lbRow + i];
     }
     u[i] = uv;
-    w[i] = uv / root[i];
+    w[i] = uv * rootInverse[i];
     lw[i] = l[i] * w[i];
     t += glo + ghi;
   }
   return t;
 }
 
-OSMIRA_CLONED_KERNEL_WIDE void MpcArrowheadBack(int n, const double* __restrict root, const double* __restrict l,
+OSMIRA_CLONED_KERNEL_WIDE void MpcArrowheadBack(int n, const double* __restrict rootInverse, const double* __restrict l,
                                                 double t, double* __restrict u) {
-  for (int i = 0; i < n; ++i) u[i] = (u[i] - l[i] * t) / root[i];
+  for (int i = 0; i < n; ++i) u[i] = (u[i] - l[i] * t) * rootInverse[i];
 }
 
-OSMIRA_CLONED_KERNEL_WIDE double MpcArrowheadGather(int n, const double* __restrict root, const double* __restrict l,
-                                                    const double* __restrict aty, double minusOne, double start,
-                                                    double* __restrict u) {
+OSMIRA_CLONED_KERNEL_WIDE double MpcArrowheadGather(int n, const double* __restrict rootInverse,
+                                                    const double* __restrict l, const double* __restrict aty,
+                                                    double minusOne, double start, double* __restrict u) {
   const Lanes sign = Splat(minusOne);
   LaneSum products;
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     Lanes uv = Load(u + i);
     if (aty) uv = uv + Load(aty + i);
-    uv = uv * sign / Load(root + i);
+    uv = uv * sign * Load(rootInverse + i);
     Store(u + i, uv);
     products.Add(Load(l + i) * uv);
   }
@@ -406,7 +408,7 @@ OSMIRA_CLONED_KERNEL_WIDE double MpcArrowheadGather(int n, const double* __restr
   for (; i < n; ++i) {
     double uv = u[i];
     if (aty) uv = uv + aty[i];
-    uv = uv * minusOne / root[i];
+    uv = uv * minusOne * rootInverse[i];
     u[i] = uv;
     sum += l[i] * uv;
   }
@@ -414,13 +416,13 @@ OSMIRA_CLONED_KERNEL_WIDE double MpcArrowheadGather(int n, const double* __restr
 }
 
 OSMIRA_CLONED_KERNEL_WIDE void MpcMinMaxBack(const MpcMinMaxRows& r, const double* __restrict d,
-                                             const double* __restrict root, const double* __restrict l, double t,
+                                             const double* __restrict rootInverse, const double* __restrict l, double t,
                                              double* __restrict u, double* __restrict v) {
   const int n = r.n, ubRow = r.bounds.ubRow, lbRow = r.bounds.lbRow;
   const double* __restrict k = r.k, * __restrict dlo = d, * __restrict dhi = d + n;
   double* __restrict vlo = v, * __restrict vhi = v + n;
   for (int i = 0; i < n; ++i) {
-    const double ui = (u[i] - l[i] * t) / root[i];
+    const double ui = (u[i] - l[i] * t) * rootInverse[i];
     u[i] = ui;
     vlo[i] += dlo[i] * (k[i] * ui - t);
     vhi[i] += dhi[i] * (-k[i] * ui - t);

@@ -89,26 +89,26 @@ double MpcQuadraticSum(const double* c, const double* q, const double* x, int n)
 /// rz := G x - h + s.
 void MpcMinMaxPrimalResidual(const MpcMinMaxRows& r, const double* x, const double* s, double* rz);
 /// The arrowhead of H + G^T D G from d (D = d^2): with delta its diagonal
-/// and eta its coupling, root := sqrt(delta), l := eta / root,
-/// w := l / root, inverse := 1 / delta and schur := the corner
+/// and eta its coupling, root := sqrt(delta), rootInverse := 1 / root,
+/// l := eta rootInverse, w := l rootInverse, inverse := 1 / delta and schur := the corner
 /// sum_i (d_i^2 + d_{n+i}^2) - sum_i eta_i^2 / delta_i (each sum in index
 /// order); false when some delta_i is not positive.
-bool MpcMinMaxArrowhead(const MpcMinMaxRows& r, const double* d, double* root, double* l, double* w, double* inverse,
-                        double& schur);
+bool MpcMinMaxArrowhead(const MpcMinMaxRows& r, const double* d, double* root, double* rootInverse, double* l,
+                        double* w, double* inverse, double& schur);
 /// First half of the KKT solve: v := d o v, u += G^T (d o v) for the
-/// variables, w := u ./ root and lw := l o w; returns the lane sum of the
+/// variables, w := u o rootInverse and lw := l o w; returns the lane sum of the
 /// t column's terms (z_i + z_{n+i} of d o d o v).
-double MpcMinMaxScatter(const MpcMinMaxRows& r, const double* d, const double* root, const double* l, double* v,
+double MpcMinMaxScatter(const MpcMinMaxRows& r, const double* d, const double* rootInverse, const double* l, double* v,
                         double* u, double* w, double* lw);
-/// u_i := ((u_i - l_i t) / root_i) for i < n.
-void MpcArrowheadBack(int n, const double* root, const double* l, double t, double* u);
-/// u_i := (u_i + aty_i) * minusOne / root_i for i < n, and returns
+/// u_i := (u_i - l_i t) rootInverse_i for i < n.
+void MpcArrowheadBack(int n, const double* rootInverse, const double* l, double t, double* u);
+/// u_i := (u_i + aty_i) * minusOne * rootInverse_i for i < n, and returns
 /// start - the lane sum of l_i u_i.
-double MpcArrowheadGather(int n, const double* root, const double* l, const double* aty, double minusOne, double start,
-                          double* u);
-/// Second half: u_i := (u_i - l_i t) / root_i, then v += d o (G u).
-void MpcMinMaxBack(const MpcMinMaxRows& r, const double* d, const double* root, const double* l, double t, double* u,
-                   double* v);
+double MpcArrowheadGather(int n, const double* rootInverse, const double* l, const double* aty, double minusOne,
+                          double start, double* u);
+/// Second half: u_i := (u_i - l_i t) rootInverse_i, then v += d o (G u).
+void MpcMinMaxBack(const MpcMinMaxRows& r, const double* d, const double* rootInverse, const double* l, double t,
+                   double* u, double* v);
 
 /// The power problem's data: sum_i |a_i x_i - o_i|^power.
 struct MpcPowerRows {

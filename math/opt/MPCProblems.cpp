@@ -111,15 +111,15 @@ OSMIRA_CLONED_KERNEL void AddOuterLower(const double* __restrict t, int p, doubl
   }
 }
 
-/// u_i := u_i / by_i.
-OSMIRA_CLONED_KERNEL void DivideBy(const double* __restrict by, int count, double* __restrict u) {
-  for (int i = 0; i < count; ++i) u[i] /= by[i];
+/// u_i := u_i * by_i.
+OSMIRA_CLONED_KERNEL void MultiplyBy(const double* __restrict by, int count, double* __restrict u) {
+  for (int i = 0; i < count; ++i) u[i] *= by[i];
 }
 
-/// u_i := (u_i - c_i t) / by_i.
-OSMIRA_CLONED_KERNEL void SubtractAndDivide(const double* __restrict c, double t, const double* __restrict by,
-                                            int count, double* __restrict u) {
-  for (int i = 0; i < count; ++i) u[i] = (u[i] - c[i] * t) / by[i];
+/// u_i := (u_i - c_i t) * by_i.
+OSMIRA_CLONED_KERNEL void SubtractAndMultiply(const double* __restrict c, double t, const double* __restrict by,
+                                              int count, double* __restrict u) {
+  for (int i = 0; i < count; ++i) u[i] = (u[i] - c[i] * t) * by[i];
 }
 
 /// roots_i := sqrt(v_i), ratio_i := c_i^2 / v_i (v > 0).
@@ -192,6 +192,7 @@ void CMPC_MinMaxQP::Setup(const V& A) {
   }
   diagL.ResizeAndFill(nx + 1, 1, 0.0);
   coupling.ResizeAndFill(nx, 1, 0.0);
+  rootInverse.ResizeAndFill(nx, 1, 0.0);
   deltas_.ResizeAndFill(nx, 1, 0.0);
   if (!mirror_.sparse) M.ResizeAndFill(p, nx + 1, 0.0);
   R.ResizeAndFill(p, p, 0.0);
@@ -291,13 +292,14 @@ int CMPC_MinMaxQP::FactorKKT() {
   RootsAndRatios(deltas_.GetData(), coupling.GetData(), nx, diagL.GetData(), ratio);
   double schur = corner;
   for (int i = 0; i < nx; ++i) schur -= ratio[i];
-  DivideBy(diagL.GetData(), nx, coupling.GetData());  // the factor's coupling column l_i = eta_i / L_i
+  for (int i = 0; i < nx; ++i) rootInverse[i] = 1.0 / diagL[i];
+  MultiplyBy(rootInverse.GetData(), nx, coupling.GetData());  // the factor's coupling column l_i = eta_i / L_i
   if (!(schur > 0.0)) return -1;
   diagL[nx] = std::sqrt(schur);
   if (p == 0) return 0;
   // M = [A 0] L^-T: column i of A over L_i, and the t column from them.
   if (mirror_.sparse) {
-    Divide(coupling.GetData(), diagL.GetData(), nx, work.GetData());
+    for (int i = 0; i < nx; ++i) work[i] = coupling[i] * rootInverse[i];
     for (int i = 0; i < nx; ++i) deltas_[i] = 1.0 / deltas_[i];
     mirror_.WeightedGram(deltas_.GetData(), R.GetData());
     mirror_.Mul(work.GetData(), tColumn_.GetData(), -1.0 / diagL[nx], 0.0);
@@ -314,8 +316,8 @@ int CMPC_MinMaxQP::FactorKKT() {
 
 int CMPC_MinMaxQP::FactorFused() {
   double schur = 0.0;
-  if (!detail::MpcMinMaxArrowhead(rows_, d.GetData(), diagL.GetData(), coupling.GetData(), terms_.GetData(),
-                                  deltas_.GetData(), schur))
+  if (!detail::MpcMinMaxArrowhead(rows_, d.GetData(), diagL.GetData(), rootInverse.GetData(), coupling.GetData(),
+                                  terms_.GetData(), deltas_.GetData(), schur))
     return -1;
   if (!(schur > 0.0)) return -1;
   diagL[nx] = std::sqrt(schur);
@@ -327,15 +329,15 @@ int CMPC_MinMaxQP::FactorFused() {
 
 void CMPC_MinMaxQP::SolveFused(V& u, V& t, V& v) {
   double* const w = work.GetData();
-  const double* const root = diagL.GetData();
+  const double* const reciprocal = rootInverse.GetData();
   const double* const l = coupling.GetData();
   // Right-hand side through G^T and the first arrowhead solve (of a copy).
-  u[nx] -= detail::MpcMinMaxScatter(rows_, d.GetData(), root, l, v.GetData(), u.GetData(), w, terms_.GetData());
+  u[nx] -= detail::MpcMinMaxScatter(rows_, d.GetData(), reciprocal, l, v.GetData(), u.GetData(), w, terms_.GetData());
   double head = u[nx] - detail::MpcSum(terms_.GetData(), nx);
   head /= diagL[nx];
   head /= diagL[nx];
   w[nx] = head;
-  detail::MpcArrowheadBack(nx, root, l, head, w);
+  detail::MpcArrowheadBack(nx, reciprocal, l, head, w);
   // The reduced system.
   const double* aty = nullptr;
   if (mirror_.sparse)
@@ -353,20 +355,20 @@ void CMPC_MinMaxQP::SolveFused(V& u, V& t, V& v) {
   // u := -(u + A^T t), the second arrowhead solve, and v += d o (G u).
   const double minusOne = gMinusOne;
   u[nx] *= minusOne;
-  head = detail::MpcArrowheadGather(nx, root, l, aty, minusOne, u[nx], u.GetData());
+  head = detail::MpcArrowheadGather(nx, reciprocal, l, aty, minusOne, u[nx], u.GetData());
   head /= diagL[nx];
   head /= diagL[nx];
   u[nx] = head;
-  detail::MpcMinMaxBack(rows_, d.GetData(), root, l, head, u.GetData(), v.GetData());
+  detail::MpcMinMaxBack(rows_, d.GetData(), reciprocal, l, head, u.GetData(), v.GetData());
 }
 
 void CMPC_MinMaxQP::ArrowheadSolve(double* u) const {
-  DivideBy(diagL.GetData(), nx, u);
+  MultiplyBy(rootInverse.GetData(), nx, u);
   double t = u[nx] - detail::MpcProductSum(coupling.GetData(), u, nx);
   t /= diagL[nx];
   t /= diagL[nx];
   u[nx] = t;
-  SubtractAndDivide(coupling.GetData(), t, diagL.GetData(), nx, u);
+  SubtractAndMultiply(coupling.GetData(), t, rootInverse.GetData(), nx, u);
 }
 
 void CMPC_MinMaxQP::SolveKKT(V& u, V& t, V& v) {
