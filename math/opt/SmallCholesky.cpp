@@ -81,23 +81,6 @@ inline void UpdatedWindow(const double* __restrict a, int n, int jb, int i, cons
   t[0] = t0, t[1] = t1, t[2] = t2, t[3] = t3;
 }
 
-/// The same for the panel's diagonal block (rows jb .. jb + 3), once per
-/// panel, its multipliers read where they lie.
-inline void UpdatedDiagonal(const double* __restrict a, int n, int jb, Lanes (&t)[4]) {
-  const double* c = a + static_cast<int64_t>(jb) * n + jb;
-  Lanes t0 = Load(c), t1 = Load(c + n), t2 = Load(c + 2 * n), t3 = Load(c + 3 * n);
-  for (int k = 0; k < jb; k += 4) {
-    const double* k0 = a + static_cast<int64_t>(k) * n;
-    const double *k1 = k0 + n, *k2 = k1 + n, *k3 = k2 + n;
-    const Lanes l0 = Load(k0 + jb), l1 = Load(k1 + jb), l2 = Load(k2 + jb), l3 = Load(k3 + jb);
-    t0 -= Splat(k0[jb]) * l0 + Splat(k1[jb]) * l1 + Splat(k2[jb]) * l2 + Splat(k3[jb]) * l3;
-    t1 -= Splat(k0[jb + 1]) * l0 + Splat(k1[jb + 1]) * l1 + Splat(k2[jb + 1]) * l2 + Splat(k3[jb + 1]) * l3;
-    t2 -= Splat(k0[jb + 2]) * l0 + Splat(k1[jb + 2]) * l1 + Splat(k2[jb + 2]) * l2 + Splat(k3[jb + 2]) * l3;
-    t3 -= Splat(k0[jb + 3]) * l0 + Splat(k1[jb + 3]) * l1 + Splat(k2[jb + 3]) * l2 + Splat(k3[jb + 3]) * l3;
-  }
-  t[0] = t0, t[1] = t1, t[2] = t2, t[3] = t3;
-}
-
 /// The panel's four columns of L, a window of rows at a time, from their
 /// updated values: the diagonal block's multipliers subtracted column after
 /// column and each column scaled by its reciprocal root, as the
@@ -162,7 +145,7 @@ OSMIRA_CLONED_KERNEL bool FactorSmall(double* __restrict a, int n) {
   int current = 0;
   Lanes diagonal[4];
   if (n >= 4) {
-    UpdatedDiagonal(a, n, 0, diagonal);
+    UpdatedWindow(a, n, 0, 0, splats[0], diagonal);  // nothing to subtract: no splat is read
     if (!FactorDiagonalBlock(diagonal, a, n, 0, blocks[0])) return false;
   }
   int jb = 0;
@@ -190,24 +173,19 @@ OSMIRA_CLONED_KERNEL bool FactorSmall(double* __restrict a, int n) {
         Store(p, fresh ? t[c] : Load(p));
       }
     };
-    // First the window that holds the next panel's diagonal rows.
+    // With a next panel, first the window that holds its diagonal rows
+    // (a whole one), then its diagonal block.
     int i = below;
-    bool tailDone = false;
-    if (below < whole) {
+    if (below + 4 <= n) {
       finish(i);
       i += 4;
-    } else if (whole < n) {
-      tail();
-      tailDone = true;
-    }
-    if (below + 4 <= n) {
       const int next = 1 - current;
       MakeSplats(a, n, below, splats[next]);
-      UpdatedDiagonal(a, n, below, diagonal);
+      UpdatedWindow(a, n, below, below, splats[next], diagonal);
       if (!FactorDiagonalBlock(diagonal, a + static_cast<int64_t>(below) * n, n, below, blocks[next])) return false;
     }
     // The moved-back window before the whole ones it overlaps.
-    if (whole < n && !tailDone) tail();
+    if (whole < n) tail();
     for (; i < whole; i += 4) finish(i);
     current = 1 - current;
   }
