@@ -54,14 +54,11 @@ struct SparseMirror::Pattern {
   /// By columns: entries [starts[j], starts[j + 1]), rows ascending.
   PatternArray<int> starts;
   PatternArray<int> index;
-  /// By rows (columns ascending): the columns, and each one's entry number.
-  PatternArray<int> rowStarts;
-  PatternArray<int> rowIndex;
-  PatternArray<int> rowEntry;
-  /// The rows in blocks of four, their entries side by side: step t of
-  /// block b holds the t-th entry of each of its rows at [blockStarts[b] +
-  /// 4 t, + 4), column 0 and no entry (-1) where a row has fewer. The
-  /// lengths of the rows, zero for those past the last.
+  /// The rows in blocks of four, their entries side by side (by columns
+  /// ascending): step t of block b holds the t-th entry of each of its rows
+  /// at [blockStarts[b] + 4 t, + 4), column 0 and no entry (-1) where a row
+  /// has fewer. The lengths of the rows, zero for those past the last.
+  /// Empty when the matrix is not sparse.
   PatternArray<int> blockStarts;
   PatternArray<int> blockIndex;
   PatternArray<int> blockEntry;
@@ -93,7 +90,6 @@ struct SparseMirror::Pattern {
   PatternArray<int> entryColumn;
 
   void BuildEntries(int count);
-  void BuildRows();
   void BuildRowBlocks();
   void BuildColumnGroups();
   void BuildGramPairs();
@@ -162,7 +158,6 @@ void SparseMirror::Build(const MatrixFC<double>& M) {
     made->masks.assign(masks.begin(), masks.end());
     made->BuildEntries(sparse ? count : 0);
     if (sparse) {
-      made->BuildRows();
       made->BuildRowBlocks();
       made->BuildGramPairs();
       made->BuildColumnGroups();
@@ -197,26 +192,10 @@ void SparseMirror::Pattern::BuildEntries(int count) {
   }
 }
 
-void SparseMirror::Pattern::BuildRows() {
-  const int count = static_cast<int>(index.size());
-  rowStarts.assign(rows + 1, 0);
-  for (const int r : index) ++rowStarts[r + 1];
-  for (int r = 0; r < rows; ++r) rowStarts[r + 1] += rowStarts[r];
-  rowIndex.resize(count);
-  rowEntry.resize(count);
-  std::vector<int> next(rowStarts.begin(), rowStarts.end() - 1);
-  for (int j = 0; j < cols; ++j)
-    for (int e = starts[j]; e < starts[j + 1]; ++e) {
-      const int at = next[index[e]]++;
-      rowIndex[at] = j;
-      rowEntry[at] = e;
-    }
-}
-
 void SparseMirror::Pattern::BuildRowBlocks() {
   const int blocks = (rows + 3) / 4;
   blockLengths.assign(4 * static_cast<size_t>(blocks), 0);
-  for (int r = 0; r < rows; ++r) blockLengths[r] = rowStarts[r + 1] - rowStarts[r];
+  for (const int r : index) ++blockLengths[r];
   blockStarts.assign(blocks + 1, 0);
   for (int b = 0; b < blocks; ++b) {
     const int* length = blockLengths.data() + 4 * b;
@@ -224,11 +203,14 @@ void SparseMirror::Pattern::BuildRowBlocks() {
   }
   blockIndex.assign(blockStarts[blocks], 0);
   blockEntry.assign(blockStarts[blocks], -1);
-  for (int r = 0; r < rows; ++r)
-    for (int t = 0; t < blockLengths[r]; ++t) {
-      const int at = blockStarts[r / 4] + 4 * t + r % 4;
-      blockIndex[at] = rowIndex[rowStarts[r] + t];
-      blockEntry[at] = rowEntry[rowStarts[r] + t];
+  // Column after column, so each row's entries fill its steps in column order.
+  std::vector<int> step(rows, 0);
+  for (int j = 0; j < cols; ++j)
+    for (int e = starts[j]; e < starts[j + 1]; ++e) {
+      const int r = index[e];
+      const int at = blockStarts[r / 4] + 4 * step[r]++ + r % 4;
+      blockIndex[at] = j;
+      blockEntry[at] = e;
     }
 }
 
@@ -437,7 +419,7 @@ OSMIRA_CLONED_KERNEL void AddColumnGroupProducts(int length, int count, const in
 
 void SparseMirror::Mul(const double* x, double* y, double alpha, double beta) const {
   ScaleInto(y, rows, beta);
-  if (pattern_->rowStarts.empty()) return;
+  if (pattern_->blockStarts.empty()) return;
   // Each row's products added in column order: the sums of the
   // column-by-column product, to the bit.
   const Pattern& p = *pattern_;
@@ -446,7 +428,7 @@ void SparseMirror::Mul(const double* x, double* y, double alpha, double beta) co
 }
 
 void SparseMirror::SubtractMul(const double* x, double* y) const {
-  if (pattern_->rowStarts.empty()) return;
+  if (pattern_->blockStarts.empty()) return;
   const Pattern& p = *pattern_;
   SubtractRowBlockProducts(rows, p.blockStarts.data(), p.blockLengths.data(), p.blockIndex.data(), blockValues_.data(),
                            x, y);
