@@ -403,13 +403,10 @@ double GapAfterStep(const double* z, const double* s, const double* dz, const do
   return GapAfterStepKernel(z, s, dz, ds, m, alpha);
 }
 
-double Norm2FromSquares(double sumOfSquares, const LinAlg::MatrixF<double>& v) {
-  if (sumOfSquares > 1e-280 && sumOfSquares < 1e280) return std::sqrt(sumOfSquares);
-  return v.Nrm2();
-}
-
 double Norm2(const LinAlg::MatrixF<double>& v) {
-  return Norm2FromSquares(SumOfSquares(v.GetData(), v.GetNumberOfElements()), v);
+  const double sum = SumOfSquares(v.GetData(), v.GetNumberOfElements());
+  if (sum > 1e-280 && sum < 1e280) return std::sqrt(sum);
+  return v.Nrm2();
 }
 
 ResidualNorms Norm2Of(const LinAlg::MatrixF<double>& rx, const LinAlg::MatrixF<double>& ry,

@@ -147,9 +147,8 @@ double SumOfSquares(const double* v, int count);
 /// partial sums likewise (the centring parameter's; one chain of additions
 /// over all the rows would take longer than the rest of its pass).
 double GapAfterStep(const double* z, const double* s, const double* dz, const double* ds, int m, double alpha);
-/// The Euclidean norm from that sum; the scaled BLAS routine only when the
-/// sum over- or underflows.
-double Norm2FromSquares(double sumOfSquares, const LinAlg::MatrixF<double>& v);
+/// The Euclidean norm from SumOfSquares; the scaled BLAS routine only when
+/// the sum over- or underflows.
 double Norm2(const LinAlg::MatrixF<double>& v);
 /// The norms of the three residuals, each as Norm2 computes it.
 struct ResidualNorms {
