@@ -116,12 +116,6 @@ OSMIRA_CLONED_KERNEL void MultiplyBy(const double* __restrict by, int count, dou
   for (int i = 0; i < count; ++i) u[i] *= by[i];
 }
 
-/// u_i := (u_i - c_i t) * by_i.
-OSMIRA_CLONED_KERNEL void SubtractAndMultiply(const double* __restrict c, double t, const double* __restrict by,
-                                              int count, double* __restrict u) {
-  for (int i = 0; i < count; ++i) u[i] = (u[i] - c[i] * t) * by[i];
-}
-
 /// roots_i := sqrt(v_i), ratio_i := c_i^2 / v_i (v > 0).
 OSMIRA_CLONED_KERNEL void RootsAndRatios(const double* __restrict v, const double* __restrict c, int count,
                                          double* __restrict roots, double* __restrict ratio) {
@@ -293,7 +287,7 @@ int CMPC_MinMaxQP::FactorKKT() {
   double schur = corner;
   for (int i = 0; i < nx; ++i) schur -= ratio[i];
   for (int i = 0; i < nx; ++i) rootInverse[i] = 1.0 / diagL[i];
-  MultiplyBy(rootInverse.GetData(), nx, coupling.GetData());  // the factor's coupling column l_i = eta_i / L_i
+  MultiplyBy(rootInverse.GetData(), nx, coupling.GetData());  // the factor's coupling column l_i = eta_i (1 / L_i)
   if (!(schur > 0.0)) return -1;
   diagL[nx] = std::sqrt(schur);
   if (p == 0) return 0;
@@ -368,7 +362,7 @@ void CMPC_MinMaxQP::ArrowheadSolve(double* u) const {
   t /= diagL[nx];
   t /= diagL[nx];
   u[nx] = t;
-  SubtractAndMultiply(coupling.GetData(), t, rootInverse.GetData(), nx, u);
+  detail::MpcArrowheadBack(nx, rootInverse.GetData(), coupling.GetData(), t, u);
 }
 
 void CMPC_MinMaxQP::SolveKKT(V& u, V& t, V& v) {
