@@ -364,13 +364,6 @@ OSMIRA_CLONED_KERNEL void AddRowBlockProducts(int rows, const int* __restrict st
                           [alpha](Lanes v, Lanes xv) { return v * (alpha * xv); });
 }
 
-OSMIRA_CLONED_KERNEL void SubtractRowBlockProducts(int rows, const int* __restrict starts,
-                                                   const int* __restrict lengths, const int* __restrict index,
-                                                   const double* __restrict values, const double* __restrict x,
-                                                   double* __restrict y) {
-  RowBlockChains<true>(rows, starts, lengths, index, values, x, y, [](Lanes v, Lanes xv) { return v * xv; });
-}
-
 /// x_j += the products of each column of the group, in row order; L > 0 is
 /// the group's length when it is known at compile time. Four columns at a
 /// time in the lanes of one vector, then the columns after the last block.
@@ -429,9 +422,10 @@ void SparseMirror::Mul(const double* x, double* y, double alpha, double beta) co
 
 void SparseMirror::SubtractMul(const double* x, double* y) const {
   if (pattern_->blockStarts.empty()) return;
+  // y - M x is y + M (-1 x) to the bit: the same subtractions.
   const Pattern& p = *pattern_;
-  SubtractRowBlockProducts(rows, p.blockStarts.data(), p.blockLengths.data(), p.blockIndex.data(), blockValues_.data(),
-                           x, y);
+  AddRowBlockProducts(rows, p.blockStarts.data(), p.blockLengths.data(), p.blockIndex.data(), blockValues_.data(), x, y,
+                      -1.0);
 }
 
 void SparseMirror::AddMulT(const double* y, double* x) const {
