@@ -621,45 +621,41 @@ OSMIRA_CLONED_KERNEL_WIDE void MpcPowerBack(const MpcPowerRows& r, const double*
   if (lbRow >= 0) AddScaled(n, d + lbRow, u, true, v + lbRow);
 }
 
-OSMIRA_CLONED_KERNEL_WIDE double MpcSum(const double* __restrict a, int n) {
+namespace {
+
+/// The lane sum of term(i, at) over i < n: `at` reads four elements from
+/// its pointer on the whole blocks of four, one after them, so each sum's
+/// term is written once for both.
+template <typename Term>
+[[gnu::always_inline]] inline double LaneSumOf(int n, Term term) {
   LaneSum sum;
   int i = 0;
-  for (; i + 4 <= n; i += 4) sum.Add(Load(a + i));
+  for (; i + 4 <= n; i += 4) sum.Add(term(i, [](const double* p) { return Load(p); }));
   double total = sum.Total();
-  for (; i < n; ++i) total += a[i];
+  for (; i < n; ++i) total += term(i, [](const double* p) { return *p; });
   return total;
+}
+
+}  // namespace
+
+OSMIRA_CLONED_KERNEL_WIDE double MpcSum(const double* __restrict a, int n) {
+  return LaneSumOf(n, [a](int i, auto at) { return at(a + i); });
 }
 
 OSMIRA_CLONED_KERNEL_WIDE double MpcPairSum(const double* __restrict a, const double* __restrict b, int n) {
-  LaneSum sum;
-  int i = 0;
-  for (; i + 4 <= n; i += 4) sum.Add(Load(a + i) + Load(b + i));
-  double total = sum.Total();
-  for (; i < n; ++i) total += a[i] + b[i];
-  return total;
+  return LaneSumOf(n, [a, b](int i, auto at) { return at(a + i) + at(b + i); });
 }
 
 OSMIRA_CLONED_KERNEL_WIDE double MpcProductSum(const double* __restrict a, const double* __restrict b, int n) {
-  LaneSum sum;
-  int i = 0;
-  for (; i + 4 <= n; i += 4) sum.Add(Load(a + i) * Load(b + i));
-  double total = sum.Total();
-  for (; i < n; ++i) total += a[i] * b[i];
-  return total;
+  return LaneSumOf(n, [a, b](int i, auto at) { return at(a + i) * at(b + i); });
 }
 
 OSMIRA_CLONED_KERNEL_WIDE double MpcQuadraticSum(const double* __restrict c, const double* __restrict q,
                                                  const double* __restrict x, int n) {
-  const Lanes half = Splat(0.5);
-  LaneSum sum;
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const Lanes xv = Load(x + i);
-    sum.Add(Load(c + i) * xv + half * Load(q + i) * xv * xv);
-  }
-  double total = sum.Total();
-  for (; i < n; ++i) total += c[i] * x[i] + 0.5 * q[i] * x[i] * x[i];
-  return total;
+  return LaneSumOf(n, [c, q, x](int i, auto at) {
+    const auto xv = at(x + i);
+    return at(c + i) * xv + 0.5 * at(q + i) * xv * xv;
+  });
 }
 
 }  // namespace AMath::Opt::detail
