@@ -90,6 +90,27 @@ void AddBoundCurvature(const MatrixFC<int>& ubIdx, const MatrixFC<int>& lbIdx, i
   for (int j = 0; j < nlb; ++j) diag[lbIdx[j]] += d[first + nub + j] * d[first + nub + j];
 }
 
+/// ry := A x - b, by the entries when A is mostly zero, else by BLAS (A
+/// may hold more columns than the mirror, zero ones).
+void EqualityResidual(const detail::SparseMirror& mirror, const MatrixFC<double>& A, const MatrixFC<double>& b,
+                      const MatrixFC<double>& x, MatrixFC<double>& ry) {
+  std::copy_n(b.GetData(), b.GetNumberOfElements(), ry.GetData());
+  if (mirror.sparse)
+    mirror.Mul(x.GetData(), ry.GetData(), 1.0, -1.0);
+  else
+    A.Gemv(x, ry, 'N', 1.0, -1.0);
+}
+
+/// A^T y for the fused passes: the first n sums by the entries when A is
+/// mostly zero, else null (the caller adds A^T y by BLAS).
+const double* FusedTransposedProduct(const detail::SparseMirror& mirror, const MatrixFC<double>& y, int n,
+                                     MatrixFC<double>& sums) {
+  if (!mirror.sparse) return nullptr;
+  std::fill(sums.GetData(), sums.GetData() + n, 0.0);
+  mirror.AddMulT(y.GetData(), sums.GetData());
+  return sums.GetData();
+}
+
 /// The reduced matrix of columns scaled by 1/root: by entries when the
 /// matrix is mostly zero, else through the scaled copy and BLAS.
 void ReducedMatrix(const detail::SparseMirror& mirror, const MatrixFC<double>& A, int columns,
@@ -231,36 +252,24 @@ void CMPC_MinMaxQP::GTimes(const double* v, double* out) const {
 
 void CMPC_MinMaxQP::EvaluateResiduals(V& rx, V& ry, V& rz) {
   if (fused_) {
-    const double* aty = nullptr;
-    if (mirror_.sparse) {
-      std::fill(sums_.GetData(), sums_.GetData() + nx, 0.0);
-      mirror_.AddMulT(y.GetData(), sums_.GetData());
-      aty = sums_.GetData();
-    }
+    const double* aty = FusedTransposedProduct(mirror_, y, nx, sums_);
     double objective = 0.0;
     rx[nx] = 1.0 - detail::MpcMinMaxDualResidual(rows_, x.GetData(), z.GetData(), aty, rx.GetData(), &objective);
     if (!mirror_.sparse) AE.Gemv(y, rx, 'T', 1.0, 1.0);
     if (meritTrial_) return;
     residualObjective_ = objective;
     residualObjectiveSet_ = true;
-    std::copy(b.GetData(), b.GetData() + p, ry.GetData());
-    if (mirror_.sparse)
-      mirror_.Mul(x.GetData(), ry.GetData(), 1.0, -1.0);
-    else
-      AE.Gemv(x, ry, 'N', 1.0, -1.0);
+    EqualityResidual(mirror_, AE, b, x, ry);
     return detail::MpcMinMaxPrimalResidual(rows_, x.GetData(), s.GetData(), rz.GetData());
   }
   for (int i = 0; i < nx; ++i) rx[i] = q[i] * x[i] + c[i];
   rx[nx] = 1.0;
   AddGtTimes(z.GetData(), rx.GetData());
-  ry.AssignValues(b);
-  if (mirror_.sparse) {
+  if (mirror_.sparse)
     mirror_.MulT(y.GetData(), rx.GetData(), 1.0, 1.0);
-    mirror_.Mul(x.GetData(), ry.GetData(), 1.0, -1.0);
-  } else {
+  else
     AE.Gemv(y, rx, 'T', 1.0, 1.0);
-    AE.Gemv(x, ry, 'N', 1.0, -1.0);
-  }
+  EqualityResidual(mirror_, AE, b, x, ry);
   for (int i = 0; i < nx; ++i) {
     rz[i] = (k[i] * x[i] - x[nx]) + s[i];
     rz[nx + i] = (-k[i] * x[i] - x[nx]) + s[nx + i];
@@ -333,19 +342,13 @@ void CMPC_MinMaxQP::SolveFused(V& u, V& t, V& v) {
   w[nx] = head;
   detail::MpcArrowheadBack(nx, reciprocal, l, head, w);
   // The reduced system.
-  const double* aty = nullptr;
   if (mirror_.sparse)
     mirror_.Mul(w, t.GetData(), -1.0, 1.0);
   else
     AE.Gemv(work, t, 'N', -1.0, 1.0);
   detail::SmallCholeskySolve(R, t.GetData());
-  if (mirror_.sparse) {
-    std::fill(sums_.GetData(), sums_.GetData() + nx, 0.0);
-    mirror_.AddMulT(t.GetData(), sums_.GetData());
-    aty = sums_.GetData();
-  } else {
-    AE.Gemv(t, u, 'T', 1.0, 1.0);
-  }
+  const double* aty = FusedTransposedProduct(mirror_, t, nx, sums_);
+  if (!aty) AE.Gemv(t, u, 'T', 1.0, 1.0);
   // u := -(u + A^T t), the second arrowhead solve, and v += d o (G u).
   const double minusOne = gMinusOne;
   u[nx] *= minusOne;
@@ -449,12 +452,7 @@ double CMPC_Polynomial::ObjectiveValue() {
 
 void CMPC_Polynomial::EvaluateResiduals(V& rx, V& ry, V& rz) {
   if (fused_) {
-    const double* aty = nullptr;
-    if (mirror_.sparse) {
-      std::fill(sums_.GetData(), sums_.GetData() + n, 0.0);
-      mirror_.AddMulT(y.GetData(), sums_.GetData());
-      aty = sums_.GetData();
-    }
+    const double* aty = FusedTransposedProduct(mirror_, y, n, sums_);
     double objective = 0.0;
     const bool withObjective = detail::MpcPowerDualResidual(rows_, x.GetData(), z.GetData(), aty, rx.GetData(),
                                                             meritTrial_ ? nullptr : &objective);
@@ -462,11 +460,7 @@ void CMPC_Polynomial::EvaluateResiduals(V& rx, V& ry, V& rz) {
     if (meritTrial_) return;
     residualObjective_ = objective;
     residualObjectiveSet_ = withObjective;
-    std::copy(b.GetData(), b.GetData() + p, ry.GetData());
-    if (mirror_.sparse)
-      mirror_.Mul(x.GetData(), ry.GetData(), 1.0, -1.0);
-    else
-      A.Gemv(x, ry, 'N', 1.0, -1.0);
+    EqualityResidual(mirror_, A, b, x, ry);
     return detail::MpcPowerPrimalResidual(rows_, x.GetData(), s.GetData(), rz.GetData());
   }
   UpdateShifts();
@@ -476,14 +470,11 @@ void CMPC_Polynomial::EvaluateResiduals(V& rx, V& ry, V& rz) {
     rx[i] = shifts_[i] >= 0.0 ? g : -g;
   }
   AddBoundsTransposed(ubIdx, lbIdx, 0, z.GetData(), rx.GetData());
-  ry.AssignValues(b);
-  if (mirror_.sparse) {
+  if (mirror_.sparse)
     mirror_.MulT(y.GetData(), rx.GetData(), 1.0, 1.0);
-    mirror_.Mul(x.GetData(), ry.GetData(), 1.0, -1.0);
-  } else {
+  else
     A.Gemv(y, rx, 'T', 1.0, 1.0);
-    A.Gemv(x, ry, 'N', 1.0, -1.0);
-  }
+  EqualityResidual(mirror_, A, b, x, ry);
   BoundResiduals(ubIdx, lbIdx, ub, lb, 0, x.GetData(), s.GetData(), rz.GetData());
 }
 
@@ -512,18 +503,13 @@ int CMPC_Polynomial::FactorKKT() {
 void CMPC_Polynomial::SolveKKT(V& u, V& t, V& v) {
   if (fused_ && p > 0) {
     detail::MpcPowerScatter(rows_, d.GetData(), hdiag.GetData(), v.GetData(), u.GetData(), work.GetData());
-    const double* aty = nullptr;
-    if (mirror_.sparse) {
+    if (mirror_.sparse)
       mirror_.Mul(work.GetData(), t.GetData(), -1.0, 1.0);
-      detail::SmallCholeskySolve(R, t.GetData());
-      std::fill(sums_.GetData(), sums_.GetData() + n, 0.0);
-      mirror_.AddMulT(t.GetData(), sums_.GetData());
-      aty = sums_.GetData();
-    } else {
+    else
       A.Gemv(work, t, 'N', -1.0, 1.0);
-      detail::SmallCholeskySolve(R, t.GetData());
-      A.Gemv(t, u, 'T', 1.0, 1.0);
-    }
+    detail::SmallCholeskySolve(R, t.GetData());
+    const double* aty = FusedTransposedProduct(mirror_, t, n, sums_);
+    if (!aty) A.Gemv(t, u, 'T', 1.0, 1.0);
     return detail::MpcPowerBack(rows_, d.GetData(), hdiag.GetData(), aty, u.GetData(), v.GetData());
   }
   for (int i = 0; i < m; ++i) v[i] *= d[i];
