@@ -19,6 +19,7 @@
 #include "base/InitRegistration.h"
 #include "base/PathUtil.h"
 #include "base/Version.h"
+#include "console/ConsoleInput.h"
 #include "console/Worker.h"
 
 namespace IOsmira {
@@ -31,6 +32,7 @@ void OnStopSignal(int) {
   // During a run, the operation stops at its next step and the program goes on.
   if (VynOperation::RequestInterrupt()) return;
   if (gWorker) gWorker->RequestExit(1);
+  WakeConsoleInput();
 }
 
 std::string CurrentDirectory() {

@@ -10,9 +10,15 @@
 namespace IOsmira {
 
 /// Reads one line without its line end. A last line without a line end is
-/// still a line. False at the end of input with nothing read. A read broken
-/// by a signal is retried unless stopped() says to give up (then false).
+/// still a line. False at the end of input with nothing read. With stopped
+/// given, the read gives up (false) as soon as stopped() says so: checked
+/// before each wait for input and whenever WakeConsoleInput() wakes it.
 bool ReadConsoleLine(std::FILE* input, std::string& out, const std::function<bool()>& stopped);
+
+/// Wakes a ReadConsoleLine waiting for input, so that it asks stopped()
+/// again. Safe in a signal handler, on any thread; call it after setting
+/// what stopped() reads.
+void WakeConsoleInput();
 
 /// Reads one key: unbuffered from a terminal, else the first character of
 /// the next line (an empty line gives a carriage return, as the Enter key).
