@@ -20,9 +20,11 @@ release: deps
 demo: release
 	$(BUILD)/release/console/osmiracon -ni -m examples/demo/demo.vynmcr
 
+# -Og: the sanitised code runs about as fast as at -O1 and builds in half
+# the time, which is most of a cold run of the tests.
 testbuild: deps
-	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-	  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DOSMIRA_SANITIZE=ON
+	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -Og" \
+	  -DCMAKE_C_FLAGS_DEBUG="-g -Og" -DOSMIRA_SANITIZE=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
 
 test: testbuild
