@@ -230,31 +230,25 @@ void SparseMirror::Pattern::BuildColumnGroups() {
       group[length] = static_cast<int>(groups.size());
       groups.push_back({length, {}, {}, 0});
       groups.back().columns.reserve(members[length]);
-      groups.back().index.reserve(static_cast<size_t>(members[length]) * length);
     }
-    ColumnGroup& g = groups[group[length]];
-    g.columns.push_back(j);
-    g.index.insert(g.index.end(), index.begin() + starts[j], index.begin() + starts[j + 1]);
+    groups[group[length]].columns.push_back(j);
   }
   groupEntry.reserve(index.size());
-  std::vector<int> order;
   for (ColumnGroup& g : groups) {
     g.offset = static_cast<int>(groupEntry.size());
     const int length = g.length, count = static_cast<int>(g.columns.size()), whole = count / 4 * 4;
-    // order[k]: where the k-th entry of the plain layout goes.
-    order.resize(static_cast<size_t>(count) * length);
-    for (int t = 0; t < count; ++t)
-      for (int q = 0; q < length; ++q)
-        order[static_cast<size_t>(t) * length + q] = t < whole ? ((t / 4) * length + q) * 4 + t % 4 : t * length + q;
-    std::vector<int> rowsOf(order.size()), entries(order.size());
+    const size_t size = static_cast<size_t>(count) * length;
+    g.index.resize(size);
+    groupEntry.resize(g.offset + size);
+    // Entry q of the group's column t: side by side with its block's other
+    // columns, or after the blocks in the plain order.
     for (int t = 0; t < count; ++t)
       for (int q = 0; q < length; ++q) {
-        const size_t k = static_cast<size_t>(t) * length + q;
-        rowsOf[order[k]] = g.index[k];
-        entries[order[k]] = starts[g.columns[t]] + q;
+        const int at = t < whole ? ((t / 4) * length + q) * 4 + t % 4 : t * length + q;
+        const int e = starts[g.columns[t]] + q;
+        g.index[at] = index[e];
+        groupEntry[g.offset + at] = e;
       }
-    std::copy(rowsOf.begin(), rowsOf.end(), g.index.begin());
-    groupEntry.insert(groupEntry.end(), entries.begin(), entries.end());
   }
 }
 
