@@ -3,10 +3,10 @@
 // and rounds alike on all three: every lane rounds each multiply, add,
 // divide and root as the scalar loops do (no FMA, no reassociation). A pass
 // that carries a sum is written in the compiler's vector extension over
-// four lanes and adds them one after the other in index order, so the sum
-// runs beside the element-wise work without being reordered (the gap after
-// a step is summed as GapAfterStep sums it); the other passes are plain
-// loops, which vectorise.
+// four lanes, so the sum runs beside the element-wise work: a lane sum
+// (MPCKernels.h), or, for the arrowhead factor's sums, the lanes added one
+// after the other in index order (the gap after a step is summed as
+// GapAfterStep sums it); the other passes are plain loops, which vectorise.
 #include "math/opt/MPCKernels.h"
 
 #include <algorithm>

@@ -77,7 +77,7 @@ struct MpcMinMaxRows {
 /// rx_i := q_i x_i + c_i + k_i (z_i - z_{n+i}) + z of its upper-bound row
 /// - z of its lower-bound row + aty_i for i < n (in that order); returns
 /// sum_i (z_i + z_{n+i}), and the objective t + sum_i (c_i x_i + 0.5 q_i
-/// x_i^2) in `objective` (each sum in index order).
+/// x_i^2) in `objective` (each a lane sum, t added last).
 double MpcMinMaxDualResidual(const MpcMinMaxRows& r, const double* x, const double* z, const double* aty, double* rx,
                              double* objective);
 /// Lane sums of a_i, of a_i + b_i, of a_i b_i and of c_i x_i + 0.5 q_i x_i^2

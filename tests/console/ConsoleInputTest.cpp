@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "console/ConsoleInput.h"
 
