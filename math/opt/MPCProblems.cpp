@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "math/opt/CvxKernels.h"
 #include "math/opt/KernelClones.h"
 #include "math/opt/MPC.h"
 #include "math/opt/NonlinearObjectives.h"
@@ -295,7 +296,7 @@ int CMPC_MinMaxQP::FactorKKT() {
   RootsAndRatios(deltas_.GetData(), coupling.GetData(), nx, diagL.GetData(), ratio);
   double schur = corner;
   for (int i = 0; i < nx; ++i) schur -= ratio[i];
-  for (int i = 0; i < nx; ++i) rootInverse[i] = 1.0 / diagL[i];
+  detail::Reciprocals(diagL.GetData(), nx, rootInverse.GetData());
   MultiplyBy(rootInverse.GetData(), nx, coupling.GetData());  // the factor's coupling column l_i = eta_i (1 / L_i)
   if (!(schur > 0.0)) return -1;
   diagL[nx] = std::sqrt(schur);
