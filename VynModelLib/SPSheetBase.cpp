@@ -1,0 +1,165 @@
+#include "VynModelLib/SPSheetBase.h"
+
+#include "math/SparseFactor.h"
+#include "math/opt/NonlinearSolverQPConst.h"
+#include "math/opt/SolverErrVal.h"
+
+using AMath::LinAlg::MatrixCCS;
+using AMath::LinAlg::MatrixFC;
+namespace SolverErr = AMath::SolverErr;
+
+namespace SPSheetErr {
+const t_ErrVal& SingularStiffness() {
+  static const t_ErrVal value("Wrapping problem has singular stiffness matrix for position analysis.");
+  return value;
+}
+const t_ErrVal& VelocityFactorization() {
+  static const t_ErrVal value("Factorization of stiffness matrix for velocity analysis failed. ");
+  return value;
+}
+}  // namespace SPSheetErr
+
+namespace {
+/// The value every convergence tolerance of a solver gets.
+double SolverTolerance(double tol, double own) { return (tol > 0.0 ? tol : own) / 10.0; }
+
+template <typename SolverT>
+void SetTolerances(SolverT& solver, double t) {
+  solver.PrimalTol = t;
+  solver.DualTol = t;
+  solver.RelGapTol = t;
+  solver.AbsGapTol = t;
+}
+}  // namespace
+
+SPSheetBase::SPSheetBase(int solverCode) : SolverCode(solverCode) {}
+
+SPSheetBase::~SPSheetBase() = default;
+
+SPSheetBase::Outcome SPSheetBase::ClassifySolverStatus(const t_ErrVal& status) {
+  if (status.IsEmpty()) return Outcome::Success;
+  if (status.IsSameAs(SolverErr::CvxNearlyOptimal())) return Outcome::NearlyOptimal;
+  const t_ErrVal* singular[] = {&SolverErr::CvxSingularKKT(),
+                                &SolverErr::KKTUnableToFactorize(),
+                                &SolverErr::KKTNotFactorized(),
+                                &SolverErr::CvxUnspecifiedError(),
+                                &SolverErr::CvxNotRun(),
+                                &SolverErr::NlpSparseCannotBacktrack(),
+                                &SolverErr::NlpDenseCannotBacktrack(),
+                                &SolverErr::MPCCannotBacktrack()};
+  for (const t_ErrVal* known : singular)
+    if (status.IsSameAs(*known)) return Outcome::Singular;
+  // Iteration limits and anything unforeseen: the iterate is kept, but the
+  // caller must not take it for a converged solution.
+  return Outcome::NotAccurate;
+}
+
+template <typename SolverT>
+void SPSheetBase::CopyIterate(const SolverT& solver) {
+  Slacks.CopyFrom(solver.s);
+  InequalityMultipliers.CopyFrom(solver.z);
+  EqualityMultipliers.CopyFrom(solver.y);
+}
+
+std::unique_ptr<SPSheetBase::SparseSolver> SPSheetBase::MakeFullSolver() const {
+  auto solver =
+      std::make_unique<SparseSolver>(Stiffness, LinearTerm, Inequality, InequalityRhs, EqualityDense, EqualityRhs, 0);
+  // Solves run every time step: their iteration logs belong on DEBUG.
+  solver->SetLogChannel(GetLogChannel());
+  return solver;
+}
+
+void SPSheetBase::InvertStiffness(const Sparse& P, Dense& inverse) {
+  const int n = P.GetCols();
+  inverse.ResizeAndFill(n, n, 0.0);
+  for (int i = 0; i < n; ++i) inverse(i, i) = 1.0;
+  AMath::CHOLMOD::FactorObject factor(P);
+  factor.Factorize(P);
+  factor.Solve(inverse, 0);
+}
+
+t_ErrVal SPSheetBase::RunSolver(AMath::Opt::CCvxSolverBase& solver) { return solver.solve(); }
+
+t_ErrVal SPSheetBase::Solve(double tol) {
+  // A velocity step whose stiffness could not be factorised has nothing to solve with.
+  if (Stiffness.GetCols() != GetVariableCount() || StiffnessInverse.GetCols() != GetVariableCount())
+    return SolverErr::SheetSingularKKT();
+  if (Equality.GetRows() == 0 && Inequality.GetRows() == 0) {
+    Solution.ResizeAndFill(GetVariableCount(), 1, 0.0);
+    StiffnessInverse.Gemv(LinearTerm, Solution, 'N', -1.0, 0.0);
+    InequalityMultipliers.Scale(0.0);
+    EqualityMultipliers.Scale(0.0);
+    return t_ErrVal();
+  }
+  return SolverCode == SPSolverModes ? SolveModes(tol) : SolveFull(tol);
+}
+
+t_ErrVal SPSheetBase::SolveFull(double tol) {
+  if (FullSolver) {
+    FullSolver->SetSparseMatrix(Inequality, InequalityRhs);
+    FullSolver->SetDenseMatrix(EqualityDense, EqualityRhs);
+    FullSolver->SetCostVector(LinearTerm);
+  } else {
+    FullSolver = MakeFullSolver();
+  }
+  SetTolerances(*FullSolver, SolverTolerance(tol, Tolerance));
+  t_ErrVal status;
+  try {
+    status = RunSolver(*FullSolver);
+  } catch (const t_ErrVal&) {
+    // A KKT system the back end could not solve is a breakdown like any other.
+    status = SolverErr::CvxSingularKKT();
+  }
+  const Outcome outcome = ClassifySolverStatus(status);
+  if (outcome == Outcome::Singular) return SolverErr::SheetSingularKKT();
+  Solution.CopyFrom(FullSolver->x);
+  CopyIterate(*FullSolver);
+  if (outcome == Outcome::NearlyOptimal) return SolverErr::SheetInnerFallback();
+  if (outcome == Outcome::NotAccurate) return SolverErr::SheetNotAccurate();
+  return t_ErrVal();
+}
+
+void SPSheetBase::BuildModes() {
+  const int nVar = GetVariableCount();
+  usedList_.clear();
+  for (int k = 0; k < nVar; ++k)
+    if (UsedCoordinates[k] == 1) usedList_.push_back(k);
+  const int nUsed = static_cast<int>(usedList_.size());
+  modes_.SetSize(nVar, nUsed);
+  reducedP_.SetSize(nUsed, nUsed);
+  for (int c = 0; c < nUsed; ++c) {
+    const double* column = StiffnessInverse.GetData() + static_cast<int64_t>(usedList_[c]) * nVar;
+    std::copy(column, column + nVar, modes_.GetData() + static_cast<int64_t>(c) * nVar);
+    for (int r = 0; r < nUsed; ++r) reducedP_(r, c) = column[usedList_[r]];
+  }
+  reducedQ_.ResizeAndFill(nUsed, 1, 0.0);
+  if (nUsed > 0) modes_.Gemv(LinearTerm, reducedQ_, 'T', 1.0, 0.0);
+  reducedG_.ResizeAndFill(Inequality.GetRows(), nUsed, 0.0);
+  Inequality.Gemm(modes_, reducedG_, 'N', 'N', 1.0, 0.0);
+  reducedA_.ResizeAndFill(EqualityDense.GetRows(), nUsed, 0.0);
+  if (EqualityDense.GetRows() > 0 && nUsed > 0) EqualityDense.Gemm(modes_, reducedA_, 'N', 'N', 1.0, 0.0);
+}
+
+t_ErrVal SPSheetBase::SolveModes(double tol) {
+  BuildModes();
+  t_ErrVal status;
+  ModesSolver.reset();
+  try {
+    ModesSolver =
+        std::make_unique<DenseSolver>(reducedP_, reducedQ_, reducedG_, InequalityRhs, reducedA_, EqualityRhs, 0);
+    ModesSolver->SetLogChannel(GetLogChannel());
+    SetTolerances(*ModesSolver, SolverTolerance(tol, Tolerance));
+    status = RunSolver(*ModesSolver);
+    Solution.ResizeAndFill(GetVariableCount(), 1, 0.0);
+    if (!usedList_.empty()) modes_.Gemv(ModesSolver->x, Solution, 'N', 1.0, 0.0);
+    CopyIterate(*ModesSolver);
+  } catch (const t_ErrVal&) {
+    status = SolverErr::CvxSingularKKT();
+  }
+  ModesSolver.reset();
+  const Outcome outcome = ClassifySolverStatus(status);
+  if (outcome == Outcome::Success || outcome == Outcome::NearlyOptimal) return t_ErrVal();
+  const t_ErrVal full = SolveFull(tol);
+  if (full.IsSameAs(SolverErr::SheetSingularKKT()) || full.IsSameAs(SolverErr::SheetNotAccurate())) return full;
+  return SolverErr::SheetOuterFallback();
+}

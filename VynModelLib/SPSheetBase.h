@@ -1,0 +1,124 @@
+#pragma once
+/// The quadratic program of one wrapping string or sheet part over the 3n
+/// coordinates of its points, stored blocked (all x, then all y, then all
+/// z): minimise 1/2 x^T P x + q^T x subject to G x <= h and A x = b. It owns
+/// its data and the two ways of solving it (the whole problem, or the problem
+/// reduced to the loaded coordinates) and maps the solver outcomes to the
+/// wrapping statuses. The position and velocity problems fill the data.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "math/ErrVal.h"
+#include "math/MathObject.h"
+#include "math/MatrixCCS.h"
+#include "math/MatrixFC.h"
+
+namespace AMath::Opt {
+class CCvxSolverBase;
+template <typename U, typename V>
+class CNonlinearSolver_QP_const;
+}  // namespace AMath::Opt
+
+/// The two solver codes of a wrapping problem, as the owners' `SolverType`
+/// names them.
+enum SPSolverCode : int { SPSolverFull = 0, SPSolverModes = 3 };
+
+namespace SPSheetErr {
+/// Thrown when the spring stiffness of a position problem cannot be factorised.
+const t_ErrVal& SingularStiffness();
+/// Returned by a velocity step whose stiffness cannot be factorised.
+const t_ErrVal& VelocityFactorization();
+}  // namespace SPSheetErr
+
+/// Base of the wrapping problems: the QP, its solution and its solvers.
+class SPSheetBase : public AMath::CMathObject {
+ public:
+  using Sparse = AMath::LinAlg::MatrixCCS<double>;
+  using Dense = AMath::LinAlg::MatrixFC<double>;
+  using SparseSolver = AMath::Opt::CNonlinearSolver_QP_const<Sparse, Dense>;
+  using DenseSolver = AMath::Opt::CNonlinearSolver_QP_const<Dense, Dense>;
+
+  explicit SPSheetBase(int solverCode);
+  ~SPSheetBase() override;
+  SPSheetBase(const SPSheetBase&) = delete;
+  SPSheetBase& operator=(const SPSheetBase&) = delete;
+
+  /// The whole QP with the sparse constant-Hessian solver. Empty on success;
+  /// SheetInnerFallback when the solver stopped nearly optimal;
+  /// SheetSingularKKT (solution fields unchanged) when it broke down;
+  /// SheetNotAccurate (solver's iterate copied) for any other stop.
+  /// Creating the solver throws "Unable to factorize KKT system!".
+  virtual t_ErrVal SolveFull(double tol);
+  /// The QP reduced to the loaded coordinates; when the reduced solve fails,
+  /// falls back to SolveFull and returns SheetOuterFallback, or SolveFull's
+  /// own status when that is an error (singular KKT, not accurate).
+  virtual t_ErrVal SolveModes(double tol);
+  /// Without rows the closed form -P^-1 q, else SolveModes or SolveFull by
+  /// the solver code. tol > 0 overrides `Tolerance` for this call.
+  virtual t_ErrVal Solve(double tol);
+
+  /// How SolveFull treats one outcome of its solver.
+  enum class Outcome { Success, NearlyOptimal, Singular, NotAccurate };
+  /// The outcome class of a solver status, recognised by identity.
+  static Outcome ClassifySolverStatus(const t_ErrVal& status);
+
+  int GetVariableCount() const { return LinearTerm.GetRows(); }
+
+  Sparse Stiffness;
+  Dense StiffnessInverse;
+  Dense LinearTerm;
+  Sparse InequalityTransposed;
+  Sparse Inequality;
+  Dense InequalityRhs;
+  Sparse EqualityTransposed;
+  Sparse Equality;
+  Dense EqualityRhs;
+  Dense EqualityDense;
+  Dense Solution;
+  Dense Slacks;
+  Dense InequalityMultipliers;
+  Dense EqualityMultipliers;
+  int SolverCode;
+  std::vector<int> UsedCoordinates;
+  uint64_t UsedCoordinateCount = 0;
+  double Tolerance = 1e-10;
+  std::unique_ptr<SparseSolver> FullSolver;
+  std::unique_ptr<DenseSolver> ModesSolver;
+
+ protected:
+  /// Runs one interior-point solve; the one place a solve starts, so a
+  /// derived class can watch or replace the outcome.
+  virtual t_ErrVal RunSolver(AMath::Opt::CCvxSolverBase& solver);
+  /// Sets a coordinate's flag, counting it when it was 0.
+  void FlagCoordinate(int64_t k) {
+    int& flag = UsedCoordinates.at(static_cast<size_t>(k));
+    if (flag == 0) {
+      flag = 1;
+      ++UsedCoordinateCount;
+    }
+  }
+  /// The full solver made from the current data (kkt mode 0).
+  std::unique_ptr<SparseSolver> MakeFullSolver() const;
+  /// P^-1 through a sparse Cholesky factor and an identity solve; throws the
+  /// factorisation's t_ErrVal.
+  static void InvertStiffness(const Sparse& P, Dense& inverse);
+
+ private:
+  /// Solver statuses copied into the solution fields.
+  template <typename SolverT>
+  void CopyIterate(const SolverT& solver);
+  /// S (columns of P^-1 at the loaded coordinates) and the reduced data.
+  void BuildModes();
+
+  /// Workspaces of the reduced problem, kept between solves.
+  Dense modes_;
+  Dense reducedP_;
+  Dense reducedQ_;
+  Dense reducedG_;
+  Dense reducedA_;
+  Dense reducedX_;
+  Dense inequalityDense_;
+  std::vector<int> usedList_;
+};

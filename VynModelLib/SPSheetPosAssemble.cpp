@@ -1,0 +1,136 @@
+// Assembly of a position step's rows into the QP, and what the owner reads
+// back after the solve.
+#include <stdexcept>
+
+#include "VynModelLib/SPSheetPos.h"
+#include "math/opt/SolverErrVal.h"
+
+void SPSheetPos::BuildColumns(std::initializer_list<RowList> lists, Sparse& out) {
+  scratchStarts_.assign(1, 0);
+  scratchRows_.clear();
+  scratchValues_.clear();
+  for (const RowList& list : lists) {
+    const auto& starts = *list.starts;
+    for (size_t r = 0; r + 1 < starts.size(); ++r) {
+      for (int64_t e = starts[r]; e < starts[r + 1]; ++e) {
+        scratchRows_.push_back(static_cast<int>(list.columns->at(e)));
+        scratchValues_.push_back(list.values->at(e));
+      }
+      scratchStarts_.push_back(static_cast<int>(scratchRows_.size()));
+    }
+  }
+  const int cols = static_cast<int>(scratchStarts_.size()) - 1;
+  out.Allocate(static_cast<int>(3 * PointCount), cols, static_cast<int>(scratchRows_.size()));
+  if (scratchRows_.empty())
+    out.SetData(scratchStarts_.data(), nullptr, nullptr);
+  else
+    out.SetData(scratchStarts_.data(), scratchRows_.data(), scratchValues_.data());
+}
+
+t_ErrVal SPSheetPos::Assemble() {
+  const uint64_t linearRows = LinearRhs.size();
+  const uint64_t m = ContactCount + DistanceRowCount + linearRows;
+  InequalityRowCount = m;
+  AssembledWeakCount = WeakCount;
+  BuildColumns({{&ContactRowStarts, &ContactColumns, &ContactValues},
+                {&DistanceRowStarts, &DistanceColumns, &DistanceValues},
+                {&LinearRowStarts, &LinearColumns, &LinearValues}},
+               InequalityTransposed);
+  Inequality = *InequalityTransposed.Transpose();
+  InequalityRhs.ResizeAndFillChecked(m, 1, 0.0);
+  double* h = InequalityRhs.GetData();
+  size_t r = 0;
+  for (const auto* list : {&ContactRhs, &DistanceRhs, &LinearRhs})
+    for (double value : *list) h[r++] = value;
+
+  Sparse weakTransposed;
+  BuildColumns({{&WeakRowStarts, &WeakColumns, &WeakValues}}, weakTransposed);
+  WeakMatrix = *weakTransposed.Transpose();
+  if (WeakRhs.GetRows() != static_cast<int>(AssembledWeakCount)) {
+    Dense kept(static_cast<int>(AssembledWeakCount), 1, 0.0);
+    for (int k = 0; k < kept.GetRows(); ++k) kept[k] = WeakRhs[k];
+    WeakRhs = kept;
+  }
+
+  // Equality rows are collected but this problem does not pose them.
+  const int nVar = static_cast<int>(3 * PointCount);
+  EqualityRowCount = 0;
+  EqualityTransposed.Allocate(nVar, 0, 0);
+  Equality.Allocate(0, nVar, 0);
+  EqualityDense.ResizeAndFill(0, nVar, 0.0);
+  EqualityRhs.ResizeAndFill(0, 1, 0.0);
+  EqualityMultipliers.ResizeAndFill(0, 1, 0.0);
+  InequalityMultipliers.ResizeAndFillChecked(m, 1, 0.0);
+  Slacks.ResizeAndFillChecked(m, 1, 0.0);
+  ActiveRowCount = 0;
+  RowStates.assign(m, 0);
+  LinearTerm.Scale(-1.0);
+  return t_ErrVal();
+}
+
+void SPSheetPos::ClassifyConstraints() {
+  const double tau = 1000.0 * Tolerance;
+  ActiveRowCount = 0;
+  for (uint64_t i = 0; i < InequalityRowCount; ++i) {
+    int state = 0;
+    if (InequalityMultipliers[static_cast<int>(i)] > tau)
+      state = 1;
+    else if (Slacks[static_cast<int>(i)] < tau)
+      state = 2;
+    RowStates.at(i) = state;
+    if (state != 0) ++ActiveRowCount;
+  }
+}
+
+double SPSheetPos::CheckWeakContacts(const double*, int64_t* flags) const {
+  if (AssembledWeakCount == 0) return 1.0;
+  const double tau = 1000.0 * Tolerance;
+  Dense residual(WeakRhs);
+  WeakMatrix.Gemv(Solution, residual, 'N', 1.0, -1.0);
+  double result = 1.0;
+  for (uint64_t i = 0; i < AssembledWeakCount; ++i) {
+    if (!(residual[static_cast<int>(i)] > tau)) continue;
+    if (flags) flags[WeakTags.at(i)] = 1;
+    result = 0.0;
+  }
+  return result;
+}
+
+void SPSheetPos::MarkContactSurfaces(int64_t* flags) const {
+  for (uint64_t i = 0; i < ContactCount; ++i)
+    if (RowStates.at(i) == 1 || RowStates.at(i) == 2) flags[ContactTags.at(i)] = 1;
+}
+
+void SPSheetPos::GetPoints(double (*points)[3]) const {
+  const int n = static_cast<int>(PointCount);
+  for (int i = 0; i < n; ++i)
+    for (int a = 0; a < 3; ++a) points[i][a] = Solution[i + a * n];
+}
+
+void SPSheetPos::GetContactRow(uint64_t k, double* coefficients, int64_t* coordinates) const {
+  if (k < 1 || k > ContactCount) throw std::out_of_range("contact row outside the wrapping problem");
+  for (int a = 0; a < 3; ++a) {
+    coefficients[a] = ContactValues.at(3 * (k - 1) + a);
+    coordinates[a] = ContactColumns.at(3 * (k - 1) + a);
+  }
+}
+
+namespace {
+t_ErrVal ReadColumn(const AMath::LinAlg::MatrixCCS<double>& M, uint64_t i, const double** values,
+                    const int** coordinates, int* count) {
+  if (i >= static_cast<uint64_t>(M.GetCols())) return AMath::SolverErr::SheetIndexOutOfRange();
+  const int start = M.GetColStarts()[i];
+  *values = M.GetValues() + start;
+  *coordinates = M.GetRowIndices() + start;
+  *count = M.GetColStarts()[i + 1] - start;
+  return t_ErrVal();
+}
+}  // namespace
+
+t_ErrVal SPSheetPos::GetInequalityColumn(uint64_t i, const double** values, const int** coordinates, int* count) const {
+  return ReadColumn(InequalityTransposed, i, values, coordinates, count);
+}
+
+t_ErrVal SPSheetPos::GetEqualityColumn(uint64_t i, const double** values, const int** coordinates, int* count) const {
+  return ReadColumn(EqualityTransposed, i, values, coordinates, count);
+}

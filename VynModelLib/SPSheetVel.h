@@ -1,0 +1,69 @@
+#pragma once
+/// The velocity problem of one position problem: the position rows that were
+/// active become equality rows over the 3n point velocities, the stiffness
+/// gains the second-derivative terms of those rows and the linear term the
+/// time derivatives of the rows weighted with their position multipliers.
+/// One step: Prepare, rows (only for active position rows), SetStringEnds
+/// for every string, Assemble, Solve, GetPoints. A simplified step keeps the
+/// constraint matrix, stiffness and multipliers of the last full step and
+/// renews only right-hand sides, rate rows and end velocities.
+
+#include <string>
+#include <vector>
+
+#include "VynModelLib/SPSheetPos.h"
+
+/// Velocity QP of one string or sheet segment.
+class SPSheetVel : public SPSheetPos {
+ public:
+  /// rho is the augmented-Lagrangian coefficient (0 for none).
+  SPSheetVel(const SPSheetPos& position, double rho);
+  ~SPSheetVel() override;
+
+  /// Empties the rows of a step. A simplified step asked for before any full
+  /// step has succeeded runs as a full step: it has no stiffness to keep.
+  void Prepare(bool full);
+  /// Contact row k (1-based position row) of point (1-based) with the rates
+  /// of its coefficients and the 3 x 3 column-major second derivative D.
+  void AddContact(uint64_t k, uint64_t point, const double* rates, double rhs, const double* curvature);
+  /// The form of a flat contact: its second derivative is zero.
+  void AddContact(uint64_t k, uint64_t point, const double* rates, double rhs) override;
+  /// Velocity row of a distance constraint with gradient g (3n) and its
+  /// second derivative H (3n x 3n, column-major).
+  void AddDistanceConstraintRate(uint64_t row, const double* gradient, double rhs, const double* curvature);
+  /// Velocity row of position inequality row i (0-based); equality rows are
+  /// logged and ignored.
+  void AddLinearConstraintRate(uint64_t i, const double* rates, double rhs, bool equality);
+  t_ErrVal Assemble() override;
+  void ClassifyConstraints() override {}
+
+  const SPSheetPos* PositionProblem;
+  bool FullMode = true;
+  std::vector<double> ContactRateValues;
+  std::vector<int64_t> ContactRateRowStarts{0};
+  std::vector<int64_t> ContactRateColumns;
+  std::vector<double> LinearRateValues;
+  std::vector<int64_t> LinearRateRowStarts{0};
+  std::vector<int64_t> LinearRateColumns;
+  std::vector<double> LinearMultipliers;
+  std::vector<double> DistanceRateValues;
+  std::vector<int64_t> DistanceRateRowStarts{0};
+  std::vector<int64_t> DistanceRateColumns;
+  Sparse RateTransposed;
+  Sparse RateMatrix;
+  Dense CurvatureMatrix;
+  Dense RateMultipliers;
+  std::vector<double> ConstraintContactValues;
+  std::vector<int64_t> ConstraintContactRowStarts{0};
+  std::vector<int64_t> ConstraintContactColumns;
+  std::vector<double> ContactRateRhs;
+  std::vector<double> ContactMultipliers;
+  double AugmentedLagrangianCoefficient;
+
+ private:
+  /// The full step's constraint matrices, multipliers and stiffness.
+  t_ErrVal AssembleFull(uint64_t me);
+  /// True once a full step has built a stiffness the simplified steps keep.
+  bool haveStiffness_ = false;
+  Dense stiffnessDense_;
+};

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "VynModelLib/SPSheetPos.h"
+#include "WrapTestUtil.h"
+#include "math/opt/SolverErrVal.h"
+
+using wraptest::PositionCase;
+
+namespace {
+
+constexpr int kCodes[] = {SPSolverFull, SPSolverModes};
+
+TEST(SPSheetPos, FreeStringLiesEvenlyOnItsChord) {
+  const double L = 2.5;
+  for (int code : kCodes)
+    for (int n : {1, 3, 10}) {
+      SCOPED_TRACE(testing::Message() << "code " << code << " n " << n);
+      SPSheetPos p(n, 1, 1.0, 1.0, 2, code, nullptr, nullptr);
+      p.Reset(2 * n);
+      const double o[3] = {0, 0, 0}, e[3] = {L, 0, 0};
+      p.SetStringEnds(o, e, 0);
+      ASSERT_TRUE(p.Assemble().IsEmpty());
+      ASSERT_TRUE(p.Solve(0.0).IsEmpty());
+      std::vector<double> points(3 * n);
+      p.GetPoints(reinterpret_cast<double(*)[3]>(points.data()));
+      for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(points[3 * i], (i + 1) * L / (n + 1), 1e-12);
+        EXPECT_NEAR(points[3 * i + 1], 0.0, 1e-14);
+      }
+    }
+}
+
+TEST(SPSheetPos, NoRowsAndNoEndsGivesZero) {
+  SPSheetPos p(4, 2, 1.0, 1.0, 1, SPSolverFull, nullptr, nullptr);
+  p.Solution.Fill(7.0);
+  p.Reset(8);
+  ASSERT_TRUE(p.Assemble().IsEmpty());
+  EXPECT_TRUE(p.Solve(0.0).IsEmpty());
+  for (int k = 0; k < p.Solution.GetRows(); ++k) EXPECT_EQ(p.Solution[k], 0.0);
+}
+
+TEST(SPSheetPos, EndsSetTwiceDoubleTheLoad) {
+  SPSheetPos once(3, 1, 1.0, 1.0, 1, SPSolverFull, nullptr, nullptr),
+      twice(3, 1, 1.0, 1.0, 1, SPSolverFull, nullptr, nullptr);
+  const double o[3] = {1, 2, 3}, e[3] = {4, -1, 0.5};
+  for (SPSheetPos* p : {&once, &twice}) p->Reset(3);
+  once.SetStringEnds(o, e, 0);
+  twice.SetStringEnds(o, e, 0);
+  twice.SetStringEnds(o, e, 0);
+  for (SPSheetPos* p : {&once, &twice}) {
+    p->Assemble();
+    p->Solve(0.0);
+  }
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(twice.Solution[k], 2.0 * once.Solution[k], 1e-12);
+}
+
+class PositionReference : public testing::TestWithParam<PositionCase> {};
+
+TEST_P(PositionReference, MatchesCvxoptInBothForms) {
+  const PositionCase& c = GetParam();
+  std::vector<std::vector<double>> solutions;
+  for (int code : kCodes) {
+    SCOPED_TRACE(code == SPSolverFull ? "full" : "modes");
+    auto p = wraptest::MakeProblem(c, code);
+    const t_ErrVal status = wraptest::PoseAndSolve(*p, c);
+    ASSERT_TRUE(status.IsEmpty()) << status.what();
+    wraptest::ExpectVectorNear(p->Solution.GetData(), c.x, 1e-8);
+    wraptest::ExpectVectorNear(p->InequalityMultipliers.GetData(), c.z, 1e-6);
+    p->ClassifyConstraints();
+    uint64_t active = 0;
+    for (size_t i = 0; i < c.z.size(); ++i) {
+      // Rows the reference loads are active; the others are free or touching.
+      if (c.z[i] > 1e-6) EXPECT_EQ(p->GetConstraintState(i + 1), 1) << "row " << i;
+      if (p->GetConstraintState(i + 1) != 0) ++active;
+    }
+    EXPECT_EQ(p->ActiveRowCount, active);
+    solutions.emplace_back(p->Solution.GetData(), p->Solution.GetData() + p->Solution.GetRows());
+  }
+  for (size_t k = 0; k < solutions[0].size(); ++k) EXPECT_NEAR(solutions[0][k], solutions[1][k], 1e-8) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PositionReference, testing::ValuesIn(wraptest::PositionCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The distance row of the sheet acts on the points between its chain's ends
+// too; the reduced problem must include their coordinates to agree.
+TEST(SPSheetPos, DistanceRowLoadsEveryCoordinateItActsOn) {
+  const PositionCase& c = wraptest::PositionCases()[2];
+  ASSERT_FALSE(c.distances.empty());
+  auto p = wraptest::MakeProblem(c, SPSolverModes);
+  wraptest::PoseAndSolve(*p, c);
+  for (int column : c.distances[0].columns) EXPECT_EQ(p->UsedCoordinates[column], 1) << column;
+}
+
+TEST(SPSheetPos, EqualityLinearRowChangesNothing) {
+  const PositionCase& c = wraptest::PositionCases()[0];
+  auto p = wraptest::MakeProblem(c, SPSolverFull);
+  std::vector<double> row(3 * p->PointCount, 0.0);
+  row[2] = 1.0;
+  row[5] = 1e-16;  // at the threshold: dropped
+  p->Reset(p->PointCount);
+  for (size_t k = 0; k < c.contacts.size(); ++k)
+    p->AddContact(k, c.contacts[k].point, c.contacts[k].c, c.contacts[k].rhs);
+  p->AddLinearConstraint(row.data(), -5.0, true);
+  p->SetStringEnds(c.ends[0].origin, c.ends[0].insertion, 0);
+  p->Assemble();
+  ASSERT_TRUE(p->Solve(0.0).IsEmpty());
+  wraptest::ExpectVectorNear(p->Solution.GetData(), c.x, 1e-8);
+  EXPECT_EQ(p->EqualityRowStarts.back(), 1);
+  EXPECT_EQ(p->Equality.GetRows(), 0);
+}
+
+TEST(SPSheetPos, ClassificationThresholds) {
+  const double tol = 1e-10, tau = 1000.0 * tol;
+  const double above = std::nextafter(tau, 1.0), below = std::nextafter(tau, 0.0);
+  struct Case {
+    double z, s;
+    int state;
+  };
+  const Case cases[] = {{tau, 1.0, 0},   {above, 1.0, 1}, {above, 0.0, 1}, {0.0, tau, 0},
+                        {0.0, below, 2}, {tau, below, 2}, {0.0, 0.5, 0}};
+  SPSheetPos p(3, 1, 1.0, 1.0, 1, SPSolverModes, nullptr, nullptr);
+  p.Reset(3);
+  const double c[3] = {0, 0, -1};
+  const int count = static_cast<int>(std::size(cases));
+  p.Reset(count);
+  for (int k = 0; k < count; ++k) p.AddContact(k, 1 + k % 3, c, 1.0);
+  p.Assemble();
+  for (int k = 0; k < count; ++k) {
+    p.InequalityMultipliers[k] = cases[k].z;
+    p.Slacks[k] = cases[k].s;
+  }
+  p.ClassifyConstraints();
+  for (int k = 0; k < count; ++k) EXPECT_EQ(p.GetConstraintState(k + 1), cases[k].state) << "case " << k;
+  EXPECT_EQ(p.ActiveRowCount, 4u);
+  std::vector<int64_t> flags(count, 0);
+  p.MarkContactSurfaces(flags.data());
+  for (int k = 0; k < count; ++k) EXPECT_EQ(flags[k], cases[k].state != 0 ? 1 : 0);
+}
+
+TEST(SPSheetPos, WeakRowsAreCheckedWithTheirTags) {
+  // A free string on the x axis; weak rows z >= d are violated by d.
+  const double tau = 1000.0 * 1e-10;
+  struct Row {
+    int tag;
+    double violation;
+    bool reported;
+  };
+  const Row rows[] = {{4, tau, false}, {7, std::nextafter(tau, 1.0) * 1.5, true}, {2, -1.0, false}};
+  SPSheetPos p(3, 1, 1.0, 1.0, 3, SPSolverFull, nullptr, nullptr);
+  p.Reset(9);
+  const double c[3] = {0, 0, -1}, o[3] = {0, 0, 0}, e[3] = {1, 0, 0};
+  for (int k = 0; k < 3; ++k) p.AddWeakContact(rows[k].tag, k + 1, c, -rows[k].violation);
+  p.SetStringEnds(o, e, 0);
+  p.Assemble();
+  ASSERT_TRUE(p.Solve(0.0).IsEmpty());
+  EXPECT_EQ(p.Inequality.GetRows(), 0);
+  std::vector<int64_t> flags(9, 0);
+  EXPECT_EQ(p.CheckWeakContacts(nullptr, flags.data()), 0.0);
+  for (const Row& r : rows) EXPECT_EQ(flags[r.tag], r.reported ? 1 : 0) << r.tag;
+  EXPECT_EQ(p.CheckWeakContacts(nullptr, nullptr), 0.0);
+
+  p.Reset(9);
+  p.AddWeakContact(4, 1, c, -tau);
+  p.SetStringEnds(o, e, 0);
+  p.Assemble();
+  p.Solve(0.0);
+  EXPECT_EQ(p.CheckWeakContacts(nullptr, nullptr), 1.0);
+  p.Reset(9);
+  p.Assemble();
+  EXPECT_EQ(p.CheckWeakContacts(nullptr, nullptr), 1.0);
+}
+
+TEST(SPSheetPos, RowQueries) {
+  SPSheetPos p(2, 2, 1.0, 1.0, 1, SPSolverFull, nullptr, nullptr);
+  p.Reset(2);
+  const double c[3] = {0.1, 0.2, 0.3};
+  p.AddContact(5, 3, c, 1.0);
+  std::vector<double> row(12, 0.0);
+  row[4] = 2.0;
+  row[11] = -1.0;
+  p.AddLinearConstraint(row.data(), 0.5, false);
+  p.Assemble();
+  double coefficients[3];
+  int64_t coordinates[3];
+  p.GetContactRow(1, coefficients, coordinates);
+  EXPECT_EQ(coefficients[2], 0.3);
+  EXPECT_EQ(coordinates[0], 2);
+  EXPECT_EQ(coordinates[2], 10);
+  EXPECT_THROW(p.GetContactRow(2, coefficients, coordinates), std::out_of_range);
+
+  const double* values = nullptr;
+  const int* columns = nullptr;
+  int count = -1;
+  ASSERT_TRUE(p.GetInequalityColumn(1, &values, &columns, &count).IsEmpty());
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(columns[1], 11);
+  EXPECT_EQ(values[0], 2.0);
+  const double* keep = values;
+  EXPECT_TRUE(p.GetInequalityColumn(2, &values, &columns, &count).IsSameAs(AMath::SolverErr::SheetIndexOutOfRange()));
+  EXPECT_EQ(values, keep);
+  EXPECT_EQ(count, 2);
+  EXPECT_TRUE(p.GetEqualityColumn(0, &values, &columns, &count).IsSameAs(AMath::SolverErr::SheetIndexOutOfRange()));
+}
+
+TEST(SPSheetPos, BadIndicesThrowInsteadOfWritingPastTheLists) {
+  SPSheetPos p(2, 1, 1.0, 1.0, 1, SPSolverFull, nullptr, nullptr);
+  p.Reset(1);
+  const double c[3] = {0, 0, 1};
+  EXPECT_THROW(p.AddContact(0, 0, c, 0.0), std::out_of_range);
+  EXPECT_THROW(p.AddContact(0, 3, c, 0.0), std::out_of_range);
+  p.AddContact(0, 1, c, 0.0);
+  EXPECT_THROW(p.AddContact(0, 2, c, 0.0), std::out_of_range);
+  const double o[3] = {0, 0, 0};
+  EXPECT_THROW(p.SetStringEnds(o, o, 1), std::out_of_range);
+  EXPECT_THROW(SPSheetPos(0, 1, 1.0, 1.0, 1, SPSolverFull, nullptr, nullptr), std::out_of_range);
+}
+
+}  // namespace

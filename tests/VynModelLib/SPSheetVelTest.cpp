@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "VynModelLib/SPSheetVel.h"
+#include "math/opt/SolverErrVal.h"
+
+namespace {
+
+constexpr int kPoints = 6;
+
+/// A string from a moving origin to a moving insertion, pressed onto a plane
+/// that turns and rises with time t.
+struct MovingPlane {
+  double t;
+  void Normal(double n[3], double nDot[3]) const {
+    const double m[3] = {0.2 + 0.5 * t, 0.1, 1.0}, mDot[3] = {0.5, 0.0, 0.0};
+    const double len = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    for (int a = 0; a < 3; ++a) n[a] = m[a] / len;
+    const double along = n[0] * mDot[0] + n[1] * mDot[1] + n[2] * mDot[2];
+    for (int a = 0; a < 3; ++a) nDot[a] = (mDot[a] - n[a] * along) / len;
+  }
+  double Offset() const { return 0.35 + 0.3 * t; }
+  static constexpr double kOffsetRate = 0.3;
+  void Ends(double o[3], double e[3]) const {
+    o[0] = 0.0, o[1] = 0.1 * t, o[2] = 0.0;
+    e[0] = 1.0, e[1] = 0.0, e[2] = 0.05 * t;
+  }
+  static constexpr double kOriginRate[3] = {0.0, 0.1, 0.0};
+  static constexpr double kInsertionRate[3] = {0.0, 0.0, 0.05};
+};
+
+void SolvePosition(SPSheetPos& p, const MovingPlane& plane) {
+  double n[3], nDot[3], o[3], e[3];
+  plane.Normal(n, nDot);
+  plane.Ends(o, e);
+  p.Reset(kPoints);
+  const double c[3] = {-n[0], -n[1], -n[2]};
+  // The last point is left free of the plane.
+  for (int i = 0; i + 1 < kPoints; ++i) p.AddContact(i, i + 1, c, -plane.Offset());
+  p.SetStringEnds(o, e, 0);
+  p.Assemble();
+  ASSERT_TRUE(p.Solve(0.0).IsEmpty());
+  p.ClassifyConstraints();
+}
+
+/// One velocity step for the active rows of the position problem; `scale`
+/// multiplies every rate so that a second step differs from the first.
+t_ErrVal SolveVelocity(SPSheetVel& v, const SPSheetPos& p, const MovingPlane& plane, bool full, double scale = 1.0) {
+  double n[3], nDot[3];
+  plane.Normal(n, nDot);
+  const double flat[9] = {};
+  v.Prepare(full);
+  for (uint64_t k = 1; k <= p.ContactCount; ++k) {
+    if (p.GetConstraintState(k) == 0) continue;
+    const int i = static_cast<int>(k - 1);
+    const double point[3] = {p.Solution[i], p.Solution[i + kPoints], p.Solution[i + 2 * kPoints]};
+    const double rates[3] = {-nDot[0] * scale, -nDot[1] * scale, -nDot[2] * scale};
+    const double rhs =
+        -MovingPlane::kOffsetRate * scale - (rates[0] * point[0] + rates[1] * point[1] + rates[2] * point[2]);
+    v.AddContact(k, k, rates, rhs, flat);
+  }
+  double o[3], e[3];
+  for (int a = 0; a < 3; ++a) o[a] = MovingPlane::kOriginRate[a] * scale, e[a] = MovingPlane::kInsertionRate[a] * scale;
+  v.SetStringEnds(o, e, 0);
+  const t_ErrVal assembled = v.Assemble();
+  if (!assembled.IsEmpty()) return assembled;
+  return v.Solve(0.0);
+}
+
+class VelocityForms : public testing::TestWithParam<int> {};
+
+TEST_P(VelocityForms, MatchesCentralDifferencesOfPositions) {
+  const double t = 0.2, h = 1e-4;
+  SPSheetPos before(kPoints, 1, 1.0, 1.0, 1, GetParam(), nullptr, nullptr);
+  SPSheetPos after(kPoints, 1, 1.0, 1.0, 1, GetParam(), nullptr, nullptr);
+  SPSheetPos now(kPoints, 1, 1.0, 1.0, 1, GetParam(), nullptr, nullptr);
+  for (SPSheetPos* p : {&before, &after, &now}) p->Tolerance = 1e-11;
+  SolvePosition(before, {t - h});
+  SolvePosition(after, {t + h});
+  SolvePosition(now, {t});
+  ASSERT_GT(now.ActiveRowCount, 1u);
+
+  SPSheetVel v(now, 0.0);
+  ASSERT_TRUE(SolveVelocity(v, now, {t}, true).IsEmpty());
+  for (int k = 0; k < 3 * kPoints; ++k)
+    EXPECT_NEAR(v.Solution[k], (after.Solution[k] - before.Solution[k]) / (2 * h), 1e-6) << k;
+}
+
+TEST_P(VelocityForms, SimplifiedStepsReproduceFullSteps) {
+  SPSheetPos p(kPoints, 1, 1.0, 1.0, 1, GetParam(), nullptr, nullptr);
+  SolvePosition(p, {0.2});
+  SPSheetVel simplified(p, 0.0), full(p, 0.0);
+  ASSERT_TRUE(SolveVelocity(simplified, p, {0.2}, true).IsEmpty());
+  for (double scale : {1.0, -2.0, 0.5}) {
+    ASSERT_TRUE(SolveVelocity(simplified, p, {0.2}, false, scale).IsEmpty());
+    EXPECT_FALSE(simplified.FullMode);
+    ASSERT_TRUE(SolveVelocity(full, p, {0.2}, true, scale).IsEmpty());
+    for (int k = 0; k < 3 * kPoints; ++k) EXPECT_NEAR(simplified.Solution[k], full.Solution[k], 1e-9) << k;
+  }
+}
+
+TEST_P(VelocityForms, PenaltyLeavesVelocitiesUnchanged) {
+  SPSheetPos p(kPoints, 1, 1.0, 1.0, 1, GetParam(), nullptr, nullptr);
+  SolvePosition(p, {0.2});
+  SPSheetVel plain(p, 0.0), penalised(p, 10.0);
+  ASSERT_TRUE(SolveVelocity(plain, p, {0.2}, true).IsEmpty());
+  ASSERT_TRUE(SolveVelocity(penalised, p, {0.2}, true).IsEmpty());
+  EXPECT_GT(penalised.Stiffness.ToDense()(0, 0), plain.Stiffness.ToDense()(0, 0) - 1e-300);
+  for (int k = 0; k < 3 * kPoints; ++k) EXPECT_NEAR(penalised.Solution[k], plain.Solution[k], 1e-8) << k;
+}
+
+TEST_P(VelocityForms, SimplifiedStepBeforeAnyFullStepRunsFull) {
+  SPSheetPos p(kPoints, 1, 1.0, 1.0, 1, GetParam(), nullptr, nullptr);
+  SolvePosition(p, {0.2});
+  SPSheetVel early(p, 0.0), full(p, 0.0);
+  ASSERT_TRUE(SolveVelocity(early, p, {0.2}, false).IsEmpty());
+  EXPECT_TRUE(early.FullMode);
+  ASSERT_TRUE(SolveVelocity(full, p, {0.2}, true).IsEmpty());
+  for (int k = 0; k < 3 * kPoints; ++k) EXPECT_NEAR(early.Solution[k], full.Solution[k], 1e-12) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, VelocityForms, testing::Values(SPSolverFull, SPSolverModes),
+                         [](const auto& info) { return info.param == SPSolverFull ? "Full" : "Modes"; });
+
+TEST(SPSheetVel, EqualEndVelocitiesMoveEveryPointRigidly) {
+  struct Case {
+    double v[3];
+  };
+  const Case cases[] = {{{0, 0, 0}}, {{1.5, -0.5, 2.0}}};
+  for (int code : {SPSolverFull, SPSolverModes})
+    for (const Case& c : cases) {
+      SPSheetPos p(4, 2, 1.3, 0.6, 1, code, nullptr, nullptr);
+      SPSheetVel v(p, 5.0);
+      v.Prepare(true);
+      for (uint64_t s = 0; s < 2; ++s) v.SetStringEnds(c.v, c.v, s);
+      ASSERT_TRUE(v.Assemble().IsEmpty());
+      ASSERT_TRUE(v.Solve(0.0).IsEmpty());
+      for (int k = 0; k < 24; ++k) EXPECT_NEAR(v.Solution[k], c.v[k / 8], 1e-12) << k;
+    }
+}
+
+TEST(SPSheetVel, EqualityLinearRowIsLoggedAndIgnored) {
+  SPSheetPos p(kPoints, 1, 1.0, 1.0, 1, SPSolverFull, nullptr, nullptr);
+  SolvePosition(p, {0.2});
+  SPSheetVel plain(p, 0.0), withRow(p, 0.0);
+  ASSERT_TRUE(SolveVelocity(plain, p, {0.2}, true).IsEmpty());
+  // The step of SolveVelocity with one equality row added before the ends.
+  double n[3], nDot[3];
+  MovingPlane{0.2}.Normal(n, nDot);
+  withRow.Prepare(true);
+  const double flat[9] = {};
+  for (uint64_t k = 1; k <= p.ContactCount; ++k) {
+    if (p.GetConstraintState(k) == 0) continue;
+    const int i = static_cast<int>(k - 1);
+    const double rates[3] = {-nDot[0], -nDot[1], -nDot[2]};
+    const double rhs = -MovingPlane::kOffsetRate - (rates[0] * p.Solution[i] + rates[1] * p.Solution[i + kPoints] +
+                                                    rates[2] * p.Solution[i + 2 * kPoints]);
+    withRow.AddContact(k, k, rates, rhs, flat);
+  }
+  std::vector<double> row(3 * kPoints, 1.0);
+  testing::internal::CaptureStdout();
+  withRow.AddLinearConstraintRate(0, row.data(), 3.0, true);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Sorry, linear equality constraints are not handled yet\n");
+  withRow.SetStringEnds(MovingPlane::kOriginRate, MovingPlane::kInsertionRate, 0);
+  ASSERT_TRUE(withRow.Assemble().IsEmpty());
+  ASSERT_TRUE(withRow.Solve(0.0).IsEmpty());
+  for (int k = 0; k < 3 * kPoints; ++k) EXPECT_EQ(withRow.Solution[k], plain.Solution[k]) << k;
+}
+
+// A second derivative that makes the velocity stiffness indefinite: the full
+// step reports it, its solve refuses to run, and the next step asked for as
+// simplified is run as a full one.
+TEST(SPSheetVel, FailedFactorisationLeavesNoStiffnessBehind) {
+  SPSheetPos p(kPoints, 1, 1.0, 1.0, 1, SPSolverFull, nullptr, nullptr);
+  SolvePosition(p, {0.2});
+  uint64_t k = 1;
+  while (p.GetConstraintState(k) != 1) ++k;
+  ASSERT_GT(p.InequalityMultipliers[static_cast<int>(k - 1)], 1e-6);
+  SPSheetVel v(p, 0.0);
+  v.Prepare(true);
+  double curvature[9] = {};
+  for (int a = 0; a < 3; ++a) curvature[4 * a] = -1e6 / p.InequalityMultipliers[static_cast<int>(k - 1)];
+  const double rates[3] = {0, 0, 0};
+  v.AddContact(k, k, rates, 0.0, curvature);
+  EXPECT_TRUE(v.Assemble().IsSameAs(SPSheetErr::VelocityFactorization()));
+  EXPECT_TRUE(v.Solve(0.0).IsSameAs(AMath::SolverErr::SheetSingularKKT()));
+  v.Prepare(false);
+  EXPECT_TRUE(v.FullMode);
+}
+
+}  // namespace
