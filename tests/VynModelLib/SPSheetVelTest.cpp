@@ -107,7 +107,20 @@ TEST_P(VelocityForms, PenaltyLeavesVelocitiesUnchanged) {
   SPSheetVel plain(p, 0.0), penalised(p, 10.0);
   ASSERT_TRUE(SolveVelocity(plain, p, {0.2}, true).IsEmpty());
   ASSERT_TRUE(SolveVelocity(penalised, p, {0.2}, true).IsEmpty());
-  EXPECT_GT(penalised.Stiffness.ToDense()(0, 0), plain.Stiffness.ToDense()(0, 0) - 1e-300);
+  // The penalty adds rho A^T A to the stiffness and rho A^T b to the linear term.
+  const auto& A = plain.EqualityDense;
+  ASSERT_GT(A.GetRows(), 0);
+  const auto grown = penalised.Stiffness.ToDense(), base = plain.Stiffness.ToDense();
+  for (int r = 0; r < 3 * kPoints; ++r) {
+    double atb = 0.0;
+    for (int i = 0; i < A.GetRows(); ++i) atb += A(i, r) * plain.EqualityRhs[i];
+    EXPECT_NEAR(penalised.LinearTerm[r] - plain.LinearTerm[r], 10.0 * atb, 1e-12) << r;
+    for (int c = 0; c < 3 * kPoints; ++c) {
+      double ata = 0.0;
+      for (int i = 0; i < A.GetRows(); ++i) ata += A(i, r) * A(i, c);
+      EXPECT_NEAR(grown(r, c) - base(r, c), 10.0 * ata, 1e-12) << r << "," << c;
+    }
+  }
   for (int k = 0; k < 3 * kPoints; ++k) EXPECT_NEAR(penalised.Solution[k], plain.Solution[k], 1e-8) << k;
 }
 
