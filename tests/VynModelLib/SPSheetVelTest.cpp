@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "VynModelLib/SPSheetVel.h"
+#include "WrapTestUtil.h"
 #include "math/opt/SolverErrVal.h"
 
 namespace {
@@ -204,3 +205,49 @@ TEST(SPSheetVel, FailedFactorisationLeavesNoStiffnessBehind) {
 }
 
 }  // namespace
+
+// The sheet of the position references with its contact, distance and
+// linear rows all active: the velocity rows take the position multipliers
+// in row order (contacts, distance rows at zero, linear rows), the velocities
+// meet every velocity row, and both forms agree.
+TEST(SPSheetVel, SheetRowsTakeTheirOwnMultipliers) {
+  const wraptest::PositionCase& c = wraptest::PositionCases()[2];
+  std::vector<std::vector<double>> solutions;
+  for (int code : {SPSolverFull, SPSolverModes}) {
+    auto p = wraptest::MakeProblem(c, code);
+    ASSERT_TRUE(wraptest::PoseAndSolve(*p, c).IsEmpty());
+    p->ClassifyConstraints();
+    const int nVar = 3 * static_cast<int>(p->PointCount);
+    SPSheetVel v(*p, 0.0);
+    v.Prepare(true);
+    const double rates[3] = {0.0, 0.1, -0.2}, flat[9] = {};
+    for (size_t k = 0; k < c.contacts.size(); ++k) v.AddContact(k + 1, c.contacts[k].point, rates, 0.05 * k, flat);
+    std::vector<double> gradient(nVar, 0.0), curvature(nVar * nVar, 0.0);
+    for (size_t e = 0; e < c.distances[0].columns.size(); ++e)
+      gradient[c.distances[0].columns[e]] = c.distances[0].values[e];
+    v.AddDistanceConstraintRate(0, gradient.data(), -0.1, curvature.data());
+    std::vector<double> linearRate(nVar, 0.0);
+    linearRate[3] = 0.5;
+    const uint64_t linearRow = c.contacts.size() + 1;
+    v.AddLinearConstraintRate(linearRow, linearRate.data(), 0.2, false);
+    for (size_t s = 0; s < c.ends.size(); ++s) {
+      const double origin[3] = {0.0, 0.1 * s, 0.0}, insertion[3] = {0.2, 0.0, 0.0};
+      v.SetStringEnds(origin, insertion, s);
+    }
+    ASSERT_TRUE(v.Assemble().IsEmpty());
+    ASSERT_TRUE(v.Solve(0.0).IsEmpty());
+    const int me = v.EqualityDense.GetRows();
+    ASSERT_EQ(me, 6);
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(v.RateMultipliers[r], p->InequalityMultipliers[r]);
+    EXPECT_EQ(v.RateMultipliers[4], 0.0);
+    EXPECT_EQ(v.RateMultipliers[5], p->InequalityMultipliers[static_cast<int>(linearRow)]);
+    EXPECT_GT(v.RateMultipliers[5], 1e-6);
+    for (int r = 0; r < me; ++r) {
+      double row = 0.0;
+      for (int j = 0; j < nVar; ++j) row += v.EqualityDense(r, j) * v.Solution[j];
+      EXPECT_NEAR(row, v.EqualityRhs[r], 1e-9) << "row " << r;
+    }
+    solutions.emplace_back(v.Solution.GetData(), v.Solution.GetData() + nVar);
+  }
+  for (size_t k = 0; k < solutions[0].size(); ++k) EXPECT_NEAR(solutions[0][k], solutions[1][k], 1e-8) << k;
+}
