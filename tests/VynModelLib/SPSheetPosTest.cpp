@@ -220,3 +220,27 @@ TEST(SPSheetPos, BadIndicesThrowInsteadOfWritingPastTheLists) {
 }
 
 }  // namespace
+
+namespace {
+// A linear row whose coefficients are all dropped is a row without entries:
+// it constrains nothing and the problem still solves, in both forms.
+TEST(SPSheetPos, RowOfDroppedCoefficientsIsAnEmptyRow) {
+  for (int code : kCodes)
+    for (double end : {0.0, 4.0}) {
+      SCOPED_TRACE(testing::Message() << code << " " << end);
+      SPSheetPos p(3, 1, 1.0, 1.0, 1, code, nullptr, nullptr);
+      p.Reset(3);
+      std::vector<double> row(9, 1e-16);
+      row[4] = -1e-16;
+      p.AddLinearConstraint(row.data(), 1.0, false);
+      const double o[3] = {0, 0, 0}, e[3] = {end, 0, 0};
+      if (end != 0.0) p.SetStringEnds(o, e, 0);
+      p.Assemble();
+      EXPECT_EQ(p.Inequality.GetRows(), 1);
+      EXPECT_EQ(p.Inequality.GetNumberOfElements(), 0);
+      const t_ErrVal status = p.Solve(0.0);
+      EXPECT_TRUE(status.IsEmpty()) << status.what();
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(p.Solution[i], (i + 1.0) * end / 4.0, 1e-8);
+    }
+}
+}  // namespace

@@ -251,3 +251,17 @@ TEST(SPSheetVel, SheetRowsTakeTheirOwnMultipliers) {
   }
   for (size_t k = 0; k < solutions[0].size(); ++k) EXPECT_NEAR(solutions[0][k], solutions[1][k], 1e-8) << k;
 }
+
+namespace {
+// A simplified step keeps the constraint matrix of the last full step, so
+// its rows must be the same ones: a different count is refused.
+TEST(SPSheetVel, SimplifiedStepWithOtherRowsIsRefused) {
+  SPSheetPos p(kPoints, 1, 1.0, 1.0, 1, SPSolverFull, nullptr, nullptr);
+  SolvePosition(p, {0.2});
+  SPSheetVel v(p, 0.0);
+  ASSERT_TRUE(SolveVelocity(v, p, {0.2}, true).IsEmpty());
+  v.Prepare(false);
+  v.SetStringEnds(MovingPlane::kOriginRate, MovingPlane::kInsertionRate, 0);
+  EXPECT_THROW(v.Assemble(), std::out_of_range);
+}
+}  // namespace
