@@ -1,6 +1,7 @@
 #include "VynModelLib/SPSheetPos.h"
 
 #include <algorithm>
+#include <boost/numeric/conversion/cast.hpp>
 #include <cmath>
 #include <stdexcept>
 
@@ -13,7 +14,11 @@ constexpr double kDropBelow = 1e-16;
 
 uint64_t CheckedPointCount(uint64_t nAxial, uint64_t nLat) {
   if (nAxial == 0 || nLat == 0) throw std::out_of_range("a wrapping problem needs at least one point");
-  return nAxial * nLat;
+  // Every size is an int further on: refuse what does not fit before the
+  // tables are allocated.
+  boost::numeric_cast<int>(nAxial + 1);
+  boost::numeric_cast<int>(nLat);
+  return static_cast<uint64_t>(boost::numeric_cast<int>(3 * nAxial * nLat)) / 3;
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <boost/numeric/conversion/cast.hpp>
 #include <cmath>
 #include <limits>
 
@@ -217,6 +218,7 @@ TEST(SPSheetPos, BadIndicesThrowInsteadOfWritingPastTheLists) {
   const double o[3] = {0, 0, 0};
   EXPECT_THROW(p.SetStringEnds(o, o, 1), std::out_of_range);
   EXPECT_THROW(SPSheetPos(0, 1, 1.0, 1.0, 1, SPSolverFull, nullptr, nullptr), std::out_of_range);
+  EXPECT_THROW(SPSheetPos(1u << 30, 1, 1.0, 1.0, 1, SPSolverFull, nullptr, nullptr), boost::numeric::positive_overflow);
 }
 
 }  // namespace
