@@ -85,14 +85,7 @@ void BM_PositionStep(benchmark::State& state) {
   if (p.FullSolver) state.counters["iterations"] = p.FullSolver->IterationIndex + 1;
 }
 
-BENCHMARK(BM_PositionStep)
-    ->Arg(SPSolverModes)
-    ->Arg(SPSolverFull)
-    ->ArgName("code")
-    ->ComputeStatistics("median", [](const std::vector<double>& v) {
-      std::vector<double> s(v);
-      std::nth_element(s.begin(), s.begin() + s.size() / 2, s.end());
-      return s[s.size() / 2];
-    });
+// Run with --benchmark_repetitions=N for the median.
+BENCHMARK(BM_PositionStep)->Arg(SPSolverModes)->Arg(SPSolverFull)->ArgName("code");
 
 }  // namespace
