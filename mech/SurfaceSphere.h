@@ -1,0 +1,59 @@
+#pragma once
+/// Sphere and torus about the origin with the z axis as axis of symmetry.
+
+#include "mech/SurfaceParametric.h"
+
+namespace AMech {
+
+/// Sphere of radius R: u = azimuth / pi, v = latitude / (pi / 2).
+class Sphere : public ParamSurfAnalytical {
+ public:
+  /// R is stored as given; no shape check is made.
+  explicit Sphere(double radius) : radius_(radius) {}
+
+  void GetPoint(double* point, const double* location) const override;
+  void GetNormal(double* normal, const double* location) const override;
+  /// Unit derivative along v written directly, so defined at the poles too.
+  void GetFirstTangent(double* tangent, const double* location) const override;
+  void GetCurvature(double* curvature, const double* location) const override;
+  /// Closed form; a query at the centre reports SurfSphereCentre and writes
+  /// the north pole (0, 1).
+  t_ErrVal FindClosestPoint(const double* point, double* location, bool restart) const override;
+  bool IsNear(const double* point, double margin) const override;
+  void GetPointDerivative(double* derivative, int i, const double* location) const override;
+  void GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const override;
+  void GetNormalParameterDerivative(double* derivative, int i, const double* location) const override;
+
+  double GetRadius() const { return radius_; }
+
+ private:
+  double radius_;
+};
+
+/// Torus of major radius R (centre circle) and minor radius r (tube):
+/// u = azimuth / pi, v = tube angle / pi (0 on the outer equator).
+class Torus : public ParamSurfAnalytical {
+ public:
+  Torus(double majorRadius, double minorRadius) : major_(majorRadius), minor_(minorRadius) {}
+
+  void GetPoint(double* point, const double* location) const override;
+  void GetNormal(double* normal, const double* location) const override;
+  void GetCurvature(double* curvature, const double* location) const override;
+  /// Closed form; points on the axis take azimuth 0, points on the centre
+  /// circle tube angle 0, the centre the location (-1, 0).
+  t_ErrVal FindClosestPoint(const double* point, double* location, bool restart) const override;
+  void GetPointDerivative(double* derivative, int i, const double* location) const override;
+  void GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const override;
+  /// Derivative of the unit normal of N = r (R + r cos(theta)) n: the
+  /// negative of the normal's own derivative where R + r cos(theta) < 0.
+  void GetNormalParameterDerivative(double* derivative, int i, const double* location) const override;
+
+  double GetMajorRadius() const { return major_; }
+  double GetMinorRadius() const { return minor_; }
+
+ private:
+  double major_;
+  double minor_;
+};
+
+}  // namespace AMech
