@@ -196,4 +196,38 @@ void Cylinder::GetNormalParameterDerivative(double* derivative, int i, const dou
   }
 }
 
+void Cylinder::GetDifferentials(Differentials& out, const double* location) const {
+  double sub[2];
+  const Piece piece = PieceAt(location, true, sub);
+  if (piece == Piece::kBarrel) {
+    const double phi = pi * location[0];
+    const double cf = std::cos(phi), sf = std::sin(phi);
+    // The ends v = +-0.5 take their point from the caps (the same ring).
+    if (location[1] > -0.5 && location[1] < 0.5)
+      Set(out.point, radius_ * cf, radius_ * sf, (location[1] + 0.5) * length_);
+    else
+      GetPoint(out.point, location);
+    Set(out.d[0], -pi * radius_ * sf, pi * radius_ * cf, 0.0);
+    Set(out.d[1], 0.0, 0.0, length_);
+    Set(out.dd[0], -pi * pi * radius_ * cf, -pi * pi * radius_ * sf, 0.0);
+    Set(out.dd[1], 0.0, 0.0, 0.0);
+    Set(out.dd[2], 0.0, 0.0, 0.0);
+    Set(out.dn[0], -pi * sf, pi * cf, 0.0);
+    Set(out.dn[1], 0.0, 0.0, 0.0);
+    return;
+  }
+  if (piece == Piece::kTopDisc || piece == Piece::kBottomDisc) {
+    ParamSurf::GetDifferentials(out, location);
+    return;
+  }
+  SubSurface(piece).GetDifferentials(out, sub);
+  if (piece == Piece::kTopEllipsoid || piece == Piece::kTopRim) out.point[2] += length_;
+  for (int k = 0; k < 3; ++k) {
+    out.d[1][k] *= kCapScale;
+    out.dd[1][k] *= kCapScale;
+    out.dd[2][k] *= kCapScale * kCapScale;
+    out.dn[1][k] *= kCapScale;
+  }
+}
+
 }  // namespace AMech

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "mech/SurfaceEllipsoid.h"
-#include "mech/SurfaceSphere.h"
+#include "mech/SurfaceTorus.h"
 
 namespace AMech {
 
@@ -35,6 +35,7 @@ class Cylinder : public ParamSurfAnalytical {
   void GetPointDerivative(double* derivative, int i, const double* location) const override;
   void GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const override;
   void GetNormalParameterDerivative(double* derivative, int i, const double* location) const override;
+  void GetDifferentials(Differentials& out, const double* location) const override;
 
   bool IsCircularTop() const { return circular1_; }
   bool IsCircularBottom() const { return circular2_; }

@@ -22,6 +22,37 @@ Angles At(const double* location) {
   return {std::cos(phi), std::sin(phi), std::cos(psi), std::sin(psi)};
 }
 
+void EllipsoidGetPointDerivative(double* derivative, int i, double a, double b, double c, const Angles& g) {
+  if (i == 0)
+    Set(derivative, -pi * a * g.sf * g.cp, pi * b * g.cf * g.cp, 0.0);
+  else
+    Set(derivative, -0.5 * pi * a * g.cf * g.sp, -0.5 * pi * b * g.sf * g.sp, 0.5 * pi * c * g.cp);
+}
+
+void EllipsoidGetPointSecondDerivative(double* derivative, int i, int j, double a, double b, double c,
+                                       const Angles& g) {
+  const double p2 = pi * pi;
+  if (i == 0 && j == 0)
+    Set(derivative, -p2 * a * g.cf * g.cp, -p2 * b * g.sf * g.cp, 0.0);
+  else if (i != j)
+    Set(derivative, 0.5 * p2 * a * g.sf * g.sp, -0.5 * p2 * b * g.cf * g.sp, 0.0);
+  else
+    Set(derivative, -0.25 * p2 * a * g.cf * g.cp, -0.25 * p2 * b * g.sf * g.cp, -0.25 * p2 * c * g.sp);
+}
+
+void EllipsoidGetNormalParameterDerivative(double* derivative, int i, double a, double b, double c, const Angles& g) {
+  const double n[3] = {b * c * g.cf * g.cp, a * c * g.sf * g.cp, a * b * g.sp};
+  double dn[3];
+  if (i == 0)
+    Set(dn, -pi * b * c * g.sf * g.cp, pi * a * c * g.cf * g.cp, 0.0);
+  else
+    Set(dn, -0.5 * pi * b * c * g.cf * g.sp, -0.5 * pi * a * c * g.sf * g.sp, 0.5 * pi * a * b * g.cp);
+  const double len = detail::Norm(n);
+  const double u[3] = {n[0] / len, n[1] / len, n[2] / len};
+  const double un = detail::Dot(u, dn);
+  for (int k = 0; k < 3; ++k) derivative[k] = (dn[k] - u[k] * un) / len;
+}
+
 /// Closest point on the ellipsoid sum (x_j / e_j)^2 = 1 over the n active
 /// axes, e decreasing and y > 0: bisection on the Lagrange parameter s of
 /// x_j = p_j y_j / (s + p_j), scaled by the smallest semi-axis.
@@ -152,6 +183,18 @@ void Ellipsoid::GetPoint(double* point, const double* location) const {
   Set(point, a_ * g.cf * g.cp, b_ * g.sf * g.cp, c_ * g.sp);
 }
 
+void Ellipsoid::GetDifferentials(Differentials& out, const double* location) const {
+  const Angles g = At(location);
+  Set(out.point, a_ * g.cf * g.cp, b_ * g.sf * g.cp, c_ * g.sp);
+  for (int i = 0; i < 2; ++i) {
+    EllipsoidGetPointDerivative(out.d[i], i, a_, b_, c_, g);
+    EllipsoidGetNormalParameterDerivative(out.dn[i], i, a_, b_, c_, g);
+  }
+  EllipsoidGetPointSecondDerivative(out.dd[0], 0, 0, a_, b_, c_, g);
+  EllipsoidGetPointSecondDerivative(out.dd[1], 0, 1, a_, b_, c_, g);
+  EllipsoidGetPointSecondDerivative(out.dd[2], 1, 1, a_, b_, c_, g);
+}
+
 void Ellipsoid::GetNormal(double* normal, const double* location) const {
   const Angles g = At(location);
   const double n[3] = {b_ * c_ * g.cf * g.cp, a_ * c_ * g.sf * g.cp, a_ * b_ * g.sp};
@@ -174,36 +217,15 @@ void Ellipsoid::GetCurvature(double* curvature, const double* location) const {
 }
 
 void Ellipsoid::GetPointDerivative(double* derivative, int i, const double* location) const {
-  const Angles g = At(location);
-  if (i == 0)
-    Set(derivative, -pi * a_ * g.sf * g.cp, pi * b_ * g.cf * g.cp, 0.0);
-  else
-    Set(derivative, -0.5 * pi * a_ * g.cf * g.sp, -0.5 * pi * b_ * g.sf * g.sp, 0.5 * pi * c_ * g.cp);
+  EllipsoidGetPointDerivative(derivative, i, a_, b_, c_, At(location));
 }
 
 void Ellipsoid::GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const {
-  const Angles g = At(location);
-  const double p2 = pi * pi;
-  if (i == 0 && j == 0)
-    Set(derivative, -p2 * a_ * g.cf * g.cp, -p2 * b_ * g.sf * g.cp, 0.0);
-  else if (i != j)
-    Set(derivative, 0.5 * p2 * a_ * g.sf * g.sp, -0.5 * p2 * b_ * g.cf * g.sp, 0.0);
-  else
-    Set(derivative, -0.25 * p2 * a_ * g.cf * g.cp, -0.25 * p2 * b_ * g.sf * g.cp, -0.25 * p2 * c_ * g.sp);
+  EllipsoidGetPointSecondDerivative(derivative, i, j, a_, b_, c_, At(location));
 }
 
 void Ellipsoid::GetNormalParameterDerivative(double* derivative, int i, const double* location) const {
-  const Angles g = At(location);
-  const double n[3] = {b_ * c_ * g.cf * g.cp, a_ * c_ * g.sf * g.cp, a_ * b_ * g.sp};
-  double dn[3];
-  if (i == 0)
-    Set(dn, -pi * b_ * c_ * g.sf * g.cp, pi * a_ * c_ * g.cf * g.cp, 0.0);
-  else
-    Set(dn, -0.5 * pi * b_ * c_ * g.cf * g.sp, -0.5 * pi * a_ * c_ * g.sf * g.sp, 0.5 * pi * a_ * b_ * g.cp);
-  const double len = detail::Norm(n);
-  const double u[3] = {n[0] / len, n[1] / len, n[2] / len};
-  const double un = detail::Dot(u, dn);
-  for (int k = 0; k < 3; ++k) derivative[k] = (dn[k] - u[k] * un) / len;
+  EllipsoidGetNormalParameterDerivative(derivative, i, a_, b_, c_, At(location));
 }
 
 }  // namespace AMech

@@ -23,6 +23,7 @@ class Ellipsoid : public ParamSurfAnalytical {
   void GetPointDerivative(double* derivative, int i, const double* location) const override;
   void GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const override;
   void GetNormalParameterDerivative(double* derivative, int i, const double* location) const override;
+  void GetDifferentials(Differentials& out, const double* location) const override;
 
   /// The closest surface point itself (same search as FindClosestPoint).
   void FindClosestSurfacePoint(double* closest, const double* point) const;

@@ -92,20 +92,26 @@ double ParamSurf::Distance(const double* point, double u, double v) const {
   return detail::Distance(point, p);
 }
 
+void ParamSurf::GetDifferentials(Differentials& out, const double* location) const {
+  GetPoint(out.point, location);
+  for (int i = 0; i < 2; ++i) {
+    GetPointDerivative(out.d[i], i, location);
+    GetNormalParameterDerivative(out.dn[i], i, location);
+  }
+  GetPointSecondDerivative(out.dd[0], 0, 0, location);
+  GetPointSecondDerivative(out.dd[1], 0, 1, location);
+  GetPointSecondDerivative(out.dd[2], 1, 1, location);
+}
+
 void ParamSurf::GetNormalDerivative(double* derivative, const double* location, const double* point) const {
-  double p[3] = {0, 0, 0};
-  double t[2][3] = {{0, 0, 0}, {0, 0, 0}};
-  double s[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // P_00, P_01, P_11
-  GetPoint(p, location);
-  GetPointDerivative(t[0], 0, location);
-  GetPointDerivative(t[1], 1, location);
-  GetPointSecondDerivative(s[0], 0, 0, location);
-  GetPointSecondDerivative(s[1], 0, 1, location);
-  GetPointSecondDerivative(s[2], 1, 1, location);
-  const double d[3] = {point[0] - p[0], point[1] - p[1], point[2] - p[2]};
-  const double h00 = Dot(d, s[0]) - Dot(t[0], t[0]);
-  const double h01 = Dot(d, s[1]) - Dot(t[0], t[1]);
-  const double h11 = Dot(d, s[2]) - Dot(t[1], t[1]);
+  Differentials g;
+  GetDifferentials(g, location);
+  const double* t0 = g.d[0];
+  const double* t1 = g.d[1];
+  const double d[3] = {point[0] - g.point[0], point[1] - g.point[1], point[2] - g.point[2]};
+  const double h00 = Dot(d, g.dd[0]) - Dot(t0, t0);
+  const double h01 = Dot(d, g.dd[1]) - Dot(t0, t1);
+  const double h11 = Dot(d, g.dd[2]) - Dot(t1, t1);
   const double det = h00 * h11 - h01 * h01;
   if (std::fabs(det) < 1e-60) {
     Surface::GetNormalDerivative(derivative, location, point);
@@ -114,15 +120,11 @@ void ParamSurf::GetNormalDerivative(double* derivative, const double* location, 
   // Parameters follow the query point: d(u, v)/dq = -H^-1 [t_0; t_1].
   double m[2][3];
   for (int k = 0; k < 3; ++k) {
-    m[0][k] = -(h11 * t[0][k] - h01 * t[1][k]) / det;
-    m[1][k] = -(h00 * t[1][k] - h01 * t[0][k]) / det;
+    m[0][k] = -(h11 * t0[k] - h01 * t1[k]) / det;
+    m[1][k] = -(h00 * t1[k] - h01 * t0[k]) / det;
   }
-  double n0[3] = {0, 0, 0};
-  double n1[3] = {0, 0, 0};
-  GetNormalParameterDerivative(n0, 0, location);
-  GetNormalParameterDerivative(n1, 1, location);
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) derivative[3 * r + c] = n0[r] * m[0][c] + n1[r] * m[1][c];
+    for (int c = 0; c < 3; ++c) derivative[3 * r + c] = g.dn[0][r] * m[0][c] + g.dn[1][r] * m[1][c];
 }
 
 bool ParamSurf::PatternSearch(const double* point, double* location, double startStep) const {

@@ -57,6 +57,16 @@ class ParamSurf : public Surface {
   virtual void GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const = 0;
   /// dn/du_i of the unit normal.
   virtual void GetNormalParameterDerivative(double* derivative, int i, const double* location) const = 0;
+  /// Everything the normal derivative needs at one location.
+  struct Differentials {
+    double point[3];
+    double d[2][3];   ///< dP/du_i
+    double dd[3][3];  ///< d^2P/du^2, d^2P/du dv, d^2P/dv^2
+    double dn[2][3];  ///< dn/du_i
+  };
+  /// Point and parameter derivatives at once; equal to the single
+  /// operations. Shapes replace it to share their trigonometry.
+  virtual void GetDifferentials(Differentials& out, const double* location) const;
   /// Reflects v at the poles (each reflection adds half a turn to u) and
   /// takes u modulo 2 into the domain.
   void WrapLocation(double* location) const;

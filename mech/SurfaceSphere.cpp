@@ -21,11 +21,47 @@ Angles SphereAngles(const double* location) {
   const double psi = 0.5 * pi * location[1];
   return {std::cos(phi), std::sin(phi), std::cos(psi), std::sin(psi)};
 }
+
+void SphereGetPointDerivative(double* derivative, int i, double radius, const Angles& a) {
+  if (i == 0)
+    Set(derivative, -pi * radius * a.sf * a.cp, pi * radius * a.cf * a.cp, 0.0);
+  else
+    Set(derivative, -0.5 * pi * radius * a.cf * a.sp, -0.5 * pi * radius * a.sf * a.sp, 0.5 * pi * radius * a.cp);
+}
+
+void SphereGetPointSecondDerivative(double* derivative, int i, int j, double radius, const Angles& a) {
+  const double r = radius;
+  if (i == 0 && j == 0)
+    Set(derivative, -pi * pi * r * a.cf * a.cp, -pi * pi * r * a.sf * a.cp, 0.0);
+  else if (i != j)
+    Set(derivative, 0.5 * pi * pi * r * a.sf * a.sp, -0.5 * pi * pi * r * a.cf * a.sp, 0.0);
+  else
+    Set(derivative, -0.25 * pi * pi * r * a.cf * a.cp, -0.25 * pi * pi * r * a.sf * a.cp, -0.25 * pi * pi * r * a.sp);
+}
+
+void SphereGetNormalParameterDerivative(double* derivative, int i, double, const Angles& a) {
+  if (i == 0)
+    Set(derivative, -pi * a.sf * a.cp, pi * a.cf * a.cp, 0.0);
+  else
+    Set(derivative, -0.5 * pi * a.cf * a.sp, -0.5 * pi * a.sf * a.sp, 0.5 * pi * a.cp);
+}
 }  // namespace
 
 void Sphere::GetPoint(double* point, const double* location) const {
   const Angles a = SphereAngles(location);
   Set(point, radius_ * a.cf * a.cp, radius_ * a.sf * a.cp, radius_ * a.sp);
+}
+
+void Sphere::GetDifferentials(Differentials& out, const double* location) const {
+  const Angles a = SphereAngles(location);
+  Set(out.point, radius_ * a.cf * a.cp, radius_ * a.sf * a.cp, radius_ * a.sp);
+  for (int i = 0; i < 2; ++i) {
+    SphereGetPointDerivative(out.d[i], i, radius_, a);
+    SphereGetNormalParameterDerivative(out.dn[i], i, radius_, a);
+  }
+  SphereGetPointSecondDerivative(out.dd[0], 0, 0, radius_, a);
+  SphereGetPointSecondDerivative(out.dd[1], 0, 1, radius_, a);
+  SphereGetPointSecondDerivative(out.dd[2], 1, 1, radius_, a);
 }
 
 void Sphere::GetNormal(double* normal, const double* location) const {
@@ -68,110 +104,15 @@ bool Sphere::IsNear(const double* point, double margin) const {
 }
 
 void Sphere::GetPointDerivative(double* derivative, int i, const double* location) const {
-  const Angles a = SphereAngles(location);
-  if (i == 0)
-    Set(derivative, -pi * radius_ * a.sf * a.cp, pi * radius_ * a.cf * a.cp, 0.0);
-  else
-    Set(derivative, -0.5 * pi * radius_ * a.cf * a.sp, -0.5 * pi * radius_ * a.sf * a.sp, 0.5 * pi * radius_ * a.cp);
+  SphereGetPointDerivative(derivative, i, radius_, SphereAngles(location));
 }
 
 void Sphere::GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const {
-  const Angles a = SphereAngles(location);
-  const double r = radius_;
-  if (i == 0 && j == 0)
-    Set(derivative, -pi * pi * r * a.cf * a.cp, -pi * pi * r * a.sf * a.cp, 0.0);
-  else if (i != j)
-    Set(derivative, 0.5 * pi * pi * r * a.sf * a.sp, -0.5 * pi * pi * r * a.cf * a.sp, 0.0);
-  else
-    Set(derivative, -0.25 * pi * pi * r * a.cf * a.cp, -0.25 * pi * pi * r * a.sf * a.cp, -0.25 * pi * pi * r * a.sp);
+  SphereGetPointSecondDerivative(derivative, i, j, radius_, SphereAngles(location));
 }
 
 void Sphere::GetNormalParameterDerivative(double* derivative, int i, const double* location) const {
-  const Angles a = SphereAngles(location);
-  if (i == 0)
-    Set(derivative, -pi * a.sf * a.cp, pi * a.cf * a.cp, 0.0);
-  else
-    Set(derivative, -0.5 * pi * a.cf * a.sp, -0.5 * pi * a.sf * a.sp, 0.5 * pi * a.cp);
-}
-
-// Torus.
-
-namespace {
-struct TorusAngles {
-  double cf, sf, ct, st;
-};
-TorusAngles TorusAt(const double* location) {
-  const double phi = pi * location[0];
-  const double theta = pi * location[1];
-  return {std::cos(phi), std::sin(phi), std::cos(theta), std::sin(theta)};
-}
-}  // namespace
-
-void Torus::GetPoint(double* point, const double* location) const {
-  const TorusAngles a = TorusAt(location);
-  const double w = major_ + minor_ * a.ct;
-  Set(point, w * a.cf, w * a.sf, minor_ * a.st);
-}
-
-void Torus::GetNormal(double* normal, const double* location) const {
-  const TorusAngles a = TorusAt(location);
-  Set(normal, a.ct * a.cf, a.ct * a.sf, a.st);
-}
-
-void Torus::GetCurvature(double* curvature, const double* location) const {
-  const TorusAngles a = TorusAt(location);
-  curvature[0] = 1.0 / minor_;
-  curvature[1] = 0.0;
-  curvature[2] = 0.0;
-  curvature[3] = a.ct / (major_ + minor_ * a.ct);
-}
-
-t_ErrVal Torus::FindClosestPoint(const double* point, double* location, bool) const {
-  const double x = point[0], y = point[1], z = point[2];
-  if (detail::Norm(point) < 1e-14) {
-    location[0] = -1.0;
-    location[1] = 0.0;
-    return t_ErrVal();
-  }
-  const double rho = std::sqrt(x * x + y * y);
-  const double phi = rho == 0.0 ? 0.0 : std::atan2(y / rho, x / rho);
-  const double s = rho - std::fabs(major_);
-  const double theta = (std::fabs(z) < 1e-14 && std::fabs(s) < 1e-14) ? 0.0 : std::atan2(z, s);
-  location[0] = phi / pi;
-  location[1] = theta / pi;
-  return t_ErrVal();
-}
-
-void Torus::GetPointDerivative(double* derivative, int i, const double* location) const {
-  const TorusAngles a = TorusAt(location);
-  const double w = major_ + minor_ * a.ct;
-  if (i == 0)
-    Set(derivative, -pi * w * a.sf, pi * w * a.cf, 0.0);
-  else
-    Set(derivative, -pi * minor_ * a.st * a.cf, -pi * minor_ * a.st * a.sf, pi * minor_ * a.ct);
-}
-
-void Torus::GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const {
-  const TorusAngles a = TorusAt(location);
-  const double w = major_ + minor_ * a.ct;
-  const double p2 = pi * pi;
-  if (i == 0 && j == 0)
-    Set(derivative, -p2 * w * a.cf, -p2 * w * a.sf, 0.0);
-  else if (i != j)
-    Set(derivative, p2 * minor_ * a.st * a.sf, -p2 * minor_ * a.st * a.cf, 0.0);
-  else
-    Set(derivative, -p2 * minor_ * a.ct * a.cf, -p2 * minor_ * a.ct * a.sf, -p2 * minor_ * a.st);
-}
-
-void Torus::GetNormalParameterDerivative(double* derivative, int i, const double* location) const {
-  const TorusAngles a = TorusAt(location);
-  // The unit vector of N = r (R + r cos(theta)) n flips with the sign of
-  // r (R + r cos(theta)); its derivative flips with it.
-  const double sign = minor_ * (major_ + minor_ * a.ct) < 0.0 ? -1.0 : 1.0;
-  if (i == 0)
-    Set(derivative, -sign * pi * a.ct * a.sf, sign * pi * a.ct * a.cf, 0.0);
-  else
-    Set(derivative, -sign * pi * a.st * a.cf, -sign * pi * a.st * a.sf, sign * pi * a.ct);
+  SphereGetNormalParameterDerivative(derivative, i, radius_, SphereAngles(location));
 }
 
 }  // namespace AMech

@@ -8,6 +8,7 @@
 #include "mech/SurfaceCylinder.h"
 #include "mech/SurfaceEllipsoid.h"
 #include "mech/SurfaceSphere.h"
+#include "mech/SurfaceTorus.h"
 
 namespace {
 

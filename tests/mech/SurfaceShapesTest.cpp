@@ -3,11 +3,14 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "math/opt/SolverErrVal.h"
+#include "mech/SurfaceCylinder.h"
 #include "mech/SurfaceEllipsoid.h"
 #include "mech/SurfaceSphere.h"
+#include "mech/SurfaceTorus.h"
 #include "tests/mech/SurfaceTestUtil.h"
 
 namespace {
@@ -220,6 +223,37 @@ TEST(Shapes, NormalDerivativeAgreesWithTheCurvatureForm) {
   sphere.GetNormalDerivative(d, loc, q);
   const double expected[9] = {1.0 / 3.0, 0, 0, 0, 1.0 / 3.0, 0, 0, 0, 0};
   mechtest::ExpectArrayNear(d, expected, 9, 1e-15, "pole");
+}
+
+TEST(Shapes, DifferentialsEqualTheSingleOperations) {
+  const Sphere sphere(2.0);
+  const Torus torus(0.3, 0.2);
+  const Ellipsoid ellipsoid(3.0, 2.0, 1.0);
+  const AMech::Cylinder ell(1.0, 4.0, 0.3, 0.2, false, false);
+  const AMech::Cylinder circ(1.0, 4.0, 0.3, 0.2, true, true);
+  const AMech::ParamSurf* shapes[] = {&sphere, &torus, &ellipsoid, &ell, &circ};
+  const double locs[][2] = {{0.1, 0.2},  {-0.7, -0.45}, {0.9, 0.8}, {0.55, -0.1}, {0.3, 0.5},
+                            {0.3, -0.5}, {-0.2, 0.6},   {0.4, 0.9}, {0.4, -0.9},  {0.4, -0.6}};
+  for (const auto* s : shapes) {
+    for (const auto& l : locs) {
+      AMech::ParamSurf::Differentials g;
+      s->GetDifferentials(g, l);
+      double p[3], d[3];
+      s->GetPoint(p, l);
+      EXPECT_EQ(0, std::memcmp(p, g.point, sizeof p)) << l[0] << ", " << l[1];
+      const int pairs[3][2] = {{0, 0}, {0, 1}, {1, 1}};
+      for (int i = 0; i < 2; ++i) {
+        s->GetPointDerivative(d, i, l);
+        EXPECT_EQ(0, std::memcmp(d, g.d[i], sizeof d)) << l[0] << ", " << l[1];
+        s->GetNormalParameterDerivative(d, i, l);
+        EXPECT_EQ(0, std::memcmp(d, g.dn[i], sizeof d)) << l[0] << ", " << l[1];
+      }
+      for (int k = 0; k < 3; ++k) {
+        s->GetPointSecondDerivative(d, pairs[k][0], pairs[k][1], l);
+        EXPECT_EQ(0, std::memcmp(d, g.dd[k], sizeof d)) << l[0] << ", " << l[1];
+      }
+    }
+  }
 }
 
 }  // namespace
