@@ -103,8 +103,43 @@ void Bisect(int n, const double* e, const double* y, double* x) {
   for (int j = 0; j < n; ++j) x[j] = p[j] * y[j] / (s + p[j]);
 }
 
+/// A smallest semi-axis of 0 leaves the flat elliptic disc of the other
+/// two, seen from both sides: the point's own projection when it falls on
+/// the disc, else the nearest point of the rim.
+void ClosestOnFlatDisc(const double* E, const double* Y, double* X) {
+  X[2] = 0.0;
+  if (E[1] == 0.0) {
+    X[0] = std::min(Y[0], E[0]);
+    X[1] = 0.0;
+    return;
+  }
+  const double s = (Y[0] / E[0]) * (Y[0] / E[0]) + (Y[1] / E[1]) * (Y[1] / E[1]);
+  if (s <= 1.0) {
+    X[0] = Y[0];
+    X[1] = Y[1];
+    return;
+  }
+  double ea[2], ya[2], xa[2];
+  int place[2];
+  int n = 0;
+  for (int k = 0; k < 2; ++k) {
+    X[k] = 0.0;
+    if (Y[k] > 0.0) {
+      ea[n] = E[k];
+      ya[n] = Y[k];
+      place[n++] = k;
+    }
+  }
+  Bisect(n, ea, ya, xa);
+  for (int j = 0; j < n; ++j) X[place[j]] = xa[j];
+}
+
 /// Closest point in the first octant with E decreasing and Y >= 0.
 void ClosestInOctant(const double* E, const double* Y, double* X) {
+  if (E[2] == 0.0) {
+    ClosestOnFlatDisc(E, Y, X);
+    return;
+  }
   double ea[3], ya[3], xa[3];
   int place[3];
   int n = 0;
@@ -170,7 +205,15 @@ t_ErrVal Ellipsoid::FindClosestPoint(const double* point, double* location, bool
   double x[3];
   FindClosestSurfacePoint(x, point);
   location[0] = std::atan2(Quotient(x[1], b_), Quotient(x[0], a_)) / pi;
-  location[1] = std::asin(std::clamp(Quotient(x[2], c_), -1.0, 1.0)) / (0.5 * pi);
+  if (c_ == 0.0) {
+    // A flat ellipsoid: the latitude follows from the distance to the rim,
+    // on the side of the query point.
+    const double rim = std::hypot(Quotient(x[0], a_), Quotient(x[1], b_));
+    const double psi = std::acos(std::min(1.0, rim));
+    location[1] = (point[2] < 0.0 ? -psi : psi) / (0.5 * pi);
+  } else {
+    location[1] = std::asin(std::clamp(Quotient(x[2], c_), -1.0, 1.0)) / (0.5 * pi);
+  }
   return t_ErrVal();
 }
 

@@ -179,4 +179,33 @@ TEST(Cylinder, NormalDerivativeMatchesDifferences) {
   }
 }
 
+TEST(Cylinder, CapRatioZeroGivesFlatEnds) {
+  // The caps are ellipsoids with a zero semi-axis: flat discs, never NaN.
+  const Cylinder cylinder(1.0, 4.0, 0.0, 0.0, false, false);
+  struct Case {
+    double q[3];
+    double p[3];
+  };
+  const Case kCases[] = {
+      {{0.5, 0.0, 5.0}, {0.5, 0.0, 4.0}}, {{1.5, 0.0, 4.5}, {1.0, 0.0, 4.0}}, {{0.0, -0.5, -1.0}, {0.0, -0.5, 0.0}},
+      {{0.3, 0.4, 3.9}, {0.3, 0.4, 4.0}}, {{0.0, 0.0, 6.0}, {0.0, 0.0, 4.0}}, {{-2.0, 0.0, -0.5}, {-1.0, 0.0, 0.0}},
+  };
+  for (const Case& c : kCases) {
+    double loc[4] = {0, 0, 0, 0};
+    cylinder.FindClosestPoint(c.q, loc, false);
+    double p[3];
+    cylinder.GetPoint(p, loc);
+    mechtest::ExpectArrayNear(p, c.p, 3, 1e-7, "flat end");
+  }
+  const Ellipsoid flat(2.0, 1.0, 0.0);
+  const double q[3] = {1.0, 0.5, -3.0};
+  double loc[4] = {0, 0, 0, 0};
+  flat.FindClosestPoint(q, loc, false);
+  double p[3];
+  flat.GetPoint(p, loc);
+  const double expected[3] = {1.0, 0.5, 0.0};
+  mechtest::ExpectArrayNear(p, expected, 3, 1e-15, "flat ellipsoid");
+  EXPECT_LT(loc[1], 0.0);
+}
+
 }  // namespace
