@@ -1,6 +1,7 @@
 // The capped cylinder: pieces, derivatives, closest-point cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -206,6 +207,44 @@ TEST(Cylinder, CapRatioZeroGivesFlatEnds) {
   const double expected[3] = {1.0, 0.5, 0.0};
   mechtest::ExpectArrayNear(p, expected, 3, 1e-15, "flat ellipsoid");
   EXPECT_LT(loc[1], 0.0);
+}
+
+TEST(Cylinder, RefinementSearchesWhereTheCapAnswersItsHiddenHalf) {
+  // A negative ratio turns the bottom cap into a dent: the sub-surface's
+  // closest point lies on the half the cylinder does not use, and the
+  // compass and Newton searches over the whole cylinder take over.
+  const Cylinder dented(1.0, 4.0, 0.3, -0.3, false, false);
+  struct Case {
+    double q[3];
+    bool converged;
+  };
+  const Case kCases[] = {
+      {{0.2, 0.1, -0.5}, true},
+      {{0.5, 0.0, -0.1}, true},
+      {{1.5, 0.3, -0.2}, false},  // closest on the edge between barrel and dent
+  };
+  for (const Case& c : kCases) {
+    double loc[4] = {0.3, 0.9, 0, 0};
+    const t_ErrVal status = dented.FindClosestPoint(c.q, loc, false);
+    if (c.converged)
+      EXPECT_TRUE(status.IsEmpty()) << status.what();
+    else
+      EXPECT_TRUE(status.IsSameAs(AMath::SolverErr::SurfParamNotConverged()));
+    double p[3];
+    dented.GetPoint(p, loc);
+    const double d = std::hypot(p[0] - c.q[0], p[1] - c.q[1], p[2] - c.q[2]);
+    double best = 1e100;
+    for (int i = 0; i < 400; ++i) {
+      for (int j = 0; j <= 400; ++j) {
+        const double g[2] = {-1.0 + i / 200.0, -1.0 + j / 200.0};
+        double pg[3];
+        dented.GetPoint(pg, g);
+        best = std::min(best, std::hypot(pg[0] - c.q[0], pg[1] - c.q[1], pg[2] - c.q[2]));
+      }
+    }
+    EXPECT_LE(d, best + 1e-12) << c.q[0] << ", " << c.q[1] << ", " << c.q[2];
+    EXPECT_GT(d, best - 1e-4);
+  }
 }
 
 }  // namespace
