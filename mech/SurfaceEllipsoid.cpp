@@ -57,7 +57,8 @@ void EllipsoidGetNormalParameterDerivative(double* derivative, int i, double a, 
 /// axes, e decreasing and y > 0: bisection on the Lagrange parameter s of
 /// x_j = p_j y_j / (s + p_j), scaled by the smallest semi-axis.
 void Bisect(int n, const double* e, const double* y, double* x) {
-  double z[3];
+  if (n == 0) return;  // callers have at least one place with y > 0
+  double z[3] = {0, 0, 0};
   double sum = 0.0;
   for (int j = 0; j < n; ++j) {
     z[j] = y[j] / e[j];
@@ -119,7 +120,7 @@ void ClosestOnFlatDisc(const double* E, const double* Y, double* X) {
     X[1] = Y[1];
     return;
   }
-  double ea[2], ya[2], xa[2];
+  double ea[2] = {0, 0}, ya[2] = {0, 0}, xa[2] = {0, 0};
   int place[2];
   int n = 0;
   for (int k = 0; k < 2; ++k) {
@@ -140,7 +141,7 @@ void ClosestInOctant(const double* E, const double* Y, double* X) {
     ClosestOnFlatDisc(E, Y, X);
     return;
   }
-  double ea[3], ya[3], xa[3];
+  double ea[3] = {0, 0, 0}, ya[3] = {0, 0, 0}, xa[3] = {0, 0, 0};
   int place[3];
   int n = 0;
   for (int k = 0; k < 3; ++k) {
