@@ -1,0 +1,89 @@
+#pragma once
+/// The abstract geometric surface: point, normal, tangent, curvature,
+/// closest-point and normal-derivative queries, and a read-only mesh view.
+///
+/// A surface has no pose: every point, direction and matrix is expressed in
+/// the surface's own frame (lengths in the model's length unit). A location
+/// is a record of four doubles whose meaning belongs to the surface kind; a
+/// caller keeps one record per tracked location and passes it back to the
+/// next query of the same surface. Matrices are stored row by row.
+
+#include <cstdint>
+
+#include "math/ErrVal.h"
+#include "mech/MechObject.h"
+
+namespace AMech {
+
+/// Number of doubles a caller reserves for one surface location.
+inline constexpr int kSurfaceLocationSize = 4;
+
+/// Base of all geometric surfaces. Queries never throw for geometric
+/// reasons; closest-point searches report doubt through their status and
+/// always write a location. Not safe from two threads at once: reading the
+/// mesh view may build the mesh.
+class Surface : public CMechObject {
+ public:
+  ~Surface() override = default;
+
+  /// Componentwise bounds of a valid location; writes only the numbers the
+  /// kind uses.
+  virtual void GetLocationLowerBounds(double* /*location*/) const {}
+  virtual void GetLocationUpperBounds(double* /*location*/) const {}
+
+  /// The surface point at the location.
+  virtual void GetPoint(double* /*point*/, const double* /*location*/) const {}
+  /// The outward unit normal at the location.
+  virtual void GetNormal(double* /*normal*/, const double* /*location*/) const {}
+  /// A unit tangent; the default removes the normal part of the reference
+  /// vector (index 0) or turns it by n x (index 1), and answers the length
+  /// of that vector before normalising.
+  virtual double GetTangent(double* tangent, int index, const double* location, const double* reference) const;
+  /// The tangent t1 of the curvature matrix's basis.
+  virtual void GetFirstTangent(double* tangent, const double* location) const = 0;
+  /// t2 = n x t1.
+  virtual void GetSecondTangent(double* tangent, const double* location) const;
+  /// The 2 x 2 second fundamental form t_i . (dn/dt_j) in the (t1, t2) basis;
+  /// positive on a convex surface seen from outside.
+  virtual void GetCurvature(double* curvature, const double* location) const = 0;
+  /// Derivative of the unit tangent `tangentIndex` with respect to the
+  /// surface parameter `parameterIndex` (parametric surfaces only).
+  virtual void GetTangentDerivative(double* /*derivative*/, int /*tangentIndex*/, int /*parameterIndex*/,
+                                    const double* /*location*/) const {}
+  /// Writes the location of the surface point closest to `point`. With
+  /// `restart` false the record's content is the start of an iterative
+  /// search; with true the surface searches from its own start.
+  virtual t_ErrVal FindClosestPoint(const double* point, double* location, bool restart) const = 0;
+  /// 3 x 3 derivative of the unit normal at the closest point with respect
+  /// to the query point (the closest point following the query point). The
+  /// default works from the curvature matrix and the signed distance.
+  virtual void GetNormalDerivative(double* derivative, const double* location, const double* point) const;
+
+  // Mesh view: arrays owned by the surface, valid for its life once built.
+  virtual int32_t GetNumVertices() const { return 0; }
+  virtual const double* GetVertices() const { return nullptr; }
+  virtual const double* GetVertexNormals() const { return nullptr; }
+  virtual const double* GetCornerMax() const { return nullptr; }
+  virtual const double* GetCornerMin() const { return nullptr; }
+  virtual int32_t GetNumTriangles() const { return 0; }
+  virtual const int32_t* GetTriangles() const { return nullptr; }
+  /// Three neighbour triangles per triangle (edges a-b, b-c, a-c), -1 for none.
+  virtual const int32_t* GetTriangleNeighbours() const { return nullptr; }
+  virtual const double* GetTriangleNormals() const { return nullptr; }
+  virtual const double* GetTriangleValues() const { return nullptr; }
+  virtual const double* GetTriangleAreas() const { return nullptr; }
+  virtual double GetTriangleArea(int32_t /*triangle*/) const { return 0.0; }
+  /// The mesh triangle holding the location; may normalise the location.
+  virtual int32_t GetTriangleIndex(double* /*location*/) const { return 0; }
+
+  /// Cheap test whether the point lies in the bounding volume grown by the
+  /// margin (a negative margin counts as 0); false: the surface does not
+  /// claim the point.
+  virtual bool IsNear(const double* /*point*/, double /*margin*/) const { return false; }
+  virtual double GetBoundingRadius() const { return 0.0; }
+  /// Triangulated surfaces only.
+  virtual int RefineMesh() { return 0; }
+  virtual void WriteCacheFile() {}
+};
+
+}  // namespace AMech

@@ -1,0 +1,70 @@
+#pragma once
+/// Capped cylinder: a barrel of radius R along z from 0 to L, closed at each
+/// end by half an ellipsoid or by a circular cap (a quarter torus rim and a
+/// flat disc).
+
+#include <memory>
+
+#include "mech/SurfaceEllipsoid.h"
+#include "mech/SurfaceTorus.h"
+
+namespace AMech {
+
+/// v runs from the pole of the end at z = 0 (v = -1) over the barrel
+/// (-0.5 < v < 0.5) to the pole of the end at z = L (v = 1); a circular cap
+/// gives its rim the first quarter of its half of v and its disc the rest.
+/// The end at z = L has ratio c1, the end at z = 0 ratio c2.
+class Cylinder : public ParamSurfAnalytical {
+ public:
+  /// A circular cap needs a ratio below 1: a circular end with ratio 1 or
+  /// more gets an ellipsoidal cap instead.
+  Cylinder(double radius, double length, double capRatio1, double capRatio2, bool circular1, bool circular2);
+  ~Cylinder() override;
+
+  void GetPoint(double* point, const double* location) const override;
+  void GetNormal(double* normal, const double* location) const override;
+  void GetCurvature(double* curvature, const double* location) const override;
+  /// The barrel in closed form, the caps through their sub-surfaces, a
+  /// golden-section search between barrel and ellipsoidal cap, a compass
+  /// and Newton refinement where a cap's closest point lies on its hidden
+  /// half. Reports SurfCylinderAxis for points on the axis in an end plane
+  /// with several closest points, and passes on the refinement's status.
+  t_ErrVal FindClosestPoint(const double* point, double* location, bool restart) const override;
+  /// Bounding test: -c2 R <= z <= L + c1 R and rho <= R, grown by the margin.
+  bool IsNear(const double* point, double margin) const override;
+  void GetPointDerivative(double* derivative, int i, const double* location) const override;
+  void GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const override;
+  void GetNormalParameterDerivative(double* derivative, int i, const double* location) const override;
+  void GetDifferentials(Differentials& out, const double* location) const override;
+
+  bool IsCircularTop() const { return circular1_; }
+  bool IsCircularBottom() const { return circular2_; }
+  /// Golden-section search along v over [lo, hi] with u = location[0] fixed;
+  /// writes the v found into location[1] and answers the best distance.
+  /// `reference` is the distance to beat (the barrel's).
+  double GoldenSectionSearch(const double* point, double* location, double lo, double hi, double reference) const;
+
+ private:
+  enum class Piece { kBarrel, kTopEllipsoid, kTopRim, kTopDisc, kBottomEllipsoid, kBottomRim, kBottomDisc };
+  /// The piece holding v and the sub-surface location; the barrel is open
+  /// for values and closed for derivatives.
+  Piece PieceAt(const double* location, bool closedBarrel, double* sub) const;
+  const ParamSurf& SubSurface(Piece piece) const;
+  double DiscRadius(Piece piece, double v) const;
+  bool ClosestBeyondEnd(const double* point, double rho, bool top, double* location) const;
+  void ClosestBetweenEnds(const double* point, double rho, double* location) const;
+  t_ErrVal Refine(const double* point, double* location) const;
+
+  double radius_;
+  double length_;
+  double c1_;
+  double c2_;
+  bool circular1_;
+  bool circular2_;
+  double rimMajor1_ = 0.0, rimMajor2_ = 0.0;
+  double rimMinor1_ = 0.0, rimMinor2_ = 0.0;
+  std::unique_ptr<Torus> topTorus_, bottomTorus_;
+  std::unique_ptr<Ellipsoid> topEllipsoid_, bottomEllipsoid_;
+};
+
+}  // namespace AMech

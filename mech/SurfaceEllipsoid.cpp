@@ -1,0 +1,275 @@
+#include "mech/SurfaceEllipsoid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "mech/SurfaceVec.h"
+
+namespace AMech {
+
+using detail::Set;
+using std::numbers::pi;
+
+namespace {
+
+struct Angles {
+  double cf, sf, cp, sp;
+};
+Angles At(const double* location) {
+  const double phi = pi * location[0];
+  const double psi = 0.5 * pi * location[1];
+  return {std::cos(phi), std::sin(phi), std::cos(psi), std::sin(psi)};
+}
+
+void EllipsoidGetPointDerivative(double* derivative, int i, double a, double b, double c, const Angles& g) {
+  if (i == 0)
+    Set(derivative, -pi * a * g.sf * g.cp, pi * b * g.cf * g.cp, 0.0);
+  else
+    Set(derivative, -0.5 * pi * a * g.cf * g.sp, -0.5 * pi * b * g.sf * g.sp, 0.5 * pi * c * g.cp);
+}
+
+void EllipsoidGetPointSecondDerivative(double* derivative, int i, int j, double a, double b, double c,
+                                       const Angles& g) {
+  const double p2 = pi * pi;
+  if (i == 0 && j == 0)
+    Set(derivative, -p2 * a * g.cf * g.cp, -p2 * b * g.sf * g.cp, 0.0);
+  else if (i != j)
+    Set(derivative, 0.5 * p2 * a * g.sf * g.sp, -0.5 * p2 * b * g.cf * g.sp, 0.0);
+  else
+    Set(derivative, -0.25 * p2 * a * g.cf * g.cp, -0.25 * p2 * b * g.sf * g.cp, -0.25 * p2 * c * g.sp);
+}
+
+void EllipsoidGetNormalParameterDerivative(double* derivative, int i, double a, double b, double c, const Angles& g) {
+  const double n[3] = {b * c * g.cf * g.cp, a * c * g.sf * g.cp, a * b * g.sp};
+  double dn[3];
+  if (i == 0)
+    Set(dn, -pi * b * c * g.sf * g.cp, pi * a * c * g.cf * g.cp, 0.0);
+  else
+    Set(dn, -0.5 * pi * b * c * g.cf * g.sp, -0.5 * pi * a * c * g.sf * g.sp, 0.5 * pi * a * b * g.cp);
+  const double len = detail::Norm(n);
+  const double u[3] = {n[0] / len, n[1] / len, n[2] / len};
+  const double un = detail::Dot(u, dn);
+  for (int k = 0; k < 3; ++k) derivative[k] = (dn[k] - u[k] * un) / len;
+}
+
+/// Closest point on the ellipsoid sum (x_j / e_j)^2 = 1 over the n active
+/// axes, e decreasing and y > 0: bisection on the Lagrange parameter s of
+/// x_j = p_j y_j / (s + p_j), scaled by the smallest semi-axis.
+void Bisect(int n, const double* e, const double* y, double* x) {
+  if (n == 0) return;  // callers have at least one place with y > 0
+  double z[3] = {0, 0, 0};
+  double sum = 0.0;
+  for (int j = 0; j < n; ++j) {
+    z[j] = y[j] / e[j];
+    sum += z[j] * z[j];
+  }
+  if (sum == 1.0) {
+    for (int j = 0; j < n; ++j) x[j] = y[j];
+    return;
+  }
+  const double eMin = e[n - 1];
+  double p[3];
+  double w[3];
+  double wMax = 0.0;
+  for (int j = 0; j < n; ++j) {
+    p[j] = (e[j] / eMin) * (e[j] / eMin);
+    w[j] = p[j] * z[j];
+    wMax = std::max(wMax, std::fabs(w[j]));
+  }
+  double lo = z[n - 1] - 1.0;
+  double hi = 0.0;
+  if (sum >= 1.0) {
+    // |w| scaled by its largest entry, so that squares cannot overflow.
+    double scaled = 0.0;
+    for (int j = 0; j < n; ++j) scaled += (w[j] / wMax) * (w[j] / wMax);
+    hi = wMax * std::sqrt(scaled) - 1.0;
+  }
+  double s = lo;
+  for (int it = 0; it < 2048; ++it) {
+    s = 0.5 * (lo + hi);
+    if (s == lo || s == hi) break;
+    double f = -1.0;
+    for (int j = 0; j < n; ++j) {
+      const double r = w[j] / (s + p[j]);
+      f += r * r;
+    }
+    if (f > 0.0)
+      lo = s;
+    else if (f < 0.0)
+      hi = s;
+    else
+      break;
+  }
+  for (int j = 0; j < n; ++j) x[j] = p[j] * y[j] / (s + p[j]);
+}
+
+/// A smallest semi-axis of 0 leaves the flat elliptic disc of the other
+/// two, seen from both sides: the point's own projection when it falls on
+/// the disc, else the nearest point of the rim.
+void ClosestOnFlatDisc(const double* E, const double* Y, double* X) {
+  X[2] = 0.0;
+  if (E[1] == 0.0) {
+    X[0] = std::min(Y[0], E[0]);
+    X[1] = 0.0;
+    return;
+  }
+  const double s = (Y[0] / E[0]) * (Y[0] / E[0]) + (Y[1] / E[1]) * (Y[1] / E[1]);
+  if (s <= 1.0) {
+    X[0] = Y[0];
+    X[1] = Y[1];
+    return;
+  }
+  double ea[2] = {0, 0}, ya[2] = {0, 0}, xa[2] = {0, 0};
+  int place[2];
+  int n = 0;
+  for (int k = 0; k < 2; ++k) {
+    X[k] = 0.0;
+    if (Y[k] > 0.0) {
+      ea[n] = E[k];
+      ya[n] = Y[k];
+      place[n++] = k;
+    }
+  }
+  Bisect(n, ea, ya, xa);
+  for (int j = 0; j < n; ++j) X[place[j]] = xa[j];
+}
+
+/// Closest point in the first octant with E decreasing and Y >= 0.
+void ClosestInOctant(const double* E, const double* Y, double* X) {
+  if (E[2] == 0.0) {
+    ClosestOnFlatDisc(E, Y, X);
+    return;
+  }
+  double ea[3] = {0, 0, 0}, ya[3] = {0, 0, 0}, xa[3] = {0, 0, 0};
+  int place[3];
+  int n = 0;
+  for (int k = 0; k < 3; ++k) {
+    X[k] = 0.0;
+    if (Y[k] > 0.0) {
+      ea[n] = E[k];
+      ya[n] = Y[k];
+      place[n++] = k;
+    }
+  }
+  if (Y[2] > 0.0) {
+    Bisect(n, ea, ya, xa);
+  } else {
+    // In the plane of the two longer axes the closest point may leave the
+    // plane when the point lies inside the ellipse of the evolute.
+    bool inside = true;
+    double q[3];
+    double d = 1.0;
+    for (int j = 0; j < n; ++j) {
+      const double numer = ea[j] * ya[j];
+      const double denom = ea[j] * ea[j] - E[2] * E[2];
+      if (!(numer < denom)) {
+        inside = false;
+        break;
+      }
+      q[j] = numer / denom;
+      d -= q[j] * q[j];
+    }
+    if (inside && d > 0.0) {
+      for (int j = 0; j < n; ++j) xa[j] = ea[j] * q[j];
+      X[2] = E[2] * std::sqrt(d);
+    } else {
+      X[2] = 0.0;
+      Bisect(n, ea, ya, xa);
+    }
+  }
+  for (int j = 0; j < n; ++j) X[place[j]] = xa[j];
+}
+
+double Quotient(double x, double divisor) { return std::fabs(divisor) <= 1e-16 ? 0.0 : x / divisor; }
+
+}  // namespace
+
+void Ellipsoid::FindClosestSurfacePoint(double* closest, const double* point) const {
+  const double e[3] = {a_, b_, c_};
+  // Sorting (-e_i, i) orders by decreasing size and keeps equal axes in order.
+  int order[3] = {0, 1, 2};
+  std::sort(order, order + 3, [&e](int i, int j) { return -e[i] < -e[j] || (-e[i] == -e[j] && i < j); });
+  double E[3], Y[3], X[3];
+  for (int k = 0; k < 3; ++k) {
+    E[k] = e[order[k]];
+    Y[k] = std::fabs(point[order[k]]);
+  }
+  ClosestInOctant(E, Y, X);
+  for (int k = 0; k < 3; ++k) {
+    const int axis = order[k];
+    closest[axis] = point[axis] < 0.0 ? -X[k] : X[k];
+  }
+}
+
+t_ErrVal Ellipsoid::FindClosestPoint(const double* point, double* location, bool) const {
+  double x[3];
+  FindClosestSurfacePoint(x, point);
+  location[0] = std::atan2(Quotient(x[1], b_), Quotient(x[0], a_)) / pi;
+  if (c_ == 0.0) {
+    // A flat ellipsoid: the latitude follows from the distance to the rim,
+    // on the side of the query point.
+    const double rim = std::hypot(Quotient(x[0], a_), Quotient(x[1], b_));
+    const double psi = std::acos(std::min(1.0, rim));
+    location[1] = (point[2] < 0.0 ? -psi : psi) / (0.5 * pi);
+  } else {
+    location[1] = std::asin(std::clamp(Quotient(x[2], c_), -1.0, 1.0)) / (0.5 * pi);
+  }
+  return t_ErrVal();
+}
+
+bool Ellipsoid::IsNear(const double* point, double margin) const {
+  return detail::Norm(point) < std::max({a_, b_, c_}) + std::max(0.0, margin);
+}
+
+void Ellipsoid::GetPoint(double* point, const double* location) const {
+  const Angles g = At(location);
+  Set(point, a_ * g.cf * g.cp, b_ * g.sf * g.cp, c_ * g.sp);
+}
+
+void Ellipsoid::GetDifferentials(Differentials& out, const double* location) const {
+  const Angles g = At(location);
+  Set(out.point, a_ * g.cf * g.cp, b_ * g.sf * g.cp, c_ * g.sp);
+  for (int i = 0; i < 2; ++i) {
+    EllipsoidGetPointDerivative(out.d[i], i, a_, b_, c_, g);
+    EllipsoidGetNormalParameterDerivative(out.dn[i], i, a_, b_, c_, g);
+  }
+  EllipsoidGetPointSecondDerivative(out.dd[0], 0, 0, a_, b_, c_, g);
+  EllipsoidGetPointSecondDerivative(out.dd[1], 0, 1, a_, b_, c_, g);
+  EllipsoidGetPointSecondDerivative(out.dd[2], 1, 1, a_, b_, c_, g);
+}
+
+void Ellipsoid::GetNormal(double* normal, const double* location) const {
+  const Angles g = At(location);
+  const double n[3] = {b_ * c_ * g.cf * g.cp, a_ * c_ * g.sf * g.cp, a_ * b_ * g.sp};
+  const double len = detail::Norm(n);
+  Set(normal, n[0] / len, n[1] / len, n[2] / len);
+}
+
+void Ellipsoid::GetCurvature(double* curvature, const double* location) const {
+  double t[2][3];
+  double p[3];
+  GetFirstTangent(t[0], location);
+  GetSecondTangent(t[1], location);
+  GetPoint(p, location);
+  const double gd[3] = {1.0 / (a_ * a_), 1.0 / (b_ * b_), 1.0 / (c_ * c_)};
+  const double gp[3] = {gd[0] * p[0], gd[1] * p[1], gd[2] * p[2]};
+  const double g = detail::Norm(gp);
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+      curvature[2 * i + j] = (t[i][0] * gd[0] * t[j][0] + t[i][1] * gd[1] * t[j][1] + t[i][2] * gd[2] * t[j][2]) / g;
+}
+
+void Ellipsoid::GetPointDerivative(double* derivative, int i, const double* location) const {
+  EllipsoidGetPointDerivative(derivative, i, a_, b_, c_, At(location));
+}
+
+void Ellipsoid::GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const {
+  EllipsoidGetPointSecondDerivative(derivative, i, j, a_, b_, c_, At(location));
+}
+
+void Ellipsoid::GetNormalParameterDerivative(double* derivative, int i, const double* location) const {
+  EllipsoidGetNormalParameterDerivative(derivative, i, a_, b_, c_, At(location));
+}
+
+}  // namespace AMech

@@ -1,0 +1,39 @@
+#pragma once
+/// Ellipsoid about the origin with semi-axes a (x), b (y), c (z).
+
+#include "mech/SurfaceParametric.h"
+
+namespace AMech {
+
+/// u = azimuth / pi, v = latitude / (pi / 2) of the parameterisation
+/// (a cos(phi) cos(psi), b sin(phi) cos(psi), c sin(psi)).
+class Ellipsoid : public ParamSurfAnalytical {
+ public:
+  /// The three semi-axes; stored as given, no shape check is made.
+  explicit Ellipsoid(const double* semiAxes) : a_(semiAxes[0]), b_(semiAxes[1]), c_(semiAxes[2]) {}
+  Ellipsoid(double a, double b, double c) : a_(a), b_(b), c_(c) {}
+
+  void GetPoint(double* point, const double* location) const override;
+  void GetNormal(double* normal, const double* location) const override;
+  void GetCurvature(double* curvature, const double* location) const override;
+  /// Bisection on the root of the distance's Lagrange equation in the first
+  /// octant with the axes ordered by size; always succeeds. A zero semi-axis
+  /// c (the flat end of a cylinder with cap ratio 0) gives the flat disc,
+  /// with the latitude on the side of the point.
+  t_ErrVal FindClosestPoint(const double* point, double* location, bool restart) const override;
+  bool IsNear(const double* point, double margin) const override;
+  void GetPointDerivative(double* derivative, int i, const double* location) const override;
+  void GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const override;
+  void GetNormalParameterDerivative(double* derivative, int i, const double* location) const override;
+  void GetDifferentials(Differentials& out, const double* location) const override;
+
+  /// The closest surface point itself (same search as FindClosestPoint).
+  void FindClosestSurfacePoint(double* closest, const double* point) const;
+
+ private:
+  double a_;
+  double b_;
+  double c_;
+};
+
+}  // namespace AMech

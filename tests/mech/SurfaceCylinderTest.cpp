@@ -1,0 +1,250 @@
+// The capped cylinder: pieces, derivatives, closest-point cases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "math/opt/SolverErrVal.h"
+#include "mech/SurfaceCylinder.h"
+#include "tests/mech/SurfaceTestUtil.h"
+
+namespace {
+
+using AMech::Cylinder;
+using AMech::Ellipsoid;
+using AMech::Torus;
+
+TEST(Cylinder, CircularCapWithRatioOneOrMoreBecomesEllipsoidal) {
+  const Cylinder cylinder(1.0, 4.0, 1.2, 0.5, true, true);
+  EXPECT_FALSE(cylinder.IsCircularTop());
+  EXPECT_TRUE(cylinder.IsCircularBottom());
+  const double pole[2] = {0.0, 1.0};
+  double p[3];
+  cylinder.GetPoint(p, pole);
+  const double top[3] = {0.0, 0.0, 4.0 + 1.2};
+  mechtest::ExpectArrayNear(p, top, 3, 1e-15, "top pole");
+  const double south[2] = {0.0, -1.0};
+  cylinder.GetPoint(p, south);
+  const double disc[3] = {1e-16, 0.0, -0.5};
+  mechtest::ExpectArrayNear(p, disc, 3, 1e-30, "bottom disc centre");
+}
+
+TEST(Cylinder, PiecesTakeTheirSubSurfaces) {
+  const Cylinder ell(1.0, 4.0, 0.3, 0.2, false, false);
+  const Cylinder circ(1.0, 4.0, 0.3, 0.2, true, true);
+  const Ellipsoid top(1.0, 1.0, 0.3), bottom(1.0, 1.0, 0.2);
+  const Torus topRim(0.7, 0.3), bottomRim(0.8, 0.2);
+  struct Case {
+    const Cylinder* cylinder;
+    const AMech::ParamSurf* sub;
+    double v, subV, shift;
+  };
+  const Case kCases[] = {
+      {&ell, &top, 0.8, 0.6, 4.0},
+      {&ell, &bottom, -0.8, -0.6, 0.0},
+      {&circ, &topRim, 0.6, 0.2, 4.0},
+      {&circ, &bottomRim, -0.7, -0.4, 0.0},
+  };
+  for (const Case& c : kCases) {
+    const double loc[2] = {0.35, c.v}, sub[2] = {0.35, c.subV};
+    double p[3], ps[3], k[4], ks[4], n[3], ns[3];
+    c.cylinder->GetPoint(p, loc);
+    c.sub->GetPoint(ps, sub);
+    ps[2] += c.shift;
+    mechtest::ExpectArrayNear(p, ps, 3, 1e-15, "point");
+    c.cylinder->GetNormal(n, loc);
+    c.sub->GetNormal(ns, sub);
+    mechtest::ExpectArrayNear(n, ns, 3, 1e-15, "normal");
+    c.cylinder->GetCurvature(k, loc);
+    c.sub->GetCurvature(ks, sub);
+    mechtest::ExpectArrayNear(k, ks, 4, 1e-15, "curvature");
+  }
+  double k[4];
+  const double barrel[2] = {0.35, 0.1}, disc[2] = {0.35, 0.9};
+  ell.GetCurvature(k, barrel);
+  const double kb[4] = {0.0, 0.0, 0.0, 1.0};
+  mechtest::ExpectArrayNear(k, kb, 4, 0.0, "barrel");
+  circ.GetCurvature(k, disc);
+  const double kd[4] = {0.0, 0.0, 0.0, 0.0};
+  mechtest::ExpectArrayNear(k, kd, 4, 0.0, "disc");
+}
+
+TEST(Cylinder, DerivativesMatchDifferencesWithinEachPiece) {
+  const Cylinder ell(0.8, 3.0, 0.4, 0.25, false, false);
+  const Cylinder circ(0.8, 3.0, 0.4, 0.25, true, true);
+  const double ellV[] = {-0.8, -0.3, 0.1, 0.45, 0.7, 0.95};
+  const double circV[] = {-0.9, -0.6, 0.2, 0.6, 0.7, 0.85};
+  for (double v : ellV) {
+    const double loc[2] = {0.3, v};
+    mechtest::ExpectDerivativesMatchDifferences(ell, loc, 1e-6, 3e-7);
+    mechtest::ExpectCurvatureMatchesDifferences(ell, loc, 1e-6, 1e-6);
+  }
+  for (double v : circV) {
+    const double loc[2] = {-0.65, v};
+    mechtest::ExpectDerivativesMatchDifferences(circ, loc, 1e-6, 3e-7);
+  }
+}
+
+TEST(Cylinder, PointsAreContinuousAcrossPieceBoundaries) {
+  const Cylinder ell(0.8, 3.0, 0.4, 0.25, false, false);
+  const Cylinder circ(0.8, 3.0, 0.4, 0.25, true, true);
+  const double eps = 1e-9;
+  for (const Cylinder* c : {&ell, &circ}) {
+    for (double v : {-0.75, -0.5, 0.5, 0.75}) {
+      const double below[2] = {0.4, v - eps}, at[2] = {0.4, v}, above[2] = {0.4, v + eps};
+      double pb[3], pa[3], p[3];
+      c->GetPoint(pb, below);
+      c->GetPoint(p, at);
+      c->GetPoint(pa, above);
+      mechtest::ExpectArrayNear(pb, p, 3, 1e-8, "from below");
+      mechtest::ExpectArrayNear(pa, p, 3, 1e-8, "from above");
+    }
+    // v = 0.5 is on the ring z = L, with the barrel's derivative along v.
+    const double ring[2] = {0.4, 0.5};
+    double p[3], d[3];
+    c->GetPoint(p, ring);
+    EXPECT_NEAR(p[2], 3.0, 1e-15);
+    EXPECT_NEAR(std::hypot(p[0], p[1]), 0.8, 1e-15);
+    c->GetPointDerivative(d, 1, ring);
+    const double dz[3] = {0.0, 0.0, 3.0};
+    mechtest::ExpectArrayNear(d, dz, 3, 0.0, "dP/dv at the ring");
+  }
+  // The disc keeps a tangent along phi at its centre.
+  double t[3];
+  const double centre[2] = {0.25, 1.0};
+  EXPECT_GT(circ.GetTangent(t, 0, centre, nullptr), 0.0);
+  EXPECT_NEAR(t[0], -std::sin(0.25 * std::numbers::pi), 1e-15);
+}
+
+TEST(Cylinder, ClosestPointCases) {
+  const Cylinder ell(1.0, 4.0, 0.1, 0.1, false, false);
+  const Cylinder circ(1.0, 4.0, 0.1, 0.1, true, true);
+  struct Case {
+    const Cylinder* cylinder;
+    double q[3];
+    double u, v, vTol;
+    bool axis;
+  };
+  const Case kCases[] = {
+      {&ell, {2.0, 0.0, 1.0}, 0.0, -0.25, 1e-15, false},
+      {&ell, {0.0, 0.0, 5.0}, 0.0, 1.0, 0.0, false},                    // the top pole
+      {&circ, {0.5, 0.0, 5.0}, 0.0, 1.0 - 0.5 / 3.6, 1e-15, false},     // over the disc
+      {&circ, {0.95, 0.0, 3.99}, 0.0, 3.99 / 4.0 - 0.5, 1e-15, false},  // the barrel stays
+      {&circ, {0.0, 0.0, 0.05}, 0.0, -1.0, 0.0, false},                 // the disc is nearer: v = rho / 3.6 - 1
+      {&ell, {0.0, 0.0, 0.0}, 0.0, -1.0, 1e-6, true},                   // the pole, nearer than its curvature centre
+      {&ell, {0.0, -0.3, 2.0}, -0.5, 0.0, 1e-15, false},
+      {&circ, {-3.0, 0.0, 4.05}, 1.0, 0.5 + std::atan2(0.05, 2.1) / std::numbers::pi / 2.0, 1e-15, false},
+  };
+  for (const Case& c : kCases) {
+    double loc[4] = {0.5, 0.5, 0, 0};
+    const t_ErrVal status = c.cylinder->FindClosestPoint(c.q, loc, false);
+    EXPECT_NEAR(loc[0], c.u, 1e-15) << c.q[0] << ", " << c.q[1] << ", " << c.q[2];
+    EXPECT_NEAR(loc[1], c.v, c.vTol) << c.q[0] << ", " << c.q[1] << ", " << c.q[2];
+    if (c.axis)
+      EXPECT_TRUE(status.IsSameAs(AMath::SolverErr::SurfCylinderAxis())) << c.q[2];
+    else
+      EXPECT_TRUE(status.IsEmpty()) << status.what();
+  }
+  // Beside the bottom cap: a location on the bottom ellipsoid.
+  const double q[3] = {2.0, 0.0, -0.05};
+  double loc[4] = {0, 0, 0, 0};
+  EXPECT_TRUE(ell.FindClosestPoint(q, loc, false).IsEmpty());
+  EXPECT_GT(loc[1], -1.0);
+  EXPECT_LT(loc[1], -0.5);
+}
+
+TEST(Cylinder, IsNearIsTheBoundingCylinder) {
+  const Cylinder cylinder(1.0, 4.0, 0.2, 0.1, false, true);
+  struct Case {
+    double q[3];
+    double margin;
+    bool near;
+  };
+  const Case kCases[] = {
+      {{0.5, 0.5, 2.0}, 0.0, true},   {{0.0, 0.0, 4.19}, 0.0, true},  {{0.0, 0.0, 4.21}, 0.0, false},
+      {{0.0, 0.0, 4.21}, 0.05, true}, {{0.0, 0.0, -0.09}, 0.0, true}, {{0.0, 0.0, -0.11}, -1.0, false},
+      {{1.05, 0.0, 2.0}, 0.0, false}, {{1.05, 0.0, 2.0}, 0.1, true},  {{0.8, 0.8, 2.0}, 0.0, false},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(cylinder.IsNear(c.q, c.margin), c.near) << c.q[0] << ", " << c.q[1] << ", " << c.q[2];
+}
+
+TEST(Cylinder, NormalDerivativeMatchesDifferences) {
+  const Cylinder ell(1.0, 4.0, 0.3, 0.2, false, false);
+  const Cylinder circ(1.0, 4.0, 0.3, 0.2, true, true);
+  const double queries[][3] = {{1.5, 0.3, 2.0}, {0.4, -0.2, 1.7}, {0.6, 0.5, 4.4}, {-1.2, 0.4, -0.1}};
+  for (const auto& q : queries) {
+    mechtest::ExpectNormalDerivativeMatchesDifferences(ell, q, 1e-6, 1e-6);
+    mechtest::ExpectNormalDerivativeMatchesDifferences(circ, q, 1e-6, 1e-6);
+  }
+}
+
+TEST(Cylinder, CapRatioZeroGivesFlatEnds) {
+  // The caps are ellipsoids with a zero semi-axis: flat discs, never NaN.
+  const Cylinder cylinder(1.0, 4.0, 0.0, 0.0, false, false);
+  struct Case {
+    double q[3];
+    double p[3];
+  };
+  const Case kCases[] = {
+      {{0.5, 0.0, 5.0}, {0.5, 0.0, 4.0}}, {{1.5, 0.0, 4.5}, {1.0, 0.0, 4.0}}, {{0.0, -0.5, -1.0}, {0.0, -0.5, 0.0}},
+      {{0.3, 0.4, 3.9}, {0.3, 0.4, 4.0}}, {{0.0, 0.0, 6.0}, {0.0, 0.0, 4.0}}, {{-2.0, 0.0, -0.5}, {-1.0, 0.0, 0.0}},
+  };
+  for (const Case& c : kCases) {
+    double loc[4] = {0, 0, 0, 0};
+    cylinder.FindClosestPoint(c.q, loc, false);
+    double p[3];
+    cylinder.GetPoint(p, loc);
+    mechtest::ExpectArrayNear(p, c.p, 3, 1e-7, "flat end");
+  }
+  const Ellipsoid flat(2.0, 1.0, 0.0);
+  const double q[3] = {1.0, 0.5, -3.0};
+  double loc[4] = {0, 0, 0, 0};
+  flat.FindClosestPoint(q, loc, false);
+  double p[3];
+  flat.GetPoint(p, loc);
+  const double expected[3] = {1.0, 0.5, 0.0};
+  mechtest::ExpectArrayNear(p, expected, 3, 1e-15, "flat ellipsoid");
+  EXPECT_LT(loc[1], 0.0);
+}
+
+TEST(Cylinder, RefinementSearchesWhereTheCapAnswersItsHiddenHalf) {
+  // A negative ratio turns the bottom cap into a dent: the sub-surface's
+  // closest point lies on the half the cylinder does not use, and the
+  // compass and Newton searches over the whole cylinder take over.
+  const Cylinder dented(1.0, 4.0, 0.3, -0.3, false, false);
+  struct Case {
+    double q[3];
+    bool converged;
+  };
+  const Case kCases[] = {
+      {{0.2, 0.1, -0.5}, true},
+      {{0.5, 0.0, -0.1}, true},
+      {{1.5, 0.3, -0.2}, false},  // closest on the edge between barrel and dent
+  };
+  for (const Case& c : kCases) {
+    double loc[4] = {0.3, 0.9, 0, 0};
+    const t_ErrVal status = dented.FindClosestPoint(c.q, loc, false);
+    if (c.converged)
+      EXPECT_TRUE(status.IsEmpty()) << status.what();
+    else
+      EXPECT_TRUE(status.IsSameAs(AMath::SolverErr::SurfParamNotConverged()));
+    double p[3];
+    dented.GetPoint(p, loc);
+    const double d = std::hypot(p[0] - c.q[0], p[1] - c.q[1], p[2] - c.q[2]);
+    double best = 1e100;
+    for (int i = 0; i < 400; ++i) {
+      for (int j = 0; j <= 400; ++j) {
+        const double g[2] = {-1.0 + i / 200.0, -1.0 + j / 200.0};
+        double pg[3];
+        dented.GetPoint(pg, g);
+        best = std::min(best, std::hypot(pg[0] - c.q[0], pg[1] - c.q[1], pg[2] - c.q[2]));
+      }
+    }
+    EXPECT_LE(d, best + 1e-12) << c.q[0] << ", " << c.q[1] << ", " << c.q[2];
+    EXPECT_GT(d, best - 1e-4);
+  }
+}
+
+}  // namespace
