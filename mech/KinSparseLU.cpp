@@ -1,91 +1,138 @@
 #include "mech/KinSparseLU.h"
 
-#include <umfpack.h>
+#include <klu.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace AMech::detail {
 
+namespace {
+/// Whether a row holds any entry other than +0 or -0 (NaN included). An OR
+/// over the bit patterns without the sign, so the loop vectorises: this scan
+/// reads the whole dense Jacobian and is most of a refactorisation's cost.
+bool AnyNonZero(const double* row, int n) {
+  uint64_t any = 0;
+  for (int j = 0; j < n; ++j) {
+    uint64_t bits;
+    std::memcpy(&bits, row + j, sizeof bits);
+    any |= bits;
+  }
+  return (any << 1) != 0;
+}
+}  // namespace
+
+struct CKinSparseLU::Klu {
+  klu_common common;
+  klu_symbolic* symbolic = nullptr;
+  klu_numeric* numeric = nullptr;
+};
+
 CKinSparseLU::CKinSparseLU(int n)
-    : n_(n),
-      colStarts_(n + 1, -1),
-      newColStarts_(n + 1, 0),
-      newRowIndices_(static_cast<size_t>(n) * n),
-      values_(static_cast<size_t>(n) * n),
-      wi_(n),
-      w_(5 * static_cast<size_t>(n)),
-      x_(n),
-      control_(UMFPACK_CONTROL),
-      info_(UMFPACK_INFO) {
-  rowIndices_.reserve(static_cast<size_t>(n) * n);
-  umfpack_di_defaults(control_.data());
-  // Unscaled, so the smallest pivot compares with the same absolute
-  // tolerance as the complete-pivoting elimination.
-  control_[UMFPACK_SCALE] = UMFPACK_SCALE_NONE;
-  control_[UMFPACK_IRSTEP] = 0;
+    : n_(n), rowStarts_(n + 1, 0), newRowStarts_(n + 1, 0), klu_(std::make_unique<Klu>()) {
+  const size_t capacity = static_cast<size_t>(n) * n;
+  columns_.reserve(capacity);
+  newColumns_.reserve(capacity);
+  values_.reserve(capacity);
+  klu_defaults(&klu_->common);
+  // Unscaled, so the pivots compare with the same absolute tolerance as the
+  // complete-pivoting elimination.
+  klu_->common.scale = 0;
 }
 
 CKinSparseLU::~CKinSparseLU() {
   FreeNumeric();
-  if (symbolic_) umfpack_di_free_symbolic(&symbolic_);
+  if (klu_->symbolic) klu_free_symbolic(&klu_->symbolic, &klu_->common);
 }
 
 void CKinSparseLU::FreeNumeric() {
-  if (numeric_) umfpack_di_free_numeric(&numeric_);
-  numeric_ = nullptr;
+  if (klu_->numeric) klu_free_numeric(&klu_->numeric, &klu_->common);
+  klu_->numeric = nullptr;
 }
 
-/// Collects the non-zeros column by column; true when the pattern is the one
-/// analysed last.
-bool CKinSparseLU::Gather(const double* dense) {
-  int count = 0;
-  for (int j = 0; j < n_; ++j) {
-    newColStarts_[j] = count;
-    for (int i = 0; i < n_; ++i) {
-      const double v = dense[static_cast<size_t>(i) * n_ + j];
-      if (v != 0.0) {
-        newRowIndices_[count] = i;
-        values_[count++] = v;
-      }
+double CKinSparseLU::SmallestPivot() const {
+  const auto* diagonal = static_cast<const double*>(klu_->numeric->Udiag);
+  double smallest = std::numeric_limits<double>::infinity();
+  for (int k = 0; k < n_; ++k) smallest = std::min(smallest, std::fabs(diagonal[k]));
+  return smallest;
+}
+
+bool CKinSparseLU::GatherInPattern(double* dense) {
+  if (!klu_->symbolic) return false;
+  for (int i = 0; i < n_; ++i) {
+    double* row = dense + static_cast<size_t>(i) * n_;
+    for (int k = rowStarts_[i]; k < rowStarts_[i + 1]; ++k) {
+      values_[k] = row[columns_[k]];
+      row[columns_[k]] = 0.0;
     }
-  }
-  newColStarts_[n_] = count;
-  return symbolic_ && std::equal(newColStarts_.begin(), newColStarts_.end(), colStarts_.begin()) &&
-         std::memcmp(newRowIndices_.data(), rowIndices_.data(), sizeof(int) * count) == 0;
-}
-
-bool CKinSparseLU::Factorize(const double* dense, double pivotTolerance) {
-  FreeNumeric();
-  if (!Gather(dense)) {
-    if (symbolic_) umfpack_di_free_symbolic(&symbolic_);
-    symbolic_ = nullptr;
-    colStarts_ = newColStarts_;
-    rowIndices_.assign(newRowIndices_.begin(), newRowIndices_.begin() + newColStarts_[n_]);
-    ++analyses_;
-    if (umfpack_di_symbolic(n_, n_, colStarts_.data(), rowIndices_.data(), values_.data(), &symbolic_, control_.data(),
-                            info_.data()) != UMFPACK_OK) {
-      if (symbolic_) umfpack_di_free_symbolic(&symbolic_);
-      symbolic_ = nullptr;
+    if (AnyNonZero(row, n_)) {
+      RestoreRows(dense, i + 1);
       return false;
     }
   }
-  const int status = umfpack_di_numeric(colStarts_.data(), rowIndices_.data(), values_.data(), symbolic_, &numeric_,
-                                        control_.data(), info_.data());
-  if (status != UMFPACK_OK || !(info_[UMFPACK_UMIN] >= pivotTolerance)) {
-    FreeNumeric();
-    return false;
-  }
   return true;
 }
 
+void CKinSparseLU::RestoreRows(double* dense, int rows) const {
+  for (int i = 0; i < rows; ++i)
+    for (int k = rowStarts_[i]; k < rowStarts_[i + 1]; ++k)
+      dense[static_cast<size_t>(i) * n_ + columns_[k]] = values_[k];
+}
+
+bool CKinSparseLU::Analyse(const double* dense) {
+  FreeNumeric();
+  if (klu_->symbolic) klu_free_symbolic(&klu_->symbolic, &klu_->common);
+  newColumns_.clear();
+  for (int i = 0; i < n_; ++i) {
+    newRowStarts_[i] = static_cast<int>(newColumns_.size());
+    const double* row = dense + static_cast<size_t>(i) * n_;
+    auto old = columns_.begin() + rowStarts_[i], oldEnd = columns_.begin() + rowStarts_[i + 1];
+    for (int j = 0; j < n_; ++j) {
+      const bool wasThere = old != oldEnd && *old == j;
+      if (wasThere) ++old;
+      if (wasThere || row[j] != 0.0) newColumns_.push_back(j);
+    }
+  }
+  newRowStarts_[n_] = static_cast<int>(newColumns_.size());
+  rowStarts_.swap(newRowStarts_);
+  columns_.swap(newColumns_);
+  values_.resize(columns_.size());
+  for (int i = 0; i < n_; ++i)
+    for (int k = rowStarts_[i]; k < rowStarts_[i + 1]; ++k)
+      values_[k] = dense[static_cast<size_t>(i) * n_ + columns_[k]];
+  ++analyses_;
+  // The rows are handed over as the columns of A^T.
+  klu_->symbolic = klu_analyze(n_, rowStarts_.data(), columns_.data(), &klu_->common);
+  return klu_->symbolic != nullptr;
+}
+
+bool CKinSparseLU::Factorize(double* dense, double pivotTolerance) {
+  if (!GatherInPattern(dense)) {
+    if (!Analyse(dense)) return false;
+    for (int i = 0; i < n_; ++i)  // the array's rows as GatherInPattern leaves them
+      for (int k = rowStarts_[i]; k < rowStarts_[i + 1]; ++k) dense[static_cast<size_t>(i) * n_ + columns_[k]] = 0.0;
+  }
+  Klu& k = *klu_;
+  // The last pivot order first; a fresh pivoting when a pivot got small.
+  if (k.numeric && klu_refactor(rowStarts_.data(), columns_.data(), values_.data(), k.symbolic, k.numeric, &k.common) &&
+      SmallestPivot() >= pivotTolerance)
+    return true;
+  FreeNumeric();
+  k.numeric = klu_factor(rowStarts_.data(), columns_.data(), values_.data(), k.symbolic, &k.common);
+  if (k.numeric && k.common.status == KLU_OK && SmallestPivot() >= pivotTolerance) return true;
+  FreeNumeric();
+  RestoreRows(dense, n_);
+  return false;
+}
+
 bool CKinSparseLU::Solve(double* b) {
-  if (!numeric_) return false;
-  const int status = umfpack_di_wsolve(UMFPACK_A, colStarts_.data(), rowIndices_.data(), values_.data(), x_.data(), b,
-                                       numeric_, control_.data(), info_.data(), wi_.data(), w_.data());
-  if (status != UMFPACK_OK) return false;
-  std::copy(x_.begin(), x_.end(), b);
-  return true;
+  if (!klu_->numeric) return false;
+  // The factor is of A^T: solve its transpose.
+  return klu_tsolve(klu_->symbolic, klu_->numeric, n_, 1, b, &klu_->common) != 0;
 }
 
 }  // namespace AMech::detail
