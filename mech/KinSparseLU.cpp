@@ -9,13 +9,15 @@
 #include <cstring>
 #include <limits>
 
+#include "math/opt/KernelClones.h"
+
 namespace AMech::detail {
 
 namespace {
 /// Whether a row holds any entry other than +0 or -0 (NaN included). An OR
 /// over the bit patterns without the sign, so the loop vectorises: this scan
 /// reads the whole dense Jacobian and is most of a refactorisation's cost.
-bool AnyNonZero(const double* row, int n) {
+OSMIRA_CLONED_KERNEL_WIDE bool AnyNonZero(const double* row, int n) {
   uint64_t any = 0;
   for (int j = 0; j < n; ++j) {
     uint64_t bits;
