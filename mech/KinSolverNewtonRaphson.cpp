@@ -82,14 +82,16 @@ t_ErrVal CKinSolver_NewtonRaphson::FailStepLength(double lambda) {
 t_ErrVal CKinSolver_NewtonRaphson::FactorizePositions(int& rank, bool& solved) {
   std::copy(phi_.begin(), phi_.end(), work_.begin());
   if (posJacDirty_) std::fill(posJac_.begin(), posJac_.end(), 0.0);
-  posJacDirty_ = false;
+  posJacDirty_ = true;  // until the sparse factor takes the values out
   if (t_ErrVal status = model_.GetConstraintJacobian(posJac_.data()); !status.IsEmpty()) return status;
-  solved = m_ == n_ && posLU_.Factorize(posJac_.data(), pivotTolerance) && posLU_.Solve(work_.data());
+  solved = m_ == n_ && posLU_.Factorize(posJac_.data(), pivotTolerance);
+  // A solve on a factor KLU accepted fails only on bad arguments.
+  if (solved && !posLU_.Solve(work_.data())) return Err::KinOverConstrained();
   if (solved) {
+    posJacDirty_ = false;
     ++sparseFactorizations_;
     rank = n_;
   } else {
-    posJacDirty_ = true;
     rank = LUDecomposeCompletePivoting(posJac_.data(), m_, n_, rowPerm_.data(), colPerm_.data(), pivotRatio,
                                        pivotTolerance);
   }
@@ -160,16 +162,16 @@ t_ErrVal CKinSolver_NewtonRaphson::DoVelocityAnalysis() {
   model_.SetVelocities(v_.data());
   if (t_ErrVal status = model_.GetConstraintVelocities(work_.data()); !status.IsEmpty()) return status;
   if (velJacDirty_) std::fill(velJac_.begin(), velJac_.end(), 0.0);
-  velJacDirty_ = false;
+  velJacDirty_ = true;  // until the sparse factor takes the values out
   if (t_ErrVal status = model_.GetVelocityJacobian(velJac_.data()); !status.IsEmpty()) return status;
   velSparse_ = mv_ == nv_ && velLU_.Factorize(velJac_.data(), pivotTolerance);
   int unsolvable = 0;
   if (velSparse_) {
+    velJacDirty_ = false;
     ++sparseFactorizations_;
     velRank_ = nv_;
     if (!velLU_.Solve(work_.data())) return Err::KinOverConstrained();
   } else {
-    velJacDirty_ = true;
     velRank_ = LUDecomposeCompletePivoting(velJac_.data(), mv_, nv_, rowPerm_.data() + n_ + m_,
                                            colPerm_.data() + n_ + m_, pivotRatio, pivotTolerance);
     if (velRank_ < nv_) {
