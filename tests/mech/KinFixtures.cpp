@@ -21,13 +21,21 @@ t_ErrVal CAnalyticModel::GetConstraintValues(double* phi) {
   return Status(Query::Values);
 }
 
+void CAnalyticModel::WriteJacobian(double* jac) const {
+  if (!writeNonZerosOnly) return Jac(q_.data(), jac);
+  std::vector<double> full(static_cast<size_t>(m_) * n_);
+  Jac(q_.data(), full.data());
+  for (size_t k = 0; k < full.size(); ++k)
+    if (full[k] != 0.0) jac[k] = full[k];
+}
+
 t_ErrVal CAnalyticModel::GetConstraintJacobian(double* jac) {
-  Jac(q_.data(), jac);
+  WriteJacobian(jac);
   return Status(Query::Jacobian);
 }
 
 t_ErrVal CAnalyticModel::GetVelocityJacobian(double* jac) {
-  Jac(q_.data(), jac);
+  WriteJacobian(jac);
   return Status(Query::VelocityJacobian);
 }
 

@@ -41,6 +41,8 @@ class CAnalyticModel : public AMech::CKinematicModel {
 
   /// Every position set, in order.
   std::vector<std::vector<double>> history;
+  /// When set, the Jacobians are written at their non-zero entries only.
+  bool writeNonZerosOnly = false;
   /// The query that answers `failure` instead of its values.
   Query failing = Query::None;
   t_ErrVal failure{"model query failed"};
@@ -56,6 +58,7 @@ class CAnalyticModel : public AMech::CKinematicModel {
 
  private:
   t_ErrVal Status(Query query) const { return failing == query ? failure : t_ErrVal(); }
+  void WriteJacobian(double* jac) const;
 };
 
 /// Crank angle theta(t) = t + 0.2 sin t, one revolution over t in [0, 2 pi].

@@ -53,8 +53,9 @@ Step RunStep(CKinSolver_NewtonRaphson& solver, double t) {
   return step;
 }
 
-void CheckRevolution(int extra, const std::string& perStepText) {
+void CheckRevolution(int extra, const std::string& perStepText, bool writeNonZerosOnly = false) {
   CSliderCrank model(extra);
+  model.writeNonZerosOnly = writeNonZerosOnly;
   CKinSolver_NewtonRaphson solver(model);
   double q[3], v[3], a[3];
   CSliderCrank::Exact(0.0, q, v, a);
@@ -93,6 +94,16 @@ TEST(KinSolverNewtonRaphson, RedundantConstraintSolvesWithWarning) {
   CheckRevolution(1,
                   "WARNING  :  Model is kinematically indeterminate. Additional constraints appear to be dependent "
                   "(1 redundant constraint(s) found), so analysis completed successfully.\n");
+}
+
+TEST(KinSolverNewtonRaphson, ModelMayWriteOnlyItsNonZeros) {
+  // The dense elimination leaves its factors in the Jacobian arrays; the
+  // model's zeros must not read them back.
+  CheckRevolution(0, "", true);
+  CheckRevolution(1,
+                  "WARNING  :  Model is kinematically indeterminate. Additional constraints appear to be dependent "
+                  "(1 redundant constraint(s) found), so analysis completed successfully.\n",
+                  true);
 }
 
 TEST(KinSolverNewtonRaphson, StepFactorsGrowFromInitialRelaxation) {
