@@ -1,6 +1,6 @@
 #pragma once
-/// The base of every mechanical numerical object (surfaces, kinematic models,
-/// problems and solvers): a numerical object with its own log stream.
+/// The base of every object of the mechanical numerics (surfaces, tensors,
+/// kinematic models, solvers, problems): a numerical object with its own log stream.
 
 #include "math/MathObject.h"
 
