@@ -55,50 +55,114 @@ CIterativeMinMax::~CIterativeMinMax() = default;
 
 t_ErrVal CIterativeMinMax::Solve() {
   RankedColumns ranked;
+  V x, y;
   while (ReducedMatrix->GetNumberOfElements() > 0) {
-    const int k = NumColumns;
-    const V& R = *ReducedMatrix;
-    bool nonNegative = true;
-    for (int j = 0; j < k; ++j) nonNegative = nonNegative && SignOf(j) > 0;
-    std::unique_ptr<AMath::Opt::CMPC_MinMaxQP> lp;
-    if (nonNegative) {
-      lp = std::make_unique<AMath::Opt::CMPC_MinMaxQP>(*ReducedWeights, R, *ReducedRhs);
-    } else {
-      // Reactions that may only be negative get the upper bound 0 and
-      // unrestricted ones no bound: the sign rule of the unknowns, not a
-      // blanket x >= 0, which would make such a model infeasible.
-      int lower = 0, upper = 0;
-      for (int j = 0; j < k; ++j) (SignOf(j) > 0 ? lower : upper) += SignOf(j) != 0;
-      V zeros(k, 1, 0.0), lbValues(lower, 1, 0.0), ubValues(upper, 1, 0.0);
-      MatrixFC<int> lbIndices(lower, 1, 0), ubIndices(upper, 1, 0);
-      lower = upper = 0;
-      for (int j = 0; j < k; ++j) {
-        if (SignOf(j) > 0) lbIndices[lower++] = j;
-        if (SignOf(j) < 0) ubIndices[upper++] = j;
-      }
-      lp = std::make_unique<AMath::Opt::CMPC_MinMaxQP>(*ReducedWeights, zeros, zeros, R, *ReducedRhs, lbValues,
-                                                       lbIndices, ubValues, ubIndices);
-    }
-    lp->SetLogChannel(LogChan::MATH);
-    lp->PrimalTol = lp->DualTol = lp->RelGapTol = lp->AbsGapTol = SolverTolerance;
-    const t_ErrVal status = lp->solve();
+    const bool solved = SolveStage(x, y);
     ++NumStages;
-    if (!status.IsEmpty() && !status.IsSameAs(SolverErr::CvxNearlyOptimal()))
-      return Status = SolverErr::MusIterativeMinMaxError();
-    RankColumns(lp->y, ranked);
+    if (!solved) return Status = SolverErr::MusIterativeMinMaxError();
+    RankColumns(y, ranked);
     const int rowsBefore = NumRows;
-    ReduceProblem(ranked, lp->x);
+    ReduceProblem(ranked, x);
     if (NumRows >= rowsBefore) return Status = SolverErr::MusIterativeMinMaxError();
   }
   return Status = t_ErrVal();
 }
 
-void CIterativeMinMax::RankColumns(const V& y, RankedColumns& ranked) const {
+bool CIterativeMinMax::RunLinearProgram(const std::vector<int>& columns, const V& A, const V& b, V& x, V& y) const {
+  const int k = static_cast<int>(columns.size());
+  V weights(k, 1, 0.0);
+  bool nonNegative = true;
+  for (int j = 0; j < k; ++j) {
+    weights[j] = (*ReducedWeights)[columns[j]];
+    nonNegative = nonNegative && SignOf(columns[j]) > 0;
+  }
+  std::unique_ptr<AMath::Opt::CMPC_MinMaxQP> lp;
+  if (nonNegative) {
+    lp = std::make_unique<AMath::Opt::CMPC_MinMaxQP>(weights, A, b);
+  } else {
+    // NonPositive reactions get the upper bound 0 and unrestricted ones no
+    // bound: a blanket x >= 0 would make a model that needs a pulling
+    // reaction infeasible.
+    int lower = 0, upper = 0;
+    for (const int column : columns) lower += SignOf(column) > 0, upper += SignOf(column) < 0;
+    V zeros(k, 1, 0.0), lbValues(lower, 1, 0.0), ubValues(upper, 1, 0.0);
+    MatrixFC<int> lbIndices(lower, 1, 0), ubIndices(upper, 1, 0);
+    lower = upper = 0;
+    for (int j = 0; j < k; ++j) {
+      if (SignOf(columns[j]) > 0) lbIndices[lower++] = j;
+      if (SignOf(columns[j]) < 0) ubIndices[upper++] = j;
+    }
+    lp = std::make_unique<AMath::Opt::CMPC_MinMaxQP>(weights, zeros, zeros, A, b, lbValues, lbIndices, ubValues,
+                                                     ubIndices);
+  }
+  lp->SetLogChannel(LogChan::MATH);
+  lp->PrimalTol = lp->DualTol = lp->RelGapTol = lp->AbsGapTol = SolverTolerance;
+  const t_ErrVal status = lp->solve();
+  if (!status.IsEmpty() && !status.IsSameAs(SolverErr::CvxNearlyOptimal())) return false;
+  x.CopyFrom(lp->x);
+  y.CopyFrom(lp->y);
+  return true;
+}
+
+bool CIterativeMinMax::SolveStage(V& x, V& y) {
   const int m = NumRows, k = NumColumns;
-  V g(k, 1, 0.0);
-  ReducedMatrix->Gemv(y, g, 'T', 1.0, 0.0, m, k);
-  ranked.resize(k);
-  for (int j = 0; j < k; ++j) ranked[j] = {std::fabs(g[j]), j};
+  const V& R = *ReducedMatrix;
+  std::vector<int> free, rest;
+  for (int j = 0; j < k; ++j) (SignOf(j) == 0 && (*ReducedWeights)[j] == 0.0 ? free : rest).push_back(j);
+  if (free.empty()) return RunLinearProgram(rest, R, *ReducedRhs, x, y);
+  // Unrestricted reactions without weight have neither a bound nor a cost,
+  // which leaves the interior-point system singular. They are eliminated:
+  // with F their columns and F = Q [R11; 0], the rows of Q^T below the rank
+  // of F hold the equations they do not enter; F's values follow from the
+  // rest, and the multipliers y = Q [0; y'] of the full system from those
+  // of the reduced one.
+  const int f = static_cast<int>(free.size()), s = static_cast<int>(rest.size());
+  V F(m, f, 0.0), QtS(m, s, 0.0), Qtr(*ReducedRhs), tau(std::min(m, f), 1, 0.0);
+  for (int j = 0; j < f; ++j)
+    for (int i = 0; i < m; ++i) F(i, j) = R(i, free[j]);
+  for (int j = 0; j < s; ++j)
+    for (int i = 0; i < m; ++i) QtS(i, j) = R(i, rest[j]);
+  MatrixFC<int> pivots(f, 1, 0);
+  F.Geqp3(pivots, tau);
+  F.Ormqr(tau, QtS, 'L', 'T', m, s, std::min(m, f));
+  F.Ormqr(tau, Qtr, 'L', 'T', m, 1, std::min(m, f));
+  int rank = 0;
+  while (rank < std::min(m, f) && std::fabs(F(rank, rank)) > 1e-12 * std::max(1.0, std::fabs(F(0, 0)))) ++rank;
+  const int left = m - rank;
+  V xs(s + 1, 1, 0.0), ys(left, 1, 0.0);
+  if (left > 0 && s > 0) {
+    V A(left, s, 0.0), b(left, 1, 0.0);
+    for (int j = 0; j < s; ++j)
+      for (int i = 0; i < left; ++i) A(i, j) = QtS(rank + i, j);
+    for (int i = 0; i < left; ++i) b[i] = Qtr[rank + i];
+    if (!RunLinearProgram(rest, A, b, xs, ys)) return false;
+  }
+  x.ResizeAndFill(k + 1, 1, 0.0);
+  for (int j = 0; j < s; ++j) x[rest[j]] = xs[j];
+  // R11 z = (Q^T (r - S x_S)) in its first `rank` rows, by back substitution.
+  V z(std::max(rank, 1), 1, 0.0);
+  for (int i = rank - 1; i >= 0; --i) {
+    double sum = Qtr[i];
+    for (int j = 0; j < s; ++j) sum -= QtS(i, j) * xs[j];
+    for (int j = i + 1; j < rank; ++j) sum -= F(i, j) * z[j];
+    z[i] = sum / F(i, i);
+  }
+  for (int i = 0; i < rank; ++i) x[free[pivots[i] - 1]] = z[i];
+  y.ResizeAndFill(m, 1, 0.0);
+  for (int i = 0; i < left; ++i) y[rank + i] = ys[i];
+  F.Ormqr(tau, y, 'L', 'N', m, 1, std::min(m, f));
+  return true;
+}
+
+void CIterativeMinMax::RankColumns(const V& y, RankedColumns& ranked) const {
+  V g(NumColumns, 1, 0.0);
+  ReducedMatrix->Gemv(y, g, 'T', 1.0, 0.0, NumRows, NumColumns);
+  Rank(g, ranked);
+}
+
+void CIterativeMinMax::Rank(const V& g, RankedColumns& ranked) const {
+  ranked.resize(NumColumns);
+  for (int j = 0; j < NumColumns; ++j) ranked[j] = {std::fabs(g[j]), j};
   std::sort(ranked.begin(), ranked.end());
 }
 

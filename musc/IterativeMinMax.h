@@ -64,6 +64,8 @@ class CIterativeMinMax {
   int SignOf(int column) const { return signs_[UnknownOf(column)]; }
   /// Ranks the columns by |R^T y| for the equation multipliers y.
   void RankColumns(const V& y, RankedColumns& ranked) const;
+  /// The pairs (|g_j|, j), sorted.
+  void Rank(const V& g, RankedColumns& ranked) const;
   /// Hooks of the sparse kernel: a column is fixed at v, and the problem is
   /// rebuilt over the columns `kept` (in position order; empty when every
   /// unknown has its value).
@@ -77,6 +79,11 @@ class CIterativeMinMax {
  private:
   /// Restores the triangle after basic column at position p leaves.
   void DowndateFrom(int p);
+  /// One stage's linear program: x (k values and t) and the multipliers y of
+  /// the equations; false when the solver fails.
+  bool SolveStage(V& x, V& y);
+  /// The program over the given reduced columns, with equations A x = b.
+  bool RunLinearProgram(const std::vector<int>& columns, const V& A, const V& b, V& x, V& y) const;
   /// Drops the last equation and rebuilds over the positions left.
   void Rebuild(const V& x);
   void DropPosition(int p, double value);

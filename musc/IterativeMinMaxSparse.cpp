@@ -75,16 +75,33 @@ void CIterativeMinMax_sparse::OnColumnFixed(int column, double value) {
 }
 
 void CIterativeMinMax_sparse::OnRebuilt(const std::vector<int>& kept) {
+  // A bound or inequality row whose unknowns are all fixed is a constant
+  // row the fixed values satisfy. Kept, its slack would be pinned at its
+  // right-hand side, often a rounding residue near zero, and the cone
+  // solver then stalls on a singular KKT matrix; so it goes. The min/max
+  // rows stay: they all hold t.
   const CCS& G = *InequalityRows;
+  const V& h = *InequalityRowsRhs;
   const int k = static_cast<int>(kept.size()), tColumn = G.GetCols() - 1;
-  detail::CcsBuilder rebuilt(G.GetRows(), kept.empty() ? 0 : k + 1);
+  std::vector<int> newRow(G.GetRows(), -1);
+  for (int i = 0; i < NumMinMaxRows; ++i) newRow[i] = 0;
+  for (const int column : kept)
+    for (int e = G.GetColStarts()[column]; e < G.GetColStarts()[column + 1]; ++e) newRow[G.GetRowIndices()[e]] = 0;
+  int rows = 0;
+  for (int i = 0; i < G.GetRows(); ++i)
+    if (newRow[i] == 0) newRow[i] = rows++;
+  auto rhs = std::make_unique<V>(rows, 1, 0.0);
+  for (int i = 0; i < G.GetRows(); ++i)
+    if (newRow[i] >= 0) (*rhs)[newRow[i]] = h[i];
+  detail::CcsBuilder rebuilt(rows, kept.empty() ? 0 : k + 1);
   for (int j = 0; j < k; ++j)
     for (int e = G.GetColStarts()[kept[j]]; e < G.GetColStarts()[kept[j] + 1]; ++e)
-      rebuilt.Add(G.GetRowIndices()[e], j, G.GetValues()[e]);
+      rebuilt.Add(newRow[G.GetRowIndices()[e]], j, G.GetValues()[e]);
   if (!kept.empty())
     for (int e = G.GetColStarts()[tColumn]; e < G.GetColStarts()[tColumn + 1]; ++e)
-      rebuilt.Add(G.GetRowIndices()[e], k, G.GetValues()[e]);
+      rebuilt.Add(newRow[G.GetRowIndices()[e]], k, G.GetValues()[e]);
   InequalityRows = std::make_unique<CCS>(rebuilt.Build());
+  InequalityRowsRhs = std::move(rhs);
 }
 
 }  // namespace AMusc
