@@ -66,6 +66,9 @@ class CIterativeMinMax {
   void RankColumns(const V& y, RankedColumns& ranked) const;
   /// The pairs (|g_j|, j), sorted.
   void Rank(const V& g, RankedColumns& ranked) const;
+  /// The columns of the current stage in position order: the basic ones in
+  /// the first NumRows positions, in the order of the triangle.
+  const std::vector<int>& Positions() const { return positionColumn_; }
   /// Hooks of the sparse kernel: a column is fixed at v, and the problem is
   /// rebuilt over the columns `kept` (in position order; empty when every
   /// unknown has its value).
