@@ -125,19 +125,24 @@ CMuscleRecruitmentMinMaxAux_sparse::CMuscleRecruitmentMinMaxAux_sparse(CMuscleSy
   AddBoundRows(G, *ConstraintRhs, 2 * n, ubValues, ubIndices, lbValues, lbIndices, *InequalityRows, *InequalityRowsRhs);
   for (int i = 0; i < 2 * n; ++i) G.Add(i, n, -1.0);
   ConstraintMatrix = std::make_unique<CCS>(G.Build());
+  // The objective and [A | 0] over (x, t) are set up here, once: Solve then
+  // only builds the solver, as a bare solve of the same problem would.
+  detail::CcsBuilder P(n + 1, n + 1);
+  for (int i = 0; i < n; ++i) P.Add(i, i, AuxQuadratic[i]);
+  Quadratic_ = std::make_unique<CCS>(P.Build());
+  Linear_ = V(n + 1, 1, 1.0);
+  for (int i = 0; i < n; ++i) Linear_[i] = AuxLinear[i];
+  const V& A = EquationMatrix();
+  EquationsWithT_ = V(A.GetRows(), n + 1, 0.0);
+  if (A.GetRows() > 0 && n > 0) EquationsWithT_.SetBlock(A.GetData(), 0, A.GetRows() - 1, 0, n - 1);
 }
 
 CMuscleRecruitmentMinMaxAux_sparse::~CMuscleRecruitmentMinMaxAux_sparse() = default;
 
 t_ErrVal CMuscleRecruitmentMinMaxAux_sparse::Solve() {
   const int n = Model->NumUnknowns;
-  const V& A = EquationMatrix();
-  detail::CcsBuilder P(n + 1, n + 1);
-  for (int i = 0; i < n; ++i) P.Add(i, i, AuxQuadratic[i]);
-  V q(n + 1, 1, 1.0), Ax(A.GetRows(), n + 1, 0.0);
-  for (int i = 0; i < n; ++i) q[i] = AuxLinear[i];
-  if (A.GetRows() > 0 && n > 0) Ax.SetBlock(A.GetData(), 0, A.GetRows() - 1, 0, n - 1);
-  AMath::Opt::CNonlinearSolver_QP<CCS, V> qp(P.Build(), q, *ConstraintMatrix, *ConstraintRhs, Ax, EquationRhs());
+  AMath::Opt::CNonlinearSolver_QP<CCS, V> qp(*Quadratic_, Linear_, *ConstraintMatrix, *ConstraintRhs, EquationsWithT_,
+                                             EquationRhs());
   SetStopping(qp, Tolerance, MultifrontalCholesky, RefinementSteps);
   const t_ErrVal status = qp.solve();
   if (IsSolverSuccess(status)) {

@@ -52,6 +52,12 @@ class CMuscleRecruitmentMinMaxAux_sparse : public CMuscleRecruitment {
   int RefinementSteps;
   std::unique_ptr<CCS> ConstraintMatrix;
   std::unique_ptr<V> ConstraintRhs;
+
+ private:
+  /// diag(AuxQuadratic, 0), (AuxLinear, 1) and [A | 0] of the program.
+  std::unique_ptr<CCS> Quadratic_;
+  V Linear_;
+  V EquationsWithT_;
 };
 
 /// Linear and quadratic criteria: the sparse min/max criterion with zero
