@@ -158,3 +158,42 @@ TEST(IterativeMinMax, TwoMusclesSharingOneEquationGetOneLevel) {
 
 }  // namespace
 }  // namespace osmira::test
+
+namespace osmira::test {
+namespace {
+
+TEST(IterativeMinMaxSparse, TooSmallPivotToleranceKeepsANearlyDependentEquation) {
+  // Once x5 is fixed in the first stage, the last two equations are nearly
+  // dependent. With the pivot tolerance 1e-8 the second stays, and the next
+  // program, which asks for x4 from a difference of rounding residues, is
+  // infeasible; with ten times the tolerance it drops and the kernel ends.
+  const double delta = 3e-8;
+  MatrixFC<double> C(3, 6, 0.0);
+  C(0, 0) = 1.0, C(0, 5) = 1.0;
+  C(1, 2) = 1.0, C(1, 3) = 0.8, C(1, 4) = 0.6;
+  C(2, 2) = 1.0, C(2, 3) = 0.8, C(2, 4) = 0.6 + delta, C(2, 5) = 1.0;
+  const MatrixFC<double> d = Column({2.0, 0.3, 1.3 + 0.5 * delta});
+  const BoundLists b = MakeBounds({{0, 0.0}, {1, 0.0}, {2, 0.0}, {3, 0.0}, {4, 0.0}, {5, 0.0}}, {});
+  const MatrixCCS<double> G0(0, 6, 0, std::vector<int>(7, 0).data(), nullptr, nullptr);
+  const MatrixFC<double> h0(0, 1, 0.0), W(6, 1, 1.0);
+  const struct {
+    double pivotTolerance;
+    bool solved;
+  } cases[] = {{1e-8, false}, {1e-7, true}};
+  for (const auto& c : cases) {
+    AMusc::CIterativeMinMax_sparse kernel(W, G0, h0, C, d, b.lbValues, b.lbIndices, b.ubValues, b.ubIndices, false, 1);
+    kernel.PivotTolerance = c.pivotTolerance;
+    kernel.SolverTolerance = 1e-6;
+    const t_ErrVal status = kernel.Solve();
+    EXPECT_EQ(status.IsEmpty(), c.solved) << c.pivotTolerance << ": " << status.what();
+    if (!c.solved) EXPECT_TRUE(status.IsSameAs(SolverErr::ConePrimalInfeasible())) << status.what();
+    if (c.solved) {
+      EXPECT_NEAR(kernel.Solution[0], 1.0, 1e-5);
+      EXPECT_NEAR(kernel.Solution[5], 1.0, 1e-5);
+      for (int u = 2; u < 5; ++u) EXPECT_NEAR(kernel.Solution[u], 0.125, 1e-5);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace osmira::test
