@@ -28,120 +28,28 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/math/CountingMalloc.h"
+#include "bench/math/RecruitmentProblem.h"
 #include "math/NumericalLibrary.h"
 #include "math/opt/ConicSolver.h"
 #include "math/opt/CvxKernels.h"
 #include "math/opt/MPC.h"
 #include "math/opt/NonlinearObjectives.h"
 
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-extern "C" {
-void* malloc(size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(count, size);
-}
-void* realloc(void* block, size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(block, size);
-}
-void free(void* block) { __libc_free(block); }
-void* aligned_alloc(size_t alignment, size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_memalign(alignment, size);
-}
-void* memalign(size_t alignment, size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** block, size_t alignment, size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  *block = __libc_memalign(alignment, size);
-  return *block ? 0 : 12;
-}
-}
-
 namespace {
 
 using AMath::LinAlg::MatrixCCS;
 using AMath::LinAlg::MatrixFC;
 
-constexpr int kMuscles = 300;
-constexpr int kEquations = 50;
-
-/// The recruitment problem of tests/math/QpsReader.cpp (same generator and
-/// seed, so CVXOPT's figure is for this very problem).
-struct Recruitment {
-  MatrixFC<double> A{kEquations, kMuscles, 0.0};
-  MatrixFC<double> b{kEquations, 1, 0.0};
-
-  Recruitment() {
-    uint64_t state = 12345;
-    const auto next = [&state] {
-      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-      return static_cast<double>(state >> 11) * 0x1.0p-53;
-    };
-    for (int j = 0; j < kMuscles; ++j) {
-      const int count = 1 + static_cast<int>(next() * 4.0);
-      std::vector<int> rows;
-      if (j < kEquations) rows.push_back(j);
-      while (static_cast<int>(rows.size()) < count) {
-        const int r = static_cast<int>(next() * kEquations);
-        if (std::find(rows.begin(), rows.end(), r) == rows.end()) rows.push_back(r);
-      }
-      for (const int r : rows) {
-        const double magnitude = 0.2 + 0.8 * next();
-        A(r, j) = next() < 0.5 ? -magnitude : magnitude;
-      }
-    }
-    MatrixFC<double> feasible(kMuscles, 1, 0.0);
-    for (int j = 0; j < kMuscles; ++j) feasible[j] = 0.05 + 0.45 * next();
-    A.Gemv(feasible, b, 'N', 1.0, 0.0);
-  }
-
-  /// [-I; I] for 0 <= x <= 1, with a last column of zeros when `extra`.
-  static MatrixCCS<double> Bounds(int extra) {
-    std::vector<int> starts(kMuscles + extra + 1, 0), rows;
-    std::vector<double> values;
-    for (int j = 0; j < kMuscles; ++j) {
-      rows.insert(rows.end(), {j, kMuscles + j});
-      values.insert(values.end(), {-1.0, 1.0});
-      starts[j + 1] = 2 * (j + 1);
-    }
-    if (extra) starts[kMuscles + 1] = starts[kMuscles];
-    return MatrixCCS<double>(2 * kMuscles, kMuscles + extra, static_cast<int>(values.size()), starts.data(),
-                             rows.data(), values.data());
-  }
-  static MatrixFC<double> BoundValues() {
-    MatrixFC<double> h(2 * kMuscles, 1, 0.0);
-    for (int j = 0; j < kMuscles; ++j) h[kMuscles + j] = 1.0;
-    return h;
-  }
-};
-
-const Recruitment& Problem() {
-  static const Recruitment problem;
-  return problem;
-}
+using osmira::bench::gAllocations;
+using osmira::bench::kEquations;
+using osmira::bench::kMuscles;
+using osmira::bench::Recruitment;
 
 using SparseQP = AMath::Opt::CNonlinearSolver_QP<MatrixCCS<double>, MatrixFC<double>>;
 
 std::unique_ptr<SparseQP> MakeQp() {
-  const Recruitment& r = Problem();
+  const Recruitment& r = osmira::bench::Problem();
   std::vector<int> starts(kMuscles + 1), rows(kMuscles);
   std::vector<double> twos(kMuscles, 2.0);
   for (int j = 0; j < kMuscles; ++j) starts[j + 1] = j + 1, rows[j] = j;
@@ -175,7 +83,7 @@ void CountAllocations(benchmark::State& state, Make make) {
 /// One recruitment solve as the recruitment makes it: a new solver object.
 void BM_QuadraticRecruitment(benchmark::State& state) {
   AMath::SetLibraryThreads(1);
-  Problem();
+  osmira::bench::Problem();
   int iterations = 0;
   for (auto _ : state) {
     auto qp = MakeQp();
@@ -199,7 +107,7 @@ void BM_QuadraticRecruitmentResolve(benchmark::State& state) {
 BENCHMARK(BM_QuadraticRecruitmentResolve)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 std::unique_ptr<AMath::Opt::CMPC_MinMaxQP> MakeMinMax() {
-  const Recruitment& r = Problem();
+  const Recruitment& r = osmira::bench::Problem();
   MatrixFC<int> indices(kMuscles, 1);
   for (int j = 0; j < kMuscles; ++j) indices[j] = j;
   const MatrixFC<double> ones(kMuscles, 1, 1.0), zeros(kMuscles, 1, 0.0);
@@ -224,7 +132,7 @@ void BM_MinMaxRecruitment(benchmark::State& state) {
 BENCHMARK(BM_MinMaxRecruitment)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 std::unique_ptr<AMath::Opt::CMPC_Polynomial> MakePolynomial() {
-  const Recruitment& r = Problem();
+  const Recruitment& r = osmira::bench::Problem();
   MatrixFC<int> indices(kMuscles, 1);
   for (int j = 0; j < kMuscles; ++j) indices[j] = j;
   const MatrixFC<double> ones(kMuscles, 1, 1.0), zeros(kMuscles, 1, 0.0);
@@ -286,7 +194,7 @@ BENCHMARK(BM_CriterionRatios)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Re
 using SparsePower = AMath::Opt::CNonlinearSolver_Polynomial<MatrixCCS<double>, MatrixFC<double>>;
 
 std::unique_ptr<SparsePower> MakeSparsePower() {
-  const Recruitment& r = Problem();
+  const Recruitment& r = osmira::bench::Problem();
   auto problem = std::make_unique<SparsePower>(3.0, MatrixFC<double>(kMuscles, 1, 1.0), Recruitment::Bounds(0),
                                                Recruitment::BoundValues(), r.A, r.b);
   problem->SetLogChannel(LogChan::MATH);
@@ -314,7 +222,7 @@ using Cone = AMath::Opt::CConicSolver<MatrixCCS<double>, MatrixFC<double>>;
 /// One linear program of the iterative min/max recruitment: minimise t over
 /// (x, t) with x_i - t <= 0, 0 <= x <= 1 and [A 0] (x, t) = b.
 std::unique_ptr<Cone> MakeConeMinMax() {
-  const Recruitment& r = Problem();
+  const Recruitment& r = osmira::bench::Problem();
   std::vector<int> starts(kMuscles + 2, 0), rows;
   std::vector<double> values;
   for (int j = 0; j < kMuscles; ++j) {

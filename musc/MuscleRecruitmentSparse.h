@@ -1,0 +1,92 @@
+#pragma once
+/// The four sparse recruitment criteria. Unlike the dense ones they keep
+/// the model's constraints: equality rows join the equilibrium equations,
+/// inequality and cone rows join the inequality matrix, and the kernels
+/// see the caller's bound lists.
+
+#include "musc/MuscleRecruitment.h"
+
+namespace AMusc {
+
+/// Strict min/max over the sparse kernel, MaxAttempts + 1 attempts with
+/// growing pivot tolerance; a muscle upper bound that makes the problem
+/// infeasible leads to a retry without the muscles' upper bounds.
+class CMuscleRecruitmentIterativeMinMax_sparse : public CMuscleRecruitment {
+ public:
+  CMuscleRecruitmentIterativeMinMax_sparse(CMuscleSystemModel* model, const V& W, const V& lbValues, const I& lbIndices,
+                                           const V& ubValues, const I& ubIndices, int maxAttempts,
+                                           double pivotTolerance, double solverTolerance, bool multifrontalCholesky,
+                                           int refinementSteps);
+  ~CMuscleRecruitmentIterativeMinMax_sparse() override;
+  t_ErrVal Solve() override;
+
+  int MaxAttempts;
+  int RefinementSteps;
+  double PivotTolerance;
+  double SolverTolerance;
+  bool MultifrontalCholesky;
+  std::unique_ptr<CCS> KernelInequalityRows;
+  std::unique_ptr<V> KernelInequalityRhs;
+  /// Linear programs of the last kernel that succeeded.
+  int NumStages = 0;
+
+ private:
+  /// One kernel run with the given upper-bound list; `stages` its LPs.
+  t_ErrVal RunKernel(int attempt, const V& ubValues, const I& ubIndices, V& solution);
+};
+
+/// Min/max with the auxiliary term over (x, t), with the model's
+/// constraints; the sparse quadratic solver.
+class CMuscleRecruitmentMinMaxAux_sparse : public CMuscleRecruitment {
+ public:
+  CMuscleRecruitmentMinMaxAux_sparse(CMuscleSystemModel* model, const V& W, const V& auxQuadratic, const V& auxLinear,
+                                     const V& lbValues, const I& lbIndices, const V& ubValues, const I& ubIndices,
+                                     double tolerance, bool multifrontalCholesky, int refinementSteps);
+  ~CMuscleRecruitmentMinMaxAux_sparse() override;
+  t_ErrVal Solve() override;
+
+  V AuxQuadratic;
+  V AuxLinear;
+  double Tolerance;
+  bool MultifrontalCholesky;
+  int RefinementSteps;
+  std::unique_ptr<CCS> ConstraintMatrix;
+  std::unique_ptr<V> ConstraintRhs;
+
+ private:
+  /// diag(AuxQuadratic, 0), (AuxLinear, 1) and [A | 0] of the program.
+  std::unique_ptr<CCS> Quadratic_;
+  V Linear_;
+  V EquationsWithT_;
+};
+
+/// Linear and quadratic criteria: the sparse min/max criterion with zero
+/// weights.
+class CMuscleRecruitmentLinearQuadratic_sparse : public CMuscleRecruitmentMinMaxAux_sparse {
+ public:
+  CMuscleRecruitmentLinearQuadratic_sparse(CMuscleSystemModel* model, const V& quadratic, const V& linear,
+                                           const V& lbValues, const I& lbIndices, const V& ubValues, const I& ubIndices,
+                                           double tolerance, bool multifrontalCholesky, int refinementSteps);
+  ~CMuscleRecruitmentLinearQuadratic_sparse() override;
+};
+
+/// Polynomial criterion sum W_i |x_i|^Power with the model's constraints.
+class CMuscleRecruitmentPolynomial_sparse : public CMuscleRecruitment {
+ public:
+  CMuscleRecruitmentPolynomial_sparse(CMuscleSystemModel* model, const V& W, const V& lbValues, const I& lbIndices,
+                                      const V& ubValues, const I& ubIndices, double power, double tolerance,
+                                      bool multifrontalCholesky, int refinementSteps);
+  ~CMuscleRecruitmentPolynomial_sparse() override;
+  t_ErrVal Solve() override;
+
+  double Power;
+  double Tolerance;
+  /// W_i^(1 / Power), so that |ScaledWeights_i x_i|^Power = W_i |x_i|^Power.
+  V ScaledWeights;
+  bool MultifrontalCholesky;
+  int RefinementSteps;
+  std::unique_ptr<CCS> ConstraintMatrix;
+  std::unique_ptr<V> ConstraintRhs;
+};
+
+}  // namespace AMusc

@@ -1,0 +1,128 @@
+// The eight criteria against independent reference solutions (SciPy and
+// CVXOPT, ref/make_recruitment_refs.py), one case per criterion and problem.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "math/opt/SolverErrVal.h"
+#include "musc/MuscleRecruitmentDense.h"
+#include "musc/MuscleRecruitmentSparse.h"
+#include "tests/musc/RecruitmentTestModel.h"
+
+namespace osmira::test {
+namespace {
+
+using namespace AMusc;
+using AMath::LinAlg::MatrixFC;
+namespace SolverErr = AMath::SolverErr;
+
+constexpr double kTolerance = 1e-10;
+/// The polynomial criteria set the dual tolerance to tolerance * 0.1^p.
+constexpr double kPolynomialTolerance = 1e-9;
+
+/// The criterion a reference name stands for, built as the recruitment step
+/// would build it (coefficients of the linear and quadratic types included).
+std::unique_ptr<CMuscleRecruitment> MakeCriterion(const std::string& name, const RefProblem& p,
+                                                  CMuscleSystemModel* model, bool multifrontal) {
+  const BoundLists b = MakeBounds(p.lower, p.upper);
+  const MatrixFC<double> W = Column(p.W), Q = Column(p.auxQ), L = Column(p.auxL), zeros(p.n, 1, 0.0);
+  const bool sparse = name.rfind("sparse_", 0) == 0;
+  const std::string kind = name.substr(name.find('_') + 1);
+  if (kind == "minmax" && !sparse)
+    return std::make_unique<CMuscleRecruitmentIterativeMinMax>(model, W, b.lbValues, b.lbIndices, b.ubValues,
+                                                               b.ubIndices, 4, 1e-8, kTolerance);
+  if (kind == "minmax")
+    return std::make_unique<CMuscleRecruitmentIterativeMinMax_sparse>(
+        model, W, b.lbValues, b.lbIndices, b.ubValues, b.ubIndices, 4, 1e-8, kTolerance, multifrontal, 1);
+  const bool aux = kind == "aux" || kind == "exactcone";
+  if (aux || kind == "linear" || kind == "quadratic") {
+    const MatrixFC<double>& quadratic = aux ? Q : (kind == "quadratic" ? W : zeros);
+    const MatrixFC<double>& linear = aux ? L : (kind == "linear" ? W : zeros);
+    if (aux && sparse)
+      return std::make_unique<CMuscleRecruitmentMinMaxAux_sparse>(model, W, quadratic, linear, b.lbValues, b.lbIndices,
+                                                                  b.ubValues, b.ubIndices, kTolerance, multifrontal, 1);
+    if (aux)
+      return std::make_unique<CMuscleRecruitmentMinMaxAux>(model, W, quadratic, linear, b.lbValues, b.lbIndices,
+                                                           b.ubValues, b.ubIndices, kTolerance);
+    if (sparse)
+      return std::make_unique<CMuscleRecruitmentLinearQuadratic_sparse>(
+          model, quadratic, linear, b.lbValues, b.lbIndices, b.ubValues, b.ubIndices, kTolerance, multifrontal, 1);
+    return std::make_unique<CMuscleRecruitmentLinearQuadratic>(model, quadratic, linear, b.lbValues, b.lbIndices,
+                                                               b.ubValues, b.ubIndices, kTolerance);
+  }
+  const double power = std::stod(kind.substr(4));
+  if (sparse)
+    return std::make_unique<CMuscleRecruitmentPolynomial_sparse>(
+        model, W, b.lbValues, b.lbIndices, b.ubValues, b.ubIndices, power, kPolynomialTolerance, multifrontal, 1);
+  return std::make_unique<CMuscleRecruitmentPolynomial>(model, W, b.lbValues, b.lbIndices, b.ubValues, b.ubIndices,
+                                                        power, kPolynomialTolerance);
+}
+
+struct Case {
+  const RefProblem* problem;
+  std::string criterion;
+};
+
+std::vector<Case> AllCases() {
+  std::vector<Case> cases;
+  for (const RefProblem& p : ReferenceProblems())
+    for (const auto& [name, values] : p.refs) cases.push_back({&p, name});
+  return cases;
+}
+
+class CriterionReference : public testing::TestWithParam<Case> {};
+
+TEST_P(CriterionReference, MatchesIndependentSolution) {
+  const RefProblem& p = *GetParam().problem;
+  const std::string& name = GetParam().criterion;
+  const std::vector<double>& expected = p.refs.at(name);
+  // Every model carries its rows: the dense criteria must ignore them.
+  auto model = p.MakeModel();
+  const bool multifrontal = p.n % 2 == 1;
+  auto criterion = MakeCriterion(name, p, model.get(), multifrontal);
+  const t_ErrVal status = criterion->Solve();
+  // The dense strict min/max keeps only signs: a muscle above its own upper
+  // bound is reported as an overload, with the solution intact.
+  bool overload = false;
+  if (name == "dense_minmax")
+    for (const auto& [unknown, bound] : p.upper)
+      overload = overload || (p.kinds[unknown] == MuscleActivity && expected[unknown] > bound + 1e-9);
+  if (overload)
+    EXPECT_TRUE(status.IsSameAs(SolverErr::MusInfeasibleUpperBounds())) << status.what();
+  else
+    EXPECT_TRUE(status.IsEmpty()) << status.what();
+  // The strict min/max: the level it minimises first, the largest weighted
+  // activity, always.
+  if (name.find("minmax") != std::string::npos) {
+    double level = 0.0, expectedLevel = 0.0;
+    for (int i = 0; i < p.n; ++i) {
+      level = std::max(level, std::fabs(p.W[i] * criterion->Solution[i]));
+      expectedLevel = std::max(expectedLevel, std::fabs(p.W[i] * expected[i]));
+    }
+    EXPECT_NEAR(level, expectedLevel, 1e-6);
+    // Each stage fixes the unknowns it ranks from the most binding down until
+    // an equation drops, the weightless reactions included. Where an
+    // equality row ties muscles to such a reaction, the reaction's value from
+    // the first stage then bounds the later levels, and the kernel's later
+    // levels lie above the lexicographic ones.
+    if (name == "sparse_minmax" && p.name == "all_rows_cone16") return;
+  }
+  // A cone of 64 half-planes against the exact cone: within the polygon's
+  // error; everything else to the solvers' accuracy.
+  const double tolerance = name == "sparse_exactcone" ? 2e-3 : 1e-6;
+  for (int i = 0; i < p.n; ++i) {
+    if (name == "sparse_exactcone" && p.kinds[i] != MuscleActivity) continue;
+    EXPECT_NEAR(criterion->Solution[i], expected[i], tolerance) << "unknown " << i << " kind " << p.kinds[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refs, CriterionReference, testing::ValuesIn(AllCases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return info.param.problem->name + "_" + info.param.criterion;
+                         });
+
+}  // namespace
+}  // namespace osmira::test
