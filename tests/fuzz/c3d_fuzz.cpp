@@ -1,0 +1,16 @@
+// libFuzzer harness of the C3D reader: any bytes, opened and read in full.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "math/dataio/C3DReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  AMath::DataIO::c3dreader reader;
+  if (!reader.OpenStream(fmemopen(bytes.data(), bytes.size(), "rb")).IsEmpty()) return 0;
+  reader.ReadAllData(true);
+  return 0;
+}
