@@ -86,6 +86,29 @@ std::vector<std::string> SummariseC3D(const std::string& path, const std::string
   return out;
 }
 
+std::vector<std::string> SummariseTRC(const std::string& path, const std::string& name) {
+  std::vector<std::string> out = {"file " + name};
+  t_ErrVal e;
+  auto r = OpenFile<c3dreader_trc>(path, &e);
+  if (e.IsEmpty()) e = r->ReadAllData(false);
+  if (!e.IsEmpty()) return out.push_back(std::string("error ") + e.what()), out;
+  out.push_back("header " + std::to_string(r->numPoints) + " " + std::to_string(r->numFrames) + " " +
+                Num(r->frameRate) + " " + std::to_string(r->firstFrame));
+  for (size_t m = 0; m < r->pointTracks.size(); ++m) {
+    const auto& t = r->pointTracks[m].samples;
+    double sums[3] = {0, 0, 0};
+    int missing = 0;
+    for (const auto& s : t) sums[0] += s.x, sums[1] += s.y, sums[2] += s.z, missing += s.residual == -1.0f;
+    out.push_back("marker " + std::to_string(m) + " " + Num(sums[0]) + " " + Num(sums[1]) + " " + Num(sums[2]) + " " +
+                  std::to_string(missing) + "|" + r->pointTracks[m].label);
+    for (size_t f : std::set<size_t>{0, t.size() / 2, t.size() - 1})
+      if (f < t.size())
+        out.push_back("spot " + std::to_string(m) + " " + std::to_string(f) + " " + Num(t[f].x) + " " + Num(t[f].y) +
+                      " " + Num(t[f].z));
+  }
+  return out;
+}
+
 bool IsInteger(const std::string& token) {
   return !token.empty() && token.find_first_not_of("-0123456789") == std::string::npos;
 }
@@ -131,6 +154,19 @@ TEST(ReferenceSummary, C3DReaderAgreesOnEveryRealFile) {
     SKIP_WITHOUT(path);
     SCOPED_TRACE(name);
     const std::vector<std::string> actual = SummariseC3D(path, name);
+    ASSERT_EQ(expected.size(), actual.size()) << name;
+    for (size_t i = 0; i < expected.size(); ++i) ExpectSameLine(expected[i], actual[i]);
+  }
+}
+
+TEST(ReferenceSummary, TRCReaderAgreesOnEveryRealFile) {
+  const auto summary = ReadSummary("trc_summary.txt");
+  ASSERT_GT(summary.size(), 10u);
+  for (const auto& [name, expected] : summary) {
+    const std::string path = RealDataFile("trc/" + name);
+    SKIP_WITHOUT(path);
+    SCOPED_TRACE(name);
+    const std::vector<std::string> actual = SummariseTRC(path, name);
     ASSERT_EQ(expected.size(), actual.size()) << name;
     for (size_t i = 0; i < expected.size(); ++i) ExpectSameLine(expected[i], actual[i]);
   }
