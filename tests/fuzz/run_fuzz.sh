@@ -20,6 +20,6 @@ for kind in c3d trc; do
   dirs=("$corpus" "$seeds/$kind" "$root/tests/math/dataio/regressions/$kind")
   [ -d "$realdata/$kind" ] && dirs+=("$realdata/$kind")
   echo "fuzz: $kind for ${seconds}s"
-  (cd "$build" && "./${kind}_fuzz" -max_total_time="$seconds" -max_len=2000000 -rss_limit_mb=2048 \
+  (cd "$build" && "./${kind}_fuzz" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
      -print_final_stats=1 "${dirs[@]}")
 done

@@ -4,7 +4,16 @@
 #include <cstring>
 #include <string>
 
+#include "base/LogSystem.h"
 #include "math/dataio/TRCReader.h"
+
+// The readers' log lines would go to standard output on every input, and be
+// held in memory for log files that are never configured.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  LogSystem::Instance().Configure(",");
+  if (!std::freopen("/dev/null", "w", stdout)) return 1;
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
