@@ -155,7 +155,7 @@ t_ErrVal c3dreader::ReadFrames(FILE* f, const AnalogCalibration& cal) {
       ConvertReals(frame.data(), frame.size(), processorType);
     for (size_t p = 0; p < points; ++p) {
       const T* v = &frame[4 * p];
-      C3DPointSample& s = pointTracks[p].samples[size_t(fr)];
+      C3DPointSample s;
       uint32_t w;
       if constexpr (sizeof(T) == 2) {
         s.x = float(v[0]) * scale, s.y = float(v[1]) * scale, s.z = float(v[2]) * scale;
@@ -167,6 +167,7 @@ t_ErrVal c3dreader::ReadFrames(FILE* f, const AnalogCalibration& cal) {
       s.cameraMask = uint8_t(w >> 8);
       s.residual = float(w & 0xFF) * residualScale;
       if (s.cameraMask & 0x80) s.cameraMask = 0, s.residual = -1.0f;
+      pointTracks[p].samples.push_back(s);
     }
     const T* a = &frame[4 * points];
     for (size_t k = 0; k < samplesPerFrame; ++k) {
@@ -176,7 +177,7 @@ t_ErrVal c3dreader::ReadFrames(FILE* f, const AnalogCalibration& cal) {
           v = analogUnsigned == 1 ? float(uint16_t(*a)) : float(*a);
         else
           v = *a;
-        analogChannels[c].samples[size_t(fr) * samplesPerFrame + k] = ((v - offset[c]) * cal.scale[c]) * cal.genScale;
+        analogChannels[c].samples.push_back(((v - offset[c]) * cal.scale[c]) * cal.genScale);
       }
     }
   }
@@ -198,8 +199,9 @@ t_ErrVal c3dreader::ReadData(FILE* f) {
   const uint64_t samplesPerFrame = numAnalogChannels == 0 ? 0 : uint64_t(analogValuesPerFrame / numAnalogChannels);
   const uint64_t values = uint64_t(numPoints) * 4 + samplesPerFrame * uint64_t(numAnalogChannels);
   if (frames * values * (real ? 4 : 2) > uint64_t(BytesLeft(f))) return Err::DataReadFailed();
-  for (C3DPointTrack& t : pointTracks) t.samples.resize(frames);
-  for (C3DAnalogChannel& c : analogChannels) c.samples.resize(frames * samplesPerFrame);
+  // Reserved, not sized: the samples are written once, as they are decoded.
+  for (C3DPointTrack& t : pointTracks) t.samples.reserve(frames);
+  for (C3DAnalogChannel& c : analogChannels) c.samples.reserve(frames * samplesPerFrame);
   return real ? ReadFrames<float>(f, cal) : ReadFrames<int16_t>(f, cal);
 }
 
