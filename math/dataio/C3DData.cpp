@@ -154,7 +154,7 @@ t_ErrVal c3dreader::ReadFrames(FILE* f, const AnalogCalibration& cal) {
     else
       ConvertReals(frame.data(), frame.size(), processorType);
     for (size_t p = 0; p < points; ++p) {
-      const T* v = &frame[4 * p];
+      const T* v = frame.data() + 4 * p;
       C3DPointSample s;
       uint32_t w;
       if constexpr (sizeof(T) == 2) {
@@ -169,7 +169,8 @@ t_ErrVal c3dreader::ReadFrames(FILE* f, const AnalogCalibration& cal) {
       if (s.cameraMask & 0x80) s.cameraMask = 0, s.residual = -1.0f;
       pointTracks[p].samples.push_back(s);
     }
-    const T* a = &frame[4 * points];
+    // data(), not [], as a frame of no values is empty.
+    const T* a = frame.data() + 4 * points;
     for (size_t k = 0; k < samplesPerFrame; ++k) {
       for (size_t c = 0; c < channels; ++c, ++a) {
         float v;
