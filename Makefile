@@ -8,7 +8,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_COMPILERCHECK := content
 
-.PHONY: demo test deps release testbuild bench clean
+.PHONY: demo test deps release testbuild bench fuzz clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -33,6 +33,11 @@ test: testbuild
 bench: deps
 	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSMIRA_TESTS=OFF -DOSMIRA_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
+
+# The file readers' fuzz harnesses, built with clang in build/fuzz, each run
+# for 60 s (FUZZ_SECONDS) from the real files and small generated seeds.
+fuzz: deps
+	FUZZ_BUILD=$(CURDIR)/$(BUILD)/fuzz JOBS=$(JOBS) bash tests/fuzz/run_fuzz.sh
 
 clean:
 	rm -rf $(BUILD)

@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build ccache bison flex pkg-config git
   # tests and benchmarks (Eigen: reference results of the expression kernels)
   libgtest-dev libgmock-dev googletest libbenchmark-dev rhash libeigen3-dev
+  # fuzzing the file readers (libFuzzer)
+  clang libclang-rt-14-dev
   # Boost: files, locale, stack traces, processes, threads
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-locale-dev
   libboost-thread-dev libboost-stacktrace-dev
