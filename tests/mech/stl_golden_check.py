@@ -37,7 +37,7 @@ def main():
                                    ("tetra_mirrored_ascii.stl", MIRRORED, False),
                                    ("tetra_mirrored_binary.stl", MIRRORED, True)]:
         path = os.path.join(HERE, name)
-        read = mesh.Mesh.from_file(path)
+        read = mesh.Mesh.from_file(path, calculate_normals=False)  # the normals as written
         got = read.vectors.astype(float)
         tolerance = 1e-7 if binary else 1e-12
         assert np.allclose(got, expected, atol=tolerance, rtol=0), name
