@@ -142,11 +142,19 @@ std::optional<std::string> NativePath(std::u16string_view path) { return TextCod
 std::optional<std::string> ReadFileBytes(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return std::nullopt;
+  // One allocation of the file's size, then whatever more it turns out to hold.
   std::string bytes;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0) bytes.resize(size_t(size));
+    std::rewind(file);
+  }
+  size_t filled = std::fread(bytes.data(), 1, bytes.size(), file);
+  bytes.resize(filled);
   char chunk[1 << 16];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-  bool failed = std::ferror(file);
+  const bool failed = std::ferror(file);
   std::fclose(file);
   if (failed) return std::nullopt;
   return bytes;
