@@ -131,16 +131,9 @@ bool CVynSurfFile_Implementation::ReadCacheFile() {
 
 bool CVynSurfFile_Implementation::ReadSTL(const std::u16string& path) {
   std::optional<std::string> native = detail::NativePath(path);
-  std::optional<std::string> bytes = native ? detail::ReadFileBytes(*native) : std::nullopt;
-  if (!bytes) return false;
-  const bool binary = detail::STLTypeOfBytes(*bytes) == 1;
-  const uint64_t count = detail::CountSTLFacets(*bytes, binary);
-  if (count == 0) return false;
   std::vector<double> corners;
-  std::optional<uint64_t> facets = detail::ParseSTLFacets(*bytes, binary, count, corners, nullptr);
-  if (!facets || *facets == 0 || *facets > uint64_t(INT32_MAX / 3)) return false;
-  corners.resize(9 * *facets);
-  bytes.reset();
+  std::optional<uint64_t> facets = native ? detail::ReadSTLCorners(*native, corners) : std::nullopt;
+  if (!facets || *facets > uint64_t(INT32_MAX / 3)) return false;
   LeaveGroup();
   MergeCorners(corners);
   ComputeNormals();
