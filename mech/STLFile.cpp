@@ -1,0 +1,289 @@
+#include "mech/STLFile.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/TextCodec.h"
+
+namespace AMech {
+namespace detail {
+namespace {
+
+// Lines are taken in pieces of at most this many bytes, as a fixed line
+// buffer would give them; a longer line continues in the next piece.
+constexpr size_t kPieceLength = 255;
+constexpr size_t kBinaryHead = 84;
+constexpr size_t kBinaryRecord = 50;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+bool StartsWithNoCase(std::string_view text, size_t at, std::string_view word) {
+  return at + word.size() <= text.size() && EqualsNoCase(text.substr(at, word.size()), word);
+}
+
+/// Walks a text in the pieces a fixed line buffer reads.
+class PieceReader {
+ public:
+  explicit PieceReader(std::string_view text) : text_(text) {}
+  /// The next piece, zero-terminated in the reader's own buffer.
+  const char* Next() {
+    if (pos_ >= text_.size()) return nullptr;
+    size_t end = std::min(pos_ + kPieceLength, text_.size());
+    const void* lineEnd = std::memchr(text_.data() + pos_, '\n', end - pos_);
+    if (lineEnd) end = static_cast<const char*>(lineEnd) - text_.data() + 1;
+    std::memcpy(buffer_, text_.data() + pos_, end - pos_);
+    buffer_[end - pos_] = '\0';
+    pos_ = end;
+    return buffer_;
+  }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+  char buffer_[kPieceLength + 1];
+};
+
+/// The word starting at or after *cursor; the cursor moves past it.
+std::string_view NextWord(const char*& cursor) {
+  while (*cursor && IsBlank(*cursor)) ++cursor;
+  const char* start = cursor;
+  while (*cursor && !IsBlank(*cursor)) ++cursor;
+  return std::string_view(start, cursor - start);
+}
+
+/// Up to three numbers after the cursor; missing ones stay as they were.
+void ReadThree(const char* cursor, double* target) {
+  for (int k = 0; k < 3; ++k) {
+    char* end = nullptr;
+    double value = std::strtod(cursor, &end);
+    if (end == cursor) return;
+    target[k] = value;
+    cursor = end;
+  }
+}
+
+float FloatAt(const char* bytes) {
+  float value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+std::optional<uint64_t> ParseBinary(const std::string& bytes, uint64_t count, std::vector<double>& corners,
+                                    std::vector<double>* normals) {
+  if (bytes.size() < kBinaryHead || (bytes.size() - kBinaryHead) / kBinaryRecord < count) return std::nullopt;
+  corners.resize(9 * count);
+  if (normals) normals->resize(3 * count);
+  const char* record = bytes.data() + kBinaryHead;
+  for (uint64_t t = 0; t < count; ++t, record += kBinaryRecord) {
+    if (normals) {
+      for (int k = 0; k < 3; ++k) (*normals)[3 * t + k] = FloatAt(record + 4 * k);
+    }
+    for (int k = 0; k < 9; ++k) corners[9 * t + k] = FloatAt(record + 12 + 4 * k);
+  }
+  return count;
+}
+
+/// Reads the corner lines of one facet up to its "endloop" line. False when
+/// the facet holds more than three corners or the file ends inside it.
+bool ReadFacetCorners(PieceReader& reader, double* corners, int& cornerCount) {
+  while (const char* piece = reader.Next()) {
+    const char* cursor = piece;
+    std::string_view word = NextWord(cursor);
+    if (EqualsNoCase(word, "endloop")) return true;
+    if (!EqualsNoCase(word, "vertex")) continue;
+    if (cornerCount >= 3) return false;
+    ReadThree(cursor, corners + 3 * cornerCount);
+    ++cornerCount;
+  }
+  return false;
+}
+
+std::optional<uint64_t> ParseASCII(const std::string& bytes, uint64_t count, std::vector<double>& corners,
+                                   std::vector<double>* normals) {
+  corners.assign(9 * count, 0.0);
+  if (normals) normals->assign(3 * count, 0.0);
+  PieceReader reader(bytes);
+  const char* piece = reader.Next();
+  const char* cursor = piece;
+  if (!piece || !EqualsNoCase(NextWord(cursor), "solid")) return std::nullopt;
+  uint64_t facets = 0;
+  int cornerCount = 0;
+  while ((piece = reader.Next())) {
+    cursor = piece;
+    std::string_view first = NextWord(cursor);
+    if (EqualsNoCase(first, "facet")) {
+      if (facets >= count) return std::nullopt;
+      if (EqualsNoCase(NextWord(cursor), "normal") && normals) ReadThree(cursor, normals->data() + 3 * facets);
+      if (!ReadFacetCorners(reader, corners.data() + 9 * facets, cornerCount)) return std::nullopt;
+    } else if (EqualsNoCase(first, "endfacet")) {
+      if (cornerCount != 3) return std::nullopt;
+      cornerCount = 0;
+      ++facets;
+    }
+  }
+  return facets;
+}
+
+}  // namespace
+
+std::optional<std::string> NativePath(std::u16string_view path) { return TextCodec::detail::WideToUtf8Exact(path); }
+
+std::optional<std::string> ReadFileBytes(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  // One allocation of the file's size, then whatever more it turns out to hold.
+  std::string bytes;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0) bytes.resize(size_t(size));
+    std::rewind(file);
+  }
+  size_t filled = std::fread(bytes.data(), 1, bytes.size(), file);
+  bytes.resize(filled);
+  char chunk[1 << 16];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+  const bool failed = std::ferror(file);
+  std::fclose(file);
+  if (failed) return std::nullopt;
+  return bytes;
+}
+
+bool LooksLikeASCIISTL(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && IsBlank(text[start])) ++start;
+  if (!StartsWithNoCase(text, start, "solid")) return false;
+  // Of all "endsolid" after the opening word the last one fits best: whatever
+  // follows an earlier one also follows it.
+  const std::string_view closing = "endsolid";
+  for (size_t at = text.size() >= closing.size() ? text.size() - closing.size() + 1 : 0; at-- > start + 5;) {
+    if (!StartsWithNoCase(text, at, closing)) continue;
+    size_t rest = at + closing.size();
+    while (rest < text.size() && !IsLineEnd(text[rest])) ++rest;
+    while (rest < text.size() && IsBlank(text[rest])) ++rest;
+    return rest == text.size();
+  }
+  return false;
+}
+
+namespace {
+/// A binary file of more than 2000 bytes, read record by record; nothing
+/// when it is not one (or cannot be read), 0 when its records are missing.
+std::optional<uint64_t> StreamLargeBinary(const std::string& path, std::vector<double>& corners) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  auto closer = std::unique_ptr<std::FILE, int (*)(std::FILE*)>(file, &std::fclose);
+  if (std::fseek(file, 0, SEEK_END) != 0) return std::nullopt;
+  const long size = std::ftell(file);
+  if (size <= 2000) return std::nullopt;
+  std::string ends(2000, '\0');
+  if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(ends.data(), 1, 1000, file) != 1000 ||
+      std::fseek(file, size - 1000, SEEK_SET) != 0 || std::fread(ends.data() + 1000, 1, 1000, file) != 1000)
+    return std::nullopt;
+  if (LooksLikeASCIISTL(ends)) return std::nullopt;
+  const uint64_t count = CountSTLFacets(ends, true);
+  if ((uint64_t(size) - kBinaryHead) / kBinaryRecord < count) return uint64_t(0);
+  corners.resize(9 * count);
+  if (std::fseek(file, long(kBinaryHead), SEEK_SET) != 0) return uint64_t(0);
+  std::vector<char> chunk(kBinaryRecord * 1024);
+  for (uint64_t t = 0; t < count;) {
+    const size_t records = size_t(std::min<uint64_t>(count - t, 1024));
+    if (std::fread(chunk.data(), kBinaryRecord, records, file) != records) return uint64_t(0);
+    for (size_t r = 0; r < records; ++r, ++t) {
+      for (int k = 0; k < 9; ++k) corners[9 * t + k] = FloatAt(chunk.data() + r * kBinaryRecord + 12 + 4 * k);
+    }
+  }
+  return count;
+}
+}  // namespace
+
+std::optional<uint64_t> ReadSTLCorners(const std::string& path, std::vector<double>& corners) {
+  if (std::optional<uint64_t> streamed = StreamLargeBinary(path, corners)) {
+    if (*streamed == 0) return std::nullopt;
+    return streamed;
+  }
+  std::optional<std::string> bytes = ReadFileBytes(path);
+  if (!bytes) return std::nullopt;
+  const bool binary = STLTypeOfBytes(*bytes) == 1;
+  const uint64_t count = CountSTLFacets(*bytes, binary);
+  if (count == 0) return std::nullopt;
+  std::optional<uint64_t> facets = ParseSTLFacets(*bytes, binary, count, corners, nullptr);
+  if (!facets || *facets == 0) return std::nullopt;
+  corners.resize(9 * *facets);
+  return facets;
+}
+
+int STLTypeOfBytes(std::string_view text) {
+  if (text.size() <= 2000) return LooksLikeASCIISTL(text) ? 0 : 1;
+  std::string ends(text.substr(0, 1000));
+  ends.append(text.substr(text.size() - 1000));
+  return LooksLikeASCIISTL(ends) ? 0 : 1;
+}
+
+uint64_t CountSTLFacets(std::string_view bytes, bool binary) {
+  if (binary) {
+    unsigned char head[kBinaryHead] = {};
+    std::memcpy(head, bytes.data(), std::min(bytes.size(), kBinaryHead));
+    return uint64_t(head[80]) | uint64_t(head[81]) << 8 | uint64_t(head[82]) << 16 | uint64_t(head[83]) << 24;
+  }
+  uint64_t count = 0;
+  PieceReader reader(bytes);
+  while (const char* piece = reader.Next()) {
+    const char* cursor = piece;
+    if (EqualsNoCase(NextWord(cursor), "facet")) ++count;
+  }
+  return count;
+}
+
+std::optional<uint64_t> ParseSTLFacets(const std::string& bytes, bool binary, uint64_t count,
+                                       std::vector<double>& corners, std::vector<double>* normals) {
+  return binary ? ParseBinary(bytes, count, corners, normals) : ParseASCII(bytes, count, corners, normals);
+}
+
+}  // namespace detail
+
+int GetSTLFileType(const std::string& path) {
+  std::optional<std::string> bytes = detail::ReadFileBytes(path);
+  return bytes ? detail::STLTypeOfBytes(*bytes) : -1;
+}
+
+int GetSTLFileType(std::u16string_view path) { return GetSTLFileType(TextCodec::WideToAnsi(path)); }
+
+std::optional<uint64_t> CountSTLTriangles(std::u16string_view path, bool binary) {
+  std::optional<std::string> native = detail::NativePath(path);
+  std::optional<std::string> bytes = native ? detail::ReadFileBytes(*native) : std::nullopt;
+  if (!bytes) return std::nullopt;
+  return detail::CountSTLFacets(*bytes, binary);
+}
+
+bool ReadSTLFile(std::u16string_view path, std::optional<uint64_t>& count, std::unique_ptr<double[]>& vertices,
+                 std::unique_ptr<double[]>& normals) {
+  std::optional<std::string> native = detail::NativePath(path);
+  std::optional<std::string> bytes = native ? detail::ReadFileBytes(*native) : std::nullopt;
+  if (!bytes) return false;
+  const bool binary = detail::STLTypeOfBytes(*bytes) == 1;
+  count = detail::CountSTLFacets(*bytes, binary);
+  vertices.reset();
+  normals.reset();
+  if (*count == 0) return false;
+  std::vector<double> corners, facetNormals;
+  if (!detail::ParseSTLFacets(*bytes, binary, *count, corners, &facetNormals)) return false;
+  vertices = std::make_unique<double[]>(9 * *count);
+  normals = std::make_unique<double[]>(3 * *count);
+  std::copy(corners.begin(), corners.end(), vertices.get());
+  std::copy(facetNormals.begin(), facetNormals.end(), normals.get());
+  return true;
+}
+
+}  // namespace AMech

@@ -1,0 +1,156 @@
+// The data a surface file derives from its vertices and triangles: normals,
+// neighbours, areas, box, mesh scale, neighbour angles, incident triangles.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "mech/VynSurfFile.h"
+
+namespace AMech {
+namespace {
+
+void Sub(const double* a, const double* b, double* out) {
+  for (int k = 0; k < 3; ++k) out[k] = a[k] - b[k];
+}
+void Cross(const double* a, const double* b, double* out) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double Norm(const double* a) { return std::sqrt(Dot(a, a)); }
+void NormaliseIfPositive(double* a) {
+  const double length = Norm(a);
+  if (length > 0)
+    for (int k = 0; k < 3; ++k) a[k] /= length;
+}
+double ClampedAcos(double c) { return std::acos(std::clamp(c, -1.0, 1.0)); }
+
+/// Per vertex the triangles using it, ascending, once per corner.
+void BuildIncidence(CVynSurfFile_Implementation::Arrays& a, int32_t nV, int32_t nT) {
+  a.incidentStart.assign(size_t(nV) + 1, 0);
+  for (int32_t i = 0; i < 3 * nT; ++i) ++a.incidentStart[a.triangles[i] + 1];
+  for (int32_t v = 0; v < nV; ++v) a.incidentStart[v + 1] += a.incidentStart[v];
+  a.incident.resize(3 * size_t(nT));
+  std::vector<int32_t> fill(a.incidentStart.begin(), a.incidentStart.end() - 1);
+  for (int32_t t = 0; t < nT; ++t)
+    for (int k = 0; k < 3; ++k) a.incident[fill[a.triangles[3 * t + k]]++] = t;
+}
+
+/// The lowest triangle other than self in both ascending lists, or -1.
+int32_t FirstCommonOther(const int32_t* a, const int32_t* aEnd, const int32_t* b, const int32_t* bEnd, int32_t self) {
+  while (a != aEnd && b != bEnd) {
+    if (*a < *b) {
+      ++a;
+    } else if (*b < *a) {
+      ++b;
+    } else {
+      if (*a != self) return *a;
+      ++a;
+      ++b;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+void CVynSurfFile_Implementation::ComputeNormals() {
+  Arrays& a = *arrays_;
+  const double* p = a.vertices.data();
+  for (int32_t t = 0; t < nT_; ++t) {
+    const int32_t* c = &a.triangles[3 * t];
+    double e1[3], e2[3];
+    Sub(p + 3 * c[1], p + 3 * c[0], e1);
+    Sub(p + 3 * c[2], p + 3 * c[0], e2);
+    double* n = &a.triangleNormals[3 * t];
+    orientation_ ? Cross(e1, e2, n) : Cross(e2, e1, n);
+    NormaliseIfPositive(n);
+  }
+  std::fill(a.vertexNormals.begin(), a.vertexNormals.end(), 0.0);
+  for (int32_t t = 0; t < nT_; ++t) {
+    const int32_t* c = &a.triangles[3 * t];
+    const double* n = &a.triangleNormals[3 * t];
+    for (int k = 0; k < 3; ++k) {
+      const int32_t v = c[k], u = c[(k + 1) % 3], w = c[(k + 2) % 3];
+      double toU[3], toW[3];
+      Sub(p + 3 * u, p + 3 * v, toU);
+      Sub(p + 3 * w, p + 3 * v, toW);
+      NormaliseIfPositive(toU);
+      NormaliseIfPositive(toW);
+      // Clamped: rounding can push the cosine of a flat corner past 1.
+      const double angle = ClampedAcos(Dot(toU, toW));
+      for (int d = 0; d < 3; ++d) a.vertexNormals[3 * v + d] += n[d] * angle;
+    }
+  }
+  for (int32_t v = 0; v < nV_; ++v) NormaliseIfPositive(&a.vertexNormals[3 * v]);
+}
+
+void CVynSurfFile_Implementation::ComputeNeighbours() {
+  Arrays& a = *arrays_;
+  BuildIncidence(a, nV_, nT_);
+  const int32_t* list = a.incident.data();
+  auto begin = [&](int32_t v) { return list + a.incidentStart[v]; };
+  auto end = [&](int32_t v) { return list + a.incidentStart[v + 1]; };
+  static const int kEdges[3][2] = {{0, 1}, {1, 2}, {0, 2}};
+  for (int32_t t = 0; t < nT_; ++t) {
+    const int32_t* c = &a.triangles[3 * t];
+    for (int e = 0; e < 3; ++e) {
+      const int32_t u = c[kEdges[e][0]], v = c[kEdges[e][1]];
+      a.neighbours[3 * t + e] = FirstCommonOther(begin(u), end(u), begin(v), end(v), t);
+    }
+  }
+}
+
+void CVynSurfFile_Implementation::ComputeMeshScaleAreasBox() {
+  Arrays& a = *arrays_;
+  const double* p = a.vertices.data();
+  double longest = 0.0;
+  for (int32_t t = 0; t < nT_; ++t) {
+    const int32_t* c = &a.triangles[3 * t];
+    double e1[3], e2[3], e3[3], n[3];
+    Sub(p + 3 * c[1], p + 3 * c[0], e1);
+    Sub(p + 3 * c[2], p + 3 * c[0], e2);
+    Sub(p + 3 * c[2], p + 3 * c[1], e3);
+    longest = std::max({longest, Norm(e1), Norm(e2), Norm(e3)});
+    Cross(e1, e2, n);
+    a.areas[t] = 0.5 * Norm(n);
+  }
+  meshScale_ = 3.0 * longest;
+  for (int k = 0; k < 3; ++k) {
+    boxMin_[k] = nV_ > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    boxMax_[k] = nV_ > 0 ? -std::numeric_limits<double>::infinity() : 0.0;
+  }
+  for (int32_t v = 0; v < nV_; ++v) {
+    for (int k = 0; k < 3; ++k) {
+      boxMin_[k] = std::min(boxMin_[k], p[3 * v + k]);
+      boxMax_[k] = std::max(boxMax_[k], p[3 * v + k]);
+    }
+  }
+}
+
+void CVynSurfFile_Implementation::ComputeAnglesAndIncidence() {
+  Arrays& a = *arrays_;
+  for (int32_t t = 0; t < nT_; ++t) {
+    for (int k = 0; k < 3; ++k) {
+      const int32_t n = a.neighbours[3 * t + k];
+      double angle = -1.0;
+      if (n >= 0 && n < nT_) {
+        angle = std::acos(std::clamp(Dot(&a.triangleNormals[3 * t], &a.triangleNormals[3 * n]), -1.0, 1.0));
+        if (std::isnan(angle)) angle = 0.0;
+      }
+      a.angles[3 * t + k] = angle;
+    }
+  }
+  BuildIncidence(a, nV_, nT_);
+}
+
+void CVynSurfFile_Implementation::UpdateDerivedData() {
+  if (!arrays_) return;
+  ComputeNormals();
+  std::fill(arrays_->triangleValues.begin(), arrays_->triangleValues.end(), -0.0001);
+  ComputeMeshScaleAreasBox();
+  ComputeAnglesAndIncidence();
+}
+
+}  // namespace AMech

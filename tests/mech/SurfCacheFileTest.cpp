@@ -1,0 +1,215 @@
+// The VYNSURF cache file of a surface file, and the registry through which
+// objects naming one cache file share its mesh.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "mech/STLFile.h"
+#include "mech/VynSurfFile.h"
+#include "tests/mech/SurfFileTestUtil.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using namespace AMech;
+using mechtest::Wide;
+using mechtest::WriteBytes;
+using osmira::test::ReadFile;
+
+class SurfCacheFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    stl_ = dir_.Path() + "/cube.stl";
+    cache_ = dir_.Path() + "/cube.vynsurf";
+    WriteBytes(stl_, mechtest::AsciiSTL(mechtest::CubeFacets()));
+    CVynSurfFile_Implementation source(Wide(cache_));
+    ASSERT_TRUE(source.ReadSTL(Wide(stl_)));
+    source.ScaleVertices(1, 1, 0.1234567891234);  // values the text part cannot hold exactly
+    source.UpdateDerivedData();
+    ASSERT_TRUE(source.WriteCacheFile(nullptr));
+    bytes_ = ReadFile(cache_);
+  }
+  /// Reads the bytes as a cache file through a fresh object of a fresh name.
+  bool Reads(const std::string& bytes, int32_t* format = nullptr) {
+    const std::string path = dir_.Path() + "/c" + std::to_string(files_++) + ".vynsurf";
+    WriteBytes(path, bytes);
+    CVynSurfFile_Implementation file(Wide(path));
+    const bool ok = file.ReadCacheFile();
+    if (format) *format = file.GetFormatNumber();
+    return ok;
+  }
+  size_t BlockStart() const { return bytes_.find('\n', bytes_.find("BINARY_BLOCK_SIZE")) + 1; }
+
+  osmira::test::TempDir dir_;
+  std::string stl_, cache_, bytes_;
+  int files_ = 0;
+};
+
+TEST_F(SurfCacheFile, Format3WriteReadWriteIsByteIdentical) {
+  CVynSurfFile_Implementation file(Wide(cache_));
+  ASSERT_TRUE(file.ReadCacheFile());
+  EXPECT_EQ(file.GetFormatNumber(), 3);
+  EXPECT_EQ(file.GetNumVertices(), 8);
+  EXPECT_FALSE(file.IsOpen());
+  const std::u16string again = Wide(dir_.Path() + "/again.vynsurf");
+  ASSERT_TRUE(file.WriteCacheFile(&again));
+  EXPECT_EQ(ReadFile(dir_.Path() + "/again.vynsurf"), bytes_);
+  EXPECT_EQ(bytes_.substr(0, 40), "VYNSURF\nFORMAT 3\n8  12\n   0.000000e+00  ");
+  EXPECT_EQ(bytes_.size() - BlockStart(), 64u * 12 + 48 * 8 + 64);
+}
+
+TEST_F(SurfCacheFile, Format1ReadsTheRoundedText) {
+  std::string text = bytes_.substr(0, bytes_.find("BINARY_BLOCK_SIZE"));
+  text.replace(text.find("FORMAT 3"), 8, "FORMAT 1");
+  text.replace(0, 7, "anything at all");
+  const std::string path = dir_.Path() + "/f1.vynsurf";
+  WriteBytes(path, text);
+  CVynSurfFile_Implementation rounded(Wide(path)), exact(Wide(cache_));
+  ASSERT_TRUE(rounded.ReadCacheFile());
+  ASSERT_TRUE(exact.ReadCacheFile());
+  EXPECT_EQ(rounded.GetFormatNumber(), 1);
+  for (int i = 0; i < 24; ++i) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.6e", exact.GetVertices()[i]);
+    EXPECT_EQ(rounded.GetVertices()[i], std::strtod(digits, nullptr)) << i;
+  }
+  int changed = 0;
+  for (int i = 0; i < 24; ++i) changed += rounded.GetVertices()[i] != exact.GetVertices()[i];
+  EXPECT_EQ(changed, 4);  // the z of the four upper corners
+  for (int i = 0; i < 36; ++i) EXPECT_EQ(rounded.GetTriangleNeighbours()[i], exact.GetTriangleNeighbours()[i]);
+  EXPECT_NEAR(rounded.GetMeshScale(), exact.GetMeshScale(), 1e-6);
+  EXPECT_TRUE(Reads("x\nFORMAT 1\n0  0\n"));
+}
+
+TEST_F(SurfCacheFile, Format2TakesAreasAndBoxFromTheMesh) {
+  std::string f2 = bytes_;
+  f2.replace(f2.find("FORMAT 3"), 8, "FORMAT 2");
+  const size_t sizeLine = f2.find("BINARY_BLOCK_SIZE");
+  f2.replace(sizeLine, f2.find('\n', sizeLine) - sizeLine,
+             "BINARY_BLOCK_SIZE " + std::to_string(56 * 12 + 48 * 8 + 64));
+  f2.resize(f2.size() - 8 * 12);  // no areas
+  const size_t block = f2.find('\n', sizeLine) + 1;
+  const double junk[6] = {9, 9, 9, -9, -9, -9};
+  std::memcpy(&f2[block + 8], junk, sizeof junk);
+  const std::string path = dir_.Path() + "/f2.vynsurf";
+  WriteBytes(path, f2);
+  CVynSurfFile_Implementation file(Wide(path)), exact(Wide(cache_));
+  ASSERT_TRUE(file.ReadCacheFile());
+  ASSERT_TRUE(exact.ReadCacheFile());
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(file.GetBoundingBoxMin()[k], exact.GetBoundingBoxMin()[k]);
+    EXPECT_EQ(file.GetBoundingBoxMax()[k], exact.GetBoundingBoxMax()[k]);
+  }
+  for (int t = 0; t < 12; ++t) EXPECT_EQ(file.GetTriangleAreas()[t], exact.GetTriangleAreas()[t]);
+}
+
+struct Damage {
+  const char* what;
+  std::function<void(std::string&, size_t block)> apply;
+};
+
+void SetInt(std::string& bytes, size_t at, int32_t value) { std::memcpy(&bytes[at], &value, 4); }
+
+TEST_F(SurfCacheFile, MalformedFilesFail) {
+  const size_t triangles = 64 + 48 * 8, neighbours = 64 + 48 * 8 + 44 * 12;
+  const Damage cases[] = {
+      {"no FORMAT", [](std::string& b, size_t) { b.replace(b.find("FORMAT"), 6, "FORMIT"); }},
+      {"FORMAT 4", [](std::string& b, size_t) { b.replace(b.find("FORMAT 3"), 8, "FORMAT 4"); }},
+      {"FORMAT 2 with the FORMAT 3 size", [](std::string& b, size_t) { b.replace(b.find("FORMAT 3"), 8, "FORMAT 2"); }},
+      {"size of FORMAT 2",
+       [](std::string& b, size_t) {
+         b.replace(b.find("BINARY_BLOCK_SIZE"), 21, "BINARY_BLOCK_SIZE " + std::to_string(56 * 12 + 48 * 8 + 64));
+       }},
+      {"one byte short", [](std::string& b, size_t) { b.pop_back(); }},
+      {"no size line", [](std::string& b, size_t) { b.replace(b.find("BINARY_BLOCK_SIZE"), 6, "BINARX"); }},
+      {"negative count", [](std::string& b, size_t) { b.replace(b.find("8  12"), 5, "-8  12"); }},
+      {"huge count", [](std::string& b, size_t) { b.replace(b.find("8  12"), 5, "8  2000000000"); }},
+      {"block counts differ", [](std::string& b, size_t block) { SetInt(b, block, 7); }},
+      {"block triangle count differs", [](std::string& b, size_t block) { SetInt(b, block + 4, 99999999); }},
+      {"triangle index nV", [&](std::string& b, size_t block) { SetInt(b, block + triangles + 4, 8); }},
+      {"triangle index -1", [&](std::string& b, size_t block) { SetInt(b, block + triangles, -1); }},
+      {"neighbour nT", [&](std::string& b, size_t block) { SetInt(b, block + neighbours + 8, 12); }},
+      {"neighbour -2", [&](std::string& b, size_t block) { SetInt(b, block + neighbours, -2); }},
+  };
+  for (const Damage& d : cases) {
+    std::string bytes = bytes_;
+    d.apply(bytes, BlockStart());
+    EXPECT_FALSE(Reads(bytes)) << d.what;
+  }
+  int32_t format = 0;
+  EXPECT_FALSE(Reads("VYNSURF\nFORMAT 7\n", &format));
+  EXPECT_EQ(format, 7);
+  EXPECT_FALSE(Reads("VYNSURF\nnothing\n", &format));
+  EXPECT_EQ(format, -1);
+  EXPECT_FALSE(Reads("x\nFORMAT 1\n2  0\n1 2 3 4 5 6\n"));                 // a missing token
+  EXPECT_FALSE(Reads("x\nFORMAT 1\n1  1\n1 2 3 4 5 6\n0 0 1 0 0 1 0\n"));  // index past the vertices
+}
+
+TEST_F(SurfCacheFile, CutAndOverstatedFilesReadWithoutCrash) {
+  for (size_t length = 0; length < bytes_.size(); ++length) EXPECT_FALSE(Reads(bytes_.substr(0, length))) << length;
+  const std::string stl = ReadFile(stl_);
+  CVynSurfFile_Implementation owner(u"x");
+  ASSERT_TRUE(owner.ReadSTL(Wide(stl_)));
+  std::ostringstream binary;
+  owner.WriteBinarySTL(binary, nullptr);
+  const std::string b = binary.str();
+  const std::string path = dir_.Path() + "/cut.stl";
+  for (size_t length = 0; length < b.size(); ++length) {
+    WriteBytes(path, b.substr(0, length));
+    CVynSurfFile_Implementation file(u"x");
+    EXPECT_FALSE(file.ReadSTL(Wide(path))) << length;
+  }
+  for (uint32_t count : {13u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    std::string over = b;
+    std::memcpy(&over[80], &count, 4);
+    WriteBytes(path, over);
+    CVynSurfFile_Implementation file(u"x");
+    EXPECT_FALSE(file.ReadSTL(Wide(path))) << count;
+  }
+  for (const char* counts : {"9  12", "8  13", "80000000  12", "8  700000000"}) {
+    std::string over = bytes_;
+    over.replace(over.find("8  12"), 5, counts);
+    EXPECT_FALSE(Reads(over)) << counts;
+  }
+}
+
+TEST_F(SurfCacheFile, ObjectsOfOneNameShareOneRead) {
+  auto first = std::make_unique<CVynSurfFile_Implementation>(Wide(cache_));
+  ASSERT_TRUE(first->ReadCacheFile());
+  std::filesystem::remove(cache_);  // the second object must not need the file
+  auto second = std::make_unique<CVynSurfFile_Implementation>(Wide(cache_));
+  ASSERT_TRUE(second->ReadCacheFile());
+  EXPECT_TRUE(second->IsJoined());
+  EXPECT_EQ(second->GetVertices(), first->GetVertices());
+  EXPECT_EQ(second->GetMeshScale(), first->GetMeshScale());
+  ASSERT_TRUE(second->ReadCacheFile());  // reading again keeps one membership
+  CVynSurfFile_Implementation otherCase(Wide(dir_.Path() + "/CUBE.vynsurf"));
+  EXPECT_FALSE(otherCase.ReadCacheFile());
+  first.reset();
+  EXPECT_FALSE(second->IsJoined());
+  EXPECT_EQ(second->GetNumTriangles(), 12);
+  EXPECT_EQ(second->GetVertices()[3 * 6 + 2], 0.1234567891234);  // still valid after the first object went
+  second.reset();
+  CVynSurfFile_Implementation third(Wide(cache_));
+  EXPECT_FALSE(third.ReadCacheFile());  // the group went with its last member
+}
+
+TEST_F(SurfCacheFile, FailedReadRegistersNothing) {
+  const std::string good = bytes_;
+  WriteBytes(cache_, good.substr(0, good.size() - 1));
+  CVynSurfFile_Implementation failed(Wide(cache_));
+  EXPECT_FALSE(failed.ReadCacheFile());
+  WriteBytes(cache_, good);
+  CVynSurfFile_Implementation next(Wide(cache_));
+  ASSERT_TRUE(next.ReadCacheFile());
+  EXPECT_FALSE(next.IsJoined());
+  EXPECT_EQ(next.GetNumTriangles(), 12);
+  ASSERT_TRUE(failed.ReadCacheFile());
+  EXPECT_TRUE(failed.IsJoined());
+  EXPECT_EQ(failed.GetTriangles(), next.GetTriangles());
+  CVynSurfFile_Implementation empty(u"");
+  EXPECT_FALSE(empty.ReadCacheFile());
+}
+
+}  // namespace
