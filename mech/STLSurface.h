@@ -96,6 +96,9 @@ class STLSurface : public Surface {
                                     int32_t excluded);
 
  protected:
+  void WriteCacheText(std::string& text) const;
+  void WriteCacheBlock(std::string& text) const;
+  uint64_t GetCacheBlockSize() const;
   void FindNearestCentroid(double* location, const double* point) const;
   int32_t FullSearch(const double* point) const;
   int32_t Walk(int32_t start, const double* point) const;
