@@ -82,8 +82,11 @@ double Element::EvaluateNode(int i) {
 }
 
 void Element::Integrate(bool reversed) {
-  if (integrated_) return;
+  // The load on the slave differs from the one on the master: a level
+  // integrated for the other side integrates again.
+  if (integrated_ && integratedReversed_ == reversed) return;
   integrated_ = true;
+  integratedReversed_ = reversed;
   std::vector<double> nodal(size_t(nNodes_), 0.0);
   for (int T = 0; T < nTri_; ++T)
     for (int k = 0; k < 3; ++k) nodal[size_t(corners_[3 * T + k])] += subArea_ / 3.0;
@@ -199,10 +202,8 @@ void Element::GetResults(ElementResults& out, double tolerance, int level, bool 
     out = results_;
     return;
   }
-  if (!finer_) {
-    Refine();
-    finer_->Integrate(reversed);
-  }
+  if (!finer_) Refine();
+  finer_->Integrate(reversed);
   const double diff[3] = {results_.force[0] - finer_->results_.force[0], results_.force[1] - finer_->results_.force[1],
                           results_.force[2] - finer_->results_.force[2]};
   if (Norm(diff) < tolerance) {

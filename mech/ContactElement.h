@@ -88,6 +88,7 @@ class Element : public ElementBase {
   const ContactPressureFunction* pressure_;
   double minDepth_, maxDepth_;
   bool integrated_ = false;
+  bool integratedReversed_ = false;
   ElementResults results_;
 };
 

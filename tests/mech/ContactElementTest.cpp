@@ -59,11 +59,13 @@ TEST_F(ContactElementTest, LevelZeroLoadAndNoRefinementWhenTheForceDoesNotChange
   ASSERT_NE(e.GetFinerLevel(), nullptr);
   EXPECT_EQ(e.GetFinerLevel()->GetFinerLevel(), nullptr);
   EXPECT_NEAR(r.force[2], 0.05, 1e-15);
-  // Reversed: the opposite load on the slave, in the slave frame.
-  Element s(*slave, kZero, kIdentity, Corners(-0.1, -0.1, -0.1), 0.5, nullptr, 0.0, 1.0);
-  ElementResults rs;
-  s.GetResults(rs, 1e-16, 0, true);
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(rs.force[k], -r.force[k], 1e-15);
+  // Reversed: the opposite load on the slave, in the slave frame, also from
+  // an element that was integrated for the master before.
+  for (int level : {0, 2}) {
+    ElementResults rs;
+    e.GetResults(rs, 1e-16, level, true);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(rs.force[k], -r.force[k], 1e-15);
+  }
 }
 
 TEST_F(ContactElementTest, RefinementCountsAndMutualNeighbours) {
