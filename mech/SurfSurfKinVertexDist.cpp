@@ -21,7 +21,8 @@ ASurfSurfKinVertexDist::ASurfSurfKinVertexDist(const Surface& master, const Surf
       slaveNormal_(3 * size_t(nV_), 0.0),
       incident_(size_t(nV_)),
       masterThreshold_(masterThreshold),
-      slaveThreshold_(slaveThreshold) {
+      slaveThreshold_(slaveThreshold),
+      everFlag_(size_t(nV_), 0) {
   state_.assign(size_t(nV_), -2);
   locations_.assign(kSurfaceLocationSize * size_t(nV_), 0.0);
   for (int32_t v = 0; v < nV_; ++v) locations_[kSurfaceLocationSize * size_t(v)] = -1;
@@ -58,6 +59,7 @@ void ASurfSurfKinVertexDist::Evaluate() {
   }
   BuildElements();
   everInContact_.insert(contactVertices_.begin(), contactVertices_.end());
+  for (int32_t v : contactVertices_) everFlag_[size_t(v)] = 1;
 }
 
 bool ASurfSurfKinVertexDist::HasVertexNearSlave() const {
@@ -86,7 +88,8 @@ void ASurfSurfKinVertexDist::FindPatches() {
 bool ASurfSurfKinVertexDist::GrowPatch(int32_t seed, int patch, double* scratch) {
   EvaluateVertex(seed, patch, scratch);
   if (state_[size_t(seed)] == -1) return false;
-  std::vector<int32_t> stack{seed};
+  std::vector<int32_t>& stack = stack_;
+  stack.assign(1, seed);
   while (!stack.empty()) {
     const int32_t w = stack.back();
     stack.pop_back();
@@ -108,7 +111,7 @@ double ASurfSurfKinVertexDist::EvaluateVertex(int32_t v, int patch, double* scra
   double* nrm = &slaveNormal_[3 * i];
   MasterPointToSlave(vertices_ + 3 * i, pos);
   MasterVectorToSlave(vertexNormals_ + 3 * i, nrm);
-  const bool ever = everInContact_.count(v) > 0;
+  const bool ever = everFlag_[i] != 0;
   if (!slave_.IsNear(pos, -minDepth_) && !ever) return depth_[i];
   double* stored = &locations_[kSurfaceLocationSize * i];
   if (previousState_[i] != -2 && !jump_)
@@ -179,7 +182,8 @@ void ASurfSurfKinVertexDist::FillDrawingArrays() {
 }
 
 void ASurfSurfKinVertexDist::BuildElements() {
-  std::vector<int32_t> touched;
+  std::vector<int32_t>& touched = touched_;
+  touched.clear();
   for (int32_t v = 0; v < nV_; ++v)
     if (depth_[size_t(v)] >= minDepth_)
       touched.insert(touched.end(), incident_[size_t(v)].begin(), incident_[size_t(v)].end());

@@ -47,6 +47,9 @@ class ASurfSurfKinVertexDist : public ASurfSurfKin {
   std::vector<double> slavePos_, slaveNormal_;
   std::vector<std::vector<int32_t>> incident_;
   double masterThreshold_, slaveThreshold_;
+  // Scratch kept between evaluations so that they allocate nothing new.
+  std::vector<char> everFlag_;  // mirror of the ever-in-contact set
+  std::vector<int32_t> stack_, touched_;
 };
 
 }  // namespace AMech

@@ -229,7 +229,7 @@ std::unique_ptr<STLSurfacebarycentric> Plate(int n, double width) {
 /// number of vertices in contact (reported as a counter).
 void Contact(benchmark::State& state) {
   static auto sphere = Icosphere(5, 0.1);
-  static auto plate = Plate(100, 0.2);
+  static auto plate = Plate(100, 0.5);
   const double h = 0.1 * double(state.range(0)) / 1000.0;
   AMech::ASurfSurfKinVertexDist kin(*sphere, *plate, nullptr, 0.0, 1.0);
   const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, zero[3] = {0, 0, 0};
@@ -246,6 +246,6 @@ void Contact(benchmark::State& state) {
   }
   state.counters["contact_vertices"] = kin.GetNumContactPoints();
 }
-BENCHMARK(Contact)->Arg(15)->Arg(30)->Arg(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Contact)->Arg(15)->Arg(30)->Arg(60)->Arg(90)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
