@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "mech/ContactElement.h"
 #include "tests/mech/TriSurfTestUtil.h"
@@ -138,6 +140,31 @@ TEST_F(ContactElementTest, RefinedLoadConvergesToTheIntegralOfThePressure) {
     previous = error;
   }
   EXPECT_LT(previous, 1.5e-3 * exact);
+}
+
+TEST_F(ContactElementTest, FinestLevelWritesItsFacets) {
+  Element e(*slave, kZero, kIdentity, Corners(-0.1, -0.1, -0.1), 0.5, nullptr, 0.0, 1.0);
+  e.Refine();
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  e.WriteFacets(file, false);
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;) text += char(c);
+  std::fclose(file);
+  // Four sub-triangles of the finer level; the central one joins the midpoints.
+  size_t facets = 0;
+  for (size_t at = 0; (at = text.find("  facet normal", at)) != std::string::npos; ++at) ++facets;
+  EXPECT_EQ(facets, 4u);
+  const std::string first =
+      "  facet normal 0.000000e+00 0.000000e+00 -1.000000e+00\n"
+      "    outer loop\n"
+      "      vertex  0.000000e+00 5.000000e-01 -1.000000e-01\n"
+      "      vertex  5.000000e-01 5.000000e-01 -1.000000e-01\n"
+      "      vertex  5.000000e-01 0.000000e+00 -1.000000e-01\n"
+      "    endloop\n"
+      "  endfacet\n";
+  EXPECT_EQ(text.substr(0, first.size()), first);
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "mech/SurfSurfKinVertexDist.h"
 #include "tests/mech/TriSurfTestUtil.h"
@@ -213,6 +217,31 @@ TEST_F(VertexDistTest, PoseAndJumpFlagRules) {
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(back[k], p[k], 1e-15);
   EXPECT_NEAR(q[0], -2, 1e-15);
   EXPECT_NEAR(q[1], 1, 1e-15);
+}
+
+TEST_F(VertexDistTest, VertexHints) {
+  ASurfSurfKinVertexDist kin(*sphere, *plate, nullptr, 0.0, 1.0);
+  Press(kin, 0.01);
+  ASSERT_GT(kin.GetNumContactPoints(), 0);
+  const int deepest = kin.GetContactVertex(0);
+  auto hints = [&](const std::vector<int>& list) {
+    std::FILE* file = std::tmpfile();
+    kin.PrintVertexHints(list.data(), file);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) text += char(c);
+    std::fclose(file);
+    return text;
+  };
+  EXPECT_EQ(hints({-1, deepest}), "\n");
+  // A contact vertex prints the slave triangle it found; vertex 0, on the
+  // equator of the sphere, was visited, found far and never searched, so it
+  // prints its initial -1 after a minus.
+  const std::string text = hints({deepest, 0, -1});
+  EXPECT_TRUE(std::isdigit(text[0])) << text;
+  const std::string tail = ".000000, --1.000000, \n";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
 
 }  // namespace
