@@ -69,6 +69,15 @@ TEST_F(VertexDistTest, ForceIsTheCapVolumeAlongTheAxis) {
     EXPECT_NEAR(load.centre[1], 0.0, 1e-12);
     EXPECT_NEAR(load.moment[2], 0.0, 1e-12);
   }
+  // A negative refinement level counts as 0.
+  {
+    ASurfSurfKinVertexDist kin(*sphere, *plate, nullptr, 0.0, 1.0);
+    Press(kin, h);
+    ContactLoad zero, negative;
+    ASSERT_TRUE(kin.ComputeContactForce(module, 0, zero, false));
+    ASSERT_TRUE(kin.ComputeContactForce(module, -3, negative, false));
+    EXPECT_EQ(negative.force[2], zero.force[2]);
+  }
   // Within the chord error of the sphere mesh, which shrinks with its level.
   EXPECT_LT(errors[0], 0.05);
   EXPECT_LT(errors[1], 0.5 * errors[0]);
