@@ -142,11 +142,19 @@ std::optional<std::string> NativePath(std::u16string_view path) { return TextCod
 std::optional<std::string> ReadFileBytes(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return std::nullopt;
+  // One allocation of the file's size, then whatever more it turns out to hold.
   std::string bytes;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0) bytes.resize(size_t(size));
+    std::rewind(file);
+  }
+  size_t filled = std::fread(bytes.data(), 1, bytes.size(), file);
+  bytes.resize(filled);
   char chunk[1 << 16];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-  bool failed = std::ferror(file);
+  const bool failed = std::ferror(file);
   std::fclose(file);
   if (failed) return std::nullopt;
   return bytes;
@@ -167,6 +175,53 @@ bool LooksLikeASCIISTL(std::string_view text) {
     return rest == text.size();
   }
   return false;
+}
+
+namespace {
+/// A binary file of more than 2000 bytes, read record by record; nothing
+/// when it is not one (or cannot be read), 0 when its records are missing.
+std::optional<uint64_t> StreamLargeBinary(const std::string& path, std::vector<double>& corners) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  auto closer = std::unique_ptr<std::FILE, int (*)(std::FILE*)>(file, &std::fclose);
+  if (std::fseek(file, 0, SEEK_END) != 0) return std::nullopt;
+  const long size = std::ftell(file);
+  if (size <= 2000) return std::nullopt;
+  std::string ends(2000, '\0');
+  if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(ends.data(), 1, 1000, file) != 1000 ||
+      std::fseek(file, size - 1000, SEEK_SET) != 0 || std::fread(ends.data() + 1000, 1, 1000, file) != 1000)
+    return std::nullopt;
+  if (LooksLikeASCIISTL(ends)) return std::nullopt;
+  const uint64_t count = CountSTLFacets(ends, true);
+  if ((uint64_t(size) - kBinaryHead) / kBinaryRecord < count) return uint64_t(0);
+  corners.resize(9 * count);
+  if (std::fseek(file, long(kBinaryHead), SEEK_SET) != 0) return uint64_t(0);
+  std::vector<char> chunk(kBinaryRecord * 1024);
+  for (uint64_t t = 0; t < count;) {
+    const size_t records = size_t(std::min<uint64_t>(count - t, 1024));
+    if (std::fread(chunk.data(), kBinaryRecord, records, file) != records) return uint64_t(0);
+    for (size_t r = 0; r < records; ++r, ++t) {
+      for (int k = 0; k < 9; ++k) corners[9 * t + k] = FloatAt(chunk.data() + r * kBinaryRecord + 12 + 4 * k);
+    }
+  }
+  return count;
+}
+}  // namespace
+
+std::optional<uint64_t> ReadSTLCorners(const std::string& path, std::vector<double>& corners) {
+  if (std::optional<uint64_t> streamed = StreamLargeBinary(path, corners)) {
+    if (*streamed == 0) return std::nullopt;
+    return streamed;
+  }
+  std::optional<std::string> bytes = ReadFileBytes(path);
+  if (!bytes) return std::nullopt;
+  const bool binary = STLTypeOfBytes(*bytes) == 1;
+  const uint64_t count = CountSTLFacets(*bytes, binary);
+  if (count == 0) return std::nullopt;
+  std::optional<uint64_t> facets = ParseSTLFacets(*bytes, binary, count, corners, nullptr);
+  if (!facets || *facets == 0) return std::nullopt;
+  corners.resize(9 * *facets);
+  return facets;
 }
 
 int STLTypeOfBytes(std::string_view text) {

@@ -57,6 +57,11 @@ int STLTypeOfBytes(std::string_view bytes);
 std::optional<uint64_t> ParseSTLFacets(const std::string& bytes, bool binary, uint64_t count,
                                        std::vector<double>& corners, std::vector<double>* normals);
 
+/// The facet parser on a file: a binary file streams its records straight
+/// into corners, without a copy of the whole file. Nothing when the file
+/// cannot be read, holds no facet or is malformed.
+std::optional<uint64_t> ReadSTLCorners(const std::string& path, std::vector<double>& corners);
+
 /// The count of CountSTLTriangles, on bytes already read.
 uint64_t CountSTLFacets(std::string_view bytes, bool binary);
 

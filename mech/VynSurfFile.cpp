@@ -1,5 +1,10 @@
 #include "mech/VynSurfFile.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 
@@ -19,6 +24,40 @@ struct SurfFileRegistry {
 };
 
 namespace {
+/// A file's bytes mapped read-only: a cache file of a large mesh is mostly
+/// text to pass over, which needs no copy.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    size_ = size_t(info.st_size);
+    if (size_ == 0) {
+      ok_ = true;
+      return;
+    }
+    void* data = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
+    if (data == MAP_FAILED) return;
+    data_ = static_cast<const char*>(data);
+    ok_ = true;
+  }
+  ~MappedFile() {
+    if (data_) ::munmap(const_cast<char*>(data_), size_);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  bool Ok() const { return ok_; }
+  std::string_view Bytes() const { return data_ ? std::string_view(data_, size_) : std::string_view(); }
+
+ private:
+  int fd_ = -1;
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+  bool ok_ = false;
+};
+
 /// The registry lives while any surface file object holds it.
 std::shared_ptr<SurfFileRegistry> AcquireRegistry() {
   static std::weak_ptr<SurfFileRegistry> current;
@@ -114,14 +153,15 @@ bool CVynSurfFile_Implementation::ReadCacheFile() {
   if (JoinGroupOf(fileName_)) return true;
   if (fileName_.empty()) return false;
   std::optional<std::string> native = detail::NativePath(fileName_);
-  std::optional<std::string> bytes = native ? detail::ReadFileBytes(*native) : std::nullopt;
-  if (!bytes) return false;
+  if (!native) return false;
+  const detail::MappedFile file(*native);
+  if (!file.Ok()) return false;
   LeaveGroup();
   ReleaseArrays();
   meshScale_ = 0.0;
   // Registered only once the mesh is complete, so that no later object shares
   // what a failed read left behind.
-  if (!ReadCacheBytes(*bytes)) return false;
+  if (!ReadCacheBytes(file.Bytes())) return false;
   auto group = std::make_unique<detail::SurfFileGroup>();
   group->members.push_back(this);
   group_ = group.get();
@@ -131,16 +171,9 @@ bool CVynSurfFile_Implementation::ReadCacheFile() {
 
 bool CVynSurfFile_Implementation::ReadSTL(const std::u16string& path) {
   std::optional<std::string> native = detail::NativePath(path);
-  std::optional<std::string> bytes = native ? detail::ReadFileBytes(*native) : std::nullopt;
-  if (!bytes) return false;
-  const bool binary = detail::STLTypeOfBytes(*bytes) == 1;
-  const uint64_t count = detail::CountSTLFacets(*bytes, binary);
-  if (count == 0) return false;
   std::vector<double> corners;
-  std::optional<uint64_t> facets = detail::ParseSTLFacets(*bytes, binary, count, corners, nullptr);
-  if (!facets || *facets == 0 || *facets > uint64_t(INT32_MAX / 3)) return false;
-  corners.resize(9 * *facets);
-  bytes.reset();
+  std::optional<uint64_t> facets = native ? detail::ReadSTLCorners(*native, corners) : std::nullopt;
+  if (!facets || *facets > uint64_t(INT32_MAX / 3)) return false;
   LeaveGroup();
   MergeCorners(corners);
   ComputeNormals();

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mech/PointMap3D.h"
@@ -136,7 +137,7 @@ class CVynSurfFile_Implementation : public CVynSurfFile {
   void ReleaseArrays();
   void LeaveGroup();
   bool JoinGroupOf(const std::u16string& name);
-  bool ReadCacheBytes(const std::string& bytes);
+  bool ReadCacheBytes(std::string_view bytes);
   void ComputeNormals();
   void ComputeNeighbours();
   void ComputeMeshScaleAreasBox();

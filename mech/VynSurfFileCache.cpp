@@ -1,5 +1,6 @@
 // Reading a VYNSURF cache file. Every count and index is checked against
 // the file before anything is allocated or indexed with it.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,7 @@ uint64_t BlockSize(int32_t format, uint64_t nV, uint64_t nT) { return (format ==
 /// Reads one text token at a time from the text part of a cache file.
 class CacheText {
  public:
-  explicit CacheText(const std::string& bytes) : b_(bytes) {}
+  explicit CacheText(std::string_view bytes) : b_(bytes) {}
   static bool IsSeparator(char c) { return c == ' ' || c == '\r' || c == '\n'; }
   std::string_view Token() {
     while (pos_ < b_.size() && IsSeparator(b_[pos_])) ++pos_;
@@ -58,7 +59,7 @@ class CacheText {
   size_t& Pos() { return pos_; }
 
  private:
-  const std::string& b_;
+  std::string_view b_;
   size_t pos_ = 0;
 };
 
@@ -76,13 +77,15 @@ bool AllIn(const std::vector<int32_t>& values, int32_t lo, int32_t hi) {
 
 }  // namespace
 
-bool CVynSurfFile_Implementation::ReadCacheBytes(const std::string& bytes) {
+bool CVynSurfFile_Implementation::ReadCacheBytes(std::string_view bytes) {
   format_ = -1;
   CacheText text(bytes);
   if (!text.SkipLineEnds(1) || !text.Literal("FORMAT")) return false;
   size_t& pos = text.Pos();
   while (pos < bytes.size() && bytes[pos] == ' ') ++pos;
-  format_ = int32_t(std::strtol(bytes.c_str() + pos, nullptr, 10));
+  char digits[24] = {};
+  bytes.copy(digits, std::min<size_t>(bytes.size() - pos, sizeof digits - 1), pos);
+  format_ = int32_t(std::clamp<long>(std::strtol(digits, nullptr, 10), INT32_MIN, INT32_MAX));
   if (!text.SkipLineEnds(1)) pos = bytes.size();
   if (format_ < 1 || format_ > 3) return false;
   int64_t nV = 0, nT = 0;

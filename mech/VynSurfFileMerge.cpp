@@ -42,47 +42,37 @@ uint64_t Bits(double v) {
   return b;
 }
 
-/// Open addressing from a 64-bit key to a corner index, with an equality
-/// test supplied by the caller.
-class CornerTable {
+/// Open addressing over entry numbers; the caller hashes and compares the
+/// entries, so a slot holds only the number.
+class EntryTable {
  public:
-  explicit CornerTable(size_t expected) {
-    size_t capacity = 16;
-    while (capacity < 2 * expected) capacity *= 2;
-    slots_.assign(capacity, Slot{0, -1});
-  }
-  /// The slot of the key: either the entry that matches or an empty one.
+  /// The slot holding an entry that matches, or the empty slot where one
+  /// would go.
   template <class Same>
-  int32_t& Find(uint64_t key, Same same) {
-    size_t mask = slots_.size() - 1;
-    for (size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
-      Slot& s = slots_[i];
-      if (s.value < 0 || (s.key == key && same(s.value))) {
-        if (s.value < 0) s.key = key;
-        return s.value;
-      }
+  int32_t& Find(uint64_t hash, Same same) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Mix(hash) & mask;; i = (i + 1) & mask) {
+      int32_t& slot = slots_[i];
+      if (slot < 0 || same(slot)) return slot;
     }
   }
-  void Grew() {
+  /// Call after filling an empty slot; rehash takes the hash of an entry.
+  template <class HashOf>
+  void Added(HashOf hashOf) {
     if (++used_ * 2 <= slots_.size()) return;
-    std::vector<Slot> old;
+    std::vector<int32_t> old(slots_.size() * 2, -1);
     old.swap(slots_);
-    slots_.assign(old.size() * 2, Slot{0, -1});
     const size_t mask = slots_.size() - 1;
-    for (const Slot& s : old) {
-      if (s.value < 0) continue;
-      size_t i = Mix(s.key) & mask;
-      while (slots_[i].value >= 0) i = (i + 1) & mask;
-      slots_[i] = s;
+    for (int32_t entry : old) {
+      if (entry < 0) continue;
+      size_t i = Mix(hashOf(entry)) & mask;
+      while (slots_[i] >= 0) i = (i + 1) & mask;
+      slots_[i] = entry;
     }
   }
 
  private:
-  struct Slot {
-    uint64_t key;
-    int32_t value;
-  };
-  std::vector<Slot> slots_;
+  std::vector<int32_t> slots_ = std::vector<int32_t>(1024, -1);
   size_t used_ = 0;
 };
 
@@ -117,83 +107,113 @@ MergeGrid FindGrid(const std::vector<double>& corners) {
   return grid;
 }
 
-/// Coarse cell keys; a coordinate in no cell (not a number) keeps the
-/// previous corner's cell along that axis.
-std::vector<int32_t> CoarseKeys(const std::vector<double>& corners, const MergeGrid& grid) {
-  std::vector<int32_t> keys(corners.size() / 3);
-  int previous[3] = {0, 0, 0};
-  for (size_t i = 0; i < keys.size(); ++i) {
-    for (int k = 0; k < 3; ++k) {
-      const int cell = CellAlong(corners[3 * i + k], grid.lo[k], grid.hi[k], grid.width[k], grid.g);
-      if (cell >= 0) previous[k] = cell;
-    }
-    keys[i] = previous[1] + grid.g * (previous[0] + grid.g * previous[2]);
-  }
-  return keys;
-}
+/// One position (with its coarse cell) met for the first time.
+struct FirstCorner {
+  int32_t corner, key, nextInCell;
+};
 
-/// Representative corner of each corner.
-std::vector<int32_t> FindRepresentatives(const std::vector<double>& corners, const MergeGrid& grid) {
+/// The vertex of every corner, numbered by first occurrence, and the corner
+/// that gives each vertex its position. A corner takes the vertex of the
+/// lowest earlier corner in its coarse cell closer than the tolerance; a
+/// coordinate in no cell (not a number) keeps the previous corner's cell
+/// along that axis.
+void FindVertices(const std::vector<double>& corners, const MergeGrid& grid, std::vector<int32_t>& vertexOf,
+                  std::vector<int32_t>& vertexCorner) {
   const int32_t n = int32_t(corners.size() / 3);
-  std::vector<int32_t> rep(n);
-  for (int32_t i = 0; i < n; ++i) rep[i] = i;
-  const double t = grid.tolerance;
-  if (!(t > 0) || !std::isfinite(t)) return rep;
-  const std::vector<int32_t> keys = CoarseKeys(corners, grid);
   const double* p = corners.data();
-  const double cell = t * 1.001;  // a little wider, so rounding cannot hide a neighbour two cells away
-  CornerTable exact(size_t(n) / 4), fine(size_t(n) / 4);
-  std::vector<int32_t> nextInCell(n, -1);
-  auto fineKey = [&](int32_t key, const int64_t* f) {
+  const double t = grid.tolerance;
+  vertexOf.resize(n);
+  vertexCorner.clear();
+  auto newVertex = [&](int32_t j) {
+    vertexOf[j] = int32_t(vertexCorner.size());
+    vertexCorner.push_back(j);
+  };
+  if (!(t > 0) || !std::isfinite(t)) {
+    for (int32_t j = 0; j < n; ++j) newVertex(j);
+    return;
+  }
+  // Fine cells eight tolerances wide: a corner looks only into the cells its
+  // tolerance ball (a little widened against rounding) reaches, mostly one.
+  const double cell = 8 * t, reach = 1.001 * t;
+  std::vector<FirstCorner> firsts;
+  EntryTable exact, fine;
+  auto fineCell = [&](const double* q, int64_t* f, double shift = 0.0) {
+    for (int k = 0; k < 3; ++k) f[k] = int64_t(std::floor((q[k] + shift - grid.lo[k]) / cell)) + 1;
+  };
+  auto fineHash = [](int32_t key, const int64_t* f) {
     return ((uint64_t(key) * 32768 + uint64_t(f[0])) * 32768 + uint64_t(f[1])) * 32768 + uint64_t(f[2]);
   };
+  auto exactHash = [&](const double* q, int32_t key) {
+    return Bits(q[0]) ^ Mix(Bits(q[1]) ^ Mix(Bits(q[2]) ^ Mix(uint64_t(key))));
+  };
+  auto fineHashOf = [&](int32_t e) {
+    int64_t f[3];
+    fineCell(p + 3 * firsts[e].corner, f);
+    return fineHash(firsts[e].key, f);
+  };
+  int previous[3] = {0, 0, 0};
   for (int32_t j = 0; j < n; ++j) {
     const double* pj = p + 3 * j;
-    if (!std::isfinite(pj[0]) || !std::isfinite(pj[1]) || !std::isfinite(pj[2])) continue;
-    const uint64_t exactKey = Bits(pj[0]) ^ Mix(Bits(pj[1]) ^ Mix(Bits(pj[2]) ^ Mix(uint64_t(keys[j]))));
-    int32_t& same = exact.Find(
-        exactKey, [&](int32_t i) { return keys[i] == keys[j] && std::memcmp(p + 3 * i, pj, 3 * sizeof(double)) == 0; });
-    if (same >= 0) {  // the earlier corner at this very spot already found the answer
-      rep[j] = rep[same];
+    for (int k = 0; k < 3; ++k) {
+      const int c = CellAlong(pj[k], grid.lo[k], grid.hi[k], grid.width[k], grid.g);
+      if (c >= 0) previous[k] = c;
+    }
+    const int32_t key = previous[1] + grid.g * (previous[0] + grid.g * previous[2]);
+    if (!std::isfinite(pj[0]) || !std::isfinite(pj[1]) || !std::isfinite(pj[2])) {
+      newVertex(j);
       continue;
     }
-    same = j;
-    exact.Grew();
-    int64_t f[3], probe[3];
-    for (int k = 0; k < 3; ++k) f[k] = int64_t(std::floor((pj[k] - grid.lo[k]) / cell)) + 1;
+    int32_t& same = exact.Find(exactHash(pj, key), [&](int32_t e) {
+      return firsts[e].key == key && std::memcmp(p + 3 * firsts[e].corner, pj, 3 * sizeof(double)) == 0;
+    });
+    if (same >= 0) {  // the earlier corner at this very spot already found the answer
+      vertexOf[j] = vertexOf[firsts[same].corner];
+      continue;
+    }
+    const int32_t entry = int32_t(firsts.size());
+    same = entry;
+    int64_t f[3], from[3], to[3], probe[3];
+    fineCell(pj, f);
+    fineCell(pj, from, -reach);
+    fineCell(pj, to, reach);
     int32_t best = n;
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dz = -1; dz <= 1; ++dz) {
-          probe[0] = f[0] + dx, probe[1] = f[1] + dy, probe[2] = f[2] + dz;
-          int32_t& head = fine.Find(fineKey(keys[j], probe), [](int32_t) { return true; });
-          for (int32_t i = head; i >= 0; i = nextInCell[i]) {  // newest first
+    for (probe[0] = from[0]; probe[0] <= to[0]; ++probe[0])
+      for (probe[1] = from[1]; probe[1] <= to[1]; ++probe[1])
+        for (probe[2] = from[2]; probe[2] <= to[2]; ++probe[2]) {
+          const uint64_t h = fineHash(key, probe);
+          const int32_t head = fine.Find(h, [&](int32_t e) { return fineHashOf(e) == h; });
+          for (int32_t e = head; e >= 0; e = firsts[e].nextInCell) {  // newest first
+            const int32_t i = firsts[e].corner;
             const double d[3] = {p[3 * i] - pj[0], p[3 * i + 1] - pj[1], p[3 * i + 2] - pj[2]};
             if (i < best && std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) < t) best = i;
           }
         }
-    if (best < n) rep[j] = rep[best];
-    int32_t& head = fine.Find(fineKey(keys[j], f), [](int32_t) { return true; });
-    nextInCell[j] = head;
+    if (best < n) {
+      vertexOf[j] = vertexOf[best];
+    } else {
+      newVertex(j);
+    }
+    const uint64_t h = fineHash(key, f);
+    int32_t& head = fine.Find(h, [&](int32_t e) { return fineHashOf(e) == h; });
+    firsts.push_back({j, key, head});
     const bool newCell = head < 0;
-    head = j;
-    if (newCell) fine.Grew();
+    head = entry;
+    if (newCell) fine.Added(fineHashOf);
+    exact.Added([&](int32_t e) { return exactHash(p + 3 * firsts[e].corner, firsts[e].key); });
   }
-  return rep;
 }
 
 }  // namespace
 
 void CVynSurfFile_Implementation::MergeCorners(const std::vector<double>& corners) {
-  const int32_t n = int32_t(corners.size() / 3);
-  const std::vector<int32_t> rep = FindRepresentatives(corners, FindGrid(corners));
-  std::vector<int32_t> vertexOf(n);
-  int32_t nV = 0;
-  for (int32_t i = 0; i < n; ++i) vertexOf[i] = rep[i] == i ? nV++ : vertexOf[rep[i]];
-  Allocate(nV, n / 3);
-  for (int32_t i = 0; i < n; ++i) {
-    arrays_->triangles[i] = vertexOf[i];
-    if (rep[i] == i) std::copy(&corners[3 * i], &corners[3 * i + 3], &arrays_->vertices[3 * vertexOf[i]]);
+  std::vector<int32_t> vertexOf, vertexCorner;
+  FindVertices(corners, FindGrid(corners), vertexOf, vertexCorner);
+  const int32_t nV = int32_t(vertexCorner.size());
+  Allocate(nV, int32_t(vertexOf.size() / 3));
+  arrays_->triangles.swap(vertexOf);
+  for (int32_t v = 0; v < nV; ++v) {
+    const double* q = &corners[3 * size_t(vertexCorner[v])];
+    std::copy(q, q + 3, &arrays_->vertices[3 * size_t(v)]);
   }
   for (int32_t t = 0; t < nT_; ++t) {
     const int32_t* c = &arrays_->triangles[3 * t];

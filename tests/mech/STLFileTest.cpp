@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "mech/STLFile.h"
+#include "mech/VynSurfFile.h"
 #include "tests/mech/SurfFileTestUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -122,11 +123,41 @@ TEST(STLFile, BinaryReadsOnlyWhatTheFileHolds) {
     std::unique_ptr<double[]> vertices, normals;
     EXPECT_EQ(ReadSTLFile(Wide(path), count, vertices, normals), c.reads) << c.what;
     EXPECT_EQ(count, c.count) << c.what;
-    if (c.reads) EXPECT_EQ(vertices[9 + 3], 1.0) << c.what;
+    if (c.reads) {
+      EXPECT_EQ(vertices[9 + 3], 1.0) << c.what;
+    }
   }
   const std::string shortPath = dir.Path() + "/short.stl";
   WriteBytes(shortPath, std::string(40, 'x'));
   EXPECT_EQ(CountSTLTriangles(Wide(shortPath), true), 0u);
+}
+
+TEST(STLFile, LargeBinaryReadsOnlyWhatTheFileHolds) {
+  // Files above 2000 bytes are streamed record by record.
+  const BinarySize cases[] = {
+      {"exact size", 60, 60, 0, true},
+      {"one byte longer", 60, 60, 1, true},
+      {"count above the records", 61, 60, 0, false},
+      {"record cut short", 60, 59, 49, false},
+      {"largest count", 0xFFFFFFFFu, 60, 0, false},
+      {"zero count", 0, 60, 0, false},
+  };
+  osmira::test::TempDir dir;
+  for (const BinarySize& c : cases) {
+    std::vector<std::vector<float>> facets;
+    for (int i = 0; i < c.records; ++i) facets.push_back({float(i), 0, 0, float(i) + 1, 0, 0, float(i), 1, 0});
+    std::string bytes = mechtest::BinarySTL(facets, "solid but binary", c.count);
+    bytes.append(c.extraBytes, '\n');
+    const std::string path = dir.Path() + "/large.stl";
+    WriteBytes(path, bytes);
+    CVynSurfFile_Implementation file(u"unused");
+    EXPECT_EQ(file.ReadSTL(Wide(path)), c.reads) << c.what;
+    if (c.reads) {
+      EXPECT_EQ(file.GetNumTriangles(), 60) << c.what;
+      EXPECT_EQ(file.GetNumVertices(), 121) << c.what;
+      EXPECT_EQ(file.GetVertices()[3 * 120 + 1], 1.0) << c.what;
+    }
+  }
 }
 
 }  // namespace
