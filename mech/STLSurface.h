@@ -1,0 +1,135 @@
+#pragma once
+/// The surface given by a triangle mesh. A location is a triangle (element 0
+/// of the record); closest-point queries walk from the previous triangle to
+/// the one whose centre is nearest, over triangles sharing a vertex.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mech/CentroidTree.h"
+#include "mech/Surface.h"
+
+namespace AMech {
+
+/// The mesh arrays a triangulated surface is built from. With `owns` set
+/// they must come from new[] and are released by the surface, each array
+/// once even when both triangle-value references name one array.
+struct STLMeshArrays {
+  uint64_t nV = 0;
+  double* vertices = nullptr;
+  double* vertexNormals = nullptr;
+  uint64_t nT = 0;
+  int32_t* triangles = nullptr;
+  int32_t* neighbours = nullptr;
+  double* triangleNormals = nullptr;
+  double* triangleValues = nullptr;
+  double meshScale = 0.0;
+  double* triangleValues2 = nullptr;
+  double* triangleAreas = nullptr;
+  bool owns = false;
+  bool orientation = true;
+};
+
+class STLSurface : public Surface {
+ public:
+  explicit STLSurface(const STLMeshArrays& mesh);
+  ~STLSurface() override;
+  STLSurface(const STLSurface&) = delete;
+  STLSurface& operator=(const STLSurface&) = delete;
+
+  void GetLocationLowerBounds(double* location) const override;
+  void GetLocationUpperBounds(double* location) const override;
+  void GetPoint(double* point, const double* location) const override;
+  void GetNormal(double* normal, const double* location) const override;
+  void GetFirstTangent(double* /*tangent*/, const double* /*location*/) const override {}
+  void GetCurvature(double* /*curvature*/, const double* /*location*/) const override {}
+  t_ErrVal FindClosestPoint(const double* point, double* location, bool restart) const override;
+
+  int32_t GetNumVertices() const override { return int32_t(nV_); }
+  const double* GetVertices() const override { return m_.vertices; }
+  const double* GetVertexNormals() const override { return m_.vertexNormals; }
+  const double* GetCornerMax() const override { return cornerMax_; }
+  const double* GetCornerMin() const override { return cornerMin_; }
+  int32_t GetNumTriangles() const override { return int32_t(nT_); }
+  const int32_t* GetTriangles() const override { return m_.triangles; }
+  const int32_t* GetTriangleNeighbours() const override { return m_.neighbours; }
+  const double* GetTriangleNormals() const override { return m_.triangleNormals; }
+  const double* GetTriangleValues() const override { return m_.triangleValues; }
+  const double* GetTriangleAreas() const override { return m_.triangleAreas; }
+  double GetTriangleArea(int32_t triangle) const override;
+  int32_t GetTriangleIndex(double* location) const override { return int32_t(location[0]); }
+  bool IsNear(const double* point, double margin) const override;
+  double GetBoundingRadius() const override { return boundingRadius_; }
+
+  /// A copy with every triangle split in four at its edge midpoints; the
+  /// caller owns it.
+  virtual std::unique_ptr<STLSurface> Refine();
+  /// Writes the mesh as a FORMAT 2 cache file; nothing when it cannot be
+  /// opened.
+  void WriteCacheFile(const std::string& path);
+  using Surface::WriteCacheFile;
+
+  double GetMeshScale() const { return m_.meshScale; }
+  bool GetOrientation() const { return m_.orientation; }
+  const double* GetEnlargedBoxMin() const { return boxLo_; }
+  const double* GetEnlargedBoxMax() const { return boxHi_; }
+  /// Triangles sharing at least one vertex with the triangle, ascending.
+  const std::vector<int32_t>& GetVertexAdjacent(int32_t triangle) const { return adjacent_[triangle]; }
+  /// Triangles using the vertex, ascending.
+  const std::vector<int32_t>& GetIncident(int32_t vertex) const { return incident_[vertex]; }
+  /// Longest edge of the triangles using the vertex (0 for none).
+  double GetLargestIncidentEdge(int32_t vertex) const { return largestEdge_[vertex]; }
+
+  /// Unit (b - a) x (c - a) triangle normals and their per-vertex means;
+  /// allocates the arrays when missing.
+  void ComputeNormals();
+  /// Neighbour table from shared edges; allocates it when missing.
+  void ComputeNeighbours();
+  /// Edge list (lower vertex first), numbered by lower then higher vertex.
+  void BuildEdges();
+  /// The first triangle of u's list, other than `excluded`, that w's list
+  /// holds too; -1 when none.
+  static int32_t FindCommonTriangle(const std::vector<std::vector<int32_t>>& lists, int32_t u, int32_t w,
+                                    int32_t excluded);
+
+ protected:
+  void WriteCacheText(std::string& text) const;
+  void WriteCacheBlock(std::string& text) const;
+  uint64_t GetCacheBlockSize() const;
+  void FindNearestCentroid(double* location, const double* point) const;
+  int32_t FullSearch(const double* point) const;
+  int32_t Walk(int32_t start, const double* point) const;
+  /// Edges, new vertices and the children's corners and neighbours of the
+  /// 1-to-4 refinement into `out` (owning arrays, normals of the central
+  /// and degenerate children set).
+  void SubdivideTopology(STLMeshArrays& out, bool normaliseOld);
+  void SubdivideTriangle(STLMeshArrays& out, int32_t k) const;
+  bool Degenerate(int32_t t) const;
+  const double* Vertex(int32_t v) const { return m_.vertices + 3 * size_t(v); }
+  const double* Centroid(int32_t t) const { return centroids_.data() + 3 * size_t(t); }
+
+  STLMeshArrays m_;
+  uint64_t nV_, nT_;
+  // Filled by BuildEdges.
+  std::vector<std::array<int32_t, 2>> edges_;
+  std::vector<std::vector<int32_t>> edgeTriangles_, triangleEdges_, vertexEdges_;
+
+ private:
+  void BuildAdjacency();
+  void ComputeBounds();
+  void ReleaseArrays();
+
+  std::vector<std::vector<int32_t>> incident_, adjacent_;
+  std::vector<double> largestEdge_, centroids_;
+  double boundingRadius_ = 0.0;
+  double vertexLo_[3] = {0, 0, 0}, vertexHi_[3] = {0, 0, 0};
+  double boxLo_[3] = {0, 0, 0}, boxHi_[3] = {0, 0, 0};
+  double cornerMax_[3] = {0, 0, 0}, cornerMin_[3] = {0, 0, 0};
+  bool emptyBox_ = true;
+  CentroidTree locator_;
+};
+
+}  // namespace AMech
