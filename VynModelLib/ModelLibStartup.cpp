@@ -1,11 +1,31 @@
 #include "VynModelLib/ModelLibStartup.h"
 
+#include "VynModelLib/ModelLibClassList.h"
+#include "VynModelLib/ModelLibClasses.h"
+#include "VynModelLib/ModelLibConstants.h"
+#include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/ModelLibMessages.h"
 #include "VynScript/ClassLibraries.h"
+#include "VynScript/ScriptTreeRoots.h"
+#include "VynStd/VynStdApp.h"
 
 void InstallModelLibStartup() {
   GetModelLibMessageGroups();
   ALibInitVynModelLib::SetMessageRegistration(&RegisterModelLibMessageClasses);
+  ALibInitVynModelLib::SetClassRegistration(&RegisterModelLibClasses);
+  VynStdApp::SetGlobalRootExtension(&CreateModelLibGlobals);
+}
+
+void BuildModelLibStartup() {
+  // The states of a root made before the extension was installed.
+  CreateModelLibGlobals(GetGlobalRoot());
+  GetC3DKeywords();
+  GetBVHKeywords();
+  GetDeprecatedMarkerNamesNotice();
+  GetDeprecatedFilterIndexNotice();
+  GetModelLibClassList();
+  GetModelLibUnlistedClasses();
+  GetDeprecatedStudyMemberNotice();
 }
 
 namespace {

@@ -27,7 +27,22 @@ void ALibInitVynScript::RegisterMessages() {
 // ALibInitVynStd lists its classes in an order of its own and binds its
 // messages: VynStd/StdClassLibrary.cpp.
 
+namespace {
+
+ALibInitVynModelLib::ClassRegistration gModelLibClassRegistration = nullptr;
+
+}  // namespace
+
+void ALibInitVynModelLib::SetClassRegistration(ClassRegistration registration) {
+  gModelLibClassRegistration = registration;
+}
+
 void ALibInitVynModelLib::RegisterClasses() {
+  // The model library's list names the core rows it lists at their places.
+  if (gModelLibClassRegistration) {
+    gModelLibClassRegistration([this](const VynRuntimeClass* record) { AddClass(record); });
+    return;
+  }
 #define VYN_LISTED_BY_Script(code)
 #define VYN_LISTED_BY_Std(code)
 #define VYN_LISTED_BY_ModelLib(code) code
@@ -35,7 +50,6 @@ void ALibInitVynModelLib::RegisterClasses() {
 #undef VYN_LISTED_BY_Script
 #undef VYN_LISTED_BY_Std
 #undef VYN_LISTED_BY_ModelLib
-  // The model library's own classes and global function objects join here.
 }
 
 namespace {

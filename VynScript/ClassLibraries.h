@@ -5,6 +5,8 @@
 /// CoreClasses.def; classes still to come join their library's list when
 /// they arrive (see README.md).
 
+#include <functional>
+
 #include "VynScript/LibraryRegistry.h"
 #include "VynScript/ScriptMessages.h"
 
@@ -52,6 +54,10 @@ class ALibInitVynModelLib : public ALibraryInit {
   /// factory to addCallback first.
   using MessageRegistration = void (*)(const MessageCallbackSink& addCallback);
   static void SetMessageRegistration(MessageRegistration registration);
+  /// Lists the model library's classes, handing each record to addClass in
+  /// list order; installed, like the messages, by the model library itself.
+  using ClassRegistration = void (*)(const std::function<void(const VynRuntimeClass*)>& addClass);
+  static void SetClassRegistration(ClassRegistration registration);
 
   void RegisterClasses() override;
   void RegisterMessages() override;

@@ -57,6 +57,7 @@ void CreateEnumConstant(VynFolder* global, const char* name, int32_t value) {
     static VynFunction* slot = nullptr;                       \
     return CreateOnce<Class>(slot, GetGlobalRoot(), name);    \
   }
+#define FN_LIBRARY FN_REGISTERED
 #include "VynStd/FnBuiltIns.def"
 
 void RegisterCalledFunctions() {

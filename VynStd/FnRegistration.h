@@ -15,6 +15,7 @@ class VynFunction;
 /// next call tries again; once the object is destroyed (with its root) the
 /// next call creates it anew.
 #define FN_REGISTERED(name, Class, Register) VynFunction* Register();
+#define FN_LIBRARY(name, Class, Register) VynFunction* Register();
 #include "VynStd/FnBuiltIns.def"
 
 /// Runs the whole sequence in the global root. Objects that exist already

@@ -23,6 +23,14 @@ std::unique_ptr<VynFolder> MakeGlobalRoot(const VynStdApp::GlobalRootFactory& fa
 
 }  // namespace
 
+namespace {
+
+VynStdApp::GlobalRootExtension gGlobalRootExtension = nullptr;
+
+}  // namespace
+
+void VynStdApp::SetGlobalRootExtension(GlobalRootExtension extension) { gGlobalRootExtension = extension; }
+
 void VynStdApp::SetDefaultGlobalRootFactory(GlobalRootFactory factory) { DefaultFactory() = std::move(factory); }
 
 VynStdApp::VynStdApp(GlobalRootFactory factory) {
@@ -31,6 +39,7 @@ VynStdApp::VynStdApp(GlobalRootFactory factory) {
   globalRoot_ = MakeGlobalRoot(factory);
   // The built-in functions and constants live in the global root.
   RegisterBuiltInFunctions();
+  if (gGlobalRootExtension) gGlobalRootExtension(globalRoot_.get());
   KeepDefaultsOfTree(globalRoot_.get());
 }
 

@@ -33,6 +33,10 @@ class VynStdApp : public VynScriptApp {
   /// Replaces the factory later applications are made with; null restores
   /// the default.
   static void SetDefaultGlobalRootFactory(GlobalRootFactory factory);
+  /// What a library above this one adds to each new global root after the
+  /// built-ins (its global objects and constants); null for nothing.
+  using GlobalRootExtension = void (*)(VynFolder* global);
+  static void SetGlobalRootExtension(GlobalRootExtension extension);
 
  protected:
   /// Gives the application its settings root (an application with settings

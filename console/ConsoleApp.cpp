@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "VynModelLib/ModelLibStartup.h"
 #include "VynScript/CoreClassStartup.h"
 #include "VynScript/LibraryRegistry.h"
 #include "VynStd/OperationBase.h"
@@ -114,6 +115,7 @@ AWorker& CreateConsoleApplication() {
     auto* created = new AWorker(std::move(app));
     CallInitRegistrations(InitRegistrationList());
     ALibraryRegistry::Instance().RegisterAll();
+    BuildModelLibStartup();
     return created;
   }();
   gWorker = worker;

@@ -1,14 +1,20 @@
-// Speed of the class registry: is-a tests (target under 2 ns) and building
-// every core record at start-up (target under 5 ms).
+// Speed of the class registry: is-a tests (target under 2 ns), building
+// every core record at start-up (target under 5 ms) and building the model
+// library's records, ancestor tables and state lists (target 3 ms).
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
+#include "VynModelLib/ModelLibClassList.h"
+#include "VynModelLib/ModelLibEnums.h"
+#include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynScript/ClassLibraries.h"
 #include "VynScript/CoreClassStartup.h"
 #include "VynScript/PlaceholderClasses.h"
+#include "VynScript/ScriptTreeRoots.h"
 #include "VynStd/FnElem.h"
+#include "VynStd/GlobalRoot.h"
 
 namespace {
 
@@ -26,6 +32,46 @@ void BM_BuildCoreClassRecords(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(RuntimeClassTypeMap::Instance().Size());
 }
 BENCHMARK(BM_BuildCoreClassRecords)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A global root with the model library's start-up states, for the state
+// lists to find them in.
+class StateRoots : public AScriptTreeRoots {
+ public:
+  StateRoots() {
+    SetScriptTreeRoots(this);
+    CreateModelLibStates(&global_);
+  }
+  ~StateRoots() override { SetScriptTreeRoots(nullptr); }
+  VynFolder* GetModelRoot() const override { return nullptr; }
+  VynFolder* GetGlobalRoot() const override { return const_cast<VynStdGlobalRoot*>(&global_); }
+
+ private:
+  VynStdGlobalRoot global_;
+};
+
+// Runs second, after the core records alone: the model library's 220
+// records (the listed and the unlisted ones) with their ancestor tables,
+// then its 23 state lists.
+void BM_BuildModelLibRecords(benchmark::State& state) {
+  StateRoots roots;
+  for (auto _ : state) {
+    const size_t before = RuntimeClassTypeMap::Instance().Size();
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(GetModelLibClassList());
+    benchmark::DoNotOptimize(GetModelLibUnlistedClasses());
+    size_t states = 0;
+#define ML_STATE_LIST(Class, StateList, States) \
+  for (VynEnumState* const* list = Class::Table(); *list; ++list) ++states;
+#define ML_STARTUP_ENUM ML_STATE_LIST
+#define ML_ROOT_ENUM ML_STATE_LIST
+#include "VynModelLib/ModelLibEnums.def"
+#undef ML_STATE_LIST
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.counters["new records"] = static_cast<double>(RuntimeClassTypeMap::Instance().Size() - before);
+    state.counters["states"] = static_cast<double>(states);
+  }
+}
+BENCHMARK(BM_BuildModelLibRecords)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The rest of the class start-up: the libraries list their classes, the
 // registry files them by name.
@@ -70,6 +116,18 @@ void BM_IsKindOf(benchmark::State& state) {
   IsKindOfLoop(state, pairs, 4);
 }
 BENCHMARK(BM_IsKindOf);
+
+// The same against model-library classes, deep in the class tree.
+void BM_IsKindOfModelLib(benchmark::State& state) {
+  const Pair pairs[] = {
+      {VynMuscleShortestPath::RuntimeClass(), VynForceBase::RuntimeClass()},
+      {VynKinSPSheet::RuntimeClass(), VynKinSPLine::RuntimeClass()},
+      {VynKinDriverMarker::RuntimeClass(), VynKinEq::RuntimeClass()},
+      {VynSurfFileArray::RuntimeClass(), VynSurfFileVar::RuntimeClass()},
+  };
+  IsKindOfLoop(state, pairs, 4);
+}
+BENCHMARK(BM_IsKindOfModelLib);
 
 void BM_IsKindOfName(benchmark::State& state) {
   const VynRuntimeClass* cls = VynDrawCamera::RuntimeClass();

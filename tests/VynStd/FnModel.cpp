@@ -63,6 +63,11 @@ FnModel::FnModel() {
       AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
   SetScriptTreeRoots(this);
   RegisterBuiltInFunctions();
+  // The model library creates these in its own order; here the fixture does.
+  RegisterVynFunGenEigenProblem();
+  RegisterVynFunSymEigenProblem();
+  RegisterVynFunSolveSymEqSystem();
+  RegisterVynFunSolveGenEqSystem();
   file_ = (std::filesystem::temp_directory_path() /
            ("osmira_fn_" + std::to_string(::getpid()) + "_" + std::to_string(++g_fileCounter) + ".vyn"))
               .string();

@@ -1,0 +1,26 @@
+#pragma once
+/// Every model-library class that has no implementation of its own yet, as
+/// an empty class deriving from its table parent (ModelLibPlaceholders.def),
+/// with the same pattern as the core's (VynScript/PlaceholderClasses.h).
+/// Records, factories and is-a tests of these classes already work.
+
+#include "VynModelLib/ModelLibClasses.h"
+#include "VynModelLib/ModelLibEnums.h"
+#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/DataFileBase.h"
+#include "VynStd/FnLinAlg.h"
+#include "VynStd/OperationBase.h"
+#include "VynStd/Study.h"
+
+#define VYN_PLACEHOLDER_BODY(Name, Form)              \
+  class Name : public VynClassRow<Name>::ParentType { \
+   public:                                            \
+    using VynParent = VynClassRow<Name>::ParentType;  \
+    using VynParent::VynParent;                       \
+    Form(Name)                                        \
+  };
+
+#define VYN_PLACEHOLDER(Name) VYN_PLACEHOLDER_BODY(Name, VYN_RUNTIME_CLASS)
+#include "VynModelLib/ModelLibPlaceholders.def"
+#undef VYN_PLACEHOLDER
+#undef VYN_PLACEHOLDER_BODY
