@@ -1,38 +1,62 @@
 # Two entry points: `make demo` runs the console program on the sample,
 # `make test` builds the test configuration and runs every test.
-# Both install the Debian packages they need first.
+# Both install the Debian packages they need first. `.ci/run` runs these
+# and the targets below, and shows where its time goes.
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
+# Passed to every ctest run: CTEST_ARGS="-R base_tests" runs only those.
+CTEST_ARGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_COMPILERCHECK := content
 
-.PHONY: demo test deps release testbuild bench fuzz clean
+.PHONY: demo test deps release-tree release testbuild bench bench-smoke release-test fuzz format check-format clean
 
 deps:
 	@bash tools/install-deps.sh
 
-release: deps
-	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSMIRA_TESTS=OFF
-	cmake --build $(BUILD)/release -j $(JOBS)
+# One Release tree holds the program, the benchmarks and the tests of the
+# kernels with run-time clones: what they share is compiled once. Each target
+# below builds only what it needs from it.
+release-tree: deps
+	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSMIRA_BENCH=ON -DOSMIRA_TESTS=ON \
+	  -DOSMIRA_TESTS_KERNEL_CLONES_ONLY=ON
+
+release: release-tree
+	cmake --build $(BUILD)/release -j $(JOBS) --target osmiracon
 
 demo: release
 	$(BUILD)/release/console/osmiracon -ni -m examples/demo/demo.vynmcr
+
+bench: release-tree
+	cmake --build $(BUILD)/release -j $(JOBS) --target osmira_benchmarks
+
+# Every benchmark program once, each benchmark a single time.
+bench-smoke: bench
+	ctest --test-dir $(BUILD)/release -L benchmark_smoke --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+# The sanitised build has no run-time clones; their tests run here.
+release-test: release-tree
+	cmake --build $(BUILD)/release -j $(JOBS) --target osmira_tests
+	ctest --test-dir $(BUILD)/release -L kernel_clones --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 # -Og: the sanitised code runs about as fast as at -O1 and builds in half
 # the time, which is most of a cold run of the tests.
 testbuild: deps
 	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -Og" \
-	  -DCMAKE_C_FLAGS_DEBUG="-g -Og" -DOSMIRA_SANITIZE=ON
+	  -DOSMIRA_SANITIZE=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
 
 test: testbuild
-	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD)/test --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
-bench: deps
-	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSMIRA_TESTS=OFF -DOSMIRA_BENCH=ON
-	cmake --build $(BUILD)/bench -j $(JOBS)
+# clang-format over the project's C++ sources (tools/format.sh says which).
+format:
+	@bash tools/format.sh
+
+check-format:
+	@bash tools/format.sh --check
 
 # The file readers' fuzz harnesses, built with clang in build/fuzz, each run
 # for 60 s (FUZZ_SECONDS) from the real files and small generated seeds.

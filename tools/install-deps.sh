@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain and build
   build-essential cmake ninja-build ccache bison flex pkg-config git
+  # the source layout check (tools/format.sh)
+  clang-format
   # tests and benchmarks (Eigen: reference results of the expression kernels)
   libgtest-dev libgmock-dev googletest libbenchmark-dev rhash libeigen3-dev
   # fuzzing the file readers (libFuzzer)

@@ -22,6 +22,8 @@ class TempDir {
 
 /// Runs body in a forked child and returns true when it finished without a
 /// test failure: for tests of process-wide state that must start fresh.
+/// The child starts from the test process's state, so a case that uses it
+/// is listed under OWN_PROCESS in its binary's osmira_test().
 bool RunInChild(const std::function<void()>& body);
 
 /// The whole content of a file.
