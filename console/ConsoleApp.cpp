@@ -11,12 +11,10 @@
 #include <fstream>
 #include <iostream>
 
-#include "VynScript/CoreClassStartup.h"
-#include "VynScript/LibraryRegistry.h"
+#include "VynScript/LibraryStartup.h"
 #include "VynStd/OperationBase.h"
 #include "base/AppFolders.h"
 #include "base/CrashReport.h"
-#include "base/InitRegistration.h"
 #include "base/PathUtil.h"
 #include "base/Version.h"
 #include "console/ConsoleInput.h"
@@ -108,12 +106,11 @@ void ExportClassDocumentation(const std::string& folder, AWorker& worker) {
 
 AWorker& CreateConsoleApplication() {
   static AWorker* worker = [] {
-    BuildCoreClassRecords();
+    StartLibraries(AStartupStep::ClassRecords);
     InstallCrashHandler();
     auto app = std::make_unique<VynConsoleApp>();
     auto* created = new AWorker(std::move(app));
-    CallInitRegistrations(InitRegistrationList());
-    ALibraryRegistry::Instance().RegisterAll();
+    StartLibraries();
     return created;
   }();
   gWorker = worker;
