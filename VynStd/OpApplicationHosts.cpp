@@ -5,10 +5,10 @@
 
 #include "VynScript/ClassOperationObject.h"
 #include "VynScript/FileStringExport.h"
+#include "VynScript/OperationHost.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/Parser/UserEditParser.h"
 #include "VynScript/ValueSetting.h"
-#include "console/OsmiraApp.h"
 
 namespace {
 
@@ -16,12 +16,12 @@ class AApplicationEditHost : public AValueEditHost {
  public:
   int EditDialog(const std::string& title, const std::string& prompt, const std::string& label,
                  const std::string& error, std::string& text) override {
-    IOsmira::I2OsmiraApp* app = IOsmira::GetOsmiraApp();
-    if (!app) return 0;
-    return app->ShowTextDialog(title, prompt, label, error.empty() ? nullptr : &error, text);
+    AOperationHost& host = GetOperationHost();
+    if (!host.IsAttached()) return 0;
+    return host.ShowTextDialog(title, prompt, label, error.empty() ? nullptr : &error, text);
   }
   void MessageDialog(const std::string& text, int kind) override {
-    if (IOsmira::I2OsmiraApp* app = IOsmira::GetOsmiraApp()) app->ShowMessageBox(text, kind);
+    if (AOperationHost& host = GetOperationHost(); host.IsAttached()) host.ShowMessageBox(text, kind);
   }
   int ParseValueText(const std::string& text, const VynValue& value, AData& data) override {
     std::unique_ptr<AData> read = ReadValueTextArgument(value, text);
@@ -34,10 +34,11 @@ class AApplicationEditHost : public AValueEditHost {
 class AApplicationFileDialog : public ASaveFileDialog {
  public:
   std::string AskPath(const char* title, uint32_t flags, const char* filter) override {
-    IOsmira::I2OsmiraApp* app = IOsmira::GetOsmiraApp();
+    AOperationHost& host = GetOperationHost();
     std::string name;
     std::string path;
-    if (app) app->ShowOpenFileDialog(name, path, false, "", "", title, static_cast<int32_t>(flags), filter);
+    if (host.IsAttached())
+      host.ShowOpenFileDialog(name, path, false, "", "", title, static_cast<int32_t>(flags), filter);
     return path;
   }
 };

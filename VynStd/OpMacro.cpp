@@ -4,9 +4,9 @@
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/FileValue.h"
 #include "VynScript/MemberCreation.h"
+#include "VynScript/OperationHost.h"
 #include "VynScript/Parser/AToken.h"
 #include "VynStd/OpGeneral.h"
-#include "console/OsmiraApp.h"
 
 VYN_IMPLEMENT_CLASS(VynOperationMacro)
 
@@ -30,24 +30,24 @@ VynOperationMacro::VynOperationMacro(VynFolder* owner, ACollectedStr name, AMemb
 
 void VynOperationMacro::Execute(Control* control) {
   BeginOperation(control, GetName().CStr());
-  IOsmira::I2OsmiraApp* app = IOsmira::GetOsmiraApp();
-  if (app) {
+  AOperationHost& host = GetOperationHost();
+  if (host.IsAttached()) {
     std::string file;
     int32_t line = 0;
     if (fileName_->IsDefinedInModel()) {
       DefinitionPlace(fileName_, file, line);
       const std::string path = fileName_->GetData()->GetFileName(0).CStr();
-      app->AddMacroSource("runmacro \"" + path + "\"\n", file, line);
+      host.AddMacroSource("runmacro \"" + path + "\"\n", file, line);
     }
     DefinitionPlace(macroStr_, file, line);
     const AStringData* lines = macroStr_->GetData();
     for (int i = 0; i < lines->GetNumberOfElements(); ++i) {
       const char* text = nullptr;
       lines->GetString(text, i);
-      app->AddMacroSource(text ? text : "", file, line);
+      host.AddMacroSource(text ? text : "", file, line);
     }
-    app->RunMacroSources(GetInterface());
-    app->UnwindControlsTo(control);
+    host.RunMacroSources(GetInterface());
+    host.UnwindControlsTo(control);
   }
   EndOperation(control, nullptr);
 }

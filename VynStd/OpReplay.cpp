@@ -7,12 +7,12 @@
 #include "VynScript/MemberCreation.h"
 #include "VynScript/MessageParts.h"
 #include "VynScript/ObjectMessages.h"
+#include "VynScript/OperationHost.h"
 #include "VynStd/OpGeneral.h"
 #include "VynStd/OpReplayMessages.h"
 #include "VynStd/OperationSettings.h"
 #include "VynStd/Study.h"
 #include "base/StrUtil.h"
-#include "console/WorkerControl.h"
 
 VYN_IMPLEMENT_CLASS(VynOperationReplay)
 
@@ -127,7 +127,7 @@ void VynOperationReplay::Execute(Control* control) {
     if (study) study->CollectOutputFiles();
   }
   const int32_t n = GetTimeStepCount();
-  if (control) control->SetSubStepCount(n);
+  if (control) GetOperationHost().SetSubStepCount(control, n);
   const auto start = std::chrono::steady_clock::now();
   int32_t failed = n < 1 ? 0 : -1;
   for (int32_t i = 0; i < n; ++i) {

@@ -1,7 +1,7 @@
 // The dummy operation and the sequence of operations.
 #include "VynScript/ClassRecordImpl.h"
+#include "VynScript/OperationHost.h"
 #include "VynStd/OpGeneral.h"
-#include "console/WorkerControl.h"
 
 VYN_IMPLEMENT_CLASS(VynOperationDummy)
 VYN_IMPLEMENT_CLASS(VynOperationSequence)
@@ -25,7 +25,7 @@ void VynOperationSequence::Execute(Control* control) {
   operations_->Refresh();
   const size_t count = operations_->Size();
   BeginOperation(control, "Operation Sequence:");
-  if (control) control->SetSubStepCount(static_cast<int32_t>(count));
+  if (control) GetOperationHost().SetSubStepCount(control, static_cast<int32_t>(count));
   for (size_t i = 0; i < operations_->Size(); ++i) {
     BeginStep(control, nullptr);
     operations_->GetAt(i)->Execute(control);

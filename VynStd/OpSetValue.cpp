@@ -3,8 +3,8 @@
 #include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectPtrValue.h"
+#include "VynScript/OperationHost.h"
 #include "VynStd/OpGeneral.h"
-#include "console/WorkerControl.h"
 
 VYN_IMPLEMENT_CLASS(VynOperationSetValue)
 
@@ -42,7 +42,7 @@ void VynOperationSetValue::Execute(Control* control) {
   if (sources != 1 && sources != targets)
     AErrorInObject_VynOperationAssignment_SourceAndTargetValuesQuantityMismatch(source_, target_)
         .Report(__FILE__, __LINE__);
-  if (control) control->SetSubStepCount(1);
+  if (control) GetOperationHost().SetSubStepCount(control, 1);
   for (int32_t i = 0; i < targets; ++i) {
     BeginStep(control, nullptr);
     VynValue* source = ValueAt(source_, sources == 1 ? 0 : i);

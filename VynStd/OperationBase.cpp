@@ -9,14 +9,13 @@
 #include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectNames.h"
+#include "VynScript/OperationHost.h"
 #include "VynScript/SystemMessages.h"
 #include "VynStd/OpApplicationHosts.h"
 #include "VynStd/OperationSettings.h"
 #include "base/InitRegistration.h"
 #include "base/LogStream.h"
 #include "base/LogSystem.h"
-#include "console/OsmiraApp.h"
-#include "console/WorkerControl.h"
 
 VYN_IMPLEMENT_CLASS(VynOperation)
 
@@ -42,12 +41,14 @@ bool IsOnState(const VynSwitchVar* value) { return value && value->IsOn(); }
 
 // True when the control lies directly above the bottom control.
 bool IsAboveBottom(const IOsmira::AWorkerControl* control) {
-  IOsmira::I2OsmiraApp* app = IOsmira::GetOsmiraApp();
-  return control && app && control->GetBelow() && control->GetBelow() == app->LastControl();
+  const AOperationHost& host = GetOperationHost();
+  if (!control || !host.IsAttached()) return false;
+  const IOsmira::AWorkerControl* below = host.ControlBelow(control);
+  return below && below == host.LastControl();
 }
 
 void WritePath(std::ostream& os, const IOsmira::AWorkerControl* control) {
-  if (control) control->PrintStepPath(os);
+  if (control) GetOperationHost().PrintStepPath(os, control);
   os << ") ";
 }
 
@@ -74,16 +75,16 @@ VynOperation::~VynOperation() = default;
 
 bool VynOperation::IsEchoed(const Control* control) const {
   if (!IsOnState(settings_->GetEcho())) return false;
-  return !control || control->GetEcho() != 0;
+  return !control || GetOperationHost().ControlEcho(control) != 0;
 }
 
 void VynOperation::BeginOperation(Control*& control, const char* text) {
-  IOsmira::I2OsmiraApp* app = IOsmira::GetOsmiraApp();
-  if (app) {
-    app->BeginOperationControl(GetInterface(), text ? text : "");
-    control = app->HeadControl();
+  AOperationHost& host = GetOperationHost();
+  if (host.IsAttached()) {
+    host.BeginOperationControl(GetInterface(), text ? text : "");
+    control = host.HeadControl();
   }
-  if (control) control->ResetStep();
+  if (control) host.ResetStep(control);
   CheckInterrupt(control);
   if (!IsEchoed(control)) return;
   LogStream log(LogChan::SYSTEM.Info);
@@ -97,14 +98,14 @@ void VynOperation::BeginOperation(Control*& control, const char* text) {
 
 void VynOperation::BeginStep(Control* control, const char* text) {
   CheckInterrupt(control);
-  if (control) control->SetStatusText(text ? text : "");
+  if (control) GetOperationHost().SetStatusText(control, text ? text : "");
   if (IsEchoed(control) && text) {
     LogStream log(LogChan::SYSTEM.Info);
     WritePath(log, control);
     log << text << "...\n";
   }
-  if (IOsmira::I2OsmiraApp* app = IOsmira::GetOsmiraApp())
-    app->ControlEventOf(IOsmira::kEventStepStart, 0, control);
+  if (AOperationHost& host = GetOperationHost(); host.IsAttached())
+    host.ControlEventOf(IOsmira::kEventStepStart, 0, control);
 }
 
 void VynOperation::EndStep(Control* control, const char* text, bool updateScene) {
@@ -114,8 +115,8 @@ void VynOperation::EndStep(Control* control, const char* text, bool updateScene)
     WritePath(log, control);
     log << "..." << text << "\n";
   }
-  if (IOsmira::I2OsmiraApp* app = IOsmira::GetOsmiraApp())
-    app->ControlEventOf(IOsmira::kEventStepEnd, 5, control);
+  if (AOperationHost& host = GetOperationHost(); host.IsAttached())
+    host.ControlEventOf(IOsmira::kEventStepEnd, 5, control);
   CheckInterrupt(control);
 }
 
@@ -134,11 +135,11 @@ void VynOperation::EndOperation(Control*& control, const char* text) {
     if (this == gTopOperation) PrintSummary(log);
     if (this == gTopOperation && IsAboveBottom(control)) log << kStarLine;
   }
-  IOsmira::I2OsmiraApp* app = IOsmira::GetOsmiraApp();
-  if (!app) return;
-  app->ControlEventOf(IOsmira::kEventEnd, 0, control);
-  app->EndOperationControl();
-  control = app->HeadControl();
+  AOperationHost& host = GetOperationHost();
+  if (!host.IsAttached()) return;
+  host.ControlEventOf(IOsmira::kEventEnd, 0, control);
+  host.EndOperationControl();
+  control = host.HeadControl();
 }
 
 void VynOperation::CheckInterrupt(Control* control) {
@@ -154,8 +155,7 @@ void VynOperation::CheckInterrupt(Control* control) {
 void VynOperation::ExecuteWithCurrentControl() {
   RunningScope running;
   PrepareExecute();
-  IOsmira::I2OsmiraApp* app = IOsmira::GetOsmiraApp();
-  Execute(app ? app->HeadControl() : nullptr);
+  Execute(GetOperationHost().HeadControl());
 }
 
 int32_t VynOperation::SetTopOperation(VynOperation* operation) {
@@ -166,7 +166,8 @@ int32_t VynOperation::SetTopOperation(VynOperation* operation) {
 VynOperation* VynOperation::GetTopOperation() { return gTopOperation; }
 
 VynOperation* VynOperation::FromControl(const Control* control) {
-  const auto* handle = control ? dynamic_cast<const AObjectInterface*>(control->GetObject()) : nullptr;
+  const auto* handle =
+      control ? dynamic_cast<const AObjectInterface*>(GetOperationHost().ControlObject(control)) : nullptr;
   if (!handle) return nullptr;
   VynObject* object = &handle->GetObject();
   if (object->GetReferenceTarget()) object = object->GetReferenceTarget();

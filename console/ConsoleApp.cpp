@@ -12,12 +12,10 @@
 #include <iostream>
 
 #include "VynModelLib/ModelLibStartup.h"
-#include "VynScript/CoreClassStartup.h"
-#include "VynScript/LibraryRegistry.h"
+#include "VynScript/LibraryStartup.h"
 #include "VynStd/OperationBase.h"
 #include "base/AppFolders.h"
 #include "base/CrashReport.h"
-#include "base/InitRegistration.h"
 #include "base/PathUtil.h"
 #include "base/Version.h"
 #include "console/ConsoleInput.h"
@@ -109,12 +107,11 @@ void ExportClassDocumentation(const std::string& folder, AWorker& worker) {
 
 AWorker& CreateConsoleApplication() {
   static AWorker* worker = [] {
-    BuildCoreClassRecords();
+    StartLibraries(AStartupStep::ClassRecords);
     InstallCrashHandler();
     auto app = std::make_unique<VynConsoleApp>();
     auto* created = new AWorker(std::move(app));
-    CallInitRegistrations(InitRegistrationList());
-    ALibraryRegistry::Instance().RegisterAll();
+    StartLibraries();
     BuildModelLibStartup();
     return created;
   }();

@@ -5,8 +5,8 @@
 #include <ostream>
 
 #include "VynScript/ClassDocExport.h"
-#include "VynScript/ClassLibraries.h"
 #include "VynScript/LibraryRegistry.h"
+#include "VynScript/LibraryStartup.h"
 #include "VynScript/LoadHooks.h"
 #include "VynScript/Parser/VynScriptParser.h"
 #include "VynScript/SettingsRoot.h"
@@ -56,7 +56,7 @@ VynConsoleApp::VynConsoleApp() {
   InstallSettingsRoot(std::move(settings));
   // The model library binds its messages when the libraries register.
   InstallModelLibStartup();
-  CreateClassLibraries();
+  StartLibraries(AStartupStep::ClassLibraries);
   InstallConsoleDialogHost();
   AUsrIO::SetMessageOutputMode(0);
 }

@@ -8,6 +8,7 @@
 #include "base/LogStream.h"
 #include "base/UsrMsg.h"
 #include "console/ArgumentList.h"
+#include "console/ConsoleOperationHost.h"
 #include "console/ConsoleOutput.h"
 
 namespace IOsmira {
@@ -20,13 +21,19 @@ I2OsmiraApp* gInstance = nullptr;
 
 I2OsmiraApp* GetOsmiraApp() { return gInstance; }
 
-I2OsmiraApp::I2OsmiraApp() { gInstance = this; }
+I2OsmiraApp::I2OsmiraApp() {
+  gInstance = this;
+  InstallConsoleOperationHost();
+}
 
 I2OsmiraApp::~I2OsmiraApp() { DeleteApplication(); }
 
 // Errors while closing the model at exit never escape: they are printed.
 void I2OsmiraApp::DeleteApplication() {
-  if (gInstance == this) gInstance = nullptr;
+  if (gInstance == this) {
+    gInstance = nullptr;
+    RemoveConsoleOperationHost();
+  }
   if (!app_) return;
   const bool guarded = app_->GetDebugMode() != 1;
   auto guard = [&](auto&& action) {

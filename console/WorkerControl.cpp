@@ -42,7 +42,7 @@ constexpr NamedCode kSubStateNames[] = {
 };
 constexpr NamedCode kEventNames[] = {
 #define EVENT(id, value, name) {value, name},
-#include "console/WorkerNames.def"
+#include "VynScript/ControlEvents.def"
 #undef EVENT
 };
 

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "VynScript/OperationHost.h"
 #include "base/CollectedStr.h"
 
 namespace IOsmira {
@@ -41,13 +42,6 @@ enum TControlSubState : int32_t {
 #define SUBSTATE(id, value, name) kSub##id = value,
 #include "console/WorkerNames.def"
 #undef SUBSTATE
-};
-
-/// Events that running operations report.
-enum TControlEvent : int32_t {
-#define EVENT(id, value, name) kEvent##id = value,
-#include "console/WorkerNames.def"
-#undef EVENT
 };
 
 /// The printed names; the empty text outside the tables.

@@ -18,12 +18,9 @@
 #include <map>
 #include <string>
 
-#include "VynScript/ClassLibraries.h"
-#include "VynScript/CoreClassStartup.h"
-#include "VynScript/LibraryRegistry.h"
+#include "VynScript/LibraryStartup.h"
 #include "VynScript/LoadHooks.h"
 #include "VynStd/VynStdApp.h"
-#include "base/InitRegistration.h"
 
 namespace {
 
@@ -44,8 +41,7 @@ std::string GenerateModel(const fs::path& folder, size_t& bytes) {
     text += "  VynVar v0 = " + std::to_string(f) + " * 0.5 + 1; // the first value of the folder, a constant\n";
     for (int v = 1; v < kValuesPerFile; ++v) {
       std::string line = "  VynVar v" + std::to_string(v) + " = v" + std::to_string(v - 1) + " * 1.0001 + " +
-                         std::to_string(v % 7) + ".25; // value " + std::to_string(v) + " of part " +
-                         std::to_string(f);
+                         std::to_string(v % 7) + ".25; // value " + std::to_string(v) + " of part " + std::to_string(f);
       line.resize(std::max<size_t>(line.size(), 99), '.');
       text += line + "\n";
     }
@@ -79,10 +75,7 @@ class StepTimer : public ALoadProgress {
 
 void PrepareProcess() {
   static const bool done = [] {
-    BuildCoreClassRecords();
-    CreateClassLibraries();
-    CallInitRegistrations(InitRegistrationList());
-    ALibraryRegistry::Instance().RegisterAll();
+    StartLibraries();
     return true;
   }();
   (void)done;

@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "VynScript/ClassLibraries.h"
-#include "VynScript/CoreClassStartup.h"
-#include "VynScript/LibraryRegistry.h"
+#include "VynScript/LibraryStartup.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynValue.h"
-#include "base/InitRegistration.h"
 #include "base/TextObject.h"
 
 namespace loadtest {
@@ -17,10 +14,7 @@ std::string ModelPath(const std::string& relative) { return std::string(OSMIRA_L
 void PrepareProcess() {
   // The same start-up the console program runs.
   static const bool done = [] {
-    BuildCoreClassRecords();
-    CreateClassLibraries();
-    CallInitRegistrations(InitRegistrationList());
-    ALibraryRegistry::Instance().RegisterAll();
+    StartLibraries();
     AUsrIO::SetMessageOutputMode(ATex::kModePlain);
     return true;
   }();

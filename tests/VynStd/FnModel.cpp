@@ -7,8 +7,8 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "VynScript/ClassLibraries.h"
 #include "VynScript/FolderLoadSteps.h"
+#include "VynScript/LibraryStartup.h"
 #include "VynScript/ObjectPtrValue.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/Parser/DeclarationRecord.h"
@@ -28,8 +28,7 @@ namespace {
 
 void SetUpProcessOnce() {
   static bool done = [] {
-    CreateClassLibraries();
-    ALibraryRegistry::Instance().RegisterAll();
+    StartLibraries();
     RegisterScriptMessageClasses([](MessageClass* (*)()) {});
     RegisterFrontEndMessageClasses();
     InstallScriptDataObjectAccess();

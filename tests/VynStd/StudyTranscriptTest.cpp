@@ -6,16 +6,14 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "VynScript/CoreClassStartup.h"
-#include "VynScript/LibraryRegistry.h"
+#include "VynScript/LibraryStartup.h"
 #include "VynStd/StdClassLibrary.h"
-#include "base/InitRegistration.h"
 #include "console/ConsoleApp.h"
 #include "console/Worker.h"
 #include "tests/VynStd/StudyTestClasses.h"
@@ -37,14 +35,13 @@ TEST(StudyTranscript, RunAndReplayFromAMacro) {
   // script core, which names its library object).
   ASSERT_FALSE(GetStdClassList().empty());
   studytest::RegisterTestClasses();
-  BuildCoreClassRecords();
+  StartLibraries(AStartupStep::ClassRecords);
   auto app = std::make_unique<IOsmira::VynConsoleApp>();
   int32_t errors = 0;
   testing::internal::CaptureStdout();
   {
     IOsmira::AWorker worker(std::move(app));
-    CallInitRegistrations(InitRegistrationList());
-    ALibraryRegistry::Instance().RegisterAll();
+    StartLibraries();
     worker.SetNonInteractive();
     worker.RunMacroFile((folder / "replay.vynmcr").string());
     errors = worker.GetErrorCount();

@@ -8,8 +8,7 @@
 #include <string>
 
 #include "VynScript/ClassDocExport.h"
-#include "VynScript/CoreClassStartup.h"
-#include "VynScript/LibraryRegistry.h"
+#include "VynScript/LibraryStartup.h"
 #include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectDump.h"
 #include "VynScript/ObjectNames.h"
@@ -20,7 +19,6 @@
 #include "VynStd/FnObjBase.h"
 #include "VynStd/StdClassLibrary.h"
 #include "VynStd/StyleNumeric.h"
-#include "base/InitRegistration.h"
 #include "console/ConsoleApp.h"
 #include "console/Worker.h"
 
@@ -33,10 +31,9 @@ class ConsoleAppSettings : public testing::Test {
   static void SetUpTestSuite() {
     // The standard library's class list links it in before the script core.
     GetStdClassList();
-    BuildCoreClassRecords();
+    StartLibraries(AStartupStep::ClassRecords);
     worker_ = new IOsmira::AWorker(std::make_unique<IOsmira::VynConsoleApp>());
-    CallInitRegistrations(InitRegistrationList());
-    ALibraryRegistry::Instance().RegisterAll();
+    StartLibraries();
   }
   static void TearDownTestSuite() {
     delete worker_;

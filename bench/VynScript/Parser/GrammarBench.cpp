@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "VynScript/ClassLibraries.h"
+#include "VynScript/LibraryStartup.h"
 #include "VynScript/Parser/DeclarationRecord.h"
 #include "VynScript/Parser/VynScriptParser.h"
 #include "VynScript/VynFolder.h"
@@ -54,8 +54,7 @@ AMemberAttributes RootAttributes() {
 
 void BM_ParseAndConstruct(benchmark::State& state) {
   static const bool registered = [] {
-    CreateClassLibraries();
-    ALibraryRegistry::Instance().RegisterAll();
+    StartLibraries();
     return true;
   }();
   (void)registered;

@@ -1,0 +1,74 @@
+#pragma once
+/// What a running operation asks of the program that runs it: its entry on
+/// the program's control stack (step path, status, echo, sub-steps), the step
+/// events it reports there, the macro sources it hands over, and the dialogs
+/// of the value editors. The console installs an adapter over its worker;
+/// without one no program is attached: an operation runs with no control,
+/// reports nothing and every dialog is cancelled.
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace IOsmira {
+class AWorkerControl;
+class IIVynObject;
+
+/// Events that running operations report.
+enum TControlEvent : int32_t {
+#define EVENT(id, value, name) kEvent##id = value,
+#include "VynScript/ControlEvents.def"
+#undef EVENT
+};
+}  // namespace IOsmira
+
+class AOperationHost {
+ public:
+  /// An entry of the program's control stack; only the program looks inside.
+  using Control = IOsmira::AWorkerControl;
+
+  virtual ~AOperationHost() = default;
+  /// False when no program is attached.
+  virtual bool IsAttached() const { return false; }
+
+  // ---- The control stack ----
+  virtual Control* HeadControl() const { return nullptr; }
+  virtual Control* LastControl() const { return nullptr; }
+  /// Pushes a control for an operation that starts itself.
+  virtual void BeginOperationControl(IOsmira::IIVynObject*, const std::string&) {}
+  virtual void EndOperationControl() {}
+  /// Applies the event to the control, or to the head when none is given.
+  virtual int32_t ControlEventOf(IOsmira::TControlEvent, int32_t, Control*) { return 0; }
+  virtual void UnwindControlsTo(Control*) {}
+
+  // ---- One control (never null here) ----
+  virtual Control* ControlBelow(const Control*) const { return nullptr; }
+  virtual IOsmira::IIVynObject* ControlObject(const Control*) const { return nullptr; }
+  virtual int32_t ControlEcho(const Control*) const { return 1; }
+  /// The dotted step path of the control.
+  virtual void PrintStepPath(std::ostream&, const Control*) const {}
+  virtual void ResetStep(Control*) {}
+  virtual void SetStatusText(Control*, const std::string&) {}
+  virtual void SetSubStepCount(Control*, int32_t) {}
+
+  // ---- Macro sources: recorded lines, then run as one macro ----
+  virtual void AddMacroSource(const std::string&, const std::string&, int32_t) {}
+  virtual void RunMacroSources(IOsmira::IIVynObject*) {}
+
+  // ---- Dialogs (the system message box's types and answers) ----
+  /// 0 when cancelled.
+  virtual int32_t ShowTextDialog(const std::string&, const std::string&, const std::string&, const std::string*,
+                                 std::string&) {
+    return 0;
+  }
+  virtual int32_t ShowMessageBox(const std::string&, int32_t) { return 0; }
+  /// filePath stays as it came when cancelled.
+  virtual void ShowOpenFileDialog(std::string& /*fileName*/, std::string& /*filePath*/, bool /*open*/,
+                                  const std::string& /*defaultExtension*/, const std::string& /*namePattern*/,
+                                  const std::string& /*title*/, int32_t /*flags*/, const std::string& /*filter*/) {}
+};
+
+/// The installed host, or the detached default.
+AOperationHost& GetOperationHost();
+/// Installs the host (null: the default); the caller keeps it alive.
+void SetOperationHost(AOperationHost* host);
