@@ -112,7 +112,11 @@ TEST_F(ModifiedValues, AStringTheFileCannotCarryIsLeftOutWithAWarning) {
   for (const char* text : {"tab\there", "two\nlines", "say \"hi\"", "cr\r"}) {
     SCOPED_TRACE(text);
     Set("x", "2.25");
-    Set("s", text);
+    // No text the user types can hold these; a function result can.
+    auto* s = Find<VynValue>("s");
+    const std::unique_ptr<AData> data = s->CloneData();
+    ASSERT_EQ(data->SetString(text, 0), 0);
+    ASSERT_EQ(s->SetValue(data.get(), false), 0);
     const std::string file = Folder() + "/values.vynset";
     const std::string log = Captured([&] { SaveModifiedValues(main_, file.c_str()); });
     EXPECT_NE(log.find("WARNING("), std::string::npos) << log;
