@@ -120,7 +120,7 @@ TEST_F(ModifiedValues, AStringTheFileCannotCarryIsLeftOutWithAWarning) {
     const std::string file = Folder() + "/values.vynset";
     const std::string log = Captured([&] { SaveModifiedValues(main_, file.c_str()); });
     EXPECT_NE(log.find("WARNING("), std::string::npos) << log;
-    EXPECT_NE(log.find("Main.s"), std::string::npos) << log;
+    EXPECT_NE(log.find("'s'  :  Value not saved"), std::string::npos) << log;
     EXPECT_NE(log.find("Value not saved"), std::string::npos) << log;
     EXPECT_EQ(ReadFile(file), "Main.x = 2.25;\n");
   }
