@@ -147,16 +147,29 @@ std::unique_ptr<ArgumentList> IIVynObject::ParseClassOperationArguments(const CP
   for (const CProgramArgParser::Option& option : parsed) {
     std::unique_ptr<AData> data =
         option.kind == CProgramArgParser::kText2 ? ConvertTypedArgument(option.valueText) : ConvertOption(option);
+    if (!data && option.kind == CProgramArgParser::kText2) {
+      // The reader has shown why the text does not convert; the operation
+      // finds the argument empty and asks for the value itself.
+      list->Append(nullptr);
+      continue;
+    }
     if (!data) {
-      AUsrIO::AStdUsrMsg message(4);
-      message.UpdShortText().AddText("Invalid value of argument --" + option.longName + " : '" + option.valueText +
-                                     "'");
-      message.Report(__FILE__, __LINE__);
+      ReportInvalidArgument(option);
       return nullptr;
     }
     list->Append(std::make_unique<ValueHandle>(std::move(data)));
   }
   return list;
+}
+
+void IIVynObject::ReportInvalidArgument(const CProgramArgParser::Option& option) {
+  AUsrIO::AStdUsrMsg message(4);
+  message.UpdShortText().AddText(InvalidArgumentText(option));
+  message.Report(__FILE__, __LINE__);
+}
+
+std::string IIVynObject::InvalidArgumentText(const CProgramArgParser::Option& option) {
+  return "Invalid value of argument --" + option.longName + " : '" + option.valueText + "'";
 }
 
 std::unique_ptr<AData> IIVynObject::ConvertTypedArgument(const std::string& text) {

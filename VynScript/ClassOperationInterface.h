@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/CollectedStr.h"
+#include "base/ProgramArgParser.h"
 
 class AData;
-class CProgramArgParser;
 
 namespace IOsmira {
 
@@ -114,8 +114,10 @@ class IIVynObject {
   /// Runs the class operation; folder: the folder relative file arguments
   /// refer to, or null. May throw user messages and AWorkerControlException.
   virtual void DoClassOperation(const std::string& name, const ArgumentList* arguments, const char* folder) = 0;
-  /// Turns the options parsed from the argument text into an argument list;
-  /// reports a failed conversion as a user message.
+  /// Turns the options parsed from the argument text into an argument list.
+  /// A value text (kind 5) that does not convert leaves its entry empty (the
+  /// conversion has shown why); any other failed conversion is reported and
+  /// gives no list.
   virtual std::unique_ptr<ArgumentList> ParseClassOperationArguments(const CProgramArgParser& parser,
                                                                      const std::string& text);
 
@@ -123,6 +125,9 @@ class IIVynObject {
   /// The data of an argument of kind 5 (a value of the object's own type);
   /// null when the text does not convert. Here: the text as a string.
   virtual std::unique_ptr<AData> ConvertTypedArgument(const std::string& text);
+  /// Reports an argument whose text does not convert to its kind.
+  virtual void ReportInvalidArgument(const CProgramArgParser::Option& option);
+  static std::string InvalidArgumentText(const CProgramArgParser::Option& option);
 };
 
 }  // namespace IOsmira

@@ -8,6 +8,7 @@
 #include "VynScript/ClassDocExport.h"
 #include "VynScript/ClassOperationTable.h"
 #include "VynScript/FileStringExport.h"
+#include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectNames.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/Parser/TypedData.h"
@@ -197,6 +198,10 @@ const IOsmira::IClassOperations* AObjectInterface::GetClassOperations() const {
 void AObjectInterface::DoClassOperation(const std::string& name, const IOsmira::ArgumentList* arguments,
                                         const char* folder) {
   object_.DoClassOperation(ACollectedStr::Get(name), arguments, folder);
+}
+
+void AObjectInterface::ReportInvalidArgument(const CProgramArgParser::Option& option) {
+  VynErrorInObject_IncompleteCppCodedError(&object_, InvalidArgumentText(option).c_str(), 4).Report(__FILE__, __LINE__);
 }
 
 std::unique_ptr<AData> AObjectInterface::ConvertTypedArgument(const std::string& text) {

@@ -36,6 +36,8 @@ class AObjectInterface : public IOsmira::IIVynObject {
  protected:
   /// Values read the text in their own type.
   std::unique_ptr<AData> ConvertTypedArgument(const std::string& text) override;
+  /// As an error printed on the object.
+  void ReportInvalidArgument(const CProgramArgParser::Option& option) override;
 
  private:
   VynObject& object_;

@@ -7,7 +7,10 @@
 
 #include "VynScript/FileMessages.h"
 #include "VynScript/ObjectDump.h"
+#include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectNames.h"
+#include "VynScript/Parser/AData.h"
+#include "VynScript/Parser/DataText.h"
 #include "VynScript/ValueIterator.h"
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynFolder.h"
@@ -31,6 +34,23 @@ void CreateFolderOf(const std::string& name) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder);
 }
+
+// A string or file element is written between quotes as it is, so a text
+// with a quote, a tab or a line break would not read back as it was.
+bool CanBeWritten(const VynValue& value) {
+  const AData* data = value.GetData();
+  if (!data || (data->GetTypeCode() != kAStringDataCode && data->GetTypeCode() != kAFileDataCode)) return true;
+  for (int32_t i = 0; i < data->GetNumberOfElements(); ++i) {
+    std::string text;
+    data->ElementToString(text, i, nullptr, true);
+    if (text.size() < 2 || !CanQuoteText(std::string_view(text).substr(1, text.size() - 2))) return false;
+  }
+  return true;
+}
+
+constexpr const char* kNotWritable =
+    "Value not saved: a string element holds a double quote, a tab or a line break, which a value file cannot "
+    "hold.";
 
 }  // namespace
 
@@ -64,6 +84,10 @@ void SaveModifiedValues(VynObject& object, const char* fileName) {
   const AObjectPrintOptions options = AObjectPrintOptions::ModifiedValuesPreset();
   for (VynValue* value : ValuesOf{&object}) {
     if (!value->IsModified()) continue;
+    if (!CanBeWritten(*value)) {
+      VynErrorInObject_IncompleteCppCodedError(value, kNotWritable, 3).Report(__FILE__, __LINE__);
+      continue;
+    }
     std::ostringstream text;
     value->PrintValue(text, 0, options, 1);
     file << StrUtil::Format("%s = %s;\n", GetCompleteName(value).c_str(), text.str().c_str());

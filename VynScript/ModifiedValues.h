@@ -13,7 +13,9 @@ class VynObject;
 
 /// Writes the modified values of the object's tree (or of the object alone
 /// when it is a value) to the file; a null or empty name asks the default
-/// file of the model root, and without one nothing is done. A file that
+/// file of the model root, and without one nothing is done. A value whose
+/// string text the file cannot carry (a double quote, tab or line break) is
+/// left out with a warning that names it. A file that
 /// cannot be opened is a printed AErrorInFile; a folder that cannot be made
 /// throws std::filesystem::filesystem_error.
 void SaveModifiedValues(VynObject& object, const char* fileName);

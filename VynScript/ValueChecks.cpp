@@ -76,7 +76,10 @@ void ReportInitCheck(InitCheck check, const VynValue& value, const ANameScopeEle
 void VynValue::CheckInitialisation() {
   const ANameScope* scope = GetDeclarationScope();
   int row = GetMemberAttributes().GetInitialisation();
-  if (ANameScope::GetAssignmentElement(scope)) row = kOwnAssignmentRow;
+  // Only a value that its own declaration constructs takes the row of its
+  // assignment; a member that class code made keeps its rule, so that text
+  // assigning a Denied member is refused.
+  if (ANameScope::GetAssignmentElement(scope) && scope->GetInitialiserElement()) row = kOwnAssignmentRow;
   if (OwnerAssignsPastValue(*this)) {
     if (row == AMemberAttributes::Obligatory) AErrorInObject_DefineDemandUnsatisfied(this).Report(__FILE__, __LINE__);
     if (row == AMemberAttributes::Optional) row = AMemberAttributes::Denied;

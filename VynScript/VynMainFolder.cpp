@@ -5,6 +5,7 @@
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/LoadHooks.h"
+#include "VynScript/NameOf.h"
 #include "VynScript/Parser/FrontEndMessages.h"
 #include "VynScript/Parser/VynScriptParser.h"
 #include "VynScript/VynValue.h"
@@ -72,6 +73,14 @@ void VynMainFolder::DeleteMembers() {
 int VynMainFolder::CreateParser(const std::string& fileName, int32_t report) {
   parser_.reset();
   auto parser = std::make_unique<AVynScriptParser>();
+  // The preprocessor warns of definitions that hide a global object and
+  // refuses to undefine one; it asks the global root through this lookup.
+  parser->SetGlobalSymbolLookup([this](const ACollectedStr& name) -> std::unique_ptr<ATex::TextObject> {
+    VynObject* global = FindGlobalObject(name);
+    if (!global && globalRoot_) global = globalRoot_->FindMemberByName(name);
+    if (!global) return nullptr;
+    return std::make_unique<ATex::CompleteNameOf>(global);
+  });
   if (parser->OpenMainFile(fileName) != 1) {
     if (report != 0) AErrorScanner_FileWasNotFound(fileName.c_str(), nullptr, std::nullopt).Report(__FILE__, __LINE__);
     return 0;

@@ -85,7 +85,15 @@ int32_t VynValue::GetValidEvaluationMoment(AEvalReason& reason, int32_t moment) 
 void VynValue::UpdateValidEvaluationMoment() {
   AMemberAttributes& attributes = GetMemberAttributes();
   AEvalReason reason;
-  const int32_t valid = GetValidEvaluationMoment(reason, attributes.GetEvalMoment());
+  int32_t valid = GetValidEvaluationMoment(reason, attributes.GetEvalMoment());
+  // The moment is computed once; when a walk through the dependencies of
+  // another value computed it first, the answer above carries no reason.
+  // A value declared earlier than that moment needs the reason to report it.
+  if (reason.kind == AEvalReason::kNone && valid > attributes.GetEvalMoment() &&
+      attributes.GetEvalMoment() != AMemberAttributes::NotDefinedDemand) {
+    validMoment_ = kMomentNotComputed;
+    valid = GetValidEvaluationMoment(reason, attributes.GetEvalMoment());
+  }
   if (attributes.GetEvalMoment() == AMemberAttributes::NotDefinedDemand) {
     int32_t moment = valid;
     for (const VynValue* dependency : dependencies_) moment = std::max(moment, dependency->latestInputMoment_);

@@ -24,7 +24,7 @@ class AApplicationEditHost : public AValueEditHost {
     if (AOperationHost& host = GetOperationHost(); host.IsAttached()) host.ShowMessageBox(text, kind);
   }
   int ParseValueText(const std::string& text, const VynValue& value, AData& data) override {
-    std::unique_ptr<AData> read = ReadValueTextArgument(value, text);
+    std::unique_ptr<AData> read = ReadTypedValueText(value, text);
     if (!read) return -1;
     data.CopyFrom(*read);
     return 0;

@@ -4,69 +4,21 @@
 #include <climits>
 #include <cstdlib>
 
-const char* const kQuotedTextPattern = "\"[^\"\\\\\t\n]*(\\\\[^\t\n][^\"\\\\\t\n]*)*\"";
+const char* const kQuotedTextPattern = "\"[^\"\t\n]*\"";
 
 void AppendQuotedText(std::string& out, std::string_view text) {
   out += '"';
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += c;
-    }
-  }
+  out += text;
   out += '"';
 }
 
+bool CanQuoteText(std::string_view text) { return text.find_first_of("\"\t\n\r") == std::string_view::npos; }
+
 bool ReadQuotedText(std::string_view quoted, std::string& out) {
   if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return false;
-  std::string text;
-  const size_t end = quoted.size() - 1;
-  for (size_t i = 1; i < end; ++i) {
-    const char c = quoted[i];
-    if (c == '"') return false;
-    if (c != '\\') {
-      text += c;
-      continue;
-    }
-    if (i + 1 == end) return false;  // the closing quote is escaped
-    switch (quoted[i + 1]) {
-      case '"':
-        text += '"';
-        break;
-      case '\\':
-        text += '\\';
-        break;
-      case 'n':
-        text += '\n';
-        break;
-      case 'r':
-        text += '\r';
-        break;
-      case 't':
-        text += '\t';
-        break;
-      default:
-        text += '\\';
-        continue;  // not an escape: the next character is read on its own
-    }
-    ++i;
-  }
-  out = std::move(text);
+  const std::string_view text = quoted.substr(1, quoted.size() - 2);
+  if (text.find('"') != std::string_view::npos) return false;
+  out = std::string(text);
   return true;
 }
 

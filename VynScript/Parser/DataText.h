@@ -1,28 +1,28 @@
 #pragma once
 /// The text rules of data elements that more than one reader and writer share:
-/// quoted texts with escapes, and the lenient number readers of element
+/// quoted texts, and the lenient number readers of element
 /// parsing.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-/// Appends text between double quotes, writing a double quote as \", a
-/// backslash as \\, a line feed as \n, a carriage return as \r and a tab as \t,
-/// so that the result is one string token of the scanners and reads back
-/// unchanged.
+/// Appends text between double quotes, as it is: a quoted text has no escape
+/// sequences, so backslashes (Windows paths) are written and read unchanged.
+/// A text that CanQuoteText refuses does not read back as one string token.
 void AppendQuotedText(std::string& out, std::string_view text);
 
-/// Reads a text written by AppendQuotedText: quoted must be exactly one
-/// quoted text. The five escapes are undone; a backslash before any other
-/// character stays as it is, so hand-written paths such as "..\Data" keep
-/// their backslashes. Returns false (out unchanged) when quoted does not begin
-/// and end with an unescaped double quote or holds one in between.
+/// Whether the text can be written as one quoted text that reads back
+/// unchanged: it holds no double quote, tab or line break.
+bool CanQuoteText(std::string_view text);
+
+/// Reads a quoted text: quoted must begin and end with a double quote and hold
+/// none in between; the text between them is taken as it is. Returns false
+/// (out unchanged) otherwise.
 bool ReadQuotedText(std::string_view quoted, std::string& out);
 
 /// The pattern of one quoted text for pattern-table lexers: a double quote,
-/// characters other than quote, backslash, tab and line feed or a backslash
-/// and the character after it, and a closing double quote.
+/// characters other than quote, tab and line feed, and a closing double quote.
 extern const char* const kQuotedTextPattern;
 
 /// Element parsing of int data: a decimal integer after optional white space

@@ -32,7 +32,7 @@ constexpr int32_t kMaxDepth = 10000;
 
 VynScriptValueInitLoader* gCurrent = nullptr;
 
-// Saved strings are escaped, so strings are read with the quoted-text pattern.
+// A string token has no escapes: the text between the quotes is the string.
 const APatternLexer& LoaderLexer() {
   static const APatternTableEntry kTable[] = {
       {"[ \t]+", 0},

@@ -239,6 +239,7 @@ define_end: '\n' | FILE_END ;
 undef:
     UNDEF MACRO_NAME { pp.Undefine($2); } define_end
   | UNDEF IDENT { pp.Undefine($2); }
+  | UNDEF path_name { pp.Undefine($2); }
   ;
 
 /* ---- #path ---- */

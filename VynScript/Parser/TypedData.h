@@ -40,8 +40,8 @@ class AStringData final : public ADataTemplate<ACollectedStr, kAStringDataCode> 
   int SetString(const char* text, int index) override;
   /// A copy of the handle of element index, without index check.
   ACollectedStr GetElement(int index) const { return elements_[index]; }
-  /// With quote, the text in double quotes with its quotes, backslashes, line
-  /// ends and tabs escaped (see AppendQuotedText); without, the bare text.
+  /// With quote, the text in double quotes, nothing escaped (see
+  /// AppendQuotedText); without, the bare text.
   void ElementToString(std::string& out, int index, const ANumberStyle* style, bool quote) const override;
   /// Stores the whole text; never refuses.
   bool ParseElement(std::string_view text, int index) override;

@@ -25,8 +25,7 @@ constexpr const char* kEditFileName = "Edit std::string";
 
 AVynScriptUIEditParser_Implementation* gCurrent = nullptr;
 
-// Saved strings are escaped (AppendQuotedText), so strings are read with the
-// quoted-text pattern and unescaped.
+// A string token has no escapes: the text between the quotes is the string.
 const APatternLexer& EditLexer() {
   static const APatternTableEntry kTable[] = {
       {"[ \t]+", kEditEnd},
@@ -193,8 +192,8 @@ void AVynScriptUIEditParser_Implementation::StoreText(int32_t code) {
   if (code == kEditIdentifier && type == kAEnumDataCode) {
     accepted = data_->ParseElement(text, scalarIndex_);
   } else if (code == kEditString && (type == kAStringDataCode || type == kAFileDataCode)) {
-    std::string unescaped;
-    accepted = ReadQuotedText(text, unescaped) && data_->ParseElement(unescaped, scalarIndex_);
+    std::string inner;
+    accepted = ReadQuotedText(text, inner) && data_->ParseElement(inner, scalarIndex_);
   }
   if (!accepted) ReportTypeError();
 }
@@ -234,15 +233,18 @@ int ParseUIEditValue(AVynScriptUIEditParser_Implementation* parser, const std::s
 }
 
 std::unique_ptr<AData> ReadValueTextArgument(const VynValue& value, const std::string& text) {
+  // The argument of a string value is the string itself, put in quotes; a
+  // text that holds a quote then no longer reads as one string.
+  const AData* current = value.GetData();
+  if (!current || current->GetTypeCode() != kAStringDataCode) return ReadTypedValueText(value, text);
+  std::string source;
+  AppendQuotedText(source, text);
+  return ReadTypedValueText(value, source);
+}
+
+std::unique_ptr<AData> ReadTypedValueText(const VynValue& value, const std::string& source) {
   std::unique_ptr<AData> data = value.CloneData();
   if (!data) return nullptr;
-  // The argument of a string value is the string itself: quote it so that
-  // any character, quotes and backslashes included, reads back unchanged.
-  std::string source = text;
-  if (data->GetTypeCode() == kAStringDataCode) {
-    source.clear();
-    AppendQuotedText(source, text);
-  }
   std::unique_ptr<AVynScriptUIEditParser_Implementation, void (*)(AVynScriptUIEditParser_Implementation*)> parser(
       CreateUIEditParser(), DestroyUIEditParser);
   try {

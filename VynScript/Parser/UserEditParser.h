@@ -84,3 +84,6 @@ int ParseUIEditValue(AVynScriptUIEditParser_Implementation* parser, const std::s
 /// and the answer is null; so is every other failure, reported as a printed
 /// error on the value.
 std::unique_ptr<AData> ReadValueTextArgument(const VynValue& value, const std::string& text);
+/// The same for a text as the user typed it in the value editor: a string
+/// is written in double quotes, as the editor shows the current value.
+std::unique_ptr<AData> ReadTypedValueText(const VynValue& value, const std::string& text);

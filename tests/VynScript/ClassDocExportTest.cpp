@@ -219,7 +219,7 @@ TEST_F(ClassDocExport, EscapedTextsReadBackUnchanged) {
   CollectContents(root, "Arguments", arguments);
   xmlFreeDoc(doc);
   // Members Count, Label, Sub.t, Old: the string's data text keeps its markup.
-  EXPECT_EQ(defaults, (std::vector<std::string>{"0.0", "\"<a & \\\"b\\\">\"", "0.0", "\"Dependent\""}));
+  EXPECT_EQ(defaults, (std::vector<std::string>{"0.0", "\"<a & \"b\">\"", "0.0", "\"Dependent\""}));
   EXPECT_NE(std::find(descriptions.begin(), descriptions.end(), "Number of <items> & 'more'."), descriptions.end());
   EXPECT_NE(std::find(descriptions.begin(), descriptions.end(), "Values \"expected\" here."), descriptions.end());
   EXPECT_EQ(notes, (std::vector<std::string>{"", "", "", "", "Use <Count> instead."}));

@@ -225,7 +225,15 @@ TEST_F(ClassOperationObjectTest, HandleFindsObjectsAndReadsTypedArguments) {
   EXPECT_DOUBLE_EQ(number, 3.5);
   handle->DoClassOperation("Set Value", arguments.get(), nullptr);
   EXPECT_DOUBLE_EQ(Scalar(design), 3.5);
-  EXPECT_EQ(handle->ParseClassOperationArguments(parser, "--value=abc"), nullptr);
+  // A value text that does not read leaves its entry empty, so that the
+  // operation asks for the value itself.
+  testing::internal::CaptureStdout();
+  auto unreadable = handle->ParseClassOperationArguments(parser, "--value=abc");
+  const std::string log = testing::internal::GetCapturedStdout();
+  ASSERT_NE(unreadable, nullptr);
+  ASSERT_EQ(unreadable->GetCount(), 1);
+  EXPECT_EQ(unreadable->At(0), nullptr);
+  EXPECT_EQ(log.find("(0)"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -83,10 +83,10 @@ TEST_F(DumpLoadedModel, SaveLoadAndResetValuesThroughTheTables) {
   auto* x = dynamic_cast<VynValue*>(Main().FindObject("Main.mass"));
   auto* s = dynamic_cast<VynValue*>(Main().FindObject("Main.label"));
   ASSERT_EQ(x->SetValue(ReadValueTextArgument(*x, "-0.75").get(), false), 0);
-  ASSERT_EQ(s->SetValue(ReadValueTextArgument(*s, "line one\nline \"two\"").get(), false), 0);
+  ASSERT_EQ(s->SetValue(ReadValueTextArgument(*s, R"(C:\Data\new\t1.txt)").get(), false), 0);
   const std::string file = folder_ + "/values.vynset";
   Run("Main", "Save Values", IOsmira::ArgumentList::OfString(file).get());
-  EXPECT_EQ(ReadFile(file), "Main.label = \"line one\\nline \\\"two\\\"\";\nMain.mass = -0.75;\n");
+  EXPECT_EQ(ReadFile(file), "Main.label = \"C:\\Data\\new\\t1.txt\";\nMain.mass = -0.75;\n");
 
   OkHost host;
   SetScriptDialogHost(&host);
@@ -95,7 +95,7 @@ TEST_F(DumpLoadedModel, SaveLoadAndResetValuesThroughTheTables) {
   EXPECT_EQ(loadtest::TextAt(Main(), "label"), "a b");
   Run("Main", "Load Values", IOsmira::ArgumentList::OfString(file).get());
   EXPECT_EQ(loadtest::NumberAt(Main(), "mass"), -0.75);
-  EXPECT_EQ(loadtest::TextAt(Main(), "label"), "line one\nline \"two\"");
+  EXPECT_EQ(loadtest::TextAt(Main(), "label"), R"(C:\Data\new\t1.txt)");
   EXPECT_TRUE(x->IsModified());
 }
 

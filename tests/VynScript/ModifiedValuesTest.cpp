@@ -86,23 +86,44 @@ class ModifiedValues : public dumptest::LoadedModel {
   }
 };
 
-constexpr const char* kTrickyString = "say \"hi\"\nthere\tC:\\new\r";
+// Windows paths: every backslash is written and read as it is.
+constexpr const char* kWindowsPath = R"(\\server\share\\new\t1.txt\)";
 
 TEST_F(ModifiedValues, SaveWritesTheChangedValuesLastDeclaredFirst) {
   Set("x", "2.25");
-  Set("s", kTrickyString);
+  Set("s", kWindowsPath);
   Set("F.G.n", "7");
   const std::string file = Folder() + "/not/yet/there/values.vynset";  // folders are made
   const std::string log = Captured([&] { SaveModifiedValues(main_, file.c_str()); });
   EXPECT_EQ(log, "Saving modified values to '" + file + "'\n");
   EXPECT_EQ(ReadFile(file),
-            "Main.s = \"say \\\"hi\\\"\\nthere\\tC:\\\\new\\r\";\nMain.x = 2.25;\nMain.F.G.n = 7;\n");
+            "Main.s = \"" + std::string(kWindowsPath) + "\";\nMain.x = 2.25;\nMain.F.G.n = 7;\n");
 
   // A reset value is no longer written; a sub-folder writes its own values
   // with their complete names.
   Find<VynValue>("s")->RestoreKeptCopy();
   Captured([&] { SaveModifiedValues(*Find("F"), file.c_str()); });
   EXPECT_EQ(ReadFile(file), "Main.F.G.n = 7;\n");
+}
+
+// A text with a tab, a line break or a double quote would not read back as
+// it was: the value is left out, named in a warning, and the others saved.
+TEST_F(ModifiedValues, AStringTheFileCannotCarryIsLeftOutWithAWarning) {
+  for (const char* text : {"tab\there", "two\nlines", "say \"hi\"", "cr\r"}) {
+    SCOPED_TRACE(text);
+    Set("x", "2.25");
+    // No text the user types can hold these; a function result can.
+    auto* s = Find<VynValue>("s");
+    const std::unique_ptr<AData> data = s->CloneData();
+    ASSERT_EQ(data->SetString(text, 0), 0);
+    ASSERT_EQ(s->SetValue(data.get(), false), 0);
+    const std::string file = Folder() + "/values.vynset";
+    const std::string log = Captured([&] { SaveModifiedValues(main_, file.c_str()); });
+    EXPECT_NE(log.find("WARNING("), std::string::npos) << log;
+    EXPECT_NE(log.find("'s'  :  Value not saved"), std::string::npos) << log;
+    EXPECT_NE(log.find("Value not saved"), std::string::npos) << log;
+    EXPECT_EQ(ReadFile(file), "Main.x = 2.25;\n");
+  }
 }
 
 TEST_F(ModifiedValues, ALargeArrayEntrySpansLines) {
@@ -118,7 +139,7 @@ TEST_F(ModifiedValues, ALargeArrayEntrySpansLines) {
 
 TEST_F(ModifiedValues, SaveThenLoadGivesTheSameState) {
   Set("x", "2.25");
-  Set("s", kTrickyString);
+  Set("s", kWindowsPath);
   Set("v", "{-1, 0.5, 1e3}");
   Set("F.m", "-4");
   const std::map<std::string, std::string> changed = {

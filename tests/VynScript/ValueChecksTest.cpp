@@ -90,13 +90,32 @@ TEST_F(ValueChecksTest, TableOfRulesAndRecords) {
     record.isDefault = c.record == Default;
     record.obligatory = c.obligatoryMark;
     if (c.record != None) scope.record = &record;
-    if (c.ownAssignment) scope.assignmentElement = &own;
+    // An own assignment is the declaration that constructs the value.
+    if (c.ownAssignment) scope.assignmentElement = scope.initialiser = &own;
     value->SetDeclarationScope(&scope, nullptr, 0);
     EXPECT_EQ(ThrownHeader([&] { value->CheckInitialisation(); }), c.expected)
         << "rule " << c.rule << (c.ownAssignment ? " own" : "") << " record " << c.record << " mark "
         << c.obligatoryMark;
     delete value;
   }
+}
+
+// A member that class code made and the text assigns keeps its own rule: an
+// assignment without a declaration that constructs the value is not the
+// value's own, so a Denied member is refused.
+TEST_F(ValueChecksTest, AnAssignedMemberThatCodeMadeKeepsItsRule) {
+  VynFloat* value = MakeScalar(&main, "v", M::Const, M::Denied);
+  ValueScope scope;
+  ValueElement record(&recordToken);
+  ConstExpr expression(value, 1.0, &contentToken);
+  record.contentToken = &contentToken;
+  record.hasContent = true;
+  record.expression = &expression;
+  scope.record = &record;
+  scope.assignmentElement = &record;
+  value->SetDeclarationScope(&scope, nullptr, 0);
+  EXPECT_EQ(ThrownHeader([&] { value->CheckInitialisation(); }), kInitDenied);
+  delete value;
 }
 
 // A member whose content class code supplied from imported data or computed

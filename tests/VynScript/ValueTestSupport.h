@@ -141,7 +141,7 @@ class ValueElement : public ANameScopeElement {
 class ValueScope : public ANameScope {
  public:
   VynObject* GetBoundObject() const override { return bound; }
-  ANameScopeElement* GetInitialiserElement() const override { return nullptr; }
+  ANameScopeElement* GetInitialiserElement() const override { return initialiser; }
   AExpression3Gen* AssignedExpression() const override { return expression; }
   const AToken* GetAssignedExpressionToken() const override { return expression ? expression->GetToken() : nullptr; }
   void LinkAssignedExpression(int32_t) override {}
@@ -163,6 +163,9 @@ class ValueScope : public ANameScope {
   AExpression3Gen* expression = nullptr;
   ANameScopeElement* record = nullptr;
   ANameScopeElement* assignmentElement = nullptr;
+  /// The element whose declaration constructs the object; none for a
+  /// member that class code made.
+  ANameScopeElement* initialiser = nullptr;
   bool obligatoryElement = false;
   const AToken* folderBodyToken = nullptr;
   std::map<std::string, ANameScope*> subScopes;

@@ -28,17 +28,17 @@ TEST_P(FnLink, GivesTheExpectedText) {
 
 const Case kCases[] = {
     {"VynString r = OsmiraLinkOf(Model.Seg.Mass);",
-     "VynString \"<a href=\\\"about:Osmira -ob Main.Model.Seg.Mass\\\">Mass</a>\""},
+     "VynString \"<a href=\"about:Osmira -ob Main.Model.Seg.Mass\">Mass</a>\""},
     {"VynString r = OsmiraLinkOf(Model.Seg.Mass, \"the mass\");",
-     "VynString \"<a href=\\\"about:Osmira -ob Main.Model.Seg.Mass\\\">the mass</a>\""},
+     "VynString \"<a href=\"about:Osmira -ob Main.Model.Seg.Mass\">the mass</a>\""},
     {"VynString r = OsmiraLinkOf(Model.Seg.Mass, \"\");",
-     "VynString \"<a href=\\\"about:Osmira -ob Main.Model.Seg.Mass\\\">Mass</a>\""},
+     "VynString \"<a href=\"about:Osmira -ob Main.Model.Seg.Mass\">Mass</a>\""},
     {"VynString r = OsmiraLinkOf(Model.Seg.Mass, {\"first\", \"second\"});",
-     "VynString \"<a href=\\\"about:Osmira -ob Main.Model.Seg.Mass\\\">first</a>\""},
+     "VynString \"<a href=\"about:Osmira -ob Main.Model.Seg.Mass\">first</a>\""},
     {"VynString r = OsmiraLinkOf(&Model.Seg);",
-     "VynString \"<a href=\\\"about:Osmira -ob Main.Model.Seg\\\">Seg</a>\""},
+     "VynString \"<a href=\"about:Osmira -ob Main.Model.Seg\">Seg</a>\""},
     {"VynObjectPtr p = &Model.Seg; VynString r = OsmiraLinkOf(p);",
-     "VynString \"<a href=\\\"about:Osmira -ob Main.Model.Seg\\\">Seg</a>\""},
+     "VynString \"<a href=\"about:Osmira -ob Main.Model.Seg\">Seg</a>\""},
     {"VynString r = OsmiraLinkOf({&Model, &Model.Seg});",
      "VynString \"<MULTIPLE LINKS AVAILABLE FOR THIS EXPRESSION>\""},
     {"VynString r = OsmiraLinkOf(2 * Model.Seg.Mass);", "VynString \"<NO LINK AVAILABLE FOR THIS EXPRESSION>\""},
@@ -57,20 +57,20 @@ TEST(FnLinkDefinition, LinksToTheFileAndLine) {
       "};\n"
       "VynString r = VynScriptLinkOf(Model.Mass);");
   // VynString "<a href=\"about:Osmira -ed &quot;<path>:3&quot;\"><leaf>(3)</a>"
-  const std::string head = "VynString \"<a href=\\\"about:Osmira -ed &quot;/";
+  const std::string head = "VynString \"<a href=\"about:Osmira -ed &quot;/";
   ASSERT_EQ(result.rfind(head, 0), 0u) << result;
-  const size_t end = result.find(":3&quot;\\\">");
+  const size_t end = result.find(":3&quot;\">");
   ASSERT_NE(end, std::string::npos) << result;
   const std::string path = result.substr(head.size() - 1, end - head.size() + 1);
   const std::string leaf = path.substr(path.rfind('/') + 1);
   EXPECT_EQ(leaf.substr(leaf.size() - 4), ".vyn") << result;
-  EXPECT_EQ(result.substr(end), ":3&quot;\\\">" + leaf + "(3)</a>\"") << result;
+  EXPECT_EQ(result.substr(end), ":3&quot;\">" + leaf + "(3)</a>\"") << result;
   const std::string labelled = fntest::FnModel().Result(
       "VynFolder Model = {\n"
       "  VynVar Mass = 2.0;\n"
       "};\n"
       "VynString r = VynScriptLinkOf(Model.Mass, \"where\");");
-  EXPECT_NE(labelled.find(":3&quot;\\\">where</a>"), std::string::npos) << labelled;
+  EXPECT_NE(labelled.find(":3&quot;\">where</a>"), std::string::npos) << labelled;
 }
 
 // An empty pointer array names nothing: never the text of an earlier call.

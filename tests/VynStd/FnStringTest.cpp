@@ -30,7 +30,7 @@ const DecodeCase kDecodeCases[] = {
     {"\\xg", ""},        // no hex digit: byte 0 ends the text
     {"\\b", "b"},        // not a backspace
     {"a\\\\b", "a\\b"},  // a doubled backslash gives one
-    {"\\\"q\\\"", "\"q\""},
+    {"\"q\"", "\"q\""},
     {"\\1011", "A1"},  // three octal digits at most
     {"\\x414", "A4"},  // two hex digits at most
     {"\\t\\v\\f\\r\\a", "\t\v\f\r\a"},
@@ -94,18 +94,18 @@ TEST_P(FnString, GivesTheExpectedData) {
 }
 
 const Case kCases[] = {
-    {"VynString r = strquote();", "VynString \"\\\"\""},
-    {"VynString r = strquote({\"a\", \"b\"});", "VynString[2] {\"\\\"a\\\"\", \"\\\"b\\\"\"}"},
+    {"VynString r = strquote();", "VynString \"\"\""},
+    {"VynString r = strquote({\"a\", \"b\"});", "VynString[2] {\"\"a\"\", \"\"b\"\"}"},
     {"VynString r = strval(0.1);", "VynString \"0.1\""},
     {"VynString r = strval(1/3.0);", "VynString \"0.333333333333333\""},
     {"VynString r = strval(42);", "VynString \"42\""},
     {"VynString r = strval({2.5, 7.0});", "VynString \"2.5\""},
     {"VynString r = strval(3.14159, \"%8.3f\");", "VynString \"   3.142\""},
     {"VynString r = strval(7, \"<%03d>\");", "VynString \"<007>\""},
-    {"VynString r = strlink(\"http://x.org\");", "VynString \"<a href=\\\"http://x.org\\\">http://x.org</a>\""},
-    {"VynString r = strlink(\"t\", \"shown\");", "VynString \"<a href=\\\"t\\\">shown</a>\""},
-    {"VynString r = strlink(\"t\", \"\");", "VynString \"<a href=\\\"t\\\"></a>\""},
-    {"VynString s = \"u\"; VynString r = strlink(s);", "VynString \"<a href=\\\"u\\\">u</a>\""},
+    {"VynString r = strlink(\"http://x.org\");", "VynString \"<a href=\"http://x.org\">http://x.org</a>\""},
+    {"VynString r = strlink(\"t\", \"shown\");", "VynString \"<a href=\"t\">shown</a>\""},
+    {"VynString r = strlink(\"t\", \"\");", "VynString \"<a href=\"t\"></a>\""},
+    {"VynString s = \"u\"; VynString r = strlink(s);", "VynString \"<a href=\"u\">u</a>\""},
     {"VynString r = strformat({{\"a\", \"b\", \"c\"}, {\"d\", \"e\", \"f\"}});",
      "VynString[2][3] {{\"a\", \"b\", \"c\"}, {\"d\", \"e\", \"f\"}}"},
 };
@@ -143,7 +143,7 @@ TEST(FnStringValue, LongTextsComeBackWhole) {
 TEST(FnStringFormat, DecodesEveryElementOfTheArgument) {
   fntest::FnModel model;
   auto texts = MakeData<AStringData, ACollectedStr>({2}, {ACollectedStr::Get("a\\tb"), ACollectedStr::Get("\\x41")});
-  EXPECT_EQ(Call("strformat", {texts.get()}), "VynString[2] {\"a\\tb\", \"A\"}");
+  EXPECT_EQ(Call("strformat", {texts.get()}), "VynString[2] {\"a\tb\", \"A\"}");
 }
 
 // A file links to its complete path and shows the name it was given; a
@@ -157,10 +157,10 @@ TEST(FnStringLink, AFileLinksToItsCompletePath) {
   files.SetBaseFolder(ACollectedStr::Get("/m"), 0);
   files.SetFileName(ACollectedStr::Get("sub/x.txt"), 1);
   files.SetBaseFolder(ACollectedStr::Get("/m"), 1);
-  EXPECT_EQ(Call("strlink", {&files}), "VynString \"<a href=\\\"/m/doc.xml\\\">doc.xml#xpointer(/a/b)</a>\"");
+  EXPECT_EQ(Call("strlink", {&files}), "VynString \"<a href=\"/m/doc.xml\">doc.xml#xpointer(/a/b)</a>\"");
   EXPECT_FALSE(files.UpdRecord(0).materialised);
   auto shown = MakeData<AStringData, ACollectedStr>({}, {ACollectedStr::Get("the file")});
-  EXPECT_EQ(Call("strlink", {&files, shown.get()}), "VynString \"<a href=\\\"/m/doc.xml\\\">the file</a>\"");
+  EXPECT_EQ(Call("strlink", {&files, shown.get()}), "VynString \"<a href=\"/m/doc.xml\">the file</a>\"");
 }
 
 TEST(FnStringLink, AnEmptyTextArrayHasNoLink) {

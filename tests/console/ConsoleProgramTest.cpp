@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,34 @@ TEST_P(ProgramTest, MatchesTranscript) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Script cases: every script/<case>.vynmcr runs non-interactively in a copy
+// of the folder script/, so that the files a case writes land in the copy.
+// What it prints, "== exit code: N" and then every file it wrote below
+// saved/ (each after a line "== saved/<name>:") must equal <case>.out.
+class ScriptCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ScriptCase, MatchesTranscript) {
+  namespace fs = std::filesystem;
+  const fs::path source = fs::path(kFixtures) / "script";
+  osmira::test::TempDir tmp;
+  fs::copy(source, tmp.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const RunResult result = RunProgram({"-ni", "-m", GetParam() + ".vynmcr"}, "", tmp.Path());
+  std::string out = Mask(result.out, tmp.Path()) + "== exit code: " + std::to_string(result.exitCode) + "\n";
+  const fs::path saved = fs::path(tmp.Path()) / "saved";
+  if (fs::exists(saved)) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(saved)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files)
+      out += "== saved/" + file.filename().string() + ":\n" + osmira::test::ReadFile(file.string());
+  }
+  osmira::test::ExpectTranscript((source / GetParam()).string(), out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptCase,
+                         ::testing::ValuesIn(osmira::test::MacroTranscriptCases(kFixtures + "/script")),
+                         [](const auto& info) { return osmira::test::CaseTestName(info.param); });
 
 // Reads from the terminal until the text appears or the time is up.
 bool ReadUntil(int fd, const std::string& text, std::string& seen, int seconds = 20) {

@@ -234,19 +234,23 @@ TEST(TypedData, DoublesPrintInTheNumberStyleAndIntsAsDecimal) {
 struct QuoteCase {
   const char* text;
   const char* quoted;
+  bool readsBack;  // the quoted form is one string token holding the text
 };
 
+// A string is written between quotes as it is: no escapes, so backslashes
+// stay; a text with a quote, tab or line break cannot read back.
 const QuoteCase kQuoteCases[] = {
-    {"abc", R"("abc")"},
-    {"", R"("")"},
-    {"say \"hi\"", R"("say \"hi\"")"},
-    {"back\\slash", R"("back\\slash")"},
-    {"two\nlines\r\n", R"("two\nlines\r\n")"},
-    {"tab\there", R"("tab\there")"},
-    {"\\\"", R"("\\\"")"},
+    {"abc", R"("abc")", true},
+    {"", R"("")", true},
+    {R"(C:\Data\new\t1.txt)", R"("C:\Data\new\t1.txt")", true},
+    {R"(\\server\share\\dir\)", R"("\\server\share\\dir\")", true},
+    {"say \"hi\"", "\"say \"hi\"\"", false},
+    {"two\nlines", "\"two\nlines\"", false},
+    {"tab\there", "\"tab\there\"", false},
+    {"cr\r", "\"cr\r\"", false},
 };
 
-TEST(TypedData, QuotedStringsEscapeAndReadBack) {
+TEST(TypedData, QuotedStringsAreWrittenAsTheyAreAndReadBack) {
   auto lexer = [] {
     const APatternTableEntry table[] = {{kQuotedTextPattern, 1}, {nullptr, 0}};
     return APatternLexer::Build(table);
@@ -260,6 +264,8 @@ TEST(TypedData, QuotedStringsEscapeAndReadBack) {
     std::string bare;
     data->ElementToString(bare, 0, nullptr, false);
     EXPECT_EQ(bare, c.text);
+    EXPECT_EQ(CanQuoteText(c.text), c.readsBack);
+    if (!c.readsBack) continue;
     // The printed form is one string token and reads back unchanged.
     const char* cursor = quoted.c_str();
     const char* start = nullptr;
@@ -279,13 +285,13 @@ struct ReadQuotedCase {
 };
 
 const ReadQuotedCase kReadQuotedCases[] = {
-    {R"("..\Data\walk.txt")", true, R"(..\Data\walk.txt)"},  // no escape: the backslash stays
-    {R"("a\\b")", true, R"(a\b)"},
+    {R"("..\Data\walk.txt")", true, R"(..\Data\walk.txt)"},
+    {R"("a\\b")", true, R"(a\\b)"},
+    {R"("ends\")", true, R"(ends\)"},
     {R"("")", true, ""},
     {R"("abc)", false, ""},
     {R"(abc")", false, ""},
     {R"("a"b")", false, ""},
-    {R"("a\")", false, ""},
     {R"(")", false, ""},
 };
 
@@ -381,7 +387,7 @@ TEST_F(ObjectDataTest, FileElementsPrintQuotedRelativePaths) {
   EXPECT_TRUE(data.ParseElement("walk.txt", 0));
   EXPECT_TRUE(data.ParseElement("my \"odd\" name.txt", 1));
   EXPECT_FALSE(data.ParseElement("refused", 1));
-  EXPECT_EQ(Printed(data, false), R"({"walk.txt", "my \"odd\" name.txt"})");
+  EXPECT_EQ(Printed(data, false), R"({"walk.txt", "my "odd" name.txt"})");  // nothing escaped
   EXPECT_EQ(data.At(0).completeLocalPath.Str(), "/models/walk.txt");
 
   AFileData other;

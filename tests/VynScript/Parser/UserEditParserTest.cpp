@@ -70,7 +70,7 @@ TEST_F(UserEditParser, LiteralsArraysAndTheirErrors) {
       {"x", "1\n2", {}, "ERROR(SCR.SCN6) :   Edit std::string  :   '\\n (new line)' :  Unexpected character.\n"},
       {"v", "{1,", {}, "ERROR(SCR.SCN6) :   Edit std::string  :   ',' :  Unexpected character.\n"},
       {"F.m", "99999999999", {}, "ERROR(SCR.SCN4) :   Edit std::string  :   '99999999999'  :  Value out of range\n"},
-      {"s", "\"say \\\"hi\\\"\\n\"", {}, "\"say \\\"hi\\\"\\n\""},
+      {"s", R"("C:\new\t1.txt")", {}, R"("C:\new\t1.txt")"},  // no escapes
   };
   for (const Case& c : cases) EXPECT_EQ(Read(c.path, c.text, c.extents), c.expected) << c.path << " <- " << c.text;
 }
@@ -90,12 +90,18 @@ TEST_F(UserEditParser, MinusZeroIsNegativeZero) {
   EXPECT_TRUE(std::signbit(number));
 }
 
+// The argument of a string value is the string itself, put in double quotes
+// before it is read: backslashes stay, and a double quote in it ends the
+// string early, so the text is refused.
 TEST_F(UserEditParser, AStringArgumentIsTakenAsItIs) {
-  const std::unique_ptr<AData> read = ReadValueTextArgument(*Find<VynValue>("s"), "C:\\new \"quoted\"");
+  const std::unique_ptr<AData> read = ReadValueTextArgument(*Find<VynValue>("s"), R"(C:\new\t1 \\x\)");
   ASSERT_NE(read, nullptr);
   const char* text = nullptr;
   read->GetString(text, 0);
-  EXPECT_STREQ(text, "C:\\new \"quoted\"");
+  EXPECT_STREQ(text, R"(C:\new\t1 \\x\)");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ReadValueTextArgument(*Find<VynValue>("s"), "say \"hi\""), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Unexpected character"), std::string::npos);
   testing::internal::CaptureStdout();
   EXPECT_EQ(ReadValueTextArgument(*Find<VynValue>("v"), "{1, 2}"), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Incorrectly sized array"), std::string::npos);

@@ -427,7 +427,7 @@ const PrintCase kPrintCases[] = {
      [] {
        return MakeData<AStringData>(std::vector<int32_t>{2}, {"a", "b\"c"});
      },
-     true, 0, R"({"a", "b\"c"})"},
+     true, 0, R"({"a", "b"c"})"},
     {"bare strings",
      [] {
        return MakeData<AStringData>(std::vector<int32_t>{2}, {"a", "b\"c"});
