@@ -2,10 +2,10 @@
 
 #include "VynModelLib/ModelLibMessages.h"
 #include "VynScript/ClassOf.h"
-#include "VynScript/Parser/AData.h"
-#include "VynScript/Parser/ADimensions.h"
 #include "VynScript/MessageParts.h"
 #include "VynScript/NameOf.h"
+#include "VynScript/Parser/AData.h"
+#include "VynScript/Parser/ADimensions.h"
 #include "VynScript/VynObject.h"
 #include "base/TextPieces.h"
 #include "math/ErrVal.h"

@@ -63,8 +63,7 @@ void ALibInitVynModelLib::SetMessageRegistration(MessageRegistration registratio
 }
 
 void ALibInitVynModelLib::RegisterMessages() {
-  if (gModelLibMessageRegistration)
-    gModelLibMessageRegistration([this](Callback callback) { AddCallback(callback); });
+  if (gModelLibMessageRegistration) gModelLibMessageRegistration([this](Callback callback) { AddCallback(callback); });
 }
 
 void ALibInitVynGUIPlugin::RegisterClasses() {

@@ -64,7 +64,6 @@ class CDoClassOperationFunction : public CDoClassOperationFunctionContainer {
   Function function_;
 };
 
-
 /// One entry: name, enabled flag and argument descriptions (as the console
 /// lists them) and the handler.
 struct ClassOperationEntry : IOsmira::ClassOperationInfo {

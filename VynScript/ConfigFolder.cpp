@@ -31,8 +31,7 @@ AConfigTables& Tables() {
 }
 
 VynIntVar* NewCounter(VynFolder* owner, const char* name, int32_t moment) {
-  VynIntVar* counter =
-      NewIntVarMember({owner, name, AMemberAttributes::Denied, moment, AMemberAttributes::System});
+  VynIntVar* counter = NewIntVarMember({owner, name, AMemberAttributes::Denied, moment, AMemberAttributes::System});
   counter->GetData()->SetInt(0, 0);
   return counter;
 }

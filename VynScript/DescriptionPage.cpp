@@ -121,8 +121,13 @@ void AddValueTable(TextObjectArray& list, const VynValue& value) {
 void AddComments(TextObjectArray& list, const VynObject& object) {
   const std::vector<const AToken*> tokens = ScopeTokens(object);
   if (tokens.empty() || !object.IsRealObject()) return;
-  list.Add(TagRule).Add(TagBoldStart).AddText("Comments").Add(TagBoldEnd).AddText(":").Add(TagLineBreak).Add(
-      TagLineBreak);
+  list.Add(TagRule)
+      .Add(TagBoldStart)
+      .AddText("Comments")
+      .Add(TagBoldEnd)
+      .AddText(":")
+      .Add(TagLineBreak)
+      .Add(TagLineBreak);
   for (const AToken* token : tokens) {
     const ADocCommentRecord* comment = token->GetFirstComment();
     for (int32_t i = 0; comment && i < token->GetCommentCount(); ++i, comment = comment->next) {
@@ -195,8 +200,11 @@ void WriteClassOperationsDescription(const VynObject& object, std::ostream& os, 
       if (argument.shortName.Str().empty()) continue;
       if (!counted) list.Add(TagBoldStart).AddText(" :  ").Add(TagBoldEnd).Add(TagLineBreak);
       counted = true;
-      list.Add(TagIndent).AddText("-").AddText(argument.shortName.CStr()).AddText(" --").AddText(
-          argument.longName.CStr());
+      list.Add(TagIndent)
+          .AddText("-")
+          .AddText(argument.shortName.CStr())
+          .AddText(" --")
+          .AddText(argument.longName.CStr());
       if (!argument.valueName.Str().empty()) list.AddText("=<").AddText(argument.valueName.CStr()).AddText(">");
       list.AddText(" :  ").AddText(argument.description.CStr()).Add(TagLineBreak);
     }
@@ -238,7 +246,8 @@ std::string SplitMatrixRows(const VynValue& value, std::string text) {
   if (!data || data->GetNumberOfDimensions() != 2) return text;
   const int32_t columns = data->GetDimension(1);
   if (columns < 3 || columns > 5) return text;
-  for (size_t at = text.find("}, "); at != std::string::npos; at = text.find("}, ", at + 3)) text.replace(at, 3, "},\n");
+  for (size_t at = text.find("}, "); at != std::string::npos; at = text.find("}, ", at + 3))
+    text.replace(at, 3, "},\n");
   return text;
 }
 
@@ -250,8 +259,7 @@ void WriteClassPage(const VynObject& object, TextObjectArray& list) {
   list.Add(MakeSpanEndTag());
   const VynValue* value = AsVynValue(&object);
   if (value) {
-    const std::string moment =
-        TrimApostrophes(PlainText(EvalMomentOf(object.GetMemberAttributes().GetEvalMoment())));
+    const std::string moment = TrimApostrophes(PlainText(EvalMomentOf(object.GetMemberAttributes().GetEvalMoment())));
     const std::string type = TrimApostrophes(PlainText(ValueTypeOf(&object)));
     list.Add(MakeSpanTag("value_type", "class")).Add(TextString(" ( ")).Add(TextString(type)).Add(TextString(" "));
     list.Add(TextString(moment)).Add(TextString(" )")).Add(MakeSpanEndTag());

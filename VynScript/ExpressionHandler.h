@@ -50,8 +50,8 @@ class AExpressionHandler {
  private:
   friend void AttachExpressionHandler(AExpressionHandler* handler, VynFolder* folder);
   using HookCall = bool (*)(VynFolder* folder, int32_t moment);
-  static void CallHooks(std::vector<VynFolder*>& folders, std::vector<int32_t>& counters, int32_t moment,
-                        bool atTarget, HookCall call);
+  static void CallHooks(std::vector<VynFolder*>& folders, std::vector<int32_t>& counters, int32_t moment, bool atTarget,
+                        HookCall call);
 
   VynFolder* owner_;
   int32_t target_;

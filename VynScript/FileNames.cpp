@@ -19,7 +19,6 @@ namespace {
 
 using Record = TFileData;
 
-
 bool IsFileScheme(std::string_view scheme) {
   if (scheme.size() != 4) return false;
   for (size_t i = 0; i < 4; ++i)

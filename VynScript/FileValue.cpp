@@ -10,7 +10,6 @@ namespace {
 const int32_t kScalar[] = {-2};
 const int32_t kOneElement[] = {1, -2};
 
-
 }  // namespace
 
 VYN_IMPLEMENT_CLASS(VynFile)
@@ -24,7 +23,9 @@ VynFile::~VynFile() = default;
 
 void VynFile::SetFileName(const ACollectedStr& name, int32_t index) { GetData()->SetFileName(name, index); }
 
-void VynFile::SetFileName(const std::string& name, int32_t index) { GetData()->SetFileName(ACollectedStr::Get(name), index); }
+void VynFile::SetFileName(const std::string& name, int32_t index) {
+  GetData()->SetFileName(ACollectedStr::Get(name), index);
+}
 
 void VynFile::SetFileName(const std::string& name) { SetFileName(name, 0); }
 

@@ -60,7 +60,8 @@ void DoSaveValuesOperation(VynObject& folder, const char* fileArgument, const ch
                                              "VynScript (*.vynset)|*.vynset| All Files (*.*)|*.*||");
   }
   if (name.empty()) {
-    LogStream(LogChan::SYSTEM.Info) << "...'Saving values' canceled" << "\n";
+    LogStream(LogChan::SYSTEM.Info) << "...'Saving values' canceled"
+                                    << "\n";
     return;
   }
   VynFileVar* target = NewTempFileVar(name);
@@ -86,22 +87,21 @@ void RegisterDumpClassOperations() {
   done = true;
   // The object model announces its entries without handlers on first use;
   // let that happen first, so that it cannot replace the handlers below.
-  VynFolder probe(nullptr, ACollectedStr::Get("ClassOperationProbe"),
-                  AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand,
-                                    AMemberAttributes::Normal));
+  VynFolder probe(
+      nullptr, ACollectedStr::Get("ClassOperationProbe"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
   probe.GetClassOperations();
   static const CDoClassOperationFunction description(OnDescription);
   static const CDoClassOperationFunction dump(OnDump);
   static const CDoClassOperationFunction dumpAll(OnDumpAll);
   static const CDoClassOperationFunction folderDump(OnFolderDump);
   static const CDoClassOperationFunction saveValues(OnSaveValues);
-  RegisterClassOperations("VynObject", {MakeClassOperationEntry("Object Description", &description),
-                                        MakeClassOperationEntry("Dump", &dump),
-                                        MakeClassOperationEntry("Dump All", &dumpAll)});
+  RegisterClassOperations(
+      "VynObject", {MakeClassOperationEntry("Object Description", &description), MakeClassOperationEntry("Dump", &dump),
+                    MakeClassOperationEntry("Dump All", &dumpAll)});
   RegisterClassOperations(
       "VynFolder",
-      {MakeClassOperationEntry("Save Values", &saveValues,
-                               {{"f", "file", "Path of value file", 1, "set-value-file"}}),
+      {MakeClassOperationEntry("Save Values", &saveValues, {{"f", "file", "Path of value file", 1, "set-value-file"}}),
        MakeClassOperationEntry("Dump", &folderDump,
                                {{"l", "limit", "Limit maximum number of outputs", 3, "data-file"}})});
   RegisterMainFolderClassOperations();

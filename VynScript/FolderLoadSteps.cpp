@@ -86,8 +86,8 @@ void ReportDeprecated(const VynFolder& folder) {
     if (const auto* reference = dynamic_cast<const VynRefObject*>(member)) {
       const VynObject* target = reference->GetTarget();
       if (target && IsDeprecated(target))
-        ASystemMessages::AError_DeprecatedRefObjectTarget(member, target->GetMemberAttributes().GetDescription().c_str(),
-                                                          3)
+        ASystemMessages::AError_DeprecatedRefObjectTarget(member,
+                                                          target->GetMemberAttributes().GetDescription().c_str(), 3)
             .Report(__FILE__, __LINE__);
     }
   }

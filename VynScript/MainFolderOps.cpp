@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "VynScript/ClassOperationTable.h"
-#include "VynScript/LoadHooks.h"
 #include "VynScript/FileMessages.h"
 #include "VynScript/FileValue.h"
+#include "VynScript/LoadHooks.h"
 #include "VynScript/ModifiedValues.h"
 #include "VynScript/ObjectDumpHost.h"
 #include "VynScript/ObjectNames.h"
@@ -143,7 +143,8 @@ bool LoadValueFileBody(VynFolder& modelRoot, const std::string& path) {
     loader.LoadFile(path);
     // The last assignment of a value in the file is the one in force.
     std::map<VynValue*, AExpression3Gen*> assigned;
-    for (const AValueAssignment& assignment : loader.GetAssignments()) assigned[assignment.value] = assignment.expression;
+    for (const AValueAssignment& assignment : loader.GetAssignments())
+      assigned[assignment.value] = assignment.expression;
     std::vector<VynValue*> values;
     CollectValuesOfTree(modelRoot, values);
     for (VynValue* value : values) {
@@ -291,9 +292,10 @@ bool AskToLoadModifiedValues(VynFolder& /*modelRoot*/) {
   if (host.IsNonInteractive()) return false;
   const std::string name = GetDefaultValueFileName();
   if (name.empty()) return false;
-  const std::string question = "Project information in the model associates a file of modified values from a "
-                               "previous session\nFile: " +
-                               name + "\n\nDo you want to load these values ?\n";
+  const std::string question =
+      "Project information in the model associates a file of modified values from a "
+      "previous session\nFile: " +
+      name + "\n\nDo you want to load these values ?\n";
   return host.ShowMessageBox(question, kBoxYesNo) == kAnswerYes;
 }
 

@@ -31,8 +31,18 @@ const AData* DataOf(const VynObject* object) {
 
 bool IsSeparator(char c) {
   switch (c) {
-    case ' ': case ',': case '(': case ')': case '\'': case '"':
-    case '[': case ']': case '{': case '}': case '\n': case '\r':
+    case ' ':
+    case ',':
+    case '(':
+    case ')':
+    case '\'':
+    case '"':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '\n':
+    case '\r':
       return true;
     default:
       return false;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "VynScript/FolderClassOps.h"
+#include "VynScript/OLogStream.h"
 #include "VynScript/ObjectDumpHost.h"
 #include "VynScript/ObjectNames.h"
-#include "VynScript/OLogStream.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/Parser/AToken.h"
 #include "VynScript/Parser/DeclarationRecord.h"
@@ -133,7 +133,9 @@ void WriteLocationsComment(const VynObject& object, std::ostream& os, int32_t le
 
 void WriteObjectXmlHead(const VynObject& object, std::ostream& os, int32_t level) {
   WriteIndent(os, level);
-  os << "<Obj " << "type = \"" << ClassNameOf(object) << "\" " << "name = \"" << object.GetName().CStr() << "\" "
+  os << "<Obj "
+     << "type = \"" << ClassNameOf(object) << "\" "
+     << "name = \"" << object.GetName().CStr() << "\" "
      << ">\n";
 }
 
@@ -200,8 +202,7 @@ std::string PrintValueText(const VynObject& object, int32_t level, const AObject
 std::ostream& PrintDeclaration(const VynObject& object, std::ostream& os, int32_t level,
                                const AObjectPrintOptions& options) {
   WriteIndent(os, level);
-  if (!options.commentOptionalFlag ||
-      object.GetMemberAttributes().GetInitialisation() != AMemberAttributes::Optional) {
+  if (!options.commentOptionalFlag || object.GetMemberAttributes().GetInitialisation() != AMemberAttributes::Optional) {
     PrintDeclarationHead(object, os, level, options);
     object.PrintValue(os, level + 1, options, 1);
     os << ";\n";
@@ -223,9 +224,12 @@ std::ostream& PrintDeclaration(const VynObject& object, std::ostream& os, int32_
 
 std::ostream& PrintAssignment(const VynObject& object, std::ostream& os, int32_t level) {
   WriteIndent(os, level);
-  os << ClassNameOf(object) << " " << "<ObjectName>" << " = ";
+  os << ClassNameOf(object) << " "
+     << "<ObjectName>"
+     << " = ";
   object.PrintValue(os, level, AObjectPrintOptions::AssignmentPreset(), 1);
-  os << ";" << "\n";
+  os << ";"
+     << "\n";
   return os;
 }
 
@@ -327,8 +331,7 @@ void DumpXml(const VynObject& object, std::ostream& os, int32_t level, int32_t f
     WriteIndent(os, level + 1);
     const auto* element = dynamic_cast<const VynParse::ANameScope*>(object.GetDefinitionElement());
     if (element) {
-      WriteFileLoc(os, "<FileLoc loc = \"CONS\" file = \"%i\" line = \"%i\"/>\n", object,
-                   object.GetDefinitionToken());
+      WriteFileLoc(os, "<FileLoc loc = \"CONS\" file = \"%i\" line = \"%i\"/>\n", object, object.GetDefinitionToken());
       element->XmlFileLocation(os, level + 1, flag);
       element->XmlComments(os, level + 1, flag);
     } else {
@@ -344,7 +347,9 @@ void DumpXml(const VynObject& object, std::ostream& os, int32_t level, int32_t f
   if (record) record->XmlLocations(os, level, flag);
   if (object.IsValue()) {
     WriteIndent(os, level + 1);
-    os << "<Val>" << "NOT GIVEN YET!" << "</Val>\n";
+    os << "<Val>"
+       << "NOT GIVEN YET!"
+       << "</Val>\n";
   } else if (object.IsFolder()) {
     for (const VynObject* member : static_cast<const VynFolder&>(object).GetMembers()) {
       DumpXml(*member, os, level + 1, flag);

@@ -49,8 +49,7 @@ const ANumberStyle* GetApplicationNumberStyle();
 void SetApplicationNumberStyle(const ANumberStyle* style);
 
 /// Optional class name, the complete or plain name, then " = ".
-void PrintDeclarationHead(const VynObject& object, std::ostream& os, int32_t level,
-                          const AObjectPrintOptions& options);
+void PrintDeclarationHead(const VynObject& object, std::ostream& os, int32_t level, const AObjectPrintOptions& options);
 /// One declaration; ends with a flush, so that a stream bound to a log
 /// channel emits each declaration as one entry.
 std::ostream& PrintDeclaration(const VynObject& object, std::ostream& os, int32_t level,

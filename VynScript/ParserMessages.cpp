@@ -76,8 +76,7 @@ AError_AbstractClassCreation::AError_AbstractClassCreation(const AToken* token, 
 }
 OSMIRA_MESSAGE_CLASS_DEFINE(AError_AbstractClassCreation, nullptr, nullptr);
 
-AError_CircularDependency::AError_CircularDependency(const VynObject* object)
-    : AStdUsrMsg(5, MakeOwnerOrigin(object)) {
+AError_CircularDependency::AError_CircularDependency(const VynObject* object) : AStdUsrMsg(5, MakeOwnerOrigin(object)) {
   UpdShortText().AddText(kCircularDependency);
   if (const auto* value = dynamic_cast<const VynValue*>(object)) {
     std::vector<const VynValue*> path;

@@ -45,8 +45,8 @@ const ANumberStyle* FindSettingsNumberStyle() {
 
 VynSettingsLogging::VynSettingsLogging(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynFolder(owner, name, std::move(attributes)),
-      enableCrashDumpLog_(NewIntVarMember(
-          {this, "EnableCrashDumpLog", AMemberAttributes::Obligatory, AMemberAttributes::Const})),
+      enableCrashDumpLog_(
+          NewIntVarMember({this, "EnableCrashDumpLog", AMemberAttributes::Obligatory, AMemberAttributes::Const})),
       activeLogs_(NewStringVarMember({this, "ActiveLogs", AMemberAttributes::Optional, AMemberAttributes::Const})) {
   enableCrashDumpLog_->GetData()->SetInt(0, 0);
   activeLogs_->GetData()->SetString("", 0);

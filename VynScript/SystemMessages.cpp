@@ -3,8 +3,8 @@
 #include "VynScript/ClassOf.h"
 #include "VynScript/MessageParts.h"
 #include "VynScript/NameOf.h"
-#include "VynScript/VynRefObject.h"
 #include "VynScript/VynObject.h"
+#include "VynScript/VynRefObject.h"
 #include "base/TextPieces.h"
 
 namespace ASystemMessages {

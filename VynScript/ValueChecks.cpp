@@ -18,7 +18,7 @@ constexpr int kColumns = 7;
 constexpr int kOwnAssignmentRow = 3;
 
 constexpr InitCheck kInitChecks[kRows][kColumns] = {
-#define X(row, c0, c1, c2, c3, c4, c5, c6)                                                                     \
+#define X(row, c0, c1, c2, c3, c4, c5, c6) \
   {InitCheck::c0, InitCheck::c1, InitCheck::c2, InitCheck::c3, InitCheck::c4, InitCheck::c5, InitCheck::c6},
 #include "VynScript/ValueInitChecks.def"
 #undef X

@@ -50,8 +50,7 @@ class VynMonoFunctionOnAllMembers1By1 : public VynMonoFunction {
 /// The one-argument element-wise signature: Return (class ResultValue,
 /// elements ResultElement) gets Kernel of each element of "Arg" (class
 /// ArgValue, elements ArgElement).
-template <class ResultElement, class ResultValue, class ArgElement, class ArgValue,
-          ResultElement (*Kernel)(ArgElement)>
+template <class ResultElement, class ResultValue, class ArgElement, class ArgValue, ResultElement (*Kernel)(ArgElement)>
 class VynMonoFunctionOnAllMembers1By1_1Arg : public VynMonoFunctionOnAllMembers1By1 {
  public:
   VynMonoFunctionOnAllMembers1By1_1Arg(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "VynScript/ParserMessages.h"
 #include "VynScript/Parser/DefinitionRecord.h"
 #include "VynScript/Parser/IncludeTree.h"
 #include "VynScript/Parser/VynScriptParser.h"
+#include "VynScript/ParserMessages.h"
 #include "VynScript/VynMainFolder.h"
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynScriptApp.h"

@@ -179,8 +179,8 @@ void VynMainFolder::EvaluateModel(ALoadProgress* progress) {
   constexpr int32_t kFirst = AMemberAttributes::DesignVar;
   constexpr int32_t kLast = AMemberAttributes::RuntimeVar;
   for (int32_t moment = kFirst; moment <= kLast; ++moment) {
-    const std::string label = "Evaluating variables (" + std::to_string(moment - kFirst + 1) + "/" +
-                              std::to_string(kLast - kFirst + 1) + ")";
+    const std::string label =
+        "Evaluating variables (" + std::to_string(moment - kFirst + 1) + "/" + std::to_string(kLast - kFirst + 1) + ")";
     BeginLoadStep(progress, label.c_str(), "DoLoad_EvaluateExpressions(moment)");
     DoLoad_EvaluateExpressions(moment);
     EndLoadStep(progress, 0);

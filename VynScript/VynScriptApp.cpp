@@ -126,7 +126,8 @@ void VynScriptApp::ParseLoadArguments(const std::string& text) {
   std::vector<CProgramArgParser::Option> parsed;
   std::string leftover;
   LoadArgumentParser().Parse(text, nullptr, nullptr, &parsed, nullptr, &leftover);
-  if (HasPrintable(leftover)) Log(LogChan::VYNSCRIPT.Warning, "Warning : arguments has no effect :\n  %s\n", leftover.c_str());
+  if (HasPrintable(leftover))
+    Log(LogChan::VYNSCRIPT.Warning, "Warning : arguments has no effect :\n  %s\n", leftover.c_str());
   for (const CProgramArgParser::Option& option : parsed) {
     ALoadDefinition definition;
     definition.kind = option.shortName == "p" ? ALoadDefinition::kPath : ALoadDefinition::kDefine;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "VynScript/Parser/VynScriptParser.h"
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynMainFolder.h"
-#include "VynScript/Parser/VynScriptParser.h"
 
 class ALoadProgress;
 class VynFolder;
@@ -68,17 +68,15 @@ class VynScriptApp {
 
   /// The built-in definitions of the main file, then the request's
   /// load-argument text, parsed into the kept list; answers the list.
-  const std::vector<ALoadDefinition>& BuildLoadArguments(const std::string& loadArguments,
-                                                         const std::string& mainFile);
+  const std::vector<ALoadDefinition>& BuildLoadArguments(const std::string& loadArguments, const std::string& mainFile);
   /// Parses the option text and merges each "def" and "path" option into the
   /// kept list: an identifier given again replaces its entry.
   void ParseLoadArguments(const std::string& text);
   const std::vector<ALoadDefinition>& GetLoadArguments() const { return loadArguments_; }
 
   /// Replaces text with the built-in definitions as option text.
-  void WriteSystemDefinitions(std::string& text, const std::string& mainFile, const std::string& version,
-                              int32_t major, int32_t minor, int32_t patch, int32_t fourth,
-                              const std::string& copyright) const;
+  void WriteSystemDefinitions(std::string& text, const std::string& mainFile, const std::string& version, int32_t major,
+                              int32_t minor, int32_t patch, int32_t fourth, const std::string& copyright) const;
 
   /// Writes "OsmiraMessages.xml" into the folder, reporting progress to log.
   /// False, after an error line on "SYSTEM", when the file cannot be written.

@@ -99,8 +99,8 @@ void VynScriptApp::WriteSystemDefinitions(std::string& text, const std::string& 
   text += Format(" -p OSMIRA_PATH_APPDATA_LOCAL =---\"%s\"", EscapeForScript(localAppData_).c_str());
   text += Format(" -p OSMIRA_PATH_MYFILES =---\"%s\"", EscapeForScript(documents_).c_str());
   text += Format("-def OSMIRA_FILENAME_MAINFILE =---\"\\\"%s\\\"\"", EscapeForScript(mainFileName).c_str());
-  text += Format("-def OSMIRA_NAME_MAINFILE =---\"\\\"%s\\\"\"",
-                 EscapeForScript(WithoutExtension(mainFileName)).c_str());
+  text +=
+      Format("-def OSMIRA_NAME_MAINFILE =---\"\\\"%s\\\"\"", EscapeForScript(WithoutExtension(mainFileName)).c_str());
   text += Format("-def OSMIRA_PATH_MAINFILE =---\"\\\"%s\\\"\"", EscapeForScript(mainFile).c_str());
   text += Format("-p OSMIRA_PATH_MAINFILEDIR =---\"%s\"", mainFolder.c_str());
   text += Format("-def OSMIRA_NAME_MAINFILEDIR =---\"\\\"%s\\\"\"", FolderName(mainFolder).c_str());

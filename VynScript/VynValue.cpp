@@ -7,8 +7,8 @@
 #include "VynScript/DependencyCycle.h"
 #include "VynScript/ExpressionMessages.h"
 #include "VynScript/NameScope.h"
-#include "VynScript/ParserMessages.h"
 #include "VynScript/Parser/AData.h"
+#include "VynScript/ParserMessages.h"
 
 VYN_IMPLEMENT_CLASS(VynValue)
 
@@ -69,9 +69,8 @@ int32_t VynValue::GetValidEvaluationMoment(AEvalReason& reason, int32_t moment) 
     const int32_t candidate = dependency->GetValidEvaluationMoment(dependencyReason, moment);
     if (candidate > valid) {
       valid = candidate;
-      reason = dependencyReason.kind != AEvalReason::kNone
-                   ? dependencyReason
-                   : AEvalReason{dependency, AEvalReason::kReferencedObject};
+      reason = dependencyReason.kind != AEvalReason::kNone ? dependencyReason
+                                                           : AEvalReason{dependency, AEvalReason::kReferencedObject};
     }
     valid = std::max(valid, dependency->latestInputMoment_);
   }
@@ -168,10 +167,10 @@ void VynValue::CheckCircularDependencies() {
 namespace {
 
 struct CircularWalkState {
-  uint64_t epoch = 0;       // epoch of the walk in progress
-  int32_t openWalks = 0;    // ACircularWalk scopes alive
-  int32_t valueDepth = 0;   // nested CheckCircularExpression calls
-  size_t outerChain = 0;    // chain entries the top-level caller passed in
+  uint64_t epoch = 0;      // epoch of the walk in progress
+  int32_t openWalks = 0;   // ACircularWalk scopes alive
+  int32_t valueDepth = 0;  // nested CheckCircularExpression calls
+  size_t outerChain = 0;   // chain entries the top-level caller passed in
 };
 
 std::atomic<uint64_t> g_nextWalkEpoch{1};
@@ -199,8 +198,8 @@ void VynValue::CheckCircularExpression(std::vector<VynValue*>& chain, bool count
   }
   const bool marked = walkEpoch_ == t_walk.epoch;
   const bool onChain = (marked && walkMark_ == kWalkGrey) ||
-                       std::find(chain.begin(), chain.begin() + static_cast<std::ptrdiff_t>(t_walk.outerChain),
-                                 this) != chain.begin() + static_cast<std::ptrdiff_t>(t_walk.outerChain);
+                       std::find(chain.begin(), chain.begin() + static_cast<std::ptrdiff_t>(t_walk.outerChain), this) !=
+                           chain.begin() + static_cast<std::ptrdiff_t>(t_walk.outerChain);
   if (onChain) {
     AError_CircularDependency(this).Report(__FILE__, __LINE__);
     return;  // already being walked further up: walking it again would never end

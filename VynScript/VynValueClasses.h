@@ -8,11 +8,11 @@
 #include "VynScript/ObjectPtrValue.h"
 #include "VynScript/VynValueBasic.h"
 
-#define VALUE_CLASS(Name, Base, ...)                                                \
-  class Name : public Base {                                                        \
-    VYN_RUNTIME_CLASS(Name)                                                         \
-    Name(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);       \
-    ~Name() override;                                                               \
+#define VALUE_CLASS(Name, Base, ...)                                          \
+  class Name : public Base {                                                  \
+    VYN_RUNTIME_CLASS(Name)                                                   \
+    Name(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes); \
+    ~Name() override;                                                         \
   };
 #define VALUE_SUBCLASS(Name, Base) VALUE_CLASS(Name, Base)
 #include "VynScript/ValueClasses.def"

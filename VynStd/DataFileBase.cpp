@@ -32,9 +32,7 @@ int32_t VynDataFileBase::GetUpdDataCount() const {
 
 void VynDataFileBase::UpdateData() { updData_->GetData()->SetInt(GetUpdDataCount() + 1, 0); }
 
-VynMatrix* NewMatrixMember(const AMemberDeclaration& declaration) {
-  return NewMember<VynMatrix>(declaration);
-}
+VynMatrix* NewMatrixMember(const AMemberDeclaration& declaration) { return NewMember<VynMatrix>(declaration); }
 
 namespace {
 

@@ -68,5 +68,4 @@ void CollectObjectsOfClassInTree(VynFolder* root, const VynRuntimeClass* wanted,
 /// room in the result when given.
 std::vector<VynValue*> CollectValuesInTree(VynFolder* root, std::optional<size_t> count = std::nullopt);
 /// The output files below root, in the order the study drives them.
-std::vector<VynOutputFileBase*> CollectOutputFilesInTree(VynFolder* root,
-                                                         std::optional<size_t> count = std::nullopt);
+std::vector<VynOutputFileBase*> CollectOutputFilesInTree(VynFolder* root, std::optional<size_t> count = std::nullopt);

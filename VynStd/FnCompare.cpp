@@ -48,7 +48,7 @@ class VynMonoFunCompare final : public VynMonoFunctionIntOf2<A1, A2> {
         CompareObjectPtrDataNotEqual(*arguments[0], *arguments[1], return_);
     } else {
       fn::CalcPairs<E1, E2>(*arguments[0], *arguments[1], return_,
-                           [](const E1& a, const E2& b) { return Relation()(Key(a), Key(b)); });
+                            [](const E1& a, const E2& b) { return Relation()(Key(a), Key(b)); });
     }
     return return_;
   }
@@ -73,15 +73,15 @@ void AddEqualitySignatures(VynFunction* function) {
 }  // namespace
 
 void CompareObjectPtrDataEqual(const AData& first, const AData& second, VynInt* ret) {
-  fn::CalcPairs<TObjectPtrData, TObjectPtrData>(first, second, ret, [](const TObjectPtrData& a, const TObjectPtrData& b) {
-    return CompleteNameOf(b) == CompleteNameOf(a);
-  });
+  fn::CalcPairs<TObjectPtrData, TObjectPtrData>(
+      first, second, ret,
+      [](const TObjectPtrData& a, const TObjectPtrData& b) { return CompleteNameOf(b) == CompleteNameOf(a); });
 }
 
 void CompareObjectPtrDataNotEqual(const AData& first, const AData& second, VynInt* ret) {
-  fn::CalcPairs<TObjectPtrData, TObjectPtrData>(first, second, ret, [](const TObjectPtrData& a, const TObjectPtrData& b) {
-    return CompleteNameOf(b) != CompleteNameOf(a);
-  });
+  fn::CalcPairs<TObjectPtrData, TObjectPtrData>(
+      first, second, ret,
+      [](const TObjectPtrData& a, const TObjectPtrData& b) { return CompleteNameOf(b) != CompleteNameOf(a); });
 }
 
 VynFunEq::VynFunEq(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)

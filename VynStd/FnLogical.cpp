@@ -23,7 +23,8 @@ int32_t objectptr_bool(TObjectPtrData x) { return fn::IsTrue(x) ? 1 : 0; }
 int32_t objectptr_not(TObjectPtrData x) { return fn::IsTrue(x) ? 0 : 1; }
 
 template <class ArgValue, int32_t (*Kernel)(fn::ElementType<ArgValue>)>
-using LogicalOneArg = VynMonoFunctionOnAllMembers1By1_1Arg<int32_t, VynInt, fn::ElementType<ArgValue>, ArgValue, Kernel>;
+using LogicalOneArg =
+    VynMonoFunctionOnAllMembers1By1_1Arg<int32_t, VynInt, fn::ElementType<ArgValue>, ArgValue, Kernel>;
 
 /// One signature of "andfun" (And) or "orfun" over the argument classes A1
 /// and A2. The second element is tested only when the first does not decide.

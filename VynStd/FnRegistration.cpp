@@ -14,21 +14,21 @@
 #include "VynStd/FnArrSmooth.h"
 #include "VynStd/FnAssert.h"
 #include "VynStd/FnCompare.h"
-#include "VynStd/FnFile.h"
 #include "VynStd/FnElem.h"
 #include "VynStd/FnElemPair.h"
+#include "VynStd/FnFile.h"
 #include "VynStd/FnIf.h"
 #include "VynStd/FnIntrospection.h"
-#include "VynStd/FnLink.h"
 #include "VynStd/FnLinAlg.h"
+#include "VynStd/FnLink.h"
 #include "VynStd/FnLogical.h"
 #include "VynStd/FnObjSearch.h"
 #include "VynStd/FnObjSort.h"
 #include "VynStd/FnObjValue.h"
 #include "VynStd/FnRot.h"
-#include "VynStd/FnVec.h"
-#include "VynStd/FnString.h"
 #include "VynStd/FnSet.h"
+#include "VynStd/FnString.h"
+#include "VynStd/FnVec.h"
 
 namespace {
 
@@ -52,10 +52,10 @@ void CreateEnumConstant(VynFolder* global, const char* name, int32_t value) {
 
 }  // namespace
 
-#define FN_REGISTERED(name, Class, Register)                  \
-  VynFunction* Register() {                                   \
-    static VynFunction* slot = nullptr;                       \
-    return CreateOnce<Class>(slot, GetGlobalRoot(), name);    \
+#define FN_REGISTERED(name, Class, Register)               \
+  VynFunction* Register() {                                \
+    static VynFunction* slot = nullptr;                    \
+    return CreateOnce<Class>(slot, GetGlobalRoot(), name); \
   }
 #define FN_LIBRARY FN_REGISTERED
 #include "VynStd/FnBuiltIns.def"
@@ -73,10 +73,10 @@ void CreateGlobalEnumConstants(VynFolder* global) {
 
 void CreateStartUpFunctions(VynFolder* global) {
   if (!global) return;
-#define FN_STARTUP(name, Class)                   \
-  {                                               \
-    static VynFunction* slot = nullptr;           \
-    CreateOnce<Class>(slot, global, name);        \
+#define FN_STARTUP(name, Class)            \
+  {                                        \
+    static VynFunction* slot = nullptr;    \
+    CreateOnce<Class>(slot, global, name); \
   }
 #include "VynStd/FnBuiltIns.def"
 }

@@ -24,8 +24,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // What a missing value on a short data line becomes.
 constexpr double kMissing = std::numeric_limits<double>::max();
 
-VynSwitchVar* NewSwitch(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment,
-                        const char* state) {
+VynSwitchVar* NewSwitch(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment, const char* state) {
   VynSwitchVar* member = NewSwitchVarMember({owner, name, initialisation, moment});
   if (state) SetStateDefault(member, FindGlobalState(state));
   return member;
@@ -135,9 +134,10 @@ VynInputFile::TReadResult VynInputFile::ReadFile(bool quiet) const {
       result.valuesAfterFirst = static_cast<int32_t>(perLine) - 1;
       if (perLine == 1) {
         if (tOnOff_->IsOn())
-          report("There appears to be no data point values in the first line containing data, only the parameter "
-                 "value was found.",
-                 lineNumber);
+          report(
+              "There appears to be no data point values in the first line containing data, only the parameter "
+              "value was found.",
+              lineNumber);
         return result;
       }
       continue;
@@ -181,8 +181,9 @@ void VynInputFile::LoadData() {
 void VynInputFile::DecideFileUse(const TReadResult& read, int64_t& rows, int32_t& perRow, bool hadShape) {
   const auto perLine = static_cast<size_t>(read.valuesAfterFirst + 1);
   if (hadShape && RowsOf(data_) != read.valuesAfterFirst && read.ok) {
-    Warn("Reloading data from file, a different number of elements on data lines was found. Data in file is "
-         "ignored.");
+    Warn(
+        "Reloading data from file, a different number of elements on data lines was found. Data in file is "
+        "ignored.");
     rows = perRow = 0;
   } else if (rows == 0) {
     perRow = 0;
@@ -194,11 +195,13 @@ void VynInputFile::DecideFileUse(const TReadResult& read, int64_t& rows, int32_t
   }
   if (hadShape && rows > 0) {
     if (rows > ColumnsOf(data_))
-      Warn("Reloading data from file, the number of data points is greater than previously allocated. Excessive "
-           "data from the file will be truncated.");
+      Warn(
+          "Reloading data from file, the number of data points is greater than previously allocated. Excessive "
+          "data from the file will be truncated.");
     if (rows < ColumnsOf(data_))
-      Warn("Reloading data from file, the number of data points is less than previously allocated. Remaining data "
-           "will be filled by extrapolation.");
+      Warn(
+          "Reloading data from file, the number of data points is less than previously allocated. Remaining data "
+          "will be filled by extrapolation.");
   }
   SetInt(nDataInFile_, rows);
   if (alwaysUseData0_->IsOn()) rows = perRow = 0;
@@ -221,8 +224,9 @@ void VynInputFile::SizeAndFill(const TReadResult& read, int64_t rows, int32_t pe
     if (rows == 0)
       Warn("No data points found in file. Default data in 'T0' and 'Data0' is used.");
     else if (rows < dataColumns)
-      Warn("Loading data from file, the number of data points is less than allocated. Remaining data will be "
-           "filled by extrapolation.");
+      Warn(
+          "Loading data from file, the number of data points is less than allocated. Remaining data will be "
+          "filled by extrapolation.");
   }
   t_->SetAllElements(kNaN);
   data_->SetAllElements(kNaN);

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <iostream>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,7 +156,8 @@ void VynOperationShellExec::Execute(Control* control) {
   if (!VynOperation::IsInterruptPending()) {
     const int error = Spawn(file, SplitArguments(arguments), folder, pid);
     if (error != 0)
-      AErrorInFile_ShellExec(fileName_, std::strerror(error), arguments.c_str(), folder.c_str()).Report(__FILE__, __LINE__);
+      AErrorInFile_ShellExec(fileName_, std::strerror(error), arguments.c_str(), folder.c_str())
+          .Report(__FILE__, __LINE__);
     else if (wait_->IsOn())
       WaitForProgram(pid);
     else

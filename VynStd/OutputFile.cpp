@@ -81,8 +81,8 @@ void StripLeadingBlanks(std::string& text) { text.erase(0, text.find_first_not_o
 
 // ---- VynOutputFileHeaderFormat ----
 
-VynOutputFileHeaderFormat::VynOutputFileHeaderFormat(VynFolder* owner, ACollectedStr name,
-                                                     AMemberAttributes attributes, bool)
+VynOutputFileHeaderFormat::VynOutputFileHeaderFormat(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes,
+                                                     bool)
     : VynStyle(owner, name, std::move(attributes)),
       titleSection_(NewSwitch(this, "TitleSectionOnOff", "On")),
       constSection_(NewSwitch(this, "ConstSectionOnOff", "On")),
@@ -165,8 +165,8 @@ void VynOutputFile::AddValue(VynValue* value) {
   }
   if (isFloat && value->IsKindOf(VynOutputFloat::RuntimeClass())) {
     VynFloat* source = static_cast<VynOutputFloat*>(value)->GetSource();
-    const std::string text = StrUtil::Format(kRecordedCopy, GetCompleteName(value).c_str(),
-                                             GetTargetFileName().c_str(), GetCompleteName(source).c_str());
+    const std::string text = StrUtil::Format(kRecordedCopy, GetCompleteName(value).c_str(), GetTargetFileName().c_str(),
+                                             GetCompleteName(source).c_str());
     VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 3).Report(__FILE__, __LINE__);
     if (source) columns_.push_back(source);
     return;
@@ -298,8 +298,7 @@ void VynOutputFile::WriteRow(std::ostream& os) {
   os << (xml_ ? "</tr>" : lineSeparator_) << '\n';
 }
 
-void VynOutputFile::WriteColumnValues(std::ostream& os, const VynValue& column, size_t columnIndex,
-                                      bool& first) const {
+void VynOutputFile::WriteColumnValues(std::ostream& os, const VynValue& column, size_t columnIndex, bool& first) const {
   const AData* data = column.GetData();
   const bool isFloat = column.IsKindOf(VynFloat::RuntimeClass());
   if (!data || (!isFloat && !column.IsKindOf(VynInt::RuntimeClass()))) {

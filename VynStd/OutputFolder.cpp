@@ -31,8 +31,8 @@ VynOutputFolderBase::VynOutputFolderBase(VynFolder* owner, ACollectedStr name, A
 
 VynAbscissaFolder::VynAbscissaFolder(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynOutputFolderBase(owner, name, std::move(attributes)) {
-  stateCountCurrent_ = NewIntVarMember({this, "StateCountCurrent", AMemberAttributes::Denied,
-                                        AMemberAttributes::RuntimeVar, AMemberAttributes::Normal});
+  stateCountCurrent_ = NewIntVarMember(
+      {this, "StateCountCurrent", AMemberAttributes::Denied, AMemberAttributes::RuntimeVar, AMemberAttributes::Normal});
   stateCountData_ = CreateIntMember(
       this, ACollectedStr("StateCountData"),
       AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::RuntimeVar, AMemberAttributes::Normal));
@@ -111,9 +111,7 @@ void VynAbscissaFolder::SetStepCounter(int32_t dimension, int32_t step) {
     counters_[static_cast<size_t>(dimension)] = step;
 }
 
-int32_t VynAbscissaFolder::GetCurrentState() const {
-  return stateCountCurrent_->GetData()->GetIntData()[0];
-}
+int32_t VynAbscissaFolder::GetCurrentState() const { return stateCountCurrent_->GetData()->GetIntData()[0]; }
 
 // ---- VynOutputFolder ----
 

@@ -138,8 +138,8 @@ VynTimeStudy::VynTimeStudy(VynFolder* owner, ACollectedStr name, AMemberAttribut
     : VynStudy(owner, name, std::move(attributes)),
       timeHandler_(std::make_unique<AExpressionHandler>(AMemberAttributes::TimeVar, this, nullptr)) {
   t_ = NewVarMember({this, "t", AMemberAttributes::Denied, AMemberAttributes::TimeVar, AMemberAttributes::Normal});
-  iStep_ =
-      NewIntVarMember({this, "iStep", AMemberAttributes::Denied, AMemberAttributes::TimeVar, AMemberAttributes::Normal});
+  iStep_ = NewIntVarMember(
+      {this, "iStep", AMemberAttributes::Denied, AMemberAttributes::TimeVar, AMemberAttributes::Normal});
   t_->SetAllElements(0.0);
   iStep_->GetData()->GetIntData()[0] = 0;
   GetOutput()->GetAbscissa()->AddOutputFloat(t_, nullptr);

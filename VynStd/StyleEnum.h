@@ -7,12 +7,12 @@
 
 #include "VynScript/EnumValue.h"
 
-#define VYN_STYLE_ENUM_CLASS(Name)                                                       \
-  class Name : public VynEnum {                                                          \
-    VYN_RUNTIME_CLASS(Name)                                                              \
-    Name(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);            \
-    ~Name() override;                                                                    \
-    VynEnumState* const* GetStates() const override;                                     \
+#define VYN_STYLE_ENUM_CLASS(Name)                                            \
+  class Name : public VynEnum {                                               \
+    VYN_RUNTIME_CLASS(Name)                                                   \
+    Name(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes); \
+    ~Name() override;                                                         \
+    VynEnumState* const* GetStates() const override;                          \
   };
 
 /// DecimalNumber, ScientificNumber, CompactNumber.

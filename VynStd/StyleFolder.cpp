@@ -154,8 +154,8 @@ void VynStyleDrawLineCap::ValidateObject() {
   record_.length = length_->GetData()->GetDoubleData();
 }
 
-VynStyleDrawLineWithCaps::VynStyleDrawLineWithCaps(VynFolder* owner, ACollectedStr name,
-                                                   AMemberAttributes attributes, bool)
+VynStyleDrawLineWithCaps::VynStyleDrawLineWithCaps(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes,
+                                                   bool)
     : VynStyleDrawLine(owner, name, std::move(attributes)),
       start_(NewStyleMember<VynStyleDrawLineCap>(this, "Start", M::Const)),
       end_(NewStyleMember<VynStyleDrawLineCap>(this, "End", M::Const)) {
@@ -201,8 +201,7 @@ VynStyleDrawMaterialCrease::VynStyleDrawMaterialCrease(VynFolder* owner, ACollec
 }
 VynStyleDrawMaterialCrease::~VynStyleDrawMaterialCrease() = default;
 
-VynStyleDrawMaterial1::VynStyleDrawMaterial1(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes,
-                                             bool)
+VynStyleDrawMaterial1::VynStyleDrawMaterial1(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
     : VynStyleDrawMaterialCrease(owner, name, std::move(attributes)) {
   for (VynRGB* colour : {NewColour(this, "RGB", M::RuntimeVar, 0.6, 0.6, 0.6),
                          NewColour(this, "DiffuseRGB", M::RuntimeVar, 0.6, 0.6, 0.6),
@@ -214,8 +213,8 @@ VynStyleDrawMaterial1::VynStyleDrawMaterial1(VynFolder* owner, ACollectedStr nam
 }
 VynStyleDrawMaterial1::~VynStyleDrawMaterial1() = default;
 
-VynStyleDrawMaterialScale::VynStyleDrawMaterialScale(VynFolder* owner, ACollectedStr name,
-                                                     AMemberAttributes attributes, bool)
+VynStyleDrawMaterialScale::VynStyleDrawMaterialScale(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes,
+                                                     bool)
     : VynStyleDrawMaterialCrease(owner, name, std::move(attributes)),
       param_(NewStyleMember<VynVar>(this, "Param", M::RuntimeVar)),
       paramArray_(NewStyleMember<VynVector>(this, "ParamArray", M::Const)),
@@ -273,8 +272,8 @@ void VynStyleDrawMaterialScale::InterpolateRGB(double out[3], double x) const {
 
 // ---- Point markers, surfaces ----
 
-VynStyleDrawPointMarkers::VynStyleDrawPointMarkers(VynFolder* owner, ACollectedStr name,
-                                                   AMemberAttributes attributes, bool)
+VynStyleDrawPointMarkers::VynStyleDrawPointMarkers(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes,
+                                                   bool)
     : VynStyleDraw(owner, name, std::move(attributes)),
       visible_(NewSwitch(this, "Visible", M::Const, true)),
       style_(NewStyleMember<VynEnumPointMarkerStyle>(this, "Style", M::Const)),

@@ -118,8 +118,7 @@ class VynStyleDrawLineCap : public VynStyleDraw {
 class VynStyleDrawLineWithCaps : public VynStyleDrawLine {
   VYN_RUNTIME_CLASS(VynStyleDrawLineWithCaps)
 
-  VynStyleDrawLineWithCaps(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes,
-                           bool mostDerived = true);
+  VynStyleDrawLineWithCaps(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool mostDerived = true);
   ~VynStyleDrawLineWithCaps() override;
 
   /// The line's check, then both caps', then the cap pointers of the record.
@@ -219,8 +218,7 @@ class VynStyleDrawMaterialScale : public VynStyleDrawMaterialCrease {
 class VynStyleDrawPointMarkers : public VynStyleDraw {
   VYN_RUNTIME_CLASS(VynStyleDrawPointMarkers)
 
-  VynStyleDrawPointMarkers(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes,
-                           bool mostDerived = true);
+  VynStyleDrawPointMarkers(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool mostDerived = true);
   ~VynStyleDrawPointMarkers() override;
 
   void ValidateObject() override;

@@ -1,7 +1,7 @@
 #include "VynStd/StyleNumeric.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -131,8 +131,8 @@ void VynStyleNumeric1f::SetFormatDefaults(int32_t digits, int32_t width, AFloatN
   GetDigits()->GetData()->SetInt(digits, 0);
   width_->GetData()->SetInt(width, 0);
   fnparam::SetEnumValue(style_, static_cast<int32_t>(style));
-  for (VynObject* member : {static_cast<VynObject*>(GetDigits()), static_cast<VynObject*>(width_),
-                            static_cast<VynObject*>(style_)})
+  for (VynObject* member :
+       {static_cast<VynObject*>(GetDigits()), static_cast<VynObject*>(width_), static_cast<VynObject*>(style_)})
     member->SetCodeInitialisationKind(1);
 }
 
@@ -205,8 +205,8 @@ void VynStyleNumeric1f::ReadMembersFromFormat() {
   if (!IsOneFloatConversion(text)) Refuse(formatStr_, kNotOneConversion);
   if (!widthSet) width_->GetData()->SetInt(0, 0);
   if (!digitsSet) GetDigits()->GetData()->SetInt(0, 0);
-  for (VynValue* member : {static_cast<VynValue*>(GetDigits()), static_cast<VynValue*>(width_),
-                           static_cast<VynValue*>(style_)})
+  for (VynValue* member :
+       {static_cast<VynValue*>(GetDigits()), static_cast<VynValue*>(width_), static_cast<VynValue*>(style_)})
     member->AddDependency(formatStr_);
 }
 
@@ -235,9 +235,7 @@ void VynStyleNumeric2::ValidateObject() {
   VynStyle::ValidateObject();
 }
 
-double VynStyleNumeric2::Scaled(double x) const {
-  return scale_->IsOn() ? x / fnparam::FloatOf(scaleVal_, 1.0) : x;
-}
+double VynStyleNumeric2::Scaled(double x) const { return scale_->IsOn() ? x / fnparam::FloatOf(scaleVal_, 1.0) : x; }
 
 std::string VynStyleNumeric2::Format(double x) const {
   std::ostringstream out;
@@ -253,8 +251,7 @@ void VynStyleNumeric2::FormatNumber(double x, std::ostream& os, int32_t minimumD
 }
 
 VynStyleNumeric1* CreateFloatingNumberStyle(VynFolder* settingsRoot) {
-  auto* style = NewMember<VynStyleNumeric1>(
-      {settingsRoot, "Floating_number_style", M::Obligatory, M::Const});
+  auto* style = NewMember<VynStyleNumeric1>({settingsRoot, "Floating_number_style", M::Obligatory, M::Const});
   SetApplicationNumberStyle(style);
   return style;
 }

@@ -1,10 +1,11 @@
 #include "VynStd/SystemValues.h"
 
+#include <omp.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
 #include <numbers>
-#include <omp.h>
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
@@ -85,8 +86,8 @@ constexpr AIntRow kCbwrCodes[] = {
 };
 
 constexpr const char* kDefaultVisibilitySwitches[] = {
-    "AllOnOff",           "VynRefFrameOnOff", "VynSegOnOff",          "VynJointOnOff",     "VynParamSurfOnOff",
-    "VynMuscleOnOff",     "VynForceOnOff",    "VynForceSurfaceOnOff", "VynKinMeasureOnOff",
+    "AllOnOff",       "VynRefFrameOnOff", "VynSegOnOff",          "VynJointOnOff",      "VynParamSurfOnOff",
+    "VynMuscleOnOff", "VynForceOnOff",    "VynForceSurfaceOnOff", "VynKinMeasureOnOff",
 };
 
 constexpr const char* kCompatibilityModeText =
@@ -126,8 +127,7 @@ double ReadShortestPathMaxAngle(const char* text) {
   return end != text && *end == '\0' ? number : std::numbers::pi;
 }
 
-VynSystemValuesFolder::VynSystemValuesFolder(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes,
-                                             bool)
+VynSystemValuesFolder::VynSystemValuesFolder(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
     : VynSystemFolder(owner, name, std::move(attributes)) {
   NewSubFolder<VynSystemValuesFloatFolder>(this, "Float");
   NewSubFolder<VynSystemValuesIntFolder>(this, "Int");
@@ -149,24 +149,24 @@ VynSystemValuesFloatFolder::VynSystemValuesFloatFolder(VynFolder* owner, ACollec
 }
 VynSystemValuesFloatFolder::~VynSystemValuesFloatFolder() = default;
 
-VynSystemValuesIntFolder::VynSystemValuesIntFolder(VynFolder* owner, ACollectedStr name,
-                                                   AMemberAttributes attributes, bool)
+VynSystemValuesIntFolder::VynSystemValuesIntFolder(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes,
+                                                   bool)
     : VynSystemFolder(owner, name, std::move(attributes)) {
   NewInt(this, "MaxVal", kDenied, std::numeric_limits<int32_t>::max());
   NewInt(this, "MinVal", kDenied, std::numeric_limits<int32_t>::min());
 }
 VynSystemValuesIntFolder::~VynSystemValuesIntFolder() = default;
 
-VynSystemValuesLibFolder::VynSystemValuesLibFolder(VynFolder* owner, ACollectedStr name,
-                                                   AMemberAttributes attributes, bool)
+VynSystemValuesLibFolder::VynSystemValuesLibFolder(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes,
+                                                   bool)
     : VynSystemFolder(owner, name, std::move(attributes)) {
   NewSubFolder<VynSystemValuesMKLFolder>(this, "MKL");
   NewSubFolder<VynSystemValuesOpenMPFolder>(this, "OpenMP");
 }
 VynSystemValuesLibFolder::~VynSystemValuesLibFolder() = default;
 
-VynSystemValuesMKLFolder::VynSystemValuesMKLFolder(VynFolder* owner, ACollectedStr name,
-                                                   AMemberAttributes attributes, bool)
+VynSystemValuesMKLFolder::VynSystemValuesMKLFolder(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes,
+                                                   bool)
     : VynSystemFolder(owner, name, std::move(attributes)),
       cbwr_(NewInt(this, "CBWR", kOptional, kDefaultCbwrBranch)),
       numThreads_(NewInt(this, "NumThreads", kOptional, 1)),
@@ -203,16 +203,15 @@ VynSystemValuesCompatibilityFolder::VynSystemValuesCompatibilityFolder(VynFolder
   if (warning) VynErrorInObject_IncompleteCppCodedError(this, kSolverVersionWarning, 3).Report(__FILE__, __LINE__);
   NewInt(this, "ShortestPathSolverVersion", kOptional, version);
   NewFloat(this, "ShortestPathMaxAngle", kOptional, ReadShortestPathMaxAngle(std::getenv("ShortestPathMaxAngle")));
-  MarkDeprecated(NewSwitch(this, "Osmira73_ExperimentalShortestPathSolver"),
-                 kExperimentalSolverText);
+  MarkDeprecated(NewSwitch(this, "Osmira73_ExperimentalShortestPathSolver"), kExperimentalSolverText);
 }
 VynSystemValuesCompatibilityFolder::~VynSystemValuesCompatibilityFolder() = default;
 
 VynSystemValuesEnvironmentFolder::VynSystemValuesEnvironmentFolder(VynFolder* owner, ACollectedStr name,
                                                                    AMemberAttributes attributes, bool)
     : VynSystemFolder(owner, name, std::move(attributes)) {
-  for (const char* member : {"MachineHostName", "MachineUserName", "OsmiraPathPythonHome",
-                             "OsmiraPathPluginPythonHome"})
+  for (const char* member :
+       {"MachineHostName", "MachineUserName", "OsmiraPathPythonHome", "OsmiraPathPluginPythonHome"})
     NewMember<VynStringVar>({this, member, kDenied, kConst});
 }
 VynSystemValuesEnvironmentFolder::~VynSystemValuesEnvironmentFolder() = default;

@@ -5,7 +5,6 @@
 /// model-defined and one for automatically generated drawings.
 
 #include <cstdint>
-
 #include <vector>
 
 #include "VynScript/PlaceholderClasses.h"

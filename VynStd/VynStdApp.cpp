@@ -1,9 +1,9 @@
 #include "VynStd/VynStdApp.h"
 
-#include "VynStd/FnRegistration.h"
-#include "VynStd/GlobalRoot.h"
 #include "VynScript/SettingsRoot.h"
 #include "VynScript/SystemFolder.h"
+#include "VynStd/FnRegistration.h"
+#include "VynStd/GlobalRoot.h"
 #include "base/LogSystem.h"
 #include "base/UsrMsg.h"
 #include "base/Version.h"
@@ -63,6 +63,6 @@ VynStdApp::~VynStdApp() {
 }
 
 void VynStdApp::BuildSystemDefinitions(std::string& text, const std::string& mainFile) {
-  WriteSystemDefinitions(text, mainFile, GetVersionString(5), GetVersionMajor(), GetVersionMinor(),
-                         GetVersionPatch(), GetVersionRevision(), GetCopyrightLine());
+  WriteSystemDefinitions(text, mainFile, GetVersionString(5), GetVersionMajor(), GetVersionMinor(), GetVersionPatch(),
+                         GetVersionRevision(), GetCopyrightLine());
 }

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define OSMIRA_DEMAND(condition, message)                                                            \
-  do {                                                                                               \
-    if (!(condition)) {                                                                              \
+#define OSMIRA_DEMAND(condition, message)                                                                \
+  do {                                                                                                   \
+    if (!(condition)) {                                                                                  \
       std::fprintf(stderr, "%s:%d: internal error: %s (%s)\n", __FILE__, __LINE__, message, #condition); \
-      std::abort();                                                                                  \
-    }                                                                                                \
+      std::abort();                                                                                      \
+    }                                                                                                    \
   } while (false)

@@ -144,8 +144,7 @@ struct CollectedStrPool {
     for (; slots[i].entry; i = (i + 1) & mask) {
       if (slots[i].hash != hash) continue;
       PoolEntry* e = slots[i].entry;
-      if (e->master.Length() == text.size() &&
-          (text.empty() || std::memcmp(TextOf(e), text.data(), text.size()) == 0))
+      if (e->master.Length() == text.size() && (text.empty() || std::memcmp(TextOf(e), text.data(), text.size()) == 0))
         return e->master;
     }
     PoolEntry* e = NewEntry(text);

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-AInitRegistration::AInitRegistration(Function function, int32_t priority)
-    : function_(function), priority_(priority) {
+AInitRegistration::AInitRegistration(Function function, int32_t priority) : function_(function), priority_(priority) {
   AInitRegistrationList& list = InitRegistrationList();
   auto before = std::find_if(list.begin(), list.end(),
                              [priority](const AInitRegistration* r) { return r->GetPriority() > priority; });

@@ -229,7 +229,8 @@ void LogSystem::Configure(const std::string& text) {
 
     sink->path = OpenLogFile(logFolder_, sink->description);
     sink->file = std::fopen(sink->path.c_str(), "a");
-    if (!sink->file) std::fprintf(stderr, "Cannot open log file \"%s\": %s\n", sink->path.c_str(), std::strerror(errno));
+    if (!sink->file)
+      std::fprintf(stderr, "Cannot open log file \"%s\": %s\n", sink->path.c_str(), std::strerror(errno));
 
     for (const std::string& name : sink->channels) {
       if (name == "ALL") {

@@ -141,17 +141,41 @@ class Tokenizer {
       c = Take();
       read.push_back(c);
       switch (c) {
-        case '"': case '\'': case '\\': case '?': content.push_back(c); break;
-        case '0': content.push_back('\0'); break;
-        case 'a': content.push_back('\a'); break;
-        case 'b': content.push_back('\b'); break;
-        case 'f': content.push_back('\f'); break;
-        case 'n': content.push_back('\n'); break;
-        case 'r': content.push_back('\r'); break;
-        case 't': content.push_back('\t'); break;
-        case 'v': content.push_back('\v'); break;
-        case 'x': HexEscape(content, read); break;
-        default: break;  // an unknown escape drops both characters
+        case '"':
+        case '\'':
+        case '\\':
+        case '?':
+          content.push_back(c);
+          break;
+        case '0':
+          content.push_back('\0');
+          break;
+        case 'a':
+          content.push_back('\a');
+          break;
+        case 'b':
+          content.push_back('\b');
+          break;
+        case 'f':
+          content.push_back('\f');
+          break;
+        case 'n':
+          content.push_back('\n');
+          break;
+        case 'r':
+          content.push_back('\r');
+          break;
+        case 't':
+          content.push_back('\t');
+          break;
+        case 'v':
+          content.push_back('\v');
+          break;
+        case 'x':
+          HexEscape(content, read);
+          break;
+        default:
+          break;  // an unknown escape drops both characters
       }
     }
     broken_ = true;
@@ -199,8 +223,9 @@ size_t SkipProgramPath(const std::string& text, std::string* programPath) {
 CProgramArgParser::CProgramArgParser(const Spec* table) {
   for (const Spec* row = table; row && row->shortName; ++row) {
     // Interned: option names of the tables are names like any other.
-    AddOption(ACollectedStr::Get(row->shortName).CStr(), row->longName ? ACollectedStr::Get(row->longName).CStr() : nullptr,
-              row->description, row->kind, row->valueName);
+    AddOption(ACollectedStr::Get(row->shortName).CStr(),
+              row->longName ? ACollectedStr::Get(row->longName).CStr() : nullptr, row->description, row->kind,
+              row->valueName);
   }
 }
 
@@ -235,7 +260,9 @@ void CProgramArgParser::ConvertValue(Option& option, const char* text) {
     option.valueText = original.substr(1, original.size() - 2);
   switch (option.kind) {
     case kText:
-    case kText2: option.valid = true; break;
+    case kText2:
+      option.valid = true;
+      break;
     case kBool: {
       std::string upper = option.valueText;
       for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -257,7 +284,9 @@ void CProgramArgParser::ConvertValue(Option& option, const char* text) {
       option.realValue = value;
       break;
     }
-    default: option.valid = false; break;
+    default:
+      option.valid = false;
+      break;
   }
 }
 
@@ -306,27 +335,43 @@ void CProgramArgParser::Parse(const std::string& text, std::string* programPath,
     const bool option = t.code == kShort || t.code == kLong;
     switch (state) {
       case State::Idle:
-        if (t.code == kEnd) done = true;
-        else if (option) { startOption(t); pendingText += " " + t.text; }
-        else drop(t);
+        if (t.code == kEnd)
+          done = true;
+        else if (option) {
+          startOption(t);
+          pendingText += " " + t.text;
+        } else
+          drop(t);
         break;
       case State::ShortPending:
       case State::LongPending:
-        if (t.code == kEnd) { record(""); done = true; }
-        else if (option) { record(pendingText); switchOption(t); }
-        else if (t.code == kEquals && state == State::ShortPending) leftover += t.text + " ";
-        else if (t.code == kEquals) { pendingText += " " + t.text; state = State::LongEquals; }
-        else if (t.code == kWord && state == State::ShortPending) {
+        if (t.code == kEnd) {
+          record("");
+          done = true;
+        } else if (option) {
+          record(pendingText);
+          switchOption(t);
+        } else if (t.code == kEquals && state == State::ShortPending)
+          leftover += t.text + " ";
+        else if (t.code == kEquals) {
+          pendingText += " " + t.text;
+          state = State::LongEquals;
+        } else if (t.code == kWord && state == State::ShortPending) {
           record(t.text);
           pendingText += " " + t.text;
           state = State::AfterValue;
-        } else drop(t);
+        } else
+          drop(t);
         break;
       case State::LongEquals:
       case State::AfterValueEquals:
-        if (t.code == kEnd) { drop(t); done = true; }
-        else if (option) switchOption(t);
-        else if (t.code == kEquals) leftover += t.text + " ";
+        if (t.code == kEnd) {
+          drop(t);
+          done = true;
+        } else if (option)
+          switchOption(t);
+        else if (t.code == kEquals)
+          leftover += t.text + " ";
         else if (t.code == kWord && state == State::LongEquals) {
           record(t.text);
           pendingText += " " + t.text;
@@ -337,13 +382,19 @@ void CProgramArgParser::Parse(const std::string& text, std::string* programPath,
           tokens.raw.clear();
           pendingText.clear();
           state = State::Idle;
-        } else drop(t);
+        } else
+          drop(t);
         break;
       case State::AfterValue:
-        if (t.code == kEnd) done = true;
-        else if (option) { startOption(t); pendingText += " " + t.text; }
-        else if (t.code == kEquals) { pendingText += " " + t.text; state = State::AfterValueEquals; }
-        else {
+        if (t.code == kEnd)
+          done = true;
+        else if (option) {
+          startOption(t);
+          pendingText += " " + t.text;
+        } else if (t.code == kEquals) {
+          pendingText += " " + t.text;
+          state = State::AfterValueEquals;
+        } else {
           leftover += t.text + " ";
           pendingText.clear();
           state = State::Idle;

@@ -20,14 +20,14 @@ class CProgramArgParser {
   struct Option {
     std::string shortName;
     std::string longName;
-    std::string rawText;       ///< what was consumed for it, as typed
+    std::string rawText;  ///< what was consumed for it, as typed
     int32_t kind = kFlag;
     bool valid = true;
     std::string valueText;     ///< without one pair of surrounding quotes
     std::string assignedText;  ///< the text after a second "="
     double realValue = 0;
     int32_t intValue = 0;
-    int32_t index = -1;        ///< position in the registered table
+    int32_t index = -1;  ///< position in the registered table
   };
 
   /// One row of a table of options, ended by a row without short name.

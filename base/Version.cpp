@@ -75,16 +75,28 @@ std::string FormatVersion(int style, const VersionInfo& v) {
   std::ostringstream out;
   const auto u = [](int32_t n) { return static_cast<uint32_t>(n); };
   switch (style) {
-    case 0: out << "Osmira version : " << u(v.major) << ". " << u(v.minor) << ". " << u(v.patch); break;
+    case 0:
+      out << "Osmira version : " << u(v.major) << ". " << u(v.minor) << ". " << u(v.patch);
+      break;
     case 1:
       out << u(v.major) << ". " << u(v.minor) << ". " << u(v.patch) << ". " << u(v.revision) << " "
-          << "(64-bit version) " << "\r\nBuild : " << u(v.buildDay) << "." << u(v.buildSecond);
+          << "(64-bit version) "
+          << "\r\nBuild : " << u(v.buildDay) << "." << u(v.buildSecond);
       break;
-    case 3: out << "Osmira." << u(v.major) << "." << u(v.minor) << " (64-bit)"; break;
-    case 4: out << "Osmira." << u(v.major) << "." << u(v.minor) << ".x"; break;
-    case 5: out << u(v.major) << "." << u(v.minor) << "." << u(v.patch); break;
-    case 6: out << BuildDateText(v); break;
-    default: break;
+    case 3:
+      out << "Osmira." << u(v.major) << "." << u(v.minor) << " (64-bit)";
+      break;
+    case 4:
+      out << "Osmira." << u(v.major) << "." << u(v.minor) << ".x";
+      break;
+    case 5:
+      out << u(v.major) << "." << u(v.minor) << "." << u(v.patch);
+      break;
+    case 6:
+      out << BuildDateText(v);
+      break;
+    default:
+      break;
   }
   return out.str();
 }

@@ -10,15 +10,15 @@ struct VersionInfo {
   int32_t patch = 0;
   char builder[256] = {};
   int32_t revision = 0;
-  int32_t buildDay = 0;     ///< days since 1970-01-01 (UTC)
-  int32_t buildSecond = 0;  ///< second of the day, whole minutes
-  char buildDate[256] = {}; ///< asctime text without its line end
+  int32_t buildDay = 0;      ///< days since 1970-01-01 (UTC)
+  int32_t buildSecond = 0;   ///< second of the day, whole minutes
+  char buildDate[256] = {};  ///< asctime text without its line end
   uint8_t guid[16] = {};
   char16_t guidText[256] = {};
 
   VersionInfo() = default;
-  VersionInfo(int32_t major, int32_t minor, int32_t patch, const char* builder, int32_t revision,
-              int32_t buildDay, int32_t buildSecond, const char* buildDate, const char16_t* guidText);
+  VersionInfo(int32_t major, int32_t minor, int32_t patch, const char* builder, int32_t revision, int32_t buildDay,
+              int32_t buildSecond, const char* buildDate, const char16_t* guidText);
 };
 
 /// Styles: 0 "Osmira version : 7. 3. 0", 1 banner version with build line,

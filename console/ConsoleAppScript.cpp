@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "VynModelLib/ModelLibStartup.h"
 #include "VynScript/ClassDocExport.h"
 #include "VynScript/LibraryRegistry.h"
 #include "VynScript/LibraryStartup.h"
@@ -11,11 +12,10 @@
 #include "VynScript/Parser/VynScriptParser.h"
 #include "VynScript/SettingsRoot.h"
 #include "VynStd/StyleNumeric.h"
-#include "VynModelLib/ModelLibStartup.h"
 #include "base/UsrMsg.h"
 #include "console/ArgumentList.h"
-#include "console/ConsoleDialogHost.h"
 #include "console/ConsoleApp.h"
+#include "console/ConsoleDialogHost.h"
 #include "console/OsmiraApp.h"
 #include "console/WorkerControl.h"
 

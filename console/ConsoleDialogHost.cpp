@@ -27,8 +27,9 @@ class AConsoleDialogHost : public AScriptDialogHost {
                           const std::string& defaultExtension, const std::string& namePattern,
                           const std::string& caption, int32_t flags, const std::string& filter) override {
     I2OsmiraApp* app = GetOsmiraApp();
-    if (!app) return AScriptDialogHost::ShowOpenFileDialog(fileName, title, open, defaultExtension, namePattern,
-                                                            caption, flags, filter);
+    if (!app)
+      return AScriptDialogHost::ShowOpenFileDialog(fileName, title, open, defaultExtension, namePattern, caption, flags,
+                                                   filter);
     // The script side wants the path it can open, not the bare name.
     std::string name;
     app->ShowOpenFileDialog(name, fileName, open, defaultExtension, namePattern, title, flags, filter);

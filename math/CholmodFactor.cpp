@@ -102,8 +102,7 @@ void FactorObject::Solve(LinAlg::MatrixFC<double>& B, int system) {
   if (!cholmod_solve2(system, factor_, &rhs, nullptr, &buffers.x, nullptr, &buffers.y, &buffers.e, common_.get()) ||
       common_->status != CHOLMOD_OK)
     throw t_ErrVal(Err::SingularMatrix());
-  if (B.GetNumberOfElements() > 0)
-    std::memcpy(B.GetData(), buffers.x->x, sizeof(double) * B.GetNumberOfElements());
+  if (B.GetNumberOfElements() > 0) std::memcpy(B.GetData(), buffers.x->x, sizeof(double) * B.GetNumberOfElements());
 }
 
 }  // namespace AMath::CHOLMOD

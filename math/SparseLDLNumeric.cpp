@@ -195,8 +195,7 @@ void SubtractProduct(int m, int k, int nrhs, const double* A, const double* X, i
 }
 
 /// Y -= A^T X for an m x k block A (leading dimension m) and nrhs columns.
-void SubtractTransposedProduct(int m, int k, int nrhs, const double* A, const double* X, int ldx, double* Y,
-                               int ldy) {
+void SubtractTransposedProduct(int m, int k, int nrhs, const double* A, const double* X, int ldx, double* Y, int ldy) {
   if (k >= kSmallFront) {
     cblas_dgemm(CblasColMajor, CblasTrans, CblasNoTrans, k, nrhs, m, -1.0, A, m, X, ldx, 1.0, Y, ldy);
     return;
@@ -329,7 +328,8 @@ int Solve(Factorization& F, double* values, int nrhs, int mode) {
       double* part = piv(f->index);
       for (int j = 0; j < nrhs; ++j)
         for (int k = 0; k < f->pivots; ++k)
-          part[k + static_cast<size_t>(j) * f->pivots] = values[F.permutation[f->pivotCols[k]] + static_cast<size_t>(j) * n];
+          part[k + static_cast<size_t>(j) * f->pivots] =
+              values[F.permutation[f->pivotCols[k]] + static_cast<size_t>(j) * n];
     }
     for (int idx = count - 1; idx >= 0; --idx) {
       const Front& f = *tree.order[idx];
@@ -355,8 +355,7 @@ int Solve(Factorization& F, double* values, int nrhs, int mode) {
       const int p = tree.order[idx]->pivots;
       SolveUnitLower(blocks[idx].diag.data(), p, nrhs, piv(idx), false);
       if (!DivideByPivots(blocks[idx], piv(idx), p, nrhs, tol, mode == 1)) return kFailed;
-      if (mode != 1)
-        SolveUnitLower(blocks[idx].diag.data(), p, nrhs, piv(idx), true);
+      if (mode != 1) SolveUnitLower(blocks[idx].diag.data(), p, nrhs, piv(idx), true);
     }
     if (mode == 1) {
       for (const Front* f : tree.order) {

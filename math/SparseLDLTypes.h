@@ -32,8 +32,8 @@ struct FrontTree {
 
 /// Dense column-major blocks of one front.
 struct FrontBlocks {
-  std::vector<double> diag;    ///< pivots x pivots: L11 below the unit diagonal, D on it
-  std::vector<double> off;     ///< updates x pivots: A21 * A11^-1
+  std::vector<double> diag;  ///< pivots x pivots: L11 below the unit diagonal, D on it
+  std::vector<double> off;   ///< updates x pivots: A21 * A11^-1
 };
 
 struct NumericFactor {

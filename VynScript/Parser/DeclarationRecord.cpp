@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "VynScript/ParserMessages.h"
 #include "VynScript/Parser/AToken.h"
 #include "VynScript/Parser/Expression3Gen.h"
 #include "VynScript/Parser/NameScope.h"
+#include "VynScript/ParserMessages.h"
 #include "VynScript/VynObject.h"
 
 namespace VynParse {
@@ -89,12 +89,14 @@ void ADeclarationRecord::SetAssignment(VynParse::ANameScope* scope, AExpression3
 
 const AToken* ADeclarationRecord::FindConflictToken(const VynParse::ANameScope* scope) const {
   const VynParse::ANameScope* declaration = nullptr;
-  if (!scopes_.empty() && scopes_.front()->Has(ScopeDeclaration) && scopes_.front()->GetNameText() == scope->GetNameText())
+  if (!scopes_.empty() && scopes_.front()->Has(ScopeDeclaration) &&
+      scopes_.front()->GetNameText() == scope->GetNameText())
     declaration = scopes_.front();
   for (size_t i = declaration ? 1 : 0; i < scopes_.size(); ++i) {
     const VynParse::ANameScope* other = scopes_[i];
     if (declaration && SequenceOf(declaration) < SequenceOf(other)) return declaration->GetNameToken();
-    if (other->GetNameText() == scope->GetNameText() && other->Has(ScopeNamed | ScopeAssigned)) return other->GetNameToken();
+    if (other->GetNameText() == scope->GetNameText() && other->Has(ScopeNamed | ScopeAssigned))
+      return other->GetNameToken();
   }
   return (declaration ? declaration : scope)->GetNameToken();
 }
@@ -121,7 +123,8 @@ void ADeclarationRecord::Merge(ADeclarationRecord* other) {
     VynParse::ANameScope* scope = source->scopes_[i];
     auto at = scopes_.begin();
     if (at != scopes_.end() && (*at)->Has(ScopeDeclaration)) ++at;
-    at = std::find_if(at, scopes_.end(), [&](const VynParse::ANameScope* s) { return SequenceOf(s) >= SequenceOf(scope); });
+    at = std::find_if(at, scopes_.end(),
+                      [&](const VynParse::ANameScope* s) { return SequenceOf(s) >= SequenceOf(scope); });
     scopes_.insert(at, scope);
   }
   for (VynParse::ANameScope* scope : source->scopes_) scope->SetRecord(this);
@@ -155,7 +158,8 @@ AExpression3Gen* ADeclarationRecord::GetAssignedExpression() const {
 
 bool ADeclarationRecord::HasVarScope() {
   if (!varCacheValid_) {
-    varCache_ = std::any_of(scopes_.begin(), scopes_.end(), [](const VynParse::ANameScope* s) { return s->GetVarFlag(); });
+    varCache_ =
+        std::any_of(scopes_.begin(), scopes_.end(), [](const VynParse::ANameScope* s) { return s->GetVarFlag(); });
     varCacheValid_ = 1;
   }
   return varCache_ != 0;

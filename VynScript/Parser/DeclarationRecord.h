@@ -66,8 +66,7 @@ class ADeclarationRecord : public ::ANameScope {
   void PrintLocations(std::ostream& out, int indent, int format) const;
   void XmlLocations(std::ostream& out, int indent, int flag) const;
   /// Objects declared on the line of the file, of that name when one is given.
-  void CollectObjectsAt(std::vector<VynObject*>& out, const ACollectedStr* name, const char* file,
-                        int32_t line) const;
+  void CollectObjectsAt(std::vector<VynObject*>& out, const ACollectedStr* name, const char* file, int32_t line) const;
 
   // The object model's view of the record.
   VynObject* GetBoundObject() const override { return object_; }

@@ -145,7 +145,7 @@ int32_t AExpressionFunction::GetEvaluationMoment(AEvalReason& reason, int32_t mo
     if (d.kind == AFunctionInterface::ExtraDependency::kOther || d.moment <= largest) continue;
     largest = d.moment;
     reason = {d.object, d.kind == AFunctionInterface::ExtraDependency::kValue ? AEvalReason::kReferencedObject
-                                                                             : AEvalReason::kFunction};
+                                                                              : AEvalReason::kFunction};
   }
   return largest;
 }
@@ -210,8 +210,8 @@ void AExpressionFunction::CircularReferenceCheck(std::vector<VynValue*>& chain, 
 
 // ---- Assignment ----
 
-AExpressionEqual3Gen::AExpressionEqual3Gen(AExpressionPool* pool, const AExpressionScope* scope,
-                                           const AToken* token, AExpression3Gen* rightSide)
+AExpressionEqual3Gen::AExpressionEqual3Gen(AExpressionPool* pool, const AExpressionScope* scope, const AToken* token,
+                                           AExpression3Gen* rightSide)
     : AExpressionAssign3Gen(pool, scope, token), right_(rightSide) {}
 
 void AExpressionEqual3Gen::Print(std::ostream& os) const { right_->Print(os); }

@@ -77,9 +77,7 @@ void AExpression1Operator3Gen::Evaluate(int32_t moment, bool once, bool relink) 
   Apply();
 }
 
-void AExpression1Operator3Gen::Apply() {
-  CalcUnaryOperator(op_, GetToken(), this, OperandData(operand_, GetToken()));
-}
+void AExpression1Operator3Gen::Apply() { CalcUnaryOperator(op_, GetToken(), this, OperandData(operand_, GetToken())); }
 
 // ---- Binary operator ----
 
@@ -148,8 +146,7 @@ void AExpression2Operator3Gen::LookUpDependencies(VynValue* value) {
   right_->LookUpDependencies(value);
 }
 
-void AExpression2Operator3Gen::CircularReferenceCheck(std::vector<VynValue*>& chain, bool counting,
-                                                      bool skipUnlinked) {
+void AExpression2Operator3Gen::CircularReferenceCheck(std::vector<VynValue*>& chain, bool counting, bool skipUnlinked) {
   left_->CircularReferenceCheck(chain, counting, skipUnlinked);
   right_->CircularReferenceCheck(chain, counting, skipUnlinked);
 }
@@ -228,8 +225,7 @@ void AExpressionVector::Stack() {
   }
   if (!GetResult() || GetResult()->GetTypeCode() != items.front()->GetTypeCode())
     SetOwnedResult(items.front()->CreateForExpression(this));
-  if (auto* states = dynamic_cast<AEnumData*>(GetResult()))
-    states->SetAllowedStates(items.front()->GetEnumStates());
+  if (auto* states = dynamic_cast<AEnumData*>(GetResult())) states->SetAllowedStates(items.front()->GetEnumStates());
   try {
     GetResult()->Stack(items);
   } catch (const ADataInitializationError&) {

@@ -13,7 +13,14 @@
 class AFunctionInterface;
 
 /// Binary operator codes, as the binary node stores them.
-enum TBinaryOperator : int32_t { kOpAdd = 0, kOpSubtract = 1, kOpMultiply = 2, kOpDivide = 3, kOpPower = 4, kOpIndex = 5 };
+enum TBinaryOperator : int32_t {
+  kOpAdd = 0,
+  kOpSubtract = 1,
+  kOpMultiply = 2,
+  kOpDivide = 3,
+  kOpPower = 4,
+  kOpIndex = 5
+};
 /// Unary operator codes: prefix "-" and postfix "'".
 enum TUnaryOperator : int32_t { kOpNegate = 0, kOpTranspose = 1 };
 

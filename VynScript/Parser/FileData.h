@@ -82,8 +82,7 @@ class AFileData final : public ADataTemplate<TFileData, kAFileDataCode> {
   static TUriParts SplitUri(std::string_view name);
   /// The temporary copy of path#fragment in the process's temporary folder;
   /// empty when no such file can be made. Equal texts give equal names.
-  static std::string MakeTempFileName(const std::string& path, const std::string& fragment,
-                                      const std::string& scheme);
+  static std::string MakeTempFileName(const std::string& path, const std::string& fragment, const std::string& scheme);
 
   /// Assigns a name; a name of URI form gets a temporary copy as local name.
   void SetFileName(const ACollectedStr& name, int index);

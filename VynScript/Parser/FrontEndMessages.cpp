@@ -102,8 +102,7 @@ AErrorScanner_IncludeNestingTooDeep::AErrorScanner_IncludeNestingTooDeep(const c
 OSMIRA_MESSAGE_CLASS_DEFINE(AErrorScanner_IncludeNestingTooDeep, nullptr, -1, nullptr, std::nullopt);
 
 AErrorScanner_ExpansionTooDeep::AErrorScanner_ExpansionTooDeep(const char* name, int32_t limit, const char* file,
-                                                               std::optional<uint64_t> line,
-                                                               const char* definitionFile,
+                                                               std::optional<uint64_t> line, const char* definitionFile,
                                                                std::optional<uint64_t> definitionLine)
     : AStdUsrMsg(5, file, line) {
   UpdShortText()

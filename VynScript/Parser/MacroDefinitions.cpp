@@ -68,8 +68,7 @@ void AVynScriptParser::Undefine(const AToken* name) {
     return;
   }
   if (FindPath(name->GetText()) || FindGlobalSymbol(name->GetText()))
-    AErrorScanner_CanNotUndefinePathOrGlobalSymbol(name->CStr(), FileOf(name), LineOf(name))
-        .Report(__FILE__, __LINE__);
+    AErrorScanner_CanNotUndefinePathOrGlobalSymbol(name->CStr(), FileOf(name), LineOf(name)).Report(__FILE__, __LINE__);
   AErrorScanner_IsNotDefined(name->CStr(), FileOf(name), LineOf(name)).Report(__FILE__, __LINE__);
 }
 

@@ -6,13 +6,12 @@
 // After "=", a look at the next tokens decides between a block and a value.
 #include "VynScript/Parser/ModifiedValueLoader.h"
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-#include "VynScript/ParserMessages.h"
 #include "VynScript/Parser/DataText.h"
 #include "VynScript/Parser/ExpressionNodes.h"
 #include "VynScript/Parser/ExpressionScope.h"
@@ -20,6 +19,7 @@
 #include "VynScript/Parser/PatternLexer.h"
 #include "VynScript/Parser/TextUtil.h"
 #include "VynScript/Parser/TypedData.h"
+#include "VynScript/ParserMessages.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynValue.h"
 
@@ -94,8 +94,8 @@ class VynScriptValueInitLoader::BoundScope : public AExpressionScope {
   VynObject* object_;
 };
 
-VynScriptValueInitLoader::VynScriptValueInitLoader(VynObject* target, VynFolder* firstLookup,
-                                                   VynFolder* secondLookup, int32_t reinitialise)
+VynScriptValueInitLoader::VynScriptValueInitLoader(VynObject* target, VynFolder* firstLookup, VynFolder* secondLookup,
+                                                   int32_t reinitialise)
     : target_(target), firstLookup_(firstLookup), secondLookup_(secondLookup), reinitialise_(reinitialise) {
   gCurrent = this;
 }
@@ -236,8 +236,7 @@ bool VynScriptValueInitLoader::DecideBlock() const {
   }
   const int32_t second = PeekCode(1);
   if (second == '}') return true;
-  if (second == kLoaderInteger || second == kLoaderFloat || second == kLoaderString || second == '-' ||
-      second == '{')
+  if (second == kLoaderInteger || second == kLoaderFloat || second == kLoaderString || second == '-' || second == '{')
     return false;
   const size_t after = SkipName(1);
   if (after == 0) Unexpected(Peek(1));

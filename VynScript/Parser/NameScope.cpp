@@ -3,9 +3,9 @@
 #include "VynScript/Parser/NameScope.h"
 
 #include "VynScript/LibraryRegistry.h"
-#include "VynScript/ParserMessages.h"
 #include "VynScript/Parser/AToken.h"
 #include "VynScript/Parser/DeclarationRecord.h"
+#include "VynScript/ParserMessages.h"
 #include "VynScript/VynFolder.h"
 #include "base/Check.h"
 
@@ -188,8 +188,7 @@ int32_t AssignmentKind(const ANameScope* scope) {
 }
 
 void AConstructNameScope::Declare(ANameScope* current, AToken* classToken, AToken* name, uint32_t flags) {
-  if (current->Has(ScopeGlobal) && !current->Has(ScopeMainRoot))
-    Throw(AError_ConstructionOfObjectInsideGlobal(name));
+  if (current->Has(ScopeGlobal) && !current->Has(ScopeMainRoot)) Throw(AError_ConstructionOfObjectInsideGlobal(name));
   const ALibraryRegistry& registry = ALibraryRegistry::Instance();
   const std::string_view className = classToken->GetText().Str();
   class_ = ALibraryRegistry::Find(registry.GetDeclarable(), className);
@@ -216,8 +215,9 @@ void AConstructRefNameScope::Declare(ANameScope* current, AToken* classToken, AT
   classToken_ = classToken;
   CheckNameAndBind(this, current, name, kReferenceDeclarationFlags);
   for (const ANameScope* other : record_->GetScopes())
-    if ((other->Has(ScopeDeclaration) || other->Has(ScopeReferenceDeclaration)) && other->GetNameText() == GetNameText() &&
-        other->GetParent() && other->GetParent()->GetRecord() == current->GetRecord())
+    if ((other->Has(ScopeDeclaration) || other->Has(ScopeReferenceDeclaration)) &&
+        other->GetNameText() == GetNameText() && other->GetParent() &&
+        other->GetParent()->GetRecord() == current->GetRecord())
       Throw(AError_ObjectAlreadyDeclared(name, other->GetNameToken()));
   record_->Register(this);
   const ANameScope* assigning = record_->GetAssigningScope();

@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr const char* kDeprecatedIntToEnum = "This assignment conversion is deprecated and it may be an error in future version";
+constexpr const char* kDeprecatedIntToEnum =
+    "This assignment conversion is deprecated and it may be an error in future version";
 
 // Every assignment first matches the target's current shape against the
 // source extents; a mismatch refuses and changes nothing.
@@ -129,7 +130,7 @@ struct AssignTable {
   std::array<TAssignFunction, kValueTypeCount * kValueTypeCount> functions;
   AssignTable() {
     functions.fill(&AssignNothing);
-#define ASSIGN(target, source, function) functions[(target) * 6 + (source)] = &function;
+#define ASSIGN(target, source, function) functions[(target)*6 + (source)] = &function;
 #include "VynScript/Parser/OperatorTables.def"
   }
 };

@@ -187,8 +187,8 @@ void Index(const AToken* token, AExpression3Gen* node, const AData& left, const 
 template <int Op, int Operand>
 void Negate(const AToken* token, AExpression3Gen* node, const AData& operand) {
   const auto* in = static_cast<const ElementOf<Operand>*>(operand.GetElements());
-  auto* out = static_cast<ElementOf<Operand>*>(
-      PrepareResult<DataOf<Operand>>(node, operand.GetDimensions()).GetElements());
+  auto* out =
+      static_cast<ElementOf<Operand>*>(PrepareResult<DataOf<Operand>>(node, operand.GetDimensions()).GetElements());
   const int n = operand.GetDimensions()->GetElementCount();
   for (int i = 0; i < n; ++i) {
     if constexpr (Operand == kAIntDataCode)
@@ -214,8 +214,8 @@ void Transpose(const AToken* token, AExpression3Gen* node, const AData& operand)
     list[1] = rows;
   }
   const auto* in = static_cast<const ElementOf<Operand>*>(operand.GetElements());
-  auto* out = static_cast<ElementOf<Operand>*>(
-      PrepareResult<DataOf<Operand>>(node, ADimensions::Assign(list)).GetElements());
+  auto* out =
+      static_cast<ElementOf<Operand>*>(PrepareResult<DataOf<Operand>>(node, ADimensions::Assign(list)).GetElements());
   const int32_t n = shape.GetElementCount();
   if (cols == 1 || dims == 1) {
     for (int32_t i = 0; i < n; ++i) out[i] = in[i];
@@ -236,7 +236,7 @@ struct BinaryTable {
   std::array<TBinaryKernel, kBinaryOperatorCount * kValueTypeCount * kValueTypeCount> kernels;
   BinaryTable() {
     kernels.fill(&IllegalBinary);
-#define BINARY(op, left, right, family) kernels[(op) * 36 + (left) * 6 + (right)] = &family<op, left, right>;
+#define BINARY(op, left, right, family) kernels[(op)*36 + (left)*6 + (right)] = &family<op, left, right>;
 #include "VynScript/Parser/OperatorTables.def"
   }
 };
@@ -245,7 +245,7 @@ struct UnaryTable {
   std::array<TUnaryKernel, kUnaryOperatorCount * kValueTypeCount> kernels;
   UnaryTable() {
     kernels.fill(&IllegalUnary);
-#define UNARY(op, operand, family) kernels[(op) * 6 + (operand)] = &family<op, operand>;
+#define UNARY(op, operand, family) kernels[(op)*6 + (operand)] = &family<op, operand>;
 #include "VynScript/Parser/OperatorTables.def"
   }
 };
@@ -263,8 +263,7 @@ bool IsScalarData(const AData& data) {
 const TBinaryKernel* GetBinaryKernels() { return kBinary.kernels.data(); }
 const TUnaryKernel* GetUnaryKernels() { return kUnary.kernels.data(); }
 
-void CalcBinaryOperator(int32_t op, const AToken* token, AExpression3Gen* node, const AData& left,
-                        const AData& right) {
+void CalcBinaryOperator(int32_t op, const AToken* token, AExpression3Gen* node, const AData& left, const AData& right) {
   OSMIRA_DEMAND(op >= 0 && op < kBinaryOperatorCount, "binary operator code out of range");
   kBinary.kernels[op * 36 + left.GetTypeCode() * 6 + right.GetTypeCode()](token, node, left, right);
 }

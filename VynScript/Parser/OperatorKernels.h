@@ -34,8 +34,7 @@ const TUnaryKernel* GetUnaryKernels();
 const TAssignFunction* GetAssignFunctions();
 
 /// The kernel of a binary operator for the operands' types, run.
-void CalcBinaryOperator(int32_t op, const AToken* token, AExpression3Gen* node, const AData& left,
-                        const AData& right);
+void CalcBinaryOperator(int32_t op, const AToken* token, AExpression3Gen* node, const AData& left, const AData& right);
 void CalcUnaryOperator(int32_t op, const AToken* token, AExpression3Gen* node, const AData& operand);
 /// The assignment function for the node's result data and source, run:
 /// kAssignRefused when no conversion exists or the shapes do not match.

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -188,8 +188,7 @@ AToken* AScriptParser::AppendOutput(AToken* token) {
   // Declarations open and close where the output or a class template's body
   // is written; the tokens of a macro, its arguments or a directive's value
   // open none, or a stray "=" among them would take its scope's documentation.
-  if (captures_.empty() || (captures_.back() && captures_.back()->kind == kDefinitionTemplate))
-    TrackDeclaration(token);
+  if (captures_.empty() || (captures_.back() && captures_.back()->kind == kDefinitionTemplate)) TrackDeclaration(token);
 
   if (captures_.empty()) {
     token->SetNext(nullptr);
@@ -213,8 +212,8 @@ AToken* AScriptParser::FindUnemittedToken(const AToken* token) const {
   for (auto block = tokenBlocks_.rbegin(); block != tokenBlocks_.rend(); ++block) {
     const size_t index = static_cast<size_t>(tokenBlocks_.rend() - block - 1);
     const size_t count = block == tokenBlocks_.rbegin() ? tokensInLastBlock_
-                         : block->get_deleter().large ? largest
-                                                      : BlockTokens(index);
+                         : block->get_deleter().large   ? largest
+                                                        : BlockTokens(index);
     const AToken* first = block->get();
     if (std::less_equal<const AToken*>()(first, token) && std::less<const AToken*>()(token, first + count))
       return const_cast<AToken*>(token);
@@ -364,8 +363,7 @@ std::string AScriptParser::DescribeText(const char* start, int length) const {
   std::string shown(start, static_cast<size_t>(length));
   // Text is UTF-8: the bytes of a non-ASCII character belong to the run too.
   const auto graphic = [](unsigned char c) { return c >= 0x80 || std::isgraph(c); };
-  for (const char* p = start + length; (!end || p < end) && graphic(static_cast<unsigned char>(*p)); ++p)
-    shown += *p;
+  for (const char* p = start + length; (!end || p < end) && graphic(static_cast<unsigned char>(*p)); ++p) shown += *p;
   return shown;
 }
 

@@ -10,11 +10,11 @@
 #include <system_error>
 
 #include "VynScript/MemberAttributes.h"
-#include "VynScript/ParserMessages.h"
 #include "VynScript/Parser/AToken.h"
 #include "VynScript/Parser/DeclarationRecord.h"
 #include "VynScript/Parser/NameScope.h"
 #include "VynScript/Parser/TextUtil.h"
+#include "VynScript/ParserMessages.h"
 #include "VynScript/RuntimeClass.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynRefObject.h"
@@ -32,7 +32,8 @@ namespace {
 VynFolder* OwnerFolderOf(const VynParse::ANameScope* scope) {
   const VynParse::ANameScope* parent = scope->GetParent();
   VynObject* owner = parent ? parent->GetRecord()->GetObject() : nullptr;
-  if (!owner || !owner->IsFolder()) Throw(AError_FolderAssignmentToConstructedValue(parent ? parent->GetNameToken() : scope->GetNameToken()));
+  if (!owner || !owner->IsFolder())
+    Throw(AError_FolderAssignmentToConstructedValue(parent ? parent->GetNameToken() : scope->GetNameToken()));
   return static_cast<VynFolder*>(owner);
 }
 
@@ -189,7 +190,8 @@ void VynParse::ANameScope::ResolveReference() {
 
 const char* VynParse::ANameScope::LocationKind() const {
   if (Has(ScopeDeclaration)) return "CONS";
-  if (Has(ScopeAssigned | ScopeNamed) && (IsIdScope() || Has(ScopeGlobal) || dynamic_cast<const AGlobalNameScope*>(this)))
+  if (Has(ScopeAssigned | ScopeNamed) &&
+      (IsIdScope() || Has(ScopeGlobal) || dynamic_cast<const AGlobalNameScope*>(this)))
     return "INIT";
   return nullptr;
 }
@@ -199,7 +201,8 @@ void VynParse::ANameScope::PrintLocation(std::ostream& out, int indent, int form
   if (!kind) return;
   WriteIndent(out, indent + 1);
   out << (kind[0] == 'C' ? "CONSTRUCT CONSTRUCT : " : "INIT LOCATION : ");
-  const std::optional<uint64_t> line = nameToken_->GetLine() > 0 ? std::optional<uint64_t>(nameToken_->GetLine()) : std::nullopt;
+  const std::optional<uint64_t> line =
+      nameToken_->GetLine() > 0 ? std::optional<uint64_t>(nameToken_->GetLine()) : std::nullopt;
   ATex::FileLocationOf(nameToken_->GetFileName().Str(), line, uint64_t{1}, {}).Write(out, format, 0);
   out << "\n";
 }

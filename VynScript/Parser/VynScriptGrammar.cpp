@@ -3,12 +3,12 @@
 
 #include "VynScript/Parser/VynScriptGrammar.h"
 
-#include "VynScript/ParserMessages.h"
 #include "VynScript/Parser/AToken.h"
 #include "VynScript/Parser/DeclarationRecord.h"
 #include "VynScript/Parser/FrontEndMessages.h"
 #include "VynScript/Parser/GrammarNodeBuilder.h"
 #include "VynScript/Parser/ScriptParser.h"
+#include "VynScript/ParserMessages.h"
 #include "VynScript/VynFolder.h"
 #include "base/Check.h"
 

@@ -2,12 +2,12 @@
 
 #include <memory>
 
+#include "VynScript/Parser/Expression3Gen.h"
 #include "VynScript/Parser/FrontEndMessages.h"
+#include "VynScript/Parser/GrammarNodeBuilder.h"
 #include "VynScript/Parser/ModelFileAccess.h"
 #include "VynScript/Parser/PreprocessorEntry.h"
 #include "VynScript/Parser/TokenCodes.h"
-#include "VynScript/Parser/Expression3Gen.h"
-#include "VynScript/Parser/GrammarNodeBuilder.h"
 #include "VynScript/Parser/VynScriptGrammar.h"
 #include "base/StrUtil.h"
 

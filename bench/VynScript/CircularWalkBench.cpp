@@ -13,8 +13,8 @@
 #include "VynScript/Parser/AToken.h"
 #include "VynScript/Parser/ExpressionNodes.h"
 #include "VynScript/VynFolder.h"
-#include "bench/VynScript/BenchScope.h"
 #include "VynScript/VynValueBasic.h"
+#include "bench/VynScript/BenchScope.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "VynScript/Parser/ExpressionNodes.h"
 #include "VynScript/Parser/TypedData.h"
 #include "VynScript/VynFolder.h"
-#include "bench/VynScript/BenchScope.h"
 #include "VynScript/VynValueBasic.h"
+#include "bench/VynScript/BenchScope.h"
 
 namespace {
 
@@ -102,9 +102,8 @@ void Reevaluate(benchmark::State& state, const int32_t* shape) {
     allocated += allocations.load(std::memory_order_relaxed) - before;
   }
   const double nodes = static_cast<double>(count) * kNodesPerExpression;
-  state.counters["ns_per_node"] =
-      benchmark::Counter(nodes * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_node"] = benchmark::Counter(nodes * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_update"] = static_cast<double>(allocated) / static_cast<double>(state.iterations());
 }
 

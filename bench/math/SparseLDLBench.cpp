@@ -88,8 +88,7 @@ class CholmodAmd {
   /// A copy that reads only the lower triangle (stype -1).
   cholmod_sparse* CopyOf(const MatrixCCS<double>& A) {
     const int count = A.GetNumberOfElements();
-    cholmod_sparse* copy =
-        cholmod_allocate_sparse(A.GetRows(), A.GetCols(), count, 1, 1, -1, CHOLMOD_REAL, &common_);
+    cholmod_sparse* copy = cholmod_allocate_sparse(A.GetRows(), A.GetCols(), count, 1, 1, -1, CHOLMOD_REAL, &common_);
     if (!copy) throw std::runtime_error("CHOLMOD out of memory");
     std::memcpy(copy->p, A.GetColStarts(), sizeof(int) * (A.GetCols() + 1));
     std::memcpy(copy->i, A.GetRowIndices(), sizeof(int) * count);

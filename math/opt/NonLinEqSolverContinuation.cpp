@@ -120,7 +120,7 @@ void CNonLinEqSolverContinuationMethod::TakeUnknowns(LinAlg::MatrixFC<double>& y
 }
 
 CNonLinEqSolverContinuationMethod::Outcome CNonLinEqSolverContinuationMethod::AcceptPoint(Path& path,
-                                                                                        uint64_t iterationsLeft) {
+                                                                                          uint64_t iterationsLeft) {
   path.o.AssignValues(path.p);
   if (!CalcHomotopy(path.o, path.e)) return Outcome::Failed;
   path.err = ErrorNorm(path.e.GetData(), errorMode_);

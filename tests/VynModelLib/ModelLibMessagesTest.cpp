@@ -12,7 +12,6 @@
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynValueBasic.h"
 #include "math/ErrVal.h"
-
 #include "tests/support/MessageTestSupport.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // for the tests of dumps, descriptions and modified values.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "VynScript/FolderLoadSteps.h"
 #include "VynScript/Parser/DeclarationRecord.h"
@@ -85,9 +85,9 @@ class LoadedModel : public ::testing::Test, public AScriptTreeRoots {
   std::string folder_ =
       (std::filesystem::temp_directory_path() / ("osmira_dump_fixture_" + std::to_string(::getpid()))).string();
   std::string file_ = folder_ + "/model.vyn";
-  mutable VynFolder main_{nullptr, ACollectedStr("Main"),
-                          AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand,
-                                            AMemberAttributes::Normal)};
+  mutable VynFolder main_{
+      nullptr, ACollectedStr("Main"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal)};
   AVynScriptParser parser_;
 };
 

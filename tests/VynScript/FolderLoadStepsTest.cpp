@@ -1,10 +1,9 @@
-#include "VynScript/FolderLoadSteps.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "VynScript/FolderLoadSteps.h"
 #include "VynScript/MemberAttributes.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynValue.h"
@@ -60,9 +59,9 @@ TEST(FolderLoadSteps, WalksVisitEachFolderBeforeItsMemberFolders) {
   BeginEvaluateExpressions(root, 3);
   StepEvaluateExpressions(root, 4);
   EndEvaluateExpressions(root, 5);
-  EXPECT_EQ(g_order, (std::vector<std::string>{"start R 3", "start A 3", "start A1 3", "start B 3", "step R 4",
-                                               "step A 4", "step A1 4", "step B 4", "end R 5", "end A 5",
-                                               "end A1 5", "end B 5"}));
+  EXPECT_EQ(g_order,
+            (std::vector<std::string>{"start R 3", "start A 3", "start A1 3", "start B 3", "step R 4", "step A 4",
+                                      "step A1 4", "step B 4", "end R 5", "end A 5", "end A1 5", "end B 5"}));
 }
 
 TEST(FolderLoadSteps, AppearanceReachesTheFolderButInitialisationOnlyItsMembers) {

@@ -88,8 +88,8 @@ TEST(FunctionSelection, DeclaredShapesDecide) {
   fntest::FnModel model;
   VynFunction* f = MakeFunction(model.GetGlobalRoot(), "f");
   CreateStringVarMember(AddProbe(f, "One", 1)->GetArgList(), ACollectedStr::Get("Arg"), ArgumentAttributes());
-  VynFloat* columns = CreateFloatMember(AddProbe(f, "Cols", 2)->GetArgList(), ACollectedStr::Get("Arg"),
-                                        ArgumentAttributes());
+  VynFloat* columns =
+      CreateFloatMember(AddProbe(f, "Cols", 2)->GetArgList(), ACollectedStr::Get("Arg"), ArgumentAttributes());
   const int32_t openBy3[] = {-1, 3, -2};
   columns->GetData()->SetDimensions(openBy3);
   CreateFloatMember(AddProbe(f, "Any", 3)->GetArgList(), ACollectedStr::Get("Arg"), ArgumentAttributes());

@@ -143,11 +143,10 @@ TEST(EscapeForScript, WritesWideCharactersAsReferencesAndDoublesBackslashes) {
     const char* path;
     const char* escaped;
   } cases[] = {
-      {"/plain/path.vyn", "/plain/path.vyn"},
-      {"C:\\models\\a.vyn", "C:\\\\models\\\\a.vyn"},
-      {"/m\xc3\xa4n/x", "/m&#228;n/x"},                    // one UTF-16 unit
-      {"/\xf0\x9f\x98\x80", "/&#55357;&#56832;"},          // a surrogate pair
-      {"/odd\xe4name", "/odd&#228;name"},                  // not UTF-8: bytes stand for themselves
+      {"/plain/path.vyn", "/plain/path.vyn"},     {"C:\\models\\a.vyn", "C:\\\\models\\\\a.vyn"},
+      {"/m\xc3\xa4n/x", "/m&#228;n/x"},            // one UTF-16 unit
+      {"/\xf0\x9f\x98\x80", "/&#55357;&#56832;"},  // a surrogate pair
+      {"/odd\xe4name", "/odd&#228;name"},          // not UTF-8: bytes stand for themselves
       {"/say \"hi\"", "/say &#34;hi&#34;"},
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeForScript(c.path), c.escaped) << c.path;

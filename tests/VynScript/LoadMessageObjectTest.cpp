@@ -69,8 +69,9 @@ TEST_F(ScriptMessageObject, RuntimeTriggerActsAtTheLastMoment) {
 TEST_F(ScriptMessageObject, MembersAreOptionalAndStartOffWithTheFirstType) {
   VynFolder owner(nullptr, ACollectedStr("Owner"),
                   AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal));
-  VynMessage message(&owner, ACollectedStr("M"),
-                     AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal));
+  VynMessage message(
+      &owner, ACollectedStr("M"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal));
   const char* names[] = {"TriggerPreProcess", "TriggerConst", "TriggerRuntime", "Type", "Message"};
   ASSERT_EQ(message.GetMembers().size(), std::size(names));
   for (size_t i = 0; i < std::size(names); ++i) {

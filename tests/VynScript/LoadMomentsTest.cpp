@@ -92,8 +92,7 @@ TEST_F(LoadMoments, EveryValueIsComputedAtTheMomentOfItsInputs) {
 TEST_F(LoadMoments, LoadStartedDuringALoadIsAnError) {
   std::string nested;
   probe_->atEnd = [&](int32_t moment) {
-    if (moment == M::Const)
-      nested = ThrownHeader([&] { app_.LoadModel(nullptr, ModelPath("system.vyn"), ""); });
+    if (moment == M::Const) nested = ThrownHeader([&] { app_.LoadModel(nullptr, ModelPath("system.vyn"), ""); });
   };
   ASSERT_EQ(Load("moments.vyn"), "");
   EXPECT_EQ(nested, "ERROR(0) :   The model '" + ModelPath("system.vyn") +

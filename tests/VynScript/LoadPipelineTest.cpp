@@ -56,11 +56,30 @@ TEST_F(LoadPipeline, PrintsTheStepsAndTheElapsedTime) {
 
 TEST_F(LoadPipeline, ReportsEveryStepWithItsUpdateCode) {
   Load("include/main.vyn");
-  std::vector<std::string> expected = {"Scanning", "/16", "Parsing", "/0", "Constructing model tree", "/0",
-                                       "Validating model tree", "/0", "Linking identifiers", "/0",
-                                       "Validating references", "/0", "Looking up dependencies", "/0", "Updating", "/0",
-                                       "Evaluating constants", "/0", "Configuring model (1/3)", "/0",
-                                       "Configuring model (2/3)", "/0", "Configuring model (3/3)", "/0"};
+  std::vector<std::string> expected = {"Scanning",
+                                       "/16",
+                                       "Parsing",
+                                       "/0",
+                                       "Constructing model tree",
+                                       "/0",
+                                       "Validating model tree",
+                                       "/0",
+                                       "Linking identifiers",
+                                       "/0",
+                                       "Validating references",
+                                       "/0",
+                                       "Looking up dependencies",
+                                       "/0",
+                                       "Updating",
+                                       "/0",
+                                       "Evaluating constants",
+                                       "/0",
+                                       "Configuring model (1/3)",
+                                       "/0",
+                                       "Configuring model (2/3)",
+                                       "/0",
+                                       "Configuring model (3/3)",
+                                       "/0"};
   for (int k = 1; k <= 10; ++k) {
     expected.push_back("Evaluating variables (" + std::to_string(k) + "/10)");
     expected.push_back("/0");

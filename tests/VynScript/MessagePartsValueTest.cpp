@@ -1,7 +1,5 @@
 // The value pieces of message texts: a value's type and shape, and its
 // printed data, expression and dependencies with links in the linked mode.
-#include "VynScript/MessagePartsValue.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +7,7 @@
 #include <ostream>
 
 #include "VynScript/MessageParts.h"
+#include "VynScript/MessagePartsValue.h"
 #include "VynScript/Parser/NumberStyle.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynValueBasic.h"
@@ -108,14 +107,16 @@ const PieceCase kCases[] = {
      Quoted("VynFloat[ ]"), KindOf("ValueType")},
     {"TypeOfFolder", [] { return std::make_unique<ATex::ValueTypeOf>(static_cast<VynObject*>(TheTree().seg)); },
      Quoted(""), KindOf("ValueType")},
-    {"TypeOfNoData", [] { return std::make_unique<ATex::ValueTypeOf>(static_cast<const AData*>(nullptr)); },
-     Quoted(""), KindOf("ValueType")},
-    {"ValueOfData", [] { return std::make_unique<ATex::ValueOf>(TheTree().r->GetData()); },
-     {kNotReady, kNotReady, kNotReadyEscaped, kNotReadyEscaped}, KindOf("Value")},
+    {"TypeOfNoData", [] { return std::make_unique<ATex::ValueTypeOf>(static_cast<const AData*>(nullptr)); }, Quoted(""),
+     KindOf("ValueType")},
+    {"ValueOfData",
+     [] { return std::make_unique<ATex::ValueOf>(TheTree().r->GetData()); },
+     {kNotReady, kNotReady, kNotReadyEscaped, kNotReadyEscaped},
+     KindOf("Value")},
     {"ValueOfNoData", [] { return std::make_unique<ATex::ValueOf>(static_cast<const AData*>(nullptr)); }, Same(""),
      KindOf("Value")},
-    {"ValueOfFolder", [] { return std::make_unique<ATex::ValueOf>(TheTree().seg, ATex::ValueOf::kAll); },
-     Same("{...}"), KindOf("Value")},
+    {"ValueOfFolder", [] { return std::make_unique<ATex::ValueOf>(TheTree().seg, ATex::ValueOf::kAll); }, Same("{...}"),
+     KindOf("Value")},
     {"ValueOfNoObject",
      [] { return std::make_unique<ATex::ValueOf>(static_cast<const VynObject*>(nullptr), ATex::ValueOf::kAll); },
      Same(""), KindOf("Value")},
@@ -129,7 +130,8 @@ const PieceCase kCases[] = {
      Same("{2.0, -2.0, 1e+10}"), KindOf("Value")},
     {"ValueExpressionLinksNames",
      [] { return std::make_unique<ATex::ValueOf>(TheTree().w, ATex::ValueOf::kExpression); },
-     {kPrinted, kPrinted, kPrintedEscaped, kPrintedLinked}, KindOf("Value")},
+     {kPrinted, kPrinted, kPrintedEscaped, kPrintedLinked},
+     KindOf("Value")},
     {"ValueDependencies",
      [] { return std::make_unique<ATex::ValueOf>(TheTree().w, ATex::ValueOf::kDependencies); },
      {"f ( Main.Model.Seg.r )", "f ( Main.Model.Seg.r )", "f ( Main.Model.Seg.r )",

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "VynScript/ClassOperationObject.h"
@@ -19,7 +20,6 @@
 #include "VynScript/Parser/UserEditParser.h"
 #include "VynScript/VynValueBasic.h"
 #include "base/ProgramArgParser.h"
-#include <map>
 #include "tests/VynScript/DumpFixture.h"
 
 namespace {
@@ -96,8 +96,7 @@ TEST_F(ModifiedValues, SaveWritesTheChangedValuesLastDeclaredFirst) {
   const std::string file = Folder() + "/not/yet/there/values.vynset";  // folders are made
   const std::string log = Captured([&] { SaveModifiedValues(main_, file.c_str()); });
   EXPECT_EQ(log, "Saving modified values to '" + file + "'\n");
-  EXPECT_EQ(ReadFile(file),
-            "Main.s = \"" + std::string(kWindowsPath) + "\";\nMain.x = 2.25;\nMain.F.G.n = 7;\n");
+  EXPECT_EQ(ReadFile(file), "Main.s = \"" + std::string(kWindowsPath) + "\";\nMain.x = 2.25;\nMain.F.G.n = 7;\n");
 
   // A reset value is no longer written; a sub-folder writes its own values
   // with their complete names.
@@ -156,8 +155,7 @@ TEST_F(ModifiedValues, SaveThenLoadGivesTheSameState) {
   EXPECT_EQ(Elements("s"), "\"a b\"");
   EXPECT_FALSE(Find("v")->IsModified());
 
-  const std::string log =
-      Captured([&] { DoLoadValuesOperation(main_, file, nullptr); });
+  const std::string log = Captured([&] { DoLoadValuesOperation(main_, file, nullptr); });
   EXPECT_EQ(log, "Loading and overriding values from : '" + file + "' ...\n...Values updated\n");
   for (const auto& [path, text] : changed) {
     EXPECT_EQ(Elements(path.c_str()), text) << path;
@@ -301,9 +299,7 @@ TEST_F(ModifiedValues, SendToCopiesTheModelBelowTheDestination) {
   EXPECT_EQ(records[1].folderComponents, (std::vector<std::string>{"modelB", "parts", "leg.vyn"}));
 
   const std::string destination = Folder() + "/copy";
-  const std::string log = Captured([&] {
-    DoSendToOperation(main_, destination, nullptr);
-  });
+  const std::string log = Captured([&] { DoSendToOperation(main_, destination, nullptr); });
   EXPECT_EQ(ReadFile(destination + "/modelA/main.vyn"), "main");
   EXPECT_EQ(ReadFile(destination + "/modelB/parts/leg.vyn"), "leg");
   EXPECT_EQ(log.rfind("Main :  Send model to ...\n", 0), 0u) << log;

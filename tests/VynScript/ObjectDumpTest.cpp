@@ -1,8 +1,11 @@
 // Declaration texts, dumps and the description page of a loaded model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "VynScript/ClassOperationTable.h"
@@ -13,9 +16,6 @@
 #include "VynScript/Parser/NumberStyle.h"
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynValueBasic.h"
-#include <algorithm>
-#include <array>
-#include <functional>
 #include "tests/VynScript/DumpFixture.h"
 
 namespace {
@@ -159,8 +159,8 @@ TEST_F(ObjectDump, CommentedOptionalMembersAndTemplates) {
 }
 
 TEST_F(ObjectDump, AnAssignmentWithoutStyleUsesTheApplicationStyle) {
-  auto* number = new VynFloat(&main_, ACollectedStr("third"), AMemberAttributes(1, 2, 0),
-                              std::array<int32_t, 1>{-2}.data());
+  auto* number =
+      new VynFloat(&main_, ACollectedStr("third"), AMemberAttributes(1, 2, 0), std::array<int32_t, 1>{-2}.data());
   number->SetRuntimeClass(VynFloat::RuntimeClass());
   number->GetData()->SetDouble(1.0 / 3.0, 0);
   std::ostringstream text;
@@ -188,7 +188,8 @@ TEST_F(ObjectDump, SortedListingsAndSkippedMembers) {
 
 TEST_F(ObjectDump, ALongDumpAsksInInteractiveRunsOnly) {
   VynFolder* big = new VynFolder(&main_, ACollectedStr("Big"), AMemberAttributes(0, 2, 0));
-  for (int i = 0; i < 7; ++i) new VynFolder(big, ACollectedStr::Get("f" + std::to_string(i)), AMemberAttributes(0, 2, 0));
+  for (int i = 0; i < 7; ++i)
+    new VynFolder(big, ACollectedStr::Get("f" + std::to_string(i)), AMemberAttributes(0, 2, 0));
   const AObjectPrintOptions options = AObjectPrintOptions::DumpPreset();
   ScriptedHost host;
   SetScriptDialogHost(&host);
@@ -200,11 +201,11 @@ TEST_F(ObjectDump, ALongDumpAsksInInteractiveRunsOnly) {
     size_t lines;
   };
   const Case cases[] = {
-      {false, {}, 0, 0, 8},        // never asked, runs to its end
-      {true, {1}, -1, 1, 4},       // "Cancel" after three declarations
-      {true, {-1}, -1, 1, 4},      // no choice counts as cancel
-      {true, {0, 2}, 0, 2, 8},     // "Show more..." asks again after three more, then "Show all"
-      {true, {2}, 0, 1, 8},        // "Show all" at once
+      {false, {}, 0, 0, 8},     // never asked, runs to its end
+      {true, {1}, -1, 1, 4},    // "Cancel" after three declarations
+      {true, {-1}, -1, 1, 4},   // no choice counts as cancel
+      {true, {0, 2}, 0, 2, 8},  // "Show more..." asks again after three more, then "Show all"
+      {true, {2}, 0, 1, 8},     // "Show all" at once
   };
   for (const Case& c : cases) {
     host.interactive = c.interactive;

@@ -15,7 +15,6 @@
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynFunction.h"
 #include "tests/VynScript/Parser/ExpressionTestSupport.h"
-
 #include "tests/support/MessageTestSupport.h"
 
 namespace {

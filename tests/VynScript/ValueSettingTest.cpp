@@ -30,7 +30,8 @@ std::unique_ptr<AData> FloatData(std::vector<int32_t> extents, std::vector<doubl
 constexpr const char* kNotAllowed =
     "ERROR(OBJ1) :     :   'v'  :  'Set Value' operation on this value-object is not allowed\n";
 constexpr const char* kBrokenDependency =
-    "WARNING(OBJ1) :     :   'v'  :  'Set Value' operation on this value-object has broken symbolic dependency. ('Reset "
+    "WARNING(OBJ1) :     :   'v'  :  'Set Value' operation on this value-object has broken symbolic dependency. "
+    "('Reset "
     "Value' to re-establish this dependency)";
 
 class ValueSettingTest : public testing::Test {
@@ -175,7 +176,9 @@ class ScriptedHost : public AValueEditHost {
     text = entries_[next_++];
     return 1;
   }
-  void MessageDialog(const std::string& text, int kind) override { messages.push_back(text + "|" + std::to_string(kind)); }
+  void MessageDialog(const std::string& text, int kind) override {
+    messages.push_back(text + "|" + std::to_string(kind));
+  }
   int ParseValueText(const std::string& text, const VynValue& value, AData& data) override {
     if (text == "fail") return -1;
     if (text == "bad") VynErrorInObject_IncompleteCppCodedError(&value, "unreadable", 5).Report(__FILE__, __LINE__);

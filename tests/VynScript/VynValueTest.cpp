@@ -1,5 +1,3 @@
-#include "VynScript/VynValue.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +7,7 @@
 
 #include "VynScript/ScriptMessages.h"
 #include "VynScript/VynFolder.h"
+#include "VynScript/VynValue.h"
 #include "tests/VynScript/ValueTestSupport.h"
 #include "tests/support/MessageTestSupport.h"
 
@@ -171,9 +170,10 @@ TEST_F(VynValueTest, CircularDependencyIsReportedWithItsPath) {
   Define<SumExpr>(b, std::vector<VynValue*>{c});
   Define<SumExpr>(c, std::vector<VynValue*>{a});
   main.DoLoad_LookUpDependencies();
-  EXPECT_EQ(ThrownHeader([&] { main.CheckCircularDependencies(); }),
-            "ERROR(SCR.PRS7) :     :   'a'  :  Circular dependency in expression\nCircular dependency list : \n'Main.a'\n"
-            "'Main.b'\n'Main.c'\n'Main.a'\n");
+  EXPECT_EQ(
+      ThrownHeader([&] { main.CheckCircularDependencies(); }),
+      "ERROR(SCR.PRS7) :     :   'a'  :  Circular dependency in expression\nCircular dependency list : \n'Main.a'\n"
+      "'Main.b'\n'Main.c'\n'Main.a'\n");
 }
 
 TEST_F(VynValueTest, SharedInputsAreNoCycle) {
@@ -231,8 +231,7 @@ TEST_F(VynValueTest, CountingWalkVisitsEachValueOnce) {
 TEST_F(VynValueTest, CircularWalkOfALatticeWalksEachValueOnce) {
   constexpr int kDepth = 40;
   std::vector<VynFloat*> values;
-  for (int i = 0; i < 2 * kDepth; ++i)
-    values.push_back(MakeScalar(&main, ("v" + std::to_string(i)).c_str(), M::Const));
+  for (int i = 0; i < 2 * kDepth; ++i) values.push_back(MakeScalar(&main, ("v" + std::to_string(i)).c_str(), M::Const));
   std::vector<SumExpr*> walked;
   for (int level = 0; level < kDepth; ++level)
     for (int side = 0; side < 2; ++side) {
@@ -258,8 +257,7 @@ TEST_F(VynValueTest, CircularWalkOfALatticeWalksEachValueOnce) {
 TEST_F(VynValueTest, CircularWalkFindsACycleBelowALatticeWithTheSameText) {
   constexpr int kDepth = 40;
   std::vector<VynFloat*> values;
-  for (int i = 0; i < 2 * kDepth; ++i)
-    values.push_back(MakeScalar(&main, ("v" + std::to_string(i)).c_str(), M::Const));
+  for (int i = 0; i < 2 * kDepth; ++i) values.push_back(MakeScalar(&main, ("v" + std::to_string(i)).c_str(), M::Const));
   for (int level = 0; level < kDepth; ++level)
     for (int side = 0; side < 2; ++side) {
       std::vector<VynValue*> next{values[0]};  // the bottom closes the cycle
@@ -290,7 +288,7 @@ TEST_F(VynValueTest, CircularWalkSeesValuesTheCallerPutOnTheChain) {
   std::vector<VynValue*> chain;
   ACircularWalk walk;
   b->CheckCircularExpression(chain, false, false);  // b and c finish: no cycle without a
-  chain.push_back(a);                                // a's own walk is the caller's
+  chain.push_back(a);                               // a's own walk is the caller's
   EXPECT_EQ(ThrownHeader([&] { b->CheckCircularExpression(chain, false, false); }).substr(0, 34),
             "ERROR(SCR.PRS7) :     :   'a'  :  ");
 }

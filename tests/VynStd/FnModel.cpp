@@ -1,11 +1,11 @@
 #include "tests/VynStd/FnModel.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "VynScript/FolderLoadSteps.h"
 #include "VynScript/LibraryStartup.h"

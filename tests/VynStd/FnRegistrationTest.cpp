@@ -58,11 +58,31 @@ TEST(FnRegistration, ANewGlobalRootGetsNewObjects) {
 TEST(FnRegistration, GroupsFollowEachOtherInTableOrder) {
   fntest::FnModel model;
   const VynFolder& global = *model.GetGlobalRoot();
-  const std::vector<const char*> order = {"NumElemOf", "DimOf",          "SizesOf",  "NameOf",   "CompleteNameOf",
-                                          "ClassNameOf", "iffun",        "bool",     "not",      "assert",
-                                          "expect",    "warn",           "notice",   "DecimalNumber", "ScientificNumber",
-                                          "CompactNumber", "CartesianChart3D", "eqfun", "neqfun", "ltfun",
-                                          "lteqfun",   "gtfun",          "gteqfun",  "andfun",   "orfun"};
+  const std::vector<const char*> order = {"NumElemOf",
+                                          "DimOf",
+                                          "SizesOf",
+                                          "NameOf",
+                                          "CompleteNameOf",
+                                          "ClassNameOf",
+                                          "iffun",
+                                          "bool",
+                                          "not",
+                                          "assert",
+                                          "expect",
+                                          "warn",
+                                          "notice",
+                                          "DecimalNumber",
+                                          "ScientificNumber",
+                                          "CompactNumber",
+                                          "CartesianChart3D",
+                                          "eqfun",
+                                          "neqfun",
+                                          "ltfun",
+                                          "lteqfun",
+                                          "gtfun",
+                                          "gteqfun",
+                                          "andfun",
+                                          "orfun"};
   for (size_t i = 1; i < order.size(); ++i)
     EXPECT_LT(PositionOf(global, order[i - 1]), PositionOf(global, order[i])) << order[i - 1] << " " << order[i];
 }

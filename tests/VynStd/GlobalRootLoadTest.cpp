@@ -38,7 +38,8 @@ TEST_F(GlobalRootLoad, ModelSeesTheGlobalsAndItsSettingsApplyAtConfiguration) {
   EXPECT_EQ(NumberAt(main, "solver"), 4.0);
   EXPECT_EQ(NumberAt(main, "avx2"), 10.0);
   EXPECT_EQ(AMath::GetLibraryThreads(), 2);
-  auto* all = dynamic_cast<VynSwitchVar*>(app_.GetGlobalRoot()->FindObject("System.Drawing.DefaultVisibility.AllOnOff"));
+  auto* all =
+      dynamic_cast<VynSwitchVar*>(app_.GetGlobalRoot()->FindObject("System.Drawing.DefaultVisibility.AllOnOff"));
   ASSERT_NE(all, nullptr);
   EXPECT_TRUE(all->IsOn());
   AMath::SetLibraryThreads(1);

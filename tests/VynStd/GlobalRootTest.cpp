@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "VynStd/GlobalRoot.h"
 #include "VynScript/FolderLoadSteps.h"
 #include "VynScript/VynScriptApp.h"
+#include "VynStd/GlobalRoot.h"
 #include "VynStd/SystemValues.h"
 #include "VynStd/SystemValuesViews.h"
 #include "math/NumericalLibrary.h"
@@ -303,7 +303,8 @@ TEST(StandardViewDefinitionsTest, LinksNothingOutsideAStandardViewsFolder) {
 TEST(StandardViewDefinitionTest, AddLayerFillsTheFirstFreeElementUntilFull) {
   VynFolder owner(nullptr, ACollectedStr("Owner"), objtest::Attrs());
   auto* view = objtest::Make<VynStandardModelViewDefinitionGlobals>(&owner, "View");
-  for (int i = 0; i < VynStandardModelViewDefinitionGlobals::kDrawGroupCapacity; ++i) EXPECT_TRUE(view->AddLayer(&owner));
+  for (int i = 0; i < VynStandardModelViewDefinitionGlobals::kDrawGroupCapacity; ++i)
+    EXPECT_TRUE(view->AddLayer(&owner));
   EXPECT_FALSE(view->AddLayer(&owner));
 }
 
@@ -327,7 +328,9 @@ TEST(EnvironmentFolderTest, TakesTheApplicationsTextsAtConst) {
   app.SetPythonHomes("/opt/py", "/opt/plugin-py");
   auto* environment = dynamic_cast<VynFolder*>(root.FindObject("System.Environment"));
   ASSERT_NE(environment, nullptr);
-  auto text = [environment](size_t i) { return std::string(static_cast<VynString*>(environment->GetMembers()[i])->GetText()); };
+  auto text = [environment](size_t i) {
+    return std::string(static_cast<VynString*>(environment->GetMembers()[i])->GetText());
+  };
   environment->OnEvaluationMomentStart(AMemberAttributes::SysConst);
   EXPECT_EQ(text(0), "");
   environment->OnEvaluationMomentStart(AMemberAttributes::Const);
@@ -380,13 +383,13 @@ TEST_P(CompatibilityEnvironmentTest, ValuesAndWarning) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CompatibilityEnvironmentTest,
-    testing::Values(EnvironmentCase{nullptr, nullptr, 4, std::numbers::pi, false},
-                    EnvironmentCase{"3", "0.5", 3, 0.5, false}, EnvironmentCase{"2", nullptr, 2, std::numbers::pi, false},
-                    EnvironmentCase{"1", nullptr, 4, std::numbers::pi, true},
-                    EnvironmentCase{"5", nullptr, 4, std::numbers::pi, true},
-                    EnvironmentCase{"three", "wide", 4, std::numbers::pi, true},
-                    EnvironmentCase{"3x", "0.5rad", 4, std::numbers::pi, true}));
+INSTANTIATE_TEST_SUITE_P(Cases, CompatibilityEnvironmentTest,
+                         testing::Values(EnvironmentCase{nullptr, nullptr, 4, std::numbers::pi, false},
+                                         EnvironmentCase{"3", "0.5", 3, 0.5, false},
+                                         EnvironmentCase{"2", nullptr, 2, std::numbers::pi, false},
+                                         EnvironmentCase{"1", nullptr, 4, std::numbers::pi, true},
+                                         EnvironmentCase{"5", nullptr, 4, std::numbers::pi, true},
+                                         EnvironmentCase{"three", "wide", 4, std::numbers::pi, true},
+                                         EnvironmentCase{"3x", "0.5rad", 4, std::numbers::pi, true}));
 
 }  // namespace

@@ -4,15 +4,14 @@
 // set-value checks and the shell-execute start rules.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VynScript/FileValue.h"
@@ -36,9 +35,9 @@ void CountSceneUpdate() { ++gSceneUpdates; }
 class StepsOperation : public VynOperation {
  public:
   StepsOperation(VynFolder* owner, const char* name, int32_t steps)
-      : VynOperation(owner, ACollectedStr(name),
-                     AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const,
-                                       AMemberAttributes::Normal)),
+      : VynOperation(
+            owner, ACollectedStr(name),
+            AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal)),
         steps_(steps) {
     SetRuntimeClass(VynOperation::RuntimeClass());
   }
@@ -313,8 +312,7 @@ TEST_F(OperationProtocolTest, LoadTimeStepChecksSizeAndRange) {
   FakeOutput(small, narrow, true);
   EXPECT_FALSE(LoadTimeStepFromOutput(op, small, 0));
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("Time step 2 is outside the 2 recorded steps of the output of 'wide'"), std::string::npos)
-      << out;
+  EXPECT_NE(out.find("Time step 2 is outside the 2 recorded steps of the output of 'wide'"), std::string::npos) << out;
   EXPECT_NE(out.find("Recorded output of 3 elements per step does not fit the 2 elements of 'narrow'"),
             std::string::npos)
       << out;

@@ -48,9 +48,9 @@ TEST_P(OperationScript, MatchesTranscript) {
   osmira::test::ExpectTranscript(base.string(), out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OperationScript,
-                         ::testing::ValuesIn(osmira::test::MacroTranscriptCases(
-                             (fs::path(OSMIRA_VYNSTD_TEST_DIR) / "cases").string())),
-                         [](const auto& info) { return osmira::test::CaseTestName(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OperationScript,
+    ::testing::ValuesIn(osmira::test::MacroTranscriptCases((fs::path(OSMIRA_VYNSTD_TEST_DIR) / "cases").string())),
+    [](const auto& info) { return osmira::test::CaseTestName(info.param); });
 
 }  // namespace

@@ -11,10 +11,9 @@ namespace {
 
 VynFloat* MakeFloat(VynFolder* owner, const char* name, double number) {
   static constexpr int32_t kScalar[] = {-2};
-  auto* value = new VynFloat(owner, ACollectedStr(name),
-                             AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::DesignVar,
-                                               AMemberAttributes::Normal),
-                             kScalar);
+  auto* value = new VynFloat(
+      owner, ACollectedStr(name),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::DesignVar, AMemberAttributes::Normal), kScalar);
   value->SetRuntimeClass(VynFloat::RuntimeClass());
   value->GetData()->SetDouble(number, 0);
   return value;
@@ -80,9 +79,9 @@ OpScriptApp::~OpScriptApp() {
 IOsmira::IIVynObject* OpScriptApp::GetRootObject() { return main_ ? main_->GetInterface() : nullptr; }
 
 void OpScriptApp::LoadModel(const std::string&, const IOsmira::ArgumentList*, IOsmira::AWorkerControl*) {
-  main_ = std::make_unique<VynFolder>(nullptr, ACollectedStr("Main"),
-                                      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const,
-                                                        AMemberAttributes::Normal));
+  main_ = std::make_unique<VynFolder>(
+      nullptr, ACollectedStr("Main"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal));
   main_->SetRuntimeClass(VynFolder::RuntimeClass());
   roots_.main = main_.get();
   model_ = std::make_unique<OpModel>(main_.get());

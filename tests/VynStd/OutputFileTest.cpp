@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "VynScript/FileValue.h"
 #include "VynScript/ClassOperationTable.h"
+#include "VynScript/FileValue.h"
 #include "VynScript/ObjectDumpHost.h"
+#include "VynScript/VynValueClasses.h"
 #include "VynStd/GlobalRoot.h"
 #include "VynStd/OperationSettings.h"
 #include "VynStd/OutputFile.h"
-#include "tests/VynScript/ObjectModelFakes.h"
-#include "VynScript/VynValueClasses.h"
 #include "VynStd/Study.h"
 #include "tests/VynScript/LoadTestSupport.h"
+#include "tests/VynScript/ObjectModelFakes.h"
 #include "tests/VynStd/StudyTestClasses.h"
 #include "tests/support/TestSupport.h"
 
@@ -40,7 +40,7 @@ class OutputFileRunTest : public loadtest::ModelTest {
     ASSERT_NE(study_, nullptr);
     // No run may write beside the fixture model.
     RedirectAll();
-    }
+  }
 
   VynOutputFile* File(const char* name) { return dynamic_cast<VynOutputFile*>(study_->FindObject(name)); }
   /// Points every output file of the study into the temporary folder.
@@ -56,7 +56,8 @@ class OutputFileRunTest : public loadtest::ModelTest {
   std::string Run() {
     std::string header;
     printed_ = loadtest::CaptureOutput([&] {
-      header = loadtest::ThrownHeader([&] { dynamic_cast<VynOperation*>(study_->FindObject("Run"))->Execute(nullptr); });
+      header =
+          loadtest::ThrownHeader([&] { dynamic_cast<VynOperation*>(study_->FindObject("Run"))->Execute(nullptr); });
     });
     return header;
   }
@@ -132,7 +133,8 @@ TEST_F(OutputFileRunTest, SeparatorsAndAutoSpacing) {
       // Only a single blank separator turns the leading blanks away.
       {",", "On", ";",
        "  1.000000000000000e+00,  1.000000000000000e+00, -2.000000000000000e+00,  2.500000000000000e-01;"},
-      {"\t", "On", "", "  1.000000000000000e+00\t  1.000000000000000e+00\t -2.000000000000000e+00\t  2.500000000000000e-01"},
+      {"\t", "On", "",
+       "  1.000000000000000e+00\t  1.000000000000000e+00\t -2.000000000000000e+00\t  2.500000000000000e-01"},
   };
   VynOutputFile* file = File("Text");
   const std::string path = dir_.Path() + "/Text";
@@ -217,8 +219,7 @@ TEST_F(OutputFileRunTest, ANewRunTruncatesTheFile) {
 TEST_F(OutputFileRunTest, AFileThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
   File("Text")->GetFileName()->SetFileName(dir_.Path() + "/missing/text.txt");
   ASSERT_EQ(Run(), "") << printed_;
-  EXPECT_NE(printed_.find("The output data file does not exist and cannot be created."), std::string::npos)
-      << printed_;
+  EXPECT_NE(printed_.find("The output data file does not exist and cannot be created."), std::string::npos) << printed_;
   EXPECT_FALSE(std::filesystem::exists(dir_.Path() + "/missing"));
   EXPECT_EQ(Written("Short"), Expected("short.txt"));
 }
@@ -241,8 +242,8 @@ TEST_F(OutputFileRunTest, AFileRemovedBetweenStepsIsNotCreatedAgain) {
 /// what it was asked.
 class FixedDialog : public AScriptDialogHost {
  public:
-  void ShowOpenFileDialog(std::string& fileName, const std::string& title, bool, const std::string&,
-                          const std::string&, const std::string&, int32_t, const std::string& filter) override {
+  void ShowOpenFileDialog(std::string& fileName, const std::string& title, bool, const std::string&, const std::string&,
+                          const std::string&, int32_t, const std::string& filter) override {
     asked = title + "|" + filter;
     fileName = answer;
   }
@@ -258,8 +259,8 @@ class SaveOutputTest : public OutputFileRunTest {
     std::string header;
     printed_ = loadtest::CaptureOutput([&] {
       header = loadtest::ThrownHeader([&] {
-        File(fileName)->DoClassOperation(ACollectedStr::Get("Save output"), argument.empty() ? nullptr : arguments.get(),
-                                         dir_.Path().c_str());
+        File(fileName)->DoClassOperation(ACollectedStr::Get("Save output"),
+                                         argument.empty() ? nullptr : arguments.get(), dir_.Path().c_str());
       });
     });
     return header;
@@ -320,8 +321,7 @@ TEST_F(SaveOutputTest, WithoutAPathTheDialogIsAskedAndCancellingWritesNothing) {
 
 TEST_F(SaveOutputTest, APathThatCannotBeWrittenIsAThrownFileError) {
   const std::string header = Save("Text", "no/such/folder/out.txt");
-  EXPECT_NE(header.find("Failed to save values to file. The file could not be opened for writing."),
-            std::string::npos)
+  EXPECT_NE(header.find("Failed to save values to file. The file could not be opened for writing."), std::string::npos)
       << header;
   EXPECT_NE(header.find("no/such/folder/out.txt"), std::string::npos) << header;
 }

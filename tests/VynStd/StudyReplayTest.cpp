@@ -51,7 +51,8 @@ class StudyReplayTest : public loadtest::ModelTest {
   // Runs the operation without a worker; "" or the header of the message it threw.
   std::string Execute(const char* name) {
     std::string header;
-    printed_ = loadtest::CaptureOutput([&] { header = loadtest::ThrownHeader([&] { Operation(name)->Execute(nullptr); }); });
+    printed_ =
+        loadtest::CaptureOutput([&] { header = loadtest::ThrownHeader([&] { Operation(name)->Execute(nullptr); }); });
     return header;
   }
 
@@ -118,7 +119,8 @@ TEST_F(StudyReplayTest, PostProcessingReplayEvaluatesAndRecordsAgain) {
     for (int i = 0; i < 4; ++i) recordedTen->GetData()->GetDoubleData()[i] = -1;
     gSeen.clear();
     ASSERT_EQ(Execute("Replay"), "") << printed_;
-    EXPECT_EQ(gSeen, (std::vector<std::string>{"t=0 Pos=1 Ten=10", "t=0.5 Pos=2 Ten=20", "t=1 Pos=3 Ten=30", "t=1.5 Pos=4 Ten=40"}))
+    EXPECT_EQ(gSeen, (std::vector<std::string>{"t=0 Pos=1 Ten=10", "t=0.5 Pos=2 Ten=20", "t=1 Pos=3 Ten=30",
+                                               "t=1.5 Pos=4 Ten=40"}))
         << run;
   }
   EXPECT_EQ(std::vector<std::string>(study_->GetCalls().begin(), study_->GetCalls().begin() + 3),
@@ -173,8 +175,9 @@ class StudyReplayRowsTest : public loadtest::ModelTest {
   }
   std::string Execute(const char* name) {
     std::string header;
-    printed_ = loadtest::CaptureOutput(
-        [&] { header = loadtest::ThrownHeader([&] { dynamic_cast<VynOperation*>(study_->FindObject(name))->Execute(nullptr); }); });
+    printed_ = loadtest::CaptureOutput([&] {
+      header = loadtest::ThrownHeader([&] { dynamic_cast<VynOperation*>(study_->FindObject(name))->Execute(nullptr); });
+    });
     return header;
   }
 
@@ -195,7 +198,8 @@ TEST_F(StudyReplayRowsTest, PostProcessingReplayAppendsARowPerStep) {
   const std::string afterReplays = osmira::test::ReadFile(path_);
   ASSERT_EQ(afterReplays.substr(0, afterRun.size()), afterRun);
   // Each replay evaluates the two steps again: t and Pos, one row each.
-  const std::string rows = "  0.000000000000000e+00,  1.000000000000000e+00\n  5.000000000000000e-01,  2.000000000000000e+00\n";
+  const std::string rows =
+      "  0.000000000000000e+00,  1.000000000000000e+00\n  5.000000000000000e-01,  2.000000000000000e+00\n";
   EXPECT_NE(afterRun.find(rows), std::string::npos) << afterRun;
   EXPECT_EQ(afterReplays.substr(afterRun.size()), rows + rows);
 }

@@ -93,8 +93,7 @@ void VynTestTimeStudy::AfterLoad() {
 const VynRuntimeClass* VynTestStepOperation::RuntimeClass() {
   static const VynRuntimeClass record(VynTypeTag<VynTestStepOperation>{}, VynRuntimeClass::kDeclarable, nullptr,
                                       &CreateInstance, &CreateInstance, &VynRefObject::CreateForClass,
-                                      &VynOperation::RuntimeClass, "Test stepping operation", 0,
-                                      EmptyMemberDocTable());
+                                      &VynOperation::RuntimeClass, "Test stepping operation", 0, EmptyMemberDocTable());
   return &record;
 }
 
@@ -126,6 +125,4 @@ void VynTestStepOperation::Execute(Control* control) {
   EndOperation(control, "Test steps completed");
 }
 
-void studytest::RegisterTestClasses() {
-  static TestStudyLibrary library;
-}
+void studytest::RegisterTestClasses() { static TestStudyLibrary library; }

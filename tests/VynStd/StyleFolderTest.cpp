@@ -58,7 +58,8 @@ TEST_F(StyleFolders, EachClassCreatesItsMembersInOrderWithTheirDefaults) {
        "EnableCreasing VynEnum Off\nCreasingAngle VynFloat 0.52400000000000002\nEnableWireframe VynEnum Off\n"
        "EnableSmoothing VynEnum On\nRGB VynFloat[3] {0.59999999999999998, 0.59999999999999998, 0.59999999999999998}\n"
        "DiffuseRGB VynFloat[3] {0.59999999999999998, 0.59999999999999998, 0.59999999999999998}\n"
-       "SpecularRGB VynFloat[3] {1.0, 1.0, 1.0}\nEmissionRGB VynFloat[3] {0.0, 0.0, 0.0}\nShininess VynFloat 0.69999999999999996\n"
+       "SpecularRGB VynFloat[3] {1.0, 1.0, 1.0}\nEmissionRGB VynFloat[3] {0.0, 0.0, 0.0}\nShininess VynFloat "
+       "0.69999999999999996\n"
        "Opacity VynFloat 1.0\n"},
       {"VynStyleDrawMaterialScale", &MakeStyle<VynStyleDrawMaterialScale>,
        "EnableCreasing VynEnum Off\nCreasingAngle VynFloat 0.52400000000000002\nEnableWireframe VynEnum Off\n"
@@ -174,7 +175,9 @@ TEST_F(StyleFolders, LineThicknessMustBePositive) {
     auto* line = Make<VynStyleDrawLine>("Line");
     line->GetThickness()->GetData()->SetDouble(c.thickness, 0);
     EXPECT_EQ(ThrownHeader([&] { line->ValidateObject(); }),
-              c.refused ? "ERROR(OBJ5) :     :   'Thickness'  :  Numerical value of 'Thickness' is out of range :  ]0.0000e+00..Inf[\n" : "")
+              c.refused ? "ERROR(OBJ5) :     :   'Thickness'  :  Numerical value of 'Thickness' is out of range :  "
+                          "]0.0000e+00..Inf[\n"
+                        : "")
         << c.thickness;
   }
 }
@@ -183,8 +186,9 @@ TEST_F(StyleFolders, LinesAndMarkersCheckEveryElement) {
   auto* lines = Make<VynStyleDrawLines>("Lines");
   EXPECT_EQ(ThrownHeader([&] { lines->ValidateObject(); }), "");  // no elements
   SetFloats(lines->GetThickness(), {3}, {0.1, 0.0, 0.2});
-  EXPECT_EQ(ThrownHeader([&] { lines->ValidateObject(); }),
-            "ERROR(OBJ5) :     :   'Thickness'  :  Numerical value of 'Thickness' is out of range :  ]0.0000e+00..Inf[\n");
+  EXPECT_EQ(
+      ThrownHeader([&] { lines->ValidateObject(); }),
+      "ERROR(OBJ5) :     :   'Thickness'  :  Numerical value of 'Thickness' is out of range :  ]0.0000e+00..Inf[\n");
 
   auto* markers = Make<VynStyleDrawPointMarkers>("Markers");
   SetFloats(markers->GetSize(), {2}, {0.1, 0.2});
@@ -214,7 +218,11 @@ TEST_F(StyleFolders, DefaultColourScaleInterpolatesBetweenItsColours) {
     double rgb[3];
   };
   const Case cases[] = {
-      {0.25, {0, 0.5, 1}}, {-1.0, {0, 0, 0.6}}, {0.0, {0, 0, 0.6}}, {1.0, {0.6, 0, 0}}, {0.5, {0, 1, 0}},
+      {0.25, {0, 0.5, 1}},
+      {-1.0, {0, 0, 0.6}},
+      {0.0, {0, 0, 0.6}},
+      {1.0, {0.6, 0, 0}},
+      {0.5, {0, 1, 0}},
       // Above the last parameter the last segment goes on.
       {2.0, {c[15] + (c[18] - c[15]) * (2.0 - p[5]) / (p[6] - p[5]), 0, 0}},
   };
@@ -263,9 +271,8 @@ struct EnumCase {
 
 template <class T>
 VynEnum* MakeEnum(VynFolder* owner) {
-  return new T(owner, ACollectedStr::Get("E"), AMemberAttributes(AMemberAttributes::Optional,
-                                                                  AMemberAttributes::Const,
-                                                                  AMemberAttributes::Normal));
+  return new T(owner, ACollectedStr::Get("E"),
+               AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal));
 }
 
 TEST_F(StyleFolders, EnumerationsHoldTheirFirstStateAndListTheGlobalStates) {
@@ -285,7 +292,9 @@ TEST_F(StyleFolders, EnumerationsHoldTheirFirstStateAndListTheGlobalStates) {
     value->GetStateListText(states);
     EXPECT_EQ(states, c.states) << c.name;
     EXPECT_EQ(value->GetData()->GetNumberOfElements(), 1) << c.name;
-    EXPECT_EQ(std::string(value->GetStateName().CStr()), std::string(c.states).substr(0, std::string(c.states).find(','))) << c.name;
+    EXPECT_EQ(std::string(value->GetStateName().CStr()),
+              std::string(c.states).substr(0, std::string(c.states).find(',')))
+        << c.name;
     // Positions and values agree in every style list.
     int32_t position = 0;
     for (VynEnumState* const* state = value->GetStates(); *state; ++state) EXPECT_EQ((*state)->GetValue(), position++);

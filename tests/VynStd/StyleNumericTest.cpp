@@ -38,9 +38,17 @@ struct GeneralCase {
 
 TEST_F(StyleNumeric, GeneralFormKeepsANumberReadableAsDouble) {
   const GeneralCase cases[] = {
-      {8, 3.0, "3.0"},           {8, -12.0, "-12.0"},     {8, 0.1, "0.1"},       {8, 1e20, "1e+20"},
-      {8, -0.0, "0.0"},          {8, 1.0 / 3.0, "0.33333333"}, {8, 123456789.0, "1.2345679e+08"},
-      {8, kInf, "inf"},          {3, 2.0 / 3.0, "0.667"}, {-1, 1234.0, "1e+03"}, {-1, 7.0, "7.0"},
+      {8, 3.0, "3.0"},
+      {8, -12.0, "-12.0"},
+      {8, 0.1, "0.1"},
+      {8, 1e20, "1e+20"},
+      {8, -0.0, "0.0"},
+      {8, 1.0 / 3.0, "0.33333333"},
+      {8, 123456789.0, "1.2345679e+08"},
+      {8, kInf, "inf"},
+      {3, 2.0 / 3.0, "0.667"},
+      {-1, 1234.0, "1e+03"},
+      {-1, 7.0, "7.0"},
   };
   auto* style = Make<VynStyleNumeric1>("Floating_number_style");
   EXPECT_EQ(IntOf(style->GetDigits()), 8);
@@ -54,9 +62,9 @@ TEST_F(StyleNumeric, GeneralFormKeepsANumberReadableAsDouble) {
 
 TEST_F(StyleNumeric, FloatingNumberStyleServesValuePrintingWhileItLives) {
   {
-    VynFolder settings(nullptr, ACollectedStr::Get("Settings"),
-                       AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const,
-                                         AMemberAttributes::Normal));
+    VynFolder settings(
+        nullptr, ACollectedStr::Get("Settings"),
+        AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal));
     VynStyleNumeric1* style = CreateFloatingNumberStyle(&settings);
     ASSERT_EQ(settings.GetMembers().size(), 1u);
     EXPECT_EQ(settings.GetMembers()[0], style);
@@ -71,9 +79,7 @@ TEST_F(StyleNumeric, FloatingNumberStyleServesValuePrintingWhileItLives) {
   EXPECT_EQ(GetApplicationNumberStyle()->NumberToString(2.0 / 3.0), "0.66666667");
 }
 
-TEST_F(StyleNumeric, BaseFormatAnswersTheEmptyText) {
-  EXPECT_EQ(Make<VynStyleNumeric>("Plain")->Format(2.5), "");
-}
+TEST_F(StyleNumeric, BaseFormatAnswersTheEmptyText) { EXPECT_EQ(Make<VynStyleNumeric>("Plain")->Format(2.5), ""); }
 
 struct BuiltCase {
   int32_t digits;
@@ -84,10 +90,8 @@ struct BuiltCase {
 
 TEST_F(StyleNumeric, FormatIsBuiltFromWidthDigitsAndStyle) {
   const BuiltCase cases[] = {
-      {8, 0, AFloatNumberStyle::CompactNumber, "%.8g"},
-      {3, 10, AFloatNumberStyle::DecimalNumber, "%10.3f"},
-      {15, 23, AFloatNumberStyle::ScientificNumber, "%23.15e"},
-      {0, 0, AFloatNumberStyle::ScientificNumber, "%e"},
+      {8, 0, AFloatNumberStyle::CompactNumber, "%.8g"},         {3, 10, AFloatNumberStyle::DecimalNumber, "%10.3f"},
+      {15, 23, AFloatNumberStyle::ScientificNumber, "%23.15e"}, {0, 0, AFloatNumberStyle::ScientificNumber, "%e"},
       {-2, -5, AFloatNumberStyle::DecimalNumber, "%f"},
   };
   auto* style = Make<VynStyleNumeric1f>("NumberFormat");
@@ -181,9 +185,15 @@ TEST_F(StyleNumeric, ModelFormatsThatPrintNoSingleFloatAreRefused) {
       "ERROR(OBJ1) :     :   'FormatStr'  :  FormatStr must hold exactly one floating point conversion "
       "(f, e, E, g or G) and no '*' width or precision.\n";
   const RefusedCase cases[] = {
-      {"%d", kAllowed},          {"%5.2s", kAllowed},          {"%a", kAllowed},
-      {"no conversion", kNoStyle}, {"", kNoStyle},             {"%F", kNoStyle},
-      {"%f and %s", kOneConversion}, {"%*f", kOneConversion},  {"%f%f", kOneConversion},
+      {"%d", kAllowed},
+      {"%5.2s", kAllowed},
+      {"%a", kAllowed},
+      {"no conversion", kNoStyle},
+      {"", kNoStyle},
+      {"%F", kNoStyle},
+      {"%f and %s", kOneConversion},
+      {"%*f", kOneConversion},
+      {"%f%f", kOneConversion},
       {"%Lf", kOneConversion},
   };
   for (const RefusedCase& c : cases) {
@@ -201,9 +211,9 @@ TEST_F(StyleNumeric, ModelFormatBesideAnotherMemberIsRefusedOnThatMember) {
     style->GetFormatStr()->GetData()->SetString("%12.4e", 0);
     SetByModel(style->GetFormatStr());
     SetByModel(style->FindMember(member, std::char_traits<char>::length(member)));
-    EXPECT_EQ(ThrownHeader([&] { style->ValidateObject(); }),
-              std::string("ERROR(OBJ1) :     :   '") + member +
-                  "'  :  Cannot be initialized together with FormatStr.\n");
+    EXPECT_EQ(
+        ThrownHeader([&] { style->ValidateObject(); }),
+        std::string("ERROR(OBJ1) :     :   '") + member + "'  :  Cannot be initialized together with FormatStr.\n");
   }
 }
 
@@ -244,8 +254,8 @@ struct MantissaCase {
 
 TEST(StyleNumberHelpers, SplitMantissaGivesAMantissaInOneToTen) {
   const MantissaCase cases[] = {
-      {-0.5, -5.0, 0.1}, {0.0, 0.0, 1.0}, {10.0, 10.0, 1.0}, {123.0, 1.23, 100.0}, {1.0, 1.0, 1.0},
-      {2.5e-7, 2.5, 1e-7}, {-7.5e12, -7.5, 1e12},
+      {-0.5, -5.0, 0.1}, {0.0, 0.0, 1.0},     {10.0, 10.0, 1.0},     {123.0, 1.23, 100.0},
+      {1.0, 1.0, 1.0},   {2.5e-7, 2.5, 1e-7}, {-7.5e12, -7.5, 1e12},
   };
   for (const MantissaCase& c : cases) {
     double value = c.in;
@@ -269,7 +279,7 @@ struct DecimalsCase {
 
 TEST(StyleNumberHelpers, CountSignificantDecimalsOfTickSteps) {
   const DecimalsCase cases[] = {
-      {1.0, 4, 0}, {2.0, 4, 0}, {2.5, 4, 1}, {5.0, 4, 0}, {0.25, 4, 1}, {-2.5, 4, 1},
+      {1.0, 4, 0},  {2.0, 4, 0},  {2.5, 4, 1}, {5.0, 4, 0},  {0.25, 4, 1}, {-2.5, 4, 1},
       {1.25, 2, 2}, {1.25, 1, 1}, {1.5, 4, 1}, {kNaN, 4, 0}, {kInf, 4, 0}, {0.0, 4, 0},
   };
   for (const DecimalsCase& c : cases)

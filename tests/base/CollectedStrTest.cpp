@@ -1,11 +1,11 @@
-#include "base/CollectedStr.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "base/CollectedStr.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "base/CrashReport.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/CrashReport.h"
 #include "base/StrUtil.h"
 #include "base/Version.h"
 #include "tests/support/TestSupport.h"

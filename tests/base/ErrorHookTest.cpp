@@ -1,10 +1,10 @@
-#include "base/ErrorHook.h"
-
 #include <gtest/gtest.h>
 
 #include <new>
 #include <stdexcept>
 #include <string>
+
+#include "base/ErrorHook.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "base/FileRead.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "base/FileRead.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "base/InitRegistration.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "base/InitRegistration.h"
 
 namespace {
 

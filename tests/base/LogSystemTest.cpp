@@ -1,5 +1,3 @@
-#include "base/LogSystem.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "base/LogStream.h"
+#include "base/LogSystem.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -86,7 +85,7 @@ TEST_F(LogSystemTest, PendingEntriesReachTheFilesOfTheFirstConfiguration) {
     ASSERT_FALSE(kin.empty());
     const std::string expected = "Create timestamp (localtime) : " + kStamp + "\n" +  //
                                  "\n" + kEntryTime + " SYSTEM INFO  first 9" +        //
-                                 "\n" + kEntryTime + " MATH PRINT  second" +           //
+                                 "\n" + kEntryTime + " MATH PRINT  second" +          //
                                  "\n" + kEntryTime + " MATH DEBUG  after";
     EXPECT_EQ(Masked(ReadFile(systemMath)), expected);
     EXPECT_EQ(Masked(ReadFile(kin)),

@@ -1,8 +1,8 @@
-#include "base/PathUtil.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "base/PathUtil.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "base/ProgramArgParser.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#include "base/ProgramArgParser.h"
 
 namespace {
 
@@ -71,12 +71,10 @@ TEST(ProgramArgParser, PairsOptionsWithValues) {
 
 TEST(ProgramArgParser, EscapedTexts) {
   const std::pair<const char*, std::string> cases[] = {
-      {"-d ---\"a\\tb\"", "a\tb"},
-      {"-d ---\"\\x41\"", "A"},
-      {"-d ---\"\\x41B\"", "\xD0\x9B"},  // code point 1051 in UTF-8
-      {"-d ---\"q\\\"q\\\\\"", "q\"q\\"},
-      {"-d ---\"a\\zb\"", "ab"},  // an unknown escape drops both characters
-      {"-d ---\"\\xD800x\"", "x"},  // a surrogate gives nothing
+      {"-d ---\"a\\tb\"", "a\tb"},        {"-d ---\"\\x41\"", "A"},
+      {"-d ---\"\\x41B\"", "\xD0\x9B"},                               // code point 1051 in UTF-8
+      {"-d ---\"q\\\"q\\\\\"", "q\"q\\"}, {"-d ---\"a\\zb\"", "ab"},  // an unknown escape drops both characters
+      {"-d ---\"\\xD800x\"", "x"},                                    // a surrogate gives nothing
   };
   for (const auto& [text, value] : cases) {
     const Parsed p = ParseText(text);

@@ -1,10 +1,10 @@
-#include "base/Ripemd160.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+
+#include "base/Ripemd160.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "base/ScopeTimer.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <thread>
 
 #include "base/LogSystem.h"
+#include "base/ScopeTimer.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

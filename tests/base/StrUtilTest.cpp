@@ -1,8 +1,7 @@
-#include "base/StrUtil.h"
-
 #include <gtest/gtest.h>
 
 #include "base/LogSystem.h"
+#include "base/StrUtil.h"
 
 namespace {
 
@@ -38,8 +37,12 @@ struct CutCase {
 
 TEST(StrUtilCut, LeftAndRight) {
   const CutCase cases[] = {
-      {"abcdef", 0, "", ""},       {"abcdef", 2, "ab", "ef"},          {"abcdef", 6, "abcdef", "abcdef"},
-      {"abcdef", 9, "abcdef", "abcdef"}, {"", 3, "", ""}, {"abc", -1, "", ""},
+      {"abcdef", 0, "", ""},
+      {"abcdef", 2, "ab", "ef"},
+      {"abcdef", 6, "abcdef", "abcdef"},
+      {"abcdef", 9, "abcdef", "abcdef"},
+      {"", 3, "", ""},
+      {"abc", -1, "", ""},
   };
   for (const CutCase& c : cases) {
     EXPECT_EQ(StrUtil::Left(c.text, c.n), c.left) << c.text << " " << c.n;

@@ -1,9 +1,9 @@
-#include "base/TextCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+
+#include "base/TextCodec.h"
 
 namespace {
 

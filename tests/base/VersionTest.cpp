@@ -1,10 +1,9 @@
-#include "base/Version.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "base/AppFolders.h"
+#include "base/Version.h"
 
 namespace {
 

@@ -47,9 +47,9 @@ TEST_P(CommandScript, MatchesTranscript) {
   osmira::test::ExpectTranscript(base.string(), out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandScript,
-                         ::testing::ValuesIn(osmira::test::MacroTranscriptCases(
-                             (fs::path(OSMIRA_CONSOLE_TEST_DIR) / "cases").string())),
-                         [](const auto& info) { return osmira::test::CaseTestName(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandScript,
+    ::testing::ValuesIn(osmira::test::MacroTranscriptCases((fs::path(OSMIRA_CONSOLE_TEST_DIR) / "cases").string())),
+    [](const auto& info) { return osmira::test::CaseTestName(info.param); });
 
 }  // namespace

@@ -67,7 +67,8 @@ TEST_F(PipeInput, ReadsLinesAndALastLineWithoutLineEnd) {
 // The stop came after the prompt was printed but before the read began.
 TEST_F(PipeInput, AStopBeforeTheReadEndsItWithoutInput) {
   std::string line;
-  EXPECT_FALSE(ReadWithin(line, [] { return true; }, nullptr));
+  EXPECT_FALSE(ReadWithin(
+      line, [] { return true; }, nullptr));
 }
 
 // The stop comes from another thread while the read waits: setting the flag
@@ -75,11 +76,13 @@ TEST_F(PipeInput, AStopBeforeTheReadEndsItWithoutInput) {
 TEST_F(PipeInput, AWakeUpEndsAWaitingReadOnceStopped) {
   std::atomic<bool> stop{false};
   std::string line;
-  const bool read = ReadWithin(line, [&] { return stop.load(); }, [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    stop = true;
-    WakeConsoleInput();
-  });
+  const bool read = ReadWithin(
+      line, [&] { return stop.load(); },
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop = true;
+        WakeConsoleInput();
+      });
   EXPECT_FALSE(read);
 }
 
@@ -87,12 +90,14 @@ TEST_F(PipeInput, AWakeUpEndsAWaitingReadOnceStopped) {
 // read waiting for its line.
 TEST_F(PipeInput, AWakeUpWithoutAStopKeepsReading) {
   std::string line;
-  const bool read = ReadWithin(line, [] { return false; }, [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    WakeConsoleInput();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    Write("print Main.Angle\n");
-  });
+  const bool read = ReadWithin(
+      line, [] { return false; },
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WakeConsoleInput();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Write("print Main.Angle\n");
+      });
   EXPECT_TRUE(read);
   EXPECT_EQ(line, "print Main.Angle");
 }

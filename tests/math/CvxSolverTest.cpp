@@ -135,22 +135,14 @@ struct KktCase {
 };
 
 const KktCase kKktCases[] = {
-    {"CholmodGeneral", 0, Shape::General, 2},
-    {"LdlGeneral", 1, Shape::General, 2},
-    {"DenseGeneral", 2, Shape::General, 2},
-    {"CholmodDiagonal", 0, Shape::Diagonal, 2},
-    {"LdlDiagonal", 1, Shape::Diagonal, 2},
-    {"DenseDiagonal", 2, Shape::Diagonal, 2},
-    {"DiagonalSparseA", 0, Shape::Diagonal, 2, true},
-    {"LdlDiagonalSparseA", 1, Shape::Diagonal, 2, true},
-    {"CholmodBordered", 0, Shape::Bordered, 2},
-    {"LdlBordered", 1, Shape::Bordered, 2},
-    {"BorderedSparseA", 0, Shape::Bordered, 2, true},
-    {"DenseBordered", 2, Shape::Bordered, 2, true},
-    {"CholmodNoEqualities", 0, Shape::General, 0},
-    {"DiagonalNoEqualities", 0, Shape::Diagonal, 0},
-    {"BorderedNoEqualities", 1, Shape::Bordered, 0},
-    {"DenseNoEqualities", 2, Shape::General, 0},
+    {"CholmodGeneral", 0, Shape::General, 2},         {"LdlGeneral", 1, Shape::General, 2},
+    {"DenseGeneral", 2, Shape::General, 2},           {"CholmodDiagonal", 0, Shape::Diagonal, 2},
+    {"LdlDiagonal", 1, Shape::Diagonal, 2},           {"DenseDiagonal", 2, Shape::Diagonal, 2},
+    {"DiagonalSparseA", 0, Shape::Diagonal, 2, true}, {"LdlDiagonalSparseA", 1, Shape::Diagonal, 2, true},
+    {"CholmodBordered", 0, Shape::Bordered, 2},       {"LdlBordered", 1, Shape::Bordered, 2},
+    {"BorderedSparseA", 0, Shape::Bordered, 2, true}, {"DenseBordered", 2, Shape::Bordered, 2, true},
+    {"CholmodNoEqualities", 0, Shape::General, 0},    {"DiagonalNoEqualities", 0, Shape::Diagonal, 0},
+    {"BorderedNoEqualities", 1, Shape::Bordered, 0},  {"DenseNoEqualities", 2, Shape::General, 0},
 };
 
 class KktSolve : public testing::TestWithParam<KktCase> {};

@@ -4,7 +4,6 @@
 // of many members is measured too. Scanning and preprocessing are excluded.
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -37,7 +36,8 @@ class GeneratedModel {
       text += "  };\n";
     }
     text += "  VynFolder Wide = {\n";
-    for (int v = 0; v < kWideFolder; ++v) text += "    VynVar w" + std::to_string(v) + " = " + std::to_string(v) + ";\n";
+    for (int v = 0; v < kWideFolder; ++v)
+      text += "    VynVar w" + std::to_string(v) + " = " + std::to_string(v) + ";\n";
     text += "  };\n};\n";
     std::ofstream(file_) << text;
   }

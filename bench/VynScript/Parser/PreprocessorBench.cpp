@@ -2,7 +2,6 @@
 // scanning, inclusion, macro expansion and emission of the output list.
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <filesystem>

@@ -1,11 +1,10 @@
-#include "VynScript/Parser/DependencyCache.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 
+#include "VynScript/Parser/DependencyCache.h"
 #include "VynScript/Parser/TypedData.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynValueBasic.h"

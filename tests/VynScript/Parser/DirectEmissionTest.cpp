@@ -26,8 +26,8 @@ namespace {
 std::string Describe(const AToken& t) {
   std::ostringstream out;
   out << t.GetSequenceNumber() << ' ' << t.GetCode() << " \"" << osmira::test::Escape(t.CStr()) << "\" "
-      << t.GetFileName().Str() << ':' << t.GetLine() << " root " << t.GetRootFileName().Str() << ':'
-      << t.GetRootLine() << (t.GetOrigin() ? " copied" : "");
+      << t.GetFileName().Str() << ':' << t.GetLine() << " root " << t.GetRootFileName().Str() << ':' << t.GetRootLine()
+      << (t.GetOrigin() ? " copied" : "");
   if (t.GetCode() == kTokInteger) out << " int " << t.GetIntValue();
   if (t.GetCode() == kTokFloat) out << " float " << t.GetFloatValue();
   for (const ADocCommentRecord* c = t.GetFirstComment(); c; c = c == t.GetLastComment() ? nullptr : c->next)

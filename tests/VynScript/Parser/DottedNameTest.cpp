@@ -1,11 +1,10 @@
-#include "VynScript/Parser/DottedName.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "VynScript/ObjectNames.h"
+#include "VynScript/Parser/DottedName.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynRefObject.h"
 
@@ -23,8 +22,8 @@ TEST(ObjectNamePath, SplitsDottedTexts) {
     std::vector<std::string> components;
   };
   const Case kCases[] = {
-      {"a.b.c", {"a", "b", "c"}},  {".a", {".", "a"}},          {"..a.b", {".", ".", "a", "b"}},
-      {"a..b", {"a", "", "b"}},     {"a", {"a"}},                {"", {}},
+      {"a.b.c", {"a", "b", "c"}}, {".a", {".", "a"}}, {"..a.b", {".", ".", "a", "b"}},
+      {"a..b", {"a", "", "b"}},   {"a", {"a"}},       {"", {}},
   };
   for (const Case& c : kCases) EXPECT_EQ(Split(c.text), c.components) << c.text;
 }
@@ -50,7 +49,7 @@ TEST_F(ResolveTree, ResolvesFromTheRootByName) {
     VynObject* expected;
   };
   const Case kCases[] = {
-      {"Main", &main_}, {"Main.a.b", b_}, {"Main.r", r_},        {"Main.r.b", b_},
+      {"Main", &main_},     {"Main.a.b", b_},    {"Main.r", r_},       {"Main.r.b", b_},
       {"Other.a", nullptr}, {"Main.x", nullptr}, {".Main.a", nullptr}, {"", nullptr},
   };
   for (const Case& c : kCases) EXPECT_EQ(ObjectNamePath(c.path).Resolve(&main_), c.expected) << c.path;
@@ -76,9 +75,9 @@ TEST(MatchWildcard, MatchesAsTheTableSays) {
     bool match;
   };
   const Case kCases[] = {
-      {"abc", "a*c", true},  {"ac", "a*c", true},   {"abc", "abc*", false}, {"ac", "a?c", false},
-      {"abc", "a?c", true},  {"a*c", "a*c", true},  {"", "*", false},       {"abc", "*", true},
-      {"abc", "ab", false},  {"ab", "abc", false},  {"axbxc", "a*c", true}, {"abcd", "a*c", false},
+      {"abc", "a*c", true}, {"ac", "a*c", true},  {"abc", "abc*", false}, {"ac", "a?c", false},
+      {"abc", "a?c", true}, {"a*c", "a*c", true}, {"", "*", false},       {"abc", "*", true},
+      {"abc", "ab", false}, {"ab", "abc", false}, {"axbxc", "a*c", true}, {"abcd", "a*c", false},
   };
   for (const Case& c : kCases)
     EXPECT_EQ(MatchWildcard(c.text, std::string(c.text).size(), c.pattern, std::string(c.pattern).size()), c.match)

@@ -1,5 +1,3 @@
-#include "VynScript/Parser/EvalMoment.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "VynScript/ExpressionHandler.h"
+#include "VynScript/Parser/EvalMoment.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynValueBasic.h"
@@ -47,7 +46,9 @@ class LoggingExpr : public AExpression3Gen {
       : AExpression3Gen(nullptr, nullptr, nullptr), name_(name), moment_(moment), log_(log) {}
   void Print(std::ostream&) const override {}
   int32_t GetEvaluationMoment(AEvalReason&, int32_t) override { return moment_; }
-  void Evaluate(int32_t moment, bool, bool) override { log_->push_back("eval " + name_ + " " + std::to_string(moment)); }
+  void Evaluate(int32_t moment, bool, bool) override {
+    log_->push_back("eval " + name_ + " " + std::to_string(moment));
+  }
   void LookUpDependencies(VynValue*) override {}
   void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}
 

@@ -98,8 +98,8 @@ TEST_P(GrammarCase, LoadsAsAnnotated) {
   (void)testing::internal::GetCapturedStdout();
   EXPECT_EQ(actual, expected);
   if (std::getenv("OSMIRA_UPDATE_CASES") && actual != expected)
-    std::ofstream(GetParam(), std::ios::binary) << content.substr(0, at + marker.size()) << actual
-                                                << content.substr(end);
+    std::ofstream(GetParam(), std::ios::binary)
+        << content.substr(0, at + marker.size()) << actual << content.substr(end);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GrammarCase, ::testing::ValuesIn(CaseFiles()),

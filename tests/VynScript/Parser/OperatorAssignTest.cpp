@@ -47,12 +47,18 @@ class OperatorAssign : public testing::Test {
   }
   std::unique_ptr<AData> Sample(int code) {
     switch (code) {
-      case kAFloatDataCode: return MakeData<AFloatData>(kScalarShape, {"2.5"});
-      case kAIntDataCode: return MakeData<AIntData>(kScalarShape, {"1"});
-      case kAEnumDataCode: return Enum(kScalarShape, &a);
-      case kAStringDataCode: return MakeData<AStringData>(kScalarShape, {"leg.stl"});
-      case kAFileDataCode: return MakeData<AFileData>(kScalarShape);
-      default: return MakeData<AObjectPtrData>(kScalarShape);
+      case kAFloatDataCode:
+        return MakeData<AFloatData>(kScalarShape, {"2.5"});
+      case kAIntDataCode:
+        return MakeData<AIntData>(kScalarShape, {"1"});
+      case kAEnumDataCode:
+        return Enum(kScalarShape, &a);
+      case kAStringDataCode:
+        return MakeData<AStringData>(kScalarShape, {"leg.stl"});
+      case kAFileDataCode:
+        return MakeData<AFileData>(kScalarShape);
+      default:
+        return MakeData<AObjectPtrData>(kScalarShape);
     }
   }
 

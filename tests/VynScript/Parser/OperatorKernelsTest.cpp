@@ -1,5 +1,3 @@
-#include "VynScript/Parser/OperatorKernels.h"
-
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
@@ -14,6 +12,7 @@
 #include "VynScript/Parser/ExpressionNodes.h"
 #include "VynScript/Parser/FileData.h"
 #include "VynScript/Parser/ObjectData.h"
+#include "VynScript/Parser/OperatorKernels.h"
 #include "VynScript/Parser/TypedData.h"
 #include "tests/VynScript/Parser/DataTestSupport.h"
 #include "tests/VynScript/Parser/ExpressionTestSupport.h"
@@ -31,7 +30,8 @@ const char* const kOperatorTexts[] = {"+", "-", "*", "/", "^", "["};
 // The refusal of an operator, naming the operand types with their shapes
 // ("VynInt[2]"); a unary operator has no right type.
 std::string IllegalText(const char* op, const std::string& left, const char* right = nullptr) {
-  std::string text = std::string("Operator '") + op + "'  :  Illegal operation for given argument types  :  '" + left + "'";
+  std::string text =
+      std::string("Operator '") + op + "'  :  Illegal operation for given argument types  :  '" + left + "'";
   if (right) text += std::string(" '") + op + "' '" + right + "'";
   return text;
 }
@@ -77,12 +77,18 @@ class OperatorKernels : public testing::Test {
 std::unique_ptr<AData> SampleOf(int code, bool vector) {
   const osmira::test::Shape shape = vector ? osmira::test::Shape{{2}} : osmira::test::Shape{std::vector<int32_t>{}};
   switch (code) {
-    case kAFloatDataCode: return MakeData<AFloatData>(shape, {"2.5", "4"});
-    case kAIntDataCode: return MakeData<AIntData>(shape, {"3", "5"});
-    case kAEnumDataCode: return MakeData<AEnumData>(shape);
-    case kAStringDataCode: return MakeData<AStringData>(shape, {"ab", "cd"});
-    case kAFileDataCode: return MakeData<AFileData>(shape);
-    default: return MakeData<AObjectPtrData>(shape);
+    case kAFloatDataCode:
+      return MakeData<AFloatData>(shape, {"2.5", "4"});
+    case kAIntDataCode:
+      return MakeData<AIntData>(shape, {"3", "5"});
+    case kAEnumDataCode:
+      return MakeData<AEnumData>(shape);
+    case kAStringDataCode:
+      return MakeData<AStringData>(shape, {"ab", "cd"});
+    case kAFileDataCode:
+      return MakeData<AFileData>(shape);
+    default:
+      return MakeData<AObjectPtrData>(shape);
   }
 }
 
@@ -107,7 +113,7 @@ TEST_F(OperatorKernels, BinaryTableCoversEveryTypePair) {
         SCOPED_TRACE(testing::Message() << "op " << op << " left " << left << " right " << right);
         auto l = SampleOf(left, op == kOpIndex);
         auto r = right == kAIntDataCode && op == kOpIndex ? MakeData<AIntData>(std::vector<int32_t>{}, {"1"})
-                                                           : SampleOf(right, false);
+                                                          : SampleOf(right, false);
         const int expected = ExpectedResultType(op, left, right);
         const std::string thrown = Run(op, *l, *r);
         if (expected < 0) {
@@ -132,11 +138,11 @@ TEST_F(OperatorKernels, ScalarArithmeticOfFloatAndInt) {
   };
   // F = 2.5, I = 3, J = 2.
   const Case cases[] = {
-      {kOpAdd, "F", "F", "5.0"},       {kOpAdd, "F", "I", "5.5"},     {kOpAdd, "I", "F", "5.5"},
-      {kOpAdd, "I", "I", "6"},       {kOpSubtract, "F", "I", "-0.5"}, {kOpSubtract, "I", "F", "0.5"},
-      {kOpSubtract, "I", "J", "1"},  {kOpMultiply, "F", "I", "7.5"}, {kOpMultiply, "I", "I", "9"},
-      {kOpDivide, "I", "F", "1.2"},  {kOpDivide, "I", "J", "1.5"},  {kOpDivide, "F", "F", "1.0"},
-      {kOpPower, "J", "I", "8.0"},     {kOpPower, "F", "J", "6.25"},  {kOpPower, "I", "F", "15.588457"},
+      {kOpAdd, "F", "F", "5.0"},    {kOpAdd, "F", "I", "5.5"},       {kOpAdd, "I", "F", "5.5"},
+      {kOpAdd, "I", "I", "6"},      {kOpSubtract, "F", "I", "-0.5"}, {kOpSubtract, "I", "F", "0.5"},
+      {kOpSubtract, "I", "J", "1"}, {kOpMultiply, "F", "I", "7.5"},  {kOpMultiply, "I", "I", "9"},
+      {kOpDivide, "I", "F", "1.2"}, {kOpDivide, "I", "J", "1.5"},    {kOpDivide, "F", "F", "1.0"},
+      {kOpPower, "J", "I", "8.0"},  {kOpPower, "F", "J", "6.25"},    {kOpPower, "I", "F", "15.588457"},
   };
   auto make = [](const char* which) -> std::unique_ptr<AData> {
     const std::vector<int32_t> scalar;
@@ -176,10 +182,9 @@ TEST_F(OperatorKernels, BroadcastingAndShapeMatching) {
   Case cases[] = {
       {kOpAdd, MakeData<AIntData>(scalar, {"2"}), MakeData<AIntData>({{3}}, {"1", "2", "3"}), "[3]", "3 4 5"},
       {kOpAdd, MakeData<AIntData>({{3}}, {"1", "2", "3"}), MakeData<AIntData>(scalar, {"2"}), "[3]", "3 4 5"},
-      {kOpAdd, MakeData<AFloatData>(scalar, {"2.5"}), MakeData<AIntData>({{3}}, {"1", "2", "3"}), "[3]",
-       "3.5 4.5 5.5"},
-      {kOpSubtract, MakeData<AFloatData>({{2, 2}}, {"1", "2", "3", "4"}), MakeData<AIntData>({{2, 2}}, {"4", "3", "2", "1"}),
-       "[2][2]", "-3.0 -1.0 1.0 3.0"},
+      {kOpAdd, MakeData<AFloatData>(scalar, {"2.5"}), MakeData<AIntData>({{3}}, {"1", "2", "3"}), "[3]", "3.5 4.5 5.5"},
+      {kOpSubtract, MakeData<AFloatData>({{2, 2}}, {"1", "2", "3", "4"}),
+       MakeData<AIntData>({{2, 2}}, {"4", "3", "2", "1"}), "[2][2]", "-3.0 -1.0 1.0 3.0"},
       {kOpAdd, MakeData<AIntData>({{2}}), MakeData<AIntData>({{3}}), "VynInt[2]|VynInt[3]", nullptr},
       {kOpAdd, MakeData<AIntData>({{1, 2}}), MakeData<AIntData>({{2}}), "VynInt[1][2]|VynInt[2]", nullptr},
       {kOpAdd, MakeData<AStringData>(scalar, {"a"}), MakeData<AStringData>({{2}}, {"x", "y"}), "[2]", "ax ay"},
@@ -205,10 +210,12 @@ TEST_F(OperatorKernels, DivisionByZeroIsAUserError) {
   const std::vector<int32_t> scalar;
   const char* const zeros[][2] = {{"7", "0"}, {"7.0", "0.0"}, {"7.0", "-0.0"}};
   for (const auto& z : zeros) {
-    auto l = std::string(z[0]).find('.') == std::string::npos ? MakeData<AIntData>(scalar, {z[0]})
-                                                               : std::unique_ptr<AData>(MakeData<AFloatData>(scalar, {z[0]}));
-    auto r = std::string(z[1]).find('.') == std::string::npos ? MakeData<AIntData>(scalar, {z[1]})
-                                                               : std::unique_ptr<AData>(MakeData<AFloatData>(scalar, {z[1]}));
+    auto l = std::string(z[0]).find('.') == std::string::npos
+                 ? MakeData<AIntData>(scalar, {z[0]})
+                 : std::unique_ptr<AData>(MakeData<AFloatData>(scalar, {z[0]}));
+    auto r = std::string(z[1]).find('.') == std::string::npos
+                 ? MakeData<AIntData>(scalar, {z[1]})
+                 : std::unique_ptr<AData>(MakeData<AFloatData>(scalar, {z[1]}));
     EXPECT_EQ(Run(kOpDivide, *l, *r), "'/'  :  Division by zero");
   }
   // Elements before the zero divisor stay computed.
@@ -250,9 +257,9 @@ TEST_F(OperatorKernels, MatrixProductShapes) {
     const char* shape;  // null: refused
   };
   const Case cases[] = {
-      {{3}, {3, 1}, ""},       {{3}, {3, 2}, "[2]"},     {{2, 3}, {3, 1}, "[2][1]"}, {{2, 3}, {3, 4}, "[2][4]"},
-      {{2, 3}, {3}, nullptr},  {{3}, {2, 1}, nullptr},   {{2, 3}, {2, 3}, nullptr},  {{2, 2, 2}, {2, 2}, nullptr},
-      {{2, 2}, {2, 2, 2}, nullptr},
+      {{3}, {3, 1}, ""},          {{3}, {3, 2}, "[2]"},         {{2, 3}, {3, 1}, "[2][1]"},
+      {{2, 3}, {3, 4}, "[2][4]"}, {{2, 3}, {3}, nullptr},       {{3}, {2, 1}, nullptr},
+      {{2, 3}, {2, 3}, nullptr},  {{2, 2, 2}, {2, 2}, nullptr}, {{2, 2}, {2, 2, 2}, nullptr},
   };
   for (const Case& c : cases) {
     auto l = MakeData<AIntData>(c.left);
@@ -326,11 +333,14 @@ TEST_F(OperatorKernels, Indexing) {
   EXPECT_EQ(ShapeText(Result()), "[4]");
   EXPECT_EQ(ElementsText(Result()), "4 5 6 7");
   // Out of range names the declaration, not the bracket.
-  EXPECT_EQ(Run(kOpIndex, *vector, *MakeData<AIntData>(scalar, {"-1"})), "'x'  :  Index [-1] out of range for 'VynFloat[3]'");
-  EXPECT_EQ(Run(kOpIndex, *vector, *MakeData<AIntData>(scalar, {"3"})), "'x'  :  Index [3] out of range for 'VynFloat[3]'");
+  EXPECT_EQ(Run(kOpIndex, *vector, *MakeData<AIntData>(scalar, {"-1"})),
+            "'x'  :  Index [-1] out of range for 'VynFloat[3]'");
+  EXPECT_EQ(Run(kOpIndex, *vector, *MakeData<AIntData>(scalar, {"3"})),
+            "'x'  :  Index [3] out of range for 'VynFloat[3]'");
   EXPECT_EQ(Run(kOpIndex, *MakeData<AIntData>(scalar, {"4"}), *MakeData<AIntData>(scalar, {"0"})),
             "'x'  :  Index [0] out of range for 'VynInt'");
-  EXPECT_EQ(Run(kOpIndex, *vector, *MakeData<AFloatData>(scalar, {"1.0"})), IllegalText("[", "VynFloat[3]", "VynFloat"));
+  EXPECT_EQ(Run(kOpIndex, *vector, *MakeData<AFloatData>(scalar, {"1.0"})),
+            IllegalText("[", "VynFloat[3]", "VynFloat"));
   EXPECT_EQ(Run(kOpIndex, *vector, *MakeData<AIntData>({{1}}, {"1"})), IllegalText("[", "VynFloat[3]", "VynInt[1]"));
   auto strings = MakeData<AStringData>({{2}}, {"a", "b"});
   ASSERT_EQ(Run(kOpIndex, *strings, *MakeData<AIntData>(scalar, {"1"})), "");
@@ -351,8 +361,8 @@ TEST_F(OperatorKernels, NegationAndTranspose) {
     const char* elements;
   };
   const Case cases[] = {
-      {{3}, "[3][1]", "1 2 3"},       {{1, 3}, "[3][1]", "1 2 3"}, {{3, 1}, "[3]", "1 2 3"},
-      {{2, 3}, "[3][2]", "1 4 2 5 3 6"}, {{}, nullptr, nullptr},   {{1, 1, 3}, nullptr, nullptr},
+      {{3}, "[3][1]", "1 2 3"},          {{1, 3}, "[3][1]", "1 2 3"}, {{3, 1}, "[3]", "1 2 3"},
+      {{2, 3}, "[3][2]", "1 4 2 5 3 6"}, {{}, nullptr, nullptr},      {{1, 1, 3}, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     auto operand = MakeData<AIntData>(c.shape, {"1", "2", "3", "4", "5", "6"});

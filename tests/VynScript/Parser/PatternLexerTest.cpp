@@ -71,7 +71,7 @@ const LexCase kModelCases[] = {
     {"?", -1, 1},
     {"%", -1, 1},
     {"$home", -1, 1},
-    {"\xc3\xa9", -1, 1},  // outside strings no pattern takes a UTF-8 character
+    {"\xc3\xa9", -1, 1},    // outside strings no pattern takes a UTF-8 character
     {"x\xc3\xa9", 261, 1},  // the name ends before it
     {"12\xe2\x82\xac", 258, 2},
     {"//\xc3\xa9", 276, 2},  // a comment opener ends before it too

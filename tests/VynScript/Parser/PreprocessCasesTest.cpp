@@ -115,8 +115,8 @@ TEST_P(PreprocessCase, OutputsAsAnnotated) {
   if (std::getenv("OSMIRA_UPDATE_CASES") && actual != expected) {
     std::string loads = content.substr(at + marker.size(), end - at - marker.size());
     loads.resize(loads.size() - expected.size());
-    std::ofstream(GetParam(), std::ios::binary) << content.substr(0, at + marker.size()) << loads << actual
-                                                << content.substr(end);
+    std::ofstream(GetParam(), std::ios::binary)
+        << content.substr(0, at + marker.size()) << loads << actual << content.substr(end);
   }
 }
 

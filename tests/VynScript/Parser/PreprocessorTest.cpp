@@ -3,7 +3,6 @@
 // expanded tokens lead back to, and definition records across parsers.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>

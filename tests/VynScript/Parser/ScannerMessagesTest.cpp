@@ -7,7 +7,6 @@
 #include "VynScript/Parser/FrontEndMessages.h"
 #include "VynScript/Parser/ScannerMessages.h"
 #include "base/TextPieces.h"
-
 #include "tests/support/MessageTestSupport.h"
 
 namespace {

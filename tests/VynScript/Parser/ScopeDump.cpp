@@ -11,13 +11,13 @@
 #include "base/StrUtil.h"
 #include "tests/VynScript/Parser/ScannerFixture.h"
 
-
 namespace {
 
 const char* KindOf(const VynParse::ANameScope* scope) {
   if (dynamic_cast<const VynParse::AConstructRefNameScope*>(scope)) return "ref";
   if (dynamic_cast<const VynParse::AConstructNameScope*>(scope)) return "decl";
-  if (dynamic_cast<const VynParse::AGlobalNameScope*>(scope)) return scope->Has(VynParse::ScopeMainRoot) ? "root" : "global";
+  if (dynamic_cast<const VynParse::AGlobalNameScope*>(scope))
+    return scope->Has(VynParse::ScopeMainRoot) ? "root" : "global";
   return "id";
 }
 
@@ -47,7 +47,8 @@ void ScopeDump::RenderScope(std::string& out, const VynParse::ANameScope* scope,
                            RecordNumber(reference->GetTarget()->GetRecord()));
   if (scope->GetVarFlag()) out += " var";
   if (scope->IsDefault()) out += " default";
-  if (const VynParse::ANameScope* instance = scope->GetTemplateScope()) out += std::string(" template=") + instance->GetName();
+  if (const VynParse::ANameScope* instance = scope->GetTemplateScope())
+    out += std::string(" template=") + instance->GetName();
   if (const AExpression3Gen* expression = scope->GetAssignedExpression()) out += " = " + Expression(expression);
   if (scope->GetRecord()->GetAssigningScope() == scope) out += " (in force)";
   if (scope->Has(VynParse::ScopeNamed | VynParse::ScopeAssigned)) {

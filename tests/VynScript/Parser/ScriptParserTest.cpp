@@ -50,7 +50,7 @@ TEST_F(ScriptParser, ExpandPathDefinitions) {
       {"sub//x.vyn", kPathPlain, "sub/x.vyn"},  // separator runs collapse
       {"sub\\\\/x.vyn", kPathPlain, "sub\\x.vyn"},
       {"\\\\server\\x.vyn", kPathPlain, "\\\\server\\x.vyn"},  // a network path stays
-      {"/abs.vyn", kPathPlain, "/abs.vyn"},  // an absolute path
+      {"/abs.vyn", kPathPlain, "/abs.vyn"},                    // an absolute path
       {"//abs.vyn", kPathPlain, "/abs.vyn"},
       {"\\abs.vyn", kPathMalformed, ""},
       {"", kPathMalformed, ""},
@@ -185,9 +185,20 @@ TEST_F(ScriptParser, IntegerOutOfRangeIsEmittedThenReported) {
 // Emitted numbers take exactly strtod's value, and its range report, for
 // every kind of text the number patterns produce.
 TEST_F(ScriptParser, EmittedFloatsAgreeWithStrtod) {
-  const char* const texts[] = {"0.1", "2.5e1", ".75", "5.", "1.25E-3", "123456789012345678901234567890.5",
-                               "2.2250738585072014e-308", "4.9e-324", "1e-310", "1e-400", "1.7976931348623157e308",
-                               "1e309", "0.000", "9007199254740993.0"};
+  const char* const texts[] = {"0.1",
+                               "2.5e1",
+                               ".75",
+                               "5.",
+                               "1.25E-3",
+                               "123456789012345678901234567890.5",
+                               "2.2250738585072014e-308",
+                               "4.9e-324",
+                               "1e-310",
+                               "1e-400",
+                               "1.7976931348623157e308",
+                               "1e309",
+                               "0.000",
+                               "9007199254740993.0"};
   for (const char* text : texts) {
     errno = 0;
     const double expected = std::strtod(text, nullptr);

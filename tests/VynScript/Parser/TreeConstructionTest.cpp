@@ -1,13 +1,13 @@
 // Construction, linking and the location dumps over small parsed models.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "VynScript/Parser/DeclarationRecord.h"
 #include "VynScript/Parser/FrontEndMessages.h"
@@ -58,9 +58,9 @@ class TreeConstruction : public ::testing::Test {
     return "";
   }
 
-  std::string file_ = (std::filesystem::temp_directory_path() /
-                       ("osmira_tree_construction_" + std::to_string(::getpid()) + ".vyn"))
-                          .string();
+  std::string file_ =
+      (std::filesystem::temp_directory_path() / ("osmira_tree_construction_" + std::to_string(::getpid()) + ".vyn"))
+          .string();
   VynFolder main_{nullptr, ACollectedStr("Main"), Attrs()};
   AVynScriptParser parser_;
 };
@@ -99,8 +99,9 @@ TEST_F(TreeConstruction, ADeclarationReachedTwiceIsMadeOnce) {
 TEST_F(TreeConstruction, AMemberMadeByTheOwnerCannotBeDeclaredAgain) {
   Load("Main = {\n  VynFolder F = {};\n};\n", false);
   new VynFolder(&main_, ACollectedStr("F"), Attrs());
-  EXPECT_EQ(Header([&] { Root()->DoLoad_ConstructTree(); }).rfind("ERROR(SCR.PRS2) :   " + file_ + "(2)  :   'F'  :  ", 0),
-            0u);
+  EXPECT_EQ(
+      Header([&] { Root()->DoLoad_ConstructTree(); }).rfind("ERROR(SCR.PRS2) :   " + file_ + "(2)  :   'F'  :  ", 0),
+      0u);
 }
 
 TEST_F(TreeConstruction, LocationsAndCommentsAsTextAndXml) {

@@ -2,8 +2,6 @@
 // lets through still reach the grammar only as syntax errors, and the parser
 // stack grows to its limit and no further.
 
-#include "VynScript/Parser/VynScriptGrammar.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -12,6 +10,7 @@
 #include "VynScript/Parser/FrontEndMessages.h"
 #include "VynScript/Parser/NameScope.h"
 #include "VynScript/Parser/TokenCodes.h"
+#include "VynScript/Parser/VynScriptGrammar.h"
 #include "VynScript/Parser/VynScriptParser.h"
 #include "VynScript/ScriptMessages.h"
 #include "VynScript/VynFolder.h"
@@ -35,11 +34,16 @@ class GrammarTokens : public ::testing::Test {
     std::istringstream in(words);
     for (std::string w; in >> w;) {
       int32_t code = kTokIdentifier;
-      if (w == "==") code = kTokEqual;
-      else if (w == "#var") code = kTokVar;
-      else if (w == "#default") code = kTokDefault;
-      else if (std::isdigit(static_cast<unsigned char>(w[0]))) code = kTokInteger;
-      else if (w.size() == 1 && !std::isalpha(static_cast<unsigned char>(w[0]))) code = w[0];
+      if (w == "==")
+        code = kTokEqual;
+      else if (w == "#var")
+        code = kTokVar;
+      else if (w == "#default")
+        code = kTokDefault;
+      else if (std::isdigit(static_cast<unsigned char>(w[0])))
+        code = kTokInteger;
+      else if (w.size() == 1 && !std::isalpha(static_cast<unsigned char>(w[0])))
+        code = w[0];
       AToken* token = parser_.NewToken(code, w.c_str(), file_, 1);
       if (code == kTokInteger)
         parser_.EmitInteger(token);
@@ -65,9 +69,9 @@ class GrammarTokens : public ::testing::Test {
   }
 
   ACollectedStr* file_ = &ACollectedStr::Get("m.vyn");
-  VynFolder main_{nullptr, ACollectedStr("Main"),
-                  AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand,
-                                    AMemberAttributes::Normal)};
+  VynFolder main_{
+      nullptr, ACollectedStr("Main"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal)};
   AVynScriptParser parser_;
 };
 
@@ -100,7 +104,6 @@ TEST_F(GrammarTokens, DefaultAssignmentOutsideATemplateNamesTheDefaultToken) {
   EXPECT_EQ(Parse(),
             "ERROR(SCR.PRS27) :   m.vyn(1)  :   '#default'  :  only allowed inside #class_template definition.\n");
 }
-
 
 TEST_F(GrammarTokens, TheStackGrowsFarBeyondItsFirstSize) {
   std::string words = "Main = { VynVar x = ";
