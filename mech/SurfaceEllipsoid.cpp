@@ -8,19 +8,11 @@
 
 namespace AMech {
 
+using detail::Angles;
 using detail::Set;
 using std::numbers::pi;
 
 namespace {
-
-struct Angles {
-  double cf, sf, cp, sp;
-};
-Angles At(const double* location) {
-  const double phi = pi * location[0];
-  const double psi = 0.5 * pi * location[1];
-  return {std::cos(phi), std::sin(phi), std::cos(psi), std::sin(psi)};
-}
 
 void EllipsoidGetPointDerivative(double* derivative, int i, double a, double b, double c, const Angles& g) {
   if (i == 0)
@@ -223,12 +215,12 @@ bool Ellipsoid::IsNear(const double* point, double margin) const {
 }
 
 void Ellipsoid::GetPoint(double* point, const double* location) const {
-  const Angles g = At(location);
+  const Angles g = detail::LocationAngles(location);
   Set(point, a_ * g.cf * g.cp, b_ * g.sf * g.cp, c_ * g.sp);
 }
 
 void Ellipsoid::GetDifferentials(Differentials& out, const double* location) const {
-  const Angles g = At(location);
+  const Angles g = detail::LocationAngles(location);
   Set(out.point, a_ * g.cf * g.cp, b_ * g.sf * g.cp, c_ * g.sp);
   for (int i = 0; i < 2; ++i) {
     EllipsoidGetPointDerivative(out.d[i], i, a_, b_, c_, g);
@@ -240,7 +232,7 @@ void Ellipsoid::GetDifferentials(Differentials& out, const double* location) con
 }
 
 void Ellipsoid::GetNormal(double* normal, const double* location) const {
-  const Angles g = At(location);
+  const Angles g = detail::LocationAngles(location);
   const double n[3] = {b_ * c_ * g.cf * g.cp, a_ * c_ * g.sf * g.cp, a_ * b_ * g.sp};
   const double len = detail::Norm(n);
   Set(normal, n[0] / len, n[1] / len, n[2] / len);
@@ -261,15 +253,15 @@ void Ellipsoid::GetCurvature(double* curvature, const double* location) const {
 }
 
 void Ellipsoid::GetPointDerivative(double* derivative, int i, const double* location) const {
-  EllipsoidGetPointDerivative(derivative, i, a_, b_, c_, At(location));
+  EllipsoidGetPointDerivative(derivative, i, a_, b_, c_, detail::LocationAngles(location));
 }
 
 void Ellipsoid::GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const {
-  EllipsoidGetPointSecondDerivative(derivative, i, j, a_, b_, c_, At(location));
+  EllipsoidGetPointSecondDerivative(derivative, i, j, a_, b_, c_, detail::LocationAngles(location));
 }
 
 void Ellipsoid::GetNormalParameterDerivative(double* derivative, int i, const double* location) const {
-  EllipsoidGetNormalParameterDerivative(derivative, i, a_, b_, c_, At(location));
+  EllipsoidGetNormalParameterDerivative(derivative, i, a_, b_, c_, detail::LocationAngles(location));
 }
 
 }  // namespace AMech

@@ -9,18 +9,11 @@
 
 namespace AMech {
 
+using detail::Angles;
 using detail::Set;
 using std::numbers::pi;
 
 namespace {
-struct Angles {
-  double cf, sf, cp, sp;
-};
-Angles SphereAngles(const double* location) {
-  const double phi = pi * location[0];
-  const double psi = 0.5 * pi * location[1];
-  return {std::cos(phi), std::sin(phi), std::cos(psi), std::sin(psi)};
-}
 
 void SphereGetPointDerivative(double* derivative, int i, double radius, const Angles& a) {
   if (i == 0)
@@ -48,12 +41,12 @@ void SphereGetNormalParameterDerivative(double* derivative, int i, double, const
 }  // namespace
 
 void Sphere::GetPoint(double* point, const double* location) const {
-  const Angles a = SphereAngles(location);
+  const Angles a = detail::LocationAngles(location);
   Set(point, radius_ * a.cf * a.cp, radius_ * a.sf * a.cp, radius_ * a.sp);
 }
 
 void Sphere::GetDifferentials(Differentials& out, const double* location) const {
-  const Angles a = SphereAngles(location);
+  const Angles a = detail::LocationAngles(location);
   Set(out.point, radius_ * a.cf * a.cp, radius_ * a.sf * a.cp, radius_ * a.sp);
   for (int i = 0; i < 2; ++i) {
     SphereGetPointDerivative(out.d[i], i, radius_, a);
@@ -65,12 +58,12 @@ void Sphere::GetDifferentials(Differentials& out, const double* location) const 
 }
 
 void Sphere::GetNormal(double* normal, const double* location) const {
-  const Angles a = SphereAngles(location);
+  const Angles a = detail::LocationAngles(location);
   Set(normal, a.cf * a.cp, a.sf * a.cp, a.sp);
 }
 
 void Sphere::GetFirstTangent(double* tangent, const double* location) const {
-  const Angles a = SphereAngles(location);
+  const Angles a = detail::LocationAngles(location);
   Set(tangent, -a.cf * a.sp, -a.sf * a.sp, a.cp);
 }
 
@@ -104,15 +97,15 @@ bool Sphere::IsNear(const double* point, double margin) const {
 }
 
 void Sphere::GetPointDerivative(double* derivative, int i, const double* location) const {
-  SphereGetPointDerivative(derivative, i, radius_, SphereAngles(location));
+  SphereGetPointDerivative(derivative, i, radius_, detail::LocationAngles(location));
 }
 
 void Sphere::GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const {
-  SphereGetPointSecondDerivative(derivative, i, j, radius_, SphereAngles(location));
+  SphereGetPointSecondDerivative(derivative, i, j, radius_, detail::LocationAngles(location));
 }
 
 void Sphere::GetNormalParameterDerivative(double* derivative, int i, const double* location) const {
-  SphereGetNormalParameterDerivative(derivative, i, radius_, SphereAngles(location));
+  SphereGetNormalParameterDerivative(derivative, i, radius_, detail::LocationAngles(location));
 }
 
 }  // namespace AMech

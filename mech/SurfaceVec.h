@@ -2,6 +2,7 @@
 /// Three-vector helpers on plain arrays, shared by the surface classes.
 
 #include <cmath>
+#include <numbers>
 
 namespace AMech::detail {
 
@@ -28,6 +29,17 @@ inline void Set(double* out, double x, double y, double z) {
 inline void Unit(double* out, const double* a) {
   const double len = Norm(a);
   if (len != 0.0) Set(out, a[0] / len, a[1] / len, a[2] / len);
+}
+
+/// Cosines and sines of the longitude phi = pi u and latitude psi = pi v / 2
+/// of a location (u, v) on the sphere and the ellipsoid.
+struct Angles {
+  double cf, sf, cp, sp;
+};
+inline Angles LocationAngles(const double* location) {
+  const double phi = std::numbers::pi * location[0];
+  const double psi = 0.5 * std::numbers::pi * location[1];
+  return {std::cos(phi), std::sin(phi), std::cos(psi), std::sin(psi)};
 }
 
 }  // namespace AMech::detail

@@ -223,25 +223,8 @@ using Cone = AMath::Opt::CConicSolver<MatrixCCS<double>, MatrixFC<double>>;
 /// (x, t) with x_i - t <= 0, 0 <= x <= 1 and [A 0] (x, t) = b.
 std::unique_ptr<Cone> MakeConeMinMax() {
   const Recruitment& r = osmira::bench::Problem();
-  std::vector<int> starts(kMuscles + 2, 0), rows;
-  std::vector<double> values;
-  for (int j = 0; j < kMuscles; ++j) {
-    rows.insert(rows.end(), {j, kMuscles + j, 2 * kMuscles + j});
-    values.insert(values.end(), {1.0, -1.0, 1.0});
-    starts[j + 1] = static_cast<int>(rows.size());
-  }
-  for (int j = 0; j < kMuscles; ++j) {
-    rows.push_back(j);
-    values.push_back(-1.0);
-  }
-  starts[kMuscles + 1] = static_cast<int>(rows.size());
-  const MatrixCCS<double> G(3 * kMuscles, kMuscles + 1, static_cast<int>(values.size()), starts.data(), rows.data(),
-                            values.data());
-  MatrixFC<double> h(3 * kMuscles, 1, 0.0), A(kEquations, kMuscles + 1, 0.0), c(kMuscles + 1, 1, 0.0);
-  for (int j = 0; j < kMuscles; ++j) h[2 * kMuscles + j] = 1.0;
-  A.SetBlock(r.A.GetData(), 0, kEquations - 1, 0, kMuscles - 1);
-  c[kMuscles] = 1.0;
-  auto cone = std::make_unique<Cone>(c, G, h, A, r.b);
+  const osmira::bench::ConeMinMax p(r.A);
+  auto cone = std::make_unique<Cone>(p.c, p.G, p.h, p.A, r.b);
   cone->SetLogChannel(LogChan::MATH);
   return cone;
 }

@@ -68,6 +68,40 @@ struct Recruitment {
   }
 };
 
+/// The data of one linear program of the iterative min/max criterion: t over
+/// (x, t) with x_i - t <= 0, 0 <= x <= 1 and [A 0] (x, t) = b, as G z <= h,
+/// A z = b with objective c.
+struct ConeMinMax {
+  MatrixCCS<double> G;
+  MatrixFC<double> h{3 * kMuscles, 1, 0.0};
+  MatrixFC<double> A{kEquations, kMuscles + 1, 0.0};
+  MatrixFC<double> c{kMuscles + 1, 1, 0.0};
+
+  explicit ConeMinMax(const MatrixFC<double>& equations) : G(Rows()) {
+    for (int j = 0; j < kMuscles; ++j) h[2 * kMuscles + j] = 1.0;
+    A.SetBlock(equations.GetData(), 0, kEquations - 1, 0, kMuscles - 1);
+    c[kMuscles] = 1.0;
+  }
+
+ private:
+  static MatrixCCS<double> Rows() {
+    std::vector<int> starts(kMuscles + 2, 0), rows;
+    std::vector<double> values;
+    for (int j = 0; j < kMuscles; ++j) {
+      rows.insert(rows.end(), {j, kMuscles + j, 2 * kMuscles + j});
+      values.insert(values.end(), {1.0, -1.0, 1.0});
+      starts[j + 1] = static_cast<int>(rows.size());
+    }
+    for (int j = 0; j < kMuscles; ++j) {
+      rows.push_back(j);
+      values.push_back(-1.0);
+    }
+    starts[kMuscles + 1] = static_cast<int>(rows.size());
+    return MatrixCCS<double>(3 * kMuscles, kMuscles + 1, static_cast<int>(values.size()), starts.data(), rows.data(),
+                             values.data());
+  }
+};
+
 inline const Recruitment& Problem() {
   static const Recruitment problem;
   return problem;
