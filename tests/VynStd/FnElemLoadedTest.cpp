@@ -9,6 +9,8 @@
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynMainFolder.h"
 #include "VynScript/VynValue.h"
+#include "VynStd/FnRegistration.h"
+#include "VynStd/VynStdApp.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
 namespace {
@@ -20,7 +22,21 @@ int32_t IntAt(VynMainFolder& main, const char* path) {
   return *static_cast<const int32_t*>(value->GetData()->GetElements());
 }
 
-class FnElemLoadedModel : public loadtest::ModelTest {};
+// The LAPACK functions are globals of the model library, which this program
+// does not link: the fixture puts them into each new global root instead.
+void CreateLinearAlgebraFunctions(VynFolder*) {
+#define FN_LIBRARY(name, Class, Register) Register();
+#include "VynStd/FnBuiltIns.def"
+}
+
+class FnElemLoadedModel : public loadtest::ModelTest {
+ protected:
+  static void SetUpTestSuite() {
+    ModelTest::SetUpTestSuite();
+    VynStdApp::SetGlobalRootExtension(&CreateLinearAlgebraFunctions);
+  }
+  static void TearDownTestSuite() { VynStdApp::SetGlobalRootExtension(nullptr); }
+};
 
 TEST_F(FnElemLoadedModel, NumericFunctionsGiveTheirResults) {
   ASSERT_EQ(Load("numeric.vyn"), "");
