@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -167,7 +168,6 @@ Mesh* RearCaseMesh() {
 }
 
 void Barycentric(benchmark::State& state, Mesh* mesh) {
-  if (!mesh) return state.SkipWithError("real data not available: rear_case.stl");
   double location[4] = {0, 0, 0, 0};
   size_t i = 0;
   for (auto _ : state) {
@@ -177,7 +177,6 @@ void Barycentric(benchmark::State& state, Mesh* mesh) {
 }
 
 void VtkCellLocator(benchmark::State& state, Mesh* mesh) {
-  if (!mesh) return state.SkipWithError("real data not available: rear_case.stl");
   const AMech::STLSurface& s = *mesh->surface;
   vtkNew<vtkPoints> points;
   points->SetDataTypeToDouble();
@@ -206,8 +205,17 @@ void VtkCellLocator(benchmark::State& state, Mesh* mesh) {
 
 BENCHMARK_CAPTURE(Barycentric, icosphere_20480, &IcosphereMesh());
 BENCHMARK_CAPTURE(VtkCellLocator, icosphere_20480, &IcosphereMesh());
-BENCHMARK_CAPTURE(Barycentric, rear_case, RearCaseMesh());
-BENCHMARK_CAPTURE(VtkCellLocator, rear_case, RearCaseMesh());
+// The public file's benchmarks exist only where the real data is.
+[[maybe_unused]] const bool kRearCaseRegistered = [] {
+  Mesh* mesh = RearCaseMesh();
+  if (!mesh) {
+    std::fprintf(stderr, "rear_case.stl not found below $OSMIRA_REALDATA: its benchmarks are skipped\n");
+    return false;
+  }
+  benchmark::RegisterBenchmark("Barycentric/rear_case", Barycentric, mesh);
+  benchmark::RegisterBenchmark("VtkCellLocator/rear_case", VtkCellLocator, mesh);
+  return true;
+}();
 
 /// A plate of 2 n^2 triangles of side `width`, in z = 0, normals up.
 std::unique_ptr<STLSurfacebarycentric> Plate(int n, double width) {
