@@ -20,6 +20,7 @@
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynValue.h"
 #include "VynScript/VynValueClasses.h"
+#include "VynStd/DrawObject.h"
 #include "VynStd/OutputFile.h"
 #include "VynStd/StyleColour.h"
 #include "VynStd/StyleEnum.h"
