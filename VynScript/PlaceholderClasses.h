@@ -20,7 +20,6 @@
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynValue.h"
 #include "VynScript/VynValueClasses.h"
-#include "VynStd/DrawObject.h"
 #include "VynStd/OutputFile.h"
 #include "VynStd/StyleColour.h"
 #include "VynStd/StyleEnum.h"
