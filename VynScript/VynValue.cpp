@@ -90,7 +90,7 @@ void VynValue::UpdateValidEvaluationMoment() {
   // A value declared earlier than that moment needs the reason to report it.
   if (reason.kind == AEvalReason::kNone && valid > attributes.GetEvalMoment() &&
       attributes.GetEvalMoment() != AMemberAttributes::NotDefinedDemand) {
-    validMoment_ = kMomentNotComputed;
+    validMoment_ = AMemberAttributes::NotDefined;
     valid = GetValidEvaluationMoment(reason, attributes.GetEvalMoment());
   }
   if (attributes.GetEvalMoment() == AMemberAttributes::NotDefinedDemand) {

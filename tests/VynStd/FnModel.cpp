@@ -63,10 +63,8 @@ FnModel::FnModel() {
   SetScriptTreeRoots(this);
   RegisterBuiltInFunctions();
   // The model library creates these in its own order; here the fixture does.
-  RegisterVynFunGenEigenProblem();
-  RegisterVynFunSymEigenProblem();
-  RegisterVynFunSolveSymEqSystem();
-  RegisterVynFunSolveGenEqSystem();
+#define FN_LIBRARY(name, Class, Register) Register();
+#include "VynStd/FnBuiltIns.def"
   file_ = (std::filesystem::temp_directory_path() /
            ("osmira_fn_" + std::to_string(::getpid()) + "_" + std::to_string(++g_fileCounter) + ".vyn"))
               .string();
