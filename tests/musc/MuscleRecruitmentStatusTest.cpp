@@ -34,6 +34,22 @@ Setup TwoMuscles(double load, double upper) {
   return s;
 }
 
+/// Six muscles, three equations; once x5 is fixed in the first stage, the
+/// last two equations differ by 3e-8 in x4's coefficient. A pivot tolerance
+/// of 1e-8 keeps the second of them, and the next program, which asks for
+/// x4 from a difference of rounding residues, is infeasible; ten times that
+/// tolerance drops it. Solution: x0 = x5 = 1, x2 = x3 = x4 = 0.125.
+Setup NearlyDependent() {
+  Setup s{std::vector<int>(6, 3),
+          3,
+          {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 1.0, 0.8, 0.6, 0.0, 0.0, 0.0, 1.0, 0.8, 0.6 + 3e-8, 1.0},
+          {2.0, 0.3, 1.3 + 1.5e-8},
+          {},
+          {}};
+  for (int i = 0; i < 6; ++i) s.lower.push_back({i, 0.0});
+  return s;
+}
+
 int Count(const Setup& s) { return static_cast<int>(s.kinds.size()); }
 
 enum class Expect { Success, Overload, Setbacks, SetbacksSparse, PrimalInfeasible, OtherFailure };
@@ -48,12 +64,12 @@ Make Iterative(int attempts = 4) {
                                                                1e-6);
   };
 }
-Make IterativeSparse() {
-  return [](CMuscleSystemModel* model, const Setup& s) -> std::unique_ptr<CMuscleRecruitment> {
+Make IterativeSparse(int attempts = 4) {
+  return [attempts](CMuscleSystemModel* model, const Setup& s) -> std::unique_ptr<CMuscleRecruitment> {
     const BoundLists b = MakeBounds(s.lower, s.upper);
     return std::make_unique<CMuscleRecruitmentIterativeMinMax_sparse>(model, MatrixFC<double>(Count(s), 1, 1.0),
                                                                       b.lbValues, b.lbIndices, b.ubValues, b.ubIndices,
-                                                                      4, 1e-8, 1e-6, false, 1);
+                                                                      attempts, 1e-8, 1e-6, false, 1);
   };
 }
 Make MinMaxAux(bool sparse) {
@@ -101,6 +117,14 @@ const Case kCases[] = {
     {"dense_all_attempts_fail", TwoMuscles(-1.0, 0.0), Iterative(), Expect::Setbacks, {0.0, 0.0}},
     {"dense_no_attempt", TwoMuscles(1.0, 0.0), Iterative(0), Expect::Setbacks, {0.0, 0.0}},
     {"sparse_all_attempts_fail", TwoMuscles(-1.0, 0.0), IterativeSparse(), Expect::SetbacksSparse, {}},
+    // The first attempt (pivot tolerance 1e-8) fails and the second (1e-7)
+    // succeeds with its solution; given only the first, the criterion fails.
+    {"sparse_second_attempt_succeeds",
+     NearlyDependent(),
+     IterativeSparse(),
+     Expect::Success,
+     {1.0, 0.0, 0.125, 0.125, 0.125, 1.0}},
+    {"sparse_first_attempt_only", NearlyDependent(), IterativeSparse(0), Expect::SetbacksSparse, {}},
     // A muscle upper bound makes the problem infeasible: the solution
     // without the muscles' bounds, reported as an overload.
     {"dense_minmax_overload", TwoMuscles(3.0, 1.0), Iterative(), Expect::Overload, {1.5, 1.5}},
