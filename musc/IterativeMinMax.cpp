@@ -7,6 +7,7 @@
 #include "base/LogSystem.h"
 #include "math/opt/MPC.h"
 #include "math/opt/SolverErrVal.h"
+#include "musc/FreeColumns.h"
 #include "musc/MuscleSystemModel.h"
 
 namespace AMusc {
@@ -105,52 +106,20 @@ bool CIterativeMinMax::RunLinearProgram(const std::vector<int>& columns, const V
 }
 
 bool CIterativeMinMax::SolveStage(V& x, V& y) {
-  const int m = NumRows, k = NumColumns;
+  const int k = NumColumns;
   const V& R = *ReducedMatrix;
   std::vector<int> free, rest;
   for (int j = 0; j < k; ++j) (SignOf(j) == 0 && (*ReducedWeights)[j] == 0.0 ? free : rest).push_back(j);
   if (free.empty()) return RunLinearProgram(rest, R, *ReducedRhs, x, y);
-  // Unrestricted reactions without weight have neither a bound nor a cost,
-  // which leaves the interior-point system singular. They are eliminated:
-  // with F their columns and F = Q [R11; 0], the rows of Q^T below the rank
-  // of F hold the equations they do not enter; F's values follow from the
-  // rest, and the multipliers y = Q [0; y'] of the full system from those
-  // of the reduced one.
-  const int f = static_cast<int>(free.size()), s = static_cast<int>(rest.size());
-  V F(m, f, 0.0), QtS(m, s, 0.0), Qtr(*ReducedRhs), tau(std::min(m, f), 1, 0.0);
-  for (int j = 0; j < f; ++j)
-    for (int i = 0; i < m; ++i) F(i, j) = R(i, free[j]);
-  for (int j = 0; j < s; ++j)
-    for (int i = 0; i < m; ++i) QtS(i, j) = R(i, rest[j]);
-  MatrixFC<int> pivots(f, 1, 0);
-  F.Geqp3(pivots, tau);
-  F.Ormqr(tau, QtS, 'L', 'T', m, s, std::min(m, f));
-  F.Ormqr(tau, Qtr, 'L', 'T', m, 1, std::min(m, f));
-  int rank = 0;
-  while (rank < std::min(m, f) && std::fabs(F(rank, rank)) > 1e-12 * std::max(1.0, std::fabs(F(0, 0)))) ++rank;
-  const int left = m - rank;
+  // Unrestricted reactions without weight are held by nothing: eliminated.
+  const detail::CFreeColumnElimination elimination(R, *ReducedRhs, free, rest);
+  const int left = elimination.ReducedMatrix.GetRows(), s = static_cast<int>(rest.size());
   V xs(s + 1, 1, 0.0), ys(left, 1, 0.0);
-  if (left > 0 && s > 0) {
-    V A(left, s, 0.0), b(left, 1, 0.0);
-    for (int j = 0; j < s; ++j)
-      for (int i = 0; i < left; ++i) A(i, j) = QtS(rank + i, j);
-    for (int i = 0; i < left; ++i) b[i] = Qtr[rank + i];
-    if (!RunLinearProgram(rest, A, b, xs, ys)) return false;
-  }
+  if (left > 0 && s > 0 && !RunLinearProgram(rest, elimination.ReducedMatrix, elimination.ReducedRhs, xs, ys))
+    return false;
   x.ResizeAndFill(k + 1, 1, 0.0);
-  for (int j = 0; j < s; ++j) x[rest[j]] = xs[j];
-  // R11 z = (Q^T (r - S x_S)) in its first `rank` rows, by back substitution.
-  V z(std::max(rank, 1), 1, 0.0);
-  for (int i = rank - 1; i >= 0; --i) {
-    double sum = Qtr[i];
-    for (int j = 0; j < s; ++j) sum -= QtS(i, j) * xs[j];
-    for (int j = i + 1; j < rank; ++j) sum -= F(i, j) * z[j];
-    z[i] = sum / F(i, i);
-  }
-  for (int i = 0; i < rank; ++i) x[free[pivots[i] - 1]] = z[i];
-  y.ResizeAndFill(m, 1, 0.0);
-  for (int i = 0; i < left; ++i) y[rank + i] = ys[i];
-  F.Ormqr(tau, y, 'L', 'N', m, 1, std::min(m, f));
+  elimination.Recover(xs, x);
+  elimination.Multipliers(ys, y);
   return true;
 }
 

@@ -1,15 +1,79 @@
 #include "musc/MuscleRecruitmentDense.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 
 #include "base/LogSystem.h"
 #include "math/opt/MPC.h"
 #include "math/opt/SolverErrVal.h"
+#include "musc/FreeColumns.h"
 #include "musc/IterativeMinMax.h"
 
 namespace AMusc {
 
 namespace SolverErr = AMath::SolverErr;
+using V = CMuscleRecruitment::V;
+using I = CMuscleRecruitment::I;
+
+namespace {
+
+/// The problem a dense interior-point solver can take. Its system needs a
+/// cost or a bound on every unknown; an unrestricted reaction has neither,
+/// so such unknowns are eliminated from the equations, and the solver sees
+/// the others ("kept") with their weights, terms and bound lists.
+struct DenseProblem {
+  std::unique_ptr<detail::CFreeColumnElimination> elimination;  ///< null: every unknown kept
+  std::vector<int> kept;
+  I lbIndices, ubIndices;
+
+  /// The entries of v at the kept unknowns.
+  V Select(const V& v) const {
+    V selected(static_cast<int>(kept.size()), 1, 0.0);
+    for (size_t j = 0; j < kept.size(); ++j) selected[static_cast<int>(j)] = v[kept[j]];
+    return selected;
+  }
+  /// Solution from the solver's x (kept unknowns first, then its own).
+  void Store(const V& x, V& solution) const {
+    if (elimination) return elimination->Recover(x, solution);
+    for (int i = 0; i < solution.GetNumberOfElements(); ++i) solution[i] = x[i];
+  }
+};
+
+I Renumber(const I& indices, const std::vector<int>& newIndex) {
+  I renumbered(indices.GetNumberOfElements(), 1, 0);
+  for (int k = 0; k < indices.GetNumberOfElements(); ++k) renumbered[k] = newIndex[indices[k]];
+  return renumbered;
+}
+
+/// Splits off the unknowns with no entry in `costs` and in neither bound
+/// list; false when there are none.
+bool Reduce(const CMuscleRecruitment& c, std::initializer_list<const V*> costs, DenseProblem& problem) {
+  const int n = c.Model->NumUnknowns;
+  std::vector<char> held(n, 0);
+  for (int k = 0; k < c.LowerBoundIndices.GetNumberOfElements(); ++k) held[c.LowerBoundIndices[k]] = 1;
+  for (int k = 0; k < c.UpperBoundIndices.GetNumberOfElements(); ++k) held[c.UpperBoundIndices[k]] = 1;
+  for (const V* cost : costs)
+    for (int i = 0; i < n; ++i) held[i] = held[i] || (*cost)[i] != 0.0;
+  std::vector<int> free, newIndex(n, -1);
+  for (int i = 0; i < n; ++i) {
+    if (!held[i]) {
+      free.push_back(i);
+      continue;
+    }
+    newIndex[i] = static_cast<int>(problem.kept.size());
+    problem.kept.push_back(i);
+  }
+  if (free.empty()) return false;
+  problem.elimination =
+      std::make_unique<detail::CFreeColumnElimination>(c.EquilibriumMatrix, c.EquilibriumRhs, free, problem.kept);
+  problem.lbIndices = Renumber(c.LowerBoundIndices, newIndex);
+  problem.ubIndices = Renumber(c.UpperBoundIndices, newIndex);
+  return true;
+}
+
+}  // namespace
 
 CMuscleRecruitmentIterativeMinMax::CMuscleRecruitmentIterativeMinMax(CMuscleSystemModel* model, const V& W,
                                                                      const V& lbValues, const I& lbIndices,
@@ -47,15 +111,23 @@ CMuscleRecruitmentMinMaxAux::CMuscleRecruitmentMinMaxAux(CMuscleSystemModel* mod
 CMuscleRecruitmentMinMaxAux::~CMuscleRecruitmentMinMaxAux() = default;
 
 t_ErrVal CMuscleRecruitmentMinMaxAux::Solve() {
-  AMath::Opt::CMPC_MinMaxQP qp(Weights, AuxQuadratic, AuxLinear, EquilibriumMatrix, EquilibriumRhs, LowerBoundValues,
-                               LowerBoundIndices, UpperBoundValues, UpperBoundIndices);
-  qp.SetLogChannel(LogChan::MATH);
-  qp.PrimalTol = qp.DualTol = qp.RelGapTol = qp.AbsGapTol = Tolerance;
-  const t_ErrVal status = qp.solve();
-  if (IsSolverSuccess(status)) {
-    for (int i = 0; i < Solution.GetNumberOfElements(); ++i) Solution[i] = qp.x[i];
-    return t_ErrVal();
-  }
+  DenseProblem problem;
+  const auto solve = [&](const V& W, const V& Q, const V& L, const V& A, const V& b, const I& lb, const I& ub) {
+    if (W.GetNumberOfElements() == 0) return problem.Store(V(), Solution), t_ErrVal();
+    AMath::Opt::CMPC_MinMaxQP qp(W, Q, L, A, b, LowerBoundValues, lb, UpperBoundValues, ub);
+    qp.SetLogChannel(LogChan::MATH);
+    qp.PrimalTol = qp.DualTol = qp.RelGapTol = qp.AbsGapTol = Tolerance;
+    const t_ErrVal status = qp.solve();
+    if (IsSolverSuccess(status)) problem.Store(qp.x, Solution);
+    return status;
+  };
+  const t_ErrVal status = Reduce(*this, {&Weights, &AuxQuadratic, &AuxLinear}, problem)
+                              ? solve(problem.Select(Weights), problem.Select(AuxQuadratic), problem.Select(AuxLinear),
+                                      problem.elimination->ReducedMatrix, problem.elimination->ReducedRhs,
+                                      problem.lbIndices, problem.ubIndices)
+                              : solve(Weights, AuxQuadratic, AuxLinear, EquilibriumMatrix, EquilibriumRhs,
+                                      LowerBoundIndices, UpperBoundIndices);
+  if (IsSolverSuccess(status)) return t_ErrVal();
   if (UpperBoundIndices.GetNumberOfElements() == 0) return status;
   CMuscleRecruitmentIterativeMinMax fallback(Model, MuscleWeights(), LowerBoundValues, LowerBoundIndices, V(0, 1),
                                              I(0, 1), 3, 1e-6, 1e-6);
@@ -81,18 +153,24 @@ CMuscleRecruitmentPolynomial::CMuscleRecruitmentPolynomial(CMuscleSystemModel* m
 CMuscleRecruitmentPolynomial::~CMuscleRecruitmentPolynomial() = default;
 
 t_ErrVal CMuscleRecruitmentPolynomial::Solve() {
-  const int n = Model->NumUnknowns;
-  AMath::Opt::CMPC_Polynomial solver(Power, V(n, 1, 0.0), Weights, EquilibriumMatrix, EquilibriumRhs, LowerBoundValues,
-                                     LowerBoundIndices, UpperBoundValues, UpperBoundIndices);
-  solver.SetLogChannel(LogChan::MATH);
-  solver.PrimalTol = solver.RelGapTol = solver.AbsGapTol = Tolerance;
-  solver.DualTol = Tolerance * std::pow(0.1, Power);
-  solver.MeritLineSearch = true;
-  const t_ErrVal status = solver.solve();
-  if (IsSolverSuccess(status)) {
-    for (int i = 0; i < n; ++i) Solution[i] = solver.x[i];
-    return t_ErrVal();
-  }
+  DenseProblem problem;
+  const auto solve = [&](const V& W, const V& A, const V& b, const I& lb, const I& ub) {
+    if (W.GetNumberOfElements() == 0) return problem.Store(V(), Solution), t_ErrVal();
+    AMath::Opt::CMPC_Polynomial solver(Power, V(W.GetRows(), 1, 0.0), W, A, b, LowerBoundValues, lb, UpperBoundValues,
+                                       ub);
+    solver.SetLogChannel(LogChan::MATH);
+    solver.PrimalTol = solver.RelGapTol = solver.AbsGapTol = Tolerance;
+    solver.DualTol = Tolerance * std::pow(0.1, Power);
+    solver.MeritLineSearch = true;
+    const t_ErrVal status = solver.solve();
+    if (IsSolverSuccess(status)) problem.Store(solver.x, Solution);
+    return status;
+  };
+  const t_ErrVal status = Reduce(*this, {&Weights}, problem)
+                              ? solve(problem.Select(Weights), problem.elimination->ReducedMatrix,
+                                      problem.elimination->ReducedRhs, problem.lbIndices, problem.ubIndices)
+                              : solve(Weights, EquilibriumMatrix, EquilibriumRhs, LowerBoundIndices, UpperBoundIndices);
+  if (IsSolverSuccess(status)) return t_ErrVal();
   if (UpperBoundIndices.GetNumberOfElements() == 0) return status;
   CMuscleRecruitmentIterativeMinMax fallback(Model, Weights, LowerBoundValues, LowerBoundIndices, V(0, 1), I(0, 1), 3,
                                              1e-6, 1e-6);

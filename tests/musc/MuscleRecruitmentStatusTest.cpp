@@ -52,6 +52,14 @@ Setup NearlyDependent() {
 
 int Count(const Setup& s) { return static_cast<int>(s.kinds.size()); }
 
+/// `value` for every muscle and 0 for every reaction, as the recruitment
+/// step weighs them.
+MatrixFC<double> MuscleColumn(const Setup& s, double value) {
+  MatrixFC<double> column(Count(s), 1, 0.0);
+  for (int i = 0; i < Count(s); ++i) column[i] = s.kinds[i] == MuscleActivity ? value : 0.0;
+  return column;
+}
+
 enum class Expect { Success, Overload, Setbacks, SetbacksSparse, PrimalInfeasible, OtherFailure };
 
 using Make = std::function<std::unique_ptr<CMuscleRecruitment>(CMuscleSystemModel*, const Setup&)>;
@@ -75,7 +83,7 @@ Make IterativeSparse(int attempts = 4) {
 Make MinMaxAux(bool sparse) {
   return [sparse](CMuscleSystemModel* model, const Setup& s) -> std::unique_ptr<CMuscleRecruitment> {
     const BoundLists b = MakeBounds(s.lower, s.upper);
-    const MatrixFC<double> W(Count(s), 1, 1.0), Q(Count(s), 1, 0.1), L(Count(s), 1, 0.0);
+    const MatrixFC<double> W = MuscleColumn(s, 1.0), Q = MuscleColumn(s, 0.1), L(Count(s), 1, 0.0);
     if (sparse)
       return std::make_unique<CMuscleRecruitmentMinMaxAux_sparse>(model, W, Q, L, b.lbValues, b.lbIndices, b.ubValues,
                                                                   b.ubIndices, 1e-6, false, 1);
@@ -86,7 +94,7 @@ Make MinMaxAux(bool sparse) {
 Make Quadratic() {
   return [](CMuscleSystemModel* model, const Setup& s) -> std::unique_ptr<CMuscleRecruitment> {
     const BoundLists b = MakeBounds(s.lower, s.upper);
-    return std::make_unique<CMuscleRecruitmentLinearQuadratic>(model, MatrixFC<double>(Count(s), 1, 1.0),
+    return std::make_unique<CMuscleRecruitmentLinearQuadratic>(model, MuscleColumn(s, 1.0),
                                                                MatrixFC<double>(Count(s), 1, 0.0), b.lbValues,
                                                                b.lbIndices, b.ubValues, b.ubIndices, 1e-6);
   };
@@ -94,7 +102,7 @@ Make Quadratic() {
 Make Polynomial(bool sparse) {
   return [sparse](CMuscleSystemModel* model, const Setup& s) -> std::unique_ptr<CMuscleRecruitment> {
     const BoundLists b = MakeBounds(s.lower, s.upper);
-    const MatrixFC<double> W(Count(s), 1, 1.0);
+    const MatrixFC<double> W = MuscleColumn(s, 1.0);
     if (sparse)
       return std::make_unique<CMuscleRecruitmentPolynomial_sparse>(model, W, b.lbValues, b.lbIndices, b.ubValues,
                                                                    b.ubIndices, 3.0, 1e-6, false, 1);
@@ -173,6 +181,21 @@ const Case kCases[] = {
      Iterative(),
      Expect::Success,
      {1.0, 1.0, -1.0}},
+    // An unrestricted reaction has neither cost nor bound, which the dense
+    // interior-point solvers cannot take: it is eliminated. Here it carries
+    // the load alone, and no equation is left for the muscles.
+    {"dense_aux_reaction_carries_all",
+     Setup{{3, 3, 2}, 1, {1.0, 1.0, 1.0}, {1.0}, {{0, 0.0}, {1, 0.0}}, {}},
+     MinMaxAux(false),
+     Expect::Success,
+     {0.0, 0.0, 1.0}},
+    // x0 + x1 + r = 1 and x1 - r = 0 with an unrestricted r: the muscles
+    // share, r follows.
+    {"dense_aux_unrestricted_reaction",
+     Setup{{3, 3, 2}, 2, {1.0, 1.0, 1.0, 0.0, 1.0, -1.0}, {1.0, 0.0}, {{0, 0.0}, {1, 0.0}}, {}},
+     MinMaxAux(false),
+     Expect::Success,
+     {1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0}},
     {"dense_unrestricted_reaction",
      Setup{{3, 3, 2}, 2, {1.0, 1.0, 1.0, 0.0, 0.0, 1.0}, {1.0, -1.0}, {{0, 0.0}, {1, 0.0}}, {}},
      Iterative(),

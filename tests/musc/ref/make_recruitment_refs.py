@@ -298,16 +298,14 @@ def references(P, out):
         else:
             Gs, hs = signs_only(P)
         refs = {"minmax": lex_minmax(P, Gs, hs, A, b)}
-        # The dense interior-point solver needs a cost or a bound on every
-        # variable: unrestricted reactions leave its KKT matrix singular, so
-        # the dense criteria's class is the problems without them.
-        if sparse or 2 not in P.kinds:
-            refs["aux"] = qp(P, P.auxQ, P.auxL, P.W, Gall, hall, A, b)
-            refs["linear"] = qp(P, zeros, P.W, zeros, Gall, hall, A, b)
-            refs["quadratic"] = qp(P, P.W, zeros, zeros, Gall, hall, A, b)
-            for power in (2, 3, 5):
-                w = P.W ** (1.0 / power) if sparse else P.W
-                refs[f"poly{power}"] = polynomial(P, power, w, Gall, hall, A, b)
+        # Unrestricted reactions (kind 2) enter with neither cost nor bound;
+        # cvxopt's LDL solver takes them as they are.
+        refs["aux"] = qp(P, P.auxQ, P.auxL, P.W, Gall, hall, A, b)
+        refs["linear"] = qp(P, zeros, P.W, zeros, Gall, hall, A, b)
+        refs["quadratic"] = qp(P, P.W, zeros, zeros, Gall, hall, A, b)
+        for power in (2, 3, 5):
+            w = P.W ** (1.0 / power) if sparse else P.W
+            refs[f"poly{power}"] = polynomial(P, power, w, Gall, hall, A, b)
         if sparse and P.cones and len(P.cones[0][3]) >= 64:
             Gn, hn = P.rows(True)[0][:len(P.ineqs)], P.rows(True)[1][:len(P.ineqs)]
             refs["exactcone"] = exact_cone(P, P.auxQ, P.auxL, np.vstack([Gb, Gn]), np.concatenate([hb, hn]), A, b)
