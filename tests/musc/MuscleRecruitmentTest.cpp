@@ -20,8 +20,13 @@ using AMath::LinAlg::MatrixFC;
 namespace SolverErr = AMath::SolverErr;
 
 constexpr double kTolerance = 1e-10;
-/// The polynomial criteria set the dual tolerance to tolerance * 0.1^p.
-constexpr double kPolynomialTolerance = 1e-9;
+/// The polynomial criteria ask for the dual tolerance tolerance * 0.1^p;
+/// the tests keep that at 1e-11 (tolerance 1e-9 for p = 2, the step's 1e-6
+/// for p = 5). Much below, a weightless reaction whose bound is inactive has
+/// a KKT pivot z/s that shrinks with the gap under the own LDL's drop
+/// tolerance of 1e-14, and the solver stops with a singular KKT matrix
+/// (small_positive at p = 5 did, with 1e-14).
+double PolynomialTolerance(double power) { return std::max(1e-9, 1e-11 * std::pow(10.0, power)); }
 
 /// The criterion a reference name stands for, built as the recruitment step
 /// would build it (coefficients of the linear and quadratic types included).
@@ -56,9 +61,9 @@ std::unique_ptr<CMuscleRecruitment> MakeCriterion(const std::string& name, const
   const double power = std::stod(kind.substr(4));
   if (sparse)
     return std::make_unique<CMuscleRecruitmentPolynomial_sparse>(
-        model, W, b.lbValues, b.lbIndices, b.ubValues, b.ubIndices, power, kPolynomialTolerance, multifrontal, 1);
+        model, W, b.lbValues, b.lbIndices, b.ubValues, b.ubIndices, power, PolynomialTolerance(power), multifrontal, 1);
   return std::make_unique<CMuscleRecruitmentPolynomial>(model, W, b.lbValues, b.lbIndices, b.ubValues, b.ubIndices,
-                                                        power, kPolynomialTolerance);
+                                                        power, PolynomialTolerance(power));
 }
 
 struct Case {

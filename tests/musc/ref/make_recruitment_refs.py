@@ -229,10 +229,18 @@ def polynomial(P, power, weights, G, h, A, b):
     assert sol["status"] == "optimal", sol["status"]
     x = np.array(sol["x"]).ravel()
     # The power's derivative vanishes at 0, so a muscle whose optimum is the
-    # lower bound 0 is found only to about tolerance^(1/p): snap it.
-    for j, l in P.lb:
-        if P.kinds[j] == 3 and l == 0.0 and abs(x[j]) < 1e-5:
-            x[j] = 0.0
+    # lower bound 0 is found only to about tolerance^(1/p), and the muscles
+    # the equations tie to it inherit that error: fix such muscles at 0 and
+    # solve again.
+    at_zero = [j for j, l in P.lb if P.kinds[j] == 3 and l == 0.0 and abs(x[j]) < 1e-5]
+    if at_zero:
+        A0 = np.vstack([A, np.eye(n)[at_zero]])
+        b0 = np.concatenate([b, np.zeros(len(at_zero))])
+        if np.linalg.matrix_rank(A0) == A0.shape[0]:
+            sol = solvers.cp(F, G=matrix(G), h=matrix(h), A=matrix(A0), b=matrix(b0), kktsolver="ldl")
+            assert sol["status"] == "optimal", sol["status"]
+            x = np.array(sol["x"]).ravel()
+        x[at_zero] = 0.0
     return reactions_from_equations(P, x, A, b)
 
 
@@ -314,7 +322,8 @@ def references(P, out):
 
 
 PROBLEMS = [
-    Problem("small_positive", 23, 2, [1], 2, False),
+    Problem("small_positive", 11, 2, [1], 2, False),
+    Problem("small_positive_shared", 23, 2, [1], 2, False),
     Problem("signs_three_equations", 12, 3, [-1, 2], 3, False),
     Problem("bounds_inequalities", 13, 5, [1, -1, 2], 4, True, ineq=2),
     Problem("all_rows_cone16", 14, 6, [1, 2, 2, -1], 5, True, eq=1, ineq=2, cone_angles=16),
