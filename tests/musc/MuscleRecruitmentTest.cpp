@@ -66,6 +66,33 @@ std::unique_ptr<CMuscleRecruitment> MakeCriterion(const std::string& name, const
                                                         power, PolynomialTolerance(power));
 }
 
+/// C x = d, the equality, inequality and cone rows, and the bound lists.
+void ExpectInsideEveryRow(const RefProblem& p, const MatrixFC<double>& x) {
+  constexpr double kSlack = 1e-6;
+  for (int r = 0; r < p.m; ++r) {
+    double sum = 0.0;
+    for (int j = 0; j < p.n; ++j) sum += p.C[r * p.n + j] * x[j];
+    EXPECT_NEAR(sum, p.d[r], kSlack) << "equation " << r;
+  }
+  const auto row = [&](const CLinearConstraint& c) {
+    double sum = 0.0;
+    for (int e = 0; e < c.Indices.GetNumberOfElements(); ++e) sum += c.Coefficients[e] * x[c.Indices[e]];
+    return sum;
+  };
+  for (const CLinearConstraint& c : p.equalities) EXPECT_NEAR(row(c), c.Rhs, kSlack);
+  for (const CLinearConstraint& c : p.inequalities) EXPECT_LE(row(c), c.Rhs + kSlack);
+  for (const CConeConstraint& cone : p.cones)
+    for (int a = 0; a < cone.Angles.GetNumberOfElements(); ++a) {
+      double coefficients[3], rhs = 0.0;
+      cone.HalfPlane(cone.Angles[a], coefficients, rhs);
+      double sum = 0.0;
+      for (int j = 0; j < 3; ++j) sum += coefficients[j] * x[cone.Indices[j]];
+      EXPECT_LE(sum, rhs + kSlack) << "cone angle " << a;
+    }
+  for (const auto& [unknown, bound] : p.lower) EXPECT_GE(x[unknown], bound - kSlack) << "unknown " << unknown;
+  for (const auto& [unknown, bound] : p.upper) EXPECT_LE(x[unknown], bound + kSlack) << "unknown " << unknown;
+}
+
 struct Case {
   const RefProblem* problem;
   std::string criterion;
@@ -108,12 +135,20 @@ TEST_P(CriterionReference, MatchesIndependentSolution) {
       expectedLevel = std::max(expectedLevel, std::fabs(p.W[i] * expected[i]));
     }
     EXPECT_NEAR(level, expectedLevel, 1e-6);
-    // Each stage fixes the unknowns it ranks from the most binding down until
-    // an equation drops, the weightless reactions included. Where an
-    // equality row ties muscles to such a reaction, the reaction's value from
-    // the first stage then bounds the later levels, and the kernel's later
-    // levels lie above the lexicographic ones.
-    if (name == "sparse_minmax" && p.name == "all_rows_cone16") return;
+    // Each stage fixes the unknowns it ranks by |R^T y| from the most binding
+    // down until an equation drops, at their values in that stage's program.
+    // Where an inequality row rather than the equations holds a level, y
+    // vanishes, the ranking is rounding noise, and the unknowns fixed then
+    // (here a muscle at 0.165 where 0.073 would do) lift the later levels
+    // above the lexicographic ones. What the kernel defines there: the first
+    // level, the unknowns at it, and a solution inside every row.
+    if (name == "sparse_minmax" && p.name == "all_rows_cone16") {
+      for (int i = 0; i < p.n; ++i)
+        if (std::fabs(p.W[i] * expected[i]) > expectedLevel - 1e-6)
+          EXPECT_NEAR(criterion->Solution[i], expected[i], 1e-6) << "unknown " << i;
+      ExpectInsideEveryRow(p, criterion->Solution);
+      return;
+    }
   }
   // A cone of 64 half-planes against the exact cone: within the polygon's
   // error; everything else to the solvers' accuracy.
