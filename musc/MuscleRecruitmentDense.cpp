@@ -1,5 +1,6 @@
 #include "musc/MuscleRecruitmentDense.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -56,6 +57,7 @@ bool Reduce(const CMuscleRecruitment& c, std::initializer_list<const V*> costs, 
   for (int k = 0; k < c.UpperBoundIndices.GetNumberOfElements(); ++k) held[c.UpperBoundIndices[k]] = 1;
   for (const V* cost : costs)
     for (int i = 0; i < n; ++i) held[i] = held[i] || (*cost)[i] != 0.0;
+  if (std::find(held.begin(), held.end(), 0) == held.end()) return false;
   std::vector<int> free, newIndex(n, -1);
   for (int i = 0; i < n; ++i) {
     if (!held[i]) {
@@ -65,7 +67,6 @@ bool Reduce(const CMuscleRecruitment& c, std::initializer_list<const V*> costs, 
     newIndex[i] = static_cast<int>(problem.kept.size());
     problem.kept.push_back(i);
   }
-  if (free.empty()) return false;
   problem.elimination =
       std::make_unique<detail::CFreeColumnElimination>(c.EquilibriumMatrix, c.EquilibriumRhs, free, problem.kept);
   problem.lbIndices = Renumber(c.LowerBoundIndices, newIndex);
