@@ -171,7 +171,7 @@ bool CVynSurfFile_Implementation::ReadCacheFile() {
 
 bool CVynSurfFile_Implementation::ReadSTL(const std::u16string& path) {
   std::optional<std::string> native = detail::NativePath(path);
-  std::vector<double> corners;
+  LargeVector<double> corners;
   std::optional<uint64_t> facets = native ? detail::ReadSTLCorners(*native, corners) : std::nullopt;
   if (!facets || *facets > uint64_t(INT32_MAX / 3)) return false;
   LeaveGroup();

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mech/LargeArrayAllocator.h"
 #include "mech/PointMap3D.h"
 
 namespace AMech {
@@ -123,14 +124,14 @@ class CVynSurfFile_Implementation : public CVynSurfFile {
 
   /// The mesh arrays; shared between the members of a group.
   struct Arrays {
-    std::vector<double> vertices, vertexNormals, triangleNormals, triangleValues, angles, areas;
-    std::vector<int32_t> triangles, neighbours;
-    std::vector<int32_t> incidentStart, incident;  // per vertex: incident[incidentStart[v] ...]
+    LargeVector<double> vertices, vertexNormals, triangleNormals, triangleValues, angles, areas;
+    LargeVector<int32_t> triangles, neighbours;
+    LargeVector<int32_t> incidentStart, incident;  // per vertex: incident[incidentStart[v] ...]
   };
 
  private:
   template <class T>
-  T* Data(std::vector<T> Arrays::*member) const {
+  T* Data(LargeVector<T> Arrays::*member) const {
     return arrays_ && !(arrays_.get()->*member).empty() ? (arrays_.get()->*member).data() : nullptr;
   }
   void Allocate(int32_t nV, int32_t nT);
@@ -142,7 +143,7 @@ class CVynSurfFile_Implementation : public CVynSurfFile {
   void ComputeNeighbours();
   void ComputeMeshScaleAreasBox();
   void ComputeAnglesAndIncidence();
-  void MergeCorners(const std::vector<double>& corners);
+  void MergeCorners(const LargeVector<double>& corners);
 
   std::u16string fileName_;
   int32_t format_ = -1;

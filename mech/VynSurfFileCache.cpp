@@ -64,12 +64,12 @@ class CacheText {
 };
 
 template <class T>
-void Take(const char*& from, std::vector<T>& to) {
+void Take(const char*& from, LargeVector<T>& to) {
   if (!to.empty()) std::memcpy(to.data(), from, to.size() * sizeof(T));
   from += to.size() * sizeof(T);
 }
 
-bool AllIn(const std::vector<int32_t>& values, int32_t lo, int32_t hi) {
+bool AllIn(const LargeVector<int32_t>& values, int32_t lo, int32_t hi) {
   for (int32_t v : values)
     if (v < lo || v >= hi) return false;
   return true;

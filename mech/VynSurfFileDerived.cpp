@@ -32,7 +32,7 @@ void BuildIncidence(CVynSurfFile_Implementation::Arrays& a, int32_t nV, int32_t 
   for (int32_t i = 0; i < 3 * nT; ++i) ++a.incidentStart[a.triangles[i] + 1];
   for (int32_t v = 0; v < nV; ++v) a.incidentStart[v + 1] += a.incidentStart[v];
   a.incident.resize(3 * size_t(nT));
-  std::vector<int32_t> fill(a.incidentStart.begin(), a.incidentStart.end() - 1);
+  LargeVector<int32_t> fill(a.incidentStart.begin(), a.incidentStart.end() - 1);
   for (int32_t t = 0; t < nT; ++t)
     for (int k = 0; k < 3; ++k) a.incident[fill[a.triangles[3 * t + k]]++] = t;
 }
