@@ -4,12 +4,17 @@
 /// fault per small page; a block of several megabytes is therefore aligned
 /// to and offered as huge pages, which the kernel may grant or not. Small
 /// blocks come from the ordinary heap. Nothing about the values changes.
+///
+/// Elements are default-initialised, so resize() leaves numbers unset for
+/// arrays that are overwritten anyway; assign() and the sized constructor
+/// with a value fill as usual.
 
 #include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace AMech {
@@ -40,6 +45,15 @@ class LargeArrayAllocator {
     } else {
       std::free(p);
     }
+  }
+
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
 
   template <class U>

@@ -66,6 +66,7 @@ class CVynSurfFile {
 namespace detail {
 struct SurfFileGroup;
 struct SurfFileRegistry;
+class CacheText;
 }  // namespace detail
 
 /// The one surface file implementation.
@@ -134,11 +135,16 @@ class CVynSurfFile_Implementation : public CVynSurfFile {
   T* Data(LargeVector<T> Arrays::*member) const {
     return arrays_ && !(arrays_.get()->*member).empty() ? (arrays_.get()->*member).data() : nullptr;
   }
-  void Allocate(int32_t nV, int32_t nT);
+  /// Arrays for a mesh of this size; without zero their numbers are unset,
+  /// for a caller that writes every one.
+  void Allocate(int32_t nV, int32_t nT, bool zero = true);
   void ReleaseArrays();
   void LeaveGroup();
   bool JoinGroupOf(const std::u16string& name);
-  bool ReadCacheBytes(std::string_view bytes);
+  /// Reads the cache file open as fd, of fileSize bytes when opened.
+  bool ReadCacheFrom(int fd, uint64_t fileSize);
+  /// The FORMAT 1 rest of a cache file, after its counts.
+  bool ReadCacheText(detail::CacheText& text, int64_t nV, int64_t nT);
   void ComputeNormals();
   void ComputeNeighbours();
   void ComputeMeshScaleAreasBox();

@@ -82,6 +82,60 @@ class CellTable {
   size_t used_ = 0;
 };
 
+/// The first entry of each exact position, by open addressing on a hash
+/// of the position; a slot keeps 32 bits of the hash, so that the entries
+/// behind other positions are mostly not looked at.
+class PositionTable {
+ public:
+  struct Slot {
+    uint32_t tag;
+    int32_t entry;
+  };
+  explicit PositionTable(size_t expected) {
+    size_t size = 1024;
+    while (size < 2 * expected) size *= 2;
+    slots_.assign(size, Slot{0, -1});
+  }
+  /// The slot of the entry of the hash that matches, or the empty slot
+  /// where it would go.
+  template <class Same>
+  Slot& Find(uint64_t hash, Same same) {
+    const size_t mask = slots_.size() - 1;
+    const uint32_t tag = uint32_t(hash >> 32);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.entry < 0 || (slot.tag == tag && same(slot.entry))) return slot;
+    }
+  }
+  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+  /// Fills an empty slot that Find returned; hashOf gives an entry's hash.
+  template <class HashOf>
+  void Add(Slot& slot, uint64_t hash, int32_t entry, HashOf hashOf) {
+    slot.tag = uint32_t(hash >> 32);
+    slot.entry = entry;
+    if (++used_ * 2 <= slots_.size()) return;
+    LargeVector<Slot> old(slots_.size() * 2, Slot{0, -1});
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.entry < 0) continue;
+      size_t i = hashOf(s.entry) & mask;
+      while (slots_[i].entry >= 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+
+ private:
+  LargeVector<Slot> slots_;
+  size_t used_ = 0;
+};
+
+uint64_t Bits(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
 struct MergeGrid {
   double lo[3], hi[3], width[3];
   int g;
@@ -144,6 +198,10 @@ void FindVertices(const LargeVector<double>& corners, const MergeGrid& grid, Lar
   LargeVector<FirstCorner> firsts;
   // Most closed meshes have about one vertex per six corners.
   CellTable fine(size_t(n) / 4);
+  PositionTable exact(size_t(n) / 4);
+  // The coarse cell of a finite corner follows from its position, so the
+  // position alone hashes it.
+  auto exactHash = [&](const double* q) { return Mix(Bits(q[0]) ^ Mix(Bits(q[1]) ^ Mix(Bits(q[2])))); };
   auto fineCell = [&](const double* q, int64_t* f, double shift = 0.0) {
     for (int k = 0; k < 3; ++k) f[k] = int64_t(std::floor((q[k] + shift - grid.lo[k]) / cell)) + 1;
   };
@@ -170,23 +228,24 @@ void FindVertices(const LargeVector<double>& corners, const MergeGrid& grid, Lar
     if (std::isfinite(ahead[0]) && std::isfinite(ahead[1]) && std::isfinite(ahead[2])) {
       fineCell(ahead, f);
       fine.Prefetch(fineHash(vertexOf[(ahead - p) / 3], f));
+      exact.Prefetch(exactHash(ahead));
     }
     const int32_t key = vertexOf[j];
     if (!std::isfinite(pj[0]) || !std::isfinite(pj[1]) || !std::isfinite(pj[2])) {
       newVertex(j);
       continue;
     }
+    const uint64_t exactKey = exactHash(pj);
+    PositionTable::Slot& same = exact.Find(exactKey, [&](int32_t e) {
+      return firsts[e].key == key && std::memcmp(p + 3 * firsts[e].corner, pj, 3 * sizeof(double)) == 0;
+    });
+    if (same.entry >= 0) {  // the earlier corner at this very spot already found the answer
+      vertexOf[j] = vertexOf[firsts[same.entry].corner];
+      continue;
+    }
     fineCell(pj, f);
     const uint64_t h = fineHash(key, f);
     CellTable::Slot& own = fine.Find(h);
-    int32_t same = own.entry;
-    while (same >= 0 &&
-           !(firsts[same].key == key && std::memcmp(p + 3 * firsts[same].corner, pj, 3 * sizeof(double)) == 0))
-      same = firsts[same].nextInCell;
-    if (same >= 0) {  // the earlier corner at this very spot already found the answer
-      vertexOf[j] = vertexOf[firsts[same].corner];
-      continue;
-    }
     const int32_t entry = int32_t(firsts.size());
     int64_t from[3], to[3], probe[3];
     fineCell(pj, from, -reach);
@@ -214,6 +273,7 @@ void FindVertices(const LargeVector<double>& corners, const MergeGrid& grid, Lar
     } else {
       own.entry = entry;
     }
+    exact.Add(same, exactKey, entry, [&](int32_t e) { return exactHash(p + 3 * firsts[e].corner); });
   }
 }
 
@@ -224,7 +284,7 @@ void CVynSurfFile_Implementation::MergeCorners(const LargeVector<double>& corner
   std::vector<int32_t> vertexCorner;
   FindVertices(corners, FindGrid(corners), vertexOf, vertexCorner);
   const int32_t nV = int32_t(vertexCorner.size());
-  Allocate(nV, int32_t(vertexOf.size() / 3));
+  Allocate(nV, int32_t(vertexOf.size() / 3), false);  // ReadSTL derives everything else
   arrays_->triangles.swap(vertexOf);
   for (int32_t v = 0; v < nV; ++v) {
     const double* q = &corners[3 * size_t(vertexCorner[v])];
