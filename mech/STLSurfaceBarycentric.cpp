@@ -120,9 +120,22 @@ t_ErrVal STLSurfacebarycentric::FindClosestPoint(const double* point, double* lo
   double w[3];
   double bestD = Project(point, best, w);
   std::copy(w, w + 3, location + 1);
+  // A triangle projected in an earlier round was no closer than the best
+  // of that round, so it cannot beat a later, closer best: it is skipped.
+  constexpr int kRemembered = 64;
+  int32_t projected[kRemembered];
+  projected[0] = best;
+  int count = 1, roundStart = 0;
+  auto seen = [&](int32_t t) {
+    for (int i = 0; i < roundStart; ++i)
+      if (projected[i] == t) return true;
+    return false;
+  };
   for (;;) {
     int32_t candidate = -1;
     for (int32_t t : GetVertexAdjacent(best)) {
+      if (seen(t)) continue;
+      if (count < kRemembered) projected[count++] = t;
       const double d = Project(point, t, w);
       if (d < bestD) {
         bestD = d;
@@ -131,6 +144,7 @@ t_ErrVal STLSurfacebarycentric::FindClosestPoint(const double* point, double* lo
       }
     }
     if (candidate < 0) return {};
+    roundStart = count;
     best = candidate;
     location[0] = double(best);
   }
