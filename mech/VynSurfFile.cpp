@@ -171,7 +171,7 @@ bool CVynSurfFile_Implementation::ReadSTL(const std::u16string& path) {
   ComputeNeighbours();
   std::fill(arrays_->triangleValues.begin(), arrays_->triangleValues.end(), -0.0001);
   ComputeMeshScaleAreasBox();
-  ComputeAnglesAndIncidence();
+  ComputeAnglesAndIncidence(true);  // ComputeNeighbours built the lists
   return true;
 }
 

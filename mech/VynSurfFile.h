@@ -148,7 +148,8 @@ class CVynSurfFile_Implementation : public CVynSurfFile {
   void ComputeNormals();
   void ComputeNeighbours();
   void ComputeMeshScaleAreasBox();
-  void ComputeAnglesAndIncidence();
+  /// incidenceBuilt: the incident lists already belong to these triangles.
+  void ComputeAnglesAndIncidence(bool incidenceBuilt = false);
   void MergeCorners(const LargeVector<double>& corners);
 
   std::u16string fileName_;

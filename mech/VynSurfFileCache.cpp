@@ -246,7 +246,7 @@ bool CVynSurfFile_Implementation::ReadCacheText(CacheText& text, int64_t nV, int
   }
   ComputeNeighbours();
   ComputeMeshScaleAreasBox();
-  ComputeAnglesAndIncidence();
+  ComputeAnglesAndIncidence(true);  // ComputeNeighbours built the lists
   return true;
 }
 

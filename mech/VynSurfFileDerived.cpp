@@ -135,7 +135,7 @@ void CVynSurfFile_Implementation::ComputeMeshScaleAreasBox() {
   }
 }
 
-void CVynSurfFile_Implementation::ComputeAnglesAndIncidence() {
+void CVynSurfFile_Implementation::ComputeAnglesAndIncidence(bool incidenceBuilt) {
   Arrays& a = *arrays_;
   for (int32_t t = 0; t < nT_; ++t) {
     for (int k = 0; k < 3; ++k) {
@@ -153,7 +153,7 @@ void CVynSurfFile_Implementation::ComputeAnglesAndIncidence() {
       a.angles[3 * t + k] = angle;
     }
   }
-  BuildIncidence(a, nV_, nT_);
+  if (!incidenceBuilt) BuildIncidence(a, nV_, nT_);
 }
 
 void CVynSurfFile_Implementation::UpdateDerivedData() {
