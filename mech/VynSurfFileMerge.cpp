@@ -172,6 +172,19 @@ struct FirstCorner {
   int32_t corner, key, nextInCell;
 };
 
+/// The coarse cell of every corner; a coordinate in no cell (not a number)
+/// keeps the previous corner's cell along that axis.
+void CoarseCells(const double* p, int32_t n, const MergeGrid& grid, LargeVector<int32_t>& cells) {
+  int previous[3] = {0, 0, 0};
+  for (int32_t j = 0; j < n; ++j) {
+    for (int k = 0; k < 3; ++k) {
+      const int c = CellAlong(p[3 * j + k], grid.lo[k], grid.hi[k], grid.width[k], grid.g);
+      if (c >= 0) previous[k] = c;
+    }
+    cells[j] = previous[1] + grid.g * (previous[0] + grid.g * previous[2]);
+  }
+}
+
 /// The vertex of every corner, numbered by first occurrence, and the corner
 /// that gives each vertex its position. A corner takes the vertex of the
 /// lowest earlier corner in its coarse cell closer than the tolerance; a
@@ -210,14 +223,7 @@ void FindVertices(const LargeVector<double>& corners, const MergeGrid& grid, Lar
   };
   // The coarse cells first, kept where the vertices go: a corner's cell is
   // read just before its vertex replaces it.
-  int previous[3] = {0, 0, 0};
-  for (int32_t j = 0; j < n; ++j) {
-    for (int k = 0; k < 3; ++k) {
-      const int c = CellAlong(p[3 * j + k], grid.lo[k], grid.hi[k], grid.width[k], grid.g);
-      if (c >= 0) previous[k] = c;
-    }
-    vertexOf[j] = previous[1] + grid.g * (previous[0] + grid.g * previous[2]);
-  }
+  CoarseCells(p, n, grid, vertexOf);
   // Table lookups are mostly misses of the cache: the slot of a corner a
   // little further on is asked for ahead.
   constexpr int32_t kAhead = 16;
