@@ -79,8 +79,8 @@ float FloatAt(const char* bytes) {
   return value;
 }
 
-std::optional<uint64_t> ParseBinary(const std::string& bytes, uint64_t count, std::vector<double>& corners,
-                                    std::vector<double>* normals) {
+std::optional<uint64_t> ParseBinary(const std::string& bytes, uint64_t count, LargeVector<double>& corners,
+                                    LargeVector<double>* normals) {
   if (bytes.size() < kBinaryHead || (bytes.size() - kBinaryHead) / kBinaryRecord < count) return std::nullopt;
   corners.resize(9 * count);
   if (normals) normals->resize(3 * count);
@@ -109,8 +109,8 @@ bool ReadFacetCorners(PieceReader& reader, double* corners, int& cornerCount) {
   return false;
 }
 
-std::optional<uint64_t> ParseASCII(const std::string& bytes, uint64_t count, std::vector<double>& corners,
-                                   std::vector<double>* normals) {
+std::optional<uint64_t> ParseASCII(const std::string& bytes, uint64_t count, LargeVector<double>& corners,
+                                   LargeVector<double>* normals) {
   corners.assign(9 * count, 0.0);
   if (normals) normals->assign(3 * count, 0.0);
   PieceReader reader(bytes);
@@ -180,7 +180,7 @@ bool LooksLikeASCIISTL(std::string_view text) {
 namespace {
 /// A binary file of more than 2000 bytes, read record by record; nothing
 /// when it is not one (or cannot be read), 0 when its records are missing.
-std::optional<uint64_t> StreamLargeBinary(const std::string& path, std::vector<double>& corners) {
+std::optional<uint64_t> StreamLargeBinary(const std::string& path, LargeVector<double>& corners) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return std::nullopt;
   auto closer = std::unique_ptr<std::FILE, int (*)(std::FILE*)>(file, &std::fclose);
@@ -208,7 +208,7 @@ std::optional<uint64_t> StreamLargeBinary(const std::string& path, std::vector<d
 }
 }  // namespace
 
-std::optional<uint64_t> ReadSTLCorners(const std::string& path, std::vector<double>& corners) {
+std::optional<uint64_t> ReadSTLCorners(const std::string& path, LargeVector<double>& corners) {
   if (std::optional<uint64_t> streamed = StreamLargeBinary(path, corners)) {
     if (*streamed == 0) return std::nullopt;
     return streamed;
@@ -247,7 +247,7 @@ uint64_t CountSTLFacets(std::string_view bytes, bool binary) {
 }
 
 std::optional<uint64_t> ParseSTLFacets(const std::string& bytes, bool binary, uint64_t count,
-                                       std::vector<double>& corners, std::vector<double>* normals) {
+                                       LargeVector<double>& corners, LargeVector<double>* normals) {
   return binary ? ParseBinary(bytes, count, corners, normals) : ParseASCII(bytes, count, corners, normals);
 }
 
@@ -277,7 +277,7 @@ bool ReadSTLFile(std::u16string_view path, std::optional<uint64_t>& count, std::
   vertices.reset();
   normals.reset();
   if (*count == 0) return false;
-  std::vector<double> corners, facetNormals;
+  LargeVector<double> corners, facetNormals;
   if (!detail::ParseSTLFacets(*bytes, binary, *count, corners, &facetNormals)) return false;
   vertices = std::make_unique<double[]>(9 * *count);
   normals = std::make_unique<double[]>(3 * *count);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mech/LargeArrayAllocator.h"
+
 namespace AMech {
 
 /// -1 when the file cannot be read, 0 for ASCII, 1 for binary. A file counts
@@ -55,12 +57,12 @@ int STLTypeOfBytes(std::string_view bytes);
 /// (x, y, z each) per facet to corners, normals (when given) likewise per
 /// facet. Returns the number of facets, or nothing on a malformed file.
 std::optional<uint64_t> ParseSTLFacets(const std::string& bytes, bool binary, uint64_t count,
-                                       std::vector<double>& corners, std::vector<double>* normals);
+                                       LargeVector<double>& corners, LargeVector<double>* normals);
 
 /// The facet parser on a file: a binary file streams its records straight
 /// into corners, without a copy of the whole file. Nothing when the file
 /// cannot be read, holds no facet or is malformed.
-std::optional<uint64_t> ReadSTLCorners(const std::string& path, std::vector<double>& corners);
+std::optional<uint64_t> ReadSTLCorners(const std::string& path, LargeVector<double>& corners);
 
 /// The count of CountSTLTriangles, on bytes already read.
 uint64_t CountSTLFacets(std::string_view bytes, bool binary);

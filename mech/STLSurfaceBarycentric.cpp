@@ -13,17 +13,14 @@ using detail::Cross;
 using detail::Dot;
 
 STLSurfacebarycentric::STLSurfacebarycentric(const STLMeshArrays& mesh) : STLSurface(mesh) {
-  for (int i = 0; i < 3; ++i) {
-    edge_[i].resize(3 * nT_);
-    edge2_[i].resize(nT_);
-  }
+  edges_.resize(nT_);
   for (uint64_t t = 0; t < nT_; ++t) {
     const double* c[3] = {Vertex(m_.triangles[3 * t]), Vertex(m_.triangles[3 * t + 1]),
                           Vertex(m_.triangles[3 * t + 2])};
     for (int i = 0; i < 3; ++i) {
-      double* e = edge_[i].data() + 3 * t;
+      double* e = edges_[t].edge[i];
       for (int k = 0; k < 3; ++k) e[k] = c[(i + 1) % 3][k] - c[i][k];
-      edge2_[i][t] = Dot(e, e);
+      edges_[t].length2[i] = Dot(e, e);
     }
   }
 }
@@ -69,8 +66,8 @@ double STLSurfacebarycentric::Project(const double* p, int32_t k, double* w) con
   const double ua[3] = {q[0] - a[0], q[1] - a[1], q[2] - a[2]};
   const double ub[3] = {q[0] - b[0], q[1] - b[1], q[2] - b[2]};
   const double uc[3] = {q[0] - cc[0], q[1] - cc[1], q[2] - cc[2]};
-  const double* E[3] = {edge_[0].data() + 3 * size_t(k), edge_[1].data() + 3 * size_t(k),
-                        edge_[2].data() + 3 * size_t(k)};
+  const Edges& edges = edges_[size_t(k)];
+  const double* E[3] = {edges.edge[0], edges.edge[1], edges.edge[2]};
   double x[3];
   const double sign = m_.orientation ? 1.0 : -1.0;
   Cross(x, E[0], ua);
@@ -91,7 +88,7 @@ double STLSurfacebarycentric::Project(const double* p, int32_t k, double* w) con
   const double* u[3] = {ua, ub, uc};
   double t[3], d[3];
   for (int i = 0; i < 3; ++i) {
-    const double len2 = edge2_[i][size_t(k)];
+    const double len2 = edges.length2[i];
     t[i] = len2 == 0 ? 0.0 : std::clamp(Dot(u[i], E[i]) / len2, 0.0, 1.0);
     if (std::isnan(t[i])) t[i] = Dot(u[i], E[i]) / len2;
     double f[3];
@@ -123,9 +120,22 @@ t_ErrVal STLSurfacebarycentric::FindClosestPoint(const double* point, double* lo
   double w[3];
   double bestD = Project(point, best, w);
   std::copy(w, w + 3, location + 1);
+  // A triangle projected in an earlier round was no closer than the best
+  // of that round, so it cannot beat a later, closer best: it is skipped.
+  constexpr int kRemembered = 64;
+  int32_t projected[kRemembered];
+  projected[0] = best;
+  int count = 1, roundStart = 0;
+  auto seen = [&](int32_t t) {
+    for (int i = 0; i < roundStart; ++i)
+      if (projected[i] == t) return true;
+    return false;
+  };
   for (;;) {
     int32_t candidate = -1;
     for (int32_t t : GetVertexAdjacent(best)) {
+      if (seen(t)) continue;
+      if (count < kRemembered) projected[count++] = t;
       const double d = Project(point, t, w);
       if (d < bestD) {
         bestD = d;
@@ -134,6 +144,7 @@ t_ErrVal STLSurfacebarycentric::FindClosestPoint(const double* point, double* lo
       }
     }
     if (candidate < 0) return {};
+    roundStart = count;
     best = candidate;
     location[0] = double(best);
   }

@@ -26,8 +26,13 @@ class STLSurfacebarycentric : public STLSurface {
   double Project(const double* p, int32_t k, double* weights) const;
 
  private:
-  std::vector<double> edge_[3];   // b - a, c - b, a - c per triangle
-  std::vector<double> edge2_[3];  // their squared lengths
+  /// One triangle's edges b - a, c - b, a - c and their squared lengths,
+  /// side by side so that a projection reads them in one go.
+  struct Edges {
+    double edge[3][3];
+    double length2[3];
+  };
+  std::vector<Edges> edges_;
 };
 
 }  // namespace AMech

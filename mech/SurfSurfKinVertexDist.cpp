@@ -37,9 +37,10 @@ ASurfSurfKinVertexDist::ASurfSurfKinVertexDist(const Surface& master, const Surf
 ASurfSurfKinVertexDist::~ASurfSurfKinVertexDist() { DeleteElements(); }
 
 void ASurfSurfKinVertexDist::DeleteElements() {
-  for (Element*& e : elementTable_) {
-    delete e;
-    e = nullptr;
+  // Elements exist only on the triangles the last evaluation touched.
+  for (int32_t T : touched_) {
+    delete elementTable_[size_t(T)];
+    elementTable_[size_t(T)] = nullptr;
   }
 }
 
@@ -110,7 +111,6 @@ double ASurfSurfKinVertexDist::EvaluateVertex(int32_t v, int patch, double* scra
   double* pos = &slavePos_[3 * i];
   double* nrm = &slaveNormal_[3 * i];
   MasterPointToSlave(vertices_ + 3 * i, pos);
-  MasterVectorToSlave(vertexNormals_ + 3 * i, nrm);
   const bool ever = everFlag_[i] != 0;
   if (!slave_.IsNear(pos, -minDepth_) && !ever) return depth_[i];
   double* stored = &locations_[kSurfaceLocationSize * i];
@@ -129,6 +129,8 @@ double ASurfSurfKinVertexDist::EvaluateVertex(int32_t v, int patch, double* scra
     state_[i] = -1;
     return 0;
   }
+  // Only a vertex that gets this far needs its normal in the slave frame.
+  MasterVectorToSlave(vertexNormals_ + 3 * i, nrm);
   slave_.GetNormal(n, scratch);
   const double d[3] = {cp[0] - pos[0], cp[1] - pos[1], cp[2] - pos[2]};
   const double dist = Norm(d);

@@ -1,7 +1,6 @@
 #include "mech/VynSurfFile.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,37 +23,28 @@ struct SurfFileRegistry {
 };
 
 namespace {
-/// A file's bytes mapped read-only: a cache file of a large mesh is mostly
-/// text to pass over, which needs no copy.
-class MappedFile {
+/// A file opened for reading; regular files only.
+class OpenFile {
  public:
-  explicit MappedFile(const std::string& path) {
+  explicit OpenFile(const std::string& path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info;
     if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
-    size_ = size_t(info.st_size);
-    if (size_ == 0) {
-      ok_ = true;
-      return;
-    }
-    void* data = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
-    if (data == MAP_FAILED) return;
-    data_ = static_cast<const char*>(data);
+    size_ = uint64_t(info.st_size);
     ok_ = true;
   }
-  ~MappedFile() {
-    if (data_) ::munmap(const_cast<char*>(data_), size_);
+  ~OpenFile() {
     if (fd_ >= 0) ::close(fd_);
   }
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
   bool Ok() const { return ok_; }
-  std::string_view Bytes() const { return data_ ? std::string_view(data_, size_) : std::string_view(); }
+  int Fd() const { return fd_; }
+  uint64_t Size() const { return size_; }
 
  private:
   int fd_ = -1;
-  const char* data_ = nullptr;
-  size_t size_ = 0;
+  uint64_t size_ = 0;
   bool ok_ = false;
 };
 
@@ -87,18 +77,19 @@ CVynSurfFile* CVynSurfFile_Implementation::Clone(const CVynSurfFile_Implementati
   return new CVynSurfFile_Implementation(source);
 }
 
-void CVynSurfFile_Implementation::Allocate(int32_t nV, int32_t nT) {
+void CVynSurfFile_Implementation::Allocate(int32_t nV, int32_t nT, bool zero) {
   nV_ = nV;
   nT_ = nT;
   auto arrays = std::make_shared<Arrays>();
-  arrays->vertices.assign(3 * size_t(nV), 0.0);
-  arrays->vertexNormals.assign(3 * size_t(nV), 0.0);
-  arrays->triangles.assign(3 * size_t(nT), 0);
-  arrays->neighbours.assign(3 * size_t(nT), 0);
-  arrays->triangleNormals.assign(3 * size_t(nT), 0.0);
-  arrays->triangleValues.assign(size_t(nT), 0.0);
-  arrays->angles.assign(3 * size_t(nT), 0.0);
-  arrays->areas.assign(size_t(nT), 0.0);
+  auto size = [zero](auto& array, size_t n) { zero ? array.assign(n, 0) : array.resize(n); };
+  size(arrays->vertices, 3 * size_t(nV));
+  size(arrays->vertexNormals, 3 * size_t(nV));
+  size(arrays->triangles, 3 * size_t(nT));
+  size(arrays->neighbours, 3 * size_t(nT));
+  size(arrays->triangleNormals, 3 * size_t(nT));
+  size(arrays->triangleValues, size_t(nT));
+  size(arrays->angles, 3 * size_t(nT));
+  size(arrays->areas, size_t(nT));
   arrays->incidentStart.assign(size_t(nV) + 1, 0);
   arrays_ = std::move(arrays);
 }
@@ -154,14 +145,14 @@ bool CVynSurfFile_Implementation::ReadCacheFile() {
   if (fileName_.empty()) return false;
   std::optional<std::string> native = detail::NativePath(fileName_);
   if (!native) return false;
-  const detail::MappedFile file(*native);
+  const detail::OpenFile file(*native);
   if (!file.Ok()) return false;
   LeaveGroup();
   ReleaseArrays();
   meshScale_ = 0.0;
   // Registered only once the mesh is complete, so that no later object shares
   // what a failed read left behind.
-  if (!ReadCacheBytes(file.Bytes())) return false;
+  if (!ReadCacheFrom(file.Fd(), file.Size())) return false;
   auto group = std::make_unique<detail::SurfFileGroup>();
   group->members.push_back(this);
   group_ = group.get();
@@ -171,7 +162,7 @@ bool CVynSurfFile_Implementation::ReadCacheFile() {
 
 bool CVynSurfFile_Implementation::ReadSTL(const std::u16string& path) {
   std::optional<std::string> native = detail::NativePath(path);
-  std::vector<double> corners;
+  LargeVector<double> corners;
   std::optional<uint64_t> facets = native ? detail::ReadSTLCorners(*native, corners) : std::nullopt;
   if (!facets || *facets > uint64_t(INT32_MAX / 3)) return false;
   LeaveGroup();
@@ -180,7 +171,7 @@ bool CVynSurfFile_Implementation::ReadSTL(const std::u16string& path) {
   ComputeNeighbours();
   std::fill(arrays_->triangleValues.begin(), arrays_->triangleValues.end(), -0.0001);
   ComputeMeshScaleAreasBox();
-  ComputeAnglesAndIncidence();
+  ComputeAnglesAndIncidence(true);  // ComputeNeighbours built the lists
   return true;
 }
 

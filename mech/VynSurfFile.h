@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mech/LargeArrayAllocator.h"
 #include "mech/PointMap3D.h"
 
 namespace AMech {
@@ -65,6 +66,7 @@ class CVynSurfFile {
 namespace detail {
 struct SurfFileGroup;
 struct SurfFileRegistry;
+class CacheText;
 }  // namespace detail
 
 /// The one surface file implementation.
@@ -123,26 +125,32 @@ class CVynSurfFile_Implementation : public CVynSurfFile {
 
   /// The mesh arrays; shared between the members of a group.
   struct Arrays {
-    std::vector<double> vertices, vertexNormals, triangleNormals, triangleValues, angles, areas;
-    std::vector<int32_t> triangles, neighbours;
-    std::vector<int32_t> incidentStart, incident;  // per vertex: incident[incidentStart[v] ...]
+    LargeVector<double> vertices, vertexNormals, triangleNormals, triangleValues, angles, areas;
+    LargeVector<int32_t> triangles, neighbours;
+    LargeVector<int32_t> incidentStart, incident;  // per vertex: incident[incidentStart[v] ...]
   };
 
  private:
   template <class T>
-  T* Data(std::vector<T> Arrays::*member) const {
+  T* Data(LargeVector<T> Arrays::*member) const {
     return arrays_ && !(arrays_.get()->*member).empty() ? (arrays_.get()->*member).data() : nullptr;
   }
-  void Allocate(int32_t nV, int32_t nT);
+  /// Arrays for a mesh of this size; without zero their numbers are unset,
+  /// for a caller that writes every one.
+  void Allocate(int32_t nV, int32_t nT, bool zero = true);
   void ReleaseArrays();
   void LeaveGroup();
   bool JoinGroupOf(const std::u16string& name);
-  bool ReadCacheBytes(std::string_view bytes);
+  /// Reads the cache file open as fd, of fileSize bytes when opened.
+  bool ReadCacheFrom(int fd, uint64_t fileSize);
+  /// The FORMAT 1 rest of a cache file, after its counts.
+  bool ReadCacheText(detail::CacheText& text, int64_t nV, int64_t nT);
   void ComputeNormals();
   void ComputeNeighbours();
   void ComputeMeshScaleAreasBox();
-  void ComputeAnglesAndIncidence();
-  void MergeCorners(const std::vector<double>& corners);
+  /// incidenceBuilt: the incident lists already belong to these triangles.
+  void ComputeAnglesAndIncidence(bool incidenceBuilt = false);
+  void MergeCorners(const LargeVector<double>& corners);
 
   std::u16string fileName_;
   int32_t format_ = -1;

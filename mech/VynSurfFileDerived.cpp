@@ -24,6 +24,12 @@ void NormaliseIfPositive(double* a) {
   if (length > 0)
     for (int k = 0; k < 3; ++k) a[k] /= length;
 }
+/// Which of a triangle's three neighbours is t, or -1.
+int BackIndex(const int32_t* neighbours, int32_t t) {
+  for (int k = 0; k < 3; ++k)
+    if (neighbours[k] == t) return k;
+  return -1;
+}
 double ClampedAcos(double c) { return std::acos(std::clamp(c, -1.0, 1.0)); }
 
 /// Per vertex the triangles using it, ascending, once per corner.
@@ -32,7 +38,7 @@ void BuildIncidence(CVynSurfFile_Implementation::Arrays& a, int32_t nV, int32_t 
   for (int32_t i = 0; i < 3 * nT; ++i) ++a.incidentStart[a.triangles[i] + 1];
   for (int32_t v = 0; v < nV; ++v) a.incidentStart[v + 1] += a.incidentStart[v];
   a.incident.resize(3 * size_t(nT));
-  std::vector<int32_t> fill(a.incidentStart.begin(), a.incidentStart.end() - 1);
+  LargeVector<int32_t> fill(a.incidentStart.begin(), a.incidentStart.end() - 1);
   for (int32_t t = 0; t < nT; ++t)
     for (int k = 0; k < 3; ++k) a.incident[fill[a.triangles[3 * t + k]]++] = t;
 }
@@ -129,20 +135,25 @@ void CVynSurfFile_Implementation::ComputeMeshScaleAreasBox() {
   }
 }
 
-void CVynSurfFile_Implementation::ComputeAnglesAndIncidence() {
+void CVynSurfFile_Implementation::ComputeAnglesAndIncidence(bool incidenceBuilt) {
   Arrays& a = *arrays_;
   for (int32_t t = 0; t < nT_; ++t) {
     for (int k = 0; k < 3; ++k) {
       const int32_t n = a.neighbours[3 * t + k];
       double angle = -1.0;
-      if (n >= 0 && n < nT_) {
+      // The angle across an edge is the same from either side, to the last
+      // bit: an earlier neighbour that names this triangle already has it.
+      const int back = n >= 0 && n < t ? BackIndex(&a.neighbours[3 * n], t) : -1;
+      if (back >= 0) {
+        angle = a.angles[3 * n + back];
+      } else if (n >= 0 && n < nT_) {
         angle = std::acos(std::clamp(Dot(&a.triangleNormals[3 * t], &a.triangleNormals[3 * n]), -1.0, 1.0));
         if (std::isnan(angle)) angle = 0.0;
       }
       a.angles[3 * t + k] = angle;
     }
   }
-  BuildIncidence(a, nV_, nT_);
+  if (!incidenceBuilt) BuildIncidence(a, nV_, nT_);
 }
 
 void CVynSurfFile_Implementation::UpdateDerivedData() {

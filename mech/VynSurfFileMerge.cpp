@@ -1,6 +1,6 @@
 // Merging of coincident STL corners into vertices. A corner joins the vertex
 // of the lowest earlier corner that shares its coarse grid cell and lies
-// closer than the tolerance; a fine hash of cells one tolerance wide inside
+// closer than the tolerance; a fine hash of cells a few tolerances wide inside
 // each coarse cell finds those candidates, so the cost stays near-linear.
 #include <cmath>
 #include <cstring>
@@ -36,45 +36,105 @@ uint64_t Mix(uint64_t h) {
   return h ^ (h >> 33);
 }
 
+/// The newest entry of each fine cell, by open addressing on the cell's
+/// hash, which is the cell's whole identity; a slot keeps the hash, so
+/// neither a probe nor a growth looks at the entries.
+class CellTable {
+ public:
+  struct Slot {
+    uint64_t hash;
+    int32_t entry;
+  };
+  /// Room for about `expected` cells before the table grows.
+  explicit CellTable(size_t expected) {
+    size_t size = 1024;
+    while (size < 2 * expected) size *= 2;
+    slots_.assign(size, Slot{0, -1});
+  }
+  /// The slot of the cell, or the empty slot where it would go.
+  Slot& Find(uint64_t hash) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Mix(hash) & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.entry < 0 || slot.hash == hash) return slot;
+    }
+  }
+  /// Asks for the first slot of a hash ahead of its Find.
+  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[Mix(hash) & (slots_.size() - 1)]); }
+  /// Fills an empty slot that Find returned.
+  void Add(Slot& slot, uint64_t hash, int32_t entry) {
+    slot.hash = hash;
+    slot.entry = entry;
+    if (++used_ * 2 <= slots_.size()) return;
+    LargeVector<Slot> old(slots_.size() * 2, Slot{0, -1});
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.entry < 0) continue;
+      size_t i = Mix(s.hash) & mask;
+      while (slots_[i].entry >= 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+
+ private:
+  LargeVector<Slot> slots_;
+  size_t used_ = 0;
+};
+
+/// The first entry of each exact position, by open addressing on a hash
+/// of the position; a slot keeps 32 bits of the hash, so that the entries
+/// behind other positions are mostly not looked at.
+class PositionTable {
+ public:
+  struct Slot {
+    uint32_t tag;
+    int32_t entry;
+  };
+  explicit PositionTable(size_t expected) {
+    size_t size = 1024;
+    while (size < 2 * expected) size *= 2;
+    slots_.assign(size, Slot{0, -1});
+  }
+  /// The slot of the entry of the hash that matches, or the empty slot
+  /// where it would go.
+  template <class Same>
+  Slot& Find(uint64_t hash, Same same) {
+    const size_t mask = slots_.size() - 1;
+    const uint32_t tag = uint32_t(hash >> 32);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.entry < 0 || (slot.tag == tag && same(slot.entry))) return slot;
+    }
+  }
+  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+  /// Fills an empty slot that Find returned; hashOf gives an entry's hash.
+  template <class HashOf>
+  void Add(Slot& slot, uint64_t hash, int32_t entry, HashOf hashOf) {
+    slot.tag = uint32_t(hash >> 32);
+    slot.entry = entry;
+    if (++used_ * 2 <= slots_.size()) return;
+    LargeVector<Slot> old(slots_.size() * 2, Slot{0, -1});
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.entry < 0) continue;
+      size_t i = hashOf(s.entry) & mask;
+      while (slots_[i].entry >= 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+
+ private:
+  LargeVector<Slot> slots_;
+  size_t used_ = 0;
+};
+
 uint64_t Bits(double v) {
   uint64_t b;
   std::memcpy(&b, &v, sizeof b);
   return b;
 }
-
-/// Open addressing over entry numbers; the caller hashes and compares the
-/// entries, so a slot holds only the number.
-class EntryTable {
- public:
-  /// The slot holding an entry that matches, or the empty slot where one
-  /// would go.
-  template <class Same>
-  int32_t& Find(uint64_t hash, Same same) {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = Mix(hash) & mask;; i = (i + 1) & mask) {
-      int32_t& slot = slots_[i];
-      if (slot < 0 || same(slot)) return slot;
-    }
-  }
-  /// Call after filling an empty slot; rehash takes the hash of an entry.
-  template <class HashOf>
-  void Added(HashOf hashOf) {
-    if (++used_ * 2 <= slots_.size()) return;
-    std::vector<int32_t> old(slots_.size() * 2, -1);
-    old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
-    for (int32_t entry : old) {
-      if (entry < 0) continue;
-      size_t i = Mix(hashOf(entry)) & mask;
-      while (slots_[i] >= 0) i = (i + 1) & mask;
-      slots_[i] = entry;
-    }
-  }
-
- private:
-  std::vector<int32_t> slots_ = std::vector<int32_t>(1024, -1);
-  size_t used_ = 0;
-};
 
 struct MergeGrid {
   double lo[3], hi[3], width[3];
@@ -82,7 +142,7 @@ struct MergeGrid {
   double tolerance;
 };
 
-MergeGrid FindGrid(const std::vector<double>& corners) {
+MergeGrid FindGrid(const LargeVector<double>& corners) {
   MergeGrid grid;
   double* hi = grid.hi;
   for (int k = 0; k < 3; ++k) {
@@ -112,12 +172,25 @@ struct FirstCorner {
   int32_t corner, key, nextInCell;
 };
 
+/// The coarse cell of every corner; a coordinate in no cell (not a number)
+/// keeps the previous corner's cell along that axis.
+void CoarseCells(const double* p, int32_t n, const MergeGrid& grid, LargeVector<int32_t>& cells) {
+  int previous[3] = {0, 0, 0};
+  for (int32_t j = 0; j < n; ++j) {
+    for (int k = 0; k < 3; ++k) {
+      const int c = CellAlong(p[3 * j + k], grid.lo[k], grid.hi[k], grid.width[k], grid.g);
+      if (c >= 0) previous[k] = c;
+    }
+    cells[j] = previous[1] + grid.g * (previous[0] + grid.g * previous[2]);
+  }
+}
+
 /// The vertex of every corner, numbered by first occurrence, and the corner
 /// that gives each vertex its position. A corner takes the vertex of the
 /// lowest earlier corner in its coarse cell closer than the tolerance; a
 /// coordinate in no cell (not a number) keeps the previous corner's cell
 /// along that axis.
-void FindVertices(const std::vector<double>& corners, const MergeGrid& grid, std::vector<int32_t>& vertexOf,
+void FindVertices(const LargeVector<double>& corners, const MergeGrid& grid, LargeVector<int32_t>& vertexOf,
                   std::vector<int32_t>& vertexCorner) {
   const int32_t n = int32_t(corners.size() / 3);
   const double* p = corners.data();
@@ -135,53 +208,60 @@ void FindVertices(const std::vector<double>& corners, const MergeGrid& grid, std
   // Fine cells eight tolerances wide: a corner looks only into the cells its
   // tolerance ball (a little widened against rounding) reaches, mostly one.
   const double cell = 8 * t, reach = 1.001 * t;
-  std::vector<FirstCorner> firsts;
-  EntryTable exact, fine;
+  LargeVector<FirstCorner> firsts;
+  // Most closed meshes have about one vertex per six corners.
+  CellTable fine(size_t(n) / 4);
+  PositionTable exact(size_t(n) / 4);
+  // The coarse cell of a finite corner follows from its position, so the
+  // position alone hashes it.
+  auto exactHash = [&](const double* q) { return Mix(Bits(q[0]) ^ Mix(Bits(q[1]) ^ Mix(Bits(q[2])))); };
   auto fineCell = [&](const double* q, int64_t* f, double shift = 0.0) {
     for (int k = 0; k < 3; ++k) f[k] = int64_t(std::floor((q[k] + shift - grid.lo[k]) / cell)) + 1;
   };
   auto fineHash = [](int32_t key, const int64_t* f) {
     return ((uint64_t(key) * 32768 + uint64_t(f[0])) * 32768 + uint64_t(f[1])) * 32768 + uint64_t(f[2]);
   };
-  auto exactHash = [&](const double* q, int32_t key) {
-    return Bits(q[0]) ^ Mix(Bits(q[1]) ^ Mix(Bits(q[2]) ^ Mix(uint64_t(key))));
-  };
-  auto fineHashOf = [&](int32_t e) {
-    int64_t f[3];
-    fineCell(p + 3 * firsts[e].corner, f);
-    return fineHash(firsts[e].key, f);
-  };
-  int previous[3] = {0, 0, 0};
+  // The coarse cells first, kept where the vertices go: a corner's cell is
+  // read just before its vertex replaces it.
+  CoarseCells(p, n, grid, vertexOf);
+  // Table lookups are mostly misses of the cache: the slot of a corner a
+  // little further on is asked for ahead.
+  constexpr int32_t kAhead = 16;
   for (int32_t j = 0; j < n; ++j) {
     const double* pj = p + 3 * j;
-    for (int k = 0; k < 3; ++k) {
-      const int c = CellAlong(pj[k], grid.lo[k], grid.hi[k], grid.width[k], grid.g);
-      if (c >= 0) previous[k] = c;
+    const double* ahead = j + kAhead < n ? pj + 3 * kAhead : pj;
+    int64_t f[3];
+    if (std::isfinite(ahead[0]) && std::isfinite(ahead[1]) && std::isfinite(ahead[2])) {
+      fineCell(ahead, f);
+      fine.Prefetch(fineHash(vertexOf[(ahead - p) / 3], f));
+      exact.Prefetch(exactHash(ahead));
     }
-    const int32_t key = previous[1] + grid.g * (previous[0] + grid.g * previous[2]);
+    const int32_t key = vertexOf[j];
     if (!std::isfinite(pj[0]) || !std::isfinite(pj[1]) || !std::isfinite(pj[2])) {
       newVertex(j);
       continue;
     }
-    int32_t& same = exact.Find(exactHash(pj, key), [&](int32_t e) {
+    const uint64_t exactKey = exactHash(pj);
+    PositionTable::Slot& same = exact.Find(exactKey, [&](int32_t e) {
       return firsts[e].key == key && std::memcmp(p + 3 * firsts[e].corner, pj, 3 * sizeof(double)) == 0;
     });
-    if (same >= 0) {  // the earlier corner at this very spot already found the answer
-      vertexOf[j] = vertexOf[firsts[same].corner];
+    if (same.entry >= 0) {  // the earlier corner at this very spot already found the answer
+      vertexOf[j] = vertexOf[firsts[same.entry].corner];
       continue;
     }
-    const int32_t entry = int32_t(firsts.size());
-    same = entry;
-    int64_t f[3], from[3], to[3], probe[3];
     fineCell(pj, f);
+    const uint64_t h = fineHash(key, f);
+    CellTable::Slot& own = fine.Find(h);
+    const int32_t entry = int32_t(firsts.size());
+    int64_t from[3], to[3], probe[3];
     fineCell(pj, from, -reach);
     fineCell(pj, to, reach);
     int32_t best = n;
     for (probe[0] = from[0]; probe[0] <= to[0]; ++probe[0])
       for (probe[1] = from[1]; probe[1] <= to[1]; ++probe[1])
         for (probe[2] = from[2]; probe[2] <= to[2]; ++probe[2]) {
-          const uint64_t h = fineHash(key, probe);
-          const int32_t head = fine.Find(h, [&](int32_t e) { return fineHashOf(e) == h; });
+          const bool home = probe[0] == f[0] && probe[1] == f[1] && probe[2] == f[2];
+          const int32_t head = home ? own.entry : fine.Find(fineHash(key, probe)).entry;
           for (int32_t e = head; e >= 0; e = firsts[e].nextInCell) {  // newest first
             const int32_t i = firsts[e].corner;
             const double d[3] = {p[3 * i] - pj[0], p[3 * i + 1] - pj[1], p[3 * i + 2] - pj[2]};
@@ -193,23 +273,24 @@ void FindVertices(const std::vector<double>& corners, const MergeGrid& grid, std
     } else {
       newVertex(j);
     }
-    const uint64_t h = fineHash(key, f);
-    int32_t& head = fine.Find(h, [&](int32_t e) { return fineHashOf(e) == h; });
-    firsts.push_back({j, key, head});
-    const bool newCell = head < 0;
-    head = entry;
-    if (newCell) fine.Added(fineHashOf);
-    exact.Added([&](int32_t e) { return exactHash(p + 3 * firsts[e].corner, firsts[e].key); });
+    firsts.push_back({j, key, own.entry});
+    if (own.entry < 0) {
+      fine.Add(own, h, entry);
+    } else {
+      own.entry = entry;
+    }
+    exact.Add(same, exactKey, entry, [&](int32_t e) { return exactHash(p + 3 * firsts[e].corner); });
   }
 }
 
 }  // namespace
 
-void CVynSurfFile_Implementation::MergeCorners(const std::vector<double>& corners) {
-  std::vector<int32_t> vertexOf, vertexCorner;
+void CVynSurfFile_Implementation::MergeCorners(const LargeVector<double>& corners) {
+  LargeVector<int32_t> vertexOf;
+  std::vector<int32_t> vertexCorner;
   FindVertices(corners, FindGrid(corners), vertexOf, vertexCorner);
   const int32_t nV = int32_t(vertexCorner.size());
-  Allocate(nV, int32_t(vertexOf.size() / 3));
+  Allocate(nV, int32_t(vertexOf.size() / 3), false);  // ReadSTL derives everything else
   arrays_->triangles.swap(vertexOf);
   for (int32_t v = 0; v < nV; ++v) {
     const double* q = &corners[3 * size_t(vertexCorner[v])];

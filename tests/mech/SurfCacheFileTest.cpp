@@ -1,6 +1,9 @@
 // The VYNSURF cache file of a surface file, and the registry through which
 // objects naming one cache file share its mesh.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +12,23 @@
 #include "mech/VynSurfFile.h"
 #include "tests/mech/SurfFileTestUtil.h"
 #include "tests/support/TestSupport.h"
+
+namespace AMech {
+/// Reads a cache file that is cut after it was opened, as another program
+/// may do: the reader still believes the size it saw at the start.
+class SurfCacheIO {
+ public:
+  static bool ReadCutWhileOpen(CVynSurfFile_Implementation& file, const std::string& path, size_t length) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0) return false;
+    const bool cut = ::truncate(path.c_str(), off_t(length)) == 0;
+    const bool read = cut && file.ReadCacheFrom(fd, uint64_t(info.st_size));
+    ::close(fd);
+    return read;
+  }
+};
+}  // namespace AMech
 
 namespace {
 
@@ -171,6 +191,20 @@ TEST_F(SurfCacheFile, CutAndOverstatedFilesReadWithoutCrash) {
     std::string over = bytes_;
     over.replace(over.find("8  12"), 5, counts);
     EXPECT_FALSE(Reads(over)) << counts;
+  }
+}
+
+TEST_F(SurfCacheFile, FileCutWhileReadFailsWithoutCrash) {
+  const size_t block = BlockStart();
+  const size_t cuts[] = {block - 10, block + 30, block + 64 + 100, bytes_.size() - 1, bytes_.size()};
+  for (size_t length : cuts) {
+    const std::string path = dir_.Path() + "/cut" + std::to_string(length) + ".vynsurf";
+    WriteBytes(path, bytes_);
+    CVynSurfFile_Implementation file(Wide(path));
+    const bool whole = length == bytes_.size();
+    EXPECT_EQ(SurfCacheIO::ReadCutWhileOpen(file, path, length), whole) << length;
+    EXPECT_EQ(file.GetNumVertices(), whole ? 8 : 0) << length;
+    EXPECT_EQ(file.GetVertices() != nullptr, whole) << length;
   }
 }
 
