@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynRefFrame.h"
@@ -80,6 +81,15 @@ TEST_F(MechFrames, NestedNodesMatchComposedRotations) {
   study.UpdateVelocities();
   study.UpdateAccelerations();
   for (const AFramePose& expected : kReferences) ExpectPose(expected);
+
+  // The frame's drawings are its own, made by its class: they show the
+  // frame but are no drawings the model declared.
+  VynRefFrame* ground = Frame("Ground");
+  EXPECT_EQ(ground->GetDependencySet(),
+            (std::unordered_set<VynObject*>{ground->GetFrameDrawing(), ground->GetNodesDrawing()}));
+  std::unordered_set<VynObject*> declared;
+  CollectDrawObjects(ground, declared);
+  EXPECT_TRUE(declared.empty());
 
   // An identity ARel copies the owner's pose bit for bit.
   VynRefFrame* ankle = Frame("Ground.Hip.Knee.Ankle");
@@ -167,6 +177,8 @@ TEST_F(MechFrames, FreshFramesAndMisplacedNodes) {
     EXPECT_EQ(e[1] * e[1] + e[2] * e[2] + e[3] * e[3], 0.0);
   }
   // A node whose owner is no frame stops the load.
+  const std::string refused = Load("node_outside_frame.vyn");
+  EXPECT_NE(refused.find("Wrong owner class for 'VynRefNode'"), std::string::npos) << refused;
   auto* stray = NewMember<VynRefNode>(&root_, ACollectedStr::Get("Stray"), Attributes());
   const std::string header = loadtest::ThrownHeader([&] { stray->UpdateConfig(); });
   EXPECT_NE(header.find("Wrong owner class"), std::string::npos) << header;
