@@ -161,6 +161,11 @@ class VynRefNode : public VynPositionedRefFrame {
   const double* relPos_ = nullptr;
   const double* ownerRot_ = nullptr;
   const double* ownerEuler_ = nullptr;
+  const double* ownerPos_ = nullptr;
+  const double* ownerVel_ = nullptr;
+  const double* ownerAcc_ = nullptr;
+  const double* ownerOmega_ = nullptr;
+  const double* ownerOmegaDot_ = nullptr;
   std::array<double, 9> relRot_{};
   std::array<double, 4> relEuler_{};
   VynRefFrame* ownerFrame_ = nullptr;

@@ -100,6 +100,12 @@ void VynRefNode::AfterLoad() {
     baseFrame_ = ownerFrame_->IsKindOf(VynRefNode::RuntimeClass()) ? ownerFrame_->GetBaseFrame() : ownerFrame_;
     ownerRot_ = ownerFrame_->GetAxes();
     ownerEuler_ = ownerFrame_->GetEulerBuffer();
+    // The owner's buffers stay where its own configuration bound them.
+    ownerPos_ = ownerFrame_->GetPosition();
+    ownerVel_ = ownerFrame_->GetVelocity();
+    ownerAcc_ = ownerFrame_->GetAcceleration();
+    ownerOmega_ = ownerFrame_->GetOmega();
+    ownerOmegaDot_ = ownerFrame_->GetOmegaDot();
   }
   rot_ = Elements(axes_);
   relPos_ = Elements(sRel_);
@@ -112,14 +118,13 @@ double VynRefNode::GetDrawSize() const {
 }
 
 void VynRefNode::UpdatePos() {
-  if (ownerFrame_ && ownerRot_) {
+  if (ownerPos_) {
     const double* R = ownerRot_;
     for (int i = 0; i < 3; ++i) s_[i] = R[3 * i] * relPos_[0] + R[3 * i + 1] * relPos_[1] + R[3 * i + 2] * relPos_[2];
-    const double* origin = ownerFrame_->GetPosition();
-    for (int i = 0; i < 3; ++i) pos_[i] = origin[i] + s_[i];
+    for (int i = 0; i < 3; ++i) pos_[i] = ownerPos_[i] + s_[i];
     if (relEuler_[0] == 1.0) {
-      std::copy(ownerEuler_, ownerEuler_ + 4, eulerBuffer_);
-      std::copy(ownerRot_, ownerRot_ + 9, rot_);
+      for (int i = 0; i < 4; ++i) eulerBuffer_[i] = ownerEuler_[i];
+      for (int i = 0; i < 9; ++i) rot_[i] = ownerRot_[i];
     } else {
       QuaternionProduct(ownerEuler_, relEuler_.data(), eulerBuffer_);
       RotationOfEuler(eulerBuffer_, rot_);
@@ -130,22 +135,20 @@ void VynRefNode::UpdatePos() {
 }
 
 void VynRefNode::UpdateVel() {
-  if (ownerFrame_) {
-    std::copy(ownerFrame_->GetOmega(), ownerFrame_->GetOmega() + 3, omega_);
+  if (ownerPos_) {
+    for (int i = 0; i < 3; ++i) omega_[i] = ownerOmega_[i];
     Cross(omega_, s_.data(), velTerm_.data());
-    const double* v = ownerFrame_->GetVelocity();
-    for (int i = 0; i < 3; ++i) vel_[i] = v[i] + velTerm_[i];
+    for (int i = 0; i < 3; ++i) vel_[i] = ownerVel_[i] + velTerm_[i];
   }
   VynMechObject::UpdateVel();
 }
 
 void VynRefNode::UpdateAcc() {
-  if (ownerFrame_) {
-    std::copy(ownerFrame_->GetOmegaDot(), ownerFrame_->GetOmegaDot() + 3, omegaDot_);
+  if (ownerPos_) {
+    for (int i = 0; i < 3; ++i) omegaDot_[i] = ownerOmegaDot_[i];
     Cross(omega_, velTerm_.data(), centripetal_.data());
     Cross(omegaDot_, s_.data(), tangential_.data());
-    const double* a = ownerFrame_->GetAcceleration();
-    for (int i = 0; i < 3; ++i) acc_[i] = a[i] + tangential_[i] + centripetal_[i];
+    for (int i = 0; i < 3; ++i) acc_[i] = ownerAcc_[i] + tangential_[i] + centripetal_[i];
   }
   VynMechObject::UpdateAcc();
 }
