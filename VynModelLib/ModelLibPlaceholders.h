@@ -6,6 +6,8 @@
 
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynModelLib/ModelLibEnums.h"
+#include "VynModelLib/VynMechObject.h"
+#include "VynModelLib/VynRefFrame.h"
 #include "VynScript/PlaceholderClasses.h"
 #include "VynStd/DataFileBase.h"
 #include "VynStd/FnLinAlg.h"

@@ -13,6 +13,7 @@
 #include "VynScript/SettingsRoot.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/SystemFolder.h"
+#include "VynScript/Vyn3DObject.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynFunction.h"
 #include "VynScript/VynObject.h"

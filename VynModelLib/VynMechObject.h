@@ -1,0 +1,139 @@
+#pragma once
+/// The base of every object of the mechanical model: the time variable, the
+/// four update levels with their stamps, the moment hooks that run them,
+/// the pose accessors forwarded to the object's frame and the energies a
+/// study sums. Within one value of the evaluation counter a level walks an
+/// object's mechanical members first and brings each up to date once.
+
+#include <array>
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "VynModelLib/ModelLibClasses.h"
+#include "VynScript/MemberCreation.h"
+#include "VynScript/SystemFolderPick.h"
+#include "VynScript/Vyn3DObject.h"
+
+class VynMat33;
+class VynMechObject;
+class VynRefFrame;
+class VynVar;
+class VynVec3;
+
+/// What mechanical objects need of the study that owns them.
+class IMechStudy {
+ public:
+  virtual ~IMechStudy() = default;
+  /// The gravity vector, in global coordinates.
+  virtual void GetGravity(double gravity[3]) const = 0;
+  /// True while the study solves force-dependent kinematics.
+  virtual bool IsForceDepKinematics() const = 0;
+};
+
+/// The four update levels, each with a stamp of its own.
+enum class EMechLevel : int32_t { Pos = 0, Vel = 1, Acc = 2, Force = 3 };
+
+class VynMechObject : public Vyn3DObject {
+  VYN_RUNTIME_CLASS(VynMechObject)
+
+  VynMechObject(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynMechObject() override;
+
+  /// The number of the current update sweep; studies set and raise it.
+  static int32_t EvaluationCounter;
+  /// When false the levels return at once, walking and stamping nothing.
+  static bool DependencyWalkOn;
+
+  /// The drawings that show the object: its own members of the dependent
+  /// classes, rebuilt by AfterLoad.
+  const std::unordered_set<VynObject*>& GetDependencySet() const { return dependentSet_; }
+
+  /// PosVar resets the stamps; other moments do nothing.
+  bool OnEvaluationMomentStart(int32_t moment) override;
+  /// PosVar to ForceVar run the matching level.
+  bool OnEvaluationMoment(int32_t moment) override;
+  /// Empties the parent list and counts UpdConfig up once.
+  void UpdateConfig() override;
+  /// Rebuilds the dependency set.
+  void AfterLoad() override;
+  const double* GetPosition() const override;
+  const double* GetAxes() const override;
+  const double* GetEulerParameters() const override;
+
+  virtual void UpdatePos() { Walk(EMechLevel::Pos); }
+  virtual void UpdateVel() { Walk(EMechLevel::Vel); }
+  virtual void UpdateAcc() { Walk(EMechLevel::Acc); }
+  /// The frame that carries the object's pose; none here.
+  virtual VynRefFrame* GetRefFrame() const { return nullptr; }
+  virtual double GetEkin() const { return 0.0; }
+  virtual double GetEpot() const { return 0.0; }
+  virtual double GetPmech() const { return 0.0; }
+  /// Sets the four stamps to 0.
+  virtual void ResetUpdateStamps();
+  virtual void CallResetUpdateStamps() { ResetUpdateStamps(); }
+  /// Writes the time into t.
+  virtual void SetTime(double time);
+  virtual void UpdateForce() { Walk(EMechLevel::Force); }
+
+  /// Runs the level's update (the object's own override).
+  void UpdateLevel(EMechLevel level);
+  int32_t GetStamp(EMechLevel level) const { return stamps_[static_cast<size_t>(level)]; }
+  /// True while the level's walk of this object is running.
+  bool IsWalking(EMechLevel level) const { return (walking_ & LevelBit(level)) != 0; }
+
+  IMechStudy* GetOwningStudy() const { return study_; }
+  void SetOwningStudy(IMechStudy* study) { study_ = study; }
+  const std::vector<VynMechObject*>& GetParents() const { return parents_; }
+  VynVar* GetTimeVariable() const { return t_; }
+  /// The mechanical members, references resolved, in member order.
+  VynPick<VynMechObject, VynPick_PickPolicy<VynMechObject>>* GetDependencyList() const { return dependencies_; }
+
+  /// The object when it is a reference frame, else none (also for none).
+  static VynRefFrame* AsRefFrameOrNull(VynObject* object);
+
+ protected:
+  /// The level's walk: brings each mechanical member whose stamp is behind
+  /// the counter up to date, then stamps the object.
+  void Walk(EMechLevel level);
+  void AddParent(VynMechObject* parent) { parents_.push_back(parent); }
+  void AddDependentClass(const VynRuntimeClass* record) { dependentClasses_.push_back(record); }
+
+ private:
+  static uint8_t LevelBit(EMechLevel level) { return static_cast<uint8_t>(1u << static_cast<uint32_t>(level)); }
+
+  VynPick<VynMechObject, VynPick_PickPolicy<VynMechObject>>* dependencies_;
+  IMechStudy* study_ = nullptr;
+  std::vector<VynMechObject*> parents_;
+  VynVar* t_ = nullptr;
+  std::array<int32_t, 4> stamps_{};
+  // One bit per level while its walk runs: an object reachable from itself
+  // through its members is then not entered again.
+  uint8_t walking_ = 0;
+  std::vector<const VynRuntimeClass*> dependentClasses_;
+  std::unordered_set<VynObject*> dependentSet_;
+};
+
+/// Switches the dependency walks off for its lifetime and restores the
+/// previous switch also when an update throws.
+class AMechWalkSwitchOff {
+ public:
+  AMechWalkSwitchOff() : saved_(VynMechObject::DependencyWalkOn) { VynMechObject::DependencyWalkOn = false; }
+  ~AMechWalkSwitchOff() { VynMechObject::DependencyWalkOn = saved_; }
+  AMechWalkSwitchOff(const AMechWalkSwitchOff&) = delete;
+  AMechWalkSwitchOff& operator=(const AMechWalkSwitchOff&) = delete;
+
+ private:
+  bool saved_;
+};
+
+class VynConstitutiveModel : public VynMechObject {
+  VYN_RUNTIME_CLASS(VynConstitutiveModel)
+  using VynMechObject::VynMechObject;
+  ~VynConstitutiveModel() override;
+};
+
+/// The declared 3x3-matrix member (appearance Normal unless given).
+VynMat33* NewMat33Member(const AMemberDeclaration& declaration);
+/// The declared three-vector member.
+VynVec3* NewVec3Member(const AMemberDeclaration& declaration);

@@ -1,0 +1,241 @@
+#include "VynModelLib/VynRefFrame.h"
+
+#include <algorithm>
+
+#include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynScript/ClassRecordImpl.h"
+#include "VynScript/ObjectNames.h"
+#include "VynScript/ScriptTreeRoots.h"
+#include "VynScript/SwitchValue.h"
+#include "VynScript/VynValueClasses.h"
+#include "base/LogSystem.h"
+#include "math/Rotation3x3.h"
+
+VYN_IMPLEMENT_CLASS(VynRefFrame)
+VYN_IMPLEMENT_CLASS(VynFixedRefFrame)
+VYN_IMPLEMENT_CLASS(VynPositionedRefFrame)
+VYN_IMPLEMENT_CLASS(VynMovingRefFrame)
+
+namespace {
+
+constexpr double kUnitEuler[4] = {1.0, 0.0, 0.0, 0.0};
+
+double* Elements(VynFloat* value) { return value->GetData()->GetDoubleData(); }
+
+// The switch at the dotted path of the global root, or none.
+const VynSwitchVar* GlobalSwitch(const char* path) {
+  VynFolder* global = GetGlobalRoot();
+  VynObject* object = global ? global->FindObject(path) : nullptr;
+  return object && object->IsKindOf(VynSwitchVar::RuntimeClass()) ? static_cast<const VynSwitchVar*>(object) : nullptr;
+}
+
+bool DefaultVisibilityOn() {
+  for (const char* path :
+       {"System.Drawing.DefaultVisibility.AllOnOff", "System.Drawing.DefaultVisibility.VynRefFrameOnOff"}) {
+    const VynSwitchVar* on = GlobalSwitch(path);
+    if (on && on->IsOn()) return true;
+  }
+  return false;
+}
+
+// The drawing's Visible switch, when its class has one.
+VynSwitchVar* VisibleOf(VynObject* drawing) {
+  VynObject* visible = drawing ? drawing->FindMemberByName(ACollectedStr::Get("Visible")) : nullptr;
+  return visible && visible->IsKindOf(VynSwitchVar::RuntimeClass()) ? static_cast<VynSwitchVar*>(visible) : nullptr;
+}
+
+void SetSwitch(VynSwitchVar* visible, bool on) {
+  if (visible) visible->GetData()->SetInt(on ? 1 : 0, 0);
+}
+
+AMemberDeclaration Declare(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment) {
+  return {owner, name, initialisation, moment, AMemberAttributes::Normal};
+}
+
+}  // namespace
+
+// ---- VynRefFrame ----
+
+VynRefFrame::VynRefFrame(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynMechObject(owner, name, std::move(attributes)), euler_(kUnitEuler) {
+  viewRefFrame_ =
+      NewMember<VynDrawRefFrame>(Declare(this, "viewRefFrame", AMemberAttributes::Optional, AMemberAttributes::Const));
+  viewNodes_ = NewMember<VynDrawRefFrameNodes>(
+      Declare(this, "viewNodes", AMemberAttributes::Optional, AMemberAttributes::Const));
+  SetSwitch(VisibleOf(viewRefFrame_), false);
+  SetSwitch(VisibleOf(viewNodes_), false);
+  MarkDefaultDrawing(viewRefFrame_);
+  MarkDefaultDrawing(viewNodes_);
+  AddDependentClass(VynDrawRefFrame::RuntimeClass());
+  // Private storage until a subclass binds a buffer to a member of its own.
+  AllocateUnboundBuffers();
+}
+
+VynRefFrame::~VynRefFrame() = default;
+
+uint32_t VynRefFrame::CountSceneNodes() const { return 1 + VynMechObject::CountSceneNodes(); }
+
+void VynRefFrame::CollectDefaultDrawObjects(std::unordered_set<VynObject*>& drawings) const {
+  drawings.insert(viewRefFrame_);
+  drawings.insert(viewNodes_);
+}
+
+void VynRefFrame::AllocateUnboundBuffers() {
+  const auto allocate = [this](double*& buffer, size_t count, const double* initial) {
+    if (buffer) return;
+    owned_.push_back(std::make_unique<double[]>(count));
+    buffer = owned_.back().get();
+    std::fill(buffer, buffer + count, 0.0);
+    if (initial) std::copy(initial, initial + count, buffer);
+  };
+  constexpr double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  allocate(pos_, 3, nullptr);
+  allocate(vel_, 3, nullptr);
+  allocate(acc_, 3, nullptr);
+  allocate(eulerBuffer_, 4, kUnitEuler);
+  allocate(rot_, 9, kIdentity);
+  allocate(omega_, 3, nullptr);
+  allocate(omegaDot_, 3, nullptr);
+}
+
+void VynRefFrame::AfterLoad() {
+  AllocateUnboundBuffers();
+  ApplyDefaultVisibility();
+  VynMechObject::AfterLoad();
+}
+
+void VynRefFrame::ApplyDefaultVisibility() {
+  VynSwitchVar* visible = VisibleOf(viewRefFrame_);
+  if (!visible || visible->IsDefinedInModel()) return;
+  std::unordered_set<VynObject*> drawings;
+  CollectDrawObjects(this, drawings);
+  if (drawings.empty() && DefaultVisibilityOn()) SetSwitch(visible, true);
+}
+
+void VynRefFrame::UpdateEulerParameters() {
+  AMath::Amatrix2eulerpar(GetAxes(), eulerCache_.data());
+  euler_ = eulerCache_.data();
+}
+
+void VynRefFrame::ResetUpdateStamps() {
+  VynMechObject::ResetUpdateStamps();
+  if (GetConfigurationState() != 1) return;
+  const AMechWalkSwitchOff off;
+  UpdatePos();
+  UpdateVel();
+  UpdateAcc();
+  UpdateForce();
+}
+
+int VynRefFrame::OrthonormalizeAxes(const VynRefFrame* frame, double axes[9]) {
+  const double coarse = 1e-4;
+  const int changed = AMath::OrthonormalizeRotationMatrix(axes, &coarse);
+  if (changed == 0) return 0;
+  Log(LogChan::VYNSCRIPT.Warning, "WARNING for %s: Non-orthogonal axes were adjusted.\n",
+      GetCompleteName(frame).c_str());
+  const double fine = 1e-9;
+  return changed + AMath::OrthonormalizeRotationMatrix(axes, &fine);
+}
+
+void VynRefFrame::UpdatePosAlongOwnerChain(VynRefFrame* frame) {
+  std::vector<VynRefFrame*> chain;
+  for (VynRefFrame* at = frame; at;) {
+    chain.push_back(at);
+    if (at->GetBaseFrame() == at) break;
+    at = AsRefFrameOrNull(at->GetOwner());
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->UpdatePos();
+}
+
+void VynRefFrame::SetIdentity(VynMat33* axes) {
+  axes->SetAllElements(0.0);
+  double* elements = Elements(axes);
+  elements[0] = elements[4] = elements[8] = 1.0;
+}
+
+// ---- VynFixedRefFrame ----
+
+VynFixedRefFrame::VynFixedRefFrame(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynRefFrame(owner, name, std::move(attributes)) {
+  origin_ = NewVec3Member(Declare(this, "Origin", AMemberAttributes::Optional, AMemberAttributes::DesignVar));
+  origin_->SetAllElements(0.0);
+  axes_ = NewMat33Member(Declare(this, "Axes", AMemberAttributes::Optional, AMemberAttributes::DesignVar));
+  SetIdentity(axes_);
+  GetUpdDesign()->AddDependency(origin_);
+  GetUpdDesign()->AddDependency(axes_);
+  pos_ = Elements(origin_);
+}
+
+VynFixedRefFrame::~VynFixedRefFrame() = default;
+
+void VynFixedRefFrame::AfterLoad() {
+  // The model's value may have replaced the element block since construction.
+  pos_ = Elements(origin_);
+  VynRefFrame::AfterLoad();
+}
+
+void VynFixedRefFrame::UpdateDesign() {
+  VynRefFrame::UpdateDesign();
+  std::copy(Elements(axes_), Elements(axes_) + 9, rot_);
+  OrthonormalizeAxes(this, rot_);
+  AMath::Amatrix2eulerpar(rot_, eulerBuffer_);
+  euler_ = eulerBuffer_;
+}
+
+// ---- VynPositionedRefFrame ----
+
+VynPositionedRefFrame::VynPositionedRefFrame(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynRefFrame(owner, name, std::move(attributes)) {
+  VynVar* t = GetTimeVariable();
+  const struct {
+    VynVec3*& member;
+    const char* name;
+    int32_t moment;
+  } rows[] = {{r_, "r", AMemberAttributes::PosVar},
+              {rDot_, "rDot", AMemberAttributes::VelVar},
+              {rDDot_, "rDDot", AMemberAttributes::AccVar}};
+  for (const auto& row : rows) {
+    row.member = NewVec3Member(Declare(this, row.name, AMemberAttributes::Denied, row.moment));
+    row.member->SetAllElements(0.0);
+    row.member->AddDependency(t);
+  }
+}
+
+VynPositionedRefFrame::~VynPositionedRefFrame() = default;
+
+void VynPositionedRefFrame::BindPositionBuffers() {
+  pos_ = Elements(r_);
+  vel_ = Elements(rDot_);
+  acc_ = Elements(rDDot_);
+}
+
+void VynPositionedRefFrame::AfterLoad() {
+  BindPositionBuffers();
+  VynRefFrame::AfterLoad();
+}
+
+// ---- VynMovingRefFrame ----
+
+VynMovingRefFrame::VynMovingRefFrame(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynPositionedRefFrame(owner, name, std::move(attributes)) {
+  VynVar* t = GetTimeVariable();
+  axes_ = NewMat33Member(Declare(this, "Axes", AMemberAttributes::Denied, AMemberAttributes::PosVar));
+  SetIdentity(axes_);
+  omegaMember_ = NewVec3Member(Declare(this, "omega", AMemberAttributes::Denied, AMemberAttributes::VelVar));
+  omegaMember_->SetAllElements(0.0);
+  omegaDotMember_ = NewVec3Member(Declare(this, "omegaDot", AMemberAttributes::Denied, AMemberAttributes::AccVar));
+  omegaDotMember_->SetAllElements(0.0);
+  for (VynFloat* member :
+       {static_cast<VynFloat*>(axes_), static_cast<VynFloat*>(omegaMember_), static_cast<VynFloat*>(omegaDotMember_)})
+    member->AddDependency(t);
+}
+
+VynMovingRefFrame::~VynMovingRefFrame() = default;
+
+void VynMovingRefFrame::AfterLoad() {
+  BindPositionBuffers();
+  rot_ = Elements(axes_);
+  omega_ = Elements(omegaMember_);
+  omegaDot_ = Elements(omegaDotMember_);
+  VynRefFrame::AfterLoad();
+}

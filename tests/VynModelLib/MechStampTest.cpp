@@ -1,0 +1,196 @@
+// The update stamps and walks of mechanical objects: each object once per
+// counter value with its members first, the walk switch, resets, members
+// added late, the moments that run levels, objects reachable from
+// themselves and updates that throw.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "VynModelLib/ModelLibStartup.h"
+#include "VynModelLib/VynRefFrame.h"
+#include "VynScript/VynRefObject.h"
+#include "VynScript/VynValueClasses.h"
+#include "tests/VynModelLib/support/MechTestObjects.h"
+#include "tests/VynModelLib/support/MechTestStudy.h"
+#include "tests/VynScript/LoadTestSupport.h"
+
+namespace {
+
+using mechtest::ACountingObject;
+using mechtest::ATestMovingFrame;
+
+AMemberAttributes Attributes() {
+  return AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal);
+}
+
+class MechStamps : public loadtest::ModelTest {
+ protected:
+  static void SetUpTestSuite() {
+    InstallModelLibStartup();
+    loadtest::PrepareProcess();
+    BuildModelLibStartup();
+  }
+  void SetUp() override {
+    VynMechObject::EvaluationCounter = 0;
+    VynMechObject::DependencyWalkOn = true;
+  }
+  void TearDown() override { VynMechObject::DependencyWalkOn = true; }
+
+  template <class T = ACountingObject>
+  T* Make(VynFolder* owner, const char* name) {
+    return NewMember<T>(owner, ACollectedStr::Get(name), Attributes());
+  }
+  // A member of owner that refers to target.
+  void Refer(VynFolder* owner, const char* name, VynObject* target) {
+    auto* reference = new VynRefObject(owner, ACollectedStr::Get(name), Attributes(), VynMechObject::RuntimeClass());
+    reference->SetTarget(target);
+  }
+  static void Sweep(VynMechObject* object) {
+    ++VynMechObject::EvaluationCounter;
+    object->UpdatePos();
+  }
+
+  VynFolder root_{nullptr, ACollectedStr::Get("Root"), Attributes()};
+};
+
+TEST_F(MechStamps, SharedMemberUpdatesOncePerCounterValue) {
+  ACountingObject* a = Make(&root_, "a");
+  ACountingObject* b = Make(&root_, "b");
+  ACountingObject* shared = Make(a, "shared");
+  Refer(b, "toShared", shared);
+  for (int sweep = 1; sweep <= 2; ++sweep) {
+    ++VynMechObject::EvaluationCounter;
+    a->UpdatePos();
+    b->UpdatePos();
+    EXPECT_EQ(shared->runs[0], sweep);
+    EXPECT_EQ(shared->GetStamp(EMechLevel::Pos), VynMechObject::EvaluationCounter);
+    EXPECT_EQ(b->GetStamp(EMechLevel::Pos), VynMechObject::EvaluationCounter);
+  }
+  // A direct call runs again whatever the stamp says; the other levels
+  // were never walked.
+  shared->UpdatePos();
+  EXPECT_EQ(shared->runs[0], 3);
+  EXPECT_EQ(shared->runs[1], 0);
+  // The reference counts as its target among the mechanical members.
+  ASSERT_EQ(b->GetDependencyList()->Size(), 1u);
+  EXPECT_EQ(b->GetDependencyList()->GetAt(0), shared);
+}
+
+TEST_F(MechStamps, WalkSwitchOffUpdatesAndStampsNothing) {
+  ACountingObject* a = Make(&root_, "a");
+  ACountingObject* member = Make(a, "member");
+  VynMechObject::DependencyWalkOn = false;
+  ++VynMechObject::EvaluationCounter;
+  a->UpdatePos();
+  a->UpdateForce();
+  EXPECT_EQ(member->runs, (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(a->GetStamp(EMechLevel::Pos), 0);
+  EXPECT_EQ(a->GetStamp(EMechLevel::Force), 0);
+}
+
+TEST_F(MechStamps, ResetLeavesCounterAndEveryStampAtZero) {
+  ACountingObject* a = Make(&root_, "a");
+  ACountingObject* member = Make(a, "member");
+  auto* frame = Make<VynFixedRefFrame>(&root_, "frame");
+  mechtest::MechTestStudy study(&root_);
+  EXPECT_EQ(study.GetAll().size(), 3u);
+  EXPECT_EQ(study.GetFixedFrames().size(), 1u);
+  EXPECT_EQ(member->GetOwningStudy(), &study);
+  VynMechObject::EvaluationCounter = 41;
+  for (VynMechObject* object : {static_cast<VynMechObject*>(a), static_cast<VynMechObject*>(frame)})
+    for (EMechLevel level : {EMechLevel::Pos, EMechLevel::Vel, EMechLevel::Acc, EMechLevel::Force})
+      object->UpdateLevel(level);
+  study.ResetToLoadTimePositions(0.25);
+  EXPECT_EQ(VynMechObject::EvaluationCounter, 0);
+  for (VynMechObject* object : study.GetAll()) {
+    for (EMechLevel level : {EMechLevel::Pos, EMechLevel::Vel, EMechLevel::Acc, EMechLevel::Force})
+      EXPECT_EQ(object->GetStamp(level), 0) << object->GetName().Str();
+    EXPECT_EQ(object->GetTimeVariable()->GetData()->GetDoubleData()[0], 0.25);
+  }
+  // Until the counter moves, walks find every member up to date.
+  const int before = member->runs[0];
+  a->UpdatePos();
+  EXPECT_EQ(member->runs[0], before);
+}
+
+TEST_F(MechStamps, MemberAddedLaterJoinsTheNextWalk) {
+  ACountingObject* a = Make(&root_, "a");
+  Make(a, "early");
+  Sweep(a);
+  ACountingObject* late = Make(a, "late");
+  Sweep(a);
+  EXPECT_EQ(late->runs[0], 1);
+  EXPECT_EQ(a->GetDependencyList()->Size(), 2u);
+}
+
+TEST_F(MechStamps, OnlyMomentsSixToNineRunLevels) {
+  // moment, level it runs (-1: none)
+  const struct {
+    int32_t moment;
+    int level;
+  } cases[] = {
+      {AMemberAttributes::Const, -1},   {AMemberAttributes::DesignVar, -1}, {AMemberAttributes::TimeVar, -1},
+      {AMemberAttributes::PosVar, 0},   {AMemberAttributes::VelVar, 1},     {AMemberAttributes::AccVar, 2},
+      {AMemberAttributes::ForceVar, 3}, {AMemberAttributes::OutputVar, -1}, {AMemberAttributes::RuntimeVar, -1}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.moment);
+    ACountingObject* object = Make(&root_, "object");
+    EXPECT_EQ(object->OnEvaluationMoment(test.moment), test.level >= 0);
+    for (int level = 0; level < 4; ++level) EXPECT_EQ(object->runs[level], level == test.level ? 1 : 0);
+    // Only the start of PosVar resets the stamps.
+    Sweep(object);
+    EXPECT_EQ(object->OnEvaluationMomentStart(test.moment), test.moment == AMemberAttributes::PosVar);
+    EXPECT_EQ(object->GetStamp(EMechLevel::Pos) == 0, test.moment == AMemberAttributes::PosVar);
+    delete object;
+  }
+}
+
+TEST_F(MechStamps, ObjectReachableFromItselfUpdatesWithoutRecursion) {
+  auto* frame = Make<VynFixedRefFrame>(&root_, "frame");
+  ACountingObject* inner = Make(frame, "inner");
+  Refer(inner, "backToFrame", frame);
+  Sweep(frame);
+  EXPECT_EQ(inner->runs[0], 1);
+  EXPECT_EQ(frame->GetStamp(EMechLevel::Pos), VynMechObject::EvaluationCounter);
+  // From the inner end: the frame is walked, and does not enter inner again.
+  Sweep(inner);
+  EXPECT_EQ(inner->runs[0], 2);
+  EXPECT_EQ(frame->GetStamp(EMechLevel::Pos), VynMechObject::EvaluationCounter);
+  EXPECT_FALSE(frame->IsWalking(EMechLevel::Pos));
+}
+
+TEST_F(MechStamps, AThrowingUpdateLeavesSwitchAndWalkMarksRestored) {
+  // A configured frame recomputes itself with the walks off when reset.
+  auto* frame = Make<ATestMovingFrame>(&root_, "frame");
+  VynConfigFolder::Configure(frame);
+  ASSERT_EQ(frame->GetConfigurationState(), 1);
+  frame->throwing = true;
+  EXPECT_THROW(frame->ResetUpdateStamps(), std::runtime_error);
+  EXPECT_TRUE(VynMechObject::DependencyWalkOn);
+
+  ACountingObject* a = Make(&root_, "a");
+  ACountingObject* failing = Make(a, "failing");
+  failing->throwing = true;
+  EXPECT_THROW(Sweep(a), std::runtime_error);
+  EXPECT_FALSE(a->IsWalking(EMechLevel::Pos));
+  failing->throwing = false;
+  Sweep(a);
+  EXPECT_EQ(failing->runs[0], 2);
+  EXPECT_EQ(a->GetStamp(EMechLevel::Pos), VynMechObject::EvaluationCounter);
+}
+
+TEST_F(MechStamps, BaseAnswersWithoutAFrame) {
+  ACountingObject* a = Make(&root_, "a");
+  EXPECT_EQ(a->GetPosition(), nullptr);
+  EXPECT_EQ(a->GetAxes(), nullptr);
+  EXPECT_EQ(a->GetEulerParameters(), nullptr);
+  EXPECT_EQ(a->GetEkin() + a->GetEpot() + a->GetPmech(), 0.0);
+  EXPECT_EQ(VynMechObject::AsRefFrameOrNull(a), nullptr);
+  EXPECT_EQ(VynMechObject::AsRefFrameOrNull(nullptr), nullptr);
+  int32_t count = -1;
+  a->UpdateConfig();
+  a->GetUpdConfig()->GetData()->GetInt(count, 0);
+  EXPECT_EQ(count, 1);
+}
+
+}  // namespace

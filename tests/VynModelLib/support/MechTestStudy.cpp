@@ -1,0 +1,81 @@
+#include "tests/VynModelLib/support/MechTestStudy.h"
+
+#include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynModelLib/VynRefFrame.h"
+#include "VynScript/ConfigFolder.h"
+
+namespace mechtest {
+
+MechTestStudy::MechTestStudy(VynFolder* root) {
+  for (VynObject* object : CollectObjectsOfClass(root, VynMechObject::RuntimeClass())) {
+    auto* mech = static_cast<VynMechObject*>(object);
+    mech->SetOwningStudy(this);
+    all_.push_back(mech);
+    if (mech->IsKindOf(VynFixedRefFrame::RuntimeClass())) {
+      fixedFrames_.push_back(mech);
+    } else if (mech->IsKindOf(VynMovingRefFrame::RuntimeClass())) {
+      segments_.push_back(mech);
+    } else if (mech->IsKindOf(VynKinEq::RuntimeClass())) {
+      kinConstraints_.push_back(mech);
+    } else if (mech->IsKindOf(VynReacForce::RuntimeClass())) {
+      reactionForces_.push_back(mech);
+    } else if (mech->IsKindOf(VynAppliedForce::RuntimeClass())) {
+      appliedForces_.push_back(mech);
+    }
+  }
+}
+
+MechTestStudy::~MechTestStudy() {
+  for (VynMechObject* object : all_)
+    if (object->GetOwningStudy() == this) object->SetOwningStudy(nullptr);
+}
+
+void MechTestStudy::GetGravity(double gravity[3]) const {
+  for (int i = 0; i < 3; ++i) gravity[i] = gravity_[i];
+}
+
+void MechTestStudy::ResetToLoadTimePositions(double tStart) {
+  VynMechObject::EvaluationCounter = 0;
+  for (VynMechObject* segment : segments_) segment->ResetUpdateStamps();
+  for (VynMechObject* object : all_)
+    if (!object->IsKindOf(VynMovingRefFrame::RuntimeClass())) object->ResetUpdateStamps();
+  SetTime(tStart);
+}
+
+void MechTestStudy::SetTime(double time) {
+  for (VynMechObject* object : all_) object->SetTime(time);
+}
+
+void MechTestStudy::UpdatePositions() {
+  ++VynMechObject::EvaluationCounter;
+  for (VynMechObject* frame : fixedFrames_) frame->UpdatePos();
+  for (VynMechObject* segment : segments_) segment->UpdatePos();
+  for (VynMechObject* constraint : kinConstraints_) constraint->UpdatePos();
+}
+
+void MechTestStudy::UpdateVelocities() {
+  ++VynMechObject::EvaluationCounter;
+  for (VynMechObject* segment : segments_) segment->UpdateVel();
+  for (VynMechObject* constraint : kinConstraints_) constraint->UpdateVel();
+}
+
+void MechTestStudy::UpdateAccelerations() {
+  ++VynMechObject::EvaluationCounter;
+  for (VynMechObject* segment : segments_) segment->UpdateAcc();
+  for (VynMechObject* constraint : kinConstraints_) constraint->UpdateAcc();
+}
+
+void MechTestStudy::UpdateForces() {
+  ++VynMechObject::EvaluationCounter;
+  for (VynMechObject* segment : segments_) segment->UpdateForce();
+  for (VynMechObject* constraint : kinConstraints_) constraint->UpdateForce();
+  for (const auto* list : {&appliedForces_, &reactionForces_}) {
+    for (VynMechObject* force : *list) {
+      force->UpdatePos();
+      force->UpdateVel();
+      force->UpdateForce();
+    }
+  }
+}
+
+}  // namespace mechtest
