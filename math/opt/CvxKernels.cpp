@@ -232,6 +232,32 @@ void MulDense(const MatrixFC<double>& M, const double* x, double* y, bool transp
   (&trans, &rows, &cols, &alpha, const_cast<double*>(M.GetData()), &lda, const_cast<double*>(x), &one, &beta, y, &one);
 }
 
+void MulSmallDense(const MatrixFC<double>& M, const double* x, double* y, bool transposed, double alpha, double beta) {
+  const int rows = M.GetRows(), cols = M.GetCols();
+  if (static_cast<int64_t>(rows) * cols > 1024) return MulDense(M, x, y, transposed, alpha, beta);
+  const int length = transposed ? cols : rows;
+  // As BLAS: beta = 0 overwrites y, whatever it held.
+  if (beta == 0.0)
+    std::fill_n(y, length, 0.0);
+  else if (beta != 1.0)
+    for (int i = 0; i < length; ++i) y[i] *= beta;
+  const double* a = M.GetData();
+  if (transposed) {
+    for (int j = 0; j < cols; ++j) {
+      const double* column = a + static_cast<int64_t>(j) * rows;
+      double sum = 0.0;
+      for (int i = 0; i < rows; ++i) sum += column[i] * x[i];
+      y[j] += alpha * sum;
+    }
+    return;
+  }
+  for (int j = 0; j < cols; ++j) {
+    const double* column = a + static_cast<int64_t>(j) * rows;
+    const double xj = alpha * x[j];
+    for (int i = 0; i < rows; ++i) y[i] += column[i] * xj;
+  }
+}
+
 int FindEntry(const MatrixCCS<double>& K, int r, int j) {
   const int* ri = K.GetRowIndices();
   const int* first = ri + K.GetColStarts()[j];

@@ -71,7 +71,21 @@ void CNonlinearSolver_QP<U, V>::MulH(const V& v, V& out, double beta) const {
     for (int k = 0; k < shared; ++k) y[k] = y[k] * beta + (1.0 * h[k]) * vv[k];
     for (int k = shared; k < count; ++k) y[k] *= beta;
   } else {
-    H.Symv(v, out, 1.0, beta, 'L');
+    const int n = H.GetCols();
+    if (n > 32) return H.Symv(v, out, 1.0, beta, 'L');
+    // Small (a reduced wrapping problem): a loop over the lower triangle,
+    // cheaper than the BLAS call. beta = 0 overwrites, as BLAS does.
+    const double* vv = v.GetData();
+    double* y = out.GetData();
+    for (int i = 0; i < n; ++i) y[i] = beta == 0.0 ? 0.0 : y[i] * beta;
+    for (int j = 0; j < n; ++j) {
+      double sum = H(j, j) * vv[j];
+      for (int i = j + 1; i < n; ++i) {
+        sum += H(i, j) * vv[i];
+        y[i] += H(i, j) * vv[j];
+      }
+      y[j] += sum;
+    }
   }
 }
 

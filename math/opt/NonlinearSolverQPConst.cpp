@@ -1,6 +1,7 @@
 #include "math/opt/NonlinearSolverQPConst.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -45,6 +46,38 @@ MatrixCCS<double> FullSymmetric(const MatrixCCS<double>& L) {
   return MatrixCCS<double>(n, n, starts[n], starts.data(), rows.data(), values.data());
 }
 
+/// Orders up to which the dense instance factorises and solves with its
+/// own loops: at the size of a reduced wrapping problem (a dozen variables,
+/// a few rows) each BLAS or LAPACK call costs more than its arithmetic.
+constexpr int kSmallDenseOrder = 64;
+
+/// Lower triangle of Gs^T Gs + H (Gs m x n, H n x n read from its lower
+/// triangle) into K.
+void AssembleSmallK(const MatrixFC<double>& Gs, const MatrixFC<double>& H, MatrixFC<double>& K) {
+  const int m = Gs.GetRows(), n = Gs.GetCols();
+  const double* g = Gs.GetData();
+  for (int j = 0; j < n; ++j) {
+    const double* gj = g + static_cast<int64_t>(j) * m;
+    for (int i = j; i < n; ++i) {
+      const double* gi = g + static_cast<int64_t>(i) * m;
+      double sum = 0.0;
+      for (int k = 0; k < m; ++k) sum += gi[k] * gj[k];
+      K(i, j) = sum + H(i, j);
+    }
+  }
+}
+
+/// Lower triangle of K += A^T A (A p x n).
+void AddSmallGram(const MatrixFC<double>& A, MatrixFC<double>& K) {
+  const int p = A.GetRows(), n = A.GetCols();
+  for (int j = 0; j < n; ++j)
+    for (int i = j; i < n; ++i) {
+      double sum = 0.0;
+      for (int k = 0; k < p; ++k) sum += A(k, i) * A(k, j);
+      K(i, j) += sum;
+    }
+}
+
 bool SamePattern(const MatrixCCS<double>& a, const MatrixCCS<double>& b) {
   if (a.GetRows() != b.GetRows() || a.GetCols() != b.GetCols() || a.GetNumberOfElements() != b.GetNumberOfElements())
     return false;
@@ -68,8 +101,15 @@ CNonlinearSolver_QP_const<U, V>::CNonlinearSolver_QP_const(const U& H, const V& 
   if constexpr (kSparse<U>) {
     FactorizeSparseH();
   } else if (KKTMode != 0) {
+    CheckDenseH();
+  }
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::CheckDenseH() {
+  if constexpr (!kSparse<U>) {
     try {
-      const MatrixCCS<double> sparseH(H);
+      const MatrixCCS<double> sparseH(this->H);
       factorH = std::make_unique<CHOLMOD::FactorObject>(sparseH);
       factorH->Factorize(sparseH);
     } catch (const t_ErrVal&) {
@@ -108,7 +148,76 @@ void CNonlinearSolver_QP_const<U, V>::FactorizeSparseH() {
 }
 
 template <typename U, typename V>
+int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseKKT() {
+  if constexpr (!kSparse<U>) {
+    V& K = *this->K;
+    const V& A = this->A;
+    const int n = this->n, p = this->p;
+    if (!this->dinvCurrent_) detail::Reciprocals(this->d.GetData(), this->m, this->dinv.GetData());
+    this->dinvCurrent_ = false;
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < this->m; ++i) this->Gs(i, j) = this->G(i, j) * this->dinv[i];
+    AssembleSmallK(this->Gs, this->H, K);
+    if (this->Regularized) AddSmallGram(A, K);
+    if (!detail::SmallCholesky(K)) {
+      // As the general elimination: one retry with A^T A added.
+      if (!this->FirstFactorization) return -1;
+      this->Regularized = true;
+      this->FirstFactorization = false;
+      return FactorSmallDenseKKT();
+    }
+    this->FirstFactorization = false;
+    if (p == 0) return 0;
+    // S = A K^-1 A^T, column by column.
+    V& at = *this->At;
+    at.SetSize(n, p);
+    for (int c = 0; c < p; ++c) {
+      double* column = at.GetData() + static_cast<int64_t>(c) * n;
+      for (int j = 0; j < n; ++j) column[j] = A(c, j);
+      detail::SmallCholeskySolve(K, column);
+      for (int r = c; r < p; ++r) {
+        double sum = 0.0;
+        for (int j = 0; j < n; ++j) sum += A(r, j) * column[j];
+        (*this->S)(r, c) = sum;
+      }
+    }
+    return detail::SmallCholesky(*this->S) ? 0 : -1;
+  }
+  return -1;
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::SolveSmallDenseKKT(V& bx, V& by, V& bz) {
+  if constexpr (!kSparse<U>) {
+    const V& K = *this->K;
+    const V& A = this->A;
+    double* x = bx.GetData();
+    double* y = by.GetData();
+    for (int i = 0; i < this->m; ++i) bz[i] *= this->dinv[i];
+    detail::MulSmallDense(this->Gs, bz.GetData(), x, true, 1.0, 1.0);
+    if (this->Regularized) detail::MulSmallDense(A, y, x, true, 1.0, 1.0);
+    if (this->p > 0) {
+      V& w = this->w;
+      w.AssignValues(bx);
+      detail::SmallCholeskySolve(K, w.GetData());
+      detail::MulSmallDense(A, w.GetData(), y, false, -1.0, 1.0);
+      detail::SmallCholeskySolve(*this->S, y);
+      detail::MulSmallDense(A, y, x, true, 1.0, 1.0);
+    }
+    for (int j = 0; j < this->n; ++j) x[j] = -x[j];
+    detail::SmallCholeskySolve(K, x);
+    detail::MulSmallDense(this->Gs, x, bz.GetData(), false, 1.0, 1.0);
+  }
+}
+
+template <typename U, typename V>
+bool CNonlinearSolver_QP_const<U, V>::SmallDense() const {
+  return !kSparse<U> && this->n <= kSmallDenseOrder && this->p <= kSmallDenseOrder;
+}
+
+template <typename U, typename V>
 int CNonlinearSolver_QP_const<U, V>::FactorKKT() {
+  if (SmallDense()) return FactorSmallDenseKKT();
   if constexpr (kSparse<U>) {
     if (KKTMode != 0) {
       U& Gs = this->Gs;
@@ -137,6 +246,7 @@ int CNonlinearSolver_QP_const<U, V>::FactorKKT() {
 
 template <typename U, typename V>
 void CNonlinearSolver_QP_const<U, V>::SolveKKT(V& bx, V& by, V& bz) {
+  if (SmallDense()) return SolveSmallDenseKKT(bx, by, bz);
   if constexpr (kSparse<U>) {
     if (KKTMode != 0) {
       for (int i = 0; i < this->m; ++i) bz[i] *= this->dinv[i];
@@ -198,6 +308,19 @@ void CNonlinearSolver_QP_const<U, V>::SetDenseMatrix(const V& newA, const V& new
 template <typename U, typename V>
 void CNonlinearSolver_QP_const<U, V>::SetCostVector(const V& cost) {
   this->c.AssignValues(cost);
+  this->Reset(true);
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::SetHessian(const U& newH) requires std::same_as<U, MatrixFC<double>> {
+  if (newH.GetRows() == this->H.GetRows() && newH.GetCols() == this->H.GetCols()) {
+    this->H.AssignValues(newH);
+  } else {
+    this->H = newH;
+    this->n = newH.GetCols();
+  }
+  if (KKTMode != 0) CheckDenseH();
+  this->Regularized = false;
   this->Reset(true);
 }
 

@@ -8,6 +8,7 @@
 /// dense instance always solves with the general dense elimination; its
 /// mode only adds a check that H can be factorised.
 
+#include <concepts>
 #include <memory>
 
 #include "math/SparseFactor.h"
@@ -34,6 +35,15 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   void SetDenseMatrix(const V& newA, const V& newB);
   /// Copies the cost vector's values into c. Ends with Reset (true).
   void SetCostVector(const V& cost);
+  /// Dense instance: replaces H (another order changes n) and forgets the
+  /// regularisation an earlier solve chose, so that the next solve runs as
+  /// one of a solver made anew with this H. Throws as the constructor does.
+  /// Ends with Reset (true).
+  void SetHessian(const U& newH) requires std::same_as<U, LinAlg::MatrixFC<double>>;
+
+  /// Whether H^-1 was made (a mode other than 0 at construction) for the
+  /// current n: only then may KKTMode change between 0 and 2.
+  bool HoldsInverse() const { return Hinv.GetRows() == this->n && Hinv.GetCols() == this->n; }
 
   /// 0: general KKT elimination; 1: with the sparse factor of H; 2: with
   /// the dense inverse of H.
@@ -51,6 +61,13 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
 
  private:
   void FactorizeSparseH();
+  /// Dense instance with a mode other than 0: H must have a Cholesky factor.
+  void CheckDenseH();
+  /// Dense and small: the general elimination with the own loops and the
+  /// small Cholesky kernel instead of BLAS and LAPACK calls.
+  bool SmallDense() const;
+  int FactorSmallDenseKKT();
+  void SolveSmallDenseKKT(V& bx, V& by, V& bz);
 };
 
 extern template class CNonlinearSolver_QP_const<LinAlg::MatrixCCS<double>, LinAlg::MatrixFC<double>>;
