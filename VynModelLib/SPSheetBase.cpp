@@ -77,6 +77,20 @@ std::unique_ptr<SPSheetBase::SparseSolver> SPSheetBase::MakeFullSolver() const {
   return solver;
 }
 
+std::unique_ptr<SPSheetBase::DenseSolver> SPSheetBase::MakeModesSolver() const {
+  // As the full solver: mode 2 reduces each step to the rows through the
+  // inverse of the reduced stiffness, and a matrix it cannot invert leaves
+  // the general elimination.
+  std::unique_ptr<DenseSolver> solver;
+  try {
+    solver = std::make_unique<DenseSolver>(reducedP_, reducedQ_, reducedG_, InequalityRhs, reducedA_, EqualityRhs, 2);
+  } catch (const t_ErrVal&) {
+    solver = std::make_unique<DenseSolver>(reducedP_, reducedQ_, reducedG_, InequalityRhs, reducedA_, EqualityRhs, 0);
+  }
+  solver->SetLogChannel(GetLogChannel());
+  return solver;
+}
+
 void SPSheetBase::InvertStiffness(const Sparse& P, Dense& inverse) {
   const int n = P.GetCols();
   inverse.ResizeAndFill(n, n, 0.0);
@@ -155,17 +169,24 @@ t_ErrVal SPSheetBase::SolveModes(double tol) {
   t_ErrVal status;
   try {
     // The solver of the last solve is kept when the reduced order is the
-    // same: reset with the new data it solves as one made anew.
-    if (ModesSolver && ModesSolver->n == reducedP_.GetCols()) {
-      ModesSolver->SetHessian(reducedP_);
+    // same and it reduces to the rows: reset with the new data it solves as
+    // one made anew. Otherwise, or when the new matrix defeats its inverse,
+    // a new one is made.
+    bool reused = false;
+    if (ModesSolver && ModesSolver->n == reducedP_.GetCols() && ModesSolver->KKTMode == 2) {
+      try {
+        ModesSolver->SetHessian(reducedP_);
+        reused = true;
+      } catch (const t_ErrVal&) {
+      }
+    }
+    if (reused) {
       ModesSolver->SetSparseMatrix(reducedG_, InequalityRhs);
       ModesSolver->SetDenseMatrix(reducedA_, EqualityRhs);
       ModesSolver->SetCostVector(reducedQ_);
     } else {
       ModesSolver.reset();
-      ModesSolver =
-          std::make_unique<DenseSolver>(reducedP_, reducedQ_, reducedG_, InequalityRhs, reducedA_, EqualityRhs, 0);
-      ModesSolver->SetLogChannel(GetLogChannel());
+      ModesSolver = MakeModesSolver();
     }
     SetTolerances(*ModesSolver, SolverTolerance(tol, Tolerance));
     status = RunSolver(*ModesSolver);

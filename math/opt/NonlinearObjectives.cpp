@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 #include <utility>
+
+#include "math/opt/CvxKernels.h"
 
 namespace AMath::Opt {
 
@@ -51,6 +54,22 @@ CNonlinearSolver_QP<U, V>::CNonlinearSolver_QP(const U& H, const V& c, const U& 
     for (int j = 0; j < H.GetCols(); ++j)
       if (cs[j + 1] != cs[j] + 1 || ri[cs[j]] != j) return;
     diagonal_.assign(H.GetValues(), H.GetValues() + H.GetCols());
+  } else {
+    HessianChanged();
+  }
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP<U, V>::HessianChanged() {
+  if constexpr (!std::is_same_v<U, MatrixCCS<double>>) {
+    const int n = H.GetCols();
+    if (n > kSmallDenseHessian || H.GetRows() != n) {
+      fullH_.ResizeAndFill(0, 0, 0.0);
+      return;
+    }
+    fullH_.ResizeAndFill(n, n, 0.0);
+    for (int j = 0; j < n; ++j)
+      for (int i = j; i < n; ++i) fullH_(i, j) = fullH_(j, i) = H(i, j);
   }
 }
 
@@ -72,20 +91,10 @@ void CNonlinearSolver_QP<U, V>::MulH(const V& v, V& out, double beta) const {
     for (int k = shared; k < count; ++k) y[k] *= beta;
   } else {
     const int n = H.GetCols();
-    if (n > 32) return H.Symv(v, out, 1.0, beta, 'L');
-    // Small (a reduced wrapping problem): a loop over the lower triangle,
-    // cheaper than the BLAS call. beta = 0 overwrites, as BLAS does.
-    const double* vv = v.GetData();
-    double* y = out.GetData();
-    for (int i = 0; i < n; ++i) y[i] = beta == 0.0 ? 0.0 : y[i] * beta;
-    for (int j = 0; j < n; ++j) {
-      double sum = H(j, j) * vv[j];
-      for (int i = j + 1; i < n; ++i) {
-        sum += H(i, j) * vv[i];
-        y[i] += H(i, j) * vv[j];
-      }
-      y[j] += sum;
-    }
+    if (fullH_.GetCols() != n || out.GetRows() != n) return H.Symv(v, out, 1.0, beta, 'L');
+    // Small (a reduced wrapping problem): through both triangles by
+    // columns, cheaper than the BLAS call.
+    detail::MulSmallDense(fullH_, v.GetData(), out.GetData(), false, 1.0, beta);
   }
 }
 

@@ -5,8 +5,10 @@
 /// with the general elimination of CCvxSolver; modes 1 (sparse factor of H)
 /// and 2 (dense inverse of H) eliminate through the m x m matrix
 /// I + Gs H^-1 Gs^T and serve problems without equality rows only. The
-/// dense instance always solves with the general dense elimination; its
-/// mode only adds a check that H can be factorised.
+/// dense instance solves with the general dense elimination, except in
+/// mode 2 at small order without equality rows, where it eliminates as the
+/// sparse one does with an inverse of H made by the small Cholesky kernel;
+/// otherwise its mode only adds a check that H can be factorised.
 
 #include <concepts>
 #include <memory>
@@ -68,6 +70,16 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   bool SmallDense() const;
   int FactorSmallDenseKKT();
   void SolveSmallDenseKKT(V& bx, V& by, V& bz);
+  /// Dense, small, mode 2 and no equality rows: the elimination through
+  /// the m x m matrix I + D^-1 G H^-1 G^T D^-1 with the H^-1 made from H.
+  bool SmallDenseReduced() const;
+  int FactorSmallDenseReduced();
+  void SolveSmallDenseReduced(V& bx, V& bz);
+  /// H^-1 of a small dense H by the small Cholesky kernel; throws "Unable
+  /// to factorize KKT system!" when H is not positive definite.
+  void InvertSmallDenseH();
+  /// Scratch of the small dense paths: H's factor, then G H^-1 G^T.
+  V factorWork_;
 };
 
 extern template class CNonlinearSolver_QP_const<LinAlg::MatrixCCS<double>, LinAlg::MatrixFC<double>>;

@@ -182,11 +182,15 @@ TEST(NonlinearObjectives, SingularHessianIsAcceptedOnlyInModeZero) {
       EXPECT_TRUE(error.IsSameAs(SolverErr::KKTUnableToFactorize())) << error.what();
     }
   }
-  try {
-    DenseConst refused(zero, qp.c, qp.G, qp.h, qp.A, qp.b, 1);
-    ADD_FAILURE() << "the dense mode 1 accepted a singular H";
-  } catch (const t_ErrVal& error) {
-    EXPECT_STREQ(error.what(), "Unable to factorize KKT system!");
+  // Mode 1 checks with CHOLMOD, mode 2 at this order inverts with the small
+  // kernel: both refuse.
+  for (const int mode : {1, 2}) {
+    try {
+      DenseConst refused(zero, qp.c, qp.G, qp.h, qp.A, qp.b, mode);
+      ADD_FAILURE() << "the dense mode " << mode << " accepted a singular H";
+    } catch (const t_ErrVal& error) {
+      EXPECT_STREQ(error.what(), "Unable to factorize KKT system!");
+    }
   }
 }
 
@@ -283,6 +287,28 @@ TEST(NonlinearObjectives, DenseHessianSetterGivesAFreshSolverToTheBit) {
       {&held.x, &fresh.x}, {&held.y, &fresh.y}, {&held.z, &fresh.z}, {&held.s, &fresh.s}};
   for (const auto& [a, b] : vectors)
     for (int i = 0; i < a->GetRows(); ++i) EXPECT_EQ((*a)[i], (*b)[i]) << i;
+}
+
+TEST(NonlinearObjectives, DenseInverseFollowsTheHessianSetter) {
+  // Mode 2 without equality rows solves through H^-1: after SetHessian it
+  // must be the new H's, as in a fresh solver.
+  const BoxQp qp;
+  BoxQp twice;
+  twice.H.Scale(2.0);
+  const MatrixFC<double>& doubled = twice.H;
+  DenseConst held(qp.H, qp.c, qp.G, qp.h, qp.A, qp.b, 2);
+  Tighten(held, 1e-10);
+  ASSERT_TRUE(Succeeded(held.solve()));
+  held.SetHessian(doubled);
+  ASSERT_TRUE(Succeeded(held.solve()));
+  DenseConst fresh(doubled, qp.c, qp.G, qp.h, qp.A, qp.b, 2);
+  Tighten(fresh, 1e-10);
+  ASSERT_TRUE(Succeeded(fresh.solve()));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(held.x[i], fresh.x[i]) << i;
+  SparseQP reference(twice.LowerH(), qp.c, MatrixCCS<double>(qp.G), qp.h, qp.A, qp.b);
+  Tighten(reference, 1e-10);
+  ASSERT_TRUE(Succeeded(reference.solve()));
+  osmira::test::ExpectMatrixNear(held.x, reference.x, 1e-7);
 }
 
 }  // namespace
