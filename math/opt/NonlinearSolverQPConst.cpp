@@ -241,19 +241,19 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseReduced() {
     if (this->FirstFactorization) {
       // H^-1 G^T and G H^-1 G^T hold while G and H do: once per solve.
       HG.ResizeAndFill(n, m, 0.0);
-      factorWork_.ResizeAndFill(m, m, 0.0);
+      rowGram_.ResizeAndFill(m, m, 0.0);
       for (int k = 0; k < m; ++k) {
         for (int j = 0; j < n; ++j) this->w[j] = this->G(k, j);
         double* column = HG.GetData() + static_cast<int64_t>(k) * n;
         detail::MulSmallDense(Hinv, this->w.GetData(), column, false, 1.0, 0.0);
-        detail::MulSmallDense(this->G, column, factorWork_.GetData() + static_cast<int64_t>(k) * m, false, 1.0, 0.0);
+        detail::MulSmallDense(this->G, column, rowGram_.GetData() + static_cast<int64_t>(k) * m, false, 1.0, 0.0);
       }
       this->FirstFactorization = false;
     }
     // M = I + D^-1 (G H^-1 G^T) D^-1.
     M.ResizeAndFill(m, m, 0.0);
     for (int j = 0; j < m; ++j)
-      for (int i = 0; i < m; ++i) M(i, j) = (i == j ? 1.0 : 0.0) + dinv[i] * factorWork_(i, j) * dinv[j];
+      for (int i = 0; i < m; ++i) M(i, j) = (i == j ? 1.0 : 0.0) + dinv[i] * rowGram_(i, j) * dinv[j];
     return detail::SmallCholesky(M) ? 0 : -1;
   }
   return -1;

@@ -78,8 +78,10 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   /// H^-1 of a small dense H by the small Cholesky kernel; throws "Unable
   /// to factorize KKT system!" when H is not positive definite.
   void InvertSmallDenseH();
-  /// Scratch of the small dense paths: H's factor, then G H^-1 G^T.
+  /// The factor of a small dense H while its inverse is made.
   V factorWork_;
+  /// G H^-1 G^T of the small dense mode 2, for the solve under way.
+  V rowGram_;
 };
 
 extern template class CNonlinearSolver_QP_const<LinAlg::MatrixCCS<double>, LinAlg::MatrixFC<double>>;
