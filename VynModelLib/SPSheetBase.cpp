@@ -62,9 +62,31 @@ void SPSheetBase::CopyIterate(const SolverT& solver) {
 }
 
 std::unique_ptr<SPSheetBase::SparseSolver> SPSheetBase::MakeFullSolver() const {
-  auto solver =
-      std::make_unique<SparseSolver>(Stiffness, LinearTerm, Inequality, InequalityRhs, EqualityDense, EqualityRhs, 0);
+  // Mode 2 keeps P^-1 and reduces each step to the contact rows; a P it
+  // cannot invert leaves the general elimination, as before.
+  std::unique_ptr<SparseSolver> solver;
+  try {
+    solver =
+        std::make_unique<SparseSolver>(Stiffness, LinearTerm, Inequality, InequalityRhs, EqualityDense, EqualityRhs, 2);
+  } catch (const t_ErrVal&) {
+    solver =
+        std::make_unique<SparseSolver>(Stiffness, LinearTerm, Inequality, InequalityRhs, EqualityDense, EqualityRhs, 0);
+  }
   // Solves run every time step: their iteration logs belong on DEBUG.
+  solver->SetLogChannel(GetLogChannel());
+  return solver;
+}
+
+std::unique_ptr<SPSheetBase::DenseSolver> SPSheetBase::MakeModesSolver() const {
+  // As the full solver: mode 2 reduces each step to the rows through the
+  // inverse of the reduced stiffness, and a matrix it cannot invert leaves
+  // the general elimination.
+  std::unique_ptr<DenseSolver> solver;
+  try {
+    solver = std::make_unique<DenseSolver>(reducedP_, reducedQ_, reducedG_, InequalityRhs, reducedA_, EqualityRhs, 2);
+  } catch (const t_ErrVal&) {
+    solver = std::make_unique<DenseSolver>(reducedP_, reducedQ_, reducedG_, InequalityRhs, reducedA_, EqualityRhs, 0);
+  }
   solver->SetLogChannel(GetLogChannel());
   return solver;
 }
@@ -103,6 +125,8 @@ t_ErrVal SPSheetBase::SolveFull(double tol) {
     FullSolver = MakeFullSolver();
   }
   SetTolerances(*FullSolver, SolverTolerance(tol, Tolerance));
+  // The reduction to the contact rows serves problems without equality rows.
+  if (FullSolver->HoldsInverse()) FullSolver->KKTMode = EqualityDense.GetRows() == 0 ? 2 : 0;
   t_ErrVal status;
   try {
     status = RunSolver(*FullSolver);
@@ -143,11 +167,27 @@ void SPSheetBase::BuildModes() {
 t_ErrVal SPSheetBase::SolveModes(double tol) {
   BuildModes();
   t_ErrVal status;
-  ModesSolver.reset();
   try {
-    ModesSolver =
-        std::make_unique<DenseSolver>(reducedP_, reducedQ_, reducedG_, InequalityRhs, reducedA_, EqualityRhs, 0);
-    ModesSolver->SetLogChannel(GetLogChannel());
+    // The solver of the last solve is kept when the reduced order is the
+    // same and it reduces to the rows: reset with the new data it solves as
+    // one made anew. Otherwise, or when the new matrix defeats its inverse,
+    // a new one is made.
+    bool reused = false;
+    if (ModesSolver && ModesSolver->n == reducedP_.GetCols() && ModesSolver->KKTMode == 2) {
+      try {
+        ModesSolver->SetHessian(reducedP_);
+        reused = true;
+      } catch (const t_ErrVal&) {
+      }
+    }
+    if (reused) {
+      ModesSolver->SetSparseMatrix(reducedG_, InequalityRhs);
+      ModesSolver->SetDenseMatrix(reducedA_, EqualityRhs);
+      ModesSolver->SetCostVector(reducedQ_);
+    } else {
+      ModesSolver.reset();
+      ModesSolver = MakeModesSolver();
+    }
     SetTolerances(*ModesSolver, SolverTolerance(tol, Tolerance));
     status = RunSolver(*ModesSolver);
     Solution.ResizeAndFill(GetVariableCount(), 1, 0.0);
@@ -155,8 +195,8 @@ t_ErrVal SPSheetBase::SolveModes(double tol) {
     CopyIterate(*ModesSolver);
   } catch (const t_ErrVal&) {
     status = SolverErr::CvxSingularKKT();
+    ModesSolver.reset();
   }
-  ModesSolver.reset();
   const Outcome outcome = ClassifySolverStatus(status);
   if (outcome == Outcome::Success || outcome == Outcome::NearlyOptimal) return t_ErrVal();
   const t_ErrVal full = SolveFull(tol);

@@ -99,8 +99,10 @@ class SPSheetBase : public AMath::CMathObject {
       ++UsedCoordinateCount;
     }
   }
-  /// The full solver made from the current data (kkt mode 0).
+  /// The full solver made from the current data (kkt mode 2 when it can).
   std::unique_ptr<SparseSolver> MakeFullSolver() const;
+  /// The modes solver made from the reduced data (kkt mode 2 when it can).
+  std::unique_ptr<DenseSolver> MakeModesSolver() const;
   /// P^-1 through a sparse Cholesky factor and an identity solve; throws the
   /// factorisation's t_ErrVal.
   static void InvertStiffness(const Sparse& P, Dense& inverse);

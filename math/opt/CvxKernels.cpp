@@ -232,6 +232,53 @@ void MulDense(const MatrixFC<double>& M, const double* x, double* y, bool transp
   (&trans, &rows, &cols, &alpha, const_cast<double*>(M.GetData()), &lda, const_cast<double*>(x), &one, &beta, y, &one);
 }
 
+namespace {
+
+/// y := beta * y + alpha * M x (M rows x cols, by columns); beta = 0
+/// overwrites, as BLAS does.
+OSMIRA_CLONED_KERNEL void CombineColumns(const double* __restrict a, int rows, int cols, const double* __restrict x,
+                                         double* __restrict y, double alpha, double beta) {
+  if (beta == 0.0)
+    std::fill_n(y, rows, 0.0);
+  else if (beta != 1.0)
+    for (int i = 0; i < rows; ++i) y[i] *= beta;
+  for (int j = 0; j < cols; ++j) {
+    const double* __restrict column = a + static_cast<int64_t>(j) * rows;
+    const double xj = alpha * x[j];
+    for (int i = 0; i < rows; ++i) y[i] += column[i] * xj;
+  }
+}
+
+/// y := beta * y + alpha * M^T x.
+OSMIRA_CLONED_KERNEL void DotColumns(const double* __restrict a, int rows, int cols, const double* __restrict x,
+                                     double* __restrict y, double alpha, double beta) {
+  for (int j = 0; j < cols; ++j) {
+    const double* __restrict column = a + static_cast<int64_t>(j) * rows;
+    double sum = 0.0;
+    for (int i = 0; i < rows; ++i) sum += column[i] * x[i];
+    y[j] = (beta == 0.0 ? 0.0 : beta * y[j]) + alpha * sum;
+  }
+}
+
+}  // namespace
+
+void MulSmallDense(const MatrixFC<double>& M, const double* x, double* y, bool transposed, double alpha, double beta) {
+  const int rows = M.GetRows(), cols = M.GetCols();
+  if (static_cast<int64_t>(rows) * cols > 1024) return MulDense(M, x, y, transposed, alpha, beta);
+  if (transposed)
+    DotColumns(M.GetData(), rows, cols, x, y, alpha, beta);
+  else
+    CombineColumns(M.GetData(), rows, cols, x, y, alpha, beta);
+}
+
+OSMIRA_CLONED_KERNEL void AddLowerRankOne(double* __restrict k, int n, const double* __restrict r) {
+  for (int j = 0; j < n; ++j) {
+    const double rj = r[j];
+    double* __restrict column = k + static_cast<int64_t>(j) * n;
+    for (int i = j; i < n; ++i) column[i] += r[i] * rj;
+  }
+}
+
 int FindEntry(const MatrixCCS<double>& K, int r, int j) {
   const int* ri = K.GetRowIndices();
   const int* first = ri + K.GetColStarts()[j];

@@ -104,6 +104,12 @@ void MulSparse(const LinAlg::MatrixCCS<double>& M, const double* x, double* y, b
                double beta);
 void MulDense(const LinAlg::MatrixFC<double>& M, const double* x, double* y, bool transposed, double alpha,
               double beta);
+/// MulDense for the dense instance's G: a plain loop up to a few hundred
+/// entries, where the BLAS call costs more than its arithmetic.
+void MulSmallDense(const LinAlg::MatrixFC<double>& M, const double* x, double* y, bool transposed, double alpha,
+                   double beta);
+/// The lower triangle of the n x n column-major k gains r r^T.
+void AddLowerRankOne(double* k, int n, const double* r);
 
 /// Position of entry (r, j) in K (rows ascending per column), or -1.
 int FindEntry(const LinAlg::MatrixCCS<double>& K, int r, int j);

@@ -165,7 +165,7 @@ void CCvxSolver<U, V>::MulG(const V& xv, V& yv, double alpha, double beta) const
     if (kkt_->boundRows) return kkt_->boundLayout.Mul(xv.GetData(), yv.GetData(), alpha, beta);
     detail::MulSparse(G, xv.GetData(), yv.GetData(), false, alpha, beta);
   } else {
-    detail::MulDense(G, xv.GetData(), yv.GetData(), false, alpha, beta);
+    detail::MulSmallDense(G, xv.GetData(), yv.GetData(), false, alpha, beta);
   }
 }
 
@@ -175,7 +175,7 @@ void CCvxSolver<U, V>::MulGt(const V& xv, V& yv, double alpha, double beta) cons
     if (kkt_->boundRows) return kkt_->boundLayout.MulT(xv.GetData(), yv.GetData(), alpha, beta);
     detail::MulSparse(G, xv.GetData(), yv.GetData(), true, alpha, beta);
   } else {
-    detail::MulDense(G, xv.GetData(), yv.GetData(), true, alpha, beta);
+    detail::MulSmallDense(G, xv.GetData(), yv.GetData(), true, alpha, beta);
   }
 }
 
@@ -184,7 +184,7 @@ void CCvxSolver<U, V>::MulGs(const V& xv, V& yv, double alpha, double beta) cons
   if constexpr (kSparse<U>)
     detail::MulSparse(Gs, xv.GetData(), yv.GetData(), false, alpha, beta);
   else
-    detail::MulDense(Gs, xv.GetData(), yv.GetData(), false, alpha, beta);
+    detail::MulSmallDense(Gs, xv.GetData(), yv.GetData(), false, alpha, beta);
 }
 
 template <typename U, typename V>
@@ -192,7 +192,7 @@ void CCvxSolver<U, V>::MulGst(const V& xv, V& yv, double alpha, double beta) con
   if constexpr (kSparse<U>)
     detail::MulSparse(Gs, xv.GetData(), yv.GetData(), true, alpha, beta);
   else
-    detail::MulDense(Gs, xv.GetData(), yv.GetData(), true, alpha, beta);
+    detail::MulSmallDense(Gs, xv.GetData(), yv.GetData(), true, alpha, beta);
 }
 
 template <typename U, typename V>

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 #include <utility>
+
+#include "math/opt/CvxKernels.h"
 
 namespace AMath::Opt {
 
@@ -51,6 +54,22 @@ CNonlinearSolver_QP<U, V>::CNonlinearSolver_QP(const U& H, const V& c, const U& 
     for (int j = 0; j < H.GetCols(); ++j)
       if (cs[j + 1] != cs[j] + 1 || ri[cs[j]] != j) return;
     diagonal_.assign(H.GetValues(), H.GetValues() + H.GetCols());
+  } else {
+    HessianChanged();
+  }
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP<U, V>::HessianChanged() {
+  if constexpr (!std::is_same_v<U, MatrixCCS<double>>) {
+    const int n = H.GetCols();
+    if (n > kSmallDenseHessian || H.GetRows() != n) {
+      fullH_.ResizeAndFill(0, 0, 0.0);
+      return;
+    }
+    fullH_.ResizeAndFill(n, n, 0.0);
+    for (int j = 0; j < n; ++j)
+      for (int i = j; i < n; ++i) fullH_(i, j) = fullH_(j, i) = H(i, j);
   }
 }
 
@@ -71,7 +90,11 @@ void CNonlinearSolver_QP<U, V>::MulH(const V& v, V& out, double beta) const {
     for (int k = 0; k < shared; ++k) y[k] = y[k] * beta + (1.0 * h[k]) * vv[k];
     for (int k = shared; k < count; ++k) y[k] *= beta;
   } else {
-    H.Symv(v, out, 1.0, beta, 'L');
+    const int n = H.GetCols();
+    if (fullH_.GetCols() != n || out.GetRows() != n) return H.Symv(v, out, 1.0, beta, 'L');
+    // Small (a reduced wrapping problem): through both triangles by
+    // columns, cheaper than the BLAS call.
+    detail::MulSmallDense(fullH_, v.GetData(), out.GetData(), false, 1.0, beta);
   }
 }
 

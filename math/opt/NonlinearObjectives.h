@@ -29,10 +29,17 @@ class CNonlinearSolver_QP : public CNonlinearSolver<U, V> {
   void AddHessianProduct(const V& v, V& out) override;
 
  protected:
+  /// Dense instance: to be called after H changes (the constructor does).
+  void HessianChanged();
+
   U H;
   V c;
 
  private:
+  /// Orders up to which the dense H is also kept with both triangles.
+  static constexpr int kSmallDenseHessian = 64;
+  /// Both triangles of a small dense H for its products, else empty.
+  V fullH_;
   /// out := alpha * H v + beta * out from H's lower triangle.
   void MulH(const V& v, V& out, double beta) const;
   std::vector<int> hessianSlots_;

@@ -1,6 +1,7 @@
 #include "math/opt/NonlinearSolverQPConst.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -45,6 +46,34 @@ MatrixCCS<double> FullSymmetric(const MatrixCCS<double>& L) {
   return MatrixCCS<double>(n, n, starts[n], starts.data(), rows.data(), values.data());
 }
 
+/// Orders up to which the dense instance factorises and solves with its
+/// own loops: at the size of a reduced wrapping problem (a dozen variables,
+/// a few rows) each BLAS or LAPACK call costs more than its arithmetic.
+constexpr int kSmallDenseOrder = 64;
+
+/// Lower triangle of Gs^T Gs + H (Gs m x n, H n x n read from its lower
+/// triangle) into K, one row of Gs at a time through `row` (n entries).
+void AssembleSmallK(const MatrixFC<double>& Gs, const MatrixFC<double>& H, MatrixFC<double>& K, double* row) {
+  const int m = Gs.GetRows(), n = Gs.GetCols();
+  for (int j = 0; j < n; ++j)
+    for (int i = j; i < n; ++i) K(i, j) = H(i, j);
+  for (int r = 0; r < m; ++r) {
+    for (int j = 0; j < n; ++j) row[j] = Gs(r, j);
+    detail::AddLowerRankOne(K.GetData(), n, row);
+  }
+}
+
+/// Lower triangle of K += A^T A (A p x n).
+void AddSmallGram(const MatrixFC<double>& A, MatrixFC<double>& K) {
+  const int p = A.GetRows(), n = A.GetCols();
+  for (int j = 0; j < n; ++j)
+    for (int i = j; i < n; ++i) {
+      double sum = 0.0;
+      for (int k = 0; k < p; ++k) sum += A(k, i) * A(k, j);
+      K(i, j) += sum;
+    }
+}
+
 bool SamePattern(const MatrixCCS<double>& a, const MatrixCCS<double>& b) {
   if (a.GetRows() != b.GetRows() || a.GetCols() != b.GetCols() || a.GetNumberOfElements() != b.GetNumberOfElements())
     return false;
@@ -68,8 +97,16 @@ CNonlinearSolver_QP_const<U, V>::CNonlinearSolver_QP_const(const U& H, const V& 
   if constexpr (kSparse<U>) {
     FactorizeSparseH();
   } else if (KKTMode != 0) {
+    CheckDenseH();
+  }
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::CheckDenseH() {
+  if constexpr (!kSparse<U>) {
+    if (KKTMode == 2 && this->n <= kSmallDenseOrder) return InvertSmallDenseH();
     try {
-      const MatrixCCS<double> sparseH(H);
+      const MatrixCCS<double> sparseH(this->H);
       factorH = std::make_unique<CHOLMOD::FactorObject>(sparseH);
       factorH->Factorize(sparseH);
     } catch (const t_ErrVal&) {
@@ -108,7 +145,152 @@ void CNonlinearSolver_QP_const<U, V>::FactorizeSparseH() {
 }
 
 template <typename U, typename V>
+int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseKKT() {
+  if constexpr (!kSparse<U>) {
+    V& K = *this->K;
+    const V& A = this->A;
+    const int n = this->n, p = this->p;
+    if (!this->dinvCurrent_) detail::Reciprocals(this->d.GetData(), this->m, this->dinv.GetData());
+    this->dinvCurrent_ = false;
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < this->m; ++i) this->Gs(i, j) = this->G(i, j) * this->dinv[i];
+    AssembleSmallK(this->Gs, this->H, K, this->w.GetData());
+    if (this->Regularized) AddSmallGram(A, K);
+    if (!detail::SmallCholesky(K)) {
+      // As the general elimination: one retry with A^T A added.
+      if (!this->FirstFactorization) return -1;
+      this->Regularized = true;
+      this->FirstFactorization = false;
+      return FactorSmallDenseKKT();
+    }
+    this->FirstFactorization = false;
+    if (p == 0) return 0;
+    // S = A K^-1 A^T, column by column.
+    V& at = *this->At;
+    at.SetSize(n, p);
+    for (int c = 0; c < p; ++c) {
+      double* column = at.GetData() + static_cast<int64_t>(c) * n;
+      for (int j = 0; j < n; ++j) column[j] = A(c, j);
+      detail::SmallCholeskySolve(K, column);
+      for (int r = c; r < p; ++r) {
+        double sum = 0.0;
+        for (int j = 0; j < n; ++j) sum += A(r, j) * column[j];
+        (*this->S)(r, c) = sum;
+      }
+    }
+    return detail::SmallCholesky(*this->S) ? 0 : -1;
+  }
+  return -1;
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::SolveSmallDenseKKT(V& bx, V& by, V& bz) {
+  if constexpr (!kSparse<U>) {
+    const V& K = *this->K;
+    const V& A = this->A;
+    double* x = bx.GetData();
+    double* y = by.GetData();
+    for (int i = 0; i < this->m; ++i) bz[i] *= this->dinv[i];
+    detail::MulSmallDense(this->Gs, bz.GetData(), x, true, 1.0, 1.0);
+    if (this->Regularized) detail::MulSmallDense(A, y, x, true, 1.0, 1.0);
+    if (this->p > 0) {
+      V& w = this->w;
+      w.AssignValues(bx);
+      detail::SmallCholeskySolve(K, w.GetData());
+      detail::MulSmallDense(A, w.GetData(), y, false, -1.0, 1.0);
+      detail::SmallCholeskySolve(*this->S, y);
+      detail::MulSmallDense(A, y, x, true, 1.0, 1.0);
+    }
+    for (int j = 0; j < this->n; ++j) x[j] = -x[j];
+    detail::SmallCholeskySolve(K, x);
+    detail::MulSmallDense(this->Gs, x, bz.GetData(), false, 1.0, 1.0);
+  }
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::InvertSmallDenseH() {
+  if constexpr (!kSparse<U>) {
+    const int n = this->n;
+    factorWork_.ResizeAndFill(n, n, 0.0);
+    for (int j = 0; j < n; ++j)
+      for (int i = j; i < n; ++i) factorWork_(i, j) = this->H(i, j);
+    if (!detail::SmallCholesky(factorWork_)) throw t_ErrVal(SolverErr::KKTUnableToFactorize());
+    Hinv.ResizeAndFill(n, n, 0.0);
+    for (int j = 0; j < n; ++j) {
+      Hinv(j, j) = 1.0;
+      detail::SmallCholeskySolve(factorWork_, Hinv.GetData() + static_cast<int64_t>(j) * n);
+    }
+  }
+}
+
+template <typename U, typename V>
+bool CNonlinearSolver_QP_const<U, V>::SmallDenseReduced() const {
+  return SmallDense() && KKTMode == 2 && this->p == 0 && Hinv.GetRows() == this->n && Hinv.GetCols() == this->n;
+}
+
+template <typename U, typename V>
+int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseReduced() {
+  if constexpr (!kSparse<U>) {
+    const int m = this->m, n = this->n;
+    V& Gs = this->Gs;
+    if (!this->dinvCurrent_) detail::Reciprocals(this->d.GetData(), m, this->dinv.GetData());
+    this->dinvCurrent_ = false;
+    const double* dinv = this->dinv.GetData();
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < m; ++i) Gs(i, j) = this->G(i, j) * dinv[i];
+    if (this->FirstFactorization) {
+      // H^-1 G^T and G H^-1 G^T hold while G and H do: once per solve.
+      HG.ResizeAndFill(n, m, 0.0);
+      rowGram_.ResizeAndFill(m, m, 0.0);
+      for (int k = 0; k < m; ++k) {
+        for (int j = 0; j < n; ++j) this->w[j] = this->G(k, j);
+        double* column = HG.GetData() + static_cast<int64_t>(k) * n;
+        detail::MulSmallDense(Hinv, this->w.GetData(), column, false, 1.0, 0.0);
+        detail::MulSmallDense(this->G, column, rowGram_.GetData() + static_cast<int64_t>(k) * m, false, 1.0, 0.0);
+      }
+      this->FirstFactorization = false;
+    }
+    // M = I + D^-1 (G H^-1 G^T) D^-1.
+    M.ResizeAndFill(m, m, 0.0);
+    for (int j = 0; j < m; ++j)
+      for (int i = 0; i < m; ++i) M(i, j) = (i == j ? 1.0 : 0.0) + dinv[i] * rowGram_(i, j) * dinv[j];
+    return detail::SmallCholesky(M) ? 0 : -1;
+  }
+  return -1;
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::SolveSmallDenseReduced(V& bx, V& bz) {
+  if constexpr (!kSparse<U>) {
+    const int m = this->m, n = this->n;
+    const double* dinv = this->dinv.GetData();
+    double* x = bx.GetData();
+    // bz := D^-1 bz - D^-1 G H^-1 bx, solved with M.
+    for (int k = 0; k < m; ++k) {
+      const double* column = HG.GetData() + static_cast<int64_t>(k) * n;
+      double sum = 0.0;
+      for (int j = 0; j < n; ++j) sum += column[j] * x[j];
+      bz[k] = bz[k] * dinv[k] - dinv[k] * sum;
+    }
+    detail::SmallCholeskySolve(M, bz.GetData());
+    // bx := -H^-1 (bx + Gs^T bz).
+    detail::MulSmallDense(this->Gs, bz.GetData(), x, true, 1.0, 1.0);
+    for (int j = 0; j < n; ++j) x[j] = -x[j];
+    detail::MulSmallDense(Hinv, x, this->w.GetData(), false, 1.0, 0.0);
+    bx.AssignValues(this->w);
+  }
+}
+
+template <typename U, typename V>
+bool CNonlinearSolver_QP_const<U, V>::SmallDense() const {
+  return !kSparse<U> && this->n <= kSmallDenseOrder && this->p <= kSmallDenseOrder;
+}
+
+template <typename U, typename V>
 int CNonlinearSolver_QP_const<U, V>::FactorKKT() {
+  if constexpr (!kSparse<U>)
+    if (SmallDenseReduced()) return FactorSmallDenseReduced();
+  if (SmallDense()) return FactorSmallDenseKKT();
   if constexpr (kSparse<U>) {
     if (KKTMode != 0) {
       U& Gs = this->Gs;
@@ -137,6 +319,9 @@ int CNonlinearSolver_QP_const<U, V>::FactorKKT() {
 
 template <typename U, typename V>
 void CNonlinearSolver_QP_const<U, V>::SolveKKT(V& bx, V& by, V& bz) {
+  if constexpr (!kSparse<U>)
+    if (SmallDenseReduced()) return SolveSmallDenseReduced(bx, bz);
+  if (SmallDense()) return SolveSmallDenseKKT(bx, by, bz);
   if constexpr (kSparse<U>) {
     if (KKTMode != 0) {
       for (int i = 0; i < this->m; ++i) bz[i] *= this->dinv[i];
@@ -198,6 +383,20 @@ void CNonlinearSolver_QP_const<U, V>::SetDenseMatrix(const V& newA, const V& new
 template <typename U, typename V>
 void CNonlinearSolver_QP_const<U, V>::SetCostVector(const V& cost) {
   this->c.AssignValues(cost);
+  this->Reset(true);
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::SetHessian(const U& newH) requires std::same_as<U, MatrixFC<double>> {
+  if (newH.GetRows() == this->H.GetRows() && newH.GetCols() == this->H.GetCols()) {
+    this->H.AssignValues(newH);
+  } else {
+    this->H = newH;
+    this->n = newH.GetCols();
+  }
+  this->HessianChanged();
+  if (KKTMode != 0) CheckDenseH();
+  this->Regularized = false;
   this->Reset(true);
 }
 

@@ -5,9 +5,12 @@
 /// with the general elimination of CCvxSolver; modes 1 (sparse factor of H)
 /// and 2 (dense inverse of H) eliminate through the m x m matrix
 /// I + Gs H^-1 Gs^T and serve problems without equality rows only. The
-/// dense instance always solves with the general dense elimination; its
-/// mode only adds a check that H can be factorised.
+/// dense instance solves with the general dense elimination, except in
+/// mode 2 at small order without equality rows, where it eliminates as the
+/// sparse one does with an inverse of H made by the small Cholesky kernel;
+/// otherwise its mode only adds a check that H can be factorised.
 
+#include <concepts>
 #include <memory>
 
 #include "math/SparseFactor.h"
@@ -34,6 +37,15 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   void SetDenseMatrix(const V& newA, const V& newB);
   /// Copies the cost vector's values into c. Ends with Reset (true).
   void SetCostVector(const V& cost);
+  /// Dense instance: replaces H (another order changes n) and forgets the
+  /// regularisation an earlier solve chose, so that the next solve runs as
+  /// one of a solver made anew with this H. Throws as the constructor does.
+  /// Ends with Reset (true).
+  void SetHessian(const U& newH) requires std::same_as<U, LinAlg::MatrixFC<double>>;
+
+  /// Whether H^-1 was made (a mode other than 0 at construction) for the
+  /// current n: only then may KKTMode change between 0 and 2.
+  bool HoldsInverse() const { return Hinv.GetRows() == this->n && Hinv.GetCols() == this->n; }
 
   /// 0: general KKT elimination; 1: with the sparse factor of H; 2: with
   /// the dense inverse of H.
@@ -51,6 +63,25 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
 
  private:
   void FactorizeSparseH();
+  /// Dense instance with a mode other than 0: H must have a Cholesky factor.
+  void CheckDenseH();
+  /// Dense and small: the general elimination with the own loops and the
+  /// small Cholesky kernel instead of BLAS and LAPACK calls.
+  bool SmallDense() const;
+  int FactorSmallDenseKKT();
+  void SolveSmallDenseKKT(V& bx, V& by, V& bz);
+  /// Dense, small, mode 2 and no equality rows: the elimination through
+  /// the m x m matrix I + D^-1 G H^-1 G^T D^-1 with the H^-1 made from H.
+  bool SmallDenseReduced() const;
+  int FactorSmallDenseReduced();
+  void SolveSmallDenseReduced(V& bx, V& bz);
+  /// H^-1 of a small dense H by the small Cholesky kernel; throws "Unable
+  /// to factorize KKT system!" when H is not positive definite.
+  void InvertSmallDenseH();
+  /// The factor of a small dense H while its inverse is made.
+  V factorWork_;
+  /// G H^-1 G^T of the small dense mode 2, for the solve under way.
+  V rowGram_;
 };
 
 extern template class CNonlinearSolver_QP_const<LinAlg::MatrixCCS<double>, LinAlg::MatrixFC<double>>;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/numeric/conversion/cast.hpp>
 #include <cmath>
 #include <limits>
@@ -85,6 +86,35 @@ TEST_P(PositionReference, MatchesCvxoptInBothForms) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PositionReference, testing::ValuesIn(wraptest::PositionCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The solvers a problem keeps between steps must solve the next step as new
+// ones would: a step in between, with the same reduced order or another,
+// leaves no trace in the repeated step.
+TEST(SPSheetPos, StepAfterOtherStepsIsTheFirstStepToTheBit) {
+  struct Between {
+    const char* name;
+    double shift;      // added to every contact's right-hand side
+    size_t keepFirst;  // contacts kept
+  };
+  const Between betweens[] = {{"same rows moved", 0.01, 99}, {"one row", 0.0, 1}, {"no rows", 0.0, 0}};
+  for (const PositionCase& c : wraptest::PositionCases())
+    for (int code : kCodes)
+      for (const Between& b : betweens) {
+        SCOPED_TRACE(testing::Message() << c.name << " code " << code << " " << b.name);
+        auto p = wraptest::MakeProblem(c, code);
+        ASSERT_TRUE(wraptest::PoseAndSolve(*p, c).IsEmpty());
+        const std::vector<double> first(p->Solution.GetData(), p->Solution.GetData() + p->Solution.GetRows());
+        const std::vector<double> firstZ(p->InequalityMultipliers.GetData(),
+                                         p->InequalityMultipliers.GetData() + p->InequalityMultipliers.GetRows());
+        PositionCase other = c;
+        other.contacts.resize(std::min(b.keepFirst, c.contacts.size()));
+        for (wraptest::ContactRow& row : other.contacts) row.rhs += b.shift;
+        wraptest::PoseAndSolve(*p, other);
+        ASSERT_TRUE(wraptest::PoseAndSolve(*p, c).IsEmpty());
+        for (size_t k = 0; k < first.size(); ++k) EXPECT_EQ(p->Solution[k], first[k]) << k;
+        for (size_t k = 0; k < firstZ.size(); ++k) EXPECT_EQ(p->InequalityMultipliers[k], firstZ[k]) << k;
+      }
+}
 
 // The distance row of the sheet acts on the points between its chain's ends
 // too; the reduced problem must include their coordinates to agree.

@@ -459,4 +459,27 @@ TEST(CvxKernels, SmallCholeskyAgreesWithAPlainFactorAndSolves) {
   }
 }
 
+TEST(CvxKernels, SmallDenseProductAgreesWithBlasForEveryBeta) {
+  // Sizes on both sides of the loop's limit; beta = 0 must overwrite y even
+  // when it holds NaN, as BLAS does.
+  struct Case {
+    int rows, cols;
+  };
+  const Case cases[] = {{4, 18}, {18, 4}, {1, 1}, {0, 5}, {5, 0}, {40, 30}};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const Case& c : cases)
+    for (const bool transposed : {false, true})
+      for (const double beta : {0.0, 1.0, -0.5}) {
+        const MatrixFC<double> M = osmira::test::RandomMatrix(c.rows, c.cols, 7);
+        const int in = transposed ? c.rows : c.cols, out = transposed ? c.cols : c.rows;
+        const MatrixFC<double> x = osmira::test::RandomMatrix(in, 1, 8);
+        MatrixFC<double> y = osmira::test::RandomMatrix(out, 1, 9), expected(y);
+        if (beta == 0.0) y.Fill(nan);
+        detail::MulDense(M, x.GetData(), expected.GetData(), transposed, 0.75, beta);
+        detail::MulSmallDense(M, x.GetData(), y.GetData(), transposed, 0.75, beta);
+        for (int i = 0; i < out; ++i)
+          EXPECT_NEAR(y[i], expected[i], 1e-14) << c.rows << " x " << c.cols << " t " << transposed << " b " << beta;
+      }
+}
+
 }  // namespace

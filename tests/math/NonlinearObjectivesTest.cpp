@@ -4,8 +4,10 @@
 // with its setters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "math/opt/ConicSolver.h"
 #include "math/opt/NonlinearObjectives.h"
@@ -180,11 +182,15 @@ TEST(NonlinearObjectives, SingularHessianIsAcceptedOnlyInModeZero) {
       EXPECT_TRUE(error.IsSameAs(SolverErr::KKTUnableToFactorize())) << error.what();
     }
   }
-  try {
-    DenseConst refused(zero, qp.c, qp.G, qp.h, qp.A, qp.b, 1);
-    ADD_FAILURE() << "the dense mode 1 accepted a singular H";
-  } catch (const t_ErrVal& error) {
-    EXPECT_STREQ(error.what(), "Unable to factorize KKT system!");
+  // Mode 1 checks with CHOLMOD, mode 2 at this order inverts with the small
+  // kernel: both refuse.
+  for (const int mode : {1, 2}) {
+    try {
+      DenseConst refused(zero, qp.c, qp.G, qp.h, qp.A, qp.b, mode);
+      ADD_FAILURE() << "the dense mode " << mode << " accepted a singular H";
+    } catch (const t_ErrVal& error) {
+      EXPECT_STREQ(error.what(), "Unable to factorize KKT system!");
+    }
   }
 }
 
@@ -218,6 +224,91 @@ TEST(NonlinearObjectives, SettersGiveTheSolutionOfAFreshSolver) {
   double sum = 0.0;
   for (int i = 0; i < 6; ++i) sum += held.x[i];
   EXPECT_NEAR(sum, 0.2, 1e-9);
+}
+
+/// minimise 1/2 x^T H x + c^T x with x_i <= 1 on all but the last two
+/// variables, which two equality rows fix at 0.2 and 0.1. H is diagonal;
+/// with `singular` its last two entries are 0, so that the first KKT matrix
+/// is singular and the solver must add A^T A. The solution is closed:
+/// x_i = min(1, -c_i / h_i), then 0.2 and 0.1.
+struct FixedTailQp {
+  FixedTailQp(int n, bool singular) : H(n, n, 0.0), c(n, 1, 0.0), G(n - 2, n, 0.0), h(n - 2, 1, 1.0), A(2, n, 0.0) {
+    b = MatrixFC<double>(2, 1, 0.0);
+    b[0] = 0.27, b[1] = 0.18;
+    expected = MatrixFC<double>(n, 1, 0.0);
+    for (int i = 0; i < n - 2; ++i) {
+      H(i, i) = 1.0 + 0.1 * i;
+      c[i] = -(0.5 + 0.6 * (i % 3)) * H(i, i);
+      G(i, i) = 1.0;
+      expected[i] = std::min(1.0, -c[i] / H(i, i));
+    }
+    H(n - 2, n - 2) = singular ? 0.0 : 1.37;
+    H(n - 1, n - 1) = singular ? 0.0 : 0.83;
+    A(0, n - 2) = 0.7, A(0, n - 1) = 1.3;
+    A(1, n - 2) = 1.1, A(1, n - 1) = -0.4;
+    expected[n - 2] = 0.2, expected[n - 1] = 0.1;
+  }
+  MatrixFC<double> H, c, G, h, A, b, expected;
+};
+
+TEST(NonlinearObjectives, DenseConstantKktSolvesSmallAndLargeWithEqualityRows) {
+  // 6 variables take the solver's own small loops, 70 the BLAS route.
+  for (const int n : {6, 70})
+    for (const bool singular : {false, true}) {
+      const FixedTailQp qp(n, singular);
+      DenseConst dense(qp.H, qp.c, qp.G, qp.h, qp.A, qp.b, 0);
+      Tighten(dense, 1e-10);
+      ASSERT_TRUE(Succeeded(dense.solve())) << n << " singular " << singular;
+      osmira::test::ExpectMatrixNear(dense.x, qp.expected, 1e-7);
+    }
+}
+
+TEST(NonlinearObjectives, DenseHessianSetterGivesAFreshSolverToTheBit) {
+  // The held solver first needs A^T A (singular H); the new H does not, and
+  // the solve after the setters must be the fresh solver's, iterate for
+  // iterate (x alone can agree even when the multipliers do not).
+  FixedTailQp first(6, true), second(6, false);
+  // A row that reaches a bounded variable too, so that A^T A changes more
+  // than the fixed tail.
+  first.A(0, 0) = second.A(0, 0) = 0.5;
+  DenseConst held(first.H, first.c, first.G, first.h, first.A, first.b, 0);
+  Tighten(held, 1e-10);
+  ASSERT_TRUE(Succeeded(held.solve()));
+  MatrixFC<double> cost(second.c);
+  cost.Scale(0.8);
+  held.SetHessian(second.H);
+  held.SetCostVector(cost);
+  ASSERT_TRUE(Succeeded(held.solve()));
+  DenseConst fresh(second.H, cost, second.G, second.h, second.A, second.b, 0);
+  Tighten(fresh, 1e-10);
+  ASSERT_TRUE(Succeeded(fresh.solve()));
+  EXPECT_EQ(held.IterationIndex, fresh.IterationIndex);
+  const std::pair<const MatrixFC<double>*, const MatrixFC<double>*> vectors[] = {
+      {&held.x, &fresh.x}, {&held.y, &fresh.y}, {&held.z, &fresh.z}, {&held.s, &fresh.s}};
+  for (const auto& [a, b] : vectors)
+    for (int i = 0; i < a->GetRows(); ++i) EXPECT_EQ((*a)[i], (*b)[i]) << i;
+}
+
+TEST(NonlinearObjectives, DenseInverseFollowsTheHessianSetter) {
+  // Mode 2 without equality rows solves through H^-1: after SetHessian it
+  // must be the new H's, as in a fresh solver.
+  const BoxQp qp;
+  BoxQp twice;
+  twice.H.Scale(2.0);
+  const MatrixFC<double>& doubled = twice.H;
+  DenseConst held(qp.H, qp.c, qp.G, qp.h, qp.A, qp.b, 2);
+  Tighten(held, 1e-10);
+  ASSERT_TRUE(Succeeded(held.solve()));
+  held.SetHessian(doubled);
+  ASSERT_TRUE(Succeeded(held.solve()));
+  DenseConst fresh(doubled, qp.c, qp.G, qp.h, qp.A, qp.b, 2);
+  Tighten(fresh, 1e-10);
+  ASSERT_TRUE(Succeeded(fresh.solve()));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(held.x[i], fresh.x[i]) << i;
+  SparseQP reference(twice.LowerH(), qp.c, MatrixCCS<double>(qp.G), qp.h, qp.A, qp.b);
+  Tighten(reference, 1e-10);
+  ASSERT_TRUE(Succeeded(reference.solve()));
+  osmira::test::ExpectMatrixNear(held.x, reference.x, 1e-7);
 }
 
 }  // namespace
