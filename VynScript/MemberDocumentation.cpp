@@ -39,6 +39,14 @@ std::string_view MemberDocumentationRegistry::Lookup(const VynRuntimeClass* reco
   return std::string_view("", 0);
 }
 
+std::vector<MemberDocView> MemberDocumentationRegistry::Entries(const VynRuntimeClass* record) const {
+  std::vector<MemberDocView> out;
+  auto c = classes_.find(record);
+  if (c == classes_.end()) return out;
+  for (const auto& [name, entry] : c->second) out.push_back({name, entry.text, entry.kind});
+  return out;
+}
+
 void RegisterMemberDocumentation(const VynRuntimeClass* record, const MemberDocTable& table) {
   MemberDocumentationRegistry::Instance().Register(record, table);
 }
