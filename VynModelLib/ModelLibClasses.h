@@ -26,3 +26,6 @@ std::vector<const VynRuntimeClass*> GetModelLibClassList();
 
 /// The records of the classes no library lists, built on the first call.
 std::vector<const VynRuntimeClass*> GetModelLibUnlistedClasses();
+
+// Every row's member documentation (after the rows, which it specialises on).
+#include "VynModelLib/MemberDocsModelLib.h"

@@ -1,5 +1,6 @@
 #include "VynModelLib/ModelLibStartup.h"
 
+#include "VynModelLib/MemberDocsModelLib.h"
 #include "VynModelLib/ModelLibClassList.h"
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynModelLib/ModelLibConstants.h"
@@ -10,6 +11,7 @@
 #include "VynStd/VynStdApp.h"
 
 void InstallModelLibStartup() {
+  InstallModelLibForeignDocs();
   GetModelLibMessageGroups();
   ALibInitVynModelLib::SetMessageRegistration(&RegisterModelLibMessageClasses);
   ALibInitVynModelLib::SetClassRegistration(&RegisterModelLibClasses);

@@ -8,6 +8,7 @@
 #include <map>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct VynRuntimeClass;
 
@@ -41,10 +42,19 @@ struct MemberDocTable {
 /// The table of a class that documents nothing.
 const MemberDocTable& EmptyMemberDocTable();
 
+/// An entry as the registry filed it.
+struct MemberDocView {
+  std::string_view name;
+  std::string_view text;
+  MemberDocKind kind;
+};
+
 /// The process-wide registry: per record, the entries by name (byte order,
 /// one entry per name whatever its kind). No lock: filled at start-up.
 class MemberDocumentationRegistry {
  public:
+  /// An empty registry of one's own; the program's is Instance().
+  MemberDocumentationRegistry() = default;
   static MemberDocumentationRegistry& Instance();
 
   /// Files the table under the record. A record registered before keeps its
@@ -53,13 +63,15 @@ class MemberDocumentationRegistry {
   /// The text of name and kind from the class nearest the root that has an
   /// entry of that name and kind; the empty text when none has.
   std::string_view Lookup(const VynRuntimeClass* record, std::string_view name, MemberDocKind kind) const;
+  /// The entries filed under the record itself (not its ancestors'), by
+  /// name; none for a record that registered nothing.
+  std::vector<MemberDocView> Entries(const VynRuntimeClass* record) const;
 
  private:
   struct Entry {
     std::string_view text;
     MemberDocKind kind;
   };
-  MemberDocumentationRegistry() = default;
   std::unordered_map<const VynRuntimeClass*, std::map<std::string_view, Entry>> classes_;
 };
 

@@ -12,6 +12,25 @@
 #include "VynScript/VynValueClasses.h"
 #include "math/MatrixFC.h"
 
+namespace {
+
+template <class T>
+const MemberDocTable*& InstalledDocs() {
+  static const MemberDocTable* table = nullptr;
+  return table;
+}
+
+}  // namespace
+
+#define VYN_CLASS(Class, Parent, Kind, Library, Flags, Description) \
+  const MemberDocTable& VynMemberDocs<Class>::Get() {               \
+    const MemberDocTable* table = InstalledDocs<Class>();           \
+    return table ? *table : EmptyMemberDocTable();                  \
+  }                                                                 \
+  void InstallMemberDocs(VynTypeTag<Class>, const MemberDocTable& table) { InstalledDocs<Class>() = &table; }
+#include "VynStd/FnLinAlgClasses.def"
+#undef VYN_CLASS
+
 VYN_IMPLEMENT_CLASS(VynFunGenEigenProblem)
 VYN_IMPLEMENT_CLASS(VynFunSolveGenEqSystem)
 VYN_IMPLEMENT_CLASS(VynFunSolveSymEqSystem)

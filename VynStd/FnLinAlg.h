@@ -7,6 +7,7 @@
 /// argument or a failed routine is an error of the call with a fixed text.
 
 #include "VynScript/ClassTable.h"
+#include "VynScript/MemberDocTables.h"
 #include "VynScript/PlaceholderClasses.h"
 
 #define VYN_CLASS VYN_CLASS_FORWARD
@@ -26,6 +27,19 @@
     Class(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes); \
     ~Class() override;                                                         \
   };
+#include "VynStd/FnLinAlgClasses.def"
+#undef VYN_CLASS
+
+/// The member documentation of these classes is kept with the model
+/// library's tables: the model library installs each table before the
+/// records are built, and a record registers the table installed then (the
+/// empty one when none is).
+#define VYN_CLASS(Class, Parent, Kind, Library, Flags, Description) \
+  template <>                                                       \
+  struct VynMemberDocs<Class> {                                     \
+    static const MemberDocTable& Get();                             \
+  };                                                                \
+  void InstallMemberDocs(VynTypeTag<Class>, const MemberDocTable& table);
 #include "VynStd/FnLinAlgClasses.def"
 #undef VYN_CLASS
 
