@@ -136,8 +136,24 @@ void CollectValuesOfTree(VynObject& object, std::vector<VynValue*>& values) {
   for (auto it = members.rbegin(); it != members.rend(); ++it) CollectValuesOfTree(**it, values);
 }
 
+// A failed load keeps what it set before the failure: the log says which
+// values of the file were set and which were not.
+void ReportPartialLoad(const std::string& path, const std::vector<VynValue*>& pending, size_t applied, bool parsed) {
+  if (!parsed) {
+    Log(LogChan::SYSTEM.Error, "...No values from '%s' were applied\n", path.c_str());
+    return;
+  }
+  std::string names;
+  for (size_t i = applied; i < pending.size(); ++i) names += (i > applied ? ", " : "") + GetCompleteName(pending[i]);
+  Log(LogChan::SYSTEM.Error, "...%zu of %zu values from '%s' were applied; not applied: %s\n", applied, pending.size(),
+      path.c_str(), names.c_str());
+}
+
 bool LoadValueFileBody(VynFolder& modelRoot, const std::string& path) {
   Log(LogChan::SYSTEM.Info, "Loading and overriding values from : '%s' ...\n", path.c_str());
+  bool parsed = false;
+  std::vector<VynValue*> pending;
+  size_t applied = 0;
   try {
     VynScriptValueInitLoader loader(&modelRoot, GetGlobalRoot(), nullptr, 1);
     loader.LoadFile(path);
@@ -147,13 +163,17 @@ bool LoadValueFileBody(VynFolder& modelRoot, const std::string& path) {
       assigned[assignment.value] = assignment.expression;
     std::vector<VynValue*> values;
     CollectValuesOfTree(modelRoot, values);
-    for (VynValue* value : values) {
-      const auto it = assigned.find(value);
-      if (it != assigned.end()) value->ApplyLoadedValue(it->second);
-    }
+    for (VynValue* value : values)
+      if (assigned.count(value)) pending.push_back(value);
+    parsed = true;
+    for (; applied < pending.size(); ++applied) pending[applied]->ApplyLoadedValue(assigned[pending[applied]]);
   } catch (const AUsrIO::AStdUsrMsg& message) {
     WriteMessageToLog(message);
+    ReportPartialLoad(path, pending, applied, parsed);
     return false;
+  } catch (...) {
+    ReportPartialLoad(path, pending, applied, parsed);
+    throw;
   }
   Log(LogChan::SYSTEM.Info, "...Values updated\n");
   return true;

@@ -2,7 +2,7 @@
 #include "VynScript/ModifiedValues.h"
 
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "VynScript/FileMessages.h"
@@ -16,6 +16,7 @@
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynMainFolder.h"
 #include "VynScript/VynValue.h"
+#include "base/FileWrite.h"
 #include "base/LogSystem.h"
 #include "base/StrUtil.h"
 
@@ -76,11 +77,7 @@ void SaveModifiedValues(VynObject& object, const char* fileName) {
   if (name.empty()) return;
   Log(LogChan::SYSTEM.Info, "Saving modified values to '%s'\n", name.c_str());
   CreateFolderOf(name);
-  std::ofstream file(name, std::ios::out | std::ios::trunc);
-  if (!file) {
-    AErrorInFile(name.c_str(), "File could not be opened for writing", 0, true).Report(__FILE__, __LINE__);
-    return;
-  }
+  std::string contents;
   const AObjectPrintOptions options = AObjectPrintOptions::ModifiedValuesPreset();
   for (VynValue* value : ValuesOf{&object}) {
     if (!value->IsModified()) continue;
@@ -90,7 +87,13 @@ void SaveModifiedValues(VynObject& object, const char* fileName) {
     }
     std::ostringstream text;
     value->PrintValue(text, 0, options, 1);
-    file << StrUtil::Format("%s = %s;\n", GetCompleteName(value).c_str(), text.str().c_str());
+    contents += StrUtil::Format("%s = %s;\n", GetCompleteName(value).c_str(), text.str().c_str());
+  }
+  // Written beside the old file and renamed over it: a full disk leaves the
+  // old values file as it was.
+  if (const std::optional<std::string> failure = ReplaceFileContents(name, contents)) {
+    const std::string explanation = "File could not be written (" + *failure + "); an existing file is left as it was";
+    AErrorInFile(name.c_str(), explanation.c_str(), 0, true).Report(__FILE__, __LINE__);
   }
 }
 

@@ -5,7 +5,8 @@
 /// every element of one Float or Int argument of any shape; the result has
 /// the argument's shape. "abs" keeps the value type, "ceil", "floor" and
 /// "round" give Int, the others Float. Domain errors are not reported: the
-/// elements get the math library's NaN or infinity.
+/// elements get the math library's NaN or infinity. An element that "ceil",
+/// "floor" or "round" cannot give as an Int is an error.
 
 #include <cstdint>
 
@@ -22,9 +23,12 @@ inline int32_t IntOfDouble(double x) {
 
 /// Absolute value in 32-bit two's complement: -2147483648 stays itself.
 inline int32_t iabs(int32_t x) { return x < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(x)) : x; }
+/// Halves away from zero: ceil(x - 0.5) below 0, else (NaN too) floor(x + 0.5).
+double RoundHalfAway(double x);
+/// The Int of the rounded value (IntOfDouble); the signatures of "ceil",
+/// "floor" and "round" refuse an argument whose rounded value does not fit.
 int32_t intceil(double x);
 int32_t intfloor(double x);
-/// Halves away from zero: ceil(x - 0.5) below 0, else (NaN too) floor(x + 0.5).
 int32_t intround(double x);
 /// ceil, floor and round of an Int: the value itself.
 inline int32_t intsameint(int32_t x) { return x; }

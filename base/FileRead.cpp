@@ -27,22 +27,29 @@ class FileDescriptor {
   int fd_;
 };
 
-// Opens a regular file (or anything readable that is not a folder) for
-// reading; -1 with errno set otherwise. A path with an embedded zero byte
-// would open a shorter name, so it is refused.
-int OpenForReading(const std::string& path) {
+// Opens a regular file for reading; -1 with reason set otherwise. A path
+// with an embedded zero byte would open a shorter name, so it is refused.
+// Devices, pipes and folders are refused before anything is read: a pipe
+// without a writer would block the open, and /dev/zero never ends. The open
+// does not wait for a writer, so a pipe is refused at once.
+int OpenForReading(const std::string& path, std::string& reason) {
   if (path.find('\0') != std::string::npos) {
-    errno = EINVAL;
+    reason = std::strerror(EINVAL);
     return -1;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return -1;
+  }
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : NotRegularFileReason();
     ::close(fd);
-    errno = EISDIR;
     return -1;
   }
+  // Reads of a regular file never wait; the flag is cleared all the same.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -94,10 +101,13 @@ void CollapseCrLf(std::string& text) {
 
 }  // namespace
 
+const char* NotRegularFileReason() { return "Is a device, pipe or socket"; }
+
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  FileDescriptor file(OpenForReading(path));
+  std::string reason;
+  FileDescriptor file(OpenForReading(path, reason));
   if (file.Get() < 0) {
-    LogLine(LogChan::SYSTEM.Error, std::string("Failed to open file: ") + std::strerror(errno) + "\n");
+    LogLine(LogChan::SYSTEM.Error, "Failed to open file: " + reason + "\n");
     return std::nullopt;
   }
   std::string text = ReadAll(file.Get());
@@ -112,7 +122,8 @@ std::optional<std::string> ReadTextFile(const std::string& path) {
   if (!wide) return std::nullopt;
   const auto decoded = TextCodec::detail::WideToUtf8Exact(*wide);
   if (!decoded) return std::nullopt;
-  FileDescriptor file(OpenForReading(*decoded));
+  std::string reason;
+  FileDescriptor file(OpenForReading(*decoded, reason));
   if (file.Get() < 0) return std::nullopt;
   std::string text = ReadAll(file.Get());
   CollapseCrLf(text);

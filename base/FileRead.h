@@ -1,9 +1,14 @@
 #pragma once
 /// Whole-file reading for model files, macros and file-type checks. Both
-/// routines give the file's bytes with every "\r\n" turned into "\n".
+/// routines give the file's bytes with every "\r\n" turned into "\n". Only
+/// regular files are read: a folder, device, pipe or socket is refused at
+/// once, before anything is read from it.
 
 #include <optional>
 #include <string>
+
+/// The reason given for a path that names a device, pipe or socket.
+const char* NotRegularFileReason();
 
 /// The file's bytes; one blank for an empty file. A file that cannot be
 /// opened writes "Failed to open file: <reason>" to SYSTEM at ERROR and

@@ -100,6 +100,14 @@ int32_t ACommandParser::RunLoop() {
 
 void ACommandParser::ExecuteLine(const std::string& line, const std::string& file, int32_t lineNumber, int32_t echo,
                                  const std::shared_ptr<MacroSourceRecord>& record) {
+  // The scanner and every text the command passes on stop at a zero byte:
+  // such a line would run other than it is shown, so it is refused whole.
+  if (line.find('\0') != std::string::npos) {
+    std::string shown;
+    for (const char c : line) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    if (echo) EchoCommand(shown, record.get());
+    return ReportError(shown, "zero byte in command line.\n");
+  }
   if (echo) EchoCommand(line, record.get());
   currentFile_ = file;
   SetLine(line, file, lineNumber);

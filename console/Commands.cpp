@@ -1,5 +1,6 @@
 // The commands of the console and macro command language.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +17,22 @@ namespace {
 const char* TokenText(AMacroParser& parser) {
   const AToken* token = parser.GetCurrentToken();
   return token ? token->CStr() : "";
+}
+
+// Words of an argument text that fit none of the operation's arguments are
+// passed over like extra words behind a command: with a warning naming them.
+void WarnUnusedArguments(const CProgramArgParser& parser, const std::string& text) {
+  std::string unused;
+  parser.Parse(text, nullptr, nullptr, nullptr, nullptr, &unused);
+  std::string words;  // the unused words, one blank between them
+  for (size_t at = unused.find_first_not_of(" \t"); at != std::string::npos;) {
+    const size_t end = std::min(unused.find_first_of(" \t", at), unused.size());
+    words += (words.empty() ? "" : " ") + unused.substr(at, end - at);
+    at = unused.find_first_not_of(" \t", end);
+  }
+  if (words.empty()) return;
+  std::printf("Warning : %s : has no effect.\n", words.c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -143,6 +160,7 @@ void ACommandParser::DoClassOperation(const MacroSourceRecord* record) {
     parser.AddOption(argument.shortName.CStr(), argument.longName.CStr(), argument.description.CStr(), argument.kind,
                      argument.valueName.CStr());
   }
+  WarnUnusedArguments(parser, text);
   const std::unique_ptr<ArgumentList> arguments = object->ParseClassOperationArguments(parser, text);
   if (!arguments) return;
   if (!worker_.RunClassOperationRequest(object, name, arguments.get(), record)) {

@@ -7,13 +7,15 @@ AMacroSource::AMacroSource(std::string text, std::string fileName, int32_t line,
     : text_(std::move(text)), fileName_(std::move(fileName)), line_(line), record_(std::move(record)), echo_(echo) {}
 
 bool AMacroSource::ReadLine(std::string& out, int32_t& lineNumber) {
+  // LF, CR LF and a CR alone each end a line.
   while (position_ < text_.size()) {
-    const size_t end = text_.find('\n', position_);
+    const size_t end = text_.find_first_of("\r\n", position_);
     const size_t stop = end == std::string::npos ? text_.size() : end;
     out.assign(text_, position_, stop - position_);
     lineNumber = line_ < 0 ? -1 : line_ + linesRead_;
     position_ = stop;
-    while (position_ < text_.size() && text_[position_] == '\n') {
+    while (position_ < text_.size() && (text_[position_] == '\n' || text_[position_] == '\r')) {
+      if (text_[position_] == '\r' && position_ + 1 < text_.size() && text_[position_ + 1] == '\n') ++position_;
       ++position_;
       ++linesRead_;
     }

@@ -37,8 +37,8 @@ class AMacroSource {
   int32_t GetEcho() const { return echo_; }
 
   bool HasText() const { return position_ < text_.size(); }
-  /// The next non-empty line (without its line end; a carriage return before
-  /// it is kept, the scanner takes it as a line end); false when none is left.
+  /// The next non-empty line, without its line end (LF, CR LF or CR); false
+  /// when none is left.
   /// lineNumber: the line of the line read in its file, when the source has one.
   bool ReadLine(std::string& out, int32_t& lineNumber);
 

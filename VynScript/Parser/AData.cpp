@@ -102,16 +102,17 @@ ACollectedStr* AData::GetStringData() {
   return GetTypeCode() == kAStringDataCode ? static_cast<ACollectedStr*>(GetElements()) : nullptr;
 }
 
-void AData::SetDimensions(const int32_t* list) {
-  const int oldCount = dims_->GetElementCount();
-  dims_ = ADimensions::Assign(list);
-  ResizeElements(oldCount, dims_->GetElementCount());
+void AData::Reshape(const ADimensions* shape) {
+  ResizeElements(dims_->GetElementCount(), shape->GetElementCount());
+  dims_ = shape;
 }
 
+void AData::SetDimensions(const int32_t* list) { Reshape(ADimensions::Assign(list)); }
+
 void AData::SetDimension(int32_t extent, int32_t index) {
-  const int oldCount = dims_->GetElementCount();
-  ADimensions::SetExtent(dims_, extent, index);
-  ResizeElements(oldCount, dims_->GetElementCount());
+  const ADimensions* shape = dims_;
+  ADimensions::SetExtent(shape, extent, index);
+  Reshape(shape);
 }
 
 void AData::SetScalarCount(int32_t n) {
@@ -123,9 +124,7 @@ void AData::SetScalarCount(int32_t n) {
 void AData::CopyFrom(const AData& other) {
   OSMIRA_DEMAND(other.GetTypeCode() == GetTypeCode(), "data copied between element types");
   if (&other == this) return;
-  const int oldCount = dims_->GetElementCount();
-  dims_ = other.dims_;
-  ResizeElements(oldCount, dims_->GetElementCount());
+  Reshape(other.dims_);
   CopyElements(other.GetElements(), 0, 0, dims_->GetElementCount());
 }
 
@@ -143,9 +142,7 @@ void AData::CopyRow(const AData& other, int32_t row) {
     self->CopyFrom(*this);
     from = self.get();
   }
-  const int oldCount = dims_->GetElementCount();
-  dims_ = ADimensions::Assign(source->GetExtents().data() + 1);
-  ResizeElements(oldCount, dims_->GetElementCount());
+  Reshape(ADimensions::Assign(source->GetExtents().data() + 1));
   CopyElements(from->GetElements(), 0, row * source->GetStrides()[0], dims_->GetElementCount());
 }
 
@@ -175,9 +172,7 @@ void AData::Stack(const std::vector<const AData*>& items) {
     self = CreateEmpty();
     self->CopyFrom(*this);
   }
-  const int oldCount = dims_->GetElementCount();
-  dims_ = ADimensions::Assign(list.data());
-  ResizeElements(oldCount, dims_->GetElementCount());
+  Reshape(ADimensions::Assign(list.data()));
   for (size_t j = 0; j < items.size(); ++j) {
     const AData* item = items[j] == this ? self.get() : items[j];
     CopyElements(item->GetElements(), static_cast<int>(j) * blockSize, 0, blockSize);

@@ -152,6 +152,9 @@ class AData : public IOsmira::ADataBaseImpl {
 
  private:
   int GetIndexOf(const int32_t* indices, int count) const;
+  /// Resizes the storage to the shape, then takes the shape: a failed
+  /// allocation leaves shape and storage as they were.
+  void Reshape(const ADimensions* shape);
 
   const ADimensions* dims_ = ADimensions::Undefined();
   VynValue* owner_ = nullptr;

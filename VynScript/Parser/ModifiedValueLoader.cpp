@@ -8,8 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 
 #include "VynScript/Parser/DataText.h"
@@ -22,6 +21,7 @@
 #include "VynScript/ParserMessages.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynValue.h"
+#include "base/FileRead.h"
 
 namespace {
 
@@ -107,11 +107,10 @@ VynScriptValueInitLoader::~VynScriptValueInitLoader() {
 VynScriptValueInitLoader* GetCurrentValueInitLoader() { return gCurrent; }
 
 void VynScriptValueInitLoader::LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) AErrorScanner_FileWasNotFound(path.c_str(), nullptr, std::nullopt).Report(__FILE__, __LINE__);
-  std::ostringstream text;
-  text << in.rdbuf();
-  LoadText(text.str(), path);
+  // Read like model files: a folder, device or pipe is refused with its reason.
+  std::optional<std::string> text = ReadWholeFile(path);
+  if (!text) AErrorScanner_FileWasNotFound(path.c_str(), nullptr, std::nullopt).Report(__FILE__, __LINE__);
+  LoadText(text.value_or(std::string()), path);
 }
 
 void VynScriptValueInitLoader::LoadText(const std::string& text, const std::string& fileName) {
@@ -247,6 +246,7 @@ bool VynScriptValueInitLoader::DecideBlock() const {
 }
 
 void VynScriptValueInitLoader::ParseAssignment(VynObject* scopeObject) {
+  const AToken* nameToken = Peek();
   VynObject* object = ParseName(scopeObject);
   const AToken* equal = Expect('=');
   if (DecideBlock()) {
@@ -263,7 +263,13 @@ void VynScriptValueInitLoader::ParseAssignment(VynObject* scopeObject) {
   AExpression3Gen* right = ParseValue(0);
   Expect(';');
   VynValue* value = AsVynValue(object);
-  if (!value) return;
+  // An unresolved name has been reported and is passed over; a folder (Main
+  // too) has no value to take.
+  if (!object) return;
+  if (!value) {
+    AError_ExpressionAssignmentIsNotExpected(nameToken).Report(__FILE__, __LINE__);
+    return;
+  }
   auto* node = new AExpressionEqual3Gen(&pool_, Bind(equal, value), equal, right);
   assignments_.push_back({value, node});
 }

@@ -186,6 +186,15 @@ TEST_F(ModifiedValues, LoaderFormsAndErrors) {
       {"Main.v = {};\n", "ERROR(SCR.PRS11) :   " + file + "(1)  :   '}' unexpected\n", "", 0},
       {"// comment\n", "ERROR(SCR.SCN6) :   " + file + "(1)  :   '//' :  Unexpected character.\n", "", 0},
       {"Main.x = y;\n", "ERROR(SCR.PRS9) :   " + file + "(1)  :   'y'  :  Unresolved object\n", "", 0},
+      // A folder, Main too, takes no value: an error at the line's name.
+      {"Main.x = 2;\nMain.F = 5;\n",
+       "ERROR(SCR.PRS14) :   " + file +
+           "(2)  :   'Main'  :  Expression assignments are not allowed for VynFolder objects\n",
+       "", 0},
+      {"Main = 5;\n",
+       "ERROR(SCR.PRS14) :   " + file +
+           "(1)  :   'Main'  :  Expression assignments are not allowed for VynFolder objects\n",
+       "", 0},
   };
   for (const Case& c : cases) {
     VynScriptValueInitLoader loader(&main_, nullptr, nullptr, 1);
@@ -205,6 +214,24 @@ TEST_F(ModifiedValues, LoaderFormsAndErrors) {
       EXPECT_EQ(loader.GetAssignments().size(), c.assignments) << c.text;
     }
   }
+}
+
+// Values set before a failing one keep their new data: the log names the
+// file, how many of its values were set and which were not.
+TEST_F(ModifiedValues, AFailedLoadSaysWhatWasAppliedAndWhatNot) {
+  const std::string file = Folder() + "/partial.vynset";
+  std::ofstream(file) << "Main.x = 2.0;\nMain.F.m = \"t\";\nMain.v = {4.0, 5.0, 6.0};\n";
+  const std::string log = Captured([&] { EXPECT_FALSE(LoadValuesFile(main_, file)); });
+  EXPECT_NE(log.find("...2 of 3 values from '" + file + "' were applied; not applied: Main.F.m\n"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("...Values updated"), std::string::npos) << log;
+  EXPECT_EQ(Elements("x"), "2.0");
+  EXPECT_EQ(Elements("F.m"), "1");
+
+  std::ofstream(file) << "Main.x = 3.0;\nMain.x = = 4.0;\n";
+  const std::string refused = Captured([&] { EXPECT_FALSE(LoadValuesFile(main_, file)); });
+  EXPECT_NE(refused.find("...No values from '" + file + "' were applied\n"), std::string::npos) << refused;
+  EXPECT_EQ(Elements("x"), "2.0");
 }
 
 TEST_F(ModifiedValues, AMissingFileIsReportedAndNothingChanges) {

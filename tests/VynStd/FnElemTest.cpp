@@ -46,10 +46,9 @@ const Case kOneArgument[] = {
     {"VynInt r = ceil(7);", "VynInt 7"},
     {"VynInt r = floor({7, -7});", "VynInt[2] {7, -7}"},
     {"VynInt r = round({{7}});", "VynInt[1][1] {{7}}"},
-    {"VynInt r = round(3e9);", "VynInt -2147483648"},
-    {"VynInt r = floor(-2147483648.5);", "VynInt -2147483648"},
-    {"VynInt r = ceil(2147483647.5);", "VynInt -2147483648"},
-    {"VynInt r = floor(2147483647.5);", "VynInt 2147483647"},
+    {"VynInt r = round({2147483647.4, -2147483648.4});", "VynInt[2] {2147483647, -2147483648}"},
+    {"VynInt r = floor({2147483647.5, -2147483648.0});", "VynInt[2] {2147483647, -2147483648}"},
+    {"VynInt r = ceil({2147483647.0, -2147483648.5});", "VynInt[2] {2147483647, -2147483648}"},
 };
 INSTANTIATE_TEST_SUITE_P(OneArgument, FnElem, ::testing::ValuesIn(kOneArgument));
 
@@ -109,15 +108,37 @@ std::vector<double> FloatsOf(const AData* data) {
   return std::vector<double>(e, e + data->GetNumberOfElements());
 }
 
-TEST(FnElemData, SpecialValuesComeFromTheMathLibraryWithoutMessages) {
+// An element whose rounded value no Int holds (NaN and the infinities too)
+// is an error naming the argument and the range it may take, where a
+// conversion would give a made-up number.
+TEST(FnElemData, RoundingOutsideTheIntRangeIsRefused) {
   fntest::FnModel model;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  auto special = MakeData<AFloatData, double>({3}, {nan, inf, -inf});
-  EXPECT_EQ(fntest::Call("ceil", {special.get()}), "VynInt[3] {-2147483648, -2147483648, -2147483648}");
-  EXPECT_EQ(fntest::Call("floor", {special.get()}), "VynInt[3] {-2147483648, -2147483648, -2147483648}");
-  EXPECT_EQ(fntest::Call("round", {special.get()}), "VynInt[3] {-2147483648, -2147483648, -2147483648}");
+  struct Case {
+    const char* function;
+    double element;
+    std::string range;
+  };
+  const Case cases[] = {
+      {"round", 3e9, "]-2.1475e+09..2.1475e+09["},           {"round", 2147483647.5, "]-2.1475e+09..2.1475e+09["},
+      {"round", -2147483648.5, "]-2.1475e+09..2.1475e+09["}, {"round", nan, "]-2.1475e+09..2.1475e+09["},
+      {"ceil", 2147483647.5, "]-2.1475e+09..2.1475e+09]"},   {"ceil", -inf, "]-2.1475e+09..2.1475e+09]"},
+      {"floor", -2147483648.5, "[-2.1475e+09..2.1475e+09["}, {"floor", inf, "[-2.1475e+09..2.1475e+09["},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " " + std::to_string(c.element));
+    auto data = MakeData<AFloatData, double>({2}, {1.0, c.element});
+    const std::string name = std::string("'") + c.function + "'";
+    EXPECT_EQ(fntest::Call(c.function, {data.get()}), "ERROR: " + name +
+                                                          "  :  Numerical value of argument'Arg' of function " + name +
+                                                          " is out of range :  " + c.range);
+  }
+}
 
+TEST(FnElemData, SpecialValuesComeFromTheMathLibraryWithoutMessages) {
+  fntest::FnModel model;
+  const double inf = std::numeric_limits<double>::infinity();
   auto values = MakeData<AFloatData, double>({2, 2}, {0.0, -1.0, 2.0, 1000.0});
   std::vector<double> log = FloatsOf(CallData("log", {values.get()}));
   EXPECT_EQ(log[0], -inf);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <random>
@@ -96,6 +97,32 @@ TEST_F(FileReadTest, PathWithEmbeddedZeroByteIsRefused) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(ReadWholeFile(dir_.Path() + std::string("/a\0b", 4)));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to open file: Invalid argument\n\n");
+}
+
+// Devices, pipes and folders are refused at once with their reason, before
+// anything is read: /dev/zero never ends, and a pipe without a writer would
+// block the open for ever.
+TEST_F(FileReadTest, DevicesPipesAndFoldersAreRefusedAtOnce) {
+  const std::string fifo = dir_.Path() + "/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string notRegular = std::string("Failed to open file: ") + NotRegularFileReason() + "\n\n";
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"/dev/zero", notRegular},
+      {"/dev/urandom", notRegular},
+      {fifo, notRegular},
+      {dir_.Path(), "Failed to open file: Is a directory\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ReadWholeFile(c.path));
+    EXPECT_FALSE(ReadTextFile(c.path));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message + c.message);
+  }
 }
 
 }  // namespace

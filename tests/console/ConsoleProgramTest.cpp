@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,28 @@ TEST_P(ScriptCase, MatchesTranscript) {
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptCase,
                          ::testing::ValuesIn(osmira::test::MacroTranscriptCases(kFixtures + "/script")),
                          [](const auto& info) { return osmira::test::CaseTestName(info.param); });
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// A pipe named as model, include, value file or macro is refused at once:
+// nothing waits for a writer, and the program ends normally.
+TEST(ProgramInputFiles, PipesAreRefusedWithoutWaiting) {
+  osmira::test::TempDir tmp;
+  const std::string pipe = tmp.Path() + "/pipe.vyn";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  WriteText(tmp.Path() + "/includes.vyn", "#include \"pipe.vyn\"\nMain = {\n  VynVar A = 1.0;\n};\n");
+  WriteText(tmp.Path() + "/model.vyn", "Main = {\n  VynVar A = 1.0;\n};\n");
+  WriteText(tmp.Path() + "/pipes.vynmcr",
+            "load \"pipe.vyn\"\nload \"includes.vyn\"\nload \"model.vyn\"\n"
+            "classoperation Main \"Load Values\" --file=pipe.vyn\nrunmacro \"pipe.vyn\"\n");
+  const RunResult result = RunProgram({"-ni", "-m", "pipes.vynmcr"}, "", tmp.Path());
+  const std::string refusal = "Failed to open file: Is a device, pipe or socket";
+  size_t count = 0;
+  for (size_t at = 0; (at = result.out.find(refusal, at)) != std::string::npos; at += refusal.size()) ++count;
+  EXPECT_EQ(count, 4u) << result.out;
+  EXPECT_NE(result.out.find("Cannot open macro file."), std::string::npos) << result.out;
+  EXPECT_EQ(result.exitCode, 1) << result.out;
+}
 
 // Reads from the terminal until the text appears or the time is up.
 bool ReadUntil(int fd, const std::string& text, std::string& seen, int seconds = 20) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <new>
+#include <string_view>
 
 #include "DataTestSupport.h"
 #include "VynScript/Parser/TypedData.h"
@@ -527,6 +529,57 @@ TEST(ValueData, ElementPositionsPrintOneBracketPairPerDimension) {
   const int32_t indices[] = {1, 0};
   AppendIndexText(text, indices, 2);
   EXPECT_EQ(text, "[1][0]");
+}
+
+// Storage that cannot grow past four elements, as when memory runs out.
+class ARationedData final : public ADataTemplate<double, kAFloatDataCode> {
+ public:
+  static constexpr int kRoom = 4;
+  void ResizeElements(int oldCount, int newCount) override {
+    if (newCount > kRoom) throw std::bad_alloc();
+    ADataTemplate::ResizeElements(oldCount, newCount);
+  }
+  void ElementToString(std::string& out, int index, const ANumberStyle*, bool) const override {
+    out += std::to_string(static_cast<int>(elements_[index]));
+  }
+  bool ParseElement(std::string_view text, int index) override {
+    elements_[index] = std::stod(std::string(text));
+    return true;
+  }
+  std::unique_ptr<AData> CreateEmpty() const override { return std::make_unique<ARationedData>(); }
+  std::unique_ptr<AData> CreateForExpression(AExpression3Gen*) const override { return CreateEmpty(); }
+};
+
+struct GrowthCase {
+  const char* name;
+  std::function<void(AData&)> grow;
+};
+
+// A reshape whose allocation fails leaves the old shape with the old
+// elements, so the data stays usable; the shape used to be taken first,
+// and the next reshape stopped the program on the mismatch.
+TEST(ValueData, FailedGrowthKeepsShapeAndElements) {
+  const auto big = MakeData<ARationedData>(std::vector<int32_t>{2, 2}, {"5", "6", "7", "8"});
+  const auto row = MakeData<ARationedData>(std::vector<int32_t>{3});
+  const GrowthCase cases[] = {
+      {"SetDimensions", [](AData& d) { d.SetDimensions(Terminated({5}).data()); }},
+      {"SetDimension", [](AData& d) { d.SetDimension(3, 1); }},
+      {"SetScalarCount", [](AData& d) { d.SetScalarCount(9); }},
+      {"Stack",
+       [&](AData& d) {
+         d.Stack({row.get(), row.get()});
+       }},
+  };
+  for (const GrowthCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto data = MakeData<ARationedData>(std::vector<int32_t>{2}, {"1", "2"});
+    EXPECT_THROW(c.grow(*data), std::bad_alloc);
+    EXPECT_EQ(ShapeText(*data), "[2]");
+    EXPECT_EQ(ElementsText(*data), "1 2");
+    data->CopyFrom(*big);
+    EXPECT_EQ(ShapeText(*data), "[2][2]");
+    EXPECT_EQ(ElementsText(*data), "5 6 7 8");
+  }
 }
 
 }  // namespace
