@@ -12,6 +12,7 @@
 #include "VynScript/Parser/DottedName.h"
 #include "VynScript/Parser/NameScope.h"
 #include "VynScript/Parser/VynScriptParser.h"
+#include "VynScript/SystemMessages.h"
 #include "VynScript/VynMainFolder.h"
 #include "VynScript/VynScriptApp.h"
 #include "VynScript/VynValue.h"
@@ -29,9 +30,10 @@ void WriteLine(const std::string& text) {
     LogLine(LogChan::SYSTEM.Info, text);
 }
 
+// A failure of the load itself rather than of a place in the script: it
+// goes out under the system group's number, so no message prints with id 0.
 [[noreturn]] void ThrowLoadError(const std::string& text) {
-  AUsrIO::AStdUsrMsg message(5);
-  message.UpdShortText().AddText(text);
+  ASystemMessages::AError_UnknownError message(std::nullopt, "Model load", text.c_str());
   message.Report(__FILE__, __LINE__);
   throw std::logic_error(text);  // Report throws type 5; never reached
 }

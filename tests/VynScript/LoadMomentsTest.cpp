@@ -95,7 +95,7 @@ TEST_F(LoadMoments, LoadStartedDuringALoadIsAnError) {
     if (moment == M::Const) nested = ThrownHeader([&] { app_.LoadModel(nullptr, ModelPath("system.vyn"), ""); });
   };
   ASSERT_EQ(Load("moments.vyn"), "");
-  EXPECT_EQ(nested, "ERROR(0) :   The model '" + ModelPath("system.vyn") +
+  EXPECT_EQ(nested, "ERROR(SYS1) :   Model load  :  Unknown error\n  The model '" + ModelPath("system.vyn") +
                         "' cannot be loaded while another model is being loaded\n");
   EXPECT_EQ(Main().GetLoadState(), VynMainFolder::kLoaded);
   EXPECT_NE(Main().FindObject("c13"), nullptr);
@@ -107,7 +107,8 @@ TEST_F(LoadMoments, CloseDuringALoadOnTheSameThreadIsAnErrorNotAWait) {
     if (moment == M::DesignVar) nested = ThrownHeader([&] { app_.UnloadModel(nullptr); });
   };
   ASSERT_EQ(Load("moments.vyn"), "");
-  EXPECT_EQ(nested, "ERROR(0) :   The model cannot be closed while it is being loaded\n");
+  EXPECT_EQ(nested,
+            "ERROR(SYS1) :   Model load  :  Unknown error\n  The model cannot be closed while it is being loaded\n");
   EXPECT_EQ(Main().GetLoadState(), VynMainFolder::kLoaded);
 }
 
