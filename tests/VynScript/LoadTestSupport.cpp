@@ -9,7 +9,7 @@
 
 namespace loadtest {
 
-std::string ModelPath(const std::string& relative) { return std::string(OSMIRA_LOAD_MODELS) + "/" + relative; }
+std::string ModelPath(const std::string& relative) { return ModelFolder() + "/" + relative; }
 
 void PrepareProcess() {
   // The same start-up the console program runs.

@@ -18,6 +18,8 @@
 
 namespace loadtest {
 
+/// The binary's fixture-model folder (`osmira_test(... MODELS <folder>)`).
+std::string ModelFolder();
 /// Where the fixture models are.
 std::string ModelPath(const std::string& relative);
 
