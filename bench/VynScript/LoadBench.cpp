@@ -125,7 +125,7 @@ void BM_LoadArrayLiteral(benchmark::State& state) {
   const fs::path folder = fs::temp_directory_path() / ("osmira_array_bench_" + std::to_string(getpid()));
   fs::create_directories(folder);
   constexpr int kElements = 1000000;
-  std::string text = "Main = {\n  VynVar A = {";
+  std::string text = "Main = {\n  VynFloat A = {";
   for (int i = 0; i < kElements; ++i) text += (i ? "," : "") + std::to_string(i % 1000) + ".5";
   text += "};\n};\n";
   const std::string mainFile = (folder / "main.vyn").string();
