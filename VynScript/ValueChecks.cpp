@@ -73,7 +73,7 @@ void ReportInitCheck(InitCheck check, const VynValue& value, const ANameScopeEle
 
 }  // namespace
 
-void VynValue::CheckInitialisation() {
+bool VynValue::CheckOwnInitialisation() {
   const ANameScope* scope = GetDeclarationScope();
   int row = GetMemberAttributes().GetInitialisation();
   // Only a value that its own declaration constructs takes the row of its
@@ -87,10 +87,29 @@ void VynValue::CheckInitialisation() {
   const ANameScopeElement* record = scope ? scope->GetAssignmentRecord() : nullptr;
   if (row >= 0 && row < kRows) ReportInitCheck(kInitChecks[row][FindColumn(record)], *this, record);
 
-  if (initialisationDone_) return;
+  if (initialisationDone_) return false;
   initialisationDone_ = 1;
-  if (expression_)
-    for (VynValue* dependency : dependencies_) dependency->CheckInitialisation();
+  return expression_ != nullptr;
+}
+
+// Each value, then the values it reads, depth first; a stack of its own
+// keeps a long chain of values off the call stack.
+void VynValue::CheckInitialisation() {
+  struct Frame {
+    VynValue* value;
+    size_t next;
+  };
+  if (!CheckOwnInitialisation()) return;
+  std::vector<Frame> stack{{this, 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.value->dependencies_.size()) {
+      stack.pop_back();
+      continue;
+    }
+    VynValue* dependency = top.value->dependencies_[top.next++];
+    if (dependency->CheckOwnInitialisation()) stack.push_back({dependency, 0});
+  }
 }
 
 ANameScope* VynValue::FindPreprocScope() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_set>
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/DependencyCycle.h"
@@ -81,7 +82,46 @@ int32_t VynValue::GetValidEvaluationMoment(AEvalReason& reason, int32_t moment) 
   return valid;
 }
 
+namespace {
+
+// Set while UpdateValidEvaluationMoment settles the values a value depends on.
+thread_local bool t_settlingInputs = false;
+
+}  // namespace
+
+// The moment of a value asks the values it reads first, through their
+// expressions. A chain of values each reading the next would make that as
+// deep as the chain is long, so the values it depends on are settled here
+// beforehand, inputs before their readers: asking them again then stops at
+// their stored moment.
+void VynValue::SettleInputMoments() {
+  if (t_settlingInputs || validMoment_ != AMemberAttributes::NotDefined || dependencies_.empty()) return;
+  struct Frame {
+    VynValue* value;
+    size_t next;
+  };
+  t_settlingInputs = true;
+  struct Restore {
+    ~Restore() { t_settlingInputs = false; }
+  } restore;
+  std::unordered_set<const VynValue*> seen{this};
+  std::vector<Frame> stack{{this, 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.value->dependencies_.size()) {
+      VynValue* done = top.value;
+      stack.pop_back();
+      if (done != this) done->UpdateValidEvaluationMoment();
+      continue;
+    }
+    VynValue* dependency = top.value->dependencies_[top.next++];
+    if (dependency->validMoment_ == AMemberAttributes::NotDefined && seen.insert(dependency).second)
+      stack.push_back({dependency, 0});
+  }
+}
+
 void VynValue::UpdateValidEvaluationMoment() {
+  SettleInputMoments();
   AMemberAttributes& attributes = GetMemberAttributes();
   AEvalReason reason;
   int32_t valid = GetValidEvaluationMoment(reason, attributes.GetEvalMoment());
@@ -136,23 +176,42 @@ void VynValue::AddExtraInput(VynObject* object) {
     extraInputs_.push_back(object);
 }
 
-void VynValue::CheckCircularDependencies() {
+bool VynValue::EnterCircularCheck() {
   switch (circularState_) {
     case 2:
-      return;
+      return false;
     case 1:
       AError_CircularDependency(this).Report(__FILE__, __LINE__);
-      return;
+      return false;
     case 0:
       circularState_ = 1;
-      break;
+      return true;
     default:
       // Dependencies never looked up: walked, but not marked as visiting.
       circularState_ = 0;
-      break;
+      return true;
   }
-  for (VynValue* dependency : dependencies_) dependency->CheckCircularDependencies();
-  circularState_ = 2;
+}
+
+// Depth first with a stack of its own: a chain of values each reading the
+// next is as deep as it is long.
+void VynValue::CheckCircularDependencies() {
+  struct Frame {
+    VynValue* value;
+    size_t next;
+  };
+  if (!EnterCircularCheck()) return;
+  std::vector<Frame> stack{{this, 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.value->dependencies_.size()) {
+      top.value->circularState_ = 2;
+      stack.pop_back();
+      continue;
+    }
+    VynValue* dependency = top.value->dependencies_[top.next++];
+    if (dependency->EnterCircularCheck()) stack.push_back({dependency, 0});
+  }
 }
 
 // ---- The circular-reference walk ----
@@ -247,7 +306,52 @@ void VynValue::ValidateObject() {
 
 void VynValue::BeginEvaluationMoment(int32_t) { beingEvaluated_ = false; }
 
+namespace {
+
+// Set while Evaluate brings the inputs of a value up to date.
+thread_local bool t_evaluatingInputs = false;
+
+}  // namespace
+
+bool VynValue::WalksInputsOnEvaluation(int32_t moment) const {
+  return !evaluated_ && !keptCopy_ && validMoment_ <= moment && !dependencies_.empty();
+}
+
+// A value evaluated once evaluates the values it reads first, and they
+// theirs: as deep as the longest chain of values. So the inputs not yet
+// evaluated are evaluated here beforehand, inputs before their readers, each
+// of them then finding its own inputs done.
+void VynValue::EvaluateInputsFirst(int32_t moment) {
+  if (t_evaluatingInputs || !WalksInputsOnEvaluation(moment)) return;
+  struct Frame {
+    VynValue* value;
+    size_t next;
+  };
+  t_evaluatingInputs = true;
+  struct Restore {
+    ~Restore() { t_evaluatingInputs = false; }
+  } restore;
+  std::unordered_set<const VynValue*> seen{this};
+  std::vector<Frame> stack{{this, 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.value->dependencies_.size()) {
+      VynValue* done = top.value;
+      stack.pop_back();
+      if (done != this) done->Evaluate(moment, true);
+      continue;
+    }
+    VynValue* dependency = top.value->dependencies_[top.next++];
+    if (!seen.insert(dependency).second) continue;
+    if (dependency->WalksInputsOnEvaluation(moment))
+      stack.push_back({dependency, 0});
+    else
+      dependency->Evaluate(moment, true);
+  }
+}
+
 void VynValue::Evaluate(int32_t moment, bool once) {
+  if (once) EvaluateInputsFirst(moment);
   if (beingEvaluated_) AError_CircularDependency(this).Report(__FILE__, __LINE__);
   beingEvaluated_ = true;
   if ((!once || !evaluated_) && !keptCopy_) {

@@ -181,6 +181,18 @@ class VynValue : public VynRealObject {
   /// The declaration scope, found through the owners' scopes by name when the
   /// value has none of its own.
   ANameScope* FindPreprocScope() const;
+  /// One step of CheckCircularDependencies: whether to walk the dependencies.
+  bool EnterCircularCheck();
+  /// Computes the moments of the values this one depends on, inputs first.
+  void SettleInputMoments();
+  /// The checks of CheckInitialisation for this value alone; whether the
+  /// values it reads are to be checked next (the first time only).
+  bool CheckOwnInitialisation();
+  /// Whether Evaluate(moment, true) would evaluate the values read first.
+  bool WalksInputsOnEvaluation(int32_t moment) const;
+  /// Evaluates the values this one reads that are not evaluated yet, inputs
+  /// before their readers.
+  void EvaluateInputsFirst(int32_t moment);
 
   AExpression3Gen* expression_ = nullptr;
   std::map<VynObject*, VynObject*> outputLinks_;

@@ -73,6 +73,24 @@ std::string DecodeEscapes(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// A width or precision near 2^31 has printf build a text of gigabytes (or
+// fail past INT_MAX); no number needs more than a few hundred characters.
+constexpr int kMaxFieldSize = 4096;
+
+// Skips the digits at i; false when they give more than kMaxFieldSize.
+bool ReadFieldSize(std::string_view format, size_t& i) {
+  int size = 0;
+  for (; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i) {
+    size = size * 10 + (format[i] - '0');
+    if (size > kMaxFieldSize) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool IsSingleConversionFormat(std::string_view format, bool integer) {
   const char* const letters = integer ? "diouxXc" : "eEfFgGaA";
   int conversions = 0;
@@ -84,11 +102,8 @@ bool IsSingleConversionFormat(std::string_view format, bool integer) {
       continue;
     }
     while (i < format.size() && std::strchr("-+ #0", format[i]) && format[i] != '\0') ++i;
-    while (i < format.size() && format[i] >= '0' && format[i] <= '9') ++i;
-    if (i < format.size() && format[i] == '.') {
-      ++i;
-      while (i < format.size() && format[i] >= '0' && format[i] <= '9') ++i;
-    }
+    if (!ReadFieldSize(format, i)) return false;
+    if (i < format.size() && format[i] == '.' && !ReadFieldSize(format, ++i)) return false;
     if (i == format.size() || format[i] == '\0' || !std::strchr(letters, format[i])) return false;
     ++i;
     ++conversions;

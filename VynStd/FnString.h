@@ -37,5 +37,6 @@ std::string DecodeEscapes(std::string_view text);
 /// The printf conversion a model may give "strval": true when format holds
 /// exactly one conversion, of the letters of integers ("diouxXc") or of
 /// floating numbers ("eEfFgGaA"), with flags, width and precision but no "*"
-/// and no length modifier, besides literal text and "%%".
+/// and no length modifier, besides literal text and "%%". Widths and
+/// precisions beyond 4096 are refused.
 bool IsSingleConversionFormat(std::string_view format, bool integer);

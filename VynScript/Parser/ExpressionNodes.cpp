@@ -84,52 +84,97 @@ void AExpression1Operator3Gen::Apply() { CalcUnaryOperator(op_, GetToken(), this
 AExpression2Operator3Gen::AExpression2Operator3Gen(AExpressionPool* pool, const AExpressionScope* scope,
                                                    const AToken* token, int32_t op, AExpression3Gen* left,
                                                    AExpression3Gen* right)
-    : AExpression3Gen(pool, scope, token), left_(left), right_(right), op_(op) {}
+    : AExpression3Gen(pool, scope, token), left_(left), right_(right), op_(op) {
+  if (const auto* chained = dynamic_cast<const AExpression2Operator3Gen*>(left))
+    spineLength_ = chained->spineLength_ + 1;
+}
+
+// A chain such as a+b+c+... or x*y*z*... nests its left operands as deep as
+// the chain is long, while the grammar keeps right operands shallow (the
+// only right-associative operator, "^", gives up at the parser's stack
+// limit). So every walk below goes down the left spine in a loop and recurses
+// only into the right operands: a long chain costs heap, not thread stack.
+// The spine is listed top first; the walks visit the nodes in the order a
+// recursive walk would.
+namespace {
+constexpr int32_t kShortSpine = 32;
+}  // namespace
+
+std::vector<AExpression2Operator3Gen*> AExpression2Operator3Gen::LeftSpine() const {
+  std::vector<AExpression2Operator3Gen*> spine;
+  spine.reserve(static_cast<size_t>(spineLength_));
+  spine.push_back(const_cast<AExpression2Operator3Gen*>(this));
+  while (spine.back()->spineLength_ > 1) spine.push_back(static_cast<AExpression2Operator3Gen*>(spine.back()->left_));
+  return spine;
+}
 
 void AExpression2Operator3Gen::Print(std::ostream& os) const {
-  const char* text = TokenText(GetToken());
-  if (std::string_view(text) == "[") {
-    left_->Print(os);
-    os << " [ ";
-    right_->Print(os);
-    os << " ] ";
-    return;
+  const std::vector<AExpression2Operator3Gen*> spine = LeftSpine();
+  for (const AExpression2Operator3Gen* node : spine)
+    if (!node->IsIndexOperation()) os << " ( ";
+  spine.back()->left_->Print(os);
+  for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+    const AExpression2Operator3Gen* node = *it;
+    if (node->IsIndexOperation()) {
+      os << " [ ";
+      node->right_->Print(os);
+      os << " ] ";
+      continue;
+    }
+    os << ' ' << TokenText(node->GetToken()) << ' ';
+    node->right_->Print(os);
+    os << " ) ";
   }
-  os << " ( ";
-  left_->Print(os);
-  os << ' ' << text << ' ';
-  right_->Print(os);
-  os << " ) ";
 }
 
 // On a tie the right operand names the culprit.
 int32_t AExpression2Operator3Gen::GetEvaluationMoment(AEvalReason& reason, int32_t moment) {
+  const std::vector<AExpression2Operator3Gen*> spine = LeftSpine();
   AEvalReason leftReason;
-  const int32_t leftMoment = left_->GetEvaluationMoment(leftReason, moment);
-  AEvalReason rightReason;
-  const int32_t rightMoment = right_->GetEvaluationMoment(rightReason, moment);
-  if (leftMoment > rightMoment) {
-    reason = leftReason;
-    return leftMoment;
+  int32_t leftMoment = spine.back()->left_->GetEvaluationMoment(leftReason, moment);
+  for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+    AEvalReason rightReason;
+    const int32_t rightMoment = (*it)->right_->GetEvaluationMoment(rightReason, moment);
+    if (leftMoment <= rightMoment) {
+      leftMoment = rightMoment;
+      leftReason = rightReason;
+    }
   }
-  reason = rightReason;
-  return rightMoment;
+  reason = leftReason;
+  return leftMoment;
 }
 
 int32_t AExpression2Operator3Gen::GetFunctionMoment() const {
-  return std::max(left_->GetFunctionMoment(), right_->GetFunctionMoment());
+  const std::vector<AExpression2Operator3Gen*> spine = LeftSpine();
+  int32_t largest = spine.back()->left_->GetFunctionMoment();
+  for (const AExpression2Operator3Gen* node : spine) largest = std::max(largest, node->right_->GetFunctionMoment());
+  return largest;
 }
 
 void AExpression2Operator3Gen::EvaluatePreprocessor() {
-  left_->EvaluatePreprocessor();
-  right_->EvaluatePreprocessor();
-  Apply();
+  const std::vector<AExpression2Operator3Gen*> spine = LeftSpine();
+  spine.back()->left_->EvaluatePreprocessor();
+  for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+    (*it)->right_->EvaluatePreprocessor();
+    (*it)->Apply();
+  }
 }
 
 void AExpression2Operator3Gen::Evaluate(int32_t moment, bool once, bool relink) {
-  left_->Evaluate(moment, once, relink);
-  right_->Evaluate(moment, once, relink);
-  Apply();
+  // Evaluation repeats on every step of a study: a short chain recurses
+  // rather than listing its spine each time.
+  if (spineLength_ <= kShortSpine) {
+    left_->Evaluate(moment, once, relink);
+    right_->Evaluate(moment, once, relink);
+    Apply();
+    return;
+  }
+  const std::vector<AExpression2Operator3Gen*> spine = LeftSpine();
+  spine.back()->left_->Evaluate(moment, once, relink);
+  for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+    (*it)->right_->Evaluate(moment, once, relink);
+    (*it)->Apply();
+  }
 }
 
 void AExpression2Operator3Gen::Apply() {
@@ -137,18 +182,22 @@ void AExpression2Operator3Gen::Apply() {
 }
 
 void AExpression2Operator3Gen::LinkIds(bool tolerant) {
-  left_->LinkIds(tolerant);
-  right_->LinkIds(tolerant);
+  const std::vector<AExpression2Operator3Gen*> spine = LeftSpine();
+  spine.back()->left_->LinkIds(tolerant);
+  for (auto it = spine.rbegin(); it != spine.rend(); ++it) (*it)->right_->LinkIds(tolerant);
 }
 
 void AExpression2Operator3Gen::LookUpDependencies(VynValue* value) {
-  left_->LookUpDependencies(value);
-  right_->LookUpDependencies(value);
+  const std::vector<AExpression2Operator3Gen*> spine = LeftSpine();
+  spine.back()->left_->LookUpDependencies(value);
+  for (auto it = spine.rbegin(); it != spine.rend(); ++it) (*it)->right_->LookUpDependencies(value);
 }
 
 void AExpression2Operator3Gen::CircularReferenceCheck(std::vector<VynValue*>& chain, bool counting, bool skipUnlinked) {
-  left_->CircularReferenceCheck(chain, counting, skipUnlinked);
-  right_->CircularReferenceCheck(chain, counting, skipUnlinked);
+  const std::vector<AExpression2Operator3Gen*> spine = LeftSpine();
+  spine.back()->left_->CircularReferenceCheck(chain, counting, skipUnlinked);
+  for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+    (*it)->right_->CircularReferenceCheck(chain, counting, skipUnlinked);
 }
 
 // ---- Vector ----

@@ -91,10 +91,12 @@ class AExpression2Operator3Gen : public AExpression3Gen {
 
  private:
   void Apply();
+  std::vector<AExpression2Operator3Gen*> LeftSpine() const;
 
   AExpression3Gen* left_;
   AExpression3Gen* right_;
   int32_t op_;
+  int32_t spineLength_ = 1;  // binary nodes on the left spine, this one included
 };
 
 /// Items in braces; token is the opening brace. Elements are appended in

@@ -120,6 +120,26 @@ AErrorScanner_ExpansionTooDeep::AErrorScanner_ExpansionTooDeep(const char* name,
 }
 OSMIRA_MESSAGE_CLASS_DEFINE(AErrorScanner_ExpansionTooDeep, nullptr, -1, nullptr, std::nullopt, nullptr, std::nullopt);
 
+AErrorScanner_ExpansionTooLarge::AErrorScanner_ExpansionTooLarge(const char* name, int32_t limit, const char* file,
+                                                                 std::optional<uint64_t> line,
+                                                                 const char* definitionFile,
+                                                                 std::optional<uint64_t> definitionLine)
+    : AStdUsrMsg(5, file, line) {
+  UpdShortText()
+      .Add(ATex::TokenStringOf(TextOf(name)))
+      .AddText(" : Expansions of the model replay more than ")
+      .AddInt(limit)
+      .AddText(" tokens.\n  See definition : ")
+      .Add(ATex::TokenStringOf(TextOf(name)))
+      .AddText(" : ")
+      .Add(ATex::FileLocationOf(TextOf(definitionFile), definitionLine));
+  UpdDetailText()
+      .AddText("The VynScript scanner is indicating that the macros and class templates of the model expand into ")
+      .AddText("more tokens in all than one load may hold, usually through definitions that use one another ")
+      .AddText("several times over. The use that went past the limit is indicated in the message. ");
+}
+OSMIRA_MESSAGE_CLASS_DEFINE(AErrorScanner_ExpansionTooLarge, nullptr, -1, nullptr, std::nullopt, nullptr, std::nullopt);
+
 AError_TokenExpected::AError_TokenExpected(const AToken* token, const char* expected)
     : AStdUsrMsg(5, MakeTokenOrigin(token)) {
   UpdShortText()

@@ -68,6 +68,16 @@ class AErrorScanner_ExpansionTooDeep : public AUsrIO::AStdUsrMsg {
                                  const char* definitionFile, std::optional<uint64_t> definitionLine);
 };
 
+/// Macro and class-template expansions of one load replaying more tokens in
+/// all than the preprocessor allows: definitions that multiply one another
+/// would otherwise exhaust memory (SCR.SCN25).
+class AErrorScanner_ExpansionTooLarge : public AUsrIO::AStdUsrMsg {
+  OSMIRA_MESSAGE_CLASS()
+ public:
+  AErrorScanner_ExpansionTooLarge(const char* name, int32_t limit, const char* file, std::optional<uint64_t> line,
+                                  const char* definitionFile, std::optional<uint64_t> definitionLine);
+};
+
 /// A token whose text is not the one the grammar requires there.
 class AError_TokenExpected : public AUsrIO::AStdUsrMsg {
   OSMIRA_MESSAGE_CLASS()

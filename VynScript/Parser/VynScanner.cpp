@@ -163,6 +163,23 @@ int32_t AVynScriptParser::Deliver(AToken* stored) {
   return code;
 }
 
+// Named after the outermost use in the model and the definition it calls:
+// where a doubling chain starts is where the reader can act.
+void AVynScriptParser::ReportExpansionTooLarge() const {
+  const AExpansionFrame& outer = expansions_.front();
+  const AToken* name = nullptr;
+  for (const AExpansionFrame& frame : expansions_) {
+    if (frame.record->nameToken) {
+      name = frame.record->nameToken;
+      break;
+    }
+  }
+  AErrorScanner_ExpansionTooLarge(name ? name->CStr() : "", kMaxExpandedTokens, outer.file ? outer.file->CStr() : "",
+                                  MessageLine(outer.line), name ? name->GetFileName().CStr() : "",
+                                  name ? MessageLine(name->GetLine()) : std::nullopt)
+      .Report(__FILE__, __LINE__);
+}
+
 int32_t AVynScriptParser::NextPreprocessedToken() {
   while (!expansions_.empty()) {
     AExpansionFrame& top = expansions_.back();
@@ -174,6 +191,7 @@ int32_t AVynScriptParser::NextPreprocessedToken() {
       continue;
     }
     top.record->readCursor = stored->GetNext();
+    if (++expandedTokens_ > kMaxExpandedTokens) ReportExpansionTooLarge();
     if (!argumentSubstitution_) return Deliver(stored);
 
     const int32_t code = stored->GetCode();

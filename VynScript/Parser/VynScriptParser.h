@@ -39,6 +39,9 @@ class AVynScriptParser : public AScriptParser {
   /// Expansions replayed inside one another at most. A macro or class
   /// template that reaches itself again would otherwise expand without end.
   static constexpr int32_t kMaxExpansionDepth = 1000;
+  /// Tokens the expansions of one load replay at most, arguments included:
+  /// far beyond real models, yet few enough to keep the load in memory.
+  static constexpr int32_t kMaxExpandedTokens = 10'000'000;
 
   /// Answers the complete-name piece of the global object of a name, or none
   /// when no global object has that name. The model root installs it; the
@@ -146,6 +149,8 @@ class AVynScriptParser : public AScriptParser {
   VynParse::AGlobalNameScope* GetRootScope() const { return rootScope_; }
 
  private:
+  /// Reports AErrorScanner_ExpansionTooLarge at the outermost expansion.
+  void ReportExpansionTooLarge() const;
   int32_t MakeIdentifierToken(const char* start, int length);
   int32_t Deliver(AToken* stored);
   ADefinitionRecord* FindArgument(const AExpansionFrame& frame, const ACollectedStr& name) const;
@@ -164,6 +169,7 @@ class AVynScriptParser : public AScriptParser {
   std::vector<ADefinitionRecord*> templates_;
   std::vector<AExpansionFrame> calls_;
   std::vector<AExpansionFrame> expansions_;
+  int64_t expandedTokens_ = 0;
   VynParse::AScopeStore scopes_;
   std::unique_ptr<AExpressionPool> expressions_;
   VynParse::AGlobalNameScope* rootScope_ = nullptr;

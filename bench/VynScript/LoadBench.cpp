@@ -1,6 +1,7 @@
 // Loads a generated model of about 20 MB of text in 500 files with 200,000
 // values through the standard script application, and reports the time of
-// each load step and the peak memory of the process.
+// each load step and the peak memory of the process; and a model holding one
+// array literal of 1,000,000 numbers (targets: 100 MB peak, 1 s a load).
 //
 // The model is written into a temporary folder by the benchmark itself:
 // main.vyn includes 500 part files; each part declares a folder of 400
@@ -81,11 +82,19 @@ void PrepareProcess() {
   (void)done;
 }
 
+// The peak resident memory since the last ResetPeakMemory, from the kernel's
+// high-water mark; the process's whole peak where that cannot be reset.
 long PeakMemoryKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
 }
+
+// Each benchmark reports its own peak, whatever ran before it.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void BM_LoadGeneratedModel(benchmark::State& state) {
   PrepareProcess();
@@ -94,6 +103,7 @@ void BM_LoadGeneratedModel(benchmark::State& state) {
   const std::string mainFile = GenerateModel(folder, bytes);
   VynStdApp app;
   StepTimer steps;
+  ResetPeakMemory();
   for (auto _ : state) app.LoadModel(&steps, mainFile, "");
   state.counters["MB_text"] = static_cast<double>(bytes) / 1e6;
   state.counters["files"] = kFiles + 1;
@@ -108,5 +118,29 @@ void BM_LoadGeneratedModel(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoadGeneratedModel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One value assigned an array literal of a million numbers, 7 MB of text.
+void BM_LoadArrayLiteral(benchmark::State& state) {
+  PrepareProcess();
+  const fs::path folder = fs::temp_directory_path() / ("osmira_array_bench_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  constexpr int kElements = 1000000;
+  std::string text = "Main = {\n  VynFloat A = {";
+  for (int i = 0; i < kElements; ++i) text += (i ? "," : "") + std::to_string(i % 1000) + ".5";
+  text += "};\n};\n";
+  const std::string mainFile = (folder / "main.vyn").string();
+  std::ofstream(mainFile, std::ios::binary) << text;
+  VynStdApp app;
+  ResetPeakMemory();
+  for (auto _ : state) app.LoadModel(nullptr, mainFile, "");
+  state.counters["MB_text"] = static_cast<double>(text.size()) / 1e6;
+  state.counters["peak_MiB"] = static_cast<double>(PeakMemoryKiB()) / 1024.0;
+  state.SetItemsProcessed(static_cast<int64_t>(kElements) * state.iterations());
+  app.UnloadModel(nullptr);
+  std::error_code error;
+  fs::remove_all(folder, error);
+}
+
+BENCHMARK(BM_LoadArrayLiteral)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -77,6 +77,11 @@ const FormatCase kFormatCases[] = {
     {"%ld", true, false},
     {"%d%d", true, false},
     {"%p", true, false},
+    {"%4096.4096f", false, true},  // widths and precisions up to 4096
+    {"%4097f", false, false},
+    {"%.4097e", false, false},
+    {"%2147483647d", true, false},
+    {"%.99999999999999999999i", true, false},  // past int: no overflow
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FnStringFormatCheck, ::testing::ValuesIn(kFormatCases));

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
@@ -187,6 +188,75 @@ TEST(ProgramInputFiles, PipesAreRefusedWithoutWaiting) {
   EXPECT_NE(result.out.find("Cannot open macro file."), std::string::npos) << result.out;
   EXPECT_EQ(result.exitCode, 1) << result.out;
 }
+
+// Inputs whose depth grows with their size: long operator chains, chains of
+// values each reading another, long dotted names. Each is generated into the
+// temporary folder, must load (or fail with its message) without a crash and
+// print the value a closed form gives.
+struct DeepCase {
+  const char* name;
+  std::string (*model)(int n);
+  int n;
+  const char* command;   // run after the load; its answer is expected
+  const char* expected;  // a line the program must print
+};
+
+std::string Joined(const std::string& item, const char* separator, int n) {
+  std::string text = item;
+  for (int i = 1; i < n; ++i) text.append(separator).append(item);
+  return text;
+}
+
+std::string SumModel(int n) { return "Main = {\n  VynVar S = " + Joined("1", "+", n) + ";\n};\n"; }
+std::string StringSumModel(int n) { return "Main = {\n  VynString S = " + Joined("\"a\"", "+", n) + ";\n};\n"; }
+std::string ProductModel(int n) {
+  return "Main = {\n  VynVar Base = 1.0;\n  VynVar S = " + Joined("Base", "*", n) + ";\n};\n";
+}
+std::string ChainModel(int n) {
+  std::string text = "Main = {\n  VynVar v0 = 0;\n";
+  for (int i = 1; i < n; ++i) text += "  VynVar v" + std::to_string(i) + " = v" + std::to_string(i - 1) + "+1;\n";
+  return text + "  VynVar S = v" + std::to_string(n - 1) + ";\n};\n";
+}
+// Each value reads the next one, declared after it.
+std::string BackwardChainModel(int n) {
+  std::string text = "Main = {\n  VynVar S = v0;\n";
+  for (int i = 0; i + 1 < n; ++i) text += "  VynVar v" + std::to_string(i) + " = v" + std::to_string(i + 1) + "+1;\n";
+  return text + "  VynVar v" + std::to_string(n - 1) + " = 0;\n};\n";
+}
+std::string FolderModel(int) { return "Main = {\n  VynFolder a = {\n    VynVar S = 1;\n  };\n};\n"; }
+std::string DefinedModel(int) { return "Main = {\n  VynVar S = X;\n};\n"; }
+
+const DeepCase kDeepCases[] = {
+    {"Sum", SumModel, 100000, "print Main.S", "Main.S = 100000.0;"},
+    {"StringSum", StringSumModel, 5000, "print Main.S", "Main.S = \"aaaaaaaaaa"},
+    {"Product", ProductModel, 60000, "print Main.S", "Main.S = 1.0;"},
+    {"Chain", ChainModel, 100000, "print Main.S", "Main.S = 99999.0;"},
+    {"BackwardChain", BackwardChainModel, 100000, "print Main.S", "Main.S = 99999.0;"},
+    {"DottedName", FolderModel, 200000, "", "Unresolved object."},
+    {"LoadArgument", DefinedModel, 60000, "print Main.S", "Main.S = 60000.0;"},
+};
+
+void PrintTo(const DeepCase& c, std::ostream* os) { *os << c.name; }
+
+class DeepInput : public ::testing::TestWithParam<DeepCase> {};
+
+TEST_P(DeepInput, LoadsAndPrints) {
+  const DeepCase& c = GetParam();
+  osmira::test::TempDir tmp;
+  std::ofstream(tmp.Path() + "/deep.vyn") << c.model(c.n);
+  std::string load = "load \"deep.vyn\"";
+  std::string command = c.command;
+  if (std::string_view(c.name) == "LoadArgument") load += " -def X=" + Joined("1", "+", c.n);
+  if (std::string_view(c.name) == "DottedName") command = "print Main." + Joined("a", ".", c.n) + ".S";
+  std::ofstream(tmp.Path() + "/deep.vynmcr") << load << "\n" << command << "\nexit\n";
+  const RunResult result = RunProgram({"-ni", "-m", "deep.vynmcr"}, "", tmp.Path());
+  EXPECT_NE(result.out.find("Loaded successfully."), std::string::npos) << result.out.substr(0, 4000);
+  EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out.substr(0, 4000);
+  EXPECT_NE(result.exitCode, -1) << "the program did not end by itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeepInput, ::testing::ValuesIn(kDeepCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Reads from the terminal until the text appears or the time is up.
 bool ReadUntil(int fd, const std::string& text, std::string& seen, int seconds = 20) {
