@@ -87,6 +87,49 @@ namespace {
 // Set while UpdateValidEvaluationMoment settles the values a value depends on.
 thread_local bool t_settlingInputs = false;
 
+// Sets a flag for a scope, however the scope is left.
+class ScopedFlag {
+ public:
+  explicit ScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~ScopedFlag() { flag_ = false; }
+  ScopedFlag(const ScopedFlag&) = delete;
+  ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+// Reaches the values start depends on, inputs before their readers, on a
+// stack of its own: a chain of values each reading the next is as long as
+// the model, far deeper than the thread's stack allows. Each value wanted is
+// reached once; descend tells whether its own inputs are walked first, and
+// finish runs on it when they are done (never on start itself).
+template <class Inputs, class Wanted, class Descend, class Finish>
+void WalkInputsFirst(VynValue* start, Inputs inputs, Wanted wanted, Descend descend, Finish finish) {
+  struct Frame {
+    VynValue* value;
+    size_t next;
+  };
+  std::unordered_set<const VynValue*> seen{start};
+  std::vector<Frame> stack{{start, 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const auto& list = inputs(top.value);
+    if (top.next == list.size()) {
+      VynValue* done = top.value;
+      stack.pop_back();
+      if (done != start) finish(done);
+      continue;
+    }
+    VynValue* dependency = list[top.next++];
+    if (!wanted(dependency) || !seen.insert(dependency).second) continue;
+    if (descend(dependency))
+      stack.push_back({dependency, 0});
+    else
+      finish(dependency);
+  }
+}
+
 }  // namespace
 
 // The moment of a value asks the values it reads first, through their
@@ -96,28 +139,11 @@ thread_local bool t_settlingInputs = false;
 // their stored moment.
 void VynValue::SettleInputMoments() {
   if (t_settlingInputs || validMoment_ != AMemberAttributes::NotDefined || dependencies_.empty()) return;
-  struct Frame {
-    VynValue* value;
-    size_t next;
-  };
-  t_settlingInputs = true;
-  struct Restore {
-    ~Restore() { t_settlingInputs = false; }
-  } restore;
-  std::unordered_set<const VynValue*> seen{this};
-  std::vector<Frame> stack{{this, 0}};
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next == top.value->dependencies_.size()) {
-      VynValue* done = top.value;
-      stack.pop_back();
-      if (done != this) done->UpdateValidEvaluationMoment();
-      continue;
-    }
-    VynValue* dependency = top.value->dependencies_[top.next++];
-    if (dependency->validMoment_ == AMemberAttributes::NotDefined && seen.insert(dependency).second)
-      stack.push_back({dependency, 0});
-  }
+  const ScopedFlag settling(t_settlingInputs);
+  WalkInputsFirst(
+      this, [](VynValue * value) -> const auto& { return value->dependencies_; },
+      [](const VynValue* value) { return value->validMoment_ == AMemberAttributes::NotDefined; },
+      [](const VynValue*) { return true; }, [](VynValue* value) { value->UpdateValidEvaluationMoment(); });
 }
 
 void VynValue::UpdateValidEvaluationMoment() {
@@ -323,31 +349,11 @@ bool VynValue::WalksInputsOnEvaluation(int32_t moment) const {
 // of them then finding its own inputs done.
 void VynValue::EvaluateInputsFirst(int32_t moment) {
   if (t_evaluatingInputs || !WalksInputsOnEvaluation(moment)) return;
-  struct Frame {
-    VynValue* value;
-    size_t next;
-  };
-  t_evaluatingInputs = true;
-  struct Restore {
-    ~Restore() { t_evaluatingInputs = false; }
-  } restore;
-  std::unordered_set<const VynValue*> seen{this};
-  std::vector<Frame> stack{{this, 0}};
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next == top.value->dependencies_.size()) {
-      VynValue* done = top.value;
-      stack.pop_back();
-      if (done != this) done->Evaluate(moment, true);
-      continue;
-    }
-    VynValue* dependency = top.value->dependencies_[top.next++];
-    if (!seen.insert(dependency).second) continue;
-    if (dependency->WalksInputsOnEvaluation(moment))
-      stack.push_back({dependency, 0});
-    else
-      dependency->Evaluate(moment, true);
-  }
+  const ScopedFlag evaluating(t_evaluatingInputs);
+  WalkInputsFirst(
+      this, [](VynValue * value) -> const auto& { return value->dependencies_; }, [](const VynValue*) { return true; },
+      [moment](const VynValue* value) { return value->WalksInputsOnEvaluation(moment); },
+      [moment](VynValue* value) { value->Evaluate(moment, true); });
 }
 
 void VynValue::Evaluate(int32_t moment, bool once) {
