@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   LogSystem::Instance().Configure(",");
   if (!std::freopen("/dev/null", "w", stdout)) return 1;
   gPath = "/tmp/osmira_stl_fuzz_" + std::to_string(getpid()) + ".stl";
+  // libFuzzer ends a timed run with exit(): the scratch file goes with it.
+  std::atexit([] { std::remove(gPath.c_str()); });
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/LogSystem.h"
@@ -17,6 +18,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   LogSystem::Instance().Configure(",");
   if (!std::freopen("/dev/null", "w", stdout)) return 1;
   gPath = "/tmp/osmira_surfcache_fuzz_" + std::to_string(getpid()) + ".vynsurf";
+  // libFuzzer ends a timed run with exit(): the scratch file goes with it.
+  std::atexit([] {
+    std::remove(gPath.c_str());
+    std::remove((gPath + ".out").c_str());
+  });
   return 0;
 }
 
