@@ -8,6 +8,7 @@
 #include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/VynMechObject.h"
 #include "VynModelLib/VynRefFrame.h"
+#include "VynModelLib/VynSeg.h"
 #include "VynScript/PlaceholderClasses.h"
 #include "VynStd/DataFileBase.h"
 #include "VynStd/FnLinAlg.h"

@@ -1,6 +1,7 @@
 #include "VynModelLib/VynRefFrame.h"
 
 #include <algorithm>
+#include <string>
 
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynScript/ClassRecordImpl.h"
@@ -29,9 +30,9 @@ const VynSwitchVar* GlobalSwitch(const char* path) {
   return object && object->IsKindOf(VynSwitchVar::RuntimeClass()) ? static_cast<const VynSwitchVar*>(object) : nullptr;
 }
 
-bool DefaultVisibilityOn() {
-  for (const char* path :
-       {"System.Drawing.DefaultVisibility.AllOnOff", "System.Drawing.DefaultVisibility.VynRefFrameOnOff"}) {
+bool DefaultVisibilityOn(const char* classSwitch) {
+  const std::string own = std::string("System.Drawing.DefaultVisibility.") + classSwitch;
+  for (const char* path : {"System.Drawing.DefaultVisibility.AllOnOff", own.c_str()}) {
     const VynSwitchVar* on = GlobalSwitch(path);
     if (on && on->IsOn()) return true;
   }
@@ -104,12 +105,24 @@ void VynRefFrame::AfterLoad() {
   VynMechObject::AfterLoad();
 }
 
-void VynRefFrame::ApplyDefaultVisibility() {
-  VynSwitchVar* visible = VisibleOf(viewRefFrame_);
+void VynRefFrame::ApplyDefaultVisibility() { ShowDefaultDrawing(viewRefFrame_, "VynRefFrameOnOff"); }
+
+void VynRefFrame::ShowDefaultDrawing(VynObject* drawing, const char* classSwitch) {
+  VynSwitchVar* visible = VisibleOf(drawing);
   if (!visible || visible->IsDefinedInModel()) return;
   std::unordered_set<VynObject*> drawings;
   CollectDrawObjects(this, drawings);
-  if (drawings.empty() && DefaultVisibilityOn()) SetSwitch(visible, true);
+  if (drawings.empty() && DefaultVisibilityOn(classSwitch)) SetSwitch(visible, true);
+}
+
+void VynRefFrame::HideDrawing(VynObject* drawing) { SetSwitch(VisibleOf(drawing), false); }
+
+void VynRefFrame::SetDrawingColour(VynObject* drawing, const std::array<double, 3>& rgb) {
+  VynObject* member = drawing ? drawing->FindMemberByName(ACollectedStr::Get("RGB")) : nullptr;
+  if (!member || !member->IsKindOf(VynFloat::RuntimeClass())) return;
+  VynFloat* colour = static_cast<VynFloat*>(member);
+  if (colour->GetData()->GetNumberOfElements() < 3) return;
+  std::copy(rgb.begin(), rgb.end(), Elements(colour));
 }
 
 void VynRefFrame::UpdateEulerParameters() {

@@ -22,7 +22,7 @@ class VynRefFrame : public VynMechObject {
   /// A frame always yields a scene node of its own.
   uint32_t CountSceneNodes() const override;
   /// Inserts the frame's two default drawings.
-  void CollectDefaultDrawObjects(std::unordered_set<VynObject*>& drawings) const;
+  virtual void CollectDefaultDrawObjects(std::unordered_set<VynObject*>& drawings) const;
   /// Allocates the buffers no member holds, decides the default visibility
   /// of the frame drawing, then rebuilds the dependency set.
   void AfterLoad() override;
@@ -72,6 +72,14 @@ class VynRefFrame : public VynMechObject {
 
   /// Sets a 3x3 member to the identity, as a default given in code.
   static void SetIdentity(VynMat33* axes);
+  /// Switches a default drawing on after load when the model set neither
+  /// its Visible nor any drawing of the frame, and AllOnOff or the class's
+  /// own switch of System.Drawing.DefaultVisibility is On.
+  void ShowDefaultDrawing(VynObject* drawing, const char* classSwitch);
+  /// Visible := Off, when the drawing's class has the switch.
+  static void HideDrawing(VynObject* drawing);
+  /// RGB := rgb, when the drawing's class has the member.
+  static void SetDrawingColour(VynObject* drawing, const std::array<double, 3>& rgb);
 
  private:
   void AllocateUnboundBuffers();

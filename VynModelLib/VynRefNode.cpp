@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynModelLib/Vec3Ops.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ObjectMessages.h"
@@ -14,30 +15,12 @@ namespace {
 
 double* Elements(VynFloat* value) { return value->GetData()->GetDoubleData(); }
 
-void Cross(const double a[3], const double b[3], double out[3]) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 // Hamilton product p (x) q.
 void QuaternionProduct(const double p[4], const double q[4], double out[4]) {
   out[0] = p[0] * q[0] - p[1] * q[1] - p[2] * q[2] - p[3] * q[3];
   out[1] = p[0] * q[1] + p[1] * q[0] + p[2] * q[3] - p[3] * q[2];
   out[2] = p[0] * q[2] + p[2] * q[0] + p[3] * q[1] - p[1] * q[3];
   out[3] = p[0] * q[3] + p[3] * q[0] + p[1] * q[2] - p[2] * q[1];
-}
-
-void RotationOfEuler(const double e[4], double R[9]) {
-  R[0] = 2.0 * (e[0] * e[0] + e[1] * e[1] - 0.5);
-  R[1] = 2.0 * (e[1] * e[2] - e[0] * e[3]);
-  R[2] = 2.0 * (e[1] * e[3] + e[0] * e[2]);
-  R[3] = 2.0 * (e[1] * e[2] + e[0] * e[3]);
-  R[4] = 2.0 * (e[0] * e[0] + e[2] * e[2] - 0.5);
-  R[5] = 2.0 * (e[2] * e[3] - e[0] * e[1]);
-  R[6] = 2.0 * (e[1] * e[3] - e[0] * e[2]);
-  R[7] = 2.0 * (e[2] * e[3] + e[0] * e[1]);
-  R[8] = 2.0 * (e[0] * e[0] + e[3] * e[3] - 0.5);
 }
 
 AMemberDeclaration Declare(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment) {
@@ -127,7 +110,7 @@ void VynRefNode::UpdatePos() {
       for (int i = 0; i < 9; ++i) rot_[i] = ownerRot_[i];
     } else {
       QuaternionProduct(ownerEuler_, relEuler_.data(), eulerBuffer_);
-      RotationOfEuler(eulerBuffer_, rot_);
+      vec3::RotationOfEuler(eulerBuffer_, rot_);
     }
     euler_ = eulerBuffer_;
   }
@@ -137,7 +120,7 @@ void VynRefNode::UpdatePos() {
 void VynRefNode::UpdateVel() {
   if (ownerPos_) {
     for (int i = 0; i < 3; ++i) omega_[i] = ownerOmega_[i];
-    Cross(omega_, s_.data(), velTerm_.data());
+    vec3::Cross(omega_, s_.data(), velTerm_.data());
     for (int i = 0; i < 3; ++i) vel_[i] = ownerVel_[i] + velTerm_[i];
   }
   VynMechObject::UpdateVel();
@@ -146,8 +129,8 @@ void VynRefNode::UpdateVel() {
 void VynRefNode::UpdateAcc() {
   if (ownerPos_) {
     for (int i = 0; i < 3; ++i) omegaDot_[i] = ownerOmegaDot_[i];
-    Cross(omega_, velTerm_.data(), centripetal_.data());
-    Cross(omegaDot_, s_.data(), tangential_.data());
+    vec3::Cross(omega_, velTerm_.data(), centripetal_.data());
+    vec3::Cross(omegaDot_, s_.data(), tangential_.data());
     for (int i = 0; i < 3; ++i) acc_[i] = ownerAcc_[i] + tangential_[i] + centripetal_[i];
   }
   VynMechObject::UpdateAcc();

@@ -10,6 +10,8 @@ packages=(
   clang-format
   # tests and benchmarks (Eigen: reference results of the expression kernels)
   libgtest-dev libgmock-dev googletest libbenchmark-dev rhash libeigen3-dev
+  # rigid-body references of the segment tests and the inverse-dynamics peer
+  python3-pykdl liborocos-kdl-dev
   # fuzzing the file readers (libFuzzer)
   clang libclang-rt-14-dev
   # Boost: files, locale, stack traces, processes, threads

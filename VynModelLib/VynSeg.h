@@ -1,0 +1,135 @@
+#pragma once
+/// Rigid segments: moving frames with mass properties and initial
+/// conditions, moved by the study through 7 position coordinates (r, then
+/// the Euler parameters), 6 velocity and 6 acceleration coordinates (the
+/// linear part global, the angular part in segment axes). A segment gives
+/// the study its energies, its gravity and inertia wrenches (force global,
+/// moment about the origin in segment axes), its 6x6 mass matrix and the
+/// row of its Euler-parameter normalisation.
+
+#include <array>
+#include <unordered_set>
+
+#include "VynModelLib/VynRefFrame.h"
+
+class VynSwitchVar;
+
+class VynSeg : public VynMovingRefFrame {
+  VYN_RUNTIME_CLASS(VynSeg)
+
+  VynSeg(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynSeg() override;
+
+  std::array<double, 3> GetDefaultPosition() const override;
+  std::array<double, 4> GetDefaultOrientation() const override;
+  /// The frame's default drawings and viewInertia.
+  void CollectDefaultDrawObjects(std::unordered_set<VynObject*>& drawings) const override;
+  /// Initial conditions, Jmatrix, the inertia about the centre of mass, its
+  /// principal moments and axes, and the drawing size.
+  void UpdateDesign() override;
+  /// Ekin and Epot of the current state.
+  void UpdateOutput() override;
+  void AfterLoad() override;
+  /// The drawing size when finite, else the model-wide one, kept from then.
+  double GetDrawSize() const override;
+  double GetEkin() const override;
+  double GetEpot() const override;
+  /// Back to the initial position and velocity; accelerations stay.
+  void ResetUpdateStamps() override;
+
+  // ---- Dynamic terms: each adds to a six-number wrench ----
+
+  /// m·g on the force, s × Aᵀ·m·g on the moment; no gravity without study.
+  virtual void AddGravityWrench(double wrench[6], const IMechStudy* study) const;
+  /// Inertia forces of the motion seen from frame (absolute with none).
+  virtual void AddInertiaWrenchRelative(double wrench[6], const VynRefFrame* frame) const;
+  virtual void AddInertiaWrench(double wrench[6]) const;
+  /// Turns a frame Jacobian row (linear part l, angular part a, either may
+  /// be none) of a frame at global position p carried by the segment into
+  /// the row over the segment's velocity coordinates, added to row.
+  virtual void AddFrameJacobianRow(double row[6], const double p[3], const double* l, const double* a) const;
+  /// The 6x6 mass matrix at M with leading dimension n (element (i, j) at
+  /// i·n + j): [[m·I, −m·A·s̃], [m·s̃·Aᵀ, Jmatrix]].
+  virtual void GetMassMatrix(double* M, int n) const;
+  /// |e|² − 1 of the stored (not normalised) Euler parameters.
+  virtual void GetConstraintValues(double* out) const;
+  /// 2·e into elements 3 to 6; the position columns are not written.
+  virtual void GetConstraintJacobian(double* row) const;
+
+  // ---- Coordinates ----
+
+  /// Stores q as given, normalises the Euler parameters into the pose.
+  void SetPosCoords(const double q[7]);
+  void GetPosCoords(double q[7]) const;
+  void SetVelCoords(const double qd[6]);
+  void GetVelCoords(double qd[6]) const;
+  void SetAccCoords(const double qdd[6]);
+  void GetAccCoords(double qdd[6]) const;
+  /// rDot, then the rates of the normalised Euler parameters.
+  void GetPosCoordDerivs(double qd[7]) const;
+  void GetCoMPos(double out[3]) const;
+  void GetCoMVel(double out[3]) const;
+  void GetCoMAcc(double out[3]) const;
+
+  /// b + ω̇ × (A·s) + ω × (ω × (A·s)); b alone without s.
+  static void PointAcceleration(double out[3], const double* s, const double b[3], const double A[9],
+                                const double omega[3], const double omegaDot[3]);
+
+  double GetMass() const { return *mass_; }
+  /// About the origin, in segment axes, row by row.
+  const double* GetJmatrix() const { return jmatrix_; }
+  const double* GetInertiaAboutCoM() const { return inertiaCoM_.data(); }
+  /// Ascending.
+  const double* GetPrincipalMoments() const { return principalMoments_.data(); }
+  /// Row by row; its columns are the principal directions.
+  const double* GetPrincipalAxes() const { return principalAxes_.data(); }
+  const double* GetLocalOmega() const { return omegaLocal_.data(); }
+  const double* GetLocalOmegaDot() const { return omegaDotLocal_.data(); }
+  /// None when sCoM is (0, 0, 0).
+  const double* GetCoM() const { return sCoM_; }
+  bool IsJijSet() const { return jij_ != nullptr; }
+  /// The scale the frame drawing takes from the inertia: 1.25 times the
+  /// largest semi-axis of the uniform ellipsoid of the principal moments
+  /// (0.1 of the model's drawing size when that is 0; 1 without mass).
+  double GetFrameDrawScale() const;
+  VynObject* GetInertiaDrawing() const { return viewInertia_; }
+  /// The nodes among the members, references resolved.
+  VynPick<VynRefNode, VynPick_PickPolicy<VynRefNode>>* GetNodes() const { return nodes_; }
+
+ private:
+  void ApplyInertiaVisibility();
+  void ComputePrincipalAxes();
+  void AddRigidBodyInertiaWrench(double wrench[6], const double a0[3], const double omega[3],
+                                 const double omegaDot[3], const double omegaL[3], const double omegaDotL[3]) const;
+
+  VynVec3* r0_;
+  VynVec3* rDot0_;
+  VynMat33* axes0_;
+  VynVec3* omega0_;
+  VynVar* massMember_;
+  VynVec3* jiiMember_;
+  VynVec3* jijMember_;
+  VynVec3* sCoMMember_;
+  VynSwitchVar* aboutCoM_;
+  VynMat33* jmatrixMember_;
+  VynVar* ekin_;
+  VynVar* epot_;
+  VynObject* viewInertia_;
+
+  VynPick<VynRefNode, VynPick_PickPolicy<VynRefNode>>* nodes_;
+  std::array<double, 9> principalAxes_{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  std::array<double, 7> storedPos_{0, 0, 0, 1, 0, 0, 0};
+  const double* mass_;
+  const double* jii_;
+  const double* jij_ = nullptr;
+  const double* sCoM_ = nullptr;
+  double* jmatrix_;
+  std::array<double, 9> inertiaCoM_{};
+  std::array<double, 3> principalMoments_{};
+  std::array<double, 3> omegaLocal_{};
+  std::array<double, 3> omegaDotLocal_{};
+  std::array<double, 7> initialPos_{0, 0, 0, 1, 0, 0, 0};
+  std::array<double, 3> initialVel_{};
+  std::array<double, 3> initialOmegaLocal_{};
+  mutable double drawSize_ = 0.0;
+};
