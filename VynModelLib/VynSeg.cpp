@@ -273,7 +273,8 @@ double VynSeg::GetFrameDrawScale() const {
   if (!(m > 0.0)) return 1.0;
   const double* l = principalMoments_.data();
   const auto radius = [m](double radicand) { return radicand > 0.0 ? std::sqrt(radicand * 2.5 / m) : 0.0; };
-  const double d = 1.25 * std::max({radius(l[1] + l[2] - l[0]), radius(l[0] + l[2] - l[1]), radius(l[0] + l[1] - l[2])});
+  const double d =
+      1.25 * std::max({radius(l[1] + l[2] - l[0]), radius(l[0] + l[2] - l[1]), radius(l[0] + l[1] - l[2])});
   return d == 0.0 ? 0.1 * Vyn3DObject::GetDrawSize() : d;
 }
 

@@ -99,8 +99,8 @@ class VynSeg : public VynMovingRefFrame {
  private:
   void ApplyInertiaVisibility();
   void ComputePrincipalAxes();
-  void AddRigidBodyInertiaWrench(double wrench[6], const double a0[3], const double omega[3],
-                                 const double omegaDot[3], const double omegaL[3], const double omegaDotL[3]) const;
+  void AddRigidBodyInertiaWrench(double wrench[6], const double a0[3], const double omega[3], const double omegaDot[3],
+                                 const double omegaL[3], const double omegaDotL[3]) const;
 
   VynVec3* r0_;
   VynVec3* rDot0_;

@@ -1,7 +1,10 @@
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
+#include <algorithm>
+
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynRefFrame.h"
+#include "VynModelLib/VynSeg.h"
 #include "VynScript/ConfigFolder.h"
 
 namespace mechtest {
@@ -15,6 +18,7 @@ MechTestStudy::MechTestStudy(VynFolder* root) {
       fixedFrames_.push_back(mech);
     } else if (mech->IsKindOf(VynMovingRefFrame::RuntimeClass())) {
       segments_.push_back(mech);
+      if (mech->IsKindOf(VynSeg::RuntimeClass())) segs_.push_back(static_cast<VynSeg*>(mech));
     } else if (mech->IsKindOf(VynKinEq::RuntimeClass())) {
       kinConstraints_.push_back(mech);
     } else if (mech->IsKindOf(VynReacForce::RuntimeClass())) {
@@ -75,6 +79,40 @@ void MechTestStudy::UpdateForces() {
       force->UpdateVel();
       force->UpdateForce();
     }
+  }
+}
+
+void MechTestStudy::SetAllPosCoords(const double* q) {
+  for (size_t k = 0; k < segs_.size(); ++k) segs_[k]->SetPosCoords(q + 7 * k);
+  UpdatePositions();
+}
+
+void MechTestStudy::SetAllVelCoords(const double* qd) {
+  for (size_t k = 0; k < segs_.size(); ++k) segs_[k]->SetVelCoords(qd + 6 * k);
+  UpdateVelocities();
+}
+
+void MechTestStudy::SetAllAccCoords(const double* qdd) {
+  for (size_t k = 0; k < segs_.size(); ++k) segs_[k]->SetAccCoords(qdd + 6 * k);
+  UpdateAccelerations();
+}
+
+void MechTestStudy::GetGravityAndInertiaForces(double* rhs) const {
+  std::fill(rhs, rhs + 6 * segs_.size(), 0.0);
+  for (size_t k = 0; k < segs_.size(); ++k) {
+    segs_[k]->AddInertiaWrenchRelative(rhs + 6 * k, referenceFrame_);
+    segs_[k]->AddGravityWrench(rhs + 6 * k, this);
+  }
+}
+
+void MechTestStudy::GetMassMatrixBlocks(double* M, int n) const {
+  for (size_t k = 0; k < segs_.size(); ++k) segs_[k]->GetMassMatrix(M + 6 * k * (n + 1), n);
+}
+
+void MechTestStudy::GetSegmentConstraintRows(double* values, double* jacobian, int columns) const {
+  for (size_t k = 0; k < segs_.size(); ++k) {
+    segs_[k]->GetConstraintValues(values + k);
+    segs_[k]->GetConstraintJacobian(jacobian + k * columns + 7 * k);
   }
 }
 

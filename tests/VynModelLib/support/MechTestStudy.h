@@ -8,6 +8,9 @@
 
 #include "VynModelLib/VynMechObject.h"
 
+class VynRefFrame;
+class VynSeg;
+
 namespace mechtest {
 
 class MechTestStudy : public IMechStudy {
@@ -32,10 +35,31 @@ class MechTestStudy : public IMechStudy {
   void UpdateAccelerations();
   void UpdateForces();
 
+  /// Write 7, 6 or 6 numbers per segment, in segment order, then run the
+  /// matching sweep.
+  void SetAllPosCoords(const double* q);
+  void SetAllVelCoords(const double* qd);
+  void SetAllAccCoords(const double* qdd);
+  /// The frame whose motion the inertia forces are relative to; none:
+  /// absolute motion.
+  void SetReferenceFrame(const VynRefFrame* frame) { referenceFrame_ = frame; }
+  /// The right-hand side, six rows per segment: zeroed, then the inertia
+  /// wrench relative to the reference frame plus the gravity wrench.
+  void GetGravityAndInertiaForces(double* rhs) const;
+  /// Each segment's 6x6 block on the diagonal of M (leading dimension n),
+  /// segment k's starting at element 6k·(n + 1); nothing else is written.
+  void GetMassMatrixBlocks(double* M, int n) const;
+  /// One Euler-parameter row per segment: values[k], and row k of the
+  /// row-major Jacobian (columns wide) over the position coordinates, 7 per
+  /// segment; the position columns are not written.
+  void GetSegmentConstraintRows(double* values, double* jacobian, int columns) const;
+
   const std::vector<VynMechObject*>& GetAll() const { return all_; }
   const std::vector<VynMechObject*>& GetFixedFrames() const { return fixedFrames_; }
   /// Moving frames that are no nodes: segments and what stands in for them.
   const std::vector<VynMechObject*>& GetSegments() const { return segments_; }
+  /// The segments proper (VynSeg), whose coordinates the study writes.
+  const std::vector<VynSeg*>& GetSegs() const { return segs_; }
   const std::vector<VynMechObject*>& GetKinConstraints() const { return kinConstraints_; }
   const std::vector<VynMechObject*>& GetAppliedForces() const { return appliedForces_; }
   const std::vector<VynMechObject*>& GetReactionForces() const { return reactionForces_; }
@@ -44,11 +68,13 @@ class MechTestStudy : public IMechStudy {
   std::vector<VynMechObject*> all_;
   std::vector<VynMechObject*> fixedFrames_;
   std::vector<VynMechObject*> segments_;
+  std::vector<VynSeg*> segs_;
   std::vector<VynMechObject*> kinConstraints_;
   std::vector<VynMechObject*> appliedForces_;
   std::vector<VynMechObject*> reactionForces_;
   std::array<double, 3> gravity_{0.0, 0.0, -9.81};
   bool forceDepKinematics_ = false;
+  const VynRefFrame* referenceFrame_ = nullptr;
 };
 
 }  // namespace mechtest

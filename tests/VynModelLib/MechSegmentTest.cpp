@@ -1,0 +1,425 @@
+// Segments of a loaded model (one per inertia case) driven through the test
+// study: coordinates and their edge cases, inertia against KDL's
+// RigidBodyInertia and numpy's eigh, energies, and the dynamic terms against
+// KDL's Newton-Euler wrench, all written by ref/make_segment_refs.py.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VynModelLib/ModelLibStartup.h"
+#include "VynModelLib/VynSeg.h"
+#include "VynScript/VynValueClasses.h"
+#include "tests/VynModelLib/support/MechTestObjects.h"
+#include "tests/VynModelLib/support/MechTestStudy.h"
+#include "tests/VynScript/LoadTestSupport.h"
+
+namespace {
+
+struct AInertiaRef {
+  const char* name;
+  double mass;
+  double jii[3], jij[3], s[3];
+  bool aboutCoM;
+  double jmatrix[9], jcom[9], moments[3];
+};
+
+struct AStateRef {
+  int c;
+  double q[7], qd[6], qdd[6];
+  double ekin, epot;
+  double wrench[6];
+  double point[3], u[3], b[3];
+  double projected;
+};
+
+struct AFrameMotion {
+  double r[3], v[3], a[3], w[3], wd[3];
+  double axes[9];
+  double euler[4];
+};
+
+struct ARelativeRef {
+  int c;
+  double q[7], qd[6], qdd[6], wrench[6];
+  AFrameMotion frame;
+};
+
+const AInertiaRef kInertia[] = {
+#define SEGMENT_INERTIA_ROWS
+#include "tests/VynModelLib/ref/SegmentReferences.inc"
+#undef SEGMENT_INERTIA_ROWS
+};
+const AStateRef kStates[] = {
+#define SEGMENT_STATE_ROWS
+#include "tests/VynModelLib/ref/SegmentReferences.inc"
+#undef SEGMENT_STATE_ROWS
+};
+const ARelativeRef kRelative[] = {
+#define SEGMENT_RELATIVE_ROWS
+#include "tests/VynModelLib/ref/SegmentReferences.inc"
+#undef SEGMENT_RELATIVE_ROWS
+};
+constexpr std::array<double, 3> kGravity = {0.3, -9.81, 0.5};
+constexpr int kCases = static_cast<int>(std::size(kInertia));
+
+using Vec = std::array<double, 3>;
+
+AMemberAttributes Attributes() {
+  return AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal);
+}
+
+double Norm(const double* v, int n) {
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) sum += v[i] * v[i];
+  return std::sqrt(sum);
+}
+
+// Element by element within tol times the size of the expected vector.
+void ExpectClose(const double* actual, const double* expected, int n, double tol = 1e-12) {
+  const double scale = std::max(1.0, Norm(expected, n));
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(actual[i], expected[i], tol * scale) << "element " << i;
+}
+
+Vec Cross(const double* a, const double* b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+class MechSegments : public loadtest::ModelTest {
+ protected:
+  static void SetUpTestSuite() {
+    InstallModelLibStartup();
+    loadtest::PrepareProcess();
+    BuildModelLibStartup();
+  }
+  void SetUp() override {
+    VynMechObject::EvaluationCounter = 0;
+    VynMechObject::DependencyWalkOn = true;
+    ASSERT_EQ(Load("mech_segments.vyn"), "");
+    study_ = std::make_unique<mechtest::MechTestStudy>(&Main());
+    study_->SetGravity(kGravity);
+    ASSERT_EQ(study_->GetSegs().size(), static_cast<size_t>(kCases + 1));
+    const size_t n = study_->GetSegs().size();
+    q_.assign(7 * n, 0.0);
+    for (size_t k = 0; k < n; ++k) q_[7 * k + 3] = 1.0;
+    qd_.assign(6 * n, 0.0);
+    qdd_.assign(6 * n, 0.0);
+  }
+
+  VynSeg* Seg(int k) { return study_->GetSegs()[k]; }
+  int Size() const { return static_cast<int>(6 * study_->GetSegs().size()); }
+
+  // Segment k takes the state through the harness; the others stay at rest.
+  void Apply(int k, const double* q, const double* qd, const double* qdd) {
+    std::copy(q, q + 7, q_.begin() + 7 * k);
+    std::copy(qd, qd + 6, qd_.begin() + 6 * k);
+    std::copy(qdd, qdd + 6, qdd_.begin() + 6 * k);
+    study_->SetAllPosCoords(q_.data());
+    study_->SetAllVelCoords(qd_.data());
+    study_->SetAllAccCoords(qdd_.data());
+  }
+
+  std::unique_ptr<mechtest::MechTestStudy> study_;
+  std::vector<double> q_, qd_, qdd_;
+  VynFolder root_{nullptr, ACollectedStr::Get("Root"), Attributes()};
+};
+
+TEST_F(MechSegments, CoordinateEdgeCases) {
+  VynSeg* seg = Seg(0);
+  // Non-unit Euler parameters are stored as given and used normalised;
+  // the potential energy waits for the next output update.
+  const double raised[7] = {0, 1, 0, 1, 0, 0, 0};
+  seg->SetPosCoords(raised);
+  seg->UpdateOutput();
+  EXPECT_NE(seg->GetEpot(), 0.0);
+  const double q[7] = {1, 2, 3, 2, 0, 0, 0};
+  seg->SetPosCoords(q);
+  EXPECT_EQ(seg->GetEpot(), 0.0);
+  double back[7];
+  seg->GetPosCoords(back);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(back[i], q[i]);
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, unit[4] = {1, 0, 0, 0};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(seg->GetPosition()[i], q[i]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(seg->GetEulerParameters()[i], unit[i]);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(seg->GetAxes()[i], identity[i]);
+  // Its constraint row measures the stored length.
+  double value = 0.0, row[7] = {9, 9, 9, 0, 0, 0, 0};
+  seg->GetConstraintValues(&value);
+  seg->GetConstraintJacobian(row);
+  EXPECT_EQ(value, 3.0);
+  const double expectedRow[7] = {9, 9, 9, 4, 0, 0, 0};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(row[i], expectedRow[i]);
+
+  // Zeros given for Jij and sCoM count as absent; given values as set.
+  EXPECT_FALSE(Seg(1)->IsJijSet());
+  EXPECT_EQ(Seg(1)->GetCoM(), nullptr);
+  EXPECT_TRUE(Seg(2)->IsJijSet());
+  EXPECT_NE(Seg(2)->GetCoM(), nullptr);
+}
+
+TEST_F(MechSegments, InitialConditionsAreRestoredByAResetExceptAccelerations) {
+  VynSeg* start = Seg(kCases);
+  const struct {
+    const char* when;
+    bool moveFirst;
+  } cases[] = {{"after load", false}, {"after a reset", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    const double acc[6] = {0.5, -0.25, 1.5, 2.0, -3.0, 0.75};
+    if (c.moveFirst) {
+      const double q[7] = {4, 5, 6, 0.5, 0.5, 0.5, 0.5}, qd[6] = {1, 1, 1, 1, 1, 1};
+      start->SetPosCoords(q);
+      start->SetVelCoords(qd);
+      start->SetAccCoords(acc);
+      study_->ResetToLoadTimePositions();
+      double kept[6];
+      start->GetAccCoords(kept);
+      for (int i = 0; i < 6; ++i) EXPECT_EQ(kept[i], acc[i]);
+    }
+    // A quarter turn about z with omega0 (1, 0, 0): ω' = (0, −1, 0).
+    double q[7], qd[6];
+    start->GetPosCoords(q);
+    start->GetVelCoords(qd);
+    const double half = std::sqrt(0.5);
+    const double expectedQ[7] = {1, 2, 3, half, 0, 0, half}, expectedQd[6] = {0.1, 0.2, 0.3, 0, -1, 0};
+    ExpectClose(q, expectedQ, 7, 1e-15);
+    ExpectClose(qd, expectedQd, 6, 1e-15);
+    const double omega[3] = {1, 0, 0};
+    ExpectClose(start->GetOmega(), omega, 3, 1e-15);
+  }
+}
+
+TEST_F(MechSegments, PosCoordDerivsAreCentralDifferencesOfTheEulerParameters) {
+  // e(t) = e ⊗ (cos(|ω'|t/2), sin(|ω'|t/2)·ω'/|ω'|) turns at ω' in segment axes.
+  const struct {
+    double e[4];
+    double w[3];
+  } cases[] = {
+      {{1, 0, 0, 0}, {0.3, -0.2, 0.9}},
+      {{0.5, 0.5, -0.5, 0.5}, {-1.5, 0.4, 0.1}},
+      {{1.4, -0.2, 0.6, 0.8}, {0.05, 2.0, -0.7}},  // not of unit length
+  };
+  VynSeg* seg = Seg(2);
+  for (const auto& c : cases) {
+    const double length = Norm(c.e, 4), rate = Norm(c.w, 3);
+    const auto at = [&](double t) {
+      const double h = 0.5 * rate * t, s = std::sin(h) / rate;
+      const double p[4] = {c.e[0] / length, c.e[1] / length, c.e[2] / length, c.e[3] / length};
+      const double r[4] = {std::cos(h), s * c.w[0], s * c.w[1], s * c.w[2]};
+      return std::array<double, 4>{
+          p[0] * r[0] - p[1] * r[1] - p[2] * r[2] - p[3] * r[3], p[0] * r[1] + p[1] * r[0] + p[2] * r[3] - p[3] * r[2],
+          p[0] * r[2] + p[2] * r[0] + p[3] * r[1] - p[1] * r[3], p[0] * r[3] + p[3] * r[0] + p[1] * r[2] - p[2] * r[1]};
+    };
+    const double q[7] = {0.1, 0.2, 0.3, c.e[0], c.e[1], c.e[2], c.e[3]};
+    const double qd[6] = {-1, 2, 0.5, c.w[0], c.w[1], c.w[2]};
+    seg->SetPosCoords(q);
+    seg->SetVelCoords(qd);
+    double derivs[7];
+    seg->GetPosCoordDerivs(derivs);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(derivs[i], qd[i]);
+    const double h = 1e-5;
+    const auto plus = at(h), minus = at(-h);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(derivs[3 + i], (plus[i] - minus[i]) / (2 * h), 1e-9) << i;
+  }
+}
+
+TEST_F(MechSegments, InertiaMatchesKdlAndEigh) {
+  for (int k = 0; k < kCases; ++k) {
+    const AInertiaRef& ref = kInertia[k];
+    SCOPED_TRACE(ref.name);
+    VynSeg* seg = Seg(k);
+    ExpectClose(seg->GetJmatrix(), ref.jmatrix, 9);
+    const auto* member = static_cast<VynFloat*>(seg->FindMemberByName(ACollectedStr::Get("Jmatrix")));
+    EXPECT_EQ(member->GetData()->GetDoubleData(), seg->GetJmatrix());
+    ExpectClose(seg->GetInertiaAboutCoM(), ref.jcom, 9);
+    ExpectClose(seg->GetPrincipalMoments(), ref.moments, 3);
+    // Each principal axis is an eigenvector; together a right-handed frame.
+    const double* J = seg->GetInertiaAboutCoM();
+    const double* V = seg->GetPrincipalAxes();
+    const double size = Norm(J, 9);
+    for (int c = 0; c < 3; ++c) {
+      const double v[3] = {V[c], V[3 + c], V[6 + c]};
+      double residual[3];
+      for (int i = 0; i < 3; ++i)
+        residual[i] =
+            J[3 * i] * v[0] + J[3 * i + 1] * v[1] + J[3 * i + 2] * v[2] - seg->GetPrincipalMoments()[c] * v[i];
+      EXPECT_LE(Norm(residual, 3), 1e-12 * size) << "axis " << c;
+    }
+    const double det =
+        V[0] * (V[4] * V[8] - V[5] * V[7]) - V[1] * (V[3] * V[8] - V[5] * V[6]) + V[2] * (V[3] * V[7] - V[4] * V[6]);
+    EXPECT_NEAR(det, 1.0, 1e-12);
+  }
+}
+
+TEST_F(MechSegments, EnergiesMatchKdlAndTheMassMatrix) {
+  const int n = Size();
+  for (const AStateRef& ref : kStates) {
+    SCOPED_TRACE(std::string(kInertia[ref.c].name) + " at scale " + std::to_string(Norm(ref.q + 3, 4)));
+    Apply(ref.c, ref.q, ref.qd, ref.qdd);
+    VynSeg* seg = Seg(ref.c);
+    seg->UpdateOutput();
+    EXPECT_NEAR(seg->GetEkin(), ref.ekin, 1e-12 * std::max(1.0, ref.ekin));
+    EXPECT_NEAR(seg->GetEpot(), ref.epot, 1e-12 * std::max(1.0, std::fabs(ref.epot)));
+    // ½·q̇ᵀ·M·q̇ with the block the harness assembles.
+    std::vector<double> M(static_cast<size_t>(n) * n, 0.0);
+    study_->GetMassMatrixBlocks(M.data(), n);
+    const int o = 6 * ref.c;
+    double quadratic = 0.0;
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) quadratic += ref.qd[i] * M[(o + i) * n + o + j] * ref.qd[j];
+    EXPECT_NEAR(0.5 * quadratic, ref.ekin, 1e-12 * std::max(1.0, ref.ekin));
+  }
+  // Without an owning study there is no gravity.
+  VynSeg* seg = Seg(2);
+  const double q[7] = {1, 2, 3, 1, 0, 0, 0};
+  seg->SetPosCoords(q);
+  seg->UpdateOutput();
+  EXPECT_NE(seg->GetEpot(), 0.0);
+  study_.reset();
+  seg->UpdateOutput();
+  EXPECT_EQ(seg->GetEpot(), 0.0);
+}
+
+TEST_F(MechSegments, InertiaWrenchMatchesNewtonEuler) {
+  for (const AStateRef& ref : kStates) {
+    SCOPED_TRACE(kInertia[ref.c].name);
+    Apply(ref.c, ref.q, ref.qd, ref.qdd);
+    double wrench[6] = {};
+    Seg(ref.c)->AddInertiaWrench(wrench);
+    ExpectClose(wrench, ref.wrench, 6);
+    // The same through the harness's right-hand side, with gravity added.
+    std::vector<double> rhs(Size());
+    study_->GetGravityAndInertiaForces(rhs.data());
+    double gravity[6] = {};
+    Seg(ref.c)->AddGravityWrench(gravity, study_.get());
+    for (int i = 0; i < 6; ++i) wrench[i] += gravity[i];
+    ExpectClose(rhs.data() + 6 * ref.c, wrench, 6, 1e-15);
+  }
+}
+
+TEST_F(MechSegments, MassMatrixTimesAccelerationIsTheInertiaWrenchAtRest) {
+  const int n = Size();
+  for (const AStateRef& ref : kStates) {
+    SCOPED_TRACE(kInertia[ref.c].name);
+    const double rest[6] = {};
+    Apply(ref.c, ref.q, rest, ref.qdd);
+    std::vector<double> M(static_cast<size_t>(n) * n, 0.0);
+    study_->GetMassMatrixBlocks(M.data(), n);
+    const int o = 6 * ref.c;
+    double expected[6] = {};
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) expected[i] -= M[(o + i) * n + o + j] * ref.qdd[j];
+    double wrench[6] = {};
+    Seg(ref.c)->AddInertiaWrench(wrench);
+    ExpectClose(wrench, expected, 6);
+    // Symmetric, and nothing written outside the diagonal blocks.
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        EXPECT_EQ(M[i * n + j], M[j * n + i]);
+        if (i / 6 != j / 6) {
+          EXPECT_EQ(M[i * n + j], 0.0);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(MechSegments, RelativeInertiaWrenchIsThatOfTheMotionSeenFromTheFrame) {
+  auto* frame = NewMember<mechtest::ATestMovingFrame>(&root_, ACollectedStr::Get("Frame"), Attributes());
+  for (const ARelativeRef& ref : kRelative) {
+    SCOPED_TRACE(kInertia[ref.c].name);
+    Apply(ref.c, ref.q, ref.qd, ref.qdd);
+    const AFrameMotion& f = ref.frame;
+    mechtest::ATestMovingFrame::Pose pose{};
+    for (int i = 0; i < 3; ++i) {
+      pose.r[i] = f.r[i];
+      pose.rDot[i] = f.v[i];
+      pose.rDDot[i] = f.a[i];
+      pose.omega[i] = f.w[i];
+      pose.omegaDot[i] = f.wd[i];
+    }
+    std::copy(std::begin(f.axes), std::end(f.axes), pose.axes.begin());
+    std::copy(std::begin(f.euler), std::end(f.euler), pose.euler.begin());
+    frame->SetPose(pose);
+    double wrench[6] = {};
+    Seg(ref.c)->AddInertiaWrenchRelative(wrench, frame);
+    ExpectClose(wrench, ref.wrench, 6);
+
+    // A frame at rest, wherever it stands, sees the absolute motion.
+    pose.rDot = pose.rDDot = pose.omega = pose.omegaDot = Vec{};
+    frame->SetPose(pose);
+    double atRest[6] = {}, absolute[6] = {};
+    Seg(ref.c)->AddInertiaWrenchRelative(atRest, frame);
+    Seg(ref.c)->AddInertiaWrench(absolute);
+    ExpectClose(atRest, absolute, 6, 1e-14);
+    study_->SetReferenceFrame(frame);
+    std::vector<double> rhs(Size());
+    study_->GetGravityAndInertiaForces(rhs.data());
+    double gravity[6] = {};
+    Seg(ref.c)->AddGravityWrench(gravity, study_.get());
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(rhs[6 * ref.c + i], absolute[i] + gravity[i], 1e-12);
+    study_->SetReferenceFrame(nullptr);
+  }
+}
+
+TEST_F(MechSegments, GravityWrenchActsAtTheCentreOfMass) {
+  for (const AStateRef& ref : kStates) {
+    SCOPED_TRACE(kInertia[ref.c].name);
+    Apply(ref.c, ref.q, ref.qd, ref.qdd);
+    VynSeg* seg = Seg(ref.c);
+    const double m = kInertia[ref.c].mass;
+    const double* A = seg->GetAxes();
+    const double mg[3] = {m * kGravity[0], m * kGravity[1], m * kGravity[2]};
+    double local[3];
+    for (int i = 0; i < 3; ++i) local[i] = A[i] * mg[0] + A[3 + i] * mg[1] + A[6 + i] * mg[2];
+    const Vec moment = Cross(kInertia[ref.c].s, local);
+    const double expected[6] = {mg[0], mg[1], mg[2], moment[0], moment[1], moment[2]};
+    double wrench[6] = {};
+    seg->AddGravityWrench(wrench, study_.get());
+    ExpectClose(wrench, expected, 6);
+    double none[6] = {};
+    seg->AddGravityWrench(none, nullptr);
+    for (double x : none) EXPECT_EQ(x, 0.0);
+  }
+}
+
+TEST_F(MechSegments, FrameJacobianRowTimesVelocityIsTheProjectedPointVelocity) {
+  for (const AStateRef& ref : kStates) {
+    SCOPED_TRACE(kInertia[ref.c].name);
+    Apply(ref.c, ref.q, ref.qd, ref.qdd);
+    VynSeg* seg = Seg(ref.c);
+    const double* A = seg->GetAxes();
+    double p[3];
+    for (int i = 0; i < 3; ++i)
+      p[i] =
+          seg->GetPosition()[i] + A[3 * i] * ref.point[0] + A[3 * i + 1] * ref.point[1] + A[3 * i + 2] * ref.point[2];
+    double row[6] = {};
+    seg->AddFrameJacobianRow(row, p, ref.u, ref.b);
+    double product = 0.0;
+    for (int i = 0; i < 6; ++i) product += row[i] * ref.qd[i];
+    EXPECT_NEAR(product, ref.projected, 1e-12 * std::max(1.0, std::fabs(ref.projected)));
+  }
+}
+
+TEST_F(MechSegments, HarnessAppendsOneEulerParameterRowPerSegment) {
+  const int segments = static_cast<int>(study_->GetSegs().size()), columns = 7 * segments;
+  q_[7 * 1 + 3] = 2.0;  // segment 1 stored at twice unit length
+  q_[7 * 2 + 3] = 0.6;
+  q_[7 * 2 + 6] = 0.8;
+  study_->SetAllPosCoords(q_.data());
+  std::vector<double> values(segments), jacobian(static_cast<size_t>(segments) * columns, 0.0);
+  study_->GetSegmentConstraintRows(values.data(), jacobian.data(), columns);
+  for (int k = 0; k < segments; ++k) {
+    EXPECT_NEAR(values[k], k == 1 ? 3.0 : 0.0, 1e-15) << k;
+    for (int j = 0; j < columns; ++j) {
+      const int local = j - 7 * k;
+      const double expected = local >= 3 && local < 7 ? 2.0 * q_[j] : 0.0;
+      EXPECT_EQ(jacobian[k * columns + j], expected) << k << ", " << j;
+    }
+  }
+}
+
+}  // namespace
