@@ -422,4 +422,33 @@ TEST_F(MechSegments, HarnessAppendsOneEulerParameterRowPerSegment) {
   }
 }
 
+TEST_F(MechSegments, FrameDrawingScaleFollowsTheInertiaEllipsoid) {
+  // A solid ellipsoid with semi-axes (0.1, 0.2, 0.3) has the moments
+  // m/5·(b² + c², a² + c², a² + b²); the frame drawing takes 1.25 times the
+  // largest semi-axis. A point mass takes a tenth of the model's drawing
+  // size; without mass the scale is 1 and the drawing size the model's.
+  Vyn3DObject::SetModelDrawSize(0.7);
+  const struct {
+    const char* name;
+    double mass;
+    double jii[3];
+    double scale, drawSize;
+  } cases[] = {
+      {"ellipsoid", 2.0, {0.4 * 0.13, 0.4 * 0.10, 0.4 * 0.05}, 1.25 * 0.3, 2.0 * std::sqrt(0.026)},
+      {"point mass", 2.0, {0, 0, 0}, 0.07, 0.0},
+      {"no mass", 0.0, {0.1, 0.1, 0.1}, 1.0, 0.7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* seg = NewMember<VynSeg>(&root_, ACollectedStr::Get(c.name), Attributes());
+    static_cast<VynFloat*>(seg->FindMemberByName(ACollectedStr::Get("Mass")))->SetAllElements(c.mass);
+    auto* jii = static_cast<VynFloat*>(seg->FindMemberByName(ACollectedStr::Get("Jii")));
+    std::copy(std::begin(c.jii), std::end(c.jii), jii->GetData()->GetDoubleData());
+    seg->UpdateDesign();
+    EXPECT_NEAR(seg->GetFrameDrawScale(), c.scale, 1e-15);
+    EXPECT_NEAR(seg->GetDrawSize(), c.drawSize, 1e-15);
+  }
+  Vyn3DObject::SetModelDrawSize(0.0);
+}
+
 }  // namespace
