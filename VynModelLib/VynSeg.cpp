@@ -100,23 +100,30 @@ void VynSeg::AfterLoad() {
 // ---- Coordinates ----
 
 void VynSeg::SetPosCoords(const double q[7]) {
-  std::copy(q, q + 7, storedPos_.begin());
-  std::copy(q, q + 3, pos_);
-  std::copy(q + 3, q + 7, eulerBuffer_);
+  // Plain loops: the copies are too short for a library call to pay.
+  for (int i = 0; i < 7; ++i) storedPos_[i] = q[i];
+  for (int i = 0; i < 3; ++i) pos_[i] = q[i];
+  const double norm = std::sqrt(q[3] * q[3] + q[4] * q[4] + q[5] * q[5] + q[6] * q[6]);
+  double e[4];
+  for (int i = 0; i < 4; ++i) e[i] = q[3 + i] / norm;
+  for (int i = 0; i < 4; ++i) eulerBuffer_[i] = e[i];
   euler_ = eulerBuffer_;
-  const double norm = std::sqrt(eulerBuffer_[0] * eulerBuffer_[0] + eulerBuffer_[1] * eulerBuffer_[1] +
-                                eulerBuffer_[2] * eulerBuffer_[2] + eulerBuffer_[3] * eulerBuffer_[3]);
-  for (int i = 0; i < 4; ++i) eulerBuffer_[i] /= norm;
-  vec3::RotationOfEuler(eulerBuffer_, rot_);
+  double R[9];
+  vec3::RotationOfEuler(e, R);
+  for (int i = 0; i < 9; ++i) rot_[i] = R[i];
   Elements(epot_)[0] = 0.0;
 }
 
 void VynSeg::GetPosCoords(double q[7]) const { std::copy(storedPos_.begin(), storedPos_.end(), q); }
 
 void VynSeg::SetVelCoords(const double qd[6]) {
-  std::copy(qd, qd + 3, vel_);
-  std::copy(qd + 3, qd + 6, omegaLocal_.begin());
-  vec3::Mul(rot_, omegaLocal_.data(), omega_);
+  double w[3];
+  for (int i = 0; i < 3; ++i) {
+    vel_[i] = qd[i];
+    omegaLocal_[i] = qd[3 + i];
+  }
+  vec3::Mul(rot_, omegaLocal_.data(), w);
+  for (int i = 0; i < 3; ++i) omega_[i] = w[i];
 }
 
 void VynSeg::GetVelCoords(double qd[6]) const {
@@ -125,9 +132,13 @@ void VynSeg::GetVelCoords(double qd[6]) const {
 }
 
 void VynSeg::SetAccCoords(const double qdd[6]) {
-  std::copy(qdd, qdd + 3, acc_);
-  std::copy(qdd + 3, qdd + 6, omegaDotLocal_.begin());
-  vec3::Mul(rot_, omegaDotLocal_.data(), omegaDot_);
+  double wd[3];
+  for (int i = 0; i < 3; ++i) {
+    acc_[i] = qdd[i];
+    omegaDotLocal_[i] = qdd[3 + i];
+  }
+  vec3::Mul(rot_, omegaDotLocal_.data(), wd);
+  for (int i = 0; i < 3; ++i) omegaDot_[i] = wd[i];
 }
 
 void VynSeg::GetAccCoords(double qdd[6]) const {
