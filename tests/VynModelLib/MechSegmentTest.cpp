@@ -162,6 +162,13 @@ TEST_F(MechSegments, CoordinateEdgeCases) {
 
 TEST_F(MechSegments, InitialConditionsAreRestoredByAResetExceptAccelerations) {
   VynSeg* start = Seg(kCases);
+  // The load computed the outputs of the initial state, without a study:
+  // ½·m·|rDot0|² + ½·|ω'|² with unit mass and inertia, and no gravity.
+  const auto output = [&](const char* name) {
+    return static_cast<VynFloat*>(start->FindMemberByName(ACollectedStr::Get(name)))->GetData()->GetDoubleData()[0];
+  };
+  EXPECT_NEAR(output("Ekin"), 0.5 * (0.01 + 0.04 + 0.09) + 0.5, 1e-15);
+  EXPECT_EQ(output("Epot"), 0.0);
   const struct {
     const char* when;
     bool moveFirst;
