@@ -458,4 +458,31 @@ TEST_F(MechSegments, FrameDrawingScaleFollowsTheInertiaEllipsoid) {
   Vyn3DObject::SetModelDrawSize(0.0);
 }
 
+TEST_F(MechSegments, NonOrthogonalAxes0IsRepairedForThePoseButNotForOmega0) {
+  // A quarter turn about z whose first element is off by 1e-3.
+  const double given[9] = {1e-3, -1, 0, 1, 0, 0, 0, 0, 1};
+  auto* seg = NewMember<VynSeg>(&root_, ACollectedStr::Get("Skewed"), Attributes());
+  auto* axes0 = static_cast<VynFloat*>(seg->FindMemberByName(ACollectedStr::Get("Axes0")));
+  std::copy(std::begin(given), std::end(given), axes0->GetData()->GetDoubleData());
+  const double omega0[3] = {1, 0, 0};
+  auto* omega = static_cast<VynFloat*>(seg->FindMemberByName(ACollectedStr::Get("omega0")));
+  std::copy(std::begin(omega0), std::end(omega0), omega->GetData()->GetDoubleData());
+  seg->UpdateDesign();
+  seg->ResetUpdateStamps();
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(axes0->GetData()->GetDoubleData()[i], given[i]);
+  double q[7], qd[6];
+  seg->GetPosCoords(q);
+  seg->GetVelCoords(qd);
+  EXPECT_NEAR(Norm(q + 3, 4), 1.0, 1e-15);
+  const double* A = seg->GetAxes();
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      const double dot = A[i] * A[j] + A[3 + i] * A[3 + j] + A[6 + i] * A[6 + j];
+      EXPECT_NEAR(dot, i == j ? 1.0 : 0.0, 1e-9);
+    }
+    // ω' = Axes0ᵀ·omega0 from the given elements: the first row of Axes0.
+    EXPECT_EQ(qd[3 + i], given[i]);
+  }
+}
+
 }  // namespace
