@@ -73,6 +73,7 @@ VynSeg::VynSeg(VynFolder* owner, ACollectedStr name, AMemberAttributes attribute
   mass_ = Elements(massMember_);
   jii_ = Elements(jiiMember_);
   jmatrix_ = Elements(jmatrixMember_);
+  epotValue_ = Elements(epot_);
 }
 
 VynSeg::~VynSeg() = default;
@@ -93,6 +94,7 @@ void VynSeg::CollectDefaultDrawObjects(std::unordered_set<VynObject*>& drawings)
 }
 
 void VynSeg::AfterLoad() {
+  epotValue_ = Elements(epot_);
   VynMovingRefFrame::AfterLoad();
   ShowDefaultDrawing(viewInertia_, "VynSegOnOff");
 }
@@ -111,7 +113,7 @@ void VynSeg::SetPosCoords(const double q[7]) {
   double R[9];
   vec3::RotationOfEuler(e, R);
   for (int i = 0; i < 9; ++i) rot_[i] = R[i];
-  Elements(epot_)[0] = 0.0;
+  *epotValue_ = 0.0;
 }
 
 void VynSeg::GetPosCoords(double q[7]) const { std::copy(storedPos_.begin(), storedPos_.end(), q); }

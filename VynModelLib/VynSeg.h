@@ -124,6 +124,8 @@ class VynSeg : public VynMovingRefFrame {
   const double* jij_ = nullptr;
   const double* sCoM_ = nullptr;
   double* jmatrix_;
+  /// The element of Epot, which every new position zeroes.
+  double* epotValue_;
   std::array<double, 9> inertiaCoM_{};
   std::array<double, 3> principalMoments_{};
   std::array<double, 3> omegaLocal_{};
