@@ -27,6 +27,10 @@ void AMuscle3ELaws::Set(const AMuscle3EParameters& parameters) {
   upperSlope_ = p_.Jt / d_ * e_ / (e_ - 1.0) * p_.F0;
   lowerSlope_ = p_.Jt * p_.F0 / ((e_ - 1.0) * d_);
   expJpeMinusOne_ = std::exp(p_.Jpe) - 1.0;
+  tendonRate_ = p_.Jt / d_;
+  tendonScale_ = p_.F0 / (e_ - 1.0);
+  parallelRate_ = p_.Jpe / (p_.Lf0 * p_.PEFactor - p_.Lf0);
+  parallelScale_ = p_.F0 / expJpeMinusOne_;
 }
 
 double AMuscle3ELaws::ForceLength(double length, double beta) const {
@@ -53,7 +57,7 @@ double AMuscle3ELaws::ForceVelocity(double velocity) const {
 double AMuscle3ELaws::TendonForce(double lt) const {
   if (lt < p_.Lt0) return (lt - p_.Lt0) * lowerSlope_;
   if (lt > ltF_) return upperSlope_ * (lt - ltF_) + p_.F0;
-  return (std::exp((lt - p_.Lt0) / d_ * p_.Jt) - 1.0) / (e_ - 1.0) * p_.F0;
+  return (std::exp((lt - p_.Lt0) * tendonRate_) - 1.0) * tendonScale_;
 }
 
 double AMuscle3ELaws::TendonLength(double force) const {
@@ -64,7 +68,7 @@ double AMuscle3ELaws::TendonLength(double force) const {
 
 double AMuscle3ELaws::ParallelForce(double lf) const {
   if (lf < p_.Lf0) return 0.0;
-  return (std::exp((lf - p_.Lf0) / (p_.Lf0 * p_.PEFactor - p_.Lf0) * p_.Jpe) - 1.0) / expJpeMinusOne_ * p_.F0;
+  return (std::exp((lf - p_.Lf0) * parallelRate_) - 1.0) * parallelScale_;
 }
 
 double AMuscle3ELaws::SpringEnergy(double x, double a, double b, double force, double j) {

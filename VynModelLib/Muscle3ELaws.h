@@ -71,4 +71,9 @@ class AMuscle3ELaws {
   double upperSlope_ = 0.0;
   double lowerSlope_ = 0.0;
   double expJpeMinusOne_ = 0.0;
+  // The exponential laws as exp(rate * stretch) - 1 times scale.
+  double tendonRate_ = 0.0;
+  double tendonScale_ = 0.0;
+  double parallelRate_ = 0.0;
+  double parallelScale_ = 0.0;
 };

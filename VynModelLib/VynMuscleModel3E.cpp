@@ -112,20 +112,33 @@ void VynMuscleModel3E::SetCalibratedTendonLength(IMuscleCalibration& calibration
   calibration.SetCalibratedLength(lt0_, value);
 }
 
-double VynMuscleModel3E::Residual(double activation, double lt) {
+double VynMuscleModel3E::Residual(double activation, double lt) { return TrialResidual(activation, lt, true); }
+
+double VynMuscleModel3E::TrialResidual(double activation, double lt, bool keepAngle) {
   ++residualEvaluations_;
   const AMuscle3EParameters& p = laws_.GetParameters();
   const double lp = values_.Lmt - lt;
-  const double alpha = std::atan(laws_.GetFiberThickness() / lp);
-  const double c = std::cos(alpha);
-  values_.PennationAngle = alpha;
-  lf_ = lp / c;
+  const double h = laws_.GetFiberThickness();
+  // The fibre is the hypotenuse over lp and the thickness, with the sign of
+  // lp; the search needs the angle itself only at its root.
+  double c;
+  if (lp != 0.0) {
+    lf_ = std::copysign(std::sqrt(lp * lp + h * h), lp);
+    c = lp / lf_;
+  } else {
+    c = std::cos(std::atan(h / lp));
+    lf_ = lp / c;
+  }
+  if (keepAngle) values_.PennationAngle = std::atan(h / lp);
   values_.Fiber.FiberLength = lf_;
   const double ft = laws_.TendonForce(lt);
   const double fpe = laws_.ParallelForce(lf_);
   const double v = c * values_.LmtDot;
   values_.Fiber.FiberVelocity = v;
-  const double fce = laws_.ForceLength(lf_, p.Gamma0) * p.F0 * laws_.ForceVelocity(v) * activation;
+  // The force-length factor is finite (or NaN with lf_, which makes r NaN
+  // anyway): at zero activation it need not be computed.
+  const double lengthFactor = activation == 0.0 ? 0.0 : laws_.ForceLength(lf_, p.Gamma0);
+  const double fce = lengthFactor * p.F0 * laws_.ForceVelocity(v) * activation;
   const double r = c * (fce + fpe) - ft;
   values_.Ft = ft < 0.0 ? 0.0 : ft;
   fpe_ = fpe < 0.0 ? 0.0 : fpe;
@@ -134,8 +147,8 @@ double VynMuscleModel3E::Residual(double activation, double lt) {
 }
 
 bool VynMuscleModel3E::SolveTendonLength(double activation, double lo, double hi, double tol, double& root) {
-  const double fl = Residual(activation, lo);
-  const double fh = Residual(activation, hi);
+  const double fl = TrialResidual(activation, lo, false);
+  const double fh = TrialResidual(activation, hi, false);
   // Without a sign change the search goes on only once the error is given.
   if (((fl > 0.0 && fh > 0.0) || (fl < 0.0 && fh < 0.0)) && failureMessagePending_) return false;
   if (fl == 0.0) return root = lo, true;
@@ -145,8 +158,8 @@ bool VynMuscleModel3E::SolveTendonLength(double activation, double lo, double hi
   double x = (lo + hi) * 0.5;
   double dxold = std::fabs(hi - lo);
   double dx = dxold;
-  double f = Residual(activation, x);
-  double df = (Residual(activation, x + kDifferenceStep) - f) / kDifferenceStep;
+  double f = TrialResidual(activation, x, false);
+  double df = (TrialResidual(activation, x + kDifferenceStep, false) - f) / kDifferenceStep;
   for (int iteration = 1; iteration <= kMaxIterations; ++iteration) {
     const double prevdx = dx;
     bool stalled;
@@ -160,8 +173,8 @@ bool VynMuscleModel3E::SolveTendonLength(double activation, double lo, double hi
       x -= dx;
       stalled = x == before;
     }
-    f = Residual(activation, x);
-    df = (Residual(activation, x + kDifferenceStep) - f) / kDifferenceStep;
+    f = TrialResidual(activation, x, false);
+    df = (TrialResidual(activation, x + kDifferenceStep, false) - f) / kDifferenceStep;
     if (tol > std::fabs(f)) return root = x, true;
     if (stalled) return false;
     if (f < 0.0)

@@ -60,6 +60,8 @@ class VynMuscleModel3E : public VynMuscleModel {
   bool SolveTendonLength(double activation, double lo, double hi, double tol, double& root);
   /// The state of a muscle without strength.
   void SetNoStrength();
+  /// The residual; the pennation angle is stored only when keepAngle.
+  double TrialResidual(double activation, double lt, bool keepAngle);
   /// No strength, and the convergence error once per analysis.
   void FailSearch();
   void ReadCompatibilityMode();

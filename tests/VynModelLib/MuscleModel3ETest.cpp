@@ -93,6 +93,13 @@ TEST_F(Muscle3E, StrengthAndStateMatchTheEquilibrium) {
   EXPECT_EQ(c.FastFiberFraction, 0.7);
   EXPECT_DOUBLE_EQ(c.SlowFiberMaxVelocity, 1.5 * 0.12);
   EXPECT_DOUBLE_EQ(c.FastFiberMaxVelocity, 7.5 * 0.12);
+  // A trial tendon length that leaves no room for a pennated fibre: it
+  // stands at a right angle with no length.
+  VynMuscleModel3E* steep = Model("C");
+  steep->SetLength(0.3, 0.0, false);
+  steep->Residual(1.0, 0.3);
+  EXPECT_EQ(steep->GetFiberLength(), 0.0);
+  EXPECT_EQ(std::fabs(steep->GetValues().PennationAngle), 1.5707963267948966);
 }
 
 TEST_F(Muscle3E, LegacyPennationMatchesItsEquilibrium) {
