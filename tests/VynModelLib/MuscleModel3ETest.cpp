@@ -34,7 +34,8 @@ size_t Count(const std::string& text, const std::string& part) {
 }
 
 void ExpectRelative(double actual, double expected, double tolerance, const char* what) {
-  EXPECT_NEAR(actual, expected, tolerance * std::max(1.0, std::fabs(expected))) << what;
+  // Relative to the expected value: a zero angle must come out exactly 0.
+  EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected)) << what;
 }
 
 class Muscle3E : public loadtest::ModelTest {
