@@ -7,6 +7,7 @@
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/VynMechObject.h"
+#include "VynModelLib/VynMuscleModel3E.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/PlaceholderClasses.h"

@@ -68,6 +68,11 @@ AError_DeprecatedMessage::AError_DeprecatedMessage(const char* moduleText, const
   AddDeprecationDetail(UpdDetailText());
 }
 
+AError_DeprecatedMessage::AError_DeprecatedMessage(const VynObject* object, const char* text, int32_t type)
+    : AError_DeprecatedMessage(type, object) {
+  UpdShortText().AddText(text);
+}
+
 AError_DeprecatedMessage::AError_DeprecatedMessage(int32_t type, const VynObject* object)
     : AStdUsrMsg(type, MakeOwnerOrigin(object)) {
   AddDeprecationDetail(UpdDetailText());
@@ -77,7 +82,7 @@ AError_DeprecatedMessage::AError_DeprecatedMessage(int32_t type) : AStdUsrMsg(ty
   AddDeprecationDetail(UpdDetailText());
 }
 
-OSMIRA_MESSAGE_CLASS_DEFINE(AError_DeprecatedMessage, nullptr, nullptr, 3);
+OSMIRA_MESSAGE_CLASS_DEFINE(AError_DeprecatedMessage, static_cast<const char*>(nullptr), nullptr, 3);
 
 AError_DeprecatedClass::AError_DeprecatedClass(const VynObject* object, const char* additionalText, int32_t type)
     : AError_DeprecatedMessage(type, object) {

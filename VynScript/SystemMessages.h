@@ -35,6 +35,8 @@ class AError_DeprecatedMessage : public AUsrIO::AStdUsrMsg {
   OSMIRA_MESSAGE_CLASS()
  public:
   AError_DeprecatedMessage(const char* moduleText, const char* additionalText, int32_t type);
+  /// A notice about a deprecated object: the owner prefix and the text.
+  AError_DeprecatedMessage(const VynObject* object, const char* text, int32_t type);
 
  protected:
   /// The base of the object-bound deprecation messages: the owner prefix and
