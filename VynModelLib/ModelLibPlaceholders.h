@@ -5,7 +5,10 @@
 /// Records, factories and is-a tests of these classes already work.
 
 #include "VynModelLib/ModelLibClasses.h"
+#include "VynModelLib/DesignStudy.h"
+#include "VynModelLib/DesignVariables.h"
 #include "VynModelLib/ModelLibEnums.h"
+#include "VynModelLib/ParamStudy.h"
 #include "VynModelLib/VynMechObject.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynScript/PlaceholderClasses.h"
