@@ -42,7 +42,9 @@ ALinkPath FindLinkPath(const VynValue& value) {
 
 // The number an index expression evaluated to; -1 when it has none.
 int32_t IndexValue(const AExpression2Operator3Gen* operation) {
-  const AData* data = operation->GetRight() ? operation->GetRight()->GetResult() : nullptr;
+  AExpression3Gen* index = operation->GetRight();
+  if (index && !index->GetResult()) index->Evaluate(AMemberAttributes::Const, true, false);
+  const AData* data = index ? index->GetResult() : nullptr;
   if (!data || data->GetNumberOfElements() < 1) return -1;
   double number = 0.0;
   if (data->GetDouble(number, 0) == 0) return static_cast<int32_t>(number);
@@ -76,6 +78,21 @@ void VynVarRef::DoLoad_LinkIds(bool flag) {
   if (!target) return;
   const std::vector<VynObject*>& inputs = target->GetExtraInputs();
   if (std::find(inputs.begin(), inputs.end(), this) == inputs.end()) target->AddExtraInput(this);
+  // A value declared without a moment would settle at the moment of its own
+  // inputs (a constant: Const) and be refused "Set Value"; it is driven from
+  // here, so it is evaluated at this value's moment.
+  if (target->GetMemberAttributes().GetEvalMoment() == AMemberAttributes::NotDefinedDemand)
+    target->GetMemberAttributes().SetEvalMoment(GetMemberAttributes().GetEvalMoment());
+}
+
+void VynVarRef::Evaluate(int32_t moment, bool once) {
+  // Checked before the assignment, which would refuse a value of many
+  // elements with a message that does not say why.
+  if (!resolved_) {
+    if (VynValue* target = FindLinkPath(*this).target) target->Evaluate(moment, once);
+    ResolveLink();
+  }
+  VynVar::Evaluate(moment, once);
 }
 
 void VynVarRef::ValidateObject() {

@@ -28,6 +28,8 @@ class VynVarRef : public VynVar {
   /// Resolves and checks the link once; a linked value left without a
   /// declared moment takes this one's.
   void ValidateObject() override;
+  /// Resolves the link first when it is not yet resolved.
+  void Evaluate(int32_t moment, bool once) override;
 
   /// Derives the link from the defining expression afresh and checks it
   /// (AErrorInDesignStudy_WrongVarLink, thrown, when it does not name one

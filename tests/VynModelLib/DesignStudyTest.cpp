@@ -1,24 +1,93 @@
 // Design studies in loaded models: design variables linked to model values,
 // the parameter grid and table, the design update and the design files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/ModelLibStartup.h"
+#include "VynScript/LibraryRegistry.h"
+#include "VynScript/ObjectMessages.h"
+#include "VynScript/VynRefObject.h"
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/VynStd/StudyTestClasses.h"
 
+// An analysis that fails (a thrown user message) when Fail is above 0.
+class VynTestFailingOperation : public VynOperation {
+ public:
+  using VynSelf = VynTestFailingOperation;
+  static const VynRuntimeClass* RuntimeClass() {
+    static const VynRuntimeClass record(
+        VynTypeTag<VynTestFailingOperation>{}, VynRuntimeClass::kDeclarable, nullptr, &CreateInstance, &CreateInstance,
+        &VynRefObject::CreateForClass, &VynOperation::RuntimeClass, "Test failing operation", 0, EmptyMemberDocTable());
+    return &record;
+  }
+  static VynObject* CreateInstance(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
+    return NewMember<VynTestFailingOperation>(owner, name, std::move(attributes));
+  }
+  VynTestFailingOperation(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+      : VynOperation(owner, name, std::move(attributes)) {
+    fail_ = NewVarMember({this, "Fail", AMemberAttributes::Optional, AMemberAttributes::DesignVar});
+    fail_->SetAllElements(0.0);
+  }
+  void Execute(Control* control) override {
+    ++runs;
+    BeginOperation(control, "Test analysis");
+    if (fail_->GetData()->GetDoubleData()[0] > 0)
+      VynErrorInObject_IncompleteCppCodedError(this, "the test analysis failed", 5).Report(__FILE__, __LINE__);
+    EndOperation(control, nullptr);
+  }
+  static inline int runs = 0;
+
+ private:
+  VynVar* fail_;
+};
+
 namespace {
+
+class FailingOperationLibrary : public ALibraryInit {
+ public:
+  void RegisterClasses() override { AddClass(VynTestFailingOperation::RuntimeClass()); }
+  void RegisterMessages() override {}
+  int32_t RunSelfTest(const char*, int32_t&, int32_t&) override { return 0; }
+};
+
+struct AGridRow {
+  double a, b, code;
+};
+const AGridRow kGridReference[] = {
+#include "tests/VynModelLib/DesignReferences.inc"
+};
+
+std::vector<double> Elements(VynObject* object) {
+  VynValue* value = AsVynValue(object);
+  if (!value) return {};
+  const AData* data = value->GetData();
+  return std::vector<double>(data->GetDoubleData(), data->GetDoubleData() + data->GetNumberOfElements());
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
 
 class DesignStudyTest : public loadtest::ModelTest {
  protected:
   static void SetUpTestSuite() {
     studytest::RegisterTestClasses();
+    static FailingOperationLibrary library;
     InstallModelLibStartup();
     loadtest::PrepareProcess();
     BuildModelLibStartup();
+  }
+  void TearDown() override {
+    if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
   }
 
   template <class T>
@@ -26,7 +95,9 @@ class DesignStudyTest : public loadtest::ModelTest {
     return dynamic_cast<T*>(Main().FindObject(path));
   }
   double Number(const char* path) { return loadtest::NumberAt(Main(), path); }
-  // Runs the operation without a worker; "" or the header of what it threw.
+  std::vector<double> Data(const char* path) { return Elements(Main().FindObject(path)); }
+  // Runs the operation as the application does, without a worker; "" or the
+  // header of what it threw. What it printed is kept in printed_.
   std::string Run(const char* path) {
     std::string header;
     auto* operation = Find<VynOperation>(path);
@@ -39,14 +110,196 @@ class DesignStudyTest : public loadtest::ModelTest {
     });
     return header;
   }
+  std::string Capture(const std::function<void()>& body) {
+    std::string header;
+    printed_ = loadtest::CaptureOutput([&] { header = loadtest::ThrownHeader(body); });
+    return header;
+  }
+  // A file of the test's own scratch folder.
+  std::string Scratch(const std::string& name) {
+    if (scratch_.empty()) {
+      scratch_ = std::filesystem::temp_directory_path() / ("osmira_design_" + std::to_string(getpid()));
+      std::filesystem::create_directories(scratch_);
+    }
+    return (scratch_ / name).string();
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
 
   std::string printed_;
+  std::filesystem::path scratch_;
 };
 
-TEST_F(DesignStudyTest, GridLoads) {
+// ---- Design variables and their links ----
+
+TEST_F(DesignStudyTest, ValLinksOneScalarElementOrStaysFree) {
+  ASSERT_EQ(Load("design/links.vyn"), "") << output_;
+  struct ACase {
+    const char* variable;
+    const char* linked;  // null: free
+    int32_t element;
+  };
+  const ACase cases[] = {
+      {"Study.Scalar", "S", 0},   {"Study.Element", "M", 6},   {"Study.VectorElement", "V3", 2},
+      {"Study.Free", nullptr, 0}, {"Study.Opened", "Open", 0},
+  };
+  for (const ACase& c : cases) {
+    SCOPED_TRACE(c.variable);
+    auto* variable = Find<VynDesVar>(c.variable);
+    ASSERT_NE(variable, nullptr);
+    EXPECT_TRUE(variable->GetVal()->IsResolved());
+    EXPECT_EQ(variable->GetVal()->GetLinkedValue(), c.linked ? Main().FindObject(c.linked) : nullptr);
+    EXPECT_EQ(variable->GetVal()->GetLinkedElement(), c.element);
+  }
+  // Open was declared without a moment: the link gives it DesignVar.
+  EXPECT_EQ(Find<VynVar>("Open")->GetMemberAttributes().GetEvalMoment(), AMemberAttributes::DesignVar);
+}
+
+TEST_F(DesignStudyTest, SetValueWritesTheLinkedElementAndVal) {
+  ASSERT_EQ(Load("design/links.vyn"), "") << output_;
+  Find<VynDesVar>("Study.Element")->SetValue(42.0);
+  Find<VynDesVar>("Study.Free")->SetValue(0.75);
+  EXPECT_EQ(Data("M"), (std::vector<double>{0, 1, 2, 3, 4, 5, 42, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(Number("Study.Element.Val"), 42.0);
+  EXPECT_EQ(Number("Study.Free.Val"), 0.75);
+  // The design handler keeps the set value and brings Val's readers up to date.
+  auto* study = Find<VynDesStudy>("Study");
+  study->UpdateDesignVariables();
+  EXPECT_EQ(Data("M")[6], 42.0);
+  EXPECT_EQ(Number("Study.Element.Val"), 42.0);
+  EXPECT_EQ(Number("Study.Free.Val"), 0.75);
+}
+
+TEST_F(DesignStudyTest, BoundsAndTypeDefaults) {
+  ASSERT_EQ(Load("design/links.vyn"), "") << output_;
+  auto* variable = Find<VynDesVar>("Study.Scalar");
+  EXPECT_EQ(variable->GetMin(), -1e300);
+  EXPECT_EQ(variable->GetMax(), 1e300);
+  EXPECT_FALSE(variable->GetMinValue()->IsDefinedInModel());
+  EXPECT_FALSE(variable->GetMaxValue()->IsDefinedInModel());
+  EXPECT_EQ(Find<VynDesMeasure>("Study.M1")->GetType(), 0);
+  EXPECT_EQ(Find<VynDesMeasure>("Study.M5")->GetType(), 1);
+}
+
+TEST_F(DesignStudyTest, ValOfManyElementsIsRefusedAtLoad) {
+  for (const char* model : {"design/link_vector.vyn", "design/link_row.vyn"}) {
+    SCOPED_TRACE(model);
+    EXPECT_NE(Load(model).find("Right-hand side is a multidimensional value, not a scalar"), std::string::npos)
+        << output_;
+  }
+}
+
+// ---- The parameter grid ----
+
+TEST_F(DesignStudyTest, GridEvaluatesDesignsInRowMajorOrderAndRestoresTheDesign) {
   ASSERT_EQ(Load("design/grid.vyn"), "") << output_;
-  EXPECT_EQ(Run("Grid.ParameterStudy"), "") << printed_;
-  std::cout << printed_ << DataAt("Grid.Output.Code.Val") << "\n" << DataAt("Grid.Output.Abscissa.DA") << "\n";
+  auto* ts = Find<VynTestTimeStudy>("TS");
+  ts->GetCalls().clear();
+  ASSERT_EQ(Run("Grid.ParameterStudy"), "") << printed_;
+  std::vector<double> a, b, code;
+  for (const AGridRow& row : kGridReference) {
+    a.push_back(row.a);
+    b.push_back(row.b);
+    code.push_back(row.code);
+  }
+  EXPECT_EQ(Data("Grid.Output.Code.Val"), code);
+  EXPECT_EQ(Data("Grid.Output.Abscissa.DA"), a);
+  EXPECT_EQ(Data("Grid.Output.Abscissa.DB"), b);
+  // One analysis per design; the design values are recorded only as abscissas.
+  EXPECT_EQ(std::count(ts->GetCalls().begin(), ts->GetCalls().end(), "OpenOutput"), 6);
+  EXPECT_EQ(Main().FindObject("Grid.Output.DA"), nullptr);
+  // The last analysis ran with A = 1 (TS recorded Pos = A * t).
+  EXPECT_EQ(Data("TS.Output.Pos"), (std::vector<double>{0.0, 0.5}));
+  EXPECT_EQ(Number("A"), 0.25);
+  EXPECT_EQ(Number("B"), 15.0);
+  EXPECT_EQ(Number("Grid.DA.Val"), 0.25);
+  EXPECT_EQ(Number("Grid.DB.Val"), 15.0);
+}
+
+TEST_F(DesignStudyTest, GridShapeErrorsComeAtLoad) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"design/grid_nstep_count.vyn", "Number of elements in nStep must be the same as number of design variables."},
+      {"design/grid_nstep_zero.vyn",
+       "The number of parameter variation steps must be a positve integer larger than 0."},
+  };
+  for (const auto& [model, text] : cases) {
+    SCOPED_TRACE(model);
+    EXPECT_NE(Load(model).find(text), std::string::npos) << output_;
+  }
+}
+
+TEST_F(DesignStudyTest, GridWithoutBoundsStopsBeforeTheFirstDesign) {
+  ASSERT_EQ(Load("design/grid_bounds.vyn"), "") << output_;
+  const std::string header = Run("Grid.ParameterStudy");
+  EXPECT_NE(header.find("Optimization failed :  This optimization operation requires the design domain to be "
+                        "limitted by the design variable bounds."),
+            std::string::npos)
+      << header;
+  EXPECT_EQ(Count(printed_, "Lower bound (Min) missing."), 1) << printed_;
+  EXPECT_EQ(Count(printed_, "Design variable bounds must be specified"), 1) << printed_;
+  EXPECT_EQ(Number("A"), 0.25);
+}
+
+// ---- The table of designs ----
+
+TEST_F(DesignStudyTest, TableAppliesRowsWithOrWithoutBounds) {
+  struct ACase {
+    const char* model;
+    std::vector<double> a, code;
+  };
+  const ACase cases[] = {
+      {"design/table.vyn", {-1.0, 0.75, 0.5}, {-88.0, 105.0, 61.0}},
+      {"design/table_enforced.vyn", {0.0, 0.75, 0.5}, {12.0, 95.0, 61.0}},
+  };
+  for (const ACase& c : cases) {
+    SCOPED_TRACE(c.model);
+    ASSERT_EQ(Load(c.model), "") << output_;
+    VynTestFailingOperation::runs = 0;
+    ASSERT_EQ(Run("Table.ParameterStudy"), "") << printed_;
+    EXPECT_EQ(Data("Table.Output.Code.Val"), c.code);
+    EXPECT_EQ(Data("Table.Output.DA.Val"), c.a);
+    EXPECT_EQ(Data("Table.Output.Abscissa.IterationStep"), (std::vector<double>{0, 1, 2}));
+    // The second design's analysis fails; the table goes on with the third.
+    EXPECT_EQ(VynTestFailingOperation::runs, 3);
+    EXPECT_EQ(Count(printed_, "the test analysis failed"), 1) << printed_;
+    EXPECT_EQ(Count(printed_, "Incomplete analysis has been terminated."), 1) << printed_;
+    EXPECT_EQ(Number("A"), 0.25);
+    EXPECT_EQ(Number("B"), 15.0);
+  }
+}
+
+TEST_F(DesignStudyTest, TableOfTheWrongShapeIsRefusedAtLoad) {
+  EXPECT_NE(Load("design/table_columns.vyn")
+                .find("Number of columns in DesignValues must be the same as number of design variables."),
+            std::string::npos)
+      << output_;
+}
+
+// ---- The design update ----
+
+TEST_F(DesignStudyTest, DesignUpdateMovesEachVariableToItsMeasureWithinBounds) {
+  ASSERT_EQ(Load("design/eval.vyn"), "") << output_;
+  const double expectedX[] = {1.75, 2.0, 2.0};
+  for (double x : expectedX) {
+    ASSERT_EQ(Run("Update.UpdateDesign"), "") << printed_;
+    EXPECT_EQ(Number("X"), x);
+    EXPECT_EQ(Number("Y"), 0.0);
+    EXPECT_EQ(Number("Z"), -7.0);
+  }
+  // The last run's single row shows the design it analysed (X = 2).
+  EXPECT_EQ(Data("Update.Output.NX.Val"), (std::vector<double>{3.5}));
+}
+
+TEST_F(DesignStudyTest, DesignUpdateNeedsAMeasurePerVariable) {
+  EXPECT_NE(Load("design/eval_counts.vyn")
+                .find("There must be the same number of design variable (VynDesVar) and design measures "
+                      "(VynDesMeasure) in this type study."),
+            std::string::npos)
+      << output_;
 }
 
 }  // namespace
