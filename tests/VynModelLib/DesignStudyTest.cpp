@@ -302,4 +302,117 @@ TEST_F(DesignStudyTest, DesignUpdateNeedsAMeasurePerVariable) {
       << output_;
 }
 
+// ---- Design-value files ----
+
+TEST_F(DesignStudyTest, SavedDesignLoadsBackInEveryForm) {
+  ASSERT_EQ(Load("design/eval.vyn"), "") << output_;
+  auto* study = Find<VynDesStudy>("Update");
+  struct ACase {
+    const char* file;
+    const char* firstLine;
+  };
+  const ACase cases[] = {
+      {"design.txt", "DX 1.500000000000000e+00"},
+      {"design", "DX 1.500000000000000e+00"},
+      {"design.vynset", "Main.X = 1.5;"},
+      {"design.VynSet", "Main.X = 1.5;"},
+  };
+  for (const ACase& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = Scratch(c.file);
+    Find<VynDesVar>("Update.DX")->SetValue(1.5);
+    Find<VynDesVar>("Update.DY")->SetValue(0.125);
+    Find<VynDesVar>("Update.DZ")->SetValue(-3.0);
+    ASSERT_EQ(Capture([&] { study->SaveDesign(path.c_str()); }), "") << printed_;
+    EXPECT_EQ(ReadFile(path).substr(0, ReadFile(path).find('\n')), c.firstLine);
+    for (const char* variable : {"Update.DX", "Update.DY", "Update.DZ"}) Find<VynDesVar>(variable)->SetValue(0.5);
+    ASSERT_EQ(Capture([&] { study->LoadDesign(path.c_str()); }), "") << printed_;
+    EXPECT_EQ(Number("X"), 1.5);
+    EXPECT_EQ(Number("Y"), 0.125);
+    EXPECT_EQ(Number("Z"), -3.0);
+    EXPECT_EQ(Number("Update.DY.Val"), 0.125);
+  }
+}
+
+TEST_F(DesignStudyTest, FreeVariableIsSavedUnderItsOwnVal) {
+  ASSERT_EQ(Load("design/links.vyn"), "") << output_;
+  auto* study = Find<VynDesStudy>("Study");
+  const std::string path = Scratch("links.vynset");
+  Find<VynDesVar>("Study.Free")->SetValue(0.75);
+  ASSERT_EQ(Capture([&] { study->SaveDesign(path.c_str()); }), "") << printed_;
+  EXPECT_NE(ReadFile(path).find("Main.Study.Free.Val = 0.75;"), std::string::npos) << ReadFile(path);
+  Find<VynDesVar>("Study.Free")->SetValue(0.25);
+  ASSERT_EQ(Capture([&] { study->LoadDesign(path.c_str()); }), "") << printed_;
+  EXPECT_EQ(Number("Study.Free.Val"), 0.75);
+}
+
+TEST_F(DesignStudyTest, DesignListReportsEveryVariable) {
+  const std::string updated = "Design initialization :  Design variable's value was updated";
+  const std::string notFound =
+      "Design initialization :  Design variable was not initialized because it was not found in the file";
+  const std::string outside =
+      "Design initialization :  Design variable was not initialized because the value was outside the allowed bounds";
+  struct ACase {
+    const char* name;
+    std::string content;
+    double x, y, z;
+    int read, unmatched;
+    int updated, notFound, outside;
+  };
+  const ACase cases[] = {
+      {"extra name", "DX 1.0\nDY 2.0\nDZ 3.0\nUnknown 4.0\n", 1.0, 2.0, 3.0, 3, 1, 3, 0, 0},
+      {"missing name", "DX 1.0\nDY 2.0\n", 1.0, 2.0, 1.0, 2, 0, 2, 1, 0},
+      {"repeated name", "DX 1.0 DY 2.0\tDZ 3.0\nDX 1.25\n", 1.25, 2.0, 3.0, 4, 0, 3, 0, 0},
+      {"out of bounds", "DX 9.0\nDY 2.0\nDZ 3.0\n", 0.25, 2.0, 3.0, 2, 0, 2, 0, 1},
+      {"both notations", "DX 2.5e-01\nDY 0.25\nDZ 3\n", 0.25, 0.25, 3.0, 3, 0, 3, 0, 0},
+      {"name of 300 characters", std::string(300, 'D') + " 1.0\nDX 1.0\nDY 2.0\nDZ 3.0\n", 1.0, 2.0, 3.0, 3, 1, 3, 0,
+       0},
+      {"unreadable pair", "DX 1.0\nDY two\nDZ 3.0\n", 1.0, 3.0, 1.0, 1, 0, 1, 2, 0},
+  };
+  for (const ACase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Load("design/eval.vyn"), "") << output_;
+    const std::string path = Scratch("list.txt");
+    std::ofstream(path) << c.content;
+    ASSERT_EQ(Capture([&] { Find<VynDesStudy>("Update")->LoadDesign(path.c_str()); }), "") << printed_;
+    EXPECT_EQ(Number("X"), c.x);
+    EXPECT_EQ(Number("Y"), c.y);
+    EXPECT_EQ(Number("Z"), c.z);
+    EXPECT_EQ(Count(printed_, "Number of values read :  " + std::to_string(c.read) + "\n"), 1) << printed_;
+    EXPECT_EQ(Count(printed_, "Number of design variables not found :  " + std::to_string(c.unmatched) + "\n"), 1);
+    EXPECT_EQ(Count(printed_, updated), c.updated) << printed_;
+    EXPECT_EQ(Count(printed_, notFound), c.notFound) << printed_;
+    EXPECT_EQ(Count(printed_, outside), c.outside) << printed_;
+  }
+}
+
+TEST_F(DesignStudyTest, ValuesFileOutsideTheBoundsIsAppliedAndReported) {
+  ASSERT_EQ(Load("design/eval.vyn"), "") << output_;
+  const std::string path = Scratch("outside.vynset");
+  std::ofstream(path) << "Main.X = 9.0;\nMain.Y = 1.0;\n";
+  ASSERT_EQ(Capture([&] { Find<VynDesStudy>("Update")->LoadDesign(path.c_str()); }), "") << printed_;
+  EXPECT_EQ(Number("X"), 9.0);
+  EXPECT_EQ(Number("Y"), 1.0);
+  EXPECT_EQ(Count(printed_, "ERROR: Main.X loaded outside valid range !"), 1) << printed_;
+  EXPECT_EQ(Count(printed_, "outside valid range"), 1) << printed_;
+}
+
+TEST_F(DesignStudyTest, DesignFileThatCannotBeOpenedIsAnError) {
+  ASSERT_EQ(Load("design/eval.vyn"), "") << output_;
+  auto* study = Find<VynDesStudy>("Update");
+  const std::string missing = Scratch("no-such-folder") + "/design.txt";
+  EXPECT_NE(Capture([&] { study->LoadDesign(missing.c_str()); })
+                .find("Design initialization :  Failed loading design values from file. The file could not be "
+                      "opened for reading."),
+            std::string::npos)
+      << printed_;
+  const std::string folder = Scratch("a-folder");
+  std::filesystem::create_directories(folder);
+  EXPECT_NE(Capture([&] { study->SaveDesign(folder.c_str()); })
+                .find("Design initialization :  Failed saving design values to file. The file could not be opened "
+                      "for writing."),
+            std::string::npos)
+      << printed_;
+}
+
 }  // namespace
