@@ -279,6 +279,36 @@ TEST_F(DesignStudyTest, TableOfTheWrongShapeIsRefusedAtLoad) {
       << output_;
 }
 
+TEST_F(DesignStudyTest, EachStudyRecordsMeasuresAndOnlyItsOwnDesignVariables) {
+  ASSERT_EQ(Load("design/selection.vyn"), "") << output_;
+  ASSERT_EQ(Run("Table.ParameterStudy"), "") << printed_;
+  EXPECT_EQ(Data("Table.Output.MA.Val"), (std::vector<double>{1.0, 1.5}));
+  EXPECT_EQ(Data("Table.Output.DA.Val"), (std::vector<double>{0.5, 0.75}));
+  // Through the reference: the other study's measure, not its design variable.
+  EXPECT_EQ(Data("Table.Output.Other.MB.Val"), (std::vector<double>{30.0, 30.0}));
+  EXPECT_EQ(Data("Table.Output.Other.IterationStep"), (std::vector<double>{0.0, 0.0}));
+  EXPECT_EQ(Main().FindObject("Table.Output.Other.DB"), nullptr);
+}
+
+TEST_F(DesignStudyTest, TableWithoutRowsStillOpensAndClosesTheOutput) {
+  ASSERT_EQ(Load("design/selection.vyn"), "") << output_;
+  auto* empty = Find<VynParamStudy1D>("Empty");
+  // A model cannot write a matrix without rows: the table is emptied here
+  // and the study takes its row count again.
+  const int32_t noRows[] = {0, 1, -2};
+  AsVynValue(empty->FindObject("DesignValues"))->GetData()->SetDimensions(noRows);
+  empty->AfterLoad();
+  ASSERT_EQ(empty->GetRowCount(), 0);
+  const int32_t state = empty->GetOutput()->GetAbscissa()->GetCurrentState();
+  ASSERT_EQ(Run("Empty.ParameterStudy"), "") << printed_;
+  // A new recording state was opened, no step was stored in it, and the
+  // run's list of files was dropped again by the close.
+  EXPECT_EQ(empty->GetOutput()->GetAbscissa()->GetCurrentState(), state + 1);
+  EXPECT_FALSE(empty->GetOutput()->IsStepOfCurrentState(0));
+  EXPECT_TRUE(empty->GetOutputFiles().empty());
+  EXPECT_EQ(Number("B"), 15.0);
+}
+
 // ---- The design update ----
 
 TEST_F(DesignStudyTest, DesignUpdateMovesEachVariableToItsMeasureWithinBounds) {
