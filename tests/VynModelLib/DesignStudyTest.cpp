@@ -207,6 +207,9 @@ TEST_F(DesignStudyTest, GridEvaluatesDesignsInRowMajorOrderAndRestoresTheDesign)
     code.push_back(row.code);
   }
   EXPECT_EQ(Data("Grid.Output.Code.Val"), code);
+  std::vector<double> product;
+  for (const AGridRow& row : kGridReference) product.push_back(row.a * row.b);
+  EXPECT_EQ(Data("Grid.Output.Product.Val"), product);
   EXPECT_EQ(Data("Grid.Output.Abscissa.DA"), a);
   EXPECT_EQ(Data("Grid.Output.Abscissa.DB"), b);
   // One analysis per design; the design values are recorded only as abscissas.
@@ -214,8 +217,8 @@ TEST_F(DesignStudyTest, GridEvaluatesDesignsInRowMajorOrderAndRestoresTheDesign)
   EXPECT_EQ(Main().FindObject("Grid.Output.DA"), nullptr);
   // The last analysis ran with A = 1 (TS recorded Pos = A * t).
   EXPECT_EQ(Data("TS.Output.Pos"), (std::vector<double>{0.0, 0.5}));
-  EXPECT_EQ(Number("A"), 0.25);
-  EXPECT_EQ(Number("B"), 15.0);
+  EXPECT_EQ(Number("Model.A"), 0.25);
+  EXPECT_EQ(Number("Model.B"), 15.0);
   EXPECT_EQ(Number("Grid.DA.Val"), 0.25);
   EXPECT_EQ(Number("Grid.DB.Val"), 15.0);
 }
