@@ -17,6 +17,7 @@ VYN_IMPLEMENT_CLASS(VynDesMeasure)
 namespace {
 
 constexpr const char* kNotScalar = "Right-hand side is a multidimensional value, not a scalar";
+constexpr const char* kNotFloat = "Right-hand side is not a floating-point value";
 
 // What an assignment names: the innermost plain reference below a chain of
 // index operations, and those operations outermost first.
@@ -57,6 +58,14 @@ int32_t IndexValue(const AExpression2Operator3Gen* operation) {
 const VynObject* StudyOf(const VynObject* value) {
   const VynFolder* owner = value->GetOwner();
   return owner ? owner->GetOwner() : nullptr;
+}
+
+// Design values are numbers written into the linked element: a value
+// without floating-point elements (an integer, a text) cannot take them.
+void CheckFloatTarget(const VynVarRef* reference, const VynValue* target) {
+  const AData* data = target->GetData();
+  if (!data || !data->GetDoubleData())
+    AErrorInDesignStudy_WrongVarLink(reference, target, kNotFloat, StudyOf(reference), 5).Report(__FILE__, __LINE__);
 }
 
 AMemberDeclaration Declare(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment) {
@@ -115,6 +124,7 @@ void VynVarRef::ResolveLink() {
     const AData* data = path.target->GetData();
     if (!data || data->GetNumberOfElements() != 1)
       AErrorInDesignStudy_WrongVarLink(this, path.target, kNotScalar, StudyOf(this), 5).Report(__FILE__, __LINE__);
+    CheckFloatTarget(this, path.target);
     linked_ = path.target;
     resolved_ = true;
     return;
@@ -129,6 +139,7 @@ void VynVarRef::ResolveLink() {
     indices_.clear();
     AErrorInDesignStudy_WrongVarLink(this, path.target, kNotScalar, StudyOf(this), 5).Report(__FILE__, __LINE__);
   }
+  CheckFloatTarget(this, path.target);
   linked_ = path.target;
   linkedElement_ = data->GetDimensions()->LinearIndex(indices_.data());
   // An index past an extent would write outside the data.

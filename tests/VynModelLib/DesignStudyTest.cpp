@@ -185,11 +185,16 @@ TEST_F(DesignStudyTest, BoundsAndTypeDefaults) {
   EXPECT_EQ(Find<VynDesMeasure>("Study.M5")->GetType(), 1);
 }
 
-TEST_F(DesignStudyTest, ValOfManyElementsIsRefusedAtLoad) {
-  for (const char* model : {"design/link_vector.vyn", "design/link_row.vyn"}) {
+TEST_F(DesignStudyTest, ValOfManyElementsOrNotANumberIsRefusedAtLoad) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"design/link_vector.vyn", "Right-hand side is a multidimensional value, not a scalar"},
+      {"design/link_row.vyn", "Right-hand side is a multidimensional value, not a scalar"},
+      // Writing a design value into integer data would go astray.
+      {"design/link_integer.vyn", "Right-hand side is not a floating-point value"},
+  };
+  for (const auto& [model, text] : cases) {
     SCOPED_TRACE(model);
-    EXPECT_NE(Load(model).find("Right-hand side is a multidimensional value, not a scalar"), std::string::npos)
-        << output_;
+    EXPECT_NE(Load(model).find(text), std::string::npos) << output_;
   }
 }
 
