@@ -11,9 +11,7 @@
 // not the design-study code.
 #include <benchmark/benchmark.h>
 
-#include <iostream>
 #include <memory>
-#include <sstream>
 
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/ModelLibStartup.h"
@@ -23,17 +21,14 @@
 
 namespace {
 
-// The loaded benchmark model, once per program; the load's lines go nowhere.
+// The loaded benchmark model, once per program.
 VynStdApp& LoadedApp() {
   static std::unique_ptr<VynStdApp> app = [] {
     InstallModelLibStartup();
     StartLibraries();
     BuildModelLibStartup();
     auto loaded = std::make_unique<VynStdApp>();
-    std::ostringstream sink;
-    std::streambuf* saved = std::cout.rdbuf(sink.rdbuf());
     loaded->LoadModel(nullptr, OSMIRA_DESIGN_BENCH_MODEL, "");
-    std::cout.rdbuf(saved);
     return loaded;
   }();
   return *app;
