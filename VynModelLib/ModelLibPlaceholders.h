@@ -4,9 +4,9 @@
 /// with the same pattern as the core's (VynScript/PlaceholderClasses.h).
 /// Records, factories and is-a tests of these classes already work.
 
-#include "VynModelLib/ModelLibClasses.h"
 #include "VynModelLib/DesignStudy.h"
 #include "VynModelLib/DesignVariables.h"
+#include "VynModelLib/ModelLibClasses.h"
 #include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/ParamStudy.h"
 #include "VynModelLib/VynMechObject.h"
