@@ -101,9 +101,13 @@ bool VynDesStudy::IsRecorded(const VynValue* value) const {
 void VynDesStudy::RunAnalysis(VynOperation::Control* control, VynOperation*) {
   UpdateDesignVariables();
   analysisCompleted_ = true;
+  const uint64_t terminations = VynOperation::GetTerminationCount();
   try {
     analysis_->Execute(control);
   } catch (const AUsrIO::AStdUsrMsg& message) {
+    // A user's interrupt inside the analysis stops the whole study, not
+    // only this design.
+    if (VynOperation::GetTerminationCount() != terminations) throw;
     {
       LogStream log(message.GetChannel());
       message.WriteHeader(log, AUsrIO::GetMessageOutputMode(), 0);

@@ -17,7 +17,8 @@
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/VynStd/StudyTestClasses.h"
 
-// An analysis that fails (a thrown user message) when Fail is above 0.
+// An analysis that fails (a thrown user message) when Fail is above 0, and
+// is interrupted as by the user when Interrupt is above 0.
 class VynTestFailingOperation : public VynOperation {
  public:
   using VynSelf = VynTestFailingOperation;
@@ -34,10 +35,14 @@ class VynTestFailingOperation : public VynOperation {
       : VynOperation(owner, name, std::move(attributes)) {
     fail_ = NewVarMember({this, "Fail", AMemberAttributes::Optional, AMemberAttributes::DesignVar});
     fail_->SetAllElements(0.0);
+    interrupt_ = NewVarMember({this, "Interrupt", AMemberAttributes::Optional, AMemberAttributes::DesignVar});
+    interrupt_->SetAllElements(0.0);
   }
   void Execute(Control* control) override {
     ++runs;
     BeginOperation(control, "Test analysis");
+    // As a user's interrupt: the next step ends the run.
+    if (interrupt_->GetData()->GetDoubleData()[0] > 0 && RequestInterrupt()) BeginStep(control, nullptr);
     if (fail_->GetData()->GetDoubleData()[0] > 0)
       VynErrorInObject_IncompleteCppCodedError(this, "the test analysis failed", 5).Report(__FILE__, __LINE__);
     EndOperation(control, nullptr);
@@ -46,6 +51,7 @@ class VynTestFailingOperation : public VynOperation {
 
  private:
   VynVar* fail_;
+  VynVar* interrupt_;
 };
 
 namespace {
@@ -278,6 +284,20 @@ TEST_F(DesignStudyTest, TableAppliesRowsWithOrWithoutBounds) {
     EXPECT_EQ(Number("A"), 0.25);
     EXPECT_EQ(Number("B"), 15.0);
   }
+}
+
+TEST_F(DesignStudyTest, InterruptInsideTheAnalysisStopsTheTable) {
+  ASSERT_EQ(Load("design/table_interrupt.vyn"), "") << output_;
+  VynTestFailingOperation::runs = 0;
+  auto* operation = Find<VynOperation>("Table.ParameterStudy");
+  const std::string header = Capture([&] { operation->ExecuteWithCurrentControl(); });
+  EXPECT_NE(header.find("Operation terminated by user."), std::string::npos) << printed_;
+  EXPECT_EQ(VynTestFailingOperation::runs, 2);
+  EXPECT_EQ(Count(printed_, "Incomplete analysis has been terminated."), 0) << printed_;
+  // The next run starts from the design of before the interrupted one.
+  EXPECT_EQ(Number("A"), 0.75);
+  operation->PrepareExecute();
+  EXPECT_EQ(Number("A"), 0.25);
 }
 
 TEST_F(DesignStudyTest, TableOfTheWrongShapeIsRefusedAtLoad) {
