@@ -4,8 +4,11 @@
 /// with the same pattern as the core's (VynScript/PlaceholderClasses.h).
 /// Records, factories and is-a tests of these classes already work.
 
+#include "VynModelLib/DesignStudy.h"
+#include "VynModelLib/DesignVariables.h"
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynModelLib/ModelLibEnums.h"
+#include "VynModelLib/ParamStudy.h"
 #include "VynModelLib/VynMechObject.h"
 #include "VynModelLib/VynMuscleModel3E.h"
 #include "VynModelLib/VynRefFrame.h"

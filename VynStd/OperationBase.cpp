@@ -28,6 +28,8 @@ void (*gSceneUpdate)() = nullptr;
 // Both are touched by the signal handler, so they are lock-free atomics.
 std::atomic<int32_t> gRunning{0};
 std::atomic<int32_t> gInterrupt{0};
+// Runs ended by an interrupt, for callers that catch operations' messages.
+std::atomic<uint64_t> gTerminations{0};
 
 // The value operations' dialogs are the application's from start-up on.
 const AInitRegistration kInstallHosts(InstallApplicationClassOperationHosts, 120);
@@ -144,6 +146,7 @@ void VynOperation::EndOperation(Control*& control, const char* text) {
 
 void VynOperation::CheckInterrupt(Control* control) {
   if (gInterrupt.exchange(0) == 0) return;
+  ++gTerminations;
   if (IsEchoed(control)) {
     LogStream log(LogChan::SYSTEM.Info);
     WritePath(log, control);
@@ -183,6 +186,8 @@ bool VynOperation::RequestInterrupt() {
 bool VynOperation::IsRunning() { return gRunning.load() != 0; }
 
 bool VynOperation::IsInterruptPending() { return gInterrupt.load() != 0; }
+
+uint64_t VynOperation::GetTerminationCount() { return gTerminations.load(); }
 
 void SetOperationSceneUpdate(void (*update)()) { gSceneUpdate = update; }
 

@@ -74,6 +74,10 @@ class VynOperation : public VynConfigFolder {
   /// True when an interrupt waits for the next step: work that would start
   /// something long (a program) asks first.
   static bool IsInterruptPending();
+  /// How many runs a user's interrupt has terminated so far: work that
+  /// catches the user messages of operations it runs compares it before and
+  /// after, and lets a termination pass on.
+  static uint64_t GetTerminationCount();
 
  protected:
   /// The operation's own float members.
