@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unordered_set>
+#include <memory>
+#include <vector>
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/DependencyCycle.h"
@@ -99,6 +100,83 @@ class ScopedFlag {
   bool& flag_;
 };
 
+// What one walk needs besides the values: its stack and the set of values
+// reached. Both are kept from walk to walk (a design study evaluates its
+// values once per design), so a walk allocates only when it reaches more
+// values than any walk before it at its nesting level.
+struct WalkFrame {
+  VynValue* value;
+  size_t next;
+};
+
+class WalkScratch {
+ public:
+  std::vector<WalkFrame> stack;
+
+  // Adds value to the set; false when it was there already.
+  bool Insert(const VynValue* value) {
+    if (2 * (slots_.size() + 1) > table_.size()) Grow();
+    size_t slot = Find(table_, value);
+    if (table_[slot] == value) return false;
+    table_[slot] = value;
+    slots_.push_back(slot);
+    return true;
+  }
+
+  void Clear() {
+    for (size_t slot : slots_) table_[slot] = nullptr;
+    slots_.clear();
+    stack.clear();
+  }
+
+ private:
+  // Open addressing with linear probing; the table is a power of two long.
+  static size_t Find(const std::vector<const VynValue*>& table, const VynValue* value) {
+    const size_t mask = table.size() - 1;
+    size_t slot = (reinterpret_cast<uintptr_t>(value) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+    while (table[slot] != nullptr && table[slot] != value) slot = (slot + 1) & mask;
+    return slot;
+  }
+
+  void Grow() {
+    std::vector<const VynValue*> table(std::max<size_t>(64, 2 * table_.size()), nullptr);
+    for (size_t& slot : slots_) {
+      const size_t moved = Find(table, table_[slot]);
+      table[moved] = table_[slot];
+      slot = moved;
+    }
+    table_.swap(table);
+  }
+
+  std::vector<const VynValue*> table_;
+  std::vector<size_t> slots_;
+};
+
+// Lends the scratch of the current nesting level (a walk's finish may start
+// another walk) and returns it cleared.
+class WalkScratchLease {
+ public:
+  WalkScratchLease() {
+    if (t_depth == t_pool.size()) t_pool.push_back(std::make_unique<WalkScratch>());
+    scratch_ = t_pool[t_depth++].get();
+  }
+  ~WalkScratchLease() {
+    scratch_->Clear();
+    --t_depth;
+  }
+  WalkScratchLease(const WalkScratchLease&) = delete;
+  WalkScratchLease& operator=(const WalkScratchLease&) = delete;
+  WalkScratch& operator*() const { return *scratch_; }
+
+ private:
+  static thread_local std::vector<std::unique_ptr<WalkScratch>> t_pool;
+  static thread_local size_t t_depth;
+  WalkScratch* scratch_;
+};
+
+thread_local std::vector<std::unique_ptr<WalkScratch>> WalkScratchLease::t_pool;
+thread_local size_t WalkScratchLease::t_depth = 0;
+
 // Reaches the values start depends on, inputs before their readers, on a
 // stack of its own: a chain of values each reading the next is as long as
 // the model, far deeper than the thread's stack allows. Each value wanted is
@@ -106,14 +184,13 @@ class ScopedFlag {
 // finish runs on it when they are done (never on start itself).
 template <class Inputs, class Wanted, class Descend, class Finish>
 void WalkInputsFirst(VynValue* start, Inputs inputs, Wanted wanted, Descend descend, Finish finish) {
-  struct Frame {
-    VynValue* value;
-    size_t next;
-  };
-  std::unordered_set<const VynValue*> seen{start};
-  std::vector<Frame> stack{{start, 0}};
+  const WalkScratchLease lease;
+  WalkScratch& scratch = *lease;
+  std::vector<WalkFrame>& stack = scratch.stack;
+  scratch.Insert(start);
+  stack.push_back({start, 0});
   while (!stack.empty()) {
-    Frame& top = stack.back();
+    WalkFrame& top = stack.back();
     const auto& list = inputs(top.value);
     if (top.next == list.size()) {
       VynValue* done = top.value;
@@ -122,7 +199,7 @@ void WalkInputsFirst(VynValue* start, Inputs inputs, Wanted wanted, Descend desc
       continue;
     }
     VynValue* dependency = list[top.next++];
-    if (!wanted(dependency) || !seen.insert(dependency).second) continue;
+    if (!wanted(dependency) || !scratch.Insert(dependency)) continue;
     if (descend(dependency))
       stack.push_back({dependency, 0});
     else
