@@ -42,9 +42,12 @@ release-test: release-tree
 	ctest --test-dir $(BUILD)/release -L kernel_clones --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 # -Og: the sanitised code runs about as fast as at -O1 and builds in half
-# the time, which is most of a cold run of the tests.
+# the time, which is most of a cold run of the tests. -g1 keeps the line
+# tables the sanitisers' reports need and leaves out the variables' debug
+# information, a fifth of the compile time; TEST_DEBUG=-g for a debugger.
+TEST_DEBUG ?= -g1
 testbuild: deps
-	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -Og" \
+	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(TEST_DEBUG) -Og" \
 	  -DOSMIRA_SANITIZE=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
 
