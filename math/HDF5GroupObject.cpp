@@ -45,6 +45,16 @@ H5::Group CHDF5GroupObject::CreateGroup(H5::H5File& file, const std::string& pat
   return H5::Group();
 }
 
+H5::Group CHDF5GroupObject::CreateGroup(const H5::Group& location, const std::string& path) {
+  SilenceHDF5Errors();
+  try {
+    return location.createGroup(path);
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return H5::Group();
+}
+
 H5::Group CHDF5GroupObject::RecreateGroup(H5::H5File& file, const std::string& parentPath, const std::string& name) {
   SilenceHDF5Errors();
   const std::string path = parentPath + "/" + name;
@@ -218,6 +228,12 @@ uint64_t CHDF5GroupObject::GetAttributeSize(const H5::Attribute& attribute) {
 void CHDF5GroupObject::ReadStringAttribute(const H5::Attribute& attribute, std::string& text) {
   SilenceHDF5Errors();
   try {
+    // One string only: a conversion of several elements would write past
+    // a buffer sized for one.
+    if (attribute.getSpace().getSimpleExtentNpoints() != 1) {
+      errorText_ = "Attribute " + attribute.getName() + " does not hold a single string";
+      return;
+    }
     const size_t size = attribute.getStorageSize();
     H5::StrType type(H5::PredType::C_S1, size == 0 ? 1 : size);
     std::string value(size, '\0');

@@ -26,6 +26,8 @@ class CHDF5GroupObject {
   /// Creates (truncating) the file and the group parent + "/" + name in it.
   H5::Group CreateFile(const std::string& fileName, const std::string& parentPath, const std::string& name);
   H5::Group CreateGroup(H5::H5File& file, const std::string& path);
+  /// Creates the group path below the location.
+  H5::Group CreateGroup(const H5::Group& location, const std::string& path);
   /// Deletes parent + "/" + name with its content when it exists and creates
   /// it empty; an empty handle, and no error text, when the parent is missing.
   H5::Group RecreateGroup(H5::H5File& file, const std::string& parentPath, const std::string& name);
@@ -49,7 +51,8 @@ class CHDF5GroupObject {
   H5::Attribute OpenAttribute(const H5::H5Object& location, unsigned index);
   std::string GetAttributeName(const H5::Attribute& attribute);
   uint64_t GetAttributeSize(const H5::Attribute& attribute);
-  /// Reads a fixed-size C string attribute into text; text is unchanged on failure.
+  /// Reads a fixed-size C string attribute into text; text is unchanged on
+  /// failure, and an attribute of more than one element is a failure.
   void ReadStringAttribute(const H5::Attribute& attribute, std::string& text);
   /// Creates a scalar attribute of that type on the location and writes the value.
   bool WriteAttribute(H5::H5Object& location, const std::string& name, const H5::DataType& type, const void* value);

@@ -215,3 +215,17 @@ TEST_F(HDF5Access, ReadAsConvertsToTheBufferTypeAndChecksItsSize) {
   EXPECT_FALSE(other.ReadAs(top.openDataSet("s"), fromText, H5::PredType::NATIVE_DOUBLE, 3));
   EXPECT_NE(other.GetErrorText(), "");
 }
+
+// An attribute of several strings is refused: read as one string of the
+// whole storage size, each element would be widened to that size.
+TEST_F(HDF5Access, StringAttributeOfSeveralElementsIsRefused) {
+  H5::Group top = groups_.CreateFile(File("i.h5"), "", "top");
+  const hsize_t three[1] = {3};
+  H5::StrType type(H5::PredType::C_S1, 4);
+  H5::Attribute attribute = top.createAttribute("Many", type, H5::DataSpace(1, three));
+  attribute.write(type, "abcdefghijkl");
+  std::string read = "unchanged";
+  groups_.ReadStringAttribute(groups_.OpenAttribute(top, 0), read);
+  EXPECT_EQ(read, "unchanged");
+  EXPECT_NE(groups_.GetErrorText(), "");
+}
