@@ -93,6 +93,14 @@ void CHDF_VynObject::ShowProgressDone() { GetOperationHost().ShowProgressDone();
 
 VynObject* FindObjectByName(const VynFolder* folder, const std::string& name) {
   if (!folder || name.empty()) return nullptr;
+  // Complete names start at the root of the folder's own tree, whichever
+  // model the application has current.
+  const auto* root = dynamic_cast<const VynFolder*>(folder->GetRoot());
+  const std::string top = root ? std::string(root->GetName().CStr()) : std::string();
+  if (root && !top.empty() && name.compare(0, top.size(), top) == 0) {
+    if (name.size() == top.size()) return const_cast<VynFolder*>(root);
+    if (name[top.size()] == '.') return root->FindMember(name.data() + top.size() + 1, name.size() - top.size() - 1);
+  }
   return folder->FindMember(name.data(), name.size());
 }
 

@@ -198,11 +198,15 @@ bool CHDF_VynObject_VynDataTree::LoadGroupInto(const H5::Group& group, VynFolder
       const std::string target = ReadGroupAttribute(child, "RefTarget");
       const std::string link = ReadGroupAttribute(child, "FloatLink");
       if (!target.empty()) {
-        VynObject* reference = FindByCompleteName(stored);
+        // The reference is looked up below the loading tree like the values:
+        // by its stored name, a load would set a reference of the tree that
+        // was saved instead.
+        const std::string completeName = Reroot(stored, storedRootName_, newRootName_);
+        VynObject* reference = FindByCompleteName(completeName);
         if (reference && VynRefObject::IsRef(reference)) {
           ResolveReference(target, reference);
         } else {
-          errorText_ += stored + " has no match object in the VYNDATA file.\n";
+          errorText_ += completeName + " has no match object in the VYNDATA file.\n";
           result = false;
         }
       } else if (link.empty()) {

@@ -31,7 +31,7 @@ def text_attr(obj, name, value):
     tid.set_size(max(len(data), 1))
     space = h5py.h5s.create(h5py.h5s.SCALAR)
     attr = h5py.h5a.create(obj.id, name.encode(), tid, space)
-    attr.write(np.array(data, dtype="S%d" % max(len(data), 1)))
+    attr.write(np.array(data, dtype="S%d" % max(len(data), 1)), mtype=tid)
 
 
 def flat_file(name, records, floats=None, ints=None, root="Main.S.Output", floats_dtype="<f8", records_dtype=None):
@@ -129,6 +129,12 @@ def make_tree():
     tree_value(loop, "x", "Main.S.Output.Loop.x", 2.5)
     loop["Back"] = top  # a hard link to the data group
     f.close()
+
+    # Three attributes mark the older tree layout, whatever they are called.
+    with h5py.File(os.path.join(HERE, "tree_three_attributes.vyndata.h5"), "w") as f:
+        group = f.create_group("Output")
+        for attr, value in (("FileType", "Flat"), ("Name", "Output"), ("ClassName", "VynOutputFolder")):
+            text_attr(group, attr, value)
 
     f, top = tree_file("tree_huge.vyndata.h5")
     top.create_dataset("big", shape=(65536, 65536), chunks=(16, 16), dtype="<f8")
