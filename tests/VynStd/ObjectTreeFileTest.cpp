@@ -258,6 +258,9 @@ TEST_F(ObjectTreeTest, LoadAsNewTreeBuildsFoldersVariablesAndReferences) {
     EXPECT_EQ(root->FindObject("Vec")->GetRuntimeClass()->ClassName, "VynFloatVar");
     EXPECT_EQ(root->FindObject("Extra.Count")->GetRuntimeClass()->ClassName, "VynIntVar");
     EXPECT_EQ(root->FindObject("Extra.Label"), nullptr);
+    // A folder marked as holding a bare output link is passed over by the
+    // Tree layout with all it holds; the Flat layout keeps the link as a value.
+    EXPECT_EQ(root->FindObject("Links") == nullptr, std::string(layout) == "Tree");
     auto* reference = dynamic_cast<VynRefObject*>(Member(root->FindObject("Extra"), "Ref"));
     ASSERT_NE(reference, nullptr);
     EXPECT_EQ(GetCompleteName(reference->GetTarget()), "Main.In.Output.Abscissa");
