@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <optional>
 
 #include "VynScript/ObjectNames.h"
 #include "VynScript/RuntimeClass.h"
@@ -30,7 +31,60 @@ const char* ClassNameOf(const VynObject* object) {
   return record ? record->ClassName.c_str() : "";
 }
 
+/// A value array written as it fills: blocks gather in a staging buffer of
+/// one chunk, and each full chunk is appended to the extendible dataset, so
+/// the whole array never has to be held in memory. The first piece sets the
+/// chunk: 1 MiB, or the whole array when it is smaller.
+template <class T>
+class BlockStream {
+ public:
+  BlockStream(const char* name, const H5::DataType& type) : name_(name), type_(type), writer_(0, nullptr, &type_) {
+    staging_.reserve(kChunk);
+  }
+  /// The index the next entry gets.
+  uint64_t Next() const { return written_ + staging_.size(); }
+  void Append(H5::Group& group, const T* data, size_t n) {
+    while (n > 0) {
+      const size_t take = std::min(n, kChunk - staging_.size());
+      staging_.insert(staging_.end(), data, data + take);
+      data += take;
+      n -= take;
+      if (staging_.size() == kChunk) Flush(group);
+    }
+  }
+  void Flush(H5::Group& group) {
+    if (staging_.empty()) return;
+    const HDF5Size extents[1] = {staging_.size()};
+    if (!dataset_) {
+      dataset_.emplace(writer_.CreateExtendibleDataSet(group, name_, 1, extents));
+      if (dataset_->getId() > 0) writer_.WriteBlock(*dataset_, 1, extents, staging_.data(), 1);
+    } else if (dataset_->getId() > 0) {
+      writer_.WriteBlock(*dataset_, 1, extents, staging_.data(), 0);
+    }
+    written_ += staging_.size();
+    staging_.clear();
+  }
+  bool Failed() const { return !writer_.GetErrorText().empty(); }
+  const char* Name() const { return name_; }
+
+ private:
+  static constexpr size_t kChunk = kChunkBytes / sizeof(T);
+  const char* name_;
+  const H5::DataType& type_;
+  CHDF5DataSetObject writer_;
+  std::vector<T> staging_;
+  std::optional<H5::DataSet> dataset_;
+  uint64_t written_ = 0;
+};
+
 }  // namespace
+
+struct CHDF_VynObject_VynDataFlat::Streams {
+  explicit Streams(H5::Group& dataGroup) : group(dataGroup) {}
+  H5::Group& group;
+  BlockStream<double> floats{"VynFloats", H5::PredType::NATIVE_DOUBLE};
+  BlockStream<int32_t> ints{"VynInts", H5::PredType::NATIVE_INT32};
+};
 
 CHDF_VynObject_VynDataFlat::CHDF_VynObject_VynDataFlat(VynFolder* folder) : folder_(folder) {}
 
@@ -69,9 +123,15 @@ bool CHDF_VynObject_VynDataFlat::Save(const std::string& fileName) {
 void CHDF_VynObject_VynDataFlat::WriteTreeStructure(H5::Group& dataGroup) {
   written_.clear();
   written_.reserve(total_);
-  if (!WriteObject(folder_, -1)) return;
-  WriteArray(dataGroup, "VynFloats", floatsOut_, H5::PredType::NATIVE_DOUBLE);
-  WriteArray(dataGroup, "VynInts", intsOut_, H5::PredType::NATIVE_INT32);
+  streams_ = std::make_unique<Streams>(dataGroup);
+  const bool complete = WriteObject(folder_, -1);
+  streams_->floats.Flush(dataGroup);
+  streams_->ints.Flush(dataGroup);
+  for (const char* failed :
+       {streams_->floats.Failed() ? "VynFloats" : nullptr, streams_->ints.Failed() ? "VynInts" : nullptr})
+    if (failed) errorText_ += std::string("Saving dataset ") + failed + " is failed.\n";
+  streams_.reset();
+  if (!complete) return;
   const HDF5Size count[1] = {written_.size()};
   const H5::CompType type = objecttree::TreeStructureType();
   CHDF5DataSetObject records(1, count, &type);
@@ -79,18 +139,6 @@ void CHDF_VynObject_VynDataFlat::WriteTreeStructure(H5::Group& dataGroup) {
     errorText_ += "Saving dataset TreeStructure is failed.\n";
   written_.clear();
   texts_.clear();
-}
-
-template <class T>
-void CHDF_VynObject_VynDataFlat::WriteArray(H5::Group& dataGroup, const char* name, const std::vector<T>& values,
-                                            const H5::DataType& type) {
-  if (values.empty()) return;
-  CHDF5DataSetObject array(0, nullptr, &type);
-  const HDF5Size chunk[1] = {std::min<HDF5Size>(values.size(), kChunkBytes / sizeof(T))};
-  const HDF5Size whole[1] = {values.size()};
-  H5::DataSet dataset = array.CreateExtendibleDataSet(dataGroup, name, 1, chunk);
-  if (dataset.getId() > 0) array.WriteBlock(dataset, 1, whole, values.data(), 1);
-  if (!array.GetErrorText().empty()) errorText_ += std::string("Saving dataset ") + name + " is failed.\n";
 }
 
 bool CHDF_VynObject_VynDataFlat::WriteObject(VynObject* object, int32_t parentIndex) {
@@ -129,7 +177,7 @@ bool CHDF_VynObject_VynDataFlat::AppendBlock(VynObject* object, bool isFloat, Tr
   const int32_t dims = shape ? shape->GetDimensionCount() : 0;
   const int32_t count = shape ? std::max(shape->GetElementCount(), 0) : 0;
   const void* elements = data && count > 0 ? data->GetElements() : nullptr;
-  const size_t start = isFloat ? floatsOut_.size() : intsOut_.size();
+  const uint64_t start = isFloat ? streams_->floats.Next() : streams_->ints.Next();
   // A scalar is stored as the single extent 1; a value of no element as the
   // single extent 0.
   std::vector<int32_t> extents;
@@ -143,14 +191,14 @@ bool CHDF_VynObject_VynDataFlat::AppendBlock(VynObject* object, bool isFloat, Tr
     errorText_ += "Saving " + GetCompleteName(object) + " is failed: the value arrays pass 2147483647 entries.\n";
     return false;
   }
+  H5::Group& group = streams_->group;
   if (isFloat) {
-    floatsOut_.insert(floatsOut_.end(), extents.begin(), extents.end());
-    const auto* values = static_cast<const double*>(elements);
-    if (values) floatsOut_.insert(floatsOut_.end(), values, values + stored);
+    const std::vector<double> head(extents.begin(), extents.end());
+    streams_->floats.Append(group, head.data(), head.size());
+    if (elements) streams_->floats.Append(group, static_cast<const double*>(elements), stored);
   } else {
-    intsOut_.insert(intsOut_.end(), extents.begin(), extents.end());
-    const auto* values = static_cast<const int32_t*>(elements);
-    if (values) intsOut_.insert(intsOut_.end(), values, values + stored);
+    streams_->ints.Append(group, extents.data(), extents.size());
+    if (elements) streams_->ints.Append(group, static_cast<const int32_t*>(elements), stored);
   }
   record.dataType = isFloat ? objecttree::kFloatValue : objecttree::kIntValue;
   record.dims = static_cast<int32_t>(extents.size());
@@ -158,8 +206,3 @@ bool CHDF_VynObject_VynDataFlat::AppendBlock(VynObject* object, bool isFloat, Tr
   record.length = static_cast<int32_t>(length);
   return true;
 }
-
-template void CHDF_VynObject_VynDataFlat::WriteArray<double>(H5::Group&, const char*, const std::vector<double>&,
-                                                             const H5::DataType&);
-template void CHDF_VynObject_VynDataFlat::WriteArray<int32_t>(H5::Group&, const char*, const std::vector<int32_t>&,
-                                                              const H5::DataType&);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -61,8 +62,6 @@ class CHDF_VynObject_VynDataFlat : public CHDF_VynObject {
   /// False (with a line) when an index passes the 32-bit range of the table.
   bool WriteObject(VynObject* object, int32_t parentIndex);
   bool AppendBlock(VynObject* value, bool isFloat, TreeStructureRecord& record);
-  template <class T>
-  void WriteArray(H5::Group& dataGroup, const char* name, const std::vector<T>& values, const H5::DataType& type);
 
   bool ReadFile(const std::string& fileName);
   void ReadRootName(const H5::Group& dataGroup);
@@ -93,8 +92,9 @@ class CHDF_VynObject_VynDataFlat : public CHDF_VynObject {
   // Saving.
   std::vector<TreeStructureRecord> written_;
   std::deque<std::string> texts_;
-  std::vector<double> floatsOut_;
-  std::vector<int32_t> intsOut_;
+  /// The two value arrays being appended to, a chunk at a time.
+  struct Streams;
+  std::unique_ptr<Streams> streams_;
 
   // Loading.
   std::vector<Record> records_;

@@ -51,10 +51,8 @@ bool CHDF_VynObject_VynDataTree::LoadGroupAsNew(const H5::Group& group, VynFolde
 bool CHDF_VynObject_VynDataTree::LoadGroupAsNew(const H5::Group& group, VynFolder* folder, const int32_t* evalMoment,
                                                 int32_t depth) {
   bool result = true;
-  const uint64_t count = groups_->GetNumObjects(group);
-  for (uint64_t i = 0; i < count; ++i) {
-    const std::string kind = groups_->GetObjectKind(group, i);
-    const std::string member = groups_->GetObjectName(group, i);
+  for (const std::string& member : groups_->GetObjectNames(group)) {
+    const std::string kind = groups_->GetObjectKindByName(group, member);
     if (kind == "DataSet") {
       result = LoadDataSetAsNew(group, member, folder, evalMoment) && result;
       continue;

@@ -183,11 +183,9 @@ bool CHDF_VynObject_VynDataTree::LoadGroupInto(const H5::Group& group, VynFolder
 
 bool CHDF_VynObject_VynDataTree::LoadGroupInto(const H5::Group& group, VynFolder* folder, int32_t depth) {
   bool result = true;
-  const uint64_t count = groups_->GetNumObjects(group);
-  for (uint64_t i = 0; i < count; ++i) {
+  for (const std::string& name : groups_->GetObjectNames(group)) {
     StepProgress();
-    const std::string kind = groups_->GetObjectKind(group, i);
-    const std::string name = groups_->GetObjectName(group, i);
+    const std::string kind = groups_->GetObjectKindByName(group, name);
     if (kind == "Group") {
       H5::Group child = groups_->OpenGroup(group, name);
       if (child.getId() <= 0 || !Enter(child, name, depth)) {

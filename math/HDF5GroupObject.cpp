@@ -175,6 +175,37 @@ std::string CHDF5GroupObject::GetObjectKind(const H5::Group& location, uint64_t 
   return std::string();
 }
 
+std::vector<std::string> CHDF5GroupObject::GetObjectNames(const H5::Group& location) {
+  SilenceHDF5Errors();
+  std::vector<std::string> names;
+  auto collect = [](hid_t, const char* name, const H5L_info_t*, void* out) -> herr_t {
+    static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+    return 0;
+  };
+  if (H5Literate(location.getId(), H5_INDEX_NAME, H5_ITER_INC, nullptr, collect, &names) < 0) {
+    errorText_ = "The members of the group cannot be listed";
+    names.clear();
+  }
+  return names;
+}
+
+std::string CHDF5GroupObject::GetObjectKindByName(const H5::Group& location, const std::string& name) {
+  SilenceHDF5Errors();
+  H5O_info_t info;
+  if (H5Oget_info_by_name2(location.getId(), name.c_str(), &info, H5O_INFO_BASIC, H5P_DEFAULT) < 0) {
+    errorText_ = "The kind of member " + name + " cannot be read";
+    return std::string();
+  }
+  switch (info.type) {
+    case H5O_TYPE_GROUP:
+      return "Group";
+    case H5O_TYPE_DATASET:
+      return "DataSet";
+    default:
+      return std::string();
+  }
+}
+
 H5::DataSet CHDF5GroupObject::OpenDataSet(const H5::Group& location, const std::string& name) {
   SilenceHDF5Errors();
   try {

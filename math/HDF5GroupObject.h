@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "math/HDF5Fwd.h"
 
@@ -46,6 +47,11 @@ class CHDF5GroupObject {
   std::string GetObjectNameInFile(const std::string& fileName, uint64_t index);
   /// "Group", "DataSet", or the empty text for every other kind of member.
   std::string GetObjectKind(const H5::Group& location, uint64_t index);
+  /// The names of every member in index order, listed in one pass (a
+  /// question by index walks the group's index each time).
+  std::vector<std::string> GetObjectNames(const H5::Group& location);
+  /// GetObjectKind for the member of that name.
+  std::string GetObjectKindByName(const H5::Group& location, const std::string& name);
   H5::DataSet OpenDataSet(const H5::Group& location, const std::string& name);
   int GetNumAttributes(const H5::H5Object& location);
   H5::Attribute OpenAttribute(const H5::H5Object& location, unsigned index);

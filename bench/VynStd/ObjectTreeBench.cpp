@@ -29,11 +29,14 @@ constexpr int32_t kOutputs = 10000;
 /// Main.Output with the values, and a scratch folder removed at the end.
 struct Fixture {
   Fixture() {
+    main.SetRuntimeClass(VynFolder::RuntimeClass());
     output = new VynFolder(&main, ACollectedStr("Output"), AMemberAttributes(2, 2, 0));
+    output->SetRuntimeClass(VynFolder::RuntimeClass());
     const int32_t shape[] = {kSteps, -2};
     for (int32_t i = 0; i < kOutputs; ++i) {
-      VynFloatVar* value =
-          CreateFloatVarMember(output, ACollectedStr::Get("v" + std::to_string(i)), AMemberAttributes(2, 2, 0));
+      std::string name = "v";
+      name += std::to_string(i);
+      VynFloatVar* value = CreateFloatVarMember(output, ACollectedStr::Get(name), AMemberAttributes(2, 2, 0));
       value->GetData()->SetDimensions(shape);
       auto* elements = static_cast<double*>(value->GetData()->GetElements());
       for (int32_t k = 0; k < kSteps; ++k) elements[k] = k * kOutputs + i;

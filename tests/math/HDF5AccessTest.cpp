@@ -61,6 +61,12 @@ TEST_F(HDF5Access, MembersAreNamedAndKinded) {
   std::vector<std::string> kinds;
   for (uint64_t i = 0; i < 3; ++i) kinds.push_back(groups_.GetObjectName(top, i) + ":" + groups_.GetObjectKind(top, i));
   EXPECT_EQ(kinds, (std::vector<std::string>{"d:DataSet", "g:Group", "t:"}));
+  // Listed in one pass, the same names in the same order with the same kinds.
+  std::vector<std::string> listed;
+  for (const std::string& name : groups_.GetObjectNames(top))
+    listed.push_back(name + ":" + groups_.GetObjectKindByName(top, name));
+  EXPECT_EQ(listed, kinds);
+  EXPECT_EQ(groups_.GetErrorText(), "");
   top.close();
   EXPECT_EQ(groups_.GetObjectNameInFile(file, 0), "top");
 }
