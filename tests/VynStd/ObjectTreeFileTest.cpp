@@ -408,6 +408,19 @@ TEST_F(ObjectTreeTest, CraftedTreeFilesAreRefusedWithALine) {
   }
 }
 
+// A value that already has a shape keeps it when a dataset of another size
+// meets it: a line, and the build still succeeds.
+TEST_F(ObjectTreeTest, TreeBuildKeepsAShapedValueOfAnotherSize) {
+  const int32_t moment = AMemberAttributes::Const;
+  CHDF_VynObject_VynDataTree builder(In());
+  EXPECT_TRUE(builder.LoadAsNewTree(loadtest::ModelPath("objtree/tree_sizes.vyndata.h5"), &moment));
+  EXPECT_EQ(builder.GetErrorText(),
+            "\nThe size of Main.In.Output.A.x is not identical with the size of the same object in the .vyndata.h5 "
+            "file.");
+  EXPECT_EQ(DataAt("In.Output.A.x"), "VynFloat[4] {1.0, 2.0, 3.0, 4.0}");
+  EXPECT_EQ(DataAt("In.Output.A.z"), "VynFloat 2.5");
+}
+
 /// Exposes the pending list of the frame.
 class PendingProbe : public CHDF_VynObject_VynDataFlat {
  public:

@@ -136,6 +136,15 @@ def make_tree():
         for attr, value in (("FileType", "Flat"), ("Name", "Output"), ("ClassName", "VynOutputFolder")):
             text_attr(group, attr, value)
 
+    # Two datasets naming the same value with different sizes: the second
+    # meets a value that already has a shape.
+    f, top = tree_file("tree_sizes.vyndata.h5")
+    folder = tree_group(top, "A", "Main.S.Output.A", "VynFolder")
+    tree_value(folder, "x", "Main.S.Output.A.x", [1.0, 2.0, 3.0, 4.0])
+    tree_value(folder, "y", "Main.S.Output.A.x", [5.0, 6.0, 7.0])
+    tree_value(folder, "z", "Main.S.Output.A.z", 2.5)
+    f.close()
+
     f, top = tree_file("tree_huge.vyndata.h5")
     top.create_dataset("big", shape=(65536, 65536), chunks=(16, 16), dtype="<f8")
     for attr, value in (("Name", "big"), ("CompleteName", "Main.S.Output.big"), ("ClassName", "VynFloatVar")):
