@@ -66,6 +66,11 @@ class AOperationHost {
   virtual void ShowOpenFileDialog(std::string& /*fileName*/, std::string& /*filePath*/, bool /*open*/,
                                   const std::string& /*defaultExtension*/, const std::string& /*namePattern*/,
                                   const std::string& /*title*/, int32_t /*flags*/, const std::string& /*filter*/) {}
+
+  // ---- Progress of long file work: a title, then percentages ----
+  virtual void BeginProgress(const std::string& /*title*/, int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) {}
+  virtual void ShowProgress(int32_t /*percentage*/) {}
+  virtual void ShowProgressDone() {}
 };
 
 /// The installed host, or the detached default.

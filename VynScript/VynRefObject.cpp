@@ -84,3 +84,5 @@ AReferenceGraphNode* VynRefObject::BuildReferenceGraph() {
   }
   return graphNode_.get();
 }
+
+bool VynRefObject::IsRef(const VynObject* object) { return dynamic_cast<const VynRefObject*>(object) != nullptr; }

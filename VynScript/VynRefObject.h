@@ -30,6 +30,8 @@ class VynRefObject : public VynObject {
   void SetTarget(VynObject* object);
 
   bool IsRefObject() const override { return true; }
+  /// Whether the object is a VynRefObject or of a class derived from it.
+  static bool IsRef(const VynObject* object);
   /// A leading "." asks the owner with the rest; every other path is the
   /// target's to resolve. Null while unlinked.
   VynObject* FindMember(const char* path, size_t length) const override;

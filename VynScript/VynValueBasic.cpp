@@ -36,3 +36,9 @@ const char* VynString::GetText() const {
   if (GetData()->GetString(text, 0) != IOsmira::kDataOk || text == nullptr) return "";
   return text;
 }
+
+// The dynamic type decides, so an object made without its class record is
+// classified like one that carries it.
+bool VynFloat::IsFloat(const VynObject* object) { return dynamic_cast<const VynFloat*>(object) != nullptr; }
+
+bool VynInt::IsInt(const VynObject* object) { return dynamic_cast<const VynInt*>(object) != nullptr; }

@@ -23,6 +23,9 @@ class VynFloat : public VynValueTemplate<double, AFloatData> {
   /// elements keeps its data) and marks the value as holding a default given
   /// in code (kind 1), which does not count as defined in the model.
   void SetAllElements(double number);
+
+  /// Whether the object is a VynFloat or of a class derived from it.
+  static bool IsFloat(const VynObject* object);
 };
 
 /// A value of 32-bit int data.
@@ -32,6 +35,9 @@ class VynInt : public VynValueTemplate<int32_t, AIntData> {
   /// As VynFloat's; new elements are 0.
   VynInt(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, const int32_t* dimensions = nullptr);
   ~VynInt() override;
+
+  /// Whether the object is a VynInt or of a class derived from it.
+  static bool IsInt(const VynObject* object);
 };
 
 /// A value of interned-string data.

@@ -37,6 +37,12 @@ class AConsoleOperationHost : public AOperationHost {
   }
   void RunMacroSources(IIVynObject* owner) override { GetOsmiraApp()->RunMacroSources(owner); }
 
+  void BeginProgress(const std::string& title, int32_t a, int32_t b, int32_t c) override {
+    GetOsmiraApp()->BeginProgress(title, a, b, c);
+  }
+  void ShowProgress(int32_t percentage) override { GetOsmiraApp()->ShowProgress(percentage); }
+  void ShowProgressDone() override { GetOsmiraApp()->ShowProgressDone(); }
+
   int32_t ShowTextDialog(const std::string& title, const std::string& text, const std::string& label,
                          const std::string* extraText, std::string& value) override {
     return GetOsmiraApp()->ShowTextDialog(title, text, label, extraText, value);

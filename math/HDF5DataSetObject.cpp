@@ -13,10 +13,25 @@ static_assert(std::is_same_v<HDF5Size, hsize_t>, "HDF5Size must be hsize_t");
 
 namespace {
 
-int ProductOf(int rank, const HDF5Size* extents) {
-  int product = 1;
-  for (int i = 0; i < rank; ++i) product *= static_cast<int>(extents[i]);
-  return product;
+constexpr int64_t kMaxElementCount = 2147483647;
+constexpr const char* kCountTooLarge = "Element count out of range: the extents multiply to more than 2147483647";
+
+/// The product of the extents in 64 bits, or -1 when it overflows or exceeds
+/// what a 32-bit element index can reach.
+int64_t ProductOf(int rank, const HDF5Size* extents) {
+  uint64_t product = 1;
+  for (int i = 0; i < rank; ++i) {
+    if (__builtin_mul_overflow(product, static_cast<uint64_t>(extents[i]), &product)) return -1;
+    if (product > static_cast<uint64_t>(kMaxElementCount)) return -1;
+  }
+  return static_cast<int64_t>(product);
+}
+
+int64_t ProductOf(const H5::DataSpace& space) {
+  const int rank = space.getSimpleExtentNdims();
+  std::vector<hsize_t> extents(rank > 0 ? rank : 0);
+  if (rank > 0) space.getSimpleExtentDims(extents.data());
+  return ProductOf(static_cast<int>(extents.size()), extents.data());
 }
 
 }  // namespace
@@ -74,6 +89,31 @@ bool CHDF5DataSetObject::Read(const H5::DataSet& dataset, void* buffer) {
   return false;
 }
 
+bool CHDF5DataSetObject::ReadAs(const H5::DataSet& dataset, void* buffer, const H5::DataType& memoryType,
+                                int64_t capacity) {
+  SilenceHDF5Errors();
+  try {
+    const H5::DataSpace space = dataset.getSpace();
+    const int64_t count = ProductOf(space);
+    if (count < 0) {
+      errorText_ = kCountTooLarge;
+      return false;
+    }
+    if (count != capacity) {
+      errorText_ = "Buffer of " + std::to_string(capacity) + " elements for a data set of " + std::to_string(count);
+      return false;
+    }
+    if (count == 0) return true;
+    // The library converts from the file's type to the buffer's; a type it
+    // cannot convert throws, so nothing of an unexpected size reaches memory.
+    dataset.read(buffer, memoryType, space, space);
+    return true;
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return false;
+}
+
 bool CHDF5DataSetObject::ReadByName(const H5::Group& location, const std::string& path, void* buffer) {
   SilenceHDF5Errors();
   if (!DataSetExistsInGroup(location, path)) return true;
@@ -98,6 +138,10 @@ bool CHDF5DataSetObject::ReadByNameInFile(const H5::Group& location, const std::
 
 H5::DataSet CHDF5DataSetObject::CreateDataSet(const H5::Group& location, const std::string& name) {
   SilenceHDF5Errors();
+  if (count_ < 0) {
+    errorText_ = kCountTooLarge;
+    return H5::DataSet();
+  }
   try {
     std::vector<hsize_t> dims(extents_, extents_ + rank_);
     H5::DataSpace space = rank_ == 0 ? H5::DataSpace(H5S_SCALAR) : H5::DataSpace(rank_, dims.data());
@@ -114,6 +158,10 @@ H5::DataSet CHDF5DataSetObject::CreateExtendibleDataSet(const H5::Group& locatio
   rank_ = rank;
   extents_ = extents;
   count_ = ProductOf(rank, extents);
+  if (count_ < 0) {
+    errorText_ = kCountTooLarge;
+    return H5::DataSet();
+  }
   try {
     std::vector<hsize_t> dims(extents, extents + rank);
     std::vector<hsize_t> maxDims(rank, H5S_UNLIMITED);
@@ -134,6 +182,10 @@ void CHDF5DataSetObject::WriteBlock(H5::DataSet& dataset, int rank, const HDF5Si
   extents_ = extents;
   data_ = data;
   count_ = ProductOf(rank, extents);
+  if (count_ < 0) {
+    errorText_ = kCountTooLarge;
+    return;
+  }
   try {
     std::vector<hsize_t> block(extents, extents + rank);
     const H5::DataType type = dataset.getDataType();
@@ -178,21 +230,19 @@ void CHDF5DataSetObject::GetDimensions(const H5::DataSet& dataset, int* dims) {
   }
 }
 
-int CHDF5DataSetObject::GetElementCount(const H5::DataSet& dataset) {
+int64_t CHDF5DataSetObject::GetElementCount(const H5::DataSet& dataset) {
   SilenceHDF5Errors();
-  int product = 1;
   try {
-    const H5::DataSpace space = dataset.getSpace();
-    std::vector<hsize_t> extents(space.getSimpleExtentNdims());
-    space.getSimpleExtentDims(extents.data());
-    for (hsize_t e : extents) product *= static_cast<int>(e);
+    const int64_t product = ProductOf(dataset.getSpace());
+    if (product < 0) errorText_ = kCountTooLarge;
+    return product;
   } catch (const H5::Exception& e) {
     errorText_ = e.getDetailMsg();
   }
-  return product;
+  return 1;
 }
 
-int CHDF5DataSetObject::GetElementCountByName(const H5::Group& location, const std::string& path) {
+int64_t CHDF5DataSetObject::GetElementCountByName(const H5::Group& location, const std::string& path) {
   SilenceHDF5Errors();
   try {
     if (!CHDF5GroupObject::FileExists(location.getFileName()) || !DataSetExistsInFile(location, path)) return 1;

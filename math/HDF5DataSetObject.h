@@ -15,7 +15,7 @@ namespace AMath::DataIO {
 class CHDF5DataSetObject {
  public:
   /// Keeps the three pointers; the element count is the product of the
-  /// extents (1 for rank 0).
+  /// extents (1 for rank 0), -1 when it exceeds 2147483647 or overflows.
   CHDF5DataSetObject(int rank, const HDF5Size* extents, const H5::DataType* type);
   virtual ~CHDF5DataSetObject() = default;
 
@@ -27,6 +27,10 @@ class CHDF5DataSetObject {
   virtual bool Create(const H5::Group& location, const std::string& name, const void* data);
   /// Reads the whole data set into the buffer with its own type.
   virtual bool Read(const H5::DataSet& dataset, void* buffer);
+  /// Reads the whole data set converted to memoryType; refused (false, error
+  /// text) unless its element count equals capacity, the number of elements
+  /// the buffer holds, or when the file's type does not convert.
+  bool ReadAs(const H5::DataSet& dataset, void* buffer, const H5::DataType& memoryType, int64_t capacity);
   /// Reads the data set by path; true without reading when it does not exist.
   virtual bool ReadByName(const H5::Group& location, const std::string& path, void* buffer);
   /// As ReadByName, also true without reading when the location's file is missing.
@@ -44,9 +48,11 @@ class CHDF5DataSetObject {
   int GetRank(const H5::DataSet& dataset);
   /// The current extents as 32-bit integers; the array is unchanged on failure.
   void GetDimensions(const H5::DataSet& dataset, int* dims);
-  int GetElementCount(const H5::DataSet& dataset);
+  /// The product of the extents (1 for a scalar space), computed in 64 bits;
+  /// -1, with an error text, beyond 2147483647 elements or on overflow.
+  int64_t GetElementCount(const H5::DataSet& dataset);
   /// 1 when the file or the data set does not exist.
-  int GetElementCountByName(const H5::Group& location, const std::string& path);
+  int64_t GetElementCountByName(const H5::Group& location, const std::string& path);
   bool DataSetExistsInGroup(const H5::Group& location, const std::string& path);
   bool DataSetExistsInFile(const H5::Group& location, const std::string& path);
   int GetNumAttributes(const H5::DataSet& dataset);
@@ -57,7 +63,8 @@ class CHDF5DataSetObject {
                             const H5::DataType& type, void* buffer);
 
   std::string GetErrorText() const { return errorText_; }
-  int GetElementCount() const { return count_; }
+  /// The product of the extents; -1 when it is out of range.
+  int64_t GetElementCount() const { return count_; }
 
  private:
   std::string errorText_;
@@ -65,7 +72,7 @@ class CHDF5DataSetObject {
   const HDF5Size* extents_;
   const H5::DataType* type_;
   const void* data_ = nullptr;
-  int count_;
+  int64_t count_;
 };
 
 }  // namespace AMath::DataIO

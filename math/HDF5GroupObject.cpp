@@ -45,6 +45,16 @@ H5::Group CHDF5GroupObject::CreateGroup(H5::H5File& file, const std::string& pat
   return H5::Group();
 }
 
+H5::Group CHDF5GroupObject::CreateGroup(const H5::Group& location, const std::string& path) {
+  SilenceHDF5Errors();
+  try {
+    return location.createGroup(path);
+  } catch (const H5::Exception& e) {
+    errorText_ = e.getDetailMsg();
+  }
+  return H5::Group();
+}
+
 H5::Group CHDF5GroupObject::RecreateGroup(H5::H5File& file, const std::string& parentPath, const std::string& name) {
   SilenceHDF5Errors();
   const std::string path = parentPath + "/" + name;
@@ -165,6 +175,37 @@ std::string CHDF5GroupObject::GetObjectKind(const H5::Group& location, uint64_t 
   return std::string();
 }
 
+std::vector<std::string> CHDF5GroupObject::GetObjectNames(const H5::Group& location) {
+  SilenceHDF5Errors();
+  std::vector<std::string> names;
+  auto collect = [](hid_t, const char* name, const H5L_info_t*, void* out) -> herr_t {
+    static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+    return 0;
+  };
+  if (H5Literate(location.getId(), H5_INDEX_NAME, H5_ITER_INC, nullptr, collect, &names) < 0) {
+    errorText_ = "The members of the group cannot be listed";
+    names.clear();
+  }
+  return names;
+}
+
+std::string CHDF5GroupObject::GetObjectKindByName(const H5::Group& location, const std::string& name) {
+  SilenceHDF5Errors();
+  H5O_info_t info;
+  if (H5Oget_info_by_name2(location.getId(), name.c_str(), &info, H5O_INFO_BASIC, H5P_DEFAULT) < 0) {
+    errorText_ = "The kind of member " + name + " cannot be read";
+    return std::string();
+  }
+  switch (info.type) {
+    case H5O_TYPE_GROUP:
+      return "Group";
+    case H5O_TYPE_DATASET:
+      return "DataSet";
+    default:
+      return std::string();
+  }
+}
+
 H5::DataSet CHDF5GroupObject::OpenDataSet(const H5::Group& location, const std::string& name) {
   SilenceHDF5Errors();
   try {
@@ -218,6 +259,12 @@ uint64_t CHDF5GroupObject::GetAttributeSize(const H5::Attribute& attribute) {
 void CHDF5GroupObject::ReadStringAttribute(const H5::Attribute& attribute, std::string& text) {
   SilenceHDF5Errors();
   try {
+    // One string only: a conversion of several elements would write past
+    // a buffer sized for one.
+    if (attribute.getSpace().getSimpleExtentNpoints() != 1) {
+      errorText_ = "Attribute " + attribute.getName() + " does not hold a single string";
+      return;
+    }
     const size_t size = attribute.getStorageSize();
     H5::StrType type(H5::PredType::C_S1, size == 0 ? 1 : size);
     std::string value(size, '\0');

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "math/HDF5Fwd.h"
 
@@ -26,6 +27,8 @@ class CHDF5GroupObject {
   /// Creates (truncating) the file and the group parent + "/" + name in it.
   H5::Group CreateFile(const std::string& fileName, const std::string& parentPath, const std::string& name);
   H5::Group CreateGroup(H5::H5File& file, const std::string& path);
+  /// Creates the group path below the location.
+  H5::Group CreateGroup(const H5::Group& location, const std::string& path);
   /// Deletes parent + "/" + name with its content when it exists and creates
   /// it empty; an empty handle, and no error text, when the parent is missing.
   H5::Group RecreateGroup(H5::H5File& file, const std::string& parentPath, const std::string& name);
@@ -44,12 +47,18 @@ class CHDF5GroupObject {
   std::string GetObjectNameInFile(const std::string& fileName, uint64_t index);
   /// "Group", "DataSet", or the empty text for every other kind of member.
   std::string GetObjectKind(const H5::Group& location, uint64_t index);
+  /// The names of every member in index order, listed in one pass (a
+  /// question by index walks the group's index each time).
+  std::vector<std::string> GetObjectNames(const H5::Group& location);
+  /// GetObjectKind for the member of that name.
+  std::string GetObjectKindByName(const H5::Group& location, const std::string& name);
   H5::DataSet OpenDataSet(const H5::Group& location, const std::string& name);
   int GetNumAttributes(const H5::H5Object& location);
   H5::Attribute OpenAttribute(const H5::H5Object& location, unsigned index);
   std::string GetAttributeName(const H5::Attribute& attribute);
   uint64_t GetAttributeSize(const H5::Attribute& attribute);
-  /// Reads a fixed-size C string attribute into text; text is unchanged on failure.
+  /// Reads a fixed-size C string attribute into text; text is unchanged on
+  /// failure, and an attribute of more than one element is a failure.
   void ReadStringAttribute(const H5::Attribute& attribute, std::string& text);
   /// Creates a scalar attribute of that type on the location and writes the value.
   bool WriteAttribute(H5::H5Object& location, const std::string& name, const H5::DataType& type, const void* value);

@@ -19,6 +19,8 @@ packages=(
   libboost-thread-dev libboost-stacktrace-dev
   # data files and documents
   libhdf5-dev hdf5-tools libxml2-dev libxml2-utils
+  # the object-tree benchmark runs h5py beside its own layouts
+  python3-h5py
   # numerics
   libopenblas-dev liblapacke-dev libsuitesparse-dev libmumps-seq-dev
   # geometry and scene graph

@@ -61,6 +61,12 @@ TEST_F(HDF5Access, MembersAreNamedAndKinded) {
   std::vector<std::string> kinds;
   for (uint64_t i = 0; i < 3; ++i) kinds.push_back(groups_.GetObjectName(top, i) + ":" + groups_.GetObjectKind(top, i));
   EXPECT_EQ(kinds, (std::vector<std::string>{"d:DataSet", "g:Group", "t:"}));
+  // Listed in one pass, the same names in the same order with the same kinds.
+  std::vector<std::string> listed;
+  for (const std::string& name : groups_.GetObjectNames(top))
+    listed.push_back(name + ":" + groups_.GetObjectKindByName(top, name));
+  EXPECT_EQ(listed, kinds);
+  EXPECT_EQ(groups_.GetErrorText(), "");
   top.close();
   EXPECT_EQ(groups_.GetObjectNameInFile(file, 0), "top");
 }
@@ -157,3 +163,75 @@ TEST_F(HDF5Access, DataSetAttributesRoundTrip) {
 }
 
 }  // namespace
+
+// Counts are 64-bit products: extents whose product passes 2^31 - 1, or
+// overflows 64 bits, are refused instead of wrapping to a small buffer size.
+TEST_F(HDF5Access, ElementCountsBeyondInt32AreRefused) {
+  struct Case {
+    std::vector<HDF5Size> extents;
+    int64_t count;
+  };
+  const Case cases[] = {
+      {{46341, 46341}, -1},               // 2147488281: just past the limit
+      {{65536, 65536}, -1},               // wraps to 0 in 32 bits
+      {{1ull << 32, 1ull << 32, 2}, -1},  // overflows 64 bits
+      {{2147483647}, 2147483647},         // the largest accepted
+      {{3, 0, 5}, 0},
+  };
+  for (const Case& c : cases) {
+    CHDF5DataSetObject data(static_cast<int>(c.extents.size()), c.extents.data(), &H5::PredType::NATIVE_DOUBLE);
+    EXPECT_EQ(data.GetElementCount(), c.count) << c.extents[0];
+  }
+  // Creating a data set of a refused count fails with an error text.
+  H5::Group top = groups_.CreateFile(File("big.h5"), "", "top");
+  const HDF5Size big[2] = {65536, 65536};
+  CHDF5DataSetObject data(2, big, &H5::PredType::NATIVE_DOUBLE);
+  EXPECT_EQ(data.CreateDataSet(top, "big").getId() > 0, false);
+  EXPECT_NE(data.GetErrorText(), "");
+}
+
+// A data set read into a buffer: sized by the caller, converted to the
+// buffer's type, and refused when either does not fit.
+TEST_F(HDF5Access, ReadAsConvertsToTheBufferTypeAndChecksItsSize) {
+  H5::Group top = groups_.CreateFile(File("h.h5"), "", "top");
+  const HDF5Size extents[1] = {3};
+  const float floats[3] = {1.5f, -2.0f, 4.25f};
+  CHDF5DataSetObject writer(1, extents, &H5::PredType::NATIVE_FLOAT);
+  ASSERT_TRUE(writer.CreateAndWrite(top, "f", floats));
+  H5::StrType text(H5::PredType::C_S1, 4);
+  const char texts[12] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l'};
+  CHDF5DataSetObject strings(1, extents, &text);
+  ASSERT_TRUE(strings.CreateAndWrite(top, "s", texts));
+  H5::DataSet f = top.openDataSet("f");
+
+  CHDF5DataSetObject reader(0, nullptr, &H5::PredType::NATIVE_DOUBLE);
+  double values[3] = {0, 0, 0};
+  EXPECT_TRUE(reader.ReadAs(f, values, H5::PredType::NATIVE_DOUBLE, 3));
+  EXPECT_EQ(values[0], 1.5);
+  EXPECT_EQ(values[2], 4.25);
+  EXPECT_EQ(reader.GetErrorText(), "");
+
+  double small[2] = {9, 9};
+  EXPECT_FALSE(reader.ReadAs(f, small, H5::PredType::NATIVE_DOUBLE, 2));
+  EXPECT_EQ(small[0], 9.0);
+  EXPECT_NE(reader.GetErrorText(), "");
+
+  CHDF5DataSetObject other(0, nullptr, &H5::PredType::NATIVE_DOUBLE);
+  double fromText[3] = {9, 9, 9};
+  EXPECT_FALSE(other.ReadAs(top.openDataSet("s"), fromText, H5::PredType::NATIVE_DOUBLE, 3));
+  EXPECT_NE(other.GetErrorText(), "");
+}
+
+// An attribute of several strings is refused: read as one string of the
+// whole storage size, each element would be widened to that size.
+TEST_F(HDF5Access, StringAttributeOfSeveralElementsIsRefused) {
+  H5::Group top = groups_.CreateFile(File("i.h5"), "", "top");
+  const hsize_t three[1] = {3};
+  H5::StrType type(H5::PredType::C_S1, 4);
+  H5::Attribute attribute = top.createAttribute("Many", type, H5::DataSpace(1, three));
+  attribute.write(type, "abcdefghijkl");
+  std::string read = "unchanged";
+  groups_.ReadStringAttribute(groups_.OpenAttribute(top, 0), read);
+  EXPECT_EQ(read, "unchanged");
+  EXPECT_NE(groups_.GetErrorText(), "");
+}
