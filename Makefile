@@ -61,10 +61,12 @@ format:
 check-format:
 	@bash tools/format.sh --check
 
-# The file readers' fuzz harnesses, built with clang in build/fuzz, each run
-# for 60 s (FUZZ_SECONDS) from the real files and small generated seeds.
+# The fuzz harnesses (file readers, model front end, value files), built with
+# clang in build/fuzz, each run for FUZZ_SECONDS from the real files, the
+# case files and small generated seeds.
+FUZZ_SECONDS ?= 60
 fuzz: deps
-	FUZZ_BUILD=$(CURDIR)/$(BUILD)/fuzz JOBS=$(JOBS) bash tests/fuzz/run_fuzz.sh
+	FUZZ_BUILD=$(CURDIR)/$(BUILD)/fuzz FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash tests/fuzz/run_fuzz.sh
 
 clean:
 	rm -rf $(BUILD)

@@ -145,7 +145,8 @@ using VynMonoFunVecBase_Arg2 = VynMonoFunWithMembers<VynMonoFunVecBase, R, A1, A
 template <class Op, class R, class A>
 class VynMonoFunVecRow final : public VynMonoFunVecBase_Arg1<R, A> {
  public:
-  using VynMonoFunVecBase_Arg1<R, A>::VynMonoFunWithMembers;
+  using Base = VynMonoFunVecBase_Arg1<R, A>;
+  using Base::Base;
 
   VynValue* Evaluate(VynFunction* function, AExpression3Gen* call, const ADataList& arguments) override {
     const AData& a = *arguments[0];
@@ -165,7 +166,8 @@ class VynMonoFunVecRow final : public VynMonoFunVecBase_Arg1<R, A> {
 template <class Op, class R, class A, class P>
 class VynMonoFunVecRowWith final : public VynMonoFunVecBase_Arg2<R, A, P> {
  public:
-  using VynMonoFunVecBase_Arg2<R, A, P>::VynMonoFunWithMembers;
+  using Base = VynMonoFunVecBase_Arg2<R, A, P>;
+  using Base::Base;
 
   VynValue* Evaluate(VynFunction* function, AExpression3Gen* call, const ADataList& arguments) override {
     const AData& a = *arguments[0];
@@ -216,7 +218,8 @@ double SectionIntegral(const EY* y, const EX* x, int32_t n) {
 template <class A1, class A2>
 class VynMonoFunSecInt final : public VynMonoFunVecBase_Arg2<VynFloat, A1, A2> {
  public:
-  using VynMonoFunVecBase_Arg2<VynFloat, A1, A2>::VynMonoFunWithMembers;
+  using Base = VynMonoFunVecBase_Arg2<VynFloat, A1, A2>;
+  using Base::Base;
 
   VynValue* Evaluate(VynFunction* function, AExpression3Gen* call, const ADataList& arguments) override {
     const AData& y = *arguments[0];

@@ -158,8 +158,8 @@ MatrixF<T>& MatrixF<T>::DivideElements(const MatrixF& other) {
   return *this;
 }
 
-template <typename T>
-bool MatrixF<T>::SqrtElements() requires std::same_as<T, double> {
+template <>
+bool MatrixF<double>::SqrtElements() {
   for (int i = 0; i < count_; ++i) {
     if (data_[i] < 0) return false;
     data_[i] = std::sqrt(data_[i]);

@@ -3,9 +3,10 @@
 /// aligned element block in an order its subclasses fix (`MatrixFC`
 /// column-major, `MatrixFR` row-major, `Vector` n x 1). Element-wise
 /// operations and block copies trust their operands; resizing to another
-/// size discards the contents.
+/// size discards the contents. Members that take or give double data (the
+/// BLAS and LAPACK layer among them) are defined for the double instances
+/// only, as specialisations: used on another instance they fail to link.
 
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -118,19 +119,16 @@ class MatrixF : public Matrix<T>, public DataIO::CHDF5GroupObject {
   MatrixF& DivideElements(const MatrixF& other);
   /// Square roots from the first element; stops with false at the first
   /// negative element (the ones before it are already replaced).
-  bool SqrtElements() requires std::same_as<T, double>;
+  bool SqrtElements();
 
   // BLAS level 1 on the elements of this matrix (x); see MatrixFCBlas.cpp.
   /// x . y over n elements (-1: as many as the stride reaches from the offset).
-  double Dot(const MatrixF<double>& y, int n = -1, int xoff = 0, int yoff = 0, int incx = 1,
-             int incy = 1) const requires std::same_as<T, double>;
-  double Nrm2(int n = -1, int off = 0, int inc = 1) const requires std::same_as<T, double>;
+  double Dot(const MatrixF<double>& y, int n = -1, int xoff = 0, int yoff = 0, int incx = 1, int incy = 1) const;
+  double Nrm2(int n = -1, int off = 0, int inc = 1) const;
   /// x := alpha * x; x is the argument, not this matrix.
-  static void Scal(double alpha, MatrixF<double>& x, int n = -1, int off = 0,
-                   int inc = 1) requires std::same_as<T, double>;
+  static void Scal(double alpha, MatrixF<double>& x, int n = -1, int off = 0, int inc = 1);
   /// y := alpha * x + y.
-  void Axpy(MatrixF<double>& y, double alpha, int xoff = 0, int yoff = 0, int incx = 1, int incy = 1,
-            int n = -1) const requires std::same_as<T, double>;
+  void Axpy(MatrixF<double>& y, double alpha, int xoff = 0, int yoff = 0, int incx = 1, int incy = 1, int n = -1) const;
 
  protected:
   /// The element type as HDF5 stores it.

@@ -9,17 +9,16 @@
 
 namespace AMath::LinAlg {
 
-template <typename T>
-MatrixFC<T>::MatrixFC(const MatrixFR<double>& other) requires std::same_as<T, double>
-    : MatrixF<T>(other.GetRows(), other.GetCols()) {
+template <>
+MatrixFC<double>::MatrixFC(const MatrixFR<double>& other) : MatrixF<double>(other.GetRows(), other.GetCols()) {
   const int rows = this->rows_, cols = this->cols_;
   const double* source = other.GetData();
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) (*this)(r, c) = source[static_cast<int64_t>(r) * cols + c];
 }
 
-template <typename T>
-MatrixFC<T>::MatrixFC(size_t rows, int cols) requires std::same_as<T, double> : MatrixF<T>() {
+template <>
+MatrixFC<double>::MatrixFC(size_t rows, int cols) : MatrixF<double>() {
   if (rows > static_cast<size_t>(INT_MAX)) throw boost::numeric::positive_overflow();
   this->SetSize(static_cast<int>(rows), cols);
 }
@@ -40,24 +39,22 @@ void MatrixFC<T>::SetBlock(const T* source, int r0, int r1, int c0, int c1) {
     for (int r = r0; r <= r1; ++r) (*this)(r, c) = *source++;
 }
 
-template <typename T>
-void MatrixFC<T>::SetBlock(const double* source, size_t r0, size_t r1, size_t c0,
-                           size_t c1) requires std::same_as<T, double> {
+template <>
+void MatrixFC<double>::SetBlock(const double* source, size_t r0, size_t r1, size_t c0, size_t c1) {
   const int ir0 = CheckedIndex(r0), ir1 = CheckedIndex(r1), ic0 = CheckedIndex(c0), ic1 = CheckedIndex(c1);
   SetBlock(source, ir0, ir1, ic0, ic1);
 }
 
-template <typename T>
-void MatrixFC<T>::SetBlockTransposed(const double* source, int r0, int r1, int c0,
-                                     int c1) requires std::same_as<T, double> {
+template <>
+void MatrixFC<double>::SetBlockTransposed(const double* source, int r0, int r1, int c0, int c1) {
   r1 = detail::ClampBlockEnd(r1, this->rows_);
   c1 = detail::ClampBlockEnd(c1, this->cols_);
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) (*this)(r, c) = *source++;
 }
 
-template <typename T>
-void MatrixFC<T>::Transpose() requires std::same_as<T, double> {
+template <>
+void MatrixFC<double>::Transpose() {
   const int rows = this->rows_, cols = this->cols_;
   std::vector<double> copy(this->data_, this->data_ + this->count_);
   for (int c = 0; c < cols; ++c)
@@ -67,8 +64,8 @@ void MatrixFC<T>::Transpose() requires std::same_as<T, double> {
   this->cols_ = rows;
 }
 
-template <typename T>
-void MatrixFC<T>::ResizeAndFillChecked(size_t rows, size_t cols, double value) requires std::same_as<T, double> {
+template <>
+void MatrixFC<double>::ResizeAndFillChecked(size_t rows, size_t cols, double value) {
   if (rows > static_cast<size_t>(INT_MAX) || cols > static_cast<size_t>(INT_MAX))
     throw boost::numeric::positive_overflow();
   this->ResizeAndFill(static_cast<int>(rows), static_cast<int>(cols), value);

@@ -4,15 +4,13 @@
 
 namespace AMath::LinAlg {
 
-template <typename T>
-MatrixFR<T>::MatrixFR(const MatrixF<double>& other) requires std::same_as<T, double>
-    : MatrixF<T>(other.GetRows(), other.GetCols()) {
+template <>
+MatrixFR<double>::MatrixFR(const MatrixF<double>& other) : MatrixF<double>(other.GetRows(), other.GetCols()) {
   if (this->count_ > 0) std::memcpy(this->data_, other.GetData(), static_cast<size_t>(this->count_) * sizeof(double));
 }
 
-template <typename T>
-MatrixFR<T>::MatrixFR(int rows, int cols, const double* values, bool rowMajor) requires std::same_as<T, double>
-    : MatrixF<T>(rows, cols) {
+template <>
+MatrixFR<double>::MatrixFR(int rows, int cols, const double* values, bool rowMajor) : MatrixF<double>(rows, cols) {
   if (!values) return;
   if (rowMajor) {
     if (this->count_ > 0) std::memcpy(this->data_, values, static_cast<size_t>(this->count_) * sizeof(double));
@@ -30,8 +28,8 @@ void MatrixFR<T>::Print(std::ostream& out) const {
   }
 }
 
-template <typename T>
-void MatrixFR<T>::SetBlock(const double* source, int r0, int r1, int c0, int c1) requires std::same_as<T, double> {
+template <>
+void MatrixFR<double>::SetBlock(const double* source, int r0, int r1, int c0, int c1) {
   r1 = detail::ClampBlockEnd(r1, this->rows_);
   c1 = detail::ClampBlockEnd(c1, this->cols_);
   for (int r = r0; r <= r1; ++r)

@@ -14,10 +14,10 @@ class MatrixFR : public MatrixF<T> {
   MatrixFR(const MatrixFR& other) = default;
   MatrixFR& operator=(const MatrixFR& other) = default;
   /// Same sizes, the storage copied as it lies (no reordering).
-  explicit MatrixFR(const MatrixF<double>& other) requires std::same_as<T, double>;
+  explicit MatrixFR(const MatrixF<double>& other);
   /// rows x cols, elements from values when given: copied as they lie when
   /// rowMajor, else read column-major.
-  MatrixFR(int rows, int cols, const double* values, bool rowMajor) requires std::same_as<T, double>;
+  MatrixFR(int rows, int cols, const double* values, bool rowMajor);
 
   T& operator()(int r, int c) { return this->data_[static_cast<int64_t>(r) * this->cols_ + c]; }
   const T& operator()(int r, int c) const { return this->data_[static_cast<int64_t>(r) * this->cols_ + c]; }
@@ -25,7 +25,7 @@ class MatrixFR : public MatrixF<T> {
   /// Each row: every element followed by a blank, then a line end.
   void Print(std::ostream& out) const override;
   /// Copies a packed source row by row into rows r0..r1, columns c0..c1.
-  void SetBlock(const double* source, int r0, int r1, int c0, int c1) requires std::same_as<T, double>;
+  void SetBlock(const double* source, int r0, int r1, int c0, int c1);
 };
 
 /// An n x 1 dense matrix.

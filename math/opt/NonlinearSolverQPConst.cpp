@@ -386,8 +386,8 @@ void CNonlinearSolver_QP_const<U, V>::SetCostVector(const V& cost) {
   this->Reset(true);
 }
 
-template <typename U, typename V>
-void CNonlinearSolver_QP_const<U, V>::SetHessian(const U& newH) requires std::same_as<U, MatrixFC<double>> {
+template <>
+void CNonlinearSolver_QP_const<MatrixFC<double>, MatrixFC<double>>::SetHessian(const MatrixFC<double>& newH) {
   if (newH.GetRows() == this->H.GetRows() && newH.GetCols() == this->H.GetCols()) {
     this->H.AssignValues(newH);
   } else {

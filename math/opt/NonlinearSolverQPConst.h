@@ -10,7 +10,6 @@
 /// sparse one does with an inverse of H made by the small Cholesky kernel;
 /// otherwise its mode only adds a check that H can be factorised.
 
-#include <concepts>
 #include <memory>
 
 #include "math/SparseFactor.h"
@@ -41,7 +40,7 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   /// regularisation an earlier solve chose, so that the next solve runs as
   /// one of a solver made anew with this H. Throws as the constructor does.
   /// Ends with Reset (true).
-  void SetHessian(const U& newH) requires std::same_as<U, LinAlg::MatrixFC<double>>;
+  void SetHessian(const U& newH);
 
   /// Whether H^-1 was made (a mode other than 0 at construction) for the
   /// current n: only then may KKTMode change between 0 and 2.
@@ -83,6 +82,11 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   /// G H^-1 G^T of the small dense mode 2, for the solve under way.
   V rowGram_;
 };
+
+// SetHessian exists for the dense instance only.
+template <>
+void CNonlinearSolver_QP_const<LinAlg::MatrixFC<double>, LinAlg::MatrixFC<double>>::SetHessian(
+    const LinAlg::MatrixFC<double>& newH);
 
 extern template class CNonlinearSolver_QP_const<LinAlg::MatrixCCS<double>, LinAlg::MatrixFC<double>>;
 extern template class CNonlinearSolver_QP_const<LinAlg::MatrixFC<double>, LinAlg::MatrixFC<double>>;

@@ -223,15 +223,15 @@ OSMIRA_CLONED_KERNEL void MirrorLower(double* a, int n) {
     for (; ib + 4 <= n; ib += 4) {
       const double* from = a + ib + static_cast<int64_t>(jb) * n;
       const Lanes c0 = Load(from), c1 = Load(from + n), c2 = Load(from + 2 * n), c3 = Load(from + 3 * n);
-      const Lanes even01 = __builtin_shuffle(c0, c1, LaneMask{0, 4, 2, 6});
-      const Lanes odd01 = __builtin_shuffle(c0, c1, LaneMask{1, 5, 3, 7});
-      const Lanes even23 = __builtin_shuffle(c2, c3, LaneMask{0, 4, 2, 6});
-      const Lanes odd23 = __builtin_shuffle(c2, c3, LaneMask{1, 5, 3, 7});
+      const Lanes even01 = __builtin_shufflevector(c0, c1, 0, 4, 2, 6);
+      const Lanes odd01 = __builtin_shufflevector(c0, c1, 1, 5, 3, 7);
+      const Lanes even23 = __builtin_shufflevector(c2, c3, 0, 4, 2, 6);
+      const Lanes odd23 = __builtin_shufflevector(c2, c3, 1, 5, 3, 7);
       double* to = a + jb + static_cast<int64_t>(ib) * n;
-      Store(to, __builtin_shuffle(even01, even23, LaneMask{0, 1, 4, 5}));
-      Store(to + n, __builtin_shuffle(odd01, odd23, LaneMask{0, 1, 4, 5}));
-      Store(to + 2 * n, __builtin_shuffle(even01, even23, LaneMask{2, 3, 6, 7}));
-      Store(to + 3 * n, __builtin_shuffle(odd01, odd23, LaneMask{2, 3, 6, 7}));
+      Store(to, __builtin_shufflevector(even01, even23, 0, 1, 4, 5));
+      Store(to + n, __builtin_shufflevector(odd01, odd23, 0, 1, 4, 5));
+      Store(to + 2 * n, __builtin_shufflevector(even01, even23, 2, 3, 6, 7));
+      Store(to + 3 * n, __builtin_shufflevector(odd01, odd23, 2, 3, 6, 7));
     }
     for (int c = jb; c < jb + 4; ++c)
       for (int i = ib; i < n; ++i) a[c + static_cast<int64_t>(i) * n] = a[i + static_cast<int64_t>(c) * n];

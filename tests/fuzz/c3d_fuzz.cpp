@@ -1,17 +1,13 @@
 // libFuzzer harness of the C3D reader: any bytes, opened and read in full.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-#include "base/LogSystem.h"
 #include "math/dataio/C3DReader.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-// The readers' log lines would go to standard output on every input, and be
-// held in memory for log files that are never configured.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  LogSystem::Instance().Configure(",");
-  if (!std::freopen("/dev/null", "w", stdout)) return 1;
+  fuzz::QuietProcess();
   return 0;
 }
 

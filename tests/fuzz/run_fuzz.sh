@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Builds the fuzz harnesses with clang in their own tree and runs each for
-# FUZZ_SECONDS (60) from the real files and small generated seeds. A crash
-# leaves its input in the build tree and fails the run.
+# FUZZ_SECONDS (60) from the real files, the project's case files and small
+# generated seeds. A crash leaves its input in the build tree and fails the
+# run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD:-$root/build/fuzz}
 seconds=${FUZZ_SECONDS:-60}
 realdata=${OSMIRA_REALDATA:-$root/../shared/realdata}
+kinds=(c3d trc stl surfcache model valuefile valueedit)
 
 CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" -j "${JOBS:-4}" --target c3d_fuzz trc_fuzz stl_fuzz surfcache_fuzz
+cmake --build "$build" -j "${JOBS:-4}" --target "${kinds[@]/%/_fuzz}"
 
 seeds=$build/seeds
 rm -rf "$seeds"
@@ -18,7 +20,33 @@ python3 "$root/tests/fuzz/make_seeds.py" "$seeds"
 mkdir -p "$seeds/stl" "$seeds/surfcache"
 cp "$root"/tests/mech/data/*.stl "$seeds/stl/"
 printf 'VYNSURF\nFORMAT 1\n3\n1\n0 0 0 0 0 1\n1 0 0 0 0 1\n0 1 0 0 0 1\n0 1 2 0 0 1 0\n' >"$seeds/surfcache/tri.vynsurf"
-for kind in c3d trc stl surfcache; do
+# The front end starts from the models of the tests and case files (not the
+# expansion bombs, which run to the expansion limit: about a minute each in
+# this build), the value-file loader from their value files and lines for the
+# harness's own model; the editor's seeds are typed values, each behind a
+# byte that picks the value.
+mkdir -p "$seeds/model" "$seeds/valuefile" "$seeds/valueedit"
+n=0
+while IFS= read -r -d '' file; do
+  cp "$file" "$seeds/model/$n.vyn"
+  n=$((n + 1))
+done < <(find "$root/tests" -name '*.vyn' -size -64k ! -name 'fe_doubling*' ! -name '*_bomb*' -print0)
+n=0
+while IFS= read -r -d '' file; do
+  cp "$file" "$seeds/valuefile/$n.vynset"
+  n=$((n + 1))
+done < <(find "$root/tests" -name '*.vynset' -print0)
+printf '%s\n' 'Main.Real = 2.5;' 'Main.Group = {Inner = 3; Sub = {Deep = -4;};};' 'Main.Point = {1.0, 2, -3e2};' \
+  'Main.Label = "t";' 'Main.Table = {{1, 2}, {3, 4.5}};' 'Main.Count = 7;' \
+  >"$seeds/valuefile/harness_model.vynset"
+n=0
+for text in '5' '-2.5e1' '"a b"' '{1.0, 2.0, 3.0}' '{{1, 2}, {3, 4}}' '{1, {2}}' 'abc' '-' '{'; do
+  for pick in 0 1 2 3 4 5 6; do
+    printf '%b%s' "\\x0$pick" "$text" >"$seeds/valueedit/seed$n"
+    n=$((n + 1))
+  done
+done
+for kind in "${kinds[@]}"; do
   corpus=$build/corpus_$kind
   mkdir -p "$corpus"
   dirs=("$corpus" "$seeds/$kind")
