@@ -6,6 +6,8 @@
 
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynModelLib/ModelLibEnums.h"
+#include "VynModelLib/VynKinLinear.h"
+#include "VynModelLib/VynKinMeasure.h"
 #include "VynModelLib/VynMechObject.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"

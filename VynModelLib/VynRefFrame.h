@@ -45,6 +45,9 @@ class VynRefFrame : public VynMechObject {
   const double* GetAcceleration() const { return acc_; }
   const double* GetOmega() const { return omega_; }
   const double* GetOmegaDot() const { return omegaDot_; }
+  /// rDot and omega for the unit steps of measures, which put them back.
+  double* GetVelocityBuffer() { return vel_; }
+  double* GetOmegaBuffer() { return omega_; }
   /// The Euler-parameter buffer (what a node composes with).
   const double* GetEulerBuffer() const { return eulerBuffer_; }
   VynObject* GetFrameDrawing() const { return viewRefFrame_; }
