@@ -12,6 +12,7 @@
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynKinLinear.h"
+#include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/VynValueCallback.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
@@ -125,7 +126,18 @@ const char* const kAllMeasures[] = {"OneGlobal",     "OneOwnAxes",  "TwoRefFirst
                                     "TwoRefOutside", "FixedToNode", "SameSegment", "SphX",
                                     "SphY",          "SphZ",        "CylX",        "CylY",
                                     "CylZ",          "CylSeg2",     "Lines1",      "Lines3",
-                                    "Lines5"};
+                                    "Lines5",        "LinesXY"};
+
+// Small global rotation about axis i applied to row-major axes A (R·A).
+void RotateGlobally(double A[9], int i, double angle) {
+  const int j = (i + 1) % 3, k = (i + 2) % 3;
+  const double c = std::cos(angle), s = std::sin(angle);
+  for (int col = 0; col < 3; ++col) {
+    const double aj = A[3 * j + col], ak = A[3 * k + col];
+    A[3 * j + col] = c * aj - s * ak;
+    A[3 * k + col] = s * aj + c * ak;
+  }
+}
 
 // The Cartesian values: d = r1 − r0 in the axes of the Ref frame, or
 // global, whatever frames the measure has.
@@ -203,6 +215,167 @@ TEST_F(KinLinear, RatesEqualCentralDifferencesInTime) {
     ExpectMatrixNear(Values(m, 1).data(), dPos.data(), m->GetDim(), 1e-8, std::string(name) + " Vel");
     ExpectMatrixNear(Values(m, 2).data(), dVel.data(), m->GetDim(), 1e-8, std::string(name) + " Acc");
   }
+}
+
+// Each frame row equals the central difference of Pos when the frame alone
+// is displaced along a global axis or turned about one.
+TEST_F(KinLinear, FrameJacobiansEqualDifferencesOfPos) {
+  const double h = 1e-6;
+  for (const char* name : kAllMeasures) {
+    VynKinLinear* m = Measure(name);
+    ASSERT_NE(m, nullptr) << name;
+    m->EvaluateFrameJacobians();
+    const int n = m->GetDim();
+    const auto& frames = m->GetDependentFrames();
+    for (size_t f = 0; f < frames.size(); ++f) {
+      auto* r = const_cast<double*>(frames[f]->GetPosition());
+      auto* A = const_cast<double*>(frames[f]->GetAxes());
+      const std::array<double, 3> savedR = {r[0], r[1], r[2]};
+      std::array<double, 9> savedA;
+      std::copy(A, A + 9, savedA.begin());
+      std::vector<double> expected(6 * n);
+      for (int c = 0; c < 6; ++c) {
+        std::vector<double> side[2];
+        for (int sgn = 0; sgn < 2; ++sgn) {
+          const double step = sgn == 0 ? h : -h;
+          if (c < 3)
+            r[c] = savedR[c] + step;
+          else
+            RotateGlobally(A, c - 3, step);
+          m->EvaluatePos();
+          side[sgn] = Values(m, 0);
+          std::copy(savedR.begin(), savedR.end(), r);
+          std::copy(savedA.begin(), savedA.end(), A);
+        }
+        for (int k = 0; k < n; ++k) expected[6 * k + c] = (side[0][k] - side[1][k]) / (2 * h);
+      }
+      m->EvaluatePos();
+      ExpectMatrixNear(m->GetFrameJacobians() + 6 * n * f, expected.data(), 6 * n, 1e-7,
+                       std::string(name) + " frame " + std::to_string(f));
+    }
+  }
+}
+
+// Each segment row equals the central difference of Pos under the
+// segment's own steps: along the global axes, and about its own axes.
+TEST_F(KinLinear, SegmentJacobiansEqualDifferencesUnderSegmentSteps) {
+  const double h = 1e-6;
+  for (const char* name : kAllMeasures) {
+    VynKinLinear* m = Measure(name);
+    ASSERT_NE(m, nullptr) << name;
+    m->EvaluateFrameJacobians();
+    m->EvaluateSegmentJacobians();
+    const int n = m->GetDim();
+    for (int s = 0; s < 2; ++s) {
+      std::vector<double> actual(8 * n, -7.0);
+      m->GetSegmentJacobian(Seg(s), actual.data(), 8);
+      double q[14];
+      Seg(0)->GetPosCoords(q);
+      Seg(1)->GetPosCoords(q + 7);
+      std::vector<double> expected(6 * n);
+      for (int c = 0; c < 6; ++c) {
+        std::vector<double> side[2];
+        for (int sgn = 0; sgn < 2; ++sgn) {
+          double moved[14];
+          std::copy(q, q + 14, moved);
+          const double step = sgn == 0 ? h : -h;
+          if (c < 3) {
+            moved[7 * s + c] += step;
+          } else {
+            Vec axis = {0, 0, 0};
+            axis[c - 3] = step;
+            const std::array<double, 4> e = {q[7 * s + 3], q[7 * s + 4], q[7 * s + 5], q[7 * s + 6]};
+            const auto turned = QuatMul(e, QuatOf(axis));
+            std::copy(turned.begin(), turned.end(), moved + 7 * s + 3);
+          }
+          study_->SetAllPosCoords(moved);
+          m->UpdatePos();
+          side[sgn] = Values(m, 0);
+        }
+        for (int k = 0; k < n; ++k) expected[6 * k + c] = (side[0][k] - side[1][k]) / (2 * h);
+      }
+      study_->SetAllPosCoords(q);
+      m->UpdatePos();
+      for (int k = 0; k < n; ++k) {
+        ExpectMatrixNear(actual.data() + 8 * k, expected.data() + 6 * k, 6, 1e-7,
+                         std::string(name) + " segment " + std::to_string(s) + " row " + std::to_string(k));
+        // The gaps of a wider destination stay as they were.
+        EXPECT_EQ(actual[8 * k + 6], -7.0);
+        EXPECT_EQ(actual[8 * k + 7], -7.0);
+      }
+    }
+  }
+}
+
+TEST_F(KinLinear, SegmentsAreTheBaseFramesOfTheDependentFrames) {
+  const struct {
+    const char* name;
+    size_t frames;
+    std::vector<int> segments;
+  } cases[] = {{"OneGlobal", 1, {0}}, {"FixedToNode", 2, {1}}, {"SameSegment", 2, {0}}, {"TwoRefFirst", 2, {0, 1}}};
+  for (const auto& c : cases) {
+    VynKinLinear* m = Measure(c.name);
+    EXPECT_EQ(m->GetDependentFrames().size(), c.frames) << c.name;
+    ASSERT_EQ(m->GetSegments().size(), c.segments.size()) << c.name;
+    for (size_t i = 0; i < c.segments.size(); ++i) EXPECT_EQ(m->GetSegments()[i], Seg(c.segments[i])) << c.name;
+  }
+}
+
+// Frame 1: A_Rᵀ and 0; frame 0: −A_Rᵀ, and as Ref frame A_Rᵀ·[d]×.
+TEST_F(KinLinear, CartesianRowsHaveTheirClosedForm) {
+  VynKinLinear* m = Measure("TwoRefFirst");
+  m->EvaluateFrameJacobians();
+  const auto& frames = m->GetDependentFrames();
+  const double* A = frames[0]->GetAxes();
+  double d[3];
+  for (int i = 0; i < 3; ++i) d[i] = frames[1]->GetPosition()[i] - frames[0]->GetPosition()[i];
+  const double dx[9] = {0, -d[2], d[1], d[2], 0, -d[0], -d[1], d[0], 0};
+  double expected[36];
+  for (int k = 0; k < 3; ++k) {
+    for (int c = 0; c < 3; ++c) {
+      double ad = 0.0;
+      for (int l = 0; l < 3; ++l) ad += A[3 * l + k] * dx[3 * l + c];
+      expected[6 * k + c] = -A[3 * c + k];
+      expected[6 * k + 3 + c] = ad;
+      expected[18 + 6 * k + c] = A[3 * c + k];
+      expected[18 + 6 * k + 3 + c] = 0.0;
+    }
+  }
+  ExpectMatrixNear(m->GetFrameJacobians(), expected, 36, 1e-14, "TwoRefFirst");
+}
+
+TEST_F(KinLinear, ForceAtPointIsTheTransposedFrameRows) {
+  VynKinLinear* m = Measure("TwoRefFirst");
+  m->EvaluateFrameJacobians();
+  const double* J = m->GetFrameJacobians();
+  for (size_t f = 0; f < 2; ++f) {
+    const VynRefFrame* frame = m->GetDependentFrames()[f];
+    std::vector<std::unique_ptr<AForceAtPointMeasure>> records;
+    m->CollectForceAtPoint(records, frame->GetBaseFrame());
+    ASSERT_EQ(records.size(), 1u);
+    const AForceAtPointMeasure& r = *records[0];
+    EXPECT_EQ(r.frame, frame);
+    ExpectMatrixNear(r.point, frame->GetPosition(), 3, 0.0, "point");
+    for (int k = 0; k < 3; ++k) {
+      ExpectMatrixNear(r.force.data() + 3 * k, J + 18 * f + 6 * k, 3, 0.0, "force");
+      ExpectMatrixNear(r.moment.data() + 3 * k, J + 18 * f + 6 * k + 3, 3, 0.0, "moment");
+    }
+  }
+  std::vector<std::unique_ptr<AForceAtPointMeasure>> none;
+  m->CollectForceAtPoint(none, static_cast<VynRefFrame*>(Main().FindMemberByName(ACollectedStr("Ground"))));
+  EXPECT_TRUE(none.empty());
+}
+
+TEST_F(KinLinear, MarkMeasureTreeRegistersAMeasureOncePerPass) {
+  AVynUpdateEngine engine;
+  VynKinLinear* a = Measure("OneGlobal");
+  VynKinLinear* b = Measure("SphZ");
+  for (int pass = 0; pass < 2; ++pass) {
+    VynKinMeasureBase::MarkMeasureTree(a, engine, &VynKinMeasureBase::EvaluateFrameJacobians);
+    VynKinMeasureBase::MarkMeasureTree(b, engine, &VynKinMeasureBase::EvaluateFrameJacobians);
+  }
+  EXPECT_EQ(engine.GetCount(), 2u);
+  EXPECT_TRUE(a->IsVisited());
 }
 
 }  // namespace
