@@ -4,9 +4,11 @@
 // differences of the position, and the measure base's bookkeeping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -376,6 +378,163 @@ TEST_F(KinLinear, MarkMeasureTreeRegistersAMeasureOncePerPass) {
   }
   EXPECT_EQ(engine.GetCount(), 2u);
   EXPECT_TRUE(a->IsVisited());
+}
+
+// Both segments unturned, segment 2 at d from segment 1, at rest.
+void KinLinearPlace(mechtest::MechTestStudy& study, const Vec& d) {
+  double q[14] = {0, 0, 0, 1, 0, 0, 0, d[0], d[1], d[2], 1, 0, 0, 0};
+  const double zero[12] = {};
+  study.SetAllPosCoords(q);
+  study.SetAllVelCoords(zero);
+  study.SetAllAccCoords(zero);
+}
+
+int CountWarnings(const std::string& output) {
+  int count = 0;
+  for (size_t at = output.find("Close to singular position"); at != std::string::npos;
+       at = output.find("Close to singular position", at + 1))
+    ++count;
+  return count;
+}
+
+// Half axis length 0.25: the x axis of segment 1 against the y axis of
+// segment 2 is skewed, so its status follows tau = -d_y against S h = 0.25.
+TEST_F(KinLinear, LineDistancesThroughEveryStatus) {
+  const struct {
+    Vec d;
+    double xy;  // expected LinesXY
+    int warnings;
+  } cases[] = {
+      {{0.7, 0.1, 0.4}, 0.4, 0},                     // status 0
+      {{0.7, -0.25, 0.4}, 0.4, 0},                   // tau = S h: still status 0
+      {{0.7, -0.3, 0.4}, std::hypot(0.05, 0.4), 1},  // status 2, the end at +h
+      {{0.7, 0.3, -0.4}, std::hypot(0.05, 0.4), 1},  // status 3, the end at -h
+  };
+  for (const auto& c : cases) {
+    study_->ResetToLoadTimePositions();
+    KinLinearPlace(*study_, c.d);
+    VynKinLinear* xy = Measure("LinesXY");
+    const std::string out = loadtest::CaptureOutput([&] { xy->UpdatePos(); });
+    EXPECT_NEAR(Values(xy, 0)[0], c.xy, 1e-15) << c.d[1];
+    EXPECT_EQ(CountWarnings(out), c.warnings) << c.d[1];
+  }
+  // Five pairs: three parallel (status 1), one skewed, one past its end.
+  const Vec d = {0.7, 0.1, 0.4};
+  KinLinearPlace(*study_, d);
+  VynKinLinear* five = Measure("Lines5");
+  five->UpdatePos();
+  const double expected[5] = {std::hypot(d[1], d[2]), std::hypot(d[0], d[2]), std::hypot(d[0], d[1]), 0.4,
+                              std::hypot(0.45, 0.4)};
+  ExpectMatrixNear(Values(five, 0).data(), expected, 5, 1e-15, "Lines5");
+  EXPECT_EQ(five->GetDim(), 5);
+  EXPECT_EQ(Measure("Lines1")->GetDim(), 1);
+  EXPECT_EQ(Measure("Lines3")->GetDim(), 3);
+}
+
+TEST_F(KinLinear, ParallelAxesWarnOncePerReset) {
+  VynKinLinear* five = Measure("Lines5");
+  for (int reset = 0; reset < 2; ++reset) {
+    study_->ResetToLoadTimePositions();
+    const std::string out = loadtest::CaptureOutput([&] {
+      for (int step = 0; step < 3; ++step) {
+        KinLinearPlace(*study_, {0.7, 0.1 * step, 0.4});
+        five->UpdatePos();
+        five->UpdateVel();
+        five->UpdateAcc();
+      }
+    });
+    EXPECT_EQ(CountWarnings(out), 1) << "reset " << reset;
+  }
+}
+
+// The loop form of the angle continuation, as a reference.
+double UnwrapByTurns(double a, double b) {
+  const double twoPi = 6.283185307179586;
+  while (std::fabs(a - b) > std::fabs(a - b + twoPi)) a += twoPi;
+  while (std::fabs(a - b) > std::fabs(a - b - twoPi)) a -= twoPi;
+  return a;
+}
+
+TEST(UnwrapAngle, MatchesTheOneTurnStepsIncludingTies) {
+  const double cases[][2] = {{0.1, 0.0},       {0.1, 4 * kPi},   {kPi, 0.0},     {-kPi, 0.0},       {3 * kPi, 0.0},
+                             {-3 * kPi, 0.0},  {5 * kPi, 0.0},   {0.1, 2000.05}, {-2000.0, 0.3},    {1.0e5, -2.0},
+                             {2.5, 2.5 - kPi}, {2.5, 2.5 + kPi}, {-7.0, 7.0},    {1e-300, 2 * kPi}, {6.2, -0.05}};
+  // Repeated turns and one multiple of a turn round differently; a wrong
+  // branch is off by a whole turn.
+  for (const auto& c : cases) {
+    const double tol = 1e-12 * std::max({1.0, std::fabs(c[0]), std::fabs(c[1])});
+    EXPECT_NEAR(UnwrapAngle(c[0], c[1]), UnwrapByTurns(c[0], c[1]), tol) << c[0] << " " << c[1];
+  }
+}
+
+TEST_F(KinLinear, AzimuthRunsOnOverTwoTurnsAndRestartsAfterAReset) {
+  VynKinLinear* m = Measure("CylSeg2");
+  const int steps = 60;
+  for (int i = 0; i <= steps; ++i) {
+    const double theta = 4 * kPi * i / steps;
+    KinLinearPlace(*study_, {std::cos(theta), std::sin(theta), 0.2});
+    m->UpdatePos();
+    EXPECT_NEAR(Values(m, 0)[1], theta, 1e-12) << i;
+    m->UpdateOutput();
+  }
+  study_->ResetToLoadTimePositions();
+  KinLinearPlace(*study_, {std::cos(0.3), std::sin(0.3), 0.2});
+  m->UpdatePos();
+  EXPECT_NEAR(Values(m, 0)[1], 0.3, 1e-12);
+}
+
+// A measure whose velocity update throws after a given number of calls.
+class AThrowingLinear : public VynKinLinear {
+ public:
+  using VynKinLinear::VynKinLinear;
+  void UpdateVel() override {
+    if (callsLeft-- == 0) throw std::runtime_error("velocity failed");
+    VynKinLinear::UpdateVel();
+  }
+  int callsLeft = -1;
+};
+
+TEST_F(KinLinear, AThrowingUpdateLeavesSwitchAndFrameVelocitiesRestored) {
+  auto* m = new AThrowingLinear(
+      &Main(), ACollectedStr("Throwing"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
+  VynKinLinear* model = Measure("TwoRefFirst");
+  const auto frames = model->GetDependentFrames();
+  m->SetRefFrameCount(2);
+  m->SetRefFrame(frames[0], 0);
+  m->SetRefFrame(frames[1], 1);
+  m->ComputeDimension();
+  m->AfterLoad();
+  ASSERT_EQ(m->GetDependentFrames().size(), 2u);
+  std::vector<double> before;
+  for (VynRefFrame* f : frames) {
+    before.insert(before.end(), f->GetVelocity(), f->GetVelocity() + 3);
+    before.insert(before.end(), f->GetOmega(), f->GetOmega() + 3);
+  }
+  // Fourteen velocity updates for the frame rows, eight for the forces at
+  // one frame: throw at the first, in the middle and at the last.
+  for (auto [rows, forces] : {std::pair{0, 0}, std::pair{9, 4}, std::pair{13, 7}}) {
+    const int calls = rows;
+    m->callsLeft = rows;
+    EXPECT_THROW(m->EvaluateFrameJacobians(), std::runtime_error);
+    EXPECT_TRUE(VynMechObject::DependencyWalkOn);
+    m->callsLeft = forces;
+    std::vector<std::unique_ptr<AForceAtPointMeasure>> records;
+    EXPECT_THROW(m->CollectForceAtPoint(records, frames[1]->GetBaseFrame()), std::runtime_error);
+    EXPECT_TRUE(VynMechObject::DependencyWalkOn);
+    std::vector<double> after;
+    for (VynRefFrame* f : frames) {
+      after.insert(after.end(), f->GetVelocity(), f->GetVelocity() + 3);
+      after.insert(after.end(), f->GetOmega(), f->GetOmega() + 3);
+    }
+    EXPECT_EQ(after, before) << calls;
+  }
+  m->callsLeft = -1;
+  m->EvaluateFrameJacobians();
+  // The same frames in global components: the rows of TwoRefOutside.
+  VynKinLinear* global = Measure("TwoRefOutside");
+  global->EvaluateFrameJacobians();
+  ExpectMatrixNear(m->GetFrameJacobians(), global->GetFrameJacobians(), 36, 0.0, "after the throws");
 }
 
 }  // namespace
