@@ -7,6 +7,7 @@
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/VynKinLinear.h"
+#include "VynModelLib/VynKinLinear2.h"
 #include "VynModelLib/VynKinMeasure.h"
 #include "VynModelLib/VynMechObject.h"
 #include "VynModelLib/VynRefFrame.h"

@@ -14,6 +14,7 @@
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynKinLinear.h"
+#include "VynModelLib/VynKinLinear2.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/VynValueCallback.h"
@@ -76,10 +77,10 @@ class KinLinear : public loadtest::ModelTest {
     MoveTo(0.3);
   }
 
-  VynKinLinear* Measure(const char* name) {
+  VynKinMeasureReal* Measure(const char* name) {
     VynObject* object = Main().FindMemberByName(ACollectedStr(name));
-    return object != nullptr && object->IsKindOf(VynKinLinear::RuntimeClass()) ? static_cast<VynKinLinear*>(object)
-                                                                               : nullptr;
+    if (object == nullptr || !object->IsKindOf(VynKinMeasureReal::RuntimeClass())) return nullptr;
+    return static_cast<VynKinMeasureReal*>(object);
   }
   VynSeg* Seg(int k) { return study_->GetSegs()[k]; }
 
@@ -100,6 +101,7 @@ class KinLinear : public loadtest::ModelTest {
       }
       for (int i = 0; i < 4; ++i) q[7 * k + 3 + i] = e[i];
     }
+    study_->SetTime(t);
     study_->SetAllPosCoords(q);
     study_->SetAllVelCoords(qd);
     study_->SetAllAccCoords(qdd);
@@ -128,7 +130,8 @@ const char* const kAllMeasures[] = {"OneGlobal",     "OneOwnAxes",  "TwoRefFirst
                                     "TwoRefOutside", "FixedToNode", "SameSegment", "SphX",
                                     "SphY",          "SphZ",        "CylX",        "CylY",
                                     "CylZ",          "CylSeg2",     "Lines1",      "Lines3",
-                                    "Lines5",        "LinesXY"};
+                                    "Lines5",        "LinesXY",     "TrajPlaced",  "TrajTwo",
+                                    "TrajNone"};
 
 // Small global rotation about axis i applied to row-major axes A (R·A).
 void RotateGlobally(double A[9], int i, double angle) {
@@ -151,7 +154,7 @@ TEST_F(KinLinear, CartesianValuesFollowRefAndFrameCount) {
   const ACase cases[] = {{"OneGlobal", -1},     {"OneOwnAxes", 0},  {"TwoRefFirst", 0}, {"TwoRefTruncated", 1},
                          {"TwoRefOutside", -1}, {"FixedToNode", 0}, {"SameSegment", 1}};
   for (const ACase& c : cases) {
-    VynKinLinear* m = Measure(c.name);
+    VynKinMeasureReal* m = Measure(c.name);
     ASSERT_NE(m, nullptr) << c.name;
     const auto& frames = m->GetDependentFrames();
     ASSERT_EQ(m->GetDim(), 3) << c.name;
@@ -185,7 +188,7 @@ TEST_F(KinLinear, PolarValuesAboutEachAxis) {
   } cases[] = {{"SphX", 1, 2, 0, true},  {"SphY", 2, 0, 1, true},  {"SphZ", 0, 1, 2, true},
                {"CylX", 1, 2, 0, false}, {"CylY", 2, 0, 1, false}, {"CylZ", 0, 1, 2, false}};
   for (const auto& c : cases) {
-    VynKinLinear* m = Measure(c.name);
+    VynKinMeasureReal* m = Measure(c.name);
     ASSERT_NE(m, nullptr) << c.name;
     const auto& frames = m->GetDependentFrames();
     double d[3];
@@ -202,7 +205,7 @@ TEST_F(KinLinear, PolarValuesAboutEachAxis) {
 TEST_F(KinLinear, RatesEqualCentralDifferencesInTime) {
   const double t = 0.3, h = 1e-5;
   for (const char* name : kAllMeasures) {
-    VynKinLinear* m = Measure(name);
+    VynKinMeasureReal* m = Measure(name);
     ASSERT_NE(m, nullptr) << name;
     MoveTo(t + h);
     const auto posUp = Values(m, 0), velUp = Values(m, 1);
@@ -224,7 +227,7 @@ TEST_F(KinLinear, RatesEqualCentralDifferencesInTime) {
 TEST_F(KinLinear, FrameJacobiansEqualDifferencesOfPos) {
   const double h = 1e-6;
   for (const char* name : kAllMeasures) {
-    VynKinLinear* m = Measure(name);
+    VynKinMeasureReal* m = Measure(name);
     ASSERT_NE(m, nullptr) << name;
     m->EvaluateFrameJacobians();
     const int n = m->GetDim();
@@ -263,7 +266,7 @@ TEST_F(KinLinear, FrameJacobiansEqualDifferencesOfPos) {
 TEST_F(KinLinear, SegmentJacobiansEqualDifferencesUnderSegmentSteps) {
   const double h = 1e-6;
   for (const char* name : kAllMeasures) {
-    VynKinLinear* m = Measure(name);
+    VynKinMeasureReal* m = Measure(name);
     ASSERT_NE(m, nullptr) << name;
     m->EvaluateFrameJacobians();
     m->EvaluateSegmentJacobians();
@@ -316,7 +319,7 @@ TEST_F(KinLinear, SegmentsAreTheBaseFramesOfTheDependentFrames) {
     std::vector<int> segments;
   } cases[] = {{"OneGlobal", 1, {0}}, {"FixedToNode", 2, {1}}, {"SameSegment", 2, {0}}, {"TwoRefFirst", 2, {0, 1}}};
   for (const auto& c : cases) {
-    VynKinLinear* m = Measure(c.name);
+    VynKinMeasureReal* m = Measure(c.name);
     EXPECT_EQ(m->GetDependentFrames().size(), c.frames) << c.name;
     ASSERT_EQ(m->GetSegments().size(), c.segments.size()) << c.name;
     for (size_t i = 0; i < c.segments.size(); ++i) EXPECT_EQ(m->GetSegments()[i], Seg(c.segments[i])) << c.name;
@@ -325,7 +328,7 @@ TEST_F(KinLinear, SegmentsAreTheBaseFramesOfTheDependentFrames) {
 
 // Frame 1: A_Rᵀ and 0; frame 0: −A_Rᵀ, and as Ref frame A_Rᵀ·[d]×.
 TEST_F(KinLinear, CartesianRowsHaveTheirClosedForm) {
-  VynKinLinear* m = Measure("TwoRefFirst");
+  VynKinMeasureReal* m = Measure("TwoRefFirst");
   m->EvaluateFrameJacobians();
   const auto& frames = m->GetDependentFrames();
   const double* A = frames[0]->GetAxes();
@@ -347,7 +350,7 @@ TEST_F(KinLinear, CartesianRowsHaveTheirClosedForm) {
 }
 
 TEST_F(KinLinear, ForceAtPointIsTheTransposedFrameRows) {
-  VynKinLinear* m = Measure("TwoRefFirst");
+  VynKinMeasureReal* m = Measure("TwoRefFirst");
   m->EvaluateFrameJacobians();
   const double* J = m->GetFrameJacobians();
   for (size_t f = 0; f < 2; ++f) {
@@ -370,8 +373,8 @@ TEST_F(KinLinear, ForceAtPointIsTheTransposedFrameRows) {
 
 TEST_F(KinLinear, MarkMeasureTreeRegistersAMeasureOncePerPass) {
   AVynUpdateEngine engine;
-  VynKinLinear* a = Measure("OneGlobal");
-  VynKinLinear* b = Measure("SphZ");
+  VynKinMeasureReal* a = Measure("OneGlobal");
+  VynKinMeasureReal* b = Measure("SphZ");
   for (int pass = 0; pass < 2; ++pass) {
     VynKinMeasureBase::MarkMeasureTree(a, engine, &VynKinMeasureBase::EvaluateFrameJacobians);
     VynKinMeasureBase::MarkMeasureTree(b, engine, &VynKinMeasureBase::EvaluateFrameJacobians);
@@ -413,7 +416,7 @@ TEST_F(KinLinear, LineDistancesThroughEveryStatus) {
   for (const auto& c : cases) {
     study_->ResetToLoadTimePositions();
     KinLinearPlace(*study_, c.d);
-    VynKinLinear* xy = Measure("LinesXY");
+    VynKinMeasureReal* xy = Measure("LinesXY");
     const std::string out = loadtest::CaptureOutput([&] { xy->UpdatePos(); });
     EXPECT_NEAR(Values(xy, 0)[0], c.xy, 1e-15) << c.d[1];
     EXPECT_EQ(CountWarnings(out), c.warnings) << c.d[1];
@@ -421,7 +424,7 @@ TEST_F(KinLinear, LineDistancesThroughEveryStatus) {
   // Five pairs: three parallel (status 1), one skewed, one past its end.
   const Vec d = {0.7, 0.1, 0.4};
   KinLinearPlace(*study_, d);
-  VynKinLinear* five = Measure("Lines5");
+  VynKinMeasureReal* five = Measure("Lines5");
   five->UpdatePos();
   const double expected[5] = {std::hypot(d[1], d[2]), std::hypot(d[0], d[2]), std::hypot(d[0], d[1]), 0.4,
                               std::hypot(0.45, 0.4)};
@@ -432,7 +435,7 @@ TEST_F(KinLinear, LineDistancesThroughEveryStatus) {
 }
 
 TEST_F(KinLinear, ParallelAxesWarnOncePerReset) {
-  VynKinLinear* five = Measure("Lines5");
+  VynKinMeasureReal* five = Measure("Lines5");
   for (int reset = 0; reset < 2; ++reset) {
     study_->ResetToLoadTimePositions();
     const std::string out = loadtest::CaptureOutput([&] {
@@ -468,7 +471,7 @@ TEST(UnwrapAngle, MatchesTheOneTurnStepsIncludingTies) {
 }
 
 TEST_F(KinLinear, AzimuthRunsOnOverTwoTurnsAndRestartsAfterAReset) {
-  VynKinLinear* m = Measure("CylSeg2");
+  VynKinMeasureReal* m = Measure("CylSeg2");
   const int steps = 60;
   for (int i = 0; i <= steps; ++i) {
     const double theta = 4 * kPi * i / steps;
@@ -498,7 +501,7 @@ TEST_F(KinLinear, AThrowingUpdateLeavesSwitchAndFrameVelocitiesRestored) {
   auto* m = new AThrowingLinear(
       &Main(), ACollectedStr("Throwing"),
       AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
-  VynKinLinear* model = Measure("TwoRefFirst");
+  VynKinMeasureReal* model = Measure("TwoRefFirst");
   const auto frames = model->GetDependentFrames();
   m->SetRefFrameCount(2);
   m->SetRefFrame(frames[0], 0);
@@ -532,9 +535,51 @@ TEST_F(KinLinear, AThrowingUpdateLeavesSwitchAndFrameVelocitiesRestored) {
   m->callsLeft = -1;
   m->EvaluateFrameJacobians();
   // The same frames in global components: the rows of TwoRefOutside.
-  VynKinLinear* global = Measure("TwoRefOutside");
+  VynKinMeasureReal* global = Measure("TwoRefOutside");
   global->EvaluateFrameJacobians();
   ExpectMatrixNear(m->GetFrameJacobians(), global->GetFrameJacobians(), 36, 0.0, "after the throws");
+}
+
+// f(t) = (t, 0, 0) placed at (1, 0, 0) turned a quarter about z.
+TEST_F(KinLinear, TrajectoryIsPlacedByItsFixedFrame) {
+  for (double t : {0.0, 0.3, 2.5}) {
+    MoveTo(t);
+    const double pos[3] = {1.0, t, 0.0}, vel[3] = {0.0, 1.0, 0.0}, acc[3] = {0.0, 0.0, 0.0};
+    const double* values[3] = {pos, vel, acc};
+    const char* names[3] = {"TrajPlaced.TrajectoryPos", "TrajPlaced.TrajectoryVel", "TrajPlaced.TrajectoryAcc"};
+    for (int level = 0; level < 3; ++level) {
+      auto* member = static_cast<VynFloat*>(Main().FindObject(names[level]));
+      ASSERT_NE(member, nullptr);
+      ExpectMatrixNear(member->GetData()->GetDoubleData(), values[level], 3, 1e-15, names[level]);
+    }
+    // The measure is the frame's position minus the trajectory.
+    VynKinMeasureReal* m = Measure("TrajPlaced");
+    const double* r = m->GetDependentFrames()[0]->GetPosition();
+    const double expected[3] = {r[0] - 1.0, r[1] - t, r[2]};
+    ExpectMatrixNear(Values(m, 0).data(), expected, 3, 1e-14, "TrajPlaced");
+  }
+}
+
+// Without functions a trajectory measure is the Cartesian one.
+TEST_F(KinLinear, TrajectoryWithoutFunctionsIsTheCartesianMeasure) {
+  VynKinMeasureReal* traj = Measure("TrajNone");
+  VynKinMeasureReal* linear = Measure("OneOwnAxes");
+  for (int level = 0; level < 3; ++level)
+    ExpectMatrixNear(Values(traj, level).data(), Values(linear, level).data(), 3, 0.0, "TrajNone");
+}
+
+class KinLinearLoad : public loadtest::ModelTest {
+ protected:
+  static void SetUpTestSuite() {
+    InstallModelLibStartup();
+    loadtest::PrepareProcess();
+    BuildModelLibStartup();
+  }
+};
+
+TEST_F(KinLinearLoad, ATrajectoryFunctionOfTwoValuesStopsTheLoad) {
+  const std::string header = Load("kin_linear2_baddim.vyn");
+  EXPECT_NE(header.find("The parameter function has an incorrect dimension"), std::string::npos) << header;
 }
 
 }  // namespace
