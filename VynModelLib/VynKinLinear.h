@@ -62,6 +62,8 @@ class VynKinLinear : public VynKinMeasureReal {
     double v[3], vDot[3], t, tDot;
     double pi[3], piDot[3];
     double delta;
+    // 1/s (status 0) or 1/distance (other statuses): the rates multiply.
+    double inverse;
     int status;
   };
   void PolarPos();

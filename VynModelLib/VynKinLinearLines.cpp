@@ -37,7 +37,8 @@ void VynKinLinear::PairPos(APair& P, int32_t index) {
     if (-P.S * h_ <= tau && tau <= P.S * h_) {
       vec3::Cross(P.u, P.w, P.n);
       P.s = std::sqrt(P.S);
-      for (int i = 0; i < 3; ++i) P.e[i] = P.n[i] / P.s;
+      P.inverse = 1.0 / P.s;
+      for (int i = 0; i < 3; ++i) P.e[i] = P.n[i] * P.inverse;
       P.delta = vec3::Dot(P.e, d_);
       pos_[index] = std::fabs(P.delta);
       P.status = 0;
@@ -54,6 +55,7 @@ void VynKinLinear::PairPos(APair& P, int32_t index) {
   }
   for (int i = 0; i < 3; ++i) P.pi[i] = P.v[i] - P.t * P.u[i];
   pos_[index] = std::sqrt(vec3::Dot(P.pi, P.pi));
+  P.inverse = 1.0 / pos_[index];
   if (warningArmed_) {
     warningArmed_ = false;
     AWarningMechSystem_SingularPosition(this, kParallelText, 3).Report(__FILE__, __LINE__);
@@ -68,13 +70,14 @@ void VynKinLinear::PairVel(APair& P, int32_t index) {
   P.qDot = vec3::Dot(P.w, dDot_) + vec3::Dot(P.wDot, d_);
   if (P.status == 0) {
     P.SDot = -2.0 * P.c * P.cDot;
-    P.sDot = P.SDot / (2.0 * P.s);
+    const double inv = P.inverse;
+    P.sDot = 0.5 * P.SDot * inv;
     double a[3], b[3];
     vec3::Cross(P.uDot, P.w, a);
     vec3::Cross(P.u, P.wDot, b);
     for (int i = 0; i < 3; ++i) {
       P.nDot[i] = a[i] + b[i];
-      P.eDot[i] = P.nDot[i] / P.s - (P.sDot / (P.s * P.s)) * P.n[i];
+      P.eDot[i] = P.nDot[i] * inv - (P.sDot * inv * inv) * P.n[i];
     }
     const double rate = vec3::Dot(P.eDot, d_) + vec3::Dot(P.e, dDot_);
     vel_[index] = P.delta < 0.0 ? -rate : rate;
@@ -84,7 +87,7 @@ void VynKinLinear::PairVel(APair& P, int32_t index) {
   for (int i = 0; i < 3; ++i) P.vDot[i] = dDot_[i] + side * P.wDot[i];
   P.tDot = P.status == 1 ? P.pDot : vec3::Dot(P.uDot, P.v) + vec3::Dot(P.u, P.vDot);
   for (int i = 0; i < 3; ++i) P.piDot[i] = P.vDot[i] - P.tDot * P.u[i] - P.t * P.uDot[i];
-  vel_[index] = vec3::Dot(P.pi, P.piDot) / pos_[index];
+  vel_[index] = vec3::Dot(P.pi, P.piDot) * P.inverse;
 }
 
 void VynKinLinear::PairAcc(APair& P, int32_t index) {
@@ -98,16 +101,16 @@ void VynKinLinear::PairAcc(APair& P, int32_t index) {
   if (P.status == 0) {
     const double cDDot = vec3::Dot(P.u, P.wDDot) + vec3::Dot(P.w, P.uDDot) + 2.0 * vec3::Dot(P.uDot, P.wDot);
     const double SDDot = -2.0 * (P.c * cDDot + P.cDot * P.cDot);
-    const double s = P.s, s2 = s * s;
-    const double sDDot = SDDot / (2.0 * s) - P.SDot * P.sDot / (2.0 * s2);
+    const double inv = P.inverse, inv2 = inv * inv;
+    const double sDDot = 0.5 * SDDot * inv - 0.5 * P.SDot * P.sDot * inv2;
     double a[3], b[3], c[3], eDDot[3];
     vec3::Cross(P.uDDot, P.w, a);
     vec3::Cross(P.uDot, P.wDot, b);
     vec3::Cross(P.u, P.wDDot, c);
     for (int i = 0; i < 3; ++i) {
       const double nDDot = a[i] + 2.0 * b[i] + c[i];
-      eDDot[i] = nDDot / s - 2.0 * (P.sDot / s2) * P.nDot[i] - (sDDot / s2) * P.n[i] +
-                 2.0 * (P.sDot * P.sDot / (s2 * s)) * P.n[i];
+      eDDot[i] = nDDot * inv - 2.0 * (P.sDot * inv2) * P.nDot[i] - (sDDot * inv2) * P.n[i] +
+                 2.0 * (P.sDot * P.sDot * inv2 * inv) * P.n[i];
     }
     const double rate = vec3::Dot(eDDot, d_) + 2.0 * vec3::Dot(P.eDot, dDot_) + vec3::Dot(P.e, dDDot_);
     acc_[index] = P.delta < 0.0 ? -rate : rate;
@@ -124,5 +127,5 @@ void VynKinLinear::PairAcc(APair& P, int32_t index) {
   }
   double piDDot[3];
   for (int i = 0; i < 3; ++i) piDDot[i] = vDDot[i] - tDDot * P.u[i] - 2.0 * P.tDot * P.uDot[i] - P.t * P.uDDot[i];
-  acc_[index] = (vec3::Dot(P.pi, piDDot) + vec3::Dot(P.piDot, P.piDot) - vel_[index] * vel_[index]) / pos_[index];
+  acc_[index] = (vec3::Dot(P.pi, piDDot) + vec3::Dot(P.piDot, P.piDot) - vel_[index] * vel_[index]) * P.inverse;
 }
