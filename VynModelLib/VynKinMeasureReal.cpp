@@ -51,6 +51,7 @@ VynKinMeasure::VynKinMeasure(VynFolder* owner, ACollectedStr name, AMemberAttrib
   velMember_ = NewVectorMember({this, "Vel", M::Denied, M::VelVar});
   accMember_ = NewVectorMember({this, "Acc", M::Denied, M::AccVar});
   viewKinMeasure_ = NewMember<VynDrawKinMeasure>({this, "viewKinMeasure", M::Optional, M::Const});
+  VynRefFrame::HideDrawing(viewKinMeasure_);
   MarkDefaultDrawing(viewKinMeasure_);
   GetExpectedMembers().Add(VynRefFrame::RuntimeClass(), 0, 0, 0);
 }
@@ -73,6 +74,7 @@ void VynKinMeasure::SetUpBuffers() {
   vel_ = velMember_->GetData()->GetDoubleData();
   acc_ = accMember_->GetData()->GetDoubleData();
   VynKinMeasureBase::SetUpBuffers();
+  VynRefFrame::ShowDefaultDrawingOf(this, viewKinMeasure_, "VynKinMeasureOnOff");
 }
 
 void VynKinMeasure::ResetUpdateStamps() {
