@@ -73,9 +73,6 @@ struct Model {
 
 void CountAllocations(benchmark::State& state, long before, const Model& model) {
   state.counters["nDim"] = model.measure->GetDim();
-  double pos[3];
-  model.measure->GetPos(pos);
-  state.counters["pos0"] = pos[0];
   const long allocations = osmira::bench::gAllocations.load() - before;
   state.counters["allocs_per_call"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
