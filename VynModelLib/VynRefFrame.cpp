@@ -108,10 +108,14 @@ void VynRefFrame::AfterLoad() {
 void VynRefFrame::ApplyDefaultVisibility() { ShowDefaultDrawing(viewRefFrame_, "VynRefFrameOnOff"); }
 
 void VynRefFrame::ShowDefaultDrawing(VynObject* drawing, const char* classSwitch) {
+  ShowDefaultDrawingOf(this, drawing, classSwitch);
+}
+
+void VynRefFrame::ShowDefaultDrawingOf(Vyn3DObject* owner, VynObject* drawing, const char* classSwitch) {
   VynSwitchVar* visible = VisibleOf(drawing);
   if (!visible || visible->IsDefinedInModel()) return;
   std::unordered_set<VynObject*> drawings;
-  CollectDrawObjects(this, drawings);
+  CollectDrawObjects(owner, drawings);
   if (drawings.empty() && DefaultVisibilityOn(classSwitch)) SetSwitch(visible, true);
 }
 

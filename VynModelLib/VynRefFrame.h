@@ -45,6 +45,15 @@ class VynRefFrame : public VynMechObject {
   const double* GetAcceleration() const { return acc_; }
   const double* GetOmega() const { return omega_; }
   const double* GetOmegaDot() const { return omegaDot_; }
+  /// The default-drawing rule for a drawing of any owner: Visible := On
+  /// when the model set neither it nor any drawing of the owner, and
+  /// AllOnOff or classSwitch of System.Drawing.DefaultVisibility is On.
+  static void ShowDefaultDrawingOf(Vyn3DObject* owner, VynObject* drawing, const char* classSwitch);
+  /// Visible := Off, when the drawing's class has the switch.
+  static void HideDrawing(VynObject* drawing);
+  /// rDot and omega for the unit steps of measures, which put them back.
+  double* GetVelocityBuffer() { return vel_; }
+  double* GetOmegaBuffer() { return omega_; }
   /// The Euler-parameter buffer (what a node composes with).
   const double* GetEulerBuffer() const { return eulerBuffer_; }
   VynObject* GetFrameDrawing() const { return viewRefFrame_; }
@@ -76,8 +85,7 @@ class VynRefFrame : public VynMechObject {
   /// its Visible nor any drawing of the frame, and AllOnOff or the class's
   /// own switch of System.Drawing.DefaultVisibility is On.
   void ShowDefaultDrawing(VynObject* drawing, const char* classSwitch);
-  /// Visible := Off, when the drawing's class has the switch.
-  static void HideDrawing(VynObject* drawing);
+
   /// RGB := rgb, when the drawing's class has the member.
   static void SetDrawingColour(VynObject* drawing, const std::array<double, 3>& rgb);
 

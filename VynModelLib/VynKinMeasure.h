@@ -1,0 +1,189 @@
+#pragma once
+/// Kinematic measures: named vector functions of the model's coordinates
+/// with a value, a velocity and an acceleration per component, and their
+/// Jacobians. A frame Jacobian row holds the derivatives of one component's
+/// velocity with respect to a frame's global rDot (3 numbers) and global
+/// omega (3 numbers), stored as [dependent frame][component][6]; a segment
+/// Jacobian holds nDim rows of 6 numbers over the segment's velocity
+/// coordinates (rDot global, omega in segment axes).
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "VynModelLib/VynMechObject.h"
+
+class AVynUpdateEngine;
+class VynFloat;
+class VynIntArray;
+class VynIntVar;
+class VynKinMeasureBase;
+class VynObjectPtrArray;
+class VynRefFrame;
+class VynSeg;
+class VynVector;
+
+/// How a unit generalised force along each component of a measure acts at
+/// one reference frame: row k of the force and moment tables (global).
+struct AForceAtPointMeasure {
+  AForceAtPointMeasure(int32_t count, VynKinMeasureBase* measure, VynRefFrame* base, VynRefFrame* frame);
+  virtual ~AForceAtPointMeasure();
+
+  int32_t componentCount;
+  std::vector<double> force;
+  std::vector<double> moment;
+  double point[3] = {0.0, 0.0, 0.0};
+  VynKinMeasureBase* measure;
+  VynRefFrame* base;
+  VynRefFrame* frame;
+};
+
+class VynKinMeasureBase : public VynMechObject {
+  VYN_RUNTIME_CLASS(VynKinMeasureBase)
+
+  VynKinMeasureBase(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynKinMeasureBase() override;
+
+  // ---- Owners that fill the measure themselves ----
+
+  /// Claims RefFrames for the owner; the frame is not stored.
+  void AddRefFrame(VynRefFrame* frame);
+  void SetRefFrameCount(int32_t count);
+  void SetRefFrame(VynRefFrame* frame, int32_t index);
+  /// Appends the frame unless it is already a dependent frame.
+  void AddDependentFrame(VynRefFrame* frame);
+  void AddDependentFramesOf(const VynKinMeasureBase* measure);
+
+  /// The mechanical object's parents, then the frames of RefFrames.
+  void UpdateConfig() override;
+  /// Empties the dependent frames and sizes the scratch velocities.
+  void AfterLoad() override;
+
+  // ---- The measure interface ----
+
+  virtual void CollectRefFramesAndSurfaces();
+  virtual void CollectKinMeasures() {}
+  virtual void ComputeDimension();
+  /// The measure's own level from the current inputs, walks off.
+  virtual void EvaluatePos();
+  virtual void EvaluateVel();
+  virtual void EvaluateAcc();
+  virtual void EvaluateFrameJacobians();
+  virtual void EvaluateSegmentJacobians();
+  virtual void SetUpBuffers();
+  virtual void SetUpJacobianLayout();
+  virtual bool HasVel() const { return true; }
+  virtual bool HasAcc() const { return true; }
+  virtual void GetPos(double* out) const;
+  virtual void GetVel(double* out) const;
+  virtual void GetAcc(double* out) const;
+  /// Row k of the segment's Jacobian to out + k·stride; zeros for a segment
+  /// the measure does not depend on.
+  virtual void GetSegmentJacobian(const VynSeg* segment, double* out, int32_t stride) const;
+  virtual int32_t GetSourceCount() const { return 0; }
+  virtual VynKinMeasureBase* GetSource(int32_t) const { return nullptr; }
+  virtual void CollectForceAtPoint(std::vector<std::unique_ptr<AForceAtPointMeasure>>& out, const VynRefFrame* base);
+
+  int32_t GetDim() const { return dim_; }
+  int32_t GetFrameCount() const { return static_cast<int32_t>(dependentFrames_.size()); }
+  const std::vector<VynRefFrame*>& GetDependentFrames() const { return dependentFrames_; }
+  const std::vector<VynSeg*>& GetSegments() const { return segments_; }
+  /// The frame Jacobians, [frame][component][6].
+  const double* GetFrameJacobians() const { return jacobians_; }
+  VynObjectPtrArray* GetRefFramesMember() const { return refFrames_; }
+  VynObjectPtrArray* GetKinMeasureArr() const { return kinMeasureArr_; }
+  bool IsVisited() const { return visited_; }
+  void SetVisited(bool visited) { visited_ = visited; }
+
+  /// Registers the measure's sub-measures first, then the measure, each once
+  /// per pass (the visited flag).
+  static void MarkMeasureTree(VynKinMeasureBase* measure, AVynUpdateEngine& engine,
+                              void (VynKinMeasureBase::*callback)());
+
+ protected:
+  /// The frames of RefFrames, in order, none skipped.
+  std::vector<VynRefFrame*> ReadRefFrames() const;
+  /// nDim and the dimension the buffers are sized by.
+  void SetDim(int32_t dim);
+  double* MutableFrameJacobians() { return jacobians_; }
+  VynIntVar* GetDimMember() const { return nDim_; }
+
+  double* pos_ = nullptr;
+  double* vel_ = nullptr;
+  double* acc_ = nullptr;
+  int32_t dim_ = 0;
+  std::vector<double> scratch_;
+
+ private:
+  void WriteRefFrameArr();
+
+  VynObjectPtrArray* refFrames_;
+  VynObjectPtrArray* surfaces_;
+  VynObjectPtrArray* kinMeasureArr_;
+  VynIntArray* kinMeasureIndexArr_;
+  VynIntVar* nDim_;
+  VynFolder* refFrameOutput_;
+  VynObjectPtrArray* refFrameArr_;
+  VynFloat* jacobiansMember_;
+  bool framesSetByOwner_ = false;
+  bool visited_ = false;
+  std::vector<VynRefFrame*> dependentFrames_;
+  std::unordered_map<const VynRefFrame*, size_t> frameIndex_;
+  std::vector<VynSeg*> segments_;
+  std::unordered_map<const VynSeg*, size_t> segmentIndex_;
+  std::vector<std::vector<size_t>> framesPerSegment_;
+  double* jacobians_ = nullptr;
+  std::vector<std::vector<double>> segmentJacobians_;
+};
+
+class VynKinMeasure : public VynKinMeasureBase {
+  VYN_RUNTIME_CLASS(VynKinMeasure)
+
+  VynKinMeasure(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynKinMeasure() override;
+
+  /// Pos, Vel and Acc of nDim zeros, bound as the value buffers.
+  void SetUpBuffers() override;
+  void ResetUpdateStamps() override;
+  void UpdateOutput() override;
+  virtual void StoreApproxPos() {}
+  virtual void ClearApproxPos() {}
+  virtual void SetApproxPos(double, int32_t) {}
+
+  VynObject* GetDrawing() const { return viewKinMeasure_; }
+
+ private:
+  VynPick<VynRefFrame, VynPick_PickPolicy<VynRefFrame>>* framePick_;
+  VynVector* posMember_;
+  VynVector* velMember_;
+  VynVector* accMember_;
+  VynObject* viewKinMeasure_;
+};
+
+class VynKinMeasureReal : public VynKinMeasure {
+  VYN_RUNTIME_CLASS(VynKinMeasureReal)
+
+  using VynKinMeasure::VynKinMeasure;
+  ~VynKinMeasureReal() override;
+
+  /// Always the measure's own update, walks off.
+  void EvaluatePos() override;
+  void EvaluateVel() override;
+  void EvaluateAcc() override;
+  /// Unit steps on each dependent frame's rDot and omega: the velocity is
+  /// linear in them at a fixed pose, so a step of 1 gives the exact row.
+  void EvaluateFrameJacobians() override;
+  void CollectForceAtPoint(std::vector<std::unique_ptr<AForceAtPointMeasure>>& out, const VynRefFrame* base) override;
+  void StoreApproxPos() override;
+  void ClearApproxPos() override;
+  void SetApproxPos(double value, int32_t index) override;
+
+ protected:
+  /// Creates the approximate-position buffer of nDim zeros when missing.
+  void EnsureApproxPos();
+  const double* GetApproxPos() const { return approx_.empty() ? nullptr : approx_.data(); }
+
+ private:
+  std::vector<double> approx_;
+};
