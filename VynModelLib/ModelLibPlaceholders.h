@@ -8,10 +8,10 @@
 #include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/VynMechObject.h"
 #include "VynModelLib/VynRefFrame.h"
-#include "VynScript/PlaceholderClasses.h"
 #include "VynStd/DataFileBase.h"
 #include "VynStd/FnLinAlg.h"
 #include "VynStd/OperationBase.h"
+#include "VynStd/StdPlaceholders.h"
 #include "VynStd/Study.h"
 
 #define VYN_PLACEHOLDER_BODY(Name, Form)              \
