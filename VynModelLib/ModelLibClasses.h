@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "VynScript/ClassTable.h"
+#include "VynStd/StdClassTable.h"
 
 #define VYN_CLASS VYN_CLASS_FORWARD
 #define VYN_UNLISTED VYN_CLASS_FORWARD

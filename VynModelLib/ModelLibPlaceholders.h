@@ -16,10 +16,10 @@
 #include "VynModelLib/VynMuscleModel3E.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
-#include "VynScript/PlaceholderClasses.h"
 #include "VynStd/DataFileBase.h"
 #include "VynStd/FnLinAlg.h"
 #include "VynStd/OperationBase.h"
+#include "VynStd/StdPlaceholders.h"
 #include "VynStd/Study.h"
 
 #define VYN_PLACEHOLDER_BODY(Name, Form)              \

@@ -8,9 +8,11 @@
 #include "VynModelLib/ModelLibMessages.h"
 #include "VynScript/ClassLibraries.h"
 #include "VynScript/ScriptTreeRoots.h"
+#include "VynStd/StdStartup.h"
 #include "VynStd/VynStdApp.h"
 
 void InstallModelLibStartup() {
+  InstallStdStartup();
   InstallModelLibForeignDocs();
   GetModelLibMessageGroups();
   ALibInitVynModelLib::SetMessageRegistration(&RegisterModelLibMessageClasses);

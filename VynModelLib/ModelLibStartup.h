@@ -4,6 +4,8 @@
 /// registration are installed in the model library's class library
 /// (ALibInitVynModelLib), which the registry runs in library order; and
 /// every new global root gets the library's built-in functions and states.
+/// The standard library's start-up, which the model library builds on, is
+/// installed with it.
 
 /// Runs the start-up; again does nothing more. It also runs by itself while
 /// the program starts, once the model library is linked: a program calls it

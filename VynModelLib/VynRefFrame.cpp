@@ -9,6 +9,7 @@
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
+#include "VynStd/DrawObject.h"
 #include "base/LogSystem.h"
 #include "math/Rotation3x3.h"
 

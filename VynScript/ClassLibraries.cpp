@@ -4,52 +4,46 @@
 #include "VynScript/ScriptMessages.h"
 #include "math/ALibAMath.h"
 
-// Each library lists the rows of CoreClasses.def that name it, in row order.
-// VYN_LISTED_BY_<Library>(code) keeps code for the library being expanded.
-#define VYN_CLASS(Name, Parent, Kind, Library, Flags, Description) \
-  VYN_LISTED_BY_##Library(AddClass(RuntimeClassOf(VynTypeTag<Name>{}));)
-#define VYN_LISTED_BY_NoLibrary(code)
-
-void ALibInitVynScript::RegisterClasses() {
+// The script core's library lists the rows of CoreClasses.def that name it,
+// in row order; a row naming another library is listed by that library.
 #define VYN_LISTED_BY_Script(code) code
 #define VYN_LISTED_BY_Std(code)
 #define VYN_LISTED_BY_ModelLib(code)
+#define VYN_LISTED_BY_NoLibrary(code)
+
+void ALibInitVynScript::RegisterClasses() {
+#define VYN_CLASS(Name, Parent, Kind, Library, Flags, Description) \
+  VYN_LISTED_BY_##Library(AddClass(RuntimeClassOf(VynTypeTag<Name>{}));)
 #include "VynScript/CoreClasses.def"
-#undef VYN_LISTED_BY_Script
-#undef VYN_LISTED_BY_Std
-#undef VYN_LISTED_BY_ModelLib
+#undef VYN_CLASS
 }
 
 void ALibInitVynScript::RegisterMessages() {
   RegisterScriptMessageClasses([this](Callback callback) { AddCallback(callback); });
 }
 
-// ALibInitVynStd lists its classes in an order of its own and binds its
-// messages: VynStd/StdClassLibrary.cpp.
-
 namespace {
 
+AStdLibraryStartup gStdLibraryStartup;
 ALibInitVynModelLib::ClassRegistration gModelLibClassRegistration = nullptr;
 
 }  // namespace
+
+void SetStdLibraryStartup(const AStdLibraryStartup& startup) { gStdLibraryStartup = startup; }
+
+const AStdLibraryStartup& GetStdLibraryStartup() { return gStdLibraryStartup; }
 
 void ALibInitVynModelLib::SetClassRegistration(ClassRegistration registration) {
   gModelLibClassRegistration = registration;
 }
 
 void ALibInitVynModelLib::RegisterClasses() {
-  // The model library's list names the core rows it lists at their places.
-  if (gModelLibClassRegistration) {
-    gModelLibClassRegistration([this](const VynRuntimeClass* record) { AddClass(record); });
-    return;
-  }
-#define VYN_LISTED_BY_Script(code)
-#define VYN_LISTED_BY_Std(code)
-#define VYN_LISTED_BY_ModelLib(code) code
-#include "VynScript/CoreClasses.def"
-#undef VYN_LISTED_BY_Script
-#undef VYN_LISTED_BY_Std
-#undef VYN_LISTED_BY_ModelLib
+  const auto addClass = [this](const VynRuntimeClass* record) { AddClass(record); };
+  // The model library's list names the rows of other tables it lists at their places.
+  if (gModelLibClassRegistration)
+    gModelLibClassRegistration(addClass);
+  else if (gStdLibraryStartup.listRowsOf)
+    gStdLibraryStartup.listRowsOf(VynClassLibrary::ModelLib, addClass);
 }
 
 namespace {
@@ -73,7 +67,11 @@ void ALibInitVynGUIPlugin::RegisterClasses() {
 void CreateClassLibraries() {
   static ALibraryAdapter<AMath::ALib_AMath> math;
   static ALibInitVynScript script;
-  static ALibInitVynStd standard;
+  static const bool standard = [] {
+    if (gStdLibraryStartup.createClassLibrary) gStdLibraryStartup.createClassLibrary();
+    return true;
+  }();
+  (void)standard;
   static ALibInitVynModelLib modelLib;
   static ALibInitVynGUIPlugin guiPlugin;
 }

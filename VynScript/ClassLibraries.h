@@ -1,12 +1,13 @@
 #pragma once
 /// The five class libraries of the application, in their registration order:
 /// the numerical library, the script core, the standard library, the model
-/// library and the GUI plug-in. Each lists the classes of its rows in
-/// CoreClasses.def; classes still to come join their library's list when
-/// they arrive (see README.md).
+/// library and the GUI plug-in. The script core's lists the classes of its
+/// rows in CoreClasses.def; the libraries above list their own, and the
+/// standard library's joins the start-up through AStdLibraryStartup.
 
 #include <functional>
 
+#include "VynScript/ClassTable.h"
 #include "VynScript/LibraryRegistry.h"
 #include "VynScript/ScriptMessages.h"
 
@@ -34,20 +35,11 @@ class ALibInitVynScript : public ALibraryInit {
   int32_t RunSelfTest(const char*, int32_t&, int32_t&) override { return 0; }
 };
 
-/// The standard script classes' library; defined in VynStd/StdClassLibrary.cpp
-/// (its own class order, the built-in function objects it creates while
-/// listing, its message groups and classes).
-class ALibInitVynStd : public ALibraryInit {
- public:
-  void RegisterClasses() override;
-  void RegisterMessages() override;
-  int32_t RunSelfTest(const char*, int32_t&, int32_t&) override { return 0; }
-};
-
-/// The model library's library; of the core table it lists VynOutputGCD.
-/// The model library lies above the script core, so its own start-up
-/// (VynModelLib) installs the message registration that RegisterMessages
-/// runs; a program without the model library registers none.
+/// The model library's library. The model library lies above the script
+/// core, so its own start-up (VynModelLib) installs the class listing and
+/// the message registration that RegisterClasses and RegisterMessages run.
+/// A program without the model library registers no messages and lists the
+/// rows of the tables below that name the model library (VynOutputGCD).
 class ALibInitVynModelLib : public ALibraryInit {
  public:
   /// Binds the model library's message classes, handing each record
@@ -72,6 +64,22 @@ class ALibInitVynGUIPlugin : public ALibraryInit {
   int32_t RunSelfTest(const char*, int32_t&, int32_t&) override { return 0; }
 };
 
-/// Creates the five libraries once per process, in registration order; the
+/// The standard library's part of the start-up, installed by the standard
+/// library itself (VynStd/StdStartup.h) before the start-up runs: the script
+/// core names none of its classes. Without it a program has the core's
+/// classes only.
+struct AStdLibraryStartup {
+  /// Builds the records of its class table; run right after the core's.
+  void (*buildClassRecords)() = nullptr;
+  /// Creates its class library, between the script core's and the model library's.
+  void (*createClassLibrary)() = nullptr;
+  /// Hands addClass the record of each row of its table whose Library column
+  /// names library, in row order.
+  void (*listRowsOf)(VynClassLibrary library, const std::function<void(const VynRuntimeClass*)>& addClass) = nullptr;
+};
+void SetStdLibraryStartup(const AStdLibraryStartup& startup);
+const AStdLibraryStartup& GetStdLibraryStartup();
+
+/// Creates the libraries once per process, in registration order; the
 /// application's start-up calls it before ALibraryRegistry::RegisterAll.
 void CreateClassLibraries();

@@ -15,6 +15,7 @@ void RunStep(AStartupStep step) {
   switch (step) {
     case AStartupStep::ClassRecords:
       BuildCoreClassRecords();
+      if (GetStdLibraryStartup().buildClassRecords) GetStdLibraryStartup().buildClassRecords();
       break;
     case AStartupStep::ClassLibraries:
       CreateClassLibraries();

@@ -14,10 +14,6 @@ VynIntVar* NewIntVarMember(const AMemberDeclaration& d) { return NewMember<VynIn
 VynFloatVar* NewFloatVarMember(const AMemberDeclaration& d) { return NewMember<VynFloatVar>(d); }
 VynVar* NewVarMember(const AMemberDeclaration& d) { return NewMember<VynVar>(d); }
 VynVector* NewVectorMember(const AMemberDeclaration& d) { return NewMember<VynVector>(d); }
-VynRGB* NewRGBMember(const AMemberDeclaration& d) { return NewMember<VynRGB>(d); }
-VynStyleDrawLineCap* NewStyleDrawLineCapMember(const AMemberDeclaration& d) {
-  return NewMember<VynStyleDrawLineCap>(d);
-}
 VynSwitchVar* NewSwitchVarMember(const AMemberDeclaration& d) { return NewMember<VynSwitchVar>(d); }
 VynFileVar* NewFileVarMember(const AMemberDeclaration& d) { return NewMember<VynFileVar>(d); }
 VynObjectPtrArray* NewObjectPtrArrayMember(const AMemberDeclaration& d) { return NewMember<VynObjectPtrArray>(d); }

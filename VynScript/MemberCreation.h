@@ -17,9 +17,7 @@ class VynFloatVar;
 class VynFolder;
 class VynIntVar;
 class VynObjectPtrArray;
-class VynRGB;
 class VynStringVar;
-class VynStyleDrawLineCap;
 class VynSwitchVar;
 class VynVar;
 class VynVector;
@@ -61,7 +59,7 @@ T* NewMember(const AMemberDeclaration& declaration) {
 }
 
 // The members of the common classes, for code that does not include their
-// headers.
+// headers (those of the standard library's: VynStd/StdMemberCreation.h).
 
 VynFolder* NewFolderMember(const AMemberDeclaration& declaration);
 VynStringVar* NewStringVarMember(const AMemberDeclaration& declaration);
@@ -70,8 +68,6 @@ VynFloatVar* NewFloatVarMember(const AMemberDeclaration& declaration);
 VynVar* NewVarMember(const AMemberDeclaration& declaration);
 /// A float vector of open length.
 VynVector* NewVectorMember(const AMemberDeclaration& declaration);
-VynRGB* NewRGBMember(const AMemberDeclaration& declaration);
-VynStyleDrawLineCap* NewStyleDrawLineCapMember(const AMemberDeclaration& declaration);
 VynSwitchVar* NewSwitchVarMember(const AMemberDeclaration& declaration);
 VynFileVar* NewFileVarMember(const AMemberDeclaration& declaration);
 /// An array of object pointers of open length.

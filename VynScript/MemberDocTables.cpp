@@ -9,21 +9,6 @@
 
 namespace {
 
-#define VYN_DOCS(Class) const MemberDocEntry kDocs_##Class[] = {
-#define VYN_DOC(Kind, Name, Text) VYN_MEMBER_DOC(Name, Text, Kind),
-#define VYN_DOCS_END(Class) \
-  }                         \
-  ;
-#define VYN_DOCS_SAME(Class, Other)
-#define VYN_DOCS_NUMBERED(Class, First, Last)
-#include "VynScript/MemberDocsCore.def"
-#include "VynScript/MemberDocsFunctions.def"
-#undef VYN_DOCS
-#undef VYN_DOC
-#undef VYN_DOCS_END
-#undef VYN_DOCS_SAME
-#undef VYN_DOCS_NUMBERED
-
 /// The signature members of the set and concatenation functions, in the
 /// order each number repeats them.
 const char* const kNumberedSignatureNames[] = {"ObjectPtrFunction", "FloatFunction", "IntFunction",
@@ -55,21 +40,5 @@ const MemberDocTable& NumberedSignatureDocs(int first, int last) {
   return generated.table;
 }
 
-#define VYN_DOCS(Class)
-#define VYN_DOC(Kind, Name, Text)
-#define VYN_DOCS_END(Class)                                                                           \
-  const MemberDocTable& VynMemberDocs<Class>::Get() {                                                 \
-    static const MemberDocTable table{static_cast<int32_t>(std::size(kDocs_##Class)), kDocs_##Class}; \
-    return table;                                                                                     \
-  }
-#define VYN_DOCS_SAME(Class, Other) \
-  const MemberDocTable& VynMemberDocs<Class>::Get() { return VynMemberDocs<Other>::Get(); }
-#define VYN_DOCS_NUMBERED(Class, First, Last) \
-  const MemberDocTable& VynMemberDocs<Class>::Get() { return NumberedSignatureDocs(First, Last); }
-#include "VynScript/MemberDocsCore.def"
-#include "VynScript/MemberDocsFunctions.def"
-#undef VYN_DOCS
-#undef VYN_DOC
-#undef VYN_DOCS_END
-#undef VYN_DOCS_SAME
-#undef VYN_DOCS_NUMBERED
+#define VYN_DOCS_FILE "VynScript/MemberDocsCore.def"
+#include "VynScript/MemberDocTablesDefine.h"

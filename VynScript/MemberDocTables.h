@@ -1,9 +1,12 @@
 #pragma once
 /// Where a class's member documentation comes from: the record of class T
 /// registers VynMemberDocs<T>::Get(). The tables are data, one file per
-/// family (MemberDocsCore.def, MemberDocsFunctions.def); every class named
-/// there gets a specialisation declared here and defined in
-/// MemberDocTables.cpp, every other class registers the empty table.
+/// family; every class named there gets a specialisation, declared by the
+/// header of the library that owns the file (MemberDocTablesDeclare.h, here
+/// for MemberDocsCore.def) and defined in one of its .cpp files
+/// (MemberDocTablesDefine.h); every other class registers the empty table.
+/// A library includes its declarations with its class rows, so that no
+/// record of a documented class is built without them.
 
 #include "VynScript/ClassTable.h"
 #include "VynScript/MemberDocumentation.h"
@@ -13,24 +16,8 @@ struct VynMemberDocs {
   static const MemberDocTable& Get() { return EmptyMemberDocTable(); }
 };
 
-#define VYN_DOCS_DECLARE(Class)         \
-  template <>                           \
-  struct VynMemberDocs<Class> {         \
-    static const MemberDocTable& Get(); \
-  };
-#define VYN_DOCS(Class) VYN_DOCS_DECLARE(Class)
-#define VYN_DOC(Kind, Name, Text)
-#define VYN_DOCS_END(Class)
-#define VYN_DOCS_SAME(Class, Other) VYN_DOCS_DECLARE(Class)
-#define VYN_DOCS_NUMBERED(Class, First, Last) VYN_DOCS_DECLARE(Class)
-#include "VynScript/MemberDocsCore.def"
-#include "VynScript/MemberDocsFunctions.def"
-#undef VYN_DOCS
-#undef VYN_DOC
-#undef VYN_DOCS_END
-#undef VYN_DOCS_SAME
-#undef VYN_DOCS_NUMBERED
-#undef VYN_DOCS_DECLARE
+#define VYN_DOCS_FILE "VynScript/MemberDocsCore.def"
+#include "VynScript/MemberDocTablesDeclare.h"
 
 /// The generated table of the set and concatenation functions: the six
 /// signature member names with N appended, for N = first to last.

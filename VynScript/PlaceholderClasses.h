@@ -1,6 +1,8 @@
 #pragma once
 /// Every class of the core table that has no implementation of its own yet,
-/// as an empty class deriving from its table parent (PlaceholderClasses.def).
+/// as an empty class deriving from its table parent (PlaceholderClasses.def),
+/// and the core's object model that the placeholders of the libraries above
+/// derive from (VynStd/StdPlaceholders.h, VynModelLib/ModelLibPlaceholders.h).
 /// Include this header to name such a class; its records, factories and
 /// is-a tests already work. A real class leaves the list as README.md says.
 
@@ -21,11 +23,6 @@
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynValue.h"
 #include "VynScript/VynValueClasses.h"
-#include "VynStd/OutputFile.h"
-#include "VynStd/StyleColour.h"
-#include "VynStd/StyleEnum.h"
-#include "VynStd/StyleFolder.h"
-#include "VynStd/StyleNumeric.h"
 
 #define VYN_PLACEHOLDER_BODY(Name, Form)              \
   class Name : public VynClassRow<Name>::ParentType { \

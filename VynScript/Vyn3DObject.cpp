@@ -25,11 +25,3 @@ void Vyn3DObject::SetModelDrawSize(double size) { gModelDrawSize = size; }
 bool Vyn3DObject::IsDefaultDrawing(const VynObject* drawing) const {
   return std::find(defaultDrawings_.begin(), defaultDrawings_.end(), drawing) != defaultDrawings_.end();
 }
-
-void CollectDrawObjects(const Vyn3DObject* object, std::unordered_set<VynObject*>& drawings) {
-  if (!object) return;
-  const VynRuntimeClass* drawing = RuntimeClassOf(VynTypeTag<VynDrawObject>{});
-  if (object->IsKindOf(drawing)) drawings.insert(const_cast<Vyn3DObject*>(object));
-  for (VynObject* member : object->GetMembers())
-    if (member && member->IsKindOf(drawing) && !object->IsDefaultDrawing(member)) drawings.insert(member);
-}

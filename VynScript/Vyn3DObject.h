@@ -2,9 +2,9 @@
 /// 3-D objects: configuration folders with a place in space. The pose
 /// accessors answer none here; frames, segments and what hangs on them give
 /// their own. The scene services read the drawing size and the drawings
-/// that show an object through these operations.
+/// that show an object through these operations (the drawings themselves
+/// are classes of the standard library: VynStd/DrawObject.h).
 
-#include <unordered_set>
 #include <vector>
 
 #include "VynScript/ClassTable.h"
@@ -42,7 +42,3 @@ class Vyn3DObject : public VynConfigFolder {
  private:
   std::vector<const VynObject*> defaultDrawings_;
 };
-
-/// Inserts the object when it is a drawing, and each drawing member of it
-/// that is not one of its default drawings.
-void CollectDrawObjects(const Vyn3DObject* object, std::unordered_set<VynObject*>& drawings);

@@ -11,6 +11,7 @@
 
 #include "VynScript/MemberCreation.h"
 #include "VynScript/VynFolder.h"
+#include "VynStd/StdClassTable.h"
 
 class VynFileVar;
 class VynIntVar;

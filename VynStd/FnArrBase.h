@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "VynScript/MemberCreation.h"
-#include "VynScript/PlaceholderClasses.h"
 #include "VynScript/VynFunctionElementwise.h"
+#include "VynStd/StdPlaceholders.h"
 
 /// The spec from which CreateMember makes a generated signature. The name
 /// is borrowed: it has to live only until the creation returns (it is

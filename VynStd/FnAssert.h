@@ -6,6 +6,7 @@
 /// one, warn a warning and notice a notice.
 
 #include "VynScript/VynFunction.h"
+#include "VynStd/StdClassTable.h"
 
 /// Common base of the four assertion functions; kind 0 assert, 1 expect,
 /// 2 warn, 3 notice.

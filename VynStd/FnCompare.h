@@ -4,7 +4,7 @@
 /// The equality functions also compare strings, enumeration states (by
 /// integer value) and object pointers (by complete name).
 
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 
 class AData;
 class VynInt;

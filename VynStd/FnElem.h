@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 
 namespace fnelem {
 

@@ -7,7 +7,7 @@
 /// the double result. An Int division by 0, or of -2147483648 by -1, is an
 /// error of the call's second argument.
 
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 
 #define FN_ELEM_2(Class)                                                       \
   /** A two-argument element-wise function: FloatFloat, FloatInt,              \

@@ -5,7 +5,7 @@
 /// texts its file data keeps. They read the texts only: no file is looked up,
 /// opened, created or extracted from a link.
 
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 
 class VynFunFilePathCompleteOf : public VynFunInfo {
   VYN_RUNTIME_CLASS(VynFunFilePathCompleteOf)

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "VynScript/VynFunction.h"
+#include "VynStd/StdClassTable.h"
 #include "math/FilterDirectFormIITransposed.h"
 
 class VynSwitchVar;

@@ -4,7 +4,7 @@
 /// names, or the object an object pointer holds); "DimOf", "SizesOf" and
 /// "NumElemOf" about the shape of the argument's data.
 
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 
 class VynFunNameOf : public VynFunInfo {
   VYN_RUNTIME_CLASS(VynFunNameOf)

@@ -8,7 +8,7 @@
 
 #include "VynScript/ClassTable.h"
 #include "VynScript/MemberDocTables.h"
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 
 #define VYN_CLASS VYN_CLASS_FORWARD
 #include "VynStd/FnLinAlgClasses.def"

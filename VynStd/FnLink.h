@@ -4,8 +4,8 @@
 /// the model files where it is defined. Their signature template is also the
 /// base of the "strlink" signatures (FnString.h).
 
-#include "VynScript/PlaceholderClasses.h"
 #include "VynScript/VynFunctionElementwise.h"
+#include "VynStd/StdPlaceholders.h"
 
 class VynFunOsmiraLinkOf : public VynFunInfo {
   VYN_RUNTIME_CLASS(VynFunOsmiraLinkOf)

@@ -3,7 +3,7 @@
 /// argument to 1 or 0; "andfun" and "orfun" combine two arguments element
 /// by element. All four answer Int data of 0 and 1.
 
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 
 class VynFunBool : public VynFunLogical {
   VYN_RUNTIME_CLASS(VynFunBool)

@@ -4,8 +4,8 @@
 /// base VynFunObjBase and the signature base VynMonoFunObjBase<T>, whose
 /// Return is a value of class T.
 
-#include "VynScript/PlaceholderClasses.h"
 #include "VynScript/VynFunctionElementwise.h"
+#include "VynStd/StdPlaceholders.h"
 
 /// Base of the object function classes; adds nothing to VynFunction.
 class VynFunObjBase : public VynFunction {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "VynScript/MemberCreation.h"
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 #include "math/FunMessage.h"
 
 class AData;

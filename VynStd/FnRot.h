@@ -4,7 +4,7 @@
 /// axis x, y or z, or from three points: origin, a point on the first axis
 /// and a point in the plane of the first two).
 
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 
 /// The function "cross"; one signature, FloatFloatFunction.
 class VynFunCross : public VynFun3D {

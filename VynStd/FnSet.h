@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 
 class VynMonoFunction;
 

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 
 class VynFunStringFormat : public VynFunInfo {
   VYN_RUNTIME_CLASS(VynFunStringFormat)

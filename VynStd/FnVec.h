@@ -6,7 +6,7 @@
 /// and a one-dimensional array or a scalar gives a scalar. An argument
 /// without elements is reported as an unsupported argument list.
 
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 
 class AData;
 class VynValue;

@@ -4,7 +4,7 @@
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 #include "VynStd/SystemValues.h"
 
 VYN_IMPLEMENT_CLASS(VynStdGlobalRoot)

@@ -11,6 +11,7 @@
 
 #include "VynScript/SwitchValue.h"
 #include "VynScript/SystemFolder.h"
+#include "VynStd/StdClassTable.h"
 
 class VynSystemValuesFolder;
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "VynScript/PlaceholderClasses.h"
 #include "VynScript/SystemFolderPick.h"
+#include "VynStd/StdPlaceholders.h"
 
 class VynOprSetUI;
 

@@ -4,7 +4,7 @@
 /// enumeration. The other settings bases (VynOprBase, VynOprData, VynOprSet,
 /// VynOprSetSolver) add nothing and stay table classes.
 
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 
 class VynDisplayPriority;
 

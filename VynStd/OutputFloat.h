@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 
 class VynOutputFolder;
 

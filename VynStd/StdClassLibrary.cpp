@@ -3,11 +3,10 @@
 #include <string_view>
 #include <utility>
 
-#include "VynScript/ClassLibraries.h"
-#include "VynScript/ClassTable.h"
 #include "VynScript/RuntimeClass.h"
 #include "VynStd/FnRegistration.h"
 #include "VynStd/StdClassLibraryMessages.h"
+#include "VynStd/StdClassTable.h"
 
 std::vector<const VynRuntimeClass*> GetStdClassList() {
   return {

@@ -4,6 +4,7 @@
 /// after row, and VynRGB, one triple. Components lie in [0, 1].
 
 #include "VynScript/VynValueBasic.h"
+#include "VynStd/StdClassTable.h"
 
 /// Colours of any shape whose last extent is 3; starts without elements.
 class VynRGBs : public VynFloat {

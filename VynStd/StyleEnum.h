@@ -6,6 +6,7 @@
 /// holds the first state.
 
 #include "VynScript/EnumValue.h"
+#include "VynStd/StdClassTable.h"
 
 #define VYN_STYLE_ENUM_CLASS(Name)                                            \
   class Name : public VynEnum {                                               \

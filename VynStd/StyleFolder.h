@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "VynScript/SystemFolder.h"
+#include "VynStd/StdClassTable.h"
 
 /// The base of every style folder; declares no members.
 class VynStyle : public VynSystemFolder {

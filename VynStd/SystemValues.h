@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "VynScript/PlaceholderClasses.h"
 #include "VynScript/SystemFolder.h"
+#include "VynStd/StdPlaceholders.h"
 
 /// The common constructor form of the System folders: the folder, then its
 /// members. mostDerived is kept for the factory form.

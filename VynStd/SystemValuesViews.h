@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 
 /// A layer of the System tree with its index in the model view.
 class VynObjectLayerGlobals : public VynObjectLayer {

@@ -107,6 +107,7 @@ void ExportClassDocumentation(const std::string& folder, AWorker& worker) {
 
 AWorker& CreateConsoleApplication() {
   static AWorker* worker = [] {
+    InstallModelLibStartup();
     StartLibraries(AStartupStep::ClassRecords);
     InstallCrashHandler();
     auto app = std::make_unique<VynConsoleApp>();

@@ -21,6 +21,7 @@
 
 #include "VynScript/LibraryStartup.h"
 #include "VynScript/LoadHooks.h"
+#include "VynStd/StdStartup.h"
 #include "VynStd/VynStdApp.h"
 
 namespace {
@@ -76,6 +77,7 @@ class StepTimer : public ALoadProgress {
 
 void PrepareProcess() {
   static const bool done = [] {
+    InstallStdStartup();
     StartLibraries();
     return true;
   }();

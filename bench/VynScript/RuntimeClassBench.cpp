@@ -10,23 +10,26 @@
 #include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynScript/ClassLibraries.h"
-#include "VynScript/CoreClassStartup.h"
-#include "VynScript/PlaceholderClasses.h"
+#include "VynScript/LibraryStartup.h"
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynStd/FnElem.h"
 #include "VynStd/GlobalRoot.h"
+#include "VynStd/StdPlaceholders.h"
+#include "VynStd/StdStartup.h"
 
 namespace {
 
-// Runs first, in a process where no record exists yet: the one real start-up.
+// Runs first, in a process where no record exists yet: the one real start-up
+// of the records of the core's and the standard library's tables.
 void BM_BuildCoreClassRecords(benchmark::State& state) {
+  InstallStdStartup();
   for (auto _ : state) {
     if (RuntimeClassTypeMap::Instance().Size() != 0) {
       state.SkipWithError("records were built before");
       break;
     }
     auto start = std::chrono::steady_clock::now();
-    BuildCoreClassRecords();
+    StartLibraries(AStartupStep::ClassRecords);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["records"] = static_cast<double>(RuntimeClassTypeMap::Instance().Size());

@@ -11,6 +11,7 @@
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynScript/VynValueClasses.h"
+#include "VynStd/DrawObject.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynScript/LoadTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include "VynScript/ClassLibraries.h"
 #include "VynScript/ClassTable.h"
 #include "VynScript/CoreClassStartup.h"
-#include "VynScript/PlaceholderClasses.h"
+#include "VynScript/LibraryStartup.h"
 // The classes whose code left the placeholder list: the type-map test needs
 // every class complete.
 #include "VynScript/ScriptMessageObject.h"
@@ -46,6 +46,8 @@
 #include "VynStd/OperationSettings.h"
 #include "VynStd/OutputFile.h"
 #include "VynStd/OutputFolder.h"
+#include "VynStd/StdPlaceholders.h"
+#include "VynStd/StdStartup.h"
 #include "VynStd/Study.h"
 #include "VynStd/StyleColour.h"
 #include "VynStd/StyleEnum.h"
@@ -65,14 +67,22 @@ struct Row {
   VynClassKind kind;
 };
 
-// Every row of the table with the record its accessor returns.
+// Every row of the core's and the standard library's tables with the record
+// its accessor returns.
 std::vector<Row> TableRows() {
   return {
 #define VYN_CLASS(Name, Parent, Kind, Library, Flags, Description) \
   {RuntimeClassOf(VynTypeTag<Name>{}), #Name, VynClassKind::Kind},
 #include "VynScript/CoreClasses.def"
+#include "VynStd/StdClasses.def"
 #undef VYN_CLASS
   };
+}
+
+// The records of both tables, as the start-up builds them.
+void BuildTableRecords() {
+  InstallStdStartup();
+  StartLibraries(AStartupStep::ClassRecords);
 }
 
 std::string FactoriesText(const VynRuntimeClass* r) {
@@ -112,7 +122,7 @@ TEST(CoreClassTable, RendersAsTheGoldenFile) {
 }
 
 TEST(CoreClassTable, EveryRowResolvesToItsOwnRecord) {
-  BuildCoreClassRecords();
+  BuildTableRecords();
   const std::vector<Row> rows = TableRows();
   ASSERT_EQ(rows.size(), 290u);
   std::map<VynClassKind, int> kinds;
@@ -136,10 +146,11 @@ TEST(CoreClassTable, EveryRowResolvesToItsOwnRecord) {
 
 // The type map knows every class after start-up, the unlisted ones included.
 TEST(CoreClassTable, TypeMapKnowsEveryCoreClass) {
-  BuildCoreClassRecords();
+  BuildTableRecords();
 #define VYN_CLASS(Name, Parent, Kind, Library, Flags, Description) \
   EXPECT_EQ(RuntimeClassTypeMap::Instance().Find(typeid(Name)), Name::RuntimeClass()) << #Name;
 #include "VynScript/CoreClasses.def"
+#include "VynStd/StdClasses.def"
 #undef VYN_CLASS
   // An object of a class that no library lists, made without its factory.
   VynObjectLayerGlobals layer(nullptr, ACollectedStr("Layer"),
@@ -170,6 +181,22 @@ TEST(CoreClassTable, OneAccessorBuildsTheMissingAncestorsFirst) {
     EXPECT_EQ(r->Depth, 9 - i);
     EXPECT_EQ(lookAt->Ancestors[9 - i], r);
   }
+}
+
+// The core's part of the start-up stands alone: without the standard
+// library installed it builds the records of the core's rows and no others.
+TEST(CoreClassTable, StartupWithoutTheStandardLibraryBuildsTheCoreRecordsOnly) {
+  if (RuntimeClassTypeMap::Instance().Size() != 0) GTEST_SKIP() << "records exist already: needs a fresh process";
+  size_t coreRows = 0;
+#define VYN_CLASS(Name, Parent, Kind, Library, Flags, Description) ++coreRows;
+#include "VynScript/CoreClasses.def"
+#undef VYN_CLASS
+  StartLibraries(AStartupStep::ClassRecords);
+  EXPECT_EQ(coreRows, 53u);
+  EXPECT_EQ(RuntimeClassTypeMap::Instance().Size(), coreRows);
+  EXPECT_NE(RuntimeClassTypeMap::Instance().Find(typeid(VynFunction)), nullptr);
+  EXPECT_EQ(RuntimeClassTypeMap::Instance().Find(typeid(VynStyle)), nullptr);
+  EXPECT_EQ(RuntimeClassTypeMap::Instance().Find(typeid(VynDrawObject)), nullptr);
 }
 
 TEST(CoreClassTable, BuildingTwiceChangesNothing) {

@@ -7,7 +7,7 @@
 #include "VynScript/ClassLibraries.h"
 #include "VynScript/LibraryRegistry.h"
 #include "VynScript/MemberDocumentation.h"
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 #include "tests/VynScript/RegisteredLibraries.h"
 
 namespace lrtest {

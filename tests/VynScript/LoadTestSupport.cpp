@@ -5,6 +5,7 @@
 #include "VynScript/LibraryStartup.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynValue.h"
+#include "VynStd/StdStartup.h"
 #include "base/TextObject.h"
 
 namespace loadtest {
@@ -14,6 +15,7 @@ std::string ModelPath(const std::string& relative) { return ModelFolder() + "/" 
 void PrepareProcess() {
   // The same start-up the console program runs.
   static const bool done = [] {
+    InstallStdStartup();
     StartLibraries();
     AUsrIO::SetMessageOutputMode(ATex::kModePlain);
     return true;

@@ -5,9 +5,10 @@
 
 #include "VynScript/HiddenProperty.h"
 #include "VynScript/MemberCreation.h"
-#include "VynScript/PlaceholderClasses.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynObjectSearchString.h"
+#include "VynStd/StdMemberCreation.h"
+#include "VynStd/StdPlaceholders.h"
 #include "tests/VynScript/FileTestSupport.h"
 #include "tests/VynScript/ObjectModelFakes.h"
 

@@ -7,10 +7,12 @@
 
 #include "VynScript/MemberDocTables.h"
 #include "VynScript/RuntimeClass.h"
+#include "VynStd/StdClassTable.h"
 
 namespace {
 
-/// Every core class with its table and its record.
+/// Every class of the core's and the standard library's tables with its
+/// table and its record.
 struct CoreClassDocs {
   const char* name;
   const MemberDocTable& (*table)();
@@ -20,6 +22,7 @@ struct CoreClassDocs {
 #define VYN_CLASS(Name, ...) {#Name, &VynMemberDocs<Name>::Get, [] { return RuntimeClassOf(VynTypeTag<Name>{}); }},
 const CoreClassDocs kCoreClasses[] = {
 #include "VynScript/CoreClasses.def"
+#include "VynStd/StdClasses.def"
 };
 #undef VYN_CLASS
 

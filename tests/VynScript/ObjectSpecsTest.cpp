@@ -2,11 +2,11 @@
 
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectSpecs.h"
-#include "VynScript/PlaceholderClasses.h"
 #include "VynScript/ScriptMessages.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynValue.h"
+#include "VynStd/StdPlaceholders.h"
 #include "base/TextObject.h"
 #include "base/UsrMsg.h"
 #include "tests/VynScript/ObjectModelFakes.h"

@@ -7,9 +7,9 @@
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberDocumentation.h"
-#include "VynScript/PlaceholderClasses.h"
 #include "VynScript/RuntimeClass.h"
 #include "VynStd/FnElem.h"
+#include "VynStd/StdPlaceholders.h"
 
 // Types for records built here rather than from the core table.
 namespace rctest {

@@ -19,6 +19,7 @@
 #include "VynScript/VynValue.h"
 #include "VynStd/FnRegistration.h"
 #include "VynStd/GlobalRoot.h"
+#include "VynStd/StdStartup.h"
 #include "base/TextObject.h"
 #include "base/UsrMsg.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 void SetUpProcessOnce() {
   static bool done = [] {
+    InstallStdStartup();
     StartLibraries();
     RegisterScriptMessageClasses([](MessageClass* (*)()) {});
     RegisterFrontEndMessageClasses();

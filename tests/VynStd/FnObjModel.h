@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "VynScript/ObjectNames.h"
-#include "VynScript/PlaceholderClasses.h"
 #include "VynScript/VynMainFolder.h"
 #include "VynScript/VynValue.h"
+#include "VynStd/StdPlaceholders.h"
 #include "tests/VynStd/FnModel.h"
 
 namespace fntest {

@@ -8,7 +8,7 @@
 
 #include "VynScript/Parser/ObjectData.h"
 #include "VynScript/Parser/TypedData.h"
-#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/StdPlaceholders.h"
 #include "tests/VynStd/FnObjModel.h"
 
 namespace {

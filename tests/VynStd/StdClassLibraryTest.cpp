@@ -11,10 +11,10 @@
 
 #include "VynScript/ClassLibraries.h"
 #include "VynScript/ClassTable.h"
-#include "VynScript/PlaceholderClasses.h"
 #include "VynScript/RuntimeClass.h"
 #include "VynStd/StdClassLibrary.h"
 #include "VynStd/StdClassLibraryMessages.h"
+#include "VynStd/StdPlaceholders.h"
 #include "base/TextObject.h"
 #include "tests/VynStd/FnModel.h"
 
@@ -56,7 +56,8 @@ TEST(StdClassLibrary, ListsItsClassesInItsOwnOrder) {
   EXPECT_EQ(NamesOf(library->GetClasses()), names);
 }
 
-// The table of core classes and the library's list hold the same classes.
+// The rows that name the library, in the core's table and in its own, and
+// the library's list hold the same classes.
 TEST(StdClassLibrary, ListsEveryStandardRowOfTheCoreTable) {
   std::set<std::string> rows;
 #define VYN_LISTED_BY_Std(name) rows.insert(#name);
@@ -65,6 +66,7 @@ TEST(StdClassLibrary, ListsEveryStandardRowOfTheCoreTable) {
 #define VYN_LISTED_BY_NoLibrary(name)
 #define VYN_CLASS(Name, Parent, Kind, Library, Flags, Description) VYN_LISTED_BY_##Library(Name)
 #include "VynScript/CoreClasses.def"
+#include "VynStd/StdClasses.def"
 #undef VYN_CLASS
 #undef VYN_LISTED_BY_Std
 #undef VYN_LISTED_BY_Script

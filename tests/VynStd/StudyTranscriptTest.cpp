@@ -14,6 +14,7 @@
 
 #include "VynScript/LibraryStartup.h"
 #include "VynStd/StdClassLibrary.h"
+#include "VynStd/StdStartup.h"
 #include "console/ConsoleApp.h"
 #include "console/Worker.h"
 #include "tests/VynStd/StudyTestClasses.h"
@@ -31,9 +32,9 @@ TEST(StudyTranscript, RunAndReplayFromAMacro) {
   const fs::path folder = fs::path(OSMIRA_LOAD_MODELS) / "study";
   const fs::path previous = fs::current_path();
   fs::current_path(folder);
-  // The standard library's class list (this also links it in before the
-  // script core, which names its library object).
+  // The standard library's class list, and its part of the start-up.
   ASSERT_FALSE(GetStdClassList().empty());
+  InstallStdStartup();
   studytest::RegisterTestClasses();
   StartLibraries(AStartupStep::ClassRecords);
   auto app = std::make_unique<IOsmira::VynConsoleApp>();

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "VynScript/MemberCreation.h"
-#include "VynScript/PlaceholderClasses.h"
 #include "VynScript/VynValue.h"
+#include "VynStd/StdPlaceholders.h"
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/VynStd/FnModel.h"
 

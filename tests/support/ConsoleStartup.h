@@ -3,10 +3,8 @@
 /// commands in process: the message classes know their groups, the class
 /// libraries are registered, and messages print as plain text.
 
-#include "VynScript/ClassLibraries.h"
-#include "VynScript/CoreClassStartup.h"
-#include "VynScript/LibraryRegistry.h"
-#include "base/InitRegistration.h"
+#include "VynScript/LibraryStartup.h"
+#include "VynStd/StdStartup.h"
 #include "base/UsrMsg.h"
 
 namespace osmira::test {
@@ -14,10 +12,8 @@ namespace osmira::test {
 /// Runs once per process; later calls do nothing.
 inline void StartLikeTheConsole() {
   static const bool started = [] {
-    BuildCoreClassRecords();
-    CreateClassLibraries();
-    CallInitRegistrations(InitRegistrationList());
-    ALibraryRegistry::Instance().RegisterAll();
+    InstallStdStartup();
+    StartLibraries();
     AUsrIO::SetMessageOutputMode(0);
     return true;
   }();

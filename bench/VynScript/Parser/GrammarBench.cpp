@@ -15,6 +15,7 @@
 #include "VynScript/Parser/DeclarationRecord.h"
 #include "VynScript/Parser/VynScriptParser.h"
 #include "VynScript/VynFolder.h"
+#include "VynStd/StdStartup.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ AMemberAttributes RootAttributes() {
 
 void BM_ParseAndConstruct(benchmark::State& state) {
   static const bool registered = [] {
+    InstallStdStartup();
     StartLibraries();
     return true;
   }();

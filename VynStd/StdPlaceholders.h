@@ -1,0 +1,31 @@
+#pragma once
+/// Every class of the standard library's table that has no implementation
+/// of its own yet, as an empty class deriving from its table parent
+/// (StdPlaceholders.def), with the pattern of the core's
+/// (VynScript/PlaceholderClasses.h). Include this header to name such a
+/// class; its records, factories and is-a tests already work. A real class
+/// leaves the list as VynScript/README.md says.
+
+#include "VynScript/PlaceholderClasses.h"
+#include "VynStd/DrawObject.h"
+#include "VynStd/OutputFile.h"
+#include "VynStd/StdClassTable.h"
+#include "VynStd/StyleColour.h"
+#include "VynStd/StyleEnum.h"
+#include "VynStd/StyleFolder.h"
+#include "VynStd/StyleNumeric.h"
+
+#define VYN_PLACEHOLDER_BODY(Name, Form)              \
+  class Name : public VynClassRow<Name>::ParentType { \
+   public:                                            \
+    using VynParent = VynClassRow<Name>::ParentType;  \
+    using VynParent::VynParent;                       \
+    Form(Name)                                        \
+  };
+
+#define VYN_PLACEHOLDER(Name) VYN_PLACEHOLDER_BODY(Name, VYN_RUNTIME_CLASS)
+#define VYN_PLACEHOLDER_NO_FACTORY(Name) VYN_PLACEHOLDER_BODY(Name, VYN_RUNTIME_CLASS_NO_FACTORY)
+#include "VynStd/StdPlaceholders.def"
+#undef VYN_PLACEHOLDER
+#undef VYN_PLACEHOLDER_NO_FACTORY
+#undef VYN_PLACEHOLDER_BODY
