@@ -53,6 +53,23 @@ class LoadingFlag {
   std::atomic<int32_t>& flag_;
 };
 
+// A model that names a global object binds the object to that model's
+// declaration records, which go with the model's parser. The next load
+// replaces the parser and links the global tree again, so it must find no
+// record of the model before.
+void ForgetModelDeclarations(VynFolder& globalRoot) {
+  std::vector<VynObject*> pending{&globalRoot};
+  while (!pending.empty()) {
+    VynObject* object = pending.back();
+    pending.pop_back();
+    object->ClearDeclarationScope(0);
+    if (object->IsFolder()) {
+      const std::vector<VynObject*>& members = static_cast<VynFolder*>(object)->GetMembers();
+      pending.insert(pending.end(), members.begin(), members.end());
+    }
+  }
+}
+
 }  // namespace
 
 void VynMainFolder::BeginLoadStep(ALoadProgress* progress, const char* label, const char*) {
@@ -76,6 +93,7 @@ void VynMainFolder::DoLoad(ALoadProgress* progress, const std::string& mainFile,
 void VynMainFolder::RunLoad(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments) {
   VynScriptApp* app = GetVynScriptApp();
   globalRoot_ = app ? app->GetGlobalRoot() : nullptr;
+  if (globalRoot_) ForgetModelDeclarations(*globalRoot_);
   CreateParser(mainFile, 1);
   mainFileName_ = mainFile;
   Log(LogChan::SYSTEM.Info, "Loading  %s  :  \"%s\"\n", "Main", mainFileName_.c_str());

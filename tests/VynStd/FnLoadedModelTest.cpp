@@ -32,4 +32,14 @@ TEST_F(FnLoadedModel, AFailedAssertStopsTheLoad) {
   EXPECT_NE(header.find("Checked : 'assert' failed : mass must not be zero"), std::string::npos) << header;
 }
 
+// The first model binds a global function to its declaration records; the
+// second load links the global tree again after the first model's records
+// are gone.
+TEST_F(FnLoadedModel, AModelLoadsAfterOneThatNamedAGlobalFunction) {
+  ASSERT_EQ(Load("names_global_function.vyn"), "");
+  ASSERT_EQ(Load("functions.vyn"), "");
+  EXPECT_EQ(NumberAt(Main(), "Picked"), 10.0);
+  ASSERT_EQ(Load("names_global_function.vyn"), "");
+}
+
 }  // namespace
