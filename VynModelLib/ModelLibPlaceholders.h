@@ -22,15 +22,5 @@
 #include "VynStd/StdPlaceholders.h"
 #include "VynStd/Study.h"
 
-#define VYN_PLACEHOLDER_BODY(Name, Form)              \
-  class Name : public VynClassRow<Name>::ParentType { \
-   public:                                            \
-    using VynParent = VynClassRow<Name>::ParentType;  \
-    using VynParent::VynParent;                       \
-    Form(Name)                                        \
-  };
-
-#define VYN_PLACEHOLDER(Name) VYN_PLACEHOLDER_BODY(Name, VYN_RUNTIME_CLASS)
-#include "VynModelLib/ModelLibPlaceholders.def"
-#undef VYN_PLACEHOLDER
-#undef VYN_PLACEHOLDER_BODY
+#define VYN_PLACEHOLDER_FILE "VynModelLib/ModelLibPlaceholders.def"
+#include "VynScript/PlaceholderDeclare.h"

@@ -7,6 +7,7 @@
 #include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/ModelLibMessages.h"
 #include "VynScript/ClassLibraries.h"
+#include "VynScript/LibraryStartup.h"
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynStd/StdStartup.h"
 #include "VynStd/VynStdApp.h"
@@ -30,6 +31,16 @@ void BuildModelLibStartup() {
   GetModelLibClassList();
   GetModelLibUnlistedClasses();
   GetDeprecatedStudyMemberNotice();
+}
+
+void StartModelLibProgram() {
+  static const bool started = [] {
+    InstallModelLibStartup();
+    StartLibraries();
+    BuildModelLibStartup();
+    return true;
+  }();
+  (void)started;
 }
 
 namespace {

@@ -18,3 +18,8 @@ void InstallModelLibStartup();
 /// library lists included), then the ODE-solver states. Again does nothing
 /// that is done.
 void BuildModelLibStartup();
+
+/// The whole start-up of a program that uses the model library without the
+/// console (a benchmark, say): the install above, the libraries' start, then
+/// the build above. Again does nothing.
+void StartModelLibProgram();

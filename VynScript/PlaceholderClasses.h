@@ -24,17 +24,5 @@
 #include "VynScript/VynValue.h"
 #include "VynScript/VynValueClasses.h"
 
-#define VYN_PLACEHOLDER_BODY(Name, Form)              \
-  class Name : public VynClassRow<Name>::ParentType { \
-   public:                                            \
-    using VynParent = VynClassRow<Name>::ParentType;  \
-    using VynParent::VynParent;                       \
-    Form(Name)                                        \
-  };
-
-#define VYN_PLACEHOLDER(Name) VYN_PLACEHOLDER_BODY(Name, VYN_RUNTIME_CLASS)
-#define VYN_PLACEHOLDER_NO_FACTORY(Name) VYN_PLACEHOLDER_BODY(Name, VYN_RUNTIME_CLASS_NO_FACTORY)
-#include "VynScript/PlaceholderClasses.def"
-#undef VYN_PLACEHOLDER
-#undef VYN_PLACEHOLDER_NO_FACTORY
-#undef VYN_PLACEHOLDER_BODY
+#define VYN_PLACEHOLDER_FILE "VynScript/PlaceholderClasses.def"
+#include "VynScript/PlaceholderDeclare.h"

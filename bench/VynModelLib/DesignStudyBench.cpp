@@ -15,7 +15,6 @@
 
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/ModelLibStartup.h"
-#include "VynScript/LibraryStartup.h"
 #include "VynStd/VynStdApp.h"
 #include "bench/math/CountingMalloc.h"
 
@@ -24,9 +23,7 @@ namespace {
 // The loaded benchmark model, once per program.
 VynStdApp& LoadedApp() {
   static std::unique_ptr<VynStdApp> app = [] {
-    InstallModelLibStartup();
-    StartLibraries();
-    BuildModelLibStartup();
+    StartModelLibProgram();
     auto loaded = std::make_unique<VynStdApp>();
     loaded->LoadModel(nullptr, OSMIRA_DESIGN_BENCH_MODEL, "");
     return loaded;

@@ -14,7 +14,6 @@
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynRefFrame.h"
-#include "VynScript/LibraryStartup.h"
 #include "VynScript/VynValueClasses.h"
 #include "bench/math/CountingMalloc.h"
 #include "math/Rotation3x3.h"
@@ -27,16 +26,6 @@ using mechtest::ATestMovingFrame;
 
 AMemberAttributes Attributes() {
   return AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal);
-}
-
-void StartOnce() {
-  static const bool done = [] {
-    InstallModelLibStartup();
-    StartLibraries();
-    BuildModelLibStartup();
-    return true;
-  }();
-  (void)done;
 }
 
 double* Elements(VynObject* value) { return static_cast<VynFloat*>(value)->GetData()->GetDoubleData(); }
@@ -87,7 +76,7 @@ struct Model {
 };
 
 void BM_FrameSweep(benchmark::State& state) {
-  StartOnce();
+  StartModelLibProgram();
   const int standIns = static_cast<int>(state.range(0));
   Model model(standIns);
   model.Sweep();  // anything lazy happens here, outside the count

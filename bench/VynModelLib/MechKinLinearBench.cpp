@@ -21,23 +21,12 @@
 #include "VynModelLib/Vec3Ops.h"
 #include "VynModelLib/VynKinLinear.h"
 #include "VynModelLib/VynSeg.h"
-#include "VynScript/LibraryStartup.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/VynStdApp.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
 namespace {
-
-void StartOnce() {
-  static const bool done = [] {
-    InstallModelLibStartup();
-    StartLibraries();
-    BuildModelLibStartup();
-    return true;
-  }();
-  (void)done;
-}
 
 // The measures of the test fixture kin_linear.vyn: TwoRefOutside (global
 // components, nodes on two segments) and Lines3 (three pairs, the same
@@ -78,7 +67,7 @@ void CountAllocations(benchmark::State& state, long before, const Model& model) 
 }
 
 void Levels(benchmark::State& state, bool lines) {
-  StartOnce();
+  StartModelLibProgram();
   Model model(lines);
   AMechWalkSwitchOff off;
   const long before = osmira::bench::gAllocations.load();
@@ -92,7 +81,7 @@ void Levels(benchmark::State& state, bool lines) {
 }
 
 void Jacobians(benchmark::State& state, bool lines) {
-  StartOnce();
+  StartModelLibProgram();
   Model model(lines);
   const long before = osmira::bench::gAllocations.load();
   for (auto _ : state) {
@@ -115,7 +104,7 @@ BENCHMARK(BM_KinLinearLines3Jacobians);
 // The Cartesian measure written out: d and its rates, the frame rows ±I and
 // each segment's rows [±I, ±Aᵀ·[r_f − r_s]×].
 void BM_InlineCartesian(benchmark::State& state) {
-  StartOnce();
+  StartModelLibProgram();
   Model model(false);
   const VynRefFrame* f[2] = {model.nodes[0], model.nodes[1]};
   const VynRefFrame* s[2] = {f[0]->GetBaseFrame(), f[1]->GetBaseFrame()};

@@ -24,7 +24,6 @@
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynSeg.h"
-#include "VynScript/LibraryStartup.h"
 #include "VynScript/VynValueClasses.h"
 #include "bench/math/CountingMalloc.h"
 #include "math/Rotation3x3.h"
@@ -37,16 +36,6 @@ using mechtest::ATestMovingFrame;
 
 AMemberAttributes Attributes() {
   return AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal);
-}
-
-void StartOnce() {
-  static const bool done = [] {
-    InstallModelLibStartup();
-    StartLibraries();
-    BuildModelLibStartup();
-    return true;
-  }();
-  (void)done;
 }
 
 void SetMember(VynFolder* folder, const char* name, std::initializer_list<double> values) {
@@ -122,7 +111,7 @@ void CountAllocations(benchmark::State& state, long before, const char* name) {
 }
 
 void BM_SegmentCoordinateSweep(benchmark::State& state) {
-  StartOnce();
+  StartModelLibProgram();
   const int segments = static_cast<int>(state.range(0));
   Model model(segments);
   const long before = osmira::bench::gAllocations.load();
@@ -136,7 +125,7 @@ void BM_SegmentCoordinateSweep(benchmark::State& state) {
 BENCHMARK(BM_SegmentCoordinateSweep)->Arg(50)->Arg(100);
 
 void BM_SegmentRightHandSide(benchmark::State& state) {
-  StartOnce();
+  StartModelLibProgram();
   Model model(static_cast<int>(state.range(0)));
   std::vector<double> rhs(6 * model.study->GetSegs().size());
   const long before = osmira::bench::gAllocations.load();
@@ -149,7 +138,7 @@ void BM_SegmentRightHandSide(benchmark::State& state) {
 BENCHMARK(BM_SegmentRightHandSide)->Arg(50);
 
 void BM_SegmentMassMatrixBlocks(benchmark::State& state) {
-  StartOnce();
+  StartModelLibProgram();
   Model model(static_cast<int>(state.range(0)));
   const int n = static_cast<int>(6 * model.study->GetSegs().size());
   std::vector<double> M(static_cast<size_t>(n) * n, 0.0);

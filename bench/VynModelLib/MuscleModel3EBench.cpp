@@ -14,7 +14,6 @@
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynMuscleModel3E.h"
-#include "VynScript/LibraryStartup.h"
 #include "VynScript/VynValueClasses.h"
 #include "bench/math/CountingMalloc.h"
 
@@ -24,16 +23,6 @@ constexpr int kSteps = 1000;
 
 AMemberAttributes Attributes() {
   return AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal);
-}
-
-void StartOnce() {
-  static const bool done = [] {
-    InstallModelLibStartup();
-    StartLibraries();
-    BuildModelLibStartup();
-    return true;
-  }();
-  (void)done;
 }
 
 // A pennated model with a stiff tendon, its parameters given as a model
@@ -68,7 +57,7 @@ struct Model {
 };
 
 void BM_StrengthAlongTrajectory(benchmark::State& state) {
-  StartOnce();
+  StartModelLibProgram();
   Model m;
   for (int k = 0; k < kSteps; ++k) m.model->SetLength(m.lmt[k], m.lmtDot[k], false);
   const long allocationsBefore = osmira::bench::gAllocations.load();
@@ -88,7 +77,7 @@ void BM_StrengthAlongTrajectory(benchmark::State& state) {
 BENCHMARK(BM_StrengthAlongTrajectory);
 
 void BM_UnchangedInputs(benchmark::State& state) {
-  StartOnce();
+  StartModelLibProgram();
   Model m;
   m.model->SetLength(m.lmt[0], m.lmtDot[0], false);
   for (auto _ : state) {
