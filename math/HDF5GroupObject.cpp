@@ -175,11 +175,13 @@ std::string CHDF5GroupObject::GetObjectKind(const H5::Group& location, uint64_t 
   return std::string();
 }
 
+// Only hard links are members: a soft or external link in a crafted file
+// would make the loader open whatever path the file names.
 std::vector<std::string> CHDF5GroupObject::GetObjectNames(const H5::Group& location) {
   SilenceHDF5Errors();
   std::vector<std::string> names;
-  auto collect = [](hid_t, const char* name, const H5L_info_t*, void* out) -> herr_t {
-    static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+  auto collect = [](hid_t, const char* name, const H5L_info_t* info, void* out) -> herr_t {
+    if (info->type == H5L_TYPE_HARD) static_cast<std::vector<std::string>*>(out)->emplace_back(name);
     return 0;
   };
   if (H5Literate(location.getId(), H5_INDEX_NAME, H5_ITER_INC, nullptr, collect, &names) < 0) {

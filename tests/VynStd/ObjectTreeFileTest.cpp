@@ -408,6 +408,19 @@ TEST_F(ObjectTreeTest, CraftedTreeFilesAreRefusedWithALine) {
   }
 }
 
+// Soft and external links are not members: building from the file opens no
+// other file and makes nothing for them.
+TEST_F(ObjectTreeTest, LinksToOtherPlacesAreNotFollowed) {
+  const int32_t moment = AMemberAttributes::Const;
+  CHDF_VynObject_VynDataTree builder(In());
+  EXPECT_TRUE(builder.LoadAsNewTree(loadtest::ModelPath("objtree/tree_links.vyndata.h5"), &moment))
+      << builder.GetErrorText();
+  EXPECT_EQ(DataAt("In.Output.z"), "VynFloat 1.5");
+  EXPECT_EQ(DataAt("In.Output.Elsewhere.x"), "no value In.Output.Elsewhere.x");
+  EXPECT_EQ(DataAt("In.Output.A.x"), "no value In.Output.A.x");
+  EXPECT_EQ(DataAt("In.Output.Alias"), "no value In.Output.Alias");
+}
+
 // A value that already has a shape keeps it when a dataset of another size
 // meets it: a line, and the build still succeeds.
 TEST_F(ObjectTreeTest, TreeBuildKeepsAShapedValueOfAnotherSize) {

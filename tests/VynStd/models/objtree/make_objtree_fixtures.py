@@ -145,6 +145,14 @@ def make_tree():
     tree_value(folder, "z", "Main.S.Output.A.z", 2.5)
     f.close()
 
+    # A link to a group of another file and a soft link: neither is a
+    # member, so loading this file never opens another.
+    f, top = tree_file("tree_links.vyndata.h5")
+    tree_value(top, "z", "Main.S.Output.z", 1.5)
+    top["Elsewhere"] = h5py.ExternalLink("tree_sizes.vyndata.h5", "/Output/A")
+    top["Alias"] = h5py.SoftLink("/Output/z")
+    f.close()
+
     f, top = tree_file("tree_huge.vyndata.h5")
     top.create_dataset("big", shape=(65536, 65536), chunks=(16, 16), dtype="<f8")
     for attr, value in (("Name", "big"), ("CompleteName", "Main.S.Output.big"), ("ClassName", "VynFloatVar")):
