@@ -13,6 +13,7 @@
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/DrawObject.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
+#include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
 namespace {
@@ -34,13 +35,8 @@ AMemberAttributes Attributes() {
 
 double* Elements(VynObject* value) { return static_cast<VynFloat*>(value)->GetData()->GetDoubleData(); }
 
-class MechFrames : public loadtest::ModelTest {
+class MechFrames : public modellibtest::ModelLibModelTest {
  protected:
-  static void SetUpTestSuite() {
-    InstallModelLibStartup();
-    loadtest::PrepareProcess();
-    BuildModelLibStartup();
-  }
   void SetUp() override {
     VynMechObject::EvaluationCounter = 0;
     VynMechObject::DependencyWalkOn = true;

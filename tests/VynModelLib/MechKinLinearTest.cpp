@@ -19,6 +19,7 @@
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/VynValueCallback.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
+#include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
 namespace {
@@ -60,13 +61,8 @@ const AMotion kMotions[] = {
     {{1.3, 0.6, -0.2}, {-0.4, 0.2, 0.1}, {-0.2, 0.6, 0.1}, {0.5, -0.5, 0.5, 0.5}, {-0.3, 1.1, 0.2}},
 };
 
-class KinLinear : public loadtest::ModelTest {
+class KinLinear : public modellibtest::ModelLibModelTest {
  protected:
-  static void SetUpTestSuite() {
-    InstallModelLibStartup();
-    loadtest::PrepareProcess();
-    BuildModelLibStartup();
-  }
   void SetUp() override {
     VynMechObject::EvaluationCounter = 0;
     VynMechObject::DependencyWalkOn = true;
@@ -568,14 +564,7 @@ TEST_F(KinLinear, TrajectoryWithoutFunctionsIsTheCartesianMeasure) {
     ExpectMatrixNear(Values(traj, level).data(), Values(linear, level).data(), 3, 0.0, "TrajNone");
 }
 
-class KinLinearLoad : public loadtest::ModelTest {
- protected:
-  static void SetUpTestSuite() {
-    InstallModelLibStartup();
-    loadtest::PrepareProcess();
-    BuildModelLibStartup();
-  }
-};
+class KinLinearLoad : public modellibtest::ModelLibModelTest {};
 
 TEST_F(KinLinearLoad, ATrajectoryFunctionOfTwoValuesStopsTheLoad) {
   const std::string header = Load("kin_linear2_baddim.vyn");

@@ -15,6 +15,7 @@
 #include "math/Rotation3x3.h"
 #include "tests/VynModelLib/support/MechTestObjects.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
+#include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
 namespace {
@@ -79,14 +80,8 @@ ATestMovingFrame::Pose PoseAt(double t) {
   return pose;
 }
 
-class MechKinematics : public loadtest::ModelTest {
+class MechKinematics : public modellibtest::ModelLibModelTest {
  protected:
-  static void SetUpTestSuite() {
-    InstallModelLibStartup();
-    loadtest::PrepareProcess();
-    BuildModelLibStartup();
-  }
-
   void SetUp() override {
     VynMechObject::DependencyWalkOn = true;
     frame_ = NewMember<ATestMovingFrame>(&root_, ACollectedStr::Get("Seg"), Attributes());

@@ -15,6 +15,7 @@
 #include "VynScript/VynValueClasses.h"
 #include "tests/VynModelLib/support/MechTestObjects.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
+#include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
 namespace {
@@ -88,13 +89,8 @@ Vec Cross(const double* a, const double* b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-class MechSegments : public loadtest::ModelTest {
+class MechSegments : public modellibtest::ModelLibModelTest {
  protected:
-  static void SetUpTestSuite() {
-    InstallModelLibStartup();
-    loadtest::PrepareProcess();
-    BuildModelLibStartup();
-  }
   void SetUp() override {
     VynMechObject::EvaluationCounter = 0;
     VynMechObject::DependencyWalkOn = true;

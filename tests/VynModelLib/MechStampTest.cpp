@@ -12,6 +12,7 @@
 #include "VynScript/VynValueClasses.h"
 #include "tests/VynModelLib/support/MechTestObjects.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
+#include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
 namespace {
@@ -23,13 +24,8 @@ AMemberAttributes Attributes() {
   return AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal);
 }
 
-class MechStamps : public loadtest::ModelTest {
+class MechStamps : public modellibtest::ModelLibModelTest {
  protected:
-  static void SetUpTestSuite() {
-    InstallModelLibStartup();
-    loadtest::PrepareProcess();
-    BuildModelLibStartup();
-  }
   void SetUp() override {
     VynMechObject::EvaluationCounter = 0;
     VynMechObject::DependencyWalkOn = true;

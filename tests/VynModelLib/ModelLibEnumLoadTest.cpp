@@ -17,18 +17,13 @@
 #include "VynScript/ClassDocExport.h"
 #include "VynScript/LibraryRegistry.h"
 #include "VynScript/VynMainFolder.h"
+#include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
 namespace {
 
-class ModelLibModel : public loadtest::ModelTest {
+class ModelLibModel : public modellibtest::ModelLibModelTest {
  protected:
-  static void SetUpTestSuite() {
-    InstallModelLibStartup();
-    loadtest::PrepareProcess();
-    BuildModelLibStartup();
-  }
-
   VynFolder& Global() { return *app_.GetGlobalRoot(); }
 
   // "name=value, ..." of a state list.

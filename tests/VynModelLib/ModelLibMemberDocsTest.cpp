@@ -24,20 +24,15 @@
 #include "VynScript/ClassDocExport.h"
 #include "VynScript/MemberDocumentation.h"
 #include "VynScript/RuntimeClass.h"
+#include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
 namespace {
 
 using K = MemberDocKind;
 
-class ModelLibDocs : public loadtest::ModelTest {
+class ModelLibDocs : public modellibtest::ModelLibModelTest {
  protected:
-  static void SetUpTestSuite() {
-    InstallModelLibStartup();
-    loadtest::PrepareProcess();
-    BuildModelLibStartup();
-  }
-
   // Every record of the model library (listed and unlisted) by class name.
   static const VynRuntimeClass* Record(const std::string& name) {
     static const std::map<std::string, const VynRuntimeClass*> records = [] {

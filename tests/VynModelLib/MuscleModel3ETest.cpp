@@ -10,6 +10,7 @@
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynMuscleModel3E.h"
+#include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
 namespace {
@@ -38,14 +39,8 @@ void ExpectRelative(double actual, double expected, double tolerance, const char
   EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected)) << what;
 }
 
-class Muscle3E : public loadtest::ModelTest {
+class Muscle3E : public modellibtest::ModelLibModelTest {
  protected:
-  static void SetUpTestSuite() {
-    InstallModelLibStartup();
-    loadtest::PrepareProcess();
-    BuildModelLibStartup();
-  }
-
   VynMuscleModel3E* Model(const char* name) {
     return dynamic_cast<VynMuscleModel3E*>(Main().FindObject((std::string("Main.") + name).c_str()));
   }

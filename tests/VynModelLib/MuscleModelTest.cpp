@@ -13,6 +13,7 @@
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynMuscleModel3E.h"
 #include "VynScript/VynValueClasses.h"
+#include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
 namespace {
@@ -25,14 +26,8 @@ size_t Count(const std::string& text, const std::string& part) {
   return count;
 }
 
-class MuscleModels : public loadtest::ModelTest {
+class MuscleModels : public modellibtest::ModelLibModelTest {
  protected:
-  static void SetUpTestSuite() {
-    InstallModelLibStartup();
-    loadtest::PrepareProcess();
-    BuildModelLibStartup();
-  }
-
   template <class T = VynMuscleModel>
   T* Model(const char* path) {
     return dynamic_cast<T*>(Main().FindObject(path));
