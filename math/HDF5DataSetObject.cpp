@@ -1,11 +1,10 @@
 #include "math/HDF5DataSetObject.h"
 
-#include <H5Cpp.h>
-
 #include <type_traits>
 #include <vector>
 
 #include "math/HDF5GroupObject.h"
+#include "math/HDF5Guarded.h"
 
 namespace AMath::DataIO {
 
@@ -40,59 +39,43 @@ CHDF5DataSetObject::CHDF5DataSetObject(int rank, const HDF5Size* extents, const 
     : rank_(rank), extents_(extents), type_(type), count_(ProductOf(rank, extents)) {}
 
 bool CHDF5DataSetObject::Write(H5::DataSet& dataset, const void* data) {
-  SilenceHDF5Errors();
   data_ = data;
-  try {
+  return GuardedHDF5(errorText_, false, [&] {
     dataset.write(data, dataset.getDataType());
     dataset.close();
     return true;
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return false;
+  });
 }
 
 bool CHDF5DataSetObject::CreateAndWrite(const H5::Group& location, const std::string& name, const void* data) {
   if (!Create(location, name, data)) return false;
-  try {
+  return GuardedHDF5(errorText_, false, [&] {
     H5::DataSet dataset = location.openDataSet(name);
     return Write(dataset, data);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return false;
+  });
 }
 
 bool CHDF5DataSetObject::Create(const H5::Group& location, const std::string& name, const void* data) {
-  SilenceHDF5Errors();
   data_ = data;
-  try {
+  return GuardedHDF5(errorText_, false, [&] {
     H5::DataSet created = CreateDataSet(location, name);
     if (created.getId() <= 0) return false;
     created.close();
     return true;
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return false;
+  });
 }
 
 bool CHDF5DataSetObject::Read(const H5::DataSet& dataset, void* buffer) {
-  SilenceHDF5Errors();
-  try {
+  return GuardedHDF5(errorText_, false, [&] {
     const H5::DataSpace space = dataset.getSpace();
     dataset.read(buffer, dataset.getDataType(), space, space);
     return true;
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return false;
+  });
 }
 
 bool CHDF5DataSetObject::ReadAs(const H5::DataSet& dataset, void* buffer, const H5::DataType& memoryType,
                                 int64_t capacity) {
-  SilenceHDF5Errors();
-  try {
+  return GuardedHDF5(errorText_, false, [&] {
     const H5::DataSpace space = dataset.getSpace();
     const int64_t count = ProductOf(space);
     if (count < 0) {
@@ -108,53 +91,36 @@ bool CHDF5DataSetObject::ReadAs(const H5::DataSet& dataset, void* buffer, const 
     // cannot convert throws, so nothing of an unexpected size reaches memory.
     dataset.read(buffer, memoryType, space, space);
     return true;
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return false;
+  });
 }
 
 bool CHDF5DataSetObject::ReadByName(const H5::Group& location, const std::string& path, void* buffer) {
-  SilenceHDF5Errors();
   if (!DataSetExistsInGroup(location, path)) return true;
-  try {
-    return Read(location.openDataSet(path), buffer);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return false;
+  return GuardedHDF5(errorText_, false, [&] { return Read(location.openDataSet(path), buffer); });
 }
 
 bool CHDF5DataSetObject::ReadByNameInFile(const H5::Group& location, const std::string& path, void* buffer) {
-  SilenceHDF5Errors();
-  try {
-    if (!CHDF5GroupObject::FileExists(location.getFileName()) || !DataSetExistsInFile(location, path)) return true;
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-    return false;
-  }
+  const int found = GuardedHDF5(errorText_, -1, [&] {
+    return CHDF5GroupObject::FileExists(location.getFileName()) && DataSetExistsInFile(location, path) ? 1 : 0;
+  });
+  if (found <= 0) return found == 0;
   return ReadByName(location, path, buffer);
 }
 
 H5::DataSet CHDF5DataSetObject::CreateDataSet(const H5::Group& location, const std::string& name) {
-  SilenceHDF5Errors();
   if (count_ < 0) {
     errorText_ = kCountTooLarge;
     return H5::DataSet();
   }
-  try {
+  return GuardedHDF5(errorText_, H5::DataSet(), [&] {
     std::vector<hsize_t> dims(extents_, extents_ + rank_);
     H5::DataSpace space = rank_ == 0 ? H5::DataSpace(H5S_SCALAR) : H5::DataSpace(rank_, dims.data());
     return location.createDataSet(name, *type_, space);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return H5::DataSet();
+  });
 }
 
 H5::DataSet CHDF5DataSetObject::CreateExtendibleDataSet(const H5::Group& location, const std::string& name, int rank,
                                                         const HDF5Size* extents) {
-  SilenceHDF5Errors();
   rank_ = rank;
   extents_ = extents;
   count_ = ProductOf(rank, extents);
@@ -162,22 +128,18 @@ H5::DataSet CHDF5DataSetObject::CreateExtendibleDataSet(const H5::Group& locatio
     errorText_ = kCountTooLarge;
     return H5::DataSet();
   }
-  try {
+  return GuardedHDF5(errorText_, H5::DataSet(), [&] {
     std::vector<hsize_t> dims(extents, extents + rank);
     std::vector<hsize_t> maxDims(rank, H5S_UNLIMITED);
     H5::DataSpace space(rank, dims.data(), maxDims.data());
     H5::DSetCreatPropList properties;
     properties.setChunk(rank, dims.data());
     return location.createDataSet(name, *type_, space, properties);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return H5::DataSet();
+  });
 }
 
 void CHDF5DataSetObject::WriteBlock(H5::DataSet& dataset, int rank, const HDF5Size* extents, const void* data,
                                     int first) {
-  SilenceHDF5Errors();
   rank_ = rank;
   extents_ = extents;
   data_ = data;
@@ -186,7 +148,7 @@ void CHDF5DataSetObject::WriteBlock(H5::DataSet& dataset, int rank, const HDF5Si
     errorText_ = kCountTooLarge;
     return;
   }
-  try {
+  GuardedHDF5(errorText_, [&] {
     std::vector<hsize_t> block(extents, extents + rank);
     const H5::DataType type = dataset.getDataType();
     if (first == 1) {
@@ -203,64 +165,42 @@ void CHDF5DataSetObject::WriteBlock(H5::DataSet& dataset, int rank, const HDF5Si
     fileSpace.selectHyperslab(H5S_SELECT_SET, block.data(), old.data());
     H5::DataSpace memorySpace(rank, block.data());
     dataset.write(data, type, memorySpace, fileSpace);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
+  });
 }
 
 int CHDF5DataSetObject::GetRank(const H5::DataSet& dataset) {
-  SilenceHDF5Errors();
-  try {
-    return dataset.getSpace().getSimpleExtentNdims();
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return -1;
+  return GuardedHDF5(errorText_, -1, [&] { return dataset.getSpace().getSimpleExtentNdims(); });
 }
 
 void CHDF5DataSetObject::GetDimensions(const H5::DataSet& dataset, int* dims) {
-  SilenceHDF5Errors();
-  try {
+  GuardedHDF5(errorText_, [&] {
     const H5::DataSpace space = dataset.getSpace();
     std::vector<hsize_t> extents(space.getSimpleExtentNdims());
     space.getSimpleExtentDims(extents.data());
     for (size_t i = 0; i < extents.size(); ++i) dims[i] = static_cast<int>(extents[i]);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
+  });
 }
 
 int64_t CHDF5DataSetObject::GetElementCount(const H5::DataSet& dataset) {
-  SilenceHDF5Errors();
-  try {
+  return GuardedHDF5(errorText_, 1, [&] {
     const int64_t product = ProductOf(dataset.getSpace());
     if (product < 0) errorText_ = kCountTooLarge;
     return product;
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return 1;
+  });
 }
 
 int64_t CHDF5DataSetObject::GetElementCountByName(const H5::Group& location, const std::string& path) {
-  SilenceHDF5Errors();
-  try {
+  return GuardedHDF5(errorText_, 1, [&]() -> int64_t {
     if (!CHDF5GroupObject::FileExists(location.getFileName()) || !DataSetExistsInFile(location, path)) return 1;
     return GetElementCount(location.openDataSet(path));
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return 1;
+  });
 }
 
 bool CHDF5DataSetObject::DataSetExistsInGroup(const H5::Group& location, const std::string& path) {
-  SilenceHDF5Errors();
-  try {
+  return ProbeHDF5([&] {
     location.openDataSet(path).close();
     return true;
-  } catch (const H5::Exception&) {
-    return false;
-  }
+  });
 }
 
 bool CHDF5DataSetObject::DataSetExistsInFile(const H5::Group& location, const std::string& path) {
@@ -268,51 +208,31 @@ bool CHDF5DataSetObject::DataSetExistsInFile(const H5::Group& location, const st
 }
 
 int CHDF5DataSetObject::GetNumAttributes(const H5::DataSet& dataset) {
-  SilenceHDF5Errors();
-  try {
-    return dataset.getNumAttrs();
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return 0;
+  return GuardedHDF5(errorText_, 0, [&] { return dataset.getNumAttrs(); });
 }
 
 H5::Attribute CHDF5DataSetObject::OpenAttribute(const H5::DataSet& dataset, unsigned index) {
-  SilenceHDF5Errors();
-  try {
-    return dataset.openAttribute(index);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return H5::Attribute();
+  return GuardedHDF5(errorText_, H5::Attribute(), [&] { return dataset.openAttribute(index); });
 }
 
 bool CHDF5DataSetObject::WriteDataSetAttribute(const H5::Group& location, const std::string& dataSetPath,
                                                const std::string& name, const H5::DataType& type, const void* value) {
-  SilenceHDF5Errors();
-  try {
+  return GuardedHDF5(errorText_, false, [&] {
     H5::DataSet dataset = location.openDataSet(dataSetPath);
     H5::Attribute attribute = dataset.createAttribute(name, type, H5::DataSpace(H5S_SCALAR));
     attribute.write(type, value);
     return true;
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return false;
+  });
 }
 
 bool CHDF5DataSetObject::ReadDataSetAttribute(const H5::Group& location, const std::string& dataSetPath,
                                               const std::string& name, const H5::DataType& type, void* buffer) {
-  SilenceHDF5Errors();
-  try {
+  return GuardedHDF5(errorText_, false, [&] {
     H5::DataSet dataset = location.openDataSet(dataSetPath);
     H5::Attribute attribute = dataset.openAttribute(name);
     attribute.read(type, buffer);
     return true;
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return false;
+  });
 }
 
 }  // namespace AMath::DataIO

@@ -1,8 +1,8 @@
 #include "math/HDF5GroupObject.h"
 
-#include <H5Cpp.h>
-
 #include <filesystem>
+
+#include "math/HDF5Guarded.h"
 
 namespace AMath::DataIO {
 
@@ -11,114 +11,72 @@ void SilenceHDF5Errors() { H5::Exception::dontPrint(); }
 bool CHDF5GroupObject::ReadFromFile(const std::string&, const std::string&) { return false; }
 
 int CHDF5GroupObject::WriteToFile(const std::string& fileName, const std::string& parentPath, const std::string& name) {
-  SilenceHDF5Errors();
-  try {
+  GuardedHDF5(errorText_, [&] {
     H5::H5File file(fileName, FileExists(fileName) ? H5F_ACC_RDWR : H5F_ACC_TRUNC);
     H5::Group group = RecreateGroup(file, parentPath, name);
     group.close();
     file.close();
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
+  });
   return 0;
 }
 
 H5::Group CHDF5GroupObject::CreateFile(const std::string& fileName, const std::string& parentPath,
                                        const std::string& name) {
-  SilenceHDF5Errors();
-  try {
+  return GuardedHDF5(errorText_, H5::Group(), [&] {
     H5::H5File file(fileName, H5F_ACC_TRUNC);
     return file.createGroup(parentPath + "/" + name);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return H5::Group();
+  });
 }
 
 H5::Group CHDF5GroupObject::CreateGroup(H5::H5File& file, const std::string& path) {
-  SilenceHDF5Errors();
-  try {
-    return file.createGroup(path);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return H5::Group();
+  return GuardedHDF5(errorText_, H5::Group(), [&] { return file.createGroup(path); });
 }
 
 H5::Group CHDF5GroupObject::CreateGroup(const H5::Group& location, const std::string& path) {
-  SilenceHDF5Errors();
-  try {
-    return location.createGroup(path);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return H5::Group();
+  return GuardedHDF5(errorText_, H5::Group(), [&] { return location.createGroup(path); });
 }
 
 H5::Group CHDF5GroupObject::RecreateGroup(H5::H5File& file, const std::string& parentPath, const std::string& name) {
-  SilenceHDF5Errors();
   const std::string path = parentPath + "/" + name;
-  try {
+  return GuardedHDF5(errorText_, H5::Group(), [&] {
     if (!GroupExists(file, parentPath.empty() ? "/" : parentPath)) return H5::Group();
     if (GroupExists(file, path) || file.nameExists(path)) file.unlink(path);
     return file.createGroup(path);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return H5::Group();
+  });
 }
 
 H5::Group CHDF5GroupObject::OpenGroup(const H5::Group& location, const std::string& path) {
-  SilenceHDF5Errors();
-  try {
-    return location.openGroup(path);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return H5::Group();
+  return GuardedHDF5(errorText_, H5::Group(), [&] { return location.openGroup(path); });
 }
 
 H5::Group CHDF5GroupObject::OpenGroupInFile(const std::string& fileName, const std::string& path) {
-  SilenceHDF5Errors();
-  try {
+  return GuardedHDF5(errorText_, H5::Group(), [&] {
     H5::H5File file(fileName, H5F_ACC_RDONLY);
     return file.openGroup(path);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return H5::Group();
+  });
 }
 
 bool CHDF5GroupObject::GroupExists(const H5::H5File& file, const std::string& path) {
-  SilenceHDF5Errors();
-  try {
+  return ProbeHDF5([&] {
     H5::Group group = file.openGroup(path);
     group.close();
     return true;
-  } catch (const H5::Exception&) {
-    return false;
-  }
+  });
 }
 
 bool CHDF5GroupObject::GroupExistsInFile(const std::string& fileName, const std::string& path) {
-  SilenceHDF5Errors();
-  try {
+  return ProbeHDF5([&] {
     H5::H5File file(fileName, H5F_ACC_RDONLY);
     return GroupExists(file, path);
-  } catch (const H5::Exception&) {
-    return false;
-  }
+  });
 }
 
 bool CHDF5GroupObject::CanOpenFile(const std::string& fileName) {
-  SilenceHDF5Errors();
-  try {
+  return ProbeHDF5([&] {
     H5::H5File file(fileName, H5F_ACC_RDONLY);
     file.close();
     return true;
-  } catch (const H5::Exception&) {
-    return false;
-  }
+  });
 }
 
 bool CHDF5GroupObject::FileExists(const std::string& path) {
@@ -127,40 +85,23 @@ bool CHDF5GroupObject::FileExists(const std::string& path) {
 }
 
 uint64_t CHDF5GroupObject::GetNumObjects(const H5::Group& location) {
-  SilenceHDF5Errors();
-  try {
-    return location.getNumObjs();
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return 0;
+  return GuardedHDF5(errorText_, 0, [&] { return location.getNumObjs(); });
 }
 
 std::string CHDF5GroupObject::GetObjectName(const H5::Group& location, uint64_t index) {
-  SilenceHDF5Errors();
-  try {
-    return location.getObjnameByIdx(index);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return std::string();
+  return GuardedHDF5(errorText_, std::string(), [&] { return location.getObjnameByIdx(index); });
 }
 
 std::string CHDF5GroupObject::GetObjectNameInFile(const std::string& fileName, uint64_t index) {
-  SilenceHDF5Errors();
-  try {
+  return GuardedHDF5(errorText_, std::string(), [&] {
     H5::H5File file(fileName, H5F_ACC_RDONLY);
     H5::Group root = file.openGroup("/");
     return root.getObjnameByIdx(index);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return std::string();
+  });
 }
 
 std::string CHDF5GroupObject::GetObjectKind(const H5::Group& location, uint64_t index) {
-  SilenceHDF5Errors();
-  try {
+  return GuardedHDF5(errorText_, std::string(), [&]() -> std::string {
     switch (location.childObjType(index)) {
       case H5O_TYPE_GROUP:
         return "Group";
@@ -169,10 +110,7 @@ std::string CHDF5GroupObject::GetObjectKind(const H5::Group& location, uint64_t 
       default:
         return std::string();
     }
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return std::string();
+  });
 }
 
 // Only hard links are members: a soft or external link in a crafted file
@@ -209,58 +147,27 @@ std::string CHDF5GroupObject::GetObjectKindByName(const H5::Group& location, con
 }
 
 H5::DataSet CHDF5GroupObject::OpenDataSet(const H5::Group& location, const std::string& name) {
-  SilenceHDF5Errors();
-  try {
-    return location.openDataSet(name);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return H5::DataSet();
+  return GuardedHDF5(errorText_, H5::DataSet(), [&] { return location.openDataSet(name); });
 }
 
 int CHDF5GroupObject::GetNumAttributes(const H5::H5Object& location) {
-  SilenceHDF5Errors();
-  try {
-    return location.getNumAttrs();
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return 0;
+  return GuardedHDF5(errorText_, 0, [&] { return location.getNumAttrs(); });
 }
 
 H5::Attribute CHDF5GroupObject::OpenAttribute(const H5::H5Object& location, unsigned index) {
-  SilenceHDF5Errors();
-  try {
-    return location.openAttribute(index);
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return H5::Attribute();
+  return GuardedHDF5(errorText_, H5::Attribute(), [&] { return location.openAttribute(index); });
 }
 
 std::string CHDF5GroupObject::GetAttributeName(const H5::Attribute& attribute) {
-  SilenceHDF5Errors();
-  try {
-    return attribute.getName();
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return std::string();
+  return GuardedHDF5(errorText_, std::string(), [&] { return attribute.getName(); });
 }
 
 uint64_t CHDF5GroupObject::GetAttributeSize(const H5::Attribute& attribute) {
-  SilenceHDF5Errors();
-  try {
-    return attribute.getStorageSize();
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return 0;
+  return GuardedHDF5(errorText_, 0, [&] { return attribute.getStorageSize(); });
 }
 
 void CHDF5GroupObject::ReadStringAttribute(const H5::Attribute& attribute, std::string& text) {
-  SilenceHDF5Errors();
-  try {
+  GuardedHDF5(errorText_, [&] {
     // One string only: a conversion of several elements would write past
     // a buffer sized for one.
     if (attribute.getSpace().getSimpleExtentNpoints() != 1) {
@@ -273,22 +180,16 @@ void CHDF5GroupObject::ReadStringAttribute(const H5::Attribute& attribute, std::
     if (size > 0) attribute.read(type, value.data());
     // A fixed-size string may carry a terminator or padding zeros.
     text = value.substr(0, value.find('\0'));
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
+  });
 }
 
 bool CHDF5GroupObject::WriteAttribute(H5::H5Object& location, const std::string& name, const H5::DataType& type,
                                       const void* value) {
-  SilenceHDF5Errors();
-  try {
+  return GuardedHDF5(errorText_, false, [&] {
     H5::Attribute attribute = location.createAttribute(name, type, H5::DataSpace(H5S_SCALAR));
     attribute.write(type, value);
     return true;
-  } catch (const H5::Exception& e) {
-    errorText_ = e.getDetailMsg();
-  }
-  return false;
+  });
 }
 
 }  // namespace AMath::DataIO
