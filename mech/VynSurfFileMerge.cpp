@@ -36,34 +36,39 @@ uint64_t Mix(uint64_t h) {
   return h ^ (h >> 33);
 }
 
-/// The newest entry of each fine cell, by open addressing on the cell's
-/// hash, which is the cell's whole identity; a slot keeps the hash, so
-/// neither a probe nor a growth looks at the entries.
-class CellTable {
+/// Open addressing with linear probing. A slot keeps a key (the hash that
+/// placed it, or part of it) beside its entry, -1 when empty, so that
+/// neither a probe nor a growth looks at the entries behind other keys.
+template <class Key>
+class ProbeTable {
  public:
   struct Slot {
-    uint64_t hash;
+    Key key;
     int32_t entry;
   };
-  /// Room for about `expected` cells before the table grows.
-  explicit CellTable(size_t expected) {
+  /// Room for about `expected` entries before the table grows.
+  explicit ProbeTable(size_t expected) {
     size_t size = 1024;
     while (size < 2 * expected) size *= 2;
     slots_.assign(size, Slot{0, -1});
   }
-  /// The slot of the cell, or the empty slot where it would go.
-  Slot& Find(uint64_t hash) {
+  /// The first slot from `home` on that `match` accepts, or the empty slot
+  /// where that entry would go.
+  template <class Match>
+  Slot& Find(uint64_t home, Match match) {
     const size_t mask = slots_.size() - 1;
-    for (size_t i = Mix(hash) & mask;; i = (i + 1) & mask) {
+    for (size_t i = home & mask;; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
-      if (slot.entry < 0 || slot.hash == hash) return slot;
+      if (slot.entry < 0 || match(slot)) return slot;
     }
   }
-  /// Asks for the first slot of a hash ahead of its Find.
-  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[Mix(hash) & (slots_.size() - 1)]); }
-  /// Fills an empty slot that Find returned.
-  void Add(Slot& slot, uint64_t hash, int32_t entry) {
-    slot.hash = hash;
+  /// Asks for the first slot of a home ahead of its Find.
+  void Prefetch(uint64_t home) const { __builtin_prefetch(&slots_[home & (slots_.size() - 1)]); }
+  /// Fills an empty slot that Find returned; homeOf gives the home of a
+  /// filled slot when the table grows.
+  template <class HomeOf>
+  void Add(Slot& slot, Key key, int32_t entry, HomeOf homeOf) {
+    slot.key = key;
     slot.entry = entry;
     if (++used_ * 2 <= slots_.size()) return;
     LargeVector<Slot> old(slots_.size() * 2, Slot{0, -1});
@@ -71,7 +76,7 @@ class CellTable {
     const size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
       if (s.entry < 0) continue;
-      size_t i = Mix(s.hash) & mask;
+      size_t i = homeOf(s) & mask;
       while (slots_[i].entry >= 0) i = (i + 1) & mask;
       slots_[i] = s;
     }
@@ -82,53 +87,12 @@ class CellTable {
   size_t used_ = 0;
 };
 
-/// The first entry of each exact position, by open addressing on a hash
-/// of the position; a slot keeps 32 bits of the hash, so that the entries
-/// behind other positions are mostly not looked at.
-class PositionTable {
- public:
-  struct Slot {
-    uint32_t tag;
-    int32_t entry;
-  };
-  explicit PositionTable(size_t expected) {
-    size_t size = 1024;
-    while (size < 2 * expected) size *= 2;
-    slots_.assign(size, Slot{0, -1});
-  }
-  /// The slot of the entry of the hash that matches, or the empty slot
-  /// where it would go.
-  template <class Same>
-  Slot& Find(uint64_t hash, Same same) {
-    const size_t mask = slots_.size() - 1;
-    const uint32_t tag = uint32_t(hash >> 32);
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      Slot& slot = slots_[i];
-      if (slot.entry < 0 || (slot.tag == tag && same(slot.entry))) return slot;
-    }
-  }
-  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
-  /// Fills an empty slot that Find returned; hashOf gives an entry's hash.
-  template <class HashOf>
-  void Add(Slot& slot, uint64_t hash, int32_t entry, HashOf hashOf) {
-    slot.tag = uint32_t(hash >> 32);
-    slot.entry = entry;
-    if (++used_ * 2 <= slots_.size()) return;
-    LargeVector<Slot> old(slots_.size() * 2, Slot{0, -1});
-    old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
-    for (const Slot& s : old) {
-      if (s.entry < 0) continue;
-      size_t i = hashOf(s.entry) & mask;
-      while (slots_[i].entry >= 0) i = (i + 1) & mask;
-      slots_[i] = s;
-    }
-  }
-
- private:
-  LargeVector<Slot> slots_;
-  size_t used_ = 0;
-};
+/// The newest entry of each fine cell, keyed by the cell's hash, which is
+/// the cell's whole identity.
+using CellTable = ProbeTable<uint64_t>;
+/// The first entry of each exact position, keyed by 32 bits of a hash of
+/// the position.
+using PositionTable = ProbeTable<uint32_t>;
 
 uint64_t Bits(double v) {
   uint64_t b;
@@ -212,6 +176,9 @@ void FindVertices(const LargeVector<double>& corners, const MergeGrid& grid, Lar
   // Most closed meshes have about one vertex per six corners.
   CellTable fine(size_t(n) / 4);
   PositionTable exact(size_t(n) / 4);
+  auto findCell = [&fine](uint64_t h) -> CellTable::Slot& {
+    return fine.Find(Mix(h), [h](const CellTable::Slot& s) { return s.key == h; });
+  };
   // The coarse cell of a finite corner follows from its position, so the
   // position alone hashes it.
   auto exactHash = [&](const double* q) { return Mix(Bits(q[0]) ^ Mix(Bits(q[1]) ^ Mix(Bits(q[2])))); };
@@ -233,7 +200,7 @@ void FindVertices(const LargeVector<double>& corners, const MergeGrid& grid, Lar
     int64_t f[3];
     if (std::isfinite(ahead[0]) && std::isfinite(ahead[1]) && std::isfinite(ahead[2])) {
       fineCell(ahead, f);
-      fine.Prefetch(fineHash(vertexOf[(ahead - p) / 3], f));
+      fine.Prefetch(Mix(fineHash(vertexOf[(ahead - p) / 3], f)));
       exact.Prefetch(exactHash(ahead));
     }
     const int32_t key = vertexOf[j];
@@ -242,8 +209,10 @@ void FindVertices(const LargeVector<double>& corners, const MergeGrid& grid, Lar
       continue;
     }
     const uint64_t exactKey = exactHash(pj);
-    PositionTable::Slot& same = exact.Find(exactKey, [&](int32_t e) {
-      return firsts[e].key == key && std::memcmp(p + 3 * firsts[e].corner, pj, 3 * sizeof(double)) == 0;
+    const uint32_t exactTag = uint32_t(exactKey >> 32);
+    PositionTable::Slot& same = exact.Find(exactKey, [&](const PositionTable::Slot& s) {
+      const FirstCorner& first = firsts[s.entry];
+      return s.key == exactTag && first.key == key && std::memcmp(p + 3 * first.corner, pj, 3 * sizeof(double)) == 0;
     });
     if (same.entry >= 0) {  // the earlier corner at this very spot already found the answer
       vertexOf[j] = vertexOf[firsts[same.entry].corner];
@@ -251,7 +220,7 @@ void FindVertices(const LargeVector<double>& corners, const MergeGrid& grid, Lar
     }
     fineCell(pj, f);
     const uint64_t h = fineHash(key, f);
-    CellTable::Slot& own = fine.Find(h);
+    CellTable::Slot& own = findCell(h);
     const int32_t entry = int32_t(firsts.size());
     int64_t from[3], to[3], probe[3];
     fineCell(pj, from, -reach);
@@ -261,7 +230,7 @@ void FindVertices(const LargeVector<double>& corners, const MergeGrid& grid, Lar
       for (probe[1] = from[1]; probe[1] <= to[1]; ++probe[1])
         for (probe[2] = from[2]; probe[2] <= to[2]; ++probe[2]) {
           const bool home = probe[0] == f[0] && probe[1] == f[1] && probe[2] == f[2];
-          const int32_t head = home ? own.entry : fine.Find(fineHash(key, probe)).entry;
+          const int32_t head = home ? own.entry : findCell(fineHash(key, probe)).entry;
           for (int32_t e = head; e >= 0; e = firsts[e].nextInCell) {  // newest first
             const int32_t i = firsts[e].corner;
             const double d[3] = {p[3 * i] - pj[0], p[3 * i + 1] - pj[1], p[3 * i + 2] - pj[2]};
@@ -275,11 +244,12 @@ void FindVertices(const LargeVector<double>& corners, const MergeGrid& grid, Lar
     }
     firsts.push_back({j, key, own.entry});
     if (own.entry < 0) {
-      fine.Add(own, h, entry);
+      fine.Add(own, h, entry, [](const CellTable::Slot& s) { return Mix(s.key); });
     } else {
       own.entry = entry;
     }
-    exact.Add(same, exactKey, entry, [&](int32_t e) { return exactHash(p + 3 * firsts[e].corner); });
+    exact.Add(same, exactTag, entry,
+              [&](const PositionTable::Slot& s) { return exactHash(p + 3 * firsts[s.entry].corner); });
   }
 }
 
