@@ -62,8 +62,8 @@ t_ErrVal CKKTSparseSolver::Solve(const CKKTSparseOptions& options, const double*
       if (status.IsEmpty()) break;
     }
   } else {
-    status = AMath::SolveSparsePardiso(A_, x_, b_, true, options.missingDiagonal, options.pivoting2x2,
-                                       options.refinements);
+    status =
+        AMath::SolveSparsePardiso(A_, x_, b_, true, options.missingDiagonal, options.pivoting2x2, options.refinements);
   }
   if (status.IsEmpty()) std::copy(x_.GetData(), x_.GetData() + n_, x);
   return status;

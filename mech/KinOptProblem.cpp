@@ -101,8 +101,8 @@ void CKinOptProbConstrainedLeastSquare::GetMultiplierAccelerations(double* lambd
 }
 
 // The model quantities at the current time and positions.
-#define OSMIRA_ENSURE_MODEL(Name, flag, store, call) \
-  t_ErrVal CKinOptProbConstrainedLeastSquare::Ensure##Name() { \
+#define OSMIRA_ENSURE_MODEL(Name, flag, store, call)                     \
+  t_ErrVal CKinOptProbConstrainedLeastSquare::Ensure##Name() {           \
     return Ensure(flag, store, [this](auto& s) { return model_.call; }); \
   }
 OSMIRA_ENSURE_MODEL(PhiS, kPhiS, phiS_, GetSoftConstraintValues(s.data()))
@@ -127,8 +127,8 @@ OSMIRA_ENSURE_MODEL(Sht, kSht, Sht_, GetHardConstraintHessianTimeDerivatives(s))
 
 // The problem's own quantities, through the virtual evaluations so that a
 // subclass's objective is used.
-#define OSMIRA_ENSURE_OWN(Name, flag, store, call) \
-  t_ErrVal CKinOptProbConstrainedLeastSquare::Ensure##Name() { \
+#define OSMIRA_ENSURE_OWN(Name, flag, store, call)                   \
+  t_ErrVal CKinOptProbConstrainedLeastSquare::Ensure##Name() {       \
     return Ensure(flag, store, [this](auto& s) { return call(s); }); \
   }
 OSMIRA_ENSURE_OWN(H, kH, H_, EvaluateObjectiveHessian)

@@ -131,9 +131,33 @@ class CKinOptProbConstrainedLeastSquare : public CKinOptProblem {
  protected:
   /// One flag per cached quantity.
   enum Cached {
-    kPhiS, kJs, kSs, kTs, kPhiSt, kPhiStt, kJst, kJstt, kSst,
-    kPhiH, kJh, kSh, kTh, kPhiHt, kPhiHtt, kJht, kJhtt, kSht,
-    kH, kHt, kHv, kC, kObjective, kG, kGt, kGtt, kNumCached
+    kPhiS,
+    kJs,
+    kSs,
+    kTs,
+    kPhiSt,
+    kPhiStt,
+    kJst,
+    kJstt,
+    kSst,
+    kPhiH,
+    kJh,
+    kSh,
+    kTh,
+    kPhiHt,
+    kPhiHtt,
+    kJht,
+    kJhtt,
+    kSht,
+    kH,
+    kHt,
+    kHv,
+    kC,
+    kObjective,
+    kG,
+    kGt,
+    kGtt,
+    kNumCached
   };
 
   /// The cache protocol: a cached quantity is used as stored; otherwise its
@@ -149,7 +173,9 @@ class CKinOptProbConstrainedLeastSquare : public CKinOptProblem {
   }
   static void Empty(std::vector<double>& v) { std::fill(v.begin(), v.end(), 0.0); }
   template <int N>
-  static void Empty(CSparseTensor<N, double>& t) { t.Clear(); }
+  static void Empty(CSparseTensor<N, double>& t) {
+    t.Clear();
+  }
   static void Empty(double& x) { x = 0.0; }
 
   // Each ensures one quantity through the model or the own evaluation.

@@ -18,13 +18,13 @@ void CKinOptProbConstrainedDiagWeightedLeastSquare::ResetCache() {
   std::fill(std::begin(weightCached_), std::end(weightCached_), false);
 }
 
-#define OSMIRA_ENSURE_WEIGHTS(Name, flag, store, call)           \
-  t_ErrVal Self::Ensure##Name() {                                \
-    if (weightCached_[flag]) return t_ErrVal();                  \
-    std::fill(store.begin(), store.end(), 0.0);                  \
-    t_ErrVal status = model_.call(store.data());                 \
-    if (status.IsEmpty()) weightCached_[flag] = true;            \
-    return status;                                               \
+#define OSMIRA_ENSURE_WEIGHTS(Name, flag, store, call) \
+  t_ErrVal Self::Ensure##Name() {                      \
+    if (weightCached_[flag]) return t_ErrVal();        \
+    std::fill(store.begin(), store.end(), 0.0);        \
+    t_ErrVal status = model_.call(store.data());       \
+    if (status.IsEmpty()) weightCached_[flag] = true;  \
+    return status;                                     \
   }
 OSMIRA_ENSURE_WEIGHTS(W, kW, w_, GetSoftConstraintWeights)
 OSMIRA_ENSURE_WEIGHTS(Wt, kWt, wt_, GetSoftConstraintWeightRates)
@@ -61,7 +61,8 @@ t_ErrVal Self::EvaluateObjectiveHessian(CTensor2& H) {
 t_ErrVal Self::EvaluateObjectiveGradientTimeDerivative(CTensor1& gt) {
   gt.Clear();
   if (t_ErrVal s = CheckRateDomain(); !s.IsEmpty()) return s;
-  for (Fn ensure : std::initializer_list<Fn>{&Self::EnsurePhiS, &Self::EnsureJs, &Self::EnsurePhiSt, &Self::EnsureJst, &Self::EnsureW, &Self::EnsureWt})
+  for (Fn ensure : std::initializer_list<Fn>{&Self::EnsurePhiS, &Self::EnsureJs, &Self::EnsurePhiSt, &Self::EnsureJst,
+                                             &Self::EnsureW, &Self::EnsureWt})
     if (t_ErrVal s = (this->*ensure)(); !s.IsEmpty()) return s;
   for (const auto& [key, v] : Jst_)
     if (const double x = phiS_[key[0]] * v * w_[key[0]]; x != 0.0) gt.AddValue({key[1]}, x);
@@ -75,8 +76,9 @@ t_ErrVal Self::EvaluateObjectiveGradientTimeDerivative(CTensor1& gt) {
 t_ErrVal Self::EvaluateObjectiveGradientSecondTimeDerivative(CTensor1& gtt) {
   gtt.Clear();
   if (t_ErrVal s = CheckRateDomain(); !s.IsEmpty()) return s;
-  for (Fn ensure : std::initializer_list<Fn>{&Self::EnsurePhiS, &Self::EnsureJs, &Self::EnsurePhiSt, &Self::EnsureJst, &Self::EnsureJstt,
-                      &Self::EnsurePhiStt, &Self::EnsureW, &Self::EnsureWt, &Self::EnsureWtt})
+  for (Fn ensure : std::initializer_list<Fn>{&Self::EnsurePhiS, &Self::EnsureJs, &Self::EnsurePhiSt, &Self::EnsureJst,
+                                             &Self::EnsureJstt, &Self::EnsurePhiStt, &Self::EnsureW, &Self::EnsureWt,
+                                             &Self::EnsureWtt})
     if (t_ErrVal s = (this->*ensure)(); !s.IsEmpty()) return s;
   for (const auto& [key, v] : Jstt_)
     if (const double x = phiS_[key[0]] * v * w_[key[0]]; x != 0.0) gtt.AddValue({key[1]}, x);
@@ -95,8 +97,8 @@ t_ErrVal Self::EvaluateObjectiveGradientSecondTimeDerivative(CTensor1& gtt) {
 t_ErrVal Self::EvaluateObjectiveHessianTimeDerivative(CTensor2& Ht) {
   Ht.Clear();
   if (t_ErrVal s = CheckRateDomain(); !s.IsEmpty()) return s;
-  for (Fn ensure : std::initializer_list<Fn>{&Self::EnsurePhiS, &Self::EnsureJs, &Self::EnsureSs, &Self::EnsurePhiSt, &Self::EnsureJst,
-                      &Self::EnsureSst, &Self::EnsureW, &Self::EnsureWt})
+  for (Fn ensure : std::initializer_list<Fn>{&Self::EnsurePhiS, &Self::EnsureJs, &Self::EnsureSs, &Self::EnsurePhiSt,
+                                             &Self::EnsureJst, &Self::EnsureSst, &Self::EnsureW, &Self::EnsureWt})
     if (t_ErrVal s = (this->*ensure)(); !s.IsEmpty()) return s;
   for (const auto& [key, v] : Ss_) {
     const int i = key[0];
@@ -113,7 +115,8 @@ t_ErrVal Self::EvaluateObjectiveHessianTimeDerivative(CTensor2& Ht) {
 t_ErrVal Self::EvaluateObjectiveHessianVelocityDerivative(CTensor2& Hv) {
   Hv.Clear();
   if (t_ErrVal s = CheckRateDomain(); !s.IsEmpty()) return s;
-  for (Fn ensure : std::initializer_list<Fn>{&Self::EnsurePhiS, &Self::EnsureJs, &Self::EnsureSs, &Self::EnsureTs, &Self::EnsureW})
+  for (Fn ensure :
+       std::initializer_list<Fn>{&Self::EnsurePhiS, &Self::EnsureJs, &Self::EnsureSs, &Self::EnsureTs, &Self::EnsureW})
     if (t_ErrVal s = (this->*ensure)(); !s.IsEmpty()) return s;
   AddHessianVelocityTerms(w_.data(), Hv);
   return t_ErrVal();

@@ -249,8 +249,8 @@ t_ErrVal CKinSolver_Optimization_NewtonRaphson::DoVelocityAnalysis() {
                  rateRank_, N_);
     return Err::KinIndeterminate();
   }
-  if (LUCompletePivotingSolve(denseRate_.data(), N_, N_, delta_.data(), 1, rowPerm_.data(), colPerm_.data(),
-                              rateRank_, zeroPivotTolerance) > 0)
+  if (LUCompletePivotingSolve(denseRate_.data(), N_, N_, delta_.data(), 1, rowPerm_.data(), colPerm_.data(), rateRank_,
+                              zeroPivotTolerance) > 0)
     return Err::KinOverConstrained();
   std::copy(delta_.begin(), delta_.begin() + n_, qd_.begin());
   problem_.SetVelocities(qd_.data());
@@ -266,8 +266,8 @@ t_ErrVal CKinSolver_Optimization_NewtonRaphson::DoAccelerationAnalysis() {
   std::fill(delta_.begin(), delta_.end(), 0.0);
   if (t_ErrVal status = problem_.EvaluateAccelerationRHS(delta_.data()); !status.IsEmpty()) return status;
   // Equations left unsatisfied mean no acceleration fits, whatever the rank.
-  if (LUCompletePivotingSolve(denseRate_.data(), N_, N_, delta_.data(), 1, rowPerm_.data(), colPerm_.data(),
-                              rateRank_, zeroPivotTolerance) > 0)
+  if (LUCompletePivotingSolve(denseRate_.data(), N_, N_, delta_.data(), 1, rowPerm_.data(), colPerm_.data(), rateRank_,
+                              zeroPivotTolerance) > 0)
     return Err::KinOverConstrained();
   std::copy(delta_.begin(), delta_.begin() + n_, qdd_.begin());
   problem_.SetAccelerations(qdd_.data());
