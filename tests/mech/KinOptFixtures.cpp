@@ -210,7 +210,7 @@ CTermModel FourBar() {
   return CTermModel(3, std::move(rows));
 }
 
-std::array<double, 3> FourBarStart() { return {1.1, 0.5, 1.7}; }
+std::vector<double> FourBarStart() { return {1.1, 0.5, 1.7}; }
 
 CTermModel LinearTracking(int degree) {
   const double cubic = degree >= 3 ? 1.0 : 0.0;

@@ -146,7 +146,7 @@ class CFewerVelocities : public CTermModel {
 /// time). The same model is written out in make_kinopt_refs.py.
 CTermModel FourBar();
 /// A start near the four-bar's solution at time 0.3.
-std::array<double, 3> FourBarStart();
+std::vector<double> FourBarStart();
 
 /// Linear rows in two coordinates: three soft rows following targets of the
 /// given polynomial degree and one hard row, so the solved motion and the
