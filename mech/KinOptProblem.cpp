@@ -159,15 +159,15 @@ t_ErrVal CKinOptProbConstrainedLeastSquare::EvaluateObjectiveGradient(CTensor1& 
   return t_ErrVal();
 }
 
-void CKinOptProbConstrainedLeastSquare::AddGaussNewton(const double* rowWeight, CTensor2& H) const {
+void CKinOptProbConstrainedLeastSquare::AddGaussNewton(const double* rowWeight) {
   for (auto e = Js_.begin(); e != Js_.end(); ++e) {
     const int row = e->first[0];
     const double w = rowWeight ? rowWeight[row] : 1.0;
     for (auto f = e; f != Js_.end() && f->first[0] == row; ++f) {
       const int a = e->first[1], b = f->first[1];
       const double x = rowWeight ? f->second * e->second * w : e->second * f->second;
-      H.AddValue({a, b}, x);
-      if (b != a) H.AddValue({b, a}, x);
+      acc_.Add(a, b, x);
+      if (b != a) acc_.Add(b, a, x);
     }
   }
 }
@@ -177,18 +177,22 @@ t_ErrVal CKinOptProbConstrainedLeastSquare::EvaluateObjectiveHessian(CTensor2& H
   for (auto ensure : {&CKinOptProbConstrainedLeastSquare::EnsurePhiS, &CKinOptProbConstrainedLeastSquare::EnsureJs,
                       &CKinOptProbConstrainedLeastSquare::EnsureSs})
     if (t_ErrVal s = (this->*ensure)(); !s.IsEmpty()) return s;
+  acc_.Begin();
   for (const auto& [key, v] : Ss_) {
     const double x = phiS_[key[0]] * v;
-    if (x != 0.0) H.AddValue({key[1], key[2]}, x);
+    if (x != 0.0) acc_.Add(key[1], key[2], x);
   }
-  AddGaussNewton(nullptr, H);
+  AddGaussNewton(nullptr);
+  acc_.Flush(H);
   return t_ErrVal();
 }
 
 t_ErrVal CKinOptProbConstrainedLeastSquare::EvaluateConstraintHessianTerm(CTensor2& C) {
   C.Clear();
   if (t_ErrVal s = EnsureSh(); !s.IsEmpty()) return s;
-  for (const auto& [key, v] : Sh_) C.AddValue({key[1], key[2]}, lambda_[key[0]] * v);
+  acc_.Begin();
+  for (const auto& [key, v] : Sh_) acc_.Add(key[1], key[2], lambda_[key[0]] * v);
+  acc_.Flush(C);
   return t_ErrVal();
 }
 
@@ -227,12 +231,14 @@ t_ErrVal CKinOptProbConstrainedLeastSquare::EvaluateKKTMatrix(CTensor2& K) {
   for (auto ensure : {&CKinOptProbConstrainedLeastSquare::EnsureJh, &CKinOptProbConstrainedLeastSquare::EnsureH,
                       &CKinOptProbConstrainedLeastSquare::EnsureC})
     if (t_ErrVal s = (this->*ensure)(); !s.IsEmpty()) return s;
-  for (const auto& [key, v] : H_) K.SetValue(key, v);
-  for (const auto& [key, v] : C_) K.AddValue(key, v);
+  acc_.Begin();
+  for (const auto& [key, v] : H_) acc_.Set(key[0], key[1], v);
+  for (const auto& [key, v] : C_) acc_.Add(key[0], key[1], v);
   for (const auto& [key, v] : Jh_) {
-    K.SetValue({key[1], n_ + key[0]}, v);
-    K.SetValue({n_ + key[0], key[1]}, v);
+    acc_.Set(key[1], n_ + key[0], v);
+    acc_.Set(n_ + key[0], key[1], v);
   }
+  acc_.Flush(K);
   return t_ErrVal();
 }
 

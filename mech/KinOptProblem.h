@@ -19,6 +19,7 @@
 #include "mech/KinematicModel.h"
 #include "mech/MechObject.h"
 #include "mech/SparseTensor.h"
+#include "mech/TensorAccumulator.h"
 
 namespace AMech {
 
@@ -214,9 +215,9 @@ class CKinOptProbConstrainedLeastSquare : public CKinOptProblem {
   /// entry (i, b) -> v of `right` in the same row i.
   static void AddRowPairs(const CTensor2& left, const CTensor2& right, const double* rowFactor, bool transposed,
                           CTensor2& out);
-  /// The Gauss-Newton term Js^T W Js into H, both triangles; W = 1 without
-  /// weights.
-  void AddGaussNewton(const double* rowWeight, CTensor2& H) const;
+  /// The Gauss-Newton term Js^T W Js into the accumulator, both triangles;
+  /// W = 1 without weights.
+  void AddGaussNewton(const double* rowWeight);
   /// The three walks of Ss against Js and the third-derivative walk of the
   /// velocity derivative of H, each product times the row's weight when given.
   void AddHessianVelocityTerms(const double* rowWeight, CTensor2& Hv) const;
@@ -232,6 +233,8 @@ class CKinOptProbConstrainedLeastSquare : public CKinOptProblem {
   CTensor1 g_, gt_, gtt_;
   /// The KKT matrix of the dense forms.
   CTensor2 denseK_;
+  /// Assembles H, C and the KKT matrix.
+  detail::CTensor2Accumulator acc_;
   std::array<bool, kNumCached> cached_{};
 };
 
