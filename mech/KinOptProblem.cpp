@@ -166,8 +166,8 @@ void CKinOptProbConstrainedLeastSquare::AddGaussNewton(const double* rowWeight) 
     for (auto f = e; f != Js_.end() && f->first[0] == row; ++f) {
       const int a = e->first[1], b = f->first[1];
       const double x = rowWeight ? f->second * e->second * w : e->second * f->second;
-      acc_.Add(a, b, x);
-      if (b != a) acc_.Add(b, a, x);
+      accH_.Add(a, b, x);
+      if (b != a) accH_.Add(b, a, x);
     }
   }
 }
@@ -177,22 +177,22 @@ t_ErrVal CKinOptProbConstrainedLeastSquare::EvaluateObjectiveHessian(CTensor2& H
   for (auto ensure : {&CKinOptProbConstrainedLeastSquare::EnsurePhiS, &CKinOptProbConstrainedLeastSquare::EnsureJs,
                       &CKinOptProbConstrainedLeastSquare::EnsureSs})
     if (t_ErrVal s = (this->*ensure)(); !s.IsEmpty()) return s;
-  acc_.Begin();
+  accH_.Begin();
   for (const auto& [key, v] : Ss_) {
     const double x = phiS_[key[0]] * v;
-    if (x != 0.0) acc_.Add(key[1], key[2], x);
+    if (x != 0.0) accH_.Add(key[1], key[2], x);
   }
   AddGaussNewton(nullptr);
-  acc_.Flush(H);
+  accH_.Flush(H);
   return t_ErrVal();
 }
 
 t_ErrVal CKinOptProbConstrainedLeastSquare::EvaluateConstraintHessianTerm(CTensor2& C) {
   C.Clear();
   if (t_ErrVal s = EnsureSh(); !s.IsEmpty()) return s;
-  acc_.Begin();
-  for (const auto& [key, v] : Sh_) acc_.Add(key[1], key[2], lambda_[key[0]] * v);
-  acc_.Flush(C);
+  accC_.Begin();
+  for (const auto& [key, v] : Sh_) accC_.Add(key[1], key[2], lambda_[key[0]] * v);
+  accC_.Flush(C);
   return t_ErrVal();
 }
 
@@ -231,14 +231,14 @@ t_ErrVal CKinOptProbConstrainedLeastSquare::EvaluateKKTMatrix(CTensor2& K) {
   for (auto ensure : {&CKinOptProbConstrainedLeastSquare::EnsureJh, &CKinOptProbConstrainedLeastSquare::EnsureH,
                       &CKinOptProbConstrainedLeastSquare::EnsureC})
     if (t_ErrVal s = (this->*ensure)(); !s.IsEmpty()) return s;
-  acc_.Begin();
-  for (const auto& [key, v] : H_) acc_.Set(key[0], key[1], v);
-  for (const auto& [key, v] : C_) acc_.Add(key[0], key[1], v);
+  accK_.Begin();
+  for (const auto& [key, v] : H_) accK_.Set(key[0], key[1], v);
+  for (const auto& [key, v] : C_) accK_.Add(key[0], key[1], v);
   for (const auto& [key, v] : Jh_) {
-    acc_.Set(key[1], n_ + key[0], v);
-    acc_.Set(n_ + key[0], key[1], v);
+    accK_.Set(key[1], n_ + key[0], v);
+    accK_.Set(n_ + key[0], key[1], v);
   }
-  acc_.Flush(K);
+  accK_.Flush(K);
   return t_ErrVal();
 }
 

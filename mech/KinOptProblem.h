@@ -215,7 +215,7 @@ class CKinOptProbConstrainedLeastSquare : public CKinOptProblem {
   /// entry (i, b) -> v of `right` in the same row i.
   static void AddRowPairs(const CTensor2& left, const CTensor2& right, const double* rowFactor, bool transposed,
                           CTensor2& out);
-  /// The Gauss-Newton term Js^T W Js into the accumulator, both triangles;
+  /// The Gauss-Newton term Js^T W Js into H's accumulator, both triangles;
   /// W = 1 without weights.
   void AddGaussNewton(const double* rowWeight);
   /// The three walks of Ss against Js and the third-derivative walk of the
@@ -233,8 +233,9 @@ class CKinOptProbConstrainedLeastSquare : public CKinOptProblem {
   CTensor1 g_, gt_, gtt_;
   /// The KKT matrix of the dense forms.
   CTensor2 denseK_;
-  /// Assembles H, C and the KKT matrix.
-  detail::CTensor2Accumulator acc_;
+  /// Assemble H, C and the KKT matrix; one each, so each keeps its own key
+  /// order from one assembly to the next.
+  detail::CTensor2Accumulator accH_, accC_, accK_;
   std::array<bool, kNumCached> cached_{};
 };
 

@@ -52,11 +52,11 @@ t_ErrVal Self::EvaluateObjectiveHessian(CTensor2& H) {
   H.Clear();
   for (Fn ensure : std::initializer_list<Fn>{&Self::EnsurePhiS, &Self::EnsureJs, &Self::EnsureSs, &Self::EnsureW})
     if (t_ErrVal s = (this->*ensure)(); !s.IsEmpty()) return s;
-  acc_.Begin();
+  accH_.Begin();
   for (const auto& [key, v] : Ss_)
-    if (const double x = phiS_[key[0]] * v * w_[key[0]]; x != 0.0) acc_.Add(key[1], key[2], x);
+    if (const double x = phiS_[key[0]] * v * w_[key[0]]; x != 0.0) accH_.Add(key[1], key[2], x);
   AddGaussNewton(w_.data());
-  acc_.Flush(H);
+  accH_.Flush(H);
   return t_ErrVal();
 }
 

@@ -66,13 +66,14 @@ void KinOptFrame(benchmark::State& state) {
   };
   for (int k = 0; k < 10; ++k)  // warm-up: patterns, factor objects and workspaces settle
     if (!frame()) return;
-  const long before = gAllocations.load();
+  const long before = gAllocations.load(), fetchesBefore = model.softValueFetches;
   long frames = 0;
   for (auto _ : state) {
     if (!frame()) return;
     ++frames;
   }
   state.counters["allocs/frame"] = frames ? double(gAllocations.load() - before) / frames : 0.0;
+  state.counters["configs/frame"] = frames ? double(model.softValueFetches - fetchesBefore) / frames : 0.0;
   // How far the fit is from the motion the markers were made from (they
   // carry offsets of a few millimetres).
   solver.GetPositions(q.data());

@@ -40,7 +40,10 @@ class CTreeModel : public AMech::CKinematicModel {
   void GetVelocities(double* v) const override { std::copy(v_.begin(), v_.end(), v); }
   void GetAccelerations(double* a) const override { std::copy(a_.begin(), a_.end(), a); }
 
-  t_ErrVal GetSoftConstraintValues(double* out) override { return Values(soft_, out); }
+  t_ErrVal GetSoftConstraintValues(double* out) override {
+    ++softValueFetches;
+    return Values(soft_, out);
+  }
   t_ErrVal GetHardConstraintValues(double* out) override { return Values(hard_, out); }
   t_ErrVal GetSoftConstraintJacobian(AMech::CTensor2& t) override { return Jacobian(soft_, t); }
   t_ErrVal GetHardConstraintJacobian(AMech::CTensor2& t) override { return Jacobian(hard_, t); }
@@ -57,6 +60,8 @@ class CTreeModel : public AMech::CKinematicModel {
   /// The synthetic motion's positions at time t.
   void ExactPositions(double t, double* q) const;
   static constexpr int kSegments = 17;
+  /// Soft-value fetches so far: one per configuration the solvers visit.
+  long softValueFetches = 0;
 
  private:
   using Form = std::array<double, 16>;  // 4 x 4, row-major

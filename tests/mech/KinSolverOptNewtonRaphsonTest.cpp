@@ -279,6 +279,26 @@ TEST(KinOptNewton, RankDeficientKKTMatrixIsSolvedWithTheRankFound) {
   EXPECT_NEAR(q[1], 0.25, 1e-14);
 }
 
+TEST(KinOptNewton, TheEleventhDeficientMatrixInARowEndsTheAttempt) {
+  // Small first steps keep the iteration going through ten retries; binary
+  // fractions keep the duplicated rows equal to the bit.
+  CTermModel model(
+      2, {Linear({{0, 1.0}}, {{-0.25, 0, 0, 0}}, 1), Linear({{1, 1.0}}, {{0.25, 0, 0, 0}}, 1),
+          Linear({{0, 1.0}, {1, 1.0}}, {{-1.0, 0, 0, 0}}, 0), Linear({{0, 1.0}, {1, 1.0}}, {{-1.0, 0, 0, 0}}, 0)});
+  AMech::CKinOptProbConstrainedLeastSquare problem(model);
+  CKinSolver_Optimization_NewtonRaphson solver(model, problem);
+  solver.relaxation = std::ldexp(1.0, -10);
+  const Solved s = Solve(solver, 0.0, {0.0, 0.0});
+  EXPECT_STREQ(s.status.what(), "Model is kinematically indeterminate");
+  std::string expected = kHeader;
+  for (int retry = 1; retry <= 10; ++retry)
+    expected +=
+        "Position analysis failed :  3  independent constraints and 4 unknowns\n\n    - attempts to continue "
+        "(attempt no. " +
+        std::to_string(retry) + ")\n";
+  EXPECT_EQ(s.text, expected);
+}
+
 TEST(KinOptNewton, InconsistentRowsOfADeficientMatrixAreReported) {
   CTermModel model = DuplicatedHardRow(0.1);
   AMech::CKinOptProbConstrainedLeastSquare problem(model);
