@@ -327,6 +327,24 @@ TEST(KinOptNewton, UnsatisfiableAccelerationsOfADeficientRateMatrixAreOverConstr
   EXPECT_STREQ(solver.DoAccelerationAnalysis().what(), "Model is kinematically over-constrained");
 }
 
+TEST(KinOptNewton, ALargeSparseModelNeedsNoDenseKKTMatrix) {
+  // 30,000 coordinates each tracking a target, and one hard row: the dense
+  // KKT matrices alone would take 14 GB; the sparse solve needs none.
+  const int n = 30000;
+  std::vector<Row> rows;
+  for (int k = 0; k < n; ++k) rows.push_back(Linear({{k, 1.0}}, {{-0.5, 0, 0, 0}}, 1));
+  rows.push_back(Linear({{0, 1.0}, {1, 1.0}}, {{-2.0, 0, 0, 0}}, 0));
+  CTermModel model(n, rows);
+  AMech::CKinOptProbConstrainedLeastSquare problem(model);
+  CKinSolver_Optimization_NewtonRaphson solver(model, problem);
+  const Solved s = Solve(solver, 0.0, std::vector<double>(n, 0.0));
+  ASSERT_TRUE(s.status.IsEmpty()) << s.status.what();
+  const std::vector<double> q = Positions(solver, n);
+  EXPECT_NEAR(q[0], 1.0, 1e-14);
+  EXPECT_NEAR(q[1], 1.0, 1e-14);
+  EXPECT_NEAR(q[n - 1], 0.5, 1e-14);
+}
+
 TEST(KinOptKKTSystem, ResidualAndJacobianAreTheProblemsKKTConditions) {
   CTermModel model = FourBar();
   AMech::CKinOptProbConstrainedDiagWeightedLeastSquare problem(model);
