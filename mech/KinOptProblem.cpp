@@ -152,10 +152,12 @@ t_ErrVal CKinOptProbConstrainedLeastSquare::EvaluateObjectiveGradient(CTensor1& 
   g.Clear();
   if (t_ErrVal s = EnsurePhiS(); !s.IsEmpty()) return s;
   if (t_ErrVal s = EnsureJs(); !s.IsEmpty()) return s;
+  accG_.Begin();
   for (const auto& [key, v] : Js_) {
     const double x = phiS_[key[0]] * v;
-    if (x != 0.0) g.AddValue({key[1]}, x);
+    if (x != 0.0) accG_.Add(0, key[1], x);
   }
+  accG_.Flush(g);
   return t_ErrVal();
 }
 

@@ -233,9 +233,9 @@ class CKinOptProbConstrainedLeastSquare : public CKinOptProblem {
   CTensor1 g_, gt_, gtt_;
   /// The KKT matrix of the dense forms.
   CTensor2 denseK_;
-  /// Assemble H, C and the KKT matrix; one each, so each keeps its own key
+  /// Assemble H, C, the KKT matrix and the gradient; one each, so each keeps its own key
   /// order from one assembly to the next.
-  detail::CTensor2Accumulator accH_, accC_, accK_;
+  detail::CTensor2Accumulator accH_, accC_, accK_, accG_;
   std::array<bool, kNumCached> cached_{};
 };
 

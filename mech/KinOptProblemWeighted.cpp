@@ -44,7 +44,9 @@ t_ErrVal Self::EvaluateObjectiveGradient(CTensor1& g) {
   g.Clear();
   for (Fn ensure : std::initializer_list<Fn>{&Self::EnsurePhiS, &Self::EnsureJs, &Self::EnsureW})
     if (t_ErrVal s = (this->*ensure)(); !s.IsEmpty()) return s;
-  for (const auto& [key, v] : Js_) g.AddValue({key[1]}, w_[key[0]] * v * phiS_[key[0]]);
+  accG_.Begin();
+  for (const auto& [key, v] : Js_) accG_.Add(0, key[1], w_[key[0]] * v * phiS_[key[0]]);
+  accG_.Flush(g);
   return t_ErrVal();
 }
 

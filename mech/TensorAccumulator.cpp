@@ -52,8 +52,7 @@ int CTensor2Accumulator::Slot(int32_t r, int32_t c) {
   return tableEntry_[slot];
 }
 
-void CTensor2Accumulator::Flush(CSparseTensor<2, double>& out) {
-  out.Clear();
+void CTensor2Accumulator::SortKeys() {
   bool same = sorted_.size() == keys_.size();
   for (size_t i = 0; same && i < sorted_.size(); ++i) same = (sortedEntry_[i] = Find(sorted_[i])) >= 0;
   if (!same) {
@@ -62,12 +61,25 @@ void CTensor2Accumulator::Flush(CSparseTensor<2, double>& out) {
     sortedEntry_.resize(sorted_.size());
     for (size_t i = 0; i < sorted_.size(); ++i) sortedEntry_[i] = Find(sorted_[i]);
   }
+}
+
+void CTensor2Accumulator::Flush(CSparseTensor<2, double>& out) {
+  out.Clear();
+  SortKeys();
   out.Reserve(sorted_.size());
   for (size_t i = 0; i < sorted_.size(); ++i) {
     const uint64_t key = sorted_[i];
     out.SetValue({int32_t(uint32_t(key >> 32) ^ 0x80000000u), int32_t(uint32_t(key) ^ 0x80000000u)},
                  values_[sortedEntry_[i]]);
   }
+}
+
+void CTensor2Accumulator::Flush(CSparseTensor<1, double>& out) {
+  out.Clear();
+  SortKeys();
+  out.Reserve(sorted_.size());
+  for (size_t i = 0; i < sorted_.size(); ++i)
+    out.SetValue({int32_t(uint32_t(sorted_[i]) ^ 0x80000000u)}, values_[sortedEntry_[i]]);
 }
 
 }  // namespace AMech::detail

@@ -25,6 +25,8 @@ class CTensor2Accumulator {
   void Set(int32_t r, int32_t c, double x) { values_[Slot(r, c)] = x; }
   /// Empties the tensor and fills it with the entries in key order.
   void Flush(CSparseTensor<2, double>& out);
+  /// The same for an order-1 tensor whose entries were made at (0, k).
+  void Flush(CSparseTensor<1, double>& out);
 
  private:
   static uint64_t Key(int32_t r, int32_t c) {
@@ -36,6 +38,8 @@ class CTensor2Accumulator {
   /// The entry's place, or -1.
   int Find(uint64_t key) const;
   void Grow();
+  /// Brings sorted_ and sortedEntry_ up to the current keys.
+  void SortKeys();
   size_t Home(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> shift_; }
 
   static constexpr uint64_t kEmpty = ~uint64_t(0);
