@@ -127,6 +127,9 @@ t_ErrVal CKinSolver_ApproximateVelAccAnal::DoVelocityAnalysis() {
   if (!Fit(b2_.data(), rates_.data())) return Err::KinVelocityNotCompleted();
   if (t_ErrVal s = SolveAt(t); !s.IsEmpty()) return s;
   problem_.SetVelocities(rates_.data());
+  // The forwarded getters read the wrapped solver's rates: they must be
+  // these, not the ones of an earlier exact analysis or zeros.
+  wrapped_.SetVelocities(rates_.data());
   velStatus_ = t_ErrVal();
   return velStatus_;
 }
@@ -149,6 +152,7 @@ t_ErrVal CKinSolver_ApproximateVelAccAnal::DoAccelerationAnalysis() {
   if (!Fit(c2_.data(), rates_.data())) return Err::KinAccelerationNotCompleted();
   if (t_ErrVal s = SolveAt(t); !s.IsEmpty()) return s;
   problem_.SetAccelerations(rates_.data());
+  wrapped_.SetAccelerations(rates_.data());
   accStatus_ = t_ErrVal();
   return accStatus_;
 }

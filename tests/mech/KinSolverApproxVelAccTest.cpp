@@ -79,6 +79,12 @@ TEST(KinApproxVelAcc, CentralDifferencesAreExactForPolynomialSoftValues) {
     if (degree == 3) {
       for (int k = 0; k < 2; ++k) EXPECT_NEAR(aa[k], a[k], 1e-7) << k;
     }
+    // The solver answers the rates it found, as the model holds them.
+    std::vector<double> fromSolver(2);
+    s.approx.GetVelocities(fromSolver.data());
+    EXPECT_EQ(fromSolver, va);
+    s.approx.GetAccelerations(fromSolver.data());
+    EXPECT_EQ(fromSolver, aa);
     // The step is back at its own time and positions.
     s.approx.GetPositions(qa.data());
     EXPECT_EQ(s.model.GetTime(), t);
