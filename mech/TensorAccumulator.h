@@ -1,0 +1,56 @@
+#pragma once
+/// Assembles an order-2 tensor from additions in any order: the entries go
+/// to a hash table first and into the tensor, in key order, at the end.
+/// Filling a tensor directly in scattered order moves its sorted storage on
+/// every new entry; here each addition is a hash look-up. The entries made
+/// and the order of the additions per entry are those of the direct
+/// filling, so the values are the same to the bit. While the set of keys
+/// stays the same from one assembly to the next, their order is reused, and
+/// an assembly allocates nothing.
+
+#include <cstdint>
+#include <vector>
+
+#include "mech/SparseTensor.h"
+
+namespace AMech::detail {
+
+class CTensor2Accumulator {
+ public:
+  /// Forgets the entries of the last assembly.
+  void Begin();
+  /// Adds x at (r, c), creating the entry at 0 when missing.
+  void Add(int32_t r, int32_t c, double x) { values_[Slot(r, c)] += x; }
+  /// Stores x at (r, c).
+  void Set(int32_t r, int32_t c, double x) { values_[Slot(r, c)] = x; }
+  /// Empties the tensor and fills it with the entries in key order.
+  void Flush(CSparseTensor<2, double>& out);
+  /// The same for an order-1 tensor whose entries were made at (0, k).
+  void Flush(CSparseTensor<1, double>& out);
+
+ private:
+  static uint64_t Key(int32_t r, int32_t c) {
+    // Flipping the sign bits makes unsigned order the signed tuple order.
+    return (uint64_t(uint32_t(r) ^ 0x80000000u) << 32) | (uint32_t(c) ^ 0x80000000u);
+  }
+  /// The entry's place in values_, made when missing.
+  int Slot(int32_t r, int32_t c);
+  /// The entry's place, or -1.
+  int Find(uint64_t key) const;
+  void Grow();
+  /// Brings sorted_ and sortedEntry_ up to the current keys.
+  void SortKeys();
+  size_t Home(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> shift_; }
+
+  static constexpr uint64_t kEmpty = ~uint64_t(0);
+  std::vector<uint64_t> table_;  // keys, kEmpty for a free slot
+  std::vector<int> tableEntry_;  // place in values_ of each slot's key
+  std::vector<size_t> used_;     // occupied slots, in insertion order
+  std::vector<uint64_t> keys_;   // keys in insertion order
+  std::vector<double> values_;
+  std::vector<uint64_t> sorted_;  // keys of the last flush, in key order
+  std::vector<int> sortedEntry_;
+  int shift_ = 64;
+};
+
+}  // namespace AMech::detail
