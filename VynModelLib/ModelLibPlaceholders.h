@@ -16,6 +16,7 @@
 #include "VynModelLib/VynMuscleModel3E.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
+#include "VynModelLib/VynSurfFit.h"
 #include "VynModelLib/VynSurface.h"
 #include "VynStd/DataFileBase.h"
 #include "VynStd/FnLinAlg.h"
