@@ -4,6 +4,7 @@
 // Jacobians against the rates, and the measure's refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -169,6 +170,59 @@ TEST_F(KinPointSurface, JacobiansGiveTheRates) {
     // Jacobian rows are exact: the measure's frames are the points and the
     // surface's carrier.
     EXPECT_EQ(m->GetFrameCount(), 4);
+  }
+}
+
+// Segment Jacobians against central differences of Pos: each segment moved
+// along a global axis, or turned about one of its own axes.
+TEST_F(KinPointSurface, SegmentJacobiansEqualDifferencesOfPos) {
+  const double t = 0.4, h = 1e-6;
+  MoveTo(kMoving, t);
+  double q[14];
+  for (int k = 0; k < 2; ++k) {
+    const AMotion& m = kMoving[k];
+    const auto e = QuatMul(m.e0, QuatOf({m.w[0] * t, m.w[1] * t, m.w[2] * t}));
+    for (int i = 0; i < 3; ++i) q[7 * k + i] = m.r0[i] + m.v[i] * t + 0.5 * m.a[i] * t * t;
+    for (int i = 0; i < 4; ++i) q[7 * k + 3 + i] = e[i];
+  }
+  for (const char* name : {"BallEach", "EggMin"}) {
+    SCOPED_TRACE(name);
+    VynKinPointSurface* m = Measure(name);
+    study_->SetAllPosCoords(q);
+    m->UpdatePos();
+    m->UpdateVel();
+    m->EvaluateFrameJacobians();
+    m->EvaluateSegmentJacobians();
+    const int dim = m->GetDim();
+    for (int s = 0; s < 2; ++s) {
+      std::vector<double> J(6 * dim);
+      m->GetSegmentJacobian(study_->GetSegs()[s], J.data(), 6);
+      for (int c = 0; c < 6; ++c) {
+        std::vector<double> sides[2];
+        for (int side = 0; side < 2; ++side) {
+          double moved[14];
+          std::copy(q, q + 14, moved);
+          const double step = side == 0 ? h : -h;
+          if (c < 3) {
+            moved[7 * s + c] += step;
+          } else {
+            Vec turn = {0.0, 0.0, 0.0};
+            turn[c - 3] = step;
+            const Quat e = {q[7 * s + 3], q[7 * s + 4], q[7 * s + 5], q[7 * s + 6]};
+            const Quat turned = QuatMul(e, QuatOf(turn));
+            for (int i = 0; i < 4; ++i) moved[7 * s + 3 + i] = turned[i];
+          }
+          study_->SetAllPosCoords(moved);
+          m->UpdatePos();
+          sides[side] = Values(m, 0);
+        }
+        for (int k = 0; k < dim; ++k)
+          EXPECT_NEAR(J[6 * k + c], (sides[0][k] - sides[1][k]) / (2 * h), 1e-7)
+              << "segment " << s << " row " << k << " column " << c;
+      }
+    }
+    study_->SetAllPosCoords(q);
+    m->UpdatePos();
   }
 }
 
