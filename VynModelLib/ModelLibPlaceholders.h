@@ -13,6 +13,7 @@
 #include "VynModelLib/VynKinLinear.h"
 #include "VynModelLib/VynKinLinear2.h"
 #include "VynModelLib/VynKinMeasure.h"
+#include "VynModelLib/VynKinPLine.h"
 #include "VynModelLib/VynKinRotational.h"
 #include "VynModelLib/VynMechObject.h"
 #include "VynModelLib/VynMuscleModel3E.h"
