@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynModelLib/Vec3Ops.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ConfigFolder.h"
@@ -122,4 +123,28 @@ void VynKinCoM::UpdateAcc() {
   VynKinMeasureReal::UpdateAcc();
   UpdateSegments(EMechLevel::Acc);
   WeightedMean(acc_, &VynSeg::GetCoMAcc);
+}
+
+// Segment i moves its centre of mass at rDot + omega × c_i (c_i from its
+// origin, global): the rows the unit steps of the measure base would give,
+// m_i/M times [I, [c_i]×ᵀ], without evaluating the velocity again.
+void VynKinCoM::EvaluateFrameJacobians() {
+  double* jacobians = MutableFrameJacobians();
+  for (size_t i = 0; i < segs_.size(); ++i) {
+    const VynSeg* segment = segs_[i];
+    const double weight = segment->GetMass() * inverseMass_;
+    double c[3];
+    segment->GetCoMPos(c);
+    for (int k = 0; k < 3; ++k) c[k] -= segment->GetPosition()[k];
+    for (int col = 0; col < 3; ++col) {
+      double unit[3] = {0.0, 0.0, 0.0}, turned[3];
+      unit[col] = 1.0;
+      vec3::Cross(unit, c, turned);
+      for (int k = 0; k < 3; ++k) {
+        double* row = jacobians + (3 * i + k) * 6;
+        row[col] = k == col ? weight : 0.0;
+        row[3 + col] = weight * turned[k];
+      }
+    }
+  }
 }

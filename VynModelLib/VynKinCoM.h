@@ -28,6 +28,8 @@ class VynKinCoM : public VynKinLinear {
   void UpdateVel() override;
   void UpdateAcc() override;
   void ComputeDimension() override;
+  /// The rows over each segment's rDot and omega, from the positions.
+  void EvaluateFrameJacobians() override;
 
   const std::vector<VynSeg*>& GetGatheredSegments() const { return segs_; }
   double GetTotalMass() const { return massTotal_; }

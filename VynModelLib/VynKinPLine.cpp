@@ -1,6 +1,7 @@
 // The polyline measure: straight segments between consecutive via points.
 #include "VynModelLib/VynKinPLine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "VynModelLib/ModelLibPlaceholders.h"
@@ -24,6 +25,7 @@ void VynKinPLine::AfterLoad() {
   r_.clear();
   v_.clear();
   a_.clear();
+  viaFrame_.clear();
   segmentCount_ = 0;
   const std::vector<VynRefFrame*> frames = ReadRefFrames();
   bool complete = frames.size() > 1;
@@ -33,11 +35,14 @@ void VynKinPLine::AfterLoad() {
     for (VynRefFrame* frame : frames) {
       // Configured first, so that its buffers are the ones it keeps.
       VynConfigFolder::Configure(frame);
+      AddDependentFrame(frame);
+      const auto& dependent = GetDependentFrames();
+      viaFrame_.push_back(
+          static_cast<size_t>(std::find(dependent.begin(), dependent.end(), frame) - dependent.begin()));
       r_.push_back(frame->GetPosition());
       v_.push_back(frame->GetVelocity());
       a_.push_back(frame->GetAcceleration());
       AddConfigDependency(frame);
-      AddDependentFrame(frame);
     }
   }
   const size_t s = static_cast<size_t>(segmentCount_);
@@ -85,4 +90,23 @@ void VynKinPLine::UpdateAcc() {
     sum += L2_[j];
   }
   acc_[0] = sum;
+}
+
+// The rate is linear in the via points' velocities, d_j/L_j per segment
+// end, and free of their omega: the rows the unit steps of the measure base
+// would give, without evaluating the rate again.
+void VynKinPLine::EvaluateFrameJacobians() {
+  const size_t frames = GetDependentFrames().size();
+  double* jacobians = MutableFrameJacobians();
+  std::fill(jacobians, jacobians + 6 * frames, 0.0);
+  for (int32_t j = 0; j < segmentCount_; ++j) {
+    const double* d = &d_[3 * j];
+    double* start = jacobians + 6 * viaFrame_[j];
+    double* end = jacobians + 6 * viaFrame_[j + 1];
+    for (int i = 0; i < 3; ++i) {
+      const double u = d[i] / L_[j];
+      start[i] -= u;
+      end[i] += u;
+    }
+  }
 }

@@ -22,6 +22,9 @@ class VynKinPLine : public VynKinMeasureReal {
   void UpdateVel() override;
   void UpdateAcc() override;
   void ComputeDimension() override;
+  /// The rows over the via points' rDot from the last position update; the
+  /// rotational columns are zero.
+  void EvaluateFrameJacobians() override;
 
   int32_t GetViaPointCount() const { return static_cast<int32_t>(r_.size()); }
   int32_t GetSegmentCount() const { return segmentCount_; }
@@ -30,6 +33,8 @@ class VynKinPLine : public VynKinMeasureReal {
 
  protected:
   std::vector<const double*> r_, v_, a_;
+  /// Each via point's entry among the dependent frames.
+  std::vector<size_t> viaFrame_;
   int32_t segmentCount_ = 0;
   std::vector<double> d_, dv_, da_;
   std::vector<double> L_, L1_, L2_;

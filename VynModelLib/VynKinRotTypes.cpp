@@ -30,16 +30,16 @@ void VynKinRotational::RotVectorPos() {
     WarnSingular(kRotVectorText, 1);
   }
   for (int i = 0; i < 3; ++i) pos_[i] = factor * v[i];
+  FactoriseRotVectorRates();
 }
 
-void VynKinRotational::RotVectorVel() {
+// T depends on the position only: it is built and factorised once per
+// position, for the velocity level and the unit steps of the Jacobians.
+void VynKinRotational::FactoriseRotVectorRates() {
   const double* phi = pos_;
   theta2_ = vec3::Dot(phi, phi);
   smallAngle_ = !(theta2_ > 1e-12);
-  if (smallAngle_) {
-    for (int i = 0; i < 3; ++i) vel_[i] = Omega_[i];
-    return;
-  }
+  if (smallAngle_) return;
   theta_ = std::sqrt(theta2_);
   sinTheta_ = std::sin(theta_);
   cosTheta_ = std::cos(theta_);
@@ -56,8 +56,11 @@ void VynKinRotational::RotVectorVel() {
   T_[7] = b * phi[1] * phi[2] - a * phi[0];
   T_[8] = 1.0 - b * (phi[0] * phi[0] + phi[1] * phi[1]);
   rank_ = AMath::LinAlg::LUDecomposeCompletePivoting(T_, 3, 3, P_, Q_, 1.0, kPivotTolerance);
+}
+
+void VynKinRotational::RotVectorVel() {
   for (int i = 0; i < 3; ++i) vel_[i] = Omega_[i];
-  AMath::LinAlg::LUCompletePivotingSolve(T_, 3, 3, vel_, 1, P_, Q_, rank_, kPivotTolerance);
+  if (!smallAngle_) AMath::LinAlg::LUCompletePivotingSolve(T_, 3, 3, vel_, 1, P_, Q_, rank_, kPivotTolerance);
 }
 
 void VynKinRotational::RotVectorAcc() {

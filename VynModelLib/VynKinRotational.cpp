@@ -3,6 +3,7 @@
 // VynKinRotAngles.cpp, the other four types in VynKinRotTypes.cpp.
 #include "VynModelLib/VynKinRotational.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -282,6 +283,10 @@ void VynKinRotational::HalfQuaternionRate(const double w[3], const double e[4], 
 void VynKinRotational::UpdateVel() {
   VynKinMeasureReal::UpdateVel();
   RelativeRates();
+  RatesFromOmega();
+}
+
+void VynKinRotational::RatesFromOmega() {
   if (angVel_) {
     const double* v = angVelGlobalOn_ ? omegaRel_ : Omega_;
     for (int i = 0; i < 3; ++i) vel_[i] = v[i];
@@ -342,6 +347,44 @@ void VynKinRotational::UpdateAcc() {
       CrossColumns(WRDot, Omega_, RDot);
       for (int32_t k = 0; k < dim_; ++k) acc_[k] = RDDot[dirCosineIndex_[k]] + WRDot[dirCosineIndex_[k]];
       break;
+    }
+  }
+}
+
+// The velocity is linear in Omega = A0ᵀ·(omega1 − omega0) (in the relative
+// angular velocity itself with AngVelGlobal) and free of rDot: the map's
+// three columns, from unit Omegas, give the rows the unit steps of the
+// measure base would give, at a third of the velocity evaluations.
+void VynKinRotational::EvaluateFrameJacobians() {
+  AMechWalkSwitchOff off;
+  UpdateVel();
+  const size_t dim = static_cast<size_t>(dim_);
+  double* map = scratch_.data();
+  const double saved[3] = {Omega_[0], Omega_[1], Omega_[2]};
+  for (int c = 0; c < 3; ++c) {
+    for (int i = 0; i < 3; ++i) Omega_[i] = i == c ? 1.0 : 0.0;
+    if (angVelGlobalOn_)
+      for (int i = 0; i < 3; ++i) vel_[i] = Omega_[i];
+    else
+      RatesFromOmega();
+    for (size_t k = 0; k < dim; ++k) map[3 * k + c] = vel_[k];
+  }
+  for (int i = 0; i < 3; ++i) Omega_[i] = saved[i];
+  RatesFromOmega();
+  // Rows over the frames' omega: map·A0ᵀ, or the map itself when the map
+  // acts on global components.
+  const bool global = frame0_ == nullptr || angVelGlobalOn_;
+  double* jacobians = MutableFrameJacobians();
+  const std::vector<VynRefFrame*>& frames = GetDependentFrames();
+  std::fill(jacobians, jacobians + 6 * dim * frames.size(), 0.0);
+  for (size_t f = 0; f < frames.size(); ++f) {
+    const double sign = frames[f] == frame1_ ? 1.0 : -1.0;
+    if (frames[f] == frame1_ && frames[f] == frame0_) continue;
+    for (size_t k = 0; k < dim; ++k) {
+      double* row = jacobians + (f * dim + k) * 6 + 3;
+      const double* m = map + 3 * k;
+      for (int c = 0; c < 3; ++c)
+        row[c] = sign * (global ? m[c] : m[0] * f0_.A[3 * c] + m[1] * f0_.A[3 * c + 1] + m[2] * f0_.A[3 * c + 2]);
     }
   }
 }

@@ -33,6 +33,9 @@ class VynKinRotational : public VynKinMeasureReal {
   /// warning again.
   void ResetUpdateStamps() override;
   void ComputeDimension() override;
+  /// The rows from the velocity's linear map of the relative angular
+  /// velocity; the translational columns are zero.
+  void EvaluateFrameJacobians() override;
 
   /// result = A0ᵀ·v with two frames, v with one.
   void ToFrame0Axes(double result[3], const double v[3]) const;
@@ -49,6 +52,8 @@ class VynKinRotational : public VynKinMeasureReal {
   void CheckAngularVelocitySwitch(const char* typeName) const;
   void RelativeOrientation();
   void RelativeRates();
+  /// Vel from the current Omega (and relative angular velocity).
+  void RatesFromOmega();
   void RelativeAccelerations();
   void WarnSingular(const char* text, int type);
 
@@ -60,6 +65,7 @@ class VynKinRotational : public VynKinMeasureReal {
   void AnglesAcc();
   // Rotation vector, Euler parameters, planar angles, direction cosines.
   void RotVectorPos();
+  void FactoriseRotVectorRates();
   void RotVectorVel();
   void RotVectorAcc();
   void PlanarPos();
@@ -97,7 +103,7 @@ class VynKinRotational : public VynKinMeasureReal {
   double rateRows_[9] = {};
   bool locked_ = false;
 
-  // Rotation vector: T and its factors for the acceleration level.
+  // Rotation vector: T and its factors for the rate levels.
   double theta_ = 0.0, theta2_ = 0.0, sinTheta_ = 0.0, cosTheta_ = 1.0, a_ = 0.0, b_ = 0.0;
   double T_[9] = {};
   int P_[3] = {0, 1, 2}, Q_[3] = {0, 1, 2};

@@ -161,7 +161,14 @@ TEST_F(KinCoM, SegmentJacobiansEqualDifferencesUnderSegmentSteps) {
   for (size_t k = 0; k < n; ++k) study_->GetSegs()[k]->GetPosCoords(q.data() + 7 * k);
   for (const char* name : kMeasures) {
     VynKinCoM* m = Measure(name);
+    m->UpdatePos();
+    m->UpdateVel();
+    // The rows equal those of the measure base's unit steps.
+    m->VynKinMeasureReal::EvaluateFrameJacobians();
+    const size_t count = 18 * m->GetFrameCount();
+    const std::vector<double> steps(m->GetFrameJacobians(), m->GetFrameJacobians() + count);
     m->EvaluateFrameJacobians();
+    for (size_t i = 0; i < count; ++i) EXPECT_NEAR(m->GetFrameJacobians()[i], steps[i], 1e-14) << name << " " << i;
     m->EvaluateSegmentJacobians();
     for (size_t s = 0; s < n; ++s) {
       VynSeg* seg = study_->GetSegs()[s];

@@ -158,6 +158,12 @@ TEST_F(KinPLine, FrameJacobiansEqualDifferencesUnderDisplacements) {
       EXPECT_EQ(row[3 + c], 0.0) << "frame " << f;
     }
   }
+  // The rows of the measure base's unit steps.
+  m->EvaluatePos();
+  m->EvaluateFrameJacobians();
+  const std::vector<double> rows(m->GetFrameJacobians(), m->GetFrameJacobians() + 24);
+  m->VynKinMeasureReal::EvaluateFrameJacobians();
+  for (int i = 0; i < 24; ++i) EXPECT_NEAR(m->GetFrameJacobians()[i], rows[i], 1e-14) << i;
 }
 
 TEST_F(KinPLine, ALineThroughOneFrameHasLengthZero) {

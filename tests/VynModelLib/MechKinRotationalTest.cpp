@@ -328,6 +328,24 @@ TEST_F(KinRotational, FrameJacobiansEqualDifferencesUnderGlobalRotations) {
   }
 }
 
+// The rows from the velocity's map of Omega are those of the measure
+// base's unit steps on every frame velocity.
+TEST_F(KinRotational, FrameRowsEqualThoseOfUnitSteps) {
+  MoveTo(0.3);
+  for (const char* name : {"A2_XYZ", "A1_ZYX", "RV1", "RV2", "EP1", "EP2", "DC2", "DCPick1", "PLx2", "PLy1",
+                           "NodeAngles", "NodeRV", "NodeDC", "AngVel", "AngVelGlobal"}) {
+    VynKinRotational* m = Measure(name);
+    Update(m);
+    const size_t n = 6 * m->GetDim() * m->GetFrameCount();
+    m->VynKinMeasureReal::EvaluateFrameJacobians();
+    const std::vector<double> steps(m->GetFrameJacobians(), m->GetFrameJacobians() + n);
+    const auto vel = Values(m, 1);
+    m->EvaluateFrameJacobians();
+    ExpectNear(m->GetFrameJacobians(), steps.data(), static_cast<int>(n), 1e-14, name);
+    ExpectNear(Values(m, 1).data(), vel.data(), m->GetDim(), 0.0, std::string(name) + " Vel kept");
+  }
+}
+
 struct ALockCase {
   const char* measure;
   const char* seq;
