@@ -58,9 +58,13 @@ void VynKinRotational::FactoriseRotVectorRates() {
   rank_ = AMath::LinAlg::LUDecomposeCompletePivoting(T_, 3, 3, P_, Q_, 1.0, kPivotTolerance);
 }
 
+void VynKinRotational::SolveRotVectorRates(double* B, int columns) const {
+  AMath::LinAlg::LUCompletePivotingSolve(T_, 3, 3, B, columns, P_, Q_, rank_, kPivotTolerance);
+}
+
 void VynKinRotational::RotVectorVel() {
   for (int i = 0; i < 3; ++i) vel_[i] = Omega_[i];
-  if (!smallAngle_) AMath::LinAlg::LUCompletePivotingSolve(T_, 3, 3, vel_, 1, P_, Q_, rank_, kPivotTolerance);
+  if (!smallAngle_) SolveRotVectorRates(vel_, 1);
 }
 
 void VynKinRotational::RotVectorAcc() {
@@ -78,7 +82,7 @@ void VynKinRotational::RotVectorAcc() {
   vec3::Cross(phi, phiDot, pp);
   vec3::Cross(k, pp, kpp);
   for (int i = 0; i < 3; ++i) acc_[i] = OmegaDot_[i] - (kpp[i] - aDot * pp[i]);
-  AMath::LinAlg::LUCompletePivotingSolve(T_, 3, 3, acc_, 1, P_, Q_, rank_, kPivotTolerance);
+  SolveRotVectorRates(acc_, 1);
 }
 
 void VynKinRotational::PlanarPos() {

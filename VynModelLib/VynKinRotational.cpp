@@ -357,20 +357,24 @@ void VynKinRotational::UpdateAcc() {
 // measure base would give, at a third of the velocity evaluations.
 void VynKinRotational::EvaluateFrameJacobians() {
   AMechWalkSwitchOff off;
-  UpdateVel();
   const size_t dim = static_cast<size_t>(dim_);
   double* map = scratch_.data();
-  const double saved[3] = {Omega_[0], Omega_[1], Omega_[2]};
-  for (int c = 0; c < 3; ++c) {
-    for (int i = 0; i < 3; ++i) Omega_[i] = i == c ? 1.0 : 0.0;
-    if (angVelGlobalOn_)
-      for (int i = 0; i < 3; ++i) vel_[i] = Omega_[i];
-    else
-      RatesFromOmega();
-    for (size_t k = 0; k < dim; ++k) map[3 * k + c] = vel_[k];
+  if (!angVel_ && typeValue_ == RotVector && !smallAngle_) {
+    // T⁻¹ in one solve with the three unit right-hand sides.
+    for (int i = 0; i < 9; ++i) map[i] = i % 4 == 0 ? 1.0 : 0.0;
+    SolveRotVectorRates(map, 3);
+  } else {
+    for (int c = 0; c < 3; ++c) {
+      for (int i = 0; i < 3; ++i) Omega_[i] = i == c ? 1.0 : 0.0;
+      if (angVelGlobalOn_)
+        for (int i = 0; i < 3; ++i) vel_[i] = Omega_[i];
+      else
+        RatesFromOmega();
+      for (size_t k = 0; k < dim; ++k) map[3 * k + c] = vel_[k];
+    }
   }
-  for (int i = 0; i < 3; ++i) Omega_[i] = saved[i];
-  RatesFromOmega();
+  // The velocity of the current state again, as the unit steps leave it.
+  UpdateVel();
   // Rows over the frames' omega: map·A0ᵀ, or the map itself when the map
   // acts on global components.
   const bool global = frame0_ == nullptr || angVelGlobalOn_;

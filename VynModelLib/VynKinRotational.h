@@ -66,6 +66,8 @@ class VynKinRotational : public VynKinMeasureReal {
   // Rotation vector, Euler parameters, planar angles, direction cosines.
   void RotVectorPos();
   void FactoriseRotVectorRates();
+  /// Solves T·X = B in place, B row-major with the given columns.
+  void SolveRotVectorRates(double* B, int columns) const;
   void RotVectorVel();
   void RotVectorAcc();
   void PlanarPos();

@@ -389,6 +389,24 @@ TEST_F(KinRotational, GimbalLockGivesFiniteAnglesThatRebuildRAndOneWarningPerRes
   }
 }
 
+// Through beta = pi/2 of z-y-x the alternative solution takes over where
+// it is nearer to the last step: the angles run on continuously, and the
+// lock is reported once.
+TEST_F(KinRotational, AnglesRunThroughTheCardanLockContinuously) {
+  VynKinRotational* m = Measure("A1_ZYX");
+  const std::string out = loadtest::CaptureOutput([&] {
+    for (int i = 0; i <= 70; ++i) {
+      const double beta = 1.2 + 0.01 * i;
+      Place({1, 0, 0, 0}, Cardan(0.3, beta, 0.1));
+      m->UpdatePos();
+      const double expected[3] = {0.3, beta, 0.1};
+      ExpectNear(Values(m, 0).data(), expected, 3, 1e-9, "beta " + std::to_string(beta));
+      m->UpdateOutput();
+    }
+  });
+  EXPECT_EQ(CountWarnings(out), 1);
+}
+
 // z-x-z at the identity, one frame spinning at (0.1, 0.3, 0.4): the turn
 // about z splits equally between alpha and gamma, and betaDot is the
 // component along the line of nodes Rot(z, alpha)·x.
