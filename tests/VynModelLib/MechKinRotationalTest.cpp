@@ -346,6 +346,50 @@ TEST_F(KinRotational, FrameRowsEqualThoseOfUnitSteps) {
   }
 }
 
+// Each segment's rows equal the central difference of Pos under the
+// segment's own steps about its own axes; its translations change nothing.
+TEST_F(KinRotational, SegmentJacobiansEqualDifferencesUnderSegmentSteps) {
+  MoveTo(0.3);
+  const double h = 1e-6;
+  double q[14];
+  study_->GetSegs()[0]->GetPosCoords(q);
+  study_->GetSegs()[1]->GetPosCoords(q + 7);
+  for (const char* name : {"NodeAngles", "NodeEuler", "NodeRV", "NodeEP", "NodePL", "NodeDC", "A1_XZY"}) {
+    VynKinRotational* m = Measure(name);
+    Update(m);
+    m->EvaluateFrameJacobians();
+    m->EvaluateSegmentJacobians();
+    const int n = m->GetDim();
+    for (int s = 0; s < 2; ++s) {
+      std::vector<double> actual(6 * n);
+      m->GetSegmentJacobian(study_->GetSegs()[s], actual.data(), 6);
+      for (int c = 0; c < 6; ++c) {
+        std::vector<double> side[2];
+        for (int sgn = 0; sgn < 2; ++sgn) {
+          double moved[14];
+          std::copy(q, q + 14, moved);
+          const double step = sgn == 0 ? h : -h;
+          if (c < 3) {
+            moved[7 * s + c] += step;
+          } else {
+            Vec axis = {0, 0, 0};
+            axis[c - 3] = step;
+            const Quat turned = QuatMul({q[7 * s + 3], q[7 * s + 4], q[7 * s + 5], q[7 * s + 6]}, QuatOf(axis));
+            std::copy(turned.begin(), turned.end(), moved + 7 * s + 3);
+          }
+          study_->SetAllPosCoords(moved);
+          m->UpdatePos();
+          side[sgn] = Values(m, 0);
+        }
+        for (int k = 0; k < n; ++k)
+          EXPECT_NEAR(actual[6 * k + c], (side[0][k] - side[1][k]) / (2 * h), 1e-7)
+              << name << " segment " << s << " row " << k << " column " << c;
+      }
+    }
+    study_->SetAllPosCoords(q);
+  }
+}
+
 struct ALockCase {
   const char* measure;
   const char* seq;
