@@ -29,6 +29,8 @@ double UnwrapAngle(double a, double b) {
   // on, so that a tie stops where the one-turn steps would stop; the steps
   // then settle what rounding left over.
   const double gap = a - b;
+  // Within half a turn no step brings a nearer (a tie stays put).
+  if (std::fabs(gap) <= kPi) return a;
   if (gap > kPi)
     a -= kTwoPi * std::ceil((gap - kPi) / kTwoPi);
   else if (gap < -kPi)

@@ -69,7 +69,13 @@ I Solve(const double* LU, I m, I n, double* B, I nrhs, const I* P, const I* Q, I
     if (m == 0 || nrhs == 0) return 0;
     return static_cast<I>(std::count_if(B, B + m * nrhs, [](double b) { return b != 0.0; }));
   }
-  std::vector<double> W(std::max(m, n) * nrhs, 0.0);
+  // Small systems, solved once per step by the measures, stay off the heap.
+  constexpr I kSmall = 16;
+  const I size = std::max(m, n) * nrhs;
+  double small[kSmall] = {};
+  std::vector<double> large;
+  if (size > kSmall) large.assign(size, 0.0);
+  double* const W = size > kSmall ? large.data() : small;
   for (I i = 0; i < m; ++i) CopyDoubles(&W[i * nrhs], B + (P ? P[i] : i) * nrhs, nrhs);
   for (I i = 1; i < m; ++i)
     for (I k = 0; k < nrhs; ++k) {
@@ -82,7 +88,7 @@ I Solve(const double* LU, I m, I n, double* B, I nrhs, const I* P, const I* Q, I
     for (I i = rank; i < m; ++i)
       for (I k = 0; k < nrhs; ++k)
         if (std::fabs(W[i * nrhs + k]) >= tol) ++violations;
-    if (violations == 0) std::fill(W.begin() + rank * nrhs, W.begin() + m * nrhs, 0.0);
+    if (violations == 0) std::fill(W + rank * nrhs, W + m * nrhs, 0.0);
   }
   for (I r = rank; r-- > 0;)
     for (I k = 0; k < nrhs; ++k) {
@@ -93,7 +99,7 @@ I Solve(const double* LU, I m, I n, double* B, I nrhs, const I* P, const I* Q, I
   if (Q) {
     for (I j = 0; j < n; ++j) CopyDoubles(B + Q[j] * nrhs, &W[j * nrhs], nrhs);
   } else {
-    CopyDoubles(B, W.data(), m * nrhs);
+    CopyDoubles(B, W, m * nrhs);
   }
   return violations;
 }

@@ -1,0 +1,112 @@
+// The polyline measure: straight segments between consecutive via points.
+#include "VynModelLib/VynKinPLine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynModelLib/VynRefFrame.h"
+#include "VynScript/ClassRecordImpl.h"
+#include "VynScript/ConfigFolder.h"
+
+VYN_IMPLEMENT_CLASS(VynKinPLine)
+
+VynKinPLine::VynKinPLine(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynKinMeasureReal(owner, name, std::move(attributes)) {
+  GetExpectedMembers().Add(VynRefFrame::RuntimeClass(), 2, 0, 0);
+}
+
+VynKinPLine::~VynKinPLine() = default;
+
+void VynKinPLine::ComputeDimension() { SetDim(1); }
+
+void VynKinPLine::AfterLoad() {
+  SetUpBuffers();
+  r_.clear();
+  v_.clear();
+  a_.clear();
+  viaFrame_.clear();
+  segmentCount_ = 0;
+  const std::vector<VynRefFrame*> frames = ReadRefFrames();
+  bool complete = frames.size() > 1;
+  for (const VynRefFrame* frame : frames) complete = complete && frame != nullptr;
+  if (complete) {
+    segmentCount_ = static_cast<int32_t>(frames.size()) - 1;
+    for (VynRefFrame* frame : frames) {
+      // Configured first, so that its buffers are the ones it keeps.
+      VynConfigFolder::Configure(frame);
+      AddDependentFrame(frame);
+      const auto& dependent = GetDependentFrames();
+      viaFrame_.push_back(
+          static_cast<size_t>(std::find(dependent.begin(), dependent.end(), frame) - dependent.begin()));
+      r_.push_back(frame->GetPosition());
+      v_.push_back(frame->GetVelocity());
+      a_.push_back(frame->GetAcceleration());
+      AddConfigDependency(frame);
+    }
+  }
+  const size_t s = static_cast<size_t>(segmentCount_);
+  for (std::vector<double>* vectors : {&d_, &dv_, &da_}) vectors->assign(3 * s, 0.0);
+  for (std::vector<double>* scalars : {&L_, &L1_, &L2_}) scalars->assign(s, 0.0);
+  SetUpJacobianLayout();
+}
+
+void VynKinPLine::UpdatePos() {
+  VynKinMeasureReal::UpdatePos();
+  double sum = 0.0;
+  for (int32_t j = 0; j < segmentCount_; ++j) {
+    double* d = &d_[3 * j];
+    for (int i = 0; i < 3; ++i) d[i] = r_[j + 1][i] - r_[j][i];
+    L_[j] = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    sum += L_[j];
+  }
+  pos_[0] = sum;
+}
+
+void VynKinPLine::UpdateVel() {
+  VynKinMeasureReal::UpdateVel();
+  double sum = 0.0;
+  for (int32_t j = 0; j < segmentCount_; ++j) {
+    const double* d = &d_[3 * j];
+    double* dv = &dv_[3 * j];
+    for (int i = 0; i < 3; ++i) dv[i] = v_[j + 1][i] - v_[j][i];
+    L1_[j] = (d[0] * dv[0] + d[1] * dv[1] + d[2] * dv[2]) / L_[j];
+    sum += L1_[j];
+  }
+  vel_[0] = sum;
+}
+
+void VynKinPLine::UpdateAcc() {
+  VynKinMeasureReal::UpdateAcc();
+  double sum = 0.0;
+  for (int32_t j = 0; j < segmentCount_; ++j) {
+    const double* d = &d_[3 * j];
+    const double* dv = &dv_[3 * j];
+    double* da = &da_[3 * j];
+    for (int i = 0; i < 3; ++i) da[i] = a_[j + 1][i] - a_[j][i];
+    const double dDotDa = d[0] * da[0] + d[1] * da[1] + d[2] * da[2];
+    const double dvDotDv = dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2];
+    L2_[j] = (dDotDa + dvDotDv - L1_[j] * L1_[j]) / L_[j];
+    sum += L2_[j];
+  }
+  acc_[0] = sum;
+}
+
+// The rate is linear in the via points' velocities, d_j/L_j per segment
+// end, and free of their omega: the rows the unit steps of the measure base
+// would give, without evaluating the rate again.
+void VynKinPLine::EvaluateFrameJacobians() {
+  const size_t frames = GetDependentFrames().size();
+  double* jacobians = MutableFrameJacobians();
+  std::fill(jacobians, jacobians + 6 * frames, 0.0);
+  for (int32_t j = 0; j < segmentCount_; ++j) {
+    const double* d = &d_[3 * j];
+    double* start = jacobians + 6 * viaFrame_[j];
+    double* end = jacobians + 6 * viaFrame_[j + 1];
+    for (int i = 0; i < 3; ++i) {
+      const double u = d[i] / L_[j];
+      start[i] -= u;
+      end[i] += u;
+    }
+  }
+}
