@@ -12,6 +12,7 @@
 #include "VynModelLib/VynKinLinear.h"
 #include "VynModelLib/VynKinLinear2.h"
 #include "VynModelLib/VynKinMeasure.h"
+#include "VynModelLib/VynKinMeasureLinComb.h"
 #include "VynModelLib/VynKinMeasureOrg.h"
 #include "VynModelLib/VynMechObject.h"
 #include "VynModelLib/VynMuscleModel3E.h"

@@ -14,6 +14,7 @@
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynKinLinear.h"
+#include "VynModelLib/VynKinMeasureLinComb.h"
 #include "VynModelLib/VynKinMeasureOrg.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
@@ -230,6 +231,46 @@ class KinCombFixture : public modellibtest::ModelLibModelTest {
     }
   }
 
+  // The records at the frame's segment: one per frame, rows the transposed
+  // frame rows; no measure's velocity changes.
+  void ExpectForcesAreTransposedRows(const char* name, const char* framePath) {
+    VynKinMeasureBase* m = Measure(name);
+    ASSERT_NE(m, nullptr) << name;
+    EvaluateJacobianTree(m);
+    std::vector<std::vector<double>> before;
+    for (VynMechObject* object : study_->GetAll())
+      if (object->IsKindOf(VynKinMeasureBase::RuntimeClass()))
+        before.push_back(Values(static_cast<VynKinMeasureBase*>(object), 1));
+    const VynRefFrame* frame = static_cast<VynRefFrame*>(Main().FindObject(framePath));
+    std::vector<std::unique_ptr<AForceAtPointMeasure>> records;
+    m->CollectForceAtPoint(records, frame->GetBaseFrame());
+    const auto& frames = m->GetDependentFrames();
+    const int n = m->GetDim();
+    for (const auto& record : records) {
+      EXPECT_EQ(std::count_if(records.begin(), records.end(), [&](const auto& r) { return r->frame == record->frame; }),
+                1)
+          << name;
+      const size_t f = std::find(frames.begin(), frames.end(), record->frame) - frames.begin();
+      ASSERT_LT(f, frames.size());
+      for (int k = 0; k < n; ++k) {
+        const double* row = m->GetFrameJacobians() + (f * n + k) * 6;
+        ExpectMatrixNear(record->force.data() + 3 * k, row, 3, 1e-12, std::string(name) + " force");
+        ExpectMatrixNear(record->moment.data() + 3 * k, row + 3, 3, 1e-12, std::string(name) + " moment");
+      }
+    }
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const auto& r) { return r->frame == frame; })) << name;
+    std::vector<std::vector<double>> after;
+    for (VynMechObject* object : study_->GetAll())
+      if (object->IsKindOf(VynKinMeasureBase::RuntimeClass()))
+        after.push_back(Values(static_cast<VynKinMeasureBase*>(object), 1));
+    EXPECT_EQ(after, before) << name;
+  }
+
+  const double* DataOf(const std::string& path) {
+    const VynValue* value = AsVynValue(Main().FindObject(path.c_str()));
+    return value != nullptr ? value->GetData()->GetDoubleData() : nullptr;
+  }
+
   std::unique_ptr<mechtest::MechTestStudy> study_;
 };
 
@@ -306,37 +347,7 @@ TEST_F(KinOrg, RatesEqualCentralDifferencesInTime) {
 // One and Three both depend on Seg2.M1: one merged record whose rows are
 // the transposed frame rows of the organiser; every velocity as before.
 TEST_F(KinOrg, ForcesAtAFrameMergeAndLeaveVelocitiesAlone) {
-  for (const char* name : {"All", "Nested"}) {
-    VynKinMeasureBase* m = Measure(name);
-    EvaluateJacobianTree(m);
-    std::vector<std::vector<double>> before;
-    for (VynMechObject* object : study_->GetAll())
-      if (object->IsKindOf(VynKinMeasureBase::RuntimeClass()))
-        before.push_back(Values(static_cast<VynKinMeasureBase*>(object), 1));
-    const VynRefFrame* m1 = static_cast<VynRefFrame*>(Main().FindObject("Seg2.M1"));
-    std::vector<std::unique_ptr<AForceAtPointMeasure>> records;
-    m->CollectForceAtPoint(records, m1->GetBaseFrame());
-    const auto& frames = m->GetDependentFrames();
-    const int n = m->GetDim();
-    for (const auto& record : records) {
-      EXPECT_EQ(std::count_if(records.begin(), records.end(), [&](const auto& r) { return r->frame == record->frame; }),
-                1)
-          << name;
-      const size_t f = std::find(frames.begin(), frames.end(), record->frame) - frames.begin();
-      ASSERT_LT(f, frames.size());
-      for (int k = 0; k < n; ++k) {
-        const double* row = m->GetFrameJacobians() + (f * n + k) * 6;
-        ExpectMatrixNear(record->force.data() + 3 * k, row, 3, 1e-12, std::string(name) + " force");
-        ExpectMatrixNear(record->moment.data() + 3 * k, row + 3, 3, 1e-12, std::string(name) + " moment");
-      }
-    }
-    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const auto& r) { return r->frame == m1; })) << name;
-    std::vector<std::vector<double>> after;
-    for (VynMechObject* object : study_->GetAll())
-      if (object->IsKindOf(VynKinMeasureBase::RuntimeClass()))
-        after.push_back(Values(static_cast<VynKinMeasureBase*>(object), 1));
-    EXPECT_EQ(after, before) << name;
-  }
+  for (const char* name : {"All", "Nested"}) ExpectForcesAreTransposedRows(name, "Seg2.M1");
 }
 
 // The azimuth of a spherical measure is continued towards its approximate
@@ -398,6 +409,131 @@ TEST_F(KinOrg, EntriesFilledByTheOwnerIgnoreMeasureOrganizer) {
       << header;
 }
 
+class KinLinComb : public KinCombFixture {
+ protected:
+  void SetUp() override { LoadAndMove("kin_lincomb.vyn"); }
+
+  // The values of a quadratic polynomial per output at t (PolyCoef rows).
+  std::vector<double> Poly(const char* function, double t) {
+    const VynValue* value = AsVynValue(Main().FindObject((std::string(function) + ".PolyCoef").c_str()));
+    const int rows = value->GetData()->GetDimension(0);
+    const double* c = value->GetData()->GetDoubleData();
+    std::vector<double> out(rows);
+    for (int r = 0; r < rows; ++r) out[r] = c[3 * r] + c[3 * r + 1] * t + c[3 * r + 2] * t * t;
+    return out;
+  }
+};
+
+struct ACombCase {
+  const char* name;
+  const char* coefFun;
+  const char* constFun;
+  bool quadratic;
+  bool organised;
+};
+
+const ACombCase kCombinations[] = {
+    {"Lin", nullptr, nullptr, false, false},
+    {"LinTime", "LinTimeCoef", "LinTimeConst", false, false},
+    {"LinConstFun", nullptr, "LinTimeConst", false, false},
+    {"Quad", nullptr, nullptr, true, false},
+    {"QuadTime", "QuadTimeCoef", nullptr, true, false},
+    {"QuadDefault", nullptr, nullptr, true, false},
+    {"QuadOrg", nullptr, nullptr, true, true},
+    {"QuadOrgTensor", nullptr, nullptr, true, false},
+    {"LinNested", nullptr, nullptr, false, false},
+};
+
+// d + C·x + Σ Q x x + Σ s x[o] x from the members and the sub-measures'
+// positions, time functions included.
+TEST_F(KinLinComb, PositionsEqualADirectEvaluation) {
+  for (double t : {0.3, 1.1}) {
+    MoveTo(t);
+    for (const ACombCase& c : kCombinations) {
+      VynKinMeasureBase* m = Measure(c.name);
+      ASSERT_NE(m, nullptr) << c.name;
+      std::vector<double> x;
+      for (int32_t s = 0; s < m->GetSourceCount(); ++s) {
+        const auto values = Values(m->GetSource(s), 0);
+        x.insert(x.end(), values.begin(), values.end());
+      }
+      const size_t n = x.size();
+      const int dim = m->GetDim();
+      const std::string at = std::string(c.name) + ".";
+      std::vector<double> C(DataOf(at + "Coef"), DataOf(at + "Coef") + dim * n);
+      std::vector<double> d(DataOf(at + "Const"), DataOf(at + "Const") + dim);
+      if (c.coefFun != nullptr) {
+        const auto f = Poly(c.coefFun, t);
+        for (size_t e = 0; e < C.size(); ++e) C[e] += f[e];
+      }
+      if (c.constFun != nullptr) {
+        const auto f = Poly(c.constFun, t);
+        for (int k = 0; k < dim; ++k) d[k] += f[k];
+      }
+      std::vector<double> expected(dim);
+      for (int k = 0; k < dim; ++k) {
+        double sum = d[k];
+        for (size_t j = 0; j < n; ++j) sum += C[k * n + j] * x[j];
+        if (c.quadratic) {
+          const double* Q = DataOf(at + "CoefQuadTensor");
+          for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n; ++j) sum += Q[(k * n + i) * n + j] * x[i] * x[j];
+        }
+        if (c.organised) {
+          const VynValue* org = AsVynValue(Main().FindObject((at + "CoefMeasureOrg").c_str()));
+          const double* scale = DataOf(at + "CoefMeasureScaleFactors");
+          for (size_t i = 0; i < n; ++i) {
+            const int o = org->GetData()->GetIntData()[k * n + i];
+            if (o >= 0) sum += scale[k * n + i] * x[o] * x[i];
+          }
+        }
+        expected[k] = sum;
+      }
+      ExpectMatrixNear(Values(m, 0).data(), expected.data(), dim, 1e-14,
+                       std::string(c.name) + " at " + std::to_string(t));
+    }
+  }
+}
+
+TEST_F(KinLinComb, RatesEqualCentralDifferencesInTime) {
+  for (const ACombCase& c : kCombinations) ExpectRatesEqualDifferences(c.name, 0.3);
+}
+
+TEST_F(KinLinComb, JacobiansEqualCentralDifferences) {
+  for (const ACombCase& c : kCombinations) {
+    EXPECT_GE(Measure(c.name)->GetDependentFrames().size(), 2u) << c.name;
+    ExpectFrameJacobiansEqualDifferences(c.name);
+    ExpectSegmentJacobiansEqualDifferences(c.name);
+  }
+}
+
+TEST_F(KinLinComb, ForcesAtAFrameAreTheTransposedRows) {
+  for (const char* name : {"Lin", "Quad", "LinNested"}) ExpectForcesAreTransposedRows(name, "Seg2.M1");
+}
+
+// The deprecated organised terms and the equivalent tensor agree at every
+// level and in the frame Jacobians.
+TEST_F(KinLinComb, OrganisedTermsAgreeWithTheEquivalentTensor) {
+  VynKinMeasureBase* org = Measure("QuadOrg");
+  VynKinMeasureBase* tensor = Measure("QuadOrgTensor");
+  for (int level = 0; level < 3; ++level)
+    ExpectMatrixNear(Values(org, level).data(), Values(tensor, level).data(), 2, 1e-14, "level");
+  EvaluateJacobianTree(org);
+  EvaluateJacobianTree(tensor);
+  ASSERT_EQ(org->GetDependentFrames(), tensor->GetDependentFrames());
+  ExpectMatrixNear(org->GetFrameJacobians(), tensor->GetFrameJacobians(),
+                   static_cast<int>(org->GetDependentFrames().size()) * 2 * 6, 1e-14, "rows");
+}
+
+// Without Coef, tensor and time functions: Const, at rest.
+TEST_F(KinLinComb, AQuadraticCombinationOfDefaultsIsItsConstant) {
+  VynKinMeasureBase* m = Measure("QuadDefault");
+  EXPECT_EQ(Values(m, 0), std::vector<double>{0.7});
+  EXPECT_EQ(Values(m, 1), std::vector<double>{0.0});
+  EXPECT_EQ(Values(m, 2), std::vector<double>{0.0});
+  EXPECT_EQ(DataAt("QuadDefault.CoefQuadTensor").substr(0, 18), "VynFloat[1][3][3] ");
+}
+
 class KinCombLoad : public modellibtest::ModelLibModelTest {
  protected:
   std::string LoadCase(int number) {
@@ -414,6 +550,9 @@ class KinCombLoad : public modellibtest::ModelLibModelTest {
 // Each case of kin_comb_errors.vyn stops the load with its message, on the
 // member or measure it names.
 TEST_F(KinCombLoad, DimensionErrorsStopTheLoad) {
+  const char* const kConstText =
+      "The number of elements in the constant vector (named Const*) must match the number of components in the new "
+      "measure, i.e., the number of rows in 'Coef' (there are 2 components in the output measure)";
   const struct {
     int number;
     const char* object;
@@ -421,6 +560,32 @@ TEST_F(KinCombLoad, DimensionErrorsStopTheLoad) {
   } cases[] = {
       {1, "'Bad'", "Wrong values in 'MeasureOrganizer"},
       {2, "'Bad'", "Wrong values in 'MeasureOrganizer"},
+      {3, "'Bad.OutDim'", "Numerical value of 'OutDim' is out of range :  [1..Inf["},
+      {4, "'Bad.Coef'",
+       "The number of columns in the coefficient matrices (named Coef*) must match the number of "
+       "components in the sub-measures (there are 4 components in 2 sub-measures)"},
+      {5, "'Bad.Coef'",
+       "The number of rows in the coefficient matrices (named Coef*) must match the number of "
+       "components in the new measure (there are 2 components in the output measure)"},
+      {6, "'Bad.Const'", kConstText},
+      {7, "'Bad.CoefTimeFun'",
+       "The number of elements returned by the function 'CoefTimeFun' must match the number "
+       "of components in the 'Coef' matrix (2 by 4, or in total 8)"},
+      {8, "'Bad.ConstTimeFun'", kConstText},
+      // The language refuses a two-dimensional tensor before the measure sees it.
+      {9, "Operator '='", "Illegal operation for given argument types  :  'VynFloat[ ][ ][ ]' '=' 'VynFloat[2][2]'"},
+      {10, "'Bad.CoefQuadTensor'",
+       "The number of matrices inside the coefficient tensor must match the number of "
+       "components in the new measure (there are 2 components in the output measure)"},
+      {11, "'Bad.CoefQuadTensor'",
+       "The matrices inside the coefficient tensor must be square and the dimension must "
+       "match the number of components in the sub-measures (there are 4 components in 2 "
+       "sub-measures)"},
+      {12, "'Bad.CoefMeasureOrg'", "Numerical value of 'CoefMeasureOrg' is out of range :  ]-Inf..3]"},
+      {13, "'Bad.CoefMeasureScaleFactors'",
+       "The number of rows in the coefficient matrices (named Coef*) must match the "
+       "number of components in the new measure (there are 1 components in the output "
+       "measure)"},
   };
   for (const auto& c : cases) {
     const std::string header = LoadCase(c.number);
