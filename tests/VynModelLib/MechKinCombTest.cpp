@@ -14,8 +14,11 @@
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynKinLinear.h"
+#include "VynModelLib/VynKinMeasureFunComb.h"
 #include "VynModelLib/VynKinMeasureLinComb.h"
+#include "VynModelLib/VynKinMeasureNormComb.h"
 #include "VynModelLib/VynKinMeasureOrg.h"
+#include "VynModelLib/VynKinMeasureProd.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
@@ -409,6 +412,126 @@ TEST_F(KinOrg, EntriesFilledByTheOwnerIgnoreMeasureOrganizer) {
       << header;
 }
 
+class KinNormFunProd : public KinCombFixture {
+ protected:
+  void SetUp() override { LoadAndMove("kin_comb.vyn"); }
+
+  // Seg2 unturned at r with velocity rDot and acceleration rDDot; Seg1 at
+  // rest at the origin.
+  void PlaceSeg2(const Vec& r, const Vec& rDot, const Vec& rDDot) {
+    const double q[14] = {0, 0, 0, 1, 0, 0, 0, r[0], r[1], r[2], 1, 0, 0, 0};
+    const double qd[12] = {0, 0, 0, 0, 0, 0, rDot[0], rDot[1], rDot[2], 0, 0, 0};
+    const double qdd[12] = {0, 0, 0, 0, 0, 0, rDDot[0], rDDot[1], rDDot[2], 0, 0, 0};
+    study_->SetAllPosCoords(q);
+    study_->SetAllVelCoords(qd);
+    study_->SetAllAccCoords(qdd);
+    for (const char* name : {"Other", "Norm", "NormOrder1", "NormOffset"}) {
+      VynKinMeasureBase* m = Measure(name);
+      m->UpdatePos();
+      m->UpdateVel();
+      m->UpdateAcc();
+    }
+  }
+};
+
+const char* const kNormFunProd[] = {"Norm", "NormGeneral", "Fun", "Prod"};
+
+TEST_F(KinNormFunProd, NormsOfKnownPoints) {
+  PlaceSeg2({3.0, 4.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 0.0, 0.0});
+  EXPECT_NEAR(Values(Measure("Norm"), 0)[0], 5.0, 1e-15);
+  EXPECT_NEAR(Values(Measure("Norm"), 1)[0], 0.6, 1e-15);
+  // Order 1: the weighted sum plus (n - 1)·o.
+  EXPECT_NEAR(Values(Measure("NormOrder1"), 0)[0], 0.2 * 3.0 - 0.3 * 4.0 + 2 * 0.5, 1e-15);
+  EXPECT_NEAR(Values(Measure("NormOrder1"), 1)[0], 0.2, 1e-15);
+  // All inputs zero: √n·|o| − o, and without offset no finite velocity.
+  PlaceSeg2({0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 0.0, 0.0});
+  EXPECT_NEAR(Values(Measure("NormOffset"), 0)[0], std::sqrt(3.0) * 0.4 - 0.4, 1e-15);
+  EXPECT_EQ(Values(Measure("Norm"), 0)[0], 0.0);
+  EXPECT_FALSE(std::isfinite(Values(Measure("Norm"), 1)[0]));
+}
+
+TEST_F(KinNormFunProd, RatesEqualCentralDifferencesInTime) {
+  for (const char* name : kNormFunProd) ExpectRatesEqualDifferences(name, 0.3);
+}
+
+TEST_F(KinNormFunProd, JacobiansEqualCentralDifferences) {
+  for (const char* name : kNormFunProd) {
+    ExpectFrameJacobiansEqualDifferences(name);
+    ExpectSegmentJacobiansEqualDifferences(name);
+  }
+}
+
+// Fa(x) = 0.1 + 0.5 x + 0.3 x²; the empty entry passes its component on;
+// Fb of 4 coefficients is cubic.
+TEST_F(KinNormFunProd, FunctionsOfOneComponentAndEmptyEntries) {
+  VynKinMeasureBase* fun = Measure("Fun");
+  const auto x = Values(Measure("Three"), 0), v = Values(Measure("Three"), 1), a = Values(Measure("Three"), 2);
+  const double fb[3] = {-0.2 + x[2] + 0.4 * x[2] * x[2] * x[2], (1.0 + 1.2 * x[2] * x[2]) * v[2],
+                        (1.0 + 1.2 * x[2] * x[2]) * a[2] + 2.4 * x[2] * v[2] * v[2]};
+  const double expected[3][3] = {
+      {0.1 + 0.5 * x[0] + 0.3 * x[0] * x[0], x[1], fb[0]},
+      {(0.5 + 0.6 * x[0]) * v[0], v[1], fb[1]},
+      {(0.5 + 0.6 * x[0]) * a[0] + 0.6 * v[0] * v[0], a[1], fb[2]},
+  };
+  for (int level = 0; level < 3; ++level)
+    ExpectMatrixNear(Values(fun, level).data(), expected[level], 3, 1e-14, "level " + std::to_string(level));
+  EXPECT_EQ(Values(fun, 0)[1], x[1]);
+}
+
+// Every output component is x[0]·f with f the interpolation's first value,
+// whatever the further rows of Data hold.
+TEST_F(KinNormFunProd, AProductGivesTheSameValueInEveryComponent) {
+  VynKinMeasureBase* prod = Measure("Prod");
+  ASSERT_EQ(prod->GetDim(), 2);
+  for (int level = 0; level < 3; ++level) {
+    const auto values = Values(prod, level);
+    EXPECT_EQ(values[0], values[1]) << level;
+  }
+  EXPECT_NE(Values(prod, 0)[0], 0.0);
+}
+
+TEST_F(KinNormFunProd, AProductOutsideItsTimesFailsItsStep) {
+  VynKinMeasureBase* prod = Measure("Prod");
+  study_->SetTime(3.5);
+  const std::string header = loadtest::ThrownHeader([&] { prod->EvaluatePos(); });
+  EXPECT_NE(header.find("Time, 't', has an invalid value for this interpolation"), std::string::npos) << header;
+  EXPECT_TRUE(VynMechObject::DependencyWalkOn);
+}
+
+TEST_F(KinNormFunProd, ProductNoticesComeWithTheLoad) {
+  for (const char* text :
+       {"Please use VynKinMeasureLinComb, which now offers the same functionality. VynKinMeasureProd "
+        "was an experimental class introduced in Osmira v7.2 Beta.",
+        "initialization of OutDim was previously (v.5.x) not needed in all cases",
+        "The time array T must have at least two elements for a proper interpolation. A constant "
+        "function will be used instead"})
+    EXPECT_NE(output_.find(text), std::string::npos) << text;
+  EXPECT_EQ(Measure("ProdOnePoint")->GetDim(), 1);
+  EXPECT_EQ(Values(Measure("ProdOnePoint"), 0)[0], 0.5 * Values(Measure("Three"), 0)[0]);
+}
+
+// Every combination answers an approximate position with its own warning
+// and leaves its sub-measures alone; the organiser passes it on instead.
+TEST_F(KinNormFunProd, CombinationsDoNotPushApproximatePositions) {
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {{"Norm", "this is not possible in VynKinMeasureNormComb"},
+               {"Fun", "this is not possible in VynKinMeasureFunComb1"},
+               {"Prod", "this is not possible in VynKinMeasureProd"}};
+  VynKinMeasureBase* sph = Measure("Sph");
+  for (const auto& c : cases) {
+    auto* m = static_cast<VynKinMeasureCombBase*>(Measure(c.name));
+    EXPECT_STREQ(m->ApproxPosNotSetText(), c.text);
+    const auto before = Values(sph, 0);
+    m->SetApproxPos(before[1] + 12.0, 0);
+    ++VynMechObject::EvaluationCounter;
+    sph->UpdatePos();
+    EXPECT_EQ(Values(sph, 0), before) << c.name;
+  }
+  EXPECT_STREQ(static_cast<VynKinMeasureCombBase*>(Measure("All"))->ApproxPosNotSetText(), "");
+}
+
 class KinLinComb : public KinCombFixture {
  protected:
   void SetUp() override { LoadAndMove("kin_lincomb.vyn"); }
@@ -525,6 +648,22 @@ TEST_F(KinLinComb, OrganisedTermsAgreeWithTheEquivalentTensor) {
                    static_cast<int>(org->GetDependentFrames().size()) * 2 * 6, 1e-14, "rows");
 }
 
+// Pushing an approximate position warns and changes nothing below.
+TEST_F(KinLinComb, CombinationsDoNotPushApproximatePositions) {
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {{"Lin", "this is not possible in VynKinMeasureLinComb"},
+               {"Quad", "This is not possible in VynKinMeasureQuadComb objects"}};
+  for (const auto& c : cases) {
+    auto* m = static_cast<VynKinMeasureCombBase*>(Measure(c.name));
+    EXPECT_STREQ(m->ApproxPosNotSetText(), c.text);
+    const auto before = Values(Measure("Three"), 0);
+    m->SetApproxPos(3.0, 1);
+    EXPECT_EQ(Values(Measure("Three"), 0), before) << c.name;
+  }
+}
+
 // Without Coef, tensor and time functions: Const, at rest.
 TEST_F(KinLinComb, AQuadraticCombinationOfDefaultsIsItsConstant) {
   VynKinMeasureBase* m = Measure("QuadDefault");
@@ -586,6 +725,34 @@ TEST_F(KinCombLoad, DimensionErrorsStopTheLoad) {
        "The number of rows in the coefficient matrices (named Coef*) must match the "
        "number of components in the new measure (there are 1 components in the output "
        "measure)"},
+      {14, "'Bad.Order'", "The 'Order', must be a non-zero number"},
+      {15, "'Bad.Weight'",
+       "The number of elements in the weight vector, 'Weight', must match the number of components in the input "
+       "measures (there are 4 components in the 2 input measures)"},
+      {16, "'Bad.Functions'",
+       "The number of input measures must match the number of functions provide by pointers to the 'Functions' "
+       "member."},
+      {17, "'Bad.Functions'",
+       "The function of entry 1 of 'Functions' gives 2 values; each function must give exactly one value"},
+      {18, "'Bad.OutDim'", "Numerical value of 'OutDim' is out of range :  [1..Inf["},
+      {19, "'Bad'",
+       "The order of the B-spline interpolation must be at least 4 for a kinematic driver (BsplineOrder>=4)."},
+      {20, "'Bad'", "'BsplineOrder' can only be set for Type=Bspline."},
+      {21, "'Bad'", "The order of the B-spline interpolation cannot exceed the number of data points."},
+      {22, "'Bad.Coef'",
+       "The number of columns in the coefficient matrix, 'Coef', must match the number of components in the "
+       "sub-measures (there are 3 components in 1 sub-measures)"},
+      {23, "'Bad.Coef'",
+       "The number of rows in the coefficient matrix, 'Coef', must match the number of components in the new measure "
+       "(there are 2 components in the output measure)"},
+      {24, "'Bad.Const'",
+       "The number of elements in the constant vector, 'Const', must match the number of components in the new "
+       "measure, i.e., the number of rows in 'Coef' (there are 1 components in the output measure)"},
+      {25, "'Bad.T'", "An empty parameter array, T, is not allowed for an interpolation"},
+      {26, "'Bad.Data'",
+       "The matrix must contain the same number of columns as T has elements, i.e., data points and time must match"},
+      {27, "'Bad.Data'", "The matrix must contain the same number of rows as there are coordinates to be driven"},
+      {28, "'Bad'", "Parameter values are not monotonically increasing."},
   };
   for (const auto& c : cases) {
     const std::string header = LoadCase(c.number);
