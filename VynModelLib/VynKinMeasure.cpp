@@ -207,6 +207,7 @@ void VynKinMeasureBase::SetUpEntryPointers() {
   entryVel_.clear();
   entryAcc_.clear();
   entryRows_.assign(dependentFrames_.size(), {});
+  entryFrames_.clear();
   const auto* measures = kinMeasureArr_->GetData();
   const auto* components = kinMeasureIndexArr_->GetData();
   entryCount_ = std::min(measures->GetNumberOfElements(), components->GetNumberOfElements());
@@ -221,10 +222,12 @@ void VynKinMeasureBase::SetUpEntryPointers() {
     entryPos_.push_back(m->pos_ + h);
     entryVel_.push_back(m->vel_ + h);
     entryAcc_.push_back(m->acc_ + h);
+    entryFrames_.emplace_back();
     for (size_t j = 0; j < dependentFrames_.size(); ++j) {
       const auto found = m->frameIndex_.find(dependentFrames_[j]);
       const bool has = found != m->frameIndex_.end() && m->jacobians_ != nullptr;
       entryRows_[j].push_back(has ? m->jacobians_ + (found->second * m->dim_ + h) * 6 : nullptr);
+      if (has) entryFrames_.back().emplace_back(j, entryRows_[j].back());
     }
   }
   entrySaved_.assign(static_cast<size_t>(entryCount_), 0.0);
@@ -323,17 +326,15 @@ void VynKinMeasureBase::EvaluateChainRuleJacobians() {
     std::fill(jacobians_, jacobians_ + entryRows_.size() * dim * 6, 0.0);
     UpdateVel();
     std::copy(vel_, vel_ + dim, reference);
+    double* change = reference + dim;
     for (size_t i = 0; i < entryVel_.size(); ++i) {
       *entryVel_[i] = 1.0;
       UpdateVel();
-      for (size_t j = 0; j < entryRows_.size(); ++j) {
-        const double* r = entryRows_[j][i];
-        if (r == nullptr) continue;
-        for (size_t k = 0; k < dim; ++k) {
-          const double d = vel_[k] - reference[k];
-          double* out = jacobians_ + (j * dim + k) * 6;
-          for (int c = 0; c < 6; ++c) out[c] += r[c] * d;
-        }
+      for (size_t k = 0; k < dim; ++k) change[k] = vel_[k] - reference[k];
+      for (const auto& [j, r] : entryFrames_[i]) {
+        double* out = jacobians_ + j * dim * 6;
+        for (size_t k = 0; k < dim; ++k, out += 6)
+          for (int c = 0; c < 6; ++c) out[c] += r[c] * change[k];
       }
       *entryVel_[i] = 0.0;
     }

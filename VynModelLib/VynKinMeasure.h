@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "VynModelLib/VynMechObject.h"
@@ -166,6 +167,9 @@ class VynKinMeasureBase : public VynMechObject {
   /// [dependent frame][entry]: the sub-measure's row, none when it does not
   /// depend on the frame.
   std::vector<std::vector<const double*>> entryRows_;
+  /// [entry]: the dependent frames whose row the entry's measure has, with
+  /// that row; what the chain rule walks.
+  std::vector<std::vector<std::pair<size_t, const double*>>> entryFrames_;
   std::vector<double> entrySaved_;
   bool visited_ = false;
   std::vector<VynRefFrame*> dependentFrames_;

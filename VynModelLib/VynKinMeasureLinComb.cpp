@@ -150,19 +150,23 @@ void VynKinMeasureLinComb::EvaluateConst() {
   }
 }
 
+// Without a function the derivative is zero; it is written only when
+// something else (a subclass's terms) may have left other values there.
 void VynKinMeasureLinComb::EvaluateCoefDerivative(std::vector<double>& out, int order, bool& flag) {
+  const bool had = flag;
   flag = coefFun_ != nullptr;
   if (flag)
     coefFun_->EvaluateDerivative(out.data(), GetTime(), order);
-  else
+  else if (had)
     std::copy(zeroC_.begin(), zeroC_.end(), out.begin());
 }
 
 void VynKinMeasureLinComb::EvaluateConstDerivative(std::vector<double>& out, int order, bool& flag) {
+  const bool had = flag;
   flag = constFun_ != nullptr;
   if (flag)
     constFun_->EvaluateDerivative(out.data(), GetTime(), order);
-  else
+  else if (had)
     std::copy(zeroD_.begin(), zeroD_.end(), out.begin());
 }
 

@@ -87,8 +87,10 @@ void VynKinMeasureCombBase::SetUpSubMeasures() {
   subCount_ = pick_->Size();
   total_ = 0;
   offsets_.clear();
+  subs_.clear();
   for (size_t i = 0; i < subCount_; ++i) {
     VynKinMeasure* m = pick_->GetAt(i);
+    subs_.push_back(m);
     VynConfigFolder::Configure(m);
     AddConfigDependency(m);
     offsets_.push_back(total_);
@@ -114,12 +116,13 @@ void VynKinMeasureCombBase::SetUpCombination(const double* sentinel) {
   SetUpJacobianLayout();
 }
 
+// The sub-measures' buffers directly: what GetPos, GetVel and GetAcc copy.
 void VynKinMeasureCombBase::GatherInputs(int level) {
   double* inputs = level == 0 ? x_.data() : level == 1 ? v_.data() : a_.data();
-  for (size_t i = 0; i < subCount_; ++i) {
-    const VynKinMeasure* m = pick_->GetAt(i);
-    double* at = inputs + offsets_[i];
-    level == 0 ? m->GetPos(at) : level == 1 ? m->GetVel(at) : m->GetAcc(at);
+  for (size_t i = 0; i < subs_.size(); ++i) {
+    const VynKinMeasureBase* m = subs_[i];
+    const double* values = level == 0 ? m->pos_ : level == 1 ? m->vel_ : m->acc_;
+    std::copy(values, values + m->dim_, inputs + offsets_[i]);
   }
 }
 

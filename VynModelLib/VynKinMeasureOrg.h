@@ -67,6 +67,8 @@ class VynKinMeasureCombBase : public VynKinMeasure {
  private:
   VynPick<VynKinMeasure, VynPick_PickPolicy<VynKinMeasure>>* pick_;
   std::vector<VynKinMeasure*> sources_;
+  /// The pick's sub-measures as configured, for the per-step gathering.
+  std::vector<VynKinMeasure*> subs_;
   size_t subCount_ = 0;
   int32_t total_ = 0;
   std::vector<int32_t> offsets_;
