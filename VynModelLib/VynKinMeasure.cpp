@@ -3,6 +3,8 @@
 #include "VynModelLib/VynKinMeasure.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynRefFrame.h"
@@ -87,6 +89,40 @@ void VynKinMeasureBase::AddDependentFramesOf(const VynKinMeasureBase* measure) {
   for (VynRefFrame* frame : measure->dependentFrames_) AddDependentFrame(frame);
 }
 
+void VynKinMeasureBase::AddKinMeasure(VynKinMeasureBase* measure) {
+  if (!entriesSetByOwner_) {
+    entriesSetByOwner_ = true;
+    kinMeasureIndexArr_->AddDependencyAndUpdateSource(kinMeasureArr_);
+  }
+  if (measure != nullptr) kinMeasureArr_->AddExtraInput(measure);
+}
+
+void VynKinMeasureBase::SetKinMeasureCount(int32_t count) {
+  SetLength(kinMeasureArr_, count);
+  SetLength(kinMeasureIndexArr_, count);
+  entryCount_ = count;
+}
+
+void VynKinMeasureBase::SetKinMeasure(VynKinMeasureBase* measure, int32_t component, int32_t index) {
+  kinMeasureArr_->GetData()->SetAt(TObjectPtrData{measure, nullptr}, index);
+  kinMeasureIndexArr_->GetData()->SetAt(component, index);
+}
+
+VynKinMeasure* VynKinMeasureBase::GetKinMeasure(int32_t index) const {
+  const auto* data = kinMeasureArr_->GetData();
+  if (index < 0 || index >= data->GetNumberOfElements()) return nullptr;
+  VynObject* object = data->At(index).object;
+  if (object == nullptr || !object->IsKindOf(VynKinMeasure::RuntimeClass())) return nullptr;
+  return static_cast<VynKinMeasure*>(object);
+}
+
+void VynKinMeasureBase::SetGatherDestinations(double* pos, double* vel, double* acc, const double* jacobians) {
+  gatherPos_ = pos;
+  gatherVel_ = vel;
+  gatherAcc_ = acc;
+  gatherJacobians_ = jacobians;
+}
+
 std::vector<VynRefFrame*> VynKinMeasureBase::ReadRefFrames() const {
   std::vector<VynRefFrame*> frames;
   const auto* data = refFrames_->GetData();
@@ -130,7 +166,10 @@ void VynKinMeasureBase::SetDim(int32_t dim) {
   nDim_->GetData()->SetAt(dim, 0);
 }
 
-void VynKinMeasureBase::SetUpBuffers() { VynKinMeasureBase::AfterLoad(); }
+void VynKinMeasureBase::SetUpBuffers() {
+  SetGatherDestinations(nullptr, nullptr, nullptr, nullptr);
+  VynKinMeasureBase::AfterLoad();
+}
 
 void VynKinMeasureBase::SetUpJacobianLayout() {
   segments_.clear();
@@ -153,7 +192,45 @@ void VynKinMeasureBase::SetUpJacobianLayout() {
   jacobiansMember_->GetData()->SetDimensions(shape);
   jacobiansMember_->SetAllElements(0.0);
   jacobians_ = jacobiansMember_->GetData()->GetDoubleData();
+  SetUpEntryPointers();
   segmentJacobians_.assign(segments_.size(), std::vector<double>(static_cast<size_t>(dim_) * 6, 0.0));
+  if (gatherPos_ == nullptr) gatherPos_ = pos_;
+  if (gatherVel_ == nullptr) gatherVel_ = vel_;
+  if (gatherAcc_ == nullptr) gatherAcc_ = acc_;
+  if (gatherJacobians_ == nullptr) gatherJacobians_ = jacobians_;
+}
+
+// An entry without a measure, or with a component the measure does not
+// have, is an owner's fault: it would read outside the measure's buffers.
+void VynKinMeasureBase::SetUpEntryPointers() {
+  entryPos_.clear();
+  entryVel_.clear();
+  entryAcc_.clear();
+  entryRows_.assign(dependentFrames_.size(), {});
+  entryFrames_.clear();
+  const auto* measures = kinMeasureArr_->GetData();
+  const auto* components = kinMeasureIndexArr_->GetData();
+  entryCount_ = std::min(measures->GetNumberOfElements(), components->GetNumberOfElements());
+  for (int32_t b = 0; b < entryCount_; ++b) {
+    VynObject* object = measures->At(b).object;
+    const int32_t h = components->At(b);
+    if (object == nullptr || !object->IsKindOf(VynKinMeasureBase::RuntimeClass()))
+      throw std::logic_error("entry " + std::to_string(b) + " of KinMeasureArr holds no kinematic measure");
+    auto* m = static_cast<VynKinMeasureBase*>(object);
+    if (h < 0 || h >= m->dim_ || m->pos_ == nullptr)
+      throw std::logic_error("entry " + std::to_string(b) + " selects a component its measure does not have");
+    entryPos_.push_back(m->pos_ + h);
+    entryVel_.push_back(m->vel_ + h);
+    entryAcc_.push_back(m->acc_ + h);
+    entryFrames_.emplace_back();
+    for (size_t j = 0; j < dependentFrames_.size(); ++j) {
+      const auto found = m->frameIndex_.find(dependentFrames_[j]);
+      const bool has = found != m->frameIndex_.end() && m->jacobians_ != nullptr;
+      entryRows_[j].push_back(has ? m->jacobians_ + (found->second * m->dim_ + h) * 6 : nullptr);
+      if (has) entryFrames_.back().emplace_back(j, entryRows_[j].back());
+    }
+  }
+  entrySaved_.assign(static_cast<size_t>(entryCount_), 0.0);
 }
 
 void VynKinMeasureBase::WriteRefFrameArr() {
@@ -163,21 +240,108 @@ void VynKinMeasureBase::WriteRefFrameArr() {
 }
 
 void VynKinMeasureBase::EvaluatePos() {
-  AMechWalkSwitchOff off;
-  UpdatePos();
+  if (gatherPos_ != pos_) {
+    AMechWalkSwitchOff off;
+    UpdatePos();
+    return;
+  }
+  for (int32_t i = 0; i < entryCount_; ++i) gatherPos_[i] = *entryPos_[i];
 }
 
 void VynKinMeasureBase::EvaluateVel() {
-  AMechWalkSwitchOff off;
-  UpdateVel();
+  if (gatherVel_ != vel_) {
+    AMechWalkSwitchOff off;
+    UpdateVel();
+    return;
+  }
+  for (int32_t i = 0; i < entryCount_; ++i) gatherVel_[i] = *entryVel_[i];
 }
 
 void VynKinMeasureBase::EvaluateAcc() {
-  AMechWalkSwitchOff off;
-  UpdateAcc();
+  if (gatherAcc_ != acc_) {
+    AMechWalkSwitchOff off;
+    UpdateAcc();
+    return;
+  }
+  for (int32_t i = 0; i < entryCount_; ++i) gatherAcc_[i] = *entryAcc_[i];
 }
 
-void VynKinMeasureBase::EvaluateFrameJacobians() {}
+void VynKinMeasureBase::GatherEntries(int level) {
+  if (level == 0) {
+    for (int32_t i = 0; i < entryCount_; ++i) pos_[i] = *entryPos_[i];
+  } else if (level == 1) {
+    for (int32_t i = 0; i < entryCount_; ++i) vel_[i] = *entryVel_[i];
+  } else {
+    for (int32_t i = 0; i < entryCount_; ++i) acc_[i] = *entryAcc_[i];
+  }
+}
+
+void VynKinMeasureBase::EvaluateFrameJacobians() {
+  if (gatherJacobians_ != jacobians_) {
+    EvaluateChainRuleJacobians();
+    return;
+  }
+  const size_t entries = static_cast<size_t>(entryCount_);
+  for (size_t i = 0; i < entryRows_.size(); ++i) {
+    for (size_t j = 0; j < entries; ++j) {
+      const double* row = entryRows_[i][j];
+      if (row != nullptr) std::copy(row, row + 6, jacobians_ + (i * entries + j) * 6);
+    }
+  }
+}
+
+namespace {
+
+// Puts the entries' velocities back on every exit, also when the measure's
+// velocity update throws.
+class AEntryVelocityGuard {
+ public:
+  AEntryVelocityGuard(const std::vector<double*>& entries, std::vector<double>& saved)
+      : entries_(entries), saved_(saved) {
+    for (size_t i = 0; i < entries_.size(); ++i) saved_[i] = *entries_[i];
+  }
+  ~AEntryVelocityGuard() {
+    for (size_t i = 0; i < entries_.size(); ++i) *entries_[i] = saved_[i];
+  }
+  AEntryVelocityGuard(const AEntryVelocityGuard&) = delete;
+  AEntryVelocityGuard& operator=(const AEntryVelocityGuard&) = delete;
+
+ private:
+  const std::vector<double*>& entries_;
+  std::vector<double>& saved_;
+};
+
+}  // namespace
+
+// The velocity is affine in the entries' velocities at a fixed pose and
+// time: a unit entry velocity less the velocity at rest is the exact
+// derivative, which the sub-measure's rows carry to the frames.
+void VynKinMeasureBase::EvaluateChainRuleJacobians() {
+  const size_t dim = static_cast<size_t>(dim_);
+  double* reference = scratch_.data();
+  {
+    AMechWalkSwitchOff off;
+    AEntryVelocityGuard guard(entryVel_, entrySaved_);
+    for (double* v : entryVel_) *v = 0.0;
+    std::fill(jacobians_, jacobians_ + entryRows_.size() * dim * 6, 0.0);
+    UpdateVel();
+    std::copy(vel_, vel_ + dim, reference);
+    double* change = reference + dim;
+    for (size_t i = 0; i < entryVel_.size(); ++i) {
+      *entryVel_[i] = 1.0;
+      UpdateVel();
+      for (size_t k = 0; k < dim; ++k) change[k] = vel_[k] - reference[k];
+      for (const auto& [j, r] : entryFrames_[i]) {
+        double* out = jacobians_ + j * dim * 6;
+        for (size_t k = 0; k < dim; ++k, out += 6)
+          for (int c = 0; c < 6; ++c) out[c] += r[c] * change[k];
+      }
+      *entryVel_[i] = 0.0;
+    }
+  }
+  AMechWalkSwitchOff off;
+  UpdateVel();
+}
 
 void VynKinMeasureBase::EvaluateSegmentJacobians() {
   const size_t dim = static_cast<size_t>(dim_);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "VynModelLib/VynMechObject.h"
@@ -18,6 +19,7 @@ class AVynUpdateEngine;
 class VynFloat;
 class VynIntArray;
 class VynIntVar;
+class VynKinMeasure;
 class VynKinMeasureBase;
 class VynObjectPtrArray;
 class VynRefFrame;
@@ -41,6 +43,8 @@ struct AForceAtPointMeasure {
 
 class VynKinMeasureBase : public VynMechObject {
   VYN_RUNTIME_CLASS(VynKinMeasureBase)
+  // Carries its sub-measures' force records through their velocities.
+  friend class VynKinMeasureCombBase;
 
   VynKinMeasureBase(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynKinMeasureBase() override;
@@ -54,6 +58,18 @@ class VynKinMeasureBase : public VynMechObject {
   /// Appends the frame unless it is already a dependent frame.
   void AddDependentFrame(VynRefFrame* frame);
   void AddDependentFramesOf(const VynKinMeasureBase* measure);
+  /// Claims KinMeasureArr and KinMeasureIndexArr for the owner and makes
+  /// KinMeasureArr depend on the measure; it does not add an entry.
+  void AddKinMeasure(VynKinMeasureBase* measure);
+  /// Both entry arrays become n entries long.
+  void SetKinMeasureCount(int32_t count);
+  /// Entry i selects the component of the measure.
+  void SetKinMeasure(VynKinMeasureBase* measure, int32_t component, int32_t index);
+  /// Entry i's measure; none beyond the entries or for an entry that is no
+  /// measure.
+  VynKinMeasure* GetKinMeasure(int32_t index) const;
+  int32_t GetEntryCount() const { return entryCount_; }
+  bool AreEntriesSetByOwner() const { return entriesSetByOwner_; }
 
   /// The mechanical object's parents, then the frames of RefFrames.
   void UpdateConfig() override;
@@ -93,6 +109,8 @@ class VynKinMeasureBase : public VynMechObject {
   const double* GetFrameJacobians() const { return jacobians_; }
   VynObjectPtrArray* GetRefFramesMember() const { return refFrames_; }
   VynObjectPtrArray* GetKinMeasureArr() const { return kinMeasureArr_; }
+  VynIntArray* GetKinMeasureIndexArr() const { return kinMeasureIndexArr_; }
+  VynIntVar* GetDimValue() const { return nDim_; }
   bool IsVisited() const { return visited_; }
   void SetVisited(bool visited) { visited_ = visited; }
 
@@ -108,6 +126,14 @@ class VynKinMeasureBase : public VynMechObject {
   void SetDim(int32_t dim);
   double* MutableFrameJacobians() { return jacobians_; }
   VynIntVar* GetDimMember() const { return nDim_; }
+  /// Where EvaluatePos to EvaluateFrameJacobians put the gathered entry
+  /// values; a destination left none becomes the own buffer or the
+  /// Jacobians data at the layout. Another destination makes the measure
+  /// compute its own level and its frame Jacobians by the chain rule.
+  void SetGatherDestinations(double* pos, double* vel, double* acc, const double* jacobians);
+  /// The values behind the entries' pointers of one level (0 position,
+  /// 1 velocity, 2 acceleration) into the own buffer of that level.
+  void GatherEntries(int level);
 
   double* pos_ = nullptr;
   double* vel_ = nullptr;
@@ -117,6 +143,8 @@ class VynKinMeasureBase : public VynMechObject {
 
  private:
   void WriteRefFrameArr();
+  void SetUpEntryPointers();
+  void EvaluateChainRuleJacobians();
 
   VynObjectPtrArray* refFrames_;
   VynObjectPtrArray* surfaces_;
@@ -127,6 +155,22 @@ class VynKinMeasureBase : public VynMechObject {
   VynObjectPtrArray* refFrameArr_;
   VynFloat* jacobiansMember_;
   bool framesSetByOwner_ = false;
+  bool entriesSetByOwner_ = false;
+  int32_t entryCount_ = 0;
+  double* gatherPos_ = nullptr;
+  double* gatherVel_ = nullptr;
+  double* gatherAcc_ = nullptr;
+  const double* gatherJacobians_ = nullptr;
+  std::vector<const double*> entryPos_;
+  std::vector<double*> entryVel_;
+  std::vector<const double*> entryAcc_;
+  /// [dependent frame][entry]: the sub-measure's row, none when it does not
+  /// depend on the frame.
+  std::vector<std::vector<const double*>> entryRows_;
+  /// [entry]: the dependent frames whose row the entry's measure has, with
+  /// that row; what the chain rule walks.
+  std::vector<std::vector<std::pair<size_t, const double*>>> entryFrames_;
+  std::vector<double> entrySaved_;
   bool visited_ = false;
   std::vector<VynRefFrame*> dependentFrames_;
   std::unordered_map<const VynRefFrame*, size_t> frameIndex_;
