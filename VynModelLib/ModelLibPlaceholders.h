@@ -18,6 +18,7 @@
 #include "VynModelLib/VynSeg.h"
 #include "VynStd/DataFileBase.h"
 #include "VynStd/FnLinAlg.h"
+#include "VynStd/FnTransform3D.h"
 #include "VynStd/OperationBase.h"
 #include "VynStd/StdPlaceholders.h"
 #include "VynStd/Study.h"
