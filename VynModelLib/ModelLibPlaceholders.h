@@ -9,6 +9,7 @@
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/ParamStudy.h"
+#include "VynModelLib/VynFunTransform3DLin2.h"
 #include "VynModelLib/VynFunTransform3DLinRef.h"
 #include "VynModelLib/VynKinLinear.h"
 #include "VynModelLib/VynKinLinear2.h"
