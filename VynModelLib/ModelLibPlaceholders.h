@@ -18,6 +18,7 @@
 #include "VynModelLib/VynMuscleModel3E.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
+#include "VynModelLib/VynStyleRBF.h"
 #include "VynStd/DataFileBase.h"
 #include "VynStd/FnLinAlg.h"
 #include "VynStd/FnTransform3D.h"
