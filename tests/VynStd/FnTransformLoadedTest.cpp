@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,10 @@
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynValue.h"
 #include "VynStd/FnTransform3D.h"
+#include "mech/VynSurfFile.h"
 #include "tests/VynScript/LoadTestSupport.h"
+#include "tests/mech/SurfFileTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -102,6 +106,23 @@ TEST_F(FnTransformLoaded, UpdFunDataCountsRealChangesOnlyThroughTheChain) {
   double out[3];
   c->GetPointMap().TransformPoint(in, out);
   EXPECT_EQ(std::vector<double>(out, out + 3), (std::vector<double>{-8, 4, 21}));
+}
+
+TEST_F(FnTransformLoaded, ASurfaceFileMovesItsVerticesThroughADeclaredTransform) {
+  ASSERT_EQ(Load("transforms.vyn"), "") << output_;
+  osmira::test::TempDir dir;
+  const std::string path = dir.Path() + "/triangle.stl";
+  mechtest::WriteBytes(path, mechtest::AsciiSTL({{1, 2, 3, 0, 0, 0, 0, 1, 0}}));
+  AMech::CVynSurfFile_Implementation file(u"unused.vynsurf");
+  ASSERT_TRUE(file.ReadSTL(mechtest::Wide(path)));
+  ASSERT_EQ(file.GetNumVertices(), 3);
+  file.TransformVertices(&Transform("C")->GetPointMap());
+  // (1,2,3) as Chained; (0,0,0): A0 (0,1,0), A (2,2,0), B Rz (2,2,1) = (-2,2,1);
+  // (0,1,0): A0 (0,2,0), A (2,4,0), B Rz (2,4,1) = (-4,2,1); then diag(1,1,3).
+  std::vector<std::vector<double>> moved;
+  for (int v = 0; v < 3; ++v) moved.emplace_back(file.GetVertices() + 3 * v, file.GetVertices() + 3 * v + 3);
+  std::sort(moved.begin(), moved.end());
+  EXPECT_EQ(moved, (std::vector<std::vector<double>>{{-6, 4, 21}, {-4, 2, 3}, {-2, 2, 3}}));
 }
 
 TEST_F(FnTransformLoaded, AnArgumentOfNoPointsIsRefused) {
