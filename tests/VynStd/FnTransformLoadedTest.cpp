@@ -125,6 +125,11 @@ TEST_F(FnTransformLoaded, ASurfaceFileMovesItsVerticesThroughADeclaredTransform)
   EXPECT_EQ(moved, (std::vector<std::vector<double>>{{-6, 4, 21}, {-4, 2, 3}, {-2, 2, 3}}));
 }
 
+TEST_F(FnTransformLoaded, PreTransformsNamingEachOtherStopTheLoad) {
+  const std::string header = Load("cycle.vyn");
+  EXPECT_NE(header.find("ircular"), std::string::npos) << header << output_;
+}
+
 TEST_F(FnTransformLoaded, AnArgumentOfNoPointsIsRefused) {
   for (const char* model : {"wrong_shape.vyn", "scalar.vyn"}) {
     const std::string header = Load(model);
