@@ -20,6 +20,9 @@ namespace {
 
 using M = AMemberAttributes;
 
+// From this many points on, a call composes the frame parts into one map.
+constexpr int64_t kComposeFrom = 8;
+
 constexpr const char* kSameRoot =
     "Ref and RefTarget must be rigidly attached to the same root, for instance segment or fixed reference frame.";
 
@@ -77,6 +80,18 @@ void TransformBetweenFrames(double* out, const double* in, const AFrameParts& pa
   for (int i = 0; i < 3; ++i) out[i] = p[i];
 }
 
+void ComposeFrameParts(const AFrameParts& parts, double matrix[9], double shift[3]) {
+  // The columns of the matrix are the images of the axes without the translation.
+  for (int c = 0; c < 3; ++c) {
+    double e[3] = {0, 0, 0}, image[3];
+    e[c] = 1;
+    TransformBetweenFrames(image, e, {parts.R1, nullptr, parts.R2, nullptr});
+    for (int r = 0; r < 3; ++r) matrix[3 * r + c] = image[r];
+  }
+  const double origin[3] = {0, 0, 0};
+  TransformBetweenFrames(shift, origin, parts);
+}
+
 VynRefFrame* FrameOfObject(VynObject* object) {
   auto* mech = dynamic_cast<VynMechObject*>(object);
   return mech ? mech->GetRefFrame() : nullptr;
@@ -121,8 +136,8 @@ VynValue* VynMonoFunTransform3DLinRefArg1::Evaluate(VynFunction* function, AExpr
   return VynMonoFunTransform3D::Evaluate(function, call, arguments);
 }
 
-void VynMonoFunTransform3DLinRefArg1::MapPoint(double* out, const double* in, const AFrameParts& owner) const {
-  TransformBetweenFrames(out, in, {parts_.R1, parts_.r1, owner.R2, owner.r2});
+AFrameParts VynMonoFunTransform3DLinRefArg1::CallParts(const AFrameParts& owner) const {
+  return {parts_.R1, parts_.r1, owner.R2, owner.r2};
 }
 
 VynMonoFunTransform3DLinRefArg2::VynMonoFunTransform3DLinRefArg2(VynFolder* owner, ACollectedStr name,
@@ -140,9 +155,7 @@ VynValue* VynMonoFunTransform3DLinRefArg2::Evaluate(VynFunction* function, AExpr
   return VynMonoFunTransform3D::Evaluate(function, call, arguments);
 }
 
-void VynMonoFunTransform3DLinRefArg2::MapPoint(double* out, const double* in, const AFrameParts&) const {
-  TransformBetweenFrames(out, in, parts_);
-}
+AFrameParts VynMonoFunTransform3DLinRefArg2::CallParts(const AFrameParts&) const { return parts_; }
 
 VynMonoFunTransform3DLinRefArg4::VynMonoFunTransform3DLinRefArg4(VynFolder* owner, ACollectedStr name,
                                                                  AMemberAttributes attributes)
@@ -169,32 +182,57 @@ VynFunTransform3DLinRefBase::VynFunTransform3DLinRefBase(VynFolder* owner, AColl
 VynFunTransform3DLinRefBase::~VynFunTransform3DLinRefBase() = default;
 
 void VynFunTransform3DLinRefBase::Resolve() {
-  VynRefFrame* f1 = FrameOfObject(source_);
-  VynRefFrame* f2 = FrameOfObject(target_);
+  sourceFrame_ = FrameOfObject(source_);
+  targetFrame_ = FrameOfObject(target_);
+  if (sourceFrame_ && !globalTarget_ && !targetFrame_) targetFrame_ = RootFrameOf(sourceFrame_);
+  resolved_ = true;
+}
+
+void VynFunTransform3DLinRefBase::ReadParts() {
   parts_ = {};
-  if (f1) {
-    SetFrameParts(f1, parts_.R1, parts_.r1);
-    if (!globalTarget_ && !f2) f2 = RootFrameOf(f1);
-  }
-  if (f2) SetFrameParts(f2, parts_.R2, parts_.r2);
+  if (sourceFrame_) SetFrameParts(sourceFrame_, parts_.R1, parts_.r1);
+  if (targetFrame_) SetFrameParts(targetFrame_, parts_.R2, parts_.r2);
   if (!translation_) parts_.r1 = parts_.r2 = nullptr;
   if (!rotation_) parts_.R1 = parts_.R2 = nullptr;
-  resolved_ = true;
 }
 
 void VynFunTransform3DLinRefBase::TransformPoints(double* out, const double* in, int64_t n,
                                                   VynMonoFunTransform3D* signature) {
-  resolved_ = false;
-  VynFunTransform3D::TransformPoints(out, in, n, signature);
+  if (!resolved_) Resolve();
+  ReadParts();
+  const double* source = in;
+  if (!GetResolvedPreTransforms().empty()) {
+    ApplyPreTransforms(out, in, n, signature);
+    source = out;
+  }
+  const AFrameParts parts = CallParts(signature);
+  if (n < kComposeFrom) {
+    for (int64_t i = 0; i < n; ++i) {
+      const double p[3] = {source[3 * i], source[3 * i + 1], source[3 * i + 2]};
+      TransformBetweenFrames(out + 3 * i, p, parts);
+    }
+    return;
+  }
+  // Many points: the parts composed once into out = M p + t, held locally
+  // so that writing out cannot change them.
+  double m[9], t[3];
+  ComposeFrameParts(parts, m, t);
+  for (int64_t i = 0; i < n; ++i) {
+    const double x = source[3 * i], y = source[3 * i + 1], z = source[3 * i + 2];
+    out[3 * i] = m[0] * x + m[1] * y + m[2] * z + t[0];
+    out[3 * i + 1] = m[3] * x + m[4] * y + m[5] * z + t[1];
+    out[3 * i + 2] = m[6] * x + m[7] * y + m[8] * z + t[2];
+  }
 }
 
 void VynFunTransform3DLinRefBase::TransformPoint(double* out, const double* in, VynMonoFunTransform3D* signature) {
   if (!resolved_) Resolve();
+  ReadParts();
   MapPoint(out, in, signature);
 }
 
-void VynFunTransform3DLinRefBase::MapPoint(double* out, const double* in, VynMonoFunTransform3D*) {
-  TransformBetweenFrames(out, in, parts_);
+void VynFunTransform3DLinRefBase::MapPoint(double* out, const double* in, VynMonoFunTransform3D* signature) {
+  TransformBetweenFrames(out, in, CallParts(signature));
 }
 
 bool VynFunTransform3DLinRefBase::OnEvaluationMomentStart(int32_t moment) {
@@ -273,10 +311,10 @@ VynFunTransform3DLinRef2::VynFunTransform3DLinRef2(VynFolder* owner, ACollectedS
 
 VynFunTransform3DLinRef2::~VynFunTransform3DLinRef2() = default;
 
-void VynFunTransform3DLinRef2::MapPoint(double* out, const double* in, VynMonoFunTransform3D* signature) {
+AFrameParts VynFunTransform3DLinRef2::CallParts(VynMonoFunTransform3D* signature) const {
   if (signature && (signature == ref2Global_ || signature == ref2RefTarget_))
-    return static_cast<VynMonoFunTransform3DLinRefArg1*>(signature)->MapPoint(out, in, GetParts());
-  VynFunTransform3DLinRef::MapPoint(out, in, signature);
+    return static_cast<VynMonoFunTransform3DLinRefArg1*>(signature)->CallParts(GetParts());
+  return GetParts();
 }
 
 // ---- VynFunTransform3DLinRef4Globals ----
@@ -292,10 +330,8 @@ VynFunTransform3DLinRef4Globals::VynFunTransform3DLinRef4Globals(VynFolder* owne
 
 VynFunTransform3DLinRef4Globals::~VynFunTransform3DLinRef4Globals() = default;
 
-void VynFunTransform3DLinRef4Globals::MapPoint(double* out, const double* in, VynMonoFunTransform3D* signature) {
+AFrameParts VynFunTransform3DLinRef4Globals::CallParts(VynMonoFunTransform3D* signature) const {
   for (VynMonoFunTransform3DLinRefArg1* own : signatures_)
-    if (signature == own) return own->MapPoint(out, in, GetParts());
-  out[0] = in[0];
-  out[1] = in[1];
-  out[2] = in[2];
+    if (signature == own) return own->CallParts(GetParts());
+  return {};  // transf3D(p) = p
 }

@@ -27,6 +27,9 @@ struct AFrameParts {
 /// out = R2ᵀ (R1 in + r1 − r2), each part applied only when present.
 void TransformBetweenFrames(double* out, const double* in, const AFrameParts& parts);
 
+/// The same map as matrix p + shift (the matrix row-major).
+void ComposeFrameParts(const AFrameParts& parts, double matrix[9], double shift[3]);
+
 /// The frame an object of a frame argument or member stands for: frames
 /// give themselves, other objects none.
 VynRefFrame* FrameOfObject(VynObject* object);
@@ -46,7 +49,7 @@ class VynMonoFunTransform3DLinRefArg1 : public VynMonoFunTransform3D {
   /// Takes its own frame parts from the arguments, then maps the points.
   VynValue* Evaluate(VynFunction* function, AExpression3Gen* call, const ADataList& arguments) override;
   /// The owner's target parts with this signature's source parts.
-  virtual void MapPoint(double* out, const double* in, const AFrameParts& owner) const;
+  virtual AFrameParts CallParts(const AFrameParts& owner) const;
   virtual bool IsTranslationOn() const;
   virtual bool IsRotationOn() const;
 
@@ -66,7 +69,8 @@ class VynMonoFunTransform3DLinRefArg2 : public VynMonoFunTransform3DLinRefArg1 {
   ~VynMonoFunTransform3DLinRefArg2() override;
 
   VynValue* Evaluate(VynFunction* function, AExpression3Gen* call, const ADataList& arguments) override;
-  void MapPoint(double* out, const double* in, const AFrameParts& owner) const override;
+  /// This signature's own source and target parts.
+  AFrameParts CallParts(const AFrameParts& owner) const override;
 };
 
 /// T(Arg, Ref, RefTarget, TranslationOnOff, RotationOnOff).
@@ -89,13 +93,16 @@ class VynFunTransform3DLinRefBase : public VynFunTransform3D {
   VynFunTransform3DLinRefBase(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynFunTransform3DLinRefBase() override;
 
-  /// Resolves the frame parts when not resolved, then MapPoint.
+  /// Resolves the frames when not resolved, then MapPoint.
   void TransformPoint(double* out, const double* in, VynMonoFunTransform3D* signature) override;
-  /// Resolves the parts again at every call: frames may bind their
-  /// buffers to other storage while the model loads.
+  /// Reads the frames' pose parts again at every call (frames may bind
+  /// their buffers to other storage while the model loads), then maps every
+  /// point with the parts of the call.
   void TransformPoints(double* out, const double* in, int64_t n, VynMonoFunTransform3D* signature) override;
-  /// Maps with the object's own parts.
-  virtual void MapPoint(double* out, const double* in, VynMonoFunTransform3D* signature);
+  /// TransformBetweenFrames with the parts of the call.
+  void MapPoint(double* out, const double* in, VynMonoFunTransform3D* signature);
+  /// The parts a call through the signature maps with: the object's own.
+  virtual AFrameParts CallParts(VynMonoFunTransform3D* /*signature*/) const { return parts_; }
 
   bool OnEvaluationMomentStart(int32_t moment) override;
   bool OnEvaluationMoment(int32_t moment) override;
@@ -108,7 +115,10 @@ class VynFunTransform3DLinRefBase : public VynFunTransform3D {
   /// At DesignVar, before the values of the moment: forget the parts; the
   /// member-holding class reads its frames and switches here too.
   virtual void ReadMembers() {}
+  /// Finds the frames once after the moment hook.
   void Resolve();
+  /// The pose parts of the frames found, with the switches applied.
+  void ReadParts();
 
   VynObject* source_ = nullptr;
   VynObject* target_ = nullptr;
@@ -119,6 +129,8 @@ class VynFunTransform3DLinRefBase : public VynFunTransform3D {
 
  private:
   AFrameParts parts_;
+  VynRefFrame* sourceFrame_ = nullptr;
+  VynRefFrame* targetFrame_ = nullptr;
   bool resolved_ = false;
 };
 
@@ -147,7 +159,7 @@ class VynFunTransform3DLinRef2 : public VynFunTransform3DLinRef {
   VynFunTransform3DLinRef2(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynFunTransform3DLinRef2() override;
 
-  void MapPoint(double* out, const double* in, VynMonoFunTransform3D* signature) override;
+  AFrameParts CallParts(VynMonoFunTransform3D* signature) const override;
 
  private:
   VynMonoFunTransform3DLinRefArg1* ref2Global_;
@@ -161,7 +173,7 @@ class VynFunTransform3DLinRef4Globals : public VynFunTransform3DLinRefBase {
   ~VynFunTransform3DLinRef4Globals() override;
 
   /// Through the frame signatures; the plain signature returns the point.
-  void MapPoint(double* out, const double* in, VynMonoFunTransform3D* signature) override;
+  AFrameParts CallParts(VynMonoFunTransform3D* signature) const override;
 
  private:
   VynMonoFunTransform3DLinRefArg1* signatures_[3];

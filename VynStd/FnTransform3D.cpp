@@ -9,6 +9,7 @@
 #include "VynScript/Parser/AData.h"
 #include "VynScript/Parser/DependencyCache.h"
 #include "VynScript/Parser/ObjectData.h"
+#include "VynScript/Parser/TypedData.h"
 #include "VynScript/VynValueClasses.h"
 
 VYN_IMPLEMENT_CLASS(VynFunTransform3D)
@@ -166,13 +167,16 @@ VynFunTransform3DLin::VynFunTransform3DLin(VynFolder* owner, ACollectedStr name,
   offset_ = NewMember<VynVec3>({this, "Offset", M::Obligatory, M::DesignVar});
   AddDefiningMember(scaleMat_);
   AddDefiningMember(offset_);
+  scaleData_ = static_cast<const AFloatData*>(scaleMat_->GetData());
+  offsetData_ = static_cast<const AFloatData*>(offset_->GetData());
 }
 
 VynFunTransform3DLin::~VynFunTransform3DLin() = default;
 
 void VynFunTransform3DLin::TransformPoint(double* out, const double* in, VynMonoFunTransform3D*) {
-  const double* m = scaleMat_->GetData()->GetDoubleData();
-  const double* o = offset_->GetData()->GetDoubleData();
+  // The members' shapes are fixed, their checks keep the element counts.
+  const auto* m = static_cast<const double*>(scaleData_->GetElements());
+  const auto* o = static_cast<const double*>(offsetData_->GetElements());
   const double x = in[0] + o[0];
   const double y = in[1] + o[1];
   const double z = in[2] + o[2];

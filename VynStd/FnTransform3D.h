@@ -14,6 +14,7 @@
 #include "VynStd/StdPlaceholders.h"
 #include "mech/PointMap3D.h"
 
+class AFloatData;
 class AValueDependencyCache;
 class VynFloat;
 class VynFunTransform3D;
@@ -134,4 +135,8 @@ class VynFunTransform3DLin : public VynFunTransform3D {
  private:
   VynMat33* scaleMat_;
   VynVec3* offset_;
+  // The members' data objects, which live as long as the members: reading
+  // their elements needs no virtual call per point.
+  const AFloatData* scaleData_;
+  const AFloatData* offsetData_;
 };
