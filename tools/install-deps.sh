@@ -25,6 +25,8 @@ packages=(
   libopenblas-dev liblapacke-dev libsuitesparse-dev libmumps-seq-dev
   # geometry and scene graph
   libvtk9-dev libopenscenegraph-dev
+  # the landmark and bounding-box references are written with VTK's own Python
+  python3-vtk9
   # extensions, databases, offscreen rendering and image files
   python3-dev unixodbc-dev libsqliteodbc sqlite3 xvfb libosmesa6-dev
   libpng-dev libjpeg-dev libtiff-dev libgif-dev
