@@ -38,6 +38,7 @@
 #include "VynStd/FnRot.h"
 #include "VynStd/FnSet.h"
 #include "VynStd/FnString.h"
+#include "VynStd/FnTransform3D.h"
 #include "VynStd/FnVec.h"
 #include "VynStd/GlobalRoot.h"
 #include "VynStd/InputFile.h"
