@@ -1,6 +1,8 @@
 #include "math/MathObject.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 
 #include "base/LogStream.h"
 #include "base/StrUtil.h"
@@ -45,12 +47,26 @@ CMathObject::~CMathObject() = default;
 int CMathObject::PrintMessage(const char* format, ...) {
   va_list args;
   va_start(args, format);
+  if (!WouldWrite()) {
+    // The solvers report every step: the text is only counted, not made.
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    return std::max(length, 0);
+  }
   const std::string text = StrUtil::VFormat(format, args);
   va_end(args);
   OLogStream& out = GetStream();
   out << text << std::flush;
   out.flush();
   return static_cast<int>(text.size());
+}
+
+bool CMathObject::WouldWrite() const {
+  if (stream_ && stream_->HasPendingText()) return true;
+  const std::string& channel = stream_ ? stream_->GetChannelName() : streamChannel_;
+  const int32_t level = stream_ ? stream_->GetLevel() : streamLevel_;
+  // Text at PRINT and above reaches stdout whatever the channel's level.
+  return level <= LOG_PRINT || LogSystem::Instance().IsEnabled(channel.c_str(), level);
 }
 
 OLogStream& CMathObject::GetStream() {

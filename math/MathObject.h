@@ -25,6 +25,8 @@ class OLogStream : public std::ostream {
   void SetChannel(const LogChannel& channel);
   const std::string& GetChannelName() const { return buffer_.channel; }
   int32_t GetLevel() const { return buffer_.level; }
+  /// Whether text waits for the next flush.
+  bool HasPendingText() const { return !buffer_.view().empty(); }
 
  private:
   class Buffer : public std::stringbuf {
@@ -70,6 +72,9 @@ class CMathObject {
   static bool ReportBadNumbers(const LogChannelSet& channel, const double* values, size_t n, const char* text);
 
  private:
+  /// Whether a message would reach the log or stdout now.
+  bool WouldWrite() const;
+
   const LogChannelSet* channel_;
   /// The binding the stream takes when it is made.
   std::string streamChannel_;

@@ -4,6 +4,8 @@
 /// dimensions (-1: max(1, rows)), shortcuts for empty problems, and the
 /// LAPACK workspaces. LAPACK operations return the routine's `info`.
 
+#include <vector>
+
 #include "math/MatrixF.h"
 
 namespace AMath::LinAlg {
@@ -85,8 +87,10 @@ class MatrixFC : public MatrixF<T> {
   int Potrf(char uplo = 'L', int n = -1, int lda = -1, int Aoff = 0);
   int Potrs(MatrixF<double>& B, char uplo = 'L', int n = -1, int nrhs = -1, int lda = -1, int Aoff = 0, int ldb = -1,
             int Boff = 0) const;
+  /// work, when given, is the caller's workspace kept between calls: grown
+  /// when short, so repeated solves of one size allocate nothing.
   int Sysv(MatrixF<double>& B, MatrixF<int>& ipiv, char uplo = 'L', int n = -1, int nrhs = -1, int lda = -1,
-           int ldb = -1, int Aoff = 0, int Boff = 0);
+           int ldb = -1, int Aoff = 0, int Boff = 0, std::vector<double>* work = nullptr);
   int Syevd(MatrixF<double>& w, char jobz = 'V', char uplo = 'L', int n = -1, int lda = -1, int Aoff = 0, int woff = 0);
   int Geqrf(MatrixF<double>& tau, int m = -1, int n = -1, int lda = -1, int Aoff = 0);
   /// QR with column pivoting; jpvt is set by the caller (0: free column).

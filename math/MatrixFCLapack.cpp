@@ -70,7 +70,7 @@ int MatrixFC<double>::Potrs(MatrixF<double>& B, char uplo, int n, int nrhs, int 
 
 template <>
 int MatrixFC<double>::Sysv(MatrixF<double>& B, MatrixF<int>& ipiv, char uplo, int n, int nrhs, int lda, int ldb,
-                           int Aoff, int Boff) {
+                           int Aoff, int Boff, std::vector<double>* work) {
   if (n < 0) n = rows_;
   if (nrhs < 0) nrhs = B.GetCols();
   lda = LeadingDim(lda, *this);
@@ -79,9 +79,11 @@ int MatrixFC<double>::Sysv(MatrixF<double>& B, MatrixF<int>& ipiv, char uplo, in
   double size = 0.0;
   LAPACK_dsytrf(&uplo, &n, nullptr, &lda, nullptr, &size, &query, &info);
   int lwork = QueriedSize(size);
-  std::vector<double> work(lwork);
+  std::vector<double> local;
+  if (!work) work = &local;
+  if (work->size() < static_cast<size_t>(lwork)) work->resize(lwork);
   info = 0;
-  LAPACK_dsysv(&uplo, &n, &nrhs, data_ + Aoff, &lda, At(ipiv), At(B, Boff), &ldb, work.data(), &lwork, &info);
+  LAPACK_dsysv(&uplo, &n, &nrhs, data_ + Aoff, &lda, At(ipiv), At(B, Boff), &ldb, work->data(), &lwork, &info);
   return info;
 }
 

@@ -125,6 +125,20 @@ t_ErrVal FactorObject::Factorize() {
   return status_;
 }
 
+t_ErrVal FactorObject::Factorize(const LinAlg::MatrixCCS<double>& A) {
+  if (!status_.IsEmpty()) return status_;
+  // The analysis read the pattern only; preparing again gives the same
+  // pattern with the new values.
+  columnIndices_.clear();
+  values_.clear();
+  suppliedDiagonal_ = 0;
+  if (symmetric_)
+    PrepareSymmetric(A);
+  else
+    PrepareUnsymmetric(A);
+  return Factorize();
+}
+
 t_ErrVal FactorObject::Solve(const LinAlg::MatrixCCS<double>&, LinAlg::MatrixFC<double>& X,
                              const LinAlg::MatrixFC<double>& B) {
   if (!status_.IsEmpty()) return status_;

@@ -90,6 +90,9 @@ class FactorObject : public CStatusFactorObject {
   ~FactorObject() override;
   /// Numerical factorisation of the values prepared at construction.
   t_ErrVal Factorize();
+  /// Takes the values of A, whose pattern must be the one given at
+  /// construction, and factorises again on the kept analysis.
+  t_ErrVal Factorize(const LinAlg::MatrixCCS<double>& A);
   /// X := A^-1 B for every column of B (B unchanged); A is not read.
   t_ErrVal Solve(const LinAlg::MatrixCCS<double>& A, LinAlg::MatrixFC<double>& X, const LinAlg::MatrixFC<double>& B);
   const std::array<int, 64>& GetParameters() const { return iparm_; }

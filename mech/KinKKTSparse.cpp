@@ -28,6 +28,7 @@ void CKKTSparseSolver::Build(const CSparseTensor<2, double>& K) {
   place_.resize(nnz);
   for (k = 0; k < nnz; ++k) place_[k] = next[keys_[k].second]++;
   umfpack_.reset();
+  pardiso_.reset();
   ++builds_;
 }
 
@@ -62,8 +63,21 @@ t_ErrVal CKKTSparseSolver::Solve(const CKKTSparseOptions& options, const double*
       if (status.IsEmpty()) break;
     }
   } else {
-    status =
-        AMath::SolveSparsePardiso(A_, x_, b_, true, options.missingDiagonal, options.pivoting2x2, options.refinements);
+    const CKKTSparseOptions& kept = pardisoOptions_;
+    const bool same = pardiso_ && kept.missingDiagonal == options.missingDiagonal &&
+                      kept.pivoting2x2 == options.pivoting2x2 && kept.refinements == options.refinements;
+    // The analysis depends on the pattern only; a failure on the kept one is
+    // retried on a fresh object, as a first solve would be.
+    for (int fresh = same ? 0 : 1; fresh < 2; ++fresh) {
+      if (fresh == 1) {
+        pardiso_ = std::make_unique<AMath::APARDISO::FactorObject>(A_, true, options.missingDiagonal,
+                                                                   options.pivoting2x2, options.refinements);
+        pardisoOptions_ = options;
+      }
+      status = fresh == 1 ? pardiso_->Factorize() : pardiso_->Factorize(A_);
+      if (status.IsEmpty()) status = pardiso_->Solve(A_, x_, b_);
+      if (status.IsEmpty()) break;
+    }
   }
   if (status.IsEmpty()) std::copy(x_.GetData(), x_.GetData() + n_, x);
   return status;

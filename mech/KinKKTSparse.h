@@ -53,6 +53,9 @@ class CKKTSparseSolver {
   AMath::LinAlg::MatrixCCS<double> A_;
   AMath::LinAlg::MatrixFC<double> x_, b_;
   std::unique_ptr<AMath::UMFPACK::FactorObject> umfpack_;
+  /// Kept with the options it was made for while the pattern holds.
+  std::unique_ptr<AMath::APARDISO::FactorObject> pardiso_;
+  CKKTSparseOptions pardisoOptions_;
   int builds_ = 0;
 };
 

@@ -32,7 +32,7 @@ int SolveConstrainedLeastSquares(const AMath::LinAlg::MatrixFC<double>& M, const
     for (int j = 0; j < nv; ++j) work.K(nv + k, j) = A2[static_cast<size_t>(k) * nv + j];
   for (int j = 0; j < nv; ++j) work.z(j, 0) = -c[j];
   for (int k = 0; k < mhv; ++k) work.z(nv + k, 0) = e[k];
-  const int info = work.K.Sysv(work.z, work.ipiv, 'L');
+  const int info = work.K.Sysv(work.z, work.ipiv, 'L', -1, -1, -1, -1, 0, 0, &work.lapack);
   if (info == 0) std::copy(work.z.GetData(), work.z.GetData() + nv, x);
   return info;
 }

@@ -19,6 +19,7 @@ namespace AMech {
 struct CConstrainedLSWork {
   AMath::LinAlg::MatrixFC<double> K, z;
   AMath::LinAlg::MatrixFC<int> ipiv;
+  std::vector<double> lapack;
 };
 
 /// x minimising |A1 x + r|^2 subject to A2 x = e, from M = A1^T A1 (lower

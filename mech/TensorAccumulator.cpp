@@ -6,10 +6,39 @@
 namespace AMech::detail {
 
 void CTensor2Accumulator::Begin() {
+  Finish();
+  std::fill(values_.begin(), values_.end(), 0.0);
+  cursor_ = 0;
+  reached_ = 0;
+  replaying_ = true;
+}
+
+void CTensor2Accumulator::Finish() {
+  if (replaying_ && cursor_ < traceKeys_.size()) StopReplay();
+  replaying_ = false;
+}
+
+void CTensor2Accumulator::StopReplay() {
+  replaying_ = false;
+  traceKeys_.resize(cursor_);
+  traceEntries_.resize(cursor_);
+  keys_.resize(reached_);
+  values_.resize(reached_);
+  sortedValid_ = false;
+  Rehash();
+}
+
+void CTensor2Accumulator::Rehash() {
   for (size_t slot : used_) table_[slot] = kEmpty;
   used_.clear();
-  keys_.clear();
-  values_.clear();
+  const size_t mask = table_.size() - 1;
+  for (size_t e = 0; e < keys_.size(); ++e) {
+    size_t slot = Home(keys_[e]);
+    while (table_[slot] != kEmpty) slot = (slot + 1) & mask;
+    table_[slot] = keys_[e];
+    tableEntry_[slot] = static_cast<int>(e);
+    used_.push_back(slot);
+  }
 }
 
 void CTensor2Accumulator::Grow() {
@@ -37,22 +66,31 @@ int CTensor2Accumulator::Find(uint64_t key) const {
   }
 }
 
-int CTensor2Accumulator::Slot(int32_t r, int32_t c) {
-  const uint64_t key = Key(r, c);
+int CTensor2Accumulator::TableSlot(uint64_t key) {
+  if (replaying_) StopReplay();
   if (2 * (keys_.size() + 1) > table_.size()) Grow();
   const size_t mask = table_.size() - 1;
   size_t slot = Home(key);
   for (; table_[slot] != kEmpty; slot = (slot + 1) & mask)
-    if (table_[slot] == key) return tableEntry_[slot];
-  table_[slot] = key;
-  tableEntry_[slot] = static_cast<int>(keys_.size());
-  used_.push_back(slot);
-  keys_.push_back(key);
-  values_.push_back(0.0);
+    if (table_[slot] == key) break;
+  if (table_[slot] == kEmpty) {
+    table_[slot] = key;
+    tableEntry_[slot] = static_cast<int>(keys_.size());
+    used_.push_back(slot);
+    keys_.push_back(key);
+    values_.push_back(0.0);
+    sortedValid_ = false;
+  }
+  traceKeys_.push_back(key);
+  traceEntries_.push_back(tableEntry_[slot]);
+  ++cursor_;
   return tableEntry_[slot];
 }
 
 void CTensor2Accumulator::SortKeys() {
+  Finish();
+  if (sortedValid_) return;
+  sortedValid_ = true;
   bool same = sorted_.size() == keys_.size();
   for (size_t i = 0; same && i < sorted_.size(); ++i) same = (sortedEntry_[i] = Find(sorted_[i])) >= 0;
   if (!same) {

@@ -6,7 +6,11 @@
 /// and the order of the additions per entry are those of the direct
 /// filling, so the values are the same to the bit. While the set of keys
 /// stays the same from one assembly to the next, their order is reused, and
-/// an assembly allocates nothing.
+/// an assembly allocates nothing. An assembly that makes the additions of
+/// the last one at the same keys in the same order replays it: each addition
+/// then checks its key against the recorded one and takes the recorded
+/// entry, without a hash look-up; the first difference falls back to the
+/// table with the entries made so far.
 
 #include <cstdint>
 #include <vector>
@@ -34,7 +38,24 @@ class CTensor2Accumulator {
     return (uint64_t(uint32_t(r) ^ 0x80000000u) << 32) | (uint32_t(c) ^ 0x80000000u);
   }
   /// The entry's place in values_, made when missing.
-  int Slot(int32_t r, int32_t c);
+  int Slot(int32_t r, int32_t c) {
+    const uint64_t key = Key(r, c);
+    if (replaying_ && cursor_ < traceKeys_.size() && traceKeys_[cursor_] == key) {
+      const int entry = traceEntries_[cursor_++];
+      if (entry >= reached_) reached_ = entry + 1;
+      return entry;
+    }
+    return TableSlot(key);
+  }
+  /// Slot through the hash table, recording the addition.
+  int TableSlot(uint64_t key);
+  /// Ends a replay that went astray or stopped short: only the entries the
+  /// assembly made so far remain.
+  void StopReplay();
+  /// Ends the assembly's replay, if any.
+  void Finish();
+  /// Empties the table and enters keys_ again.
+  void Rehash();
   /// The entry's place, or -1.
   int Find(uint64_t key) const;
   void Grow();
@@ -50,6 +71,13 @@ class CTensor2Accumulator {
   std::vector<double> values_;
   std::vector<uint64_t> sorted_;  // keys of the last flush, in key order
   std::vector<int> sortedEntry_;
+  bool sortedValid_ = false;  // sortedEntry_ holds for the current entries
+  // Every addition of the last assembly: its key and entry.
+  std::vector<uint64_t> traceKeys_;
+  std::vector<int> traceEntries_;
+  size_t cursor_ = 0;  // additions made in this assembly
+  int reached_ = 0;    // entries replayed so far
+  bool replaying_ = false;
   int shift_ = 64;
 };
 

@@ -272,15 +272,22 @@ t_ErrVal CTreeModel::Hessian(const std::vector<int>& list, AMech::CTensor3& t) {
   const size_t n = 7 * kSegments;
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
     const Row& row = rows_[list[i]];
-    Gradient(row, coords_);
-    for (int c : coords_) grad_[c] = 0.0;
+    // Only Euler parameters enter nonlinearly: the row's segments, in order.
+    int segments[3], count = 0;
+    for (int s : {row.quadSegment, row.productA, row.productB}) {
+      if (s < 0 || std::find(segments, segments + count, s) != segments + count) continue;
+      int at = count++;
+      for (; at > 0 && segments[at - 1] > s; --at) segments[at] = segments[at - 1];
+      segments[at] = s;
+    }
     HessianInto(row);
-    for (int a : coords_)
-      for (int b : coords_) {
-        if (a % 7 < 3 || b % 7 < 3) continue;  // the origins enter linearly
-        t.SetValue({i, a, b}, hess_[a * n + b]);
-        hess_[a * n + b] = 0.0;
-      }
+    for (int sa = 0; sa < count; ++sa)
+      for (int a = 7 * segments[sa] + 3; a < 7 * segments[sa] + 7; ++a)
+        for (int sb = 0; sb < count; ++sb)
+          for (int b = 7 * segments[sb] + 3; b < 7 * segments[sb] + 7; ++b) {
+            t.SetValue({i, a, b}, hess_[a * n + b]);
+            hess_[a * n + b] = 0.0;
+          }
   }
   return t_ErrVal();
 }

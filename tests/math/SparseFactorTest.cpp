@@ -197,6 +197,29 @@ TEST(SparseFactor, PardisoSuppliesMissingDiagonalEntries) {
   EXPECT_EQ(p.GetParameters()[9], 8);
 }
 
+TEST(SparseFactor, PardisoRefactorisesNewValuesOnTheKeptAnalysis) {
+  for (const bool symmetric : {true, false}) {
+    SCOPED_TRACE(symmetric ? "symmetric" : "unsymmetric");
+    const MatrixFC<double> first = RandomSymmetric(30, 0.15, 4.0, 11);
+    MatrixFC<double> second = first;  // same pattern, other values
+    for (int j = 0; j < 30; ++j)
+      for (int i = 0; i < 30; ++i)
+        if (second(i, j) != 0.0) second(i, j) = 0.7 * second(i, j) + (i == j ? -6.5 : 0.1 * (i - j));
+    const MatrixCCS<double> A1(first), A2(second);
+    MatrixFC<double> b(30, 2, 0.0), kept(30, 2), fresh(30, 2);
+    for (int i = 0; i < 30; ++i) b(i, 0) = 1.0 + i, b(i, 1) = std::sin(i);
+    AMath::APARDISO::FactorObject p(A1, symmetric, 0.0, true, 2);
+    ASSERT_TRUE(p.Factorize().IsEmpty());
+    ASSERT_TRUE(p.Solve(A1, kept, b).IsEmpty());
+    ASSERT_TRUE(p.Factorize(A2).IsEmpty());
+    ASSERT_TRUE(p.Solve(A2, kept, b).IsEmpty());
+    AMath::APARDISO::FactorObject q(A2, symmetric, 0.0, true, 2);
+    ASSERT_TRUE(q.Factorize().IsEmpty());
+    ASSERT_TRUE(q.Solve(A2, fresh, b).IsEmpty());
+    for (int k = 0; k < 60; ++k) EXPECT_EQ(kept.GetData()[k], fresh.GetData()[k]) << k;
+  }
+}
+
 class PardisoSummary : public testing::Test {
  protected:
   void SetUp() override { setenv("XDG_DATA_HOME", dir_.Path().c_str(), 1); }

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "mech/SparseTensor.h"
+#include "mech/TensorAccumulator.h"
+
+namespace {
+
+using AMech::CSparseTensor;
+using T2 = CSparseTensor<2, double>;
+using T1 = CSparseTensor<1, double>;
+using Entries1 = std::vector<std::pair<T1::Index, double>>;
+
+struct Op {
+  int r, c;
+  double x;
+  bool set = false;
+};
+using Assembly = std::vector<Op>;
+
+T2 Direct(const Assembly& ops) {
+  T2 t;
+  for (const Op& op : ops) op.set ? (void)t.SetValue({op.r, op.c}, op.x) : t.AddValue({op.r, op.c}, op.x);
+  return t;
+}
+
+std::vector<std::pair<T2::Index, double>> Entries(const T2& t) { return {t.begin(), t.end()}; }
+
+// One accumulator runs the assemblies in turn: repeats are replayed, and
+// every kind of departure from the last assembly must still give what
+// filling the tensor directly gives, entry for entry and bit for bit.
+TEST(TensorAccumulator, EachAssemblyMatchesDirectFillingWhateverTheLastOneWas) {
+  const Assembly a{{2, 1, 0.5}, {0, 0, 1.25}, {2, 1, 0.1}, {-1, 3, 2.0}, {0, 0, 1e-17}, {5, 5, 3.0, true}};
+  Assembly diverges = a;  // same start, another key in the middle
+  diverges[3] = {4, 4, 7.0};
+  const Assembly shorter(a.begin(), a.begin() + 3);
+  Assembly longer = a;
+  longer.push_back({7, -2, 0.75});
+  longer.push_back({2, 1, 0.3});
+  const Assembly reordered(a.rbegin(), a.rend());
+  Assembly newValues = a;
+  for (Op& op : newValues) op.x *= -3.0;
+  const std::vector<std::pair<const char*, Assembly>> cases{
+      {"first", a},         {"repeat", a},       {"new values", newValues}, {"diverges", diverges},   {"back", a},
+      {"shorter", shorter}, {"back again", a},   {"longer", longer},        {"reordered", reordered}, {"empty", {}},
+      {"after empty", a},   {"repeat at end", a}};
+  AMech::detail::CTensor2Accumulator acc;
+  for (const auto& [name, ops] : cases) {
+    SCOPED_TRACE(name);
+    acc.Begin();
+    for (const Op& op : ops) op.set ? acc.Set(op.r, op.c, op.x) : acc.Add(op.r, op.c, op.x);
+    T2 out;
+    out.SetValue({9, 9}, 1.0);  // a flush replaces what the tensor held
+    acc.Flush(out);
+    EXPECT_EQ(Entries(out), Entries(Direct(ops)));
+  }
+}
+
+TEST(TensorAccumulator, AnAssemblyLeftUnflushedDoesNotLeakIntoTheNext) {
+  AMech::detail::CTensor2Accumulator acc;
+  const Assembly a{{0, 1, 1.0}, {1, 0, 2.0}, {0, 1, 4.0}};
+  for (int round = 0; round < 2; ++round) {
+    acc.Begin();
+    for (const Op& op : a) acc.Add(op.r, op.c, op.x);
+    T2 out;
+    acc.Flush(out);
+  }
+  acc.Begin();
+  acc.Add(0, 1, 1.0);  // stops short, then a new assembly starts
+  acc.Begin();
+  acc.Add(3, 3, 5.0);
+  T2 out;
+  acc.Flush(out);
+  EXPECT_EQ(Entries(out), Entries(Direct({{3, 3, 5.0}})));
+}
+
+TEST(TensorAccumulator, OrderOneFlushTakesTheColumns) {
+  AMech::detail::CTensor2Accumulator acc;
+  const Assembly a{{0, 4, 1.5}, {0, -1, 2.0}, {0, 4, 0.25}};
+  for (int round = 0; round < 2; ++round) {
+    acc.Begin();
+    for (const Op& op : a) acc.Add(op.r, op.c, op.x);
+    T1 out;
+    acc.Flush(out);
+    EXPECT_EQ(Entries1(out.begin(), out.end()), (Entries1{{{-1}, 2.0}, {{4}, 1.75}}));
+  }
+}
+
+}  // namespace
