@@ -97,18 +97,23 @@ class ArgumentList {
   std::vector<std::unique_ptr<ValueHandle>> handles_;
 };
 
-/// A script object as requests, controls and commands carry it.
-class IIVynObject {
+/// The object interface hosts and extensions see.
+class IVynObject {
  public:
-  virtual ~IIVynObject() = default;
+  virtual ~IVynObject() = default;
+};
+
+/// A script object as requests, controls and commands carry it.
+class I2VynObject : public IVynObject {
+ public:
   /// The dotted name from "Main" (or the global root) down.
   virtual std::string GetCompleteName() const = 0;
   /// True for an operation, or a reference to one.
   virtual bool IsOperation() const = 0;
   /// A reference's target; null for every other object.
-  virtual IIVynObject* GetReferenceTarget() const { return nullptr; }
+  virtual I2VynObject* GetReferenceTarget() const { return nullptr; }
   /// The object of that complete name below this root; null when none.
-  virtual IIVynObject* FindObject(const std::string& completeName) const = 0;
+  virtual I2VynObject* FindObject(const std::string& completeName) const = 0;
   /// The object's class operations (with the ones that do not apply to it disabled).
   virtual const IClassOperations* GetClassOperations() const = 0;
   /// Runs the class operation; folder: the folder relative file arguments

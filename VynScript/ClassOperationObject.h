@@ -18,18 +18,18 @@ class VynObject;
 class VynValue;
 
 /// The handle of one script object; the object owns it.
-class AObjectInterface : public IOsmira::IIVynObject {
+class IIVynObject : public IOsmira::I2VynObject {
  public:
-  explicit AObjectInterface(VynObject& object) : object_(object) {}
+  explicit IIVynObject(VynObject& object) : object_(object) {}
 
   VynObject& GetObject() const { return object_; }
   std::string GetCompleteName() const override;
   /// True when the object, or a reference's target, is an operation.
   bool IsOperation() const override;
-  IOsmira::IIVynObject* GetReferenceTarget() const override;
+  IOsmira::I2VynObject* GetReferenceTarget() const override;
   /// A name beginning with this object's complete name is looked up below
   /// it; any other name as a path from it.
-  IOsmira::IIVynObject* FindObject(const std::string& completeName) const override;
+  IOsmira::I2VynObject* FindObject(const std::string& completeName) const override;
   const IOsmira::IClassOperations* GetClassOperations() const override;
   void DoClassOperation(const std::string& name, const IOsmira::ArgumentList* arguments, const char* folder) override;
 

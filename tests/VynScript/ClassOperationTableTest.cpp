@@ -202,10 +202,10 @@ TEST(GetOperationArgument, MissingArgumentsLeaveTheTextAndFoldersJoin) {
 
 TEST_F(ClassOperationObjectTest, HandleFindsObjectsAndReadsTypedArguments) {
   VynFloat* design = MakeScalar(&main, "d", M::DesignVar);
-  IOsmira::IIVynObject* root = main.GetInterface();
+  IOsmira::I2VynObject* root = main.GetInterface();
   EXPECT_EQ(root, main.GetInterface());
   EXPECT_EQ(root->FindObject("Main"), root);
-  IOsmira::IIVynObject* handle = root->FindObject("Main.d");
+  IOsmira::I2VynObject* handle = root->FindObject("Main.d");
   ASSERT_EQ(handle, design->GetInterface());
   EXPECT_EQ(handle->GetCompleteName(), "Main.d");
   EXPECT_EQ(root->FindObject("Main.nothing"), nullptr);

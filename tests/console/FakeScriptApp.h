@@ -25,15 +25,15 @@
 
 namespace fake {
 
-class FakeObject : public IOsmira::IIVynObject {
+class FakeObject : public IOsmira::I2VynObject {
  public:
   enum class Kind { Value, Folder, Reference, Operation, Sequence, Failing, Macro };
   FakeObject(std::string name, Kind kind);
 
   std::string GetCompleteName() const override { return name_; }
   bool IsOperation() const override { return kind_ >= Kind::Operation; }
-  IIVynObject* GetReferenceTarget() const override { return target_; }
-  IIVynObject* FindObject(const std::string& completeName) const override;
+  I2VynObject* GetReferenceTarget() const override { return target_; }
+  I2VynObject* FindObject(const std::string& completeName) const override;
   const IOsmira::IClassOperations* GetClassOperations() const override;
   void DoClassOperation(const std::string& name, const IOsmira::ArgumentList* arguments, const char* folder) override;
 
@@ -58,9 +58,9 @@ class FakeScriptApp : public IOsmira::IScriptApp {
   FakeScriptApp();
   ~FakeScriptApp() override;
 
-  IOsmira::IIVynObject* GetRootObject() override { return loaded_ ? root_ : nullptr; }
-  IOsmira::IIVynObject* GetGlobalRoot() override { return nullptr; }
-  IOsmira::IIVynObject* GetSettingsRoot() override { return nullptr; }
+  IOsmira::I2VynObject* GetRootObject() override { return loaded_ ? root_ : nullptr; }
+  IOsmira::I2VynObject* GetGlobalRoot() override { return nullptr; }
+  IOsmira::I2VynObject* GetSettingsRoot() override { return nullptr; }
   void LoadModel(const std::string& mainFile, const IOsmira::ArgumentList* arguments,
                  IOsmira::AWorkerControl* control) override;
   bool UnloadModel(IOsmira::AWorkerControl* control) override;
