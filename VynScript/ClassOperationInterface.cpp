@@ -33,6 +33,14 @@ std::unique_ptr<ValueHandle> ValueHandle::Clone() const {
   return std::make_unique<ValueHandle>(data_ ? CloneData(*data_) : nullptr);
 }
 
+const char* ArgumentList::GetString(const ValueHandle* handle, int index) {
+  if (!handle || !handle->GetData()) throw kDataShapeNotDefined;
+  const char* text = nullptr;
+  const int code = handle->GetData()->GetString(text, index);
+  if (code != kDataOk) throw static_cast<IAError>(code);
+  return text;
+}
+
 int ValueHandle::GetString(ACollectedStr& out, int index) const {
   out = ACollectedStr::GetEmpty();
   if (!data_) return kDataShapeNotDefined;

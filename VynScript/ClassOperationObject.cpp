@@ -8,6 +8,7 @@
 #include "VynScript/ClassDocExport.h"
 #include "VynScript/ClassOperationTable.h"
 #include "VynScript/FileStringExport.h"
+#include "VynScript/ObjectInterface.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectNames.h"
 #include "VynScript/Parser/AData.h"
@@ -161,13 +162,11 @@ void VynObject::DoClassOperation(const ACollectedStr& name, const IOsmira::Argum
 }
 
 IOsmira::I2VynObject* VynObject::GetInterface() {
-  if (!interface_) interface_ = std::make_unique<IIVynObject>(*this);
+  if (!interface_) interface_ = MakeObjectInterface(*this);
   return interface_.get();
 }
 
 // ---- IIVynObject ----
-
-std::string IIVynObject::GetCompleteName() const { return ::GetCompleteName(&object_); }
 
 bool IIVynObject::IsOperation() const {
   static const ACollectedStr kOperation = ACollectedStr::Get("VynOperation");
@@ -181,7 +180,7 @@ IOsmira::I2VynObject* IIVynObject::GetReferenceTarget() const {
 }
 
 IOsmira::I2VynObject* IIVynObject::FindObject(const std::string& completeName) const {
-  const std::string own = GetCompleteName();
+  const std::string own = ::GetCompleteName(&object_);
   if (completeName == own) return object_.GetInterface();
   std::string path = completeName;
   if (path.size() > own.size() && path.compare(0, own.size(), own) == 0 && path[own.size()] == '.')

@@ -23,7 +23,21 @@ class IIVynObject : public IOsmira::I2VynObject {
   explicit IIVynObject(VynObject& object) : object_(object) {}
 
   VynObject& GetObject() const { return object_; }
-  std::string GetCompleteName() const override;
+  // The object interface (ObjectInterface.cpp); the kinds of
+  // ObjectInterface.h answer more.
+  const char* GetName() const override;
+  const char* GetCompleteName() const override;
+  const char* GetClassName() const override;
+  bool IsKindOf(const char* className) const override;
+  int32_t GetMemberCount() const override;
+  IOsmira::I2VynObject* GetMember(int32_t index) const override;
+  IOsmira::I2VynObject* FindMember(const char* path) const override;
+  int32_t GetData(AData** data) const override;
+  int32_t SetData(const AData* data) override;
+  IOsmira::I2VynObject* GetTarget() const override;
+  AData* LockAndGetData() override;
+  bool SetDataAndUnlock(AData** data) override;
+
   /// True when the object, or a reference's target, is an operation.
   bool IsOperation() const override;
   IOsmira::I2VynObject* GetReferenceTarget() const override;

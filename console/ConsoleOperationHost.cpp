@@ -2,6 +2,7 @@
 // while that interface exists, so every call here finds it.
 #include "console/ConsoleOperationHost.h"
 
+#include "VynScript/ObjectInterface.h"
 #include "VynScript/OperationHost.h"
 #include "console/OsmiraApp.h"
 #include "console/WorkerControl.h"
@@ -59,10 +60,26 @@ class AConsoleOperationHost : public AOperationHost {
 
 AConsoleOperationHost gHost;
 
+// The wrappers' outside edits go through the worker's critical-section requests.
+class AConsoleCriticalSection : public ACriticalSectionHost {
+ public:
+  bool EnterCriticalSection() override { return GetOsmiraApp()->EnterCriticalSection(); }
+  bool CanLeaveCriticalSection() override { return GetOsmiraApp()->CanLeaveCriticalSection(); }
+  bool LeaveCriticalSection() override { return GetOsmiraApp()->LeaveCriticalSection(); }
+};
+
+AConsoleCriticalSection gCriticalSection;
+
 }  // namespace
 
-void InstallConsoleOperationHost() { SetOperationHost(&gHost); }
+void InstallConsoleOperationHost() {
+  SetOperationHost(&gHost);
+  SetCriticalSectionHost(&gCriticalSection);
+}
 
-void RemoveConsoleOperationHost() { SetOperationHost(nullptr); }
+void RemoveConsoleOperationHost() {
+  SetOperationHost(nullptr);
+  SetCriticalSectionHost(nullptr);
+}
 
 }  // namespace IOsmira

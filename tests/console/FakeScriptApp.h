@@ -30,7 +30,18 @@ class FakeObject : public IOsmira::I2VynObject {
   enum class Kind { Value, Folder, Reference, Operation, Sequence, Failing, Macro };
   FakeObject(std::string name, Kind kind);
 
-  std::string GetCompleteName() const override { return name_; }
+  const char* GetCompleteName() const override { return name_.c_str(); }
+  const char* GetName() const override { return name_.c_str(); }
+  const char* GetClassName() const override { return nullptr; }
+  bool IsKindOf(const char*) const override { return false; }
+  int32_t GetMemberCount() const override { return -1; }
+  I2VynObject* GetMember(int32_t) const override { return nullptr; }
+  I2VynObject* FindMember(const char*) const override { return nullptr; }
+  int32_t GetData(AData**) const override { return -8; }
+  int32_t SetData(const AData*) override { return -8; }
+  I2VynObject* GetTarget() const override { return target_; }
+  AData* LockAndGetData() override { return nullptr; }
+  bool SetDataAndUnlock(AData**) override { return false; }
   bool IsOperation() const override { return kind_ >= Kind::Operation; }
   I2VynObject* GetReferenceTarget() const override { return target_; }
   I2VynObject* FindObject(const std::string& completeName) const override;
