@@ -15,9 +15,11 @@
 
 #include "VynScript/FileValue.h"
 #include "VynScript/FunctionMembers.h"
+#include "VynScript/LibraryStartup.h"
 #include "VynScript/Parser/FileData.h"
 #include "VynScript/Parser/TypedData.h"
 #include "VynScript/VynValueBasic.h"
+#include "VynStd/StdStartup.h"
 #include "VynStd/VynFunEx.h"
 #include "bench/VynStd/BenchRoots.h"
 
@@ -30,10 +32,25 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) { return operator new(size); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
+
+/// The class records and libraries, as the program starts them.
+struct Started {
+  Started() {
+    static const bool once = [] {
+      InstallStdStartup();
+      StartLibraries();
+      return true;
+    }();
+    (void)once;
+  }
+};
 
 /// A VynFunEx "BenchScale" with one signature "Scale" on the benchmark's
 /// library: (VynFloat a, VynFloat s), Return VynFloat of n elements.
@@ -56,6 +73,7 @@ struct ScaleFunction {
     result.SetDimensions(shape);
     arguments = {&a, &s};
   }
+  Started started;
   fnbench::Roots roots;
   VynFunEx* function = nullptr;
   AFloatData a;
