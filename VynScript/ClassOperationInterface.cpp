@@ -33,6 +33,14 @@ std::unique_ptr<ValueHandle> ValueHandle::Clone() const {
   return std::make_unique<ValueHandle>(data_ ? CloneData(*data_) : nullptr);
 }
 
+const char* ArgumentList::GetString(const ValueHandle* handle, int index) {
+  if (!handle || !handle->GetData()) throw kDataShapeNotDefined;
+  const char* text = nullptr;
+  const int code = handle->GetData()->GetString(text, index);
+  if (code != kDataOk) throw static_cast<IAError>(code);
+  return text;
+}
+
 int ValueHandle::GetString(ACollectedStr& out, int index) const {
   out = ACollectedStr::GetEmpty();
   if (!data_) return kDataShapeNotDefined;
@@ -139,7 +147,7 @@ std::unique_ptr<AData> ConvertOption(const CProgramArgParser::Option& option) {
 
 }  // namespace
 
-std::unique_ptr<ArgumentList> IIVynObject::ParseClassOperationArguments(const CProgramArgParser& parser,
+std::unique_ptr<ArgumentList> I2VynObject::ParseClassOperationArguments(const CProgramArgParser& parser,
                                                                         const std::string& text) {
   std::vector<CProgramArgParser::Option> parsed;
   parser.Parse(text, nullptr, nullptr, &parsed, nullptr, nullptr);
@@ -162,17 +170,17 @@ std::unique_ptr<ArgumentList> IIVynObject::ParseClassOperationArguments(const CP
   return list;
 }
 
-void IIVynObject::ReportInvalidArgument(const CProgramArgParser::Option& option) {
+void I2VynObject::ReportInvalidArgument(const CProgramArgParser::Option& option) {
   AUsrIO::AStdUsrMsg message(4);
   message.UpdShortText().AddText(InvalidArgumentText(option));
   message.Report(__FILE__, __LINE__);
 }
 
-std::string IIVynObject::InvalidArgumentText(const CProgramArgParser::Option& option) {
+std::string I2VynObject::InvalidArgumentText(const CProgramArgParser::Option& option) {
   return "Invalid value of argument --" + option.longName + " : '" + option.valueText + "'";
 }
 
-std::unique_ptr<AData> IIVynObject::ConvertTypedArgument(const std::string& text) {
+std::unique_ptr<AData> I2VynObject::ConvertTypedArgument(const std::string& text) {
   CProgramArgParser::Option option;
   option.kind = CProgramArgParser::kText;
   option.valueText = text;

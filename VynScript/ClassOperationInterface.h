@@ -90,6 +90,9 @@ class ArgumentList {
   /// The handle at index; null when index is negative or not below the count.
   const ValueHandle* At(int32_t index) const;
   void Append(std::unique_ptr<ValueHandle> handle) { handles_.push_back(std::move(handle)); }
+  /// The text of string element index of the handle's data; throws the code
+  /// as an IAError: kDataShapeNotDefined without data, else the data's own.
+  static const char* GetString(const ValueHandle* handle, int index);
   /// A deep copy; the clone of a null list is null.
   static std::unique_ptr<ArgumentList> Clone(const ArgumentList* list);
 
@@ -97,18 +100,50 @@ class ArgumentList {
   std::vector<std::unique_ptr<ValueHandle>> handles_;
 };
 
-/// A script object as requests, controls and commands carry it.
-class IIVynObject {
+class I2VynObject;
+
+/// The object interface hosts and extensions see: one wrapper per script
+/// object, owned by it. Operations that do not apply to a wrapper's kind
+/// answer null, -1 or kDataWrongType (-8).
+class IVynObject {
  public:
-  virtual ~IIVynObject() = default;
-  /// The dotted name from "Main" (or the global root) down.
-  virtual std::string GetCompleteName() const = 0;
+  virtual ~IVynObject() = default;
+  virtual const char* GetName() const = 0;
+  /// The dotted name from "Main" (or the global root) down; interned, so it
+  /// stays valid for the life of the process.
+  virtual const char* GetCompleteName() const = 0;
+  virtual const char* GetClassName() const = 0;
+  virtual bool IsKindOf(const char* className) const = 0;
+  /// Folders: the number of members.
+  virtual int32_t GetMemberCount() const = 0;
+  /// Folders: the member at index, 0 to count - 1.
+  virtual I2VynObject* GetMember(int32_t index) const = 0;
+  /// Folders: the member the path names from here.
+  virtual I2VynObject* FindMember(const char* path) const = 0;
+  /// Values: replaces *data (deleted) by a new copy of the value's data.
+  virtual int32_t GetData(AData** data) const = 0;
+  /// Values: sets the value from data, which stays the caller's; -4 for a
+  /// shape that is not fully defined.
+  virtual int32_t SetData(const AData* data) = 0;
+  /// References: the object referred to.
+  virtual I2VynObject* GetTarget() const = 0;
+  /// Values: enters the application's critical section and answers a copy
+  /// of the data the caller owns; null when refused or not a value.
+  virtual AData* LockAndGetData() = 0;
+  /// Sets the value from *data when leaving is allowed, always destroys
+  /// *data (set to null) and asks to leave the critical section.
+  virtual bool SetDataAndUnlock(AData** data) = 0;
+};
+
+/// A script object as requests, controls and commands carry it.
+class I2VynObject : public IVynObject {
+ public:
   /// True for an operation, or a reference to one.
   virtual bool IsOperation() const = 0;
   /// A reference's target; null for every other object.
-  virtual IIVynObject* GetReferenceTarget() const { return nullptr; }
+  virtual I2VynObject* GetReferenceTarget() const { return nullptr; }
   /// The object of that complete name below this root; null when none.
-  virtual IIVynObject* FindObject(const std::string& completeName) const = 0;
+  virtual I2VynObject* FindObject(const std::string& completeName) const = 0;
   /// The object's class operations (with the ones that do not apply to it disabled).
   virtual const IClassOperations* GetClassOperations() const = 0;
   /// Runs the class operation; folder: the folder relative file arguments

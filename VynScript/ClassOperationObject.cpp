@@ -8,6 +8,7 @@
 #include "VynScript/ClassDocExport.h"
 #include "VynScript/ClassOperationTable.h"
 #include "VynScript/FileStringExport.h"
+#include "VynScript/ObjectInterface.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectNames.h"
 #include "VynScript/Parser/AData.h"
@@ -160,28 +161,26 @@ void VynObject::DoClassOperation(const ACollectedStr& name, const IOsmira::Argum
   if (entry && entry->handler) entry->handler->Invoke(*this, name, arguments, context);
 }
 
-IOsmira::IIVynObject* VynObject::GetInterface() {
-  if (!interface_) interface_ = std::make_unique<AObjectInterface>(*this);
+IOsmira::I2VynObject* VynObject::GetInterface() {
+  if (!interface_) interface_ = MakeObjectInterface(*this);
   return interface_.get();
 }
 
-// ---- AObjectInterface ----
+// ---- IIVynObject ----
 
-std::string AObjectInterface::GetCompleteName() const { return ::GetCompleteName(&object_); }
-
-bool AObjectInterface::IsOperation() const {
+bool IIVynObject::IsOperation() const {
   static const ACollectedStr kOperation = ACollectedStr::Get("VynOperation");
   const VynObject* target = object_.GetReferenceTarget() ? object_.GetReferenceTarget() : &object_;
   return target->IsKindOfName(kOperation);
 }
 
-IOsmira::IIVynObject* AObjectInterface::GetReferenceTarget() const {
+IOsmira::I2VynObject* IIVynObject::GetReferenceTarget() const {
   VynObject* target = object_.GetReferenceTarget();
   return target ? target->GetInterface() : nullptr;
 }
 
-IOsmira::IIVynObject* AObjectInterface::FindObject(const std::string& completeName) const {
-  const std::string own = GetCompleteName();
+IOsmira::I2VynObject* IIVynObject::FindObject(const std::string& completeName) const {
+  const std::string own = ::GetCompleteName(&object_);
   if (completeName == own) return object_.GetInterface();
   std::string path = completeName;
   if (path.size() > own.size() && path.compare(0, own.size(), own) == 0 && path[own.size()] == '.')
@@ -191,22 +190,20 @@ IOsmira::IIVynObject* AObjectInterface::FindObject(const std::string& completeNa
   return found ? found->GetInterface() : nullptr;
 }
 
-const IOsmira::IClassOperations* AObjectInterface::GetClassOperations() const {
-  return object_.GetEnabledClassOperations();
-}
+const IOsmira::IClassOperations* IIVynObject::GetClassOperations() const { return object_.GetEnabledClassOperations(); }
 
-void AObjectInterface::DoClassOperation(const std::string& name, const IOsmira::ArgumentList* arguments,
-                                        const char* folder) {
+void IIVynObject::DoClassOperation(const std::string& name, const IOsmira::ArgumentList* arguments,
+                                   const char* folder) {
   object_.DoClassOperation(ACollectedStr::Get(name), arguments, folder);
 }
 
-void AObjectInterface::ReportInvalidArgument(const CProgramArgParser::Option& option) {
+void IIVynObject::ReportInvalidArgument(const CProgramArgParser::Option& option) {
   VynErrorInObject_IncompleteCppCodedError(&object_, InvalidArgumentText(option).c_str(), 4).Report(__FILE__, __LINE__);
 }
 
-std::unique_ptr<AData> AObjectInterface::ConvertTypedArgument(const std::string& text) {
+std::unique_ptr<AData> IIVynObject::ConvertTypedArgument(const std::string& text) {
   const auto* value = dynamic_cast<const VynValue*>(&object_);
-  if (!value) return IIVynObject::ConvertTypedArgument(text);
+  if (!value) return I2VynObject::ConvertTypedArgument(text);
   if (!TypedParser()) return ConvertWithoutParser(text, *value);
   std::unique_ptr<AData> data = value->CloneData();
   if (!data || !TypedParser()(text, *value, *data)) return nullptr;

@@ -18,18 +18,32 @@ class VynObject;
 class VynValue;
 
 /// The handle of one script object; the object owns it.
-class AObjectInterface : public IOsmira::IIVynObject {
+class IIVynObject : public IOsmira::I2VynObject {
  public:
-  explicit AObjectInterface(VynObject& object) : object_(object) {}
+  explicit IIVynObject(VynObject& object) : object_(object) {}
 
   VynObject& GetObject() const { return object_; }
-  std::string GetCompleteName() const override;
+  // The object interface (ObjectInterface.cpp); the kinds of
+  // ObjectInterface.h answer more.
+  const char* GetName() const override;
+  const char* GetCompleteName() const override;
+  const char* GetClassName() const override;
+  bool IsKindOf(const char* className) const override;
+  int32_t GetMemberCount() const override;
+  IOsmira::I2VynObject* GetMember(int32_t index) const override;
+  IOsmira::I2VynObject* FindMember(const char* path) const override;
+  int32_t GetData(AData** data) const override;
+  int32_t SetData(const AData* data) override;
+  IOsmira::I2VynObject* GetTarget() const override;
+  AData* LockAndGetData() override;
+  bool SetDataAndUnlock(AData** data) override;
+
   /// True when the object, or a reference's target, is an operation.
   bool IsOperation() const override;
-  IOsmira::IIVynObject* GetReferenceTarget() const override;
+  IOsmira::I2VynObject* GetReferenceTarget() const override;
   /// A name beginning with this object's complete name is looked up below
   /// it; any other name as a path from it.
-  IOsmira::IIVynObject* FindObject(const std::string& completeName) const override;
+  IOsmira::I2VynObject* FindObject(const std::string& completeName) const override;
   const IOsmira::IClassOperations* GetClassOperations() const override;
   void DoClassOperation(const std::string& name, const IOsmira::ArgumentList* arguments, const char* folder) override;
 

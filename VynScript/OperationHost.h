@@ -12,7 +12,7 @@
 
 namespace IOsmira {
 class AWorkerControl;
-class IIVynObject;
+class I2VynObject;
 
 /// Events that running operations report.
 enum TControlEvent : int32_t {
@@ -35,7 +35,7 @@ class AOperationHost {
   virtual Control* HeadControl() const { return nullptr; }
   virtual Control* LastControl() const { return nullptr; }
   /// Pushes a control for an operation that starts itself.
-  virtual void BeginOperationControl(IOsmira::IIVynObject*, const std::string&) {}
+  virtual void BeginOperationControl(IOsmira::I2VynObject*, const std::string&) {}
   virtual void EndOperationControl() {}
   /// Applies the event to the control, or to the head when none is given.
   virtual int32_t ControlEventOf(IOsmira::TControlEvent, int32_t, Control*) { return 0; }
@@ -43,7 +43,7 @@ class AOperationHost {
 
   // ---- One control (never null here) ----
   virtual Control* ControlBelow(const Control*) const { return nullptr; }
-  virtual IOsmira::IIVynObject* ControlObject(const Control*) const { return nullptr; }
+  virtual IOsmira::I2VynObject* ControlObject(const Control*) const { return nullptr; }
   virtual int32_t ControlEcho(const Control*) const { return 1; }
   /// The dotted step path of the control.
   virtual void PrintStepPath(std::ostream&, const Control*) const {}
@@ -53,7 +53,7 @@ class AOperationHost {
 
   // ---- Macro sources: recorded lines, then run as one macro ----
   virtual void AddMacroSource(const std::string&, const std::string&, int32_t) {}
-  virtual void RunMacroSources(IOsmira::IIVynObject*) {}
+  virtual void RunMacroSources(IOsmira::I2VynObject*) {}
 
   // ---- Dialogs (the system message box's types and answers) ----
   /// 0 when cancelled.

@@ -32,7 +32,7 @@ struct AReferenceGraphNode;
 struct ClassOperationEntry;
 namespace IOsmira {
 class ArgumentList;
-class IIVynObject;
+class I2VynObject;
 }  // namespace IOsmira
 
 /// A name path: one name per element, walked from first to last.
@@ -248,7 +248,7 @@ class VynObject : public VynObjectTreeElement {
   void DoClassOperation(const ACollectedStr& name, const IOsmira::ArgumentList* arguments, const char* context);
   /// The handle through which the worker and hosts see the object; made on
   /// first use, owned by the object.
-  IOsmira::IIVynObject* GetInterface();
+  IOsmira::I2VynObject* GetInterface();
 
  protected:
   /// References keep their target here.
@@ -275,7 +275,7 @@ class VynObject : public VynObjectTreeElement {
   VynObject* root_;
   AMemberAttributes attributes_;
   int32_t codeInitialisationKind_ = 0;
-  std::unique_ptr<IOsmira::IIVynObject> interface_;
+  std::unique_ptr<IOsmira::I2VynObject> interface_;
 };
 
 /// An object that exists in its own right: the base of folders and values.

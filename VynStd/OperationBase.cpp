@@ -169,8 +169,7 @@ int32_t VynOperation::SetTopOperation(VynOperation* operation) {
 VynOperation* VynOperation::GetTopOperation() { return gTopOperation; }
 
 VynOperation* VynOperation::FromControl(const Control* control) {
-  const auto* handle =
-      control ? dynamic_cast<const AObjectInterface*>(GetOperationHost().ControlObject(control)) : nullptr;
+  const auto* handle = control ? dynamic_cast<const IIVynObject*>(GetOperationHost().ControlObject(control)) : nullptr;
   if (!handle) return nullptr;
   VynObject* object = &handle->GetObject();
   if (object->GetReferenceTarget()) object = object->GetReferenceTarget();

@@ -134,12 +134,13 @@ AErrorInVynScriptExtension_PyExtentionModule_ExceptionInPyModule::
 }
 
 AErrorInVynScriptExtension_CExtentionModule_DllWasNotFound::AErrorInVynScriptExtension_CExtentionModule_DllWasNotFound(
-    const VynObject* owner, const char* fileName)
+    const VynObject* owner, const char* fileName, const char* reason)
     : AStdUsrMsg(5, MakeOwnerOrigin(owner)) {
   UpdShortText()
       .AddText("External extention file, ")
       .Add(ATex::FileNameOf(fileName ? fileName : "", std::nullopt))
       .AddText(", was not found.");
+  if (reason) UpdShortText().AddText("\n").AddText(reason);
   UpdDetailText().AddText("The DLL of with C++ implemented function was not found in the proper location.");
 }
 

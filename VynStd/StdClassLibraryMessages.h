@@ -50,7 +50,9 @@ OSMIRA_STD_OWNER_MESSAGE(AErrorInVynScriptExtension_PyExtentionModule_PyModuleWa
 OSMIRA_STD_OWNER_MESSAGE(AErrorInVynScriptExtension_PyExtentionModule_PyFunctionWasNotFound, const char* unused,
                          const char* moduleName)
 OSMIRA_STD_OWNER_MESSAGE(AErrorInVynScriptExtension_PyExtentionModule_ExceptionInPyModule, const char* pythonError)
-OSMIRA_STD_OWNER_MESSAGE(AErrorInVynScriptExtension_CExtentionModule_DllWasNotFound, const char* fileName)
+/// reason: the loader's own account, shown as a further line when given.
+OSMIRA_STD_OWNER_MESSAGE(AErrorInVynScriptExtension_CExtentionModule_DllWasNotFound, const char* fileName,
+                         const char* reason = nullptr)
 OSMIRA_STD_OWNER_MESSAGE(AErrorInVynScriptExtension_CExtentionModule_CFunctionWasNotFound, const char* fileName)
 OSMIRA_STD_OWNER_MESSAGE(AErrorInVynScriptExtension_CExtentionModule_ExceptionInExternalDll)
 

@@ -213,16 +213,16 @@ bool ACommandParser::OpenMacroFile(const std::string& path, const std::shared_pt
   return worker_.CurrentMacroLevel()->AddSource(std::move(source));
 }
 
-IIVynObject* ACommandParser::FindObject(const std::string& name) {
-  IIVynObject* root = worker_.GetRootObject();
-  IIVynObject* object = root ? root->FindObject(name) : nullptr;
+I2VynObject* ACommandParser::FindObject(const std::string& name) {
+  I2VynObject* root = worker_.GetRootObject();
+  I2VynObject* object = root ? root->FindObject(name) : nullptr;
   if (!object) ReportError(name, "Unresolved object.\n");
   return object;
 }
 
-void ACommandParser::ListClassOperations(IIVynObject* object) {
+void ACommandParser::ListClassOperations(I2VynObject* object) {
   std::fputs("class operations for given object:\n", stdout);
-  IIVynObject* owner = object->GetReferenceTarget() ? object->GetReferenceTarget() : object;
+  I2VynObject* owner = object->GetReferenceTarget() ? object->GetReferenceTarget() : object;
   if (const IClassOperations* table = worker_.GetClassOperations(owner)) {
     for (int32_t i = 0; i < table->GetCount(); ++i) std::printf("  %s\n", table->GetEntry(i).name.CStr());
   }

@@ -16,7 +16,7 @@ namespace IOsmira {
 
 class AMacroSource;
 class AWorker;
-class IIVynObject;
+class I2VynObject;
 class MacroLevel;
 struct MacroSourceRecord;
 
@@ -53,8 +53,8 @@ class ACommandParser : public AMacroParser {
   std::string RestOfLine(bool warn);
   bool ResolveMacroPath(std::string& out, const MacroSourceRecord* record);
   bool OpenMacroFile(const std::string& path, const std::shared_ptr<MacroSourceRecord>& record);
-  IIVynObject* FindObject(const std::string& name);
-  void ListClassOperations(IIVynObject* object);
+  I2VynObject* FindObject(const std::string& name);
+  void ListClassOperations(I2VynObject* object);
   AMacroSource* ReadConsoleLine(std::string& line);
 
   void DoLoad(const MacroSourceRecord* record);

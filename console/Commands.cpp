@@ -55,7 +55,7 @@ void ACommandParser::DoOperation(const MacroSourceRecord* record) {
   if (NextToken() != kMacroIdentifier) {
     return ReportError(TokenText(*this), "identifier parameter with operation name expected.\n");
   }
-  IIVynObject* object = FindObject(TokenText(*this));
+  I2VynObject* object = FindObject(TokenText(*this));
   if (!object) return;
   if (!worker_.SelectOperationRequest(object, record)) {
     return ReportError(TokenText(*this), "Select Operation is not expected or object is not VynOperation.\n");
@@ -116,7 +116,7 @@ void ACommandParser::DoPrint(const char* operation, const MacroSourceRecord* rec
   if (NextToken() != kMacroIdentifier) {
     return ReportError(TokenText(*this), "identifier parameter with object name expected.\n");
   }
-  IIVynObject* object = FindObject(TokenText(*this));
+  I2VynObject* object = FindObject(TokenText(*this));
   if (!object) return;
   // A refused request would otherwise pass unnoticed.
   if (!worker_.RunClassOperationRequest(object, operation, nullptr, record)) {
@@ -136,7 +136,7 @@ void ACommandParser::DoClassOperation(const MacroSourceRecord* record) {
   if (NextToken() != kMacroIdentifier) {
     return ReportError(TokenText(*this), "identifier parameter with object name expected.\n");
   }
-  IIVynObject* object = FindObject(TokenText(*this));
+  I2VynObject* object = FindObject(TokenText(*this));
   if (!object) return;
   if (NextToken() != kMacroString) {
     ReportError(TokenText(*this), "string parameter with class operation name expected.\n");
@@ -144,7 +144,7 @@ void ACommandParser::DoClassOperation(const MacroSourceRecord* record) {
   }
   const std::string name = TokenText(*this);
   const ClassOperationInfo* entry = nullptr;
-  if (IIVynObject* target = object->GetReferenceTarget()) {
+  if (I2VynObject* target = object->GetReferenceTarget()) {
     if (const IClassOperations* table = worker_.GetClassOperations(target)) entry = table->Find(name);
   }
   if (!entry) {

@@ -20,10 +20,10 @@ class AWorker;
 /// GetSettingsRoot with its folders.
 class AConsoleScriptInterface : public IScriptApp {
  public:
-  IIVynObject* GetGlobalRoot() final { return GetGlobalRootObject(); }
-  IIVynObject* GetSettingsRoot() final { return GetSettingsRootObject(); }
-  virtual IIVynObject* GetGlobalRootObject() = 0;
-  virtual IIVynObject* GetSettingsRootObject() = 0;
+  I2VynObject* GetGlobalRoot() final { return GetGlobalRootObject(); }
+  I2VynObject* GetSettingsRoot() final { return GetSettingsRootObject(); }
+  virtual I2VynObject* GetGlobalRootObject() = 0;
+  virtual I2VynObject* GetSettingsRootObject() = 0;
 };
 
 /// The console application: the standard script application driven by the
@@ -36,9 +36,9 @@ class VynConsoleApp : public VynStdApp, public AConsoleScriptInterface {
   VynConsoleApp();
   ~VynConsoleApp() override;
 
-  IIVynObject* GetRootObject() override;
-  IIVynObject* GetGlobalRootObject() override;
-  IIVynObject* GetSettingsRootObject() override;
+  I2VynObject* GetRootObject() override;
+  I2VynObject* GetGlobalRootObject() override;
+  I2VynObject* GetSettingsRootObject() override;
   /// Loads the model; the argument list's first string is the load-argument
   /// text. Load errors are thrown.
   void LoadModel(const std::string& mainFile, const ArgumentList* arguments, AWorkerControl* control) override;

@@ -63,14 +63,14 @@ VynConsoleApp::VynConsoleApp() {
 
 VynConsoleApp::~VynConsoleApp() = default;
 
-IIVynObject* VynConsoleApp::GetRootObject() { return UpdMainFolder().GetInterface(); }
+I2VynObject* VynConsoleApp::GetRootObject() { return UpdMainFolder().GetInterface(); }
 
-IIVynObject* VynConsoleApp::GetGlobalRootObject() {
+I2VynObject* VynConsoleApp::GetGlobalRootObject() {
   VynFolder* root = VynStdApp::GetGlobalRoot();
   return root ? root->GetInterface() : nullptr;
 }
 
-IIVynObject* VynConsoleApp::GetSettingsRootObject() {
+I2VynObject* VynConsoleApp::GetSettingsRootObject() {
   VynFolder* root = VynStdApp::GetSettingsRoot();
   return root ? root->GetInterface() : nullptr;
 }

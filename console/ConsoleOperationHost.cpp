@@ -2,6 +2,7 @@
 // while that interface exists, so every call here finds it.
 #include "console/ConsoleOperationHost.h"
 
+#include "VynScript/ObjectInterface.h"
 #include "VynScript/OperationHost.h"
 #include "console/OsmiraApp.h"
 #include "console/WorkerControl.h"
@@ -15,7 +16,7 @@ class AConsoleOperationHost : public AOperationHost {
 
   Control* HeadControl() const override { return GetOsmiraApp()->HeadControl(); }
   Control* LastControl() const override { return GetOsmiraApp()->LastControl(); }
-  void BeginOperationControl(IIVynObject* object, const std::string& name) override {
+  void BeginOperationControl(I2VynObject* object, const std::string& name) override {
     GetOsmiraApp()->BeginOperationControl(object, name);
   }
   void EndOperationControl() override { GetOsmiraApp()->EndOperationControl(); }
@@ -25,7 +26,7 @@ class AConsoleOperationHost : public AOperationHost {
   void UnwindControlsTo(Control* control) override { GetOsmiraApp()->UnwindControlsTo(control); }
 
   Control* ControlBelow(const Control* control) const override { return control->GetBelow(); }
-  IIVynObject* ControlObject(const Control* control) const override { return control->GetObject(); }
+  I2VynObject* ControlObject(const Control* control) const override { return control->GetObject(); }
   int32_t ControlEcho(const Control* control) const override { return control->GetEcho(); }
   void PrintStepPath(std::ostream& os, const Control* control) const override { control->PrintStepPath(os); }
   void ResetStep(Control* control) override { control->ResetStep(); }
@@ -35,7 +36,7 @@ class AConsoleOperationHost : public AOperationHost {
   void AddMacroSource(const std::string& text, const std::string& fileName, int32_t line) override {
     GetOsmiraApp()->AddMacroSource(text, fileName, line);
   }
-  void RunMacroSources(IIVynObject* owner) override { GetOsmiraApp()->RunMacroSources(owner); }
+  void RunMacroSources(I2VynObject* owner) override { GetOsmiraApp()->RunMacroSources(owner); }
 
   void BeginProgress(const std::string& title, int32_t a, int32_t b, int32_t c) override {
     GetOsmiraApp()->BeginProgress(title, a, b, c);
@@ -59,10 +60,26 @@ class AConsoleOperationHost : public AOperationHost {
 
 AConsoleOperationHost gHost;
 
+// The wrappers' outside edits go through the worker's critical-section requests.
+class AConsoleCriticalSection : public ACriticalSectionHost {
+ public:
+  bool EnterCriticalSection() override { return GetOsmiraApp()->EnterCriticalSection(); }
+  bool CanLeaveCriticalSection() override { return GetOsmiraApp()->CanLeaveCriticalSection(); }
+  bool LeaveCriticalSection() override { return GetOsmiraApp()->LeaveCriticalSection(); }
+};
+
+AConsoleCriticalSection gCriticalSection;
+
 }  // namespace
 
-void InstallConsoleOperationHost() { SetOperationHost(&gHost); }
+void InstallConsoleOperationHost() {
+  SetOperationHost(&gHost);
+  SetCriticalSectionHost(&gCriticalSection);
+}
 
-void RemoveConsoleOperationHost() { SetOperationHost(nullptr); }
+void RemoveConsoleOperationHost() {
+  SetOperationHost(nullptr);
+  SetCriticalSectionHost(nullptr);
+}
 
 }  // namespace IOsmira

@@ -18,7 +18,7 @@ void WriteUnknownError(const char* context, const std::string& extra) {
   WriteMessageToLog(message);
 }
 
-void WriteUnknownError(const char* context, const IIVynObject* object) {
+void WriteUnknownError(const char* context, const I2VynObject* object) {
   const std::string name = object ? object->GetCompleteName() : std::string();
   WriteUnknownError(context, name);
 }

@@ -11,7 +11,7 @@ class AUsrMsg;
 
 namespace IOsmira {
 
-class IIVynObject;
+class I2VynObject;
 
 /// Writes the message's header to its channel at its level, whatever its type.
 void WriteMessageToLog(const AUsrIO::AUsrMsg& message);
@@ -19,6 +19,6 @@ void WriteMessageToLog(const AUsrIO::AUsrMsg& message);
 /// being handled, for the activity (context) and an extra text.
 void WriteUnknownError(const char* context, const std::string& extra);
 /// The same, naming an object as the extra.
-void WriteUnknownError(const char* context, const IIVynObject* object);
+void WriteUnknownError(const char* context, const I2VynObject* object);
 
 }  // namespace IOsmira

@@ -221,7 +221,7 @@ void AWorker::AddMacroSource(const std::string& text, const std::string& fileNam
       std::make_unique<AMacroSource>(text, fileName, line, std::make_shared<MacroSourceRecord>(), 1));
 }
 
-void AWorker::RunMacroSources(IIVynObject* owner) {
+void AWorker::RunMacroSources(I2VynObject* owner) {
   if (pendingSources_.empty()) return;
   auto level = std::make_unique<MacroLevel>();
   const auto index = static_cast<int64_t>(levels_.size());
@@ -261,7 +261,7 @@ MacroLevel* AWorker::GetMacroLevel(int64_t index) {
 }
 
 void AWorker::PopControlsAndReselect(std::optional<int64_t> ownedLevel) {
-  IIVynObject* last = nullptr;
+  I2VynObject* last = nullptr;
   bool popped = false;
   while (head_ && head_->GetKind() != kKindModelLoad && !(ownedLevel && head_->GetOwnedLevel() == *ownedLevel)) {
     last = head_->GetObject();

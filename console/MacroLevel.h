@@ -10,11 +10,11 @@
 
 namespace IOsmira {
 
-class IIVynObject;
+class I2VynObject;
 
 /// Shared by the sources of one operation macro; requests from them carry it.
 struct MacroSourceRecord {
-  IIVynObject* owner = nullptr;  ///< the operation that runs the macro
+  I2VynObject* owner = nullptr;  ///< the operation that runs the macro
   int64_t level = -1;            ///< index of the macro level made for them
   int32_t index = 0;             ///< 1-based position among them
   int32_t count = 0;             ///< number of sources plus 1

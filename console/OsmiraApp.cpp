@@ -54,9 +54,9 @@ void I2OsmiraApp::DeleteApplication() {
   app_.reset();
 }
 
-IIVynObject* I2OsmiraApp::GetRootObject() { return app_ ? app_->GetRootObject() : nullptr; }
-IIVynObject* I2OsmiraApp::GetGlobalRoot() { return app_ ? app_->GetGlobalRoot() : nullptr; }
-IIVynObject* I2OsmiraApp::GetSettingsRoot() { return app_ ? app_->GetSettingsRoot() : nullptr; }
+I2VynObject* I2OsmiraApp::GetRootObject() { return app_ ? app_->GetRootObject() : nullptr; }
+I2VynObject* I2OsmiraApp::GetGlobalRoot() { return app_ ? app_->GetGlobalRoot() : nullptr; }
+I2VynObject* I2OsmiraApp::GetSettingsRoot() { return app_ ? app_->GetSettingsRoot() : nullptr; }
 
 int32_t I2OsmiraApp::Load(const std::string& mainFile, const std::string& loadArguments, int64_t third) {
   if (!app_) return kAppRefused;
@@ -64,7 +64,7 @@ int32_t I2OsmiraApp::Load(const std::string& mainFile, const std::string& loadAr
   return LoadModel(mainFile, loadArguments, nullptr) ? kAppDone : kAppRefused;
 }
 
-int32_t I2OsmiraApp::SelectOperation(IIVynObject* operation) {
+int32_t I2OsmiraApp::SelectOperation(I2VynObject* operation) {
   if (!app_) return kAppRefused;
   if (!app_->IsCommandAllowed(operation, nullptr, 0)) return kAppCommandRefused;
   return SelectOperationRequest(operation, nullptr) ? kAppDone : kAppRefused;
@@ -94,7 +94,7 @@ int32_t I2OsmiraApp::Reset(const void* first, const void* second, int64_t third)
   return ResetRequest(nullptr) ? kAppDone : kAppRefused;
 }
 
-int32_t I2OsmiraApp::RunClassOperation(IIVynObject* object, const std::string& name, int32_t count,
+int32_t I2OsmiraApp::RunClassOperation(I2VynObject* object, const std::string& name, int32_t count,
                                        const AData* const* values) {
   if (!app_) return kAppRefused;
   if (!app_->IsCommandAllowed(object, &name, count)) return kAppCommandRefused;

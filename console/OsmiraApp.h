@@ -26,7 +26,7 @@ struct MacroSourceRecord;
 
 /// Unwinds the worker to a macro level: level -1 resets everything.
 struct AWorkerControlException {
-  IIVynObject* object = nullptr;
+  I2VynObject* object = nullptr;
   int64_t level = -1;
 };
 
@@ -52,18 +52,18 @@ class I2OsmiraApp {
   I2OsmiraApp& operator=(const I2OsmiraApp&) = delete;
 
   // ---- Answered here, by forwarding to the script application ----
-  IIVynObject* GetRootObject();
-  IIVynObject* GetGlobalRoot();
-  IIVynObject* GetSettingsRoot();
+  I2VynObject* GetRootObject();
+  I2VynObject* GetGlobalRoot();
+  I2VynObject* GetSettingsRoot();
   /// 0 done, -1 refused by the worker or no application, -3 refused by the command check.
   int32_t Load(const std::string& mainFile, const std::string& loadArguments, int64_t third);
-  int32_t SelectOperation(IIVynObject* operation);
+  int32_t SelectOperation(I2VynObject* operation);
   int32_t Run();
   int32_t Step(const void* first, const void* second, int64_t third);
   int32_t Break(const void* first, const void* second, int64_t third);
   int32_t Reset(const void* first, const void* second, int64_t third);
   /// values null: no argument list; otherwise a list of count clones.
-  int32_t RunClassOperation(IIVynObject* object, const std::string& name, int32_t count, const AData* const* values);
+  int32_t RunClassOperation(I2VynObject* object, const std::string& name, int32_t count, const AData* const* values);
   bool CanRunOperation();
   bool CanStepOperation();
   bool ReservedFalse1() { return false; }
@@ -105,17 +105,17 @@ class I2OsmiraApp {
 
   virtual bool LoadModel(const std::string& mainFile, const std::string& loadArguments,
                          const MacroSourceRecord* record) = 0;
-  virtual bool SelectOperationRequest(IIVynObject* operation, const MacroSourceRecord* record) = 0;
+  virtual bool SelectOperationRequest(I2VynObject* operation, const MacroSourceRecord* record) = 0;
   virtual bool RunOperationRequest(const MacroSourceRecord* record) = 0;
   virtual bool StepOperation(int32_t count, const MacroSourceRecord* record) = 0;
   virtual bool BreakRequest(const MacroSourceRecord* record) = 0;
   virtual bool ResetRequest(const MacroSourceRecord* record) = 0;
-  virtual bool RunClassOperationRequest(IIVynObject* object, const std::string& name, const ArgumentList* arguments,
+  virtual bool RunClassOperationRequest(I2VynObject* object, const std::string& name, const ArgumentList* arguments,
                                         const MacroSourceRecord* record) = 0;
   virtual int32_t RunUIOperationSequence(int32_t id) = 0;
   virtual bool EnterCriticalSection() = 0;
   virtual bool LeaveCriticalSection() = 0;
-  virtual const IClassOperations* GetClassOperations(IIVynObject* object) = 0;
+  virtual const IClassOperations* GetClassOperations(I2VynObject* object) = 0;
 
   /// Redirects standard output to the file (empty: ends a redirection); 0 or -1.
   virtual int32_t RedirectOutput(const std::string& path) = 0;
@@ -135,7 +135,7 @@ class I2OsmiraApp {
   virtual void ShowProgressDone() = 0;
 
   /// Opens an operation control for an operation that starts itself.
-  virtual void BeginOperationControl(IIVynObject* object, const std::string& name) = 0;
+  virtual void BeginOperationControl(I2VynObject* object, const std::string& name) = 0;
   virtual void EndOperationControl() {}
   /// Applies a control event to the control, or to the head when none is given.
   virtual int32_t ControlEventOf(int32_t event, int32_t detail, AWorkerControl* control) = 0;
@@ -155,7 +155,7 @@ class I2OsmiraApp {
   virtual int32_t RunMacroFile(const std::string& fileName) = 0;
   virtual int32_t RunMacroNonInteractive(const std::string& fileName) = 0;
   virtual void AddMacroSource(const std::string& text, const std::string& fileName, int32_t line) = 0;
-  virtual void RunMacroSources(IIVynObject* owner) = 0;
+  virtual void RunMacroSources(I2VynObject* owner) = 0;
   virtual ACollectedStr CurrentCommandFolder() = 0;
   virtual void PrintCommandHelpAll() = 0;
   virtual void ResetMacroLevels(bool levels, bool stepping, bool controls) = 0;

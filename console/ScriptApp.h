@@ -4,7 +4,7 @@
 /// operation, find objects by complete name, list and run class operations.
 /// The console application implements it; until a script application
 /// exists, the console's own answers say that no model can be loaded. The
-/// object handle IIVynObject is the script core's (ClassOperationInterface.h).
+/// object handle I2VynObject is the script core's (ClassOperationInterface.h).
 
 #include <cstdint>
 #include <iosfwd>
@@ -38,9 +38,9 @@ class IScriptApp {
   virtual ~IScriptApp() = default;
 
   /// The model root "Main", the global root and the settings root; null when absent.
-  virtual IIVynObject* GetRootObject() = 0;
-  virtual IIVynObject* GetGlobalRoot() = 0;
-  virtual IIVynObject* GetSettingsRoot() = 0;
+  virtual I2VynObject* GetRootObject() = 0;
+  virtual I2VynObject* GetGlobalRoot() = 0;
+  virtual I2VynObject* GetSettingsRoot() = 0;
 
   /// Loads the main file with the load arguments (one string: the load-argument
   /// text) under the control; throws user messages or other failures.

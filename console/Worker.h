@@ -29,7 +29,7 @@ class ACommandParser;
 /// A request to the worker.
 struct WorkerRequest {
   int32_t event = INoEvent;
-  IIVynObject* object = nullptr;
+  I2VynObject* object = nullptr;
   ACollectedStr name;
   std::unique_ptr<ArgumentList> arguments;
   const MacroSourceRecord* record = nullptr;  ///< not owned; set for requests of operation macros
@@ -64,20 +64,20 @@ class AWorker final : public I2OsmiraApp {
   bool CanLeaveCriticalSection() override;
   bool LoadModel(const std::string& mainFile, const std::string& loadArguments,
                  const MacroSourceRecord* record) override;
-  bool SelectOperationRequest(IIVynObject* operation, const MacroSourceRecord* record) override;
+  bool SelectOperationRequest(I2VynObject* operation, const MacroSourceRecord* record) override;
   bool RunOperationRequest(const MacroSourceRecord* record) override;
   bool StepOperation(int32_t count, const MacroSourceRecord* record) override;
   bool BreakRequest(const MacroSourceRecord* record) override;
   bool ResetRequest(const MacroSourceRecord* record) override;
-  bool RunClassOperationRequest(IIVynObject* object, const std::string& name, const ArgumentList* arguments,
+  bool RunClassOperationRequest(I2VynObject* object, const std::string& name, const ArgumentList* arguments,
                                 const MacroSourceRecord* record) override;
   int32_t RunUIOperationSequence(int32_t id) override;
   bool EnterCriticalSection() override;
   bool LeaveCriticalSection() override;
-  const IClassOperations* GetClassOperations(IIVynObject* object) override;
+  const IClassOperations* GetClassOperations(I2VynObject* object) override;
 
   /// Accepts "ILoad", "ISelectOperation", "IRunClassOperation" and "IRunUIOperationSequence".
-  int32_t PostRequest(int32_t event, IIVynObject* object, const std::string& name, const ArgumentList* arguments,
+  int32_t PostRequest(int32_t event, I2VynObject* object, const std::string& name, const ArgumentList* arguments,
                       const MacroSourceRecord* record);
   /// Accepts every other event.
   int32_t PostControlRequest(int32_t event, const ArgumentList* arguments, const MacroSourceRecord* record);
@@ -87,20 +87,20 @@ class AWorker final : public I2OsmiraApp {
   int32_t ExecuteRequest(const WorkerRequest& request, AWorkerControl* control);
 
   // ---- The control stack ----
-  AWorkerControl* PushControl(int32_t kind, int32_t subState, IIVynObject* object, ACollectedStr name);
+  AWorkerControl* PushControl(int32_t kind, int32_t subState, I2VynObject* object, ACollectedStr name);
   bool PopControl();
   void UnwindControlsTo(AWorkerControl* control) override;
   size_t GetControlCount() const;
 
   // ---- Request execution and control events ----
-  void SelectOperationAction(IIVynObject* object, const MacroSourceRecord* record);
+  void SelectOperationAction(I2VynObject* object, const MacroSourceRecord* record);
   int32_t RunLoad(const WorkerRequest& request);
   int32_t DeleteModel(AWorkerControl* control);
   void RunOperation(AWorkerControl* control, const MacroSourceRecord* record);
   int32_t RunClassOperationAction(const WorkerRequest& request);
   void MarkIncomplete();
   void ResetControl(AWorkerControl* control);
-  void BeginOperationControl(IIVynObject* object, const std::string& name) override;
+  void BeginOperationControl(I2VynObject* object, const std::string& name) override;
   int32_t ControlEventOf(int32_t event, int32_t detail, AWorkerControl* control) override;
   int32_t ControlEvent(int32_t event, int32_t detail, AWorkerControl* control);
   void NotifyState(uint32_t detail, int32_t phase, bool withData);
@@ -140,7 +140,7 @@ class AWorker final : public I2OsmiraApp {
   int32_t RunMacroFile(const std::string& fileName) override;
   int32_t RunMacroNonInteractive(const std::string& fileName) override;
   void AddMacroSource(const std::string& text, const std::string& fileName, int32_t line) override;
-  void RunMacroSources(IIVynObject* owner) override;
+  void RunMacroSources(I2VynObject* owner) override;
   ACollectedStr CurrentCommandFolder() override;
   void PrintCommandHelpAll() override;
   void ResetMacroLevels(bool levels, bool stepping, bool controls) override;
@@ -165,7 +165,7 @@ class AWorker final : public I2OsmiraApp {
   int32_t GetErrorCount() const { return errors_; }
 
  private:
-  int32_t SubmitRequest(int32_t event, IIVynObject* object, const std::string& name, const ArgumentList* arguments,
+  int32_t SubmitRequest(int32_t event, I2VynObject* object, const std::string& name, const ArgumentList* arguments,
                         AWorkerControl* control, const MacroSourceRecord* record);
   int32_t PostRequestToSlot(const WorkerRequest& request);
   bool TakePendingRequest(WorkerRequest& out);

@@ -13,7 +13,7 @@
 
 namespace IOsmira {
 
-class IIVynObject;
+class I2VynObject;
 class AWorker;
 
 /// Request events.
@@ -54,7 +54,7 @@ const char* ControlEventName(int32_t event);
 /// One entry of the worker-control stack. The stack owns its controls.
 class AWorkerControl {
  public:
-  AWorkerControl(AWorker* worker, int32_t kind, int32_t subState, IIVynObject* object, ACollectedStr name);
+  AWorkerControl(AWorker* worker, int32_t kind, int32_t subState, I2VynObject* object, ACollectedStr name);
 
   /// "%s (%i) : %s : %s" (kind, step index, name, state), or with a sub-step
   /// count "%s (%i:%i) : %s : %s" (kind, step index, count - 1, name, state);
@@ -66,7 +66,7 @@ class AWorkerControl {
 
   AWorkerControl* GetBelow() const { return below_; }
   AWorkerControl* GetAbove() const { return above_; }
-  IIVynObject* GetObject() const { return object_; }
+  I2VynObject* GetObject() const { return object_; }
   const ACollectedStr& GetName() const { return name_; }
   int32_t GetKind() const { return kind_; }
   int32_t GetState() const { return state_; }
@@ -103,7 +103,7 @@ class AWorkerControl {
   int32_t state_ = kStateInitial;
   int32_t subState_;
   int64_t ownedLevel_ = 0;
-  IIVynObject* object_;
+  I2VynObject* object_;
   ACollectedStr name_;
   bool stepCounting_ = true;
   int32_t echo_ = 1;

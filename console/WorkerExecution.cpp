@@ -27,7 +27,7 @@ enum { kPhaseStart = 0, kPhaseStep = 1, kPhaseEnd = 2 };
 
 }  // namespace
 
-void AWorker::SelectOperationAction(IIVynObject* object, const MacroSourceRecord* record) {
+void AWorker::SelectOperationAction(I2VynObject* object, const MacroSourceRecord* record) {
   const std::string name = object ? object->GetCompleteName() : std::string();
   PushControl(kKindVynOperation, record ? kSubVynOperationMacroSelected : kSubISelectRunSelected, object,
               ACollectedStr::Get(name));
@@ -36,7 +36,7 @@ void AWorker::SelectOperationAction(IIVynObject* object, const MacroSourceRecord
   SequenceTick();
 }
 
-bool AWorker::SelectOperationRequest(IIVynObject* operation, const MacroSourceRecord* record) {
+bool AWorker::SelectOperationRequest(I2VynObject* operation, const MacroSourceRecord* record) {
   // Only operations can be selected; the command reports the refusal.
   if (!operation || !operation->IsOperation()) return false;
   return PostRequest(ISelectOperation, operation, std::string(), nullptr, record) != 0;
@@ -259,7 +259,7 @@ void AWorker::ResetControl(AWorkerControl* control) {
   SequenceTick();
 }
 
-void AWorker::BeginOperationControl(IIVynObject* object, const std::string& name) {
+void AWorker::BeginOperationControl(I2VynObject* object, const std::string& name) {
   if (head_ && head_->GetObject() == object && head_->GetSubState() != kSubCPPSelected) return;
   if (head_) head_->SetState(kStateStepStarted);
   PushControl(kKindVynOperation, kSubCPPSelected, object, ACollectedStr::Get(name));

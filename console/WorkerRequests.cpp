@@ -93,7 +93,7 @@ bool AWorker::CanLeaveCriticalSection() {
 
 // ---- Posting ----
 
-int32_t AWorker::PostRequest(int32_t event, IIVynObject* object, const std::string& name, const ArgumentList* arguments,
+int32_t AWorker::PostRequest(int32_t event, I2VynObject* object, const std::string& name, const ArgumentList* arguments,
                              const MacroSourceRecord* record) {
   if (event != ILoad && event != ISelectOperation && event != IRunClassOperation && event != IRunUIOperationSequence) {
     return 0;
@@ -128,7 +128,7 @@ bool AWorker::BreakRequest(const MacroSourceRecord* record) { return PostControl
 
 bool AWorker::ResetRequest(const MacroSourceRecord* record) { return PostControlRequest(IReset, nullptr, record) != 0; }
 
-bool AWorker::RunClassOperationRequest(IIVynObject* object, const std::string& name, const ArgumentList* arguments,
+bool AWorker::RunClassOperationRequest(I2VynObject* object, const std::string& name, const ArgumentList* arguments,
                                        const MacroSourceRecord* record) {
   return PostRequest(IRunClassOperation, object, name, arguments, record) != 0;
 }
@@ -163,7 +163,7 @@ bool AWorker::LeaveCriticalSection() {
   return false;
 }
 
-const IClassOperations* AWorker::GetClassOperations(IIVynObject* object) {
+const IClassOperations* AWorker::GetClassOperations(I2VynObject* object) {
   return object ? object->GetClassOperations() : nullptr;
 }
 
@@ -183,7 +183,7 @@ AWorkerControl* AWorker::FindOwnerControl(const MacroSourceRecord* record) const
   return nullptr;
 }
 
-int32_t AWorker::SubmitRequest(int32_t event, IIVynObject* object, const std::string& name,
+int32_t AWorker::SubmitRequest(int32_t event, I2VynObject* object, const std::string& name,
                                const ArgumentList* arguments, AWorkerControl* control,
                                const MacroSourceRecord* record) {
   if (record) {
@@ -339,7 +339,7 @@ int32_t AWorker::ExecuteRequest(const WorkerRequest& request, AWorkerControl* co
 
 // ---- The control stack ----
 
-AWorkerControl* AWorker::PushControl(int32_t kind, int32_t subState, IIVynObject* object, ACollectedStr name) {
+AWorkerControl* AWorker::PushControl(int32_t kind, int32_t subState, I2VynObject* object, ACollectedStr name) {
   auto* control = new AWorkerControl(this, kind, subState, object, name);
   control->below_ = head_;
   if (head_) head_->above_ = control;

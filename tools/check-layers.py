@@ -26,6 +26,7 @@ import sys
 # The stack, lowest first. A library not named here is held to the link graph
 # alone (no cycle, no include of a library it does not link).
 STACK = [
+    "osmira_extension_api",
     "osmira_base",
     "osmira_mathcore",
     "osmira_math",
@@ -38,6 +39,7 @@ STACK = [
     "osmira_vynscript",
     "osmira_std",
     "osmira_modellib",
+    "osmira_extensions",
     "osmira_console",
 ]
 

@@ -21,9 +21,9 @@ const char* AData::TypeNameOf(TDataTypeCode code) {
   return kTypeNames[code];
 }
 
-int AData::GetDimension(int dimension) const {
-  if (dimension < 0 || dimension >= dims_->GetDimensionCount()) return ADimensions::kTerminator;
-  return dims_->GetExtents()[dimension];
+int AData::GetDim(int d) const {
+  if (d < 0 || d >= dims_->GetDimensionCount()) return IOsmira::kDataIndexOutOfRange;
+  return dims_->GetExtents()[d];
 }
 
 int AData::GetIndexOf(const int32_t* indices, int count) const {
@@ -53,12 +53,12 @@ int AData::GetIndex(int i0, int i1) const {
 
 int AData::GetIndex(int i0) const { return GetIndexOf(&i0, 1); }
 
-int AData::GetString(const char*&, int) const { return IOsmira::kDataWrongType; }
-int AData::GetInt(int&, int) const { return IOsmira::kDataWrongType; }
-int AData::GetDouble(double&, int) const { return IOsmira::kDataWrongType; }
+int AData::GetString(const char**, int) const { return IOsmira::kDataWrongType; }
+int AData::GetInt(int*, int) const { return IOsmira::kDataWrongType; }
+int AData::GetFloat(double*, int) const { return IOsmira::kDataWrongType; }
 int AData::SetString(const char*, int) { return IOsmira::kDataWrongType; }
 int AData::SetInt(int, int) { return IOsmira::kDataWrongType; }
-int AData::SetDouble(double, int) { return IOsmira::kDataWrongType; }
+int AData::SetFloat(double, int) { return IOsmira::kDataWrongType; }
 
 int AData::GetType() const {
   switch (GetTypeCode()) {
@@ -73,32 +73,34 @@ int AData::GetType() const {
   }
 }
 
-VynEnumState** AData::GetEnumData() {
+VynEnumState** AData::GetEnumElements() {
   return GetTypeCode() == kAEnumDataCode ? static_cast<VynEnumState**>(GetElements()) : nullptr;
 }
-double* AData::GetDoubleData() {
+double* AData::GetFloatElements() {
   return GetTypeCode() == kAFloatDataCode ? static_cast<double*>(GetElements()) : nullptr;
 }
-const double* AData::GetDoubleData() const {
+const double* AData::GetFloatElements() const {
   return GetTypeCode() == kAFloatDataCode ? static_cast<const double*>(GetElements()) : nullptr;
 }
-int32_t* AData::GetIntData() { return GetTypeCode() == kAIntDataCode ? static_cast<int32_t*>(GetElements()) : nullptr; }
-const int32_t* AData::GetIntData() const {
+int32_t* AData::GetIntElements() {
+  return GetTypeCode() == kAIntDataCode ? static_cast<int32_t*>(GetElements()) : nullptr;
+}
+const int32_t* AData::GetIntElements() const {
   return GetTypeCode() == kAIntDataCode ? static_cast<const int32_t*>(GetElements()) : nullptr;
 }
-TFileData* AData::GetFileData() {
+TFileData* AData::GetFileElements() {
   return GetTypeCode() == kAFileDataCode ? static_cast<TFileData*>(GetElements()) : nullptr;
 }
-const TFileData* AData::GetFileData() const {
+const TFileData* AData::GetFileElements() const {
   return GetTypeCode() == kAFileDataCode ? static_cast<const TFileData*>(GetElements()) : nullptr;
 }
-TObjectPtrData* AData::GetObjectPtrData() {
+TObjectPtrData* AData::GetObjectPtrElements() {
   return GetTypeCode() == kAObjectPtrDataCode ? static_cast<TObjectPtrData*>(GetElements()) : nullptr;
 }
-const TObjectPtrData* AData::GetObjectPtrData() const {
+const TObjectPtrData* AData::GetObjectPtrElements() const {
   return GetTypeCode() == kAObjectPtrDataCode ? static_cast<const TObjectPtrData*>(GetElements()) : nullptr;
 }
-ACollectedStr* AData::GetStringData() {
+ACollectedStr* AData::GetStringElements() {
   return GetTypeCode() == kAStringDataCode ? static_cast<ACollectedStr*>(GetElements()) : nullptr;
 }
 

@@ -49,32 +49,51 @@ class AData : public IOsmira::ADataBaseImpl {
 
   // The data interface. Element access for another element type answers
   // kDataWrongType; the data class of each type overrides its own pair.
-  int GetNumberOfDimensions() const override { return dims_->GetDimensionCount(); }
-  int GetNumberOfElements() const override { return dims_->GetElementCount(); }
-  /// The terminator -2 outside the dimensions, so that an extension asking
-  /// for one too many reads no foreign memory.
-  int GetDimension(int dimension) const override;
-  int GetIndex(int i0, int i1, int i2, int i3) const override;
-  int GetIndex(int i0, int i1, int i2) const override;
-  int GetIndex(int i0, int i1) const override;
-  int GetIndex(int i0) const override;
-  int GetString(const char*& text, int index) const override;
-  int GetInt(int& value, int index) const override;
-  int GetDouble(double& value, int index) const override;
-  int SetString(const char* text, int index) override;
+  int GetNDims() const final { return dims_->GetDimensionCount(); }
+  int GetNElements() const final { return dims_->GetElementCount(); }
+  /// kDataIndexOutOfRange outside the dimensions, so that an extension
+  /// asking for one too many reads no foreign memory.
+  int GetDim(int d) const final;
+  int GetIndex(int i0, int i1, int i2, int i3) const final;
+  int GetIndex(int i0, int i1, int i2) const final;
+  int GetIndex(int i0, int i1) const final;
+  int GetIndex(int i0) const final;
+  int GetString(const char** out, int index) const override;
+  int GetInt(int* out, int index) const override;
+  int GetFloat(double* out, int index) const override;
+  int SetString(const char* value, int index) override;
   int SetInt(int value, int index) override;
-  int SetDouble(double value, int index) override;
-  int GetType() const override;
-  VynEnumState** GetEnumData() override;
-  double* GetDoubleData() override;
-  const double* GetDoubleData() const override;
-  int32_t* GetIntData() override;
-  const int32_t* GetIntData() const override;
-  TFileData* GetFileData() override;
-  const TFileData* GetFileData() const override;
-  TObjectPtrData* GetObjectPtrData() override;
-  const TObjectPtrData* GetObjectPtrData() const override;
-  ACollectedStr* GetStringData() override;
+  int SetFloat(double value, int index) override;
+  int GetType() const final;
+  VynEnumState** GetEnumElements() final;
+  const double* GetFloatElements() const final;
+  double* GetFloatElements() final;
+  const int32_t* GetIntElements() const final;
+  int32_t* GetIntElements() final;
+  const TFileData* GetFileElements() const final;
+  TFileData* GetFileElements() final;
+  const TObjectPtrData* GetObjectPtrElements() const final;
+  TObjectPtrData* GetObjectPtrElements() final;
+  ACollectedStr* GetStringElements() final;
+
+  // The same under the names the program itself uses.
+  int GetNumberOfDimensions() const { return GetNDims(); }
+  int GetNumberOfElements() const { return GetNElements(); }
+  int GetDimension(int dimension) const { return GetDim(dimension); }
+  int GetString(const char*& text, int index) const { return GetString(&text, index); }
+  int GetInt(int& value, int index) const { return GetInt(&value, index); }
+  int GetDouble(double& value, int index) const { return GetFloat(&value, index); }
+  int SetDouble(double value, int index) { return SetFloat(value, index); }
+  VynEnumState** GetEnumData() { return GetEnumElements(); }
+  double* GetDoubleData() { return GetFloatElements(); }
+  const double* GetDoubleData() const { return GetFloatElements(); }
+  int32_t* GetIntData() { return GetIntElements(); }
+  const int32_t* GetIntData() const { return GetIntElements(); }
+  TFileData* GetFileData() { return GetFileElements(); }
+  const TFileData* GetFileData() const { return GetFileElements(); }
+  TObjectPtrData* GetObjectPtrData() { return GetObjectPtrElements(); }
+  const TObjectPtrData* GetObjectPtrData() const { return GetObjectPtrElements(); }
+  ACollectedStr* GetStringData() { return GetStringElements(); }
 
   virtual ~AData() = default;
 

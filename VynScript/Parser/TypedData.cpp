@@ -27,9 +27,9 @@ bool AIntData::ParseElement(std::string_view text, int index) {
   return true;
 }
 
-int AStringData::GetString(const char*& text, int index) const {
+int AStringData::GetString(const char** out, int index) const {
   if (!IsElementIndex(index)) return IOsmira::kDataIndexOutOfRange;
-  text = elements_[index].CStr();
+  *out = elements_[index].CStr();
   return IOsmira::kDataOk;
 }
 

@@ -7,8 +7,8 @@
 class AFloatData final : public ADataTemplate<double, kAFloatDataCode> {
  public:
   using ADataTemplate::ADataTemplate;
-  int GetDouble(double& value, int index) const override { return GetAt(value, index); }
-  int SetDouble(double value, int index) override { return SetAt(value, index); }
+  int GetFloat(double* out, int index) const override { return GetAt(*out, index); }
+  int SetFloat(double value, int index) override { return SetAt(value, index); }
   void ElementToString(std::string& out, int index, const ANumberStyle* style, bool quote) const override;
   bool ParseElement(std::string_view text, int index) override;
   std::unique_ptr<AData> CreateEmpty() const override { return std::make_unique<AFloatData>(); }
@@ -20,8 +20,9 @@ class AFloatData final : public ADataTemplate<double, kAFloatDataCode> {
 /// Int data: elements print as "%i".
 class AIntData final : public ADataTemplate<int32_t, kAIntDataCode> {
  public:
+  using AData::GetInt;
   using ADataTemplate::ADataTemplate;
-  int GetInt(int& value, int index) const override { return GetAt(value, index); }
+  int GetInt(int* out, int index) const override { return GetAt(*out, index); }
   int SetInt(int value, int index) override { return SetAt(value, index); }
   void ElementToString(std::string& out, int index, const ANumberStyle* style, bool quote) const override;
   bool ParseElement(std::string_view text, int index) override;
@@ -35,8 +36,9 @@ class AIntData final : public ADataTemplate<int32_t, kAIntDataCode> {
 /// and equal texts compare by identity. The default element is "".
 class AStringData final : public ADataTemplate<ACollectedStr, kAStringDataCode> {
  public:
+  using AData::GetString;
   using ADataTemplate::ADataTemplate;
-  int GetString(const char*& text, int index) const override;
+  int GetString(const char** out, int index) const override;
   int SetString(const char* text, int index) override;
   /// A copy of the handle of element index, without index check.
   ACollectedStr GetElement(int index) const { return elements_[index]; }

@@ -186,6 +186,29 @@ TEST(ValueHandle, ReadersAnswerTheDataCodes) {
   EXPECT_STREQ(read.CStr(), "abc");
 }
 
+TEST(ArgumentList, GetStringThrowsTheCodeAsIAError) {
+  auto text = IOsmira::ArgumentList::OfString("abc");
+  auto number = IOsmira::ArgumentList::OfInt(3);
+  const IOsmira::ValueHandle empty;
+  EXPECT_STREQ(IOsmira::ArgumentList::GetString(text->At(0), 0), "abc");
+  struct Case {
+    const IOsmira::ValueHandle* handle;
+    int index;
+    IOsmira::IAError code;
+  };
+  const Case cases[] = {{&empty, 0, IOsmira::kDataShapeNotDefined},
+                        {number->At(0), 0, IOsmira::kDataWrongType},
+                        {text->At(0), 1, IOsmira::kDataIndexOutOfRange}};
+  for (const Case& c : cases) {
+    try {
+      IOsmira::ArgumentList::GetString(c.handle, c.index);
+      ADD_FAILURE() << "no throw for code " << c.code;
+    } catch (IOsmira::IAError code) {
+      EXPECT_EQ(code, c.code);
+    }
+  }
+}
+
 TEST(GetOperationArgument, MissingArgumentsLeaveTheTextAndFoldersJoin) {
   auto list = IOsmira::ArgumentList::FromData({nullptr, nullptr});
   std::string out = "kept";
@@ -202,12 +225,12 @@ TEST(GetOperationArgument, MissingArgumentsLeaveTheTextAndFoldersJoin) {
 
 TEST_F(ClassOperationObjectTest, HandleFindsObjectsAndReadsTypedArguments) {
   VynFloat* design = MakeScalar(&main, "d", M::DesignVar);
-  IOsmira::IIVynObject* root = main.GetInterface();
+  IOsmira::I2VynObject* root = main.GetInterface();
   EXPECT_EQ(root, main.GetInterface());
   EXPECT_EQ(root->FindObject("Main"), root);
-  IOsmira::IIVynObject* handle = root->FindObject("Main.d");
+  IOsmira::I2VynObject* handle = root->FindObject("Main.d");
   ASSERT_EQ(handle, design->GetInterface());
-  EXPECT_EQ(handle->GetCompleteName(), "Main.d");
+  EXPECT_STREQ(handle->GetCompleteName(), "Main.d");
   EXPECT_EQ(root->FindObject("Main.nothing"), nullptr);
   EXPECT_FALSE(handle->IsOperation());
 

@@ -56,6 +56,7 @@
 #include "VynStd/StyleNumeric.h"
 #include "VynStd/SystemValues.h"
 #include "VynStd/SystemValuesViews.h"
+#include "VynStd/VynFunEx.h"
 #include "base/StrUtil.h"
 #include "tests/VynScript/RegisteredLibraries.h"
 #include "tests/support/TestSupport.h"

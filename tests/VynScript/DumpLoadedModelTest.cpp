@@ -49,7 +49,7 @@ class DumpLoadedModel : public ::testing::Test {
     fs::remove_all(folder_);
   }
   VynMainFolder& Main() { return app_.UpdMainFolder(); }
-  IOsmira::IIVynObject* Object(const char* path) {
+  IOsmira::I2VynObject* Object(const char* path) {
     VynObject* object = Main().FindObject(path);
     return object ? object->GetInterface() : nullptr;
   }

@@ -76,7 +76,7 @@ OpScriptApp::~OpScriptApp() {
   roots_.main = nullptr;
 }
 
-IOsmira::IIVynObject* OpScriptApp::GetRootObject() { return main_ ? main_->GetInterface() : nullptr; }
+IOsmira::I2VynObject* OpScriptApp::GetRootObject() { return main_ ? main_->GetInterface() : nullptr; }
 
 void OpScriptApp::LoadModel(const std::string&, const IOsmira::ArgumentList*, IOsmira::AWorkerControl*) {
   main_ = std::make_unique<VynFolder>(

@@ -58,9 +58,9 @@ class OpScriptApp : public IOsmira::IScriptApp {
  public:
   explicit OpScriptApp(GlobalRootScope& roots) : roots_(roots) {}
   ~OpScriptApp() override;
-  IOsmira::IIVynObject* GetRootObject() override;
-  IOsmira::IIVynObject* GetGlobalRoot() override { return nullptr; }
-  IOsmira::IIVynObject* GetSettingsRoot() override { return nullptr; }
+  IOsmira::I2VynObject* GetRootObject() override;
+  IOsmira::I2VynObject* GetGlobalRoot() override { return nullptr; }
+  IOsmira::I2VynObject* GetSettingsRoot() override { return nullptr; }
   void LoadModel(const std::string&, const IOsmira::ArgumentList*, IOsmira::AWorkerControl*) override;
   bool UnloadModel(IOsmira::AWorkerControl*) override;
   bool OnOperationSelected(IOsmira::AWorkerControl* head) override;

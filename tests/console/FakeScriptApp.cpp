@@ -79,7 +79,7 @@ void Progress(IOsmira::AWorkerControl* control, const std::string& text) {
 
 FakeObject::FakeObject(std::string name, Kind kindOf) : kind(kindOf), name_(std::move(name)), kind_(kindOf) {}
 
-IOsmira::IIVynObject* FakeObject::FindObject(const std::string& completeName) const {
+IOsmira::I2VynObject* FakeObject::FindObject(const std::string& completeName) const {
   auto it = index->find(completeName);
   return it == index->end() ? nullptr : it->second;
 }

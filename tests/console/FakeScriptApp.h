@@ -25,15 +25,26 @@
 
 namespace fake {
 
-class FakeObject : public IOsmira::IIVynObject {
+class FakeObject : public IOsmira::I2VynObject {
  public:
   enum class Kind { Value, Folder, Reference, Operation, Sequence, Failing, Macro };
   FakeObject(std::string name, Kind kind);
 
-  std::string GetCompleteName() const override { return name_; }
+  const char* GetCompleteName() const override { return name_.c_str(); }
+  const char* GetName() const override { return name_.c_str(); }
+  const char* GetClassName() const override { return nullptr; }
+  bool IsKindOf(const char*) const override { return false; }
+  int32_t GetMemberCount() const override { return -1; }
+  I2VynObject* GetMember(int32_t) const override { return nullptr; }
+  I2VynObject* FindMember(const char*) const override { return nullptr; }
+  int32_t GetData(AData**) const override { return -8; }
+  int32_t SetData(const AData*) override { return -8; }
+  I2VynObject* GetTarget() const override { return target_; }
+  AData* LockAndGetData() override { return nullptr; }
+  bool SetDataAndUnlock(AData**) override { return false; }
   bool IsOperation() const override { return kind_ >= Kind::Operation; }
-  IIVynObject* GetReferenceTarget() const override { return target_; }
-  IIVynObject* FindObject(const std::string& completeName) const override;
+  I2VynObject* GetReferenceTarget() const override { return target_; }
+  I2VynObject* FindObject(const std::string& completeName) const override;
   const IOsmira::IClassOperations* GetClassOperations() const override;
   void DoClassOperation(const std::string& name, const IOsmira::ArgumentList* arguments, const char* folder) override;
 
@@ -58,9 +69,9 @@ class FakeScriptApp : public IOsmira::IScriptApp {
   FakeScriptApp();
   ~FakeScriptApp() override;
 
-  IOsmira::IIVynObject* GetRootObject() override { return loaded_ ? root_ : nullptr; }
-  IOsmira::IIVynObject* GetGlobalRoot() override { return nullptr; }
-  IOsmira::IIVynObject* GetSettingsRoot() override { return nullptr; }
+  IOsmira::I2VynObject* GetRootObject() override { return loaded_ ? root_ : nullptr; }
+  IOsmira::I2VynObject* GetGlobalRoot() override { return nullptr; }
+  IOsmira::I2VynObject* GetSettingsRoot() override { return nullptr; }
   void LoadModel(const std::string& mainFile, const IOsmira::ArgumentList* arguments,
                  IOsmira::AWorkerControl* control) override;
   bool UnloadModel(IOsmira::AWorkerControl* control) override;

@@ -43,7 +43,7 @@ class WorkerTest : public ::testing::Test {
     return out;
   }
 
-  IIVynObject* Obj(const char* name) { return app_->Find(name); }
+  I2VynObject* Obj(const char* name) { return app_->Find(name); }
 
   bool Load() { return worker_->LoadModel(model_, "", nullptr); }
 

@@ -51,7 +51,7 @@ void BM_ReadVector3ByIndex(benchmark::State& state) {
   const IOsmira::IAData& data = *pointer;
   double x = 0, y = 0, z = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(data.GetDouble(x, 0) + data.GetDouble(y, 1) + data.GetDouble(z, 2));
+    benchmark::DoNotOptimize(data.GetFloat(&x, 0) + data.GetFloat(&y, 1) + data.GetFloat(&z, 2));
     benchmark::DoNotOptimize(x + y + z);
   }
 }
