@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "VynScript/ClassOperationTable.h"
 #include "VynStd/ObjectTreeFile.h"
 #include "VynStd/OpGeneral.h"
 #include "VynStd/OutputDataFiles.h"
@@ -129,6 +130,29 @@ TEST_F(OutputDataFilesTest, TheRunAfterLoadingAShorterFileRecordsEveryStep) {
   EXPECT_EQ(DataAt("Study.Output.Abscissa.t"), "VynFloat[4] {0.0, 0.5, 1.0, 1.5}");
   EXPECT_GT(abscissa->GetCurrentState(), stateBefore);
   for (int32_t i = 0; i < 4; ++i) EXPECT_TRUE(output_folder_->IsStepOfCurrentState(i)) << i;
+}
+
+TEST_F(OutputDataFilesTest, OutputFoldersOfferBothOperations) {
+  AClassOperations* table = GetClassOperationTable(VynOutputFolder::RuntimeClass());
+  ASSERT_NE(table, nullptr);
+  const ClassOperationEntry* save = table->Find(ACollectedStr::Get("Save data"));
+  const ClassOperationEntry* load = table->Find(ACollectedStr::Get("Load data"));
+  ASSERT_NE(save, nullptr);
+  ASSERT_NE(load, nullptr);
+  ASSERT_EQ(save->arguments.size(), 2u);
+  EXPECT_EQ(save->arguments[0].longName.Str(), "file");
+  EXPECT_EQ(save->arguments[1].shortName.Str(), "t");
+  EXPECT_EQ(save->arguments[1].description.Str(), "Type of output file");
+  ASSERT_EQ(load->arguments.size(), 1u);
+  EXPECT_EQ(load->arguments[0].valueName.Str(), "data-file");
+  // Without arguments, nobody answers the dialogs here: both are cancelled.
+  printed_ = loadtest::CaptureOutput([&] {
+    save->handler->Invoke(*output_folder_, save->name, nullptr, "");
+    load->handler->Invoke(*output_folder_, load->name, nullptr, "");
+  });
+  EXPECT_NE(printed_.find("Study.Output :  Saving output data file...\n...saving canceled"), std::string::npos)
+      << printed_;
+  EXPECT_NE(printed_.find("...loading canceled"), std::string::npos) << printed_;
 }
 
 }  // namespace
