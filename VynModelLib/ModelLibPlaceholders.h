@@ -6,6 +6,7 @@
 
 #include "VynModelLib/DesignStudy.h"
 #include "VynModelLib/DesignVariables.h"
+#include "VynModelLib/InputVyndata.h"
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/ParamStudy.h"

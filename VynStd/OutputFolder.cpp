@@ -8,6 +8,7 @@
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/FunctionMembers.h"
 #include "VynScript/MemberCreation.h"
+#include "VynStd/OutputDataFiles.h"
 #include "VynStd/Study.h"
 
 VYN_IMPLEMENT_RUNTIME_CLASS(VynOutputFolderBase)
@@ -97,6 +98,16 @@ void VynAbscissaFolder::StartNewState() {
   std::fill(counters_.begin(), counters_.end(), 0);
 }
 
+void VynAbscissaFolder::ResizeToStepCounts() {
+  for (VynOutputFloat* output : outputs_) output->AllocateSteps();
+  std::vector<int32_t> shape(stepCounts_.begin(), stepCounts_.end());
+  shape.push_back(-2);
+  AIntData* states = stateCountData_->GetData();
+  if (states->GetDimensions()->GetExtents() == shape) return;
+  states->SetDimensions(shape.data());
+  for (int32_t i = 0; i < states->GetNumberOfElements(); ++i) IntAt(stateCountData_, i) = 0;
+}
+
 void VynAbscissaFolder::SetCountersToLastStep() {
   const AIntData* states = stateCountData_->GetData();
   for (size_t d = 0; d < counters_.size(); ++d) {
@@ -118,6 +129,8 @@ int32_t VynAbscissaFolder::GetCurrentState() const { return stateCountCurrent_->
 VynOutputFolder::VynOutputFolder(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynOutputFolderBase(owner, name, std::move(attributes)) {
   abscissa_ = NewMember<VynAbscissaFolder>(this, ACollectedStr("Abscissa"), MirrorAttributes());
+  // Keeps "Save data" and "Load data" linked wherever output folders are.
+  RegisterOutputDataClassOperations();
 }
 
 void VynOutputFolder::BuildOutputs() {
@@ -190,6 +203,11 @@ void VynOutputFolder::AttachOutput(VynOutputFloat* output, VynFloat* source) {
 
 void VynOutputFolder::AllocateSteps() {
   abscissa_->AllocateSteps();
+  for (VynOutputFloat* output : outputs_) output->AllocateSteps();
+}
+
+void VynOutputFolder::ResizeToStepCounts() {
+  abscissa_->ResizeToStepCounts();
   for (VynOutputFloat* output : outputs_) output->AllocateSteps();
 }
 

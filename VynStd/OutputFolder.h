@@ -46,6 +46,11 @@ class VynAbscissaFolder : public VynOutputFolderBase {
   int32_t CurrentStepIndex() const;
   /// The next recording state; counters back to 0.
   void StartNewState();
+  /// Gives every abscissa output and StateCountData the shape of the step
+  /// counts again (a load of saved data may have left other shapes); a
+  /// re-shaped StateCountData starts with no step recorded. The state number
+  /// is kept, so steps of earlier states never read as current.
+  void ResizeToStepCounts();
   /// Every counter at the last step of its dimension.
   void SetCountersToLastStep();
   /// Writes the counter of one dimension; outside the counters nothing.
@@ -84,6 +89,9 @@ class VynOutputFolder : public VynOutputFolderBase {
   void StoreAbscissaStep(int32_t i);
   void StoreAbscissaCurrentStep();
   void StoreCurrentStep();
+  /// Every output back to the step counts times its source's extents,
+  /// abscissa included; outputs already in shape are left as they are.
+  void ResizeToStepCounts();
   /// The first abscissa output recording source; else index 0, output kept.
   void SelectAbscissa(const VynValue* source);
   /// Throws std::out_of_range past the abscissa outputs (the index stays).

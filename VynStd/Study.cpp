@@ -59,6 +59,7 @@ void VynStudy::OpenOutput(VynOperation* operation) {
     outputFiles_.clear();
     throw;
   }
+  output_->ResizeToStepCounts();
   output_->GetAbscissa()->StartNewState();
 }
 

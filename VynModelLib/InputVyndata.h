@@ -1,0 +1,29 @@
+#pragma once
+/// A model's input of an object-tree file: while the model is constructed,
+/// the file's saved tree is built below the object as new folders and
+/// variables, before the model's identifiers are linked.
+
+#include <cstdint>
+#include <memory>
+
+#include "VynModelLib/ModelLibClasses.h"
+#include "VynStd/DataFileBase.h"
+
+class CHDF_VynObject;
+
+class VynInputVYNDATA : public VynDataFileBase {
+  VYN_RUNTIME_CLASS(VynInputVYNDATA)
+
+  VynInputVYNDATA(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynInputVYNDATA() override;
+
+  /// FileName must be known now: it is evaluated at once and the file read.
+  void AfterCreate() override;
+  /// Reads the file once; a missing or unknown file is reported and the
+  /// model goes on without the data, a failed read stops the load.
+  void Read();
+
+ private:
+  std::unique_ptr<CHDF_VynObject> layout_;
+  int32_t moment_ = 0;
+};
