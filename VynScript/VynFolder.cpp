@@ -164,11 +164,14 @@ bool VynFolder::OnEvaluationMomentStart(int32_t) { return false; }
 bool VynFolder::OnEvaluationMoment(int32_t) { return false; }
 
 bool VynFolder::ValidateValuesOfMoment(int32_t moment) {
+  bool checkedAtEveryUpdate = false;
   for (VynObject* member : members_) {
-    if (member && member->IsValue() && member->GetMemberAttributes().GetEvalMoment() == moment)
+    if (member && member->IsValue() && member->GetMemberAttributes().GetEvalMoment() == moment) {
       member->ValidateObject();
+      checkedAtEveryUpdate = checkedAtEveryUpdate || member->IsCheckedAtEveryUpdate();
+    }
   }
-  if (moment != AMemberAttributes::ConfigVar) return false;
+  if (moment != AMemberAttributes::ConfigVar) return checkedAtEveryUpdate;
   ValidateObject();
   return true;
 }

@@ -125,7 +125,9 @@ class VynFolder : public VynRealObject {
   virtual bool OnEvaluationMoment(int32_t moment);
   /// The post-hook of a moment: validates the member values of that moment;
   /// at ConfigVar also the folder itself (class hook and expected members),
-  /// answering true. False for every other moment.
+  /// answering true. For every other moment true only when one of those
+  /// values is checked at every update (IsCheckedAtEveryUpdate), so that the
+  /// handler keeps calling the folder.
   virtual bool ValidateValuesOfMoment(int32_t moment);
   /// Attaches the folder's own handler on first use, then runs its update.
   void UpdateExpressions();
