@@ -196,13 +196,18 @@ asg::ASGCompositeObject* VynFolder::CreateSceneNode(asg::ASGContainer* container
   OSMIRA_DEMAND(factory, "scene nodes are made before the scene services are installed");
   asg::ASGCompositeObject* node = factory->CreateComposite(container, parent, flag, this);
   sceneNode_ = node;
+  CreateMemberSceneNodes(container, node);
+  return node;
+}
+
+void VynFolder::CreateMemberSceneNodes(asg::ASGContainer* container, asg::ASGCompositeObject* node) {
+  asg::ASceneNodeFactory* factory = asg::GetSceneNodeFactory();
   for (VynObject* member : members_) {
     if (!member->IsFolder()) continue;
     auto* folder = static_cast<VynFolder*>(member);
     if (folder->CountSceneNodes() > 0)
       factory->AddChild(node, folder->CreateSceneNode(container, node, folder->GetChildSceneNodeFlag()));
   }
-  return node;
 }
 
 uint32_t VynFolder::CountSceneNodes() const {
@@ -214,6 +219,7 @@ uint32_t VynFolder::CountSceneNodes() const {
 
 void VynFolder::CollectDependencies(std::unordered_set<VynObject*>&) const {}
 void VynFolder::CollectObjectSet(std::unordered_set<VynObject*>&) const {}
+void VynFolder::CollectOwnDrawObjects(std::unordered_set<VynObject*>&) const {}
 
 bool IsAncestorOf(const VynFolder* folder, const VynObject* object) {
   if (!folder) return true;
