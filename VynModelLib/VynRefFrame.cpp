@@ -10,6 +10,7 @@
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/DrawObject.h"
+#include "VynStd/FnParamSupport.h"
 #include "base/LogSystem.h"
 #include "math/Rotation3x3.h"
 
@@ -46,8 +47,9 @@ VynSwitchVar* VisibleOf(VynObject* drawing) {
   return visible && visible->IsKindOf(VynSwitchVar::RuntimeClass()) ? static_cast<VynSwitchVar*>(visible) : nullptr;
 }
 
+// Switch data holds states, not numbers: the state of that value is stored.
 void SetSwitch(VynSwitchVar* visible, bool on) {
-  if (visible) visible->GetData()->SetInt(on ? 1 : 0, 0);
+  if (visible) fnparam::SetEnumValue(visible, on ? 1 : 0);
 }
 
 AMemberDeclaration Declare(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment) {

@@ -4,6 +4,8 @@
 /// names its node types only by forward declaration and makes nodes through
 /// the factory that the scene services install.
 
+#include <cstdint>
+
 class VynFolder;
 
 namespace asg {
@@ -22,6 +24,27 @@ class ASceneNodeFactory {
   /// asg::ASGCompositeObject::AddChild: appends the child unless present and
   /// queues its scene node for attachment; returns the node.
   virtual ASGCompositeObject* AddChild(ASGCompositeObject* node, ASGCompositeObject* child) = 0;
+
+  /// A new asg::ASG3DObject (container, parent node, no drawing, flag) whose
+  /// link part points back to the 3-D object.
+  virtual ASGCompositeObject* Create3DObject(ASGContainer* container, ASGCompositeObject* parent, bool flag,
+                                             VynFolder* linked) = 0;
+  /// A new asg::ASGDrawObjectRigid (container, parent node, drawing, 0,
+  /// flag), linked to the drawing.
+  virtual ASGCompositeObject* CreateDrawObjectRigid(ASGContainer* container, ASGCompositeObject* parent, bool flag,
+                                                    VynFolder* drawing) = 0;
+  /// A new asg::ASGDrawObjectRigidFormatted, made and linked the same way;
+  /// it reads the drawing's colour through its GetRGB.
+  virtual ASGCompositeObject* CreateDrawObjectRigidFormatted(ASGContainer* container, ASGCompositeObject* parent,
+                                                             bool flag, VynFolder* drawing) = 0;
+  /// asg::ASGCompositeObject::SetVisible: the node's visibility in a view
+  /// (1: every view), passed on to its children.
+  virtual void SetVisible(ASGCompositeObject* node, bool visible, int32_t view, int32_t mode) = 0;
+  /// The node's position, 3 numbers.
+  virtual void SetPosition(ASGCompositeObject* node, const double position[3]) = 0;
+  /// True when the node holds a display state for the view that is no
+  /// longer linked to the model (view 2: the view a user interface changes).
+  virtual bool HasUnlinkedDisplayState(const ASGCompositeObject* node, int32_t view) const = 0;
 };
 
 /// The factory in use, null until the scene services install one.

@@ -164,11 +164,14 @@ bool VynFolder::OnEvaluationMomentStart(int32_t) { return false; }
 bool VynFolder::OnEvaluationMoment(int32_t) { return false; }
 
 bool VynFolder::ValidateValuesOfMoment(int32_t moment) {
+  bool checkedAtEveryUpdate = false;
   for (VynObject* member : members_) {
-    if (member && member->IsValue() && member->GetMemberAttributes().GetEvalMoment() == moment)
+    if (member && member->IsValue() && member->GetMemberAttributes().GetEvalMoment() == moment) {
       member->ValidateObject();
+      checkedAtEveryUpdate = checkedAtEveryUpdate || member->IsCheckedAtEveryUpdate();
+    }
   }
-  if (moment != AMemberAttributes::ConfigVar) return false;
+  if (moment != AMemberAttributes::ConfigVar) return checkedAtEveryUpdate;
   ValidateObject();
   return true;
 }
@@ -193,13 +196,18 @@ asg::ASGCompositeObject* VynFolder::CreateSceneNode(asg::ASGContainer* container
   OSMIRA_DEMAND(factory, "scene nodes are made before the scene services are installed");
   asg::ASGCompositeObject* node = factory->CreateComposite(container, parent, flag, this);
   sceneNode_ = node;
+  CreateMemberSceneNodes(container, node);
+  return node;
+}
+
+void VynFolder::CreateMemberSceneNodes(asg::ASGContainer* container, asg::ASGCompositeObject* node) {
+  asg::ASceneNodeFactory* factory = asg::GetSceneNodeFactory();
   for (VynObject* member : members_) {
     if (!member->IsFolder()) continue;
     auto* folder = static_cast<VynFolder*>(member);
     if (folder->CountSceneNodes() > 0)
       factory->AddChild(node, folder->CreateSceneNode(container, node, folder->GetChildSceneNodeFlag()));
   }
-  return node;
 }
 
 uint32_t VynFolder::CountSceneNodes() const {
@@ -211,6 +219,7 @@ uint32_t VynFolder::CountSceneNodes() const {
 
 void VynFolder::CollectDependencies(std::unordered_set<VynObject*>&) const {}
 void VynFolder::CollectObjectSet(std::unordered_set<VynObject*>&) const {}
+void VynFolder::CollectOwnDrawObjects(std::unordered_set<VynObject*>&) const {}
 
 bool IsAncestorOf(const VynFolder* folder, const VynObject* object) {
   if (!folder) return true;

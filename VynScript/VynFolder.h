@@ -125,7 +125,9 @@ class VynFolder : public VynRealObject {
   virtual bool OnEvaluationMoment(int32_t moment);
   /// The post-hook of a moment: validates the member values of that moment;
   /// at ConfigVar also the folder itself (class hook and expected members),
-  /// answering true. False for every other moment.
+  /// answering true. For every other moment true only when one of those
+  /// values is checked at every update (IsCheckedAtEveryUpdate), so that the
+  /// handler keeps calling the folder.
   virtual bool ValidateValuesOfMoment(int32_t moment);
   /// Attaches the folder's own handler on first use, then runs its update.
   void UpdateExpressions();
@@ -158,6 +160,14 @@ class VynFolder : public VynRealObject {
   /// 3-D objects add themselves and their 3-D members.
   virtual void CollectObjectSet(std::unordered_set<VynObject*>& objects) const;
   virtual VynObject* NullQuery() const { return nullptr; }
+  /// The drawings the model declared in this object (3-D objects); nothing
+  /// here.
+  virtual void CollectOwnDrawObjects(std::unordered_set<VynObject*>& drawings) const;
+
+ protected:
+  /// Creates the nodes of the member folders that count any and adds each
+  /// to node as a child; CreateSceneNode of every class ends with it.
+  void CreateMemberSceneNodes(asg::ASGContainer* container, asg::ASGCompositeObject* node);
 
  private:
   /// The first member of each name among the first indexed members.

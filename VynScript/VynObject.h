@@ -210,6 +210,10 @@ class VynObject : public VynObjectTreeElement {
   virtual void ValidateTree() { ValidateObject(); }
   /// The accepted-owner check.
   virtual void ValidateObject() { acceptedOwners_.Validate(); }
+  /// True for a value whose check must run after every update of its
+  /// moment, not only at the first: its folder then keeps its post-hook in
+  /// the expression handler.
+  virtual bool IsCheckedAtEveryUpdate() const { return false; }
   /// The value part of the object's printed form; nothing here.
   virtual void PrintValue(std::ostream& os, int32_t level, const AObjectPrintOptions& options,
                           int32_t closingFlag) const;

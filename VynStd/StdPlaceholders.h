@@ -8,6 +8,7 @@
 
 #include "VynScript/PlaceholderClasses.h"
 #include "VynStd/DrawObject.h"
+#include "VynStd/DrawObjectRigid.h"
 #include "VynStd/FnOutputSearch.h"
 #include "VynStd/OutputFile.h"
 #include "VynStd/StdClassTable.h"

@@ -12,6 +12,15 @@ class VynRGBs : public VynFloat {
 
   VynRGBs(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool mostDerived = true);
   ~VynRGBs() override;
+
+  /// Refuses data that is not made of triples (SET.STY2, ends the load);
+  /// an empty structure passes. Then moves every component outside [0, 1]
+  /// (NaN included) to the nearer bound, 1 for NaN, with one SET.STY1
+  /// notice per corrected colour, and runs the value's own check. Runs
+  /// after each evaluation of the value's moment, so run-time colours are
+  /// checked at every update.
+  void ValidateObject() override;
+  bool IsCheckedAtEveryUpdate() const override { return true; }
 };
 
 /// One colour: a 3-vector (0, 0, 0).

@@ -166,6 +166,21 @@ class FakeSceneFactory : public asg::ASceneNodeFactory {
     AsFake(node)->children.push_back(AsFake(child));
     return node;
   }
+  // The node kinds of 3-D objects and drawings are not made here.
+  asg::ASGCompositeObject* Create3DObject(asg::ASGContainer*, asg::ASGCompositeObject*, bool, VynFolder*) override {
+    return nullptr;
+  }
+  asg::ASGCompositeObject* CreateDrawObjectRigid(asg::ASGContainer*, asg::ASGCompositeObject*, bool,
+                                                 VynFolder*) override {
+    return nullptr;
+  }
+  asg::ASGCompositeObject* CreateDrawObjectRigidFormatted(asg::ASGContainer*, asg::ASGCompositeObject*, bool,
+                                                          VynFolder*) override {
+    return nullptr;
+  }
+  void SetVisible(asg::ASGCompositeObject*, bool, int32_t, int32_t) override {}
+  void SetPosition(asg::ASGCompositeObject*, const double*) override {}
+  bool HasUnlinkedDisplayState(const asg::ASGCompositeObject*, int32_t) const override { return false; }
   std::vector<std::unique_ptr<FakeNode>> nodes;
   std::vector<bool> flags;
 };
