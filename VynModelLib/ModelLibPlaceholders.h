@@ -10,6 +10,7 @@
 #include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/ParamStudy.h"
 #include "VynModelLib/VynForce.h"
+#include "VynModelLib/VynForce3D.h"
 #include "VynModelLib/VynKinCoM.h"
 #include "VynModelLib/VynKinLinear.h"
 #include "VynModelLib/VynKinLinear2.h"

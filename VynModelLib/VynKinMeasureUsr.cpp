@@ -58,6 +58,7 @@ void VynKinMeasureUsr::SetKinMeasure(VynKinMeasureBase* measure, int32_t compone
 
 std::vector<VynKinMeasure*> VynKinMeasureUsr::GetMemberMeasures() const {
   std::vector<VynKinMeasure*> measures;
+  memberMeasures_->Refresh();
   for (size_t i = 0; i < memberMeasures_->Size(); ++i) measures.push_back(memberMeasures_->GetAt(i));
   return measures;
 }

@@ -44,7 +44,7 @@ class VynKinMeasureUsr : public VynKinMeasureBase {
   virtual void CopyAcc(double* out) const { GetAcc(out); }
 
   bool AreEntriesSetByOwner() const { return entriesSetByOwner_; }
-  /// The member measures, as last picked.
+  /// The member measures, picked again.
   std::vector<VynKinMeasure*> GetMemberMeasures() const;
   /// Entry i's measure and component.
   VynKinMeasureBase* GetEntryMeasure(int32_t i) const { return entryMeasures_[static_cast<size_t>(i)]; }

@@ -12,6 +12,8 @@
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynForce.h"
+#include "VynModelLib/VynForce3D.h"
+#include "VynModelLib/VynKinLinear.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/VynValueClasses.h"
@@ -185,6 +187,81 @@ TEST_F(ForceUsrLoad, SizeOfFIsRefusedAfterItsInfoLine) {
             std::string::npos)
       << header;
   EXPECT_NE(output_.find("2   3\n"), std::string::npos) << output_;
+}
+
+}  // namespace
+
+namespace {
+
+class Force3D : public modellibtest::ModelLibModelTest {
+ protected:
+  void SetUp() override {
+    VynMechObject::EvaluationCounter = 0;
+    VynMechObject::DependencyWalkOn = true;
+    ASSERT_EQ(Load("force3d.vyn"), "");
+  }
+  VynForce3D* Force(const char* name) {
+    VynObject* object = Main().FindMemberByName(ACollectedStr(name));
+    return object != nullptr && object->IsKindOf(VynForce3D::RuntimeClass()) ? static_cast<VynForce3D*>(object)
+                                                                             : nullptr;
+  }
+  // The VelVar defaults and checks, the force level and the output level,
+  // as a study step runs them.
+  static void Step(VynForce3D* force) {
+    force->OnEvaluationMomentStart(AMemberAttributes::VelVar);
+    force->ValidateValuesOfMoment(AMemberAttributes::VelVar);
+    force->UpdatePos();
+    force->UpdateVel();
+    force->UpdateForce();
+    force->UpdateOutput();
+    force->GetLinear()->EvaluateFrameJacobians();
+    force->EvaluateFrameJacobians();
+    force->ComputeForceAndMoment();
+  }
+};
+
+TEST_F(Force3D, VectorReachesItsFrameGlobally) {
+  const struct {
+    const char* name;
+    std::array<double, 3> fin;
+  } cases[] = {
+      {"Local", {0.0, 1.0, 0.0}},  // (1, 0, 0) in axes turned a quarter about z
+      {"Global", {1.0, 2.0, 3.0}},
+  };
+  for (const auto& c : cases) {
+    VynForce3D* force = Force(c.name);
+    ASSERT_NE(force, nullptr) << c.name;
+    Step(force);
+    ASSERT_EQ(force->GetDim(), 3);
+    ASSERT_EQ(force->GetFrameCount(), 1);
+    const double* F = force->GetFrameForces()->GetData()->GetDoubleData();
+    const double* M = force->GetFrameMoments()->GetData()->GetDoubleData();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(force->GetFin()[i], c.fin[i], 1e-15) << c.name;
+      EXPECT_NEAR(force->GetFout()[i], c.fin[i], 1e-15) << c.name;
+      EXPECT_NEAR(F[i], c.fin[i], 1e-12) << c.name;
+      EXPECT_NEAR(M[i], 0.0, 1e-12) << c.name;
+    }
+  }
+}
+
+class Force3DLoad : public modellibtest::ModelLibModelTest {};
+
+TEST_F(Force3DLoad, BothOrNeitherVectorOrAMeasureOfItsOwnStopsTheLoad) {
+  const struct {
+    const char* model;
+    const char* text;
+  } cases[] = {
+      {"force3d_both.vyn", "'Both'  :  Local (Flocal) and global (F) force cannot be defined simultaneously"},
+      {"force3d_neither.vyn",
+       "'Neither'  :  Either local (Flocal) or global (F) components of the force must be defined"},
+      {"force3d_extra.vyn",
+       "'Extra'  :  Wrong kinematic measures; measures should not be added to this type of object"},
+  };
+  for (const auto& c : cases) {
+    const std::string header = Load(c.model);
+    EXPECT_NE(header.find(c.text), std::string::npos) << c.model << ": " << header;
+  }
 }
 
 }  // namespace
