@@ -200,21 +200,22 @@ class Force3D : public modellibtest::ModelLibModelTest {
     VynMechObject::DependencyWalkOn = true;
     ASSERT_EQ(Load("force3d.vyn"), "");
   }
-  VynForce3D* Force(const char* name) {
+  VynForceBase* Force(const char* name) {
     VynObject* object = Main().FindMemberByName(ACollectedStr(name));
-    return object != nullptr && object->IsKindOf(VynForce3D::RuntimeClass()) ? static_cast<VynForce3D*>(object)
-                                                                             : nullptr;
+    return object != nullptr && object->IsKindOf(VynForceBase::RuntimeClass()) ? static_cast<VynForceBase*>(object)
+                                                                               : nullptr;
   }
   // The VelVar defaults and checks, the force level and the output level,
   // as a study step runs them.
-  static void Step(VynForce3D* force) {
+  static void Step(VynForceBase* force) {
     force->OnEvaluationMomentStart(AMemberAttributes::VelVar);
     force->ValidateValuesOfMoment(AMemberAttributes::VelVar);
+    ++VynMechObject::EvaluationCounter;
     force->UpdatePos();
     force->UpdateVel();
     force->UpdateForce();
     force->UpdateOutput();
-    force->GetLinear()->EvaluateFrameJacobians();
+    force->GetSource(0)->EvaluateFrameJacobians();
     force->EvaluateFrameJacobians();
     force->ComputeForceAndMoment();
   }
@@ -224,12 +225,15 @@ TEST_F(Force3D, VectorReachesItsFrameGlobally) {
   const struct {
     const char* name;
     std::array<double, 3> fin;
+    bool moment;
   } cases[] = {
-      {"Local", {0.0, 1.0, 0.0}},  // (1, 0, 0) in axes turned a quarter about z
-      {"Global", {1.0, 2.0, 3.0}},
+      {"Local", {0.0, 1.0, 0.0}, false},  // (1, 0, 0) in axes turned a quarter about z
+      {"Global", {1.0, 2.0, 3.0}, false},
+      {"Twist", {0.0, 0.0, 5.0}, true},
+      {"TwistLocal", {0.0, 1.0, 0.0}, true},
   };
   for (const auto& c : cases) {
-    VynForce3D* force = Force(c.name);
+    VynForceBase* force = Force(c.name);
     ASSERT_NE(force, nullptr) << c.name;
     Step(force);
     ASSERT_EQ(force->GetDim(), 3);
@@ -239,8 +243,8 @@ TEST_F(Force3D, VectorReachesItsFrameGlobally) {
     for (int i = 0; i < 3; ++i) {
       EXPECT_NEAR(force->GetFin()[i], c.fin[i], 1e-15) << c.name;
       EXPECT_NEAR(force->GetFout()[i], c.fin[i], 1e-15) << c.name;
-      EXPECT_NEAR(F[i], c.fin[i], 1e-12) << c.name;
-      EXPECT_NEAR(M[i], 0.0, 1e-12) << c.name;
+      EXPECT_NEAR(F[i], c.moment ? 0.0 : c.fin[i], 1e-12) << c.name;
+      EXPECT_NEAR(M[i], c.moment ? c.fin[i] : 0.0, 1e-12) << c.name;
     }
   }
 }
@@ -255,6 +259,8 @@ TEST_F(Force3DLoad, BothOrNeitherVectorOrAMeasureOfItsOwnStopsTheLoad) {
       {"force3d_both.vyn", "'Both'  :  Local (Flocal) and global (F) force cannot be defined simultaneously"},
       {"force3d_neither.vyn",
        "'Neither'  :  Either local (Flocal) or global (F) components of the force must be defined"},
+      {"moment3d_neither.vyn",
+       "'Neither'  :  Either local (Mlocal) or global (M) components of the moment must be defined"},
       {"force3d_extra.vyn",
        "'Extra'  :  Wrong kinematic measures; measures should not be added to this type of object"},
   };
