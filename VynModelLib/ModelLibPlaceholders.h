@@ -20,6 +20,7 @@
 #include "VynModelLib/VynKinRotational.h"
 #include "VynModelLib/VynMechObject.h"
 #include "VynModelLib/VynMuscleModel3E.h"
+#include "VynModelLib/VynReacForce.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynStd/DataFileBase.h"

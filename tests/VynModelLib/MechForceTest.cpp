@@ -14,6 +14,7 @@
 #include "VynModelLib/VynForce.h"
 #include "VynModelLib/VynForce3D.h"
 #include "VynModelLib/VynKinLinear.h"
+#include "VynModelLib/VynReacForce.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/VynValueClasses.h"
@@ -268,6 +269,85 @@ TEST_F(Force3DLoad, BothOrNeitherVectorOrAMeasureOfItsOwnStopsTheLoad) {
     const std::string header = Load(c.model);
     EXPECT_NE(header.find(c.text), std::string::npos) << c.model << ": " << header;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class ReacForce : public modellibtest::ModelLibModelTest {
+ protected:
+  void SetUp() override {
+    VynMechObject::EvaluationCounter = 0;
+    ASSERT_EQ(Load("reac.vyn"), "");
+  }
+  VynReacForce* Reaction(const char* name) {
+    VynObject* lin = Main().FindMemberByName(ACollectedStr("Lin"));
+    VynObject* object = lin != nullptr ? lin->FindMemberByName(ACollectedStr(name)) : nullptr;
+    return object != nullptr && object->IsKindOf(VynReacForce::RuntimeClass()) ? static_cast<VynReacForce*>(object)
+                                                                               : nullptr;
+  }
+};
+
+TEST_F(ReacForce, TypeDefaultsToOnOrKeepsTheModelsStates) {
+  const struct {
+    const char* name;
+    std::array<int32_t, 3> types;
+  } cases[] = {
+      {"Plain", {VynReacForce::On, VynReacForce::On, VynReacForce::On}},
+      {"Typed", {VynReacForce::On, VynReacForce::Off, VynReacForce::NonNegative}},
+  };
+  for (const auto& c : cases) {
+    VynReacForce* reaction = Reaction(c.name);
+    ASSERT_NE(reaction, nullptr) << c.name;
+    ASSERT_EQ(reaction->GetDim(), 3) << c.name;
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(reaction->GetType(i), c.types[i]) << c.name << " " << i;
+  }
+}
+
+TEST_F(ReacForce, SolvedValuesOutliveTheOutputMomentOfTheirStep) {
+  VynReacForce* reaction = Reaction("Typed");
+  ASSERT_NE(reaction, nullptr);
+  VynMechObject::EvaluationCounter = 7;
+  const double solved[] = {4.0, 5.0, 6.0};
+  reaction->WriteSolved(solved);
+  reaction->OnEvaluationMomentStart(AMemberAttributes::OutputVar);
+  const std::array<double, 3> kept = {reaction->GetFout()[0], reaction->GetFout()[1], reaction->GetFout()[2]};
+  EXPECT_EQ(kept, (std::array<double, 3>{4.0, 0.0, 6.0}));  // the Off component reads 0
+  // The next step's output moment starts from zero again.
+  ++VynMechObject::EvaluationCounter;
+  reaction->OnEvaluationMomentStart(AMemberAttributes::OutputVar);
+  for (double f : reaction->GetFout()) EXPECT_EQ(f, 0.0);
+}
+
+TEST_F(ReacForce, ForceDependentCoordinateMustBeOff) {
+  VynReacForce* reaction = Reaction("Typed");
+  ASSERT_NE(reaction, nullptr);
+  const struct {
+    int32_t flagged;
+    bool refused;
+  } cases[] = {{1, false}, {0, true}, {2, true}};
+  for (const auto& c : cases) {
+    reaction->SetOwningConstraint(reaction);
+    reaction->ResetForceDependent(3);
+    reaction->SetForceDependent(c.flagged);
+    const std::string header = loadtest::ThrownHeader([&] { reaction->AfterLoad(); });
+    EXPECT_EQ(header.find("Reactions associated with kinematic constraints set to 'ForceDep' must be 'Off'") !=
+                  std::string::npos,
+              c.refused)
+        << c.flagged << ": " << header;
+  }
+}
+
+class ReacForceLoad : public modellibtest::ModelLibModelTest {};
+
+TEST_F(ReacForceLoad, TypeOfAnotherLengthStopsTheLoad) {
+  const std::string header = Load("reac_size.vyn");
+  EXPECT_NE(
+      header.find("'Short.Type'  :  Number of elements in type specification must match number of elements in force "
+                  "vector (num. elem = 3)"),
+      std::string::npos)
+      << header;
 }
 
 }  // namespace
