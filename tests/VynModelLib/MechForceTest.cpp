@@ -305,6 +305,14 @@ TEST_F(ReacForce, TypeDefaultsToOnOrKeepsTheModelsStates) {
   }
 }
 
+TEST_F(ReacForce, OwnerThatSetsOffGetsOffThroughout) {
+  VynReacForce* reaction = Reaction("Plain");
+  ASSERT_NE(reaction, nullptr);
+  reaction->SetDefaultState(VynReacForce::Off);
+  reaction->AfterLoad();
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(reaction->GetType(i), VynReacForce::Off) << i;
+}
+
 TEST_F(ReacForce, SolvedValuesOutliveTheOutputMomentOfTheirStep) {
   VynReacForce* reaction = Reaction("Typed");
   ASSERT_NE(reaction, nullptr);
