@@ -111,6 +111,10 @@ class VynKinMeasureBase : public VynMechObject {
   VynObjectPtrArray* GetKinMeasureArr() const { return kinMeasureArr_; }
   VynIntArray* GetKinMeasureIndexArr() const { return kinMeasureIndexArr_; }
   VynIntVar* GetDimValue() const { return nDim_; }
+  /// The value buffers the update levels write.
+  const double* PosBuffer() const { return pos_; }
+  const double* VelBuffer() const { return vel_; }
+  const double* AccBuffer() const { return acc_; }
   bool IsVisited() const { return visited_; }
   void SetVisited(bool visited) { visited_ = visited; }
 
