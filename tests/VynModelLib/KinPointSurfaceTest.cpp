@@ -18,30 +18,12 @@
 #include "mech/Surface.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
+#include "tests/VynModelLib/support/SegmentMotion.h"
 
 namespace {
 
-using Vec = std::array<double, 3>;
-using Quat = std::array<double, 4>;
-
-Quat QuatMul(const Quat& a, const Quat& b) {
-  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3], a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
-          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1], a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
-}
-
-Quat QuatOf(const Vec& w) {
-  const double angle = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-  if (angle == 0.0) return {1.0, 0.0, 0.0, 0.0};
-  const double s = std::sin(angle / 2.0) / angle;
-  return {std::cos(angle / 2.0), s * w[0], s * w[1], s * w[2]};
-}
-
-// r = r0 + v t + a t²/2, e = e0 ⊗ exp(w t / 2), w in the segment's axes.
-struct AMotion {
-  Vec r0, v, a;
-  Quat e0;
-  Vec w;
-};
+using mechtest::AMotion;
+using mechtest::MeasureValues;
 
 // Seg1 carries the points around the surfaces Seg2 carries.
 const AMotion kMoving[2] = {
@@ -72,35 +54,8 @@ class KinPointSurface : public modellibtest::ModelLibModelTest {
   }
 
   void MoveTo(const AMotion* motions, double t) {
-    double q[14], qd[12], qdd[12];
-    for (int k = 0; k < 2; ++k) {
-      const AMotion& m = motions[k];
-      const auto e = QuatMul(m.e0, QuatOf({m.w[0] * t, m.w[1] * t, m.w[2] * t}));
-      for (int i = 0; i < 3; ++i) {
-        q[7 * k + i] = m.r0[i] + m.v[i] * t + 0.5 * m.a[i] * t * t;
-        qd[6 * k + i] = m.v[i] + m.a[i] * t;
-        qd[6 * k + 3 + i] = m.w[i];
-        qdd[6 * k + i] = m.a[i];
-        qdd[6 * k + 3 + i] = 0.0;
-      }
-      for (int i = 0; i < 4; ++i) q[7 * k + 3 + i] = e[i];
-    }
-    study_->SetTime(t);
-    study_->SetAllPosCoords(q);
-    study_->SetAllVelCoords(qd);
-    study_->SetAllAccCoords(qdd);
-    for (VynMechObject* object : study_->GetAll()) {
-      if (!object->IsKindOf(VynKinMeasureBase::RuntimeClass())) continue;
-      object->UpdatePos();
-      object->UpdateVel();
-      object->UpdateAcc();
-    }
-  }
-
-  static std::vector<double> Values(VynKinMeasureBase* m, int level) {
-    std::vector<double> out(m->GetDim());
-    level == 0 ? m->GetPos(out.data()) : level == 1 ? m->GetVel(out.data()) : m->GetAcc(out.data());
-    return out;
+    mechtest::MoveSegments(*study_, motions, t);
+    mechtest::UpdateMeasures(*study_);
   }
 
   std::unique_ptr<mechtest::MechTestStudy> study_;
@@ -108,13 +63,13 @@ class KinPointSurface : public modellibtest::ModelLibModelTest {
 
 TEST_F(KinPointSurface, WorkedValues) {
   MoveTo(kRising, 0.25);
-  EXPECT_NEAR(Values(Measure("One"), 0)[0], 1.0, 1e-14);
-  EXPECT_NEAR(Values(Measure("Below"), 0)[0], -0.5, 1e-14);
+  EXPECT_NEAR(MeasureValues(Measure("One"), 0)[0], 1.0, 1e-14);
+  EXPECT_NEAR(MeasureValues(Measure("Below"), 0)[0], -0.5, 1e-14);
   // −log2(2^−1 + 2^−3)
-  EXPECT_NEAR(Values(Measure("SmoothMin"), 0)[0], 3.0 - std::log2(5.0), 1e-14);
-  EXPECT_NEAR(Values(Measure("Rising"), 0)[0], 1.25, 1e-14);
-  EXPECT_NEAR(Values(Measure("Rising"), 1)[0], 1.0, 1e-14);
-  EXPECT_NEAR(Values(Measure("Rising"), 2)[0], 0.0, 1e-14);
+  EXPECT_NEAR(MeasureValues(Measure("SmoothMin"), 0)[0], 3.0 - std::log2(5.0), 1e-14);
+  EXPECT_NEAR(MeasureValues(Measure("Rising"), 0)[0], 1.25, 1e-14);
+  EXPECT_NEAR(MeasureValues(Measure("Rising"), 1)[0], 1.0, 1e-14);
+  EXPECT_NEAR(MeasureValues(Measure("Rising"), 2)[0], 0.0, 1e-14);
   struct ACase {
     const char* name;
     int dim;
@@ -133,11 +88,11 @@ TEST_F(KinPointSurface, RatesEqualCentralDifferences) {
       SCOPED_TRACE(name);
       VynKinPointSurface* m = Measure(name);
       MoveTo(kMoving, t + h);
-      const auto posUp = Values(m, 0), velUp = Values(m, 1);
+      const auto posUp = MeasureValues(m, 0), velUp = MeasureValues(m, 1);
       MoveTo(kMoving, t - h);
-      const auto posDown = Values(m, 0), velDown = Values(m, 1);
+      const auto posDown = MeasureValues(m, 0), velDown = MeasureValues(m, 1);
       MoveTo(kMoving, t);
-      const auto vel = Values(m, 1), acc = Values(m, 2);
+      const auto vel = MeasureValues(m, 1), acc = MeasureValues(m, 2);
       for (int k = 0; k < m->GetDim(); ++k) {
         EXPECT_NEAR(vel[k], (posUp[k] - posDown[k]) / (2 * h), 1e-7 * (1 + std::fabs(vel[k]))) << "t " << t;
         EXPECT_NEAR(acc[k], (velUp[k] - velDown[k]) / (2 * h), 1e-6 * (1 + std::fabs(acc[k]))) << "t " << t;
@@ -165,7 +120,7 @@ TEST_F(KinPointSurface, JacobiansGiveTheRates) {
       for (int k = 0; k < dim; ++k)
         for (int c = 0; c < 6; ++c) rate[k] += J[6 * k + c] * qd[c];
     }
-    const auto vel = Values(m, 1);
+    const auto vel = MeasureValues(m, 1);
     for (int k = 0; k < dim; ++k) EXPECT_NEAR(rate[k], vel[k], 1e-12 * (1 + std::fabs(vel[k]))) << k;
     // Jacobian rows are exact: the measure's frames are the points and the
     // surface's carrier.
@@ -176,19 +131,11 @@ TEST_F(KinPointSurface, JacobiansGiveTheRates) {
 // Segment Jacobians against central differences of Pos: each segment moved
 // along a global axis, or turned about one of its own axes.
 TEST_F(KinPointSurface, SegmentJacobiansEqualDifferencesOfPos) {
-  const double t = 0.4, h = 1e-6;
-  MoveTo(kMoving, t);
-  double q[14];
-  for (int k = 0; k < 2; ++k) {
-    const AMotion& m = kMoving[k];
-    const auto e = QuatMul(m.e0, QuatOf({m.w[0] * t, m.w[1] * t, m.w[2] * t}));
-    for (int i = 0; i < 3; ++i) q[7 * k + i] = m.r0[i] + m.v[i] * t + 0.5 * m.a[i] * t * t;
-    for (int i = 0; i < 4; ++i) q[7 * k + 3 + i] = e[i];
-  }
+  const double h = 1e-6;
+  MoveTo(kMoving, 0.4);
   for (const char* name : {"BallEach", "EggMin"}) {
     SCOPED_TRACE(name);
     VynKinPointSurface* m = Measure(name);
-    study_->SetAllPosCoords(q);
     m->UpdatePos();
     m->UpdateVel();
     m->EvaluateFrameJacobians();
@@ -197,32 +144,11 @@ TEST_F(KinPointSurface, SegmentJacobiansEqualDifferencesOfPos) {
     for (int s = 0; s < 2; ++s) {
       std::vector<double> J(6 * dim);
       m->GetSegmentJacobian(study_->GetSegs()[s], J.data(), 6);
-      for (int c = 0; c < 6; ++c) {
-        std::vector<double> sides[2];
-        for (int side = 0; side < 2; ++side) {
-          double moved[14];
-          std::copy(q, q + 14, moved);
-          const double step = side == 0 ? h : -h;
-          if (c < 3) {
-            moved[7 * s + c] += step;
-          } else {
-            Vec turn = {0.0, 0.0, 0.0};
-            turn[c - 3] = step;
-            const Quat e = {q[7 * s + 3], q[7 * s + 4], q[7 * s + 5], q[7 * s + 6]};
-            const Quat turned = QuatMul(e, QuatOf(turn));
-            for (int i = 0; i < 4; ++i) moved[7 * s + 3 + i] = turned[i];
-          }
-          study_->SetAllPosCoords(moved);
-          m->UpdatePos();
-          sides[side] = Values(m, 0);
-        }
+      const std::vector<double> expected = mechtest::SegmentRowsByDifferences(*study_, m, s, h);
+      for (int c = 0; c < 6; ++c)
         for (int k = 0; k < dim; ++k)
-          EXPECT_NEAR(J[6 * k + c], (sides[0][k] - sides[1][k]) / (2 * h), 1e-7)
-              << "segment " << s << " row " << k << " column " << c;
-      }
+          EXPECT_NEAR(J[6 * k + c], expected[6 * k + c], 1e-7) << "segment " << s << " row " << k << " column " << c;
     }
-    study_->SetAllPosCoords(q);
-    m->UpdatePos();
   }
 }
 
@@ -244,7 +170,7 @@ TEST_F(KinPointSurface, FixedPointOverATurningSurface) {
   double params[4] = {}, nrm[3];
   ASSERT_TRUE(egg->ClosestPoint(q, params, egg, true));
   egg->GetNormal(nrm, params);
-  EXPECT_NEAR(Values(Measure("EggEach"), 1)[2], nrm[0] * lv[0] + nrm[1] * lv[1] + nrm[2] * lv[2], 1e-12);
+  EXPECT_NEAR(MeasureValues(Measure("EggEach"), 1)[2], nrm[0] * lv[0] + nrm[1] * lv[1] + nrm[2] * lv[2], 1e-12);
 }
 
 // Reaches the surface's protected geometry setter to take the geometry away.

@@ -49,16 +49,16 @@ const char* const kNormFunProd[] = {"Norm", "NormGeneral", "Fun", "Prod"};
 
 TEST_F(KinNormFunProd, NormsOfKnownPoints) {
   PlaceSeg2({3.0, 4.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 0.0, 0.0});
-  EXPECT_NEAR(Values(Measure("Norm"), 0)[0], 5.0, 1e-15);
-  EXPECT_NEAR(Values(Measure("Norm"), 1)[0], 0.6, 1e-15);
+  EXPECT_NEAR(MeasureValues(Measure("Norm"), 0)[0], 5.0, 1e-15);
+  EXPECT_NEAR(MeasureValues(Measure("Norm"), 1)[0], 0.6, 1e-15);
   // Order 1: the weighted sum plus (n - 1)·o.
-  EXPECT_NEAR(Values(Measure("NormOrder1"), 0)[0], 0.2 * 3.0 - 0.3 * 4.0 + 2 * 0.5, 1e-15);
-  EXPECT_NEAR(Values(Measure("NormOrder1"), 1)[0], 0.2, 1e-15);
+  EXPECT_NEAR(MeasureValues(Measure("NormOrder1"), 0)[0], 0.2 * 3.0 - 0.3 * 4.0 + 2 * 0.5, 1e-15);
+  EXPECT_NEAR(MeasureValues(Measure("NormOrder1"), 1)[0], 0.2, 1e-15);
   // All inputs zero: √n·|o| − o, and without offset no finite velocity.
   PlaceSeg2({0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 0.0, 0.0});
-  EXPECT_NEAR(Values(Measure("NormOffset"), 0)[0], std::sqrt(3.0) * 0.4 - 0.4, 1e-15);
-  EXPECT_EQ(Values(Measure("Norm"), 0)[0], 0.0);
-  EXPECT_FALSE(std::isfinite(Values(Measure("Norm"), 1)[0]));
+  EXPECT_NEAR(MeasureValues(Measure("NormOffset"), 0)[0], std::sqrt(3.0) * 0.4 - 0.4, 1e-15);
+  EXPECT_EQ(MeasureValues(Measure("Norm"), 0)[0], 0.0);
+  EXPECT_FALSE(std::isfinite(MeasureValues(Measure("Norm"), 1)[0]));
 }
 
 TEST_F(KinNormFunProd, RatesEqualCentralDifferencesInTime) {
@@ -76,7 +76,8 @@ TEST_F(KinNormFunProd, JacobiansEqualCentralDifferences) {
 // Fb of 4 coefficients is cubic.
 TEST_F(KinNormFunProd, FunctionsOfOneComponentAndEmptyEntries) {
   VynKinMeasureBase* fun = Measure("Fun");
-  const auto x = Values(Measure("Three"), 0), v = Values(Measure("Three"), 1), a = Values(Measure("Three"), 2);
+  const auto x = MeasureValues(Measure("Three"), 0), v = MeasureValues(Measure("Three"), 1),
+             a = MeasureValues(Measure("Three"), 2);
   const double fb[3] = {-0.2 + x[2] + 0.4 * x[2] * x[2] * x[2], (1.0 + 1.2 * x[2] * x[2]) * v[2],
                         (1.0 + 1.2 * x[2] * x[2]) * a[2] + 2.4 * x[2] * v[2] * v[2]};
   const double expected[3][3] = {
@@ -85,8 +86,8 @@ TEST_F(KinNormFunProd, FunctionsOfOneComponentAndEmptyEntries) {
       {(0.5 + 0.6 * x[0]) * a[0] + 0.6 * v[0] * v[0], a[1], fb[2]},
   };
   for (int level = 0; level < 3; ++level)
-    ExpectMatrixNear(Values(fun, level).data(), expected[level], 3, 1e-14, "level " + std::to_string(level));
-  EXPECT_EQ(Values(fun, 0)[1], x[1]);
+    ExpectMatrixNear(MeasureValues(fun, level).data(), expected[level], 3, 1e-14, "level " + std::to_string(level));
+  EXPECT_EQ(MeasureValues(fun, 0)[1], x[1]);
 }
 
 // Every output component is x[0]·f with f the interpolation's first value,
@@ -95,10 +96,10 @@ TEST_F(KinNormFunProd, AProductGivesTheSameValueInEveryComponent) {
   VynKinMeasureBase* prod = Measure("Prod");
   ASSERT_EQ(prod->GetDim(), 2);
   for (int level = 0; level < 3; ++level) {
-    const auto values = Values(prod, level);
+    const auto values = MeasureValues(prod, level);
     EXPECT_EQ(values[0], values[1]) << level;
   }
-  EXPECT_NE(Values(prod, 0)[0], 0.0);
+  EXPECT_NE(MeasureValues(prod, 0)[0], 0.0);
 }
 
 TEST_F(KinNormFunProd, AProductOutsideItsTimesFailsItsStep) {
@@ -118,7 +119,7 @@ TEST_F(KinNormFunProd, ProductNoticesComeWithTheLoad) {
         "function will be used instead"})
     EXPECT_NE(output_.find(text), std::string::npos) << text;
   EXPECT_EQ(Measure("ProdOnePoint")->GetDim(), 1);
-  EXPECT_EQ(Values(Measure("ProdOnePoint"), 0)[0], 0.5 * Values(Measure("Three"), 0)[0]);
+  EXPECT_EQ(MeasureValues(Measure("ProdOnePoint"), 0)[0], 0.5 * MeasureValues(Measure("Three"), 0)[0]);
 }
 
 // Every combination answers an approximate position with its own warning
@@ -134,11 +135,11 @@ TEST_F(KinNormFunProd, CombinationsDoNotPushApproximatePositions) {
   for (const auto& c : cases) {
     auto* m = static_cast<VynKinMeasureCombBase*>(Measure(c.name));
     EXPECT_STREQ(m->ApproxPosNotSetText(), c.text);
-    const auto before = Values(sph, 0);
+    const auto before = MeasureValues(sph, 0);
     m->SetApproxPos(before[1] + 12.0, 0);
     ++VynMechObject::EvaluationCounter;
     sph->UpdatePos();
-    EXPECT_EQ(Values(sph, 0), before) << c.name;
+    EXPECT_EQ(MeasureValues(sph, 0), before) << c.name;
   }
   EXPECT_STREQ(static_cast<VynKinMeasureCombBase*>(Measure("All"))->ApproxPosNotSetText(), "");
 }
@@ -188,7 +189,7 @@ TEST_F(KinLinComb, PositionsEqualADirectEvaluation) {
       ASSERT_NE(m, nullptr) << c.name;
       std::vector<double> x;
       for (int32_t s = 0; s < m->GetSourceCount(); ++s) {
-        const auto values = Values(m->GetSource(s), 0);
+        const auto values = MeasureValues(m->GetSource(s), 0);
         x.insert(x.end(), values.begin(), values.end());
       }
       const size_t n = x.size();
@@ -223,7 +224,7 @@ TEST_F(KinLinComb, PositionsEqualADirectEvaluation) {
         }
         expected[k] = sum;
       }
-      ExpectMatrixNear(Values(m, 0).data(), expected.data(), dim, 1e-14,
+      ExpectMatrixNear(MeasureValues(m, 0).data(), expected.data(), dim, 1e-14,
                        std::string(c.name) + " at " + std::to_string(t));
     }
   }
@@ -251,7 +252,7 @@ TEST_F(KinLinComb, OrganisedTermsAgreeWithTheEquivalentTensor) {
   VynKinMeasureBase* org = Measure("QuadOrg");
   VynKinMeasureBase* tensor = Measure("QuadOrgTensor");
   for (int level = 0; level < 3; ++level)
-    ExpectMatrixNear(Values(org, level).data(), Values(tensor, level).data(), 2, 1e-14, "level");
+    ExpectMatrixNear(MeasureValues(org, level).data(), MeasureValues(tensor, level).data(), 2, 1e-14, "level");
   EvaluateJacobianTree(org);
   EvaluateJacobianTree(tensor);
   ASSERT_EQ(org->GetDependentFrames(), tensor->GetDependentFrames());
@@ -269,18 +270,18 @@ TEST_F(KinLinComb, CombinationsDoNotPushApproximatePositions) {
   for (const auto& c : cases) {
     auto* m = static_cast<VynKinMeasureCombBase*>(Measure(c.name));
     EXPECT_STREQ(m->ApproxPosNotSetText(), c.text);
-    const auto before = Values(Measure("Three"), 0);
+    const auto before = MeasureValues(Measure("Three"), 0);
     m->SetApproxPos(3.0, 1);
-    EXPECT_EQ(Values(Measure("Three"), 0), before) << c.name;
+    EXPECT_EQ(MeasureValues(Measure("Three"), 0), before) << c.name;
   }
 }
 
 // Without Coef, tensor and time functions: Const, at rest.
 TEST_F(KinLinComb, AQuadraticCombinationOfDefaultsIsItsConstant) {
   VynKinMeasureBase* m = Measure("QuadDefault");
-  EXPECT_EQ(Values(m, 0), std::vector<double>{0.7});
-  EXPECT_EQ(Values(m, 1), std::vector<double>{0.0});
-  EXPECT_EQ(Values(m, 2), std::vector<double>{0.0});
+  EXPECT_EQ(MeasureValues(m, 0), std::vector<double>{0.7});
+  EXPECT_EQ(MeasureValues(m, 1), std::vector<double>{0.0});
+  EXPECT_EQ(MeasureValues(m, 2), std::vector<double>{0.0});
   EXPECT_EQ(DataAt("QuadDefault.CoefQuadTensor").substr(0, 18), "VynFloat[1][3][3] ");
 }
 

@@ -20,6 +20,7 @@
 #include "VynScript/VynValueCallback.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
+#include "tests/VynModelLib/support/SegmentMotion.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
 namespace {
@@ -27,39 +28,8 @@ namespace {
 using Vec = std::array<double, 3>;
 constexpr double kPi = 3.141592653589793;
 
-// Element by element within tol times the size of the expected values.
-void ExpectMatrixNear(const double* actual, const double* expected, int n, double tol, const std::string& what) {
-  double scale = 1.0;
-  for (int i = 0; i < n; ++i) scale = std::max(scale, std::fabs(expected[i]));
-  for (int i = 0; i < n; ++i) EXPECT_NEAR(actual[i], expected[i], tol * scale) << what << " element " << i;
-}
-
-// Hamilton product, scalar first.
-std::array<double, 4> QuatMul(const std::array<double, 4>& a, const std::array<double, 4>& b) {
-  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3], a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
-          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1], a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
-}
-
-// The rotation by angle |w| about w, as Euler parameters.
-std::array<double, 4> QuatOf(const Vec& w) {
-  const double angle = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-  if (angle == 0.0) return {1.0, 0.0, 0.0, 0.0};
-  const double s = std::sin(angle / 2.0) / angle;
-  return {std::cos(angle / 2.0), s * w[0], s * w[1], s * w[2]};
-}
-
-// A segment moving with constant linear acceleration and constant angular
-// velocity in its own axes: r = r0 + v t + a t²/2, e = e0 ⊗ exp(w t / 2).
-struct AMotion {
-  Vec r0, v, a;
-  std::array<double, 4> e0;
-  Vec w;
-};
-
-const AMotion kMotions[] = {
-    {{0.2, -0.1, 0.4}, {0.3, 0.1, -0.2}, {0.5, -0.4, 0.3}, {0.9, 0.1, -0.3, 0.3}, {0.7, -0.4, 0.9}},
-    {{1.3, 0.6, -0.2}, {-0.4, 0.2, 0.1}, {-0.2, 0.6, 0.1}, {0.5, -0.5, 0.5, 0.5}, {-0.3, 1.1, 0.2}},
-};
+using mechtest::ExpectMatrixNear;
+using mechtest::MeasureValues;
 
 class KinLinear : public modellibtest::ModelLibModelTest {
  protected:
@@ -83,40 +53,8 @@ class KinLinear : public modellibtest::ModelLibModelTest {
   // Writes the coordinates of both motions at time t and brings every
   // measure up to date.
   void MoveTo(double t) {
-    double q[14], qd[12], qdd[12];
-    for (int k = 0; k < 2; ++k) {
-      const AMotion& m = kMotions[k];
-      const Vec wt = {m.w[0] * t, m.w[1] * t, m.w[2] * t};
-      const auto e = QuatMul(m.e0, QuatOf(wt));
-      for (int i = 0; i < 3; ++i) {
-        q[7 * k + i] = m.r0[i] + m.v[i] * t + 0.5 * m.a[i] * t * t;
-        qd[6 * k + i] = m.v[i] + m.a[i] * t;
-        qd[6 * k + 3 + i] = m.w[i];
-        qdd[6 * k + i] = m.a[i];
-        qdd[6 * k + 3 + i] = 0.0;
-      }
-      for (int i = 0; i < 4; ++i) q[7 * k + 3 + i] = e[i];
-    }
-    study_->SetTime(t);
-    study_->SetAllPosCoords(q);
-    study_->SetAllVelCoords(qd);
-    study_->SetAllAccCoords(qdd);
-    UpdateMeasures();
-  }
-
-  void UpdateMeasures() {
-    for (VynMechObject* object : study_->GetAll()) {
-      if (!object->IsKindOf(VynKinMeasureBase::RuntimeClass())) continue;
-      object->UpdatePos();
-      object->UpdateVel();
-      object->UpdateAcc();
-    }
-  }
-
-  static std::vector<double> Values(VynKinMeasureBase* m, int level) {
-    std::vector<double> out(m->GetDim());
-    level == 0 ? m->GetPos(out.data()) : level == 1 ? m->GetVel(out.data()) : m->GetAcc(out.data());
-    return out;
+    mechtest::MoveSegments(*study_, mechtest::kTumbling, t);
+    mechtest::UpdateMeasures(*study_);
   }
 
   std::unique_ptr<mechtest::MechTestStudy> study_;
@@ -128,17 +66,6 @@ const char* const kAllMeasures[] = {"OneGlobal",     "OneOwnAxes",  "TwoRefFirst
                                     "CylZ",          "CylSeg2",     "Lines1",      "Lines3",
                                     "Lines5",        "LinesXY",     "TrajPlaced",  "TrajTwo",
                                     "TrajNone"};
-
-// Small global rotation about axis i applied to row-major axes A (R·A).
-void RotateGlobally(double A[9], int i, double angle) {
-  const int j = (i + 1) % 3, k = (i + 2) % 3;
-  const double c = std::cos(angle), s = std::sin(angle);
-  for (int col = 0; col < 3; ++col) {
-    const double aj = A[3 * j + col], ak = A[3 * k + col];
-    A[3 * j + col] = c * aj - s * ak;
-    A[3 * k + col] = s * aj + c * ak;
-  }
-}
 
 // The Cartesian values: d = r1 − r0 in the axes of the Ref frame, or
 // global, whatever frames the measure has.
@@ -163,7 +90,7 @@ TEST_F(KinLinear, CartesianValuesFollowRefAndFrameCount) {
       const double* A = frames[c.refEntry]->GetAxes();
       for (int i = 0; i < 3; ++i) expected[i] = A[i] * d[0] + A[3 + i] * d[1] + A[6 + i] * d[2];
     }
-    ExpectMatrixNear(Values(m, 0).data(), expected, 3, 1e-14, c.name);
+    ExpectMatrixNear(MeasureValues(m, 0).data(), expected, 3, 1e-14, c.name);
   }
 }
 
@@ -171,8 +98,8 @@ TEST_F(KinLinear, SphericalAndCylindricalOfAFixedPoint) {
   const double r2 = std::sqrt(2.0);
   const double sphZ[3] = {r2, kPi / 4.0, 0.0};
   const double sphX[3] = {r2, 0.0, kPi / 4.0};
-  ExpectMatrixNear(Values(Measure("SphFixedZ"), 0).data(), sphZ, 3, 1e-14, "about z");
-  ExpectMatrixNear(Values(Measure("SphFixedX"), 0).data(), sphX, 3, 1e-14, "about x");
+  ExpectMatrixNear(MeasureValues(Measure("SphFixedZ"), 0).data(), sphZ, 3, 1e-14, "about z");
+  ExpectMatrixNear(MeasureValues(Measure("SphFixedX"), 0).data(), sphX, 3, 1e-14, "about x");
 }
 
 TEST_F(KinLinear, PolarValuesAboutEachAxis) {
@@ -193,7 +120,7 @@ TEST_F(KinLinear, PolarValuesAboutEachAxis) {
     const double phi = std::atan2(d[c.j], d[c.i]);
     const double expected[3] = {c.spherical ? std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) : rho, phi,
                                 c.spherical ? std::atan2(d[c.k], rho) : d[c.k]};
-    ExpectMatrixNear(Values(m, 0).data(), expected, 3, 1e-14, c.name);
+    ExpectMatrixNear(MeasureValues(m, 0).data(), expected, 3, 1e-14, c.name);
   }
 }
 
@@ -204,17 +131,17 @@ TEST_F(KinLinear, RatesEqualCentralDifferencesInTime) {
     VynKinMeasureReal* m = Measure(name);
     ASSERT_NE(m, nullptr) << name;
     MoveTo(t + h);
-    const auto posUp = Values(m, 0), velUp = Values(m, 1);
+    const auto posUp = MeasureValues(m, 0), velUp = MeasureValues(m, 1);
     MoveTo(t - h);
-    const auto posDown = Values(m, 0), velDown = Values(m, 1);
+    const auto posDown = MeasureValues(m, 0), velDown = MeasureValues(m, 1);
     MoveTo(t);
     std::vector<double> dPos(m->GetDim()), dVel(m->GetDim());
     for (int k = 0; k < m->GetDim(); ++k) {
       dPos[k] = (posUp[k] - posDown[k]) / (2 * h);
       dVel[k] = (velUp[k] - velDown[k]) / (2 * h);
     }
-    ExpectMatrixNear(Values(m, 1).data(), dPos.data(), m->GetDim(), 1e-8, std::string(name) + " Vel");
-    ExpectMatrixNear(Values(m, 2).data(), dVel.data(), m->GetDim(), 1e-8, std::string(name) + " Acc");
+    ExpectMatrixNear(MeasureValues(m, 1).data(), dPos.data(), m->GetDim(), 1e-8, std::string(name) + " Vel");
+    ExpectMatrixNear(MeasureValues(m, 2).data(), dVel.data(), m->GetDim(), 1e-8, std::string(name) + " Acc");
   }
 }
 
@@ -227,30 +154,9 @@ TEST_F(KinLinear, FrameJacobiansEqualDifferencesOfPos) {
     ASSERT_NE(m, nullptr) << name;
     m->EvaluateFrameJacobians();
     const int n = m->GetDim();
-    const auto& frames = m->GetDependentFrames();
-    for (size_t f = 0; f < frames.size(); ++f) {
-      auto* r = const_cast<double*>(frames[f]->GetPosition());
-      auto* A = const_cast<double*>(frames[f]->GetAxes());
-      const std::array<double, 3> savedR = {r[0], r[1], r[2]};
-      std::array<double, 9> savedA;
-      std::copy(A, A + 9, savedA.begin());
-      std::vector<double> expected(6 * n);
-      for (int c = 0; c < 6; ++c) {
-        std::vector<double> side[2];
-        for (int sgn = 0; sgn < 2; ++sgn) {
-          const double step = sgn == 0 ? h : -h;
-          if (c < 3)
-            r[c] = savedR[c] + step;
-          else
-            RotateGlobally(A, c - 3, step);
-          m->EvaluatePos();
-          side[sgn] = Values(m, 0);
-          std::copy(savedR.begin(), savedR.end(), r);
-          std::copy(savedA.begin(), savedA.end(), A);
-        }
-        for (int k = 0; k < n; ++k) expected[6 * k + c] = (side[0][k] - side[1][k]) / (2 * h);
-      }
-      m->EvaluatePos();
+    const size_t frames = m->GetDependentFrames().size();
+    for (size_t f = 0; f < frames; ++f) {
+      const std::vector<double> expected = mechtest::FrameRowsByDifferences(m, f, h, [m] { m->EvaluatePos(); });
       ExpectMatrixNear(m->GetFrameJacobians() + 6 * n * f, expected.data(), 6 * n, 1e-7,
                        std::string(name) + " frame " + std::to_string(f));
     }
@@ -270,33 +176,7 @@ TEST_F(KinLinear, SegmentJacobiansEqualDifferencesUnderSegmentSteps) {
     for (int s = 0; s < 2; ++s) {
       std::vector<double> actual(8 * n, -7.0);
       m->GetSegmentJacobian(Seg(s), actual.data(), 8);
-      double q[14];
-      Seg(0)->GetPosCoords(q);
-      Seg(1)->GetPosCoords(q + 7);
-      std::vector<double> expected(6 * n);
-      for (int c = 0; c < 6; ++c) {
-        std::vector<double> side[2];
-        for (int sgn = 0; sgn < 2; ++sgn) {
-          double moved[14];
-          std::copy(q, q + 14, moved);
-          const double step = sgn == 0 ? h : -h;
-          if (c < 3) {
-            moved[7 * s + c] += step;
-          } else {
-            Vec axis = {0, 0, 0};
-            axis[c - 3] = step;
-            const std::array<double, 4> e = {q[7 * s + 3], q[7 * s + 4], q[7 * s + 5], q[7 * s + 6]};
-            const auto turned = QuatMul(e, QuatOf(axis));
-            std::copy(turned.begin(), turned.end(), moved + 7 * s + 3);
-          }
-          study_->SetAllPosCoords(moved);
-          m->UpdatePos();
-          side[sgn] = Values(m, 0);
-        }
-        for (int k = 0; k < n; ++k) expected[6 * k + c] = (side[0][k] - side[1][k]) / (2 * h);
-      }
-      study_->SetAllPosCoords(q);
-      m->UpdatePos();
+      const std::vector<double> expected = mechtest::SegmentRowsByDifferences(*study_, m, s, h);
       for (int k = 0; k < n; ++k) {
         ExpectMatrixNear(actual.data() + 8 * k, expected.data() + 6 * k, 6, 1e-7,
                          std::string(name) + " segment " + std::to_string(s) + " row " + std::to_string(k));
@@ -414,7 +294,7 @@ TEST_F(KinLinear, LineDistancesThroughEveryStatus) {
     KinLinearPlace(*study_, c.d);
     VynKinMeasureReal* xy = Measure("LinesXY");
     const std::string out = loadtest::CaptureOutput([&] { xy->UpdatePos(); });
-    EXPECT_NEAR(Values(xy, 0)[0], c.xy, 1e-15) << c.d[1];
+    EXPECT_NEAR(MeasureValues(xy, 0)[0], c.xy, 1e-15) << c.d[1];
     EXPECT_EQ(CountWarnings(out), c.warnings) << c.d[1];
   }
   // Five pairs: three parallel (status 1), one skewed, one past its end.
@@ -424,7 +304,7 @@ TEST_F(KinLinear, LineDistancesThroughEveryStatus) {
   five->UpdatePos();
   const double expected[5] = {std::hypot(d[1], d[2]), std::hypot(d[0], d[2]), std::hypot(d[0], d[1]), 0.4,
                               std::hypot(0.45, 0.4)};
-  ExpectMatrixNear(Values(five, 0).data(), expected, 5, 1e-15, "Lines5");
+  ExpectMatrixNear(MeasureValues(five, 0).data(), expected, 5, 1e-15, "Lines5");
   EXPECT_EQ(five->GetDim(), 5);
   EXPECT_EQ(Measure("Lines1")->GetDim(), 1);
   EXPECT_EQ(Measure("Lines3")->GetDim(), 3);
@@ -473,13 +353,13 @@ TEST_F(KinLinear, AzimuthRunsOnOverTwoTurnsAndRestartsAfterAReset) {
     const double theta = 4 * kPi * i / steps;
     KinLinearPlace(*study_, {std::cos(theta), std::sin(theta), 0.2});
     m->UpdatePos();
-    EXPECT_NEAR(Values(m, 0)[1], theta, 1e-12) << i;
+    EXPECT_NEAR(MeasureValues(m, 0)[1], theta, 1e-12) << i;
     m->UpdateOutput();
   }
   study_->ResetToLoadTimePositions();
   KinLinearPlace(*study_, {std::cos(0.3), std::sin(0.3), 0.2});
   m->UpdatePos();
-  EXPECT_NEAR(Values(m, 0)[1], 0.3, 1e-12);
+  EXPECT_NEAR(MeasureValues(m, 0)[1], 0.3, 1e-12);
 }
 
 // A measure whose velocity update throws after a given number of calls.
@@ -552,7 +432,7 @@ TEST_F(KinLinear, TrajectoryIsPlacedByItsFixedFrame) {
     VynKinMeasureReal* m = Measure("TrajPlaced");
     const double* r = m->GetDependentFrames()[0]->GetPosition();
     const double expected[3] = {r[0] - 1.0, r[1] - t, r[2]};
-    ExpectMatrixNear(Values(m, 0).data(), expected, 3, 1e-14, "TrajPlaced");
+    ExpectMatrixNear(MeasureValues(m, 0).data(), expected, 3, 1e-14, "TrajPlaced");
   }
 }
 
@@ -561,7 +441,7 @@ TEST_F(KinLinear, TrajectoryWithoutFunctionsIsTheCartesianMeasure) {
   VynKinMeasureReal* traj = Measure("TrajNone");
   VynKinMeasureReal* linear = Measure("OneOwnAxes");
   for (int level = 0; level < 3; ++level)
-    ExpectMatrixNear(Values(traj, level).data(), Values(linear, level).data(), 3, 0.0, "TrajNone");
+    ExpectMatrixNear(MeasureValues(traj, level).data(), MeasureValues(linear, level).data(), 3, 0.0, "TrajNone");
 }
 
 class KinLinearLoad : public modellibtest::ModelLibModelTest {};

@@ -44,11 +44,11 @@ TEST_F(KinOrg, EntriesFollowMeasureOrganizer) {
     ASSERT_EQ(m->GetDim(), static_cast<int32_t>(c.entries.size())) << c.name;
     ASSERT_EQ(m->GetEntryCount(), m->GetDim()) << c.name;
     for (int level = 0; level < 3; ++level) {
-      const auto values = Values(m, level);
+      const auto values = MeasureValues(m, level);
       for (size_t i = 0; i < c.entries.size(); ++i) {
         VynKinMeasureBase* source = Measure(c.entries[i].first);
         EXPECT_EQ(m->GetKinMeasure(static_cast<int32_t>(i)), source) << c.name << " entry " << i;
-        EXPECT_EQ(values[i], Values(source, level)[c.entries[i].second]) << c.name << " entry " << i;
+        EXPECT_EQ(values[i], MeasureValues(source, level)[c.entries[i].second]) << c.name << " entry " << i;
       }
     }
   }
@@ -101,12 +101,12 @@ TEST_F(KinOrg, ForcesAtAFrameMergeAndLeaveVelocitiesAlone) {
 TEST_F(KinOrg, SetApproxPosReachesTheSelectedComponent) {
   auto* org = static_cast<VynKinMeasure*>(Measure("OverSph"));
   VynKinMeasureBase* sph = Measure("Sph");
-  const auto before = Values(sph, 0);
+  const auto before = MeasureValues(sph, 0);
   const double turns = 6.0 * 3.141592653589793;
   org->SetApproxPos(before[1] + turns, 1);
   ++VynMechObject::EvaluationCounter;
   sph->UpdatePos();
-  const auto after = Values(sph, 0);
+  const auto after = MeasureValues(sph, 0);
   EXPECT_NEAR(after[1], before[1] + turns, 1e-12);
   EXPECT_EQ(after[0], before[0]);
   EXPECT_EQ(after[2], before[2]);
@@ -144,9 +144,9 @@ TEST_F(KinOrg, EntriesFilledByTheOwnerIgnoreMeasureOrganizer) {
   owned->ComputeDimension();
   owned->AfterLoad();
   owned->UpdatePos();
-  const auto values = Values(three, 0);
+  const auto values = MeasureValues(three, 0);
   const double expected[2] = {values[2], values[0]};
-  ExpectMatrixNear(Values(owned, 0).data(), expected, 2, 0.0, "owned");
+  ExpectMatrixNear(MeasureValues(owned, 0).data(), expected, 2, 0.0, "owned");
   // Collected entries with an assigned index array are refused.
   auto* collected = new AOwnerFilledOrg(&Main(), "Collected", three, false);
   const std::string header = loadtest::ThrownHeader([&] { collected->DoLoad_LookUpDependencies(); });

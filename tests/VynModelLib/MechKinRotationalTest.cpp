@@ -18,12 +18,16 @@
 #include "VynModelLib/VynSeg.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
+#include "tests/VynModelLib/support/SegmentMotion.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
 namespace {
 
-using Vec = std::array<double, 3>;
-using Quat = std::array<double, 4>;
+using mechtest::MeasureValues;
+using mechtest::Quat;
+using mechtest::QuatMul;
+using mechtest::QuatOf;
+using mechtest::Vec;
 constexpr double kPi = 3.141592653589793;
 
 struct AResult {
@@ -58,18 +62,6 @@ bool AllFinite(const std::vector<double>& values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
-Quat QuatMul(const Quat& a, const Quat& b) {
-  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3], a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
-          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1], a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
-}
-
-Quat QuatOf(const Vec& w) {
-  const double angle = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-  if (angle == 0.0) return {1.0, 0.0, 0.0, 0.0};
-  const double s = std::sin(angle / 2.0) / angle;
-  return {std::cos(angle / 2.0), s * w[0], s * w[1], s * w[2]};
-}
-
 Eigen::Matrix3d MatrixOf(const Quat& e) { return Eigen::Quaterniond(e[0], e[1], e[2], e[3]).toRotationMatrix(); }
 
 // Eigen's rebuild of R from the angles of the sequence.
@@ -87,19 +79,6 @@ std::array<double, 3> Alternative(const char* seq, const double* a) {
   const double beta = seq[0] == seq[2] ? -a[1] : kPi - a[1];
   return {NearZero(a[0] + kPi), NearZero(beta), NearZero(a[2] + kPi)};
 }
-
-// A segment moving with constant linear acceleration and constant angular
-// velocity in its own axes: r = r0 + v t + a t²/2, e = e0 ⊗ exp(w t / 2).
-struct AMotion {
-  Vec r0, v, a;
-  Quat e0;
-  Vec w;
-};
-
-const AMotion kMotions[] = {
-    {{0.2, -0.1, 0.4}, {0.3, 0.1, -0.2}, {0.5, -0.4, 0.3}, {0.9, 0.1, -0.3, 0.3}, {0.7, -0.4, 0.9}},
-    {{1.3, 0.6, -0.2}, {-0.4, 0.2, 0.1}, {-0.2, 0.6, 0.1}, {0.5, -0.5, 0.5, 0.5}, {-0.3, 1.1, 0.2}},
-};
 
 int CountWarnings(const std::string& output) {
   int count = 0;
@@ -140,36 +119,12 @@ class KinRotational : public modellibtest::ModelLibModelTest {
     study_->SetAllAccCoords(qdd);
   }
 
-  void MoveTo(double t) {
-    double q[14], qd[12], qdd[12];
-    for (int k = 0; k < 2; ++k) {
-      const AMotion& m = kMotions[k];
-      const auto e = QuatMul(m.e0, QuatOf({m.w[0] * t, m.w[1] * t, m.w[2] * t}));
-      for (int i = 0; i < 3; ++i) {
-        q[7 * k + i] = m.r0[i] + m.v[i] * t + 0.5 * m.a[i] * t * t;
-        qd[6 * k + i] = m.v[i] + m.a[i] * t;
-        qd[6 * k + 3 + i] = m.w[i];
-        qdd[6 * k + i] = m.a[i];
-        qdd[6 * k + 3 + i] = 0.0;
-      }
-      for (int i = 0; i < 4; ++i) q[7 * k + 3 + i] = e[i];
-    }
-    study_->SetTime(t);
-    study_->SetAllPosCoords(q);
-    study_->SetAllVelCoords(qd);
-    study_->SetAllAccCoords(qdd);
-  }
+  void MoveTo(double t) { mechtest::MoveSegments(*study_, mechtest::kTumbling, t); }
 
   static void Update(VynKinMeasureBase* m) {
     m->UpdatePos();
     m->UpdateVel();
     m->UpdateAcc();
-  }
-
-  static std::vector<double> Values(VynKinMeasureBase* m, int level) {
-    std::vector<double> out(m->GetDim());
-    level == 0 ? m->GetPos(out.data()) : level == 1 ? m->GetVel(out.data()) : m->GetAcc(out.data());
-    return out;
   }
 
   std::unique_ptr<mechtest::MechTestStudy> study_;
@@ -190,7 +145,7 @@ TEST_F(KinRotational, AgreesWithSciPyForOneAndTwoFrames) {
         VynKinRotational* m = Measure("A" + n + "_" + kSequences[k]);
         ASSERT_NE(m, nullptr);
         m->UpdatePos();
-        const auto pos = Values(m, 0);
+        const auto pos = MeasureValues(m, 0);
         const auto alt = Alternative(kSequences[k], ref.euler[k]);
         EXPECT_TRUE(AllNear(pos.data(), ref.euler[k], 3, tol) || AllNear(pos.data(), alt.data(), 3, tol))
             << tag << " " << kSequences[k] << ": " << pos[0] << " " << pos[1] << " " << pos[2];
@@ -198,10 +153,10 @@ TEST_F(KinRotational, AgreesWithSciPyForOneAndTwoFrames) {
       }
       VynKinRotational* rv = Measure("RV" + n);
       rv->UpdatePos();
-      ExpectNear(Values(rv, 0).data(), ref.rotvec, 3, tol, tag + " RotVector");
+      ExpectNear(MeasureValues(rv, 0).data(), ref.rotvec, 3, tol, tag + " RotVector");
       VynKinRotational* ep = Measure("EP" + n);
       ep->UpdatePos();
-      const auto e = Values(ep, 0);
+      const auto e = MeasureValues(ep, 0);
       const double sign =
           e[0] * ref.quat[3] + e[1] * ref.quat[0] + e[2] * ref.quat[1] + e[3] * ref.quat[2] < 0 ? -1 : 1;
       const double quat[4] = {sign * ref.quat[3], sign * ref.quat[0], sign * ref.quat[1], sign * ref.quat[2]};
@@ -209,17 +164,17 @@ TEST_F(KinRotational, AgreesWithSciPyForOneAndTwoFrames) {
       VynKinRotational* dc = Measure("DC" + n);
       dc->UpdatePos();
       ASSERT_EQ(dc->GetDim(), 9);
-      ExpectNear(Values(dc, 0).data(), ref.matrix, 9, tol, tag + " DirCosines");
+      ExpectNear(MeasureValues(dc, 0).data(), ref.matrix, 9, tol, tag + " DirCosines");
       VynKinRotational* pick = Measure("DCPick" + n);
       pick->UpdatePos();
       const double picked[3] = {ref.matrix[6], ref.matrix[1], ref.matrix[4]};
-      ExpectNear(Values(pick, 0).data(), picked, 3, tol, tag + " chosen DirCosines");
+      ExpectNear(MeasureValues(pick, 0).data(), picked, 3, tol, tag + " chosen DirCosines");
       for (int axis = 0; axis < 3; ++axis) {
         VynKinRotational* pl = Measure(std::string("PL") + "xyz"[axis] + n);
         pl->UpdatePos();
         const int o1 = axis == 0 ? 1 : 0, o2 = axis == 2 ? 1 : 2;
         const double planar[3] = {NearZero(2.0 * std::atan2(quat[axis + 1], quat[0])), quat[o1 + 1], quat[o2 + 1]};
-        ExpectNear(Values(pl, 0).data(), planar, 3, tol, tag + " PlanarAngles " + "xyz"[axis]);
+        ExpectNear(MeasureValues(pl, 0).data(), planar, 3, tol, tag + " PlanarAngles " + "xyz"[axis]);
       }
     }
   }
@@ -233,7 +188,7 @@ TEST_F(KinRotational, DefaultSequenceGivesTheAnglesOfRzRyRx) {
   VynKinRotational* m = Measure("Default1");
   m->UpdatePos();
   const double expected[3] = {0.3, 0.2, 0.1};
-  ExpectNear(Values(m, 0).data(), expected, 3, 1e-14, "z-y-x");
+  ExpectNear(MeasureValues(m, 0).data(), expected, 3, 1e-14, "z-y-x");
 }
 
 // With AngVelOnOff off every type's rates are the time derivatives of its
@@ -249,10 +204,10 @@ TEST_F(KinRotational, RatesEqualCentralDifferencesInTime) {
     const bool angVel = std::string(name).rfind("AngVel", 0) == 0;
     MoveTo(t + h);
     Update(m);
-    const auto posUp = Values(m, 0), velUp = Values(m, 1);
+    const auto posUp = MeasureValues(m, 0), velUp = MeasureValues(m, 1);
     MoveTo(t - h);
     Update(m);
-    const auto posDown = Values(m, 0), velDown = Values(m, 1);
+    const auto posDown = MeasureValues(m, 0), velDown = MeasureValues(m, 1);
     MoveTo(t);
     Update(m);
     const int n = m->GetDim();
@@ -267,11 +222,11 @@ TEST_F(KinRotational, RatesEqualCentralDifferencesInTime) {
       double w[3], local[3];
       for (int i = 0; i < 3; ++i) w[i] = w1[i] - w0[i];
       for (int i = 0; i < 3; ++i) local[i] = A0[i] * w[0] + A0[3 + i] * w[1] + A0[6 + i] * w[2];
-      ExpectNear(Values(m, 1).data(), std::string(name) == "AngVelGlobal" ? w : local, 3, 1e-14, name);
+      ExpectNear(MeasureValues(m, 1).data(), std::string(name) == "AngVelGlobal" ? w : local, 3, 1e-14, name);
     } else {
-      ExpectNear(Values(m, 1).data(), dPos.data(), n, 1e-8, std::string(name) + " Vel");
+      ExpectNear(MeasureValues(m, 1).data(), dPos.data(), n, 1e-8, std::string(name) + " Vel");
     }
-    ExpectNear(Values(m, 2).data(), dVel.data(), n, 1e-8, std::string(name) + " Acc");
+    ExpectNear(MeasureValues(m, 2).data(), dVel.data(), n, 1e-8, std::string(name) + " Acc");
   }
 }
 
@@ -311,7 +266,7 @@ TEST_F(KinRotational, FrameJacobiansEqualDifferencesUnderGlobalRotations) {
         for (int sgn = 0; sgn < 2; ++sgn) {
           TurnFrame(A, e, c, sgn == 0 ? h : -h);
           m->EvaluatePos();
-          side[sgn] = Values(m, 0);
+          side[sgn] = MeasureValues(m, 0);
           std::copy(savedA.begin(), savedA.end(), A);
           std::copy(savedE.begin(), savedE.end(), e);
         }
@@ -339,10 +294,10 @@ TEST_F(KinRotational, FrameRowsEqualThoseOfUnitSteps) {
     const size_t n = 6 * m->GetDim() * m->GetFrameCount();
     m->VynKinMeasureReal::EvaluateFrameJacobians();
     const std::vector<double> steps(m->GetFrameJacobians(), m->GetFrameJacobians() + n);
-    const auto vel = Values(m, 1);
+    const auto vel = MeasureValues(m, 1);
     m->EvaluateFrameJacobians();
     ExpectNear(m->GetFrameJacobians(), steps.data(), static_cast<int>(n), 1e-14, name);
-    ExpectNear(Values(m, 1).data(), vel.data(), m->GetDim(), 0.0, std::string(name) + " Vel kept");
+    ExpectNear(MeasureValues(m, 1).data(), vel.data(), m->GetDim(), 0.0, std::string(name) + " Vel kept");
   }
 }
 
@@ -351,9 +306,6 @@ TEST_F(KinRotational, FrameRowsEqualThoseOfUnitSteps) {
 TEST_F(KinRotational, SegmentJacobiansEqualDifferencesUnderSegmentSteps) {
   MoveTo(0.3);
   const double h = 1e-6;
-  double q[14];
-  study_->GetSegs()[0]->GetPosCoords(q);
-  study_->GetSegs()[1]->GetPosCoords(q + 7);
   for (const char* name : {"NodeAngles", "NodeEuler", "NodeRV", "NodeEP", "NodePL", "NodeDC", "A1_XZY"}) {
     VynKinRotational* m = Measure(name);
     Update(m);
@@ -363,30 +315,12 @@ TEST_F(KinRotational, SegmentJacobiansEqualDifferencesUnderSegmentSteps) {
     for (int s = 0; s < 2; ++s) {
       std::vector<double> actual(6 * n);
       m->GetSegmentJacobian(study_->GetSegs()[s], actual.data(), 6);
-      for (int c = 0; c < 6; ++c) {
-        std::vector<double> side[2];
-        for (int sgn = 0; sgn < 2; ++sgn) {
-          double moved[14];
-          std::copy(q, q + 14, moved);
-          const double step = sgn == 0 ? h : -h;
-          if (c < 3) {
-            moved[7 * s + c] += step;
-          } else {
-            Vec axis = {0, 0, 0};
-            axis[c - 3] = step;
-            const Quat turned = QuatMul({q[7 * s + 3], q[7 * s + 4], q[7 * s + 5], q[7 * s + 6]}, QuatOf(axis));
-            std::copy(turned.begin(), turned.end(), moved + 7 * s + 3);
-          }
-          study_->SetAllPosCoords(moved);
-          m->UpdatePos();
-          side[sgn] = Values(m, 0);
-        }
+      const std::vector<double> expected = mechtest::SegmentRowsByDifferences(*study_, m, s, h);
+      for (int c = 0; c < 6; ++c)
         for (int k = 0; k < n; ++k)
-          EXPECT_NEAR(actual[6 * k + c], (side[0][k] - side[1][k]) / (2 * h), 1e-7)
+          EXPECT_NEAR(actual[6 * k + c], expected[6 * k + c], 1e-7)
               << name << " segment " << s << " row " << k << " column " << c;
-      }
     }
-    study_->SetAllPosCoords(q);
   }
 }
 
@@ -423,8 +357,8 @@ TEST_F(KinRotational, GimbalLockGivesFiniteAnglesThatRebuildRAndOneWarningPerRes
         m->EvaluateFrameJacobians();
       });
       EXPECT_EQ(CountWarnings(out), 1) << tag;
-      const auto pos = Values(m, 0);
-      ASSERT_TRUE(AllFinite(pos) && AllFinite(Values(m, 1)) && AllFinite(Values(m, 2))) << tag;
+      const auto pos = MeasureValues(m, 0);
+      ASSERT_TRUE(AllFinite(pos) && AllFinite(MeasureValues(m, 1)) && AllFinite(MeasureValues(m, 2))) << tag;
       EXPECT_NEAR(pos[0], approxAlpha, 1e-15) << tag;
       EXPECT_LT((FromAngles(c.seq, pos.data()) - MatrixOf(c.e)).cwiseAbs().maxCoeff(), 1e-12) << tag;
       const double* J = m->GetFrameJacobians();
@@ -444,7 +378,7 @@ TEST_F(KinRotational, AnglesRunThroughTheCardanLockContinuously) {
       Place({1, 0, 0, 0}, Cardan(0.3, beta, 0.1));
       m->UpdatePos();
       const double expected[3] = {0.3, beta, 0.1};
-      ExpectNear(Values(m, 0).data(), expected, 3, 1e-9, "beta " + std::to_string(beta));
+      ExpectNear(MeasureValues(m, 0).data(), expected, 3, 1e-9, "beta " + std::to_string(beta));
       m->UpdateOutput();
     }
   });
@@ -463,7 +397,7 @@ TEST_F(KinRotational, LockedRatesAreTheMinimumNormSplit) {
       Update(m);
     });
     const double expected[3] = {0.2, 0.1 * std::cos(alpha) + 0.3 * std::sin(alpha), 0.2};
-    ExpectNear(Values(m, 1).data(), expected, 3, 1e-15, "alpha " + std::to_string(alpha));
+    ExpectNear(MeasureValues(m, 1).data(), expected, 3, 1e-15, "alpha " + std::to_string(alpha));
   }
 }
 
@@ -473,12 +407,12 @@ TEST_F(KinRotational, AnglesContinuePastPiFromTheApproximatePosition) {
   m->SetApproxPos(kPi - 0.1, 0);
   m->UpdatePos();
   const double expected[3] = {kPi + 0.1, 0.0, 0.0};
-  ExpectNear(Values(m, 0).data(), expected, 3, 1e-12, "continued");
+  ExpectNear(MeasureValues(m, 0).data(), expected, 3, 1e-12, "continued");
   // After a reset the approximate position is 0 again.
   study_->ResetToLoadTimePositions();
   Place({1, 0, 0, 0}, QuatOf({0.0, 0.0, -(kPi - 0.1)}));
   m->UpdatePos();
-  EXPECT_NEAR(Values(m, 0)[0], -(kPi - 0.1), 1e-12);
+  EXPECT_NEAR(MeasureValues(m, 0)[0], -(kPi - 0.1), 1e-12);
 }
 
 TEST_F(KinRotational, RotationVectorGrowsPastTwoPiAndIsZeroAtRestWithoutPrinting) {
@@ -489,13 +423,13 @@ TEST_F(KinRotational, RotationVectorGrowsPastTwoPiAndIsZeroAtRestWithoutPrinting
   });
   EXPECT_EQ(out, "");
   const double zero[3] = {0.0, 0.0, 0.0};
-  ExpectNear(Values(m, 0).data(), zero, 3, 0.0, "identity");
+  ExpectNear(MeasureValues(m, 0).data(), zero, 3, 0.0, "identity");
   for (int i = 1; i <= 100; ++i) {
     const double theta = 0.1 * i;
     Place({1, 0, 0, 0}, QuatOf({0.0, 0.0, theta}));
     m->UpdatePos();
     const double expected[3] = {0.0, 0.0, theta};
-    ExpectNear(Values(m, 0).data(), expected, 3, 1e-12, "theta " + std::to_string(theta));
+    ExpectNear(MeasureValues(m, 0).data(), expected, 3, 1e-12, "theta " + std::to_string(theta));
     m->UpdateOutput();
   }
 }

@@ -18,57 +18,14 @@
 #include "VynScript/VynValue.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
+#include "tests/VynModelLib/support/SegmentMotion.h"
 
 namespace kincombtest {
 
 using Vec = std::array<double, 3>;
 
-inline void ExpectMatrixNear(const double* actual, const double* expected, int n, double tol, const std::string& what) {
-  double scale = 1.0;
-  for (int i = 0; i < n; ++i) scale = std::max(scale, std::fabs(expected[i]));
-  for (int i = 0; i < n; ++i) EXPECT_NEAR(actual[i], expected[i], tol * scale) << what << " element " << i;
-}
-
-inline std::array<double, 4> QuatMul(const std::array<double, 4>& a, const std::array<double, 4>& b) {
-  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3], a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
-          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1], a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
-}
-
-inline std::array<double, 4> QuatOf(const Vec& w) {
-  const double angle = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-  if (angle == 0.0) return {1.0, 0.0, 0.0, 0.0};
-  const double s = std::sin(angle / 2.0) / angle;
-  return {std::cos(angle / 2.0), s * w[0], s * w[1], s * w[2]};
-}
-
-// Constant linear acceleration, constant angular velocity in own axes.
-struct AMotion {
-  Vec r0, v, a;
-  std::array<double, 4> e0;
-  Vec w;
-};
-
-inline const AMotion kMotions[] = {
-    {{0.2, -0.1, 0.4}, {0.3, 0.1, -0.2}, {0.5, -0.4, 0.3}, {0.9, 0.1, -0.3, 0.3}, {0.7, -0.4, 0.9}},
-    {{1.3, 0.6, -0.2}, {-0.4, 0.2, 0.1}, {-0.2, 0.6, 0.1}, {0.5, -0.5, 0.5, 0.5}, {-0.3, 1.1, 0.2}},
-};
-
-// Small global rotation about axis i applied to row-major axes A (R·A).
-inline void RotateGlobally(double A[9], int i, double angle) {
-  const int j = (i + 1) % 3, k = (i + 2) % 3;
-  const double c = std::cos(angle), s = std::sin(angle);
-  for (int col = 0; col < 3; ++col) {
-    const double aj = A[3 * j + col], ak = A[3 * k + col];
-    A[3 * j + col] = c * aj - s * ak;
-    A[3 * k + col] = s * aj + c * ak;
-  }
-}
-
-inline std::vector<double> Values(const VynKinMeasureBase* m, int level) {
-  std::vector<double> out(m->GetDim());
-  level == 0 ? m->GetPos(out.data()) : level == 1 ? m->GetVel(out.data()) : m->GetAcc(out.data());
-  return out;
-}
+using mechtest::ExpectMatrixNear;
+using mechtest::MeasureValues;
 
 // The measure's own level after its sub-measures', walks off.
 inline void EvaluatePosTree(VynKinMeasureBase* m) {
@@ -100,24 +57,7 @@ class KinCombFixture : public modellibtest::ModelLibModelTest {
   }
 
   void MoveTo(double t) {
-    double q[14], qd[12], qdd[12];
-    for (int k = 0; k < 2; ++k) {
-      const AMotion& m = kMotions[k];
-      const Vec wt = {m.w[0] * t, m.w[1] * t, m.w[2] * t};
-      const auto e = QuatMul(m.e0, QuatOf(wt));
-      for (int i = 0; i < 3; ++i) {
-        q[7 * k + i] = m.r0[i] + m.v[i] * t + 0.5 * m.a[i] * t * t;
-        qd[6 * k + i] = m.v[i] + m.a[i] * t;
-        qd[6 * k + 3 + i] = m.w[i];
-        qdd[6 * k + i] = m.a[i];
-        qdd[6 * k + 3 + i] = 0.0;
-      }
-      for (int i = 0; i < 4; ++i) q[7 * k + 3 + i] = e[i];
-    }
-    study_->SetTime(t);
-    study_->SetAllPosCoords(q);
-    study_->SetAllVelCoords(qd);
-    study_->SetAllAccCoords(qdd);
+    mechtest::MoveSegments(*study_, mechtest::kTumbling, t);
     for (int level = 0; level < 3; ++level) {
       ++VynMechObject::EvaluationCounter;
       for (VynMechObject* object : study_->GetAll()) {
@@ -133,9 +73,9 @@ class KinCombFixture : public modellibtest::ModelLibModelTest {
     ASSERT_NE(m, nullptr) << name;
     const double h = 1e-5;
     MoveTo(t + h);
-    const auto posUp = Values(m, 0), velUp = Values(m, 1);
+    const auto posUp = MeasureValues(m, 0), velUp = MeasureValues(m, 1);
     MoveTo(t - h);
-    const auto posDown = Values(m, 0), velDown = Values(m, 1);
+    const auto posDown = MeasureValues(m, 0), velDown = MeasureValues(m, 1);
     MoveTo(t);
     const int n = m->GetDim();
     std::vector<double> dPos(n), dVel(n);
@@ -143,8 +83,8 @@ class KinCombFixture : public modellibtest::ModelLibModelTest {
       dPos[k] = (posUp[k] - posDown[k]) / (2 * h);
       dVel[k] = (velUp[k] - velDown[k]) / (2 * h);
     }
-    ExpectMatrixNear(Values(m, 1).data(), dPos.data(), n, 1e-7, std::string(name) + " Vel");
-    ExpectMatrixNear(Values(m, 2).data(), dVel.data(), n, 1e-7, std::string(name) + " Acc");
+    ExpectMatrixNear(MeasureValues(m, 1).data(), dPos.data(), n, 1e-7, std::string(name) + " Vel");
+    ExpectMatrixNear(MeasureValues(m, 2).data(), dVel.data(), n, 1e-7, std::string(name) + " Acc");
   }
 
   // Each frame row against the central difference of Pos when the frame
@@ -155,30 +95,9 @@ class KinCombFixture : public modellibtest::ModelLibModelTest {
     EvaluateJacobianTree(m);
     const double h = 1e-6;
     const int n = m->GetDim();
-    const auto& frames = m->GetDependentFrames();
-    for (size_t f = 0; f < frames.size(); ++f) {
-      auto* r = const_cast<double*>(frames[f]->GetPosition());
-      auto* A = const_cast<double*>(frames[f]->GetAxes());
-      const Vec savedR = {r[0], r[1], r[2]};
-      std::array<double, 9> savedA;
-      std::copy(A, A + 9, savedA.begin());
-      std::vector<double> expected(6 * n);
-      for (int c = 0; c < 6; ++c) {
-        std::vector<double> side[2];
-        for (int sgn = 0; sgn < 2; ++sgn) {
-          const double step = sgn == 0 ? h : -h;
-          if (c < 3)
-            r[c] = savedR[c] + step;
-          else
-            RotateGlobally(A, c - 3, step);
-          EvaluatePosTree(m);
-          side[sgn] = Values(m, 0);
-          std::copy(savedR.begin(), savedR.end(), r);
-          std::copy(savedA.begin(), savedA.end(), A);
-        }
-        for (int k = 0; k < n; ++k) expected[6 * k + c] = (side[0][k] - side[1][k]) / (2 * h);
-      }
-      EvaluatePosTree(m);
+    const size_t frames = m->GetDependentFrames().size();
+    for (size_t f = 0; f < frames; ++f) {
+      const std::vector<double> expected = mechtest::FrameRowsByDifferences(m, f, h, [&] { EvaluatePosTree(m); });
       ExpectMatrixNear(m->GetFrameJacobians() + 6 * n * f, expected.data(), 6 * n, 1e-7,
                        std::string(name) + " frame " + std::to_string(f));
     }
@@ -193,36 +112,10 @@ class KinCombFixture : public modellibtest::ModelLibModelTest {
     m->EvaluateSegmentJacobians();
     const double h = 1e-6;
     const int n = m->GetDim();
-    double q[14];
-    study_->GetSegs()[0]->GetPosCoords(q);
-    study_->GetSegs()[1]->GetPosCoords(q + 7);
     for (int s = 0; s < 2; ++s) {
       std::vector<double> actual(6 * n);
       m->GetSegmentJacobian(study_->GetSegs()[s], actual.data(), 6);
-      std::vector<double> expected(6 * n);
-      for (int c = 0; c < 6; ++c) {
-        std::vector<double> side[2];
-        for (int sgn = 0; sgn < 2; ++sgn) {
-          double moved[14];
-          std::copy(q, q + 14, moved);
-          const double step = sgn == 0 ? h : -h;
-          if (c < 3) {
-            moved[7 * s + c] += step;
-          } else {
-            Vec axis = {0, 0, 0};
-            axis[c - 3] = step;
-            const std::array<double, 4> e = {q[7 * s + 3], q[7 * s + 4], q[7 * s + 5], q[7 * s + 6]};
-            const auto turned = QuatMul(e, QuatOf(axis));
-            std::copy(turned.begin(), turned.end(), moved + 7 * s + 3);
-          }
-          study_->SetAllPosCoords(moved);
-          m->UpdatePos();
-          side[sgn] = Values(m, 0);
-        }
-        for (int k = 0; k < n; ++k) expected[6 * k + c] = (side[0][k] - side[1][k]) / (2 * h);
-      }
-      study_->SetAllPosCoords(q);
-      m->UpdatePos();
+      const std::vector<double> expected = mechtest::SegmentRowsByDifferences(*study_, m, s, h);
       ExpectMatrixNear(actual.data(), expected.data(), 6 * n, 1e-7,
                        std::string(name) + " segment " + std::to_string(s));
     }
@@ -237,7 +130,7 @@ class KinCombFixture : public modellibtest::ModelLibModelTest {
     std::vector<std::vector<double>> before;
     for (VynMechObject* object : study_->GetAll())
       if (object->IsKindOf(VynKinMeasureBase::RuntimeClass()))
-        before.push_back(Values(static_cast<VynKinMeasureBase*>(object), 1));
+        before.push_back(MeasureValues(static_cast<VynKinMeasureBase*>(object), 1));
     const VynRefFrame* frame = static_cast<VynRefFrame*>(Main().FindObject(framePath));
     std::vector<std::unique_ptr<AForceAtPointMeasure>> records;
     m->CollectForceAtPoint(records, frame->GetBaseFrame());
@@ -259,7 +152,7 @@ class KinCombFixture : public modellibtest::ModelLibModelTest {
     std::vector<std::vector<double>> after;
     for (VynMechObject* object : study_->GetAll())
       if (object->IsKindOf(VynKinMeasureBase::RuntimeClass()))
-        after.push_back(Values(static_cast<VynKinMeasureBase*>(object), 1));
+        after.push_back(MeasureValues(static_cast<VynKinMeasureBase*>(object), 1));
     EXPECT_EQ(after, before) << name;
   }
 
