@@ -21,13 +21,20 @@
 
 namespace {
 
+/// The files of one run (hundreds of megabytes), gone when the run ends.
+struct AScratchFolder {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("osmira_surffile_bench_" + std::to_string(getpid()));
+  AScratchFolder() { std::filesystem::create_directories(path); }
+  ~AScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 std::string Folder() {
-  static const std::string folder = [] {
-    auto path = std::filesystem::temp_directory_path() / ("osmira_surffile_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
-    return path.string();
-  }();
-  return folder;
+  static const AScratchFolder folder;
+  return folder.path.string();
 }
 
 /// A UV sphere of about the given number of facets as a binary STL file.
