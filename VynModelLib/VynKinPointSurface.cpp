@@ -27,13 +27,6 @@ using M = AMemberAttributes;
 constexpr const char* kBadExponent =
     "Exponent of the normed measure must be positive and different from 1: the measure is not finite otherwise.";
 
-// out = Aᵀ·v for the row-major rotation A.
-void TransposeTimes(const double* A, const double* v, double* out) {
-  for (int j = 0; j < 3; ++j) out[j] = A[j] * v[0] + A[3 + j] * v[1] + A[6 + j] * v[2];
-}
-
-double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
 }  // namespace
 
 VynKinPointSurface::VynKinPointSurface(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
@@ -115,7 +108,7 @@ void VynKinPointSurface::UpdatePos() {
     double* q = &q_[3 * i];
     double* params = &params_[4 * i];
     for (int k = 0; k < 3; ++k) rel[k] = r_[i][k] - rs_[k];
-    TransposeTimes(A_, rel, q);
+    vec3::MulT(A_, rel, q);
     const bool found = surface_->ClosestPoint(q, params, this, queried_[i] == 0);
     queried_[i] = 1;
     if (!found) {
@@ -130,7 +123,7 @@ void VynKinPointSurface::UpdatePos() {
     surface_->GetPoint(p, params);
     surface_->GetNormal(nrm, params);
     const double diff[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
-    d_[i] = Dot(diff, nrm);
+    d_[i] = vec3::Dot(diff, nrm);
     if (!IsNormed()) pos_[i] = d_[i];
   }
   if (!IsNormed() || n_ == 0) return;
@@ -154,8 +147,8 @@ void VynKinPointSurface::UpdateVel() {
     for (int k = 0; k < 3; ++k) relvel[k] = v_[i][k] - vs_[k];
     vec3::Cross(omega_, &rel_[3 * i], w);
     const double moving[3] = {relvel[0] - w[0], relvel[1] - w[1], relvel[2] - w[2]};
-    TransposeTimes(A_, moving, lv);
-    d1_[i] = Dot(&nrm_[3 * i], lv);
+    vec3::MulT(A_, moving, lv);
+    d1_[i] = vec3::Dot(&nrm_[3 * i], lv);
     if (!IsNormed()) vel_[i] = d1_[i];
   }
   if (!IsNormed() || n_ == 0) return;
@@ -177,12 +170,12 @@ void VynKinPointSurface::UpdateAcc() {
     vec3::Cross(omega_, &relvel_[3 * i], omegaRelvel);
     vec3::Cross(omega_, &w_[3 * i], omegaW);
     for (int k = 0; k < 3; ++k) B[k] = (a_[i][k] - as_[k]) - alphaRel[k] - 2.0 * omegaRelvel[k] + omegaW[k];
-    TransposeTimes(A_, B, qdd);
+    vec3::MulT(A_, B, qdd);
     surface_->GetNormalDerivatives(H, &params_[4 * i], &q_[3 * i]);
     double curvature = 0.0;
     for (int r = 0; r < 3; ++r)
       for (int k = 0; k < 3; ++k) curvature += lv[r] * H[3 * r + k] * lv[k];
-    d2_[i] = Dot(&nrm_[3 * i], qdd) + curvature;
+    d2_[i] = vec3::Dot(&nrm_[3 * i], qdd) + curvature;
     if (!IsNormed()) acc_[i] = d2_[i];
   }
   if (!IsNormed() || n_ == 0) return;
