@@ -14,23 +14,14 @@
 #include "VynModelLib/VynSeg.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
+#include "tests/VynModelLib/support/SegmentMotion.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
 namespace {
 
-using Quat = std::array<double, 4>;
-
-Quat QuatMul(const Quat& a, const Quat& b) {
-  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3], a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
-          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1], a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
-}
-
-Quat QuatOf(const double w[3]) {
-  const double angle = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-  if (angle == 0.0) return {1.0, 0.0, 0.0, 0.0};
-  const double s = std::sin(angle / 2.0) / angle;
-  return {std::cos(angle / 2.0), s * w[0], s * w[1], s * w[2]};
-}
+using mechtest::Quat;
+using mechtest::QuatMul;
+using mechtest::QuatOf;
 
 void ExpectNear(const double* actual, const double* expected, int n, double tol, const std::string& what) {
   for (int i = 0; i < n; ++i) EXPECT_NEAR(actual[i], expected[i], tol) << what << " element " << i;
@@ -57,7 +48,8 @@ class KinCoM : public modellibtest::ModelLibModelTest {
     for (size_t k = 0; k < n; ++k) {
       const double x = 0.3 * static_cast<double>(k + 1);
       const double r0[3] = {x, -0.5 * x, 0.2}, v[3] = {0.1, x, -0.3}, a[3] = {-0.4, 0.2, x};
-      const double w[3] = {0.5 - x, 0.3, 0.8 * x}, wt[3] = {w[0] * t, w[1] * t, w[2] * t};
+      const double w[3] = {0.5 - x, 0.3, 0.8 * x};
+      const mechtest::Vec wt = {w[0] * t, w[1] * t, w[2] * t};
       const Quat e = QuatMul({std::cos(x), 0.0, std::sin(x), 0.0}, QuatOf(wt));
       for (int i = 0; i < 3; ++i) {
         q[7 * k + i] = r0[i] + v[i] * t + 0.5 * a[i] * t * t;
@@ -157,8 +149,6 @@ TEST_F(KinCoM, SegmentJacobiansEqualDifferencesUnderSegmentSteps) {
   MoveTo(0.4);
   const double h = 1e-6;
   const size_t n = SegCount();
-  std::vector<double> q(7 * n);
-  for (size_t k = 0; k < n; ++k) study_->GetSegs()[k]->GetPosCoords(q.data() + 7 * k);
   for (const char* name : kMeasures) {
     VynKinCoM* m = Measure(name);
     m->UpdatePos();
@@ -174,30 +164,12 @@ TEST_F(KinCoM, SegmentJacobiansEqualDifferencesUnderSegmentSteps) {
       VynSeg* seg = study_->GetSegs()[s];
       double actual[18];
       m->GetSegmentJacobian(seg, actual, 6);
-      for (int c = 0; c < 6; ++c) {
-        std::array<double, 3> side[2];
-        for (int sgn = 0; sgn < 2; ++sgn) {
-          std::vector<double> moved = q;
-          const double step = sgn == 0 ? h : -h;
-          if (c < 3) {
-            moved[7 * s + c] += step;
-          } else {
-            double axis[3] = {0, 0, 0};
-            axis[c - 3] = step;
-            const Quat e = {q[7 * s + 3], q[7 * s + 4], q[7 * s + 5], q[7 * s + 6]};
-            const Quat turned = QuatMul(e, QuatOf(axis));
-            std::copy(turned.begin(), turned.end(), moved.begin() + 7 * s + 3);
-          }
-          study_->SetAllPosCoords(moved.data());
-          m->UpdatePos();
-          side[sgn] = Level(m, 0);
-        }
+      const std::vector<double> expected = mechtest::SegmentRowsByDifferences(*study_, m, int(s), h);
+      for (int c = 0; c < 6; ++c)
         for (int k = 0; k < 3; ++k)
-          EXPECT_NEAR(actual[6 * k + c], (side[0][k] - side[1][k]) / (2 * h), 1e-8)
+          EXPECT_NEAR(actual[6 * k + c], expected[6 * k + c], 1e-8)
               << name << " segment " << s << " row " << k << " column " << c;
-      }
     }
-    study_->SetAllPosCoords(q.data());
   }
 }
 

@@ -94,20 +94,19 @@ inline std::vector<double> MeasureValues(const VynKinMeasureBase* m, int level) 
   return out;
 }
 
-/// Central differences of the measure's Pos under steps h of segment s of
-/// two: along the global axes, then about the segment's own axes. Row k of
-/// the result holds the six columns of component k; the pose is restored.
+/// Central differences of the measure's Pos under steps h of segment s:
+/// along the global axes, then about the segment's own axes. Row k of the
+/// result holds the six columns of component k; the pose is restored.
 inline std::vector<double> SegmentRowsByDifferences(MechTestStudy& study, VynKinMeasureBase* m, int s, double h) {
   const int n = m->GetDim();
-  double q[14];
-  study.GetSegs()[0]->GetPosCoords(q);
-  study.GetSegs()[1]->GetPosCoords(q + 7);
+  const auto& segs = study.GetSegs();
+  std::vector<double> q(7 * segs.size());
+  for (size_t k = 0; k < segs.size(); ++k) segs[k]->GetPosCoords(q.data() + 7 * k);
   std::vector<double> rows(6 * n);
   for (int c = 0; c < 6; ++c) {
     std::vector<double> side[2];
     for (int sgn = 0; sgn < 2; ++sgn) {
-      double moved[14];
-      std::copy(q, q + 14, moved);
+      std::vector<double> moved = q;
       const double step = sgn == 0 ? h : -h;
       if (c < 3) {
         moved[7 * s + c] += step;
@@ -115,15 +114,15 @@ inline std::vector<double> SegmentRowsByDifferences(MechTestStudy& study, VynKin
         Vec axis = {0, 0, 0};
         axis[c - 3] = step;
         const Quat turned = QuatMul({q[7 * s + 3], q[7 * s + 4], q[7 * s + 5], q[7 * s + 6]}, QuatOf(axis));
-        std::copy(turned.begin(), turned.end(), moved + 7 * s + 3);
+        std::copy(turned.begin(), turned.end(), moved.begin() + 7 * s + 3);
       }
-      study.SetAllPosCoords(moved);
+      study.SetAllPosCoords(moved.data());
       m->UpdatePos();
       side[sgn] = MeasureValues(m, 0);
     }
     for (int k = 0; k < n; ++k) rows[6 * k + c] = (side[0][k] - side[1][k]) / (2 * h);
   }
-  study.SetAllPosCoords(q);
+  study.SetAllPosCoords(q.data());
   m->UpdatePos();
   return rows;
 }
