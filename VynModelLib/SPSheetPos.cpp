@@ -9,8 +9,6 @@
 #include "math/opt/SolverErrVal.h"
 
 namespace {
-/// Coefficients of this magnitude and below are dropped from dense rows.
-constexpr double kDropBelow = 1e-16;
 
 uint64_t CheckedPointCount(uint64_t nAxial, uint64_t nLat) {
   if (nAxial == 0 || nLat == 0) throw std::out_of_range("a wrapping problem needs at least one point");

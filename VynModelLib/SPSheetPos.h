@@ -16,6 +16,9 @@
 /// Position QP of one string (nLat = 1) or sheet segment.
 class SPSheetPos : public SPSheetBase {
  public:
+  /// Coefficients of this magnitude and below are dropped from sparse rows.
+  static constexpr double kDropBelow = 1e-16;
+
   /// Builds the element tables (ratio tables row-major, or null), the
   /// stiffness and its inverse, and, unless the solver code is the modes
   /// code, the full solver. Throws SheetSingularStiffness when the stiffness

@@ -4,10 +4,6 @@
 
 #include "math/opt/NonlinearSolverQPConst.h"
 
-namespace {
-constexpr double kDropBelow = 1e-16;
-}
-
 SPSheetVel::SPSheetVel(const SPSheetPos& position, double rho)
     : SPSheetPos(position.AxialCount, position.StringCount, position.LongitudinalStiffnessArg,
                  position.LateralStiffnessArg, position.SolverCode),

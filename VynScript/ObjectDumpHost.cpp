@@ -3,7 +3,7 @@
 #include <iostream>
 
 namespace {
-AScriptDialogHost* gHost = nullptr;
+AScriptDialogHost* gDialogHost = nullptr;
 }  // namespace
 
 int32_t AScriptDialogHost::ShowMessageBox(const std::string& /*text*/, int32_t type) {
@@ -24,7 +24,7 @@ void AScriptDialogHost::ShowInfo(const std::string& text, const std::string& /*t
 
 AScriptDialogHost& GetScriptDialogHost() {
   static AScriptDialogHost kDefault;
-  return gHost ? *gHost : kDefault;
+  return gDialogHost ? *gDialogHost : kDefault;
 }
 
-void SetScriptDialogHost(AScriptDialogHost* host) { gHost = host; }
+void SetScriptDialogHost(AScriptDialogHost* host) { gDialogHost = host; }

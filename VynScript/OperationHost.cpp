@@ -4,10 +4,10 @@
 namespace {
 
 AOperationHost gDetached;
-AOperationHost* gHost = nullptr;
+AOperationHost* gOperationHost = nullptr;
 
 }  // namespace
 
-AOperationHost& GetOperationHost() { return gHost ? *gHost : gDetached; }
+AOperationHost& GetOperationHost() { return gOperationHost ? *gOperationHost : gDetached; }
 
-void SetOperationHost(AOperationHost* host) { gHost = host; }
+void SetOperationHost(AOperationHost* host) { gOperationHost = host; }

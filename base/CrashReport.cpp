@@ -19,6 +19,7 @@
 #include <string>
 
 #include "base/AppFolders.h"
+#include "base/FileWrite.h"
 #include "base/Version.h"
 
 // Everything below the installation runs inside a signal handler: no
@@ -98,16 +99,7 @@ alignas(16) char gAlternateStack[256 * 1024];
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
-void DefaultCrashOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
+void DefaultCrashOutput(std::string_view text) { WriteAllToFd(STDOUT_FILENO, text); }
 
 void SendCrashMessage(std::string_view text) {
   const CrashMessageSink& sink = GetCrashMessageSink();
@@ -167,7 +159,7 @@ int OpenReport() {
 bool AppendToReport(std::string_view text) {
   const int fd = OpenReport();
   if (fd < 0) return false;
-  WriteAll(fd, text);
+  WriteAllToFd(fd, text);
   return ::close(fd) == 0;
 }
 

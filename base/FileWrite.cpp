@@ -14,19 +14,6 @@ namespace {
 
 std::string ErrorText() { return std::strerror(errno); }
 
-// Writes all of text; false with errno set when a write fails.
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // The permissions of a new file: those of the file it replaces, else what
 // the process's file-creation mask lets a new file have.
 mode_t NewFileMode(const struct stat* old) {
@@ -49,10 +36,25 @@ std::optional<std::string> ReplaceFileContents(const std::string& path, std::str
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return ErrorText();
   std::optional<std::string> failure;
-  if (::fchmod(fd, NewFileMode(exists ? &info : nullptr)) != 0 || !WriteAll(fd, text) || ::fsync(fd) != 0)
+  if (::fchmod(fd, NewFileMode(exists ? &info : nullptr)) != 0 || !WriteAllToFd(fd, text) || ::fsync(fd) != 0)
     failure = ErrorText();
   if (::close(fd) != 0 && !failure) failure = ErrorText();
   if (!failure && ::rename(temporary.c_str(), path.c_str()) != 0) failure = ErrorText();
   if (failure) ::unlink(temporary.c_str());
   return failure;
+}
+
+bool WriteAllToFd(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    // A write that makes no progress would otherwise spin for ever, in a
+    // crash handler above all.
+    if (n == 0) return false;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
 }

@@ -2,15 +2,9 @@
 
 #include <cmath>
 
-namespace AMech {
+#include "mech/SurfaceVec.h"
 
-namespace {
-void Cross(double* out, const double* a, const double* b) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
-}  // namespace
+namespace AMech {
 
 double Surface::GetTangent(double* tangent, int index, const double* location, const double* reference) const {
   double n[3] = {0, 0, 0};
@@ -19,7 +13,7 @@ double Surface::GetTangent(double* tangent, int index, const double* location, c
   double w[3] = {reference[0] - n[0] * nr, reference[1] - n[1] * nr, reference[2] - n[2] * nr};
   if (index != 0) {
     const double v[3] = {w[0], w[1], w[2]};
-    Cross(w, n, v);
+    detail::Cross(w, n, v);
   }
   const double len = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
   for (int k = 0; k < 3; ++k) tangent[k] = w[k] / len;
@@ -31,7 +25,7 @@ void Surface::GetSecondTangent(double* tangent, const double* location) const {
   double n[3] = {0, 0, 0};
   GetFirstTangent(t1, location);
   GetNormal(n, location);
-  Cross(tangent, n, t1);
+  detail::Cross(tangent, n, t1);
 }
 
 void Surface::GetNormalDerivative(double* derivative, const double* location, const double* point) const {

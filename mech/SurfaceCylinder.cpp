@@ -13,7 +13,6 @@ using std::numbers::pi;
 
 namespace {
 constexpr double kCapScale = 2.0;         // v per half-ellipsoid or rim parameter
-constexpr double kDiscScale = 4.0;        // disc radius per v, in rim radii
 constexpr double kMinDiscRadius = 1e-16;  // keeps the tangent along phi defined at the pole
 }  // namespace
 

@@ -45,6 +45,9 @@ class Cylinder : public ParamSurfAnalytical {
   double GoldenSectionSearch(const double* point, double* location, double lo, double hi, double reference) const;
 
  private:
+  /// The flat end disc's radius per unit of v, in rim radii: the value and
+  /// closest-point code must agree on it.
+  static constexpr double kDiscScale = 4.0;
   enum class Piece { kBarrel, kTopEllipsoid, kTopRim, kTopDisc, kBottomEllipsoid, kBottomRim, kBottomDisc };
   /// The piece holding v and the sub-surface location; the barrel is open
   /// for values and closed for derivatives.

@@ -13,7 +13,6 @@ using std::numbers::pi;
 
 namespace {
 constexpr double kGoldenTolerance = 1e-14;
-constexpr double kDiscScale = 4.0;
 }  // namespace
 
 double Cylinder::GoldenSectionSearch(const double* point, double* location, double lo, double hi,

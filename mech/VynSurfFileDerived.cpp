@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "mech/SurfaceVec.h"
 #include "mech/VynSurfFile.h"
 
 namespace AMech {
@@ -12,15 +13,8 @@ namespace {
 void Sub(const double* a, const double* b, double* out) {
   for (int k = 0; k < 3; ++k) out[k] = a[k] - b[k];
 }
-void Cross(const double* a, const double* b, double* out) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
-double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double Norm(const double* a) { return std::sqrt(Dot(a, a)); }
 void NormaliseIfPositive(double* a) {
-  const double length = Norm(a);
+  const double length = detail::Norm(a);
   if (length > 0)
     for (int k = 0; k < 3; ++k) a[k] /= length;
 }
@@ -70,7 +64,7 @@ void CVynSurfFile_Implementation::ComputeNormals() {
     Sub(p + 3 * c[1], p + 3 * c[0], e1);
     Sub(p + 3 * c[2], p + 3 * c[0], e2);
     double* n = &a.triangleNormals[3 * t];
-    orientation_ ? Cross(e1, e2, n) : Cross(e2, e1, n);
+    orientation_ ? detail::Cross(n, e1, e2) : detail::Cross(n, e2, e1);
     NormaliseIfPositive(n);
   }
   std::fill(a.vertexNormals.begin(), a.vertexNormals.end(), 0.0);
@@ -85,7 +79,7 @@ void CVynSurfFile_Implementation::ComputeNormals() {
       NormaliseIfPositive(toU);
       NormaliseIfPositive(toW);
       // Clamped: rounding can push the cosine of a flat corner past 1.
-      const double angle = ClampedAcos(Dot(toU, toW));
+      const double angle = ClampedAcos(detail::Dot(toU, toW));
       for (int d = 0; d < 3; ++d) a.vertexNormals[3 * v + d] += n[d] * angle;
     }
   }
@@ -118,9 +112,9 @@ void CVynSurfFile_Implementation::ComputeMeshScaleAreasBox() {
     Sub(p + 3 * c[1], p + 3 * c[0], e1);
     Sub(p + 3 * c[2], p + 3 * c[0], e2);
     Sub(p + 3 * c[2], p + 3 * c[1], e3);
-    longest = std::max({longest, Norm(e1), Norm(e2), Norm(e3)});
-    Cross(e1, e2, n);
-    a.areas[t] = 0.5 * Norm(n);
+    longest = std::max({longest, detail::Norm(e1), detail::Norm(e2), detail::Norm(e3)});
+    detail::Cross(n, e1, e2);
+    a.areas[t] = 0.5 * detail::Norm(n);
   }
   meshScale_ = 3.0 * longest;
   for (int k = 0; k < 3; ++k) {
@@ -147,7 +141,7 @@ void CVynSurfFile_Implementation::ComputeAnglesAndIncidence(bool incidenceBuilt)
       if (back >= 0) {
         angle = a.angles[3 * n + back];
       } else if (n >= 0 && n < nT_) {
-        angle = std::acos(std::clamp(Dot(&a.triangleNormals[3 * t], &a.triangleNormals[3 * n]), -1.0, 1.0));
+        angle = std::acos(std::clamp(detail::Dot(&a.triangleNormals[3 * t], &a.triangleNormals[3 * n]), -1.0, 1.0));
         if (std::isnan(angle)) angle = 0.0;
       }
       a.angles[3 * t + k] = angle;

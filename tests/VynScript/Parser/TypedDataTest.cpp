@@ -17,20 +17,20 @@
 #include "VynScript/Parser/PatternLexer.h"
 #include "VynScript/Parser/TypedData.h"
 
-// Stand-ins for the script classes, which this library only points at; this
-// test binary does not link the script core.
-class VynEnumState {
- public:
-  explicit VynEnumState(std::string n) : name(std::move(n)) {}
+namespace {
+
+// Stand-ins for the script classes, which this library only points at. They
+// have names of their own: the binary links the script core, whose classes
+// of the real names would replace a stand-in's members at link time.
+struct StandInState {
   std::string name;
 };
-class VynObject {
- public:
-  explicit VynObject(std::string n) : completeName(std::move(n)) {}
+struct StandInObject {
   std::string completeName;
 };
-
-namespace {
+VynEnumState* State(StandInState& state) { return reinterpret_cast<VynEnumState*>(&state); }
+VynObject* Object(StandInObject& object) { return reinterpret_cast<VynObject*>(&object); }
+const StandInObject& StandIn(const VynObject& object) { return reinterpret_cast<const StandInObject&>(object); }
 
 using osmira::test::ElementsText;
 using osmira::test::MakeData;
@@ -44,11 +44,13 @@ AExpression3Gen* const kNode = nullptr;
 /// The script core's side of the data hooks, over the stand-ins above.
 class FakeObjectAccess : public ADataObjectAccess {
  public:
-  std::string_view GetStateName(const VynEnumState& state) const override { return state.name; }
-  std::string GetCompleteName(const VynObject& object) const override { return object.completeName; }
+  std::string_view GetStateName(const VynEnumState& state) const override {
+    return reinterpret_cast<const StandInState&>(state).name;
+  }
+  std::string GetCompleteName(const VynObject& object) const override { return StandIn(object).completeName; }
   VynObject* FindObject(std::string_view name) const override {
     for (VynObject* object : objects) {
-      if (object->completeName == name) return object;
+      if (StandIn(*object).completeName == name) return object;
     }
     return nullptr;
   }
@@ -67,17 +69,17 @@ class FakeObjectAccess : public ADataObjectAccess {
 class ObjectDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    access_.objects = {&seg1_, &seg2_};
+    access_.objects = {Object(seg1_), Object(seg2_)};
     SetDataObjectAccess(&access_);
   }
   void TearDown() override { SetDataObjectAccess(nullptr); }
 
   FakeObjectAccess access_;
-  VynEnumState off_{"Off"};
-  VynEnumState on_{"On"};
-  VynEnumState* const switchStates_[3] = {&off_, &on_, nullptr};
-  VynObject seg1_{"Main.Model.Seg1"};
-  VynObject seg2_{"Main.Model.Seg2"};
+  StandInState off_{"Off"};
+  StandInState on_{"On"};
+  VynEnumState* const switchStates_[3] = {State(off_), State(on_), nullptr};
+  StandInObject seg1_{"Main.Model.Seg1"};
+  StandInObject seg2_{"Main.Model.Seg2"};
 };
 
 struct TypeCase {
@@ -328,14 +330,14 @@ TEST_F(ObjectDataTest, EnumerationElementsReadAndPrintStateNames) {
   EXPECT_TRUE(data.ParseElement("On", 2));
   EXPECT_EQ(Printed(data), "{On, Off, On}");
   EXPECT_EQ(data.GetEnumStates(), switchStates_);
-  EXPECT_EQ(data.GetAllowedState(1), &on_);
+  EXPECT_EQ(data.GetAllowedState(1), State(on_));
   EXPECT_EQ(data.GetAllowedState(2), nullptr);
   EXPECT_EQ(data.GetAllowedState(7), nullptr);
 
   // SetAt takes any state; the list is checked by assignment, not here.
-  VynEnumState stray("Stray");
-  EXPECT_EQ(data.SetAt(&stray, 0), IOsmira::kDataOk);
-  EXPECT_EQ(data.SetAt(&on_, 3), IOsmira::kDataIndexOutOfRange);
+  StandInState stray{"Stray"};
+  EXPECT_EQ(data.SetAt(State(stray), 0), IOsmira::kDataOk);
+  EXPECT_EQ(data.SetAt(State(on_), 3), IOsmira::kDataIndexOutOfRange);
 
   auto empty = data.CreateEmpty();
   EXPECT_EQ(empty->GetEnumStates(), switchStates_);
@@ -352,13 +354,13 @@ TEST_F(ObjectDataTest, EnumerationsAreEqualWhenEveryElementIsTheSameState) {
   for (AEnumData* d : {&a, &b}) {
     d->SetAllowedStates(switchStates_);
     d->SetDimensions(Terminated({}).data());
-    d->SetAt(&on_, 0);
+    d->SetAt(State(on_), 0);
   }
   vector.SetDimensions(Terminated({1}).data());
-  vector.SetAt(&on_, 0);
+  vector.SetAt(State(on_), 0);
   EXPECT_TRUE(a.IsEqual(b));
   EXPECT_FALSE(a.IsEqual(vector));
-  b.SetAt(&off_, 0);
+  b.SetAt(State(off_), 0);
   EXPECT_FALSE(a.IsEqual(b));
 }
 
@@ -370,14 +372,14 @@ TEST_F(ObjectDataTest, ObjectPointersPrintCompleteNamesAndResolveThem) {
   EXPECT_TRUE(data.ParseElement("Main.Model.Seg2", 1));
   EXPECT_EQ(Printed(data), "{Main.Model.Seg1, Main.Model.Seg2}");
   EXPECT_FALSE(data.ParseElement("Main.Model.Nothing", 1));
-  EXPECT_EQ(data.GetObjectPtrData()[1].object, &seg2_);
+  EXPECT_EQ(data.GetObjectPtrData()[1].object, Object(seg2_));
   EXPECT_TRUE(data.ParseElement("", 1));
   EXPECT_EQ(data.GetObjectPtrData()[1].object, nullptr);
 
   AObjectPtrData same;
   same.CopyFrom(data);
   EXPECT_TRUE(same.IsEqual(data));
-  same.SetAt(TObjectPtrData{&seg2_, nullptr}, 0);
+  same.SetAt(TObjectPtrData{Object(seg2_), nullptr}, 0);
   EXPECT_FALSE(same.IsEqual(data));
 }
 
@@ -416,12 +418,12 @@ TEST_F(ObjectDataTest, FileRecordsNeverShareAHandle) {
 
 TEST(TypedData, ObjectElementsWithoutAccessPrintEmptyAndRefuseText) {
   ASSERT_EQ(GetDataObjectAccess(), nullptr);
-  VynEnumState on("On");
-  VynEnumState* const states[] = {&on, nullptr};
+  StandInState on{"On"};
+  VynEnumState* const states[] = {State(on), nullptr};
   AEnumData enums;
   enums.SetAllowedStates(states);
   enums.SetScalarCount(1);
-  enums.SetAt(&on, 0);
+  enums.SetAt(State(on), 0);
   EXPECT_EQ(Printed(enums), "{}");  // the state's name is not known
   EXPECT_FALSE(enums.ParseElement("On", 0));
   AObjectPtrData pointers;
