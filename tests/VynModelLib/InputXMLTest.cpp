@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "VynModelLib/VynInputXML.h"
+#include "VynScript/ClassOperationInterface.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynValueBasic.h"
 #include "base/UsrMsg.h"
@@ -323,6 +324,55 @@ TEST_F(InputXMLTest, SavedModelTextLoadsBackWithEqualValues) {
   const std::string printed = loadtest::CaptureOutput(
       [&] { EXPECT_EQ(Thrown([&] { Input()->SaveAsVynScript(folder + "/no/such/folder/out"); }), ""); });
   EXPECT_NE(printed.find("could not be opened"), std::string::npos) << printed;
+}
+
+}  // namespace
+
+namespace {
+
+class XMLOperationTest : public InputXMLTest {
+ protected:
+  // Runs the class operation on the input with the file argument (none when
+  // empty), relative to the scratch folder.
+  std::string Run(const char* operation, const std::string& argument, const std::string& folder) {
+    auto arguments = IOsmira::ArgumentList::OfString(argument);
+    std::string header;
+    printed_ = loadtest::CaptureOutput([&] {
+      header = loadtest::ThrownHeader([&] {
+        Input()->DoClassOperation(ACollectedStr::Get(operation), argument.empty() ? nullptr : arguments.get(),
+                                  folder.c_str());
+      });
+    });
+    return header;
+  }
+  std::string printed_;
+};
+
+TEST_F(XMLOperationTest, OperationsTakeTheirFileArgumentAndAddTheExtension) {
+  const std::string folder = CopyNested();
+  ASSERT_EQ(LoadFile(folder + "/nested.vyn"), "") << output_;
+  for (const char* operation : {"Reread XML file", "Save as VynScript", "Save as XML"})
+    EXPECT_NE(Input()->FindClassOperation(ACollectedStr::Get(operation)), nullptr) << operation;
+  const struct {
+    const char* operation;
+    const char* argument;
+    const char* written;
+  } cases[] = {
+      {"Save as VynScript", "op_a", "op_a.vyn"},         {"Save as VynScript", "op_b.vyn", "op_b.vyn"},
+      {"Save as VynScript", "op_c.VYN", "op_c.VYN.vyn"}, {"Save as XML", "op_d", "op_d.xml"},
+      {"Save as XML", "op_e.xml", "op_e.xml"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(folder + "/" + c.written);
+    EXPECT_EQ(Run(c.operation, c.argument, folder), "") << c.argument << printed_;
+    EXPECT_TRUE(fs::exists(folder + "/" + c.written)) << c.written;
+  }
+  EXPECT_NE(printed_.find("... Successfully saved an XML file ("), std::string::npos) << printed_;
+  // Without a file and without a user to ask, saving is cancelled.
+  EXPECT_EQ(Run("Save as XML", "", folder), "");
+  EXPECT_NE(printed_.find("...saving canceled"), std::string::npos) << printed_;
+  EXPECT_EQ(Run("Reread XML file", "", folder), "");
+  EXPECT_NE(printed_.find("... Successfully reread ("), std::string::npos) << printed_;
 }
 
 }  // namespace
