@@ -113,6 +113,7 @@ void VynInputXML::Load() {
   xmlNode* root = xmlDocGetRootElement(parsed);
   if (!root) xmlinput::Refuse(GetFileName(), kNoRoot);
   MapNodes(root, contents_, "");
+  identifiers_.clear();
 }
 
 bool VynInputXML::IsNameFree(VynFolder* folder, const std::string& name) const {
@@ -179,7 +180,11 @@ void VynInputXML::MapAttributes(xmlNode* node, VynFolder* folder, const std::str
 }
 
 VynValue* VynInputXML::CreateValueFromText(const std::string& text, const std::string& name, VynFolder* folder) {
-  const std::string identifier = IdentifierOf(name);
+  // Most values share a few names ("_Data", repeated attributes): each is
+  // escaped once per load.
+  auto known = identifiers_.find(name);
+  if (known == identifiers_.end()) known = identifiers_.emplace(name, IdentifierOf(name)).first;
+  const std::string& identifier = known->second;
   if (!IsNameFree(folder, identifier)) return nullptr;
   const AMemberAttributes attributes(M::Optional, moment_, M::Normal);
   const ACollectedStr interned = ACollectedStr::Get(identifier);

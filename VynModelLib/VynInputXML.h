@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynStd/DataFileBase.h"
@@ -83,5 +84,7 @@ class VynInputXML : public VynDataFileBase {
   VynFolder* contents_ = nullptr;
   ATable attributeTable_;
   ATable contentTable_;
+  /// Value names and their identifiers, while the document is mirrored.
+  std::unordered_map<std::string, std::string> identifiers_;
   int32_t moment_ = 0;
 };

@@ -47,9 +47,15 @@ bool IsFloatToken(std::string_view token) {
 }
 
 double ParseDouble(std::string_view token) {
-  // strtod reads the same forms; the token holds only ASCII number characters.
-  const std::string copy(token);
-  return std::strtod(copy.c_str(), nullptr);
+  // from_chars reads the float form but for a leading "+".
+  const char* first = token.data() + (token[0] == '+' ? 1 : 0);
+  double number = 0.0;
+  const auto result = std::from_chars(first, token.data() + token.size(), number);
+  if (result.ec == std::errc::result_out_of_range) {
+    const std::string copy(token);  // strtod gives the overflowed or underflowed value
+    return std::strtod(copy.c_str(), nullptr);
+  }
+  return number;
 }
 
 // The specifier at pattern[at] == '%': its length and its padding, or 0.
