@@ -72,7 +72,12 @@ ASpecifier ReadSpecifier(std::string_view pattern, size_t at) {
     ++i;
   }
   const size_t digits = i;
-  while (i < pattern.size() && IsDigit(pattern[i])) spec.width = spec.width * 10 + (pattern[i++] - '0');
+  // Widths beyond two digits are refused; the digits are only counted, so a
+  // long run of them cannot overflow the width.
+  while (i < pattern.size() && IsDigit(pattern[i])) {
+    if (i - digits < 2) spec.width = spec.width * 10 + (pattern[i] - '0');
+    ++i;
+  }
   if (i - digits > 2 || i >= pattern.size() || pattern[i] != 'd') return {};
   spec.length = i + 1 - at;
   return spec;

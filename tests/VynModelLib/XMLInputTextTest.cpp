@@ -56,10 +56,11 @@ TEST(XMLInputText, IndexingPatternsNeedExactlyOneIntegerSpecifier) {
     bool accepted;
     const char* index7;
   } cases[] = {
-      {"_%02d", true, "_07"},   {"_%d", true, "_7"},       {"-%3d-", true, "-  7-"}, {"%%_%d%%", true, "%_7%"},
-      {"%099d", true, nullptr}, {"_%x", false, nullptr},   {"_", false, nullptr},    {"%d%d", false, nullptr},
-      {"%s", false, nullptr},   {"%100d", false, nullptr}, {"%n%d", false, nullptr}, {"%", false, nullptr},
-      {"%-3d", false, nullptr}, {"%ld", false, nullptr},
+      {"_%02d", true, "_07"},    {"_%d", true, "_7"},      {"-%3d-", true, "-  7-"},
+      {"%%_%d%%", true, "%_7%"}, {"%099d", true, nullptr}, {"_%x", false, nullptr},
+      {"_", false, nullptr},     {"%d%d", false, nullptr}, {"%s", false, nullptr},
+      {"%100d", false, nullptr}, {"%n%d", false, nullptr}, {"%", false, nullptr},
+      {"%-3d", false, nullptr},  {"%ld", false, nullptr},  {"%77777777777777777777d", false, nullptr},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(xmlinput::IsIntegerFormatPattern(c.pattern), c.accepted) << c.pattern;
