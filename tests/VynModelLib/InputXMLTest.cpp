@@ -244,6 +244,9 @@ TEST_F(InputXMLTest, RereadChangesJustTheEditedValues) {
     const auto& table = e.table == "attribute" ? Input()->GetAttributeTable() : Input()->GetContentTable();
     ExpectValue(table.at(e.xpath), e);
   }
+  // The kept document is not re-read, but saving writes the re-read values.
+  ASSERT_EQ(Thrown([&] { Input()->SaveAsXML(folder + "/after_reread.xml"); }), "");
+  EXPECT_EQ(Canonical(folder + "/after_reread.xml"), Canonical(folder + "/nested.xml"));
 
   const struct {
     const char* from;
