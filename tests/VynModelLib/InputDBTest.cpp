@@ -54,8 +54,8 @@ TEST_F(InputDBTest, CommandsFillTaggedAndNumberedFoldersWithTypedColumns) {
   EXPECT_NE(output_.find("SELEC broken"), std::string::npos) << output_;
   EXPECT_NE(output_.find("syntax error"), std::string::npos) << output_;
   // A query without rows gives values of no element.
-  EXPECT_EQ(DataAt("Db.Data.Data2.n"), "VynInt[1] {0}");
-  EXPECT_EQ(DataAt("Db.Data.Data2.tag"), "VynString[1] {\"x\"}");
+  EXPECT_EQ(DataAt("Db.Data.Data2.n"), "VynInt[0] ");
+  EXPECT_EQ(DataAt("Db.Data.Data2.tag"), "VynString[0] ");
 }
 
 TEST_F(InputDBTest, ConnectStringMasksThePasswordEverywhere) {
