@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD:-$root/build/fuzz}
 seconds=${FUZZ_SECONDS:-60}
 realdata=${OSMIRA_REALDATA:-$root/../shared/realdata}
-kinds=(c3d trc stl surfcache model valuefile valueedit)
+kinds=(c3d trc stl surfcache model valuefile valueedit xmltext)
 
 CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" -j "${JOBS:-4}" --target "${kinds[@]/%/_fuzz}"
@@ -45,6 +45,14 @@ for text in '5' '-2.5e1' '"a b"' '{1.0, 2.0, 3.0}' '{{1, 2}, {3, 4}}' '{1, {2}}'
     printf '%b%s' "\\x0$pick" "$text" >"$seeds/valueedit/seed$n"
     n=$((n + 1))
   done
+done
+# The text rules start from number texts and indexing patterns, each behind
+# the byte that sets the separation pattern's length.
+mkdir -p "$seeds/xmltext"
+n=0
+for text in '\x00 1 2 3' '\x00 1.5 -2E-3 .5' '\x01;1;2;3' '\x00 2147483648' '\x00_%02d' '\x00-%3d-%%' '\x00 1. +'; do
+  printf '%b' "$text" >"$seeds/xmltext/seed$n"
+  n=$((n + 1))
 done
 for kind in "${kinds[@]}"; do
   corpus=$build/corpus_$kind
