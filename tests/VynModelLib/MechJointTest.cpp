@@ -143,6 +143,9 @@ TEST_F(JointTest, UniversalJointWithEqualAxesIsFiniteAtTheIdentity) {
 TEST_F(JointTest, PosesGiveTheReferenceCoordinatesAndResiduals) {
   LoadModel("joint/joint_poses.vyn");
   ASSERT_EQ(study_->GetSegs().size(), 14u);
+  // Each joint once among the joints, its Constraints among the constraints.
+  ASSERT_EQ(study_->GetJoints().size(), std::size(kPoseJoints));
+  ASSERT_EQ(study_->GetKinEqs().size(), std::size(kPoseJoints));
   for (size_t p = 0; p < std::size(kPoses); ++p) {
     const APoseRow& pose = kPoses[p];
     study_->SetAllPosCoords(pose.q.data());
