@@ -1,5 +1,6 @@
 #include "math/InterpolDataFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -47,7 +48,8 @@ bool ReadNumber(std::string_view line, size_t& pos, double& value) {
 /// The reading state across lines.
 class Parser {
  public:
-  explicit Parser(bool continueOnErrors) : reportType_(continueOnErrors ? kFunMsgReported : kFunMsgError) {}
+  Parser(bool continueOnErrors, int valuesPerLine)
+      : reportType_(continueOnErrors ? kFunMsgReported : kFunMsgError), perLine_(valuesPerLine) {}
 
   /// Reads one line; false once an error ended the reading.
   bool ReadLine(std::string_view line, int64_t lineNumber) {
@@ -138,22 +140,26 @@ class Parser {
 
 }  // namespace
 
-InterpolDataFile ParseInterpolDataFile(std::string_view text, bool continueOnErrors) {
-  Parser parser(continueOnErrors);
+InterpolDataFile ParseInterpolDataFile(std::string_view text, bool continueOnErrors, const InterpolFileLayout& layout) {
+  Parser parser(continueOnErrors, std::max(layout.valuesPerLine, 0));
+  const std::string_view ends = layout.loneCrEndsLine ? std::string_view("\r\n") : std::string_view("\n");
   int64_t lineNumber = 0;
   size_t start = 0;
   while (true) {
-    const size_t end = text.find('\n', start);
+    const size_t end = text.find_first_of(ends, start);
     const std::string_view line =
         text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (!parser.ReadLine(line, ++lineNumber)) return parser.Failed();
     if (end == std::string_view::npos) break;
     start = end + 1;
+    // CR LF is one line end.
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
   }
   return parser.Finish(lineNumber + 1);
 }
 
-InterpolDataFile ReadInterpolDataFile(const std::string& path, bool continueOnErrors) {
+InterpolDataFile ReadInterpolDataFile(const std::string& path, bool continueOnErrors,
+                                      const InterpolFileLayout& layout) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     InterpolDataFile file;
@@ -161,7 +167,7 @@ InterpolDataFile ReadInterpolDataFile(const std::string& path, bool continueOnEr
     return file;
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return ParseInterpolDataFile(text, continueOnErrors);
+  return ParseInterpolDataFile(text, continueOnErrors, layout);
 }
 
 }  // namespace AMath
