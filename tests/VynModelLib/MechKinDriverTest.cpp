@@ -165,7 +165,7 @@ TEST_F(DriverPendulum, EachDriverKindHoldsItsMotionAndReportsAnOffset) {
     VynKinEqDriver* driver = Driver(c.name);
     ASSERT_NE(driver, nullptr) << c.name;
     ASSERT_EQ(driver->GetDim(), 1) << c.name;
-    for (const double t : {0.3, 0.77, 1.25, 1.6}) {
+    for (const double t : {0.3, 0.5, 0.77, 1.0, 1.25, 1.5, 1.6}) {
       const Motion m = c.motion(t);
       Place(t, m);
       const Motion r = Residual(driver);
@@ -384,13 +384,26 @@ TEST_F(DriverLoad, DataFiles) {
        "No data points found in file. Each row in data file is a data point that is entered in 'T' and 'Data'",
        {},
        {}},
+      // Two of each kind: the second message names the file only.
+      {"faults twice, on",
+       10,
+       true,
+       "data/faults_twice.txt :  Unexpected end of multiples line in data file.",
+       {0, 1, 2, 3, 4, 5},
+       {1, 3, 5, 7, big, 1, 2, 4, big, 8, big, 1}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const std::string header =
         LoadWith("driver/files.vyn", "-def FILE=" + std::to_string(c.file) + " -def CONTINUE=" + (c.goOn ? "1" : "0"));
     const std::string& where = c.T.empty() ? header : output_;
     EXPECT_NE(where.find(c.message), std::string::npos) << c.name << ": " << header << output_;
     if (c.T.empty()) continue;
+    if (c.file == 10)
+      for (const char* text : {"faults_twice.txt(2) :  Too many values on line in data file.",
+                               "faults_twice.txt(3) :  Unexpected end of line in data file.",
+                               "faults_twice.txt :  Too many values on multiple lines in data file."})
+        EXPECT_NE(output_.find(text), std::string::npos) << text;
     EXPECT_EQ(header, "") << c.name;
     EXPECT_EQ(ValuesOf(Main(), "Drv", "T"), c.T) << c.name;
     EXPECT_EQ(ValuesOf(Main(), "Drv", "Data"), c.data) << c.name;
