@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kPoints = 10000;
 constexpr double kStep = 0.001;
-const char* const kDrivers[] = {"Simple", "Polynomial", "Fourier", "Linear", "Bspline"};
+const char* const kDrivers[] = {"DrvSimple", "DrvPolynomial", "DrvFourier", "DrvLinear", "DrvBspline"};
 
 struct AScratchFolder {
   std::filesystem::path path =
@@ -57,18 +57,18 @@ std::string WriteModel(const std::filesystem::path& folder) {
            "  VynSeg Seg1 = { Mass = 1.0; Jii = {0.1, 0.1, 0.1}; };\n"
            "  VynSeg Seg2 = { Mass = 1.0; Jii = {0.1, 0.1, 0.1}; };\n"
            "  VynKinLinear Lin = { VynRefFrame &F0 = Main.Seg1; VynRefFrame &F1 = Main.Seg2; };\n"
-        << "  VynKinEqSimpleDriver Simple = { " << on
+        << "  VynKinEqSimpleDriver DrvSimple = { " << on
         << " DriverPos = {0.1, 0.2, 0.3}; DriverVel = {1.0, -1.0, 0.5}; DriverAcc = {0.2, 0.0, -0.3}; };\n"
-        << "  VynKinEqPolynomialDriver Polynomial = { " << on
+        << "  VynKinEqPolynomialDriver DrvPolynomial = { " << on
         << " PolyCoef = {{0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, {0.6, 0.5, 0.4, 0.3, 0.2, 0.1}, "
            "{1.0, -1.0, 1.0, -1.0, 1.0, -1.0}}; };\n"
-        << "  VynKinEqFourierDriver Fourier = { " << on << " Type = Cos; Freq = 0.7;\n"
+        << "  VynKinEqFourierDriver DrvFourier = { " << on << " Type = Cos; Freq = 0.7;\n"
         << "    A = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4, 5, 6, 7, 8, 9, "
            "10}};\n"
         << "    B = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, {0, 1, 0, 1, 0, 1, 0, 1, 0, 1}}; "
            "};\n"
-        << "  VynKinEqInterPolDriver Linear = { " << on << " Type = PiecewiseLinear; FileName = \"points.txt\"; };\n"
-        << "  VynKinEqInterPolDriver Bspline = { " << on << " Type = Bspline; FileName = \"points.txt\"; };\n"
+        << "  VynKinEqInterPolDriver DrvLinear = { " << on << " Type = PiecewiseLinear; FileName = \"points.txt\"; };\n"
+        << "  VynKinEqInterPolDriver DrvBspline = { " << on << " Type = Bspline; FileName = \"points.txt\"; };\n"
         << "};\n";
   return (folder / "drivers.vyn").string();
 }
