@@ -143,6 +143,9 @@ TEST_F(JointTest, UniversalJointWithEqualAxesIsFiniteAtTheIdentity) {
 TEST_F(JointTest, PosesGiveTheReferenceCoordinatesAndResiduals) {
   LoadModel("joint/joint_poses.vyn");
   ASSERT_EQ(study_->GetSegs().size(), 14u);
+  // Each joint once among the joints, its Constraints among the constraints.
+  ASSERT_EQ(study_->GetJoints().size(), std::size(kPoseJoints));
+  ASSERT_EQ(study_->GetKinEqs().size(), std::size(kPoseJoints));
   for (size_t p = 0; p < std::size(kPoses); ++p) {
     const APoseRow& pose = kPoses[p];
     study_->SetAllPosCoords(pose.q.data());
@@ -224,6 +227,27 @@ TEST_F(JointTest, RatesEqualDifferencesAlongASmoothMotion) {
       }
     }
   }
+}
+
+// Seg2 turned by Rx(0.3)·Ry(-0.2)·Rz(0.5): the angles about x, y, z that the
+// model chose for its spherical joint; a weld's measure cannot be chosen.
+TEST_F(JointTest, OnlyASphericalJointLetsTheModelChooseItsOrientationMeasure) {
+  LoadModel("joint/joint_sph_choice.vyn");
+  const mechtest::Quat e =
+      mechtest::QuatMul(mechtest::QuatMul(mechtest::QuatOf({0.3, 0.0, 0.0}), mechtest::QuatOf({0.0, -0.2, 0.0})),
+                        mechtest::QuatOf({0.0, 0.0, 0.5}));
+  const double q[14] = {0, 0, 0, 1, 0, 0, 0, 0.1, 0.2, 0.3, e[0], e[1], e[2], e[3]};
+  study_->SetAllPosCoords(q);
+  auto* joint = Find<VynStdJoint>("S");
+  ASSERT_NE(joint, nullptr);
+  joint->UpdatePos();
+  std::array<double, 3> pos{};
+  joint->GetPos(pos.data());
+  const std::array<double, 3> expected = {0.3, -0.2, 0.5};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(pos[i], expected[i], 1e-12) << i;
+  study_.reset();  // its objects go with the model
+  const std::string header = Load("joint/joint_std_choice.vyn");
+  EXPECT_NE(header.find("'Type'  :  Initialization denied"), std::string::npos) << header;
 }
 
 TEST_F(JointTest, DrawSizeComesFromTheFramesAndFillsTheOpenSizeMembers) {

@@ -23,6 +23,8 @@ MechTestStudy::MechTestStudy(VynFolder* root) {
     } else if (mech->IsKindOf(VynKinEq::RuntimeClass())) {
       kinConstraints_.push_back(mech);
       kinEqs_.push_back(static_cast<VynKinEq*>(mech));
+    } else if (mech->IsKindOf(VynJoint::RuntimeClass())) {
+      joints_.push_back(mech);
     } else if (mech->IsKindOf(VynReacForce::RuntimeClass())) {
       reactionForces_.push_back(mech);
     } else if (mech->IsKindOf(VynAppliedForce::RuntimeClass())) {

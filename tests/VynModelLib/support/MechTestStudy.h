@@ -67,6 +67,8 @@ class MechTestStudy : public IMechStudy {
   /// The kinematic constraints proper (every VynKinEq, drivers and joint
   /// constraints included).
   const std::vector<VynKinEq*>& GetKinEqs() const { return kinEqs_; }
+  /// The joints, whose Constraints are among the kinematic constraints.
+  const std::vector<VynMechObject*>& GetJoints() const { return joints_; }
 
   /// What the study reads of a constraint: per organised component the
   /// type value (7 hard, 8 least squares) and, for 8, its weight (0 for 7).
@@ -89,6 +91,7 @@ class MechTestStudy : public IMechStudy {
   std::vector<VynSeg*> segs_;
   std::vector<VynMechObject*> kinConstraints_;
   std::vector<VynKinEq*> kinEqs_;
+  std::vector<VynMechObject*> joints_;
   std::vector<VynMechObject*> appliedForces_;
   std::vector<VynMechObject*> reactionForces_;
   std::array<double, 3> gravity_{0.0, 0.0, -9.81};
