@@ -55,8 +55,7 @@ bool AInternParamInterpolFunction::Residual(double u, double t, double& r, Brack
 bool AInternParamInterpolFunction::SetParameter(double t) {
   t_ = t;
   if (!(t >= lower_ && t <= upper_)) return false;
-  if (!(u_ >= u0_ && u_ <= u1_)) u_ = middle_;
-  double u = u_, r = 0.0;
+  double u = StartParameter(t), r = 0.0;
   Bracket bracket{u0_, T_[0] - t, u1_, T_[n_ - 1] - t};
   if (!Residual(u, t, r, bracket)) return false;
   // T(u) rises with u, so a parameter within the bounds always has its u:
@@ -67,6 +66,8 @@ bool AInternParamInterpolFunction::SetParameter(double t) {
   t_ = r + t;
   return true;
 }
+
+double AInternParamInterpolFunction::StartParameter(double) const { return u_ >= u0_ && u_ <= u1_ ? u_ : middle_; }
 
 bool AInternParamInterpolFunction::FindByNewton(double t, double& u, double& r, Bracket& bracket) {
   // Newton's first step must not end above the residual of the start.
@@ -80,11 +81,17 @@ bool AInternParamInterpolFunction::FindByNewton(double t, double& u, double& r, 
   }
   for (int step = 0; std::fabs(r) / range_ > 1e-12; ++step) {
     if (step == kMaxNewtonSteps) return false;
-    const double delta = u > middle_ ? -span_ * 1e-4 : span_ * 1e-4;
-    double rDelta = 0.0;
-    if (!Residual(u + delta, t, rDelta, bracket)) return false;
-    const double slope = (rDelta - r) / delta;
-    if (!(slope != 0.0 && std::isfinite(slope))) return false;
+    // The curve is at u: its own slope there makes the steps quadratic; a
+    // difference quotient over a fixed share of the span (one knot interval
+    // of a long B-spline) is the fall-back where the slope is unusable.
+    double slope = 0.0;
+    if (!EvaluateInternal(&slope, scratch_.data(), 1) || !(slope != 0.0 && std::isfinite(slope))) {
+      const double delta = u > middle_ ? -span_ * 1e-4 : span_ * 1e-4;
+      double rDelta = 0.0;
+      if (!Residual(u + delta, t, rDelta, bracket)) return false;
+      slope = (rDelta - r) / delta;
+      if (!(slope != 0.0 && std::isfinite(slope))) return false;
+    }
     const double uOld = u;
     // The clamped step: back-tracking then stays between uOld and the bound.
     const double full = std::clamp(uOld - r / slope, u0_, u1_) - uOld;
@@ -203,6 +210,23 @@ ABsplineInterpol::ABsplineInterpol(int n, const double* T, const double* data, i
   for (int i = 0; i < k; ++i) knots_[i] = 0.0;
   for (int i = k; i <= n; ++i) knots_[i] = i - k + 1;
   basis_.assign(3 * k_ * width_, 0.0);
+  greville_.resize(n);
+  for (int j = 0; j < n; ++j) {
+    double sum = 0.0;
+    for (int i = j + 1; i <= j + k - 1; ++i) sum += knots_[i];
+    greville_[j] = sum / (k - 1);
+  }
+}
+
+double ABsplineInterpol::StartParameter(double t) const {
+  const double* upper = std::upper_bound(T_, T_ + n_, t);
+  if (upper == T_) return u0_;
+  if (upper == T_ + n_) return u1_;
+  const auto j = static_cast<size_t>(upper - T_ - 1);
+  const double share = (t - T_[j]) / (T_[j + 1] - T_[j]);
+  // Not increasing points (refused by the owner) give no usable share.
+  if (!(share >= 0.0 && share <= 1.0)) return AInternParamInterpolFunction::StartParameter(t);
+  return greville_[j] + share * (greville_[j + 1] - greville_[j]);
 }
 
 bool ABsplineInterpol::SetInternalParameter(double u) {

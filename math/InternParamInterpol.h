@@ -33,6 +33,10 @@ class AInternParamInterpolFunction : public AInterpolFunction {
   /// values, at the current u.
   virtual bool EvaluateInternal(double* parameter, double* values, int order) = 0;
 
+  /// Where the search for t starts: the u held (the middle when it is
+  /// outside the curve).
+  virtual double StartParameter(double t) const;
+
   double u_;
   double u1_;
   double u0_;
@@ -89,6 +93,10 @@ class ABsplineInterpol : public AInternParamInterpolFunction {
  protected:
   bool SetInternalParameter(double u) override;
   bool EvaluateInternal(double* parameter, double* values, int order) override;
+  /// T(u) is close to the line through the points (Greville abscissa of
+  /// control point j, T[j]): its value at t, so that a jump across many
+  /// points costs no more Newton steps than a small one.
+  double StartParameter(double t) const override;
 
  private:
   /// Fills basis_ with the derivatives 0 ... order of every basis function
@@ -98,6 +106,7 @@ class ABsplineInterpol : public AInternParamInterpolFunction {
 
   int k_;
   std::vector<double> knots_;
+  std::vector<double> greville_;  // one per control point
   int end_;
   int first_ = 0;
   int last_ = 0;
