@@ -34,6 +34,7 @@
 #include "VynModelLib/VynSeg.h"
 #include "VynModelLib/VynStyleRBF.h"
 #include "VynModelLib/VynSurfFit.h"
+#include "VynModelLib/VynSurfSTL.h"
 #include "VynModelLib/VynSurface.h"
 #include "VynStd/DataFileBase.h"
 #include "VynStd/FnLinAlg.h"
