@@ -146,6 +146,9 @@ void VynSurfFile::ResolveCache(size_t i, const std::string& name) {
 }
 
 void VynSurfFile::ResolveStl(size_t i, const std::string& name) {
+  // A file not loaded yet is decided afresh: another value may have written
+  // its cache since the last resolution.
+  if (!readers_[i]) convertFromSTL_[i] = 0;
   const bool hasStlEnding = EndsWithNoCase(name, ".stl");
   const std::string base = hasStlEnding ? name.substr(0, name.size() - 4) : name;
   // The model's spelling of the ending is kept; the cache names are ours.

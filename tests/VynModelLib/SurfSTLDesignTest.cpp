@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VynScript/VynValue.h"
+#include "VynStd/FnTransform3D.h"
 #include "tests/VynModelLib/support/SurfSTLFixture.h"
 
 namespace {
@@ -127,6 +128,23 @@ TEST_F(SurfSTLDesign, TwoTransformsBreakTheMemberLimit) {
   const std::string header = LoadPair("VynFunTransform3DIdentity A = {}; VynFunTransform3DIdentity B = {};");
   EXPECT_NE(header, "") << output_;
   EXPECT_NE((header + output_).find("VynFunTransform3D"), std::string::npos) << header << output_;
+}
+
+// The transform's inputs are inputs of the design: a new offset moves the
+// mesh at the next design update.
+TEST_F(SurfSTLDesign, ANewTransformInputMovesTheMeshAgain) {
+  ASSERT_EQ(LoadPair("VynFunTransform3DLin T = { ScaleMat = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}; "
+                     "Offset = {0.0, 0.0, 5.0}; };"),
+            "")
+      << output_;
+  const int first = UpdDesign("S");
+  auto* transform = static_cast<VynFunTransform3D*>(Surface("S")->FindMemberByName(ACollectedStr("T")));
+  auto* offset = static_cast<VynValue*>(transform->FindMemberByName(ACollectedStr("Offset")));
+  offset->GetData()->SetDouble(7.0, 2);
+  transform->UpdateFunData();
+  Surface("S")->UpdateDesign();
+  EXPECT_EQ(UpdDesign("S"), first + 1);
+  ExpectVerticesMapped([](const double* p, double* q) { q[0] = p[0], q[1] = p[1], q[2] = p[2] + 7.0; });
 }
 
 }  // namespace
