@@ -278,6 +278,17 @@ TEST_F(SurfSTLCache, OneDeprecationPerLoadAndTheUpgradeIsReadNextTime) {
   EXPECT_EQ(LargestCoordinate("S0"), 3.0);
 }
 
+// Two surfaces naming one STL file: the first converts it, the second reads
+// the cache the first wrote.
+TEST_F(SurfSTLCache, TwoSurfacesOfOneSTLFileConvertItOnce) {
+  mechtest::WriteBytes(Dir() + "/bone.stl", mechtest::AsciiSTL(surfstltest::Cube(2.0)));
+  fs::last_write_time(Dir() + "/bone.stl", reference_);
+  ASSERT_EQ(LoadSurfaces(Dir(), {"bone.stl", "bone"}), "") << output_;
+  EXPECT_EQ(CountOf(output_, "Converting STL file"), 1) << output_;
+  EXPECT_EQ(LargestCoordinate("S0"), 2.0);
+  EXPECT_EQ(LargestCoordinate("S1"), 2.0);
+}
+
 TEST_F(SurfSTLCache, ACacheOfAnotherFormatOrUnreadableIsUnsupported) {
   mechtest::WriteBytes(Dir() + "/other.vynsurf3", "SOMETHING\nFORMAT 3\n8 12\n");
   fs::create_directory(Dir() + "/folder.vynsurf3");

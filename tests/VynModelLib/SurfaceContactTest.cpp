@@ -207,6 +207,13 @@ TEST_F(SurfaceContact, EvaluatorsAreRebuiltAfterADesignChange) {
   c->UpdateForce();
   EXPECT_EQ(Read(c, "Fmaster"), deep);
   EXPECT_EQ(Scalar(c, "ContactArea"), Scalar(Get("Deep"), "ContactArea"));
+  // A design that closes the depth window is refused like a model that does.
+  auto* maxDepth = static_cast<VynValue*>(c->FindMemberByName(ACollectedStr("MaxDepth")));
+  maxDepth->GetData()->GetDoubleData()[0] = 0.006;
+  std::string header;
+  loadtest::CaptureOutput(
+      [&] { header = loadtest::ThrownHeader([&] { c->ValidateValuesOfMoment(AMemberAttributes::DesignVar); }); });
+  EXPECT_NE(header.find("MinDepth has to be less than MaxDepth."), std::string::npos) << header;
 }
 
 }  // namespace
