@@ -64,6 +64,11 @@ std::optional<uint64_t> ParseSTLFacets(const std::string& bytes, bool binary, ui
 /// cannot be read, holds no facet or is malformed.
 std::optional<uint64_t> ReadSTLCorners(const std::string& path, LargeVector<double>& corners);
 
+/// The text part of a cache file: a number as printf's "%15.6e " and an
+/// index as "%4d " would write them.
+void AppendCacheNumber(std::string& out, double value);
+void AppendCacheIndex(std::string& out, int32_t value);
+
 /// The count of CountSTLTriangles, on bytes already read.
 uint64_t CountSTLFacets(std::string_view bytes, bool binary);
 

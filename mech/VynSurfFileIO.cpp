@@ -1,5 +1,7 @@
 // Writing a surface file as STL, and reading and writing it as a VYNSURF
 // cache file (text part for people, binary block with the exact values).
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -51,6 +53,31 @@ void AppendRaw(std::string& out, const T* values, size_t count) {
 
 }  // namespace
 
+namespace detail {
+
+// printf is several times slower than the rest of a conversion put
+// together; to_chars writes the same digits (both round exactly).
+void AppendCacheNumber(std::string& out, double value) {
+  char buffer[64];
+  if (!std::isfinite(value)) return AppendNumber(out, "%15.6e ", value);
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 6);
+  const size_t length = size_t(r.ptr - buffer);
+  if (length < 15) out.append(15 - length, ' ');
+  out.append(buffer, length);
+  out += ' ';
+}
+
+void AppendCacheIndex(std::string& out, int32_t value) {
+  char buffer[16];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  const size_t length = size_t(r.ptr - buffer);
+  if (length < 4) out.append(4 - length, ' ');
+  out.append(buffer, length);
+  out += ' ';
+}
+
+}  // namespace detail
+
 void CVynSurfFile_Implementation::WriteASCIISTL(std::ostream& out, const char* solidName,
                                                 const char* numberFormat) const {
   const char* format = numberFormat && IsOneNumberFormat(numberFormat) ? numberFormat : kDefaultNumberFormat;
@@ -101,16 +128,15 @@ bool CVynSurfFile_Implementation::WriteCacheFile(const std::u16string* path) con
   if (!native) return false;
   std::string text = "VYNSURF\nFORMAT 3\n";
   text += std::to_string(nV_) + "  " + std::to_string(nT_) + "\n";
-  auto number = [&](double v) { AppendNumber(text, "%15.6e ", v); };
+  text.reserve(size_t(nV_) * 97 + size_t(nT_) * 86 + 64 * size_t(nT_) + 48 * size_t(nV_) + 256);
+  auto number = [&](double v) { detail::AppendCacheNumber(text, v); };
   for (int32_t v = 0; v < nV_; ++v) {
     for (int k = 0; k < 3; ++k) number(arrays_->vertices[3 * v + k]);
     for (int k = 0; k < 3; ++k) number(arrays_->vertexNormals[3 * v + k]);
     text += '\n';
   }
   for (int32_t t = 0; t < nT_; ++t) {
-    char index[32];
-    for (int k = 0; k < 3; ++k)
-      text.append(index, std::snprintf(index, sizeof index, "%4d ", arrays_->triangles[3 * t + k]));
+    for (int k = 0; k < 3; ++k) detail::AppendCacheIndex(text, arrays_->triangles[3 * t + k]);
     for (int k = 0; k < 3; ++k) number(arrays_->triangleNormals[3 * t + k]);
     number(arrays_->triangleValues[t]);
     text += '\n';

@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "mech/STLFile.h"
 #include "mech/VynSurfFile.h"
@@ -244,6 +249,38 @@ TEST_F(SurfCacheFile, FailedReadRegistersNothing) {
   EXPECT_EQ(failed.GetTriangles(), next.GetTriangles());
   CVynSurfFile_Implementation empty(u"");
   EXPECT_FALSE(empty.ReadCacheFile());
+}
+
+}  // namespace
+
+namespace {
+
+// The fast text of a cache file is the text printf writes, for every kind
+// of number: ties and carries in the sixth digit, the ends of the double
+// range, subnormals, signed zeros and non-finite values.
+TEST(SurfCacheText, NumbersAndIndicesAreWrittenAsPrintfWritesThem) {
+  std::vector<double> values = {0.0,         -0.0,      1.0,          -1.0,          0.1,       1.0000005,
+                                9.9999995,   9.9999996, 1e-300,       4.9e-324,      -2.2e-308, 1.7976931348623157e308,
+                                123456789.0, 1.5e-7,    std::nan(""), -std::nan(""), HUGE_VAL,  -HUGE_VAL};
+  std::mt19937_64 random(68);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-358, 341);
+  for (int i = 0; i < 20000; ++i) values.push_back(std::ldexp(mantissa(random), exponent(random) * 3));
+  for (int i = 0; i < 2000; ++i) values.push_back(std::round(mantissa(random) * 1e7) / 2e7);
+  for (double v : values) {
+    std::string fast;
+    AMech::detail::AppendCacheNumber(fast, v);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%15.6e ", v);
+    ASSERT_EQ(fast, expected) << v;
+  }
+  for (int32_t i : {0, 7, 9999, 10000, 123456789, -1, -999, INT32_MAX, INT32_MIN}) {
+    std::string fast;
+    AMech::detail::AppendCacheIndex(fast, i);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%4d ", i);
+    EXPECT_EQ(fast, expected) << i;
+  }
 }
 
 }  // namespace
