@@ -77,7 +77,7 @@ class VynChart : public VynDrawObjectRigid {
   std::array<double, 3> sizes_{1, 1, 1};
   std::array<double, 3> offset_{0, 0, 0};
   std::array<double, 3> dataMin_{0, 0, 0};
-  std::array<double, 3> dataMax_{1, 1, 1};
+  std::array<double, 3> dataMax_{0, 0, 0};
   // Kept between layouts so that a layout allocates nothing once warm.
   std::vector<double> flatValues_;
   std::string titleBuffer_;
