@@ -144,4 +144,45 @@ TEST_F(ChartTest, AbscissaOfAnotherStudyIsReplacedByTheValuesOwn) {
   EXPECT_EQ(ColumnValues(a->GetAbscissaColumn(0)), (std::vector<double>{0, 1, 2, 3, 4}));
 }
 
+TEST_F(ChartTest, StudyWithTwoAbscissaeGivesTheSeriesASecondAbscissa) {
+  LoadModel("chart/basic.vyn");
+  // A study recording over a grid of 2 x 3 steps: t along the first
+  // dimension, p along the second.
+  const AMemberAttributes attributes(AMemberAttributes::Optional, AMemberAttributes::DesignVar,
+                                     AMemberAttributes::Normal);
+  constexpr int32_t kScalar[] = {-2};
+  auto* study = NewMember<VynTimeStudy>(&Main(), ACollectedStr("Grid"), attributes);
+  auto* p = NewMember<VynFloat>(study, ACollectedStr("p"), attributes, kScalar);
+  auto* z = NewMember<VynFloat>(study, ACollectedStr("z"), attributes, kScalar);
+  z->AddDependency(study->GetTime());
+  VynOutputFolder* output = study->GetOutput();
+  output->BuildOutputs();
+  output->GetAbscissa()->AddOutputFloat(p, nullptr);
+  output->GetAbscissa()->SetStepCountAt(0, 2);
+  output->GetAbscissa()->SetStepCountAt(1, 3);
+  output->AllocateSteps();
+  study->OpenOutput(nullptr);
+  for (int32_t i = 0; i < 2; ++i)
+    for (int32_t j = 0; j < 3; ++j) {
+      study->GetTime()->GetData()->SetDouble(i, 0);
+      p->GetData()->SetDouble(10 * j, 0);
+      z->GetData()->SetDouble(100 * i + j, 0);
+      study->SetStepIndex(0, i);
+      study->SetStepIndex(1, j);
+      study->FinishStep(false);
+    }
+
+  VynChartSerie* a = Serie("A");
+  SetText(a->GetValue(), "Main.Grid.Output.z");
+  ASSERT_EQ(Refresh(), "");
+  ASSERT_EQ(a->GetAbscissaCount(), 2);
+  EXPECT_EQ(VynChartSerie::TextOf(a->GetAbscissa2()), std::string("Main.Grid.Output.Abscissa.p"));
+  EXPECT_EQ(ColumnValues(a->GetAbscissaColumn(0)), (std::vector<double>{0, 0, 0, 1, 1, 1}));
+  EXPECT_EQ(ColumnValues(a->GetAbscissaColumn(1)), (std::vector<double>{0, 10, 20, 0, 10, 20}));
+  EXPECT_EQ(ColumnValues(a->GetCurve(0)), (std::vector<double>{0, 1, 2, 100, 101, 102}));
+  EXPECT_TRUE(chart_->Is3D());
+  EXPECT_EQ(chart_->GetDataMax()[1], 20.0);
+  EXPECT_EQ(chart_->GetDataMax()[2], 102.0);
+}
+
 }  // namespace
