@@ -218,23 +218,9 @@ void VynChart::UpdateAxisTitles() {
 void VynChart::ComputeDataRanges() {
   dataMin_.fill(kLargest);
   dataMax_.fill(-kLargest);
-  // Pass one: the extent of all values, against which flatness is judged.
-  double b = -kLargest;
-  double c = kLargest;
-  series_->ForEachSerie([&](VynChartSerie* serie) {
-    if (!serie->HasCurrentRows()) return;
-    const int32_t rows = serie->GetRowCount();
-    const AChartRowStates states = serie->GetRowStates();
-    for (int32_t k = 0; k < serie->GetCurveCount(); ++k) {
-      const AChartColumn& curve = serie->GetCurve(k);
-      const double* data = curve.Data();
-      for (int32_t r = 0; r < rows; ++r)
-        if (states.IsValid(r)) {
-          b = std::max(b, data[r * curve.stride]);
-          c = std::min(c, data[r * curve.stride]);
-        }
-    }
-  });
+  // One scan: the abscissa ranges, and each curve's largest and smallest
+  // valid value (kept in order); together they give the extent of all
+  // values against which flatness is judged.
   int32_t totalCurves = 0;
   flatValues_.clear();
   series_->ForEachSerie([&](VynChartSerie* serie) {
@@ -261,11 +247,17 @@ void VynChart::ComputeDataRanges() {
           t = std::max(t, data[r * curve.stride]);
           u = std::min(u, data[r * curve.stride]);
         }
-      dataMin_[2] = std::min(dataMin_[2], u);
-      dataMax_[2] = std::max(dataMax_[2], t);
-      if (t - u == 0.0 || 0.005 * (b - c) > std::fabs(t - u)) flatValues_.push_back(t);
+      flatValues_.push_back(t);
+      flatValues_.push_back(u);
     }
   });
+  // A series may give no curve at all: then nothing is flat.
+  const double b = flatValues_.empty() ? 0.0 : *std::max_element(flatValues_.begin(), flatValues_.end());
+  const double c = flatValues_.empty() ? 0.0 : *std::min_element(flatValues_.begin(), flatValues_.end());
+  for (size_t k = 0; k < flatValues_.size(); k += 2) {
+    dataMin_[2] = std::min(dataMin_[2], flatValues_[k + 1]);
+    dataMax_[2] = std::max(dataMax_[2], flatValues_[k]);
+  }
   // An axis no qualifying series reaches keeps the range it shows.
   for (size_t i = 0; i < 3; ++i)
     if (dataMin_[i] > dataMax_[i]) {
@@ -274,7 +266,10 @@ void VynChart::ComputeDataRanges() {
     }
   if (totalCurves <= 1) return;
   // A flat curve at an edge of the value range is moved 10 % inside.
-  for (double v : flatValues_) {
+  for (size_t k = 0; k < flatValues_.size(); k += 2) {
+    const double v = flatValues_[k];
+    const double spread = v - flatValues_[k + 1];
+    if (!(spread == 0.0 || 0.005 * (b - c) > std::fabs(spread))) continue;
     const double s = std::fabs(dataMax_[2] - dataMin_[2]);
     if (!(s > 0.0)) continue;
     const double d = 0.1 * s;
