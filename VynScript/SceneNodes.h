@@ -37,6 +37,9 @@ class ASceneNodeFactory {
   /// it reads the drawing's colour through its GetRGB.
   virtual ASGCompositeObject* CreateDrawObjectRigidFormatted(ASGContainer* container, ASGCompositeObject* parent,
                                                              bool flag, VynFolder* drawing) = 0;
+  /// A new asg::ASGChart (container, parent node, chart, 0, flag), linked
+  /// to the chart; null from scene services without chart nodes.
+  virtual ASGCompositeObject* CreateChart(ASGContainer*, ASGCompositeObject*, bool, VynFolder*) { return nullptr; }
   /// asg::ASGCompositeObject::SetVisible: the node's visibility in a view
   /// (1: every view), passed on to its children.
   virtual void SetVisible(ASGCompositeObject* node, bool visible, int32_t view, int32_t mode) = 0;

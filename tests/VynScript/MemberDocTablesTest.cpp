@@ -53,10 +53,10 @@ TEST(MemberDocTables, CountsOverTheCoreClasses) {
   }
   EXPECT_EQ(std::size(kCoreClasses), 290u);
   EXPECT_EQ(tables, 194);
-  EXPECT_EQ(entries, 982);
+  EXPECT_EQ(entries, 981);
   EXPECT_EQ(functionTables, 93);
   EXPECT_EQ(functionEntries, 555);
-  EXPECT_EQ(byKind[MemberDocKind::ObjectMember], 920);
+  EXPECT_EQ(byKind[MemberDocKind::ObjectMember], 919);
   EXPECT_EQ(byKind[MemberDocKind::ExpectedMember], 11);
   EXPECT_EQ(byKind[MemberDocKind::ClassOperation], 14);
   EXPECT_EQ(byKind[MemberDocKind::EnumState], 37);
