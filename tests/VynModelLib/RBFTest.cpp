@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "VynModelLib/VynSeg.h"
+#include "VynScript/MemberAttributes.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynValue.h"
+#include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
 
 namespace {
@@ -89,6 +92,25 @@ TEST_F(RBF, CountAndConstructionMessages) {
     const std::string all = header + output_;
     EXPECT_NE(all.find(c.text), std::string::npos) << c.model << ": " << all;
     if (c.log) EXPECT_NE(all.find(c.log), std::string::npos) << c.model << ": " << all;
+  }
+}
+
+TEST_F(RBF, PostureFollowingTargetsRebuildTheSystem) {
+  VynMechObject::EvaluationCounter = 0;
+  ASSERT_EQ(Load("rbf_dyn.vyn"), "") << output_;
+  mechtest::MechTestStudy study(&Main());
+  study.ResetToLoadTimePositions();
+  VynValue* out = AsVynValue(Main().FindObject("Out"));
+  ASSERT_NE(out, nullptr);
+  // The first landmark is the origin and its target the segment's origin.
+  const double poses[][7] = {{0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0}, {0.1, -0.2, 0.3, 1.0, 0.0, 0.0, 0.0}};
+  for (const auto& q : poses) {
+    study.SetAllPosCoords(q);
+    out->Evaluate(AMemberAttributes::PosVar, false);
+    const std::vector<double> points1 = FloatsAt("Dyn.Points1");
+    ASSERT_EQ(points1.size(), 15u);
+    EXPECT_EQ(std::vector<double>(points1.begin(), points1.begin() + 3), (std::vector<double>{q[0], q[1], q[2]}));
+    ExpectClose(FloatsAt("Out"), {q[0], q[1], q[2]}, 1e-9, "pose");
   }
 }
 
