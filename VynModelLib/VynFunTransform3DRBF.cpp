@@ -9,6 +9,7 @@
 #include "VynScript/Parser/AData.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
+#include "base/InitRegistration.h"
 #include "base/LogStream.h"
 #include "math/opt/RadialBasis.h"
 
@@ -74,7 +75,13 @@ void CopyRows(const double* rows, int32_t count, rbf::MatrixFC<double>& target, 
     for (int c = 0; c < 3; ++c) target(offset + i, c) = rows[3 * i + c];
 }
 
+// The landmark-file operations, after the object model's own tables
+// (priority 110).
+const AInitRegistration kLandmarkOperationsRegistered(RegisterRBFTransformClassOperations, 116);
+
 }  // namespace
+
+int32_t VynFunTransform3DRBF::ExtentOf0(const VynValue* points) { return RowsOf(points); }
 
 VynFunTransform3DRBF::VynFunTransform3DRBF(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynFunTransform3D(owner, name, std::move(attributes)), landmarkMoment_(M::DesignVar) {

@@ -8,12 +8,16 @@
 /// VynFunTransform3DRBFdyn follows the posture: its targets are PosVar.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynStd/FnTransform3D.h"
 #include "math/MatrixFC.h"
 
+namespace IOsmira {
+class ArgumentList;
+}
 class VynIntVar;
 class VynMatrix;
 class VynStringArray;
@@ -44,6 +48,17 @@ class VynFunTransform3DRBF : public VynFunTransform3D {
   bool ValidateValuesOfMoment(int32_t moment) override;
   void AddMemberDependencies(std::vector<VynValue*>& chain, bool counting) override;
 
+  /// Landmark files (VynFunTransform3DRBFLandmarks.cpp). 1 when written, 0
+  /// when there was nothing to write or the file could not be saved.
+  int ExportLandmarks(const std::string& path);
+  /// True when the file was taken over into Points1 and PointDescriptions.
+  bool ImportTargetLandmarks(const std::string& path);
+  /// The class-operation handlers: the path from the argument or the file
+  /// dialog, resolved through a temporary file value.
+  void ExportLandmarksOperation(const ACollectedStr& name, const IOsmira::ArgumentList* arguments, const char* context);
+  void ImportTargetLandmarksOperation(const ACollectedStr& name, const IOsmira::ArgumentList* arguments,
+                                      const char* context);
+
   int32_t GetKernelCode() const { return kernel_; }
   bool HasTargets() const { return hasTargets_; }
 
@@ -57,6 +72,10 @@ class VynFunTransform3DRBF : public VynFunTransform3D {
 
  private:
   void Rebuild();
+  /// The Coordinate and Description children of a landmark file's Point
+  /// element (an xmlNode) into row of Points1 and PointDescriptions.
+  void ReadPointInto(const void* point, int32_t row);
+  static int32_t ExtentOf0(const VynValue* points);
   void CheckLandmarkCounts();
   void CheckTextCounts();
   void SizeDefaultCoefficients();
@@ -91,6 +110,9 @@ class VynFunTransform3DRBF : public VynFunTransform3D {
   AMath::LinAlg::MatrixFC<double> basisRow_;
   std::vector<double> boundaryScratch_;
 };
+
+/// Enters the two landmark-file operations into the class's table; once.
+void RegisterRBFTransformClassOperations();
 
 class VynFunTransform3DRBFdyn : public VynFunTransform3DRBF {
   VYN_RUNTIME_CLASS(VynFunTransform3DRBFdyn)
