@@ -12,6 +12,7 @@
 #include "VynModelLib/ParamStudy.h"
 #include "VynModelLib/VynForce.h"
 #include "VynModelLib/VynForce3D.h"
+#include "VynModelLib/VynForceConstraint.h"
 #include "VynModelLib/VynForceMeasure.h"
 #include "VynModelLib/VynFunTransform3DLin2.h"
 #include "VynModelLib/VynFunTransform3DLinRef.h"
