@@ -17,7 +17,10 @@
 #include "VynModelLib/VynReacForce.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
+#include "VynScript/ScriptTreeRoots.h"
+#include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
+#include "VynStd/FnParamSupport.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
 
@@ -356,6 +359,50 @@ TEST_F(ReacForceLoad, TypeOfAnotherLengthStopsTheLoad) {
                   "vector (num. elem = 3)"),
       std::string::npos)
       << header;
+}
+
+}  // namespace
+
+namespace {
+
+class ForceView : public modellibtest::ModelLibModelTest {
+ protected:
+  void SetUp() override { ASSERT_EQ(Load("force_view.vyn"), ""); }
+  void TearDown() override {
+    for (const char* name : {"AllOnOff", "VynForceOnOff"}) SetDefaultVisibility(name, false);
+  }
+  static void SetDefaultVisibility(const char* name, bool on) {
+    const std::string path = std::string("System.Drawing.DefaultVisibility.") + name;
+    VynObject* value = GetGlobalRoot() != nullptr ? GetGlobalRoot()->FindObject(path.c_str()) : nullptr;
+    ASSERT_NE(value, nullptr) << path;
+    fnparam::SetEnumValue(static_cast<VynValue*>(value), on ? 1 : 0);
+  }
+  bool VisibleAfterLoad(const char* name) {
+    auto* force = static_cast<VynForceBase*>(Main().FindMemberByName(ACollectedStr(name)));
+    auto* visible = static_cast<VynSwitchVar*>(
+        static_cast<VynFolder*>(force->GetDrawing())->FindMemberByName(ACollectedStr("Visible")));
+    fnparam::SetEnumValue(visible, 0);
+    force->AfterLoad();
+    return visible->IsOn();
+  }
+};
+
+// viewForce is shown only when either switch is on and the force holds no
+// drawing of its own.
+TEST_F(ForceView, DefaultDrawingFollowsTheVisibilitySwitches) {
+  const struct {
+    const char* force;
+    const char* switchOn;
+    bool visible;
+  } cases[] = {
+      {"Plain", nullptr, false},    {"Plain", "VynForceOnOff", true},  {"Plain", "AllOnOff", true},
+      {"Drawn", "AllOnOff", false}, {"Drawn", "VynForceOnOff", false},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : {"AllOnOff", "VynForceOnOff"}) SetDefaultVisibility(name, false);
+    if (c.switchOn != nullptr) SetDefaultVisibility(c.switchOn, true);
+    EXPECT_EQ(VisibleAfterLoad(c.force), c.visible) << c.force << " " << (c.switchOn ? c.switchOn : "none");
+  }
 }
 
 }  // namespace
