@@ -7,6 +7,8 @@
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
+#include "VynScript/ScriptTreeRoots.h"
+#include "VynStd/GlobalLayerFill.h"
 #include "VynStd/GlobalRoot.h"
 #include "VynStd/SystemValues.h"
 
@@ -112,14 +114,32 @@ VynSystemValuesLayersFolder::VynSystemValuesLayersFolder(VynFolder* owner, AColl
     : VynSystemFolder(owner, name, std::move(attributes)) {
   GetExpectedMembers().Add(VynObjectLayerGlobals::RuntimeClass(), 0, 0, 0);
   int32_t index = 0;
-  for (const char* layer : kLayers)
-    NewMember<VynObjectLayerGlobals>({this, layer, kDenied, kConst})->SetLayerIndex(index++);
+  for (const char* layer : kLayers) NewMember<VynObjectLayerGlobals>({this, layer, kDenied, kConst})->SetKind(index++);
 }
 VynSystemValuesLayersFolder::~VynSystemValuesLayersFolder() = default;
 
 VynObjectLayerGlobals::VynObjectLayerGlobals(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
-    : VynObjectLayer(owner, name, std::move(attributes)) {}
+    : VynObjectLayer(owner, name, std::move(attributes)) {
+  for (VynObject* member :
+       {static_cast<VynObject*>(GetObjects()), static_cast<VynObject*>(GetStandardViewDefinitions())})
+    member->GetMemberAttributes().SetInitialisation(AMemberAttributes::Denied);
+}
 VynObjectLayerGlobals::~VynObjectLayerGlobals() = default;
+
+bool VynObjectLayerGlobals::OnEvaluationMomentStart(int32_t moment) {
+  if (moment == AMemberAttributes::Const) {
+    std::vector<VynObjectLayerGlobals*> layers;
+    if (VynFolder* owner = GetOwner()) {
+      for (VynObject* member : owner->GetMembers())
+        if (auto* layer = dynamic_cast<VynObjectLayerGlobals*>(member)) layers.push_back(layer);
+    } else {
+      layers.push_back(this);
+    }
+    // The first layer fills them all, so the model tree is walked once.
+    if (!layers.empty() && layers.front() == this) globallayers::FillGlobalLayers(layers, GetModelRoot());
+  }
+  return VynObjectLayer::OnEvaluationMomentStart(moment);
+}
 
 VynStandardModelViewDefinitionGlobals::VynStandardModelViewDefinitionGlobals(VynFolder* owner, ACollectedStr name,
                                                                              AMemberAttributes attributes)

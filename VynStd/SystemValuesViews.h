@@ -7,20 +7,27 @@
 #include <cstdint>
 #include <vector>
 
+#include "VynStd/ObjectLayer.h"
 #include "VynStd/StdPlaceholders.h"
 
-/// A layer of the System tree with its index in the model view.
+/// A global layer of the System tree: its kind chooses the classes whose
+/// objects of the loaded model it holds (17, the kind of a new layer, none).
+/// A model cannot assign its Objects or StandardViewDefinitions.
 class VynObjectLayerGlobals : public VynObjectLayer {
   VYN_RUNTIME_CLASS(VynObjectLayerGlobals)
 
   VynObjectLayerGlobals(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynObjectLayerGlobals() override;
 
-  int32_t GetLayerIndex() const { return layerIndex_; }
-  void SetLayerIndex(int32_t index) { layerIndex_ = index; }
+  /// At Const the first global layer of its folder fills itself and every
+  /// other global layer of the folder in one walk of the model tree.
+  bool OnEvaluationMomentStart(int32_t moment) override;
+
+  int32_t GetKind() const { return kind_; }
+  void SetKind(int32_t kind) { kind_ = kind; }
 
  private:
-  int32_t layerIndex_ = 0;
+  int32_t kind_ = 17;
 };
 
 /// A standard view of the System tree: "ViewName", "DrawGroupSequence"

@@ -237,14 +237,14 @@ TEST_F(GlobalRootTest, ResetTreeRestoresTheKeptDefaults) {
   EXPECT_DOUBLE_EQ(NumberOf(root_.FindObject("pi")), std::numbers::pi);
 }
 
-TEST_F(GlobalRootTest, LayersCarryTheirIndices) {
+TEST_F(GlobalRootTest, LayersCarryTheirKinds) {
   auto* layers = dynamic_cast<VynFolder*>(root_.FindObject("System.StandardViews.Layers"));
   ASSERT_NE(layers, nullptr);
   ASSERT_EQ(layers->GetMemberCount(), 16u);
   for (size_t i = 0; i < 16; ++i) {
     auto* layer = dynamic_cast<VynObjectLayerGlobals*>(layers->GetMembers()[i]);
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->GetLayerIndex(), static_cast<int32_t>(i));
+    EXPECT_EQ(layer->GetKind(), static_cast<int32_t>(i));
   }
   EXPECT_EQ(layers->GetExpectedMembers().GetMinimum(0), 0u);
 }
