@@ -104,12 +104,12 @@ bool VynDescription::HasBodyHTML() const { return bodyHTML_->IsDefinedInModel();
 const char* VynDescription::GetBodyHTML() const { return HasBodyHTML() ? TextOf(bodyHTML_) : nullptr; }
 std::optional<std::u16string> VynDescription::GetBodyHTMLWide() const {
   if (!HasBodyHTML()) return std::nullopt;
-  return Utf8ToWide(TextOf(bodyHTML_));
+  return TextCodec::Utf8ToWide(TextOf(bodyHTML_));
 }
 bool VynDescription::HasHTMLURL() const { return htmlURL_->IsDefinedInModel(); }
 std::optional<std::u16string> VynDescription::GetHTMLURLWide() const {
   if (!HasHTMLURL()) return std::nullopt;
-  return Utf8ToWide(TextOf(htmlURL_));
+  return TextCodec::Utf8ToWide(TextOf(htmlURL_));
 }
 
 bool StartsWithUrlScheme(std::string_view address) {
@@ -123,14 +123,14 @@ bool StartsWithUrlScheme(std::string_view address) {
 }
 
 std::u16string VynDescription::ResolveURL(std::u16string_view address) const {
-  const std::string narrow = WideToAnsi(address);
+  const std::string narrow = TextCodec::WideToAnsi(address);
   if (StartsWithUrlScheme(narrow)) return std::u16string(address);
   std::string lower = narrow;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const AToken* token = GetDefinitionToken();
   if (lower.size() >= 3 && lower.compare(0, 3, "www") == 0 && token != nullptr && !token->GetFileName().IsEmpty()) {
     const std::string resolved = PathUtil::ParentPath(std::string(token->GetFileName().Str())) + "/" + narrow;
-    if (std::optional<std::u16string> wide = Utf8ToWide(resolved)) return *wide;
+    if (std::optional<std::u16string> wide = TextCodec::Utf8ToWide(resolved)) return *wide;
   }
   return std::u16string(address);
 }

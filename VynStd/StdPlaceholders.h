@@ -7,6 +7,7 @@
 /// leaves the list as VynScript/README.md says.
 
 #include "VynScript/PlaceholderClasses.h"
+#include "VynStd/Description.h"
 #include "VynStd/DrawObject.h"
 #include "VynStd/DrawObjectRigid.h"
 #include "VynStd/FnOutputSearch.h"
