@@ -42,6 +42,11 @@ class AMainFolderFiles : public AModelFileSource {
     if (!main || main->GetModelFiles().empty()) return {};
     return {main->GetModelFiles().begin() + 1, main->GetModelFiles().end()};
   }
+  bool AddProjectFiles(std::vector<SendToFileRecord>& records) const override {
+    const VynMainFolder* main = Root();
+    const VynSystemFolder* project = main ? main->GetActiveProject() : nullptr;
+    return project != nullptr && project->CollectSendToFiles(records);
+  }
 
  private:
   static const VynMainFolder* Root() { return dynamic_cast<const VynMainFolder*>(GetModelRoot()); }

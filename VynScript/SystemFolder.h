@@ -6,11 +6,13 @@
 /// global scope every model sees beside its own root.
 
 #include <cstdint>
+#include <vector>
 
 #include "VynScript/SystemFolderPick.h"
 #include "VynScript/VynFolder.h"
 
 class VynSystemFolder;
+struct SendToFileRecord;
 
 using VynSystemFolderPick = VynPick<VynSystemFolder, VynPickOnce_PickPolicy<VynSystemFolder>>;
 using VynFunctionPick = VynPick<VynFunction, VynPick_PickPolicy<VynFunction>>;
@@ -27,6 +29,13 @@ class VynSystemFolder : public VynFolder {
   virtual bool IsProjectFolder() const { return false; }
   virtual VynSystemFolder* GetProjectObject() const { return nullptr; }
   virtual bool IsActiveProject() const { return false; }
+  /// The modified-values file of an active project; null here.
+  virtual const char* GetValuesFileName() const { return nullptr; }
+  /// Appends a project's files for "Send to"; false, nothing appended, here.
+  virtual bool CollectSendToFiles(std::vector<SendToFileRecord>& records) const {
+    (void)records;
+    return false;
+  }
 
   /// Prepare, then PrepareTree of each picked System sub-folder.
   virtual void PrepareTree();

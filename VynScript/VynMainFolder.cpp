@@ -100,7 +100,18 @@ VynObject* VynMainFolder::FindGlobalObject(const ACollectedStr& name) const {
   return members[static_cast<size_t>(master.Index())];
 }
 
-const char* VynMainFolder::GetValueInitFileName() { return nullptr; }
+VynSystemFolder* VynMainFolder::GetActiveProject() const {
+  for (VynObject* member : GetMembers()) {
+    auto* folder = dynamic_cast<VynSystemFolder*>(member);
+    if (folder != nullptr && folder->IsActiveProject()) return folder;
+  }
+  return nullptr;
+}
+
+const char* VynMainFolder::GetValueInitFileName() {
+  const VynSystemFolder* project = GetActiveProject();
+  return project != nullptr ? project->GetValuesFileName() : nullptr;
+}
 
 void VynMainFolder::ClearPathFolder() {
   if (!globalRoot_) return;

@@ -81,6 +81,8 @@ class VynMainFolder : public VynClassRow<VynMainFolder>::ParentType {
   VynObject* FindGlobalObject(const ACollectedStr& name) const;
   /// The active project's modified-values file name; null when none.
   virtual const char* GetValueInitFileName();
+  /// The first member system folder that is an active project; null when none.
+  VynSystemFolder* GetActiveProject() const;
   /// Empties the global root's "Path" folder without deleting its members.
   void ClearPathFolder();
   /// The Python homes of the load: path definitions of that name first, then

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "VynScript/ClassTable.h"
@@ -236,6 +237,9 @@ class VynObject : public VynObjectTreeElement {
   virtual VynObject* GetReferenceTarget() const { return nullptr; }
   virtual bool HasSystemDescription() const { return false; }
   virtual void WriteSystemDescription(std::ostream& os) const;
+  /// The objects a layer stands for, resolved afresh; null for every object
+  /// that is not a layer.
+  virtual const std::unordered_set<VynObject*>* GetLayerObjects() { return nullptr; }
 
   // ---- Class operations (ClassOperationObject.cpp) ----
 

@@ -8,6 +8,7 @@
 
 #include "VynScript/PlaceholderClasses.h"
 #include "VynStd/Chart.h"
+#include "VynStd/Description.h"
 #include "VynStd/DrawObject.h"
 #include "VynStd/DrawObjectRigid.h"
 #include "VynStd/FnOutputSearch.h"

@@ -47,6 +47,7 @@
 #include "VynStd/OperationSettings.h"
 #include "VynStd/OutputFile.h"
 #include "VynStd/OutputFolder.h"
+#include "VynStd/Project.h"
 #include "VynStd/StdPlaceholders.h"
 #include "VynStd/StdStartup.h"
 #include "VynStd/Study.h"

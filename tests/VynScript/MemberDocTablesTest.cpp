@@ -149,7 +149,8 @@ TEST(MemberDocTables, LookupThroughTheClassChain) {
       {Record<VynFunTransitionType>(), "TransitionEnd", K::EnumState, ""},
       {Record<VynFunTransform3DLin>(), "UpdFunData", K::ObjectMember,
        "Update counter and control variable for dependencies, for instance handling dependencies in PreTransforms."},
-      {Record<VynProjectModelViewDefinition>(), "Select", K::ObjectMember, "Objects to select."},
+      {Record<VynProjectModelViewDefinition>(), "Select", K::ObjectMember,
+       "Switches for whether to make all visible drawing objects of the drawing groups appear as selected."},
       // Data files: the base's members through an input file, the table
       // writer's through the gait-cycle writer.
       {Record<VynInputFile>(), "FileName", K::ObjectMember, "Name of the file."},

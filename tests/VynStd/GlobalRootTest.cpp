@@ -237,14 +237,14 @@ TEST_F(GlobalRootTest, ResetTreeRestoresTheKeptDefaults) {
   EXPECT_DOUBLE_EQ(NumberOf(root_.FindObject("pi")), std::numbers::pi);
 }
 
-TEST_F(GlobalRootTest, LayersCarryTheirIndices) {
+TEST_F(GlobalRootTest, LayersCarryTheirKinds) {
   auto* layers = dynamic_cast<VynFolder*>(root_.FindObject("System.StandardViews.Layers"));
   ASSERT_NE(layers, nullptr);
   ASSERT_EQ(layers->GetMemberCount(), 16u);
   for (size_t i = 0; i < 16; ++i) {
     auto* layer = dynamic_cast<VynObjectLayerGlobals*>(layers->GetMembers()[i]);
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->GetLayerIndex(), static_cast<int32_t>(i));
+    EXPECT_EQ(layer->GetKind(), static_cast<int32_t>(i));
   }
   EXPECT_EQ(layers->GetExpectedMembers().GetMinimum(0), 0u);
 }
@@ -276,7 +276,7 @@ TEST_F(GlobalRootTest, StandardViewsLinkTheirLayersAtConst) {
   for (const auto& c : cases) {
     auto* view = dynamic_cast<VynStandardModelViewDefinitionGlobals*>(folder->FindMember(c.member, strlen(c.member)));
     ASSERT_NE(view, nullptr) << c.member;
-    EXPECT_STREQ(view->GetViewName()->GetText(), c.viewName);
+    EXPECT_STREQ(view->GetViewName(), c.viewName);
     EXPECT_TRUE(view->GetLayers().empty());
   }
   folder->OnEvaluationMomentStart(AMemberAttributes::Const);
@@ -300,12 +300,12 @@ TEST(StandardViewDefinitionsTest, LinksNothingOutsideAStandardViewsFolder) {
   EXPECT_TRUE(view->GetLayers().empty());
 }
 
-TEST(StandardViewDefinitionTest, AddLayerFillsTheFirstFreeElementUntilFull) {
+TEST(StandardViewDefinitionTest, AddDrawGroupFillsTheFirstFreeElementUntilFull) {
   VynFolder owner(nullptr, ACollectedStr("Owner"), objtest::Attrs());
   auto* view = objtest::Make<VynStandardModelViewDefinitionGlobals>(&owner, "View");
   for (int i = 0; i < VynStandardModelViewDefinitionGlobals::kDrawGroupCapacity; ++i)
-    EXPECT_TRUE(view->AddLayer(&owner));
-  EXPECT_FALSE(view->AddLayer(&owner));
+    EXPECT_TRUE(view->AddDrawGroup(&owner));
+  EXPECT_FALSE(view->AddDrawGroup(&owner));
 }
 
 /// A script application holding a global root, with its host texts set.
