@@ -6,6 +6,7 @@
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynValue.h"
+#include "VynStd/ObjectLayer.h"
 #include "VynStd/StdPlaceholders.h"
 #include "base/TextObject.h"
 #include "base/UsrMsg.h"
