@@ -89,14 +89,23 @@ OSMIRA_MESSAGE_CLASS_DEFINE(AErrorMechSystem_FailedToSolveConstraints, nullptr, 
 AErrorMechSystem_WrongNumberOfDriverCoord::AErrorMechSystem_WrongNumberOfDriverCoord(const VynObject* offendingValue,
                                                                                      const VynObject* constraint,
                                                                                      const char* explanation)
+    : AErrorMechSystem_WrongNumberOfDriverCoord(offendingValue, constraint, nullptr, explanation) {}
+
+AErrorMechSystem_WrongNumberOfDriverCoord::AErrorMechSystem_WrongNumberOfDriverCoord(const VynObject* offendingValue,
+                                                                                     const VynObject* constraint,
+                                                                                     const int32_t* extents,
+                                                                                     const char* explanation)
     : AStdUsrMsg(5, MakeOwnerOrigin(constraint)) {
-  // The constraint's reference data, shown with the offending value's
-  // dimensions and then with its own.
-  const AData* reference = MessageReads::FindData(constraint);
+  // The constraint's Pos (or the constraint itself when it is a value),
+  // shown with the offending dimensions and then with its own.
+  const VynObject* posMember =
+      constraint && !constraint->IsValue() ? constraint->FindMemberByName(ACollectedStr::Get("Pos")) : constraint;
+  const AData* reference = MessageReads::FindData(posMember);
   const AData* offending = MessageReads::FindData(offendingValue);
   const ADimensions* offendingShape = offending ? offending->GetDimensions() : nullptr;
   const int32_t* offendingExtents =
       offendingShape && !offendingShape->GetExtents().empty() ? offendingShape->GetExtents().data() : nullptr;
+  if (extents != nullptr) offendingExtents = extents;
   UpdShortText()
       .AddText(kWrongNumberOfElements)
       .Add(ATex::MessageStringAsToken(explanation, kAdditionalExplanationKind))

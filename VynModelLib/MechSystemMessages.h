@@ -57,6 +57,10 @@ class AErrorMechSystem_WrongNumberOfDriverCoord : public AUsrIO::AStdUsrMsg {
  public:
   AErrorMechSystem_WrongNumberOfDriverCoord(const VynObject* offendingValue, const VynObject* constraint,
                                             const char* explanation);
+  /// The current specification shown with the given extents (ended by -2)
+  /// instead of the offending value's.
+  AErrorMechSystem_WrongNumberOfDriverCoord(const VynObject* offendingValue, const VynObject* constraint,
+                                            const int32_t* extents, const char* explanation);
 };
 
 /// A segment that objects of a study depend on but the study leaves out.

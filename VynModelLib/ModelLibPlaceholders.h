@@ -15,6 +15,7 @@
 #include "VynModelLib/VynFunTransform3DLin2.h"
 #include "VynModelLib/VynFunTransform3DLinRef.h"
 #include "VynModelLib/VynKinCoM.h"
+#include "VynModelLib/VynKinEq.h"
 #include "VynModelLib/VynKinLinear.h"
 #include "VynModelLib/VynKinLinear2.h"
 #include "VynModelLib/VynKinMeasure.h"

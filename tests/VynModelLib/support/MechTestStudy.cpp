@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynModelLib/VynKinEq.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/ConfigFolder.h"
@@ -21,6 +22,7 @@ MechTestStudy::MechTestStudy(VynFolder* root) {
       if (mech->IsKindOf(VynSeg::RuntimeClass())) segs_.push_back(static_cast<VynSeg*>(mech));
     } else if (mech->IsKindOf(VynKinEq::RuntimeClass())) {
       kinConstraints_.push_back(mech);
+      kinEqs_.push_back(static_cast<VynKinEq*>(mech));
     } else if (mech->IsKindOf(VynReacForce::RuntimeClass())) {
       reactionForces_.push_back(mech);
     } else if (mech->IsKindOf(VynAppliedForce::RuntimeClass())) {
@@ -114,6 +116,25 @@ void MechTestStudy::GetSegmentConstraintRows(double* values, double* jacobian, i
     segs_[k]->GetConstraintValues(values + k);
     segs_[k]->GetConstraintJacobian(jacobian + k * columns + 7 * k);
   }
+}
+
+MechTestStudy::AConstraintRead MechTestStudy::ReadConstraint(const VynKinEq& constraint) {
+  AConstraintRead read;
+  read.organised = constraint.GetOrganisedCount();
+  const double* weights = constraint.GetWeightPos();
+  for (int32_t i = 0; i < read.organised; ++i) {
+    read.types.push_back(constraint.GetCTypeValue(i));
+    read.weights.push_back(read.types.back() == VynKinEq::SoftValue ? weights[i] : 0.0);
+  }
+  return read;
+}
+
+std::vector<std::pair<VynKinEq*, int32_t>> MechTestStudy::GetForceDepComponents() const {
+  std::vector<std::pair<VynKinEq*, int32_t>> held;
+  for (VynKinEq* constraint : kinEqs_)
+    for (int32_t i = 0; i < constraint->GetDim(); ++i)
+      if (constraint->IsForceDependent(i)) held.emplace_back(constraint, i);
+  return held;
 }
 
 }  // namespace mechtest

@@ -4,10 +4,13 @@
 // evaluation counter and the update sweeps the way the study does.
 
 #include <array>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "VynModelLib/VynMechObject.h"
 
+class VynKinEq;
 class VynRefFrame;
 class VynSeg;
 
@@ -61,6 +64,21 @@ class MechTestStudy : public IMechStudy {
   /// The segments proper (VynSeg), whose coordinates the study writes.
   const std::vector<VynSeg*>& GetSegs() const { return segs_; }
   const std::vector<VynMechObject*>& GetKinConstraints() const { return kinConstraints_; }
+  /// The kinematic constraints proper (every VynKinEq, drivers and joint
+  /// constraints included).
+  const std::vector<VynKinEq*>& GetKinEqs() const { return kinEqs_; }
+
+  /// What the study reads of a constraint: per organised component the
+  /// type value (7 hard, 8 least squares) and, for 8, its weight (0 for 7).
+  struct AConstraintRead {
+    int32_t organised = 0;
+    std::vector<int32_t> types;
+    std::vector<double> weights;
+  };
+  static AConstraintRead ReadConstraint(const VynKinEq& constraint);
+  /// The components held by force-dependent kinematics after the last
+  /// position sweep: (constraint, component), in list order.
+  std::vector<std::pair<VynKinEq*, int32_t>> GetForceDepComponents() const;
   const std::vector<VynMechObject*>& GetAppliedForces() const { return appliedForces_; }
   const std::vector<VynMechObject*>& GetReactionForces() const { return reactionForces_; }
 
@@ -70,6 +88,7 @@ class MechTestStudy : public IMechStudy {
   std::vector<VynMechObject*> segments_;
   std::vector<VynSeg*> segs_;
   std::vector<VynMechObject*> kinConstraints_;
+  std::vector<VynKinEq*> kinEqs_;
   std::vector<VynMechObject*> appliedForces_;
   std::vector<VynMechObject*> reactionForces_;
   std::array<double, 3> gravity_{0.0, 0.0, -9.81};
