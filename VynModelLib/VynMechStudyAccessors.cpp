@@ -53,7 +53,7 @@ void VynMechStudyBase::GetAllPosCoordDerivs(double* qd) const {
 // ---- Constraint values ----
 
 void VynMechStudyBase::GetConstraintPosValues(double* out) const {
-  for (VynKinMeasureBase* constraint : kinEqs_) {
+  for (VynKinEq* constraint : kinEqs_) {
     constraint->GetPos(out);
     out += constraint->GetDim();
   }
@@ -63,14 +63,14 @@ void VynMechStudyBase::GetConstraintPosValues(double* out) const {
 // Segments carry no own constraints at velocity level: only the
 // constraints' rows.
 void VynMechStudyBase::GetConstraintVelValues(double* out) const {
-  for (VynKinMeasureBase* constraint : kinEqs_) {
+  for (VynKinEq* constraint : kinEqs_) {
     constraint->GetVel(out);
     out += constraint->GetDim();
   }
 }
 
 void VynMechStudyBase::GetConstraintAccValues(double* out) const {
-  for (VynKinMeasureBase* constraint : kinEqs_) {
+  for (VynKinEq* constraint : kinEqs_) {
     constraint->GetAcc(out);
     out += constraint->GetDim();
   }
@@ -86,7 +86,7 @@ void VynMechStudyBase::GetConstraintPosJacobian(double* out) {
   double* block = blockScratch_.data();
   double L[12];
   for (size_t c = 0; c < objects; ++c) {
-    VynKinMeasureBase* constraint = kinEqs_[c];
+    VynKinEq* constraint = kinEqs_[c];
     const int32_t dim = constraint->GetDim();
     std::fill(out, out + dim * columns, 0.0);
     for (size_t i = 0; i < nSeg; ++i) {
@@ -193,7 +193,7 @@ void VynMechStudyBase::GetSoftConstraintMask(int32_t* mask) const {
   size_t row = 0;
   for (size_t c = 0; c < kinEqs_.size(); ++c)
     for (int32_t j = 0; j < kinEqs_[c]->GetDim(); ++j, ++row) {
-      const int32_t type = ConstraintType(c, j);
+      const int32_t type = kinEqs_[c]->GetCTypeValue(j);
       if (type == 7) mask[row] = 0;
       if (type == 8) mask[row] = 1;
     }
@@ -207,7 +207,29 @@ void VynMechStudyBase::GetSoftConstraintWeights(double* weights) const {
   for (size_t c = 0; c < kinEqs_.size(); ++c)
     for (int32_t j = 0; j < kinEqs_[c]->GetDim(); ++j, ++row)
       if (mask[row] == 1) {
-        const VynVector* weight = constraintWeights_[c];
-        *weights++ = weight != nullptr ? weight->GetData()->GetDoubleData()[j] : 1.0;
+        *weights++ = kinEqs_[c]->GetWeightPos()[j];
       }
+}
+
+// ---- Force-dependent components ----
+
+void VynMechStudyBase::GetForceDependentConstraintValues(double* out) const {
+  for (const AForceDependent& fd : fdReactions_)
+    *out++ = fd.constraint != nullptr ? fd.constraint->GetMeasuredPos(fd.component) : 0.0;
+}
+
+void VynMechStudyBase::GetForceDependentOffsets(double* out) const {
+  for (const AForceDependent& fd : fdReactions_)
+    *out++ = fd.constraint != nullptr ? fd.constraint->GetForceDepOffset(fd.component) : 0.0;
+}
+
+void VynMechStudyBase::SetForceDependentOffsets(const double* in) {
+  for (const AForceDependent& fd : fdReactions_) {
+    if (fd.constraint != nullptr) fd.constraint->SetForceDepOffset(fd.component, *in);
+    ++in;
+  }
+}
+
+void VynMechStudyBase::GetForceDependentReactionForces(double* out) const {
+  for (const AForceDependent& fd : fdReactions_) *out++ = fd.reaction->GetFout()[static_cast<size_t>(fd.component)];
 }

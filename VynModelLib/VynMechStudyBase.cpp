@@ -288,7 +288,7 @@ void VynMechStudyBase::AddObject(VynMechObject* object) {
   if (is(VynSeg::RuntimeClass())) segments_.push_back(static_cast<VynSeg*>(object));
   if (is(VynJoint::RuntimeClass())) joints_.push_back(measure);
   if (is(VynKinEqDriver::RuntimeClass())) drivers_.push_back(measure);
-  if (is(VynKinEq::RuntimeClass())) kinEqs_.push_back(measure);
+  if (is(VynKinEq::RuntimeClass())) kinEqs_.push_back(static_cast<VynKinEq*>(object));
   if (is(VynAppliedForce::RuntimeClass())) appliedForces_.push_back(static_cast<VynAppliedForce*>(object));
   if (is(VynReacForce::RuntimeClass())) reactions_.push_back(static_cast<VynReacForce*>(object));
   if (is(VynForceConstraint::RuntimeClass())) forceConstraints_.push_back(object);
@@ -322,6 +322,16 @@ void ClearMarkersIn(const VynObjectPtrArray* array, const IMechStudy* study) {
   for (int32_t i = 0; data != nullptr && i < data->GetNumberOfElements(); ++i) ClearMarkerOf(data->At(i).object, study);
 }
 
+// The objects declared inside the folder, at any depth; what references
+// inside it point to stays in the study.
+void ClearMarkersDeclaredIn(const VynFolder* folder, const IMechStudy* study) {
+  for (VynObject* member : folder->GetMembers()) {
+    if (member == nullptr || member->IsRefObject()) continue;
+    ClearMarkerOf(member, study);
+    if (auto* sub = dynamic_cast<VynFolder*>(member)) ClearMarkersDeclaredIn(sub, study);
+  }
+}
+
 }  // namespace
 
 void VynMechStudyBase::CollectObjects(const std::vector<VynMechObject*>& candidates,
@@ -334,9 +344,7 @@ void VynMechStudyBase::CollectObjects(const std::vector<VynMechObject*>& candida
   for (VynObject* found : excluders.result) {
     auto* excluder = static_cast<VynMechObjectExcluder*>(found);
     ClearMarkersIn(excluder->GetObjects(), this);
-    AClassCollector inside;
-    CollectObjectsOfClassInTree(excluder, VynMechObject::RuntimeClass(), inside);
-    for (VynObject* object : inside.result) ClearMarkerOf(object, this);
+    ClearMarkersDeclaredIn(excluder, this);
   }
   for (VynMechObject* object : reached_)
     if (object->GetOwningStudy() == this) AddObject(object);
@@ -353,25 +361,25 @@ void VynMechStudyBase::UpdatePositions() {
   ++VynMechObject::EvaluationCounter;
   for (VynMechObject* frame : fixedFrames_) frame->UpdatePos();
   for (VynSeg* segment : segments_) segment->UpdatePos();
-  for (VynKinMeasureBase* constraint : kinEqs_) constraint->UpdatePos();
+  for (VynKinEq* constraint : kinEqs_) constraint->UpdatePos();
 }
 
 void VynMechStudyBase::UpdateVelocities() {
   ++VynMechObject::EvaluationCounter;
   for (VynSeg* segment : segments_) segment->UpdateVel();
-  for (VynKinMeasureBase* constraint : kinEqs_) constraint->UpdateVel();
+  for (VynKinEq* constraint : kinEqs_) constraint->UpdateVel();
 }
 
 void VynMechStudyBase::UpdateAccelerations() {
   ++VynMechObject::EvaluationCounter;
   for (VynSeg* segment : segments_) segment->UpdateAcc();
-  for (VynKinMeasureBase* constraint : kinEqs_) constraint->UpdateAcc();
+  for (VynKinEq* constraint : kinEqs_) constraint->UpdateAcc();
 }
 
 void VynMechStudyBase::UpdateForces() {
   ++VynMechObject::EvaluationCounter;
   for (VynSeg* segment : segments_) segment->UpdateForce();
-  for (VynKinMeasureBase* constraint : kinEqs_) constraint->UpdateForce();
+  for (VynKinEq* constraint : kinEqs_) constraint->UpdateForce();
   const auto force = [](VynMechObject* object) {
     object->UpdatePos();
     object->UpdateVel();

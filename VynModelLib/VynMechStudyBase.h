@@ -15,7 +15,7 @@
 #include "VynStd/Study.h"
 
 class AVynUpdateEngine;
-class VynEnum;
+class VynKinEq;
 class VynAppliedForce;
 class VynKinMeasureBase;
 class VynObjectPtrArray;
@@ -120,6 +120,11 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   int32_t SetReactionForcesOfKind(int32_t kind, const double* values);
   void GetSoftConstraintMask(int32_t* mask) const;
   void GetSoftConstraintWeights(double* weights) const;
+  /// One entry per force-dependent component, in reaction order.
+  void GetForceDependentConstraintValues(double* out) const;
+  void GetForceDependentOffsets(double* out) const;
+  void SetForceDependentOffsets(const double* in);
+  void GetForceDependentReactionForces(double* out) const;
 
   // ---- State ----
 
@@ -149,7 +154,7 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   const std::vector<VynSeg*>& GetForgottenSegments() const { return forgotten_; }
   const std::vector<VynKinMeasureBase*>& GetJoints() const { return joints_; }
   const std::vector<VynKinMeasureBase*>& GetDrivers() const { return drivers_; }
-  const std::vector<VynKinMeasureBase*>& GetKinConstraints() const { return kinEqs_; }
+  const std::vector<VynKinEq*>& GetKinConstraints() const { return kinEqs_; }
   const std::vector<VynAppliedForce*>& GetAppliedForces() const { return appliedForces_; }
   const std::vector<VynReacForce*>& GetReactions() const { return reactions_; }
   const std::vector<VynMechObject*>& GetForceConstraints() const { return forceConstraints_; }
@@ -177,8 +182,6 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   void BuildDependencyMasks();
   void RegisterEngines();
   void WriteModelWarnings() const;
-  /// The CType state value of component j of constraint c (7 without CType).
-  int32_t ConstraintType(size_t c, int32_t j) const;
   /// Rows of each object of the group at 6 columns per segment.
   template <class T>
   void PlaceSegmentBlocks(const std::vector<T*>& objects, const std::vector<int32_t>& mask, double* out) const;
@@ -213,7 +216,7 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   std::vector<VynSeg*> forgotten_;
   std::vector<VynKinMeasureBase*> joints_;
   std::vector<VynKinMeasureBase*> drivers_;
-  std::vector<VynKinMeasureBase*> kinEqs_;
+  std::vector<VynKinEq*> kinEqs_;
   std::vector<VynAppliedForce*> appliedForces_;
   std::vector<VynReacForce*> reactions_;
   std::vector<VynMechObject*> forceConstraints_;
@@ -248,14 +251,11 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   std::vector<int32_t> masks_[4];
   /// Scratch for a constraint's rows of the position Jacobian.
   std::vector<double> blockScratch_;
-  /// Each constraint's CType and WeightPos (none for a class without them).
-  std::vector<const VynEnum*> constraintTypes_;
-  std::vector<const VynVector*> constraintWeights_;
 
   // ---- Reaction bookkeeping ----
   std::map<const VynReacForce*, int64_t> reactionFirst_;
   struct AForceDependent {
-    VynKinMeasureBase* constraint;
+    VynKinEq* constraint;
     VynReacForce* reaction;
     int32_t component;
   };

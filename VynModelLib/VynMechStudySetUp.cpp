@@ -42,11 +42,6 @@ std::string Format(const char* format, Args... args) {
 
 }  // namespace
 
-int32_t VynMechStudyBase::ConstraintType(size_t c, int32_t j) const {
-  const VynEnum* types = constraintTypes_[c];
-  return types != nullptr && j < types->GetData()->GetNumberOfElements() ? types->GetStateValue(j) : kHard;
-}
-
 void VynMechStudyBase::FreeWorkArrays() {
   for (auto& v : posWork_) std::vector<double>().swap(v);
   for (auto& v : posJacobians_) std::vector<double>().swap(v);
@@ -78,19 +73,15 @@ void VynMechStudyBase::SetUpSystem() {
   s.nMeasure = measures_.size();
   s.nPos = kSegmentPosRows * s.nSeg;
   s.nVel = kSegmentVelRows * s.nSeg;
-  constraintTypes_.clear();
-  constraintWeights_.clear();
-  for (VynKinMeasureBase* constraint : kinEqs_) {
+  for (VynKinEq* constraint : kinEqs_) {
     const auto dim = static_cast<uint64_t>(constraint->GetDim());
     s.nPos += dim;
     s.nVel += dim;
     s.maxRows = std::max({s.maxRows, s.nPos, s.nVel});
-    constraintTypes_.push_back(MemberOf<VynEnum>(constraint, "CType"));
-    constraintWeights_.push_back(MemberOf<VynVector>(constraint, "WeightPos"));
   }
   for (size_t c = 0; c < kinEqs_.size(); ++c) {
     for (int32_t j = 0; j < kinEqs_[c]->GetDim(); ++j) {
-      const int32_t type = ConstraintType(c, j);
+      const int32_t type = kinEqs_[c]->GetCTypeValue(j);
       s.nHardPos += type == kHard;
       s.nHardVel += type == kHard;
       s.nSoftPos += type == kSoft;
@@ -220,9 +211,8 @@ uint64_t VynMechStudyBase::ClassifyReactions() {
               .Report("VynModelLib/VynMechStudyBase", __LINE__);
         kind = 5;
         VynFolder* owner = reaction->GetOwner();
-        auto* constraint = owner != nullptr && owner->IsKindOf(VynKinEq::RuntimeClass())
-                               ? static_cast<VynKinMeasureBase*>(owner)
-                               : nullptr;
+        auto* constraint =
+            owner != nullptr && owner->IsKindOf(VynKinEq::RuntimeClass()) ? static_cast<VynKinEq*>(owner) : nullptr;
         fdReactions_.push_back({constraint, reaction, b});
       } else if (type == VynReacForce::On) {
         kind = listed ? 2 : 1;
@@ -237,11 +227,8 @@ uint64_t VynMechStudyBase::ClassifyReactions() {
   }
   int32_t row = 0;
   for (size_t c = 0; c < kinEqs_.size(); ++c) {
-    const VynEnum* types = constraintTypes_[c];
-    for (int32_t j = 0; j < kinEqs_[c]->GetDim(); ++j, ++row) {
-      const bool forceDep = types != nullptr && std::strcmp(types->GetStateNameAt(j).CStr(), "ForceDep") == 0;
-      (forceDep ? fdRows_ : otherRows_).push_back(row);
-    }
+    for (int32_t j = 0; j < kinEqs_[c]->GetDim(); ++j, ++row)
+      (kinEqs_[c]->IsForceDepType(j) ? fdRows_ : otherRows_).push_back(row);
   }
   for (int k = 0; k < 6; ++k) sizes_.kindCount[k] = met[k];
   return component;
@@ -260,7 +247,7 @@ void VynMechStudyBase::ReportConstraintViolation(double tolerance) {
   for (size_t c = 0; c < kinEqs_.size(); ++c) {
     for (int32_t j = 0; j < kinEqs_[c]->GetDim(); ++j, ++n) {
       const double error = std::fabs(values[static_cast<size_t>(n)]);
-      if (tolerance < error && ConstraintType(c, j) == kHard)
+      if (tolerance < error && kinEqs_[c]->GetCTypeValue(j) == kHard)
         log << Format("Constraint #%i is above tolerance %g, error = %f, constr. #%i in '%s'.\n", n, tolerance, error,
                       j, CompleteName(kinEqs_[c]).c_str());
     }
