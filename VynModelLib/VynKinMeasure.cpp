@@ -9,6 +9,7 @@
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
+#include "VynModelLib/VynSurface.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/VynValueCallback.h"
 #include "VynScript/VynValueClasses.h"
@@ -89,12 +90,27 @@ void VynKinMeasureBase::AddDependentFramesOf(const VynKinMeasureBase* measure) {
   for (VynRefFrame* frame : measure->dependentFrames_) AddDependentFrame(frame);
 }
 
-void VynKinMeasureBase::AddKinMeasure(VynKinMeasureBase* measure) {
+void VynKinMeasureBase::AddKinMeasure(VynKinMeasureBase* measure) { AddKinMeasureInput(measure); }
+
+void VynKinMeasureBase::AddKinMeasureInput(VynObject* input) {
   if (!entriesSetByOwner_) {
     entriesSetByOwner_ = true;
     kinMeasureIndexArr_->AddDependencyAndUpdateSource(kinMeasureArr_);
   }
-  if (measure != nullptr) kinMeasureArr_->AddExtraInput(measure);
+  if (input != nullptr) kinMeasureArr_->AddExtraInput(input);
+}
+
+void VynKinMeasureBase::AddSharedFrameTarget(VynKinMeasureBase* target, int32_t mode) {
+  sharedFrameTargets_.emplace_back(target, mode);
+  if (mode == 1 || mode == 3) {
+    target->AddRefFrame(nullptr);
+    target->refFrames_->GetMemberAttributes().SetInitialisation(AMemberAttributes::Denied);
+    target->refFrames_->AddDependency(refFrames_);
+  }
+  if (mode == 2 || mode == 3) {
+    target->surfaces_->GetMemberAttributes().SetInitialisation(AMemberAttributes::Denied);
+    target->surfaces_->AddDependency(refFrames_);
+  }
 }
 
 void VynKinMeasureBase::SetKinMeasureCount(int32_t count) {
@@ -151,12 +167,33 @@ void VynKinMeasureBase::AfterLoad() {
 }
 
 void VynKinMeasureBase::CollectRefFramesAndSurfaces() {
-  if (framesSetByOwner_ || refFrames_->IsDefinedInModel()) return;
-  std::vector<VynObject*> frames;
-  GetExpectedMembers().Collect(VynRefFrame::RuntimeClass(), frames);
-  SetLength(refFrames_, static_cast<int32_t>(frames.size()));
-  for (size_t i = 0; i < frames.size(); ++i)
-    refFrames_->GetData()->SetAt(TObjectPtrData{frames[i], nullptr}, static_cast<int32_t>(i));
+  if (!framesSetByOwner_ && !refFrames_->IsDefinedInModel()) {
+    std::vector<VynObject*> frames;
+    GetExpectedMembers().Collect(VynRefFrame::RuntimeClass(), frames);
+    SetLength(refFrames_, static_cast<int32_t>(frames.size()));
+    for (size_t i = 0; i < frames.size(); ++i)
+      refFrames_->GetData()->SetAt(TObjectPtrData{frames[i], nullptr}, static_cast<int32_t>(i));
+  }
+  ShareFramesWithTargets();
+}
+
+// Each target gets copies of the entries, none where an entry is not of
+// the kind the target takes.
+void VynKinMeasureBase::ShareFramesWithTargets() {
+  for (const auto& [target, mode] : sharedFrameTargets_) {
+    const auto copy = [](const VynObjectPtrArray* from, VynObjectPtrArray* to, const VynRuntimeClass* kind) {
+      const auto* data = from->GetData();
+      const int32_t n = data->GetNumberOfElements();
+      SetLength(to, n);
+      for (int32_t i = 0; i < n; ++i) {
+        VynObject* object = data->At(i).object;
+        const bool keep = object != nullptr && object->IsKindOf(kind);
+        to->GetData()->SetAt(TObjectPtrData{keep ? object : nullptr, nullptr}, i);
+      }
+    };
+    if (mode == 1 || mode == 3) copy(refFrames_, target->refFrames_, VynRefFrame::RuntimeClass());
+    if (mode == 2 || mode == 3) copy(surfaces_, target->surfaces_, VynSurface::RuntimeClass());
+  }
 }
 
 void VynKinMeasureBase::ComputeDimension() { SetDim(0); }

@@ -61,6 +61,13 @@ class VynKinMeasureBase : public VynMechObject {
   /// Claims KinMeasureArr and KinMeasureIndexArr for the owner and makes
   /// KinMeasureArr depend on the measure; it does not add an entry.
   void AddKinMeasure(VynKinMeasureBase* measure);
+  /// As AddKinMeasure, with any object as the input KinMeasureArr depends
+  /// on (another measure's entries, for instance).
+  void AddKinMeasureInput(VynObject* input);
+  /// The target receives this measure's frames (mode 1), surfaces (mode 2)
+  /// or both (mode 3) whenever RefFrames is evaluated; its RefFrames (and
+  /// Surfaces) are claimed for the owner and depend on this measure's.
+  void AddSharedFrameTarget(VynKinMeasureBase* target, int32_t mode);
   /// Both entry arrays become n entries long.
   void SetKinMeasureCount(int32_t count);
   /// Entry i selects the component of the measure.
@@ -147,6 +154,7 @@ class VynKinMeasureBase : public VynMechObject {
 
  private:
   void WriteRefFrameArr();
+  void ShareFramesWithTargets();
   void SetUpEntryPointers();
   void EvaluateChainRuleJacobians();
 
@@ -159,6 +167,7 @@ class VynKinMeasureBase : public VynMechObject {
   VynObjectPtrArray* refFrameArr_;
   VynFloat* jacobiansMember_;
   bool framesSetByOwner_ = false;
+  std::vector<std::pair<VynKinMeasureBase*, int32_t>> sharedFrameTargets_;
   bool entriesSetByOwner_ = false;
   int32_t entryCount_ = 0;
   double* gatherPos_ = nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynKinEq.h"
 #include "VynModelLib/VynReacForce.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
@@ -120,6 +121,23 @@ TEST_F(KinEq, ForceDependentComponentIsCorrectedOnlyInForceDependentKinematics) 
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(typed->GetForceDepOffset(i), 0.0);
   Place(d);
   EXPECT_NEAR(typed->PosBuffer()[2], d[2], 1e-15);
+}
+
+// Drivers give open CTypes their own default; reached here through a
+// member pointer, as a subclass would call it.
+struct ADefaultTypeAccess : VynKinEq {
+  using VynKinEq::SetDefaultConstraintType;
+};
+
+TEST_F(KinEq, SubclassDefaultFillsOnlyAnOpenCType) {
+  const auto setDefault = &ADefaultTypeAccess::SetDefaultConstraintType;
+  for (const char* name : {"Plain", "Typed"}) {
+    VynKinEq* eq = Eq(name);
+    (eq->*setDefault)(VynKinEqType::AllowedStates()[1]);  // Soft
+    eq->AfterLoad();
+  }
+  EXPECT_EQ(mechtest::MechTestStudy::ReadConstraint(*Eq("Plain")).types, (std::vector<int32_t>{8, 8, 8}));
+  EXPECT_EQ(mechtest::MechTestStudy::ReadConstraint(*Eq("Typed")).types, (std::vector<int32_t>{8, 7, 8}));
 }
 
 class KinEqLoad : public modellibtest::ModelLibModelTest {};
