@@ -26,14 +26,26 @@ struct InterpolDataFile {
   bool IsRead() const { return !EndsWork(messages); }
 };
 
+/// How the lines of a file are laid out where the reader knows it in advance.
+struct InterpolFileLayout {
+  /// Values of each data line (parameter and components); 0 lets the first
+  /// data line fix it.
+  int valuesPerLine = 0;
+  /// A carriage return without a line feed after it also ends a line (files
+  /// written by old Mac programs).
+  bool loneCrEndsLine = false;
+};
+
 /// Parses the bytes of a data file. With continueOnErrors, lines with too
 /// many or too few values are reported (type 4) and read on: extra values
 /// are dropped, missing ones become the largest finite double; without it
 /// the first such line ends the reading (type 5).
-InterpolDataFile ParseInterpolDataFile(std::string_view text, bool continueOnErrors);
+InterpolDataFile ParseInterpolDataFile(std::string_view text, bool continueOnErrors,
+                                       const InterpolFileLayout& layout = {});
 
 /// Reads and parses the file; "The data file does not exist." when it cannot
 /// be opened.
-InterpolDataFile ReadInterpolDataFile(const std::string& path, bool continueOnErrors);
+InterpolDataFile ReadInterpolDataFile(const std::string& path, bool continueOnErrors,
+                                      const InterpolFileLayout& layout = {});
 
 }  // namespace AMath
