@@ -114,7 +114,7 @@ void VynMechStudyBase::UpdateTimeArray() {
   const double end = DoubleOf(tEnd_);
   timeStepCount_ = n;
   times_ = tArray_->GetData()->GetDoubleData();
-  firstTime_ = start;
+  firstTime_ = loadTime_ = start;
   lastTime_ = end;
   if (start > end) Report(tEnd_, "tEnd is smaller than tStart.", 5);
   double* t = tArray_->GetData()->GetDoubleData();
@@ -132,7 +132,7 @@ void VynMechStudyBase::SetTimeArrayFrom(const VynVector* array) {
   const auto* data = array->GetData();
   timeStepCount_ = data->GetNumberOfElements();
   times_ = data->GetDoubleData();
-  firstTime_ = timeStepCount_ > 0 ? times_[0] : 0.0;
+  firstTime_ = loadTime_ = timeStepCount_ > 0 ? times_[0] : 0.0;
   lastTime_ = timeStepCount_ > 0 ? times_[timeStepCount_ - 1] : 0.0;
 }
 
@@ -396,6 +396,13 @@ void VynMechStudyBase::ResetToLoadTimePositions() {
   for (VynMechObject* object : all_)
     if (!object->IsKindOf(VynSeg::RuntimeClass())) object->CallResetUpdateStamps();
   SetTime(loadTime_);
+  // The drivers hold their values at the load time now: each measured
+  // coordinate starts from the value its driver asks for.
+  for (VynKinMeasureBase* measure : drivers_) {
+    auto* driver = static_cast<VynKinEqDriver*>(measure);
+    const std::span<const double> values = driver->GetDriverPos();
+    for (size_t j = 0; j < values.size(); ++j) driver->SetApproxPos(values[j], static_cast<int32_t>(j));
+  }
   {
     AWrapModeLoadTime modes;
     posHandler_->Update();

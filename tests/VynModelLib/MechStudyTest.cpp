@@ -79,6 +79,9 @@ TEST_F(MechStudyTest, TimeArrayTable) {
     for (size_t i = 0; i < c.times.size(); ++i) EXPECT_EQ(study->GetTimes()[i], c.times[i]) << i;
     EXPECT_EQ(study->GetFirstTime(), c.times.front());
     EXPECT_EQ(study->GetLastTime(), c.times.back());
+    // The load-time state is that of the first time.
+    study->ResetToLoadTimePositions();
+    EXPECT_EQ(Number("Study.t"), c.times.front());
     if (*c.message != '\0') {
       EXPECT_NE(output_.find(c.message), std::string::npos) << output_;
     } else {
@@ -93,18 +96,18 @@ TEST_F(MechStudyTest, CollectsByClassAndLeavesOutWhatItIsToldTo) {
   EXPECT_EQ(Names(study->GetSegments()), "Seg1");
   EXPECT_EQ(Names(study->GetForgottenSegments()), "");
   EXPECT_EQ(Names(study->GetFixedFrames()), "Ground");
-  // A driver is a constraint too; a joint is not.
-  EXPECT_EQ(Names(study->GetKinConstraints()), "Eq Drv");
+  // A driver is a constraint too; a joint is not, its member Constraints is.
+  EXPECT_EQ(Names(study->GetKinConstraints()), "Eq Drv Constraints");
   EXPECT_EQ(Names(study->GetDrivers()), "Drv");
   EXPECT_EQ(Names(study->GetJoints()), "Jnt");
   EXPECT_EQ(Names(study->GetAppliedForces()), "");
-  EXPECT_EQ(Names(study->GetReactions()), "Reaction Reaction");
+  EXPECT_EQ(Names(study->GetReactions()), "Reaction Reaction Reaction");
   const std::string all = Names(study->GetAllObjects());
   for (const char* absent : {"Seg2", "Lin2", "Push", "Inner"})
     EXPECT_EQ((" " + all + " ").find(std::string(" ") + absent + " "), std::string::npos) << absent << ": " << all;
   EXPECT_EQ(output_.find("A segment appears to be missing"), std::string::npos);
   // Every listed measure is also in the measure list.
-  EXPECT_EQ(Names(study->GetKinMeasures()), "Lin Eq Reaction Drv Reaction Jnt");
+  EXPECT_EQ(Names(study->GetKinMeasures()), "Lin Eq Reaction Drv Reaction Jnt Constraints Reaction Linear Orientation");
 
   // The markers are clear after the load; claiming sets them.
   for (VynMechObject* object : study->GetAllObjects()) EXPECT_EQ(object->GetOwningStudy(), nullptr);
