@@ -55,7 +55,7 @@ class MechStudyAccessors : public MechStudyTest {
 };
 
 TEST_F(MechStudyAccessors, JacobiansAgreeWithEachOtherAndWithDifferences) {
-  for (const char* model : {"study/pendulum.vyn", "study/fourbar.vyn"}) {
+  for (const char* model : {"study/pendulum.vyn", "study/fourbar.vyn", "study/pendulum_joint.vyn"}) {
     SCOPED_TRACE(model);
     ASSERT_EQ(Load(model), "") << output_;
     VynMechStudyBase* study = Study();

@@ -145,6 +145,8 @@ TEST_F(MechStudyTest, SizesOfThePendulumAndTheFourBar) {
       {"study/pendulum.vyn", 1, 2, 6, 5, 7, 5, 4, 1, true},
       // Four hinges of five rows over three segments: more rows than 7.
       {"study/fourbar.vyn", 3, 4, 23, 20, 23, 23, 20, 0, false},
+      // The joint's five rows, the driver's one and the Euler row: 7 and 6.
+      {"study/pendulum_joint.vyn", 1, 2, 7, 6, 7, 7, 6, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
