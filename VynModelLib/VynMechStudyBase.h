@@ -181,7 +181,8 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   void SetTimeArrayFrom(const VynVector* array);
   void BuildDependencyMasks();
   void RegisterEngines();
-  void WriteModelWarnings() const;
+  /// The constraint-count warning, or with reactions the reaction-count one.
+  void WriteModelWarnings(bool reactions) const;
   /// Rows of each object of the group at 6 columns per segment.
   template <class T>
   void PlaceSegmentBlocks(const std::vector<T*>& objects, const std::vector<int32_t>& mask, double* out) const;

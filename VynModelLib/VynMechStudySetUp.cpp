@@ -121,7 +121,9 @@ void VynMechStudyBase::SetUpSystem() {
   reactionIndex_.assign(s.nReac, 0);
   BuildDependencyMasks();
   RegisterEngines();
-  WriteModelWarnings();
+  WriteModelWarnings(false);
+  ClassifyReactions();
+  WriteModelWarnings(true);
   systemSetUp_ = true;
 }
 
@@ -159,14 +161,16 @@ void VynMechStudyBase::RegisterEngines() {
     VynKinMeasureBase::MarkMeasureTree(measure, *engines_[3], &VynKinMeasureBase::EvaluateFrameJacobians);
 }
 
-void VynMechStudyBase::WriteModelWarnings() const {
+void VynMechStudyBase::WriteModelWarnings(bool reactions) const {
   const std::string name = CompleteName(this);
-  if (sizes_.nVel < 6 * sizes_.nSeg || sizes_.nPos < 7 * sizes_.nSeg) {
-    LogStream log(LogChan::SYSTEM.Warning);
-    log << "Model Warning: Study '" << name
-        << "' contains too few kinematic constraints to be kinematically determinate.\n";
+  if (!reactions) {
+    if (sizes_.nVel < 6 * sizes_.nSeg || sizes_.nPos < 7 * sizes_.nSeg) {
+      LogStream log(LogChan::SYSTEM.Warning);
+      log << "Model Warning: Study '" << name
+          << "' contains too few kinematic constraints to be kinematically determinate.\n";
+    }
+    return;
   }
-  const_cast<VynMechStudyBase*>(this)->ClassifyReactions();
   if (static_cast<uint64_t>(sizes_.kindCount[1]) > 6 * sizes_.nSeg) {
     LogStream log(LogChan::SYSTEM.Warning);
     log << "Model Warning: Study '" << name
