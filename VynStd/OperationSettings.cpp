@@ -51,9 +51,12 @@ VynDisplayPriority::VynDisplayPriority(VynFolder* owner, ACollectedStr name, AMe
 VynDisplayPriority::~VynDisplayPriority() = default;
 
 VynEnumState* const* VynDisplayPriority::GetStates() const {
-  // Built once, from the global root that exists at the first call.
-  static VynEnumState* const kStates[4] = {FindGlobalState("PriorityLow"), FindGlobalState("PriorityNormal"),
-                                           FindGlobalState("PriorityHigh"), nullptr};
+  // Looked up at every call: a new global root brings new states, and those
+  // of the root it replaced are gone with it.
+  static VynEnumState* states[4] = {nullptr, nullptr, nullptr, nullptr};
+  states[0] = FindGlobalState("PriorityLow");
+  states[1] = FindGlobalState("PriorityNormal");
+  states[2] = FindGlobalState("PriorityHigh");
   // A missing root leaves the list empty rather than holding gaps.
-  return kStates[0] ? kStates : kStates + 3;
+  return states[0] ? states : states + 3;
 }

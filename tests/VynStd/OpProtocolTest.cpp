@@ -118,6 +118,17 @@ TEST_F(OperationProtocolTest, NewOperationHasTheDefaultSettings) {
   EXPECT_EQ(states, "PriorityLow, PriorityNormal, PriorityHigh");
 }
 
+// Every test here has a global root of its own, and earlier tests made
+// operations in theirs: the states a priority offers are those of the
+// current root, not of the root current when the first priority was made
+// (gone with it).
+TEST_F(OperationProtocolTest, DisplayPriorityOffersTheStatesOfTheCurrentRoot) {
+  auto* op = new StepsOperation(Main(), "Op", 1);
+  VynEnumState* const* states = op->GetSettings()->GetDisplayPriority()->GetStates();
+  const char* names[] = {"PriorityLow", "PriorityNormal", "PriorityHigh"};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(states[i], FindGlobalState(names[i])) << names[i];
+}
+
 TEST_F(OperationProtocolTest, EchoedRunPrintsPathsStarLinesAndUpdatesTheScene) {
   auto* op = new StepsOperation(Main(), "Op", 2);
   const std::string out = Run(op);

@@ -1,0 +1,235 @@
+// What the solvers read and write of a mechanical study, on flat arrays the
+// caller sizes from the study's system sizes.
+#include <algorithm>
+
+#include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynModelLib/VynMechStudyBase.h"
+#include "VynScript/VynValueCallback.h"
+#include "VynScript/VynValueClasses.h"
+
+namespace {
+
+// Row k of L(e): the Euler-parameter rates are ½·L(e)ᵀ·ω′.
+void LRows(const double e[4], double L[12]) {
+  const double rows[12] = {-e[1], e[0], e[3], -e[2], -e[2], -e[3], e[0], e[1], -e[3], e[2], -e[1], e[0]};
+  std::copy(rows, rows + 12, L);
+}
+
+}  // namespace
+
+// ---- Coordinates ----
+
+void VynMechStudyBase::GetAllPosCoords(double* q) const {
+  for (size_t i = 0; i < segments_.size(); ++i) segments_[i]->GetPosCoords(q + 7 * i);
+}
+
+void VynMechStudyBase::SetAllPosCoords(const double* q) {
+  for (size_t i = 0; i < segments_.size(); ++i) segments_[i]->SetPosCoords(q + 7 * i);
+  UpdatePositions();
+}
+
+void VynMechStudyBase::GetAllVelCoords(double* qd) const {
+  for (size_t i = 0; i < segments_.size(); ++i) segments_[i]->GetVelCoords(qd + 6 * i);
+}
+
+void VynMechStudyBase::SetAllVelCoords(const double* qd) {
+  for (size_t i = 0; i < segments_.size(); ++i) segments_[i]->SetVelCoords(qd + 6 * i);
+  UpdateVelocities();
+}
+
+void VynMechStudyBase::GetAllAccCoords(double* qdd) const {
+  for (size_t i = 0; i < segments_.size(); ++i) segments_[i]->GetAccCoords(qdd + 6 * i);
+}
+
+void VynMechStudyBase::SetAllAccCoords(const double* qdd) {
+  for (size_t i = 0; i < segments_.size(); ++i) segments_[i]->SetAccCoords(qdd + 6 * i);
+  UpdateAccelerations();
+}
+
+void VynMechStudyBase::GetAllPosCoordDerivs(double* qd) const {
+  for (size_t i = 0; i < segments_.size(); ++i) segments_[i]->GetPosCoordDerivs(qd + 7 * i);
+}
+
+// ---- Constraint values ----
+
+void VynMechStudyBase::GetConstraintPosValues(double* out) const {
+  for (VynKinEq* constraint : kinEqs_) {
+    constraint->GetPos(out);
+    out += constraint->GetDim();
+  }
+  for (VynSeg* segment : segments_) segment->GetConstraintValues(out++);
+}
+
+// Segments carry no own constraints at velocity level: only the
+// constraints' rows.
+void VynMechStudyBase::GetConstraintVelValues(double* out) const {
+  for (VynKinEq* constraint : kinEqs_) {
+    constraint->GetVel(out);
+    out += constraint->GetDim();
+  }
+}
+
+void VynMechStudyBase::GetConstraintAccValues(double* out) const {
+  for (VynKinEq* constraint : kinEqs_) {
+    constraint->GetAcc(out);
+    out += constraint->GetDim();
+  }
+}
+
+// ---- Jacobians ----
+
+void VynMechStudyBase::GetConstraintPosJacobian(double* out) {
+  engines_[0]->CallAll();
+  const size_t nSeg = segments_.size();
+  const size_t columns = 7 * nSeg;
+  const size_t objects = kinEqs_.size();
+  double* block = blockScratch_.data();
+  double L[12];
+  for (size_t c = 0; c < objects; ++c) {
+    VynKinEq* constraint = kinEqs_[c];
+    const int32_t dim = constraint->GetDim();
+    std::fill(out, out + dim * columns, 0.0);
+    for (size_t i = 0; i < nSeg; ++i) {
+      if (masks_[0][i * objects + c] == 0) continue;
+      VynSeg* segment = segments_[i];
+      constraint->GetSegmentJacobian(segment, block, 6);
+      double q[7];
+      segment->GetPosCoords(q);
+      LRows(normalizedEulerJacobian_ ? segment->GetEulerParameters() : q + 3, L);
+      for (int32_t k = 0; k < dim; ++k) {
+        const double* b = block + 6 * k;
+        double* row = out + k * columns + 7 * i;
+        row[0] = b[0];
+        row[1] = b[1];
+        row[2] = b[2];
+        for (int m = 0; m < 4; ++m) row[3 + m] = 2.0 * (b[3] * L[m] + b[4] * L[4 + m] + b[5] * L[8 + m]);
+      }
+    }
+    out += dim * columns;
+  }
+  std::fill(out, out + nSeg * columns, 0.0);
+  for (size_t i = 0; i < nSeg; ++i) segments_[i]->GetConstraintJacobian(out + i * columns + 7 * i);
+}
+
+template <class T>
+void VynMechStudyBase::PlaceSegmentBlocks(const std::vector<T*>& objects, const std::vector<int32_t>& mask,
+                                          double* out) const {
+  const size_t nSeg = segments_.size();
+  const size_t columns = 6 * nSeg;
+  const size_t n = objects.size();
+  for (size_t j = 0; j < n; ++j) {
+    const int32_t dim = objects[j]->GetDim();
+    std::fill(out, out + dim * columns, 0.0);
+    for (size_t i = 0; i < nSeg; ++i)
+      if (mask[i * n + j] != 0)
+        objects[j]->GetSegmentJacobian(segments_[i], out + 6 * i, static_cast<int32_t>(columns));
+    out += dim * columns;
+  }
+}
+
+void VynMechStudyBase::GetConstraintVelJacobian(double* out) {
+  engines_[0]->CallAll();
+  PlaceSegmentBlocks(kinEqs_, masks_[0], out);
+}
+
+void VynMechStudyBase::GetAppliedForceJacobian(double* out) {
+  engines_[1]->CallAll();
+  PlaceSegmentBlocks(appliedForces_, masks_[1], out);
+}
+
+void VynMechStudyBase::GetReactionJacobian(double* out) {
+  engines_[2]->CallAll();
+  PlaceSegmentBlocks(reactions_, masks_[2], out);
+}
+
+// ---- Right-hand side ----
+
+void VynMechStudyBase::GetGravityAndInertiaForces(double* out, const double* appliedForceJacobian) const {
+  const size_t columns = 6 * segments_.size();
+  std::fill(out, out + columns, 0.0);
+  const VynRefFrame* frame = GetReferenceFrame();
+  for (size_t i = 0; i < segments_.size(); ++i) {
+    segments_[i]->AddInertiaWrenchRelative(out + 6 * i, frame);
+    segments_[i]->AddGravityWrench(out + 6 * i, this);
+  }
+  const double* row = appliedForceJacobian;
+  for (VynAppliedForce* force : appliedForces_) {
+    for (double f : force->GetFin()) {
+      for (size_t k = 0; k < columns; ++k) out[k] += f * row[k];
+      row += columns;
+    }
+  }
+  for (size_t k = 0; k < columns; ++k) out[k] = -out[k];
+}
+
+// ---- Reactions by kind ----
+
+void VynMechStudyBase::GetReactionColumnsOfKind(int32_t kind, double* output, const double* input) const {
+  const size_t columns = 6 * segments_.size();
+  const auto c = static_cast<size_t>(sizes_.kindCount[kind]);
+  size_t k = 0;
+  for (size_t i = 0; i < reactionKind_.size(); ++i) {
+    if (reactionKind_[i] != kind) continue;
+    for (size_t j = 0; j < columns; ++j) output[k + c * j] = input[j + columns * i];
+    ++k;
+  }
+}
+
+int32_t VynMechStudyBase::SetReactionForcesOfKind(int32_t kind, const double* values) {
+  int32_t written = 0;
+  size_t component = 0;
+  for (VynReacForce* reaction : reactions_) {
+    std::span<double> fout = reaction->GetFout();
+    for (size_t b = 0; b < fout.size(); ++b, ++component)
+      if (reactionKind_[component] == kind) {
+        fout[b] = values != nullptr ? values[written] : 0.0;
+        ++written;
+      }
+  }
+  return written;
+}
+
+void VynMechStudyBase::GetSoftConstraintMask(int32_t* mask) const {
+  size_t row = 0;
+  for (size_t c = 0; c < kinEqs_.size(); ++c)
+    for (int32_t j = 0; j < kinEqs_[c]->GetDim(); ++j, ++row) {
+      const int32_t type = kinEqs_[c]->GetCTypeValue(j);
+      if (type == 7) mask[row] = 0;
+      if (type == 8) mask[row] = 1;
+    }
+  std::fill(mask + row, mask + row + segments_.size(), 0);
+}
+
+void VynMechStudyBase::GetSoftConstraintWeights(double* weights) const {
+  std::vector<int32_t> mask(sizes_.nPos, 0);
+  GetSoftConstraintMask(mask.data());
+  size_t row = 0;
+  for (size_t c = 0; c < kinEqs_.size(); ++c)
+    for (int32_t j = 0; j < kinEqs_[c]->GetDim(); ++j, ++row)
+      if (mask[row] == 1) {
+        *weights++ = kinEqs_[c]->GetWeightPos()[j];
+      }
+}
+
+// ---- Force-dependent components ----
+
+void VynMechStudyBase::GetForceDependentConstraintValues(double* out) const {
+  for (const AForceDependent& fd : fdReactions_)
+    *out++ = fd.constraint != nullptr ? fd.constraint->GetMeasuredPos(fd.component) : 0.0;
+}
+
+void VynMechStudyBase::GetForceDependentOffsets(double* out) const {
+  for (const AForceDependent& fd : fdReactions_)
+    *out++ = fd.constraint != nullptr ? fd.constraint->GetForceDepOffset(fd.component) : 0.0;
+}
+
+void VynMechStudyBase::SetForceDependentOffsets(const double* in) {
+  for (const AForceDependent& fd : fdReactions_) {
+    if (fd.constraint != nullptr) fd.constraint->SetForceDepOffset(fd.component, *in);
+    ++in;
+  }
+}
+
+void VynMechStudyBase::GetForceDependentReactionForces(double* out) const {
+  for (const AForceDependent& fd : fdReactions_) *out++ = fd.reaction->GetFout()[static_cast<size_t>(fd.component)];
+}

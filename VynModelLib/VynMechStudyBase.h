@@ -1,0 +1,266 @@
+#pragma once
+/// The base of every study of a mechanical system: the time stepping, the
+/// mechanical objects below the study sorted into lists by class, the four
+/// update levels, the sized system with its work arrays and update engines,
+/// and the flat-array accessors through which the solvers read and write
+/// the system (VynMechStudyAccessors.cpp). The system set-up and the model
+/// checks are in VynMechStudySetUp.cpp.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "VynModelLib/VynMechObject.h"
+#include "VynStd/Study.h"
+
+class AVynUpdateEngine;
+class VynKinEq;
+class VynAppliedForce;
+class VynKinMeasureBase;
+class VynObjectPtrArray;
+class VynOprSetMechStudyRefFrame;
+class VynReacForce;
+class VynSeg;
+class VynVec3;
+class VynVector;
+
+/// The sizes SetUpSystem gives the system.
+struct AMechSystemSizes {
+  uint64_t nFixed = 0, nSeg = 0, nJoint = 0, nDriver = 0, nKinEq = 0, nApplied = 0, nMeasure = 0;
+  uint64_t nPos = 0, nVel = 0, maxRows = 7;
+  int32_t nHardPos = 0, nHardVel = 0, nSoftPos = 0, nSoftVel = 0;
+  uint64_t nAppliedDims = 0, nReac = 0;
+  int32_t kindCount[6] = {0, 0, 0, 0, 0, 0};
+};
+
+class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
+  VYN_RUNTIME_CLASS(VynMechStudyBase)
+
+  VynMechStudyBase(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynMechStudyBase() override;
+
+  // ---- Collection and set-up (slots a body study extends) ----
+
+  virtual void ClearObjectLists();
+  /// Enters the object into every list whose class it is.
+  virtual void AddObject(VynMechObject* object);
+  virtual void CollectObjects(const std::vector<VynMechObject*>& candidates, const std::vector<VynSeg*>& segments);
+  /// The update function of Upd_tArray.
+  virtual void UpdateTimeArray();
+  virtual void SetUpSystem();
+  virtual void FreeWorkArrays();
+  virtual void ResetToLoadTimePositions();
+  virtual int32_t GetForceDependentReactionCount() const { return static_cast<int32_t>(fdReactions_.size()); }
+  virtual const std::vector<int32_t>& GetForceDependentRows() const { return fdRows_; }
+  virtual const std::vector<int32_t>& GetOtherRows() const { return otherRows_; }
+  virtual void UpdatePositions();
+  virtual void UpdateVelocities();
+  virtual void UpdateAccelerations();
+  virtual void UpdateForces();
+
+  /// Marks obj as reached (or, a segment outside the segment list, as
+  /// forgotten, with its warning), after its references when follow is set.
+  void VisitObject(VynMechObject* object, const std::vector<VynSeg*>& segments, bool follow);
+  /// Every collected object takes this study as its owner.
+  void ClaimObjects();
+  /// Classifies every reaction component; answers nReac.
+  uint64_t ClassifyReactions();
+  /// The hard constraint rows above the tolerance, to "SYSTEM" at INFO.
+  void ReportConstraintViolation(double tolerance);
+
+  // ---- Study protocol ----
+
+  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool ValidateValuesOfMoment(int32_t moment) override;
+  void UpdateOutput() override;
+  void AfterLoad() override;
+  void RegisterHandlerObjects(AExpressionHandler* handler) override;
+  bool IsTimeVariable(const VynValue* value) const override;
+  void ResetOutput() override;
+  void UpdateDesignVariables() override;
+  void UpdateOutputVariables() override;
+  void SetTime(double time) override;
+  void EvaluateTimeDependents() override;
+
+  // ---- IMechStudy ----
+
+  /// Gravity in global axes: rotated by the reference frame when there is one.
+  void GetGravity(double gravity[3]) const override;
+  bool IsForceDepKinematics() const override { return forceDepMode_; }
+  void SetForceDepKinematics(bool on) { forceDepMode_ = on; }
+  VynRefFrame* GetReferenceFrame() const;
+
+  // ---- Accessors for solvers (flat arrays sized from GetSizes()) ----
+
+  void GetAllPosCoords(double* q) const;
+  void SetAllPosCoords(const double* q);
+  void GetAllVelCoords(double* qd) const;
+  void SetAllVelCoords(const double* qd);
+  void GetAllAccCoords(double* qdd) const;
+  void SetAllAccCoords(const double* qdd);
+  void GetAllPosCoordDerivs(double* qd) const;
+  void GetConstraintPosValues(double* out) const;
+  void GetConstraintVelValues(double* out) const;
+  void GetConstraintAccValues(double* out) const;
+  /// nPos rows by 7·nSeg columns, row-major.
+  void GetConstraintPosJacobian(double* out);
+  /// Σ nDim of the constraints by 6·nSeg.
+  void GetConstraintVelJacobian(double* out);
+  void GetAppliedForceJacobian(double* out);
+  void GetReactionJacobian(double* out);
+  /// −(segment inertia and gravity wrenches + applied-force rows · forces).
+  void GetGravityAndInertiaForces(double* out, const double* appliedForceJacobian) const;
+  uint64_t GetNumberOfReactionComponents() const { return sizes_.nReac; }
+  /// Row i of input (nReac × 6·nSeg) becomes column k of output for the
+  /// k-th component of the kind.
+  void GetReactionColumnsOfKind(int32_t kind, double* output, const double* input) const;
+  /// Writes the values (or zeros) into the components of the kind; answers
+  /// their number.
+  int32_t SetReactionForcesOfKind(int32_t kind, const double* values);
+  void GetSoftConstraintMask(int32_t* mask) const;
+  void GetSoftConstraintWeights(double* weights) const;
+  /// One entry per force-dependent component, in reaction order.
+  void GetForceDependentConstraintValues(double* out) const;
+  void GetForceDependentOffsets(double* out) const;
+  void SetForceDependentOffsets(const double* in);
+  void GetForceDependentReactionForces(double* out) const;
+
+  // ---- State ----
+
+  const AMechSystemSizes& GetSizes() const { return sizes_; }
+  bool IsSystemSetUp() const { return systemSetUp_; }
+  int32_t GetTimeStepCount() const { return timeStepCount_; }
+  const double* GetTimes() const { return times_; }
+  double GetFirstTime() const { return firstTime_; }
+  double GetLastTime() const { return lastTime_; }
+  bool IsFreshStart() const { return freshStart_; }
+  void ClearFreshStart() { freshStart_ = false; }
+  bool IsDesignChanged() const { return designChanged_; }
+  void SetDesignChanged(bool changed) { designChanged_ = changed; }
+  bool IsNormalizedEulerJacobian() const { return normalizedEulerJacobian_; }
+  void SetNormalizedEulerJacobian(bool on) { normalizedEulerJacobian_ = on; }
+  /// The kind (0 to 5) and index within its kind of reaction component i.
+  int32_t GetReactionKind(size_t i) const { return reactionKind_[i]; }
+  int32_t GetReactionIndexInKind(size_t i) const { return reactionIndex_[i]; }
+  /// The number of the reaction's first component; −1 when not listed.
+  int64_t GetFirstReactionComponent(const VynReacForce* reaction) const;
+
+  const std::vector<VynMechObject*>& GetReachedObjects() const { return reached_; }
+  const std::vector<VynMechObject*>& GetAllObjects() const { return all_; }
+  const std::vector<VynKinMeasureBase*>& GetKinMeasures() const { return measures_; }
+  const std::vector<VynMechObject*>& GetFixedFrames() const { return fixedFrames_; }
+  const std::vector<VynSeg*>& GetSegments() const { return segments_; }
+  const std::vector<VynSeg*>& GetForgottenSegments() const { return forgotten_; }
+  const std::vector<VynKinMeasureBase*>& GetJoints() const { return joints_; }
+  const std::vector<VynKinMeasureBase*>& GetDrivers() const { return drivers_; }
+  const std::vector<VynKinEq*>& GetKinConstraints() const { return kinEqs_; }
+  const std::vector<VynAppliedForce*>& GetAppliedForces() const { return appliedForces_; }
+  const std::vector<VynReacForce*>& GetReactions() const { return reactions_; }
+  const std::vector<VynMechObject*>& GetForceConstraints() const { return forceConstraints_; }
+
+  AExpressionHandler* GetPosHandler() const { return posHandler_.get(); }
+  AExpressionHandler* GetVelHandler() const { return velHandler_.get(); }
+  AExpressionHandler* GetAccHandler() const { return accHandler_.get(); }
+  AExpressionHandler* GetForceHandler() const { return forceHandler_.get(); }
+  AVynUpdateEngine& GetConstraintEngine() const { return *engines_[0]; }
+  AVynUpdateEngine& GetAppliedForceEngine() const { return *engines_[1]; }
+  AVynUpdateEngine& GetReactionEngine() const { return *engines_[2]; }
+  AVynUpdateEngine& GetMeasureEngine() const { return *engines_[3]; }
+
+  /// The dependency mask of a group (0 constraints, 1 applied forces,
+  /// 2 reactions, 3 measures): entry i·(objects) + j.
+  const std::vector<int32_t>& GetDependencyMask(int32_t group) const { return masks_[static_cast<size_t>(group)]; }
+  /// Each constraint's frames as segment indices (−1 for other frames).
+  const std::vector<std::vector<int32_t>>& GetFrameSegmentIndices() const { return frameSegments_; }
+  /// The applied-force Jacobian and right-hand side work arrays.
+  std::vector<double>& GetAppliedForceJacobianWork() { return appliedJacobian_; }
+  std::vector<double>& GetRightHandSideWork() { return rhs_; }
+
+ private:
+  void SetTimeArrayFrom(const VynVector* array);
+  void BuildDependencyMasks();
+  void RegisterEngines();
+  /// The constraint-count warning, or with reactions the reaction-count one.
+  void WriteModelWarnings(bool reactions) const;
+  /// Rows of each object of the group at 6 columns per segment.
+  template <class T>
+  void PlaceSegmentBlocks(const std::vector<T*>& objects, const std::vector<int32_t>& mask, double* out) const;
+
+  VynObjectPtrArray* exclude_;
+  VynVar* tStart_;
+  VynVar* tEnd_;
+  VynIntVar* nStep_;
+  VynVector* tArray_;
+  VynIntVar* updTArray_;
+  VynSwitchVar* tArrayOnOff_;
+  VynOprSetMechStudyRefFrame* referenceFrame_;
+  VynVec3* gravity_;
+  VynVar* kinematicError_;
+  VynVar* ekin_;
+  VynVar* epot_;
+  VynVar* emech_;
+  VynVar* pmech_;
+  VynObject* replay_;
+
+  int32_t timeStepCount_ = 0;
+  double firstTime_ = 0.0;
+  double lastTime_ = 0.0;
+  const double* times_ = nullptr;
+  double loadTime_ = 0.0;
+
+  std::vector<VynMechObject*> reached_;
+  std::vector<VynMechObject*> all_;
+  std::vector<VynKinMeasureBase*> measures_;
+  std::vector<VynMechObject*> fixedFrames_;
+  std::vector<VynSeg*> segments_;
+  std::vector<VynSeg*> forgotten_;
+  std::vector<VynKinMeasureBase*> joints_;
+  std::vector<VynKinMeasureBase*> drivers_;
+  std::vector<VynKinEq*> kinEqs_;
+  std::vector<VynAppliedForce*> appliedForces_;
+  std::vector<VynReacForce*> reactions_;
+  std::vector<VynMechObject*> forceConstraints_;
+
+  std::unique_ptr<AExpressionHandler> posHandler_;
+  std::unique_ptr<AExpressionHandler> velHandler_;
+  std::unique_ptr<AExpressionHandler> accHandler_;
+  std::unique_ptr<AExpressionHandler> forceHandler_;
+  std::unique_ptr<AVynUpdateEngine> engines_[4];
+
+  bool freshStart_ = true;
+  bool designChanged_ = false;
+  bool forceDepMode_ = false;
+  bool normalizedEulerJacobian_ = false;
+  bool systemSetUp_ = false;
+
+  // ---- Sizes and work arrays (SetUpSystem) ----
+  AMechSystemSizes sizes_;
+  std::vector<double> posWork_[3];
+  std::vector<double> posJacobians_[2];
+  std::vector<double> constraintValues_;
+  std::vector<double> rowBuffer_;
+  std::vector<int32_t> rowComponent_;
+  std::vector<int32_t> intWork_[2];
+  std::vector<int32_t> frameCounts_;
+  std::vector<std::vector<int32_t>> frameSegments_;
+  std::vector<double> appliedJacobian_;
+  std::vector<double> rhs_;
+  std::vector<double> equilibrium_[3];
+  std::vector<int32_t> reactionKind_;
+  std::vector<int32_t> reactionIndex_;
+  std::vector<int32_t> masks_[4];
+  /// Scratch for a constraint's rows of the position Jacobian.
+  std::vector<double> blockScratch_;
+
+  // ---- Reaction bookkeeping ----
+  std::map<const VynReacForce*, int64_t> reactionFirst_;
+  struct AForceDependent {
+    VynKinEq* constraint;
+    VynReacForce* reaction;
+    int32_t component;
+  };
+  std::vector<AForceDependent> fdReactions_;
+  std::vector<int32_t> fdRows_;
+  std::vector<int32_t> otherRows_;
+};

@@ -1,0 +1,268 @@
+// Sizing the mechanical system: counts, work arrays, dependency masks,
+// update engines, reaction kinds and the model checks.
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynModelLib/VynMechStudyBase.h"
+#include "VynScript/NameOf.h"
+#include "VynScript/ObjectMessages.h"
+#include "VynScript/VynValueCallback.h"
+#include "VynScript/VynValueClasses.h"
+#include "base/LogStream.h"
+#include "base/LogSystem.h"
+
+namespace {
+
+constexpr int32_t kHard = 7;
+constexpr int32_t kSoft = 8;
+// Own constraints of a segment: the Euler-parameter normalisation at
+// position level, none at velocity level.
+constexpr uint64_t kSegmentPosRows = 1;
+constexpr uint64_t kSegmentVelRows = 0;
+
+template <class T>
+const T* MemberOf(const VynObject* object, const char* name) {
+  VynObject* member = object->FindMemberByName(ACollectedStr(name));
+  return member != nullptr && member->IsKindOf(T::RuntimeClass()) ? static_cast<const T*>(member) : nullptr;
+}
+
+std::string CompleteName(const VynObject* object) { return ATex::CompleteNameOf(object).GetCompleteName(); }
+
+template <class... Args>
+std::string Format(const char* format, Args... args) {
+  const int size = std::snprintf(nullptr, 0, format, args...);
+  std::string out(static_cast<size_t>(size) + 1, '\0');
+  std::snprintf(out.data(), out.size(), format, args...);
+  out.resize(static_cast<size_t>(size));
+  return out;
+}
+
+}  // namespace
+
+void VynMechStudyBase::FreeWorkArrays() {
+  for (auto& v : posWork_) std::vector<double>().swap(v);
+  for (auto& v : posJacobians_) std::vector<double>().swap(v);
+  for (auto& v : intWork_) std::vector<int32_t>().swap(v);
+  for (auto& v : equilibrium_) std::vector<double>().swap(v);
+  for (auto& v : masks_) std::vector<int32_t>().swap(v);
+  std::vector<double>().swap(constraintValues_);
+  std::vector<double>().swap(rowBuffer_);
+  std::vector<int32_t>().swap(rowComponent_);
+  std::vector<int32_t>().swap(frameCounts_);
+  std::vector<std::vector<int32_t>>().swap(frameSegments_);
+  std::vector<double>().swap(appliedJacobian_);
+  std::vector<double>().swap(rhs_);
+  std::vector<int32_t>().swap(reactionKind_);
+  std::vector<int32_t>().swap(reactionIndex_);
+  std::vector<double>().swap(blockScratch_);
+}
+
+void VynMechStudyBase::SetUpSystem() {
+  FreeWorkArrays();
+  AMechSystemSizes& s = sizes_;
+  s = AMechSystemSizes{};
+  s.nFixed = fixedFrames_.size();
+  s.nSeg = segments_.size();
+  s.nJoint = joints_.size();
+  s.nDriver = drivers_.size();
+  s.nKinEq = kinEqs_.size();
+  s.nApplied = appliedForces_.size();
+  s.nMeasure = measures_.size();
+  s.nPos = kSegmentPosRows * s.nSeg;
+  s.nVel = kSegmentVelRows * s.nSeg;
+  for (VynKinEq* constraint : kinEqs_) {
+    const auto dim = static_cast<uint64_t>(constraint->GetDim());
+    s.nPos += dim;
+    s.nVel += dim;
+    s.maxRows = std::max({s.maxRows, s.nPos, s.nVel});
+  }
+  for (size_t c = 0; c < kinEqs_.size(); ++c) {
+    for (int32_t j = 0; j < kinEqs_[c]->GetDim(); ++j) {
+      const int32_t type = kinEqs_[c]->GetCTypeValue(j);
+      s.nHardPos += type == kHard;
+      s.nHardVel += type == kHard;
+      s.nSoftPos += type == kSoft;
+      s.nSoftVel += type == kSoft;
+    }
+  }
+  s.nHardPos += static_cast<int32_t>(kSegmentPosRows * s.nSeg);
+  s.nHardVel += static_cast<int32_t>(kSegmentVelRows * s.nSeg);
+
+  const size_t coords = 7 * s.nSeg;
+  for (auto& v : posWork_) v.assign(coords + s.nPos, 0.0);
+  for (auto& v : posJacobians_) v.assign(coords * s.nPos, 0.0);
+  constraintValues_.assign(s.nPos, 0.0);
+  rowBuffer_.assign(s.maxRows, 0.0);
+  rowComponent_.assign(s.nPos, 0);
+  for (auto& v : intWork_) v.assign(coords + s.nPos, 0);
+  frameCounts_.assign(s.nKinEq, 0);
+  frameSegments_.assign(s.nKinEq, {});
+  size_t row = 0;
+  for (size_t c = 0; c < kinEqs_.size(); ++c) {
+    for (int32_t j = 0; j < kinEqs_[c]->GetDim(); ++j) rowComponent_[row++] = j;
+    const auto& frames = kinEqs_[c]->GetDependentFrames();
+    frameCounts_[c] = static_cast<int32_t>(frames.size());
+    for (VynRefFrame* frame : frames) {
+      const auto found = std::find(segments_.begin(), segments_.end(), frame);
+      frameSegments_[c].push_back(found == segments_.end() ? -1 : static_cast<int32_t>(found - segments_.begin()));
+    }
+  }
+  blockScratch_.assign(6 * static_cast<size_t>(s.maxRows), 0.0);
+
+  for (VynAppliedForce* force : appliedForces_) s.nAppliedDims += static_cast<uint64_t>(force->GetDim());
+  for (VynReacForce* reaction : reactions_) s.nReac += static_cast<uint64_t>(reaction->GetDim());
+  appliedJacobian_.assign(s.nAppliedDims * 6 * s.nSeg, 0.0);
+  rhs_.assign(6 * s.nSeg, 0.0);
+  for (auto& v : equilibrium_) v.assign(s.nReac * 6 * s.nSeg, 0.0);
+  reactionKind_.assign(s.nReac, 0);
+  reactionIndex_.assign(s.nReac, 0);
+  BuildDependencyMasks();
+  RegisterEngines();
+  WriteModelWarnings(false);
+  ClassifyReactions();
+  WriteModelWarnings(true);
+  systemSetUp_ = true;
+}
+
+void VynMechStudyBase::BuildDependencyMasks() {
+  const size_t nSeg = segments_.size();
+  const auto build = [&](std::vector<int32_t>& mask, const auto& objects) {
+    if (objects.empty()) return;
+    const size_t n = objects.size();
+    mask.assign(nSeg * n, 0);
+    for (size_t j = 0; j < n; ++j)
+      for (VynSeg* segment : objects[j]->GetSegments()) {
+        const auto found = std::find(segments_.begin(), segments_.end(), segment);
+        if (found != segments_.end()) mask[static_cast<size_t>(found - segments_.begin()) * n + j] = 1;
+      }
+  };
+  build(masks_[0], kinEqs_);
+  build(masks_[1], appliedForces_);
+  build(masks_[2], reactions_);
+  build(masks_[3], measures_);
+}
+
+void VynMechStudyBase::RegisterEngines() {
+  for (auto& engine : engines_) engine = std::make_unique<AVynUpdateEngine>();
+  for (VynKinMeasureBase* measure : measures_) measure->SetVisited(false);
+  const auto group = [](AVynUpdateEngine& engine, const auto& objects) {
+    for (VynKinMeasureBase* object : objects) {
+      VynKinMeasureBase::MarkMeasureTree(object, engine, &VynKinMeasureBase::EvaluateFrameJacobians);
+      engine.Register(object, &VynKinMeasureBase::EvaluateSegmentJacobians);
+    }
+  };
+  group(*engines_[0], kinEqs_);
+  group(*engines_[1], appliedForces_);
+  group(*engines_[2], reactions_);
+  for (VynKinMeasureBase* measure : measures_)
+    VynKinMeasureBase::MarkMeasureTree(measure, *engines_[3], &VynKinMeasureBase::EvaluateFrameJacobians);
+}
+
+void VynMechStudyBase::WriteModelWarnings(bool reactions) const {
+  const std::string name = CompleteName(this);
+  if (!reactions) {
+    if (sizes_.nVel < 6 * sizes_.nSeg || sizes_.nPos < 7 * sizes_.nSeg) {
+      LogStream log(LogChan::SYSTEM.Warning);
+      log << "Model Warning: Study '" << name
+          << "' contains too few kinematic constraints to be kinematically determinate.\n";
+    }
+    return;
+  }
+  if (static_cast<uint64_t>(sizes_.kindCount[1]) > 6 * sizes_.nSeg) {
+    LogStream log(LogChan::SYSTEM.Warning);
+    log << "Model Warning: Study '" << name
+        << "' contains more reaction forces than rigid-body degrees of freedom of the segments. ";
+    log << "The model may be statically indeterminate. ";
+    log << Format("There are %i reactions and only %i rigid body degrees of freedom. ", sizes_.kindCount[1],
+                  static_cast<int>(6 * sizes_.nSeg));
+    log << "\n";
+  }
+}
+
+int64_t VynMechStudyBase::GetFirstReactionComponent(const VynReacForce* reaction) const {
+  const auto found = reactionFirst_.find(reaction);
+  return found == reactionFirst_.end() ? -1 : found->second;
+}
+
+uint64_t VynMechStudyBase::ClassifyReactions() {
+  fdReactions_.clear();
+  fdRows_.clear();
+  otherRows_.clear();
+  reactionFirst_.clear();
+  int32_t met[6] = {0, 0, 0, 0, 0, 0};
+  std::vector<const VynObject*> constrained;
+  for (VynMechObject* constraint : forceConstraints_) {
+    const auto* forces = MemberOf<VynObjectPtrArray>(constraint, "ForceArr");
+    for (int32_t i = 0; forces != nullptr && i < forces->GetData()->GetNumberOfElements(); ++i)
+      constrained.push_back(forces->GetData()->At(i).object);
+  }
+  size_t component = 0;
+  for (VynReacForce* reaction : reactions_) {
+    reactionFirst_[reaction] = static_cast<int64_t>(component);
+    const bool listed = std::find(constrained.begin(), constrained.end(), reaction) != constrained.end();
+    for (int32_t b = 0; b < reaction->GetDim(); ++b, ++component) {
+      int32_t kind = 0;
+      const int32_t type = reaction->GetType(b);
+      if (reaction->IsForceDependent(b)) {
+        if (type != VynReacForce::Off)
+          VynErrorInObject_IncompleteCppCodedError(reaction->FindMemberByName(ACollectedStr("Type")),
+                                                   "Reactions associated with kinematic constraints set to "
+                                                   "'ForceDep' must be 'Off'",
+                                                   5)
+              .Report("VynModelLib/VynMechStudyBase", __LINE__);
+        kind = 5;
+        VynFolder* owner = reaction->GetOwner();
+        auto* constraint =
+            owner != nullptr && owner->IsKindOf(VynKinEq::RuntimeClass()) ? static_cast<VynKinEq*>(owner) : nullptr;
+        fdReactions_.push_back({constraint, reaction, b});
+      } else if (type == VynReacForce::On) {
+        kind = listed ? 2 : 1;
+      } else if (type == VynReacForce::NonNegative) {
+        kind = 3;
+      } else if (type == VynReacForce::NonPositive) {
+        kind = 4;
+      }
+      reactionKind_[component] = kind;
+      reactionIndex_[component] = met[kind]++;
+    }
+  }
+  int32_t row = 0;
+  for (size_t c = 0; c < kinEqs_.size(); ++c) {
+    for (int32_t j = 0; j < kinEqs_[c]->GetDim(); ++j, ++row)
+      (kinEqs_[c]->IsForceDepType(j) ? fdRows_ : otherRows_).push_back(row);
+  }
+  for (int k = 0; k < 6; ++k) sizes_.kindCount[k] = met[k];
+  return component;
+}
+
+void VynMechStudyBase::ReportConstraintViolation(double tolerance) {
+  LogStream log(LogChan::SYSTEM.Info);
+  std::vector<double> values(sizes_.nPos, 0.0);
+  GetConstraintPosValues(values.data());
+  if (kinEqs_.empty()) {
+    log << "No kinematic constraints (VynKinEq objects) found in the study.\n";
+    return;
+  }
+  log << "Constraint violations for study '" << CompleteName(this) << "' : \n";
+  int n = 0;
+  for (size_t c = 0; c < kinEqs_.size(); ++c) {
+    for (int32_t j = 0; j < kinEqs_[c]->GetDim(); ++j, ++n) {
+      const double error = std::fabs(values[static_cast<size_t>(n)]);
+      if (tolerance < error && kinEqs_[c]->GetCTypeValue(j) == kHard)
+        log << Format("Constraint #%i is above tolerance %g, error = %f, constr. #%i in '%s'.\n", n, tolerance, error,
+                      j, CompleteName(kinEqs_[c]).c_str());
+    }
+  }
+  for (VynSeg* segment : segments_) {
+    double value = 0.0;
+    segment->GetConstraintValues(&value);
+    const double error = std::fabs(value);
+    if (tolerance < error)
+      log << Format("Constraint #%i is above tolerance %g, error = %f, segment constr. '%s'.\n", n, tolerance, error,
+                    CompleteName(segment).c_str());
+    ++n;
+  }
+}
