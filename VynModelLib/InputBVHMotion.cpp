@@ -40,6 +40,18 @@ FrameRange ComputeFrameRange(uint64_t framesInFile, int64_t startFrame, int64_t 
   return r;
 }
 
+std::string FrameCountMessage(int64_t declaredFrames, uint64_t dataLines) {
+  const std::string base = "Number of frames specified in the file does not match the number of data lines.";
+  const uint64_t declared = uint64_t(declaredFrames);
+  if (declared < dataLines)
+    return base + " Only the specified " + std::to_string(declaredFrames) + " frames are used, " +
+           std::to_string(dataLines - declared) + " data lines are skipped.";
+  if (dataLines < declared)
+    return base + " Only " + std::to_string(dataLines) + " frames were found but " + std::to_string(declaredFrames) +
+           " were specified.";
+  return {};
+}
+
 std::vector<bool> ClassifyChannels(const std::vector<std::string>& channels) {
   std::vector<bool> rotation(channels.size(), false);
   for (size_t i = 0; i < channels.size(); ++i) {

@@ -30,6 +30,11 @@ struct FrameRange {
 /// least 1.
 FrameRange ComputeFrameRange(uint64_t framesInFile, int64_t startFrame, int64_t endFrame);
 
+/// The file message when the declared frame count and the number of data
+/// lines differ (compared as unsigned numbers, so a negative declared count
+/// counts as larger than any); empty when they agree.
+std::string FrameCountMessage(int64_t declaredFrames, uint64_t dataLines);
+
 /// One flag per channel, set for X/Y/ZROTATION in any case.
 std::vector<bool> ClassifyChannels(const std::vector<std::string>& channels);
 

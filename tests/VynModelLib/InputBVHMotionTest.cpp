@@ -40,6 +40,22 @@ TEST(InputBVHMotion, FrameRange) {
   }
 }
 
+TEST(InputBVHMotion, FrameCountMessages) {
+  const std::string base = "Number of frames specified in the file does not match the number of data lines. ";
+  struct Case {
+    int64_t declared;
+    uint64_t lines;
+    std::string text;
+  } cases[] = {
+      {10, 12, base + "Only the specified 10 frames are used, 2 data lines are skipped."},
+      {0, 12, base + "Only the specified 0 frames are used, 12 data lines are skipped."},
+      {10, 8, base + "Only 8 frames were found but 10 were specified."},
+      {-3, 5, base + "Only 5 frames were found but -3 were specified."},
+      {7, 7, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FrameCountMessage(c.declared, c.lines), c.text);
+}
+
 TEST(InputBVHMotion, RotationChannelsInAnyCase) {
   EXPECT_EQ(ClassifyChannels({"Xposition", "zrotation", "YROTATION", "Xrotation", "Wrotation", "rotation"}),
             (std::vector<bool>{false, true, true, true, false, false}));
