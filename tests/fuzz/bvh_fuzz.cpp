@@ -31,5 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (size_t c = 0; c < j->channels.size(); ++c) sum += frame.at(c);
     pending.insert(pending.end(), j->children.begin(), j->children.end());
   }
-  return sum == 0.5 ? 1 : 0;
+  // Keeps the walk from being optimised away.
+  static volatile double sink;
+  sink = sum;
+  return 0;
 }
