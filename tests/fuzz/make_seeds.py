@@ -60,6 +60,11 @@ TRC = ("PathFileType\t4\t(X/Y/Z)\tseed.trc\n"
        "Frame#\tTime\tA\t\t\tB c\t\t\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\n\n"
        "1\t0.00\t1\t2\t3\t4\t5\t6\n2\t0.01\t\t\t\tNaN\tnan\t1e3\n3\t0.02\t1.5\t-2\t3\n")
 
+BVH = ("HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0 0\n\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+       "\tJOINT Knee\n\t{\n\t\tOFFSET 0 -4.5 0\n\t\tCHANNELS 3 Zrotation Xrotation Yrotation\n"
+       "\t\tEnd Site\n\t\t{\n\t\t\tOFFSET 0 -4 0\n\t\t}\n\t}\n}\n"
+       "MOTION\nFrames: 2\nFrame Time: 0.0083333\n1 2 3 4 5 6 7 8 9\n 1.5\t-2e1 3 4 5 6 7 8\n")
+
 
 def main(folder):
     os.makedirs(os.path.join(folder, 'c3d'), exist_ok=True)
@@ -68,6 +73,9 @@ def main(folder):
         for real in (False, True):
             with open(os.path.join(folder, 'c3d', 'seed_%d_%d.c3d' % (proc, real)), 'wb') as f:
                 f.write(c3d(proc, real))
+    os.makedirs(os.path.join(folder, 'bvh'), exist_ok=True)
+    with open(os.path.join(folder, 'bvh', 'seed.bvh'), 'w') as f:
+        f.write(BVH)
     with open(os.path.join(folder, 'trc', 'seed.trc'), 'w') as f:
         f.write(TRC)
     with open(os.path.join(folder, 'trc', 'seed_v3.trc'), 'w') as f:

@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD:-$root/build/fuzz}
 seconds=${FUZZ_SECONDS:-60}
 realdata=${OSMIRA_REALDATA:-$root/../shared/realdata}
-kinds=(c3d trc stl surfcache model valuefile valueedit xmltext)
+kinds=(bvh c3d trc stl surfcache model valuefile valueedit xmltext)
 
 CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" -j "${JOBS:-4}" --target "${kinds[@]/%/_fuzz}"
