@@ -6,7 +6,6 @@
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynValue.h"
-#include "VynStd/ObjectLayer.h"
 #include "VynStd/StdPlaceholders.h"
 #include "base/TextObject.h"
 #include "base/UsrMsg.h"
@@ -119,10 +118,13 @@ TEST_F(ObjectSpecs, SpecificationsMustMatchTheClassDescription) {
   ARuntimeClassEx description;
   description.expectedMembers.push_back({valueClass, 0, 2, 0});
   description.acceptedOwners.push_back({folderClass, 1});
-  ClassDescription lent(VynComponentDefinition::RuntimeClass(), &description);
+  // A folder class without members of its own, whose description the test
+  // can lend for a while.
+  using PlainFolder = VynSystemFolder;
+  ClassDescription lent(PlainFolder::RuntimeClass(), &description);
 
   VynFolder root(nullptr, ACollectedStr("R"), Attrs());
-  VynComponentDefinition* doc = Make<VynComponentDefinition>(&root, "Doc");
+  PlainFolder* doc = Make<PlainFolder>(&root, "Doc");
   std::vector<VynObject*> found;
   doc->GetExpectedMembers().Add(valueClass, 0, 2, 0);
   doc->GetAcceptedOwners().Add(folderClass, true);
