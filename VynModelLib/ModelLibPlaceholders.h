@@ -14,6 +14,7 @@
 #include "VynModelLib/VynForce3D.h"
 #include "VynModelLib/VynFunTransform3DLin2.h"
 #include "VynModelLib/VynFunTransform3DLinRef.h"
+#include "VynModelLib/VynInputC3D.h"
 #include "VynModelLib/VynKinCoM.h"
 #include "VynModelLib/VynKinLinear.h"
 #include "VynModelLib/VynKinLinear2.h"

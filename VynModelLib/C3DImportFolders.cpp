@@ -1,0 +1,256 @@
+// The folders a motion-capture import builds from the reader's record:
+// header and events, labels, parameter groups, point tracks and analog
+// channels, one row per frame or sample.
+#include <algorithm>
+#include <string>
+
+#include "VynModelLib/VynInputC3D.h"
+#include "VynScript/SwitchValue.h"
+#include "VynScript/VynValueClasses.h"
+#include "VynStd/OutputFolder.h"
+#include "math/dataio/C3DReader.h"
+
+namespace {
+
+using M = AMemberAttributes;
+using AMath::DataIO::C3DParameter;
+
+template <class T>
+T* NewData(VynFolder* owner, const std::string& name, const int32_t* shape = nullptr) {
+  const AMemberAttributes attributes(M::Denied, M::Const, M::Normal);
+  if constexpr (std::is_same_v<T, VynFloat> || std::is_same_v<T, VynInt> || std::is_same_v<T, VynString>) {
+    return NewMember<T>(owner, ACollectedStr::Get(name.c_str()), attributes, shape);
+  } else {
+    return NewMember<T>(owner, ACollectedStr::Get(name.c_str()), attributes);
+  }
+}
+
+VynFolder* NewDataFolder(VynFolder* owner, const std::string& name) { return NewData<VynFolder>(owner, name); }
+
+void SetText(VynFolder* owner, const char* name, const std::string& text) {
+  NewData<VynStringVar>(owner, name)->GetData()->SetString(text.c_str(), 0);
+}
+void SetInt(VynFolder* owner, const char* name, int value) {
+  NewData<VynIntVar>(owner, name)->GetData()->SetInt(value, 0);
+}
+void SetReal(VynFolder* owner, const char* name, double value) {
+  NewData<VynVar>(owner, name)->GetData()->SetDouble(value, 0);
+}
+
+/// The elements of a parameter: the file's first dimension runs fastest, so
+/// the value's shape is the reversed dimension list.
+void AddParameterData(VynFolder* folder, const C3DParameter& p) {
+  if (p.type == 0) return;
+  std::vector<int32_t> shape(p.dimensions.rbegin(), p.dimensions.rend());
+  shape.push_back(ADimensions::kTerminator);
+  const bool scalar = p.dimensions.empty();
+  const size_t count = scalar ? 1 : static_cast<size_t>(p.ElementCount());
+  AData* data = nullptr;
+  if (p.type == -1) {
+    data = (scalar ? static_cast<VynValue*>(NewData<VynStringVar>(folder, "Data"))
+                   : NewData<VynString>(folder, "Data", shape.data()))
+               ->GetData();
+    for (size_t i = 0; i < count && i < p.bytes.size(); ++i) {
+      const char c[2] = {static_cast<char>(p.bytes[i]), '\0'};
+      data->SetString(c, static_cast<int>(i));
+    }
+  } else if (p.type == 1 || p.type == 2) {
+    data = (scalar ? static_cast<VynValue*>(NewData<VynIntVar>(folder, "Data"))
+                   : NewData<VynInt>(folder, "Data", shape.data()))
+               ->GetData();
+    for (size_t i = 0; i < count; ++i) {
+      const int v = p.type == 1 ? (i < p.bytes.size() ? static_cast<int8_t>(p.bytes[i]) : 0)
+                                : (i < p.integers.size() ? p.integers[i] : 0);
+      data->SetInt(v, static_cast<int>(i));
+    }
+  } else if (p.type == 4) {
+    data = (scalar ? static_cast<VynValue*>(NewData<VynVar>(folder, "Data"))
+                   : NewData<VynFloat>(folder, "Data", shape.data()))
+               ->GetData();
+    for (size_t i = 0; i < count; ++i) data->SetDouble(i < p.reals.size() ? p.reals[i] : 0.0, static_cast<int>(i));
+  }
+}
+
+void SetLabels(VynValue* value, const std::vector<std::string>& texts) {
+  const int32_t shape[] = {static_cast<int32_t>(texts.size()), ADimensions::kTerminator};
+  value->GetData()->SetDimensions(shape);
+  for (size_t i = 0; i < texts.size(); ++i) value->GetData()->SetString(texts[i].c_str(), static_cast<int>(i));
+}
+
+VynOutputFloat* NewOutput(VynOutputFolder* output, VynFolder* owner, const std::string& name, VynFloat* source,
+                          const char* description, int32_t moment) {
+  auto* value = NewMember<VynOutputFloat>(owner, ACollectedStr::Get(name.c_str()),
+                                          AMemberAttributes(M::Denied, moment, M::Normal));
+  output->AttachOutput(value, source);
+  value->SetDescription(description);
+  return value;
+}
+
+/// A data output folder over count steps whose abscissa counts from first.
+VynOutputFolder* NewOutputFolder(VynFolder* owner, const char* name, VynFloat* sample) {
+  auto* folder =
+      NewMember<VynOutputFolder>(owner, ACollectedStr::Get(name), AMemberAttributes(M::Denied, M::Const, M::Normal));
+  folder->GetAbscissa()->AddOutputFloat(sample, nullptr);
+  folder->SelectAbscissa(sample);
+  return folder;
+}
+
+void FillAbscissa(VynOutputFolder* folder, int32_t count, int32_t first) {
+  folder->AllocateSteps();
+  folder->GetAbscissa()->SetStepCounter(0, count - 1);
+  VynOutputFloat* abscissa = folder->GetAbscissa()->GetAbscissaOutputs().front();
+  for (int32_t k = 0; k < count; ++k) {
+    folder->StoreAbscissaStep(k);
+    abscissa->GetData()->SetDouble(first + k, k);
+  }
+}
+
+}  // namespace
+
+std::string VynInputC3D::UniqueMemberName(VynFolder* folder, const std::string& converted) const {
+  std::vector<std::string> names;
+  for (VynObject* member : folder->GetMembers()) names.emplace_back(member->GetName().CStr());
+  return c3dimport::MakeUnique(converted, names, separator_);
+}
+
+void VynInputC3D::BuildHeader(const AMath::DataIO::c3dreader& reader) {
+  VynFolder* header = NewDataFolder(this, "Header");
+  const uint8_t type = reader.processorType;
+  SetText(header, "FileType", type == 84 ? "PC" : type == 85 ? "DEC" : type == 86 ? "MIPS" : "");
+  SetText(header, "DataType", reader.pointScale > 0 ? "INT" : "REAL");
+  SetText(header, "DataSign", reader.analogUnsigned != 0 ? "UNSIGNED" : "SIGNED");
+  SetReal(header, "No3DPoints", reader.numPoints);
+  SetInt(header, "TotalNoAnalogMeas", reader.analogValuesPerFrame);
+  SetInt(header, "FirstFrameNo", reader.firstFrame);
+  SetInt(header, "LastFrameNo", reader.lastFrame);
+  SetInt(header, "NoAnalogSamplesPer3DFrame", reader.analogSamplesPerFrame);
+  SetReal(header, "VideoFrameRate", reader.frameRate);
+  VynFolder* events = NewDataFolder(header, "Events");
+  for (const auto& event : reader.events) {
+    VynFolder* folder = NewDataFolder(events, UniqueMemberName(events, ConvertName(event.label)));
+    SetText(folder, "DisplayFlag", event.displayOn == 1 ? "ON" : "OFF");
+    SetReal(folder, "EventTime", event.time);
+  }
+}
+
+void VynInputC3D::BuildLabels(const AMath::DataIO::c3dreader& reader) {
+  const auto build = [this](const std::vector<const C3DParameter*>& parameters, int count, VynValue* original,
+                            VynValue* converted) {
+    const std::vector<std::string> texts = c3dimport::LabelTexts(parameters, static_cast<size_t>(std::max(count, 0)));
+    std::vector<std::string> names;
+    for (const std::string& text : texts) names.push_back(c3dimport::MakeUnique(ConvertName(text), names, separator_));
+    SetLabels(original, texts);
+    SetLabels(converted, names);
+  };
+  build(reader.pointLabelParameters, reader.numPoints, pointLabelsOriginal_, pointLabels_);
+  build(reader.analogLabelParameters, reader.numAnalogChannels, analogLabelsOriginal_, analogLabels_);
+}
+
+void VynInputC3D::BuildGroups(const AMath::DataIO::c3dreader& reader) {
+  VynFolder* groups = NewDataFolder(this, "Groups");
+  for (const auto& group : reader.groups) {
+    VynFolder* folder = NewDataFolder(groups, UniqueMemberName(groups, ConvertName(group.name)));
+    SetInt(folder, "ID", group.id);
+    SetText(folder, "Locked", group.locked == 1 ? "LOCKED" : "UNLOCKED");
+    SetText(folder, "Description", group.description.value_or(""));
+    for (const C3DParameter& p : reader.parameters) {
+      if (p.group != -group.id) continue;
+      VynFolder* parameter = NewDataFolder(folder, UniqueMemberName(folder, ConvertName(p.name)));
+      SetInt(parameter, "ID", p.group);
+      SetText(parameter, "Locked", p.locked == 1 ? "LOCKED" : "UNLOCKED");
+      SetText(parameter, "Description", p.description.value_or(""));
+      AddParameterData(parameter, p);
+    }
+  }
+}
+
+bool VynInputC3D::IsMarker(const AMath::DataIO::c3dreader& reader, size_t i) const {
+  if (useAllPoints_->IsOn()) return true;
+  const auto& samples = reader.pointTracks[i].samples;
+  if (useCamMask_->IsOn() && std::any_of(samples.begin(), samples.end(),
+                                         [](const auto& s) { return s.cameraMask != 0 && s.cameraMask != 255; }))
+    return true;
+  const AData* indices = markerIndices_->GetData();
+  for (int k = 0; indices && k < indices->GetNumberOfElements(); ++k) {
+    int index = -1;
+    if (indices->GetInt(index, k) == 0 && index == static_cast<int>(i)) return true;
+  }
+  const AData* labels = markerLabels_->GetData();
+  const char* name = nullptr;
+  pointLabels_->GetData()->GetString(name, static_cast<int>(i));
+  for (int k = 0; labels && name && k < labels->GetNumberOfElements(); ++k) {
+    const char* text = nullptr;
+    if (labels->GetString(text, k) == 0 && text && std::string(text) == name) return true;
+  }
+  return false;
+}
+
+void VynInputC3D::BuildPoints(AMath::DataIO::c3dreader& reader) {
+  const int32_t frames = std::max(reader.lastFrame - reader.firstFrame + 1, 0);
+  VynOutputFolder* points = NewOutputFolder(this, "Points", pointSample_.get());
+  points->GetAbscissa()->SetStepCountAt(0, frames);
+  VynFolder* markers = NewDataFolder(points, "Markers");
+  VynFolder* processed = NewDataFolder(points, "ProcessedData");
+  const size_t count = std::min(reader.pointTracks.size(), static_cast<size_t>(std::max(reader.numPoints, 0)));
+  if (gapFill_->IsOn())
+    for (size_t i = 0; i < count; ++i) c3dimport::FillGaps(reader.pointTracks[i].samples);
+  struct Outputs {
+    VynOutputFloat *pos, *residual, *camMask, *sign;
+  };
+  std::vector<Outputs> outputs;
+  for (size_t i = 0; i < count; ++i) {
+    const char* label = nullptr;
+    pointLabels_->GetData()->GetString(label, static_cast<int>(i));
+    VynFolder* folder = NewDataFolder(IsMarker(reader, i) ? markers : processed, label ? label : "NoName");
+    pointFolders_.push_back(folder);
+    outputs.push_back(
+        {NewOutput(points, folder, "Pos", dummyVec3_.get(), "Point motion imported from the C3D file.", M::Const),
+         NewOutput(points, folder, "Residual", dummyVar_.get(), "Residual values imported from the C3D file.",
+                   M::Const),
+         NewOutput(points, folder, "CamMask", dummyVector_.get(), "Camera mask data imported from the C3D file.",
+                   M::Const),
+         NewOutput(points, folder, "Sign", dummyVar_.get(), "Sign-bit value imported from the C3D file.", M::Const)});
+  }
+  FillAbscissa(points, frames, reader.firstFrame);
+  double scale = 1.0;
+  pointsScaleFactor_->GetData()->GetDouble(scale, 0);
+  for (size_t i = 0; i < count; ++i) {
+    const auto& samples = reader.pointTracks[i].samples;
+    const int32_t n = std::min(frames, static_cast<int32_t>(samples.size()));
+    for (int32_t k = 0; k < n; ++k) {
+      const auto& s = samples[static_cast<size_t>(k)];
+      double* pos = outputs[i].pos->GetData()->GetDoubleData() + 3 * k;
+      pos[0] = s.x * scale;
+      pos[1] = s.y * scale;
+      pos[2] = s.z * scale;
+      outputs[i].residual->GetData()->SetDouble(s.residual, k);
+      for (int b = 0; b < 7; ++b) outputs[i].camMask->GetData()->SetDouble((s.cameraMask >> b) & 1, 7 * k + b);
+      const auto sign = static_cast<int8_t>(s.cameraMask);
+      outputs[i].sign->GetData()->SetDouble(sign > 0 ? 1.0 : sign < 0 ? -1.0 : 0.0, k);
+    }
+  }
+}
+
+void VynInputC3D::BuildAnalog(const AMath::DataIO::c3dreader& reader) {
+  const int32_t frames = std::max(reader.lastFrame - reader.firstFrame + 1, 0);
+  const int32_t samples =
+      reader.numAnalogChannels > 0 ? (reader.analogValuesPerFrame / reader.numAnalogChannels) * frames : 0;
+  VynOutputFolder* analog = NewOutputFolder(this, "Analog", analogSample_.get());
+  analog->GetAbscissa()->SetStepCountAt(0, samples);
+  VynFolder* data = NewDataFolder(analog, "Data");
+  NewDataFolder(analog, "DataFiltered");
+  const size_t count =
+      std::min(reader.analogChannels.size(), static_cast<size_t>(std::max(reader.numAnalogChannels, 0)));
+  for (size_t j = 0; j < count; ++j) {
+    const char* label = nullptr;
+    analogLabels_->GetData()->GetString(label, static_cast<int>(j));
+    analogOutputs_.push_back(NewOutput(analog, data, label ? label : "NoName", dummyVar_.get(),
+                                       "Analog data imported from the C3D file.", M::Const));
+  }
+  FillAbscissa(analog, samples, reader.firstFrame);
+  for (size_t j = 0; j < count; ++j) {
+    const auto& values = reader.analogChannels[j].samples;
+    const int32_t n = std::min(samples, static_cast<int32_t>(values.size()));
+    for (int32_t s = 0; s < n; ++s) analogOutputs_[j]->GetData()->SetDouble(values[static_cast<size_t>(s)], s);
+  }
+}

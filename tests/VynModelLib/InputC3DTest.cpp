@@ -1,0 +1,208 @@
+// A model importing a real motion-capture file while it is constructed: the
+// header, events, groups and labels hold the reader's values, the point and
+// analog outputs its samples (scaled), and files or settings that cannot be
+// used stop the load with a message naming the cause.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "VynStd/OutputFolder.h"
+#include "base/TextCodec.h"
+#include "math/dataio/C3DReader.h"
+#include "math/dataio/TRCReader.h"
+#include "tests/VynModelLib/support/ModelLibModelTest.h"
+
+namespace {
+
+std::string RealFile(const std::string& relative) {
+  const char* root = std::getenv("OSMIRA_REALDATA");
+  if (!root) return {};
+  const std::string path = std::string(root) + "/" + relative;
+  return std::filesystem::exists(path) ? path : std::string();
+}
+
+class InputC3DTest : public modellibtest::ModelLibModelTest {
+ protected:
+  /// Loads a model whose Main holds one input C3D of file with the extra
+  /// member assignments.
+  std::string LoadInput(const std::string& file, const std::string& members) {
+    const std::filesystem::path model = std::filesystem::path(testing::TempDir()) / "input_c3d_model.vyn";
+    std::ofstream(model) << "Main = {\n  VynInputC3D C3D = {\n    FileName = \"" << file << "\";\n"
+                         << members << "  };\n};\n";
+    std::string header;
+    output_ = loadtest::CaptureOutput(
+        [&] { header = loadtest::ThrownHeader([&] { app_.LoadModel(nullptr, model.string(), ""); }); });
+    std::filesystem::remove(model);
+    return header;
+  }
+
+  const AData* DataOf(const std::string& path) {
+    const VynValue* value = AsVynValue(Main().FindObject(path.c_str()));
+    return value ? value->GetData() : nullptr;
+  }
+
+  /// The folder of a point, under Markers or ProcessedData.
+  std::string PointPath(const std::string& name) {
+    for (const char* part : {"C3D.Points.Markers.", "C3D.Points.ProcessedData."})
+      if (Main().FindObject((part + name).c_str())) return part + name;
+    return "no point " + name;
+  }
+
+  double NumberAt(const std::string& path) { return loadtest::NumberAt(Main(), path.c_str()); }
+  int IntAt(const std::string& path) {
+    const AData* data = DataOf(path);
+    int value = -12345;
+    EXPECT_TRUE(data && data->GetInt(value, 0) == 0) << path;
+    return value;
+  }
+};
+
+#define REAL_FILE_OR_SKIP(path, relative)      \
+  const std::string path = RealFile(relative); \
+  if (path.empty()) GTEST_SKIP() << "real data file " << relative << " not found (OSMIRA_REALDATA)"
+
+TEST_F(InputC3DTest, HeaderEventsGroupsAndLabelsHoldTheReadersValues) {
+  REAL_FILE_OR_SKIP(file, "c3d/Eb015pi.c3d");
+  ASSERT_EQ(LoadInput(file, ""), "") << output_;
+  AMath::DataIO::c3dreader reader;
+  ASSERT_TRUE(reader.Open(TextCodec::Utf8ToWide(file).value()).IsEmpty());
+  EXPECT_EQ(loadtest::TextAt(Main(), "C3D.Header.FileType"), "PC");
+  EXPECT_EQ(loadtest::TextAt(Main(), "C3D.Header.DataType"), "INT");
+  EXPECT_EQ(NumberAt("C3D.Header.VideoFrameRate"), 50.0);
+  EXPECT_EQ(NumberAt("C3D.Header.No3DPoints"), 26.0);
+  EXPECT_EQ(IntAt("C3D.Header.FirstFrameNo"), 1.0);
+  EXPECT_EQ(IntAt("C3D.Header.LastFrameNo"), 450.0);
+  EXPECT_EQ(IntAt("C3D.Header.TotalNoAnalogMeas"), reader.analogValuesPerFrame);
+  EXPECT_NEAR(NumberAt("C3D.Header.Events.RIC.EventTime"), 2.72, 1e-5);
+  EXPECT_NEAR(NumberAt("C3D.Header.Events.RTO.EventTime"), 7.32, 1e-5);
+  EXPECT_EQ(NumberAt("C3D.Groups.POINT.RATE.Data"), 50.0);
+  for (const auto& group : reader.groups)
+    if (group.name == "POINT") EXPECT_EQ(IntAt("C3D.Groups.POINT.ID"), group.id);
+  EXPECT_EQ(IntAt("C3D.Groups.POINT.RATE.ID"), -IntAt("C3D.Groups.POINT.ID"));
+  EXPECT_NEAR(NumberAt("C3D.Groups.POINT.SCALE.Data"), 0.08333, 1e-5);
+  // Character data: dimensions (4, 26) become 26 rows of 4 one-character texts.
+  const AData* labels = DataOf("C3D.Groups.POINT.LABELS.Data");
+  ASSERT_NE(labels, nullptr);
+  ASSERT_EQ(labels->GetNumberOfDimensions(), 2);
+  const AMath::DataIO::C3DParameter* labelParameter = nullptr;
+  ASSERT_TRUE(reader.FindParameter("POINT", "LABELS", labelParameter).IsEmpty());
+  ASSERT_EQ(labelParameter->dimensions.size(), 2u);
+  EXPECT_EQ(labels->GetDimension(0), labelParameter->dimensions[1]);
+  EXPECT_EQ(labels->GetDimension(1), labelParameter->dimensions[0]);
+  const char* character = nullptr;
+  labels->GetString(character, 1);
+  EXPECT_STREQ(character, "F");
+  const AData* names = DataOf("C3D.PointLabels");
+  ASSERT_NE(names, nullptr);
+  ASSERT_EQ(names->GetNumberOfElements(), 26);
+  const char* first = nullptr;
+  names->GetString(first, 0);
+  EXPECT_STREQ(first, "RFT1");
+  const AData* analog = DataOf("C3D.AnalogLabels");
+  ASSERT_NE(analog, nullptr);
+  const char* last = nullptr;
+  analog->GetString(last, 15);
+  EXPECT_STREQ(last, "CH16");
+}
+
+TEST_F(InputC3DTest, PointAndAnalogOutputsHoldTheScaledSamples) {
+  REAL_FILE_OR_SKIP(file, "c3d/Eb015pi.c3d");
+  ASSERT_EQ(LoadInput(file, "    PointsScaleFactor = 0.5;\n"), "") << output_;
+  AMath::DataIO::c3dreader reader;
+  ASSERT_TRUE(reader.Open(TextCodec::Utf8ToWide(file).value()).IsEmpty());
+  ASSERT_TRUE(reader.ReadAllData(false).IsEmpty());
+  const AData* names = DataOf("C3D.PointLabels");
+  ASSERT_NE(names, nullptr);
+  for (size_t i : {size_t{0}, size_t{14}, size_t{17}}) {
+    const char* name = nullptr;
+    names->GetString(name, static_cast<int>(i));
+    const std::string folder = PointPath(name);
+    const AData* pos = DataOf(folder + ".Pos");
+    const AData* residual = DataOf(folder + ".Residual");
+    const AData* mask = DataOf(folder + ".CamMask");
+    ASSERT_TRUE(pos && residual && mask) << folder;
+    ASSERT_EQ(pos->GetNumberOfElements(), 450 * 3);
+    ASSERT_EQ(mask->GetNumberOfElements(), 450 * 7);
+    const double* p = pos->GetDoubleData();
+    for (size_t k = 0; k < 450; ++k) {
+      const auto& s = reader.pointTracks[i].samples[k];
+      ASSERT_EQ(p[3 * k], 0.5 * s.x) << folder << " frame " << k;
+      ASSERT_EQ(p[3 * k + 1], 0.5 * s.y);
+      ASSERT_EQ(p[3 * k + 2], 0.5 * s.z);
+      ASSERT_EQ(residual->GetDoubleData()[k], s.residual);
+      for (int b = 0; b < 7; ++b) ASSERT_EQ(mask->GetDoubleData()[7 * k + b], (s.cameraMask >> b) & 1);
+    }
+  }
+  EXPECT_NEAR(DataOf(PointPath("RFT1") + ".Pos")->GetDoubleData()[3 * 8], 0.5 * 250.4166, 1e-3);
+  // The analog abscissa counts samples from the first frame number.
+  const auto* analog = dynamic_cast<VynOutputFolder*>(Main().FindObject("C3D.Analog"));
+  ASSERT_NE(analog, nullptr);
+  const AData* abscissa = analog->GetAbscissa()->GetAbscissaOutputs().front()->GetData();
+  ASSERT_EQ(abscissa->GetNumberOfElements(), 1800);
+  EXPECT_EQ(abscissa->GetDoubleData()[1799], 1800.0);
+  const AData* channel = DataOf("C3D.Analog.Data.CH16");
+  ASSERT_NE(channel, nullptr);
+  ASSERT_EQ(channel->GetNumberOfElements(), 1800);
+  for (size_t s = 0; s < 1800; ++s) ASSERT_EQ(channel->GetDoubleData()[s], reader.analogChannels[15].samples[s]);
+  const char* firstChannel = nullptr;
+  ASSERT_EQ(DataOf("C3D.AnalogLabels")->GetString(firstChannel, 0), 0);
+  const AData* channel0 = DataOf(std::string("C3D.Analog.Data.") + firstChannel);
+  ASSERT_NE(channel0, nullptr) << firstChannel;
+  EXPECT_NEAR(channel0->GetDoubleData()[0], -26.6599, 1e-3);
+}
+
+TEST_F(InputC3DTest, WithoutTheDataSectionOnlyHeaderGroupsAndLabelsExist) {
+  REAL_FILE_OR_SKIP(file, "c3d/Eb015pi.c3d");
+  ASSERT_EQ(LoadInput(file, "    ReadAllDataOnOff = Off;\n"), "") << output_;
+  EXPECT_NE(Main().FindObject("C3D.Groups.POINT.RATE.Data"), nullptr);
+  EXPECT_NE(DataOf("C3D.PointLabels"), nullptr);
+  EXPECT_EQ(Main().FindObject("C3D.Points"), nullptr);
+  EXPECT_EQ(Main().FindObject("C3D.Analog"), nullptr);
+}
+
+TEST_F(InputC3DTest, FilesAndSettingsThatCannotBeUsedStopTheLoad) {
+  REAL_FILE_OR_SKIP(bad, "c3d/bad_parameter_section.c3d");
+  REAL_FILE_OR_SKIP(good, "c3d/Eb015pi.c3d");
+  struct Case {
+    std::string file;
+    std::string members;
+    std::string expected;
+  };
+  AMath::DataIO::c3dreader reader;
+  const std::string badText = reader.Open(TextCodec::Utf8ToWide(bad).value()).what();
+  const std::vector<Case> cases = {
+      {bad, "", badText},
+      {good, "    SearchAndReplace = {{\"A\", \"BA\"}};\n", "Row 0 would be replaced without end"},
+      {good, "    SearchAndReplace = {{\"A\", \"B\"}, {\"\", \"x\"}};\n", "Row 1 would be replaced without end"},
+  };
+  for (const Case& c : cases) {
+    const std::string header = LoadInput(c.file, c.members);
+    EXPECT_NE(header, "") << c.members;
+    EXPECT_NE((header + output_).find(c.expected), std::string::npos) << header << output_;
+  }
+}
+
+TEST_F(InputC3DTest, TrcFileLoadsAlike) {
+  REAL_FILE_OR_SKIP(file, "trc/Knee.trc");
+  ASSERT_EQ(LoadInput(file, ""), "") << output_;
+  AMath::DataIO::c3dreader_trc reader;
+  ASSERT_TRUE(reader.Open(TextCodec::Utf8ToWide(file).value()).IsEmpty());
+  ASSERT_TRUE(reader.ReadAllData(false).IsEmpty());
+  EXPECT_EQ(NumberAt("C3D.Header.VideoFrameRate"), reader.frameRate);
+  EXPECT_EQ(NumberAt("C3D.Header.No3DPoints"), reader.numPoints);
+  const AData* names = DataOf("C3D.PointLabels");
+  ASSERT_NE(names, nullptr);
+  ASSERT_EQ(names->GetNumberOfElements(), reader.numPoints);
+  const char* name = nullptr;
+  names->GetString(name, reader.numPoints - 1);
+  const AData* pos = DataOf(PointPath(name) + ".Pos");
+  ASSERT_NE(pos, nullptr);
+  const auto& samples = reader.pointTracks.back().samples;
+  ASSERT_EQ(pos->GetNumberOfElements(), static_cast<int>(3 * samples.size()));
+  for (size_t k = 0; k < samples.size(); ++k) ASSERT_EQ(pos->GetDoubleData()[3 * k + 2], samples[k].z);
+}
+
+}  // namespace
