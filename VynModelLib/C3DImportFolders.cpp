@@ -5,8 +5,11 @@
 #include <string>
 
 #include "VynModelLib/VynInputC3D.h"
+#include "VynScript/ObjectMessages.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
+#include "VynStd/FnInterpol.h"
+#include "VynStd/OperationSettings.h"
 #include "VynStd/OutputFolder.h"
 #include "math/dataio/C3DReader.h"
 
@@ -185,8 +188,47 @@ bool VynInputC3D::IsMarker(const AMath::DataIO::c3dreader& reader, size_t i) con
   return false;
 }
 
+VynValue* VynInputC3D::BuildInterpolation(VynFolder* folder, const AMath::DataIO::c3dreader& reader, int32_t frames) {
+  auto* interpol = NewMember<VynFunInterpol>(folder, ACollectedStr::Get("PosInterpol"),
+                                             AMemberAttributes(M::Denied, M::DesignVar, M::Normal));
+  const auto member = [interpol](const char* name) {
+    auto* value = dynamic_cast<VynValue*>(interpol->FindMemberByName(ACollectedStr::Get(name)));
+    // The import supplies every member; the model gives none of them.
+    value->SetCodeInitialisationKind(4);
+    value->GetMemberAttributes().SetInitialisation(M::Denied);
+    return value;
+  };
+  VynValue* type = member("Type");
+  type->GetData()->GetEnumData()[0] = usedInterpolType_;
+  VynValue* order = member("BsplineOrder");
+  for (int i = 0; i < order->GetData()->GetNumberOfElements(); ++i) order->GetData()->SetInt(usedBsplineOrder_, i);
+  VynValue* t = member("T");
+  const int32_t vector[] = {frames, ADimensions::kTerminator};
+  t->GetData()->SetDimensions(vector);
+  for (int32_t k = 0; k < frames; ++k)
+    t->GetData()->SetDouble(static_cast<double>(reader.firstFrame + k) / static_cast<double>(reader.frameRate), k);
+  VynValue* data = member("Data");
+  const int32_t matrix[] = {3, frames, ADimensions::kTerminator};
+  data->GetData()->SetDimensions(matrix);
+  return data;
+}
+
 void VynInputC3D::BuildPoints(AMath::DataIO::c3dreader& reader) {
   const int32_t frames = std::max(reader.lastFrame - reader.firstFrame + 1, 0);
+  usedInterpolType_ = markerInterPolType_->GetData()->GetEnumData()[0];
+  usedBsplineOrder_ = 4;
+  markerBsplineOrder_->GetData()->GetInt(usedBsplineOrder_, 0);
+  if (frames == 1) {
+    usedInterpolType_ = FindGlobalState("ConstantValue");
+  } else if (frames < usedBsplineOrder_) {
+    VynErrorInObject_IncompleteCppCodedError(markerBsplineOrder_,
+                                             "The order of the B-spline interpolation cannot exceed the number of data "
+                                             "points. The order used internally has been decreased to the amount of "
+                                             "data points.",
+                                             3)
+        .Report(__FILE__, __LINE__);
+    usedBsplineOrder_ = frames;
+  }
   VynOutputFolder* points = NewOutputFolder(this, "Points", pointSample_.get());
   points->GetAbscissa()->SetStepCountAt(0, frames);
   VynFolder* markers = NewDataFolder(points, "Markers");
@@ -210,6 +252,11 @@ void VynInputC3D::BuildPoints(AMath::DataIO::c3dreader& reader) {
          NewOutput(points, folder, "CamMask", dummyVector_.get(), "Camera mask data imported from the C3D file.",
                    M::Const),
          NewOutput(points, folder, "Sign", dummyVar_.get(), "Sign-bit value imported from the C3D file.", M::Const)});
+    VynOutputFloat* filtered =
+        NewOutput(points, folder, "PosFiltered", dummyVec3_.get(),
+                  "Point motion filtered by the filter specified in the VynInputC3D object.", M::DesignVar);
+    pointSeries_.push_back(
+        {outputs.back().pos, filtered, BuildInterpolation(folder, reader, frames), folder->GetOwner() == markers});
   }
   FillAbscissa(points, frames, reader.firstFrame);
   double scale = 1.0;
@@ -238,7 +285,7 @@ void VynInputC3D::BuildAnalog(const AMath::DataIO::c3dreader& reader) {
   VynOutputFolder* analog = NewOutputFolder(this, "Analog", analogSample_.get());
   analog->GetAbscissa()->SetStepCountAt(0, samples);
   VynFolder* data = NewDataFolder(analog, "Data");
-  NewDataFolder(analog, "DataFiltered");
+  VynFolder* dataFiltered = NewDataFolder(analog, "DataFiltered");
   const size_t count =
       std::min(reader.analogChannels.size(), static_cast<size_t>(std::max(reader.numAnalogChannels, 0)));
   for (size_t j = 0; j < count; ++j) {
@@ -246,6 +293,9 @@ void VynInputC3D::BuildAnalog(const AMath::DataIO::c3dreader& reader) {
     analogLabels_->GetData()->GetString(label, static_cast<int>(j));
     analogOutputs_.push_back(NewOutput(analog, data, label ? label : "NoName", dummyVar_.get(),
                                        "Analog data imported from the C3D file.", M::Const));
+    analogFiltered_.push_back(NewOutput(analog, dataFiltered, label ? label : "NoName", dummyVar_.get(),
+                                        "Analog daat filtered by the filter specified in the VynInputC3D object.",
+                                        M::DesignVar));
   }
   FillAbscissa(analog, samples, reader.firstFrame);
   for (size_t j = 0; j < count; ++j) {

@@ -2,6 +2,7 @@
 // evaluated before the file is read, and the read itself.
 #include "VynModelLib/VynInputC3D.h"
 
+#include <algorithm>
 #include <string>
 
 #include "VynScript/ClassRecordImpl.h"
@@ -9,10 +10,12 @@
 #include "VynScript/FileValue.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/SwitchValue.h"
+#include "VynScript/VynFunction.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnFilterDesign.h"
 #include "VynStd/FnInterpol.h"
 #include "VynStd/OperationSettings.h"
+#include "VynStd/OutputFloat.h"
 #include "VynStd/StdMemberCreation.h"
 #include "VynStd/StyleColour.h"
 #include "base/TextCodec.h"
@@ -207,4 +210,88 @@ void VynInputC3D::SetUpFilter() {
     fc->GetData()->SetDouble(10.0, 0);
     fc->SetCodeInitialisationKind(4);
   }
+}
+
+std::vector<VynFunLinFilterBase*> VynInputC3D::GetFilters() const {
+  std::vector<VynFunLinFilterBase*> filters;
+  for (VynObject* member : GetMembers()) {
+    VynObject* object = member->IsRefObject() ? member->GetReferenceTarget() : member;
+    if (auto* filter = dynamic_cast<VynFunLinFilterBase*>(object)) filters.push_back(filter);
+  }
+  return filters;
+}
+
+int32_t VynInputC3D::IndexOf(const VynIntVar* member) const {
+  int index = -1;
+  member->GetData()->GetInt(index, 0);
+  return index;
+}
+
+bool VynInputC3D::ValidateValuesOfMoment(int32_t moment) {
+  bool reacted = VynDataFileBase::ValidateValuesOfMoment(moment);
+  if (moment == M::Const) {
+    const auto count = static_cast<int32_t>(GetFilters().size());
+    for (VynIntVar* member : {markerFilterIndex_, processedFilterIndex_, analogFilterIndex_}) {
+      if (IndexOf(member) >= count)
+        VynErrorInObject_IncompleteCppCodedError(member,
+                                                 "The filter index is higher than the number of filters available.", 5)
+            .Report(__FILE__, __LINE__);
+    }
+    reacted = true;
+  }
+  if (moment == M::DesignVar) reacted = ApplyFilters() || reacted;
+  return reacted;
+}
+
+void VynInputC3D::FilterData(VynFloat* source, VynFloat* target, int32_t index) {
+  VynFunLinFilterBase* filter = nullptr;
+  if (index >= 0) {
+    const std::vector<VynFunLinFilterBase*> filters = GetFilters();
+    if (index >= static_cast<int32_t>(filters.size()))
+      VynErrorInObject_IncompleteCppCodedError(
+          this, "filter index higher than the number of specified filters in the class", 5)
+          .Report(__FILE__, __LINE__);
+    filter = filters[static_cast<size_t>(index)];
+  }
+  if (!source || !target) return;
+  AData& out = *target->GetData();
+  const AData& in = *source->GetData();
+  if (in.GetNumberOfElements() != out.GetNumberOfElements()) return;
+  if (filter && in.GetNumberOfElements() > 0) {
+    auto* signature = dynamic_cast<VynMonoFunction*>(filter->FindMemberByName(ACollectedStr::Get("FilterFun1")));
+    VynIntVar dimension(nullptr, ACollectedStr::Get("TEMP"), AMemberAttributes(M::Denied, M::Const, M::Normal));
+    dimension.GetData()->SetInt(0, 0);
+    VynValue* result = signature ? VynFunLinFilterBase::FilterAlongDimension(signature, in, dimension.GetData(),
+                                                                             nullptr, nullptr, filter)
+                                 : nullptr;
+    const AData* filtered = result ? result->GetData() : nullptr;
+    if (filtered && filtered->GetDoubleData() && filtered->GetNumberOfElements() == out.GetNumberOfElements()) {
+      std::copy_n(filtered->GetDoubleData(), out.GetNumberOfElements(), out.GetDoubleData());
+      return;
+    }
+    VynErrorInObject_IncompleteCppCodedError(target,
+                                             "Filtering appears to change the data quantity to different size than "
+                                             "expected. Maybe down-sampling was applied.\n  Data was transfered "
+                                             "unfiltered bu mistake.",
+                                             4)
+        .Report(__FILE__, __LINE__);
+  }
+  std::copy_n(in.GetDoubleData(), out.GetNumberOfElements(), out.GetDoubleData());
+}
+
+bool VynInputC3D::ApplyFilters() {
+  for (const APointSeries& series : pointSeries_) {
+    FilterData(series.pos, series.posFiltered, IndexOf(series.marker ? markerFilterIndex_ : processedFilterIndex_));
+    if (!series.marker || !series.interpolData) continue;
+    // The interpolation takes one column per frame.
+    const AData& filtered = *series.posFiltered->GetData();
+    const int32_t frames = filtered.GetNumberOfElements() / 3;
+    AData& data = *series.interpolData->GetData();
+    for (int32_t k = 0; k < frames; ++k)
+      for (int32_t c = 0; c < 3; ++c) data.SetDouble(filtered.GetDoubleData()[3 * k + c], c * frames + k);
+  }
+  const std::vector<VynOutputFloat*>& filtered = analogFiltered_;
+  for (size_t j = 0; j < analogOutputs_.size() && j < filtered.size(); ++j)
+    FilterData(analogOutputs_[j], filtered[j], IndexOf(analogFilterIndex_));
+  return true;
 }

@@ -17,8 +17,10 @@
 namespace AMath::DataIO {
 class c3dreader;
 }
+class VynEnumState;
 class VynFloat;
 class VynFunButterworthFilter;
+class VynFunLinFilterBase;
 class VynIntArray;
 class VynIntVar;
 class VynOutputFloat;
@@ -44,6 +46,15 @@ class VynInputC3D : public VynDataFileBase {
   /// Before the filter's values are evaluated: its sample frequency is the
   /// file's frame rate, its cut-off 10 Hz unless the model gives one.
   bool OnEvaluationMomentStart(int32_t moment) override;
+  /// After the DesignVar values: the imported data is filtered. At Const
+  /// the filter indices are checked against the filters present.
+  bool ValidateValuesOfMoment(int32_t moment) override;
+
+  /// The filters of the object: Filter first, then those declared or
+  /// referenced inside it, in member order.
+  std::vector<VynFunLinFilterBase*> GetFilters() const;
+  /// Filters every imported series into its filtered counterpart.
+  bool ApplyFilters();
 
  private:
   /// Reads the file and builds the folders; a file that cannot be read stops
@@ -54,6 +65,10 @@ class VynInputC3D : public VynDataFileBase {
   /// SearchAndReplace naming it.
   void ReadNameRules();
   void SetUpFilter();
+  /// source filtered along its frames by filter index (none when negative)
+  /// into target; unfiltered when the filter changes the sample count.
+  void FilterData(VynFloat* source, VynFloat* target, int32_t index);
+  int32_t IndexOf(const VynIntVar* member) const;
 
   // Folder builders (C3DImportFolders.cpp).
   void BuildHeader(const AMath::DataIO::c3dreader& reader);
@@ -61,6 +76,9 @@ class VynInputC3D : public VynDataFileBase {
   void BuildGroups(const AMath::DataIO::c3dreader& reader);
   void BuildPoints(AMath::DataIO::c3dreader& reader);
   void BuildAnalog(const AMath::DataIO::c3dreader& reader);
+  /// The point's interpolation function over the frame times; its Data
+  /// (3 x frames) is answered for the filtered positions.
+  VynValue* BuildInterpolation(VynFolder* folder, const AMath::DataIO::c3dreader& reader, int32_t frames);
   bool IsMarker(const AMath::DataIO::c3dreader& reader, size_t i) const;
   /// name made unique among the members of folder.
   std::string UniqueMemberName(VynFolder* folder, const std::string& converted) const;
@@ -98,6 +116,8 @@ class VynInputC3D : public VynDataFileBase {
 
   c3dimport::ANameRules nameRules_;
   std::string separator_ = "_";
+  VynEnumState* usedInterpolType_ = nullptr;
+  int usedBsplineOrder_ = 4;
   // The sources the imported outputs record; they fix the outputs' shapes.
   std::unique_ptr<VynVar> pointSample_;
   std::unique_ptr<VynVar> analogSample_;
@@ -105,5 +125,13 @@ class VynInputC3D : public VynDataFileBase {
   std::unique_ptr<VynFloat> dummyVec3_;
   std::unique_ptr<VynFloat> dummyVector_;
   std::vector<VynFolder*> pointFolders_;
+  struct APointSeries {
+    VynOutputFloat* pos;
+    VynOutputFloat* posFiltered;
+    VynValue* interpolData;
+    bool marker;
+  };
+  std::vector<APointSeries> pointSeries_;
+  std::vector<VynOutputFloat*> analogFiltered_;
   std::vector<VynOutputFloat*> analogOutputs_;
 };

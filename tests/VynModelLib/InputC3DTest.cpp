@@ -4,6 +4,8 @@
 // used stop the load with a message naming the cause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -182,6 +184,70 @@ TEST_F(InputC3DTest, FilesAndSettingsThatCannotBeUsedStopTheLoad) {
     const std::string header = LoadInput(c.file, c.members);
     EXPECT_NE(header, "") << c.members;
     EXPECT_NE((header + output_).find(c.expected), std::string::npos) << header << output_;
+  }
+}
+
+TEST_F(InputC3DTest, FilterIndicesSelectTheFilterOfEachSeries) {
+  REAL_FILE_OR_SKIP(file, "c3d/Eb015pi.c3d");
+  struct Case {
+    std::string members;
+    bool positionsFiltered;
+    bool analogFiltered;
+  };
+  const std::vector<Case> cases = {
+      {"", true, false},
+      {"    MarkerFilterIndex = -1;\n    ProcessedDataFilterIndex = -1;\n    AnalogFilterIndex = 0;\n", false, true},
+      // A filter declared inside the object follows the standard one.
+      {"    VynFunButterworthFilter Slow = { Fc = {2.0}; Fs = 50.0; FilterForwardBackwardOnOff = On; "
+       "AutomaticInitialConditionOnOff = On; };\n    MarkerFilterIndex = 1;\n    ProcessedDataFilterIndex = 1;\n",
+       true, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(LoadInput(file, c.members), "") << c.members << output_;
+    const char* name = nullptr;
+    ASSERT_EQ(DataOf("C3D.PointLabels")->GetString(name, 0), 0);
+    const std::string folder = PointPath(name);
+    const AData* pos = DataOf(folder + ".Pos");
+    const AData* filtered = DataOf(folder + ".PosFiltered");
+    ASSERT_TRUE(pos && filtered) << folder;
+    ASSERT_EQ(filtered->GetNumberOfElements(), pos->GetNumberOfElements());
+    double change = 0.0;
+    for (int i = 0; i < pos->GetNumberOfElements(); ++i)
+      change = std::max(change, std::abs(pos->GetDoubleData()[i] - filtered->GetDoubleData()[i]));
+    EXPECT_EQ(change > 0.0, c.positionsFiltered) << c.members;
+    // Smoothing moves the samples by far less than the marker travels.
+    EXPECT_LT(change, 100.0) << c.members;
+    const char* channel = nullptr;
+    ASSERT_EQ(DataOf("C3D.AnalogLabels")->GetString(channel, 0), 0);
+    const AData* data = DataOf(std::string("C3D.Analog.Data.") + channel);
+    const AData* dataFiltered = DataOf(std::string("C3D.Analog.DataFiltered.") + channel);
+    ASSERT_TRUE(data && dataFiltered);
+    bool analogChanged = false;
+    for (int i = 0; i < data->GetNumberOfElements(); ++i)
+      analogChanged = analogChanged || data->GetDoubleData()[i] != dataFiltered->GetDoubleData()[i];
+    EXPECT_EQ(analogChanged, c.analogFiltered) << c.members;
+    if (folder.find(".Markers.") != std::string::npos) {
+      // The marker's interpolation holds the filtered positions, one column per frame.
+      const AData* interpol = DataOf(folder + ".PosInterpol.Data");
+      ASSERT_NE(interpol, nullptr);
+      ASSERT_EQ(interpol->GetNumberOfElements(), filtered->GetNumberOfElements());
+      const int frames = filtered->GetNumberOfElements() / 3;
+      EXPECT_EQ(interpol->GetDoubleData()[2 * frames + 7], filtered->GetDoubleData()[3 * 7 + 2]);
+    }
+  }
+}
+
+TEST_F(InputC3DTest, FilterSettingsThatCannotBeUsedStopTheLoad) {
+  REAL_FILE_OR_SKIP(file, "c3d/Eb015pi.c3d");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"    MarkerFilterIndex = 1;\n", "The filter index is higher than the number of filters available."},
+      {"    AnalogFilterIndex = 3;\n", "The filter index is higher than the number of filters available."},
+      {"    Filter = { Type = HighPass; };\n",
+       "Filter cut-off frequency(ies) should also be provided when the filter is changed"},
+  };
+  for (const auto& [members, expected] : cases) {
+    const std::string header = LoadInput(file, members);
+    EXPECT_NE((header + output_).find(expected), std::string::npos) << members << header << output_;
   }
 }
 
