@@ -9,8 +9,11 @@
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnInterpol.h"
+#include "VynStd/FnParamSquareWave.h"
+#include "VynStd/FnParamSupport.h"
 #include "VynStd/OperationSettings.h"
 #include "VynStd/OutputFolder.h"
+#include "math/ParamFunSetup.h"
 #include "math/dataio/C3DReader.h"
 
 namespace {
@@ -213,6 +216,49 @@ VynValue* VynInputC3D::BuildInterpolation(VynFolder* folder, const AMath::DataIO
   return data;
 }
 
+void VynInputC3D::BuildWeight(VynFolder* folder, const std::vector<AMath::DataIO::C3DPointSample>& samples,
+                              const AMath::DataIO::c3dreader& reader, int32_t frames) {
+  auto* weight = NewMember<VynFunSquareWaveThreshold>(folder, ACollectedStr::Get("Weight"),
+                                                      AMemberAttributes(M::Denied, M::Const, M::Normal));
+  const auto member = [weight](const char* name) {
+    auto* value = dynamic_cast<VynValue*>(weight->FindMemberByName(ACollectedStr::Get(name)));
+    value->SetCodeInitialisationKind(4);
+    value->GetMemberAttributes().SetInitialisation(M::Denied);
+    return value;
+  };
+  VynValue* tType = member("TType");
+  fnparam::SetEnumValue(tType, static_cast<int32_t>(AMath::TransitionType::TransitionStart), 0);
+  fnparam::SetEnumValue(tType, static_cast<int32_t>(AMath::TransitionType::TransitionEnd), 1);
+  std::vector<double> times(static_cast<size_t>(frames));
+  std::vector<double> residuals(static_cast<size_t>(frames));
+  for (int32_t k = 0; k < frames; ++k) {
+    times[static_cast<size_t>(k)] = static_cast<double>(reader.firstFrame + k) / static_cast<double>(reader.frameRate);
+    residuals[static_cast<size_t>(k)] =
+        k < static_cast<int32_t>(samples.size()) ? samples[static_cast<size_t>(k)].residual : 0.0;
+  }
+  fnparam::SetFloats(*member("T")->GetData(), {frames}, times);
+  fnparam::SetFloats(*member("Data")->GetData(), {frames}, residuals);
+  double threshold = 0.0, transition = 0.1;
+  weightThreshold_->GetData()->GetDouble(threshold, 0);
+  weightTransitionTime_->GetData()->GetDouble(transition, 0);
+  fnparam::SetFloats(*member("Threshold")->GetData(), {}, std::vector<double>{threshold});
+  fnparam::SetFloats(*member("dT")->GetData(), {1}, std::vector<double>{transition});
+  // Three rows of OutputValues' own width (WeightOutput's when it has none),
+  // taken from WeightOutput in order; a shorter WeightOutput cannot fill them.
+  VynValue* outputValues = member("OutputValues");
+  const AData* source = weightOutput_->GetData();
+  const ADimensions* dims = outputValues->GetData()->GetDimensions();
+  int32_t columns = dims->GetDimensionCount() == 2 ? dims->GetExtents()[1] : -1;
+  if (columns < 0) columns = source->GetNumberOfDimensions() == 2 ? source->GetDimension(1) : 0;
+  const int32_t needed = 3 * columns;
+  if (source->GetNumberOfElements() < needed)
+    VynErrorInObject_IncompleteCppCodedError(
+        weightOutput_, "WeightOutput holds fewer values than the three rows of the weight functions' OutputValues.", 5)
+        .Report(__FILE__, __LINE__);
+  std::vector<double> values(source->GetDoubleData(), source->GetDoubleData() + needed);
+  fnparam::SetFloats(*outputValues->GetData(), {3, columns}, values);
+}
+
 void VynInputC3D::BuildPoints(AMath::DataIO::c3dreader& reader) {
   const int32_t frames = std::max(reader.lastFrame - reader.firstFrame + 1, 0);
   usedInterpolType_ = markerInterPolType_->GetData()->GetEnumData()[0];
@@ -255,8 +301,9 @@ void VynInputC3D::BuildPoints(AMath::DataIO::c3dreader& reader) {
     VynOutputFloat* filtered =
         NewOutput(points, folder, "PosFiltered", dummyVec3_.get(),
                   "Point motion filtered by the filter specified in the VynInputC3D object.", M::DesignVar);
-    pointSeries_.push_back(
-        {outputs.back().pos, filtered, BuildInterpolation(folder, reader, frames), folder->GetOwner() == markers});
+    VynValue* interpolData = BuildInterpolation(folder, reader, frames);
+    if (constructWeightFun_->IsOn()) BuildWeight(folder, reader.pointTracks[i].samples, reader, frames);
+    pointSeries_.push_back({outputs.back().pos, filtered, interpolData, folder->GetOwner() == markers});
   }
   FillAbscissa(points, frames, reader.firstFrame);
   double scale = 1.0;

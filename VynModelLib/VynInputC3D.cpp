@@ -77,10 +77,8 @@ VynInputC3D::VynInputC3D(VynFolder* owner, ACollectedStr name, AMemberAttributes
   filter_ = NewConst<VynFunButterworthFilter>(this, "Filter");
   weightThreshold_ = NewConst<VynVar>(this, "WeightThreshold");
   weightOutput_ = NewConst<VynMatrix>(this, "WeightOutput");
-  const double weights[] = {0, 1, 0, 1, 0, 1};
-  const int32_t weightShape[] = {3, 2, ADimensions::kTerminator};
-  weightOutput_->GetData()->SetDimensions(weightShape);
-  for (int i = 0; i < 6; ++i) weightOutput_->GetData()->SetDouble(weights[i], i);
+  // Its default {{0, 1}, {0, 1}, {0, 1}} is given once the model had its say,
+  // so that the model may assign any shape.
   weightTransitionTime_ = NewConst<VynVar>(this, "WeightTransitionTime");
   weightTransitionTime_->GetData()->SetDouble(0.1, 0);
   const int32_t rowsOfTwo[] = {-1, 2, ADimensions::kTerminator};
@@ -124,6 +122,11 @@ void VynInputC3D::EvaluateEarlyMembers() {
            markerIndices_,      markerLabels_,         markerDraw_,         markerScale_,    markerRGB_,
            markerInterPolType_, markerBsplineOrder_,   searchAndReplace_})
     value->EvaluatePreprocVar();
+  if (weightOutput_->GetData()->GetNumberOfElements() <= 0) {
+    const int32_t shape[] = {3, 2, ADimensions::kTerminator};
+    weightOutput_->GetData()->SetDimensions(shape);
+    for (int i = 0; i < 6; ++i) weightOutput_->GetData()->SetDouble(i % 2, i);
+  }
 }
 
 void VynInputC3D::ReadNameRules() {

@@ -79,6 +79,9 @@ class VynInputC3D : public VynDataFileBase {
   /// The point's interpolation function over the frame times; its Data
   /// (3 x frames) is answered for the filtered positions.
   VynValue* BuildInterpolation(VynFolder* folder, const AMath::DataIO::c3dreader& reader, int32_t frames);
+  /// The point's weight function over its residuals.
+  void BuildWeight(VynFolder* folder, const std::vector<AMath::DataIO::C3DPointSample>& samples,
+                   const AMath::DataIO::c3dreader& reader, int32_t frames);
   bool IsMarker(const AMath::DataIO::c3dreader& reader, size_t i) const;
   /// name made unique among the members of folder.
   std::string UniqueMemberName(VynFolder* folder, const std::string& converted) const;

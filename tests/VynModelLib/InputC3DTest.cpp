@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "VynModelLib/C3DImportNames.h"
 #include "VynStd/OutputFolder.h"
 #include "base/TextCodec.h"
 #include "math/dataio/C3DReader.h"
@@ -249,6 +250,58 @@ TEST_F(InputC3DTest, FilterSettingsThatCannotBeUsedStopTheLoad) {
     const std::string header = LoadInput(file, members);
     EXPECT_NE((header + output_).find(expected), std::string::npos) << members << header << output_;
   }
+}
+
+TEST_F(InputC3DTest, WeightFunctionsFollowTheResiduals) {
+  REAL_FILE_OR_SKIP(file, "c3d/Eb015pi.c3d");
+  ASSERT_EQ(LoadInput(file,
+                      "    ConstructWeightFunUsingResidualOnOff = On;\n    WeightOutput = {{0, 2}, {0, 3}, {0, 4}};\n"
+                      "    WeightThreshold = 0.5;\n"),
+            "")
+      << output_;
+  const char* name = nullptr;
+  ASSERT_EQ(DataOf("C3D.PointLabels")->GetString(name, 3), 0);
+  const std::string folder = PointPath(name);
+  EXPECT_EQ(DataAt((folder + ".Weight.OutputValues").c_str()), "VynFloat[3][2] {{0.0, 2.0}, {0.0, 3.0}, {0.0, 4.0}}");
+  EXPECT_EQ(DataAt((folder + ".Weight.Threshold").c_str()), "VynFloat 0.5");
+  const AData* data = DataOf(folder + ".Weight.Data");
+  const AData* residual = DataOf(folder + ".Residual");
+  ASSERT_TRUE(data && residual);
+  ASSERT_EQ(data->GetNumberOfElements(), residual->GetNumberOfElements());
+  for (int k = 0; k < data->GetNumberOfElements(); ++k)
+    ASSERT_EQ(data->GetDoubleData()[k], residual->GetDoubleData()[k]) << k;
+  const AData* t = DataOf(folder + ".Weight.T");
+  ASSERT_NE(t, nullptr);
+  EXPECT_DOUBLE_EQ(t->GetDoubleData()[0], 1.0 / 50.0);
+  EXPECT_DOUBLE_EQ(t->GetDoubleData()[449], 450.0 / 50.0);
+
+  ASSERT_EQ(LoadInput(file, "    ConstructWeightFunUsingResidualOnOff = On;\n"), "") << output_;
+  EXPECT_EQ(DataAt((folder + ".Weight.OutputValues").c_str()), "VynFloat[3][2] {{0.0, 1.0}, {0.0, 1.0}, {0.0, 1.0}}");
+
+  // Too few values for three rows is an error, never a read past the end.
+  const std::string header =
+      LoadInput(file, "    ConstructWeightFunUsingResidualOnOff = On;\n    WeightOutput = {{0, 1}};\n");
+  EXPECT_NE((header + output_).find("WeightOutput holds fewer values"), std::string::npos) << header << output_;
+}
+
+TEST_F(InputC3DTest, GapFillingBridgesInvalidSamples) {
+  REAL_FILE_OR_SKIP(file, "c3d/Eb015pi.c3d");
+  AMath::DataIO::c3dreader reader;
+  ASSERT_TRUE(reader.Open(TextCodec::Utf8ToWide(file).value()).IsEmpty());
+  ASSERT_TRUE(reader.ReadAllData(false).IsEmpty());
+  size_t track = reader.pointTracks.size();
+  for (size_t i = 0; i < reader.pointTracks.size() && track == reader.pointTracks.size(); ++i)
+    for (const auto& s : reader.pointTracks[i].samples)
+      if (s.residual < 0) track = i;
+  if (track == reader.pointTracks.size()) GTEST_SKIP() << "no invalid sample in the file";
+  ASSERT_EQ(LoadInput(file, "    GapFillUsingResidualsOnOff = On;\n"), "") << output_;
+  auto samples = reader.pointTracks[track].samples;
+  c3dimport::FillGaps(samples);
+  const char* name = nullptr;
+  ASSERT_EQ(DataOf("C3D.PointLabels")->GetString(name, static_cast<int>(track)), 0);
+  const AData* pos = DataOf(PointPath(name) + ".Pos");
+  ASSERT_NE(pos, nullptr);
+  for (size_t k = 0; k < samples.size(); ++k) ASSERT_EQ(pos->GetDoubleData()[3 * k], samples[k].x) << k;
 }
 
 TEST_F(InputC3DTest, TrcFileLoadsAlike) {
