@@ -112,6 +112,11 @@ void VynInputC3D::AfterCreate() {
   EvaluateEarlyMembers();
   ReadNameRules();
   Load();
+  // The sample frequency is the file's: the model may set Fc, N and Type of
+  // the standard filter, never Fs or W.
+  for (const char* name : {"W", "Fs"})
+    if (VynObject* member = filter_->FindMemberByName(ACollectedStr::Get(name)))
+      member->GetMemberAttributes().SetInitialisation(M::Denied);
 }
 
 void VynInputC3D::EvaluateEarlyMembers() {

@@ -245,6 +245,7 @@ TEST_F(InputC3DTest, FilterSettingsThatCannotBeUsedStopTheLoad) {
       {"    AnalogFilterIndex = 3;\n", "The filter index is higher than the number of filters available."},
       {"    Filter = { Type = HighPass; };\n",
        "Filter cut-off frequency(ies) should also be provided when the filter is changed"},
+      {"    Filter = { Fs = 100.0; };\n", "Initialization denied"},
   };
   for (const auto& [members, expected] : cases) {
     const std::string header = LoadInput(file, members);
