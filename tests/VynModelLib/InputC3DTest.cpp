@@ -305,6 +305,33 @@ TEST_F(InputC3DTest, GapFillingBridgesInvalidSamples) {
   for (size_t k = 0; k < samples.size(); ++k) ASSERT_EQ(pos->GetDoubleData()[3 * k], samples[k].x) << k;
 }
 
+TEST_F(InputC3DTest, SmallFilesSettleTheFilterAndInterpolationDefaults) {
+  const std::string dir = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/c3d/";
+  // Half of 20 Hz does not exceed the default 10 Hz cut-off.
+  const std::string header = LoadInput(dir + "rate20.trc", "");
+  EXPECT_NE(header.find("The default filter cutoff frequency is too high for the sample frequency in the C3D file. "
+                        "Please change it using Fc"),
+            std::string::npos)
+      << header << output_;
+  ASSERT_EQ(LoadInput(dir + "rate20.trc", "    Filter = { Fc = {5.0}; };\n"), "") << output_;
+  EXPECT_EQ(DataAt("C3D.Filter.Fs"), "VynFloat 20.0");
+  // Three frames cannot carry a B-spline of order 4: the order drops to 3,
+  // with a notice (unfiltered: too short for the zero-phase filter).
+  ASSERT_EQ(LoadInput(dir + "three_frames.trc", "    MarkerFilterIndex = -1;\n    ProcessedDataFilterIndex = -1;\n"),
+            "")
+      << output_;
+  EXPECT_NE(output_.find("The order of the B-spline interpolation cannot exceed the number of data points."),
+            std::string::npos)
+      << output_;
+  EXPECT_EQ(DataAt((PointPath("Knee") + ".PosInterpol.BsplineOrder").c_str()), "VynInt 3");
+  // The frame times count from the reader's first frame.
+  AMath::DataIO::c3dreader_trc reader;
+  ASSERT_TRUE(reader.Open(TextCodec::Utf8ToWide(dir + "three_frames.trc").value()).IsEmpty());
+  const AData* t = DataOf(PointPath("Knee") + ".PosInterpol.T");
+  ASSERT_TRUE(t && t->GetNumberOfElements() == 3);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(t->GetDoubleData()[k], (reader.firstFrame + k) / 50.0, 1e-15);
+}
+
 TEST_F(InputC3DTest, TrcFileLoadsAlike) {
   REAL_FILE_OR_SKIP(file, "trc/Knee.trc");
   ASSERT_EQ(LoadInput(file, ""), "") << output_;
