@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "VynModelLib/C3DImportNames.h"
@@ -330,6 +331,40 @@ TEST_F(InputC3DTest, SmallFilesSettleTheFilterAndInterpolationDefaults) {
   const AData* t = DataOf(PointPath("Knee") + ".PosInterpol.T");
   ASSERT_TRUE(t && t->GetNumberOfElements() == 3);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(t->GetDoubleData()[k], (reader.firstFrame + k) / 50.0, 1e-15);
+}
+
+TEST_F(InputC3DTest, MarkersAreChosenByCameraMaskIndicesAndLabels) {
+  REAL_FILE_OR_SKIP(file, "c3d/Eb015pi.c3d");
+  AMath::DataIO::c3dreader reader;
+  ASSERT_TRUE(reader.Open(TextCodec::Utf8ToWide(file).value()).IsEmpty());
+  ASSERT_TRUE(reader.ReadAllData(false).IsEmpty());
+  std::vector<bool> seen;
+  for (const auto& track : reader.pointTracks)
+    seen.push_back(std::any_of(track.samples.begin(), track.samples.end(),
+                               [](const auto& s) { return s.cameraMask != 0 && s.cameraMask != 255; }));
+  struct Case {
+    std::string members;
+    std::function<bool(size_t)> isMarker;
+  };
+  const std::vector<Case> cases = {
+      {"", [&](size_t i) { return bool(seen[i]); }},
+      {"    MarkerUseCamMaskOnOff = Off;\n    MarkerIndices = {2, 7};\n    MarkerLabels = {\"RFT1\"};\n",
+       [](size_t i) { return i == 0 || i == 2 || i == 7; }},
+      {"    MarkerUseAllPointsOnOff = On;\n    MarkerUseCamMaskOnOff = Off;\n", [](size_t) { return true; }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(LoadInput(file, c.members), "") << c.members << output_;
+    const AData* names = DataOf("C3D.PointLabels");
+    ASSERT_NE(names, nullptr);
+    for (int i = 0; i < names->GetNumberOfElements(); ++i) {
+      const char* name = nullptr;
+      ASSERT_EQ(names->GetString(name, i), 0);
+      const bool marker = Main().FindObject((std::string("C3D.Points.Markers.") + name).c_str()) != nullptr;
+      const bool processed = Main().FindObject((std::string("C3D.Points.ProcessedData.") + name).c_str()) != nullptr;
+      EXPECT_NE(marker, processed) << name;
+      EXPECT_EQ(marker, c.isMarker(static_cast<size_t>(i))) << c.members << name;
+    }
+  }
 }
 
 TEST_F(InputC3DTest, TrcFileLoadsAlike) {
