@@ -21,6 +21,8 @@
 
 namespace {
 
+#include "tests/VynModelLib/C3DFilterReferences.inc"
+
 std::string RealFile(const std::string& relative) {
   const char* root = std::getenv("OSMIRA_REALDATA");
   if (!root) return {};
@@ -365,6 +367,17 @@ TEST_F(InputC3DTest, MarkersAreChosenByCameraMaskIndicesAndLabels) {
       EXPECT_EQ(marker, c.isMarker(static_cast<size_t>(i))) << c.members << name;
     }
   }
+}
+
+TEST_F(InputC3DTest, StandardFilterIsAZeroPhaseButterworthAtTenHertz) {
+  const std::string dir = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/c3d/";
+  ASSERT_EQ(LoadInput(dir + "filter50.trc", "    MarkerUseAllPointsOnOff = On;\n"), "") << output_;
+  const AData* filtered = DataOf("C3D.Points.Markers.Wave.PosFiltered");
+  ASSERT_NE(filtered, nullptr);
+  ASSERT_EQ(filtered->GetNumberOfElements(), 3 * kFilterFrames);
+  for (int k = 0; k < kFilterFrames; ++k)
+    for (int c = 0; c < 3; ++c)
+      ASSERT_NEAR(filtered->GetDoubleData()[3 * k + c], kFilteredWave[k][c], 1e-9) << "frame " << k << " axis " << c;
 }
 
 TEST_F(InputC3DTest, TrcFileLoadsAlike) {
