@@ -1,0 +1,140 @@
+#pragma once
+/// A model's input of a motion-capture file (C3D, or TRC by its ".trc"
+/// ending): while the model tree is constructed the file is read once and
+/// its header, events, parameter groups, labels, point tracks and analog
+/// channels become folders of constant values below the object, so the rest
+/// of the model can refer to them by name.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VynModelLib/C3DImportNames.h"
+#include "VynModelLib/ModelLibClasses.h"
+#include "VynStd/DataFileBase.h"
+
+namespace AMath::DataIO {
+class c3dreader;
+}
+class VynEnumState;
+class VynFloat;
+class VynFunButterworthFilter;
+class VynFunLinFilterBase;
+class VynIntArray;
+class VynIntVar;
+class VynOutputFloat;
+class VynOutputFolder;
+class VynString;
+class VynStringArray;
+class VynStringVar;
+class VynSwitchVar;
+class VynVar;
+
+class VynInputC3D : public VynDataFileBase {
+  VYN_RUNTIME_CLASS(VynInputC3D)
+
+  VynInputC3D(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynInputC3D() override;
+
+  /// The settings that shape the import are evaluated now and the file read.
+  void AfterCreate() override;
+
+  /// The identifier of a text from the file under the object's settings.
+  std::string ConvertName(const std::string& text) const;
+
+  /// Before the filter's values are evaluated: its sample frequency is the
+  /// file's frame rate, its cut-off 10 Hz unless the model gives one.
+  bool OnEvaluationMomentStart(int32_t moment) override;
+  /// After the DesignVar values: the imported data is filtered. At Const
+  /// the filter indices are checked against the filters present.
+  bool ValidateValuesOfMoment(int32_t moment) override;
+
+  /// The filters of the object: Filter first, then those declared or
+  /// referenced inside it, in member order.
+  std::vector<VynFunLinFilterBase*> GetFilters() const;
+  /// Filters every imported series into its filtered counterpart.
+  bool ApplyFilters();
+
+ private:
+  /// Reads the file and builds the folders; a file that cannot be read stops
+  /// the load with the reader's text.
+  void Load();
+  void EvaluateEarlyMembers();
+  /// The search-and-replace rows; a row that would never end is an error on
+  /// SearchAndReplace naming it.
+  void ReadNameRules();
+  void SetUpFilter();
+  /// source filtered along its frames by filter index (none when negative)
+  /// into target; unfiltered when the filter changes the sample count.
+  void FilterData(VynFloat* source, VynFloat* target, int32_t index);
+  int32_t IndexOf(const VynIntVar* member) const;
+
+  // Folder builders (C3DImportFolders.cpp).
+  void BuildHeader(const AMath::DataIO::c3dreader& reader);
+  void BuildLabels(const AMath::DataIO::c3dreader& reader);
+  void BuildGroups(const AMath::DataIO::c3dreader& reader);
+  void BuildPoints(AMath::DataIO::c3dreader& reader);
+  void BuildAnalog(const AMath::DataIO::c3dreader& reader);
+  /// The point's interpolation function over the frame times; its Data
+  /// (3 x frames) is answered for the filtered positions.
+  VynValue* BuildInterpolation(VynFolder* folder, const AMath::DataIO::c3dreader& reader, int32_t frames);
+  /// The point's weight function over its residuals.
+  void BuildWeight(VynFolder* folder, const std::vector<AMath::DataIO::C3DPointSample>& samples,
+                   const AMath::DataIO::c3dreader& reader, int32_t frames);
+  bool IsMarker(const AMath::DataIO::c3dreader& reader, size_t i) const;
+  /// name made unique among the members of folder.
+  std::string UniqueMemberName(VynFolder* folder, const std::string& converted) const;
+
+  VynSwitchVar* readAllData_;
+  VynSwitchVar* truncateNames_;
+  VynStringVar* makeNameUnique_;
+  VynVar* pointsScaleFactor_;
+  VynSwitchVar* constructModel_;
+  VynSwitchVar* constructChart_;
+  VynSwitchVar* constructWeightFun_;
+  VynSwitchVar* gapFill_;
+  VynSwitchVar* useAllPoints_;
+  VynSwitchVar* useCamMask_;
+  VynIntArray* markerIndices_;
+  VynStringArray* markerLabels_;
+  VynStringArray* pointLabels_;
+  VynStringArray* pointLabelsOriginal_;
+  VynStringArray* analogLabels_;
+  VynStringArray* analogLabelsOriginal_;
+  VynIntVar* markerFilterIndex_;
+  VynIntVar* processedFilterIndex_;
+  VynIntVar* analogFilterIndex_;
+  VynFunButterworthFilter* filter_;
+  VynVar* weightThreshold_;
+  VynFloat* weightOutput_;
+  VynVar* weightTransitionTime_;
+  VynString* searchAndReplace_;
+  VynSwitchVar* writeMarkerData_;
+  VynFloat* markerScale_;
+  VynFloat* markerRGB_;
+  VynSwitchVar* markerDraw_;
+  VynValue* markerInterPolType_;
+  VynIntVar* markerBsplineOrder_;
+
+  c3dimport::ANameRules nameRules_;
+  std::string separator_ = "_";
+  VynEnumState* usedInterpolType_ = nullptr;
+  int usedBsplineOrder_ = 4;
+  // The sources the imported outputs record; they fix the outputs' shapes.
+  std::unique_ptr<VynVar> pointSample_;
+  std::unique_ptr<VynVar> analogSample_;
+  std::unique_ptr<VynVar> dummyVar_;
+  std::unique_ptr<VynFloat> dummyVec3_;
+  std::unique_ptr<VynFloat> dummyVector_;
+  std::vector<VynFolder*> pointFolders_;
+  struct APointSeries {
+    VynOutputFloat* pos;
+    VynOutputFloat* posFiltered;
+    VynValue* interpolData;
+    bool marker;
+  };
+  std::vector<APointSeries> pointSeries_;
+  std::vector<VynOutputFloat*> analogFiltered_;
+  std::vector<VynOutputFloat*> analogOutputs_;
+};
