@@ -19,9 +19,11 @@ deps:
 # One Release tree holds the program, the benchmarks and the tests of the
 # kernels with run-time clones: what they share is compiled once. Each target
 # below builds only what it needs from it.
+# It compiles file by file: the shipped program is built the way it always
+# was, while the test and fuzz trees compile in batches.
 release-tree: deps
 	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSMIRA_BENCH=ON -DOSMIRA_TESTS=ON \
-	  -DOSMIRA_TESTS_KERNEL_CLONES_ONLY=ON
+	  -DOSMIRA_TESTS_KERNEL_CLONES_ONLY=ON -DOSMIRA_UNITY=OFF
 
 release: release-tree
 	cmake --build $(BUILD)/release -j $(JOBS) --target osmiracon

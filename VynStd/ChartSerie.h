@@ -77,12 +77,7 @@ class VynChartSeriesFolder : public VynChartObject {
   std::vector<VynChartSerie*> GetSeriesList() const;
   /// Calls f with each series of GetSeriesList, without building the list.
   template <class F>
-  void ForEachSerie(F f) const {
-    for (VynObject* member : GetMembers())
-      if (auto* serie =
-              dynamic_cast<VynChartSerie*>(member && member->IsRefObject() ? member->GetReferenceTarget() : member))
-        f(serie);
-  }
+  void ForEachSerie(F f) const;
   /// Some resolved series has a row recorded in its study's current state.
   bool HasRecordedData() const;
   bool HasSeriesWithAbscissa2Text() const;
@@ -182,3 +177,12 @@ class VynChartSerie : public VynChartObject {
   std::vector<AChartColumn> curves_;
   std::vector<int32_t> curvesPerValue_;
 };
+
+// Defined here, where VynChartSerie is complete.
+template <class F>
+void VynChartSeriesFolder::ForEachSerie(F f) const {
+  for (VynObject* member : GetMembers())
+    if (auto* serie =
+            dynamic_cast<VynChartSerie*>(member && member->IsRefObject() ? member->GetReferenceTarget() : member))
+      f(serie);
+}
