@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "VynModelLib/PointMatrix.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
@@ -24,20 +25,6 @@ using M = AMemberAttributes;
 constexpr const char* kSizes = "Sizes of Points0 and Points1 have to be the same!";
 constexpr const char* kTooFew = "Transform requires more than 3 landmark points to be constructed!";
 constexpr const char* kFailed = "Construction of RBF transform has failed. Please check input parameters and surfaces!";
-
-// Rows of an n x 3 point matrix; 0 for any other shape.
-int32_t RowsOf(const VynValue* points) {
-  const ADimensions* shape = points->GetData()->GetDimensions();
-  if (shape->GetDimensionCount() != 2 || shape->GetExtents()[1] != 3) return 0;
-  return shape->GetExtents()[0];
-}
-
-VynMatrix* NewPointMatrix(VynFolder* owner, const char* name, int32_t initialisation) {
-  auto* member = NewMember<VynMatrix>({owner, name, initialisation, M::DesignVar});
-  static constexpr int32_t kExtents[] = {ADimensions::kOpen, 3, ADimensions::kTerminator};
-  member->GetData()->SetDimensions(kExtents);
-  return member;
-}
 
 [[noreturn]] void Refuse(const VynObject* object, const char* text) {
   const VynErrorInObject_IncompleteCppCodedError message(object, text, 5);
@@ -80,16 +67,16 @@ VynFunTransform3DLin2::~VynFunTransform3DLin2() = default;
 void VynFunTransform3DLin2::UpdatePoints0Pretransformed() {
   AData& out = *points0Pretransformed_->GetData();
   out.CopyFrom(*points0_->GetData());
-  const int32_t n = RowsOf(points0_);
+  const int32_t n = PointMatrixRows(points0_);
   if (n > 0 && !GetResolvedPreTransforms().empty())
     ApplyPreTransforms(out.GetDoubleData(), out.GetDoubleData(), n, nullptr);
 }
 
 void VynFunTransform3DLin2::UpdateTransformationMatrix() {
-  const int32_t n = RowsOf(points0_);
+  const int32_t n = PointMatrixRows(points0_);
   // Landmark sets the checks at the end of the moment refuse are not read:
   // rows past the shorter set do not exist.
-  if (n < 1 || RowsOf(points1_) != n || RowsOf(points0Pretransformed_) != n) return;
+  if (n < 1 || PointMatrixRows(points1_) != n || PointMatrixRows(points0Pretransformed_) != n) return;
   vtkLandmarkTransform* transform = registration_->transform;
   transform->SetMode(mode_->GetValue());
   vtkNew<vtkPoints> source;
@@ -142,10 +129,10 @@ bool VynFunTransform3DLin2::ValidateValuesOfMoment(int32_t moment) {
     return true;
   }
   if (moment != M::DesignVar) return reacted;
-  if (RowsOf(points1_) != RowsOf(points0_) ||
+  if (PointMatrixRows(points1_) != PointMatrixRows(points0_) ||
       points1_->GetData()->GetNumberOfElements() != points0_->GetData()->GetNumberOfElements())
     Refuse(this, kSizes);
-  if (RowsOf(points0_) <= 3) Refuse(points0_, kTooFew);
+  if (PointMatrixRows(points0_) <= 3) Refuse(points0_, kTooFew);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "VynModelLib/PointMatrix.h"
 #include "VynModelLib/VynStyleRBF.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
@@ -38,20 +39,6 @@ int32_t ExtentOf(const VynValue* value, int index) {
   return shape->GetExtents()[index];
 }
 
-// Rows of an n x 3 point matrix; 0 for any other shape.
-int32_t RowsOf(const VynValue* points) {
-  const ADimensions* shape = points->GetData()->GetDimensions();
-  if (shape->GetDimensionCount() != 2 || shape->GetExtents()[1] != 3) return 0;
-  return shape->GetExtents()[0];
-}
-
-VynMatrix* NewPointMatrix(VynFolder* owner, const char* name, int32_t initialisation) {
-  auto* member = NewMember<VynMatrix>({owner, name, initialisation, M::DesignVar});
-  static constexpr int32_t kExtents[] = {ADimensions::kOpen, 3, ADimensions::kTerminator};
-  member->GetData()->SetDimensions(kExtents);
-  return member;
-}
-
 void SetRows(VynValue* matrix, int32_t rows) {
   const int32_t extents[] = {rows, 3, ADimensions::kTerminator};
   matrix->GetData()->SetDimensions(extents);
@@ -81,7 +68,7 @@ const AInitRegistration kLandmarkOperationsRegistered(RegisterRBFTransformClassO
 
 }  // namespace
 
-int32_t VynFunTransform3DRBF::ExtentOf0(const VynValue* points) { return RowsOf(points); }
+int32_t VynFunTransform3DRBF::ExtentOf0(const VynValue* points) { return PointMatrixRows(points); }
 
 VynFunTransform3DRBF::VynFunTransform3DRBF(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynFunTransform3D(owner, name, std::move(attributes)), landmarkMoment_(M::DesignVar) {
@@ -123,7 +110,7 @@ void VynFunTransform3DRBF::MoveLandmarksToMoment(int32_t moment) {
 void VynFunTransform3DRBF::UpdatePoints0Pretransformed() {
   AData& out = *points0Pretransformed_->GetData();
   out.CopyFrom(*points0_->GetData());
-  const int32_t n = RowsOf(points0_);
+  const int32_t n = PointMatrixRows(points0_);
   if (n > 0 && !GetResolvedPreTransforms().empty())
     ApplyPreTransforms(out.GetDoubleData(), out.GetDoubleData(), n, nullptr);
 }
@@ -131,7 +118,7 @@ void VynFunTransform3DRBF::UpdatePoints0Pretransformed() {
 void VynFunTransform3DRBF::UpdateBoundingBoxPoints() {
   hasBoundary_ = false;
   if (!boundingBoxOnOff_->IsOn() || !hasTargets_) return;
-  const int32_t n = RowsOf(points0Pretransformed_);
+  const int32_t n = PointMatrixRows(points0Pretransformed_);
   boundaryScratch_.clear();
   boundingBox_->ComputeBoundaryPoints(points0Pretransformed_->GetData()->GetDoubleData(), n, boundaryScratch_);
   const auto k = static_cast<int32_t>(boundaryScratch_.size() / 3);
@@ -142,8 +129,8 @@ void VynFunTransform3DRBF::UpdateBoundingBoxPoints() {
 }
 
 void VynFunTransform3DRBF::Rebuild() {
-  const int32_t n = RowsOf(points0Pretransformed_);
-  const int32_t k = hasBoundary_ ? RowsOf(boundingBoxPoints_) : 0;
+  const int32_t n = PointMatrixRows(points0Pretransformed_);
+  const int32_t k = hasBoundary_ ? PointMatrixRows(boundingBoxPoints_) : 0;
   const int32_t count = n + k;
   centres_.SetSize(count, 3);
   CopyRows(points0Pretransformed_->GetData()->GetDoubleData(), n, centres_, 0);
@@ -151,7 +138,7 @@ void VynFunTransform3DRBF::Rebuild() {
     targets_.SetSize(count, 3);
     // Rows past a shorter target set do not exist; the landmark checks
     // refuse such a set before any call.
-    if (RowsOf(points1_) >= n) CopyRows(points1_->GetData()->GetDoubleData(), n, targets_, 0);
+    if (PointMatrixRows(points1_) >= n) CopyRows(points1_->GetData()->GetDoubleData(), n, targets_, 0);
     if (k > 0) {
       CopyRows(boundingBoxPoints_->GetData()->GetDoubleData(), k, centres_, n);
       CopyRows(boundingBoxPoints_->GetData()->GetDoubleData(), k, targets_, n);
@@ -174,8 +161,8 @@ void VynFunTransform3DRBF::Rebuild() {
   } else {
     weights_.ResizeAndFill(count, 3, 0.0);
     polyCoefs_.ResizeAndFill(terms_, 3, 0.0);
-    if (RowsOf(rbfCoefs_) >= n) CopyRows(rbfCoefs_->GetData()->GetDoubleData(), n, weights_, 0);
-    if (degree_ >= 0 && RowsOf(polynomCoefs_) >= terms_)
+    if (PointMatrixRows(rbfCoefs_) >= n) CopyRows(rbfCoefs_->GetData()->GetDoubleData(), n, weights_, 0);
+    if (degree_ >= 0 && PointMatrixRows(polynomCoefs_) >= terms_)
       CopyRows(polynomCoefs_->GetData()->GetDoubleData(), terms_, polyCoefs_, 0);
   }
   query_.SetSize(1, 3);
@@ -217,7 +204,7 @@ bool VynFunTransform3DRBF::OnEvaluationMoment(int32_t moment) {
 }
 
 void VynFunTransform3DRBF::SizeDefaultCoefficients() {
-  n_ = RowsOf(points0_);
+  n_ = PointMatrixRows(points0_);
   if (!rbfCoefs_->IsDefinedInModel()) {
     SetRows(rbfCoefs_, n_);
     AData& data = *rbfCoefs_->GetData();
@@ -231,13 +218,13 @@ void VynFunTransform3DRBF::SizeDefaultCoefficients() {
 }
 
 void VynFunTransform3DRBF::CheckLandmarkCounts() {
-  n_ = RowsOf(points0_);
+  n_ = PointMatrixRows(points0_);
   if (hasTargets_) {
     if (rbfCoefs_->IsDefinedInModel())
       VynErrorInObject_IncompleteCppCodedError(rbfCoefs_, kNotUsed, 3).Report(__FILE__, __LINE__);
     if (polynomCoefs_->IsDefinedInModel())
       VynErrorInObject_IncompleteCppCodedError(polynomCoefs_, kNotUsed, 3).Report(__FILE__, __LINE__);
-    if (RowsOf(points1_) != n_) {
+    if (PointMatrixRows(points1_) != n_) {
       {
         LogStream log(LogChan::VYNSCRIPT.Error);
         log << "Number of points in Points0 :  " << n_ << "\n"
@@ -247,18 +234,18 @@ void VynFunTransform3DRBF::CheckLandmarkCounts() {
     }
     return;
   }
-  if (RowsOf(rbfCoefs_) != n_) {
+  if (PointMatrixRows(rbfCoefs_) != n_) {
     LogCoefficientCounts(n_, rbfCoefs_);
     Refuse(rbfCoefs_, rbfCoefs_->IsDefinedInModel() ? kWrongCount : kRBFCoefsMissing);
   }
-  if (degree_ >= 0 && RowsOf(polynomCoefs_) != terms_) {
+  if (degree_ >= 0 && PointMatrixRows(polynomCoefs_) != terms_) {
     LogCoefficientCounts(terms_, polynomCoefs_);
     Refuse(polynomCoefs_, polynomCoefs_->IsDefinedInModel() ? kWrongCount : kPolynomCoefsMissing);
   }
 }
 
 void VynFunTransform3DRBF::CheckTextCounts() {
-  n_ = RowsOf(points0_);
+  n_ = PointMatrixRows(points0_);
   for (VynStringArray* texts : {pointNames_, pointDescriptions_})
     if (!texts->IsDefinedInModel()) texts->GetData()->SetScalarCount(n_);
   if (pointDescriptions_->IsDefinedInModel() && pointDescriptions_->GetData()->GetNumberOfElements() != n_)
