@@ -16,14 +16,14 @@ export CCACHE_COMPILERCHECK := content
 deps:
 	@bash tools/install-deps.sh
 
-# One Release tree holds the program, the benchmarks and the tests of the
-# kernels with run-time clones: what they share is compiled once. Each target
-# below builds only what it needs from it.
-# It compiles file by file: the shipped program is built the way it always
-# was, while the test and fuzz trees compile in batches.
+# One Release tree holds the program, the benchmarks and the tests that also
+# run optimised: what they share is compiled once. Each target
+# below builds only what it needs from it. Like the test and fuzz trees it
+# compiles in batches; the readers' tests run in it to check the optimised
+# code.
 release-tree: deps
 	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSMIRA_BENCH=ON -DOSMIRA_TESTS=ON \
-	  -DOSMIRA_TESTS_KERNEL_CLONES_ONLY=ON -DOSMIRA_UNITY=OFF
+	  -DOSMIRA_TESTS_RELEASE_TREE_ONLY=ON
 
 release: release-tree
 	cmake --build $(BUILD)/release -j $(JOBS) --target osmiracon
@@ -38,10 +38,11 @@ bench: release-tree
 bench-smoke: bench
 	ctest --test-dir $(BUILD)/release -L benchmark_smoke --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
-# The sanitised build has no run-time clones; their tests run here.
+# The tests that also run optimised: the kernels with run-time clones, which
+# the sanitised build has not, and the file readers.
 release-test: release-tree
 	cmake --build $(BUILD)/release -j $(JOBS) --target osmira_tests
-	ctest --test-dir $(BUILD)/release -L kernel_clones --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	ctest --test-dir $(BUILD)/release -L release_tree --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 # -Og: the sanitised code runs about as fast as at -O1 and builds in half
 # the time, which is most of a cold run of the tests. -g1 keeps the line

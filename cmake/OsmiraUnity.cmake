@@ -106,5 +106,12 @@ function(osmira_unity_build)
     list(POP_FRONT batches target)
     get_property(kept GLOBAL PROPERTY OSMIRA_UNITY_KEPT_${target})
     set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
+    # A batch includes sources, which GCC takes for headers: a class there
+    # with a field of an unnamed namespace's type would draw a warning meant
+    # for headers shared between files.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      set_source_files_properties(${batches} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS
+                                                                                   -Wno-subobject-linkage)
+    endif()
   endforeach()
 endfunction()

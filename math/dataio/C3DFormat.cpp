@@ -52,19 +52,21 @@ t_ErrVal c3dreader::ConvertIntegers(int16_t* values, size_t n, uint8_t type) {
 t_ErrVal c3dreader::ConvertReals(float* values, size_t n, uint8_t type) {
   if (type == kProcessorPC) return {};
   if (type != kProcessorDEC && type != kProcessorMIPS) return Err::UndefinedType();
+  // On the whole word: GCC 12's straight-line vectoriser at -O3 dropped the
+  // byte-by-byte shuffle of a single inlined value, leaving MIPS header
+  // reals unconverted.
   for (size_t i = 0; i < n; ++i) {
-    uint8_t b[4];
-    std::memcpy(b, &values[i], 4);
-    uint8_t out[4];
+    uint32_t u;
+    std::memcpy(&u, &values[i], 4);
     if (type == kProcessorMIPS) {
-      out[0] = b[3], out[1] = b[2], out[2] = b[1], out[3] = b[0];
+      u = __builtin_bswap32(u);
     } else {
-      if ((b[0] | b[1] | b[2] | b[3]) == 0) continue;
+      if (u == 0) continue;
       // A DEC single is an IEEE single with its 16-bit halves exchanged and
-      // an exponent two higher.
-      out[0] = b[2], out[1] = b[3], out[2] = b[0], out[3] = static_cast<uint8_t>(b[1] - 1);
+      // an exponent two higher, one too many in the top byte.
+      u = ((u >> 16) | (u << 16)) - 0x01000000u;
     }
-    std::memcpy(&values[i], out, 4);
+    std::memcpy(&values[i], &u, 4);
   }
   return {};
 }

@@ -118,7 +118,9 @@ bool IsInteger(const std::string& token) {
 void ExpectSameLine(const std::string& expected, const std::string& actual) {
   const size_t bar = expected.find('|');
   ASSERT_EQ(bar == std::string::npos, actual.find('|') == std::string::npos) << expected << "\n" << actual;
-  if (bar != std::string::npos) ASSERT_EQ(expected.substr(bar), actual.substr(actual.find('|'))) << expected;
+  if (bar != std::string::npos) {
+    ASSERT_EQ(expected.substr(bar), actual.substr(actual.find('|'))) << expected;
+  }
   std::istringstream a(expected.substr(0, bar)), b(actual.substr(0, actual.find('|')));
   std::vector<std::string> ta, tb;
   for (std::string t; a >> t;) ta.push_back(t);
