@@ -10,6 +10,7 @@
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/ExpressionHandler.h"
 #include "VynScript/OperationHost.h"
+#include "VynScript/VynValueCallback.h"
 #include "VynStd/OperationBase.h"
 #include "VynStd/Study.h"
 
@@ -261,6 +262,9 @@ t_ErrVal CVynMechStudyModel::GetAppliedForces(double* forces) {
   study_.GetPosHandler()->Update();
   study_.GetVelHandler()->Update();
   study_.UpdateForces();
+  // A force along a constraint's measure reads the rows the constraints'
+  // group brings up to date.
+  study_.GetConstraintEngine().CallAll();
   std::vector<double>& rows = study_.GetAppliedForceJacobianWork();
   study_.GetAppliedForceJacobian(rows.data());
   study_.GetGravityAndInertiaForces(forces, rows.data());
