@@ -52,11 +52,19 @@ CVynMechStudyModel::CVynMechStudyModel(VynMechStudyBase& study, int kindOverride
   // which under an override may be more than the model's soft count.
   weights_.assign(std::max<size_t>(static_cast<size_t>(ms_), static_cast<size_t>(study.GetSizes().nSoftPos)), 0.0);
 
+  const std::vector<VynKinEq*>& constraints = study_.GetKinConstraints();
+  const std::vector<int32_t>& mask = study_.GetDependencyMask(0);
+  const size_t objects = constraints.size();
   int maxDim = 0;
-  for (const VynKinEq* constraint : study_.GetKinConstraints()) maxDim = std::max(maxDim, constraint->GetDim());
+  involvedStart_.assign(1, 0);
+  for (size_t c = 0; c < objects; ++c) {
+    maxDim = std::max(maxDim, constraints[c]->GetDim());
+    for (size_t i = 0; i < static_cast<size_t>(nSeg_); ++i)
+      if (i * objects + c < mask.size() && mask[i * objects + c] != 0) involved_.push_back(static_cast<int>(i));
+    involvedStart_.push_back(static_cast<int>(involved_.size()));
+  }
   velRows_.assign(static_cast<size_t>(maxDim) * 6 * static_cast<size_t>(nSeg_), 0.0);
   posRows_.assign(static_cast<size_t>(maxDim) * 7 * static_cast<size_t>(nSeg_), 0.0);
-  involved_.reserve(static_cast<size_t>(nSeg_));
 }
 
 CVynMechStudyModel::~CVynMechStudyModel() = default;
@@ -68,21 +76,25 @@ void CVynMechStudyModel::SetTime(double t) {
   // comparison with the study's time has nothing to tell them.
   AMech::CMechSysModel::SetTime(t);
   study_.SetTime(t);
+  rowsCurrent_ = false;
 }
 
 void CVynMechStudyModel::SetPositions(const double* q) {
   study_.SetAllPosCoords(q);
   study_.UpdatePositions();
+  rowsCurrent_ = false;
 }
 
 void CVynMechStudyModel::SetVelocities(const double* v) {
   study_.SetAllVelCoords(v);
   study_.UpdateVelocities();
+  rowsCurrent_ = false;
 }
 
 void CVynMechStudyModel::SetAccelerations(const double* a) {
   study_.SetAllAccCoords(a);
   study_.UpdateAccelerations();
+  rowsCurrent_ = false;
 }
 
 void CVynMechStudyModel::GetPositions(double* q) const { study_.GetAllPosCoords(q); }

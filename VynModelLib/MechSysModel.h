@@ -132,6 +132,9 @@ class CVynMechStudyModel : public AMech::CMechSysModel {
   /// Adds the non-zero Jacobian entries of the rows of the given kind to t,
   /// keyed by the row's index in that subset, in ascending key order.
   void FillJacobianTensor(int kind, AMech::CTensor2& t);
+  /// Brings the constraints' segment rows up to date unless the study has
+  /// updated nothing since the last time.
+  void UpdateSegmentRows();
   /// The constraint's rows over the segment's 7 position coordinates into
   /// block (row stride 7).
   void SegmentPositionBlock(VynSeg& segment, const double* velocityRows, int dim, double* block) const;
@@ -151,11 +154,19 @@ class CVynMechStudyModel : public AMech::CMechSysModel {
   std::vector<int> softIndex_;
   std::vector<double> weights_;
 
+  // The segments each constraint involves (fixed with the study's
+  // dependency mask): those of constraint c at involvedStart_[c] up to
+  // involvedStart_[c + 1].
+  std::vector<int> involvedStart_;
+  std::vector<int> involved_;
   // Scratch of the tensor assembly: one constraint's 6-column rows per
-  // involved segment, their 7-column transforms, and the involved segments.
+  // involved segment and their 7-column transforms.
   std::vector<double> velRows_;
   std::vector<double> posRows_;
-  std::vector<int> involved_;
+  // The evaluation count at which the constraints' segment rows were last
+  // brought up to date; they change only when the count moves.
+  int32_t rowsCount_ = 0;
+  bool rowsCurrent_ = false;
 };
 
 }  // namespace AMechStudy

@@ -31,39 +31,43 @@ void CVynMechStudyModel::SegmentPositionBlock(VynSeg& segment, const double* vel
   }
 }
 
+void CVynMechStudyModel::UpdateSegmentRows() {
+  if (rowsCurrent_ && rowsCount_ == VynMechObject::EvaluationCounter) return;
+  study_.GetConstraintEngine().CallAll();
+  rowsCount_ = VynMechObject::EvaluationCounter;
+  rowsCurrent_ = true;
+}
+
 void CVynMechStudyModel::FillJacobianTensor(int kind, AMech::CTensor2& t) {
   const std::vector<int>& subset = kind == 0 ? hardIndex_ : softIndex_;
   const std::vector<VynKinEq*>& constraints = study_.GetKinConstraints();
   const std::vector<VynSeg*>& segments = study_.GetSegments();
-  const std::vector<int32_t>& mask = study_.GetDependencyMask(0);
-  const size_t objects = constraints.size();
-  study_.GetConstraintEngine().CallAll();
+  UpdateSegmentRows();
 
   int row = 0;
-  for (size_t c = 0; c < objects; ++c) {
+  for (size_t c = 0; c < constraints.size(); ++c) {
     VynKinEq* constraint = constraints[c];
     const int dim = constraint->GetDim();
-    const bool wanted = std::find(kinds_.begin() + row, kinds_.begin() + row + dim, kind) != kinds_.begin() + row + dim;
-    if (!wanted) {
+    const auto rows = kinds_.begin() + row;
+    if (std::find(rows, rows + dim, kind) == rows + dim) {
       row += dim;
       continue;
     }
-    involved_.clear();
-    for (size_t i = 0; i < segments.size(); ++i) {
-      if (mask[i * objects + c] == 0) continue;
-      const size_t n = involved_.size();
-      double* velocityRows = velRows_.data() + n * 6 * static_cast<size_t>(dim);
+    const int first = involvedStart_[c], count = involvedStart_[c + 1] - first;
+    for (int n = 0; n < count; ++n) {
+      VynSeg& segment = *segments[static_cast<size_t>(involved_[first + n])];
+      double* velocityRows = velRows_.data() + static_cast<size_t>(n * 6 * dim);
       std::fill_n(velocityRows, 6 * dim, 0.0);
-      constraint->GetSegmentJacobian(segments[i], velocityRows, 6);
-      SegmentPositionBlock(*segments[i], velocityRows, dim, posRows_.data() + n * 7 * static_cast<size_t>(dim));
-      involved_.push_back(static_cast<int>(i));
+      constraint->GetSegmentJacobian(&segment, velocityRows, 6);
+      SegmentPositionBlock(segment, velocityRows, dim, posRows_.data() + static_cast<size_t>(n * 7 * dim));
     }
     for (int k = 0; k < dim; ++k, ++row) {
       if (kinds_[row] != kind) continue;
-      for (size_t n = 0; n < involved_.size(); ++n) {
-        const double* block = posRows_.data() + (n * static_cast<size_t>(dim) + static_cast<size_t>(k)) * 7;
+      for (int n = 0; n < count; ++n) {
+        const double* block = posRows_.data() + static_cast<size_t>((n * dim + k) * 7);
+        const int column = 7 * involved_[first + n];
         for (int col = 0; col < 7; ++col)
-          if (block[col] != 0.0) t.SetValue({subset[row], 7 * involved_[n] + col}, block[col]);
+          if (block[col] != 0.0) t.SetValue({subset[row], column + col}, block[col]);
       }
     }
   }

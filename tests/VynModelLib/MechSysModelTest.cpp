@@ -13,6 +13,7 @@
 #include "VynModelLib/MechSysModel.h"
 #include "VynModelLib/VynKinEq.h"
 #include "VynModelLib/VynMechStudyBase.h"
+#include "VynModelLib/VynReacForce.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/VynValueCallback.h"
 #include "math/MatrixFR.h"
@@ -126,6 +127,22 @@ TEST_F(MechSysModel, PositionsComeBackAsSet) {
   for (int i = 0; i < 7; ++i) EXPECT_EQ(back[i], q[i]) << i;
   ASSERT_TRUE(model.GetConstraintValues(phi).IsEmpty());
   EXPECT_NEAR(phi[0], 3.0, 1e-15);
+
+  // The time reaches the study as well as the model.
+  EXPECT_EQ(model.GetTime(), 0.0);
+  model.SetTime(0.7);
+  EXPECT_EQ(model.GetTime(), 0.7);
+  EXPECT_EQ(Number("Study.t"), 0.7);
+}
+
+// Reaction values go, in order, to the reaction components of kind 1.
+TEST_F(MechSysModel, ReactionForcesGoToTheKindOneComponents) {
+  ASSERT_EQ(Load("study/reactions.vyn"), "") << output_;
+  CVynMechStudyModel model(*Study());
+  const double values[] = {10, 11, 12, 13, 14, 15, 16};
+  EXPECT_EQ(model.SetReactionForces(values), 7);
+  const auto fout = Study()->GetReactions()[2]->GetFout();
+  EXPECT_EQ(Vec(fout.begin(), fout.end()), (Vec{0, 15, 16}));
 }
 
 // ---- Jacobians ----
