@@ -12,7 +12,9 @@
 
 #include "VynModelLib/MechSysModel.h"
 #include "VynModelLib/VynMechStudyBase.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/OperationHost.h"
+#include "VynStd/OpGeneral.h"
 #include "VynStd/OperationBase.h"
 #include "mech/KinOptProblemWeighted.h"
 #include "mech/KinSolverNewtonRaphson.h"
@@ -250,6 +252,35 @@ TEST_F(MechSysModelHooks, OnlyRecordFlagOneRecordsTheStep) {
   });
   EXPECT_FALSE(output->IsStepOfCurrentState(2));
   EXPECT_TRUE(output->IsStepOfCurrentState(3));
+  CaptureLog([&] { study->CloseOutput(); });
+}
+
+// An operation that keeps the last recorded step, as the mechanical
+// operations do.
+class RecordingOperation : public VynOperationDummy, public IMechOprRecordedStep {
+ public:
+  RecordingOperation(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+      : VynOperationDummy(owner, name, std::move(attributes)) {}
+  void SetLastRecordedStep(int32_t step) override { last = step; }
+  int32_t last = -1;
+};
+
+TEST_F(MechSysModelHooks, RecordedStepReachesTheOperation) {
+  ASSERT_EQ(Load("sysmodel/fourbar.vyn"), "") << output_;
+  VynMechStudyBase* study = Study();
+  auto* operation =
+      NewMember<RecordingOperation>({study, "Recorder", AMemberAttributes::Optional, AMemberAttributes::Const});
+  study->ResetToLoadTimePositions();
+  CaptureLog([&] {
+    study->ResetOutput();
+    study->OpenOutput(operation);
+  });
+  CVynMechStudyModel model(*study);
+  model.SetOperation(operation);
+  CaptureLog([&] { model.EndStep(4, false, false); });
+  EXPECT_EQ(operation->last, -1);
+  CaptureLog([&] { model.EndStep(5, true, false); });
+  EXPECT_EQ(operation->last, 5);
   CaptureLog([&] { study->CloseOutput(); });
 }
 

@@ -250,6 +250,37 @@ TEST_F(MechSysModel, TensorsAndPackedRowsFollowTheKinds) {
   }
 }
 
+// The tensors are rebuilt from the constraints' rows after every change of
+// positions, made through the model or on the study directly.
+TEST_F(MechSysModel, TensorsFollowEveryChangeOfPositions) {
+  ASSERT_EQ(Load("sysmodel/fourbar.vyn"), "") << output_;
+  VynMechStudyBase* study = Study();
+  CVynMechStudyModel model(*study);
+  const int n = model.GetNumCoordinates(), m = model.GetNumConstraints();
+  const auto expectDense = [&](const char* what) {
+    SCOPED_TRACE(what);
+    Vec J(static_cast<size_t>(m * n));
+    AMech::CTensor2 t;
+    model.GetHardConstraintJacobian(t);
+    model.GetConstraintJacobian(J.data());
+    size_t nonZero = 0;
+    for (int r = 0; r < m; ++r)
+      for (int c = 0; c < n; ++c) {
+        double value = 0.0;
+        t.GetValue({model.GetHardIndexMap()[r], c}, value);
+        EXPECT_EQ(value, J[r * n + c]) << r << " " << c;
+        nonZero += J[r * n + c] != 0.0;
+      }
+    EXPECT_EQ(t.GetNumberOfEntries(), nonZero);
+  };
+  model.SetPositions(Pose(3, 1).data());
+  expectDense("first pose");
+  study->SetAllPosCoords(Pose(3, 2).data());
+  expectDense("set on the study");
+  model.SetPositions(Pose(3, 3).data());
+  expectDense("set on the model");
+}
+
 // ---- Rates ----
 
 // Quaternion product a·b, scalar first.
