@@ -217,10 +217,17 @@ TEST_F(MechSysModel, TensorsAndPackedRowsFollowTheKinds) {
       const int n = model.GetNumCoordinates(), m = model.GetNumConstraints();
       const int nv = model.GetNumVelocities(), mv = model.GetNumVelocityConstraints();
       model.SetPositions(Pose(n / 7, 3).data());
-      Vec J(static_cast<size_t>(m * n)), Jv(static_cast<size_t>(mv * nv)), phi(m);
+      const Vec rates = Pose(n / 7, 6);  // any numbers will do as rates
+      model.SetVelocities(rates.data());
+      model.SetAccelerations(rates.data() + 1);
+      Vec J(static_cast<size_t>(m * n)), Jv(static_cast<size_t>(mv * nv)), phi(m), phiDot(mv), rhs(mv), acc(mv);
       model.GetConstraintJacobian(J.data());
       model.GetVelocityJacobian(Jv.data());
       model.GetConstraintValues(phi.data());
+      model.GetConstraintVelocities(phiDot.data());
+      model.GetAccelerationRHS(rhs.data());
+      Study()->GetConstraintAccValues(acc.data());
+      for (int r = 0; r < mv; ++r) EXPECT_EQ(rhs[r], -acc[r]) << r;
       for (int kind : {0, 1}) {
         const IVec& index = kind == 0 ? model.GetHardIndexMap() : model.GetSoftIndexMap();
         const int count = kind == 0 ? model.GetNumHardConstraints() : model.GetNumSoftConstraints();
@@ -232,9 +239,17 @@ TEST_F(MechSysModel, TensorsAndPackedRowsFollowTheKinds) {
         (kind == 0 ? model.GetHardConstraintValues(packed.data()) : model.GetSoftConstraintValues(packed.data()));
         (kind == 0 ? model.GetHardVelocityJacobian(packedJv.data()) : model.GetSoftVelocityJacobian(packedJv.data()));
         EXPECT_EQ(packedJv.back(), -3.0);
+        Vec packedVel(static_cast<size_t>(countV) + 1, -3.0), packedRhs(packedVel);
+        (kind == 0 ? model.GetHardConstraintVelocities(packedVel.data())
+                   : model.GetSoftConstraintVelocities(packedVel.data()));
+        (kind == 0 ? model.GetHardAccelerationRHS(packedRhs.data()) : model.GetSoftAccelerationRHS(packedRhs.data()));
+        EXPECT_EQ(packedVel.back(), -3.0);
+        EXPECT_EQ(packedRhs.back(), -3.0);
         for (int r = 0; r < m; ++r) {
           if (model.GetConstraintKinds()[r] != kind) continue;
           EXPECT_EQ(packed[index[r]], phi[r]);
+          if (r < mv) EXPECT_EQ(packedVel[index[r]], phiDot[r]);
+          if (r < mv) EXPECT_EQ(packedRhs[index[r]], rhs[r]);
           for (int c = 0; r < mv && c < nv; ++c) EXPECT_EQ(packedJv[index[r] * nv + c], Jv[r * nv + c]);
           for (int c = 0; c < n; ++c) {
             double value = 0.0;
