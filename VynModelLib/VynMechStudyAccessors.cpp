@@ -200,15 +200,12 @@ void VynMechStudyBase::GetSoftConstraintMask(int32_t* mask) const {
   std::fill(mask + row, mask + row + segments_.size(), 0);
 }
 
+// The soft components are those the mask marks 1; read directly, so a
+// solver fetching weights every iteration allocates nothing.
 void VynMechStudyBase::GetSoftConstraintWeights(double* weights) const {
-  std::vector<int32_t> mask(sizes_.nPos, 0);
-  GetSoftConstraintMask(mask.data());
-  size_t row = 0;
-  for (size_t c = 0; c < kinEqs_.size(); ++c)
-    for (int32_t j = 0; j < kinEqs_[c]->GetDim(); ++j, ++row)
-      if (mask[row] == 1) {
-        *weights++ = kinEqs_[c]->GetWeightPos()[j];
-      }
+  for (VynKinEq* constraint : kinEqs_)
+    for (int32_t j = 0; j < constraint->GetDim(); ++j)
+      if (constraint->GetCTypeValue(j) == 8) *weights++ = constraint->GetWeightPos()[j];
 }
 
 // ---- Force-dependent components ----
