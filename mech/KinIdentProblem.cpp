@@ -17,6 +17,13 @@ size_t CheckedCount(size_t count) {
   return count;
 }
 
+/// a * b, which must also fit.
+size_t CheckedProduct(size_t a, size_t b) {
+  size_t product = 0;
+  if (__builtin_mul_overflow(a, b, &product)) throw boost::numeric::positive_overflow();
+  return CheckedCount(product);
+}
+
 std::vector<double> TimeList(int numSteps, double tStart, double tEnd, const double* times) {
   // A negative count cannot be allocated.
   if (numSteps < 0) throw std::bad_array_new_length();
@@ -62,7 +69,7 @@ CKinScaleSumDiagWeightedLeastSquareOptProb::CKinScaleSumDiagWeightedLeastSquareO
   singleStep_ = model.GetSingleStepTermStep();
   const size_t N = static_cast<size_t>(numSteps), m = GetStepSize();
   // Every index of the unknowns and of the coupling store must fit.
-  CheckedCount(N * m + nP_);
+  CheckedCount(CheckedProduct(N, m) + nP_);
   Q_.assign(N * nQ_, 0.0);
   L_.assign(N * nH_, 0.0);
   p_.assign(nP_, 0.0);
@@ -91,7 +98,7 @@ CKinScaleSumDiagWeightedLeastSquareOptProb::CKinScaleSumDiagWeightedLeastSquareO
   SetDimensions(Sg_, nG_, nQ_, nQ_);
   SetDimensions(Sgp_, nG_, nP_, nP_);
   SetDimensions(Sgqp_, nG_, nQ_, nP_);
-  coupling_.assign(CheckedCount(N * nP_ * m), 0.0);
+  coupling_.assign(CheckedProduct(CheckedProduct(N, nP_), m), 0.0);
   Ap_.assign(nP_ * nP_, 0.0);
   bp_.assign(nP_, 0.0);
   stepWork_.assign(m, 0.0);
