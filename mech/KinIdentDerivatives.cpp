@@ -298,12 +298,15 @@ t_ErrVal CKinScaleSumDiagWeightedLeastSquareOptProb::UpdateNumericalJacobiansP()
   // The differences of all steps are kept until every parameter is done and
   // then stored in key order: storing them parameter by parameter would
   // insert into the middle of each step's sorted store.
-  base_.assign(N * nC, 0.0);
-  diff_.assign(N * nC * nP_, 0.0);
+  // Every entry is written before it is read: no zeroing of these large
+  // arrays on each call.
+  base_.resize(N * nC);
+  diff_.resize(N * nC * nP_);
   perturbed_.assign(nC, 0.0);
   model_->SetParameters(p_.data());
   for (size_t i = 0; i < N; ++i) {
     SetUpStep(static_cast<int64_t>(i));
+    std::fill(base_.begin() + i * nC, base_.begin() + (i + 1) * nC, 0.0);
     IDENT_TRY(model_->GetSoftConstraintValues(base_.data() + i * nC));
     IDENT_TRY(model_->GetHardConstraintValues(base_.data() + i * nC + nS_));
     softStore_[i].Clear();
