@@ -147,7 +147,7 @@ t_ErrVal CChainModel::Values(const std::vector<Row>& rows, const char* name, dou
 
 t_ErrVal CChainModel::GetSoftConstraintWeights(double* out) {
   if (t_ErrVal s = Check("Weights"); !s.IsEmpty()) return s;
-  for (int k = 0; k < kS; ++k) out[k] = kWeights[k] * (1.0 + 0.25 * GetTime());
+  for (int k = 0; k < kS; ++k) out[k] = weightScale * kWeights[k] * (1.0 + 0.25 * GetTime());
   return t_ErrVal();
 }
 

@@ -108,6 +108,8 @@ class CChainModel : public AMech::CKinematicModel {
   double repeatOffset = 0.0;
   /// Without second derivatives every order-3 query succeeds empty.
   bool secondDerivatives = true;
+  /// Multiplies every soft weight.
+  double weightScale = 1.0;
   /// The step carrying the single-step term g = t1 - L1 with weight 3.
   int singleStep = -1;
   /// The query (by name) that answers "model query failed".

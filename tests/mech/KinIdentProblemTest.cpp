@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/ErrVal.h"
@@ -220,6 +222,35 @@ TEST(KinIdentProblem, WithoutSecondDerivativesTheStepMatrixIsGaussNewton) {
       for (int r = 0; r < 6; ++r) sum += w[r] * Jd[r * 4 + a] * Jd[r * 4 + b];
       EXPECT_NEAR(K[a * kM + b], sum, 1e-14);
     }
+}
+
+TEST(KinIdentProblem, ZeroWeightsGiveAZeroObjectiveButKeepTheMatrixPattern) {
+  auto model = KinIdentFix::MakeModel(3, 0);
+  CKinScaleSumDiagWeightedLeastSquareOptProb problem(*model, 3, 0.0, 2.0);
+  KinIdentFix::SetOffState(problem, problem.GetTimes());
+  KinIdentFix::PutModelAtStep(problem, *model, 1);
+  AMech::CTensor2 weighted, unweighted;
+  ASSERT_TRUE(problem.StepObjectiveHessianQQ(weighted, 1).IsEmpty());
+  model->weightScale = 0.0;
+  double F = -1.0;
+  ASSERT_TRUE(problem.EvaluateObjective(F, 0).IsEmpty());
+  EXPECT_EQ(F, 0.0);
+  KinIdentFix::PutModelAtStep(problem, *model, 1);
+  ASSERT_TRUE(problem.StepObjectiveHessianQQ(unweighted, 1).IsEmpty());
+  // Gauss-Newton pairs make entries even for zero products; second-order
+  // products that are exactly zero make none, so only the pairs remain.
+  AMech::CTensor2 J;
+  ASSERT_TRUE(model->GetSoftConstraintJacobian(J).IsEmpty());
+  std::set<std::pair<int, int>> pairs;
+  for (const auto& [a, va] : J)
+    for (const auto& [b, vb] : J)
+      if (a[0] == b[0]) pairs.insert({a[1], b[1]});
+  ASSERT_EQ(unweighted.GetNumberOfEntries(), pairs.size());
+  for (const auto& [key, v] : unweighted) {
+    EXPECT_EQ(v, 0.0);
+    EXPECT_TRUE(pairs.count({key[0], key[1]}));
+  }
+  EXPECT_GE(weighted.GetNumberOfEntries(), unweighted.GetNumberOfEntries());
 }
 
 TEST(KinIdentProblem, NumericalDesignJacobiansAreStoredDifferences) {
