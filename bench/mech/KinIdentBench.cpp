@@ -6,13 +6,31 @@
 // per step should not grow with the number of steps.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "base/LogSystem.h"
 #include "bench/mech/KinTreeModel.h"
 #include "mech/KinIdentExtra.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+// Counting replacements of the global allocation functions. GCC pairs the
+// inlined replacement delete with the library's new and warns wrongly.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  ++gAllocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -97,16 +115,20 @@ void KinIdentIteration(benchmark::State& state) {
   double F = 0.0;
   bool ok = true;
   double seconds = 0.0;
-  long iterations = 0;
+  long iterations = 0, allocations = 0;
   for (auto _ : state) {
+    const long allocationsBefore = gAllocations.load();
     const auto start = std::chrono::steady_clock::now();
     ok = problem.EvaluateKKTConditions(R.data()).IsEmpty() && problem.EvaluateObjective(F, 1).IsEmpty() &&
          problem.SolveKKT(D.data()).IsEmpty();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The first iteration builds the patterns and work arrays.
+    if (iterations > 0) allocations += gAllocations.load() - allocationsBefore;
     ++iterations;
     if (!ok) break;
   }
   if (!ok) state.SkipWithError("identification iteration failed");
+  state.counters["allocs/step"] = iterations > 1 ? double(allocations) / (double(iterations - 1) * steps) : 0.0;
   state.counters["us/step"] = iterations ? 1e6 * seconds / (double(iterations) * steps) : 0.0;
   double dp = 0.0;
   for (int k = 0; k < kParameters; ++k) dp = std::max(dp, std::fabs(D[steps * (nQ + nH) + k]));
