@@ -54,41 +54,41 @@ void CKinScaleSumDiagWeightedLeastSquareOptProb::AddGaussNewton(const CTensor2& 
 
 t_ErrVal CKinScaleSumDiagWeightedLeastSquareOptProb::StepObjectiveGradientQ(CTensor1& out, int64_t step) {
   out.Clear();
-  accGrad_.Begin();
+  accGradQ_.Begin();
   IDENT_TRY(FetchSoftValues());
   Js_.Clear();
   IDENT_TRY(model_->GetSoftConstraintJacobian(Js_));
   IDENT_TRY(FetchWeights());
-  for (const auto& [key, J] : Js_) accGrad_.Add(0, key[1], weights_[key[0]] * J * softValues_[key[0]]);
+  for (const auto& [key, J] : Js_) accGradQ_.Add(0, key[1], weights_[key[0]] * J * softValues_[key[0]]);
   if (step == singleStep_) {
     std::fill(singleValues_.begin(), singleValues_.end(), 0.0);
     IDENT_TRY(model_->GetSingleStepTermValues(singleValues_.data()));
     Jg_.Clear();
     IDENT_TRY(model_->GetSingleStepTermJacobian(Jg_));
     IDENT_TRY(model_->GetSingleStepTermWeight(&singleWeight_));
-    for (const auto& [key, J] : Jg_) accGrad_.Add(0, key[1], singleWeight_ * J * singleValues_[key[0]]);
+    for (const auto& [key, J] : Jg_) accGradQ_.Add(0, key[1], singleWeight_ * J * singleValues_[key[0]]);
   }
-  accGrad_.Flush(out);
+  accGradQ_.Flush(out);
   return t_ErrVal();
 }
 
 t_ErrVal CKinScaleSumDiagWeightedLeastSquareOptProb::StepObjectiveGradientP(CTensor1& out, int64_t step) {
   out.Clear();
-  accGrad_.Begin();
+  accGradP_.Begin();
   IDENT_TRY(FetchSoftValues());
   Jsp_.Clear();
   IDENT_TRY(SoftConstraintJacobianP(Jsp_, step));
   IDENT_TRY(FetchWeights());
-  for (const auto& [key, J] : Jsp_) accGrad_.Add(0, key[1], weights_[key[0]] * J * softValues_[key[0]]);
+  for (const auto& [key, J] : Jsp_) accGradP_.Add(0, key[1], weights_[key[0]] * J * softValues_[key[0]]);
   if (step == singleStep_) {
     std::fill(singleValues_.begin(), singleValues_.end(), 0.0);
     IDENT_TRY(model_->GetSingleStepTermValues(singleValues_.data()));
     Jgp_.Clear();
     IDENT_TRY(model_->GetSingleStepTermParameterJacobian(Jgp_));
     IDENT_TRY(model_->GetSingleStepTermWeight(&singleWeight_));
-    for (const auto& [key, J] : Jgp_) accGrad_.Add(0, key[1], singleWeight_ * J * singleValues_[key[0]]);
+    for (const auto& [key, J] : Jgp_) accGradP_.Add(0, key[1], singleWeight_ * J * singleValues_[key[0]]);
   }
-  accGrad_.Flush(out);
+  accGradP_.Flush(out);
   return t_ErrVal();
 }
 

@@ -196,7 +196,8 @@ class CKinScaleSumDiagWeightedLeastSquareOptProb : public CKinScaleOptProb {
   /// Scratch of the whole-problem and dense evaluations.
   CTensor1 scratch1_;
   CTensor2 scratch2_;
-  detail::CTensor2Accumulator accGrad_, accQQ_, accQP_, accPP_, accK_, accB_;
+  /// One per block, so each replays its own addition order from step to step.
+  detail::CTensor2Accumulator accGradQ_, accGradP_, accQQ_, accQP_, accPP_, accK_, accB_;
 };
 
 }  // namespace AMech
