@@ -1,0 +1,97 @@
+#include "mech/KinIdentStepFactor.h"
+
+namespace AMech::detail {
+
+CIdentStepFactor::~CIdentStepFactor() = default;
+
+void CIdentStepFactor::Assemble(const CSparseTensor<2, double>& K) {
+  if (!SamePattern(K)) return Build(K);
+  double* values = A_.GetValues();
+  size_t k = 0;
+  for (const auto& entry : K) values[place_[k++]] = entry.second;
+}
+
+t_ErrVal CIdentStepFactor::Factorize(int type) {
+  if (type != type_) Release();
+  type_ = type;
+  // A failure on a kept analysis is tried again on a fresh one, as the
+  // first step of a call would be.
+  t_ErrVal status;
+  for (int fresh = HasObject() ? 0 : 1; fresh < 2; ++fresh) {
+    status = FactorizeOnce(fresh == 1);
+    if (status.IsEmpty()) break;
+  }
+  return status;
+}
+
+double* CIdentStepFactor::RightHandSides(size_t columns) {
+  if (columns_ != columns) {
+    rhs_ = AMath::LinAlg::MatrixFC<double>(m_, static_cast<int>(columns));
+    x_ = AMath::LinAlg::MatrixFC<double>(m_, static_cast<int>(columns));
+    columns_ = columns;
+  }
+  std::fill(rhs_.GetData(), rhs_.GetData() + m_ * columns, 0.0);
+  return rhs_.GetData();
+}
+
+t_ErrVal CIdentStepFactor::Solve() {
+  if (type_ == 0) return umfpack_->Solve(A_, x_, rhs_);
+  if (type_ == 1) return pardiso_->Solve(A_, x_, rhs_);
+  return dss_->Solve(A_, x_, rhs_);
+}
+
+void CIdentStepFactor::Release() {
+  umfpack_.reset();
+  pardiso_.reset();
+  dss_.reset();
+}
+
+t_ErrVal CIdentStepFactor::FactorizeOnce(bool fresh) {
+  if (type_ == 0) {
+    if (fresh) umfpack_ = std::make_unique<AMath::UMFPACK::FactorObject>(A_);
+    return umfpack_->Factorize(A_);
+  }
+  if (type_ == 1) {
+    if (!fresh) return pardiso_->Factorize(A_);
+    // Symmetric from the lower triangle, missing diagonal entries as 1e-12,
+    // no 2 x 2 pivots, ten refinement steps.
+    pardiso_ = std::make_unique<AMath::APARDISO::FactorObject>(A_, true, 1e-12, false, 10);
+    return pardiso_->Factorize();
+  }
+  if (fresh) dss_ = std::make_unique<AMath::ADSS::FactorObject>(A_);
+  return dss_->Factorize(A_);
+}
+
+bool CIdentStepFactor::SamePattern(const CSparseTensor<2, double>& K) const {
+  if (!built_ || K.GetNumberOfEntries() != keys_.size()) return false;
+  size_t k = 0;
+  for (const auto& entry : K) {
+    if (entry.first[0] != keys_[k].first || entry.first[1] != keys_[k].second) return false;
+    ++k;
+  }
+  return true;
+}
+
+void CIdentStepFactor::Build(const CSparseTensor<2, double>& K) {
+  const size_t nnz = K.GetNumberOfEntries();
+  keys_.resize(nnz);
+  rows_.resize(nnz);
+  cols_.resize(nnz);
+  values_.resize(nnz);
+  size_t k = 0;
+  for (const auto& [key, v] : K) {
+    keys_[k] = {key[0], key[1]};
+    rows_[k] = static_cast<size_t>(key[0]);
+    cols_[k] = static_cast<size_t>(key[1]);
+    values_[k++] = v;
+  }
+  A_ = AMath::LinAlg::MatrixCCS<double>(rows_.data(), cols_.data(), values_.data(), m_, m_, nnz);
+  // The triplets come row by row, so each column keeps its rows ascending.
+  std::vector<int> next(A_.GetColStarts(), A_.GetColStarts() + m_);
+  place_.resize(nnz);
+  for (k = 0; k < nnz; ++k) place_[k] = next[static_cast<size_t>(keys_[k].second)]++;
+  Release();
+  built_ = true;
+}
+
+}  // namespace AMech::detail
