@@ -324,3 +324,66 @@ TEST_F(KinStudyTest, ReplayPlaysTheLastRunAndRefusesAnOlderState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KinStudyTest, SolverOptionsShareTheirSolverSettings) {
+  ASSERT_EQ(LoadVariant({}), "") << output_;
+  VynKinAnlSolverOptions* options = Operation("Study.Kinematics")->GetSolverOptions();
+  auto kinematics = [&](const char* name) {
+    return static_cast<VynOprSetKinematics*>(options->FindMemberByName(ACollectedStr(name)));
+  };
+  auto fallback = [](VynOprSetKinematics* k, int i) { return k->GetFallBackSolverMember()->GetData()->At(i).object; };
+  VynOprSetKinematics* det1 = kinematics("KinSolDet1");
+  const struct {
+    const char* name;
+    int type;
+  } rows[] = {{"KinSolDet1", 0}, {"KinSolDet2", 1}, {"KinSolOverDet1", 2}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    VynOprSetKinematics* k = kinematics(row.name);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->GetType(), row.type);
+    EXPECT_EQ(k->GetSolver(), options->FindMemberByName(ACollectedStr("Newton1")));
+    ASSERT_EQ(k->GetFallBackSolverMember()->GetData()->GetNumberOfElements(), 2);
+    EXPECT_EQ(fallback(k, 0), fallback(det1, 0));
+    EXPECT_EQ(fallback(k, 1), fallback(det1, 1));
+  }
+  EXPECT_EQ(AsNLEqSolver(fallback(det1, 0))->GetType(), 1);  // NEWTON_GSS
+  VynOprSetNLEqSolverCont* continuation = AsNLEqSolverCont(fallback(det1, 1));
+  ASSERT_NE(continuation, nullptr);
+  EXPECT_EQ(continuation->GetType(), 2);  // CONTINUATION1
+  EXPECT_EQ(continuation->GetNomAngle(), 0.08726646259971647);
+  EXPECT_EQ(AsNLEqSolverNewton(continuation), nullptr);
+  EXPECT_EQ(AsNLEqSolverCont(nullptr), nullptr);
+  EXPECT_EQ(det1->GetSolver()->GetType(), 0);  // NEWTON_RELAX
+  EXPECT_EQ(det1->GetSolver()->GetMaxIteration(), 2000);
+}
+
+// The run protocol: the title shows blanks for underscores, empty pre- and
+// post-operations print nothing, and the load-time reset is left to the
+// pre-operation's analysis when that one does it.
+TEST_F(KinStudyTest, RunProtocolOfTheOperations) {
+  Variant v;
+  v.study = std::string(kInitialKinSolOff) + "VynMechOprKinAnl My_Run = { SolverType = KinSolOff; };";
+  ASSERT_EQ(LoadVariant(v), "") << output_;
+  ASSERT_EQ(Run("Study.My_Run"), "") << output_;
+  EXPECT_NE(output_.find(" My Run (Operation: Main.Study.My_Run)"), std::string::npos) << output_;
+  EXPECT_EQ(output_.find("PreOperation"), std::string::npos) << output_;
+  EXPECT_EQ(output_.find("PostOperation"), std::string::npos) << output_;
+  EXPECT_EQ(Count(output_, "...Load-time positions have been re-established."), 1) << output_;
+
+  // Kinematics leaves the reset to InitialConditions, which does it first.
+  ASSERT_EQ(Run("Study.Kinematics"), "") << output_;
+  EXPECT_EQ(Count(output_, "...Load-time positions have been re-established."), 1) << output_;
+  EXPECT_LT(output_.find("InitialConditions (Operation"), output_.find("...Load-time positions")) << output_;
+
+  // Without the start guess InitialConditions does no reset: Kinematics does.
+  v.study = "InitialConditions = { SolverType = KinSolOff; UseStartGuessOnOff = Off; };";
+  ASSERT_EQ(LoadVariant(v), "") << output_;
+  ASSERT_EQ(Run("Study.Kinematics"), "") << output_;
+  EXPECT_EQ(Count(output_, "...Load-time positions have been re-established."), 1) << output_;
+  EXPECT_LT(output_.find("...Load-time positions"), output_.find("InitialConditions (Operation")) << output_;
+}
+
+}  // namespace
