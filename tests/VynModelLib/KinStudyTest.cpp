@@ -387,3 +387,20 @@ TEST_F(KinStudyTest, RunProtocolOfTheOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+// {theta, phi} of the constrained least-squares pose, from
+// kin_study_markers_reference.py.
+const double kMarkersPose[] = {
+#include "KinStudyMarkersReference.inc"
+};
+
+TEST_F(KinStudyTest, OverDeterminateSolverGivesTheConstrainedLeastSquaresPose) {
+  ASSERT_EQ(Load("kinstudy/fourbar_markers.vyn"), "") << output_;
+  ASSERT_EQ(Run("Study.Kinematics"), "") << output_;
+  EXPECT_NEAR(Number("Model.JA.Pos"), kMarkersPose[0], 1e-9);
+  EXPECT_NEAR(Number("Model.JD.Pos"), kMarkersPose[1], 1e-9);
+}
+
+}  // namespace
