@@ -124,11 +124,18 @@ TEST_F(SceneLoad, DefinitionsHideShowAndSelectPerView) {
       {"ShowPerGroup", 2, false, "010 selected 0", "00"}, {"ShortArray", 2, false, "011 selected 0", "00"},
       {"HideSecond", 2, false, "011 selected 0", "00"},   {"HideSecond", 2, true, "100 selected 0", "00"},
       {"HideSecond", 3, false, "011 selected 0", "00"},   {"SelectTwice", 2, false, "111 selected 1", "10"},
-      {"SelectTwice", 3, false, "111 selected 0", "01"},
+      {"SelectTwice", 3, false, "111 selected 0", "01"},  {"ProjectHide", 2, false, "100 selected 0", "00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.definition << " view " << c.view << " non-layer " << c.nonLayerSecond);
     LoadScene("tree.vyn");
+    if (auto* project = ObjectAt<VynProjectModelViewDefinition>(c.definition)) {
+      container_.ApplyProjectModelView(project, c.view);
+      EXPECT_EQ(ViewText(NodeAt("A.Da"), NodeAt("Nest.B.Db"), NodeAt("Nest.B.Dhidden"), c.view, container_),
+                c.expected);
+      container_.ReleaseGraph();
+      continue;
+    }
     auto* definition = ObjectAt<VynModelViewDefinition>(c.definition);
     ASSERT_NE(definition, nullptr);
     if (c.nonLayerSecond) {
@@ -149,6 +156,30 @@ TEST_F(SceneLoad, DefinitionsHideShowAndSelectPerView) {
           << "the main view is untouched";
     }
     container_.ReleaseGraph();
+  }
+}
+
+TEST_F(SceneLoad, CollectedObjectsFollowMemberOrderWithEachLayersObjects) {
+  LoadScene("tree.vyn");
+  const struct {
+    int32_t kind;
+    const char* expected;
+  } cases[] = {
+      {0,
+       "Main Empty Inner A Da TextFont Plain Nest B Db TextFont Dhidden TextFont GA A GB B HideAll Description "
+       "ShowSingle Description "
+       "ShowPerGroup Description ShortArray Description HideSecond Description SelectTwice Description "
+       "ProjectHide Description "},
+      {7, ""},
+      {8, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::vector<VynObject*> list;
+    container_.CollectObjects(&Main(), list, c.kind);
+    std::string names;
+    for (VynObject* object : list) names += std::string(object->GetName().Str()) + " ";
+    EXPECT_EQ(names, c.expected);
   }
 }
 
