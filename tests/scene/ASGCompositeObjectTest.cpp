@@ -264,4 +264,18 @@ TEST(CompositeBounds, NothingVisibleGivesTheUnitBoxAndCachesFollowInvalidation) 
   EXPECT_EQ(node.GetBoundingBox(false, 2.0)[0], 0.5);
 }
 
+TEST(CompositeBounds, AFullUpdateDropsTheCachedSpheres) {
+  asg::ASGContainer container;
+  ASGCompositeObject node(&container, nullptr, false, false);
+  node.AddChild(new TestLeaf(&container, &node, true, {{0, 0, 0}, 1.0, 1.0}));
+  EXPECT_EQ(node.GetBoundingBox(false, 0.0)[0], 1.0);
+  node.GetTransform()->setMatrix(osg::Matrixd::translate(2, 0, 0));
+  container.SetFullUpdate(false);
+  node.Update(false, true, true);
+  EXPECT_EQ(node.GetBoundingBox(false, 0.0)[0], 1.0) << "kept between full updates";
+  container.SetFullUpdate(true);
+  node.Update(true, true, true);
+  EXPECT_EQ(node.GetBoundingBox(false, 0.0)[0], 3.0);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "VynScript/ObjectPtrValue.h"
 #include "VynScript/SceneNodes.h"
+#include "VynScript/SystemMessages.h"
 #include "VynStd/DrawScene.h"
 #include "VynStd/ModelViewDefinition.h"
 #include "scene/ASGCompositeObject.h"
@@ -199,11 +200,20 @@ TEST_F(SceneLoad, SelectingTwiceInTheMainViewKeepsOneEntry) {
   EXPECT_FALSE(container_.Deselect(a, 2));
 }
 
-// A primitive whose hiding fails, to make a definition fail part-way.
+// A primitive whose hiding fails, to make a definition fail part-way: with
+// a user message or with any other exception.
 class FailingLeaf : public scenetest::TestLeaf {
  public:
-  using TestLeaf::TestLeaf;
-  void SetVisible(bool, uint32_t, uint32_t) override { throw std::runtime_error("primitive refused"); }
+  FailingLeaf(asg::ASGContainer* container, ASGCompositeObject* parent, bool userMessage)
+      : TestLeaf(container, parent, true), userMessage_(userMessage) {}
+  void SetVisible(bool, uint32_t, uint32_t) override {
+    if (userMessage_)
+      ASystemMessages::AError_DeprecatedMessage("ScenePrimitive", "primitive refused", 5).Report(__FILE__, __LINE__);
+    throw std::runtime_error("primitive refused");
+  }
+
+ private:
+  bool userMessage_;
 };
 
 bool LockIsFree(asg::ASGContainer& container) {
@@ -215,15 +225,19 @@ bool LockIsFree(asg::ASGContainer& container) {
 }
 
 TEST_F(SceneLoad, AFailingDefinitionIsLoggedAndFreesTheLock) {
-  LoadScene("tree.vyn");
-  ASGCompositeObject* da = NodeAt("A.Da");
-  da->AddChild(new FailingLeaf(&container_, da, true));
-  auto* definition = ObjectAt<VynModelViewDefinition>("HideAll");
-  const std::string printed = loadtest::CaptureOutput([&] { container_.ApplyModelViewDefinition(definition, 2); });
-  EXPECT_NE(printed.find("primitive refused"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("Setting ModelView Definition failed."), std::string::npos) << printed;
-  EXPECT_NE(printed.find("  Model View Definition\n"), std::string::npos) << printed;
-  EXPECT_TRUE(LockIsFree(container_));
+  for (const bool userMessage : {true, false}) {
+    SCOPED_TRACE(userMessage ? "user message" : "other exception");
+    LoadScene("tree.vyn");
+    ASGCompositeObject* da = NodeAt("A.Da");
+    da->AddChild(new FailingLeaf(&container_, da, userMessage));
+    auto* definition = ObjectAt<VynModelViewDefinition>("HideAll");
+    const std::string printed = loadtest::CaptureOutput([&] { container_.ApplyModelViewDefinition(definition, 2); });
+    EXPECT_NE(printed.find("primitive refused"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Setting ModelView Definition failed.") != std::string::npos, !userMessage) << printed;
+    EXPECT_NE(printed.find("  Model View Definition\n"), std::string::npos) << printed;
+    EXPECT_TRUE(LockIsFree(container_));
+    container_.ReleaseGraph();
+  }
 }
 
 TEST_F(SceneLoad, ADefinitionAppliedWhileBuildingDoesNotBlock) {
