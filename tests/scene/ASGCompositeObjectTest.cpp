@@ -148,6 +148,24 @@ TEST_F(PropagationTree, ResetViewStateCopiesViewOneExceptForViewOne) {
   EXPECT_EQ(d_->GetViewStateMap().at(2).view, 2);
 }
 
+TEST_F(PropagationTree, CopiedViewStatesReachEveryChildAndShowTheView) {
+  asg::ViewStateMap map;
+  map[1] = asg::ViewState::Defaults();
+  map[4] = asg::ViewState::Defaults();
+  map[4].view = 4;
+  map[4].visible = false;
+  d_->CopyViewStates(map, 4);
+  for (ASGCompositeObject* node : Nodes()) {
+    EXPECT_EQ(node->GetViewStateMap().size(), 2u);
+    EXPECT_EQ(node->GetNodeView(), 4u);
+    EXPECT_FALSE(node->GetShownState().visible);
+  }
+  // The container's view is unchanged; a view already current is not shown
+  // again.
+  container_.SetCurrentView(2);
+  EXPECT_EQ(q_->GetNodeView(), 4u);
+}
+
 TEST(CompositeRecords, NewRecordsFollowViewOneDefaults) {
   ASGCompositeObject node(nullptr, nullptr, false, false);
   const asg::ViewState& state = node.GetViewState(5);
