@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <osg/MatrixTransform>
 #include <osg/NodeVisitor>
 #include <osgDB/ReadFile>
 #include <stdexcept>
@@ -84,9 +85,22 @@ TEST_F(SceneLoad, GraphHasANodePerFolderWithDrawingsUnderMain) {
   EXPECT_EQ(container_.GetRoot()->GetChild(1), container_.GetOverlayNode());
   EXPECT_TRUE(container_.IsSceneChanged());
   // A node of a primitive below a drawing names the drawing's object.
-  auto* primitive = new scenetest::TestLeaf(&container_, NodeAt("Nest.B.Db"), true);
-  NodeAt("Nest.B.Db")->AddChild(primitive);
+  ASGCompositeObject* db = NodeAt("Nest.B.Db");
+  auto* primitive = new scenetest::TestLeaf(&container_, db, true, {{1, 0, 0}, 0.5, 1.0});
+  db->AddChild(primitive);
   EXPECT_EQ(primitive->GetLinkedObjectName(), "Main.Nest.B.Db");
+  db->GetTransform()->setMatrix(osg::Matrixd::translate(0, 2, 0));
+  primitive->SetVisible(false, 2, 0);
+  db->RefreshViewState(2);
+  // The dump above cached the spheres; a full update would drop them.
+  db->InvalidateSpheres();
+  const auto spheres = [](asg::ASGObject& node) {
+    return dynamic_cast<scenetest::TestLeaf*>(&node) ? std::string(" (test leaf)") : std::string();
+  };
+  EXPECT_EQ(scenetest::DumpTree(*db, spheres),
+            "asg::ASGComposite link=Main.Nest.B.Db group=0 [1:1,1,0,0,1] [2:1,1,0,0,0]"
+            " T=(1 0 0 0 0 1 0 0 0 0 1 0 0 2 0 1) box=(1.5 2.5 0.5; 0.5 1.5 -0.5)\n"
+            "  scenetest::TestLeaf group=1 [1:1,1,0,0,1] [2:0,1,0,0,0] box=(1.5 0.5 0.5; 0.5 -0.5 -0.5) (test leaf)\n");
 }
 
 TEST_F(SceneLoad, ReleasingTheGraphUnlinksTheFolders) {

@@ -34,7 +34,7 @@ void DumpViews(std::ostream& os, const asg::ASGCompositeObject& node) {
   }
 }
 
-void DumpNode(std::ostream& os, asg::ASGObject& node, int depth) {
+void DumpNode(std::ostream& os, asg::ASGObject& node, int depth, const NodeDetail& extra) {
   os << std::string(2 * depth, ' ') << ClassName(node);
   auto* composite = dynamic_cast<asg::ASGCompositeObject*>(&node);
   if (dynamic_cast<asg::ASGLink*>(&node)) os << " link=" << node.GetLinkedObjectName();
@@ -53,16 +53,17 @@ void DumpNode(std::ostream& os, asg::ASGObject& node, int depth) {
          << ')';
     }
   }
+  if (extra) os << extra(node);
   os << '\n';
   if (composite)
-    for (size_t i = 0; i < composite->GetChildCount(); ++i) DumpNode(os, *composite->GetChild(i), depth + 1);
+    for (size_t i = 0; i < composite->GetChildCount(); ++i) DumpNode(os, *composite->GetChild(i), depth + 1, extra);
 }
 
 }  // namespace
 
-std::string DumpTree(asg::ASGObject& node) {
+std::string DumpTree(asg::ASGObject& node, const NodeDetail& extra) {
   std::ostringstream os;
-  DumpNode(os, node, 0);
+  DumpNode(os, node, 0, extra);
   return os.str();
 }
 
