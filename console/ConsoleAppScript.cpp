@@ -18,6 +18,7 @@
 #include "console/ConsoleDialogHost.h"
 #include "console/OsmiraApp.h"
 #include "console/WorkerControl.h"
+#include "scene/SceneServices.h"
 
 namespace IOsmira {
 
@@ -56,6 +57,8 @@ VynConsoleApp::VynConsoleApp() {
   InstallSettingsRoot(std::move(settings));
   // The model library binds its messages when the libraries register.
   InstallModelLibStartup();
+  // Folders make their scene nodes through the scene library's factory.
+  asg::InstallSceneServices();
   StartLibraries(AStartupStep::ClassLibraries);
   InstallConsoleDialogHost();
   AUsrIO::SetMessageOutputMode(0);

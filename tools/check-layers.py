@@ -38,6 +38,7 @@ STACK = [
     "osmira_parser",
     "osmira_vynscript",
     "osmira_std",
+    "osmira_scene",
     "osmira_modellib",
     "osmira_extensions",
     "osmira_console",

@@ -1,0 +1,81 @@
+#include "scene/SceneServices.h"
+
+#include "VynScript/SceneNodes.h"
+#include "VynScript/VynFolder.h"
+#include "VynStd/SceneGraphServices.h"
+#include "scene/ASGCompositeObject.h"
+#include "scene/ASGContainer.h"
+
+namespace asg {
+
+namespace {
+
+// Every node kind is a linked composite until the drawing nodes get classes
+// of their own; what counts for the graph is that each drawable folder has a
+// node linked back to it.
+ASGComposite* NewLinked(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag, VynFolder* linked) {
+  auto* node = new ASGComposite(container, parent, false, groupFlag);
+  node->SetLinkedObject(linked);
+  return node;
+}
+
+class NodeFactory : public ASceneNodeFactory {
+ public:
+  ASGCompositeObject* CreateComposite(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag,
+                                      VynFolder* linked) override {
+    return NewLinked(container, parent, groupFlag, linked);
+  }
+  ASGCompositeObject* AddChild(ASGCompositeObject* node, ASGCompositeObject* child) override {
+    node->AddChild(child);
+    return node;
+  }
+  ASGCompositeObject* Create3DObject(ASGContainer* container, ASGCompositeObject* parent, bool flag,
+                                     VynFolder* linked) override {
+    return NewLinked(container, parent, flag, linked);
+  }
+  ASGCompositeObject* CreateDrawObjectRigid(ASGContainer* container, ASGCompositeObject* parent, bool flag,
+                                            VynFolder* drawing) override {
+    return NewLinked(container, parent, flag, drawing);
+  }
+  ASGCompositeObject* CreateDrawObjectRigidFormatted(ASGContainer* container, ASGCompositeObject* parent, bool flag,
+                                                     VynFolder* drawing) override {
+    return NewLinked(container, parent, flag, drawing);
+  }
+  void SetVisible(ASGCompositeObject* node, bool visible, int32_t view, int32_t mode) override {
+    node->SetVisible(visible, static_cast<uint32_t>(view), static_cast<uint32_t>(mode));
+  }
+  void SetPosition(ASGCompositeObject* node, const double position[3]) override {
+    node->SetPosition({position[0], position[1], position[2]});
+  }
+  bool HasUnlinkedDisplayState(const ASGCompositeObject* node, int32_t view) const override {
+    // A user interface unlinks a view by changing it on its own; nothing in
+    // this program does, so a record that still follows view 1 is linked.
+    return node->HasViewState(static_cast<uint32_t>(view)) && !node->FollowsAllViews(static_cast<uint32_t>(view));
+  }
+};
+
+class GraphServices : public ASceneGraphServices {
+ public:
+  ASGContainer* CreateContainer() override { return new ASGContainer; }
+  void DeleteContainer(ASGContainer* container) override { delete container; }
+  bool GetModelNodeBox(ASGContainer* container, double max[3], double min[3]) override {
+    if (!container || !container->IsGraphBuilt() || !container->GetModelNode()) return false;
+    const std::array<double, 6> box = container->GetModelNode()->GetBoundingBox(true, 0.0);
+    for (int i = 0; i < 3; ++i) {
+      max[i] = box[i];
+      min[i] = box[i + 3];
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+void InstallSceneServices() {
+  static NodeFactory factory;
+  static GraphServices services;
+  if (!GetSceneNodeFactory()) SetSceneNodeFactory(&factory);
+  if (!GetSceneGraphServices()) SetSceneGraphServices(&services);
+}
+
+}  // namespace asg
