@@ -120,6 +120,5 @@ class VynSystemValuesDefaultVisibilityFolder : public VynSystemFolder {
 /// The solver version the environment variable asks for: 2 to 4, else 4
 /// with warning set (absent: 4, no warning).
 int32_t ReadShortestPathSolverVersion(const char* text, bool& warning);
-/// The angle the environment variable gives, a whole number of radians; pi
-/// when absent or anything else.
+/// The angle the environment variable gives; pi when absent or not a number.
 double ReadShortestPathMaxAngle(const char* text);
