@@ -335,4 +335,29 @@ TEST_F(WrapLine, InitialPositionsOnly) {
     for (int x = 0; x < 3; ++x) EXPECT_NEAR(line->GetWrapPointPos(0, j)[x], (j + 1) * kViaB[x] / 5, 1e-15);
 }
 
+// Coincident via points: the creation puts the points on them, the
+// analysis converges on the absolute test alone and the rate of pieces of
+// length 0 is 0; nothing becomes NaN.
+TEST_F(WrapLine, ZeroLengthSegmentStaysFinite) {
+  VynKinSPLine* line = Line("Degenerate");
+  line->ResetUpdateStamps();
+  for (int j = 0; j < 3; ++j)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(line->GetWrapPointPos(0, j)[x], kViaA[x]);
+  Place({{{kViaA[0], kViaA[1], kViaA[2]},
+          {kViaB[0], kViaB[1], kViaB[2]},
+          {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
+          {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}},
+        {{{0.3, -0.2, 0.5}, {}, {}, {}}});
+  std::string printed;
+  double length = -1.0, rate = -1.0;
+  printed = loadtest::CaptureOutput([&] {
+    length = Length(line);
+    line->UpdateVel();
+    line->GetVel(&rate);
+  });
+  EXPECT_NEAR(length, 0.0, 1e-12);
+  EXPECT_NEAR(rate, 0.0, 1e-12);
+  EXPECT_EQ(printed.find("Number of allowed iterations"), std::string::npos) << printed;
+}
+
 }  // namespace
