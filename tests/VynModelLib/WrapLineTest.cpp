@@ -25,6 +25,9 @@ namespace {
 
 using Vec = std::array<double, 3>;
 
+// Where the segment carrying the moving cylinder rests.
+constexpr double kCarrierAt[3] = {0.05, -0.02, -2.0};
+
 class WrapLine : public modellibtest::ModelLibModelTest {
  protected:
   void SetUp() override {
@@ -32,7 +35,7 @@ class WrapLine : public modellibtest::ModelLibModelTest {
     VynMechObject::DependencyWalkOn = true;
     ASSERT_EQ(Load("wrap/wrap_line.vyn"), "");
     study_ = std::make_unique<mechtest::MechTestStudy>(&Main());
-    ASSERT_EQ(study_->GetSegs().size(), 4u);
+    ASSERT_EQ(study_->GetSegs().size(), 5u);
     study_->ResetToLoadTimePositions();
     Place({{{kViaA[0], kViaA[1], kViaA[2]},
             {kViaB[0], kViaB[1], kViaB[2]},
@@ -47,18 +50,35 @@ class WrapLine : public modellibtest::ModelLibModelTest {
 
   VynKinSPLine* Line(const std::string& name) { return static_cast<VynKinSPLine*>(Main().FindObject(name.c_str())); }
 
-  // Segments A, B, E, F unturned at r with velocity v.
-  void Place(const std::array<Vec, 4>& r, const std::array<Vec, 4>& v) {
-    double q[28] = {}, qd[24] = {};
+  // Segments A, B, E, F unturned at r with velocity v; the carrier of the
+  // moving cylinder at its place turned by the rotation vector turn, with
+  // shifted by shift, with the velocity carrierV and angular velocity
+  // carrierW.
+  void Place(const std::array<Vec, 4>& r, const std::array<Vec, 4>& v, const Vec& turn = {}, const Vec& shift = {},
+             const Vec& carrierV = {}, const Vec& carrierW = {}) {
+    double q[35] = {}, qd[30] = {};
     const char* names[4] = {"A", "B", "E", "F"};
-    for (int s = 0; s < 4; ++s) {
+    auto index = [&](const char* name) {
       int k = 0;
-      while (study_->GetSegs()[k] != Main().FindObject(names[s])) ++k;
+      while (study_->GetSegs()[k] != Main().FindObject(name)) ++k;
+      return k;
+    };
+    for (int s = 0; s < 4; ++s) {
+      const int k = index(names[s]);
       q[7 * k + 3] = 1.0;
       for (int i = 0; i < 3; ++i) {
         q[7 * k + i] = r[s][i];
         qd[6 * k + i] = v[s][i];
       }
+    }
+    const int c = index("Carrier");
+    const double angle = std::sqrt(turn[0] * turn[0] + turn[1] * turn[1] + turn[2] * turn[2]);
+    q[7 * c + 3] = std::cos(0.5 * angle);
+    for (int i = 0; i < 3; ++i) {
+      q[7 * c + i] = kCarrierAt[i] + shift[i];
+      q[7 * c + 4 + i] = angle > 0.0 ? std::sin(0.5 * angle) * turn[i] / angle : 0.0;
+      qd[6 * c + i] = carrierV[i];
+      qd[6 * c + 3 + i] = carrierW[i];
     }
     study_->SetAllPosCoords(q);
     study_->SetAllVelCoords(qd);
@@ -358,6 +378,33 @@ TEST_F(WrapLine, ZeroLengthSegmentStaysFinite) {
   EXPECT_NEAR(length, 0.0, 1e-12);
   EXPECT_NEAR(rate, 0.0, 1e-12);
   EXPECT_EQ(printed.find("Number of allowed iterations"), std::string::npos) << printed;
+}
+
+// The rate over a cylinder that moves and turns (at the unturned pose, so
+// the angular velocity is the same in global and segment axes) against
+// central differences of the length along that motion.
+TEST_F(WrapLine, RateOverAMovingSurfaceEqualsCentralDifferences) {
+  VynKinSPLine* line = Line("MovingCyl");
+  const Vec w{0.2, -0.1, 0.6}, v{0.1, 0.3, -0.2};
+  const std::array<Vec, 4> at{{{kViaA[0], kViaA[1], kViaA[2]},
+                               {kViaB[0], kViaB[1], kViaB[2]},
+                               {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
+                               {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}};
+  const double h = 1e-4;
+  double length[2];
+  for (int side = 0; side < 2; ++side) {
+    const double d = side == 0 ? h : -h;
+    Place(at, {}, {d * w[0], d * w[1], d * w[2]}, {d * v[0], d * v[1], d * v[2]});
+    length[side] = Length(line);
+  }
+  Place(at, {}, {}, {}, v, w);
+  Length(line);
+  line->UpdateVel();
+  double rate = 0.0;
+  line->GetVel(&rate);
+  const double difference = (length[0] - length[1]) / (2 * h);
+  EXPECT_GT(std::fabs(difference), 0.05);
+  EXPECT_NEAR(rate, difference, 1e-5 * std::fabs(difference) + 1e-7);
 }
 
 }  // namespace
