@@ -169,4 +169,16 @@ TEST_F(WrapLineSetUp, AccessorsAnswerNoneOutsideTheLine) {
   EXPECT_EQ(line->GetNumberOfWrapPoints(-1), -1);
 }
 
+// Without model values the line takes the compatibility folder's; a model
+// value is kept.
+TEST_F(WrapLineSetUp, DefaultsFromTheCompatibilityFolder) {
+  ASSERT_EQ(LoadLine(kTwo, kOne, "StringMesh = 4;"), "");
+  EXPECT_EQ(loadtest::NumberAt(Main(), "L.SolverVersion"), 4.0);
+  EXPECT_EQ(loadtest::NumberAt(Main(), "L.MaxAngle"), std::numbers::pi);
+  ASSERT_EQ(LoadLine(kTwo, kOne, "StringMesh = 4; SolverVersion = 2.7; MaxAngle = 1.0;"), "");
+  EXPECT_EQ(loadtest::NumberAt(Main(), "L.SolverVersion"), 2.7);
+  EXPECT_EQ(static_cast<VynKinSPLine*>(Main().FindObject("L"))->SolverVersion(), 2);
+  EXPECT_EQ(loadtest::NumberAt(Main(), "L.MaxAngle"), 1.0);
+}
+
 }  // namespace
