@@ -11,10 +11,12 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <sstream>
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynKinSPLine.h"
 #include "VynStd/VynStdApp.h"
+#include "base/UsrMsg.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
@@ -57,8 +59,17 @@ struct Sweep {
 
 void BM_WrapLineSweepStep(benchmark::State& state) {
   StartModelLibProgram();
-  Sweep sweep;
-  for (int warm = 0; warm < 240; ++warm) sweep.Step();
+  std::unique_ptr<Sweep> made;
+  try {
+    made = std::make_unique<Sweep>();
+    for (int warm = 0; warm < 240; ++warm) made->Step();
+  } catch (const AUsrIO::AStdUsrMsg& message) {
+    std::ostringstream header;
+    message.WriteHeader(header, ATex::kModePlain, 0);
+    state.SkipWithError(header.str().c_str());
+    return;
+  }
+  Sweep& sweep = *made;
   const long before = osmira::bench::gAllocations.load();
   const int64_t solves = sweep.line->GetSolveCount();
   for (auto _ : state) {
