@@ -53,6 +53,8 @@ class VynKinSPLine : public VynKinPLine {
   /// Rows by unit steps on the frames' velocities, with the line's solution
   /// state kept as it was.
   void EvaluateFrameJacobians() override;
+  /// No acceleration of the path is computed: the line reports 0.
+  bool HasAcc() const override { return false; }
 
   /// Zeroes the output and, once set up, re-creates the initial positions.
   void ClearOutputBuffer();

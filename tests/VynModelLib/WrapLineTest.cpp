@@ -157,6 +157,8 @@ TEST_F(WrapLine, RateEqualsCentralDifferences) {
     line->UpdateAcc();
     line->GetAcc(&acceleration);
     EXPECT_EQ(acceleration, 0.0) << name;
+    EXPECT_FALSE(line->HasAcc());
+    EXPECT_TRUE(line->HasVel());
   }
 }
 
