@@ -38,6 +38,7 @@
 #include "VynModelLib/VynKinPLine.h"
 #include "VynModelLib/VynKinPointSurface.h"
 #include "VynModelLib/VynKinRotational.h"
+#include "VynModelLib/VynKinSPLine.h"
 #include "VynModelLib/VynKinStudy.h"
 #include "VynModelLib/VynMechObject.h"
 #include "VynModelLib/VynMechOpr.h"

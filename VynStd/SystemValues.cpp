@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <numbers>
@@ -108,14 +109,30 @@ constexpr const char* kSolverVersionWarning =
 
 }  // namespace
 
+namespace {
+
+// An optional sign and decimal digits, nothing else (no blanks), within the
+// range of a 32-bit int.
+bool ReadWholeInt32(const char* text, int32_t& value) {
+  if (text == nullptr) return false;
+  const char* digits = (*text == '+' || *text == '-') ? text + 1 : text;
+  if (*digits == '\0') return false;
+  for (const char* c = digits; *c; ++c)
+    if (*c < '0' || *c > '9') return false;
+  errno = 0;
+  const long long number = std::strtoll(text, nullptr, 10);
+  if (errno != 0 || number < INT32_MIN || number > INT32_MAX) return false;
+  value = static_cast<int32_t>(number);
+  return true;
+}
+
+}  // namespace
+
 int32_t ReadShortestPathSolverVersion(const char* text, bool& warning) {
   warning = false;
   if (text == nullptr) return 4;
-  char* end = nullptr;
-  errno = 0;
-  const long number = std::strtol(text, &end, 10);
-  const bool isInteger = end != text && *end == '\0' && errno == 0;
-  if (isInteger && number >= 2 && number <= 4) return static_cast<int32_t>(number);
+  int32_t number = 0;
+  if (ReadWholeInt32(text, number) && number >= 2 && number <= 4) return number;
   warning = true;
   return 4;
 }

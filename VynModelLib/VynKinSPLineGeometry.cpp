@@ -1,0 +1,276 @@
+// Geometry of the wrapping line shared by its analyses: elevations above the
+// surfaces, curvature, segment lengths, points along a polyline, the checks
+// of via points and angles, and the small in-place inversions.
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <sstream>
+
+#include "VynModelLib/ModelLibMessages.h"
+#include "VynModelLib/Vec3Ops.h"
+#include "VynModelLib/VynKinSPLine.h"
+#include "VynModelLib/VynRefFrame.h"
+#include "VynModelLib/VynSurface.h"
+#include "VynScript/ObjectMessages.h"
+#include "VynScript/ObjectNames.h"
+#include "VynScript/VynValueClasses.h"
+
+void VynKinSPLine::SurfacePose(size_t s, const double*& r, const double*& A) const {
+  const VynSurface* surface = surfaces_.at(s);
+  r = surface->GetFramePosition();
+  A = surface->GetFrameAxes();
+}
+
+namespace {
+
+// K = A C Aᵀ for row-major 3 x 3 matrices.
+void Rotate(const double* A, const double* C, double* K) {
+  double AC[9];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) AC[3 * i + j] = A[3 * i] * C[j] + A[3 * i + 1] * C[3 + j] + A[3 * i + 2] * C[6 + j];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      K[3 * i + j] = AC[3 * i] * A[3 * j] + AC[3 * i + 1] * A[3 * j + 1] + AC[3 * i + 2] * A[3 * j + 2];
+}
+
+}  // namespace
+
+double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, double* hint, double* H, double* n,
+                                      double* local, double k, double rad, bool fresh) {
+  const double* r = surface->GetFramePosition();
+  const double* A = surface->GetFrameAxes();
+  const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
+  vec3::MulT(A, rel, local);
+  if (fresh) std::fill(hint, hint + 4, 0.0);
+  surface->ClosestPoint(local, hint, this, fresh);
+  double c[3], m[3];
+  surface->GetPoint(c, hint);
+  surface->GetNormal(m, hint);
+  vec3::Mul(A, m, n);
+  const double d[3] = {local[0] - c[0], local[1] - c[1], local[2] - c[2]};
+  const double e = vec3::Dot(d, m) - rad;
+  if (e < 0.0) {
+    double C[9], K[9];
+    surface->GetNormalDerivatives(C, hint, local);
+    Rotate(A, C, K);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) H[3 * i + j] = e * k * K[3 * i + j] + k * n[i] * n[j];
+  }
+  return e;
+}
+
+double VynKinSPLine::ComputeElevationOnly(VynSurface* surface, const double* p, double* hint, double k, double rad) {
+  double H[9], n[3], local[3];
+  return ComputeElevation(surface, p, hint, H, n, local, k, rad, false);
+}
+
+bool VynKinSPLine::ComputeSurfaceCurvature(VynSurface* surface, const double* p, double* K) {
+  const double* r = surface->GetFramePosition();
+  const double* A = surface->GetFrameAxes();
+  const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
+  double local[3], hint[4] = {0.0, 0.0, 0.0, 0.0}, C[9];
+  vec3::MulT(A, rel, local);
+  surface->ClosestPoint(local, hint, this, false);
+  surface->GetNormalDerivatives(C, hint, local);
+  Rotate(A, C, K);
+  return true;
+}
+
+void VynKinSPLine::ViaPoint(int v, double* r) const { std::copy(r_[v], r_[v] + 3, r); }
+
+void VynKinSPLine::ViaVelocity(int v, double* out) const { std::copy(v_[v], v_[v] + 3, out); }
+
+double VynKinSPLine::ComputeSegmentLength(int k) {
+  const int n = meshCount_[k], g = firstMesh_[k];
+  double total = 0.0;
+  for (int i = 0; i <= n; ++i) {
+    const double* start = i == 0 ? r_[k] : &meshPos_[3 * (g + i - 1)];
+    const double* end = i == n ? r_[k + 1] : &meshPos_[3 * (g + i)];
+    double* d = &subVec_[3 * (g + k + i)];
+    for (int a = 0; a < 3; ++a) d[a] = end[a] - start[a];
+    subLen_[g + k + i] = std::sqrt(vec3::Dot(d, d));
+    total += subLen_[g + k + i];
+  }
+  return total;
+}
+
+void DistributePointsOnPolyline(const double* start, const double* end, int m, const double* given, int c, double* out,
+                                double* length, int stride) {
+  auto corner = [&](int i) { return i == 0 ? start : (i == m + 1 ? end : given + 3 * (i - 1) * stride); };
+  double total = 0.0;
+  for (int i = 0; i <= m; ++i) {
+    const double *a = corner(i), *b = corner(i + 1);
+    total += std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) + (b[2] - a[2]) * (b[2] - a[2]));
+  }
+  *length = total;
+  if (c <= 0) return;
+  const double spacing = total / (c + 1);
+  int piece = 0;
+  double pieceStart = 0.0;
+  for (int j = 1; j <= c; ++j) {
+    const double target = j * spacing;
+    double pieceLength = 0.0;
+    const double *a = nullptr, *b = nullptr;
+    for (;;) {
+      a = corner(piece), b = corner(piece + 1);
+      pieceLength =
+          std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) + (b[2] - a[2]) * (b[2] - a[2]));
+      // A piece end is crossed only while the target lies strictly beyond it.
+      if (piece < m && target > pieceStart + pieceLength) {
+        pieceStart += pieceLength;
+        ++piece;
+        continue;
+      }
+      break;
+    }
+    double* p = out + 3 * (j - 1) * stride;
+    const double s = target - pieceStart;
+    for (int x = 0; x < 3; ++x) p[x] = a[x] + (pieceLength > 0.0 ? (b[x] - a[x]) * s / pieceLength : 0.0);
+  }
+}
+
+bool VynKinSPLine::CheckViaPointPenetration() {
+  bool warned = false;
+  const double rad = Member(stringRadius_);
+  const std::vector<VynRefFrame*> frames = ReadRefFrames();
+  for (int v = 0; v < GetSegmentCount(); ++v) {
+    for (size_t s = 0; s < surfaces_.size(); ++s) {
+      if (!IsSurfaceActive(v, s)) continue;
+      VynSurface* surface = surfaces_[s];
+      const double *r = nullptr, *A = nullptr;
+      SurfacePose(s, r, A);
+      const double rel[3] = {r_[v][0] - r[0], r_[v][1] - r[1], r_[v][2] - r[2]};
+      double l[3], hint[4] = {0.0, 0.0, 0.0, 0.0}, c[3], m[3];
+      vec3::MulT(A, rel, l);
+      if (!surface->ClosestPoint(l, hint, this, true)) {
+        const std::string text = "Closest point could not be found for via-point '" + ::GetCompleteName(frames[v]) +
+                                 "' on '" + ::GetCompleteName(this) + "' for surface '" + ::GetCompleteName(surface) +
+                                 ".";
+        VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 5).Report(__FILE__, __LINE__);
+        return warned;
+      }
+      surface->GetPoint(c, hint);
+      surface->GetNormal(m, hint);
+      const double d[3] = {l[0] - c[0], l[1] - c[1], l[2] - c[2]};
+      if (!(rad > vec3::Dot(d, m))) continue;
+      const std::string text = "Via-point '" + ::GetCompleteName(frames[v]) + "' on '" + ::GetCompleteName(this) +
+                               "' is located below the wrapping surface'" + ::GetCompleteName(surface);
+      AWarningMechSystem_Penetration(this, surface, text.c_str()).Report(__FILE__, __LINE__);
+      warned = true;
+    }
+  }
+  return warned;
+}
+
+bool VynKinSPLine::CheckMaxAngle(int k, bool report) {
+  const int n = meshCount_[k], g = firstMesh_[k];
+  const double limit = Member(maxAngle_);
+  for (int i = 0; i < n; ++i) {
+    double angle = 0.0;
+    if (pointSurface_[g + i] >= 0) {
+      const double* a = &subVec_[3 * (g + k + i)];
+      double x = vec3::Dot(a, a + 3) / (subLen_[g + k + i + 1] * subLen_[g + k + i]);
+      if (!(x < 1.0)) x = 1.0;
+      if (!(x > -1.0)) x = -1.0;
+      angle = std::acos(x);
+    }
+    if (report && !maxAngleWarned_ && angle > limit) {
+      maxAngleWarned_ = true;
+      std::ostringstream text;
+      text << "Max angle exceeded in line segment " << k << " at time " << Time() << ": Angle " << angle << ", Limit "
+           << limit << ". ";
+      VynErrorInObject_IncompleteCppCodedError(this, text.str().c_str(), 3).Report(__FILE__, __LINE__);
+    }
+    angles_[g + i] = angle;
+  }
+  return true;
+}
+
+bool VynKinSPLine::Invert3x3(double* m) {
+  const double det =
+      m[0] * (m[4] * m[8] - m[5] * m[7]) - m[3] * (m[1] * m[8] - m[2] * m[7]) + m[6] * (m[1] * m[5] - m[2] * m[4]);
+  if (det == 0.0) return false;
+  const double a[9] = {m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
+                       m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
+                       m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
+  for (int i = 0; i < 9; ++i) m[i] = a[i] / det;
+  return true;
+}
+
+bool VynKinSPLine::InvertSymmetric3x3(double* m) {
+  const double det =
+      m[0] * (m[4] * m[8] - m[5] * m[7]) - m[3] * (m[1] * m[8] - m[2] * m[7]) + m[6] * (m[1] * m[5] - m[2] * m[4]);
+  if (det == 0.0) return false;
+  const double i00 = (m[4] * m[8] - m[5] * m[5]) / det, i01 = (m[2] * m[5] - m[1] * m[8]) / det,
+               i02 = (m[1] * m[5] - m[2] * m[4]) / det, i11 = (m[0] * m[8] - m[2] * m[2]) / det,
+               i12 = (m[1] * m[2] - m[0] * m[5]) / det, i22 = (m[0] * m[4] - m[1] * m[1]) / det;
+  m[0] = i00, m[1] = m[3] = i01, m[2] = m[6] = i02, m[4] = i11, m[5] = m[7] = i12, m[8] = i22;
+  return true;
+}
+
+double VynKinSPLine::BlockDeterminant(const double* m, int n) {
+  if (n <= 0) return 0.0;
+  if (n == 1) return m[0];
+  double det = 0.0, minor[25];
+  for (int i = 0; i < n; ++i) {
+    // The minor without row i and column 0, row stride 5.
+    for (int r = 0, mr = 0; r < n; ++r) {
+      if (r == i) continue;
+      for (int c = 1; c < n; ++c) minor[5 * mr + c - 1] = m[5 * r + c];
+      ++mr;
+    }
+    const double term = m[5 * i] * BlockDeterminant(minor, n - 1);
+    det += (i % 2 == 0) ? term : -term;
+  }
+  return det;
+}
+
+bool VynKinSPLine::BlockInverse(double* m, int n) {
+  double cof[25], minor[25];
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      for (int r = 0, mr = 0; r < n; ++r) {
+        if (r == i) continue;
+        for (int c = 0, mc = 0; c < n; ++c) {
+          if (c == j) continue;
+          minor[5 * mr + mc++] = m[5 * r + c];
+        }
+        ++mr;
+      }
+      cof[5 * i + j] = ((i + j) % 2 == 0 ? 1.0 : -1.0) * BlockDeterminant(minor, n - 1);
+    }
+  const double det = BlockDeterminant(m, n);
+  if (det == 0.0) return false;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) m[5 * i + j] = cof[5 * j + i] / det;
+  return true;
+}
+
+bool VynKinSPLine::Invert4x4(double* m) {
+  // Through the 5-stride block routines on a copy.
+  double b[25] = {};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) b[5 * i + j] = m[4 * i + j];
+  if (!BlockInverse(b, 4)) return false;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) m[4 * i + j] = b[5 * i + j];
+  return true;
+}
+
+bool VynKinSPLine::Invert5x5(double* m) {
+  if (BlockDeterminant(m, 5) == 0.0) return false;
+  return BlockInverse(m, 5);
+}
+
+const std::string& FormatString(std::string& out, const char* format, double a, double b, double c) {
+  thread_local char buffer[1024];
+  const int needed = std::snprintf(buffer, sizeof buffer, format, a, b, c);
+  if (needed >= 0 && needed < static_cast<int>(sizeof buffer)) {
+    out.assign(buffer, static_cast<size_t>(needed));
+    return out;
+  }
+  out.assign(needed > 0 ? static_cast<size_t>(needed) : 0, '\0');
+  if (needed > 0) std::snprintf(out.data(), out.size() + 1, format, a, b, c);
+  return out;
+}
