@@ -4,7 +4,9 @@
 /// current run, and the layout step turns the axes' ranges into the box
 /// the chart scene node draws.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -123,3 +125,40 @@ class VynChart : public VynDrawObjectRigid {
   std::vector<double> flatValues_;
   std::string titleBuffer_;
 };
+
+// Inline: chart nodes clip every series and cursor segment at each scene update.
+inline bool VynChart::ClipLine(const double p0[3], const double p1[3], double q0[3], double q1[3]) const {
+  const double d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+  // A point without a place in the box is never drawn (a NaN or infinite
+  // coordinate makes the sum of the differences not finite).
+  if (!std::isfinite(d[0] + d[1] + d[2])) return false;
+  double h = 0.0;
+  double g = 1.0;
+  for (int i = 0; i < 3; ++i) {
+    const double L = sizes_[i];
+    const double r = -1e-5 * L;
+    const double u = 1.00001 * L;
+    // Ends within the tolerance count as inside; ends beyond it are cut
+    // exactly at the face.
+    if (p0[i] < r) {
+      if (d[i] == 0.0) return false;
+      h = std::max(h, -p0[i] / d[i]);
+    } else if (p0[i] > u) {
+      if (d[i] == 0.0) return false;
+      h = std::max(h, (L - p0[i]) / d[i]);
+    }
+    if (p1[i] < r) {
+      if (d[i] == 0.0) return false;
+      g = std::min(g, 1.0 - p1[i] / d[i]);
+    } else if (p1[i] > u) {
+      if (d[i] == 0.0) return false;
+      g = std::min(g, (L - p1[i]) / d[i] + 1.0);
+    }
+  }
+  if (h >= g) return false;
+  for (int i = 0; i < 3; ++i) {
+    q0[i] = p0[i] + h * d[i];
+    q1[i] = p0[i] + g * d[i];
+  }
+  return true;
+}

@@ -66,44 +66,6 @@ struct AChartGrid {
 void SetChartGLTable(const AChartGLTable* table) { gChartGL = table; }
 const AChartGLTable* GetChartGLTable() { return gChartGL; }
 
-// ---- Clipping ----
-
-bool VynChart::ClipLine(const double p0[3], const double p1[3], double q0[3], double q1[3]) const {
-  double d[3];
-  double h = 0.0;
-  double g = 1.0;
-  for (int i = 0; i < 3; ++i) {
-    // A point without a place in the box is never drawn.
-    if (!std::isfinite(p0[i]) || !std::isfinite(p1[i])) return false;
-    d[i] = p1[i] - p0[i];
-    const double L = sizes_[i];
-    const double r = -1e-5 * L;
-    const double u = 1.00001 * L;
-    // Ends within the tolerance count as inside; ends beyond it are cut
-    // exactly at the face.
-    if (p0[i] < r) {
-      if (d[i] == 0.0) return false;
-      h = std::max(h, -p0[i] / d[i]);
-    } else if (p0[i] > u) {
-      if (d[i] == 0.0) return false;
-      h = std::max(h, (L - p0[i]) / d[i]);
-    }
-    if (p1[i] < r) {
-      if (d[i] == 0.0) return false;
-      g = std::min(g, 1.0 - p1[i] / d[i]);
-    } else if (p1[i] > u) {
-      if (d[i] == 0.0) return false;
-      g = std::min(g, (L - p1[i]) / d[i] + 1.0);
-    }
-  }
-  if (h >= g) return false;
-  for (int i = 0; i < 3; ++i) {
-    q0[i] = p0[i] + h * d[i];
-    q1[i] = p0[i] + g * d[i];
-  }
-  return true;
-}
-
 // ---- Curves ----
 
 namespace {

@@ -15,6 +15,7 @@
 #include "VynScript/ObjectDumpHost.h"
 #include "VynScript/ObjectNames.h"
 #include "VynStd/Chart.h"
+#include "VynStd/ChartNumberText.h"
 #include "base/InitRegistration.h"
 #include "base/LogStream.h"
 
@@ -97,7 +98,7 @@ void WriteHeaderLines(std::ostream& os, AColumnWriter& line, const std::vector<V
 
 void WriteNumber(std::ostream& os, double value) {
   if (!(value < 0.0)) os << ' ';
-  os << value;
+  detail::WriteChartNumber(os, value);
 }
 
 void WriteColumnValue(std::ostream& os, const AChartColumn& column, int32_t row) {

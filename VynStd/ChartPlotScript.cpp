@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VynStd/Chart.h"
+#include "VynStd/ChartNumberText.h"
 #include "VynStd/OutputFolder.h"
 #include "VynStd/StyleColour.h"
 #include "VynStd/StyleMembers.h"
@@ -30,7 +31,7 @@ void WriteScriptNumber(std::ostream& os, double value) {
   else if (std::isinf(value))
     os << (value > 0 ? "np.inf" : "-np.inf");
   else
-    os << value;
+    detail::WriteChartNumber(os, value);
 }
 
 /// Row r of a column; 0 for the missing secondary abscissa, which the chart

@@ -166,6 +166,26 @@ TEST_F(ChartOutputTest, TableSeparatorIsATabUnlessGiven) {
   }
 }
 
+TEST_F(ChartOutputTest, TableIsTheSameWhateverTheStreamAndTheUserLocale) {
+  LoadAndRun();
+  UseChart("Table");
+  ASSERT_EQ(Refresh(), "");
+  // A stream left in fixed notation still gets scientific numbers (the
+  // flags together would mean hexadecimal ones), and a user locale the
+  // system lacks measures the blank field in the classic one.
+  const char* previous = std::getenv("LC_ALL");
+  const std::string kept = previous ? previous : "";
+  setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
+  std::ostringstream table;
+  table << std::fixed;
+  EXPECT_NO_THROW(chart_->WriteDataAsText(table, ";", true));
+  if (previous)
+    setenv("LC_ALL", kept.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
+  EXPECT_EQ(table.str(), ReadFile(loadtest::ModelPath("chart/table.txt")));
+}
+
 // ---- The plotting script ----
 
 TEST_F(ChartOutputTest, ScriptsOfThePlaneFormsMatchTheirGoldensAndPlotTheRecordedData) {
