@@ -4,14 +4,19 @@
 /// current run, and the layout step turns the axes' ranges into the box
 /// the chart scene node draws.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "VynStd/ChartAxis.h"
 #include "VynStd/ChartSerie.h"
 #include "VynStd/DrawObjectRigid.h"
+
+struct AChartGLTable;
 
 class VynChart : public VynDrawObjectRigid {
   VYN_RUNTIME_CLASS(VynChart)
@@ -41,6 +46,42 @@ class VynChart : public VynDrawObjectRigid {
   /// The data range per axis over the rows of the current state.
   virtual void ComputeDataRanges();
 
+  // ---- Drawing, for an interactive host (ChartDraw.cpp) ----
+
+  /// Draws the curves of every series with a row of its current run into
+  /// the box, through the installed GL table (ChartGL.h; nothing without
+  /// one). Needs RefreshData and UpdateLayout first. Leaves the line width
+  /// at 1 and stippling off.
+  virtual void DrawSeries();
+  /// Walks the recorded positions of one curve along the abscissa
+  /// dimensions from dimension on, picks every (skip + 1)-th position of
+  /// each dimension plus its first and last, and hands each picked point to
+  /// the GL table's marker sink. offset: the running row (null: from 0);
+  /// product: the rows of one position of dimension - 1 (null: computed).
+  /// Answers the number of points picked.
+  virtual int32_t DrawPointMarkers(VynChartSerie* serie, int32_t curve, int32_t style, float size, int32_t skip,
+                                   int32_t dimension, int32_t* offset, int32_t* product);
+  /// The visible part q0-q1 of the segment p0-p1 in box coordinates; false
+  /// when none. Ends within 1e-5 of the box size outside a face count as
+  /// inside; a segment that leaves the box is cut exactly at the face.
+  bool ClipLine(const double p0[3], const double p1[3], double q0[3], double q1[3]) const;
+
+  // ---- Data output (ChartOutput.cpp) ----
+
+  /// The rows of every resolved series as one fixed-width text table: a
+  /// title line, a column-kind line, a column-name line, then one line per
+  /// row. useUserLocale: the blank field is measured in the user's locale.
+  virtual void WriteDataAsText(std::ostream& os, const char* separator, bool useUserLocale);
+  /// The recorded data as a numpy/matplotlib script, in the stream's number
+  /// format. Grids print their sizes on standard output.
+  virtual void WritePlotScript(std::ostream& os);
+  /// "Save data as text" and "Save plot script": refresh the series and the
+  /// layout (selection errors are thrown), ask for a file when path is empty,
+  /// write in the classic locale. A file that cannot be written throws a
+  /// file error.
+  void DoSaveDataAsText(const char* path, const char* separator);
+  void DoSavePlotScript(const char* path);
+
   /// Style.AutoPosition, Style.AutoSizes and Style.LinkCursors On or Off.
   void SetMemberFromAppDefault(bool on);
   void SetMemberFromAppDefault2(bool on);
@@ -63,6 +104,8 @@ class VynChart : public VynDrawObjectRigid {
  private:
   bool Is2DStyle() const;
   void UpdateAxisTitles();
+  void DrawSerieCurves(const AChartGLTable& gl, VynChartSerie& serie);
+  void EmitMarker(const VynChartSerie& serie, int32_t curve, int32_t style, float size, int32_t row) const;
 
   VynChartSeriesFolder* series_;
   VynChartStyleFolder* style_;
@@ -82,3 +125,40 @@ class VynChart : public VynDrawObjectRigid {
   std::vector<double> flatValues_;
   std::string titleBuffer_;
 };
+
+// Inline: chart nodes clip every series and cursor segment at each scene update.
+inline bool VynChart::ClipLine(const double p0[3], const double p1[3], double q0[3], double q1[3]) const {
+  const double d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+  // A point without a place in the box is never drawn (a NaN or infinite
+  // coordinate makes the sum of the differences not finite).
+  if (!std::isfinite(d[0] + d[1] + d[2])) return false;
+  double h = 0.0;
+  double g = 1.0;
+  for (int i = 0; i < 3; ++i) {
+    const double L = sizes_[i];
+    const double r = -1e-5 * L;
+    const double u = 1.00001 * L;
+    // Ends within the tolerance count as inside; ends beyond it are cut
+    // exactly at the face.
+    if (p0[i] < r) {
+      if (d[i] == 0.0) return false;
+      h = std::max(h, -p0[i] / d[i]);
+    } else if (p0[i] > u) {
+      if (d[i] == 0.0) return false;
+      h = std::max(h, (L - p0[i]) / d[i]);
+    }
+    if (p1[i] < r) {
+      if (d[i] == 0.0) return false;
+      g = std::min(g, 1.0 - p1[i] / d[i]);
+    } else if (p1[i] > u) {
+      if (d[i] == 0.0) return false;
+      g = std::min(g, (L - p1[i]) / d[i] + 1.0);
+    }
+  }
+  if (h >= g) return false;
+  for (int i = 0; i < 3; ++i) {
+    q0[i] = p0[i] + h * d[i];
+    q1[i] = p0[i] + g * d[i];
+  }
+  return true;
+}

@@ -21,6 +21,8 @@ packages=(
   libhdf5-dev hdf5-tools libxml2-dev libxml2-utils
   # the object-tree benchmark runs h5py beside its own layouts
   python3-h5py
+  # the chart's plotting scripts are run by their tests
+  python3-matplotlib
   # numerics
   libopenblas-dev liblapacke-dev libsuitesparse-dev libmumps-seq-dev
   # geometry and scene graph

@@ -1,18 +1,24 @@
 // The costs of a chart of 10 series over 1,000 recorded rows of a time
 // study: the layout a chart node runs at every scene update (scan of the
-// current state, automatic scaling of the three axes, titles) and the
-// resolution of the series once per load. The "allocations" counter is the
-// number of heap allocations per iteration.
+// current state, automatic scaling of the three axes, titles), the
+// resolution of the series once per load, the clipping of every series
+// segment that chart nodes do at each scene update, and the data table and
+// plotting script written to a file. The "allocations" counter is the number
+// of heap allocations per iteration.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "VynScript/MemberCreation.h"
 #include "VynStd/Chart.h"
@@ -123,5 +129,72 @@ void BM_ChartRefreshData(benchmark::State& state) {
   if (chart->GetSeries()->GetTotalCurveCount() != kSeries) state.SkipWithError("the series did not resolve");
 }
 BENCHMARK(BM_ChartRefreshData)->Unit(benchmark::kMicrosecond);
+
+/// The segments of the series' curves in box coordinates, as a chart node
+/// clips them: consecutive recorded points of each curve, the value axis
+/// zoomed in by a fifth so that the peaks of the curves leave the box.
+/// Random segments would measure mispredicted branches that smooth curves
+/// do not have.
+void BM_ChartClipLine(benchmark::State& state) {
+  ChartFixture fixture;
+  VynChart* chart = fixture.Chart();
+  chart->UpdateLayout();
+  const auto& sizes = chart->GetSizes();
+  std::vector<double> points;
+  for (int32_t k = 0; k < kSeries; ++k)
+    for (int32_t i = 0; i <= kRows; ++i) {
+      const double x = static_cast<double>(i) / kRows;
+      const double v = std::sin(0.01 * i + k);
+      points.insert(points.end(), {x * sizes[0], 0.0, (0.5 + 0.6 * v) * sizes[2]});
+    }
+  int64_t visible = 0;
+  const int64_t before = gAllocations.load();
+  for (auto _ : state) {
+    double q0[3];
+    double q1[3];
+    for (int32_t s = 0; s < kSeries * kRows; ++s)
+      visible += chart->ClipLine(&points[3 * s], &points[3 * s + 3], q0, q1);
+    benchmark::DoNotOptimize(q0);
+    benchmark::DoNotOptimize(q1);
+  }
+  state.counters["allocations"] =
+      benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+  state.counters["visible"] = benchmark::Counter(static_cast<double>(visible), benchmark::Counter::kAvgIterations);
+  state.SetItemsProcessed(state.iterations() * kSeries * kRows);
+}
+BENCHMARK(BM_ChartClipLine)->Unit(benchmark::kMicrosecond);
+
+/// Writes the chart to a file the way the class operations do.
+template <class Write>
+void WriteChartFile(benchmark::State& state, Write write) {
+  ChartFixture fixture;
+  VynChart* chart = fixture.Chart();
+  chart->UpdateLayout();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("osmira-chart-bench-" + std::to_string(getpid()))).string();
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.imbue(std::locale::classic());
+    write(*chart, file);
+    file.close();
+    bytes = static_cast<int64_t>(std::filesystem::file_size(path));
+  }
+  std::filesystem::remove(path);
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_ChartWriteDataAsText(benchmark::State& state) {
+  WriteChartFile(state, [](VynChart& chart, std::ostream& os) { chart.WriteDataAsText(os, "\t", false); });
+}
+BENCHMARK(BM_ChartWriteDataAsText)->Unit(benchmark::kMillisecond);
+
+void BM_ChartWritePlotScript(benchmark::State& state) {
+  WriteChartFile(state, [](VynChart& chart, std::ostream& os) {
+    os.precision(17);
+    chart.WritePlotScript(os);
+  });
+}
+BENCHMARK(BM_ChartWritePlotScript)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -61,6 +61,42 @@ class ChartTest : public loadtest::ModelTest {
 
   static void SetText(VynStringVar* member, const char* text) { member->GetData()->SetString(text, 0); }
 
+  /// Finds another chart of the loaded model.
+  void UseChart(const char* name) {
+    chart_ = dynamic_cast<VynChart*>(Main().FindObject(name));
+    ASSERT_NE(chart_, nullptr) << name;
+  }
+
+  /// A study Main.<name> recording over a grid of p x q steps: t = i along
+  /// the first dimension, p = 10 j along the second, z = 100 i + j. The
+  /// state counters end at (p - 1, q - 1).
+  VynTimeStudy* MakeGridStudy(const char* name, int32_t rows, int32_t columns) {
+    const AMemberAttributes attributes(AMemberAttributes::Optional, AMemberAttributes::DesignVar,
+                                       AMemberAttributes::Normal);
+    constexpr int32_t kScalar[] = {-2};
+    auto* study = NewMember<VynTimeStudy>(&Main(), ACollectedStr(name), attributes);
+    auto* p = NewMember<VynFloat>(study, ACollectedStr("p"), attributes, kScalar);
+    auto* z = NewMember<VynFloat>(study, ACollectedStr("z"), attributes, kScalar);
+    z->AddDependency(study->GetTime());
+    VynOutputFolder* output = study->GetOutput();
+    output->BuildOutputs();
+    output->GetAbscissa()->AddOutputFloat(p, nullptr);
+    output->GetAbscissa()->SetStepCountAt(0, rows);
+    output->GetAbscissa()->SetStepCountAt(1, columns);
+    output->AllocateSteps();
+    study->OpenOutput(nullptr);
+    for (int32_t i = 0; i < rows; ++i)
+      for (int32_t j = 0; j < columns; ++j) {
+        study->GetTime()->GetData()->SetDouble(i, 0);
+        p->GetData()->SetDouble(10 * j, 0);
+        z->GetData()->SetDouble(100 * i + j, 0);
+        study->SetStepIndex(0, i);
+        study->SetStepIndex(1, j);
+        study->FinishStep(false);
+      }
+    return study;
+  }
+
   /// The rows of a column, read as the chart reads them.
   static std::vector<double> ColumnValues(const AChartColumn& column) {
     std::vector<double> values;
