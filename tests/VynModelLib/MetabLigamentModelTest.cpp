@@ -1,0 +1,2 @@
+// Metabolism and ligament models on their own.
+#include <gtest/gtest.h>
