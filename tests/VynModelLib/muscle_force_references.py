@@ -258,7 +258,7 @@ def polynomial_force(length, l0, eps1, f1, a0, a1, linear):
     return c1 * x + c2 * x**2 + c4 * x**4
 
 
-LIGAMENT_MODELS = {"Lin": (1.0, 0.1, 100.0, 1.0, 1.0, True), "Off": (1.0, 0.1, 100.0, 1.0, 1.0, False),
+LIGAMENT_MODELS = {"Lin": (1.0, 0.1, 100.0, 1.0, 1.0, True), "NoLinear": (1.0, 0.1, 100.0, 1.0, 1.0, False),
                    "Stiff": (1.0, 0.1, 100.0, 0.5, 2.0, True)}
 LIGAMENT_LENGTHS = [0.9, 1.0, 1.04, 1.1, 1.15, 1.2]
 ARM_LIGAMENTS = {"Lig": ("Collateral", (0.12, 0.05, 100.0, 1.0, 1.0, True)),
