@@ -197,4 +197,25 @@ TEST_F(MuscleArm, OutputLevelAfterRecruitedForces) {
   EXPECT_EQ(biceps->GetState().fm, 0.0);
 }
 
+// A muscle with an offset force: the known load is its passive part, and
+// the tendon force the linear law Ft0 + Ft0Grad · activity.
+TEST_F(MuscleArm, PassiveForceIsTheKnownLoad) {
+  auto* deltoid = Find<VynMuscle>("Deltoid");
+  ASSERT_NE(deltoid, nullptr);
+  for (double t : {0.0, 0.5, 1.0}) {
+    SCOPED_TRACE(t);
+    Pose(t);
+    const VynMuscle::AState& s = deltoid->GetState();
+    ASSERT_GT(s.strength, 0.0);
+    EXPECT_GT(s.ft0, 0.0);
+    EXPECT_EQ(deltoid->GetFin()[0], -s.ft0);
+    EXPECT_EQ(Member("Deltoid.Ft0"), s.ft0);
+    deltoid->SetRecruitedForce(0.25 * s.strength);
+    deltoid->UpdateOutput();
+    ExpectClose(s.activity, 0.25, "Activity");
+    ExpectClose(s.ft, s.ft0 + 0.25 * s.ft0Grad, "Ft");
+    EXPECT_EQ(deltoid->GetFout()[0], -s.ft);
+  }
+}
+
 }  // namespace
