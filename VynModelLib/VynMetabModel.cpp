@@ -63,7 +63,11 @@ void VynMetabModelBase::ResetUpdateStamps() {
 
 void VynMetabModelBase::ComputeMetabolicPower(const VynMuscle&, double&, AMetabHeatRates&) {}
 
+// Called every step: the element is read directly when the member holds
+// floats, as the models' scalars do.
 double VynMetabModelBase::ValueOf(const VynVar* member) {
+  const double* data = member->GetData()->GetDoubleData();
+  if (data != nullptr && member->GetData()->GetNumberOfElements() > 0) return data[0];
   double value = 0.0;
   member->GetData()->GetDouble(value, 0);
   return value;
