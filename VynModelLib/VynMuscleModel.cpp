@@ -70,8 +70,9 @@ void VynMuscleModel::SetCalibratedFiberLength(IMuscleCalibration& calibration, d
 void VynMuscleModel::SetCalibratedTendonLength(IMuscleCalibration&, double) {}
 
 void VynMuscleModel::UpdateStrength(double, double, bool) {
-  values_.Strength = ValueOf(f0_);
-  values_.Ft0Grad = ValueOf(f0_);
+  const double f0 = ValueOf(f0_);
+  values_.Strength = f0;
+  values_.Ft0Grad = f0;
   values_.Ft0 = 0.0;
 }
 

@@ -1,0 +1,108 @@
+// The general and via-point muscles and the via-point line they share with
+// the via-point ligament.
+#include "VynModelLib/VynMusclePath.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynModelLib/VynKinPLine.h"
+#include "VynModelLib/VynRefFrame.h"
+#include "VynScript/ClassRecordImpl.h"
+#include "VynScript/ConfigFolder.h"
+#include "VynScript/ObjectMessages.h"
+#include "VynScript/SystemFolder.h"
+#include "VynScript/VynValueClasses.h"
+
+VYN_IMPLEMENT_CLASS(VynGeneralMuscle)
+VYN_IMPLEMENT_CLASS(VynMuscleViaPointBase)
+VYN_IMPLEMENT_CLASS(VynMuscleViaPoint)
+VYN_IMPLEMENT_CLASS(VynViaPointMuscle)
+
+namespace {
+
+using M = AMemberAttributes;
+
+// A path class whose measure comes with a later part of the system leaves
+// the slot empty; the force's set-up would read through it.
+constexpr const char* kNoPath = "The path measure of this muscle class is not available";
+
+}  // namespace
+
+VynKinPLine* NewViaPointLine(VynKinMeasureUsr* force, const char* name, int32_t appearance) {
+  auto* line = NewMember<VynKinPLine>({force, name, M::Denied, M::Const, appearance});
+  force->AddSharedFrameTarget(line, 1);
+  force->AddKinMeasure(line);
+  force->SetKinMeasureCount(1);
+  force->SetKinMeasure(line, 0, 0);
+  return line;
+}
+
+void HandFramesToLine(VynPick<VynRefFrame, VynPick_PickPolicy<VynRefFrame>>* pick, VynKinPLine* line) {
+  pick->Refresh();
+  for (size_t i = 0; i < pick->Size(); ++i) AddReferenceMember(pick->GetAt(i), line, true);
+  VynConfigFolder::Configure(line);
+}
+
+// ---- VynGeneralMuscle ----
+
+VynGeneralMuscle::VynGeneralMuscle(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynMuscle(owner, name, std::move(attributes)) {
+  forceDirection_ = NewVarMember({this, "ForceDirection", M::Optional, M::Const, M::Detailed});
+  forceDirection_->SetAllElements(-1.0);
+}
+
+VynGeneralMuscle::~VynGeneralMuscle() = default;
+
+void VynGeneralMuscle::AfterLoad() {
+  VynMuscle::AfterLoad();
+  double direction = -1.0;
+  forceDirection_->GetData()->GetDouble(direction, 0);
+  // Only the sign is used; the clamp keeps the conversion defined.
+  const double truncated = std::isnan(direction) ? 0.0 : std::clamp(std::trunc(direction), -1e9, 1e9);
+  SetDirection(static_cast<int32_t>(truncated));
+}
+
+// ---- VynMuscleViaPointBase ----
+
+VynMuscleViaPointBase::VynMuscleViaPointBase(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynMuscle(owner, name, std::move(attributes)),
+      framePick_(new VynPick<VynRefFrame, VynPick_PickPolicy<VynRefFrame>>(this)) {
+  viewMuscle_ = NewMember<VynDrawMuscle>({this, "viewMuscle", M::Optional, M::Const, M::Detailed});
+  GetExpectedMembers().Remove(VynKinMeasure::RuntimeClass());
+  GetExpectedMembers().Add(VynRefFrame::RuntimeClass(), 2, 0, 0);
+  AddKinMeasure(nullptr);
+  SetKinMeasureCount(1);
+  VynRefFrame::HideDrawing(viewMuscle_);
+  MarkDefaultDrawing(viewMuscle_);
+}
+
+VynMuscleViaPointBase::~VynMuscleViaPointBase() = default;
+
+void VynMuscleViaPointBase::CollectDependencies(std::unordered_set<VynObject*>& objects) const {
+  VynMuscle::CollectDependencies(objects);
+  objects.insert(viewMuscle_);
+}
+
+void VynMuscleViaPointBase::AfterLoad() {
+  if (GetKinMeasure(0) == nullptr)
+    VynErrorInObject_IncompleteCppCodedError(this, kNoPath, 5).Report(__FILE__, __LINE__);
+  VynMuscle::AfterLoad();
+  VynRefFrame::ShowDefaultDrawingOf(this, viewMuscle_, "VynMuscleOnOff");
+}
+
+// ---- VynMuscleViaPoint ----
+
+VynMuscleViaPoint::VynMuscleViaPoint(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynMuscleViaPointBase(owner, name, std::move(attributes)) {
+  line_ = NewViaPointLine(this, "Line", M::Detailed);
+}
+
+VynMuscleViaPoint::~VynMuscleViaPoint() = default;
+
+void VynMuscleViaPoint::AfterLoad() {
+  HandFramesToLine(GetFramePick(), line_);
+  VynMuscleViaPointBase::AfterLoad();
+}
+
+VynViaPointMuscle::~VynViaPointMuscle() = default;

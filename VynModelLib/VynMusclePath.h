@@ -1,0 +1,78 @@
+#pragma once
+/// The muscles that differ in their path: `VynGeneralMuscle` along a
+/// one-dimensional measure of the model's choice with a selectable force
+/// direction, and `VynMuscleViaPoint` (also named `VynViaPointMuscle`)
+/// along a via-point line through its frames. `VynMuscleViaPointBase` is
+/// the base of every muscle whose path runs through frames, with the
+/// drawing of the muscle.
+
+#include <cstdint>
+#include <unordered_set>
+
+#include "VynModelLib/VynMuscle.h"
+
+class VynKinPLine;
+class VynKinMeasureUsr;
+class VynRefFrame;
+
+/// A force's own via-point line, created as its member name: its frames
+/// are the force's frames, and it is the force's one component.
+VynKinPLine* NewViaPointLine(VynKinMeasureUsr* force, const char* name, int32_t appearance);
+/// The picked frames as references in the line, in pick order, repeats
+/// kept; then the line configured.
+void HandFramesToLine(VynPick<VynRefFrame, VynPick_PickPolicy<VynRefFrame>>* pick, VynKinPLine* line);
+
+class VynGeneralMuscle : public VynMuscle {
+  VYN_RUNTIME_CLASS(VynGeneralMuscle)
+
+  VynGeneralMuscle(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynGeneralMuscle() override;
+
+  /// The muscle's set-up, then the direction from ForceDirection truncated
+  /// towards zero (0 counts as positive).
+  void AfterLoad() override;
+
+ private:
+  VynVar* forceDirection_;
+};
+
+class VynMuscleViaPointBase : public VynMuscle {
+  VYN_RUNTIME_CLASS(VynMuscleViaPointBase)
+
+  VynMuscleViaPointBase(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynMuscleViaPointBase() override;
+
+  void CollectDependencies(std::unordered_set<VynObject*>& objects) const override;
+  /// The muscle's set-up, then the drawing's default visibility.
+  void AfterLoad() override;
+
+  VynObject* GetMuscleDrawing() const { return viewMuscle_; }
+
+ protected:
+  VynPick<VynRefFrame, VynPick_PickPolicy<VynRefFrame>>* GetFramePick() const { return framePick_; }
+
+ private:
+  VynPick<VynRefFrame, VynPick_PickPolicy<VynRefFrame>>* framePick_;
+  VynObject* viewMuscle_;
+};
+
+class VynMuscleViaPoint : public VynMuscleViaPointBase {
+  VYN_RUNTIME_CLASS(VynMuscleViaPoint)
+
+  VynMuscleViaPoint(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynMuscleViaPoint() override;
+
+  /// The frames handed to Line, then the base set-up.
+  void AfterLoad() override;
+
+  VynKinPLine* GetLine() const { return line_; }
+
+ private:
+  VynKinPLine* line_;
+};
+
+class VynViaPointMuscle : public VynMuscleViaPoint {
+  VYN_RUNTIME_CLASS(VynViaPointMuscle)
+  using VynMuscleViaPoint::VynMuscleViaPoint;
+  ~VynViaPointMuscle() override;
+};
