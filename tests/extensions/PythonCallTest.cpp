@@ -2,6 +2,8 @@
 // beside this program, on the Debian interpreter in /usr.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <string>
@@ -72,6 +74,71 @@ TEST_F(PythonCall, FailuresGiveTheirMessageAndTheNextCallSucceeds) {
         << output_;
     ASSERT_EQ(Load("py/numpy.vyn"), "") << "after " << c.model << "\n" << output_;
   }
+}
+
+/// The variable's value, or "<unset>".
+std::string Env(const char* name) {
+  const char* value = getenv(name);
+  return value ? value : "<unset>";
+}
+
+TEST_F(PythonCall, TheCallSeesThePythonFolderAndTheEnvironmentIsPutBack) {
+  unsetenv("PYTHONHOME");
+  setenv("PYTHONPATH", "", 1);
+  const std::string path = Env("PATH");
+  ASSERT_EQ(Load("py/env.vyn"), "") << output_;
+  EXPECT_EQ(DataAt("E"),
+            "VynString[3] {\"/usr\", \"/usr:/usr/lib/python3.11:/usr/lib/python3.11/lib-dynload:"
+            "/usr/lib/python3.11/site-packages:/usr/lib/python3/dist-packages\", \"/usr/bin:" +
+                path + "\"}");
+  EXPECT_EQ(Env("PYTHONHOME"), "<unset>");
+  EXPECT_EQ(Env("PYTHONPATH"), "");
+  EXPECT_EQ(Env("PATH"), path);
+}
+
+TEST_F(PythonCall, AChangedFolderIsReportedAtEachCallWhichStillRuns) {
+  ASSERT_EQ(Load("py/numpy.vyn"), "") << output_;  // the plug-in taken with "/usr"
+  ASSERT_EQ(Load("py/changed_folder.vyn"), "") << output_;
+  EXPECT_EQ(DataAt("V"), "VynFloat[3] {2.0, 4.0, 6.0}");
+  EXPECT_EQ(DataAt("W"), "VynFloat[3] {-1.0, -2.0, -3.0}");
+  const std::string notice =
+      "Change of Python folder detected - Osmira Python usage requires restart of Osmira when changing Python folder "
+      "- Please restart Osmira and reload the model.";
+  size_t count = 0;
+  for (size_t at = output_.find(notice); at != std::string::npos; at = output_.find(notice, at + 1)) ++count;
+  EXPECT_EQ(count, 2u) << output_;
+}
+
+void OurHandler(int) {}
+
+// Own process: the interpreter starts in this case.
+TEST_F(PythonCall, TheInterpreterLeavesTheSignalHandlersAlone) {
+  struct sigaction ours {};
+  ours.sa_handler = OurHandler;
+  sigemptyset(&ours.sa_mask);
+  struct sigaction previous {};
+  ASSERT_EQ(sigaction(SIGINT, &ours, &previous), 0);
+  struct sigaction abortBefore {};
+  sigaction(SIGABRT, nullptr, &abortBefore);
+  ASSERT_EQ(Load("py/numpy.vyn"), "") << output_;
+  struct sigaction after {};
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, &OurHandler);
+  sigaction(SIGABRT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, abortBefore.sa_handler);
+  sigaction(SIGINT, &previous, nullptr);
+}
+
+// Own process: the interpreter's one start fails here.
+TEST_F(PythonCall, AFolderWithoutPythonFailsEveryCallAndTheProgramGoesOn) {
+  const std::string header = osmira::test::ReplaceAll(
+      "ERROR(SCR.EXP.FUN.EXT8) :   {dir}/no_python.vyn(4)  :   'Scale'  :  Exception in Python extention module.\n"
+      "  Python error : Python interpreter failed to start: init_fs_encoding: failed to get the Python codec of the "
+      "filesystem encoding\n",
+      "{dir}", loadtest::ModelFolder() + "/py");
+  EXPECT_EQ(Load("py/no_python.vyn"), header) << output_;
+  EXPECT_EQ(Load("py/no_python.vyn"), header) << output_;
+  ASSERT_EQ(Load("calls.vyn"), "") << output_;
 }
 
 }  // namespace
