@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include "VynScript/Parser/AData.h"
@@ -74,6 +75,108 @@ TEST_F(PythonCall, FailuresGiveTheirMessageAndTheNextCallSucceeds) {
         << output_;
     ASSERT_EQ(Load("py/numpy.vyn"), "") << "after " << c.model << "\n" << output_;
   }
+}
+
+/// Writes py/case.vyn, a call of the numlib function with one argument,
+/// and loads it.
+class PythonCase : public PythonCall {
+ protected:
+  std::string LoadCase(const char* function, const std::string& argument, const std::string& returnValue) {
+    std::ofstream(loadtest::ModelFolder() + "/py/case.vyn")
+        << "#path OSMIRA_PATH_PYTHONHOME \"/usr\"\nMain = {\n  VynFunEx F = {\n    VynFunExMonoPy " << function
+        << " = { ModuleFile = \"numlib.py\"; ArgList = { " << Declared(argument) << " }; };\n    "
+        << Declared(returnValue, "Return") << "\n  };\n  " << Declared(returnValue, "R", "F(" + Literal(argument) + ")")
+        << "\n};\n";
+    return Load("py/case.vyn");
+  }
+
+ private:
+  // "VynFloat {1.0}" declares "VynFloat <name> = {1.0};".
+  static std::string Declared(const std::string& value, const std::string& name = "a", std::string init = "") {
+    const size_t space = value.find(' ');
+    if (init.empty()) init = value.substr(space + 1);
+    return value.substr(0, space) + " " + name + " = " + init + ";";
+  }
+  static std::string Literal(const std::string& value) { return value.substr(value.find(' ') + 1); }
+};
+
+struct ArgumentCase {
+  const char* argument;  // class and literal
+  const char* arrived;   // what the Python function saw
+};
+
+const ArgumentCase kArguments[] = {
+    {"VynFloat 2.5", "float 2.5"},
+    {"VynInt 7", "int 7"},
+    {"VynFloat {{1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}}", "ndarray float64 (2, 3)"},
+    {"VynInt {1, 2}", "ndarray int32 (2,)"},
+    {"VynString \"h\u00e9llo\"", "str 'h\u00e9llo'"},
+    {"VynString {\"a\", \"b\"}", "list 2 str"},
+    {"VynString {{\"a\", \"b\"}, {\"c\", \"d\"}}", "list 2 list"},
+};
+
+TEST_F(PythonCase, ArgumentsArriveAsNumbersCopiedArraysStringsAndLists) {
+  for (const ArgumentCase& c : kArguments) {
+    ASSERT_EQ(LoadCase("Describe", c.argument, "VynString \"\""), "") << c.argument << "\n" << output_;
+    EXPECT_EQ(DataAt("R"), std::string("VynString \"") + c.arrived + "\"") << c.argument;
+  }
+}
+
+struct ReturnCase {
+  const char* result;       // Python text of the result
+  const char* returnValue;  // class and literal of Return
+  const char* data;         // the value R holds, or "EXT7"
+};
+
+const ReturnCase kReturns[] = {
+    {"2", "VynFloat 0.0", "VynFloat 2.0"},
+    {"[1, 2.5, 3]", "VynFloat {0.0, 0.0, 0.0}", "VynFloat[3] {1.0, 2.5, 3.0}"},
+    // Below two dimensions only the element count counts.
+    {"np.array([[1.0], [2.0], [3.0]])", "VynFloat {0.0, 0.0, 0.0}", "VynFloat[3] {1.0, 2.0, 3.0}"},
+    {"[1.0, 2.0]", "VynFloat {0.0, 0.0, 0.0}", "EXT7"},
+    // From two dimensions the shape counts; a transposed view is read in its own order.
+    {"np.arange(6.0).reshape(3, 2).T", "VynFloat {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}",
+     "VynFloat[2][3] {{0.0, 2.0, 4.0}, {1.0, 3.0, 5.0}}"},
+    {"np.arange(6.0).reshape(3, 2)", "VynFloat {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}", "EXT7"},
+    {"None", "VynFloat 0.0", "EXT7"},
+    {"'1.5'", "VynFloat 0.0", "EXT7"},
+    {"np.int64(-4)", "VynInt 0", "VynInt -4"},
+    {"[True, False]", "VynInt {0, 0}", "VynInt[2] {1, 0}"},
+    // An Int takes integers of its range only.
+    {"2.5", "VynInt 0", "EXT7"},
+    {"2**31", "VynInt 0", "EXT7"},
+    {"np.array([1.0, 2.0])", "VynInt {0, 0}", "EXT7"},
+    {"['x', 'y']", "VynString {\"\", \"\"}", "VynString[2] {\"x\", \"y\"}"},
+    {"[['a', 'b'], ['c', 'd']]", "VynString {{\"\", \"\"}, {\"\", \"\"}}",
+     "VynString[2][2] {{\"a\", \"b\"}, {\"c\", \"d\"}}"},
+    {"['a', 'b', 'c', 'd']", "VynString {{\"\", \"\"}, {\"\", \"\"}}", "EXT7"},
+    {"['x', 1]", "VynString {\"\", \"\"}", "EXT7"},
+    {"3", "VynString \"\"", "EXT7"},
+};
+
+TEST_F(PythonCase, ResultsFillReturnOnlyWhenTheyFit) {
+  for (const ReturnCase& c : kReturns) {
+    const std::string header = LoadCase("Value", std::string("VynString \"") + c.result + "\"", c.returnValue);
+    if (std::string(c.data) == "EXT7") {
+      EXPECT_EQ(header.rfind("ERROR(SCR.EXP.FUN.EXT7) :", 0), 0u) << c.result << "\n" << header;
+    } else {
+      ASSERT_EQ(header, "") << c.result << "\n" << output_;
+      EXPECT_EQ(DataAt("R"), c.data) << c.result;
+    }
+  }
+}
+
+TEST_F(PythonCall, AModuleIsImportedOncePerProcess) {
+  // The module counts its calls in a global, which a second import would reset.
+  auto count = [this] {
+    int value = 0;
+    AsVynValue(Main().FindObject("C"))->GetData()->GetInt(value, 0);
+    return value;
+  };
+  ASSERT_EQ(Load("py/count.vyn"), "") << output_;
+  const int first = count();
+  ASSERT_EQ(Load("py/count.vyn"), "") << output_;
+  EXPECT_EQ(count(), first + 1);
 }
 
 /// The variable's value, or "<unset>".

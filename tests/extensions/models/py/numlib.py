@@ -26,3 +26,17 @@ def Describe(x):
     if isinstance(x, list):
         return "list %d %s" % (len(x), type(x[0]).__name__)
     return "%s %r" % (type(x).__name__, x)
+
+
+def Value(code):
+    # The result the test names, as Python text.
+    return eval(code, {"np": np})
+
+
+calls = 0
+
+
+def Count():
+    global calls
+    calls += 1
+    return calls
