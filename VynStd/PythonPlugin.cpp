@@ -106,13 +106,22 @@ extern "C" void OnPythonAbortSignal(int signal) { PythonSignalHandler(signal); }
 
 void ComposeAbortReport() {
   const APythonExDllContainer& container = GetPythonExDllContainer();
+  gAbortDescriptors = LogSystem::Instance().SinkDescriptors("SYSTEM", LOG_CRITICAL);
+  // Composed again only when a part of it changed: this runs before every call.
+  static std::string composedFolder, composedPath, composedModule = "-";
+  const std::string module = container.GetModulePath();
+  if (composedFolder == container.GetPythonFolder() && composedPath == gRememberedPythonPath &&
+      composedModule == module)
+    return;
+  composedFolder = container.GetPythonFolder();
+  composedPath = gRememberedPythonPath;
+  composedModule = module;
   gAbortReport =
       "Failed to initialize embedded python !\n\nA fatal error was encountered during a Python invocation "
       "(Py_Initialize).\nThis could be the result of OSMIRA_PATH_PYTHONHOME pointing to an incompatible or damaged "
       "Python installation.\n\nOsmiraPythonPath: '" +
       container.GetPythonFolder() + "'\nOsmiraPythonEnvPath: '" + gRememberedPythonPath + "'\nPath to helper dll: '" +
-      container.GetModulePath() + "'\n";
-  gAbortDescriptors = LogSystem::Instance().SinkDescriptors("SYSTEM", LOG_CRITICAL);
+      module + "'\n";
 }
 
 }  // namespace

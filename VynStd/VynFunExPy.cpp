@@ -69,7 +69,14 @@ VynValue* VynFunExMonoPy::Evaluate(VynFunction* /*function*/, AExpression3Gen* c
 
 void VynFunExMonoPy::CallModule(void* plugin, const std::string& pythonPath, VynValue* result, AExpression3Gen* call,
                                 const ADataList& arguments) {
-  auto create = reinterpret_cast<IOsmira_CreateAPyExFunction>(dlsym(plugin, "IOsmira_CreateAPyEx"));
+  // The accepted library stays for the life of the process: its export is
+  // looked up once.
+  static void* boundPlugin = nullptr;
+  static IOsmira_CreateAPyExFunction create = nullptr;
+  if (plugin != boundPlugin) {
+    create = reinterpret_cast<IOsmira_CreateAPyExFunction>(dlsym(plugin, "IOsmira_CreateAPyEx"));
+    boundPlugin = plugin;
+  }
   IOsmira::IAPyEx* python = create ? create() : nullptr;
   if (!python) return;
   InitialisePythonWithAbortHandler(python, pythonPath);

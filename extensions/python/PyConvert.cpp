@@ -11,11 +11,29 @@ namespace {
 
 using IOsmira::IAData;
 
-/// numpy, imported on the first array and kept: a module is never unloaded.
-PyObject* Numpy() {
-  static PyObject* numpy = nullptr;
-  if (!numpy) numpy = PyImport_ImportModule("numpy");
-  return numpy;
+/// numpy's functions used per call, looked up once when the first array
+/// crosses; null (with the Python error set) when numpy cannot be imported.
+struct NumpyFunctions {
+  PyObject* empty = nullptr;
+  PyObject* ascontiguousarray = nullptr;
+  PyObject* float64 = nullptr;
+  PyObject* int32 = nullptr;
+};
+
+const NumpyFunctions* Numpy() {
+  static NumpyFunctions functions;
+  if (functions.empty) return &functions;
+  PyObject* numpy = PyImport_ImportModule("numpy");
+  if (!numpy) return nullptr;
+  NumpyFunctions found;
+  found.empty = PyObject_GetAttrString(numpy, "empty");
+  found.ascontiguousarray = PyObject_GetAttrString(numpy, "ascontiguousarray");
+  found.float64 = PyObject_GetAttrString(numpy, "float64");
+  found.int32 = PyObject_GetAttrString(numpy, "int32");
+  Py_DECREF(numpy);
+  if (!found.empty || !found.ascontiguousarray || !found.float64 || !found.int32) return nullptr;
+  functions = found;  // kept for the life of the process, like the module
+  return &functions;
 }
 
 std::vector<Py_ssize_t> Shape(const IAData* data) {
@@ -32,12 +50,12 @@ PyObject* Tuple(const std::vector<Py_ssize_t>& shape) {
 }
 
 /// A fresh numpy array of the shape and type, filled from the elements.
-PyObject* NumpyCopy(const std::vector<Py_ssize_t>& shape, const char* dtype, const void* elements, size_t bytes) {
-  PyObject* numpy = Numpy();
+PyObject* NumpyCopy(const std::vector<Py_ssize_t>& shape, bool integer, const void* elements, size_t bytes) {
+  const NumpyFunctions* numpy = Numpy();
   if (!numpy) return nullptr;
   PyObject* tuple = Tuple(shape);
   if (!tuple) return nullptr;
-  PyObject* array = PyObject_CallMethod(numpy, "empty", "Os", tuple, dtype);
+  PyObject* array = PyObject_CallFunctionObjArgs(numpy->empty, tuple, integer ? numpy->int32 : numpy->float64, nullptr);
   Py_DECREF(tuple);
   if (!array) return nullptr;
   Py_buffer view;
@@ -111,9 +129,8 @@ PyObject* ToPython(const IAData* data, int* code, std::string* error) {
                                            : (data->GetInt(&integer, 0), PyLong_FromLong(integer));
   } else {
     auto* source = const_cast<IAData*>(data);
-    value = type == IOsmira::kIADataDouble
-                ? NumpyCopy(shape, "float64", source->GetFloatElements(), sizeof(double) * count)
-                : NumpyCopy(shape, "int32", source->GetIntElements(), sizeof(int32_t) * count);
+    value = type == IOsmira::kIADataDouble ? NumpyCopy(shape, false, source->GetFloatElements(), sizeof(double) * count)
+                                           : NumpyCopy(shape, true, source->GetIntElements(), sizeof(int32_t) * count);
   }
   if (!value) {
     *code = IOsmira::kPyExException;
@@ -226,8 +243,8 @@ bool ShapeFits(const Py_buffer& view, const std::vector<Py_ssize_t>& shape, int 
 
 /// Any number, sequence or array of numbers, through a contiguous numpy array.
 int FromArray(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shape, int count, bool wantInteger) {
-  PyObject* numpy = Numpy();
-  PyObject* array = numpy ? PyObject_CallMethod(numpy, "ascontiguousarray", "O", result) : nullptr;
+  const NumpyFunctions* numpy = Numpy();
+  PyObject* array = numpy ? PyObject_CallOneArg(numpy->ascontiguousarray, result) : nullptr;
   Py_buffer view;
   if (!array || PyObject_GetBuffer(array, &view, PyBUF_FORMAT | PyBUF_C_CONTIGUOUS) != 0) {
     Py_XDECREF(array);
@@ -235,15 +252,24 @@ int FromArray(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shap
     return IOsmira::kPyExNoReturnConversion;
   }
   int code = ShapeFits(view, shape, count) ? IOsmira::kPyExOk : IOsmira::kPyExNoReturnConversion;
-  for (Py_ssize_t i = 0; code == IOsmira::kPyExOk && i < count; ++i) {
+  double* doubles = wantInteger ? nullptr : out->GetFloatElements();
+  if (code == IOsmira::kPyExOk && doubles && view.format && std::strcmp(view.format, "d") == 0) {
+    std::memcpy(doubles, view.buf, sizeof(double) * static_cast<size_t>(count));
+  } else {
+    // Every element is checked before the first is written: a refused
+    // result leaves the Return data as it was.
     double real = 0.0;
     int64_t integer = 0;
-    if (!ReadNumber(view, i, wantInteger, &real, &integer) || (wantInteger && !InInt32(integer)))
-      code = IOsmira::kPyExNoReturnConversion;
-    else if (wantInteger)
-      out->SetInt(static_cast<int>(integer), static_cast<int>(i));
-    else
-      out->SetFloat(real, static_cast<int>(i));
+    for (Py_ssize_t i = 0; code == IOsmira::kPyExOk && i < count; ++i)
+      if (!ReadNumber(view, i, wantInteger, &real, &integer) || (wantInteger && !InInt32(integer)))
+        code = IOsmira::kPyExNoReturnConversion;
+    for (Py_ssize_t i = 0; code == IOsmira::kPyExOk && i < count; ++i) {
+      ReadNumber(view, i, wantInteger, &real, &integer);
+      if (wantInteger)
+        out->SetInt(static_cast<int>(integer), static_cast<int>(i));
+      else
+        out->SetFloat(real, static_cast<int>(i));
+    }
   }
   PyBuffer_Release(&view);
   Py_DECREF(array);
@@ -256,6 +282,9 @@ int FromArray(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shap
 bool CollectStrings(PyObject* item, const std::vector<Py_ssize_t>& extents, size_t d, std::vector<PyObject*>& out) {
   if (d == extents.size()) {
     if (!PyUnicode_Check(item)) return false;
+    // A sequence that is not a list or tuple gives its items through a
+    // temporary list: each is held until it is written.
+    Py_INCREF(item);
     out.push_back(item);
     return true;
   }
@@ -275,21 +304,23 @@ bool CollectStrings(PyObject* item, const std::vector<Py_ssize_t>& extents, size
 int FromStrings(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shape, int count) {
   std::vector<PyObject*> items;
   const std::vector<Py_ssize_t> extents = shape.size() < 2 ? std::vector<Py_ssize_t>{count} : shape;
-  if (count == 1 && PyUnicode_Check(result))
+  bool fits = true;
+  if (count == 1 && PyUnicode_Check(result)) {
+    Py_INCREF(result);
     items.push_back(result);
-  else if (!CollectStrings(result, extents, 0, items))
-    return IOsmira::kPyExNoReturnConversion;
-  for (size_t i = 0; i < items.size(); ++i) {
-    Py_ssize_t length = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(items[i], &length);
-    if (!text) {
-      // Lone surrogates have no UTF-8 form.
-      PyErr_Clear();
-      return IOsmira::kPyExNoReturnConversion;
-    }
-    out->SetString(text, static_cast<int>(i));
+  } else {
+    fits = CollectStrings(result, extents, 0, items);
   }
-  return IOsmira::kPyExOk;
+  // Lone surrogates have no UTF-8 form; all are checked before any is written.
+  std::vector<const char*> texts;
+  for (size_t i = 0; fits && i < items.size(); ++i) {
+    texts.push_back(PyUnicode_AsUTF8(items[i]));
+    fits = texts.back() != nullptr;
+  }
+  PyErr_Clear();
+  for (size_t i = 0; fits && i < texts.size(); ++i) out->SetString(texts[i], static_cast<int>(i));
+  for (PyObject* item : items) Py_DECREF(item);
+  return fits ? IOsmira::kPyExOk : IOsmira::kPyExNoReturnConversion;
 }
 
 }  // namespace

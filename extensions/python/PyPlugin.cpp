@@ -52,13 +52,22 @@ std::string StartFailure(const PyStatus& status) {
 /// again at the next call. Null with the status set on failure.
 PyObject* ModuleOf(const char* file, Status& status) {
   static auto* modules = new std::unordered_map<std::string, PyObject*>;
+  // An absolute name seen before needs no resolution: the file system is
+  // asked once per name, not once per call.
+  static auto* named = new std::unordered_map<std::string, PyObject*>;
+  const bool absolute = file && file[0] == '/';
+  if (absolute)
+    if (auto it = named->find(file); it != named->end()) return it->second;
   char resolved[PATH_MAX];
   if (!file || !realpath(file, resolved)) {
     status.Set(IOsmira::kPyExModuleNotFound, std::string("No such file: ") + (file ? file : ""));
     return nullptr;
   }
   const std::string key = resolved;
-  if (auto it = modules->find(key); it != modules->end()) return it->second;
+  if (auto it = modules->find(key); it != modules->end()) {
+    if (absolute) named->emplace(file, it->second);
+    return it->second;
+  }
 
   std::string name = key.substr(key.rfind('/') + 1);
   name = name.substr(0, name.find('.'));
@@ -86,6 +95,7 @@ PyObject* ModuleOf(const char* file, Status& status) {
     return nullptr;
   }
   modules->emplace(key, module);
+  if (absolute) named->emplace(file, module);
   return module;
 }
 

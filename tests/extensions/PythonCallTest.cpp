@@ -149,6 +149,9 @@ const ReturnCase kReturns[] = {
     {"['x', 'y']", "VynString {\"\", \"\"}", "VynString[2] {\"x\", \"y\"}"},
     {"[['a', 'b'], ['c', 'd']]", "VynString {{\"\", \"\"}, {\"\", \"\"}}",
      "VynString[2][2] {{\"a\", \"b\"}, {\"c\", \"d\"}}"},
+    // numpy's own strings, which a temporary list holds.
+    {"np.array([['a', 'b'], ['c', 'd']])", "VynString {{\"\", \"\"}, {\"\", \"\"}}",
+     "VynString[2][2] {{\"a\", \"b\"}, {\"c\", \"d\"}}"},
     {"['a', 'b', 'c', 'd']", "VynString {{\"\", \"\"}, {\"\", \"\"}}", "EXT7"},
     {"['x', 1]", "VynString {\"\", \"\"}", "EXT7"},
     {"3", "VynString \"\"", "EXT7"},
