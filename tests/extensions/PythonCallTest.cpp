@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -180,6 +181,19 @@ TEST_F(PythonCall, AModuleIsImportedOncePerProcess) {
   const int first = count();
   ASSERT_EQ(Load("py/count.vyn"), "") << output_;
   EXPECT_EQ(count(), first + 1);
+}
+
+TEST_F(PythonCall, WithoutAPathDefinitionTheInstallFoldersPythonServesWhenItHoldsAnInterpreter) {
+  osmira::test::TempDir install;
+  const char* base = install.Path().c_str();
+  app_.SetSystemPaths(base, nullptr, base, base, base, base, base, "host", "user");
+  std::filesystem::create_directories(install.Path() + "/Python/bin");
+  std::ofstream(install.Path() + "/Python/python.exe");
+  ASSERT_EQ(Load("py/plain.vyn"), "") << output_;
+  EXPECT_EQ(app_.GetPythonHome(), "");
+  std::ofstream(install.Path() + "/Python/bin/python3");
+  ASSERT_EQ(Load("py/plain.vyn"), "") << output_;
+  EXPECT_EQ(app_.GetPythonHome(), install.Path() + "/Python");
 }
 
 /// The variable's value, or "<unset>".
