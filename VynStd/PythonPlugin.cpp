@@ -184,14 +184,18 @@ PythonEnvGuard::~PythonEnvGuard() {
 bool InitialisePythonWithAbortHandler(IOsmira::IAPyEx* python, const std::string& pythonPath) {
   gRememberedPythonPath = pythonPath;
   const std::wstring wide = boost::locale::conv::utf_to_utf<wchar_t>(pythonPath);
+  // Once the interpreter has started, Initialise starts nothing and cannot
+  // abort: the guard's two system calls are spared on every later call.
+  static bool started = false;
+  if (started) return python->Initialise(wide.c_str());
   ComposeAbortReport();
   struct sigaction action {};
   struct sigaction previous {};
   action.sa_handler = OnPythonAbortSignal;
   sigemptyset(&action.sa_mask);
   if (sigaction(SIGABRT, &action, &previous) != 0) throw std::runtime_error("Error setting signal handler for SIGABRT");
-  const bool started = python->Initialise(wide.c_str());
+  const bool answer = python->Initialise(wide.c_str());
   if (sigaction(SIGABRT, &previous, nullptr) != 0)
     throw std::runtime_error("Error re-setting signal handler for SIGABRT");
-  return started;
+  return started = answer;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "VynScript/FileValue.h"
@@ -82,7 +83,12 @@ void VynFunExMonoPy::CallModule(void* plugin, const std::string& pythonPath, Vyn
   InitialisePythonWithAbortHandler(python, pythonPath);
 
   const ACollectedStr moduleFile = moduleFile_->GetData()->GetFileName(0);
-  if (access(moduleFile.CStr(), R_OK) != 0) {
+  // The plug-in imports a module once per process, so a file that could be
+  // read once is not asked about again (a system call per call otherwise).
+  static std::unordered_set<std::string> readable;
+  const std::string name = moduleFile.CStr();
+  if (!readable.count(name) && access(name.c_str(), R_OK) == 0) readable.insert(name);
+  if (!readable.count(name)) {
     AErrorInVynScriptExtension_PyExtentionModule_PyModuleWasNotFound(this, nullptr, moduleFile.CStr())
         .Report(__FILE__, __LINE__);
     return;
