@@ -87,18 +87,19 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-// The home a path definition names; else the install folder's "Python";
-// else the folder five levels above the program's, then "Python64"; else "".
+// The home a path definition names; else the install folder's "Python",
+// else the folder five levels above the program's, then "Python64", each
+// only when it holds an interpreter (bin/python3); else "".
 std::string ResolveHome(const AVynScriptParser* parser, const char* definition, const VynScriptApp* app) {
   if (parser)
     if (const ADefinitionRecord* path = parser->FindPath(ACollectedStr(definition)))
       if (const ACollectedStr* text = path->GetLastBodyText()) return text->CStr();
   if (!app) return std::string();
   const std::string candidate = PathUtil::Join(app->GetInstallFolder(), "Python");
-  if (FileExists(PathUtil::Join(candidate, "python.exe"))) return candidate;
+  if (FileExists(PathUtil::Join(candidate, "bin/python3"))) return candidate;
   const std::string exeFolder = PathUtil::ParentPath(app->GetExecutablePath());
   const std::string above = PathUtil::Join(exeFolder, "../../../../../Python64");
-  if (FileExists(PathUtil::Join(above, "python.exe"))) return above;
+  if (FileExists(PathUtil::Join(above, "bin/python3"))) return above;
   return std::string();
 }
 

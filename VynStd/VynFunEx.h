@@ -67,8 +67,20 @@ class VynFunExMonoPy : public VynFunExMonoBase {
   VynFunExMonoPy(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynFunExMonoPy() override;
 
+  /// Calls the function through the process's Python plug-in, with the
+  /// environment pointed at the configured Python folder, and answers the
+  /// Return value. Throws EXT4 without a plug-in, EXT1 without Return, the
+  /// message of the call's status (EXT3, EXT5 to EXT8, SYS1) and SYS1 for
+  /// any other failure (passed through unchanged in debug mode 1).
+  VynValue* Evaluate(VynFunction* function, AExpression3Gen* call, const ADataList& arguments) override;
+
   VynFileVar* GetModuleFile() const { return moduleFile_; }
 
  private:
+  void CallModule(void* plugin, const std::string& pythonPath, VynValue* result, AExpression3Gen* call,
+                  const ADataList& arguments);
+  /// Raises the message of a status the plug-in answered.
+  void ReportStatus(int code, const char* text, const char* moduleFile, VynValue* result);
+
   VynFileVar* moduleFile_;
 };

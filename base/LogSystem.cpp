@@ -166,6 +166,15 @@ void LogSystem::WriteToSinks(const char* channel, std::string_view text, int32_t
   }
 }
 
+std::vector<int> LogSystem::SinkDescriptors(const char* channel, int32_t level) {
+  Impl& s = *impl_;
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  std::vector<int> descriptors;
+  for (const auto& sink : s.sinks)
+    if (sink->file && level <= sink->level && sink->Accepts(channel)) descriptors.push_back(fileno(sink->file));
+  return descriptors;
+}
+
 std::string LogSystem::OpenLogFile(const std::string& folder, const std::string& description) {
   static const std::string pidText = std::to_string(static_cast<long>(getpid()));
   std::filesystem::create_directories(folder);

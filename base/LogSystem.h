@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum LogLevel : int32_t {
   LOG_DISABLED = -1,
@@ -60,6 +61,9 @@ class LogSystem {
   void Write(const char* channel, std::string_view text, int32_t level);
   bool IsEnabled(const char* channel, int32_t level);
   void WriteToSinks(const char* channel, std::string_view text, int32_t level);
+  /// The descriptors of the open log files that take the channel at the
+  /// level, for writers that may neither lock nor allocate (signal handlers).
+  std::vector<int> SinkDescriptors(const char* channel, int32_t level);
 
   /// Applies a log configuration: "SYSTEM+MATH=DEBUG,KIN=W". Throws
   /// std::filesystem::filesystem_error when the log folder cannot be made.

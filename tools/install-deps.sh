@@ -30,7 +30,7 @@ packages=(
   # the landmark and bounding-box references are written with VTK's own Python
   python3-vtk9
   # extensions, databases, offscreen rendering and image files
-  python3-dev unixodbc-dev libsqliteodbc sqlite3 xvfb libosmesa6-dev
+  python3-dev python3-numpy unixodbc-dev libsqliteodbc sqlite3 xvfb libosmesa6-dev
   libpng-dev libjpeg-dev libtiff-dev libgif-dev
 )
 

@@ -109,6 +109,73 @@ void IOsmira_ReleaseIAData(IOsmira::IAData* data);
 /// An extension function.
 typedef bool (*IOsmira_ExtensionFunction)(IOsmira::IAData* returnData, IOsmira::IAData** arguments);
 
+#include <cstddef>
+
+namespace IOsmira {
+
+/// What the program hands a Python plug-in with each call. Texts are UTF-8
+/// and zero-terminated; they and the record live for the call.
+struct APyExRequest {
+  const char* moduleFile;
+  /// The Python function to call: the signature object's name.
+  const char* functionName;
+  /// The signature's names from the model root down, joined with ".".
+  const char* completeName;
+  /// Where the module file was given: null and 0 when unknown.
+  const char* declarationFile;
+  int32_t declarationLine;
+  /// The file of the calling expression; "" when it has none.
+  const char* callFile;
+};
+static_assert(offsetof(APyExRequest, moduleFile) == 0 && offsetof(APyExRequest, functionName) == 8 &&
+                  offsetof(APyExRequest, completeName) == 16 && offsetof(APyExRequest, declarationFile) == 24 &&
+                  offsetof(APyExRequest, declarationLine) == 32 && offsetof(APyExRequest, callFile) == 40 &&
+                  sizeof(APyExRequest) == 48,
+              "plug-ins built apart rely on this layout");
+
+/// Codes of IAPyExStatus::GetCode.
+enum APyExStatusCode : int {
+  kPyExOk = 0,
+  kPyExFailed = 1,
+  kPyExModuleNotFound = 2,
+  kPyExFunctionNotFound = 3,
+  kPyExException = 4,
+  kPyExNoReturnConversion = 5,
+  kPyExArgumentNotSupported = 6,
+};
+
+/// The outcome of a call; owned by the plug-in, valid until its next call.
+class IAPyExStatus {
+ public:
+  virtual int GetCode() const = 0;
+  /// The Python error text, or null.
+  virtual const char* GetMessage() const = 0;
+
+ protected:
+  ~IAPyExStatus() = default;
+};
+
+/// A Python plug-in's interface object; owned by the plug-in.
+class IAPyEx {
+ public:
+  /// Starts the interpreter once per process with the search-path list
+  /// (":"-separated; empty: the interpreter's own). Later calls answer
+  /// what the first start gave.
+  virtual bool Initialise(const wchar_t* pythonPath) = 0;
+  /// Calls the request's function with the argument data (count entries)
+  /// and writes its result into returnData.
+  virtual IAPyExStatus* Call(const APyExRequest* request, IAData* returnData, IAData** arguments, int count) = 0;
+
+ protected:
+  ~IAPyEx() = default;
+};
+
+}  // namespace IOsmira
+
+/// The exports of a Python plug-in: the interface version (1) and its object.
+typedef int (*IOsmira_GetIAPyExVersionFunction)();
+typedef IOsmira::IAPyEx* (*IOsmira_CreateAPyExFunction)();
+
 #else /* C */
 
 #include <stdbool.h>

@@ -1,0 +1,201 @@
+#include "VynStd/PythonPlugin.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <boost/locale/encoding_utf.hpp>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "base/LogSystem.h"
+#include "extensions/include/osmira/IOsmira.h"
+
+namespace {
+
+struct Candidate {
+  const char* library;
+  /// The file of the configured folder that says it holds this Python.
+  const char* probe;
+};
+
+const Candidate kCandidates[] = {
+    {"libOsmira.Python.3.11.so", "lib/python3.11/os.py"}, {"libOsmira.Python.3.8.so", "lib/python3.8/os.py"},
+    {"libOsmira.Python.3.7.so", "lib/python3.7/os.py"},   {"libOsmira.Python.3.6.so", "lib/python3.6/os.py"},
+    {"libOsmira.Python.3.5.so", "lib/python3.5/os.py"},   {"libOsmira.Python.3.4.so", "lib/python3.4/os.py"},
+    {"libOsmira.Python.2.7.so", "lib/python2.7/os.py"},
+};
+
+/// Osmira.Python/ beside the running program. Never the current or the
+/// model's folder: a library planted there would run inside the program.
+const std::string& PluginFolder() {
+  static const std::string folder = [] {
+    char exe[PATH_MAX];
+    if (!realpath("/proc/self/exe", exe)) return std::string();
+    std::string path = exe;
+    return path.substr(0, path.rfind('/') + 1) + "Osmira.Python/";
+  }();
+  return folder;
+}
+
+/// The folder without trailing separators ("/" stays).
+std::string Trimmed(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+std::string Join(const std::string& folder, const char* relative) {
+  return folder.back() == '/' ? folder + relative : folder + "/" + relative;
+}
+
+/// The loaded library when it is a plug-in of interface version 1.
+void* Accept(const std::string& path) {
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return nullptr;
+  auto version = reinterpret_cast<IOsmira_GetIAPyExVersionFunction>(dlsym(handle, "IOsmira_GetIAPyExVersion"));
+  void* create = dlsym(handle, "IOsmira_CreateAPyEx");
+  int answer = 0;
+  try {
+    if (version) answer = version();
+  } catch (...) {
+    answer = 0;
+  }
+  if (answer != 1 || !create) {
+    dlclose(handle);
+    return nullptr;
+  }
+  // Pinned: the interpreter it starts is never finalised.
+  dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  return handle;
+}
+
+void SetOrUnset(const char* name, const std::optional<std::string>& value) {
+  if (value)
+    setenv(name, value->c_str(), 1);
+  else
+    unsetenv(name);
+}
+
+// The abort report and where it goes, made before the handler is installed:
+// the handler may only write them.
+std::string gRememberedPythonPath;
+std::string gAbortReport;
+std::vector<int> gAbortDescriptors;
+
+void WriteAll(int fd, const char* text, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, text, size);
+    if (n <= 0) return;
+    text += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void PythonSignalHandler(int signal) {
+  if (signal != SIGABRT) return;
+  // The error-display hook is left out: it may allocate, lock or throw,
+  // none of which a signal handler may do. The process ends after this.
+  WriteAll(STDERR_FILENO, gAbortReport.data(), gAbortReport.size());
+  for (int fd : gAbortDescriptors) WriteAll(fd, gAbortReport.data(), gAbortReport.size());
+}
+
+extern "C" void OnPythonAbortSignal(int signal) { PythonSignalHandler(signal); }
+
+void ComposeAbortReport() {
+  const APythonExDllContainer& container = GetPythonExDllContainer();
+  gAbortDescriptors = LogSystem::Instance().SinkDescriptors("SYSTEM", LOG_CRITICAL);
+  // Composed again only when a part of it changed: this runs before every call.
+  static std::string composedFolder, composedPath, composedModule = "-";
+  const std::string module = container.GetModulePath();
+  if (composedFolder == container.GetPythonFolder() && composedPath == gRememberedPythonPath &&
+      composedModule == module)
+    return;
+  composedFolder = container.GetPythonFolder();
+  composedPath = gRememberedPythonPath;
+  composedModule = module;
+  gAbortReport =
+      "Failed to initialize embedded python !\n\nA fatal error was encountered during a Python invocation "
+      "(Py_Initialize).\nThis could be the result of OSMIRA_PATH_PYTHONHOME pointing to an incompatible or damaged "
+      "Python installation.\n\nOsmiraPythonPath: '" +
+      container.GetPythonFolder() + "'\nOsmiraPythonEnvPath: '" + gRememberedPythonPath + "'\nPath to helper dll: '" +
+      module + "'\n";
+}
+
+}  // namespace
+
+std::string APythonExDllContainer::GetModulePath() const { return handle_ ? path_ : std::string("hDll ERROR"); }
+
+APythonExDllContainer& GetPythonExDllContainer() {
+  static APythonExDllContainer container;
+  return container;
+}
+
+void* FindPythonPluginDll(const std::string& pythonFolder) {
+  APythonExDllContainer& container = GetPythonExDllContainer();
+  if (container.handle_) return container.handle_;
+  const Candidate* picked = nullptr;
+  if (!pythonFolder.empty())
+    for (const Candidate& row : kCandidates)
+      if (access(Join(pythonFolder, row.probe).c_str(), R_OK) == 0) {
+        picked = &row;
+        break;
+      }
+  // The plug-in's own dependencies load with the configured Python in view.
+  PythonEnvGuard guard(pythonFolder);
+  const std::string& folder = PluginFolder();
+  for (const Candidate& row : kCandidates) {
+    if (picked && &row != picked) continue;
+    const std::string path = folder + row.library;
+    if (void* handle = folder.empty() ? nullptr : Accept(path)) {
+      container.handle_ = handle;
+      container.pythonFolder_ = pythonFolder;
+      container.path_ = path;
+      break;
+    }
+  }
+  return container.handle_;
+}
+
+PythonEnvGuard::PythonEnvGuard(const std::string& pythonFolder) {
+  if (pythonFolder.empty()) return;
+  for (Saved& saved : saved_)
+    if (const char* value = getenv(saved.name)) saved.value = value;
+  active_ = true;
+  const std::string home = Trimmed(pythonFolder);
+  const std::string lib = Join(home, "lib/python3.11");
+  pythonPath_ = home + ":" + lib + ":" + lib + "/lib-dynload:" + lib +
+                "/site-packages:" + Join(home, "lib/python3/dist-packages");
+  setenv("PYTHONHOME", home.c_str(), 1);
+  setenv("PYTHONPATH", pythonPath_.c_str(), 1);
+  // An empty PATH entry would mean the current folder: none is added.
+  const std::optional<std::string>& path = saved_[2].value;
+  const std::string bin = Join(home, "bin");
+  setenv("PATH", path && !path->empty() ? (bin + ":" + *path).c_str() : bin.c_str(), 1);
+}
+
+PythonEnvGuard::~PythonEnvGuard() {
+  if (!active_) return;
+  for (const Saved& saved : saved_) SetOrUnset(saved.name, saved.value);
+}
+
+bool InitialisePythonWithAbortHandler(IOsmira::IAPyEx* python, const std::string& pythonPath) {
+  gRememberedPythonPath = pythonPath;
+  const std::wstring wide = boost::locale::conv::utf_to_utf<wchar_t>(pythonPath);
+  // Once the interpreter has started, Initialise starts nothing and cannot
+  // abort: the guard's two system calls are spared on every later call.
+  static bool started = false;
+  if (started) return python->Initialise(wide.c_str());
+  ComposeAbortReport();
+  struct sigaction action {};
+  struct sigaction previous {};
+  action.sa_handler = OnPythonAbortSignal;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(SIGABRT, &action, &previous) != 0) throw std::runtime_error("Error setting signal handler for SIGABRT");
+  const bool answer = python->Initialise(wide.c_str());
+  if (sigaction(SIGABRT, &previous, nullptr) != 0)
+    throw std::runtime_error("Error re-setting signal handler for SIGABRT");
+  return started = answer;
+}

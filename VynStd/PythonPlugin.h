@@ -1,0 +1,66 @@
+#pragma once
+/// The process's Python plug-in library (Osmira.Python/ beside the
+/// executable), the environment guard that points the process at the
+/// configured Python folder while Python works, and the abort guard around
+/// the interpreter's start.
+
+#include <optional>
+#include <string>
+
+namespace IOsmira {
+class IAPyEx;
+}
+
+/// The one plug-in library of the process, chosen on first use and kept
+/// (never unloaded: numpy's threads may still run at exit).
+class APythonExDllContainer {
+ public:
+  void* GetHandle() const { return handle_; }
+  /// The configured Python folder when the library was accepted.
+  const std::string& GetPythonFolder() const { return pythonFolder_; }
+  /// The library's file, or "hDll ERROR" while none is loaded.
+  std::string GetModulePath() const;
+
+ private:
+  friend void* FindPythonPluginDll(const std::string& pythonFolder);
+  void* handle_ = nullptr;
+  std::string pythonFolder_;
+  std::string path_;
+};
+
+APythonExDllContainer& GetPythonExDllContainer();
+
+/// The accepted plug-in library, searching while there is none: with a
+/// folder, the row whose interpreter it holds and that row only; else the
+/// rows in order. A library is accepted when it loads and exports both
+/// functions and its version function answers 1. Null when none is.
+void* FindPythonPluginDll(const std::string& pythonFolder);
+
+/// While it lives, PYTHONHOME, PYTHONPATH and PATH point at the Python
+/// folder; its end puts back exactly what it found (an unset variable is
+/// unset again), so programs started later never inherit them. Does nothing
+/// for an empty folder.
+class PythonEnvGuard {
+ public:
+  explicit PythonEnvGuard(const std::string& pythonFolder);
+  ~PythonEnvGuard();
+  PythonEnvGuard(const PythonEnvGuard&) = delete;
+  PythonEnvGuard& operator=(const PythonEnvGuard&) = delete;
+
+  /// The composed PYTHONPATH; empty when the guard does nothing.
+  const std::string& GetPythonPath() const { return pythonPath_; }
+
+ private:
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  Saved saved_[3] = {{"PYTHONHOME", {}}, {"PYTHONPATH", {}}, {"PATH", {}}};
+  bool active_ = false;
+  std::string pythonPath_;
+};
+
+/// Starts the plug-in's interpreter with the search path, with a SIGABRT
+/// handler in place that reports a failing start before the process ends.
+/// Throws std::runtime_error when the handler cannot be set or set back.
+bool InitialisePythonWithAbortHandler(IOsmira::IAPyEx* python, const std::string& pythonPath);

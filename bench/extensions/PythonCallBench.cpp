@@ -1,0 +1,120 @@
+// One call of a Python extension function as an expression makes it
+// (plug-in lookup, environment guard, request, conversions both ways, the
+// caller's copy of Return) against the same Python function called through
+// the C API on a prepared ndarray in the same process. Targets: on a
+// 3-vector at most 4 us more than the direct call (median), on 10,000
+// doubles at most 2 times it.
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "VynScript/FileValue.h"
+#include "VynScript/FunctionMembers.h"
+#include "VynScript/LibraryStartup.h"
+#include "VynScript/Parser/FileData.h"
+#include "VynScript/Parser/TypedData.h"
+#include "VynScript/VynValueBasic.h"
+#include "VynStd/StdStartup.h"
+#include "VynStd/VynFunEx.h"
+#include "VynStd/VynStdApp.h"
+#include "bench/VynStd/BenchRoots.h"
+
+namespace {
+
+struct Started {
+  Started() {
+    static const bool once = [] {
+      InstallStdStartup();
+      StartLibraries();
+      // An application configured with the Debian interpreter's folder, so
+      // that every call runs under the environment guard.
+      static auto* app = new VynStdApp;
+      app->SetPythonHomes("/usr", "");
+      return true;
+    }();
+    (void)once;
+  }
+};
+
+/// A VynFunEx "BenchPyScale" with one Python signature "Scale":
+/// (VynFloat a, VynFloat s), Return VynFloat of n elements.
+struct ScaleFunction {
+  explicit ScaleFunction(int32_t n) {
+    VynFolder* global = roots.GetGlobalRoot();
+    function = new VynFunEx(global, ACollectedStr::Get("BenchPyScale"), BuiltInFunctionAttributes());
+    auto* signature = new VynFunExMonoPy(function, ACollectedStr::Get("Scale"), SignatureAttributes());
+    signature->GetModuleFile()->GetData()->SetFileName(ACollectedStr::Get(OSMIRA_BENCH_PY_MODULE), 0);
+    CreateFloatMember(signature->GetArgList(), ACollectedStr::Get("a"), ArgumentAttributes());
+    CreateFloatMember(signature->GetArgList(), ACollectedStr::Get("s"), ArgumentAttributes());
+    VynFloat* ret = CreateFloatMember(function, ACollectedStr::Get("Return"), ArgumentAttributes());
+    const int32_t shape[] = {n, -2};
+    ret->GetData()->SetDimensions(shape);
+    a.SetDimensions(shape);
+    for (int32_t i = 0; i < n; ++i) a.GetDoubleData()[i] = i;
+    const int32_t scalar[] = {-2};
+    s.SetDimensions(scalar);
+    s.SetDouble(2.0, 0);
+    result.SetDimensions(shape);
+    arguments = {&a, &s};
+  }
+  Started started;
+  fnbench::Roots roots;
+  VynFunEx* function = nullptr;
+  AFloatData a;
+  AFloatData s;
+  AFloatData result;  // the caller's copy
+  std::vector<const AData*> arguments;
+};
+
+void BM_PythonCallThroughFunction(benchmark::State& state) {
+  ScaleFunction f(static_cast<int32_t>(state.range(0)));
+  try {
+    f.result.CopyFrom(*f.function->Evaluate(nullptr, f.arguments));  // starts the interpreter
+  } catch (...) {
+    state.SkipWithError("the Python call failed");
+    return;
+  }
+  for (auto _ : state) {
+    f.result.CopyFrom(*f.function->Evaluate(nullptr, f.arguments));
+    benchmark::DoNotOptimize(f.result.GetDoubleData());
+  }
+  if (f.result.GetDoubleData()[1] != 2.0) state.SkipWithError("wrong result");
+}
+BENCHMARK(BM_PythonCallThroughFunction)->Arg(3)->Arg(10000);
+
+/// The same function on an ndarray made once, through the C API of the
+/// interpreter the plug-in started (run after the call through the program).
+void BM_PythonCallDirectly(benchmark::State& state) {
+  ScaleFunction f(static_cast<int32_t>(state.range(0)));
+  f.function->Evaluate(nullptr, f.arguments);  // the interpreter is running from here on
+  PyGILState_STATE gil = PyGILState_Ensure();
+  PyObject* numpy = PyImport_ImportModule("numpy");
+  PyObject* runpy = PyImport_ImportModule("runpy");
+  PyObject* globals = runpy ? PyObject_CallMethod(runpy, "run_path", "s", OSMIRA_BENCH_PY_MODULE) : nullptr;
+  PyObject* scale = globals ? PyDict_GetItemString(globals, "Scale") : nullptr;
+  PyObject* array = numpy ? PyObject_CallMethod(numpy, "arange", "d", static_cast<double>(state.range(0))) : nullptr;
+  PyObject* args = array ? Py_BuildValue("(Od)", array, 2.0) : nullptr;
+  if (!scale || !args) {
+    PyErr_Clear();
+    state.SkipWithError("the module does not run directly");
+  } else {
+    for (auto _ : state) {
+      PyObject* out = PyObject_Call(scale, args, nullptr);
+      benchmark::DoNotOptimize(out);
+      Py_XDECREF(out);
+    }
+  }
+  Py_XDECREF(args);
+  Py_XDECREF(array);
+  Py_XDECREF(globals);
+  Py_XDECREF(runpy);
+  Py_XDECREF(numpy);
+  PyGILState_Release(gil);
+}
+BENCHMARK(BM_PythonCallDirectly)->Arg(3)->Arg(10000);
+
+}  // namespace

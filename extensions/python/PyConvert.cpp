@@ -1,0 +1,342 @@
+#include "extensions/python/PyConvert.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace pyplugin {
+
+namespace {
+
+using IOsmira::IAData;
+
+/// numpy's functions used per call, looked up once when the first array
+/// crosses; null (with the Python error set) when numpy cannot be imported.
+struct NumpyFunctions {
+  PyObject* empty = nullptr;
+  PyObject* ascontiguousarray = nullptr;
+  PyObject* float64 = nullptr;
+  PyObject* int32 = nullptr;
+};
+
+const NumpyFunctions* Numpy() {
+  static NumpyFunctions functions;
+  if (functions.empty) return &functions;
+  PyObject* numpy = PyImport_ImportModule("numpy");
+  if (!numpy) return nullptr;
+  NumpyFunctions found;
+  found.empty = PyObject_GetAttrString(numpy, "empty");
+  found.ascontiguousarray = PyObject_GetAttrString(numpy, "ascontiguousarray");
+  found.float64 = PyObject_GetAttrString(numpy, "float64");
+  found.int32 = PyObject_GetAttrString(numpy, "int32");
+  Py_DECREF(numpy);
+  if (!found.empty || !found.ascontiguousarray || !found.float64 || !found.int32) return nullptr;
+  functions = found;  // kept for the life of the process, like the module
+  return &functions;
+}
+
+std::vector<Py_ssize_t> Shape(const IAData* data) {
+  std::vector<Py_ssize_t> shape(static_cast<size_t>(data->GetNDims()));
+  for (size_t d = 0; d < shape.size(); ++d) shape[d] = data->GetDim(static_cast<int>(d));
+  return shape;
+}
+
+PyObject* Tuple(const std::vector<Py_ssize_t>& shape) {
+  PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(shape.size()));
+  if (!tuple) return nullptr;
+  for (size_t d = 0; d < shape.size(); ++d) PyTuple_SET_ITEM(tuple, d, PyLong_FromSsize_t(shape[d]));
+  return tuple;
+}
+
+/// A fresh numpy array of the shape and type, filled from the elements.
+PyObject* NumpyCopy(const std::vector<Py_ssize_t>& shape, bool integer, const void* elements, size_t bytes) {
+  const NumpyFunctions* numpy = Numpy();
+  if (!numpy) return nullptr;
+  PyObject* tuple = Tuple(shape);
+  if (!tuple) return nullptr;
+  PyObject* array = PyObject_CallFunctionObjArgs(numpy->empty, tuple, integer ? numpy->int32 : numpy->float64, nullptr);
+  Py_DECREF(tuple);
+  if (!array) return nullptr;
+  Py_buffer view;
+  if (PyObject_GetBuffer(array, &view, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) != 0) {
+    Py_DECREF(array);
+    return nullptr;
+  }
+  const bool fits = static_cast<size_t>(view.len) == bytes;
+  if (fits && bytes > 0) std::memcpy(view.buf, elements, bytes);
+  PyBuffer_Release(&view);
+  if (!fits) {
+    Py_DECREF(array);
+    PyErr_SetString(PyExc_RuntimeError, "array size does not match the data");
+    return nullptr;
+  }
+  return array;
+}
+
+PyObject* Str(const char* text) {
+  // Texts that are not valid UTF-8 still cross, byte for byte.
+  return PyUnicode_DecodeUTF8(text ? text : "", static_cast<Py_ssize_t>(text ? std::strlen(text) : 0),
+                              "surrogateescape");
+}
+
+/// Nested lists of str for dimension d onwards, starting at element *next.
+PyObject* StringLists(const IAData* data, const std::vector<Py_ssize_t>& shape, size_t d, int* next) {
+  PyObject* list = PyList_New(shape[d]);
+  if (!list) return nullptr;
+  for (Py_ssize_t i = 0; i < shape[d]; ++i) {
+    PyObject* item = nullptr;
+    if (d + 1 < shape.size()) {
+      item = StringLists(data, shape, d + 1, next);
+    } else {
+      const char* text = nullptr;
+      data->GetString(&text, (*next)++);
+      item = Str(text);
+    }
+    if (!item) {
+      Py_DECREF(list);
+      return nullptr;
+    }
+    PyList_SET_ITEM(list, i, item);
+  }
+  return list;
+}
+
+}  // namespace
+
+PyObject* ToPython(const IAData* data, int* code, std::string* error) {
+  const int type = data->GetType();
+  const std::vector<Py_ssize_t> shape = Shape(data);
+  const int count = data->GetNElements();
+  PyObject* value = nullptr;
+  if (count < 0 || type == IOsmira::kIADataOther) {
+    *code = IOsmira::kPyExArgumentNotSupported;
+    return nullptr;
+  }
+  if (type == IOsmira::kIADataString) {
+    if (shape.empty()) {
+      const char* text = nullptr;
+      data->GetString(&text, 0);
+      value = Str(text);
+    } else {
+      int next = 0;
+      value = StringLists(data, shape, 0, &next);
+    }
+  } else if (shape.empty()) {
+    double number = 0.0;
+    int integer = 0;
+    value = type == IOsmira::kIADataDouble ? (data->GetFloat(&number, 0), PyFloat_FromDouble(number))
+                                           : (data->GetInt(&integer, 0), PyLong_FromLong(integer));
+  } else {
+    auto* source = const_cast<IAData*>(data);
+    value = type == IOsmira::kIADataDouble ? NumpyCopy(shape, false, source->GetFloatElements(), sizeof(double) * count)
+                                           : NumpyCopy(shape, true, source->GetIntElements(), sizeof(int32_t) * count);
+  }
+  if (!value) {
+    *code = IOsmira::kPyExException;
+    *error = TakeException();
+  }
+  return value;
+}
+
+namespace {
+
+/// One element of a C-contiguous buffer as a double or an int64, by its
+/// struct format; false for formats that hold no number.
+bool ReadNumber(const Py_buffer& view, Py_ssize_t i, bool wantInteger, double* real, int64_t* integer) {
+  const char* format = view.format ? view.format : "B";
+  if (*format == '@' || *format == '=' || *format == '<') ++format;
+  if (format[0] == '\0' || format[1] != '\0') return false;
+  const char* at = static_cast<const char*>(view.buf) + i * view.itemsize;
+  auto load = [&](auto sample) {
+    decltype(sample) v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+  };
+  bool isInteger = true;
+  switch (*format) {
+    case '?':
+      *integer = load(bool{});
+      break;
+    case 'b':
+      *integer = load(int8_t{});
+      break;
+    case 'B':
+      *integer = load(uint8_t{});
+      break;
+    case 'h':
+      *integer = load(int16_t{});
+      break;
+    case 'H':
+      *integer = load(uint16_t{});
+      break;
+    case 'i':
+      *integer = load(int32_t{});
+      break;
+    case 'I':
+      *integer = load(uint32_t{});
+      break;
+    case 'l':
+    case 'q':
+      *integer = load(int64_t{});
+      break;
+    case 'L':
+    case 'Q': {
+      const uint64_t u = load(uint64_t{});
+      if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+      *integer = static_cast<int64_t>(u);
+      break;
+    }
+    case 'f':
+      *real = load(float{});
+      isInteger = false;
+      break;
+    case 'd':
+      *real = load(double{});
+      isInteger = false;
+      break;
+    default:
+      return false;
+  }
+  // An Int Return takes integers only: a float would be cut silently.
+  if (wantInteger) return isInteger;
+  if (isInteger) *real = static_cast<double>(*integer);
+  return true;
+}
+
+bool InInt32(int64_t v) { return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max(); }
+
+/// A Python float or int into a single Float or Int element.
+int FromScalar(PyObject* result, IAData* out, bool wantInteger) {
+  if (wantInteger) {
+    if (!PyLong_Check(result)) return IOsmira::kPyExNoReturnConversion;
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(result, &overflow);
+    if (overflow != 0 || (v == -1 && PyErr_Occurred()) || !InInt32(v)) {
+      PyErr_Clear();
+      return IOsmira::kPyExNoReturnConversion;
+    }
+    out->SetInt(static_cast<int>(v), 0);
+    return IOsmira::kPyExOk;
+  }
+  const double v = PyFloat_AsDouble(result);
+  if (v == -1.0 && PyErr_Occurred()) {
+    PyErr_Clear();
+    return IOsmira::kPyExNoReturnConversion;
+  }
+  out->SetFloat(v, 0);
+  return IOsmira::kPyExOk;
+}
+
+/// True when the buffer's shape can fill the Return: the element count,
+/// and from two dimensions up the shape itself.
+bool ShapeFits(const Py_buffer& view, const std::vector<Py_ssize_t>& shape, int count) {
+  Py_ssize_t elements = 1;
+  for (int d = 0; d < view.ndim; ++d) elements *= view.shape[d];
+  if (elements != count) return false;
+  if (shape.size() < 2) return true;
+  if (view.ndim != static_cast<int>(shape.size())) return false;
+  for (size_t d = 0; d < shape.size(); ++d)
+    if (view.shape[d] != shape[d]) return false;
+  return true;
+}
+
+/// Any number, sequence or array of numbers, through a contiguous numpy array.
+int FromArray(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shape, int count, bool wantInteger) {
+  const NumpyFunctions* numpy = Numpy();
+  PyObject* array = numpy ? PyObject_CallOneArg(numpy->ascontiguousarray, result) : nullptr;
+  Py_buffer view;
+  if (!array || PyObject_GetBuffer(array, &view, PyBUF_FORMAT | PyBUF_C_CONTIGUOUS) != 0) {
+    Py_XDECREF(array);
+    PyErr_Clear();
+    return IOsmira::kPyExNoReturnConversion;
+  }
+  int code = ShapeFits(view, shape, count) ? IOsmira::kPyExOk : IOsmira::kPyExNoReturnConversion;
+  double* doubles = wantInteger ? nullptr : out->GetFloatElements();
+  if (code == IOsmira::kPyExOk && doubles && view.format && std::strcmp(view.format, "d") == 0) {
+    std::memcpy(doubles, view.buf, sizeof(double) * static_cast<size_t>(count));
+  } else {
+    // Every element is checked before the first is written: a refused
+    // result leaves the Return data as it was.
+    double real = 0.0;
+    int64_t integer = 0;
+    for (Py_ssize_t i = 0; code == IOsmira::kPyExOk && i < count; ++i)
+      if (!ReadNumber(view, i, wantInteger, &real, &integer) || (wantInteger && !InInt32(integer)))
+        code = IOsmira::kPyExNoReturnConversion;
+    for (Py_ssize_t i = 0; code == IOsmira::kPyExOk && i < count; ++i) {
+      ReadNumber(view, i, wantInteger, &real, &integer);
+      if (wantInteger)
+        out->SetInt(static_cast<int>(integer), static_cast<int>(i));
+      else
+        out->SetFloat(real, static_cast<int>(i));
+    }
+  }
+  PyBuffer_Release(&view);
+  Py_DECREF(array);
+  return code;
+}
+
+/// The str items of nested sequences in row-major order, checking the
+/// extents of dimension d onwards (a flat sequence of the count below two
+/// dimensions).
+bool CollectStrings(PyObject* item, const std::vector<Py_ssize_t>& extents, size_t d, std::vector<PyObject*>& out) {
+  if (d == extents.size()) {
+    if (!PyUnicode_Check(item)) return false;
+    // A sequence that is not a list or tuple gives its items through a
+    // temporary list: each is held until it is written.
+    Py_INCREF(item);
+    out.push_back(item);
+    return true;
+  }
+  if (PyUnicode_Check(item) || PyBytes_Check(item) || !PySequence_Check(item)) return false;
+  PyObject* fast = PySequence_Fast(item, "");
+  if (!fast) {
+    PyErr_Clear();
+    return false;
+  }
+  bool fits = PySequence_Fast_GET_SIZE(fast) == extents[d];
+  for (Py_ssize_t i = 0; fits && i < extents[d]; ++i)
+    fits = CollectStrings(PySequence_Fast_GET_ITEM(fast, i), extents, d + 1, out);
+  Py_DECREF(fast);
+  return fits;
+}
+
+int FromStrings(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shape, int count) {
+  std::vector<PyObject*> items;
+  const std::vector<Py_ssize_t> extents = shape.size() < 2 ? std::vector<Py_ssize_t>{count} : shape;
+  bool fits = true;
+  if (count == 1 && PyUnicode_Check(result)) {
+    Py_INCREF(result);
+    items.push_back(result);
+  } else {
+    fits = CollectStrings(result, extents, 0, items);
+  }
+  // Lone surrogates have no UTF-8 form; all are checked before any is written.
+  std::vector<const char*> texts;
+  for (size_t i = 0; fits && i < items.size(); ++i) {
+    texts.push_back(PyUnicode_AsUTF8(items[i]));
+    fits = texts.back() != nullptr;
+  }
+  PyErr_Clear();
+  for (size_t i = 0; fits && i < texts.size(); ++i) out->SetString(texts[i], static_cast<int>(i));
+  for (PyObject* item : items) Py_DECREF(item);
+  return fits ? IOsmira::kPyExOk : IOsmira::kPyExNoReturnConversion;
+}
+
+}  // namespace
+
+int FromPython(PyObject* result, IAData* returnData) {
+  const int type = returnData->GetType();
+  const int count = returnData->GetNElements();
+  if (type == IOsmira::kIADataOther) return IOsmira::kPyExArgumentNotSupported;
+  if (count < 0) return IOsmira::kPyExNoReturnConversion;
+  const std::vector<Py_ssize_t> shape = Shape(returnData);
+  if (type == IOsmira::kIADataString) return FromStrings(result, returnData, shape, count);
+  // A text is a sequence too, and numpy would read "1.5" as a number.
+  if (PyUnicode_Check(result) || PyBytes_Check(result)) return IOsmira::kPyExNoReturnConversion;
+  const bool wantInteger = type == IOsmira::kIADataInt;
+  if (count == 1 && (PyFloat_Check(result) || PyLong_Check(result))) return FromScalar(result, returnData, wantInteger);
+  return FromArray(result, returnData, shape, count, wantInteger);
+}
+
+}  // namespace pyplugin

@@ -1,0 +1,191 @@
+// The exports of the Python plug-in and its interface object: one
+// interpreter per process, started on the first Initialise and never
+// finalised, modules imported once per absolute path, the GIL taken per call.
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "extensions/python/PyConvert.h"
+
+namespace {
+
+using IOsmira::IAData;
+
+class Status final : public IOsmira::IAPyExStatus {
+ public:
+  int GetCode() const override { return code_; }
+  const char* GetMessage() const override { return code_ == IOsmira::kPyExOk ? nullptr : text_.c_str(); }
+
+  Status* Set(int code, std::string text = std::string()) {
+    code_ = code;
+    text_ = std::move(text);
+    return this;
+  }
+
+ private:
+  int code_ = IOsmira::kPyExOk;
+  std::string text_;
+};
+
+/// Extension modules such as numpy's are built without a link to
+/// libpython and find its symbols in the global scope; the program loads
+/// this plug-in, and with it libpython, locally.
+void PromoteLibPython() {
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(&Py_InitializeFromConfig), &info) && info.dli_fname)
+    dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL | RTLD_NODELETE);
+}
+
+std::string StartFailure(const PyStatus& status) {
+  std::string text = "Python interpreter failed to start";
+  if (PyStatus_IsExit(status)) return text + ": exit code " + std::to_string(status.exitcode);
+  if (status.func) text += std::string(": ") + status.func;
+  if (status.err_msg) text += std::string(": ") + status.err_msg;
+  return text;
+}
+
+/// The module of the file, imported on first use; a failed import is tried
+/// again at the next call. Null with the status set on failure.
+PyObject* ModuleOf(const char* file, Status& status) {
+  static auto* modules = new std::unordered_map<std::string, PyObject*>;
+  // An absolute name seen before needs no resolution: the file system is
+  // asked once per name, not once per call.
+  static auto* named = new std::unordered_map<std::string, PyObject*>;
+  const bool absolute = file && file[0] == '/';
+  if (absolute)
+    if (auto it = named->find(file); it != named->end()) return it->second;
+  char resolved[PATH_MAX];
+  if (!file || !realpath(file, resolved)) {
+    status.Set(IOsmira::kPyExModuleNotFound, std::string("No such file: ") + (file ? file : ""));
+    return nullptr;
+  }
+  const std::string key = resolved;
+  if (auto it = modules->find(key); it != modules->end()) {
+    if (absolute) named->emplace(file, it->second);
+    return it->second;
+  }
+
+  std::string name = key.substr(key.rfind('/') + 1);
+  name = name.substr(0, name.find('.'));
+  // Any file name may hold Python source, whatever its ending.
+  PyObject* module = nullptr;
+  PyObject* machinery = PyImport_ImportModule("importlib.machinery");
+  PyObject* util = machinery ? PyImport_ImportModule("importlib.util") : nullptr;
+  if (util) {
+    PyObject* loader = PyObject_CallMethod(machinery, "SourceFileLoader", "ss", name.c_str(), resolved);
+    PyObject* spec = loader ? PyObject_CallMethod(util, "spec_from_loader", "sO", name.c_str(), loader) : nullptr;
+    if (spec) module = PyObject_CallMethod(util, "module_from_spec", "O", spec);
+    if (module) {
+      PyObject* done = PyObject_CallMethod(loader, "exec_module", "O", module);
+      if (!done) Py_CLEAR(module);
+      Py_XDECREF(done);
+    }
+    Py_XDECREF(spec);
+    Py_XDECREF(loader);
+  }
+  Py_XDECREF(util);
+  Py_XDECREF(machinery);
+  if (!module) {
+    const bool missing = pyplugin::ExceptionIs(PyExc_ImportError) || pyplugin::ExceptionIs(PyExc_FileNotFoundError);
+    status.Set(missing ? IOsmira::kPyExModuleNotFound : IOsmira::kPyExException, pyplugin::TakeException());
+    return nullptr;
+  }
+  modules->emplace(key, module);
+  if (absolute) named->emplace(file, module);
+  return module;
+}
+
+class PythonBridge final : public IOsmira::IAPyEx {
+ public:
+  bool Initialise(const wchar_t* pythonPath) override;
+  IOsmira::IAPyExStatus* Call(const IOsmira::APyExRequest* request, IAData* returnData, IAData** arguments,
+                              int count) override;
+
+ private:
+  Status* CallHeld(const IOsmira::APyExRequest& request, IAData* returnData, IAData** arguments, int count);
+
+  bool attempted_ = false;
+  bool started_ = false;
+  std::string failure_;
+  Status status_;
+};
+
+bool PythonBridge::Initialise(const wchar_t* pythonPath) {
+  if (attempted_) return started_;
+  attempted_ = true;
+  PromoteLibPython();
+  PyConfig config;
+  PyConfig_InitPythonConfig(&config);
+  // Ctrl+C and the other signals stay the program's.
+  config.install_signal_handlers = 0;
+  config.parse_argv = 0;
+  PyStatus status = PyStatus_Ok();
+  if (pythonPath && *pythonPath) status = PyConfig_SetString(&config, &config.pythonpath_env, pythonPath);
+  if (!PyStatus_Exception(status)) status = Py_InitializeFromConfig(&config);
+  PyConfig_Clear(&config);
+  if (PyStatus_Exception(status)) {
+    failure_ = StartFailure(status);
+    return false;
+  }
+  // Each call takes the GIL for itself, on whichever thread it comes.
+  PyEval_SaveThread();
+  started_ = true;
+  return true;
+}
+
+IOsmira::IAPyExStatus* PythonBridge::Call(const IOsmira::APyExRequest* request, IAData* returnData, IAData** arguments,
+                                          int count) {
+  if (!started_)
+    return status_.Set(IOsmira::kPyExException,
+                       attempted_ ? failure_ : std::string("Python interpreter failed to start: not initialised"));
+  if (!request || !returnData || count < 0 || (count > 0 && !arguments)) return status_.Set(IOsmira::kPyExFailed);
+  PyGILState_STATE gil = PyGILState_Ensure();
+  Status* status = CallHeld(*request, returnData, arguments, count);
+  PyGILState_Release(gil);
+  return status;
+}
+
+Status* PythonBridge::CallHeld(const IOsmira::APyExRequest& request, IAData* returnData, IAData** arguments,
+                               int count) {
+  PyObject* module = ModuleOf(request.moduleFile, status_);
+  if (!module) return &status_;
+  PyObject* function = PyObject_GetAttrString(module, request.functionName ? request.functionName : "");
+  if (!function || !PyCallable_Check(function)) {
+    Py_XDECREF(function);
+    PyErr_Clear();
+    return status_.Set(IOsmira::kPyExFunctionNotFound);
+  }
+  PyObject* tuple = PyTuple_New(count);
+  int code = tuple ? IOsmira::kPyExOk : IOsmira::kPyExException;
+  std::string error;
+  for (int i = 0; code == IOsmira::kPyExOk && i < count; ++i) {
+    if (PyObject* value = pyplugin::ToPython(arguments[i], &code, &error)) PyTuple_SET_ITEM(tuple, i, value);
+  }
+  PyObject* result = nullptr;
+  if (code == IOsmira::kPyExOk) {
+    result = PyObject_Call(function, tuple, nullptr);
+    if (!result) {
+      code = IOsmira::kPyExException;
+      error = pyplugin::TakeException();
+    }
+  }
+  if (result) code = pyplugin::FromPython(result, returnData);
+  if (code == IOsmira::kPyExException && error.empty()) error = pyplugin::TakeException();
+  Py_XDECREF(result);
+  Py_XDECREF(tuple);
+  Py_DECREF(function);
+  return status_.Set(code, std::move(error));
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int IOsmira_GetIAPyExVersion() { return 1; }
+
+extern "C" __attribute__((visibility("default"))) IOsmira::IAPyEx* IOsmira_CreateAPyEx() {
+  static auto* bridge = new PythonBridge;
+  return bridge;
+}

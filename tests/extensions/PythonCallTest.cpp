@@ -1,0 +1,264 @@
+// Python extension functions called through the plug-in the build puts
+// beside this program, on the Debian interpreter in /usr.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "VynScript/Parser/AData.h"
+#include "VynScript/VynValue.h"
+#include "tests/VynScript/LoadTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class PythonCall : public loadtest::ModelTest {};
+
+TEST_F(PythonCall, NumbersArraysAndStringsCrossBothWays) {
+  ASSERT_EQ(Load("py/numpy.vyn"), "") << output_;
+  EXPECT_EQ(DataAt("V"), "VynFloat[3] {4.5, -6.0, 0.75}");
+  EXPECT_EQ(DataAt("G"), "VynInt[2][3] {{0, 7, 14}, {21, 28, 35}}");
+  EXPECT_EQ(DataAt("J"), "VynString \"alpha+beta+gamma\"");
+  // The same weighted sum over the model's own elements.
+  const AData* a = AsVynValue(Main().FindObject("A"))->GetData();
+  ASSERT_EQ(a->GetNumberOfElements(), 10000);
+  double expected = 0.0;
+  for (int i = 0; i < 10000; ++i) {
+    double x = 0.0;
+    a->GetDouble(x, i);
+    expected += i * std::sin(x);
+  }
+  EXPECT_NEAR(loadtest::NumberAt(Main(), "W"), expected, 1e-9 * std::abs(expected));
+}
+
+struct FailureCase {
+  const char* model;
+  const char* header;  // {dir} stands for the model folder
+};
+
+const FailureCase kFailures[] = {
+    {"py/missing_module.vyn",
+     "ERROR(SCR.EXP.FUN.EXT5) :   {dir}/missing_module.vyn(4)  :   'Echo'  :  External module or submodule, "
+     "{dir}/no_such_module.py, was not found.  Python error : MISSING MESSAGE\n"},
+    {"py/syntax_error.vyn",
+     "ERROR(SCR.EXP.FUN.EXT8) :   {dir}/syntax_error.vyn(4)  :   'Broken'  :  Exception in Python extention "
+     "module.\n  Python error : SyntaxError: '(' was never closed (bad_syntax.py, line 3)\n"},
+    {"py/missing_import.vyn",
+     "ERROR(SCR.EXP.FUN.EXT5) :   {dir}/missing_import.vyn(4)  :   'Echo'  :  External module or submodule, "
+     "{dir}/missing_import.py, was not found.  Python error : ModuleNotFoundError: No module named "
+     "'osmira_no_such_module' (at {dir}/missing_import.py, line 2, in <module>)\n"},
+    {"py/raises.vyn",
+     "ERROR(SCR.EXP.FUN.EXT8) :   {dir}/raises.vyn(4)  :   'Fail'  :  Exception in Python extention module.\n"
+     "  Python error : ValueError: bad input 42 (at {dir}/errors.py, line 6, in Fail)\n"},
+    {"py/exits.vyn",
+     "ERROR(SCR.EXP.FUN.EXT8) :   {dir}/exits.vyn(4)  :   'Exit'  :  Exception in Python extention module.\n"
+     "  Python error : SystemExit: 3 (at {dir}/errors.py, line 10, in Exit)\n"},
+    {"py/missing_function.vyn",
+     "ERROR(SCR.EXP.FUN.EXT6) :   {dir}/missing_function.vyn(4)  :   'Absent'  :  Function 'Absent' was not "
+     "defined in Python module {dir}/errors.py.\n"},
+    {"py/text_for_float.vyn",
+     "ERROR(SCR.EXP.FUN.EXT7) :   {dir}/text_for_float.vyn(5)  :   'Return'  :  Python module function : 'Text' "
+     ": return value cannot be converted to the VynScript declared return type, 'VynFloat'.\n"},
+    {"py/enum_argument.vyn",
+     "ERROR(SCR.EXP.FUN.EXT3) :   {dir}/enum_argument.vyn(5)  :   'Return'  :  VynFunEx argument type, "
+     "'VynFloat', is not supported.\n"},
+};
+
+TEST_F(PythonCall, FailuresGiveTheirMessageAndTheNextCallSucceeds) {
+  for (const FailureCase& c : kFailures) {
+    EXPECT_EQ(Load(c.model), osmira::test::ReplaceAll(c.header, "{dir}", loadtest::ModelFolder() + "/py"))
+        << c.model << "\n"
+        << output_;
+    ASSERT_EQ(Load("py/numpy.vyn"), "") << "after " << c.model << "\n" << output_;
+  }
+}
+
+/// Writes py/case.vyn, a call of the numlib function with one argument,
+/// and loads it.
+class PythonCase : public PythonCall {
+ protected:
+  std::string LoadCase(const char* function, const std::string& argument, const std::string& returnValue) {
+    std::ofstream(loadtest::ModelFolder() + "/py/case.vyn")
+        << "#path OSMIRA_PATH_PYTHONHOME \"/usr\"\nMain = {\n  VynFunEx F = {\n    VynFunExMonoPy " << function
+        << " = { ModuleFile = \"numlib.py\"; ArgList = { " << Declared(argument) << " }; };\n    "
+        << Declared(returnValue, "Return") << "\n  };\n  " << Declared(returnValue, "R", "F(" + Literal(argument) + ")")
+        << "\n};\n";
+    return Load("py/case.vyn");
+  }
+
+ private:
+  // "VynFloat {1.0}" declares "VynFloat <name> = {1.0};".
+  static std::string Declared(const std::string& value, const std::string& name = "a", std::string init = "") {
+    const size_t space = value.find(' ');
+    if (init.empty()) init = value.substr(space + 1);
+    return value.substr(0, space) + " " + name + " = " + init + ";";
+  }
+  static std::string Literal(const std::string& value) { return value.substr(value.find(' ') + 1); }
+};
+
+struct ArgumentCase {
+  const char* argument;  // class and literal
+  const char* arrived;   // what the Python function saw
+};
+
+const ArgumentCase kArguments[] = {
+    {"VynFloat 2.5", "float 2.5"},
+    {"VynInt 7", "int 7"},
+    {"VynFloat {{1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}}", "ndarray float64 (2, 3)"},
+    {"VynInt {1, 2}", "ndarray int32 (2,)"},
+    {"VynString \"h\u00e9llo\"", "str 'h\u00e9llo'"},
+    {"VynString {\"a\", \"b\"}", "list 2 str"},
+    {"VynString {{\"a\", \"b\"}, {\"c\", \"d\"}}", "list 2 list"},
+};
+
+TEST_F(PythonCase, ArgumentsArriveAsNumbersCopiedArraysStringsAndLists) {
+  for (const ArgumentCase& c : kArguments) {
+    ASSERT_EQ(LoadCase("Describe", c.argument, "VynString \"\""), "") << c.argument << "\n" << output_;
+    EXPECT_EQ(DataAt("R"), std::string("VynString \"") + c.arrived + "\"") << c.argument;
+  }
+}
+
+struct ReturnCase {
+  const char* result;       // Python text of the result
+  const char* returnValue;  // class and literal of Return
+  const char* data;         // the value R holds, or "EXT7"
+};
+
+const ReturnCase kReturns[] = {
+    {"2", "VynFloat 0.0", "VynFloat 2.0"},
+    {"[1, 2.5, 3]", "VynFloat {0.0, 0.0, 0.0}", "VynFloat[3] {1.0, 2.5, 3.0}"},
+    // Below two dimensions only the element count counts.
+    {"np.array([[1.0], [2.0], [3.0]])", "VynFloat {0.0, 0.0, 0.0}", "VynFloat[3] {1.0, 2.0, 3.0}"},
+    {"[1.0, 2.0]", "VynFloat {0.0, 0.0, 0.0}", "EXT7"},
+    // From two dimensions the shape counts; a transposed view is read in its own order.
+    {"np.arange(6.0).reshape(3, 2).T", "VynFloat {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}",
+     "VynFloat[2][3] {{0.0, 2.0, 4.0}, {1.0, 3.0, 5.0}}"},
+    {"np.arange(6.0).reshape(3, 2)", "VynFloat {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}", "EXT7"},
+    {"None", "VynFloat 0.0", "EXT7"},
+    {"'1.5'", "VynFloat 0.0", "EXT7"},
+    {"np.int64(-4)", "VynInt 0", "VynInt -4"},
+    {"[True, False]", "VynInt {0, 0}", "VynInt[2] {1, 0}"},
+    // An Int takes integers of its range only.
+    {"2.5", "VynInt 0", "EXT7"},
+    {"2**31", "VynInt 0", "EXT7"},
+    {"np.array([1.0, 2.0])", "VynInt {0, 0}", "EXT7"},
+    {"['x', 'y']", "VynString {\"\", \"\"}", "VynString[2] {\"x\", \"y\"}"},
+    {"[['a', 'b'], ['c', 'd']]", "VynString {{\"\", \"\"}, {\"\", \"\"}}",
+     "VynString[2][2] {{\"a\", \"b\"}, {\"c\", \"d\"}}"},
+    // numpy's own strings, which a temporary list holds.
+    {"np.array([['a', 'b'], ['c', 'd']])", "VynString {{\"\", \"\"}, {\"\", \"\"}}",
+     "VynString[2][2] {{\"a\", \"b\"}, {\"c\", \"d\"}}"},
+    {"['a', 'b', 'c', 'd']", "VynString {{\"\", \"\"}, {\"\", \"\"}}", "EXT7"},
+    {"['x', 1]", "VynString {\"\", \"\"}", "EXT7"},
+    {"3", "VynString \"\"", "EXT7"},
+};
+
+TEST_F(PythonCase, ResultsFillReturnOnlyWhenTheyFit) {
+  for (const ReturnCase& c : kReturns) {
+    const std::string header = LoadCase("Value", std::string("VynString \"") + c.result + "\"", c.returnValue);
+    if (std::string(c.data) == "EXT7") {
+      EXPECT_EQ(header.rfind("ERROR(SCR.EXP.FUN.EXT7) :", 0), 0u) << c.result << "\n" << header;
+    } else {
+      ASSERT_EQ(header, "") << c.result << "\n" << output_;
+      EXPECT_EQ(DataAt("R"), c.data) << c.result;
+    }
+  }
+}
+
+TEST_F(PythonCall, AModuleIsImportedOncePerProcess) {
+  // The module counts its calls in a global, which a second import would reset.
+  auto count = [this] {
+    int value = 0;
+    AsVynValue(Main().FindObject("C"))->GetData()->GetInt(value, 0);
+    return value;
+  };
+  ASSERT_EQ(Load("py/count.vyn"), "") << output_;
+  const int first = count();
+  ASSERT_EQ(Load("py/count.vyn"), "") << output_;
+  EXPECT_EQ(count(), first + 1);
+}
+
+TEST_F(PythonCall, WithoutAPathDefinitionTheInstallFoldersPythonServesWhenItHoldsAnInterpreter) {
+  osmira::test::TempDir install;
+  const char* base = install.Path().c_str();
+  app_.SetSystemPaths(base, nullptr, base, base, base, base, base, "host", "user");
+  std::filesystem::create_directories(install.Path() + "/Python/bin");
+  std::ofstream(install.Path() + "/Python/python.exe");
+  ASSERT_EQ(Load("py/plain.vyn"), "") << output_;
+  EXPECT_EQ(app_.GetPythonHome(), "");
+  std::ofstream(install.Path() + "/Python/bin/python3");
+  ASSERT_EQ(Load("py/plain.vyn"), "") << output_;
+  EXPECT_EQ(app_.GetPythonHome(), install.Path() + "/Python");
+}
+
+/// The variable's value, or "<unset>".
+std::string Env(const char* name) {
+  const char* value = getenv(name);
+  return value ? value : "<unset>";
+}
+
+TEST_F(PythonCall, TheCallSeesThePythonFolderAndTheEnvironmentIsPutBack) {
+  unsetenv("PYTHONHOME");
+  setenv("PYTHONPATH", "", 1);
+  const std::string path = Env("PATH");
+  ASSERT_EQ(Load("py/env.vyn"), "") << output_;
+  EXPECT_EQ(DataAt("E"),
+            "VynString[3] {\"/usr\", \"/usr:/usr/lib/python3.11:/usr/lib/python3.11/lib-dynload:"
+            "/usr/lib/python3.11/site-packages:/usr/lib/python3/dist-packages\", \"/usr/bin:" +
+                path + "\"}");
+  EXPECT_EQ(Env("PYTHONHOME"), "<unset>");
+  EXPECT_EQ(Env("PYTHONPATH"), "");
+  EXPECT_EQ(Env("PATH"), path);
+}
+
+TEST_F(PythonCall, AChangedFolderIsReportedAtEachCallWhichStillRuns) {
+  ASSERT_EQ(Load("py/numpy.vyn"), "") << output_;  // the plug-in taken with "/usr"
+  ASSERT_EQ(Load("py/changed_folder.vyn"), "") << output_;
+  EXPECT_EQ(DataAt("V"), "VynFloat[3] {2.0, 4.0, 6.0}");
+  EXPECT_EQ(DataAt("W"), "VynFloat[3] {-1.0, -2.0, -3.0}");
+  const std::string notice =
+      "Change of Python folder detected - Osmira Python usage requires restart of Osmira when changing Python folder "
+      "- Please restart Osmira and reload the model.";
+  size_t count = 0;
+  for (size_t at = output_.find(notice); at != std::string::npos; at = output_.find(notice, at + 1)) ++count;
+  EXPECT_EQ(count, 2u) << output_;
+}
+
+void OurHandler(int) {}
+
+// Own process: the interpreter starts in this case.
+TEST_F(PythonCall, TheInterpreterLeavesTheSignalHandlersAlone) {
+  struct sigaction ours {};
+  ours.sa_handler = OurHandler;
+  sigemptyset(&ours.sa_mask);
+  struct sigaction previous {};
+  ASSERT_EQ(sigaction(SIGINT, &ours, &previous), 0);
+  struct sigaction abortBefore {};
+  sigaction(SIGABRT, nullptr, &abortBefore);
+  ASSERT_EQ(Load("py/numpy.vyn"), "") << output_;
+  struct sigaction after {};
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, &OurHandler);
+  sigaction(SIGABRT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, abortBefore.sa_handler);
+  sigaction(SIGINT, &previous, nullptr);
+}
+
+// Own process: the interpreter's one start fails here.
+TEST_F(PythonCall, AFolderWithoutPythonFailsEveryCallAndTheProgramGoesOn) {
+  const std::string header = osmira::test::ReplaceAll(
+      "ERROR(SCR.EXP.FUN.EXT8) :   {dir}/no_python.vyn(4)  :   'Scale'  :  Exception in Python extention module.\n"
+      "  Python error : Python interpreter failed to start: init_fs_encoding: failed to get the Python codec of the "
+      "filesystem encoding\n",
+      "{dir}", loadtest::ModelFolder() + "/py");
+  EXPECT_EQ(Load("py/no_python.vyn"), header) << output_;
+  EXPECT_EQ(Load("py/no_python.vyn"), header) << output_;
+  ASSERT_EQ(Load("calls.vyn"), "") << output_;
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+import os
+
+def Broken(x:
+    return x

@@ -1,0 +1,18 @@
+# Functions that fail in the ways the Python extension tests expect.
+import sys
+
+
+def Fail(x):
+    raise ValueError("bad input 42")
+
+
+def Exit(x):
+    sys.exit(3)
+
+
+def Text(x):
+    return "1.5"
+
+
+def Echo(x):
+    return x
