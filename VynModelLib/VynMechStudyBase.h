@@ -26,6 +26,13 @@ class VynVec3;
 class VynVector;
 
 /// The sizes SetUpSystem gives the system.
+/// The dense work arrays of the first-generation kinematic solve, sized at
+/// its first call and kept for the next.
+struct AKinSolOffWork {
+  std::vector<double> q, r, dq, jacobian, jacobianCopy, residual, correction;
+  std::vector<int> rowPermutation, columnPermutation;
+};
+
 struct AMechSystemSizes {
   uint64_t nFixed = 0, nSeg = 0, nJoint = 0, nDriver = 0, nKinEq = 0, nApplied = 0, nMeasure = 0;
   uint64_t nPos = 0, nVel = 0, maxRows = 7;
@@ -126,6 +133,15 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   void SetForceDependentOffsets(const double* in);
   void GetForceDependentReactionForces(double* out) const;
 
+  // ---- First-generation kinematic solve (VynMechStudyKinSolOff.cpp) ----
+
+  /// Positions by a damped Newton iteration on the constraints, then
+  /// velocities and accelerations; answers the final kinematic error.
+  double KinSolOffPositionAnalysis(double t, double tolerance, int32_t maxIterations, double relaxation,
+                                   bool positionOnly, bool forceDependent, bool singleIteration);
+  double GetKinematicErrorValue() const;
+  void SetKinematicErrorValue(double error);
+
   // ---- State ----
 
   const AMechSystemSizes& GetSizes() const { return sizes_; }
@@ -183,6 +199,13 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   void RegisterEngines();
   /// The constraint-count warning, or with reactions the reaction-count one.
   void WriteModelWarnings(bool reactions) const;
+  /// The first-generation solve's parts: one Newton step (answers the rank),
+  /// the failure exit, and the velocity and acceleration levels.
+  int32_t KinSolOffNewtonStep(int32_t& attempts, double relaxation);
+  double KinSolOffFailureExit(double tolerance, double relaxation);
+  void KinSolOffVelocitiesAndAccelerations(bool positionOnly);
+  /// Residuals into the work array; answers their absolute sum.
+  double KinSolOffResiduals();
   /// Rows of each object of the group at 6 columns per segment.
   template <class T>
   void PlaceSegmentBlocks(const std::vector<T*>& objects, const std::vector<int32_t>& mask, double* out) const;
@@ -252,6 +275,7 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   std::vector<int32_t> masks_[4];
   /// Scratch for a constraint's rows of the position Jacobian.
   std::vector<double> blockScratch_;
+  AKinSolOffWork kinSolOff_;
 
   // ---- Reaction bookkeeping ----
   std::map<const VynReacForce*, int64_t> reactionFirst_;
