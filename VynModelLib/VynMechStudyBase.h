@@ -302,6 +302,7 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
 
   // ---- Reaction bookkeeping ----
   std::map<const VynReacForce*, int64_t> reactionFirst_;
+  std::vector<const VynObject*> constrainedScratch_;
   struct AForceDependent {
     VynKinEq* constraint;
     VynReacForce* reaction;

@@ -195,9 +195,13 @@ uint64_t VynMechStudyBase::ClassifyReactions() {
   fdReactions_.clear();
   fdRows_.clear();
   otherRows_.clear();
-  reactionFirst_.clear();
+  // The kinetic analysis classifies in every step: the map keeps its nodes
+  // while the reactions stay the same, and the scratch list its capacity,
+  // so that a step allocates nothing.
+  if (reactionFirst_.size() != reactions_.size()) reactionFirst_.clear();
   int32_t met[6] = {0, 0, 0, 0, 0, 0};
-  std::vector<const VynObject*> constrained;
+  std::vector<const VynObject*>& constrained = constrainedScratch_;
+  constrained.clear();
   for (VynMechObject* constraint : forceConstraints_) {
     const auto* forces = MemberOf<VynObjectPtrArray>(constraint, "ForceArr");
     for (int32_t i = 0; forces != nullptr && i < forces->GetData()->GetNumberOfElements(); ++i)

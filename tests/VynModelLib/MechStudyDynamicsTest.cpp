@@ -36,7 +36,8 @@ Main = {
     EXTRA
   };
   VynMechStudy Study = { VynFolder &Model = Main.Model; Gravity = {0.0, 0.0, -9.81}; nStep = 2;
-    Kinematics = { SolverType = KinSolOff; }; };
+    Kinematics = { SolverType = KinSolOff; };
+    VynOutputFile Table = { FileName = "static_segment.csv"; Values = {&Main.Model.Hold.Reaction.Fout}; }; };
 };)";
 
 std::string StaticModel(const std::string& hold, const std::string& extra) {
@@ -121,6 +122,8 @@ TEST_F(MechDynamicsTest, IndeterminateSystemsAreReportedAtTheFirstStep) {
     ASSERT_EQ(LoadText(StaticModel(c.hold, c.extra)), "") << output_;
     const std::string header = Run(Operation("Study.InverseDynamics"));
     EXPECT_NE(header.find(c.message), std::string::npos) << header << output_;
+    // The error left the step loop, and the output files were ended on the way.
+    EXPECT_TRUE(Study()->GetOutputFiles().empty());
   }
 }
 
