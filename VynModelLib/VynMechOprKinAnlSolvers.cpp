@@ -1,6 +1,9 @@
 // The kinematic analysis's solvers: built from SolverType or from the
 // Solver settings, and the solve of one time.
+#include <algorithm>
+#include <cmath>
 #include <iomanip>
+#include <stdexcept>
 #include <string>
 
 #include "VynModelLib/MechSysModel.h"

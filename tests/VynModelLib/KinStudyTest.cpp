@@ -1,0 +1,406 @@
+// The kinematic study in process: the first-generation solve's cases, the
+// failure reports and the output they leave, the single step, the solver
+// settings and their checks, and the replay of the recorded run. Models are
+// the four-bar fixture with one change each.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynModelLib/VynKinStudy.h"
+#include "VynModelLib/VynMechOprKinAnl.h"
+#include "VynModelLib/VynOprSetKinSolver.h"
+#include "VynScript/ObjectPtrValue.h"
+#include "VynScript/VynValueClasses.h"
+#include "mech/KinematicSolver.h"
+#include "tests/VynModelLib/support/MechStudyFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// {t, phi, phi', phi''} of the rocker, from kin_study_references.py.
+const double kReference[][4] = {
+#include "KinStudyReferences.inc"
+};
+
+const std::string kFixture = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/kinstudy/fourbar.vyn";
+const char* const kKinematicsLine = "Kinematics = { KinematicTol = 1e-12; SolverType = KinSolOff; };";
+const char* const kDriverLine =
+    "VynKinEqSimpleDriver Drive = { VynKinMeasure &Angle = Main.Model.JA; DriverPos = {0.7853981633974483}; "
+    "DriverVel = {1.0}; };";
+
+struct Variant {
+  std::string kinematics = kKinematicsLine;                // the study's Kinematics line
+  std::string driver = kDriverLine;                        // the driver's line
+  std::string extra;                                       // lines added to the model folder
+  std::string study;                                       // lines added to the study
+  std::vector<std::pair<std::string, std::string>> edits;  // further replacements
+};
+
+// The first-generation solver for the initial conditions too.
+const char* const kInitialKinSolOff = "InitialConditions = { SolverType = KinSolOff; };";
+
+class KinStudyTest : public mechstudytest::MechStudyTest {
+ protected:
+  std::string LoadVariant(const Variant& v) {
+    std::string text = osmira::test::ReadFile(kFixture);
+    text = osmira::test::ReplaceAll(text, kKinematicsLine, v.kinematics + "\n" + v.study);
+    text = osmira::test::ReplaceAll(text, kDriverLine, v.driver + "\n" + v.extra);
+    text = osmira::test::ReplaceAll(text, "\"fourbar.csv\"", "\"" + TablePath() + "\"");
+    for (const auto& [from, to] : v.edits) text = osmira::test::ReplaceAll(text, from, to);
+    return LoadText(text);
+  }
+  static std::string TablePath() { return testing::TempDir() + "kinstudy_table.csv"; }
+
+  VynMechOprKinAnl* Operation(const char* path) {
+    VynObject* object = Main().FindObject(path);
+    return object != nullptr && object->IsKindOf(VynMechOprKinAnl::RuntimeClass())
+               ? static_cast<VynMechOprKinAnl*>(object)
+               : nullptr;
+  }
+
+  /// Runs the operation; "" or the header of the message it threw. What it
+  /// printed is kept in output_.
+  std::string Run(const char* path) {
+    VynMechOprKinAnl* operation = Operation(path);
+    EXPECT_NE(operation, nullptr) << path;
+    if (operation == nullptr) return "no operation";
+    std::string header;
+    output_ = CaptureLog([&] { header = loadtest::ThrownHeader([&] { operation->Execute(nullptr); }); });
+    return header;
+  }
+
+  static int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+};
+
+// The first-generation solve on the four-bar with one change each: what it
+// reports and whether the run goes through.
+struct FirstGenerationCase {
+  const char* name;
+  Variant variant;
+  const char* thrown;               // "" when the run completes
+  std::vector<std::string> output;  // texts the run prints
+  int attemptWarnings;              // "attempt no." lines
+};
+
+TEST_F(KinStudyTest, FirstGenerationCases) {
+  const std::string duplicate =
+      "VynRevoluteJoint JD2 = { VynRefFrame &F0 = Main.Model.Ground.D; VynRefFrame &F1 = Main.Model.Rocker.D; "
+      "Axis = z; };";
+  const FirstGenerationCase cases[] = {
+      {"duplicated joint",
+       {.extra = duplicate, .study = kInitialKinSolOff},
+       "",
+       {"Additional constraints appear to be dependent (5 redundant constraint(s) found), so analysis completed "
+        "successfully."},
+       0},
+      {"missing driver",
+       // A zero tolerance keeps the iteration going on the rank-deficient
+       // Jacobian of the underdetermined system.
+       {.driver = "", .study = "InitialConditions = { SolverType = KinSolOff; KinematicTol = 0.0; };"},
+       "Model is kinematically indeterminate :  Position analysis failed",
+       {"attemps to continue (attempt no. 5)"},
+       5},
+  };
+  for (const FirstGenerationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(LoadVariant(c.variant), "") << output_;
+    const std::string thrown = Run("Study.Kinematics");
+    if (*c.thrown == '\0') {
+      EXPECT_EQ(thrown, "") << output_;
+      // Solved: the last step is the closed form's.
+      EXPECT_NEAR(Number("Model.JD.Pos"), kReference[100][1], 1e-9);
+    } else {
+      EXPECT_NE(thrown.find(c.thrown), std::string::npos) << thrown;
+    }
+    for (const std::string& text : c.output) EXPECT_NE(output_.find(text), std::string::npos) << text << output_;
+    EXPECT_EQ(Count(output_, "(attempt no. "), c.attemptWarnings) << output_;
+  }
+}
+
+TEST_F(KinStudyTest, SingleIterationTakesExactlyOneFullNewtonStep) {
+  ASSERT_EQ(LoadVariant({}), "") << output_;
+  VynMechStudyBase* study = Study();
+  study->ResetToLoadTimePositions();
+  double before = 0.0;
+  {
+    std::vector<double> r(study->GetSizes().nPos);
+    study->GetConstraintPosValues(r.data());
+    for (double x : r) before = std::max(before, std::fabs(x));
+  }
+  std::string log;
+  double single = 0.0;
+  log = CaptureLog([&] { single = study->KinSolOffPositionAnalysis(0.0, 1e-12, 50, 1.0, false, false, true); });
+  std::vector<double> afterSingle(7 * study->GetSegments().size());
+  study->GetAllPosCoords(afterSingle.data());
+  EXPECT_EQ(log.find("Too many iterations"), std::string::npos) << log;
+
+  // One iteration of the ordinary solve takes the same single step.
+  study->ResetToLoadTimePositions();
+  double one = 0.0;
+  log = CaptureLog([&] { one = study->KinSolOffPositionAnalysis(0.0, 1e-12, 1, 1.0, false, false, false); });
+  std::vector<double> afterOne(afterSingle.size());
+  study->GetAllPosCoords(afterOne.data());
+  EXPECT_NE(log.find("Too many iterations used"), std::string::npos) << log;
+  EXPECT_EQ(single, one);
+  for (size_t i = 0; i < afterOne.size(); ++i) EXPECT_EQ(afterSingle[i], afterOne[i]) << i;
+  EXPECT_GT(single, 1e-12);
+  EXPECT_LT(single, before);
+}
+
+TEST_F(KinStudyTest, PositionOnlyLeavesZeroVelocitiesAndAccelerations) {
+  Variant v;
+  v.kinematics = "Kinematics = { KinematicTol = 1e-12; SolverType = KinSolOff; PosAnalysisOnlyOnOff = On; };";
+  ASSERT_EQ(LoadVariant(v), "") << output_;
+  ASSERT_EQ(Run("Study.Kinematics"), "") << output_;
+  VynMechStudyBase* study = Study();
+  std::vector<double> values(6 * study->GetSegments().size());
+  study->GetAllVelCoords(values.data());
+  for (double x : values) EXPECT_EQ(x, 0.0);
+  study->GetAllAccCoords(values.data());
+  for (double x : values) EXPECT_EQ(x, 0.0);
+  EXPECT_NEAR(Number("Model.JD.Pos"), kReference[100][1], 1e-9);
+}
+
+// A failed step is reported by number and reason, and the output table of
+// the run still ends: the XML table is well formed.
+TEST_F(KinStudyTest, FailureReportsAndTheEndedOutputTable) {
+  struct FailureCase {
+    const char* name;
+    Variant variant;
+    const char* header;
+  };
+  Variant iterations;
+  // One Newton step from the initial conditions' solution cannot reach a
+  // zero tolerance.
+  iterations.kinematics = "Kinematics = { KinematicTol = 0.0; SolverType = KinSolOff; MaxIteration = 1; };";
+  Variant nan;
+  // The driven acceleration is near the largest double: the second step's
+  // positions overflow.
+  nan.driver =
+      "VynKinEqPolynomialDriver Drive = { VynKinMeasure &Angle = Main.Model.JA; "
+      "PolyCoef = {{0.7853981633974483, 1.0, 8e307}}; };";
+  const FailureCase cases[] = {
+      {"iterations", iterations, "Kinematic analysis failed in time step 0 : Failed to solve position constriants"},
+      {"overflow", nan, "Kinematic analysis failed in time step 1 : Indefinite positions"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Variant v = c.variant;
+    v.study = std::string(kInitialKinSolOff) + "VynOutputFile Xml = { FileName = \"" + testing::TempDir() +
+              "kinstudy_failed.xml\"; Format = 1; Values = {&Main.Model.JD.Pos}; };";
+    ASSERT_EQ(LoadVariant(v), "") << output_;
+    const std::string header = Run("Study.Kinematics");
+    EXPECT_NE(header.find(c.header), std::string::npos) << header;
+    const std::string xml = osmira::test::ReadFile(testing::TempDir() + "kinstudy_failed.xml");
+    EXPECT_NE(xml.find("</table>"), std::string::npos) << xml;
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+      const std::string command = "xmllint --noout " + testing::TempDir() + "kinstudy_failed.xml";
+      EXPECT_EQ(std::system(command.c_str()), 0) << xml;
+    }
+  }
+}
+
+// A NaN in the accelerations alone, after a solved step.
+TEST_F(KinStudyTest, NaNAccelerationIsAnIndefiniteStep) {
+  ASSERT_EQ(LoadVariant({}), "") << output_;
+  ASSERT_EQ(Run("Study.Kinematics"), "") << output_;
+  VynMechStudyBase* study = Study();
+  std::vector<double> accelerations(6 * study->GetSegments().size(), 0.0);
+  accelerations[9] = std::nan("");
+  study->SetAllAccCoords(accelerations.data());
+  t_ErrVal error;
+  const std::string header =
+      loadtest::ThrownHeader([&] { Operation("Study.Kinematics")->CheckStepResult(7, 1e-12, error); });
+  EXPECT_NE(header.find("Kinematic analysis failed in time step 7 : Indefinite accelerations"), std::string::npos)
+      << header;
+}
+
+TEST_F(KinStudyTest, SingleStepNumberIsClamped) {
+  const struct {
+    const char* number;
+    int step;
+  } cases[] = {{"-3", 0}, {"40", 40}, {"101", 100}, {"5000", 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    Variant v;
+    v.study = std::string("InitialConditions = { SolverType = KinSolOff; SingleStepNo = ") + c.number + "; };";
+    ASSERT_EQ(LoadVariant(v), "") << output_;
+    ASSERT_EQ(Run("Study.InitialConditions"), "") << output_;
+    EXPECT_EQ(Number("Study.t"), kReference[c.step][0]);
+    EXPECT_NEAR(Number("Model.JD.Pos"), kReference[c.step][1], 1e-6);
+  }
+}
+
+TEST_F(KinStudyTest, InitialConditionsFollowTheSolverOfKinematicsUnlessSet) {
+  Variant follows;
+  follows.kinematics =
+      "Kinematics = { SolverType = KinSolSettingNotUsed; Solver = &Main.Study.Kinematics.SolverOptions.KinSolDet2; };";
+  follows.study = "nStep = 3;";
+  ASSERT_EQ(LoadVariant(follows), "") << output_;
+  auto* study = static_cast<VynKinStudy*>(Study());
+  auto target = [](VynMechOprKinAnl* operation) { return operation->GetSolverMember()->GetData()->At(0).object; };
+  EXPECT_EQ(target(study->GetInitialConditions()), Main().FindObject("Study.Kinematics.SolverOptions.KinSolDet2"));
+
+  Variant own = follows;
+  own.study = "nStep = 3; InitialConditions = { Solver = &Main.Study.InitialConditions.SolverOptions.KinSolDet1; };";
+  ASSERT_EQ(LoadVariant(own), "") << output_;
+  study = static_cast<VynKinStudy*>(Study());
+  study->OnEvaluationMomentStart(AMemberAttributes::DesignVar);
+  EXPECT_EQ(target(study->GetInitialConditions()),
+            Main().FindObject("Study.InitialConditions.SolverOptions.KinSolDet1"));
+  // Running Kinematics runs InitialConditions first, through its pre-operation.
+  ASSERT_EQ(Run("Study.Kinematics"), "") << output_;
+  EXPECT_LT(output_.find("InitialConditions"), output_.find("Kinematic analysis..."));
+}
+
+TEST_F(KinStudyTest, DefaultSettingsBuildThePrimarySolverAndBothFallbacks) {
+  Variant v;
+  v.kinematics = "Kinematics = { KinematicTol = 1e-12; SolverType = KinSolSettingNotUsed; };";
+  ASSERT_EQ(LoadVariant(v), "") << output_;
+  ASSERT_EQ(Run("Study.Kinematics"), "") << output_;
+  AMech::CKinematicSolver* solver = Operation("Study.Kinematics")->GetPositionSolver();
+  ASSERT_NE(solver, nullptr);
+  EXPECT_NE(solver->GetPrimarySolver(), nullptr);
+  EXPECT_EQ(solver->GetNumFallbackSolvers(), 2u);
+  EXPECT_NEAR(Number("Model.JD.Pos"), kReference[100][1], 1e-9);
+}
+
+TEST_F(KinStudyTest, SettingErrorsAreRefused) {
+  const struct {
+    const char* name;
+    const char* study;
+    const char* text;
+    bool atLoad;
+  } cases[] = {
+      {"analysis", "Kinematics.MaxIteration = 0;", "MaxIteration must be positive integer", true},
+      {"solver settings", "VynOprSetNLEqSolverNewton N = { MaxIteration = 0; };",
+       "MaxIteration must be positive integer", true},
+      {"empty primary solver",
+       "VynOprSetKinematics K = {}; Kinematics.SolverType = KinSolSettingNotUsed; Kinematics.Solver = "
+       "&Main.Study.K;",
+       "Solver must refer to nonlinear equation solver settings", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Variant v;
+    v.kinematics = c.study;
+    const std::string header = LoadVariant(v);
+    if (c.atLoad) {
+      EXPECT_NE((header + output_).find(c.text), std::string::npos) << header << output_;
+      continue;
+    }
+    ASSERT_EQ(header, "") << output_;
+    const std::string thrown = Run("Study.Kinematics");
+    EXPECT_NE(thrown.find(c.text), std::string::npos) << thrown << output_;
+  }
+}
+
+TEST_F(KinStudyTest, ReplayPlaysTheLastRunAndRefusesAnOlderState) {
+  Variant v;
+  v.study = "VynMechOprKinAnl Other = { SolverType = KinSolOff; };";
+  ASSERT_EQ(LoadVariant(v), "") << output_;
+  VynMechOprKinAnl* kinematics = Operation("Study.Kinematics");
+  ASSERT_EQ(Run("Study.Kinematics"), "") << output_;
+  EXPECT_TRUE(kinematics->HasOutputData());
+  EXPECT_EQ(kinematics->GetTimeStepCount(), 101);
+  ASSERT_TRUE(kinematics->IsTimeStepReady(30));
+  ASSERT_TRUE(kinematics->LoadTimeStep(30));
+  EXPECT_NEAR(Number("Model.JD.Pos"), kReference[30][1], 1e-9);
+
+  ASSERT_EQ(Run("Study.Other"), "") << output_;
+  EXPECT_FALSE(kinematics->IsTimeStepReady(30));
+  EXPECT_FALSE(kinematics->LoadTimeStep(30));
+  EXPECT_TRUE(Operation("Study.Other")->IsTimeStepReady(30));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KinStudyTest, SolverOptionsShareTheirSolverSettings) {
+  ASSERT_EQ(LoadVariant({}), "") << output_;
+  VynKinAnlSolverOptions* options = Operation("Study.Kinematics")->GetSolverOptions();
+  auto kinematics = [&](const char* name) {
+    return static_cast<VynOprSetKinematics*>(options->FindMemberByName(ACollectedStr(name)));
+  };
+  auto fallback = [](VynOprSetKinematics* k, int i) { return k->GetFallBackSolverMember()->GetData()->At(i).object; };
+  VynOprSetKinematics* det1 = kinematics("KinSolDet1");
+  const struct {
+    const char* name;
+    int type;
+  } rows[] = {{"KinSolDet1", 0}, {"KinSolDet2", 1}, {"KinSolOverDet1", 2}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    VynOprSetKinematics* k = kinematics(row.name);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->GetType(), row.type);
+    EXPECT_EQ(k->GetSolver(), options->FindMemberByName(ACollectedStr("Newton1")));
+    ASSERT_EQ(k->GetFallBackSolverMember()->GetData()->GetNumberOfElements(), 2);
+    EXPECT_EQ(fallback(k, 0), fallback(det1, 0));
+    EXPECT_EQ(fallback(k, 1), fallback(det1, 1));
+  }
+  EXPECT_EQ(AsNLEqSolver(fallback(det1, 0))->GetType(), 1);  // NEWTON_GSS
+  VynOprSetNLEqSolverCont* continuation = AsNLEqSolverCont(fallback(det1, 1));
+  ASSERT_NE(continuation, nullptr);
+  EXPECT_EQ(continuation->GetType(), 2);  // CONTINUATION1
+  EXPECT_EQ(continuation->GetNomAngle(), 0.08726646259971647);
+  EXPECT_EQ(AsNLEqSolverNewton(continuation), nullptr);
+  EXPECT_EQ(AsNLEqSolverCont(nullptr), nullptr);
+  EXPECT_EQ(det1->GetSolver()->GetType(), 0);  // NEWTON_RELAX
+  EXPECT_EQ(det1->GetSolver()->GetMaxIteration(), 2000);
+}
+
+// The run protocol: the title shows blanks for underscores, empty pre- and
+// post-operations print nothing, and the load-time reset is left to the
+// pre-operation's analysis when that one does it.
+TEST_F(KinStudyTest, RunProtocolOfTheOperations) {
+  Variant v;
+  v.study = std::string(kInitialKinSolOff) + "VynMechOprKinAnl My_Run = { SolverType = KinSolOff; };";
+  ASSERT_EQ(LoadVariant(v), "") << output_;
+  ASSERT_EQ(Run("Study.My_Run"), "") << output_;
+  EXPECT_NE(output_.find(" My Run (Operation: Main.Study.My_Run)"), std::string::npos) << output_;
+  EXPECT_EQ(output_.find("PreOperation"), std::string::npos) << output_;
+  EXPECT_EQ(output_.find("PostOperation"), std::string::npos) << output_;
+  EXPECT_EQ(Count(output_, "...Load-time positions have been re-established."), 1) << output_;
+
+  // Kinematics leaves the reset to InitialConditions, which does it first.
+  ASSERT_EQ(Run("Study.Kinematics"), "") << output_;
+  EXPECT_EQ(Count(output_, "...Load-time positions have been re-established."), 1) << output_;
+  EXPECT_LT(output_.find("InitialConditions (Operation"), output_.find("...Load-time positions")) << output_;
+
+  // Without the start guess InitialConditions does no reset: Kinematics does.
+  v.study = "InitialConditions = { SolverType = KinSolOff; UseStartGuessOnOff = Off; };";
+  ASSERT_EQ(LoadVariant(v), "") << output_;
+  ASSERT_EQ(Run("Study.Kinematics"), "") << output_;
+  EXPECT_EQ(Count(output_, "...Load-time positions have been re-established."), 1) << output_;
+  EXPECT_LT(output_.find("...Load-time positions"), output_.find("InitialConditions (Operation")) << output_;
+}
+
+}  // namespace
+
+namespace {
+
+// {theta, phi} of the constrained least-squares pose, from
+// kin_study_markers_reference.py.
+const double kMarkersPose[] = {
+#include "KinStudyMarkersReference.inc"
+};
+
+TEST_F(KinStudyTest, OverDeterminateSolverGivesTheConstrainedLeastSquaresPose) {
+  ASSERT_EQ(Load("kinstudy/fourbar_markers.vyn"), "") << output_;
+  ASSERT_EQ(Run("Study.Kinematics"), "") << output_;
+  EXPECT_NEAR(Number("Model.JA.Pos"), kMarkersPose[0], 1e-9);
+  EXPECT_NEAR(Number("Model.JD.Pos"), kMarkersPose[1], 1e-9);
+}
+
+}  // namespace
