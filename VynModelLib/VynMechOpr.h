@@ -75,6 +75,7 @@ class VynMechOpr : public VynMechOprBase {
  protected:
   /// After a completed step: the output state this operation's rows belong to.
   void RecordOutputState();
+  friend class VynMechOprInvDynAnl;
   bool replayCapable_ = false;
 
  private:

@@ -276,6 +276,7 @@ void VynMechStudyBase::ClearObjectLists() {
   kinEqs_.clear();
   appliedForces_.clear();
   reactions_.clear();
+  reactionFirst_.clear();
   forceConstraints_.clear();
 }
 

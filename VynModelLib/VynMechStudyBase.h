@@ -7,6 +7,7 @@
 /// checks are in VynMechStudySetUp.cpp.
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <vector>
@@ -41,6 +42,11 @@ struct AMechSystemSizes {
   int32_t kindCount[6] = {0, 0, 0, 0, 0, 0};
 };
 
+class VynOperation;
+namespace IOsmira {
+class AWorkerControl;
+}  // namespace IOsmira
+
 class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   VYN_RUNTIME_CLASS(VynMechStudyBase)
 
@@ -65,6 +71,10 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   virtual void UpdateVelocities();
   virtual void UpdateAccelerations();
   virtual void UpdateForces();
+  /// Solves the equilibrium of the rigid segments for the active reactions
+  /// (and, with include, the force-dependent ones) and writes them back;
+  /// an indeterminate system is raised as an error message.
+  virtual bool DoKineticAnalysis(bool includeForceDependent);
 
   /// Marks obj as reached (or, a segment outside the segment list, as
   /// forgotten, with its warning), after its references when follow is set.
@@ -75,6 +85,16 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   uint64_t ClassifyReactions();
   /// The hard constraint rows above the tolerance, to "SYSTEM" at INFO.
   void ReportConstraintViolation(double tolerance);
+
+  // ---- Listings of the mechanical system (VynMechStudyInfo.cpp) ----
+
+  /// The study's part of its object description, in plain text.
+  void PrintModelInfo(std::ostream& os);
+  void WriteSegmentConstraints(std::ostream& os, const VynSeg* segment) const;
+  void WriteConstraintSegments(std::ostream& os, const VynKinMeasureBase* constraint) const;
+  /// The shorter listing of the model-information operation, section by
+  /// section as steps of the operation, to "SYSTEM".
+  static void ListModelInformation(VynMechStudyBase* study, IOsmira::AWorkerControl* control, VynOperation* operation);
 
   // ---- Study protocol ----
 
@@ -276,9 +296,13 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   /// Scratch for a constraint's rows of the position Jacobian.
   std::vector<double> blockScratch_;
   AKinSolOffWork kinSolOff_;
+  /// The kinetic solve's pivot orders, sized with the other work arrays so
+  /// that a step allocates nothing.
+  std::vector<int> kineticRows_, kineticColumns_;
 
   // ---- Reaction bookkeeping ----
   std::map<const VynReacForce*, int64_t> reactionFirst_;
+  std::vector<const VynObject*> constrainedScratch_;
   struct AForceDependent {
     VynKinEq* constraint;
     VynReacForce* reaction;

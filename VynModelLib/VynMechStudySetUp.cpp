@@ -55,6 +55,8 @@ void VynMechStudyBase::FreeWorkArrays() {
   std::vector<std::vector<int32_t>>().swap(frameSegments_);
   std::vector<double>().swap(appliedJacobian_);
   std::vector<double>().swap(rhs_);
+  std::vector<int>().swap(kineticRows_);
+  std::vector<int>().swap(kineticColumns_);
   std::vector<int32_t>().swap(reactionKind_);
   std::vector<int32_t>().swap(reactionIndex_);
   std::vector<double>().swap(blockScratch_);
@@ -115,7 +117,9 @@ void VynMechStudyBase::SetUpSystem() {
   for (VynAppliedForce* force : appliedForces_) s.nAppliedDims += static_cast<uint64_t>(force->GetDim());
   for (VynReacForce* reaction : reactions_) s.nReac += static_cast<uint64_t>(reaction->GetDim());
   appliedJacobian_.assign(s.nAppliedDims * 6 * s.nSeg, 0.0);
-  rhs_.assign(6 * s.nSeg, 0.0);
+  rhs_.assign(std::max<uint64_t>(6 * s.nSeg, s.nReac), 0.0);
+  kineticRows_.assign(std::max<uint64_t>(6 * s.nSeg, s.nReac), 0);
+  kineticColumns_.assign(std::max<uint64_t>(6 * s.nSeg, s.nReac), 0);
   for (auto& v : equilibrium_) v.assign(s.nReac * 6 * s.nSeg, 0.0);
   reactionKind_.assign(s.nReac, 0);
   reactionIndex_.assign(s.nReac, 0);
@@ -191,9 +195,13 @@ uint64_t VynMechStudyBase::ClassifyReactions() {
   fdReactions_.clear();
   fdRows_.clear();
   otherRows_.clear();
-  reactionFirst_.clear();
+  // The kinetic analysis classifies in every step: the map keeps its nodes
+  // while the reactions stay the same, and the scratch list its capacity,
+  // so that a step allocates nothing.
+  if (reactionFirst_.size() != reactions_.size()) reactionFirst_.clear();
   int32_t met[6] = {0, 0, 0, 0, 0, 0};
-  std::vector<const VynObject*> constrained;
+  std::vector<const VynObject*>& constrained = constrainedScratch_;
+  constrained.clear();
   for (VynMechObject* constraint : forceConstraints_) {
     const auto* forces = MemberOf<VynObjectPtrArray>(constraint, "ForceArr");
     for (int32_t i = 0; forces != nullptr && i < forces->GetData()->GetNumberOfElements(); ++i)

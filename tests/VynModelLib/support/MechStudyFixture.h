@@ -3,6 +3,7 @@
 // model text, finds the study "Main.Study" and reads values by path.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -32,7 +33,9 @@ class MechStudyTest : public modellibtest::ModelLibModelTest {
   /// Loads a model given as text, written to a scratch file for the load
   /// and removed after it; "" or the header of the message the load threw.
   std::string LoadText(const std::string& text) {
-    const std::string path = testing::TempDir() + "mech_study_model.vyn";
+    // One scratch file per process: test programs sharing this fixture run
+    // side by side under CTest.
+    const std::string path = testing::TempDir() + "mech_study_model_" + std::to_string(getpid()) + ".vyn";
     std::ofstream(path) << text << "\n";
     std::string header;
     output_ =

@@ -1,0 +1,50 @@
+#pragma once
+/// The settings of the force-dependent kinematics step of an inverse
+/// dynamics: force tolerance, iteration limit, finite-difference step, and
+/// the options of the Newton and Complex solvers.
+
+#include <cstdint>
+
+#include "VynModelLib/VynOprSetMech.h"
+
+class VynFDKSolverType;
+class VynIntVar;
+class VynSwitchVar;
+class VynVar;
+
+class VynOprSetForceDepKin : public VynOprSetMechSolver {
+  VYN_RUNTIME_CLASS(VynOprSetForceDepKin)
+
+  /// The codes of SolverType.
+  enum TSolver : int32_t { FDK_Solver_Newton = 0, FDK_Solver_Complex = 1 };
+
+  VynOprSetForceDepKin(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynOprSetForceDepKin() override;
+
+  /// Refuses a ForceTol that is not positive, then a MaxIteration below 1.
+  bool ValidateValuesOfMoment(int32_t moment) override;
+
+  double GetForceTol() const;
+  int32_t GetMaxIteration() const;
+  double GetPerturbation() const;
+  int32_t GetSolverType() const;
+  double GetComplexPowerExp() const;
+  double GetComplexAnalysisFailedPenalty() const;
+  /// The model's population size; -1 when it leaves it to the solver.
+  int32_t GetComplexPopulationSize() const;
+
+ private:
+  VynVar* forceTol_;
+  VynSwitchVar* useAdaptiveForceTolOnOff_;
+  VynIntVar* maxIteration_;
+  VynVar* perturbation_;
+  VynSwitchVar* perturbationSymmetricOnOff_;
+  VynSwitchVar* localSearchOnOff_;
+  VynVar* maxNewtonStep_;
+  VynFDKSolverType* solverType_;
+  VynVar* complexPowerExp_;
+  VynVar* complexAlpha_;
+  VynIntVar* complexMaxNumRepeat_;
+  VynIntVar* complexPopulationSize_;
+  VynVar* complexAnalysisFailedPenalty_;
+};

@@ -1,0 +1,126 @@
+// Inverse dynamics through the program: a macro loads the driven double
+// pendulum with an output table added, runs Main.Study.InverseDynamics, and
+// the driver moments in the CSV table must equal the moments that
+// tests/VynModelLib/mech_study_references.py derived by virtual work. A
+// failing step still leaves a closed table with the steps before it.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+const double kMoments[][3] = {
+#include "tests/VynModelLib/MechStudyReferences.inc"
+};
+
+const std::string kModel = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/mechstudy/double_pendulum.vyn";
+
+constexpr const char* kTable = R"(VynOutputFile Table = {
+      FileName = "moments.csv";
+      Values = {&Main.Model.ShoulderDriver.Reaction.Fout, &Main.Model.ElbowDriver.Reaction.Fout};
+    };
+    VynOutputFun Moments)";
+
+// Runs the program on run.vynmcr in folder; its output and exit code.
+std::string RunMacro(const std::string& folder, int& exitCode) {
+  int out[2];
+  EXPECT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
+    close(out[0]);
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    setenv("HOME", folder.c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    execl(OSMIRA_CONSOLE_EXE, "osmiracon", "-ni", "-m", "run.vynmcr", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return text;
+}
+
+// The rows of three numbers (time and two moments) of a CSV table, and
+// whether the file's text ends with a line break (a closed table).
+std::vector<std::vector<double>> NumericRows(const std::string& path, bool& ended) {
+  std::vector<std::vector<double>> rows;
+  const std::string text = osmira::test::ReadFile(path);
+  ended = !text.empty() && text.back() == '\n';
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::vector<double> row;
+    for (std::string field; std::getline(fields, field, ',');) {
+      char* end = nullptr;
+      const double x = std::strtod(field.c_str(), &end);
+      if (end == field.c_str()) break;
+      row.push_back(x);
+    }
+    if (row.size() == 3) rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string Prepare(const char* name, const std::string& replaceFrom, const std::string& replaceTo) {
+  const std::string folder = testing::TempDir() + name;
+  std::filesystem::create_directories(folder);
+  std::string model = osmira::test::ReadFile(kModel);
+  model = osmira::test::ReplaceAll(model, "VynOutputFun Moments", kTable);
+  if (!replaceFrom.empty()) model = osmira::test::ReplaceAll(model, replaceFrom, replaceTo);
+  std::ofstream(folder + "/double_pendulum.vyn") << model;
+  std::ofstream(folder + "/run.vynmcr") << "load \"double_pendulum.vyn\"\noperation Main.Study.InverseDynamics\nrun\n";
+  return folder;
+}
+
+TEST(MechStudyProgramTest, DriverMomentsInTheTableEqualTheVirtualWorkTorques) {
+  const std::string folder = Prepare("mechstudy_pendulum", "", "");
+  int exitCode = -1;
+  const std::string out = RunMacro(folder, exitCode);
+  EXPECT_EQ(exitCode, 0) << out;
+  EXPECT_NE(out.find("Inverse dynamic analysis completed"), std::string::npos) << out;
+  bool ended = false;
+  const auto rows = NumericRows(folder + "/moments.csv", ended);
+  ASSERT_EQ(rows.size(), std::size(kMoments)) << out;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_NEAR(rows[i][0], kMoments[i][0], 1e-12) << i;
+    for (int k = 1; k < 3; ++k)
+      EXPECT_NEAR(rows[i][k], kMoments[i][k], 1e-8 * std::fabs(kMoments[i][k])) << "step " << i << " column " << k;
+  }
+}
+
+TEST(MechStudyProgramTest, KinematicFailureLeavesTheStepsUpToItInAClosedTable) {
+  // Four Newton iterations per step: enough for the step to t = 0.01, too
+  // few for the jump to t = 0.6.
+  const std::string folder =
+      Prepare("mechstudy_failure", "Kinematics = { KinematicTol = 1e-12;",
+              "tArray = {0.0, 0.01, 0.6}; Kinematics = { KinematicTol = 1e-12; MaxIteration = 4;");
+  int exitCode = -1;
+  const std::string out = RunMacro(folder, exitCode);
+  EXPECT_NE(out.find("Kinematic analysis failed in time step 2"), std::string::npos) << out;
+  EXPECT_NE(out.find("Inverse dynamic analysis terminated"), std::string::npos) << out;
+  bool ended = false;
+  const auto rows = NumericRows(folder + "/moments.csv", ended);
+  ASSERT_EQ(rows.size(), 3u) << out;
+  EXPECT_TRUE(ended);
+  for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(rows[i][1], kMoments[i][1], 1e-8 * std::fabs(kMoments[i][1])) << i;
+}
+
+}  // namespace
