@@ -231,6 +231,82 @@ TEST_F(InputBVHTest, DeclaredFrameCountDifferingFromTheDataIsReported) {
   EXPECT_EQ(Values("BVH.Data.A.Motion"), (std::vector<double>{1, 2, 3, 4}));
 }
 
+/// A root of one translation and one rotation channel over 20 frames of
+/// 1/100 s, both far from smooth so that a low-pass filter changes them.
+std::string NoisyFile() {
+  std::string text =
+      "HIERARCHY\nROOT A\n{\n  OFFSET 0 0 0\n  CHANNELS 2 Xposition Zrotation\n}\nMOTION\nFrames: 20\n"
+      "Frame Time: 0.01\n";
+  for (int k = 0; k < 20; ++k) text += std::to_string(k % 2 ? 1.0 : -1.0) + " " + std::to_string(k % 3) + "\n";
+  return text;
+}
+
+TEST_F(InputBVHTest, DataFiltersActOnTheirChannelKindOnly) {
+  const std::string file = WriteFixture("noisy.bvh", NoisyFile());
+  ASSERT_EQ(LoadInput(file,
+                      "    ConstructModelOnOff = Off;\n"
+                      "    VynFunButterworthFilter Smooth = { Fc = {5.0}; Fs = 100.0; };\n"
+                      "    TranslationalDataFilter = &Main.BVH.Smooth;\n"),
+            "")
+      << output_;
+  const std::vector<double> motion = Values("BVH.Data.A.Motion");
+  const std::vector<double> filtered = Values("BVH.Data.A.FilteredMotion");
+  ASSERT_EQ(filtered.size(), 40u);
+  double change = 0.0;
+  for (int k = 0; k < 20; ++k) {
+    change += std::fabs(filtered[2 * k] - motion[2 * k]);
+    EXPECT_EQ(filtered[2 * k + 1], motion[2 * k + 1]) << "rotation channels have no filter, frame " << k;
+  }
+  EXPECT_GT(change, 1.0) << "the translation channel is filtered";
+  const std::vector<double> data = Values("BVH.Data.A.MotionFunction.Data");
+  for (int k = 0; k < 20; ++k) EXPECT_EQ(data[k], filtered[2 * k]);
+}
+
+TEST_F(InputBVHTest, CompatibilityModeKeepsChannelRowsAndFiltersByIndex) {
+  const std::string file = WriteFixture("noisy72.bvh", NoisyFile());
+  const std::string compatible = "    ConstructModelOnOff = Off;\n    CompatibilityMode_72 = On;\n";
+  ASSERT_EQ(LoadInput(file, compatible), "") << output_;
+  const std::vector<double> motion = Values("BVH.Data.A.Motion");
+  ASSERT_EQ(motion.size(), 40u);
+  EXPECT_EQ(motion[1], 1.0) << "channel-major: the second frame of Xposition";
+  EXPECT_EQ(Main().FindObject("BVH.Data.A.ProcessedMotion"), nullptr);
+  // Index 0 is the standard filter for both kinds.
+  const std::vector<double> filtered = Values("BVH.Data.A.FilteredMotion");
+  EXPECT_NE(filtered, motion);
+  ASSERT_EQ(
+      LoadInput(file, compatible + "    TranslationalDataFilterIndex = -1;\n    RotationalDataFilterIndex = -1;\n"), "")
+      << output_;
+  EXPECT_EQ(Values("BVH.Data.A.FilteredMotion"), Values("BVH.Data.A.Motion"));
+  const std::string header = LoadInput(file, compatible + "    RotationalDataFilterIndex = 3;\n");
+  EXPECT_NE((header + output_).find("The filter index higher than the number of available filters in this object"),
+            std::string::npos)
+      << header << output_;
+}
+
+TEST_F(InputBVHTest, SaveAsVynScriptWritesAModelTextThatLoadsTheSameValues) {
+  const std::string file = WriteFixture("save.bvh", kSmallFile);
+  ASSERT_EQ(LoadInput(file, "    ConstructModelOnOff = Off;\n"), "") << output_;
+  const std::vector<double> offset = Values("BVH.Data.Hips.LeftKnee.OFFSET");
+  const std::vector<double> motion = Values("BVH.Data.Hips.Motion");
+  auto* input = dynamic_cast<VynInputBVH*>(Main().FindObject("BVH"));
+  ASSERT_NE(input, nullptr);
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "bvh_export";
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(input->SaveAsVynScript((dir / "saved.vyn").string()));
+  for (const char* name : {"saved.vyn", "saved.Header.vyn", "saved.Groups.vyn"})
+    EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  EXPECT_EQ(Values("BVH.Data.Hips.Motion"), motion) << "the export leaves the imported data alone";
+  const std::filesystem::path model = dir / "uses_saved.vyn";
+  std::ofstream(model) << "Main = {\n#include \"" << (dir / "saved.vyn").string() << "\"\n};\n";
+  std::string header;
+  output_ = loadtest::CaptureOutput(
+      [&] { header = loadtest::ThrownHeader([&] { app_.LoadModel(nullptr, model.string(), ""); }); });
+  ASSERT_EQ(header, "") << output_;
+  EXPECT_EQ(Values("BVH.Groups.Hips.LeftKnee.OFFSET"), offset);
+  EXPECT_EQ(Values("BVH.Groups.Hips.Motion"), motion);
+  std::filesystem::remove_all(dir);
+}
+
 // Each joint folder, in the order of the file, against the summary an
 // independent parser wrote of every real file: names, offsets, channels and
 // the sum, first, middle and last value of every channel.
