@@ -231,6 +231,27 @@ TEST_F(InputBVHTest, DeclaredFrameCountDifferingFromTheDataIsReported) {
   EXPECT_EQ(Values("BVH.Data.A.Motion"), (std::vector<double>{1, 2, 3, 4}));
 }
 
+TEST_F(InputBVHTest, PiJumpOfTheFirstAngleWithoutOneOfTheThirdIsReportedWithItsPlace) {
+  // Frame 1 turns the first angle by 180 degrees and leaves the third alone.
+  const std::string file = WriteFixture(
+      "flip.bvh",
+      "HIERARCHY\nROOT A\n{\n  OFFSET 0 0 0\n  CHANNELS 4 Xposition Zrotation Xrotation Yrotation\n}\nMOTION\n"
+      "Frames: 3\nFrame Time: 0.01\n0 0 10 0\n0 180 10 0\n0 180 10 0\n");
+  ASSERT_EQ(LoadInput(file,
+                      "    ConstructModelOnOff = Off;\n    RotationScale = pi/180;\n"
+                      "    Rotation1PiFixOnOff = On;\n"),
+            "")
+      << output_;
+  EXPECT_NE(output_.find("Error in Euler angle discontinuity filtering. Jumps in third angle do not match jumps in "
+                         "first angle."),
+            std::string::npos)
+      << output_;
+  const std::vector<double> motion = Values("BVH.Data.A.Motion");
+  ASSERT_EQ(motion.size(), 12u);
+  EXPECT_NEAR(motion[4 + 1], 0.0, 1e-12) << "the first angle is moved back by pi";
+  EXPECT_NEAR(motion[4 + 2], -10 * kDegree, 1e-12) << "the second angle changes sign with it";
+}
+
 /// A root of one translation and one rotation channel over 20 frames of
 /// 1/100 s, both far from smooth so that a low-pass filter changes them.
 std::string NoisyFile() {
