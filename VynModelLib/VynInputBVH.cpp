@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynScript/ClassOperationTable.h"
 #include "VynScript/ClassRecordImpl.h"
@@ -102,6 +103,7 @@ VynInputBVH::VynInputBVH(VynFolder* owner, ACollectedStr name, AMemberAttributes
   data_ = NewConst<VynOutputFolder>(this, "Data");
   model_ = NewConst<VynFolder>(this, "Model");
   markers_ = NewConst<VynOutputFolder>(this, "Markers");
+  markers_->GetExpectedMembers().Add(VynVirtualMarkerBVH::RuntimeClass(), 0, 0, 0);
   auto* globalRef = NewMember<VynFixedRefFrame>({model_, "GlobalRef", M::Denied, M::Const});
   for (const char* name : {"BVHJointsNo", "FramesNo", "FramesNoInFile"})
     NewMember<VynIntVar>({header_, name, M::Denied, M::Const});
