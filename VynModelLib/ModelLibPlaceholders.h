@@ -19,6 +19,7 @@
 #include "VynModelLib/VynFunTransform3DLin2.h"
 #include "VynModelLib/VynFunTransform3DLinRef.h"
 #include "VynModelLib/VynFunTransform3DRBF.h"
+#include "VynModelLib/VynInputBVH.h"
 #include "VynModelLib/VynInputC3D.h"
 #include "VynModelLib/VynJoint.h"
 #include "VynModelLib/VynKinCoM.h"
