@@ -1,0 +1,1 @@
+// The load checks of recorders, cameras and widgets on small models.
