@@ -58,7 +58,8 @@ TEST_F(CameraLoad, FocalDistAtZeroIsPrintedByTheLookingCamerasOnly) {
     ASSERT_EQ(Load(c.model), "");
     const size_t at = output_.find("'Cam.FocalDist'");
     EXPECT_EQ(at != std::string::npos, c.printed) << output_;
-    if (c.printed) EXPECT_EQ(output_.rfind("ERROR(", at), output_.rfind("(", output_.rfind("ERROR(", at) + 6) - 5);
+    // Printed as an error (type 4), and the load went on.
+    if (c.printed) EXPECT_EQ(output_.compare(output_.rfind('\n', at) + 1, 6, "ERROR("), 0) << output_;
   }
 }
 
