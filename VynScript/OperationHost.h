@@ -51,6 +51,14 @@ class AOperationHost {
   virtual void SetStatusText(Control*, const std::string&) {}
   virtual void SetSubStepCount(Control*, int32_t) {}
 
+  // ---- Operations a model view starts (drag widgets) ----
+  /// Selects the operation as the program's current one; 0 when selected.
+  virtual int32_t SelectOperation(IOsmira::I2VynObject*) { return -1; }
+  /// True when running the selected operation is allowed now.
+  virtual bool CanRunOperation() { return false; }
+  /// Runs the selected operation; the program's answer.
+  virtual int32_t RunOperation() { return -1; }
+
   // ---- Macro sources: recorded lines, then run as one macro ----
   virtual void AddMacroSource(const std::string&, const std::string&, int32_t) {}
   virtual void RunMacroSources(IOsmira::I2VynObject*) {}

@@ -12,6 +12,7 @@ namespace asg {
 
 class ASGContainer;
 class ASGCompositeObject;
+struct AWidgetNodeSpec;
 
 /// Makes and joins the composite nodes of plain folders.
 class ASceneNodeFactory {
@@ -40,6 +41,22 @@ class ASceneNodeFactory {
   /// A new asg::ASGChart (container, parent node, chart, 0, flag), linked
   /// to the chart; null from scene services without chart nodes.
   virtual ASGCompositeObject* CreateChart(ASGContainer*, ASGCompositeObject*, bool, VynFolder*) { return nullptr; }
+  /// A new asg::ASGDrawCamera (container, parent node, drawing, 0, flag),
+  /// linked to the drawing, whose main primitive is a camera symbol of the
+  /// aspect (height over focal distance); hidePrimitive hides the symbol in
+  /// view 1. Null from scene services without camera nodes.
+  virtual ASGCompositeObject* CreateDrawCamera(ASGContainer*, ASGCompositeObject*, bool, VynFolder*, double /*aspect*/,
+                                               bool /*hidePrimitive*/) {
+    return nullptr;
+  }
+  /// A new asg::ASGDrawWidgetRot or asg::ASGDrawWidgetLin (spec.rotation),
+  /// linked to the widget, with its manipulator built and set up as spec
+  /// says; the manipulator notifies the widget's observer part. Null from
+  /// scene services without widget nodes.
+  virtual ASGCompositeObject* CreateDrawWidget(ASGContainer*, ASGCompositeObject*, bool, VynFolder* /*widget*/,
+                                               const AWidgetNodeSpec&) {
+    return nullptr;
+  }
   /// asg::ASGCompositeObject::SetVisible: the node's visibility in a view
   /// (1: every view), passed on to its children.
   virtual void SetVisible(ASGCompositeObject* node, bool visible, int32_t view, int32_t mode) = 0;

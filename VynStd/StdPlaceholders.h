@@ -7,12 +7,16 @@
 /// leaves the list as VynScript/README.md says.
 
 #include "VynScript/PlaceholderClasses.h"
+#include "VynStd/CamRecorder.h"
+#include "VynStd/Camera.h"
 #include "VynStd/Chart.h"
 #include "VynStd/Description.h"
 #include "VynStd/DrawObject.h"
 #include "VynStd/DrawObjectRigid.h"
+#include "VynStd/DrawWidget.h"
 #include "VynStd/FnOutputSearch.h"
 #include "VynStd/OutputFile.h"
+#include "VynStd/Scene.h"
 #include "VynStd/StdClassTable.h"
 #include "VynStd/StyleColour.h"
 #include "VynStd/StyleEnum.h"

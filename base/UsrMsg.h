@@ -103,6 +103,8 @@ class AStdUsrMsg : public AUsrMsg {
   void AddPrefix(const ATex::TextObject& piece);
 
   int32_t GetType() const { return type_; }
+  /// Lowers (or raises) the severity before the message is reported.
+  void SetType(int32_t type) { type_ = type; }
   bool IsLocated() const { return located_; }
   const ATex::FileLocationOf* GetFileLocation() const { return location_.get(); }
   const std::string& GetDefinitionFile() const { return definitionFile_; }

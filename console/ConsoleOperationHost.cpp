@@ -33,6 +33,10 @@ class AConsoleOperationHost : public AOperationHost {
   void SetStatusText(Control* control, const std::string& text) override { control->SetStatusText(text); }
   void SetSubStepCount(Control* control, int32_t count) override { control->SetSubStepCount(count); }
 
+  int32_t SelectOperation(I2VynObject* operation) override { return GetOsmiraApp()->SelectOperation(operation); }
+  bool CanRunOperation() override { return GetOsmiraApp()->CanRunOperation(); }
+  int32_t RunOperation() override { return GetOsmiraApp()->Run(); }
+
   void AddMacroSource(const std::string& text, const std::string& fileName, int32_t line) override {
     GetOsmiraApp()->AddMacroSource(text, fileName, line);
   }
