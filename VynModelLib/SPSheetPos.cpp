@@ -94,8 +94,8 @@ void SPSheetPos::Reset(uint64_t capacity) {
   ShapeSparse(WeakMatrix, weakRoom_, 0, nVar, 0);
   RowStates.resize(capacity);
   LinearTerm.Fill(0.0);
-  EmptySparse(EqualityTransposed, nVar, 0);
-  EmptySparse(Equality, 0, nVar);
+  ShapeSparse(EqualityTransposed, equalityTransposedRoom_, nVar, 0, 0);
+  ShapeSparse(Equality, equalityRoom_, 0, nVar, 0);
   EqualityRhs.ResizeAndFill(0, 1, 0.0);
 }
 

@@ -139,15 +139,16 @@ class SPSheetPos : public SPSheetBase {
   static void ShapeSparse(Sparse& M, int& columnRoom, int rows, int cols, int count);
   /// T := A^T into T's kept arrays, columns with ascending rows.
   void TransposeInto(const Sparse& A, Sparse& T, int& columnRoom);
-  /// Empties M to rows x cols unless it already is: the equality matrices
-  /// of a position problem stay empty step after step.
-  static void EmptySparse(Sparse& M, int rows, int cols);
 
   /// Scratch of BuildColumns and TransposeInto, kept between steps.
   std::vector<int> scratchStarts_;
   std::vector<int> scratchRows_;
   std::vector<double> scratchValues_;
   std::vector<int> scratchNext_;
+  /// The column rooms of the equality matrices, which the velocity problem
+  /// rebuilds every step (see ShapeSparse).
+  int equalityTransposedRoom_ = 0;
+  int equalityRoom_ = 0;
 
  private:
   void SizeTables(uint64_t nAxial, uint64_t nLat);

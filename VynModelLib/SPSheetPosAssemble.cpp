@@ -20,11 +20,6 @@ void SPSheetPos::ShapeSparse(Sparse& M, int& columnRoom, int rows, int cols, int
   std::fill(M.GetColStarts(), M.GetColStarts() + cols + 1, 0);
 }
 
-void SPSheetPos::EmptySparse(Sparse& M, int rows, int cols) {
-  if (M.GetColStarts() && M.GetRows() == rows && M.GetCols() == cols && M.GetNumberOfElements() == 0) return;
-  M.Allocate(rows, cols, 0);
-}
-
 void SPSheetPos::TransposeInto(const Sparse& A, Sparse& T, int& columnRoom) {
   const int count = A.GetNumberOfElements(), rows = A.GetRows(), cols = A.GetCols();
   ShapeSparse(T, columnRoom, cols, rows, count);
@@ -96,8 +91,8 @@ t_ErrVal SPSheetPos::Assemble() {
   // Equality rows are collected but this problem does not pose them.
   const int nVar = static_cast<int>(3 * PointCount);
   EqualityRowCount = 0;
-  EmptySparse(EqualityTransposed, nVar, 0);
-  EmptySparse(Equality, 0, nVar);
+  ShapeSparse(EqualityTransposed, equalityTransposedRoom_, nVar, 0, 0);
+  ShapeSparse(Equality, equalityRoom_, 0, nVar, 0);
   EqualityDense.ResizeAndFill(0, nVar, 0.0);
   EqualityRhs.ResizeAndFill(0, 1, 0.0);
   EqualityMultipliers.ResizeAndFill(0, 1, 0.0);
