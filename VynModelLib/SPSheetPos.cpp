@@ -80,18 +80,22 @@ void SPSheetPos::Reset(uint64_t capacity) {
     list->clear();
   for (auto* list : {&ContactRowStarts, &WeakRowStarts, &DistanceRowStarts, &EqualityRowStarts, &LinearRowStarts})
     list->assign(1, 0);
+  // A capacity no row index can reach is refused before anything is sized.
+  boost::numeric_cast<int>(capacity);
   ContactTags.resize(capacity);
   WeakTags.resize(capacity);
+  weakRhsList_.clear();
+  // The matrices and right-hand sides keep their storage: Assemble sizes
+  // them to the rows of the step, so a step allocates nothing once the
+  // largest step has been seen.
   const int nVar = static_cast<int>(3 * PointCount);
-  InequalityTransposed.Allocate(nVar, 0, 0);
-  Inequality.Allocate(0, nVar, 0);
-  WeakMatrix.Allocate(0, nVar, 0);
-  InequalityRhs.ResizeAndFillChecked(capacity, 1, 0.0);
-  WeakRhs.ResizeAndFillChecked(capacity, 1, 0.0);
+  ShapeSparse(InequalityTransposed, inequalityTransposedRoom_, nVar, 0, 0);
+  ShapeSparse(Inequality, inequalityRoom_, 0, nVar, 0);
+  ShapeSparse(WeakMatrix, weakRoom_, 0, nVar, 0);
   RowStates.resize(capacity);
   LinearTerm.Fill(0.0);
-  EqualityTransposed.Allocate(nVar, 0, 0);
-  Equality.Allocate(0, nVar, 0);
+  ShapeSparse(EqualityTransposed, equalityTransposedRoom_, nVar, 0, 0);
+  ShapeSparse(Equality, equalityRoom_, 0, nVar, 0);
   EqualityRhs.ResizeAndFill(0, 1, 0.0);
 }
 
@@ -111,7 +115,7 @@ void SPSheetPos::AddContact(uint64_t tag, uint64_t point, const double* coeffici
 void SPSheetPos::AddWeakContact(uint64_t tag, uint64_t point, const double* coefficients, double rhs) {
   const int64_t p = PointFromOneBased(point), n = static_cast<int64_t>(PointCount);
   WeakTags.at(WeakCount) = static_cast<int>(tag);
-  WeakRhs.GetData()[WeakCount] = rhs;
+  weakRhsList_.push_back(rhs);
   for (int a = 0; a < 3; ++a) {
     WeakValues.push_back(coefficients[a]);
     WeakColumns.push_back(p + a * n);

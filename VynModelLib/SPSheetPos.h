@@ -129,12 +129,26 @@ class SPSheetPos : public SPSheetBase {
     const std::vector<int64_t>* columns;
     const std::vector<double>* values;
   };
-  void BuildColumns(std::initializer_list<RowList> lists, Sparse& out);
+  /// With a column room, out keeps its arrays while they are large enough
+  /// (see ShapeSparse); without one it is allocated anew.
+  void BuildColumns(std::initializer_list<RowList> lists, Sparse& out, int* columnRoom = nullptr);
+  /// Shapes M as rows x cols with count stored entries and all column starts
+  /// 0, keeping its arrays while they hold enough. columnRoom is the number
+  /// of columns its start array holds; every allocation of M must go through
+  /// here once it is used, or the room is wrong.
+  static void ShapeSparse(Sparse& M, int& columnRoom, int rows, int cols, int count);
+  /// T := A^T into T's kept arrays, columns with ascending rows.
+  void TransposeInto(const Sparse& A, Sparse& T, int& columnRoom);
 
-  /// Scratch of BuildColumns, kept between steps.
+  /// Scratch of BuildColumns and TransposeInto, kept between steps.
   std::vector<int> scratchStarts_;
   std::vector<int> scratchRows_;
   std::vector<double> scratchValues_;
+  std::vector<int> scratchNext_;
+  /// The column rooms of the equality matrices, which the velocity problem
+  /// rebuilds every step (see ShapeSparse).
+  int equalityTransposedRoom_ = 0;
+  int equalityRoom_ = 0;
 
  private:
   void SizeTables(uint64_t nAxial, uint64_t nLat);
@@ -144,4 +158,15 @@ class SPSheetPos : public SPSheetBase {
   template <typename Springs>
   void BuildFromSprings(const Springs& springs);
   void FinishStiffness(const char* lineFormat);
+
+  /// The column rooms of the matrices rebuilt every step (see ShapeSparse).
+  int inequalityTransposedRoom_ = 0;
+  int inequalityRoom_ = 0;
+  int weakTransposedRoom_ = 0;
+  int weakRoom_ = 0;
+  /// The weak rows' transpose and their residual, kept between steps.
+  Sparse weakTransposed_;
+  mutable Dense weakResidual_;
+  /// Right-hand sides of the weak rows while a step collects them.
+  std::vector<double> weakRhsList_;
 };

@@ -1,11 +1,47 @@
 // Assembly of a position step's rows into the QP, and what the owner reads
 // back after the solve.
+#include <algorithm>
 #include <stdexcept>
 
 #include "VynModelLib/SPSheetPos.h"
 #include "math/opt/SolverErrVal.h"
 
-void SPSheetPos::BuildColumns(std::initializer_list<RowList> lists, Sparse& out) {
+void SPSheetPos::ShapeSparse(Sparse& M, int& columnRoom, int rows, int cols, int count) {
+  if (M.GetColStarts() && cols <= columnRoom && count <= M.GetCapacity()) {
+    M.SetSize(rows, cols);
+  } else {
+    // Room for twice the last size, so that steps whose row count wanders
+    // settle after a few allocations.
+    const int room = std::max(cols, 2 * columnRoom), capacity = std::max(count, 2 * M.GetCapacity());
+    M.Allocate(rows, room, capacity);
+    M.SetSize(rows, cols);
+    columnRoom = room;
+  }
+  std::fill(M.GetColStarts(), M.GetColStarts() + cols + 1, 0);
+}
+
+void SPSheetPos::TransposeInto(const Sparse& A, Sparse& T, int& columnRoom) {
+  const int count = A.GetNumberOfElements(), rows = A.GetRows(), cols = A.GetCols();
+  ShapeSparse(T, columnRoom, cols, rows, count);
+  // A counting sort by row, as MatrixCCS::Transpose does: the same entries
+  // in the same order.
+  const int* aStarts = A.GetColStarts();
+  const int* aRows = A.GetRowIndices();
+  const double* aValues = A.GetValues();
+  int* starts = T.GetColStarts();
+  for (int p = 0; p < count; ++p) ++starts[aRows[p] + 1];
+  for (int r = 0; r < rows; ++r) starts[r + 1] += starts[r];
+  scratchNext_.assign(starts, starts + rows);
+  for (int k = 0; k < cols; ++k) {
+    for (int p = aStarts[k]; p < aStarts[k + 1]; ++p) {
+      const int at = scratchNext_[aRows[p]]++;
+      T.GetRowIndices()[at] = k;
+      T.GetValues()[at] = aValues[p];
+    }
+  }
+}
+
+void SPSheetPos::BuildColumns(std::initializer_list<RowList> lists, Sparse& out, int* columnRoom) {
   scratchStarts_.assign(1, 0);
   scratchRows_.clear();
   scratchValues_.clear();
@@ -20,7 +56,11 @@ void SPSheetPos::BuildColumns(std::initializer_list<RowList> lists, Sparse& out)
     }
   }
   const int cols = static_cast<int>(scratchStarts_.size()) - 1;
-  out.Allocate(static_cast<int>(3 * PointCount), cols, static_cast<int>(scratchRows_.size()));
+  const int rows = static_cast<int>(3 * PointCount), count = static_cast<int>(scratchRows_.size());
+  if (columnRoom)
+    ShapeSparse(out, *columnRoom, rows, cols, count);
+  else
+    out.Allocate(rows, cols, count);
   if (scratchRows_.empty())
     out.SetData(scratchStarts_.data(), nullptr, nullptr);
   else
@@ -35,28 +75,24 @@ t_ErrVal SPSheetPos::Assemble() {
   BuildColumns({{&ContactRowStarts, &ContactColumns, &ContactValues},
                 {&DistanceRowStarts, &DistanceColumns, &DistanceValues},
                 {&LinearRowStarts, &LinearColumns, &LinearValues}},
-               InequalityTransposed);
-  Inequality = *InequalityTransposed.Transpose();
+               InequalityTransposed, &inequalityTransposedRoom_);
+  TransposeInto(InequalityTransposed, Inequality, inequalityRoom_);
   InequalityRhs.ResizeAndFillChecked(m, 1, 0.0);
   double* h = InequalityRhs.GetData();
   size_t r = 0;
   for (const auto* list : {&ContactRhs, &DistanceRhs, &LinearRhs})
     for (double value : *list) h[r++] = value;
 
-  Sparse weakTransposed;
-  BuildColumns({{&WeakRowStarts, &WeakColumns, &WeakValues}}, weakTransposed);
-  WeakMatrix = *weakTransposed.Transpose();
-  if (WeakRhs.GetRows() != static_cast<int>(AssembledWeakCount)) {
-    Dense kept(static_cast<int>(AssembledWeakCount), 1, 0.0);
-    for (int k = 0; k < kept.GetRows(); ++k) kept[k] = WeakRhs[k];
-    WeakRhs = kept;
-  }
+  BuildColumns({{&WeakRowStarts, &WeakColumns, &WeakValues}}, weakTransposed_, &weakTransposedRoom_);
+  TransposeInto(weakTransposed_, WeakMatrix, weakRoom_);
+  WeakRhs.ResizeAndFill(static_cast<int>(AssembledWeakCount), 1, 0.0);
+  for (size_t k = 0; k < weakRhsList_.size(); ++k) WeakRhs[static_cast<int>(k)] = weakRhsList_[k];
 
   // Equality rows are collected but this problem does not pose them.
   const int nVar = static_cast<int>(3 * PointCount);
   EqualityRowCount = 0;
-  EqualityTransposed.Allocate(nVar, 0, 0);
-  Equality.Allocate(0, nVar, 0);
+  ShapeSparse(EqualityTransposed, equalityTransposedRoom_, nVar, 0, 0);
+  ShapeSparse(Equality, equalityRoom_, 0, nVar, 0);
   EqualityDense.ResizeAndFill(0, nVar, 0.0);
   EqualityRhs.ResizeAndFill(0, 1, 0.0);
   EqualityMultipliers.ResizeAndFill(0, 1, 0.0);
@@ -85,7 +121,8 @@ void SPSheetPos::ClassifyConstraints() {
 double SPSheetPos::CheckWeakContacts(const double*, int64_t* flags) const {
   if (AssembledWeakCount == 0) return 1.0;
   const double tau = 1000.0 * Tolerance;
-  Dense residual(WeakRhs);
+  Dense& residual = weakResidual_;
+  residual.CopyFrom(WeakRhs);
   WeakMatrix.Gemv(Solution, residual, 'N', 1.0, -1.0);
   double result = 1.0;
   for (uint64_t i = 0; i < AssembledWeakCount; ++i) {

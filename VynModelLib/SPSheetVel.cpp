@@ -39,8 +39,8 @@ void SPSheetVel::Prepare(bool full) {
       list->assign(1, 0);
     EqualityRowRhs.clear();
     DistanceRowCount = 0;
-    Equality.Allocate(0, nVar, 0);
-    EqualityTransposed.Allocate(nVar, 0, 0);
+    ShapeSparse(Equality, equalityRoom_, 0, nVar, 0);
+    ShapeSparse(EqualityTransposed, equalityTransposedRoom_, nVar, 0, 0);
   }
   ContactRateRhs.clear();
   DistanceRhs.clear();
@@ -50,7 +50,7 @@ void SPSheetVel::Prepare(bool full) {
   for (auto* list : {&ContactRateValues, &LinearRateValues, &DistanceRateValues}) list->clear();
   for (auto* list : {&ContactRateColumns, &LinearRateColumns, &DistanceRateColumns}) list->clear();
   for (auto* list : {&ContactRateRowStarts, &LinearRateRowStarts, &DistanceRateRowStarts}) list->assign(1, 0);
-  RateMatrix.Allocate(0, nVar, 0);
+  ShapeSparse(RateMatrix, rateRoom_, 0, nVar, 0);
   LinearTerm.ResizeAndFill(nVar, 1, 0.0);
   Solution.ResizeAndFill(nVar, 1, 0.0);
   InequalityMultipliers.ResizeAndFill(0, 1, 0.0);
@@ -152,9 +152,13 @@ t_ErrVal SPSheetVel::AssembleFull(uint64_t me) {
   BuildColumns({{&ConstraintContactRowStarts, &ConstraintContactColumns, &ConstraintContactValues},
                 {&DistanceRowStarts, &DistanceColumns, &DistanceValues},
                 {&LinearRowStarts, &LinearColumns, &LinearValues}},
-               EqualityTransposed);
-  Equality = *EqualityTransposed.Transpose();
-  EqualityDense = Equality.ToDense();
+               EqualityTransposed, &equalityTransposedRoom_);
+  TransposeInto(EqualityTransposed, Equality, equalityRoom_);
+  // Dense as well for the solvers; its block is kept while the row count stays.
+  EqualityDense.ResizeAndFill(Equality.GetRows(), Equality.GetCols(), 0.0);
+  for (int j = 0; j < Equality.GetCols(); ++j)
+    for (int e = Equality.GetColStarts()[j]; e < Equality.GetColStarts()[j + 1]; ++e)
+      EqualityDense(Equality.GetRowIndices()[e], j) = Equality.GetValues()[e];
   if (me == 0) {
     Stiffness = PositionProblem->Stiffness;
     StiffnessInverse = PositionProblem->StiffnessInverse;
@@ -190,8 +194,8 @@ t_ErrVal SPSheetVel::Assemble() {
   BuildColumns({{&ContactRateRowStarts, &ContactRateColumns, &ContactRateValues},
                 {&DistanceRateRowStarts, &DistanceRateColumns, &DistanceRateValues},
                 {&LinearRateRowStarts, &LinearRateColumns, &LinearRateValues}},
-               RateTransposed);
-  RateMatrix = *RateTransposed.Transpose();
+               RateTransposed, &rateTransposedRoom_);
+  TransposeInto(RateTransposed, RateMatrix, rateRoom_);
   if (FullMode) {
     const t_ErrVal status = AssembleFull(me);
     if (!status.IsEmpty()) return status;

@@ -66,4 +66,7 @@ class SPSheetVel : public SPSheetPos {
   /// True once a full step has built a stiffness the simplified steps keep.
   bool haveStiffness_ = false;
   Dense stiffnessDense_;
+  /// The column rooms of the rate matrices (see ShapeSparse).
+  int rateTransposedRoom_ = 0;
+  int rateRoom_ = 0;
 };

@@ -116,6 +116,46 @@ TEST(SPSheetPos, StepAfterOtherStepsIsTheFirstStepToTheBit) {
       }
 }
 
+// The row matrices keep their storage between steps and grow when a step
+// has more rows than any before: a step after smaller ones must pose and
+// solve exactly what a new problem does.
+TEST(SPSheetPos, StepAfterSmallerStepsIsTheFreshStepToTheBit) {
+  for (const PositionCase& c : wraptest::PositionCases())
+    for (int code : kCodes) {
+      SCOPED_TRACE(testing::Message() << c.name << " code " << code);
+      auto fresh = wraptest::MakeProblem(c, code);
+      ASSERT_TRUE(wraptest::PoseAndSolve(*fresh, c).IsEmpty());
+      auto grown = wraptest::MakeProblem(c, code);
+      for (size_t keep : {size_t{0}, size_t{1}}) {
+        PositionCase smaller = c;
+        smaller.contacts.resize(std::min(keep, c.contacts.size()));
+        wraptest::PoseAndSolve(*grown, smaller);
+      }
+      ASSERT_TRUE(wraptest::PoseAndSolve(*grown, c).IsEmpty());
+      ASSERT_EQ(grown->Inequality.GetRows(), fresh->Inequality.GetRows());
+      ASSERT_EQ(grown->Inequality.GetNumberOfElements(), fresh->Inequality.GetNumberOfElements());
+      for (int j = 0; j <= fresh->Inequality.GetCols(); ++j)
+        EXPECT_EQ(grown->Inequality.GetColStarts()[j], fresh->Inequality.GetColStarts()[j]) << j;
+      for (int e = 0; e < fresh->Inequality.GetNumberOfElements(); ++e) {
+        EXPECT_EQ(grown->Inequality.GetRowIndices()[e], fresh->Inequality.GetRowIndices()[e]) << e;
+        EXPECT_EQ(grown->Inequality.GetValues()[e], fresh->Inequality.GetValues()[e]) << e;
+      }
+      for (uint64_t i = 0; i < static_cast<uint64_t>(fresh->Inequality.GetRows()); ++i) {
+        const double *freshValues = nullptr, *grownValues = nullptr;
+        const int *freshRows = nullptr, *grownRows = nullptr;
+        int freshCount = 0, grownCount = 0;
+        ASSERT_TRUE(fresh->GetInequalityColumn(i, &freshValues, &freshRows, &freshCount).IsEmpty());
+        ASSERT_TRUE(grown->GetInequalityColumn(i, &grownValues, &grownRows, &grownCount).IsEmpty());
+        ASSERT_EQ(grownCount, freshCount) << i;
+        for (int e = 0; e < freshCount; ++e) {
+          EXPECT_EQ(grownRows[e], freshRows[e]) << i;
+          EXPECT_EQ(grownValues[e], freshValues[e]) << i;
+        }
+      }
+      for (int k = 0; k < fresh->Solution.GetRows(); ++k) EXPECT_EQ(grown->Solution[k], fresh->Solution[k]) << k;
+    }
+}
+
 // The distance row of the sheet acts on the points between its chain's ends
 // too; the reduced problem must include their coordinates to agree.
 TEST(SPSheetPos, DistanceRowLoadsEveryCoordinateItActsOn) {
