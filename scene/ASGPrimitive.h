@@ -165,9 +165,15 @@ class ASGPrimitive : public ASGStateObject {
   const ViewStateMap& GetViewStateMap() const { return viewStates_; }
   const std::optional<MaterialState>& GetStoredMaterial() const { return storedMaterial_; }
   void SetStoredMaterial(const std::optional<MaterialState>& m) { storedMaterial_ = m; }
+  /// Sets the tessellation detail of a shape drawable; nothing for other
+  /// drawables.
+  void SetDetailRatio(double ratio);
 
  protected:
   void SetLineFlag(bool on) { lineFlag_ = on; }
+  /// Replaces the bound list by the eight corners of the unit cube centred
+  /// at the origin, under the transform.
+  void ComputeCubeCornerBound();
   /// The record of a view, created when missing as a copy of view 1.
   ViewState& Record(uint32_t view);
   /// Sets the value in a view's record and in every record following it.
