@@ -193,8 +193,8 @@ void ASGPrimitive::ApplyRecord(const ViewState& record) {
 void ASGPrimitive::SetCurrentView(uint32_t view) {
   if (view == currentView_) return;
   Record(currentView_);
-  // Copied: creating the new record may rehash the map.
-  const ViewState record = Record(view);
+  // Both records exist from here on, so no insertion moves this one.
+  const ViewState& record = Record(view);
   if (AppliedDiffers(record)) ApplyRecord(record);
   currentView_ = view;
 }
