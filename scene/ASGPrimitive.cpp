@@ -1,0 +1,248 @@
+#include "scene/ASGPrimitive.h"
+
+#include <cmath>
+#include <osg/Drawable>
+#include <osg/Material>
+#include <osg/MatrixTransform>
+
+#include "scene/ASGCompositeObject.h"
+#include "scene/ASGContainer.h"
+#include "scene/OSGLinkGeode.h"
+
+namespace asg {
+
+// ---- State object ----
+
+ASGStateObject::ASGStateObject(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag)
+    : container_(container), parent_(parent), groupFlag_(groupFlag) {}
+
+osg::Node* ASGStateObject::GetNode() {
+  built_ = true;
+  return BuildNode();
+}
+
+void ASGStateObject::SetSphereSize(double size) {
+  for (BoundingSphere& sphere : bounds_) sphere.size = size;
+}
+
+ASGObject* ASGStateObject::GetLinkedNode() { return parent_ ? parent_->GetLinkedNode() : nullptr; }
+
+ASGObject* ASGStateObject::GetIllustrator() { return parent_ ? parent_->GetIllustrator() : nullptr; }
+
+std::string ASGStateObject::GetLinkedObjectName() {
+  ASGObject* linked = GetLinkedNode();
+  return linked ? linked->GetLinkedObjectName() : std::string();
+}
+
+// ---- Primitive: life ----
+
+ASGPrimitive::ASGPrimitive(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag)
+    : ASGStateObject(container, parent, groupFlag) {
+  geode_ = new OSGLinkGeode(this);
+  geode_->ref();
+  transform_ = new osg::MatrixTransform;
+  transform_->ref();
+  transform_->addChild(geode_);
+}
+
+ASGPrimitive::~ASGPrimitive() {
+  if (drawable_) drawable_->unref();
+  if (material_) material_->unref();
+  if (backGeode_) backGeode_->unref();
+  geode_->unref();
+  transform_->unref();
+}
+
+void ASGPrimitive::SetDrawable(osg::Drawable* drawable) {
+  if (drawable) drawable->ref();
+  if (drawable_) drawable_->unref();
+  drawable_ = drawable;
+}
+
+void ASGPrimitive::SetMaterialAttribute(osg::Material* material) {
+  if (material) material->ref();
+  if (material_) material_->unref();
+  material_ = material;
+}
+
+uint32_t ASGPrimitive::ContainerView() const {
+  ASGContainer* container = GetContainer();
+  return container ? container->GetCurrentView() : 0;
+}
+
+// ---- Records ----
+
+ViewState& ASGPrimitive::Record(uint32_t view) {
+  auto found = viewStates_.find(static_cast<int32_t>(view));
+  if (found != viewStates_.end()) return found->second;
+  ViewState state = view == 1 ? ViewState::Defaults() : Record(1);
+  state.view = static_cast<int32_t>(view);
+  return viewStates_.emplace(static_cast<int32_t>(view), state).first->second;
+}
+
+template <class Store, class Apply>
+void ASGPrimitive::ChangeRecords(uint32_t view, bool unlink, Store store, Apply apply) {
+  const uint32_t shown = ContainerView();
+  ViewState& record = Record(view);
+  store(record);
+  if (view == shown) apply();
+  if (view != 1) {
+    if (unlink) record.followsAllViews = false;
+    return;
+  }
+  for (auto& [index, other] : viewStates_) {
+    if (index == 1 || !other.followsAllViews) continue;
+    store(other);
+    if (static_cast<uint32_t>(index) == shown) apply();
+  }
+}
+
+void ASGPrimitive::SetVisible(bool visible, uint32_t view, uint32_t mode) {
+  if (mode > 1) return;
+  ChangeRecords(
+      view, true, [&](ViewState& r) { r.visible = visible; }, [&] { ApplyVisible(visible); });
+}
+
+void ASGPrimitive::SetWireframe(bool on, uint32_t view) {
+  ChangeRecords(
+      view, true, [&](ViewState& r) { r.wireframe = on; }, [&] { ApplyWireframe(on); });
+}
+
+void ASGPrimitive::SetMaterial(const MaterialState& material, uint32_t view, uint32_t) {
+  ChangeRecords(
+      view, true, [&](ViewState& r) { r.material = material; }, [&] { ApplyMaterial(material); });
+}
+
+void ASGPrimitive::SetTransparency(double opacity, uint32_t view, uint32_t mode) {
+  if (mode > 1) return;
+  ChangeRecords(
+      view, true, [&](ViewState& r) { r.material.Opacity() = opacity; }, [&] { ApplyOpacity(opacity); });
+}
+
+// A shared-material highlight is a selection mark, not a look of its own,
+// so it leaves the view following view 1.
+void ASGPrimitive::SetMaterialOverride(bool on, uint32_t view) {
+  ChangeRecords(
+      view, false, [&](ViewState& r) { r.sharedMaterial = on; }, [&] { SetUseSharedMaterial(on); });
+}
+
+void ASGPrimitive::SetColor(const double rgb[3], double specularMix, uint32_t view) {
+  MaterialState material;
+  for (int i = 0; i < 3; ++i) {
+    material.Ambient()[i] = rgb[i];
+    material.Diffuse()[i] = rgb[i];
+    material.Specular()[i] = rgb[i] + specularMix * (1.0 - rgb[i]);
+    material.Emission()[i] = 0.0;
+  }
+  material.Shininess() = 0.7;
+  material.Opacity() = Record(view).material.GetOpacity();
+  SetMaterial(material, view, 0);
+}
+
+bool ASGPrimitive::IsVisible(uint32_t view) const { return const_cast<ASGPrimitive*>(this)->Record(view).visible; }
+
+bool ASGPrimitive::IsMaterialOverride() const { return const_cast<ASGPrimitive*>(this)->Record(2).sharedMaterial; }
+
+bool ASGPrimitive::FollowsAllViews(uint32_t view) const {
+  auto found = viewStates_.find(static_cast<int32_t>(view));
+  return found != viewStates_.end() && found->second.followsAllViews;
+}
+
+// ---- Bounds ----
+
+void ASGPrimitive::AppendBoundingSpheres(std::vector<BoundingSphere>& list, bool visibleOnly, double minSize) {
+  if (visibleOnly && !IsVisible(currentView_)) return;
+  for (const BoundingSphere& sphere : GetBoundList()) {
+    if (sphere.size >= minSize) list.push_back(sphere);
+  }
+}
+
+std::vector<BoundingSphere> ASGPrimitive::GetBoundingSpheres(bool visibleOnly, double minSize) {
+  if (!visibleOnly && minSize <= 0.0) return GetBoundList();
+  std::vector<BoundingSphere> list;
+  AppendBoundingSpheres(list, visibleOnly, minSize);
+  return list;
+}
+
+void ASGPrimitive::ComputeBound() {
+  const osg::BoundingSphere& sphere = geode_->getBound();
+  ClearBoundList();
+  const osg::Vec3d centre = osg::Vec3d(sphere.center()) * transform_->getMatrix();
+  AddBoundEntry(BoundingSphere{{centre.x(), centre.y(), centre.z()}, sphere.radius(), 0.0});
+}
+
+// ---- Switching views ----
+
+bool ASGPrimitive::AppliedDiffers(const ViewState& record) const {
+  if (applied_.visible != record.visible || applied_.wireframe != record.wireframe ||
+      applied_.sharedMaterial != record.sharedMaterial)
+    return true;
+  for (size_t i = 0; i < record.material.values.size(); ++i) {
+    if (std::abs(applied_.material.values[i] - record.material.values[i]) > 0.001) return true;
+  }
+  return false;
+}
+
+void ASGPrimitive::ApplyRecord(const ViewState& record) {
+  ApplyVisible(record.visible);
+  ApplyWireframe(record.wireframe);
+  ApplyMaterial(record.material);
+  SetUseSharedMaterial(record.sharedMaterial);
+}
+
+void ASGPrimitive::SetCurrentView(uint32_t view) {
+  if (view == currentView_) return;
+  Record(currentView_);
+  // Both records exist from here on, so no insertion moves this one.
+  const ViewState& record = Record(view);
+  if (AppliedDiffers(record)) ApplyRecord(record);
+  currentView_ = view;
+}
+
+void ASGPrimitive::CopyViewStates(const ViewStateMap& map, uint32_t view) {
+  currentView_ = view;
+  AssignViewStates(map);
+  const ViewState record = Record(view);
+  if (AppliedDiffers(record)) ApplyRecord(record);
+}
+
+void ASGPrimitive::AssignViewStates(const ViewStateMap& map) {
+  if (&map != &viewStates_) viewStates_ = map;
+}
+
+void ASGPrimitive::ResetViewState(uint32_t view, uint32_t mode) {
+  if (mode > 1 || view == 1) return;
+  ViewState copy = Record(1);
+  copy.view = static_cast<int32_t>(view);
+  ViewState& record = Record(view);
+  record = copy;
+  if (view == ContainerView()) ApplyRecord(copy);
+}
+
+void ASGPrimitive::SetVisibleInAllViews(bool on) {
+  std::vector<int32_t> views;
+  for (const auto& entry : viewStates_) views.push_back(entry.first);
+  for (int32_t view : views) SetVisible(on, static_cast<uint32_t>(view), 0);
+}
+
+void ASGPrimitive::CopyVisibility(const ViewStateMap& map) {
+  for (const auto& [index, record] : map) SetVisible(record.visible, static_cast<uint32_t>(record.view), 0);
+}
+
+// ---- Vector helpers ----
+
+double Distance(const double a[3], const double b[3]) {
+  const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  return Length(d);
+}
+
+double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+bool Normalize(double v[3]) {
+  const double length = Length(v);
+  if (!(length > 0.0)) return false;
+  for (int i = 0; i < 3; ++i) v[i] /= length;
+  return true;
+}
+
+}  // namespace asg

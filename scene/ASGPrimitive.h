@@ -1,0 +1,223 @@
+#pragma once
+/// The leaves of the scene: asg::ASGStateObject holds what every leaf shares
+/// (container, parent, bound list, flags); asg::ASGPrimitive adds a transform
+/// over a geode holding one drawable, a display record per view and the
+/// OpenSceneGraph state of the one view currently shown. asg::ASGGlobalRef is
+/// the three axes of the global reference frame.
+///
+/// Setting a value for view 1 also changes every view that still follows
+/// view 1; a change made for another view unlinks that view.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "scene/ASGObject.h"
+
+namespace osg {
+class Drawable;
+class Material;
+class MatrixTransform;
+class StateAttribute;
+}  // namespace osg
+
+namespace asg {
+
+class OSGLinkGeode;
+
+/// OpenGL face selectors, kept here so that this header needs no GL header.
+inline constexpr uint32_t kFaceFront = 0x0404;
+inline constexpr uint32_t kFaceBack = 0x0405;
+inline constexpr uint32_t kFaceFrontAndBack = 0x0408;
+
+/// Opacities below this are drawn transparent.
+inline constexpr double kOpaqueFrom = 0.999;
+
+class ASGStateObject : public ASGObject {
+ public:
+  ASGStateObject(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag);
+  ~ASGStateObject() override = default;
+  ASGStateObject(const ASGStateObject&) = delete;
+  ASGStateObject& operator=(const ASGStateObject&) = delete;
+
+  osg::Node* BuildNode() override { return nullptr; }
+  osg::Node* GetNode() override;
+  ASGContainer* GetContainer() const override { return container_; }
+  void Update(bool, bool, bool) override {}
+  void SetDirty(bool dirty) override { dirty_ = dirty; }
+  void SetSphereSize(double size) override;
+  void SetParent(ASGCompositeObject* parent) override { parent_ = parent; }
+  ASGCompositeObject* GetParent() const override { return parent_; }
+  ASGObject* GetLinkedNode() override;
+  ASGObject* GetIllustrator() override;
+  std::string GetLinkedObjectName() override;
+  bool IsMaterialOverride() const override { return materialOverride_; }
+  bool Contains(const ASGObject* node) const override { return node == this; }
+  void ExportVRML(std::ostream&) override {}
+  void ExportX3D(std::ostream&) override {}
+  void ResetViewState(uint32_t, uint32_t) override {}
+  bool GetGroupFlag() const override { return groupFlag_; }
+  void SetGroupFlag(bool flag) override { groupFlag_ = flag; }
+  void SetSubtreeMark(bool mark) override { subtreeMark_ = mark; }
+  bool PropagatesToChildren(uint32_t mode) const override { return mode < 2; }
+  bool IsFrameNode() const override { return frameNode_; }
+  virtual void AddBoundEntry(const BoundingSphere& sphere) { bounds_.push_back(sphere); }
+
+  bool IsBuilt() const { return built_; }
+  bool IsDirty() const { return dirty_; }
+  bool GetSubtreeMark() const { return subtreeMark_; }
+  const std::vector<BoundingSphere>& GetBoundList() const { return bounds_; }
+
+ protected:
+  void SetBuilt(bool on) { built_ = on; }
+  void ClearBoundList() { bounds_.clear(); }
+  double GetEmphasisSpecularFactor() const { return emphasisSpecular_; }
+
+ private:
+  ASGContainer* container_;
+  std::vector<BoundingSphere> bounds_;
+  ASGCompositeObject* parent_;
+  bool materialOverride_ = false;
+  bool groupFlag_;
+  double emphasisSpecular_ = 0.0;
+  bool built_ = false;
+  bool subtreeMark_ = false;
+  bool frameNode_ = false;
+  bool dirty_ = false;
+};
+
+class ASGPrimitive : public ASGStateObject {
+ public:
+  ASGPrimitive(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag);
+  ~ASGPrimitive() override;
+
+  // ---- The node interface ----
+  void SetVisible(bool visible, uint32_t view, uint32_t mode) override;
+  void SetColor(const double rgb[3], double specularMix, uint32_t view) override;
+  void SetWireframe(bool on, uint32_t view) override;
+  void SetMaterial(const MaterialState& material, uint32_t view, uint32_t mode) override;
+  void SetTransparency(double opacity, uint32_t view, uint32_t mode) override;
+  bool IsVisible(uint32_t view) const override;
+  void AppendBoundingSpheres(std::vector<BoundingSphere>& list, bool visibleOnly, double minSize) override;
+  std::vector<BoundingSphere> GetBoundingSpheres(bool visibleOnly, double minSize) override;
+  void InvalidateSpheres() override {}
+  bool IsMaterialOverride() const override;
+  void SetMaterialOverride(bool on, uint32_t view) override;
+  void ReapplyMaterial() override;
+  void RefreshViewState(uint32_t) override {}
+  bool FollowsAllViews(uint32_t view) const override;
+  void CopyViewStates(const ViewStateMap& map, uint32_t view) override;
+  void SetCurrentView(uint32_t view) override;
+  void ResetViewState(uint32_t view, uint32_t mode) override;
+
+  // ---- What primitives add ----
+  virtual osg::Material* GetMaterialAttribute() const { return material_; }
+  /// Replaces the held reference only.
+  virtual void SetMaterialAttribute(osg::Material* material);
+  /// Holds the material and puts it on the drawable's state set.
+  virtual void ApplyMaterialAttribute(osg::Material* material);
+  /// Lights up the primitive (a handle under the pointer) and back.
+  virtual void SetEmphasized(bool on);
+  virtual void SetLighting(bool on);
+  virtual void ApplyFaceMode(uint32_t mode);
+  /// 0 back faces, 1 front faces, anything else both; lighting is two-sided
+  /// for -1 to 2.
+  virtual void SetFaceSide(int32_t side);
+  virtual void SetFaceMode(uint32_t mode);
+  virtual uint32_t GetFaceMode() const { return faceMode_; }
+  virtual void AddDrawable(osg::Drawable* drawable);
+  virtual void RemoveDrawable(osg::Drawable* drawable);
+  virtual void ApplyBothFaces(osg::Drawable* drawable);
+  virtual void ApplySingleFace(osg::Drawable* drawable, uint32_t mode);
+  /// Chooses blending and render bin from the shown opacity, faces and
+  /// line flag.
+  virtual void ApplyTransparencyBin();
+  virtual std::array<double, 3> GetDirection() const { return {0, 0, 1}; }
+  virtual void AssignViewStates(const ViewStateMap& map);
+  virtual void SetVisibleInAllViews(bool on);
+  virtual void CopyVisibility(const ViewStateMap& map);
+  virtual bool HasViewState(uint32_t view) const { return viewStates_.count(static_cast<int32_t>(view)) != 0; }
+  /// One entry: the geode's sphere under the transform.
+  virtual void ComputeBound();
+  virtual void ApplyVisible(bool on);
+  virtual void ApplyWireframe(bool on);
+  virtual void ApplyMaterial(const MaterialState& material);
+  virtual void ApplyOpacity(double opacity);
+  virtual void SetUseSharedMaterial(bool on);
+
+  void SetPosition(double x, double y, double z) { position_ = {x, y, z}; }
+  /// Euler parameters (w, x, y, z).
+  void SetOrientation(double w, double x, double y, double z) { orientation_ = {w, x, y, z}; }
+  const std::array<double, 3>& GetPosition() const { return position_; }
+  const std::array<double, 4>& GetOrientation() const { return orientation_; }
+  osg::MatrixTransform* GetTransform() const { return transform_; }
+  OSGLinkGeode* GetGeode() const { return geode_; }
+  OSGLinkGeode* GetBackGeode() const { return backGeode_; }
+  osg::Drawable* GetDrawable() const { return drawable_; }
+  /// Takes a reference; the subclass stores its drawable before AddDrawable.
+  void SetDrawable(osg::Drawable* drawable);
+  const ViewState& GetAppliedState() const { return applied_; }
+  uint32_t GetCurrentView() const { return currentView_; }
+  uint32_t GetAppliedFaceMode() const { return appliedFaceMode_; }
+  bool IsEmphasized() const { return emphasized_; }
+  bool GetLineFlag() const { return lineFlag_; }
+  const ViewStateMap& GetViewStateMap() const { return viewStates_; }
+  const std::optional<MaterialState>& GetStoredMaterial() const { return storedMaterial_; }
+  void SetStoredMaterial(const std::optional<MaterialState>& m) { storedMaterial_ = m; }
+  /// Sets the tessellation detail of a shape drawable; nothing for other
+  /// drawables.
+  void SetDetailRatio(double ratio);
+
+ protected:
+  void SetLineFlag(bool on) { lineFlag_ = on; }
+  /// Replaces the bound list by the eight corners of the unit cube centred
+  /// at the origin, under the transform.
+  void ComputeCubeCornerBound();
+  /// The record of a view, created when missing as a copy of view 1.
+  ViewState& Record(uint32_t view);
+  /// Sets the value in a view's record and in every record following it.
+  template <class Store, class Apply>
+  void ChangeRecords(uint32_t view, bool unlink, Store store, Apply apply);
+
+ private:
+  osg::Material* EnsureMaterial();
+  void EnsureBackGeode();
+  void SetCulling(bool both, uint32_t shown);
+  bool AppliedDiffers(const ViewState& record) const;
+  void ApplyRecord(const ViewState& record);
+  uint32_t ContainerView() const;
+
+  osg::MatrixTransform* transform_ = nullptr;
+  OSGLinkGeode* geode_ = nullptr;
+  OSGLinkGeode* backGeode_ = nullptr;
+  std::array<double, 3> position_{0, 0, 0};
+  std::array<double, 4> orientation_{1, 0, 0, 0};
+  std::optional<MaterialState> storedMaterial_;
+  osg::Material* material_ = nullptr;
+  osg::Drawable* drawable_ = nullptr;
+  bool lineFlag_ = false;
+  bool emphasized_ = false;
+  uint32_t faceMode_ = kFaceFrontAndBack;
+  uint32_t appliedFaceMode_ = kFaceFront;
+  ViewStateMap viewStates_;
+  uint32_t currentView_ = 0;
+  ViewState applied_ = ViewState::Defaults();
+};
+
+/// The three unit axes of the global frame, drawn as lines.
+class ASGGlobalRef : public ASGPrimitive {
+ public:
+  ASGGlobalRef(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag);
+  osg::Node* BuildNode() override;
+  void Update(bool, bool, bool) override {}
+};
+
+/// Euclidean distance of two points.
+double Distance(const double a[3], const double b[3]);
+double Length(const double v[3]);
+/// Divides by the length and returns true; false and unchanged when the
+/// length is not positive.
+bool Normalize(double v[3]);
+
+}  // namespace asg

@@ -1,0 +1,200 @@
+#include "scene/ASGPrimitiveMarks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <osg/Geometry>
+#include <osg/MatrixTransform>
+#include <osg/ShapeDrawable>
+
+#include "scene/ASGCompositeObject.h"
+#include "scene/ASGContainer.h"
+#include "scene/OSGLinkGeode.h"
+
+namespace asg {
+
+namespace {
+
+osg::Geometry* LineGeometry(const std::vector<osg::Vec3>& points) {
+  auto* geometry = new osg::Geometry;
+  geometry->setDataVariance(osg::Object::STATIC);
+  geometry->setVertexArray(new osg::Vec3Array(points.begin(), points.end()));
+  auto* lines = new osg::DrawElementsUInt(GL_LINES);
+  for (unsigned i = 0; i < points.size(); ++i) lines->push_back(i);
+  geometry->addPrimitiveSet(lines);
+  return geometry;
+}
+
+void AppendAxisCross(std::vector<osg::Vec3>& points) {
+  const float h = std::sqrt(2.0f) / 2.0f;
+  for (int axis = 0; axis < 3; ++axis) {
+    osg::Vec3 end;
+    end[axis] = h;
+    points.push_back(-end);
+    points.push_back(end);
+  }
+}
+
+void AppendDiagonalCross(std::vector<osg::Vec3>& points) {
+  const float s = 0.5f;
+  points.insert(points.end(),
+                {{-s, -s, -s}, {s, s, s}, {-s, -s, s}, {s, s, -s}, {-s, s, -s}, {s, -s, s}, {s, -s, -s}, {-s, s, s}});
+}
+
+osg::Drawable* MarkerDrawable(int32_t kind) {
+  switch (kind) {
+    case 1: {
+      auto* box = new osg::Box(osg::Vec3(), 1.0f);
+      box->setDataVariance(osg::Object::STATIC);
+      return new osg::ShapeDrawable(box);
+    }
+    case 2: {
+      auto* hints = new osg::TessellationHints;
+      hints->setDetailRatio(0.5f);
+      return new osg::ShapeDrawable(new osg::Sphere(osg::Vec3(), 0.5f), hints);
+    }
+    case 3:
+    case 4:
+    case 5: {
+      std::vector<osg::Vec3> points;
+      if (kind != 5) AppendAxisCross(points);
+      if (kind != 4) AppendDiagonalCross(points);
+      return LineGeometry(points);
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+// ---- Marker ----
+
+ASGPrimitiveMarker::ASGPrimitiveMarker(ASGContainer* container, ASGCompositeObject* parent, int32_t kind,
+                                       bool groupFlag)
+    : ASGPrimitive(container, parent, groupFlag), kind_(kind) {
+  if (osg::Drawable* drawable = MarkerDrawable(kind)) {
+    drawable->setDataVariance(osg::Object::STATIC);
+    drawable->getOrCreateStateSet()->setMode(GL_NORMALIZE, osg::StateAttribute::ON);
+    SetDrawable(drawable);
+    AddDrawable(drawable);
+    SetFaceMode(GetFaceMode());
+  }
+  const double grey[3] = {0.8, 0.8, 0.8};
+  SetColor(grey, 1.0, 1);
+  GetTransform()->setDataVariance(osg::Object::STATIC);
+}
+
+// The parent attaches what this returns; without it the marker would never
+// be drawn.
+osg::Node* ASGPrimitiveMarker::BuildNode() { return GetTransform(); }
+
+void ASGPrimitiveMarker::Update(bool full, bool flag2, bool flag3) {
+  if (!full && !flag2 && !flag3) return;
+  const std::array<double, 3>& p = GetPosition();
+  GetTransform()->setMatrix(osg::Matrixd::scale(scale_[0], scale_[1], scale_[2]) *
+                            osg::Matrixd::translate(p[0], p[1], p[2]));
+  ComputeBound();
+}
+
+void ASGPrimitiveMarker::ComputeBound() {
+  ClearBoundList();
+  const osg::Vec3d c = GetTransform()->getMatrix().getTrans();
+  const double largest = std::max({std::abs(scale_[0]), std::abs(scale_[1]), std::abs(scale_[2])});
+  AddBoundEntry(BoundingSphere{{c.x(), c.y(), c.z()}, 0.5 * largest, 0.0});
+}
+
+// ---- Surface ----
+
+struct ASGPrimitiveSurface::Arrays {
+  osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+  osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
+};
+
+ASGPrimitiveSurface::ASGPrimitiveSurface(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag)
+    : ASGPrimitive(container, parent, groupFlag), arrays_(new Arrays) {
+  SetPosition(0, 0, 0);
+}
+
+ASGPrimitiveSurface::~ASGPrimitiveSurface() { delete arrays_; }
+
+size_t ASGPrimitiveSurface::GetVertexCount() const { return arrays_->vertices->size(); }
+
+void ASGPrimitiveSurface::AddTriangle(const double p1[3], const double p2[3], const double p3[3]) {
+  const osg::Vec3d a(p1[0], p1[1], p1[2]), b(p2[0], p2[1], p2[2]), c(p3[0], p3[1], p3[2]);
+  osg::Vec3d n = (a - b) ^ (b - c);
+  const double length = n.length();
+  n = length > 0.0 ? n / length : osg::Vec3d();
+  for (const osg::Vec3d& p : {a, b, c}) {
+    arrays_->vertices->push_back(osg::Vec3(p));
+    arrays_->normals->push_back(osg::Vec3(n));
+  }
+}
+
+void ASGPrimitiveSurface::Build() {
+  RemoveDrawable(GetDrawable());
+  auto* geometry = new osg::Geometry;
+  geometry->setVertexArray(arrays_->vertices.get());
+  geometry->setNormalArray(arrays_->normals.get(), osg::Array::BIND_PER_VERTEX);
+  geometry->addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays_->vertices->size())));
+  SetDrawable(geometry);
+  if (GetMaterialAttribute()) ApplyMaterialAttribute(GetMaterialAttribute());
+  AddDrawable(geometry);
+}
+
+osg::Node* ASGPrimitiveSurface::BuildNode() {
+  Build();
+  SetBuilt(true);
+  return GetTransform();
+}
+
+void ASGPrimitiveSurface::Update(bool, bool, bool) {
+  ASGContainer* container = GetContainer();
+  if (container && container->GetUpdateMode2()) Build();
+}
+
+// ---- Bounding box ----
+
+ASGPrimitiveBoundingBox::ASGPrimitiveBoundingBox(ASGContainer* container, ASGCompositeObject* parent,
+                                                 const double colour[3], ASGCompositeObject* source, bool groupFlag)
+    : ASGPrimitive(container, parent, groupFlag), source_(source) {
+  std::vector<osg::Vec3> points;
+  for (float sx : {0.5f, -0.5f}) {
+    for (float sy : {0.5f, -0.5f}) {
+      for (float sz : {0.5f, -0.5f}) {
+        const osg::Vec3 corner(sx, sy, sz);
+        points.insert(points.end(), {{sx / 2, sy, sz}, corner, {sx, sy / 2, sz}, corner, {sx, sy, sz / 2}, corner});
+      }
+    }
+  }
+  osg::Geometry* geometry = LineGeometry(points);
+  geometry->getOrCreateStateSet()->setMode(GL_NORMALIZE, osg::StateAttribute::ON);
+  SetDrawable(geometry);
+  AddDrawable(geometry);
+  for (osg::Geode* geode : {static_cast<osg::Geode*>(GetGeode()), static_cast<osg::Geode*>(GetBackGeode())}) {
+    if (!geode) continue;
+    osg::StateSet* state = geode->getOrCreateStateSet();
+    state->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    state->setMode(GL_LINE_SMOOTH, osg::StateAttribute::ON);
+    state->setMode(GL_BLEND, osg::StateAttribute::ON);
+  }
+  SetColor(colour, 1.0, 1);
+  GetTransform()->setDataVariance(osg::Object::STATIC);
+  GetGeode()->getOrCreateStateSet()->setMode(GL_NORMALIZE, osg::StateAttribute::ON);
+}
+
+osg::Node* ASGPrimitiveBoundingBox::BuildNode() { return GetTransform(); }
+
+void ASGPrimitiveBoundingBox::Update(bool full, bool, bool) {
+  if (!full || !source_) return;
+  const std::array<double, 6> box = source_->GetBoundingBox(false, 0.0);
+  for (int i = 0; i < 3; ++i) size_[i] = box[i] - box[i + 3];
+  const std::array<double, 4>& q = GetOrientation();
+  const std::array<double, 3>& p = GetPosition();
+  osg::Matrixd m = osg::Matrixd::scale(size_[0], size_[1], size_[2]);
+  m.postMultRotate(osg::Quat(q[1], q[2], q[3], q[0]));
+  m.postMultTranslate(osg::Vec3d(p[0], p[1], p[2]));
+  GetTransform()->setMatrix(m);
+  ComputeBound();
+}
+
+}  // namespace asg

@@ -1,0 +1,169 @@
+#include "scene/ASGPrimitiveSolids.h"
+
+#include <algorithm>
+#include <cmath>
+#include <osg/MatrixTransform>
+#include <osg/ShapeDrawable>
+
+#include "scene/ASGContainer.h"
+#include "scene/OSGLinkGeode.h"
+
+namespace asg {
+
+// ---- Shared by all primitives ----
+
+void ASGPrimitive::SetDetailRatio(double ratio) {
+  auto* shape = dynamic_cast<osg::ShapeDrawable*>(GetDrawable());
+  if (!shape) return;
+  osg::ref_ptr<osg::TessellationHints> hints = shape->getTessellationHints();
+  if (!hints) hints = new osg::TessellationHints;
+  hints->setDetailRatio(static_cast<float>(ratio));
+  shape->setTessellationHints(hints.get());
+}
+
+void ASGPrimitive::ComputeCubeCornerBound() {
+  ClearBoundList();
+  const osg::Matrixd& m = GetTransform()->getMatrix();
+  for (double sx : {0.5, -0.5}) {
+    for (double sy : {0.5, -0.5}) {
+      for (double sz : {0.5, -0.5}) {
+        const osg::Vec3d c = osg::Vec3d(sx, sy, sz) * m;
+        AddBoundEntry(BoundingSphere{{c.x(), c.y(), c.z()}, 0.0, 0.0});
+      }
+    }
+  }
+}
+
+// ---- Solid base ----
+
+ASGPrimitiveSolid::ASGPrimitiveSolid(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag,
+                                     osg::Shape* shape)
+    : ASGPrimitive(container, parent, groupFlag), shape_(shape) {
+  shape_->ref();
+  shape_->setDataVariance(osg::Object::STATIC);
+  auto* drawable = new osg::ShapeDrawable(shape_);
+  drawable->setDataVariance(osg::Object::STATIC);
+  // Sizes live in the matrix, so normals must be renormalised after it.
+  drawable->getOrCreateStateSet()->setMode(GL_NORMALIZE, osg::StateAttribute::ON);
+  SetDrawable(drawable);
+  const double grey[3] = {0.8, 0.8, 0.8};
+  SetColor(grey, 1.0, 1);
+  AddDrawable(drawable);
+  SetFaceMode(GetFaceMode());
+}
+
+ASGPrimitiveSolid::~ASGPrimitiveSolid() { shape_->unref(); }
+
+osg::Node* ASGPrimitiveSolid::GetNode() { return IsBuilt() ? GetTransform() : BuildNode(); }
+
+void ASGPrimitiveSolid::ApplyPose(const std::array<double, 3>& scale, const double* explicitMatrix) {
+  const std::array<double, 4>& q = GetOrientation();
+  const std::array<double, 3>& p = GetPosition();
+  osg::Matrixd m = osg::Matrixd::scale(scale[0], scale[1], scale[2]);
+  if (explicitMatrix) m.postMult(osg::Matrixd(explicitMatrix));
+  m.postMultRotate(osg::Quat(q[1], q[2], q[3], q[0]));
+  m.postMultTranslate(osg::Vec3d(p[0], p[1], p[2]));
+  GetTransform()->setMatrix(m);
+  ComputeBound();
+}
+
+void ASGPrimitiveSolid::UpdateWithContainerFlags() {
+  ASGContainer* c = GetContainer();
+  if (c) Update(c->IsFullUpdate(), c->GetUpdateMode2(), c->GetUpdateMode3());
+}
+
+// ---- Sphere ----
+
+ASGPrimitiveSphere::ASGPrimitiveSphere(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag)
+    : ASGPrimitiveSolid(container, parent, groupFlag, new osg::Sphere(osg::Vec3(), 1.0f)) {
+  SetOrientation(0, 0, 1, 1);
+  GetTransform()->setDataVariance(osg::Object::STATIC);
+}
+
+osg::Node* ASGPrimitiveSphere::BuildNode() {
+  UpdateWithContainerFlags();
+  SetBuilt(true);
+  return GetTransform();
+}
+
+void ASGPrimitiveSphere::Update(bool forced, bool, bool) {
+  if (!forced) return;
+  ApplyPose({radius_ * scale_[0], radius_ * scale_[1], radius_ * scale_[2]}, hasMatrix_ ? matrix_.data() : nullptr);
+}
+
+void ASGPrimitiveSphere::ComputeBound() {
+  ClearBoundList();
+  const osg::Vec3d c = GetTransform()->getMatrix().getTrans();
+  const double largest = std::max({std::abs(scale_[0]), std::abs(scale_[1]), std::abs(scale_[2])});
+  AddBoundEntry(BoundingSphere{{c.x(), c.y(), c.z()}, radius_ * largest, 0.0});
+}
+
+void ASGPrimitiveSphere::SetMatrix(const double* matrix) {
+  if (!matrix) return;
+  std::copy(matrix, matrix + 16, matrix_.begin());
+  hasMatrix_ = true;
+}
+
+// ---- Cylinder and cone ----
+
+ASGPrimitiveRound::ASGPrimitiveRound(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag,
+                                     osg::Shape* shape, double size)
+    : ASGPrimitiveSolid(container, parent, groupFlag, shape), radius_(size), height_(size) {
+  SetPosition(0, 0, 0);
+}
+
+osg::Node* ASGPrimitiveRound::BuildNode() {
+  SetBuilt(true);
+  return GetTransform();
+}
+
+void ASGPrimitiveRound::Update(bool forced, bool, bool) {
+  if (!forced && !IsDirty()) return;
+  SetDirty(false);
+  ApplyPose({radius_, radius_, height_}, nullptr);
+}
+
+void ASGPrimitiveRound::AddLocalBound(double x, double y, double z, double radius) {
+  const osg::Vec3d c = osg::Vec3d(x, y, z) * GetTransform()->getMatrix();
+  AddBoundEntry(BoundingSphere{{c.x(), c.y(), c.z()}, radius, 0.0});
+}
+
+ASGPrimitiveCylinder::ASGPrimitiveCylinder(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag)
+    : ASGPrimitiveRound(container, parent, groupFlag, new osg::Cylinder(osg::Vec3(), 1.0f, 1.0f), 1.0) {}
+
+void ASGPrimitiveCylinder::ComputeBound() {
+  ClearBoundList();
+  AddLocalBound(0, 0, -0.5, GetRadius());
+  AddLocalBound(0, 0, 0.5, GetRadius());
+}
+
+ASGPrimitiveCone::ASGPrimitiveCone(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag)
+    : ASGPrimitiveRound(container, parent, groupFlag, new osg::Cone(osg::Vec3(), 1.0f, 1.0f), 0.0) {}
+
+void ASGPrimitiveCone::ComputeBound() {
+  ClearBoundList();
+  AddLocalBound(0, 0, -0.25, GetRadius());
+  AddLocalBound(0, 0, 0.75, 0.0);
+}
+
+// ---- Box ----
+
+ASGPrimitiveBox::ASGPrimitiveBox(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag)
+    : ASGPrimitiveSolid(container, parent, groupFlag, new osg::Box) {
+  SetOrientation(0, 0, 0, 1);
+  GetTransform()->setDataVariance(osg::Object::STATIC);
+}
+
+osg::Node* ASGPrimitiveBox::BuildNode() {
+  UpdateWithContainerFlags();
+  SetBuilt(true);
+  return GetTransform();
+}
+
+void ASGPrimitiveBox::Update(bool forced, bool, bool) {
+  if (forced) ApplyPose(scale_, nullptr);
+}
+
+void ASGPrimitiveBox::ComputeBound() { ComputeCubeCornerBound(); }
+
+}  // namespace asg

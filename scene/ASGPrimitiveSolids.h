@@ -1,0 +1,106 @@
+#pragma once
+/// The solid leaves: sphere, cylinder, cone and box. Each draws one shape of
+/// unit size; its size, orientation and position reach OpenSceneGraph only
+/// through the transform's matrix, so a resize never rebuilds geometry.
+
+#include <array>
+
+#include "scene/ASGPrimitive.h"
+
+namespace osg {
+class Shape;
+}
+
+namespace asg {
+
+/// A primitive holding one unit shape in a shape drawable.
+class ASGPrimitiveSolid : public ASGPrimitive {
+ public:
+  ~ASGPrimitiveSolid() override;
+  osg::Node* GetNode() override;
+
+ protected:
+  /// Makes the drawable of the shape and sets the common look: grey, both
+  /// faces, normals renormalised under the scaling matrix.
+  ASGPrimitiveSolid(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag, osg::Shape* shape);
+  /// Sets the transform to scale x (explicit) x rotate x translate.
+  void ApplyPose(const std::array<double, 3>& scale, const double* explicitMatrix);
+  /// The container's three update flags handed to Update.
+  void UpdateWithContainerFlags();
+
+ private:
+  osg::Shape* shape_;
+};
+
+/// An ellipsoid: a unit sphere scaled by the radius times per-axis factors.
+class ASGPrimitiveSphere : public ASGPrimitiveSolid {
+ public:
+  ASGPrimitiveSphere(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag);
+  osg::Node* BuildNode() override;
+  void Update(bool forced, bool flag2, bool flag3) override;
+  void ComputeBound() override;
+  void SetRadius(double radius) { radius_ = radius; }
+  void SetScaleXYZ(double x, double y, double z) { scale_ = {x, y, z}; }
+  /// Copies 16 values (row-major, applied between scale and rotation); null
+  /// does nothing.
+  void SetMatrix(const double* matrix);
+
+ private:
+  double radius_ = 1.0;
+  std::array<double, 3> scale_{1, 1, 1};
+  bool hasMatrix_ = false;
+  std::array<double, 16> matrix_{};
+};
+
+/// Cylinder and cone share their pose: scale (r, r, h), rebuilt when forced
+/// or dirty.
+class ASGPrimitiveRound : public ASGPrimitiveSolid {
+ public:
+  osg::Node* BuildNode() override;
+  void Update(bool forced, bool flag2, bool flag3) override;
+  void SetRadius(double radius) { radius_ = radius; }
+  void SetHeight(double height) { height_ = height; }
+  double GetHeight() const { return height_; }
+  double GetRadius() const { return radius_; }
+
+ protected:
+  ASGPrimitiveRound(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag, osg::Shape* shape,
+                    double size);
+  void AddLocalBound(double x, double y, double z, double radius);
+
+ private:
+  double radius_;
+  double height_;
+};
+
+class ASGPrimitiveCylinder : public ASGPrimitiveRound {
+ public:
+  ASGPrimitiveCylinder(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag);
+  /// The centres of both end caps.
+  void ComputeBound() override;
+};
+
+/// A cone a quarter of its height behind its centre to three quarters
+/// ahead; unsized (invisible) until its owner sets radius and height.
+class ASGPrimitiveCone : public ASGPrimitiveRound {
+ public:
+  ASGPrimitiveCone(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag);
+  /// The base centre and the apex.
+  void ComputeBound() override;
+};
+
+/// A box with the given edge lengths.
+class ASGPrimitiveBox : public ASGPrimitiveSolid {
+ public:
+  ASGPrimitiveBox(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag);
+  osg::Node* BuildNode() override;
+  void Update(bool forced, bool flag2, bool flag3) override;
+  /// The eight corners.
+  void ComputeBound() override;
+  void SetScale(double x, double y, double z) { scale_ = {x, y, z}; }
+
+ private:
+  std::array<double, 3> scale_{1, 1, 1};
+};
+
+}  // namespace asg

@@ -1,0 +1,150 @@
+// Markers, triangle surfaces and corner boxes: their vertex lists, bounds
+// and placement.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <osg/Geometry>
+#include <osg/MatrixTransform>
+#include <osg/ShapeDrawable>
+#include <set>
+#include <vector>
+
+#include "scene/ASGContainer.h"
+#include "scene/ASGPrimitiveMarks.h"
+#include "scene/OSGLinkGeode.h"
+#include "tests/scene/SceneTestClasses.h"
+
+namespace {
+
+std::vector<osg::Vec3> Vertices(osg::Drawable* drawable) {
+  auto* geometry = dynamic_cast<osg::Geometry*>(drawable);
+  if (!geometry) return {};
+  auto* array = dynamic_cast<osg::Vec3Array*>(geometry->getVertexArray());
+  return array ? std::vector<osg::Vec3>(array->begin(), array->end()) : std::vector<osg::Vec3>{};
+}
+
+TEST(Marker, LineKindsDrawTheirSegments) {
+  asg::ASGContainer container;
+  const float h = std::sqrt(2.0f) / 2;
+  const std::vector<osg::Vec3> axis = {{-h, 0, 0}, {h, 0, 0}, {0, -h, 0}, {0, h, 0}, {0, 0, -h}, {0, 0, h}};
+  const std::vector<osg::Vec3> diagonal = {{-.5f, -.5f, -.5f}, {.5f, .5f, .5f},  {-.5f, -.5f, .5f}, {.5f, .5f, -.5f},
+                                           {-.5f, .5f, -.5f},  {.5f, -.5f, .5f}, {.5f, -.5f, -.5f}, {-.5f, .5f, .5f}};
+  std::vector<osg::Vec3> asterisk = axis;
+  asterisk.insert(asterisk.end(), diagonal.begin(), diagonal.end());
+  const struct {
+    int kind;
+    std::vector<osg::Vec3> vertices;
+  } cases[] = {{3, asterisk}, {4, axis}, {5, diagonal}};
+  for (const auto& c : cases) {
+    asg::ASGPrimitiveMarker marker(&container, nullptr, c.kind, true);
+    EXPECT_EQ(Vertices(marker.GetDrawable()), c.vertices) << c.kind;
+    auto* geometry = dynamic_cast<osg::Geometry*>(marker.GetDrawable());
+    ASSERT_EQ(geometry->getNumPrimitiveSets(), 1u);
+    EXPECT_EQ(geometry->getPrimitiveSet(0)->getMode(), static_cast<GLenum>(GL_LINES));
+    EXPECT_EQ(geometry->getPrimitiveSet(0)->getNumIndices(), c.vertices.size());
+  }
+  // The four diagonals are distinct and pass through the origin.
+  std::set<std::vector<float>> directions;
+  for (size_t i = 0; i < diagonal.size(); i += 2) {
+    const osg::Vec3 mid = (diagonal[i] + diagonal[i + 1]) * 0.5f;
+    EXPECT_FLOAT_EQ(mid.length(), 0.0f);
+    const osg::Vec3 d = diagonal[i + 1];
+    directions.insert({std::abs(d.x()), d.y() * (d.x() < 0 ? -1 : 1), d.z() * (d.x() < 0 ? -1 : 1)});
+  }
+  EXPECT_EQ(directions.size(), 4u);
+}
+
+TEST(Marker, SolidKindsAndNone) {
+  asg::ASGContainer container;
+  asg::ASGPrimitiveMarker none(&container, nullptr, 0, true);
+  EXPECT_EQ(none.GetDrawable(), nullptr);
+  EXPECT_EQ(none.GetGeode()->getNumDrawables(), 0u);
+  asg::ASGPrimitiveMarker box(&container, nullptr, 1, true);
+  auto* boxShape = dynamic_cast<osg::Box*>(dynamic_cast<osg::ShapeDrawable*>(box.GetDrawable())->getShape());
+  ASSERT_NE(boxShape, nullptr);
+  EXPECT_EQ(boxShape->getHalfLengths(), osg::Vec3(0.5f, 0.5f, 0.5f));
+  asg::ASGPrimitiveMarker sphere(&container, nullptr, 2, true);
+  auto* drawable = dynamic_cast<osg::ShapeDrawable*>(sphere.GetDrawable());
+  EXPECT_FLOAT_EQ(dynamic_cast<osg::Sphere*>(drawable->getShape())->getRadius(), 0.5f);
+  EXPECT_FLOAT_EQ(drawable->getTessellationHints()->getDetailRatio(), 0.5f);
+}
+
+TEST(Marker, ScaledBoundAndPlacement) {
+  asg::ASGContainer container;
+  asg::ASGPrimitiveMarker marker(&container, nullptr, 1, true);
+  marker.SetScale(2, 1, 1);
+  marker.SetPosition(1, 0, 0);
+  marker.Update(false, false, false);
+  EXPECT_TRUE(marker.GetTransform()->getMatrix().isIdentity());
+  marker.Update(false, false, true);
+  const auto bound = marker.GetBoundingSpheres(false, 0);
+  ASSERT_EQ(bound.size(), 1u);
+  EXPECT_DOUBLE_EQ(bound[0].centre[0], 1.0);
+  EXPECT_DOUBLE_EQ(bound[0].centre[1], 0.0);
+  EXPECT_DOUBLE_EQ(bound[0].radius, 1.0);
+  EXPECT_EQ(marker.GetNode(), marker.GetTransform());
+}
+
+TEST(Surface, TrianglesWithFaceNormalsDrawnAsOneList) {
+  asg::ASGContainer container;
+  asg::ASGPrimitiveSurface surface(&container, nullptr, true);
+  const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {0, 1, 0};
+  const double l1[3] = {0, 0, 0}, l2[3] = {1, 1, 1}, l3[3] = {3, 3, 3};
+  surface.AddTriangle(a, b, c);
+  surface.AddTriangle(l1, l2, l3);
+  EXPECT_EQ(surface.GetNode(), surface.GetTransform());
+  auto* geometry = dynamic_cast<osg::Geometry*>(surface.GetDrawable());
+  ASSERT_NE(geometry, nullptr);
+  const auto* normals = dynamic_cast<const osg::Vec3Array*>(geometry->getNormalArray());
+  ASSERT_EQ(normals->size(), 6u);
+  // (a - b) x (b - c) = (-1, 0, 0) x (1, -1, 0).
+  for (int i = 0; i < 3; ++i) EXPECT_EQ((*normals)[i], osg::Vec3(0, 0, 1));
+  for (int i = 3; i < 6; ++i) EXPECT_EQ((*normals)[i], osg::Vec3(0, 0, 0));
+  EXPECT_EQ(geometry->getNormalBinding(), osg::Geometry::BIND_PER_VERTEX);
+  ASSERT_EQ(geometry->getNumPrimitiveSets(), 1u);
+  EXPECT_EQ(geometry->getPrimitiveSet(0)->getMode(), static_cast<GLenum>(GL_TRIANGLES));
+  EXPECT_EQ(geometry->getPrimitiveSet(0)->getNumIndices(), 6u);
+
+  // A rebuild replaces the drawable and draws the triangles added since.
+  surface.AddTriangle(c, b, a);
+  surface.Update(false, true, false);
+  auto* rebuilt = dynamic_cast<osg::Geometry*>(surface.GetDrawable());
+  ASSERT_NE(rebuilt, geometry);
+  EXPECT_EQ(surface.GetGeode()->getNumDrawables(), 1u);
+  ASSERT_EQ(rebuilt->getNumPrimitiveSets(), 1u);
+  EXPECT_EQ(rebuilt->getPrimitiveSet(0)->getNumIndices(), 9u);
+}
+
+TEST(BoundingBox, CornerMarksOnTheSourceBox) {
+  asg::ASGContainer container;
+  asg::ASGCompositeObject source(&container, nullptr, false, false);
+  source.AddChild(new scenetest::TestLeaf(&container, &source, false, {{-1, -2, -3}, 0, 0}));
+  source.AddChild(new scenetest::TestLeaf(&container, &source, false, {{1, 2, 3}, 0, 0}));
+  const double colour[3] = {1, 0.8, 0.1};
+  asg::ASGPrimitiveBoundingBox box(&container, nullptr, colour, &source, true);
+  const std::vector<osg::Vec3> local = Vertices(box.GetDrawable());
+  ASSERT_EQ(local.size(), 48u);
+  box.Update(true, false, false);
+  EXPECT_EQ(box.GetSize(), (std::array<double, 3>{2, 4, 6}));
+  const osg::Matrixd& m = box.GetTransform()->getMatrix();
+  const double edges[3] = {2, 4, 6};
+  for (size_t i = 0; i < local.size(); i += 2) {
+    const osg::Vec3d from = osg::Vec3d(local[i]) * m;
+    const osg::Vec3d corner = osg::Vec3d(local[i + 1]) * m;
+    // Every mark ends on a corner of the source box and runs a quarter of
+    // its edge along one axis.
+    for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(std::abs(corner[k]), edges[k] / 2) << i;
+    const osg::Vec3d d = corner - from;
+    int along = 0;
+    for (int k = 0; k < 3; ++k)
+      if (d[k] != 0) along = k;
+    EXPECT_DOUBLE_EQ(d.length(), edges[along] / 4) << i;
+  }
+  const auto corners = box.GetBoundingSpheres(false, 0);
+  ASSERT_EQ(corners.size(), 8u);
+  EXPECT_EQ(corners.front().centre, (std::array<double, 3>{1, 2, 3}));
+  EXPECT_EQ(corners.back().centre, (std::array<double, 3>{-1, -2, -3}));
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// Solid primitives: their matrices against Eigen's scale, rotation and
+// translation, their bounds, and when cylinders and cones rebuild.
+
+#include <gtest/gtest.h>
+
+#include <Eigen/Geometry>
+#include <memory>
+#include <osg/MatrixTransform>
+#include <osg/ShapeDrawable>
+#include <string>
+
+#include "scene/ASGContainer.h"
+#include "scene/ASGPrimitiveSolids.h"
+
+namespace {
+
+using asg::ASGPrimitive;
+
+enum class Kind { Sphere, Cylinder, Cone, Box };
+
+struct PoseCase {
+  std::string name;
+  Kind kind;
+  double radius;
+  double height;
+  Eigen::Vector3d scale;  // sphere factors or box edges
+  Eigen::Vector4d q;      // w, x, y, z; not normalised
+  Eigen::Vector3d position;
+  bool explicitMatrix;
+};
+
+// Column-vector form of the same placement: OpenSceneGraph's row-vector
+// matrix is its transpose.
+Eigen::Matrix4d Expected(const PoseCase& c, const Eigen::Matrix4d& explicitRows) {
+  Eigen::Vector3d s = c.scale;
+  if (c.kind == Kind::Sphere) s *= c.radius;
+  if (c.kind == Kind::Cylinder || c.kind == Kind::Cone) s = {c.radius, c.radius, c.height};
+  const Eigen::Quaterniond q(c.q[0], c.q[1], c.q[2], c.q[3]);
+  Eigen::Matrix4d m = Eigen::Matrix4d::Identity();
+  m.topLeftCorner<3, 3>() = q.normalized().toRotationMatrix();
+  m.topRightCorner<3, 1>() = c.position;
+  Eigen::Matrix4d scale = Eigen::Matrix4d::Identity();
+  scale.diagonal().head<3>() = s;
+  if (c.explicitMatrix) return m * explicitRows.transpose() * scale;
+  return m * scale;
+}
+
+std::unique_ptr<ASGPrimitive> Make(const PoseCase& c, asg::ASGContainer* container, const double* rows) {
+  switch (c.kind) {
+    case Kind::Sphere: {
+      auto p = std::make_unique<asg::ASGPrimitiveSphere>(container, nullptr, true);
+      p->SetRadius(c.radius);
+      p->SetScaleXYZ(c.scale[0], c.scale[1], c.scale[2]);
+      if (c.explicitMatrix) p->SetMatrix(rows);
+      return p;
+    }
+    case Kind::Cylinder:
+    case Kind::Cone: {
+      std::unique_ptr<asg::ASGPrimitiveRound> p;
+      if (c.kind == Kind::Cylinder)
+        p = std::make_unique<asg::ASGPrimitiveCylinder>(container, nullptr, true);
+      else
+        p = std::make_unique<asg::ASGPrimitiveCone>(container, nullptr, true);
+      p->SetRadius(c.radius);
+      p->SetHeight(c.height);
+      return p;
+    }
+    case Kind::Box: {
+      auto p = std::make_unique<asg::ASGPrimitiveBox>(container, nullptr, true);
+      p->SetScale(c.scale[0], c.scale[1], c.scale[2]);
+      return p;
+    }
+  }
+  return nullptr;
+}
+
+class SolidPose : public ::testing::TestWithParam<PoseCase> {};
+
+TEST_P(SolidPose, MatrixIsScaleRotationTranslation) {
+  const PoseCase& c = GetParam();
+  // An affine matrix with shear, in OpenSceneGraph's row-major layout.
+  Eigen::Matrix4d rows;
+  rows << 1.0, 0.2, -0.1, 0, 0.3, 0.9, 0.05, 0, -0.2, 0.1, 1.1, 0, 0.5, -0.4, 0.25, 1;
+  Eigen::Matrix<double, 4, 4, Eigen::RowMajor> layout = rows;
+  asg::ASGContainer container;
+  auto p = Make(c, &container, layout.data());
+  p->SetOrientation(c.q[0], c.q[1], c.q[2], c.q[3]);
+  p->SetPosition(c.position[0], c.position[1], c.position[2]);
+  p->Update(true, false, false);
+  const osg::Matrixd& m = p->GetTransform()->getMatrix();
+  const Eigen::Matrix4d expected = Expected(c, rows);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(m(i, j), expected(j, i), 1e-12) << c.name << " at " << i << j;
+}
+
+const Eigen::Vector4d kIdentity(1, 0, 0, 0);
+const Eigen::Vector4d kTilted(0.9, 0.3, -0.2, 0.4);  // length != 1 on purpose
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SolidPose,
+    ::testing::Values(
+        PoseCase{"sphere_plain", Kind::Sphere, 2.0, 0, {1, 1, 1}, kIdentity, {0, 0, 0}, false},
+        PoseCase{"sphere_ellipsoid_tilted", Kind::Sphere, 0.5, 0, {1, 3, 0.2}, kTilted, {1, -2, 3}, false},
+        PoseCase{"sphere_explicit_matrix", Kind::Sphere, 1.5, 0, {2, 1, 1}, kTilted, {0.1, 0.2, 0.3}, true},
+        PoseCase{"cylinder_upright", Kind::Cylinder, 0.1, 2.0, {1, 1, 1}, kIdentity, {0, 0, 1}, false},
+        PoseCase{"cylinder_tilted", Kind::Cylinder, 0.3, 0.7, {1, 1, 1}, kTilted, {-1, 4, 2}, false},
+        PoseCase{"cone_tilted", Kind::Cone, 0.05, 0.2, {1, 1, 1}, kTilted, {3, 0, -1}, false},
+        PoseCase{"box_half_turn", Kind::Box, 0, 0, {1, 2, 3}, Eigen::Vector4d(0, 0, 0, 1), {0, 0, 0}, false},
+        PoseCase{"box_tilted", Kind::Box, 0, 0, {0.5, 0.25, 4}, kTilted, {2, 2, 2}, false}),
+    [](const ::testing::TestParamInfo<PoseCase>& info) { return info.param.name; });
+
+TEST(SolidBounds, SphereUsesTheLargestFactorAndKeepsItsDefaultTurn) {
+  asg::ASGContainer container;
+  asg::ASGPrimitiveSphere sphere(&container, nullptr, true);
+  sphere.SetRadius(2);
+  sphere.SetScaleXYZ(1, 3, 1);
+  sphere.SetPosition(1, 2, 3);
+  sphere.Update(true, false, false);
+  const auto bound = sphere.GetBoundingSpheres(false, 0);
+  ASSERT_EQ(bound.size(), 1u);
+  EXPECT_DOUBLE_EQ(bound[0].radius, 6.0);
+  EXPECT_NEAR(bound[0].centre[0], 1, 1e-12);
+  EXPECT_NEAR(bound[0].centre[1], 2, 1e-12);
+  EXPECT_NEAR(bound[0].centre[2], 3, 1e-12);
+  // The default half turn about (0, 1, 1) sends the stretched y axis to z.
+  const osg::Vec3d y = osg::Vec3d(0, 1, 0) * sphere.GetTransform()->getMatrix() - osg::Vec3d(1, 2, 3);
+  EXPECT_NEAR(y.z(), 6.0, 1e-12);
+  EXPECT_NEAR(y.y(), 0.0, 1e-12);
+}
+
+TEST(SolidBounds, CylinderConeAndBoxEntries) {
+  asg::ASGContainer container;
+  asg::ASGPrimitiveCylinder cylinder(&container, nullptr, true);
+  asg::ASGPrimitiveCone cone(&container, nullptr, true);
+  asg::ASGPrimitiveBox box(&container, nullptr, true);
+  // Quarter turn about x: local z goes to -y.
+  const double s = std::sqrt(0.5);
+  for (asg::ASGPrimitiveRound* p :
+       {static_cast<asg::ASGPrimitiveRound*>(&cylinder), static_cast<asg::ASGPrimitiveRound*>(&cone)}) {
+    p->SetRadius(0.5);
+    p->SetHeight(4);
+    p->SetOrientation(s, s, 0, 0);
+    p->SetPosition(1, 0, 0);
+    p->Update(true, false, false);
+  }
+  struct Entry {
+    double x, y, z, r;
+  };
+  auto expectEntries = [](ASGPrimitive& p, std::vector<Entry> want) {
+    const auto got = p.GetBoundingSpheres(false, 0);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_NEAR(got[i].centre[0], want[i].x, 1e-12) << i;
+      EXPECT_NEAR(got[i].centre[1], want[i].y, 1e-12) << i;
+      EXPECT_NEAR(got[i].centre[2], want[i].z, 1e-12) << i;
+      EXPECT_DOUBLE_EQ(got[i].radius, want[i].r) << i;
+    }
+  };
+  expectEntries(cylinder, {{1, 2, 0, 0.5}, {1, -2, 0, 0.5}});
+  expectEntries(cone, {{1, 1, 0, 0.5}, {1, -3, 0, 0}});
+  box.SetScale(2, 4, 6);
+  box.SetPosition(0, 0, 1);
+  box.Update(true, false, false);
+  // The default half turn about z flips x and y; corners in the fixed order.
+  expectEntries(box, {{-1, -2, 4, 0},
+                      {-1, -2, -2, 0},
+                      {-1, 2, 4, 0},
+                      {-1, 2, -2, 0},
+                      {1, -2, 4, 0},
+                      {1, -2, -2, 0},
+                      {1, 2, 4, 0},
+                      {1, 2, -2, 0}});
+}
+
+TEST(SolidUpdate, UnsizedConeHasAZeroMatrix) {
+  asg::ASGContainer container;
+  asg::ASGPrimitiveCone cone(&container, nullptr, true);
+  EXPECT_EQ(cone.GetHeight(), 0.0);
+  cone.Update(true, false, false);
+  const osg::Matrixd& m = cone.GetTransform()->getMatrix();
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(m(i, j), 0.0);
+}
+
+TEST(SolidUpdate, CylinderRebuildsOnlyWhenForcedOrDirty) {
+  asg::ASGContainer container;
+  asg::ASGPrimitiveCylinder cylinder(&container, nullptr, true);
+  cylinder.Update(true, false, false);
+  cylinder.SetHeight(5);
+  cylinder.Update(false, true, true);
+  EXPECT_DOUBLE_EQ(cylinder.GetTransform()->getMatrix()(2, 2), 1.0);
+  cylinder.SetDirty(true);
+  cylinder.Update(false, false, false);
+  EXPECT_DOUBLE_EQ(cylinder.GetTransform()->getMatrix()(2, 2), 5.0);
+  EXPECT_FALSE(cylinder.IsDirty());
+  cylinder.SetHeight(7);
+  cylinder.Update(true, false, false);
+  EXPECT_DOUBLE_EQ(cylinder.GetTransform()->getMatrix()(2, 2), 7.0);
+}
+
+TEST(SolidUpdate, SphereIgnoresNullMatrixAndUnforcedUpdates) {
+  asg::ASGContainer container;
+  asg::ASGPrimitiveSphere sphere(&container, nullptr, true);
+  sphere.SetMatrix(nullptr);
+  sphere.SetOrientation(1, 0, 0, 0);
+  sphere.SetPosition(4, 5, 6);
+  sphere.Update(false, true, true);
+  EXPECT_TRUE(sphere.GetTransform()->getMatrix().isIdentity());
+  sphere.Update(true, false, false);
+  EXPECT_TRUE(sphere.GetTransform()->getMatrix() == osg::Matrixd::translate(4, 5, 6));
+}
+
+TEST(SolidDetail, DetailRatioReachesShapeDrawablesOnly) {
+  asg::ASGContainer container;
+  asg::ASGPrimitiveSphere sphere(&container, nullptr, true);
+  sphere.SetDetailRatio(0.4);
+  auto* drawable = dynamic_cast<osg::ShapeDrawable*>(sphere.GetDrawable());
+  ASSERT_NE(drawable, nullptr);
+  ASSERT_NE(drawable->getTessellationHints(), nullptr);
+  EXPECT_FLOAT_EQ(drawable->getTessellationHints()->getDetailRatio(), 0.4f);
+  asg::ASGGlobalRef lines(&container, nullptr, false);
+  lines.SetDetailRatio(0.4);  // not a shape drawable: nothing happens
+  ASGPrimitive bare(&container, nullptr, false);
+  bare.SetDetailRatio(0.4);
+}
+
+}  // namespace
