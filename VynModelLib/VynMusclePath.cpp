@@ -1,5 +1,5 @@
-// The general and via-point muscles and the via-point line they share with
-// the via-point ligament.
+// The general, via-point and wrapping muscles, and the via-point line the
+// via-point muscle shares with the via-point ligament.
 #include "VynModelLib/VynMusclePath.h"
 
 #include <algorithm>
@@ -7,7 +7,9 @@
 
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynKinPLine.h"
+#include "VynModelLib/VynKinSPLine.h"
 #include "VynModelLib/VynRefFrame.h"
+#include "VynModelLib/VynSurface.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ConfigFolder.h"
 #include "VynScript/ObjectMessages.h"
@@ -18,6 +20,8 @@ VYN_IMPLEMENT_CLASS(VynGeneralMuscle)
 VYN_IMPLEMENT_CLASS(VynMuscleViaPointBase)
 VYN_IMPLEMENT_CLASS(VynMuscleViaPoint)
 VYN_IMPLEMENT_CLASS(VynViaPointMuscle)
+VYN_IMPLEMENT_CLASS(VynMuscleShortestPath)
+VYN_IMPLEMENT_CLASS(VynShortestPathMuscle)
 
 namespace {
 
@@ -106,3 +110,32 @@ void VynMuscleViaPoint::AfterLoad() {
 }
 
 VynViaPointMuscle::~VynViaPointMuscle() = default;
+
+// ---- VynMuscleShortestPath ----
+
+VynMuscleShortestPath::VynMuscleShortestPath(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynMuscleViaPointBase(owner, name, std::move(attributes)),
+      surfacePick_(new VynPick<VynSurface, VynPick_PickPolicy<VynSurface>>(this)) {
+  GetExpectedMembers().Add(VynSurface::RuntimeClass(), 0, 0, 0);
+  line_ = NewMember<VynKinSPLine>({this, "SPLine", M::Denied, M::Const, M::Detailed});
+  AddSharedFrameTarget(line_, 3);
+  AddKinMeasure(line_);
+  SetKinMeasureCount(1);
+  SetKinMeasure(line_, 0, 0);
+}
+
+VynMuscleShortestPath::~VynMuscleShortestPath() = default;
+
+void VynMuscleShortestPath::AfterLoad() {
+  auto* frames = GetFramePick();
+  frames->Refresh();
+  for (size_t i = 0; i < frames->Size(); ++i) AddReferenceMember(frames->GetAt(i), line_, true);
+  surfacePick_->Refresh();
+  std::unordered_set<VynSurface*> handed;
+  for (size_t i = 0; i < surfacePick_->Size(); ++i)
+    if (handed.insert(surfacePick_->GetAt(i)).second) AddReferenceMember(surfacePick_->GetAt(i), line_, true);
+  VynConfigFolder::Configure(line_);
+  VynMuscleViaPointBase::AfterLoad();
+}
+
+VynShortestPathMuscle::~VynShortestPathMuscle() = default;

@@ -4,7 +4,9 @@
 /// direction, and `VynMuscleViaPoint` (also named `VynViaPointMuscle`)
 /// along a via-point line through its frames. `VynMuscleViaPointBase` is
 /// the base of every muscle whose path runs through frames, with the
-/// drawing of the muscle.
+/// drawing of the muscle. `VynMuscleShortestPath` (also named
+/// `VynShortestPathMuscle`) follows a wrapping line through its frames and
+/// over its surfaces.
 
 #include <cstdint>
 #include <unordered_set>
@@ -12,6 +14,8 @@
 #include "VynModelLib/VynMuscle.h"
 
 class VynKinPLine;
+class VynKinSPLine;
+class VynSurface;
 class VynKinMeasureUsr;
 class VynRefFrame;
 
@@ -75,4 +79,27 @@ class VynViaPointMuscle : public VynMuscleViaPoint {
   VYN_RUNTIME_CLASS(VynViaPointMuscle)
   using VynMuscleViaPoint::VynMuscleViaPoint;
   ~VynViaPointMuscle() override;
+};
+
+class VynMuscleShortestPath : public VynMuscleViaPointBase {
+  VYN_RUNTIME_CLASS(VynMuscleShortestPath)
+
+  VynMuscleShortestPath(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynMuscleShortestPath() override;
+
+  /// The frames (repeats kept) and the surfaces (each once) handed to
+  /// SPLine, then the base set-up.
+  void AfterLoad() override;
+
+  VynKinSPLine* GetSPLine() const { return line_; }
+
+ private:
+  VynPick<VynSurface, VynPick_PickPolicy<VynSurface>>* surfacePick_;
+  VynKinSPLine* line_;
+};
+
+class VynShortestPathMuscle : public VynMuscleShortestPath {
+  VYN_RUNTIME_CLASS(VynShortestPathMuscle)
+  using VynMuscleShortestPath::VynMuscleShortestPath;
+  ~VynShortestPathMuscle() override;
 };

@@ -31,6 +31,11 @@ TEST_F(MuscleLoad, MessagesOfTheSetUp) {
       {"muscle/muscle_one_frame.vyn",
        "Members of class 'VynRefFrame' or derived are expected in 'VynMuscleViaPoint' :  1 found, 2..Inf expected.",
        true},
+      // The wrapping line the muscle builds refuses to run without an obstacle.
+      {"muscle/shortest_path_no_surface.vyn",
+       "There must be a least one surface to wrap about defined in this object. Alternatively, use VynKinPLine for "
+       "defining a polyline without wrapping capailities.",
+       true},
       {"muscle/ligament_two_models.vyn",
        "WARNING - More than one ligament model inside a ligament -  the one declared first will be used by default",
        false},

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "VynModelLib/VynKinSPLine.h"
+#include "VynModelLib/VynMusclePath.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynModelLib/VynSurface.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
@@ -160,6 +161,43 @@ TEST_F(WrapLine, RateEqualsCentralDifferences) {
     EXPECT_FALSE(line->HasAcc());
     EXPECT_TRUE(line->HasVel());
   }
+}
+
+// A shortest-path muscle takes its length from its wrapping line: the line
+// of the same frames, surface and mesh, and the closed form over the
+// cylinder; its rate against central differences of its length.
+TEST_F(WrapLine, ShortestPathMuscleFollowsItsLine) {
+  auto* muscle = dynamic_cast<VynMuscleShortestPath*>(Main().FindObject("Wrapped"));
+  ASSERT_NE(muscle, nullptr);
+  ASSERT_NE(muscle->GetSPLine(), nullptr);
+  EXPECT_EQ(muscle->GetSPLine()->GetSurfaceCount(), 1u);
+  const Vec vA{0.3, -0.2, 0.5}, vB{-0.1, 0.4, 0.2};
+  const auto place = [&](double d, bool moving) {
+    Place({{{kViaA[0] + d * vA[0], kViaA[1] + d * vA[1], kViaA[2] + d * vA[2]},
+            {kViaB[0] + d * vB[0], kViaB[1] + d * vB[1], kViaB[2] + d * vB[2]},
+            {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
+            {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}},
+          moving ? std::array<Vec, 4>{vA, vB, {}, {}} : std::array<Vec, 4>{});
+    muscle->UpdatePos();
+  };
+  const double h = 1e-4;
+  double length[2];
+  for (int side = 0; side < 2; ++side) {
+    place(side == 0 ? h : -h, false);
+    length[side] = muscle->GetState().lmt;
+  }
+  place(0.0, true);
+  const double lmt = muscle->GetState().lmt;
+  double ownLine = 0.0;
+  muscle->GetSPLine()->GetPos(&ownLine);
+  EXPECT_EQ(lmt, ownLine);
+  // The two lines start from different mesh points and agree to the
+  // solver's tolerance.
+  EXPECT_NEAR(lmt, Length(Line("Cyl40")), 1e-8 * lmt);
+  EXPECT_NEAR(lmt, kCylinderLength, 2e-3 * kCylinderLength);
+  muscle->UpdateVel();
+  const double difference = (length[0] - length[1]) / (2 * h);
+  EXPECT_NEAR(muscle->GetState().lmtDot, difference, 1e-5 * std::fabs(difference) + 1e-7);
 }
 
 // Elevation, normal, penalty Hessian and curvature against the closed

@@ -2,16 +2,20 @@
 // fixture, runs Main.Study.Kinematics, and the rocker's angle, rate and
 // acceleration in the CSV output table must equal the closed form that
 // tests/VynModelLib/kin_study_references.py wrote, with the first-generation
-// solver and with the determinate one alike.
+// solver and with the determinate one alike. The arm of the muscle tests
+// runs the same way on its elbow hinge, and its muscle and ligament outputs
+// must equal the geometry of tests/VynModelLib/muscle_force_references.py.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +27,32 @@ namespace {
 const double kReference[][4] = {
 #include "tests/VynModelLib/KinStudyReferences.inc"
 };
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct ASweepRow {
+  double t;
+  double biceps, triceps, brachialis, general;
+  double lig, ligForce, ligVia, ligViaForce, ligVia2, ligVia2Force;
+};
+struct AStep {
+  double t, fm;
+};
+struct AMuscleRow {
+  int step;
+  const char* name;
+  double lmt, lmtDot, strength, ft, activity, fout, pm, pmt, pt, pmet;
+};
+struct AMetabRow {
+  double pm, activity, f0, nominal, lengthStrength, fiberLength, fiberVelocity, fiberForce, vol0, lf0, vs, vf;
+  double b, u;
+};
+struct ALigamentRow {
+  const char* model;
+  double length, force;
+};
+
+#include "tests/VynModelLib/MuscleForceReferences.inc"
 
 const std::string kModel = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/kinstudy/fourbar.vyn";
 
@@ -52,8 +82,9 @@ std::string RunMacro(const std::string& folder, int& exitCode) {
   return text;
 }
 
-// The numeric rows of a CSV table (lines that start with a number).
-std::vector<std::vector<double>> NumericRows(const std::string& path) {
+// The numeric rows of width columns of a CSV table (lines that start with a
+// number).
+std::vector<std::vector<double>> NumericRows(const std::string& path, size_t width) {
   std::vector<std::vector<double>> rows;
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) {
@@ -65,7 +96,7 @@ std::vector<std::vector<double>> NumericRows(const std::string& path) {
       if (end == field.c_str()) break;
       row.push_back(x);
     }
-    if (row.size() == 4) rows.push_back(row);
+    if (row.size() == width) rows.push_back(row);
   }
   return rows;
 }
@@ -83,12 +114,68 @@ TEST_P(KinStudyProgramTest, RockerMotionEqualsTheClosedForm) {
   const std::string out = RunMacro(folder, exitCode);
   EXPECT_EQ(exitCode, 0) << out;
   EXPECT_NE(out.find("Total simulation time: "), std::string::npos) << out;
-  const auto rows = NumericRows(folder + "/fourbar.csv");
+  const auto rows = NumericRows(folder + "/fourbar.csv", 4);
   ASSERT_EQ(rows.size(), std::size(kReference)) << out;
   for (size_t i = 0; i < rows.size(); ++i)
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(rows[i][k], kReference[i][k], 1e-9) << "step " << i << " column " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, KinStudyProgramTest, ::testing::Values("KinSolOff", "KinSolDeterminate"));
+
+// The arm's table: time, Lmt of the six muscles, their LmtDot, then length
+// and force of each ligament, at t = k/12.
+constexpr size_t kArmColumns = 19;
+const char* const kArmMuscles[] = {"Biceps", "Triceps", "Brachialis", "Weak", "Limp", "General"};
+
+void ExpectClose(double actual, double expected, const std::string& what) {
+  EXPECT_NEAR(actual, expected, 1e-9 * (1.0 + std::fabs(expected))) << what;
+}
+
+TEST(ArmStudyProgramTest, MuscleAndLigamentOutputsFollowTheElbowSweep) {
+  const std::string folder = testing::TempDir() + "kinstudy_arm";
+  std::filesystem::create_directories(folder);
+  const std::string models = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/muscle/";
+  for (const char* file : {"muscle_arm_study.vyn", "muscle_arm_parts.vyn"})
+    std::ofstream(folder + "/" + file) << osmira::test::ReadFile(models + file);
+  std::ofstream(folder + "/run.vynmcr") << "load \"muscle_arm_study.vyn\"\noperation Main.Study.Kinematics\nrun\n";
+  int exitCode = -1;
+  const std::string out = RunMacro(folder, exitCode);
+  EXPECT_EQ(exitCode, 0) << out;
+  const auto rows = NumericRows(folder + "/arm.csv", kArmColumns);
+  ASSERT_EQ(rows.size(), 13u) << out;
+
+  // Lengths and ligament loads at t = k/6; a stretched ligament pulls
+  // against lengthening.
+  for (size_t k = 0; k < std::size(kSweep); ++k) {
+    const ASweepRow& ref = kSweep[k];
+    const std::vector<double>& row = rows[2 * k];
+    const std::string at = " at t = " + std::to_string(ref.t);
+    ExpectClose(row[0], ref.t, "time" + at);
+    ExpectClose(row[1], ref.biceps, "Biceps" + at);
+    ExpectClose(row[2], ref.triceps, "Triceps" + at);
+    ExpectClose(row[3], ref.brachialis, "Brachialis" + at);
+    ExpectClose(row[6], ref.general, "General" + at);
+    ExpectClose(row[13], ref.lig, "Lig length" + at);
+    ExpectClose(row[14], -ref.ligForce, "Lig force" + at);
+    ExpectClose(row[15], ref.ligVia, "LigVia length" + at);
+    ExpectClose(row[16], -ref.ligViaForce, "LigVia force" + at);
+    ExpectClose(row[17], ref.ligVia2, "LigVia2 length" + at);
+    ExpectClose(row[18], -ref.ligVia2Force, "LigVia2 force" + at);
+  }
+  // Lengths and rates of every muscle at the reference's step times, which
+  // are multiples of 1/12; the general muscle's rate has the opposite sign
+  // of its measure's.
+  for (const AMuscleRow& ref : kMuscleRows) {
+    const double t = kSteps[ref.step].t;
+    const std::vector<double>& row = rows[static_cast<size_t>(std::lround(12.0 * t))];
+    const size_t i = static_cast<size_t>(std::find_if(std::begin(kArmMuscles), std::end(kArmMuscles),
+                                                      [&](const char* name) { return std::string(name) == ref.name; }) -
+                                         std::begin(kArmMuscles));
+    ASSERT_LT(i, std::size(kArmMuscles)) << ref.name;
+    const std::string at = std::string(ref.name) + " at t = " + std::to_string(t);
+    ExpectClose(row[1 + i], ref.lmt, "Lmt of " + at);
+    ExpectClose(row[7 + i], ref.lmtDot, "LmtDot of " + at);
+  }
+}
 
 }  // namespace
