@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "VynModelLib/InputFilterValue.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynScript/ClassOperationTable.h"
@@ -232,30 +233,9 @@ void VynInputBVH::UpdateData() {
 
 void VynInputBVH::FilterValue(const VynFloat* source, VynFloat* target, VynFunLinFilterBase* filter,
                               int32_t dimension) {
-  if (!source || !target) return;
-  const AData& in = *source->GetData();
-  AData& out = *target->GetData();
-  if (in.GetNumberOfElements() != out.GetNumberOfElements() || !in.GetDoubleData()) return;
-  if (filter && in.GetNumberOfElements() > 0) {
-    auto* signature = dynamic_cast<VynMonoFunction*>(filter->FindMemberByName(ACollectedStr::Get("FilterFun1")));
-    VynIntVar temp(nullptr, ACollectedStr::Get("TEMP"), AMemberAttributes(M::Denied, M::Const, M::Normal));
-    temp.GetData()->SetInt(dimension, 0);
-    VynValue* result =
-        signature ? VynFunLinFilterBase::FilterAlongDimension(signature, in, temp.GetData(), nullptr, nullptr, filter)
-                  : nullptr;
-    const AData* filtered = result ? result->GetData() : nullptr;
-    if (filtered && filtered->GetDoubleData() && filtered->GetNumberOfElements() == out.GetNumberOfElements()) {
-      std::copy_n(filtered->GetDoubleData(), out.GetNumberOfElements(), out.GetDoubleData());
-      return;
-    }
-    VynErrorInObject_IncompleteCppCodedError(target,
-                                             "Filtering appears to change the data quantity to different size than "
-                                             "expected. Maybe down-sampling was applied.\n  Data was transfered "
-                                             "unfiltered by mistake.",
-                                             4)
-        .Report(__FILE__, __LINE__);
-  }
-  std::copy_n(in.GetDoubleData(), out.GetNumberOfElements(), out.GetDoubleData());
+  FilterValueInto(source, target, filter, dimension,
+                  "Filtering appears to change the data quantity to different size than expected. Maybe "
+                  "down-sampling was applied.\n  Data was transfered unfiltered by mistake.");
 }
 
 void VynInputBVH::FilterData() {

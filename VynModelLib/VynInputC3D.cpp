@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "VynModelLib/InputFilterValue.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/FileMessages.h"
 #include "VynScript/FileValue.h"
@@ -261,30 +262,10 @@ void VynInputC3D::FilterData(VynFloat* source, VynFloat* target, int32_t index) 
           .Report(__FILE__, __LINE__);
     filter = filters[static_cast<size_t>(index)];
   }
-  if (!source || !target) return;
-  AData& out = *target->GetData();
-  const AData& in = *source->GetData();
-  if (in.GetNumberOfElements() != out.GetNumberOfElements()) return;
-  if (filter && in.GetNumberOfElements() > 0) {
-    auto* signature = dynamic_cast<VynMonoFunction*>(filter->FindMemberByName(ACollectedStr::Get("FilterFun1")));
-    VynIntVar dimension(nullptr, ACollectedStr::Get("TEMP"), AMemberAttributes(M::Denied, M::Const, M::Normal));
-    dimension.GetData()->SetInt(0, 0);
-    VynValue* result = signature ? VynFunLinFilterBase::FilterAlongDimension(signature, in, dimension.GetData(),
-                                                                             nullptr, nullptr, filter)
-                                 : nullptr;
-    const AData* filtered = result ? result->GetData() : nullptr;
-    if (filtered && filtered->GetDoubleData() && filtered->GetNumberOfElements() == out.GetNumberOfElements()) {
-      std::copy_n(filtered->GetDoubleData(), out.GetNumberOfElements(), out.GetDoubleData());
-      return;
-    }
-    VynErrorInObject_IncompleteCppCodedError(target,
-                                             "Filtering appears to change the data quantity to different size than "
-                                             "expected. Maybe down-sampling was applied.\n  Data was transfered "
-                                             "unfiltered bu mistake.",
-                                             4)
-        .Report(__FILE__, __LINE__);
-  }
-  std::copy_n(in.GetDoubleData(), out.GetNumberOfElements(), out.GetDoubleData());
+  // "bu" stays: this input's message has always been written so.
+  FilterValueInto(source, target, filter, 0,
+                  "Filtering appears to change the data quantity to different size than expected. Maybe "
+                  "down-sampling was applied.\n  Data was transfered unfiltered bu mistake.");
 }
 
 bool VynInputC3D::ApplyFilters() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <ostream>
 
 #include "VynModelLib/MechSystemMessages.h"
@@ -12,6 +13,7 @@
 #include "VynScript/MemberCreation.h"
 #include "VynScript/OperationHost.h"
 #include "VynStd/OperationSettings.h"
+#include "base/LogStream.h"
 #include "math/opt/SolverErrVal.h"
 
 VYN_IMPLEMENT_CLASS(VynMechOprBase)
@@ -197,4 +199,17 @@ VynMechOprDeprecated::~VynMechOprDeprecated() = default;
 void VynMechOprDeprecated::Execute(Control* control) {
   BeginOperation(control, GetDisplayName().c_str());
   EndOperation(control, nullptr);
+}
+
+AOutputCloseGuard::AOutputCloseGuard(VynMechStudyBase* study) : study_(study), pending_(std::uncaught_exceptions()) {}
+
+AOutputCloseGuard::~AOutputCloseGuard() {
+  if (std::uncaught_exceptions() <= pending_) return;
+  try {
+    study_->CloseOutput();
+  } catch (const std::exception& error) {
+    LogStream(LogChan::SYSTEM.Error) << "Closing the output files failed: " << error.what() << "\n";
+  } catch (...) {
+    LogStream(LogChan::SYSTEM.Error) << "Closing the output files failed.\n";
+  }
 }

@@ -112,3 +112,18 @@ class VynMechOprDeprecated : public VynMechOprBase {
 
   void Execute(Control* control) override;
 };
+
+/// Ends the study's output files when an error leaves a step loop, so that
+/// the rows written so far keep a complete table (an XML table its closing
+/// tags); a failure while ending them is logged and the first error goes on.
+class AOutputCloseGuard {
+ public:
+  explicit AOutputCloseGuard(VynMechStudyBase* study);
+  AOutputCloseGuard(const AOutputCloseGuard&) = delete;
+  AOutputCloseGuard& operator=(const AOutputCloseGuard&) = delete;
+  ~AOutputCloseGuard();
+
+ private:
+  VynMechStudyBase* study_;
+  int pending_;
+};

@@ -22,30 +22,6 @@ namespace {
 
 using M = AMemberAttributes;
 
-// Ends the study's output files when an error message leaves the step loop,
-// so that the rows written so far keep a complete table; a failure while
-// ending them is logged and the original error goes on.
-class AOutputCloseGuard {
- public:
-  explicit AOutputCloseGuard(VynMechStudyBase* study) : study_(study), pending_(std::uncaught_exceptions()) {}
-  AOutputCloseGuard(const AOutputCloseGuard&) = delete;
-  AOutputCloseGuard& operator=(const AOutputCloseGuard&) = delete;
-  ~AOutputCloseGuard() {
-    if (std::uncaught_exceptions() <= pending_) return;
-    try {
-      study_->CloseOutput();
-    } catch (const std::exception& error) {
-      LogStream(LogChan::SYSTEM.Error) << "Closing the output files failed: " << error.what() << "\n";
-    } catch (...) {
-      LogStream(LogChan::SYSTEM.Error) << "Closing the output files failed.\n";
-    }
-  }
-
- private:
-  VynMechStudyBase* study_;
-  int pending_;
-};
-
 // Clears the bridge's operation however the loop ends.
 class AOperationScope {
  public:

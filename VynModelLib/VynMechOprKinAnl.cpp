@@ -62,30 +62,6 @@ VynSwitchVar* KinAnlSwitch(VynFolder* owner, const char* name, bool on) {
   return member;
 }
 
-// Ends the study's output files when a failed step leaves the loop by a
-// thrown report, so that every table gets its end; a failure while ending
-// them is logged and the first error goes on.
-class AOutputCloseGuard {
- public:
-  explicit AOutputCloseGuard(VynMechStudyBase* study) : study_(study), pending_(std::uncaught_exceptions()) {}
-  AOutputCloseGuard(const AOutputCloseGuard&) = delete;
-  AOutputCloseGuard& operator=(const AOutputCloseGuard&) = delete;
-  ~AOutputCloseGuard() {
-    if (std::uncaught_exceptions() <= pending_) return;
-    try {
-      study_->CloseOutput();
-    } catch (const std::exception& error) {
-      LogStream(LogChan::SYSTEM.Error) << "Closing the output files failed: " << error.what() << "\n";
-    } catch (...) {
-      LogStream(LogChan::SYSTEM.Error) << "Closing the output files failed.\n";
-    }
-  }
-
- private:
-  VynMechStudyBase* study_;
-  int pending_;
-};
-
 bool HasNaN(const std::vector<double>& values) {
   return std::any_of(values.begin(), values.end(), [](double x) { return std::isnan(x); });
 }

@@ -12,7 +12,7 @@ namespace asg {
 
 class ASGContainer;
 class ASGCompositeObject;
-struct AWidgetNodeSpec;
+struct AWidgetNodeSetup;
 
 /// Makes and joins the composite nodes of plain folders.
 class ASceneNodeFactory {
@@ -49,12 +49,12 @@ class ASceneNodeFactory {
                                                bool /*hidePrimitive*/) {
     return nullptr;
   }
-  /// A new asg::ASGDrawWidgetRot or asg::ASGDrawWidgetLin (spec.rotation),
-  /// linked to the widget, with its manipulator built and set up as spec
+  /// A new asg::ASGDrawWidgetRot or asg::ASGDrawWidgetLin (setup.rotation),
+  /// linked to the widget, with its manipulator built and set up as setup
   /// says; the manipulator notifies the widget's observer part. Null from
   /// scene services without widget nodes.
   virtual ASGCompositeObject* CreateDrawWidget(ASGContainer*, ASGCompositeObject*, bool, VynFolder* /*widget*/,
-                                               const AWidgetNodeSpec&) {
+                                               const AWidgetNodeSetup&) {
     return nullptr;
   }
   /// asg::ASGCompositeObject::SetVisible: the node's visibility in a view

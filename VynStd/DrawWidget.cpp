@@ -128,7 +128,7 @@ asg::ASGCompositeObject* VynDrawWidgetBase::CreateSceneNode(asg::ASGContainer* c
                                                             asg::ASGCompositeObject* parent, bool flag) {
   asg::ASceneNodeFactory* factory = asg::GetSceneNodeFactory();
   OSMIRA_DEMAND(factory, "scene nodes are made before the scene services are installed");
-  asg::ASGCompositeObject* node = factory->CreateDrawWidget(container, parent, flag, this, GetNodeSpec());
+  asg::ASGCompositeObject* node = factory->CreateDrawWidget(container, parent, flag, this, GetNodeSetup());
   if (!node) return nullptr;
   SetSceneNode(node);
   CreateMemberSceneNodes(container, node);
@@ -155,14 +155,14 @@ std::array<int32_t, 3> VynDrawWidgetBase::EnabledAxes(const VynSwitch* axisOnOff
   return axes;
 }
 
-asg::AWidgetNodeSpec VynDrawWidgetBase::BaseSpec(bool rotation, const VynSwitch* axisOnOff) const {
-  asg::AWidgetNodeSpec spec;
-  spec.rotation = rotation;
-  spec.maxDrawSize = GetMaxDrawSize();
-  spec.minDrawSize = GetMinDrawSize();
-  spec.enabledAxes = EnabledAxes(axisOnOff);
-  spec.hidden = !GetVisible()->IsOn();
-  return spec;
+asg::AWidgetNodeSetup VynDrawWidgetBase::BaseSetup(bool rotation, const VynSwitch* axisOnOff) const {
+  asg::AWidgetNodeSetup setup;
+  setup.rotation = rotation;
+  setup.maxDrawSize = GetMaxDrawSize();
+  setup.minDrawSize = GetMinDrawSize();
+  setup.enabledAxes = EnabledAxes(axisOnOff);
+  setup.hidden = !GetVisible()->IsOn();
+  return setup;
 }
 
 void VynDrawWidgetBase::CheckTargetSettable(const VynValue* target, const VynObjectPtrVar* about,

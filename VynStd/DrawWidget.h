@@ -58,7 +58,7 @@ class VynDrawWidgetBase : public VynDrawObject, public asg::ASGObserver {
   virtual double GetMaxDrawSize() const;
   virtual double GetMinDrawSize() const;
 
-  /// The node of the widget's spec, with the member folders' nodes.
+  /// The node of the widget's setup, with the member folders' nodes.
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
   uint32_t CountSceneNodes() const override;
@@ -67,7 +67,7 @@ class VynDrawWidgetBase : public VynDrawObject, public asg::ASGObserver {
   std::array<double, 4> GetDefaultOrientation() const override;
 
   /// What the node and its manipulator start with; the widget classes say.
-  virtual asg::AWidgetNodeSpec GetNodeSpec() const { return asg::AWidgetNodeSpec{}; }
+  virtual asg::AWidgetNodeSetup GetNodeSetup() const { return asg::AWidgetNodeSetup{}; }
 
   bool IsArmed() const { return armed_; }
   /// The UpdateEvent state value.
@@ -83,8 +83,8 @@ class VynDrawWidgetBase : public VynDrawObject, public asg::ASGObserver {
   }
   /// Entry i is i when element i of AxisOnOff is On, else -1.
   static std::array<int32_t, 3> EnabledAxes(const VynSwitch* axisOnOff);
-  /// The spec's fields every widget fills.
-  asg::AWidgetNodeSpec BaseSpec(bool rotation, const VynSwitch* axisOnOff) const;
+  /// The setup's fields every widget fills.
+  asg::AWidgetNodeSetup BaseSetup(bool rotation, const VynSwitch* axisOnOff) const;
   /// The warning about broken symbolic dependencies, or the error that the
   /// target cannot be set (nonEditable), both about the Target member.
   void CheckTargetSettable(const VynValue* target, const VynObjectPtrVar* about, const char* nonEditable) const;
@@ -114,7 +114,7 @@ class VynDrawWidgetRot : public VynDrawWidgetBase {
   /// At DesignVar: the target must be settable and hold a value per
   /// defined axis; axes are defined in order; AxisOnOff has 3 elements.
   bool ValidateValuesOfMoment(int32_t moment) override;
-  asg::AWidgetNodeSpec GetNodeSpec() const override;
+  asg::AWidgetNodeSetup GetNodeSetup() const override;
   /// Press arms, drag or release writes back as UpdateEvent says.
   void Notify(asg::ASGSubject* subject) override;
 
@@ -141,7 +141,7 @@ class VynDrawWidgetLin : public VynDrawWidgetBase {
 
   /// At Const: the target must be settable.
   bool ValidateValuesOfMoment(int32_t moment) override;
-  asg::AWidgetNodeSpec GetNodeSpec() const override;
+  asg::AWidgetNodeSetup GetNodeSetup() const override;
   /// Press arms, drag or release writes back as UpdateEvent says; every
   /// release disarms.
   void Notify(asg::ASGSubject* subject) override;

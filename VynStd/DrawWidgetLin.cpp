@@ -61,21 +61,21 @@ bool VynDrawWidgetLin::ValidateValuesOfMoment(int32_t moment) {
   return answer;
 }
 
-asg::AWidgetNodeSpec VynDrawWidgetLin::GetNodeSpec() const {
-  asg::AWidgetNodeSpec spec = BaseSpec(false, axisOnOff_);
+asg::AWidgetNodeSetup VynDrawWidgetLin::GetNodeSetup() const {
+  asg::AWidgetNodeSetup setup = BaseSetup(false, axisOnOff_);
   if (const VynVec3* target = GetTargetVector()) {
-    spec.hasPosition = true;
-    spec.position = ThreeOf(target);
+    setup.hasPosition = true;
+    setup.position = ThreeOf(target);
   }
   if (relRotMat_->IsDefinedInModel()) {
-    spec.setOffset = true;
-    spec.offset = PointedAs<VynMat33>(relRotMat_);
+    setup.setOffset = true;
+    setup.offset = PointedAs<VynMat33>(relRotMat_);
   }
   if (relPos_->IsDefinedInModel()) {
-    spec.setPositionOffset = true;
-    spec.positionOffset = PointedAs<VynVec3>(relPos_);
+    setup.setPositionOffset = true;
+    setup.positionOffset = PointedAs<VynVec3>(relPos_);
   }
-  return spec;
+  return setup;
 }
 
 void VynDrawWidgetLin::Notify(asg::ASGSubject* subject) {

@@ -103,21 +103,21 @@ bool VynDrawWidgetRot::ValidateValuesOfMoment(int32_t moment) {
   return answer;
 }
 
-asg::AWidgetNodeSpec VynDrawWidgetRot::GetNodeSpec() const {
-  asg::AWidgetNodeSpec spec = BaseSpec(true, axisOnOff_);
+asg::AWidgetNodeSetup VynDrawWidgetRot::GetNodeSetup() const {
+  asg::AWidgetNodeSetup setup = BaseSetup(true, axisOnOff_);
   if (const VynMat33* matrix = GetTargetMatrix()) {
-    spec.hasOrientation = matrix->GetData()->GetNumberOfElements() >= 9;
-    if (spec.hasOrientation) spec.orientation = EulerOf(matrix->GetData()->GetDoubleData());
+    setup.hasOrientation = matrix->GetData()->GetNumberOfElements() >= 9;
+    if (setup.hasOrientation) setup.orientation = EulerOf(matrix->GetData()->GetDoubleData());
   } else {
-    spec.independentAxes = axes_[0]->IsDefinedInModel();
-    for (int32_t k = 0; k < 3; ++k) spec.axisCodes[k] = AxisCode(axes_[k]);
-    if (const VynFloat* target = GetTargetFloat()) spec.hasAngles = FirstThree(target, spec.angles);
+    setup.independentAxes = axes_[0]->IsDefinedInModel();
+    for (int32_t k = 0; k < 3; ++k) setup.axisCodes[k] = AxisCode(axes_[k]);
+    if (const VynFloat* target = GetTargetFloat()) setup.hasAngles = FirstThree(target, setup.angles);
   }
   if (relPos_->IsDefinedInModel()) {
-    spec.setOffset = true;
-    spec.offset = PointedAs<VynVec3>(relPos_);
+    setup.setOffset = true;
+    setup.offset = PointedAs<VynVec3>(relPos_);
   }
-  return spec;
+  return setup;
 }
 
 void VynDrawWidgetRot::Notify(asg::ASGSubject* subject) {

@@ -2,7 +2,7 @@
 /// What the drag widgets see of the scene's manipulators, free of
 /// scene-graph types: the scene graph's rotate and translate manipulators
 /// implement AWidgetManipulator and notify the widget through its observer
-/// part; AWidgetNodeSpec is what a widget hands its node when the scene is
+/// part; AWidgetNodeSetup is what a widget hands its node when the scene is
 /// built.
 
 #include <array>
@@ -57,7 +57,7 @@ class AWidgetManipulator : public ASGSubject {
 };
 
 /// How a widget's node and manipulator start.
-struct AWidgetNodeSpec {
+struct AWidgetNodeSetup {
   /// Rotation rings (asg::ASGDrawWidgetRot) or translation arrows.
   bool rotation = true;
   double maxDrawSize = 1.0;

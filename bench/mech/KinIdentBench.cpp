@@ -14,23 +14,11 @@
 #include <vector>
 
 #include "base/LogSystem.h"
+#include "bench/math/CountingMalloc.h"
 #include "bench/mech/KinTreeModel.h"
 #include "mech/KinIdentExtra.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// Counting replacements of the global allocation functions. GCC pairs the
-// inlined replacement delete with the library's new and warns wrongly.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using osmira::bench::gAllocations;
 
 namespace {
 

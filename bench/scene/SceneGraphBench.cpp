@@ -14,22 +14,11 @@
 
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynFolder.h"
+#include "bench/math/CountingMalloc.h"
 #include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
 
-namespace {
-
-std::atomic<int64_t> gAllocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using osmira::bench::gAllocations;
 
 namespace {
 

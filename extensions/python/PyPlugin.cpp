@@ -77,14 +77,14 @@ PyObject* ModuleOf(const char* file, Status& status) {
   PyObject* util = machinery ? PyImport_ImportModule("importlib.util") : nullptr;
   if (util) {
     PyObject* loader = PyObject_CallMethod(machinery, "SourceFileLoader", "ss", name.c_str(), resolved);
-    PyObject* spec = loader ? PyObject_CallMethod(util, "spec_from_loader", "sO", name.c_str(), loader) : nullptr;
-    if (spec) module = PyObject_CallMethod(util, "module_from_spec", "O", spec);
+    PyObject* moduleSpec = loader ? PyObject_CallMethod(util, "spec_from_loader", "sO", name.c_str(), loader) : nullptr;
+    if (moduleSpec) module = PyObject_CallMethod(util, "module_from_spec", "O", moduleSpec);
     if (module) {
       PyObject* done = PyObject_CallMethod(loader, "exec_module", "O", module);
       if (!done) Py_CLEAR(module);
       Py_XDECREF(done);
     }
-    Py_XDECREF(spec);
+    Py_XDECREF(moduleSpec);
     Py_XDECREF(loader);
   }
   Py_XDECREF(util);

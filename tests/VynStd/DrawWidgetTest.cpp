@@ -253,20 +253,20 @@ TEST_F(Widgets, NoOperationOrRefusedSelectionWritesNothing) {
   EXPECT_EQ(manipulator.consumed, 0);
 }
 
-TEST_F(Widgets, NodeSpecCarriesAxesOrientationAndOffsets) {
+TEST_F(Widgets, NodeSetupCarriesAxesOrientationAndOffsets) {
   auto* matrix = NewObj<VynMat33>(model_.GetModelRoot(), "Matrix");
   SetNumbers(matrix, {1, 0, 0, 0, 0, -1, 0, 1, 0});
   auto* rot = NewWidget<VynDrawWidgetRot>("Rot", matrix);
   fnparam::SetEnumValue(Member(rot, "AxisOnOff"), 0, 1);
-  asg::AWidgetNodeSpec spec = rot->GetNodeSpec();
-  EXPECT_TRUE(spec.rotation);
-  EXPECT_EQ(spec.enabledAxes, (std::array<int32_t, 3>{0, -1, 2}));
-  EXPECT_FALSE(spec.independentAxes);
-  EXPECT_EQ(spec.axisCodes, (std::array<int32_t, 3>{3, 3, 3}));
-  ASSERT_TRUE(spec.hasOrientation);
-  EXPECT_NEAR(spec.orientation[0], std::sqrt(0.5), 1e-12);
-  EXPECT_NEAR(spec.orientation[1], std::sqrt(0.5), 1e-12);
-  EXPECT_FALSE(spec.hidden);
+  asg::AWidgetNodeSetup setup = rot->GetNodeSetup();
+  EXPECT_TRUE(setup.rotation);
+  EXPECT_EQ(setup.enabledAxes, (std::array<int32_t, 3>{0, -1, 2}));
+  EXPECT_FALSE(setup.independentAxes);
+  EXPECT_EQ(setup.axisCodes, (std::array<int32_t, 3>{3, 3, 3}));
+  ASSERT_TRUE(setup.hasOrientation);
+  EXPECT_NEAR(setup.orientation[0], std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(setup.orientation[1], std::sqrt(0.5), 1e-12);
+  EXPECT_FALSE(setup.hidden);
 
   auto* angles = NewObj<VynVector>(model_.GetModelRoot(), "Angles");
   SetNumbers(angles, {0.25, 0.5});
@@ -274,23 +274,23 @@ TEST_F(Widgets, NodeSpecCarriesAxesOrientationAndOffsets) {
   Define(Member(independent, "Axis1"), 2);
   Define(Member(independent, "Axis2"), 0);
   fnparam::SetEnumValue(Member(independent, "Visible"), 0);
-  spec = independent->GetNodeSpec();
-  EXPECT_TRUE(spec.independentAxes);
-  EXPECT_EQ(spec.axisCodes, (std::array<int32_t, 3>{2, 0, 3}));
-  EXPECT_TRUE(spec.hasAngles);
-  EXPECT_EQ(spec.angles, (std::array<double, 3>{0.25, 0.5, 0}));
-  EXPECT_TRUE(spec.hidden);
+  setup = independent->GetNodeSetup();
+  EXPECT_TRUE(setup.independentAxes);
+  EXPECT_EQ(setup.axisCodes, (std::array<int32_t, 3>{2, 0, 3}));
+  EXPECT_TRUE(setup.hasAngles);
+  EXPECT_EQ(setup.angles, (std::array<double, 3>{0.25, 0.5, 0}));
+  EXPECT_TRUE(setup.hidden);
 
   auto* point = NewObj<VynVec3>(model_.GetModelRoot(), "Point");
   SetNumbers(point, {1, 2, 3});
   auto* lin = NewWidget<VynDrawWidgetLin>("Lin", point);
   PointTo(Member(lin, "RelRotMat"), matrix);
   PointTo(Member(lin, "RelPos"), point);
-  spec = lin->GetNodeSpec();
-  EXPECT_FALSE(spec.rotation);
-  EXPECT_EQ(spec.position, (std::array<double, 3>{1, 2, 3}));
-  EXPECT_TRUE(spec.setOffset && spec.offset == matrix);
-  EXPECT_TRUE(spec.setPositionOffset && spec.positionOffset == point);
+  setup = lin->GetNodeSetup();
+  EXPECT_FALSE(setup.rotation);
+  EXPECT_EQ(setup.position, (std::array<double, 3>{1, 2, 3}));
+  EXPECT_TRUE(setup.setOffset && setup.offset == matrix);
+  EXPECT_TRUE(setup.setPositionOffset && setup.positionOffset == point);
 }
 
 }  // namespace

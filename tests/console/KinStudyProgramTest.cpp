@@ -7,8 +7,6 @@
 // must equal the geometry of tests/VynModelLib/muscle_force_references.py.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/console/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -56,49 +55,9 @@ struct ALigamentRow {
 
 const std::string kModel = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/kinstudy/fourbar.vyn";
 
-// Runs the program on the macro in folder; its output and exit code.
-std::string RunMacro(const std::string& folder, int& exitCode) {
-  int out[2];
-  EXPECT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(out[1], STDERR_FILENO);
-    close(out[0]);
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    setenv("HOME", folder.c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-    execl(OSMIRA_CONSOLE_EXE, "osmiracon", "-ni", "-m", "run.vynmcr", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return text;
-}
-
-// The numeric rows of width columns of a CSV table (lines that start with a
-// number).
+// The numeric rows of width columns of a CSV table.
 std::vector<std::vector<double>> NumericRows(const std::string& path, size_t width) {
-  std::vector<std::vector<double>> rows;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::vector<double> row;
-    for (std::string field; std::getline(fields, field, ',');) {
-      char* end = nullptr;
-      const double x = std::strtod(field.c_str(), &end);
-      if (end == field.c_str()) break;
-      row.push_back(x);
-    }
-    if (row.size() == width) rows.push_back(row);
-  }
-  return rows;
+  return osmira::test::CsvNumericRows(osmira::test::ReadFile(path), width);
 }
 
 class KinStudyProgramTest : public ::testing::TestWithParam<const char*> {};
@@ -111,7 +70,7 @@ TEST_P(KinStudyProgramTest, RockerMotionEqualsTheClosedForm) {
   std::ofstream(folder + "/fourbar.vyn") << model;
   std::ofstream(folder + "/run.vynmcr") << "load \"fourbar.vyn\"\noperation Main.Study.Kinematics\nrun\n";
   int exitCode = -1;
-  const std::string out = RunMacro(folder, exitCode);
+  const std::string out = osmira::test::RunProgramMacro(folder, exitCode);
   EXPECT_EQ(exitCode, 0) << out;
   EXPECT_NE(out.find("Total simulation time: "), std::string::npos) << out;
   const auto rows = NumericRows(folder + "/fourbar.csv", 4);
@@ -139,7 +98,7 @@ TEST(ArmStudyProgramTest, MuscleAndLigamentOutputsFollowTheElbowSweep) {
     std::ofstream(folder + "/" + file) << osmira::test::ReadFile(models + file);
   std::ofstream(folder + "/run.vynmcr") << "load \"muscle_arm_study.vyn\"\noperation Main.Study.Kinematics\nrun\n";
   int exitCode = -1;
-  const std::string out = RunMacro(folder, exitCode);
+  const std::string out = osmira::test::RunProgramMacro(folder, exitCode);
   EXPECT_EQ(exitCode, 0) << out;
   const auto rows = NumericRows(folder + "/arm.csv", kArmColumns);
   ASSERT_EQ(rows.size(), 13u) << out;

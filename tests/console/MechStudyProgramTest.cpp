@@ -5,8 +5,6 @@
 // failing step still leaves a closed table with the steps before it.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/console/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -32,51 +31,12 @@ constexpr const char* kTable = R"(VynOutputFile Table = {
     };
     VynOutputFun Moments)";
 
-// Runs the program on run.vynmcr in folder; its output and exit code.
-std::string RunMacro(const std::string& folder, int& exitCode) {
-  int out[2];
-  EXPECT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(out[1], STDERR_FILENO);
-    close(out[0]);
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    setenv("HOME", folder.c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-    execl(OSMIRA_CONSOLE_EXE, "osmiracon", "-ni", "-m", "run.vynmcr", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return text;
-}
-
 // The rows of three numbers (time and two moments) of a CSV table, and
 // whether the file's text ends with a line break (a closed table).
 std::vector<std::vector<double>> NumericRows(const std::string& path, bool& ended) {
-  std::vector<std::vector<double>> rows;
   const std::string text = osmira::test::ReadFile(path);
   ended = !text.empty() && text.back() == '\n';
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::vector<double> row;
-    for (std::string field; std::getline(fields, field, ',');) {
-      char* end = nullptr;
-      const double x = std::strtod(field.c_str(), &end);
-      if (end == field.c_str()) break;
-      row.push_back(x);
-    }
-    if (row.size() == 3) rows.push_back(row);
-  }
-  return rows;
+  return osmira::test::CsvNumericRows(text, 3);
 }
 
 std::string Prepare(const char* name, const std::string& replaceFrom, const std::string& replaceTo) {
@@ -93,7 +53,7 @@ std::string Prepare(const char* name, const std::string& replaceFrom, const std:
 TEST(MechStudyProgramTest, DriverMomentsInTheTableEqualTheVirtualWorkTorques) {
   const std::string folder = Prepare("mechstudy_pendulum", "", "");
   int exitCode = -1;
-  const std::string out = RunMacro(folder, exitCode);
+  const std::string out = osmira::test::RunProgramMacro(folder, exitCode);
   EXPECT_EQ(exitCode, 0) << out;
   EXPECT_NE(out.find("Inverse dynamic analysis completed"), std::string::npos) << out;
   bool ended = false;
@@ -113,7 +73,7 @@ TEST(MechStudyProgramTest, KinematicFailureLeavesTheStepsUpToItInAClosedTable) {
       Prepare("mechstudy_failure", "Kinematics = { KinematicTol = 1e-12;",
               "tArray = {0.0, 0.01, 0.6}; Kinematics = { KinematicTol = 1e-12; MaxIteration = 4;");
   int exitCode = -1;
-  const std::string out = RunMacro(folder, exitCode);
+  const std::string out = osmira::test::RunProgramMacro(folder, exitCode);
   EXPECT_NE(out.find("Kinematic analysis failed in time step 2"), std::string::npos) << out;
   EXPECT_NE(out.find("Inverse dynamic analysis terminated"), std::string::npos) << out;
   bool ended = false;
