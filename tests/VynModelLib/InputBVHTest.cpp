@@ -186,7 +186,9 @@ TEST_F(InputBVHTest, FrameRangesOrdersAndSettingsMessages) {
     EXPECT_EQ(NumberAt("BVH.Header.FramesNo"), c.frames) << c.members;
     EXPECT_EQ(NumberAt("BVH.Header.FirstFrameNo"), c.first) << c.members;
     EXPECT_EQ(NumberAt("BVH.Header.LastFrameNo"), c.first + c.frames - 1) << c.members;
-    if (*c.expected) EXPECT_NE(output_.find(c.expected), std::string::npos) << c.members << output_;
+    if (*c.expected) {
+      EXPECT_NE(output_.find(c.expected), std::string::npos) << c.members << output_;
+    }
     EXPECT_EQ(Values("BVH.Data.Hips.Motion").size(), size_t(4 * c.frames)) << c.members;
   }
   ASSERT_EQ(LoadInput(file, "    ConstructModelOnOff = Off;\n    StartFrame = 1; EndFrame = 3;\n"), "") << output_;
