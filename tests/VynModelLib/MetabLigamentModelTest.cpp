@@ -11,37 +11,14 @@
 
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynScript/VynValueClasses.h"
+#include "tests/VynModelLib/MuscleForceReferences.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-struct ASweepRow {
-  double t;
-  double biceps, triceps, brachialis, general;
-  double lig, ligForce, ligVia, ligViaForce, ligVia2, ligVia2Force;
-};
-struct AStep {
-  double t, fm;
-};
-struct AMuscleRow {
-  int step;
-  const char* name;
-  double lmt, lmtDot, strength, ft, activity, fout, pm, pmt, pt, pmet;
-};
-struct AMetabRow {
-  double pm, activity, f0, nominal, lengthStrength, fiberLength, fiberVelocity, fiberForce, vol0, lf0, vs, vf;
-  double b, u;
-};
-struct ALigamentRow {
-  const char* model;
-  double length, force;
-};
-
-#include "tests/VynModelLib/MuscleForceReferences.inc"
+using namespace muscle_refs;
 
 class MetabLigamentModels : public modellibtest::ModelLibModelTest {
  protected:

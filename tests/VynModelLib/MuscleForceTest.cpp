@@ -13,36 +13,13 @@
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/VynValueClasses.h"
+#include "tests/VynModelLib/MuscleForceReferences.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-struct ASweepRow {
-  double t;
-  double biceps, triceps, brachialis, general;
-  double lig, ligForce, ligVia, ligViaForce, ligVia2, ligVia2Force;
-};
-struct AStep {
-  double t, fm;
-};
-struct AMuscleRow {
-  int step;
-  const char* name;
-  double lmt, lmtDot, strength, ft, activity, fout, pm, pmt, pt, pmet;
-};
-struct AMetabRow {
-  double pm, activity, f0, nominal, lengthStrength, fiberLength, fiberVelocity, fiberForce, vol0, lf0, vs, vf;
-  double b, u;
-};
-struct ALigamentRow {
-  const char* model;
-  double length, force;
-};
-
-#include "tests/VynModelLib/MuscleForceReferences.inc"
+using namespace muscle_refs;
 
 void ExpectClose(double actual, double expected, const char* what) {
   EXPECT_NEAR(actual, expected, 1e-9 * (1.0 + std::fabs(expected))) << what;

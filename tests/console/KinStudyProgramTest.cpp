@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/VynModelLib/MuscleForceReferences.h"
 #include "tests/console/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -27,31 +28,7 @@ const double kReference[][4] = {
 #include "tests/VynModelLib/KinStudyReferences.inc"
 };
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-struct ASweepRow {
-  double t;
-  double biceps, triceps, brachialis, general;
-  double lig, ligForce, ligVia, ligViaForce, ligVia2, ligVia2Force;
-};
-struct AStep {
-  double t, fm;
-};
-struct AMuscleRow {
-  int step;
-  const char* name;
-  double lmt, lmtDot, strength, ft, activity, fout, pm, pmt, pt, pmet;
-};
-struct AMetabRow {
-  double pm, activity, f0, nominal, lengthStrength, fiberLength, fiberVelocity, fiberForce, vol0, lf0, vs, vf;
-  double b, u;
-};
-struct ALigamentRow {
-  const char* model;
-  double length, force;
-};
-
-#include "tests/VynModelLib/MuscleForceReferences.inc"
+using namespace muscle_refs;
 
 const std::string kModel = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/kinstudy/fourbar.vyn";
 
