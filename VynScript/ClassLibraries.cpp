@@ -60,8 +60,19 @@ void ALibInitVynModelLib::RegisterMessages() {
   if (gModelLibMessageRegistration) gModelLibMessageRegistration([this](Callback callback) { AddCallback(callback); });
 }
 
+namespace {
+
+ALibInitVynGUIPlugin::ClassRegistration gGUIPluginClassRegistration = nullptr;
+
+}  // namespace
+
+void ALibInitVynGUIPlugin::SetClassRegistration(ClassRegistration registration) {
+  gGUIPluginClassRegistration = registration;
+}
+
 void ALibInitVynGUIPlugin::RegisterClasses() {
-  // VynGUIPlugin is listed here once the plug-in class exists.
+  if (gGUIPluginClassRegistration)
+    gGUIPluginClassRegistration([this](const VynRuntimeClass* record) { AddClass(record); });
 }
 
 void CreateClassLibraries() {

@@ -56,9 +56,13 @@ class ALibInitVynModelLib : public ALibraryInit {
   int32_t RunSelfTest(const char*, int32_t&, int32_t&) override { return 0; }
 };
 
-/// The external-tool plug-in's library.
+/// The external-tool plug-in's library. Its classes are listed by the
+/// plug-in library itself, which installs its registration at start-up.
 class ALibInitVynGUIPlugin : public ALibraryInit {
  public:
+  using ClassRegistration = void (*)(const std::function<void(const VynRuntimeClass*)>& addClass);
+  static void SetClassRegistration(ClassRegistration registration);
+
   void RegisterClasses() override;
   void RegisterMessages() override {}
   int32_t RunSelfTest(const char*, int32_t&, int32_t&) override { return 0; }

@@ -59,6 +59,12 @@ class AOperationHost {
   /// Runs the selected operation; the program's answer.
   virtual int32_t RunOperation() { return -1; }
 
+  // ---- External tools (GUI plug-ins) ----
+  /// True when a user-interface host is attached that can run them.
+  virtual bool HasHostCallback() const { return false; }
+  /// Holds back further macro commands until the plug-in of that id ends.
+  virtual void SetPendingPlugin(const std::string&) {}
+
   // ---- Macro sources: recorded lines, then run as one macro ----
   virtual void AddMacroSource(const std::string&, const std::string&, int32_t) {}
   virtual void RunMacroSources(IOsmira::I2VynObject*) {}

@@ -1,7 +1,6 @@
 // The shell-execute operation. Programs are started with posix_spawnp and an
 // argument vector, never through a shell, so no text of the model is read as
 // shell syntax; a document is handed to xdg-open, the desktop's "open".
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,8 +23,7 @@
 #include "VynStd/OpGeneral.h"
 #include "VynStd/OperationSettings.h"
 #include "base/PathUtil.h"
-
-extern char** environ;
+#include "base/ProcessStart.h"
 
 VYN_IMPLEMENT_CLASS(VynOperationShellExec)
 
@@ -55,11 +53,6 @@ std::vector<std::string> SplitArguments(const std::string& text) {
   return out;
 }
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 // Starts the program (or opens the document); 0 and the process id, or the
 // error number.
 int Spawn(const std::string& file, const std::vector<std::string>& arguments, const std::string& folder, pid_t& pid) {
@@ -72,15 +65,7 @@ int Spawn(const std::string& file, const std::vector<std::string>& arguments, co
     if (stat(file.c_str(), &info) != 0) return errno ? errno : ENOENT;
     words = {"xdg-open", file};
   }
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return error;
+  return StartProcess(words[0], words, folder, nullptr, ProgramLookup::SearchPath, pid);
 }
 
 // Waits for the child to end.

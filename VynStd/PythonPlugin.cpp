@@ -159,21 +159,27 @@ void* FindPythonPluginDll(const std::string& pythonFolder) {
   return container.handle_;
 }
 
+std::vector<std::pair<std::string, std::string>> ComposePythonEnvironment(const std::string& pythonFolder,
+                                                                          const char* currentPath) {
+  if (pythonFolder.empty()) return {};
+  const std::string home = Trimmed(pythonFolder);
+  const std::string lib = Join(home, "lib/python3.11");
+  std::string pythonPath = home + ":" + lib + ":" + lib + "/lib-dynload:" + lib +
+                           "/site-packages:" + Join(home, "lib/python3/dist-packages");
+  // An empty PATH entry would mean the current folder: none is added.
+  const std::string bin = Join(home, "bin");
+  std::string path = currentPath && *currentPath ? bin + ":" + currentPath : bin;
+  return {{"PYTHONHOME", home}, {"PYTHONPATH", std::move(pythonPath)}, {"PATH", std::move(path)}};
+}
+
 PythonEnvGuard::PythonEnvGuard(const std::string& pythonFolder) {
   if (pythonFolder.empty()) return;
   for (Saved& saved : saved_)
     if (const char* value = getenv(saved.name)) saved.value = value;
   active_ = true;
-  const std::string home = Trimmed(pythonFolder);
-  const std::string lib = Join(home, "lib/python3.11");
-  pythonPath_ = home + ":" + lib + ":" + lib + "/lib-dynload:" + lib +
-                "/site-packages:" + Join(home, "lib/python3/dist-packages");
-  setenv("PYTHONHOME", home.c_str(), 1);
-  setenv("PYTHONPATH", pythonPath_.c_str(), 1);
-  // An empty PATH entry would mean the current folder: none is added.
-  const std::optional<std::string>& path = saved_[2].value;
-  const std::string bin = Join(home, "bin");
-  setenv("PATH", path && !path->empty() ? (bin + ":" + *path).c_str() : bin.c_str(), 1);
+  const auto values = ComposePythonEnvironment(pythonFolder, saved_[2].value ? saved_[2].value->c_str() : nullptr);
+  for (const auto& [name, value] : values) setenv(name.c_str(), value.c_str(), 1);
+  pythonPath_ = values[1].second;
 }
 
 PythonEnvGuard::~PythonEnvGuard() {

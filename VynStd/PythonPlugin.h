@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace IOsmira {
 class IAPyEx;
@@ -35,6 +37,12 @@ APythonExDllContainer& GetPythonExDllContainer();
 /// rows in order. A library is accepted when it loads and exports both
 /// functions and its version function answers 1. Null when none is.
 void* FindPythonPluginDll(const std::string& pythonFolder);
+
+/// The values PYTHONHOME, PYTHONPATH and PATH take for the Python folder, in
+/// that order, with currentPath (null: unset) behind the folder's bin/; none
+/// for an empty folder.
+std::vector<std::pair<std::string, std::string>> ComposePythonEnvironment(const std::string& pythonFolder,
+                                                                          const char* currentPath);
 
 /// While it lives, PYTHONHOME, PYTHONPATH and PATH point at the Python
 /// folder; its end puts back exactly what it found (an unset variable is

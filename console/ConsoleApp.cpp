@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "VynGUIPlugin/GUIPluginStartup.h"
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynScript/LibraryStartup.h"
 #include "VynStd/OperationBase.h"
@@ -108,6 +109,7 @@ void ExportClassDocumentation(const std::string& folder, AWorker& worker) {
 AWorker& CreateConsoleApplication() {
   static AWorker* worker = [] {
     InstallModelLibStartup();
+    InstallGUIPluginStartup();
     StartLibraries(AStartupStep::ClassRecords);
     InstallCrashHandler();
     auto app = std::make_unique<VynConsoleApp>();

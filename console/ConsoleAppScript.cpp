@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "VynGUIPlugin/GUIPluginStartup.h"
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynScript/ClassDocExport.h"
 #include "VynScript/LibraryRegistry.h"
@@ -57,6 +58,7 @@ VynConsoleApp::VynConsoleApp() {
   InstallSettingsRoot(std::move(settings));
   // The model library binds its messages when the libraries register.
   InstallModelLibStartup();
+  InstallGUIPluginStartup();
   // Folders make their scene nodes through the scene library's factory.
   asg::InstallSceneServices();
   StartLibraries(AStartupStep::ClassLibraries);

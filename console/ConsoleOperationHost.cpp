@@ -37,6 +37,9 @@ class AConsoleOperationHost : public AOperationHost {
   bool CanRunOperation() override { return GetOsmiraApp()->CanRunOperation(); }
   int32_t RunOperation() override { return GetOsmiraApp()->Run(); }
 
+  bool HasHostCallback() const override { return GetOsmiraApp()->HasHostCallback(); }
+  void SetPendingPlugin(const std::string& name) override { GetOsmiraApp()->SetPendingPlugin(name); }
+
   void AddMacroSource(const std::string& text, const std::string& fileName, int32_t line) override {
     GetOsmiraApp()->AddMacroSource(text, fileName, line);
   }
