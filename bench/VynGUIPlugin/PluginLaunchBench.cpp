@@ -58,13 +58,12 @@ VynStdApp& App() {
 
 /// A declared plug-in with no script: "-i", "-c" and the default command.
 VynGUIPlugin* NewPlugin(const char* name) {
-  return NewMember<VynGUIPlugin>(
-      {&App().UpdMainFolder(), name, AMemberAttributes::Optional, AMemberAttributes::Const});
+  return NewMember<VynGUIPlugin>({&App().UpdMainFolder(), name, AMemberAttributes::Optional, AMemberAttributes::Const});
 }
 
 void BM_BareSpawnAndWait(benchmark::State& state) {
-  const std::vector<std::string> words{"/bin/true", "-i", "-c", DefaultPluginCommand(), "-p", "0", "-id",
-                                       std::string(40, 'a')};
+  const std::vector<std::string> words{"/bin/true", "-i", "-c",  DefaultPluginCommand(),
+                                       "-p",        "0",  "-id", std::string(40, 'a')};
   for (auto _ : state) {
     pid_t pid = 0;
     if (StartProcess(words[0], words, "", nullptr, ProgramLookup::Exact, pid) != 0) {
@@ -88,7 +87,15 @@ void BM_LaunchAndReap(benchmark::State& state) {
       state.SkipWithError("the start failed");
       return;
     }
-    while (plugin->CheckExitCode()) {
+    // Waits for the end without reaping: the reaping is CheckExitCode's.
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(GetRunningPluginProcess(plugin->GetPluginId())), &info, WEXITED | WNOWAIT) <
+               0 &&
+           errno == EINTR) {
+    }
+    if (plugin->CheckExitCode()) {
+      state.SkipWithError("the plug-in still runs");
+      return;
     }
   }
   App().SetPythonHomes("", "");

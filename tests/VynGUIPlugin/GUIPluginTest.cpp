@@ -9,6 +9,7 @@
 
 #include "VynScript/ClassOperationInterface.h"
 #include "VynScript/ClassOperationTable.h"
+#include "VynScript/MemberDocumentation.h"
 #include "VynScript/SwitchValue.h"
 #include "base/Ripemd160.h"
 #include "tests/VynGUIPlugin/PluginTestSupport.h"
@@ -47,6 +48,21 @@ TEST_F(PluginDeclaration, SwitchesDefaultToOffAndTheCommandToThePrintingProgram)
   // The title falls back to the object's name when DisplayName is empty.
   EXPECT_EQ(viewer.GetTitleName(), "Viewer");
   EXPECT_EQ(Plugin("Shell").GetTitleName(), "Shell");
+}
+
+TEST_F(PluginDeclaration, EightMembersAreDocumentedAndTheCommandIsNot) {
+  const MemberDocumentationRegistry& docs = MemberDocumentationRegistry::Instance();
+  const VynRuntimeClass* record = VynGUIPlugin::RuntimeClass();
+  const auto text = [&](const char* name) {
+    return std::string(docs.Lookup(record, name, MemberDocKind::ObjectMember));
+  };
+  EXPECT_EQ(docs.Entries(record).size(), 8u);
+  EXPECT_EQ(text("PluginFile"), "Filename of the plugin.");
+  EXPECT_EQ(text("Interactive"),
+            "For debugging: implies 'Console' - run python with the -i option for interactive mode.");
+  EXPECT_EQ(text("ShowToolbarIconOnly"),
+            "Chooses whether or not the plug-in should only display as an icon on the toolbar");
+  EXPECT_EQ(text("PluginCommand"), "");
 }
 
 TEST_F(PluginDeclaration, ToolTipIsObligatory) {
