@@ -45,15 +45,23 @@ class ARunningPlugins {
   std::map<std::string, pid_t> entries;
 };
 
+/// Reaps the plug-ins that have ended; a process that is no longer this
+/// one's child is forgotten too, and never signalled: its number may belong
+/// to another process by now.
+void ReapEnded(std::map<std::string, pid_t>& entries) {
+  for (auto it = entries.begin(); it != entries.end();) {
+    int status = 0;
+    const pid_t ended = waitpid(it->second, &status, WNOHANG);
+    it = ended == it->second || (ended < 0 && errno == ECHILD) ? entries.erase(it) : std::next(it);
+  }
+}
+
 void ARunningPlugins::EndAll() {
+  ReapEnded(entries);
   for (const auto& [id, pid] : entries) ::kill(pid, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   for (;;) {
-    for (auto it = entries.begin(); it != entries.end();) {
-      int status = 0;
-      const pid_t ended = waitpid(it->second, &status, WNOHANG);
-      it = ended == it->second || (ended < 0 && errno == ECHILD) ? entries.erase(it) : std::next(it);
-    }
+    ReapEnded(entries);
     if (entries.empty() || std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

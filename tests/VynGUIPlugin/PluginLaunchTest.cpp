@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VynScript/FileValue.h"
@@ -252,6 +256,51 @@ TEST_F(PluginLaunch, AnEndedPluginIsReportedOnceAndRestartedOnceInDiagnosticForm
     if (c.restartFirst) restart.insert(restart.begin(), c.restartFirst);
     EXPECT_EQ(runs[1].args, restart);
   }
+}
+
+TEST_F(PluginLaunch, WithoutAnErrorHookTheFailureIsThrownAndNotRestarted) {
+  Sandbox sandbox;
+  LoadWithPython("plugins.vyn", sandbox.MakePythonFolder("py"));
+  sandbox.EndWith(1);
+  VynGUIPlugin& viewer = Plugin("Viewer");
+  ASSERT_TRUE(viewer.Launch());
+  std::string thrown;
+  for (int i = 0; i < 2000 && thrown.empty(); ++i) {
+    try {
+      if (!viewer.CheckExitCode()) break;
+    } catch (const std::runtime_error& e) {
+      thrown = e.what();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(thrown.rfind("DisplayLastError not installed. Overall description: Plugin ErrorThe plugin Viewer", 0), 0u)
+      << thrown;
+  EXPECT_TRUE(viewer.IsDiagnosticMode());
+  EXPECT_EQ(GetRunningPluginProcess(viewer.GetPluginId()), 0);
+  EXPECT_EQ(sandbox.Runs().size(), 1u);
+}
+
+TEST_F(PluginLaunch, AProcessWhoseStatusCannotBeReadIsReportedAndKept) {
+  Sandbox sandbox;
+  LoadWithPython("plugins.vyn", sandbox.MakePythonFolder("py"));
+  sandbox.EndWith(0, 0, 60);
+  HookRecorder hook;
+  VynGUIPlugin& viewer = Plugin("Viewer");
+  ASSERT_TRUE(viewer.Launch());
+  const pid_t pid = GetRunningPluginProcess(viewer.GetPluginId());
+  // Someone else reaps the process: its status is gone.
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_FALSE(viewer.CheckExitCode());
+  ASSERT_EQ(hook.reports.size(), 1u);
+  EXPECT_EQ(hook.reports[0].text, "Failed to read process exit status, plugin name: Viewer");
+  EXPECT_EQ(hook.reports[0].caption, "GetExitCodeProcess failed");
+  EXPECT_TRUE(hook.reports[0].platformError);
+  // The entry stays, so a start starts nothing.
+  EXPECT_TRUE(viewer.Launch());
+  EXPECT_EQ(GetRunningPluginProcess(viewer.GetPluginId()), pid);
+  EXPECT_EQ(hook.reports.size(), 2u);
 }
 
 }  // namespace
