@@ -1,0 +1,207 @@
+// Wrapping lines of wrap/wrap_line.vyn with solver versions 3 and 4: the
+// paths over the cylinder, the sphere and the ellipsoid against version 2
+// and the references, the penetration left by each version, the length
+// rates against central differences, the iteration budget and the trace
+// file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VynModelLib/VynKinSPLine.h"
+#include "VynModelLib/VynSurface.h"
+#include "tests/VynModelLib/WrapLineFixture.h"
+#include "tests/VynScript/LoadTestSupport.h"
+
+namespace {
+
+using namespace wraplinetest;
+
+class WrapLineV34 : public WrapLine {
+ protected:
+  // The lowest elevation of the line's mesh points above the surface.
+  double LowestElevation(VynKinSPLine* line, const char* surface) {
+    auto* s = static_cast<VynSurface*>(Main().FindObject(surface));
+    double lowest = 1e100;
+    for (int p = 0; p < line->GetNumberOfWrapPoints(0); ++p) {
+      double hint[4] = {};
+      lowest = std::min(lowest, line->ComputeElevationOnly(s, line->GetWrapPointPos(0, p), hint, 10.0, 0.0));
+    }
+    return lowest;
+  }
+
+  // Rate of the line while A and B move, and the central difference of its
+  // length along that motion.
+  void RateAndDifference(VynKinSPLine* line, double& rate, double& difference) {
+    const Vec vA{0.3, -0.2, 0.5}, vB{-0.1, 0.4, 0.2};
+    const double h = 1e-4;
+    double length[2];
+    for (int side = 0; side < 2; ++side) {
+      const double d = side == 0 ? h : -h;
+      Place({{{kViaA[0] + d * vA[0], kViaA[1] + d * vA[1], kViaA[2] + d * vA[2]},
+              {kViaB[0] + d * vB[0], kViaB[1] + d * vB[1], kViaB[2] + d * vB[2]},
+              {kEllipsoidE[0] + d * vA[0], kEllipsoidE[1] + d * vA[1], kEllipsoidE[2] + d * vA[2]},
+              {kEllipsoidF[0] + d * vB[0], kEllipsoidF[1] + d * vB[1], kEllipsoidF[2] + d * vB[2]}}},
+            {});
+      length[side] = Length(line);
+    }
+    Place({{{kViaA[0], kViaA[1], kViaA[2]},
+            {kViaB[0], kViaB[1], kViaB[2]},
+            {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
+            {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}},
+          {{vA, vB, vA, vB}});
+    Length(line);
+    line->UpdateVel();
+    line->GetVel(&rate);
+    difference = (length[0] - length[1]) / (2 * h);
+  }
+};
+
+// Version 4 removes the penalty solution's penetration and lands on the
+// version-2 path; both lie within the mesh's discretisation error of the
+// exact shortest path.
+TEST_F(WrapLineV34, Version4ConvergesWithoutPenetration) {
+  const struct {
+    const char *line, *version2, *surface;
+    double reference;
+  } cases[] = {
+      {"Cyl20v4", "Cyl20", "Ground.Cyl", kCylinderLength},
+      {"Sph20v4", "Sph20", "Centre.Ball", kSphereLength},
+      {"Ell20v4", "Ell20", "Centre.Egg", kEllipsoidLength},
+  };
+  for (const auto& c : cases) {
+    VynKinSPLine* line = Line(c.line);
+    double length = 0.0;
+    std::string thrown;
+    const std::string printed =
+        loadtest::CaptureOutput([&] { thrown = loadtest::ThrownHeader([&] { length = Length(line); }); });
+    ASSERT_EQ(thrown, "") << c.line;
+    EXPECT_EQ(printed.find("WARNING"), std::string::npos) << c.line << printed;
+    EXPECT_GE(line->GetPhase(0), 1) << c.line;
+    EXPECT_GE(LowestElevation(line, c.surface), -1e-7) << c.line;
+    const double v2 = Length(Line(c.version2));
+    EXPECT_NEAR(length, v2, 1e-7 * v2) << c.line;
+    EXPECT_NEAR(length, c.reference, 2e-3 * c.reference) << c.line;
+    // The points reported through P are the solved ones.
+    const double* first = line->GetWrapPointPos(0, 0);
+    EXPECT_EQ(first[0], line->GetMeshPoint(0)[0]);
+  }
+}
+
+// Version 3 keeps the penalty solution: its depth falls with the contact
+// stiffness about in proportion, and the stiffest line agrees with version
+// 2 within the discretisation error.
+TEST_F(WrapLineV34, Version3PenetrationShrinksWithStiffness) {
+  const char* names[] = {"Sph20v3", "Sph20v3k100", "Sph20v3k1000"};
+  double depth[3], length[3];
+  for (int i = 0; i < 3; ++i) {
+    VynKinSPLine* line = Line(names[i]);
+    length[i] = Length(line);
+    depth[i] = -LowestElevation(line, "Centre.Ball");
+    EXPECT_GT(depth[i], 0.0) << names[i];
+    EXPECT_EQ(line->GetPhase(0), 0) << names[i];
+    EXPECT_EQ(line->GetPenetrationCount(0), 1) << names[i];
+  }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_GT(depth[i] / depth[i + 1], 5.0) << depth[i] << " " << depth[i + 1];
+    EXPECT_LT(depth[i] / depth[i + 1], 15.0) << depth[i] << " " << depth[i + 1];
+    EXPECT_LT(length[i], length[i + 1]);
+  }
+  const double v2 = Length(Line("Sph20"));
+  EXPECT_NEAR(length[2], v2, std::fabs(v2 - kSphereLength));
+}
+
+// The contact points move with their surfaces and the pieces between them
+// are straight: the rate is that of the shortest path through the contact
+// points, which the discrete length follows within its discretisation
+// error. Over fixed surfaces that is a few parts in ten thousand of the
+// central difference at 20 points.
+TEST_F(WrapLineV34, RatesFollowCentralDifferences) {
+  for (const char* name : {"Cyl20v4", "Sph20v4", "Ell20v4", "Cyl20v3"}) {
+    double rate = 0.0, difference = 0.0;
+    RateAndDifference(Line(name), rate, difference);
+    EXPECT_GT(std::fabs(difference), 0.05) << name;
+    EXPECT_NEAR(rate, difference, 5e-3 * std::fabs(difference)) << name;
+  }
+}
+
+// Over a cylinder that moves and turns the surface drags the contact
+// points along; the gap to the central difference closes with the mesh.
+TEST_F(WrapLineV34, RateOverAMovingSurfaceConvergesWithTheMesh) {
+  const Vec w{0.2, -0.1, 0.6}, v{0.1, 0.3, -0.2};
+  const std::array<Vec, 4> at{{{kViaA[0], kViaA[1], kViaA[2]},
+                               {kViaB[0], kViaB[1], kViaB[2]},
+                               {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
+                               {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}};
+  const double h = 1e-4;
+  double gap[2];
+  const char* names[2] = {"MovingCylV4", "MovingCyl80V4"};
+  for (int m = 0; m < 2; ++m) {
+    VynKinSPLine* line = Line(names[m]);
+    double length[2];
+    for (int side = 0; side < 2; ++side) {
+      const double d = side == 0 ? h : -h;
+      Place(at, {}, {d * w[0], d * w[1], d * w[2]}, {d * v[0], d * v[1], d * v[2]});
+      length[side] = Length(line);
+    }
+    Place(at, {}, {}, {}, v, w);
+    Length(line);
+    line->UpdateVel();
+    double rate = 0.0;
+    line->GetVel(&rate);
+    const double difference = (length[0] - length[1]) / (2 * h);
+    EXPECT_GT(std::fabs(difference), 0.05) << names[m];
+    gap[m] = std::fabs(rate - difference) / std::fabs(difference);
+  }
+  EXPECT_LT(gap[1], 0.01);
+  EXPECT_GT(gap[0] / gap[1], 4.0) << gap[0] << " " << gap[1];
+}
+
+// Coincident via points: every piece has length 0 and its rate is 0, not
+// a division by zero.
+TEST_F(WrapLineV34, ZeroLengthPiecesHaveRateZero) {
+  VynKinSPLine* line = Line("DegenerateV4");
+  line->ResetUpdateStamps();
+  Place({{{kViaA[0], kViaA[1], kViaA[2]},
+          {kViaB[0], kViaB[1], kViaB[2]},
+          {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
+          {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}},
+        {{{0.3, -0.2, 0.5}, {}, {}, {}}});
+  double rate = -1.0;
+  EXPECT_NEAR(Length(line), 0.0, 1e-12);
+  line->UpdateVel();
+  line->GetVel(&rate);
+  EXPECT_EQ(rate, 0.0);
+}
+
+// A budget of one iteration: version 3 gives up in the penalty solution,
+// version 4 goes on (with a notice below the print threshold) and gives up
+// in the penetration removal.
+TEST_F(WrapLineV34, IterationBudgetTexts) {
+  const struct {
+    const char *line, *text;
+  } cases[] = {
+      {"CappedV3",
+       "Number of allowed iterations for penetrated contact solution has been exceeded in line segment 0. Final "
+       "error at time 0 : "},
+      {"CappedV4",
+       "Number of allowed iterations during contact penetration removal has been exceeded in line segment 0. Final "
+       "error at time 0 : "},
+  };
+  for (const auto& c : cases) {
+    VynKinSPLine* line = Line(c.line);
+    const std::string printed = loadtest::CaptureOutput([&] { Length(line); });
+    EXPECT_EQ(Count(printed, c.text), 1u) << c.line << printed;
+    EXPECT_EQ(Count(printed, " rel error, "), 1u) << printed;
+    EXPECT_EQ(Count(printed, "continuing with removing penetration"), 0u) << printed;
+  }
+  EXPECT_GE(Line("CappedV4")->GetPhase(0), 1);
+  EXPECT_EQ(Line("CappedV3")->GetPhase(0), 0);
+}
+
+}  // namespace
