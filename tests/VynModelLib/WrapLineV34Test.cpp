@@ -205,3 +205,152 @@ TEST_F(WrapLineV34, IterationBudgetTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace wraplinetest;
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  for (std::string field; std::getline(in, field, ';');) fields.push_back(field);
+  return fields;
+}
+
+// A trace record: its header line and its point lines.
+struct Record {
+  std::vector<std::string> head;
+  std::vector<std::vector<std::string>> points;
+};
+
+std::vector<Record> ReadRecords(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<Record> records;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("pnt;", 0) == 0) {
+      if (!records.empty()) records.back().points.push_back(Split(line));
+    } else {
+      records.push_back({Split(line), {}});
+    }
+  }
+  return records;
+}
+
+// The trace files land in a folder of their own, made for the test.
+class WrapLineTrace : public WrapLineV34 {
+ protected:
+  void SetUp() override {
+    WrapLineV34::SetUp();
+    home_ = std::filesystem::current_path();
+    folder_ = home_ / ("wrap_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::filesystem::current_path(folder_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(folder_);
+    WrapLineV34::TearDown();
+  }
+  std::filesystem::path home_, folder_;
+};
+
+// Every iteration of the analysis is one record: the header with its tags
+// in order, then one point line per point shown (mode 2: points on a
+// surface; mode 3: every point). A single segment writes no segment field.
+TEST_F(WrapLineTrace, RecordsHoldTheTagsInOrder) {
+  const struct {
+    const char* line;
+    int mode, segments, points;
+  } cases[] = {{"Traced", 2, 1, 6}, {"TracedTwice", 3, 2, 4}};
+  for (const auto& c : cases) {
+    std::filesystem::remove("Main.csv");
+    VynKinSPLine* line = Line(c.line);
+    const int before = line->GetIterationCount(0) + (c.segments > 1 ? line->GetIterationCount(1) : 0);
+    Length(line);
+    const int iterations = line->GetIterationCount(0) + (c.segments > 1 ? line->GetIterationCount(1) : 0) - before;
+    const std::vector<Record> records = ReadRecords("Main.csv");
+    ASSERT_EQ(static_cast<int>(records.size()), iterations) << c.line;
+    bool pushOutSeen = false, surfaceSeen = false;
+    for (const Record& r : records) {
+      const std::vector<std::string>& h = r.head;
+      const size_t o = c.segments > 1 ? 2 : 0;  // ";ils;" and the segment
+      ASSERT_GE(h.size(), 17u + o) << c.line;
+      EXPECT_EQ(h[0], std::string("Main.") + c.line);
+      EXPECT_TRUE(h[1].empty() || h[1] == "InitWrapPos");
+      EXPECT_TRUE(h[2] == "Solver3" || h[2] == "push_out") << h[2];
+      if (c.segments > 1) EXPECT_EQ(h[3], "ils");
+      const std::vector<std::string> tags = {"time", "", "iteration", "", "Alpha"};
+      for (size_t i = 0; i < tags.size(); ++i)
+        if (!tags[i].empty()) EXPECT_EQ(h[3 + o + i], tags[i]);
+      // The step-limit kind follows alpha as a field of its own, unless the
+      // push-out note is glued to it.
+      size_t at = 8 + o;
+      if (h[at].find("InitPosPushedOutOfSurf") != std::string::npos) {
+        ++at;
+      } else {
+        EXPECT_TRUE(h[at + 1] == "aLimitNone" || h[at + 1] == "aLimitGetInToSurf" ||
+                    h[at + 1] == "ALimitGetCloseToSurfAndHalfIt" || h[at + 1] == "alimitHalf")
+            << h[at + 1];
+        at += 2;
+      }
+      const std::vector<std::string> rest = {"dlratio", "max_len_dSvec", "dampingParm", "MaxElevation"};
+      for (const std::string& tag : rest) {
+        ASSERT_LT(at + 1, h.size());
+        EXPECT_EQ(h[at], tag);
+        at += 2;
+      }
+      for (; at < h.size(); at += 8) {
+        EXPECT_EQ(h[at], "Surf0");
+        EXPECT_EQ(h[at + 1], "ContactPoints");
+        EXPECT_EQ(h[at + 3], "First");
+        EXPECT_EQ(h[at + 5], "Last");
+      }
+      pushOutSeen = pushOutSeen || h[2] == "push_out";
+      if (c.mode == 3) EXPECT_EQ(static_cast<int>(r.points.size()), c.points);
+      for (const std::vector<std::string>& p : r.points) {
+        ASSERT_GE(p.size(), 17u + o);
+        EXPECT_EQ(p[0], "pnt");
+        EXPECT_EQ(p[2], h[2]);
+        EXPECT_EQ(p[7 + o], "coordinates");
+        EXPECT_EQ(p[11 + o], "fVec");
+        EXPECT_EQ(p[15 + o], "l_dSpnt");
+        const bool shown = p.size() > 17 + o;
+        if (c.mode == 2) EXPECT_TRUE(shown);
+        if (!shown) continue;
+        surfaceSeen = true;
+        EXPECT_EQ(p[17 + o], "surf");
+        EXPECT_EQ(p[19 + o], "Elevation");
+        // Multipliers only in penetration removal.
+        EXPECT_EQ(p.size() == 23 + o && p[21 + o] == "Lagrange", h[2] == "push_out") << p.size();
+      }
+    }
+    EXPECT_TRUE(pushOutSeen) << c.line;
+    EXPECT_TRUE(surfaceSeen) << c.line;
+  }
+}
+
+// A trace file that cannot be opened costs the analysis nothing and is
+// reported once per analysis.
+TEST_F(WrapLineTrace, AnUnopenableFileIsReportedOncePerAnalysis) {
+  VynKinSPLine* line = Line("Traced");
+  const double expected = Length(Line("Sph20v4"));
+  std::filesystem::remove("Main.csv");
+  std::filesystem::create_directory("Main.csv");
+  const std::string text = "The trace file 'Main.csv' of the wrapping line could not be opened.";
+  double length = 0.0;
+  std::string printed = loadtest::CaptureOutput([&] {
+    length = Length(line);
+    Length(line);
+  });
+  EXPECT_EQ(Count(printed, text), 1u) << printed;
+  EXPECT_NEAR(length, expected, 2e-2 * expected);
+  printed = loadtest::CaptureOutput([&] {
+    line->ResetUpdateStamps();
+    Length(line);
+  });
+  EXPECT_EQ(Count(printed, text), 1u) << printed;
+}
+
+}  // namespace
