@@ -28,6 +28,12 @@ bool SolveTridiagonal(const std::vector<double>& a, const std::vector<double>& b
 double BlockDeterminant(const double* m, int n) {
   if (n <= 0) return 0.0;
   if (n == 1) return m[0];
+  if (n == 2) return m[0] * m[6] - m[5] * m[1];
+  // The expansion along the first column, written out for 3 x 3: the
+  // recursion ends here, which the 4 x 4 and 5 x 5 blocks reach often.
+  if (n == 3)
+    return m[0] * (m[6] * m[12] - m[7] * m[11]) - m[5] * (m[1] * m[12] - m[2] * m[11]) +
+           m[10] * (m[1] * m[7] - m[2] * m[6]);
   double det = 0.0, minor[25];
   for (int i = 0; i < n; ++i) {
     // The minor without row i and column 0, row stride 5.
@@ -86,13 +92,24 @@ bool InvertSymmetric3x3(double* m) {
 }
 
 bool Invert4x4(double* m) {
-  // Through the stride-5 cofactor routines on a copy.
-  double b[25] = {};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) b[5 * i + j] = m[4 * i + j];
-  if (!BlockInverse(b, 4)) return false;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) m[4 * i + j] = b[5 * i + j];
+  // Cofactors from the 2 x 2 minors of the upper and lower row pairs.
+  const double s0 = m[0] * m[5] - m[4] * m[1], s1 = m[0] * m[6] - m[4] * m[2], s2 = m[0] * m[7] - m[4] * m[3];
+  const double s3 = m[1] * m[6] - m[5] * m[2], s4 = m[1] * m[7] - m[5] * m[3], s5 = m[2] * m[7] - m[6] * m[3];
+  const double c5 = m[10] * m[15] - m[14] * m[11], c4 = m[9] * m[15] - m[13] * m[11];
+  const double c3 = m[9] * m[14] - m[13] * m[10], c2 = m[8] * m[15] - m[12] * m[11];
+  const double c1 = m[8] * m[14] - m[12] * m[10], c0 = m[8] * m[13] - m[12] * m[9];
+  const double det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+  if (det == 0.0) return false;
+  const double r = 1.0 / det;
+  const double a[16] = {(m[5] * c5 - m[6] * c4 + m[7] * c3) * r,     (-m[1] * c5 + m[2] * c4 - m[3] * c3) * r,
+                        (m[13] * s5 - m[14] * s4 + m[15] * s3) * r,  (-m[9] * s5 + m[10] * s4 - m[11] * s3) * r,
+                        (-m[4] * c5 + m[6] * c2 - m[7] * c1) * r,    (m[0] * c5 - m[2] * c2 + m[3] * c1) * r,
+                        (-m[12] * s5 + m[14] * s2 - m[15] * s1) * r, (m[8] * s5 - m[10] * s2 + m[11] * s1) * r,
+                        (m[4] * c4 - m[5] * c2 + m[7] * c0) * r,     (-m[0] * c4 + m[1] * c2 - m[3] * c0) * r,
+                        (m[12] * s4 - m[13] * s2 + m[15] * s0) * r,  (-m[8] * s4 + m[9] * s2 - m[11] * s0) * r,
+                        (-m[4] * c3 + m[5] * c1 - m[6] * c0) * r,    (m[0] * c3 - m[1] * c1 + m[2] * c0) * r,
+                        (-m[12] * s3 + m[13] * s1 - m[14] * s0) * r, (m[8] * s3 - m[9] * s1 + m[10] * s0) * r};
+  std::copy(a, a + 16, m);
   return true;
 }
 

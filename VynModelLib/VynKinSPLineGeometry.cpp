@@ -134,7 +134,8 @@ void DistributePointsOnPolyline(const double* start, const double* end, int m, c
 bool VynKinSPLine::CheckViaPointPenetration() {
   bool warned = false;
   const double rad = Member(stringRadius_);
-  const std::vector<VynRefFrame*> frames = ReadRefFrames();
+  // The check runs at every analysis until it warns: the frames' names
+  // are read only for a message.
   for (int v = 0; v < GetSegmentCount(); ++v) {
     for (size_t s = 0; s < surfaces_.size(); ++s) {
       if (!IsSurfaceActive(v, s)) continue;
@@ -145,9 +146,9 @@ bool VynKinSPLine::CheckViaPointPenetration() {
       double l[3], hint[4] = {0.0, 0.0, 0.0, 0.0}, c[3], m[3];
       vec3::MulT(A, rel, l);
       if (!surface->ClosestPoint(l, hint, this, true)) {
-        const std::string text = "Closest point could not be found for via-point '" + ::GetCompleteName(frames[v]) +
-                                 "' on '" + ::GetCompleteName(this) + "' for surface '" + ::GetCompleteName(surface) +
-                                 ".";
+        const std::string text = "Closest point could not be found for via-point '" +
+                                 ::GetCompleteName(ReadRefFrames()[v]) + "' on '" + ::GetCompleteName(this) +
+                                 "' for surface '" + ::GetCompleteName(surface) + ".";
         VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 5).Report(__FILE__, __LINE__);
         return warned;
       }
@@ -155,8 +156,9 @@ bool VynKinSPLine::CheckViaPointPenetration() {
       surface->GetNormal(m, hint);
       const double d[3] = {l[0] - c[0], l[1] - c[1], l[2] - c[2]};
       if (!(rad > vec3::Dot(d, m))) continue;
-      const std::string text = "Via-point '" + ::GetCompleteName(frames[v]) + "' on '" + ::GetCompleteName(this) +
-                               "' is located below the wrapping surface'" + ::GetCompleteName(surface);
+      const std::string text = "Via-point '" + ::GetCompleteName(ReadRefFrames()[v]) + "' on '" +
+                               ::GetCompleteName(this) + "' is located below the wrapping surface'" +
+                               ::GetCompleteName(surface);
       AWarningMechSystem_Penetration(this, surface, text.c_str()).Report(__FILE__, __LINE__);
       warned = true;
     }
