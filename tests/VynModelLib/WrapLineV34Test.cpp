@@ -354,3 +354,42 @@ TEST_F(WrapLineTrace, AnUnopenableFileIsReportedOncePerAnalysis) {
 }
 
 }  // namespace
+namespace {
+
+using namespace wraplinetest;
+
+// Three copies of one ball: points are held on all three, or on two whose
+// normals coincide. The trace shows every surface of a point but only its
+// two multipliers; the velocity of a point whose contact matrix is singular
+// is that of its first surface, so the rate stays finite and close to the
+// difference of the lengths.
+TEST_F(WrapLineTrace, PointsOnThreeSurfaces) {
+  VynKinSPLine* line = Line("ThreeBalls");
+  double rate = 0.0, difference = 0.0;
+  loadtest::CaptureOutput([&] { RateAndDifference(line, rate, difference); });
+  EXPECT_EQ(line->GetPenetrationCount(0), 3);
+  int onThree = 0, onTwo = 0;
+  for (int p = 0; p < line->GetNumberOfWrapPoints(0); ++p) {
+    const int held = line->IsHeldOn(p, 0) + line->IsHeldOn(p, 1) + line->IsHeldOn(p, 2);
+    onThree += held == 3;
+    onTwo += held == 2;
+  }
+  EXPECT_GT(onThree, 0);
+  EXPECT_GT(onTwo, 0);
+  EXPECT_TRUE(std::isfinite(rate));
+  EXPECT_NEAR(rate, difference, 0.02 * std::fabs(difference));
+
+  int threeShown = 0;
+  for (const Record& r : ReadRecords("Main.csv")) {
+    if (r.head[2] != "push_out") continue;
+    for (const std::vector<std::string>& p : r.points) {
+      const long surfaces = std::count(p.begin(), p.end(), "surf");
+      const long multipliers = std::count(p.begin(), p.end(), "Lagrange");
+      EXPECT_EQ(multipliers, std::min(surfaces, 2L));
+      threeShown += surfaces == 3;
+    }
+  }
+  EXPECT_GT(threeShown, 0);
+}
+
+}  // namespace
