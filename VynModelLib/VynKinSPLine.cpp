@@ -257,6 +257,7 @@ void VynKinSPLine::AllocateWorkArrays() {
   surfaceCandidate_.assign(N * S, -1);
   elevation_.assign(static_cast<size_t>(maxMesh_) * S, 100.0);
   scratch_.assign(3 * static_cast<size_t>(maxMesh_ + 2), 0.0);
+  AllocateContactArrays();
 }
 
 void VynKinSPLine::MakeProblems() {
@@ -296,12 +297,10 @@ void VynKinSPLine::UpdatePos() {
 void VynKinSPLine::UpdateVel() {
   static ScopeTimer timer("VynKinSPLine::UpdateVel::3145");
   ScopeTimer::Scope scope(timer);
-  if (SolverVersion() > 2) {
-    VynMechObject::UpdateVel();
-    vel_[0] = 0.0;
-    return;
-  }
-  VelocityAnalysis();
+  if (SolverVersion() > 2)
+    UpdateVelVersion3();
+  else
+    VelocityAnalysis();
 }
 
 void VynKinSPLine::UpdateAcc() {
@@ -313,12 +312,6 @@ void VynKinSPLine::UpdateAcc() {
 void VynKinSPLine::AccelerationAnalysis() {
   VynMechObject::UpdateAcc();
   acc_[0] = 0.0;
-}
-
-// The contact analysis of versions 3 and 4 is not part of this line yet: it
-// says so instead of answering with a path nobody solved.
-void VynKinSPLine::ContactAnalysis() {
-  Report(this, "SolverVersion 3 and 4 are not available in this build; set SolverVersion = 2.", 5, __LINE__);
 }
 
 // The velocity is linear in the frames' velocities at a fixed pose; the

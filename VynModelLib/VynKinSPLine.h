@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "VynModelLib/StringSolvers.h"
 #include "VynModelLib/VynKinPLine.h"
 
 class SPSheetPos;
@@ -61,7 +62,39 @@ class VynKinSPLine : public VynKinPLine {
   virtual void PositionAnalysis();
   virtual void ContactAnalysis();
   virtual void VelocityAnalysis();
+  /// Versions 3 and 4: the contact points move with their surfaces, the
+  /// string between two of them is a straight piece.
+  virtual void UpdateVelVersion3();
   virtual void AccelerationAnalysis();
+
+  // ---- Contact steps of versions 3 and 4 (one line segment s) ----
+  // unknowns: 5 per mesh point (a 3-vector, two multipliers); blocks: 25 per
+  // mesh point holding a b x b block, b = 3, 4 or 5 by the segment's phase.
+
+  /// Right-hand sides and blocks of the segment's Newton system.
+  bool SetUpContacts(int s, double* unknowns, double* blocks, double w, bool markPushed, bool& pushedOut, bool fresh,
+                     double& residual);
+  /// Shortens the step so that no point passes into a surface it
+  /// approaches; lowers alpha and the per-point factors.
+  void LimitStep(int s, const double* step, double limit, double& alpha, double* factors);
+  /// Moves the points, halving a step that raises the residual.
+  bool ApplyStep(int s, const double* step, double* setUp, double& alpha, const double* factors, double* blocks,
+                 double w, bool late, double& residual);
+  /// Elevations of one point; listed candidates that penetrate join the
+  /// contact set.
+  void UpdatePointContacts(int s, int t, double k, double rad);
+  /// A point held on two surfaces lets go of the shallower one when the
+  /// deeper one alone lifts it clear.
+  void ResolveDoubleContacts(int s);
+  /// Drops contacts whose multiplier pulls; true when one was dropped.
+  bool ReleaseContacts(int s, const double* unknowns);
+  /// The contact elevation of largest magnitude, with its sign.
+  double MaxPenetrationElevation(int s, bool& multiplier, const double* unknowns);
+  /// Step that lifts freshly placed points out of the surfaces.
+  virtual bool ComputePushOut(int s, const char* isFree, double* unknowns);
+  /// Appends the segment's iteration record to the owner's trace file.
+  void WriteTraceRecord(int s, const double* unknowns, int iteration, double alpha, bool pushedOut, double absErr,
+                        double relErr, double w, double maxElevation);
 
   // ---- Geometry ----
 
@@ -95,7 +128,10 @@ class VynKinSPLine : public VynKinPLine {
   void ReseedFromContacts(std::vector<bool>& reseeded, bool restore);
   void PredictFromVelocities(int segment);
   /// Attaches the mesh points of a converged segment to surfaces.
-  void UpdateContactSets(double length, const std::vector<double>& elevations, int& maxContacts, int k);
+  /// contactSet: versions 3 and 4, which read the elevations of the last
+  /// contact set-up and rebuild the held contacts.
+  void UpdateContactSets(double length, const std::vector<double>& elevations, int& maxContacts, int k,
+                         bool contactSet = false);
 
   // ---- Accessors ----
 
@@ -112,6 +148,15 @@ class VynKinSPLine : public VynKinPLine {
   const double* GetMeshPoint(int global) const { return &meshPos_.at(3 * static_cast<size_t>(global)); }
   int GetAttachedSurface(int global) const { return pointSurface_.at(static_cast<size_t>(global)); }
   const double* GetAngles(int k) const { return &angles_.at(static_cast<size_t>(firstMesh_.at(k))); }
+  int GetPhase(int k) const { return segState_.at(static_cast<size_t>(k)).phase; }
+  int GetPenetrationCount(int k) const { return segState_.at(static_cast<size_t>(k)).penetrationCount; }
+  int GetIterationCount(int k) const { return segState_.at(static_cast<size_t>(k)).iterationCount; }
+  int GetStepLimitKind(int k) const { return segState_.at(static_cast<size_t>(k)).stepLimitKind; }
+  int64_t GetSolveTime(int k) const { return segState_.at(static_cast<size_t>(k)).solveTime; }
+  /// Versions 3 and 4: the elevation of global mesh point g above surface s
+  /// and whether the point is held on it.
+  double GetElevation(int g, size_t s) const { return elev_.at(static_cast<size_t>(g) * surfaces_.size() + s); }
+  bool IsHeldOn(int g, size_t s) const { return pen_.at(static_cast<size_t>(g) * surfaces_.size() + s) != 0; }
   /// QP solves since load (position and velocity).
   int64_t GetSolveCount() const { return solveCount_; }
   /// The solver version in use; above 4 is refused where it is read.
@@ -141,6 +186,16 @@ class VynKinSPLine : public VynKinPLine {
   void ViaPoint(int v, double* r) const;
   void ViaVelocity(int v, double* out) const;
   void ReportFallbackOnce(const char* text, int type);
+  void AllocateContactArrays();
+  std::string TraceFileName() const;
+  struct ContactRun;
+  void SolveContactSegment(int s, ContactRun& run);
+  bool ContactIteration(int s, ContactRun& run);
+  void EndContactPhase(int s, ContactRun& run);
+  bool ComputeContactStep(int s, ContactRun& run);
+  void ReportIterationBudget(int s, const ContactRun& run);
+  void BuildVelocityContacts(int s);
+  double SegmentRateVersion3(int s);
 
   // Members.
   VynFloat* stringMesh_;
@@ -167,6 +222,7 @@ class VynKinSPLine : public VynKinPLine {
   // Flags of the whole line.
   bool viaPointCheckPending_ = true;
   bool maxAngleWarned_ = false;
+  bool traceWarned_ = false;
   bool reseedEnabled_ = false;
   bool wrapPosInitialised_ = true;
   bool positionsUpdated_ = true;
@@ -202,6 +258,31 @@ class VynKinSPLine : public VynKinPLine {
   std::vector<std::unique_ptr<SPSheetPos>> posProblems_;
   std::vector<std::unique_ptr<SPSheetVel>> velProblems_;
   std::vector<size_t> segmentRowStart_;
+  // Versions 3 and 4, per (mesh point, surface) pair g * S + s: global
+  // normal (3), elevation, held flag, candidate flag of the work list,
+  // point in the surface's axes (3); per mesh point the free flag.
+  std::vector<double> normals_, elev_, surfLocal_;
+  std::vector<char> pen_, workList_, free_;
+  struct SegmentContactState {
+    int phase = 0, penetrationCount = 0, iterationCount = 0, stepLimitKind = -1;
+    double maxResidual = 0.0;
+    int64_t solveTime = 0;
+  };
+  std::vector<SegmentContactState> segState_;
+  // A contact point of the velocity analysis, or the closing record; on up
+  // to two surfaces, the ones its velocity is taken from.
+  struct VelocityContact {
+    int changed = 1, point = 0, nSurfaces = 0, surface[2] = {-1, -1};
+    double chord[3] = {}, relVel[3] = {}, vel[3] = {}, pos[3] = {}, rate = 0.0, arc = 0.0;
+    double offset[2][3] = {}, normal[2][3] = {}, M[9] = {};
+    bool inverted = false;
+  };
+  std::vector<std::vector<VelocityContact>> velContacts_;
+  // Working data of one segment's contact solution, sized for the longest.
+  std::vector<double> unknowns_, setUp_, blocks_, factors_, stepScale_;
+  std::vector<int> stepKind_;
+  wrapsolve::StringWork stringWork_;
+
   // Per segment scratch kept between steps, so that a step allocates nothing.
   std::vector<double> elevation_, scratch_, given_;
 };

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "VynModelLib/ModelLibMessages.h"
+#include "VynModelLib/StringSolvers.h"
 #include "VynModelLib/Vec3Ops.h"
 #include "VynModelLib/VynKinSPLine.h"
 #include "VynModelLib/VynRefFrame.h"
@@ -133,7 +134,8 @@ void DistributePointsOnPolyline(const double* start, const double* end, int m, c
 bool VynKinSPLine::CheckViaPointPenetration() {
   bool warned = false;
   const double rad = Member(stringRadius_);
-  const std::vector<VynRefFrame*> frames = ReadRefFrames();
+  // The check runs at every analysis until it warns: the frames' names
+  // are read only for a message.
   for (int v = 0; v < GetSegmentCount(); ++v) {
     for (size_t s = 0; s < surfaces_.size(); ++s) {
       if (!IsSurfaceActive(v, s)) continue;
@@ -144,9 +146,9 @@ bool VynKinSPLine::CheckViaPointPenetration() {
       double l[3], hint[4] = {0.0, 0.0, 0.0, 0.0}, c[3], m[3];
       vec3::MulT(A, rel, l);
       if (!surface->ClosestPoint(l, hint, this, true)) {
-        const std::string text = "Closest point could not be found for via-point '" + ::GetCompleteName(frames[v]) +
-                                 "' on '" + ::GetCompleteName(this) + "' for surface '" + ::GetCompleteName(surface) +
-                                 ".";
+        const std::string text = "Closest point could not be found for via-point '" +
+                                 ::GetCompleteName(ReadRefFrames()[v]) + "' on '" + ::GetCompleteName(this) +
+                                 "' for surface '" + ::GetCompleteName(surface) + ".";
         VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 5).Report(__FILE__, __LINE__);
         return warned;
       }
@@ -154,8 +156,9 @@ bool VynKinSPLine::CheckViaPointPenetration() {
       surface->GetNormal(m, hint);
       const double d[3] = {l[0] - c[0], l[1] - c[1], l[2] - c[2]};
       if (!(rad > vec3::Dot(d, m))) continue;
-      const std::string text = "Via-point '" + ::GetCompleteName(frames[v]) + "' on '" + ::GetCompleteName(this) +
-                               "' is located below the wrapping surface'" + ::GetCompleteName(surface);
+      const std::string text = "Via-point '" + ::GetCompleteName(ReadRefFrames()[v]) + "' on '" +
+                               ::GetCompleteName(this) + "' is located below the wrapping surface'" +
+                               ::GetCompleteName(surface);
       AWarningMechSystem_Penetration(this, surface, text.c_str()).Report(__FILE__, __LINE__);
       warned = true;
     }
@@ -187,81 +190,13 @@ bool VynKinSPLine::CheckMaxAngle(int k, bool report) {
   return true;
 }
 
-bool VynKinSPLine::Invert3x3(double* m) {
-  const double det =
-      m[0] * (m[4] * m[8] - m[5] * m[7]) - m[3] * (m[1] * m[8] - m[2] * m[7]) + m[6] * (m[1] * m[5] - m[2] * m[4]);
-  if (det == 0.0) return false;
-  const double a[9] = {m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
-                       m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
-                       m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
-  for (int i = 0; i < 9; ++i) m[i] = a[i] / det;
-  return true;
-}
-
-bool VynKinSPLine::InvertSymmetric3x3(double* m) {
-  const double det =
-      m[0] * (m[4] * m[8] - m[5] * m[7]) - m[3] * (m[1] * m[8] - m[2] * m[7]) + m[6] * (m[1] * m[5] - m[2] * m[4]);
-  if (det == 0.0) return false;
-  const double i00 = (m[4] * m[8] - m[5] * m[5]) / det, i01 = (m[2] * m[5] - m[1] * m[8]) / det,
-               i02 = (m[1] * m[5] - m[2] * m[4]) / det, i11 = (m[0] * m[8] - m[2] * m[2]) / det,
-               i12 = (m[1] * m[2] - m[0] * m[5]) / det, i22 = (m[0] * m[4] - m[1] * m[1]) / det;
-  m[0] = i00, m[1] = m[3] = i01, m[2] = m[6] = i02, m[4] = i11, m[5] = m[7] = i12, m[8] = i22;
-  return true;
-}
-
-double VynKinSPLine::BlockDeterminant(const double* m, int n) {
-  if (n <= 0) return 0.0;
-  if (n == 1) return m[0];
-  double det = 0.0, minor[25];
-  for (int i = 0; i < n; ++i) {
-    // The minor without row i and column 0, row stride 5.
-    for (int r = 0, mr = 0; r < n; ++r) {
-      if (r == i) continue;
-      for (int c = 1; c < n; ++c) minor[5 * mr + c - 1] = m[5 * r + c];
-      ++mr;
-    }
-    const double term = m[5 * i] * BlockDeterminant(minor, n - 1);
-    det += (i % 2 == 0) ? term : -term;
-  }
-  return det;
-}
-
-bool VynKinSPLine::BlockInverse(double* m, int n) {
-  double cof[25], minor[25];
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      for (int r = 0, mr = 0; r < n; ++r) {
-        if (r == i) continue;
-        for (int c = 0, mc = 0; c < n; ++c) {
-          if (c == j) continue;
-          minor[5 * mr + mc++] = m[5 * r + c];
-        }
-        ++mr;
-      }
-      cof[5 * i + j] = ((i + j) % 2 == 0 ? 1.0 : -1.0) * BlockDeterminant(minor, n - 1);
-    }
-  const double det = BlockDeterminant(m, n);
-  if (det == 0.0) return false;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) m[5 * i + j] = cof[5 * j + i] / det;
-  return true;
-}
-
-bool VynKinSPLine::Invert4x4(double* m) {
-  // Through the 5-stride block routines on a copy.
-  double b[25] = {};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) b[5 * i + j] = m[4 * i + j];
-  if (!BlockInverse(b, 4)) return false;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) m[4 * i + j] = b[5 * i + j];
-  return true;
-}
-
-bool VynKinSPLine::Invert5x5(double* m) {
-  if (BlockDeterminant(m, 5) == 0.0) return false;
-  return BlockInverse(m, 5);
-}
+// The inversions are the string solvers' own.
+bool VynKinSPLine::Invert3x3(double* m) { return wrapsolve::Invert3x3(m); }
+bool VynKinSPLine::InvertSymmetric3x3(double* m) { return wrapsolve::InvertSymmetric3x3(m); }
+bool VynKinSPLine::Invert4x4(double* m) { return wrapsolve::Invert4x4(m); }
+bool VynKinSPLine::Invert5x5(double* m) { return wrapsolve::Invert5x5(m); }
+double VynKinSPLine::BlockDeterminant(const double* m, int n) { return wrapsolve::BlockDeterminant(m, n); }
+bool VynKinSPLine::BlockInverse(double* m, int n) { return wrapsolve::BlockInverse(m, n); }
 
 const std::string& FormatString(std::string& out, const char* format, double a, double b, double c) {
   thread_local char buffer[1024];

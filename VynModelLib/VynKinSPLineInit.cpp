@@ -23,7 +23,9 @@ void VynKinSPLine::ResetUpdateStamps() {
   ClearOutputBuffer();
   viaPointCheckPending_ = true;
   maxAngleWarned_ = false;
+  traceWarned_ = false;
   positionValid_ = false;
+  for (SegmentContactState& st : segState_) st.iterationCount = 0, st.solveTime = 0;
 }
 
 void VynKinSPLine::CallResetUpdateStamps() {
@@ -156,7 +158,7 @@ void VynKinSPLine::SeedStraight() {
   }
 }
 
-void VynKinSPLine::ReseedFromContacts(std::vector<bool>& reseeded, bool /*restore: versions 3 and 4*/) {
+void VynKinSPLine::ReseedFromContacts(std::vector<bool>& reseeded, bool restore) {
   reseeded.assign(static_cast<size_t>(GetSegmentCount()), false);
   for (int k = 0; k < GetSegmentCount(); ++k) {
     const int n = meshCount_[k], g = firstMesh_[k];
@@ -185,7 +187,9 @@ void VynKinSPLine::ReseedFromContacts(std::vector<bool>& reseeded, bool /*restor
     if (changed) {
       DistributePointsOnPolyline(r_[k], r_[k + 1], collected, scratch_.data(), n, &meshPos_[3 * g], &segLength_[k], 1);
       reseeded[k] = true;
-    } else if (moving) {
+    } else {
+      if (restore) std::copy(&meshAtUpdate_[3 * g], &meshAtUpdate_[3 * (g + n)], &meshPos_[3 * g]);
+      if (!moving) continue;
       PredictFromVelocities(k);
       reseeded[k] = true;
     }
@@ -199,6 +203,8 @@ void VynKinSPLine::PredictFromVelocities(int segment) {
   for (int k = 0; k < GetSegmentCount(); ++k) {
     if (segment >= 0 && k != segment) continue;
     const int g = firstMesh_[k];
+    if (segment >= 0 && SolverVersion() > 2)
+      std::copy(&meshAtUpdate_[3 * g], &meshAtUpdate_[3 * (g + meshCount_[k])], &meshPos_[3 * g]);
     for (int i = 3 * g; i < 3 * (g + meshCount_[k]); ++i) meshPos_[i] += dt * meshVel_[i];
     CopyToP(k);
   }

@@ -203,7 +203,8 @@ void VynKinSPLine::SolveSegmentProblem(int k) {
   problem.ClassifyConstraints();
 }
 
-void VynKinSPLine::UpdateContactSets(double length, const std::vector<double>& elevations, int& maxContacts, int k) {
+void VynKinSPLine::UpdateContactSets(double length, const std::vector<double>& elevations, int& maxContacts, int k,
+                                     bool contactSet) {
   const int n = meshCount_[k], g = firstMesh_[k];
   const size_t S = surfaces_.size();
   int* candidate = &surfaceCandidate_[static_cast<size_t>(k) * S];
@@ -223,8 +224,11 @@ void VynKinSPLine::UpdateContactSets(double length, const std::vector<double>& e
     int contacts = 0, attached = -1;
     for (size_t s = 0; s < S; ++s) {
       if (!IsSurfaceActive(k, s)) continue;
-      const double e = elevations[static_cast<size_t>(p) * S + s];
+      const size_t pair = static_cast<size_t>(g + p) * S + s;
+      if (contactSet) pen_[pair] = 0;
+      const double e = contactSet ? elev_[pair] : elevations[static_cast<size_t>(p) * S + s];
       if (e <= 0.0) {
+        if (contactSet) pen_[pair] = 1;
         ++contacts;
         if (attached < 0) {
           storeLocal(p, s);

@@ -1,0 +1,328 @@
+// Block Thomas eliminations for the string systems of a wrapping line and
+// the small cofactor inversions of their blocks.
+#include "VynModelLib/StringSolvers.h"
+
+#include <algorithm>
+
+namespace wrapsolve {
+
+bool SolveTridiagonal(const std::vector<double>& a, const std::vector<double>& b, const std::vector<double>& c,
+                      std::vector<double>& d) {
+  const size_t n = d.size();
+  if (a.size() != n || b.size() != n || c.size() != n || n <= 2) return false;
+  // The modified super-diagonal is kept in a buffer of the calling thread,
+  // so that a solve of a known size allocates nothing.
+  thread_local std::vector<double> cp;
+  cp.resize(n);
+  cp[0] = c[0] / b[0];
+  d[0] = d[0] / b[0];
+  for (size_t i = 1; i < n; ++i) {
+    const double m = 1.0 / (b[i] - a[i] * cp[i - 1]);
+    cp[i] = c[i] * m;
+    d[i] = (d[i] - a[i] * d[i - 1]) * m;
+  }
+  for (size_t i = n - 1; i-- > 0;) d[i] -= cp[i] * d[i + 1];
+  return true;
+}
+
+double BlockDeterminant(const double* m, int n) {
+  if (n <= 0) return 0.0;
+  if (n == 1) return m[0];
+  if (n == 2) return m[0] * m[6] - m[5] * m[1];
+  // The expansion along the first column, written out for 3 x 3: the
+  // recursion ends here, which the 4 x 4 and 5 x 5 blocks reach often.
+  if (n == 3)
+    return m[0] * (m[6] * m[12] - m[7] * m[11]) - m[5] * (m[1] * m[12] - m[2] * m[11]) +
+           m[10] * (m[1] * m[7] - m[2] * m[6]);
+  double det = 0.0, minor[25];
+  for (int i = 0; i < n; ++i) {
+    // The minor without row i and column 0, row stride 5.
+    for (int r = 0, mr = 0; r < n; ++r) {
+      if (r == i) continue;
+      for (int c = 1; c < n; ++c) minor[5 * mr + c - 1] = m[5 * r + c];
+      ++mr;
+    }
+    const double term = m[5 * i] * BlockDeterminant(minor, n - 1);
+    det += (i % 2 == 0) ? term : -term;
+  }
+  return det;
+}
+
+bool BlockInverse(double* m, int n) {
+  double cof[25], minor[25];
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      for (int r = 0, mr = 0; r < n; ++r) {
+        if (r == i) continue;
+        for (int c = 0, mc = 0; c < n; ++c) {
+          if (c == j) continue;
+          minor[5 * mr + mc++] = m[5 * r + c];
+        }
+        ++mr;
+      }
+      cof[5 * i + j] = ((i + j) % 2 == 0 ? 1.0 : -1.0) * BlockDeterminant(minor, n - 1);
+    }
+  const double det = BlockDeterminant(m, n);
+  if (det == 0.0) return false;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) m[5 * i + j] = cof[5 * j + i] / det;
+  return true;
+}
+
+bool Invert3x3(double* m) {
+  const double det =
+      m[0] * (m[4] * m[8] - m[5] * m[7]) - m[3] * (m[1] * m[8] - m[2] * m[7]) + m[6] * (m[1] * m[5] - m[2] * m[4]);
+  if (det == 0.0) return false;
+  const double a[9] = {m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
+                       m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
+                       m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
+  for (int i = 0; i < 9; ++i) m[i] = a[i] / det;
+  return true;
+}
+
+bool InvertSymmetric3x3(double* m) {
+  const double det =
+      m[0] * (m[4] * m[8] - m[5] * m[7]) - m[3] * (m[1] * m[8] - m[2] * m[7]) + m[6] * (m[1] * m[5] - m[2] * m[4]);
+  if (det == 0.0) return false;
+  const double i00 = (m[4] * m[8] - m[5] * m[5]) / det, i01 = (m[2] * m[5] - m[1] * m[8]) / det,
+               i02 = (m[1] * m[5] - m[2] * m[4]) / det, i11 = (m[0] * m[8] - m[2] * m[2]) / det,
+               i12 = (m[1] * m[2] - m[0] * m[5]) / det, i22 = (m[0] * m[4] - m[1] * m[1]) / det;
+  m[0] = i00, m[1] = m[3] = i01, m[2] = m[6] = i02, m[4] = i11, m[5] = m[7] = i12, m[8] = i22;
+  return true;
+}
+
+bool Invert4x4(double* m) {
+  // Cofactors from the 2 x 2 minors of the upper and lower row pairs.
+  const double s0 = m[0] * m[5] - m[4] * m[1], s1 = m[0] * m[6] - m[4] * m[2], s2 = m[0] * m[7] - m[4] * m[3];
+  const double s3 = m[1] * m[6] - m[5] * m[2], s4 = m[1] * m[7] - m[5] * m[3], s5 = m[2] * m[7] - m[6] * m[3];
+  const double c5 = m[10] * m[15] - m[14] * m[11], c4 = m[9] * m[15] - m[13] * m[11];
+  const double c3 = m[9] * m[14] - m[13] * m[10], c2 = m[8] * m[15] - m[12] * m[11];
+  const double c1 = m[8] * m[14] - m[12] * m[10], c0 = m[8] * m[13] - m[12] * m[9];
+  const double det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+  if (det == 0.0) return false;
+  const double r = 1.0 / det;
+  const double a[16] = {(m[5] * c5 - m[6] * c4 + m[7] * c3) * r,     (-m[1] * c5 + m[2] * c4 - m[3] * c3) * r,
+                        (m[13] * s5 - m[14] * s4 + m[15] * s3) * r,  (-m[9] * s5 + m[10] * s4 - m[11] * s3) * r,
+                        (-m[4] * c5 + m[6] * c2 - m[7] * c1) * r,    (m[0] * c5 - m[2] * c2 + m[3] * c1) * r,
+                        (-m[12] * s5 + m[14] * s2 - m[15] * s1) * r, (m[8] * s5 - m[10] * s2 + m[11] * s1) * r,
+                        (m[4] * c4 - m[5] * c2 + m[7] * c0) * r,     (-m[0] * c4 + m[1] * c2 - m[3] * c0) * r,
+                        (m[12] * s4 - m[13] * s2 + m[15] * s0) * r,  (-m[8] * s4 + m[9] * s2 - m[11] * s0) * r,
+                        (-m[4] * c3 + m[5] * c1 - m[6] * c0) * r,    (m[0] * c3 - m[1] * c1 + m[2] * c0) * r,
+                        (-m[12] * s3 + m[13] * s1 - m[14] * s0) * r, (m[8] * s3 - m[9] * s1 + m[10] * s0) * r};
+  std::copy(a, a + 16, m);
+  return true;
+}
+
+bool Invert5x5(double* m) {
+  if (BlockDeterminant(m, 5) == 0.0) return false;
+  return BlockInverse(m, 5);
+}
+
+void StringWork::Reserve(int n) {
+  const size_t N = static_cast<size_t>(std::max(n, 1));
+  if (W.size() >= 15 * N) return;
+  W.resize(15 * N);
+  y.resize(5 * N);
+  d.resize(3 * N);
+  blocks.resize(25 * N);
+  rhs.resize(5 * N);
+  coupling.resize(N + 1);
+  kept.reserve(N);
+  bits.resize(N);
+}
+
+namespace {
+
+bool InvertBlock(double* m, int a) { return a == 3 ? InvertSymmetric3x3(m) : (a == 4 ? Invert4x4(m) : Invert5x5(m)); }
+
+// Forwards unless the free run after the last contact is the longer one;
+// first and last are the first and last contact (n and -1 without one).
+bool EliminateBackwards(const char* isFree, int n, bool condensed, int& first, int& last) {
+  first = n, last = -1;
+  for (int i = 0; i < n; ++i)
+    if (!isFree[i]) {
+      if (first == n) first = i;
+      last = i;
+    }
+  return !condensed && first != n && first < n - last - 1;
+}
+
+}  // namespace
+
+bool SolveBlockTridiagonal(const char* isFree, int n, double* blocks, double* rhs, int a, const double* coupling,
+                           int nCoupling, bool condensed, StringWork& work) {
+  if (n < 2 || a < 3 || a > 5) return false;
+  work.Reserve(n);
+  int first = 0, last = 0;
+  const bool backwards = EliminateBackwards(isFree, n, condensed, first, last);
+  const bool variable = nCoupling > n;
+  for (int j = 0; j < n; ++j) {
+    const int t = backwards ? n - 1 - j : j;
+    const double F = variable ? coupling[t] : -1.0, E = variable ? coupling[t + 1] : -1.0;
+    double inv[25], r[5];
+    std::copy(blocks + 25 * t, blocks + 25 * t + a * a, inv);
+    std::copy(rhs + 5 * t, rhs + 5 * t + a, r);
+    if (j > 0) {
+      const int p = backwards ? t + 1 : t - 1;
+      const double *Wp = &work.W[15 * p], *yp = &work.y[5 * p];
+      for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k) inv[a * i + k] -= F * Wp[3 * i + k];
+        r[i] -= F * yp[i];
+      }
+    }
+    double *W = &work.W[15 * t], *y = &work.y[5 * t];
+    // Free points ahead of the first contact keep diagonal blocks.
+    if (backwards ? t > last : t < first) {
+      std::fill(W, W + 15, 0.0);
+      for (int i = 0; i < a; ++i) {
+        const double d = 1.0 / inv[a * i + i];
+        y[i] = d * r[i];
+        if (i < 3) W[4 * i] = E * d;
+      }
+      continue;
+    }
+    if (!InvertBlock(inv, a)) return false;
+    for (int i = 0; i < a; ++i) {
+      double s = 0.0;
+      for (int k = 0; k < a; ++k) s += inv[a * i + k] * r[k];
+      y[i] = s;
+    }
+    // All rows: a contact multiplier depends on the next point's position
+    // through the lower rows of the inverse.
+    for (int i = 0; i < a; ++i)
+      for (int k = 0; k < 3; ++k) W[3 * i + k] = E * inv[a * i + k];
+  }
+  for (int j = n - 1; j >= 0; --j) {
+    const int t = backwards ? n - 1 - j : j;
+    double* x = rhs + 5 * t;
+    const double* y = &work.y[5 * t];
+    std::copy(y, y + a, x);
+    if (j == n - 1) continue;
+    const double* next = rhs + 5 * (backwards ? t - 1 : t + 1);
+    const double* W = &work.W[15 * t];
+    for (int i = 0; i < a; ++i) x[i] -= W[3 * i] * next[0] + W[3 * i + 1] * next[1] + W[3 * i + 2] * next[2];
+  }
+  return true;
+}
+
+bool SolveBlockTridiagonal3(const char* isFree, int n, int nBlocks, double* blocks, double* rhs, StringWork& work) {
+  if (n <= 2 || nBlocks != n) return false;
+  for (int t = 0; t < n; ++t)
+    for (int i = 0; i < 3; ++i) blocks[25 * t + 4 * i] += 2.0;
+  return SolveBlockTridiagonal(isFree, n, blocks, rhs, 3, nullptr, 0, false, work);
+}
+
+namespace {
+
+// Displacements that put the free points between kept points I and J on
+// the straight line between them; a free end point lets the line run to
+// its via point instead.
+void Straighten(const char* isFree, int n, const StringGeometry& geo, StringWork& work) {
+  auto at = [&](int i) { return i < 0 ? geo.start : (i >= n ? geo.end : geo.points + 3 * i); };
+  const std::vector<int>& kept = work.kept;
+  for (size_t j = 1; j < kept.size(); ++j) {
+    int I = kept[j - 1], J = kept[j], g = J - I;
+    if (g < 2) continue;
+    if (I == 0 && isFree[0]) I = -1, ++g;
+    if (J == n - 1 && isFree[n - 1]) J = n, ++g;
+    for (int u = I + 1; u < J; ++u) {
+      const double w = static_cast<double>(u - I) / g;
+      const double *pI = at(I), *pJ = at(J), *pu = at(u);
+      for (int c = 0; c < 3; ++c) work.d[3 * u + c] = (1.0 - w) * pI[c] + w * pJ[c] - pu[c];
+    }
+  }
+}
+
+// The reduced system of the kept points: the free runs enter as springs of
+// their length and through their straightening.
+void Reduce(const char* isFree, int n, const double* blocks, const double* rhs, int a, StringWork& work) {
+  const std::vector<int>& kept = work.kept;
+  const int m = static_cast<int>(kept.size());
+  work.coupling[0] = work.coupling[m] = -1.0;
+  for (int j = 0; j < m; ++j) {
+    const int K = kept[j];
+    const int left = j == 0 ? 1 : K - kept[j - 1], right = j == m - 1 ? 1 : kept[j + 1] - K;
+    if (j > 0) work.coupling[j] = -1.0 / left;
+    double* B = &work.blocks[25 * j];
+    double* r = &work.rhs[5 * j];
+    std::copy(blocks + 25 * K, blocks + 25 * K + a * a, B);
+    std::copy(rhs + 5 * K, rhs + 5 * K + a, r);
+    for (int i = 0; i < 3; ++i) B[a * i + i] += 1.0 / left + 1.0 / right;
+    for (int i = 0; i < 3; ++i) {
+      if (left >= 2) r[i] += work.d[3 * (K - 1) + i];
+      if (right >= 2) r[i] += work.d[3 * (K + 1) + i];
+      if (isFree[K] && (K == 0 || K == n - 1) && (left >= 2 || right >= 2)) r[i] -= 2.0 * work.d[3 * K + i];
+    }
+    work.bits[j] = isFree[K];
+  }
+}
+
+void Expand(const char* isFree, int n, double* rhs, int a, const StringWork& work) {
+  const std::vector<int>& kept = work.kept;
+  for (size_t j = 0; j < kept.size(); ++j) {
+    const int K = kept[j];
+    std::copy(&work.rhs[5 * j], &work.rhs[5 * j] + a, rhs + 5 * K);
+    if (isFree[K] && (K == 0 || K == n - 1))
+      for (int i = 0; i < 3; ++i) rhs[5 * K + i] += work.d[3 * K + i];
+  }
+  for (size_t j = 1; j < kept.size(); ++j) {
+    const int I = kept[j - 1], J = kept[j];
+    const double *xI = &work.rhs[5 * (j - 1)], *xJ = &work.rhs[5 * j];
+    for (int u = I + 1; u < J; ++u) {
+      const double w = static_cast<double>(u - I) / (J - I);
+      for (int c = 0; c < a; ++c) rhs[5 * u + c] = (1.0 - w) * xI[c] + w * xJ[c] + (c < 3 ? work.d[3 * u + c] : 0.0);
+    }
+  }
+}
+
+}  // namespace
+
+bool SolveStringSystem(const char* isFree, int n, double* blocks, double* rhs, int a, bool condense,
+                       const StringGeometry& geometry, StringWork& work) {
+  if (!condense) {
+    for (int t = 0; t < n; ++t)
+      for (int i = 0; i < 3; ++i) blocks[25 * t + a * i + i] += 2.0;
+    return SolveBlockTridiagonal(isFree, n, blocks, rhs, a, nullptr, 0, false, work);
+  }
+  if (n < 1 || a < 3 || a > 5) return false;
+  work.Reserve(n);
+  work.kept.clear();
+  bool contact = false;
+  for (int i = 0; i < n; ++i)
+    if (i == 0 || i == n - 1 || !isFree[i]) {
+      work.kept.push_back(i);
+      contact = contact || !isFree[i];
+    }
+  std::fill(work.d.begin(), work.d.begin() + 3 * n, 0.0);
+  if (!contact) {
+    // A free string goes onto its chord at even spacing, whatever its
+    // number of points (two or one leave no gap to straighten over).
+    for (int u = 0; u < n; ++u) {
+      const double w = (u + 1.0) / (n + 1.0);
+      for (int c = 0; c < 3; ++c)
+        rhs[5 * u + c] = (1.0 - w) * geometry.start[c] + w * geometry.end[c] - geometry.points[3 * u + c];
+    }
+    return true;
+  }
+  Straighten(isFree, n, geometry, work);
+  Reduce(isFree, n, blocks, rhs, a, work);
+  const int m = static_cast<int>(work.kept.size());
+  if (m == 1) {
+    // One point in contact: its block alone is the system.
+    double* B = &work.blocks[0];
+    if (!InvertBlock(B, a)) return false;
+    double x[5];
+    for (int i = 0; i < a; ++i) {
+      x[i] = 0.0;
+      for (int k = 0; k < a; ++k) x[i] += B[a * i + k] * work.rhs[k];
+    }
+    std::copy(x, x + a, work.rhs.begin());
+  } else if (!SolveBlockTridiagonal(work.bits.data(), m, work.blocks.data(), work.rhs.data(), a, work.coupling.data(),
+                                    m + 1, true, work)) {
+    return false;
+  }
+  Expand(isFree, n, rhs, a, work);
+  return true;
+}
+
+}  // namespace wrapsolve

@@ -1,0 +1,282 @@
+// The building blocks of the contact solution of solver versions 3 and 4
+// for one line segment: the Newton system with penalty springs (phase 0) or
+// contact rows with multipliers (penetration removal), the step limit on
+// approach to a surface, the step with its halving, and the bookkeeping of
+// the contact set.
+#include <algorithm>
+#include <cmath>
+
+#include "VynModelLib/Vec3Ops.h"
+#include "VynModelLib/VynKinSPLine.h"
+#include "VynModelLib/VynSurface.h"
+
+void VynKinSPLine::AllocateContactArrays() {
+  const size_t Z = static_cast<size_t>(firstMesh_.back()), S = surfaces_.size(), N = meshCount_.size();
+  const size_t m = static_cast<size_t>(std::max(maxMesh_, 1));
+  normals_.assign(3 * S * Z, 0.0);
+  surfLocal_.assign(3 * S * Z, 0.0);
+  elev_.assign(S * Z, 0.0);
+  pen_.assign(S * Z, 0);
+  workList_.assign(S * Z, 0);
+  free_.assign(Z, 0);
+  segState_.assign(N, SegmentContactState{});
+  velContacts_.assign(N, {});
+  for (size_t k = 0; k < N; ++k) velContacts_[k].reserve(static_cast<size_t>(meshCount_[k]) + 1);
+  unknowns_.assign(5 * m, 0.0);
+  setUp_.assign(5 * m, 0.0);
+  blocks_.assign(25 * m, 0.0);
+  factors_.assign(m, 1.0);
+  stepScale_.assign(m, 1.0);
+  stepKind_.assign(m, -1);
+  stringWork_.Reserve(static_cast<int>(m));
+}
+
+bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double w, bool markPushed, bool& pushedOut,
+                                 bool fresh, double& residual) {
+  SegmentContactState& st = segState_[s];
+  const int n = meshCount_[s], g = firstMesh_[s], b = st.phase == 0 ? 3 : (st.phase == 1 ? 4 : 5);
+  const size_t S = surfaces_.size();
+  const double k = Member(contactStiffness_), rad = Member(stringRadius_);
+  st.maxResidual = 0.0;
+  residual = 0.0;
+  pushedOut = false;
+  for (int t = 0; t < n; ++t) {
+    double* B = blocks + 25 * t;
+    std::fill(B, B + b * b, 0.0);
+    for (int j = w != 0.0 ? 0 : 3; j < b; ++j) B[b * j + j] = j < 3 ? w : 1.0;
+  }
+  int counter = 0;
+  for (int t = 0; t < n; ++t) {
+    const double* prev = t == 0 ? r_[s] : &meshPos_[3 * (g + t - 1)];
+    const double* next = t == n - 1 ? r_[s + 1] : &meshPos_[3 * (g + t + 1)];
+    const double* p = &meshPos_[3 * (g + t)];
+    double* u = unknowns + 5 * t;
+    double* B = blocks + 25 * t;
+    for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
+    if (st.phase > 0) u[3] = u[4] = 0.0;
+    int contacts = 0;
+    for (size_t d = 0; d < S; ++d) {
+      if (!IsSurfaceActive(s, d)) continue;
+      const size_t pair = static_cast<size_t>(g + t) * S + d;
+      double H[9], local[3];
+      elev_[pair] = 0.0;
+      if (st.phase == 0 || pen_[pair])
+        elev_[pair] = ComputeElevation(surfaces_[d], p, &hints_[4 * pair], H, &normals_[3 * pair], local, k, rad,
+                                       st.phase == 0 && fresh);
+      contactSurface_[counter++] = static_cast<int>(d);
+      const double e = elev_[pair];
+      const double* m = &normals_[3 * pair];
+      if (!(e < 0.0 || (st.phase > 0 && pen_[pair]))) {
+        if (d == 0) free_[g + t] = 1;
+        continue;
+      }
+      free_[g + t] = 0;
+      if (st.phase == 0) {
+        for (int a = 0; a < 3; ++a) u[a] -= k * e * m[a];
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) B[3 * i + j] += H[3 * i + j];
+      } else {
+        // A later contact takes slot 4 of a 5 x 5 block, or replaces the
+        // first one in a 4 x 4 block.
+        const int c = contacts == 0 ? 3 : (b == 5 ? 4 : 3);
+        for (int a = 0; a < 3; ++a) B[b * a + c] = B[b * c + a] = m[a];
+        B[b * c + c] = 0.0;
+        u[contacts == 0 ? 3 : 4] = -e;
+        residual += e * e;
+      }
+      if (markPushed) pushedOut = true;
+      ++contacts;
+    }
+  }
+  if (st.phase == 0)
+    for (int t = 0; t < n; ++t) {
+      const double* u = unknowns + 5 * t;
+      const double q = vec3::Dot(u, u);
+      residual += q;
+      st.maxResidual = std::max(st.maxResidual, std::sqrt(q));
+    }
+  return true;
+}
+
+void VynKinSPLine::LimitStep(int s, const double* step, double limit, double& alpha, double* factors) {
+  SegmentContactState& st = segState_[s];
+  const int n = meshCount_[s], g = firstMesh_[s];
+  const size_t S = surfaces_.size();
+  const double k = Member(contactStiffness_), rad = Member(stringRadius_);
+  for (size_t d = 0; d < S; ++d) {
+    if (!IsSurfaceActive(s, d)) continue;
+    bool limited = false;
+    for (int j = 0; j < n; ++j) {
+      const size_t pair = static_cast<size_t>(g + j) * S + d;
+      const double N = subLen_[g + s + j], Q = elev_[pair];
+      const double* u = step + 5 * j;
+      stepScale_[j] = 1.0;
+      stepKind_[j] = -1;
+      if (!(Q > 0.0)) continue;
+      const double len = std::sqrt(vec3::Dot(u, u));
+      double U = vec3::Dot(u, &normals_[3 * pair]), V = std::max(N, Q);
+      if (!(U < 0.0 || len > V)) continue;
+      V = len > V && st.phase == 0 ? V / len : 1.0;
+      double W = std::min(std::fabs(Q / U), V);
+      if (!(W < 1.0)) continue;
+      stepKind_[j] = 2;
+      limited = true;
+      if (st.phase > 0) {
+        stepScale_[j] = W;
+      } else {
+        // Walk towards the surface along the step; the pass count only
+        // guards against a surface that never lets the walk close in.
+        for (int pass = 0; std::fabs(Q) > 1e-7 && W < 1.0 && pass < 100; ++pass) {
+          const double* p = &meshPos_[3 * (g + j)];
+          const double x[3] = {p[0] + W * u[0], p[1] + W * u[1], p[2] + W * u[2]};
+          double H[9], m[3], local[3];
+          const double e = ComputeElevation(surfaces_[d], x, &hints_[4 * pair], H, m, local, k, rad, false);
+          U = vec3::Dot(m, u);
+          const double a = e / std::fabs(U);
+          double gap = std::max(N, e);
+          gap = a * len > gap && st.phase == 0 ? gap / len : 1.0;
+          W += std::min(gap, a);
+          if (std::fabs(e) <= 1e-7) break;
+        }
+        stepScale_[j] = N * limit / std::fabs(U) + W;
+      }
+      factors[j] = std::min(factors[j], stepScale_[j]);
+    }
+    if (!limited) continue;
+    for (int j = 0; j < n; ++j)
+      if (stepScale_[j] < alpha) {
+        alpha = stepScale_[j];
+        st.stepLimitKind = stepKind_[j];
+      }
+  }
+}
+
+bool VynKinSPLine::ApplyStep(int s, const double* step, double* setUp, double& alpha, const double* factors,
+                             double* blocks, double w, bool late, double& residual) {
+  SegmentContactState& st = segState_[s];
+  const int n = meshCount_[s], g = firstMesh_[s];
+  auto move = [&](double f, int t) {
+    for (int a = 0; a < 3; ++a) meshPos_[3 * (g + t) + a] += f * step[5 * t + a];
+  };
+  bool pushed = false;
+  if (st.stepLimitKind == 2) {
+    for (int t = 0; t < n; ++t) move(std::min(factors[t], 1.05 * alpha), t);
+    return SetUpContacts(s, setUp, blocks, w, false, pushed, false, residual);
+  }
+  for (int t = 0; t < n; ++t) move(alpha, t);
+  if (alpha == 0.0) return true;
+  // Halve while the residual grows; the last set-up always belongs to the
+  // points where the step ends.
+  double f = residual;
+  for (;;) {
+    SetUpContacts(s, setUp, blocks, w, false, pushed, false, f);
+    if (late || f <= residual || !(alpha > 0.1)) break;
+    alpha *= 0.5;
+    for (int t = 0; t < n; ++t) move(-alpha, t);
+    if (st.stepLimitKind < 1) st.stepLimitKind = st.stepLimitKind == 0 ? 3 : 4;
+  }
+  residual = f;
+  return true;
+}
+
+void VynKinSPLine::UpdatePointContacts(int s, int t, double k, double rad) {
+  const int g = firstMesh_[s];
+  const size_t S = surfaces_.size();
+  for (size_t d = 0; d < S; ++d) {
+    const size_t pair = static_cast<size_t>(g + t) * S + d;
+    if (!IsSurfaceActive(s, d) || !(pen_[pair] || workList_[pair])) continue;
+    const double e = ComputeElevationOnly(surfaces_[d], &meshPos_[3 * (g + t)], &hints_[4 * pair], k, rad);
+    if (workList_[pair] && e < 0.0) {
+      pen_[pair] = 1;
+      workList_[pair] = 0;
+    }
+    elev_[pair] = pen_[pair] ? e : 0.0;
+  }
+}
+
+void VynKinSPLine::ResolveDoubleContacts(int s) {
+  const int n = meshCount_[s], g = firstMesh_[s];
+  const size_t S = surfaces_.size();
+  const double k = Member(contactStiffness_), rad = Member(stringRadius_);
+  for (int t = 0; t < n; ++t) {
+    const size_t base = static_cast<size_t>(g + t) * S;
+    std::fill(&workList_[base], &workList_[base] + S, 0);
+    int reference = -1;
+    for (size_t d = 0; d < S; ++d) {
+      if (!IsSurfaceActive(s, d) || !pen_[base + d]) continue;
+      if (reference < 0) {
+        reference = static_cast<int>(d);
+        continue;
+      }
+      const size_t e = base + static_cast<size_t>(reference), c = base + d;
+      const size_t deeper = elev_[c] <= elev_[e] ? c : e, shallower = deeper == c ? e : c;
+      const double* p = &meshPos_[3 * (g + t)];
+      const double q[3] = {p[0] - elev_[deeper] * normals_[3 * deeper], p[1] - elev_[deeper] * normals_[3 * deeper + 1],
+                           p[2] - elev_[deeper] * normals_[3 * deeper + 2]};
+      if (ComputeElevationOnly(surfaces_[shallower - base], q, &hints_[4 * shallower], k, rad) >= 0.0) {
+        pen_[shallower] = 0;
+        workList_[shallower] = 1;
+      }
+    }
+  }
+}
+
+// Only two multipliers exist per point: contacts beyond the second have
+// none to judge them by and are kept.
+bool VynKinSPLine::ReleaseContacts(int s, const double* unknowns) {
+  const int n = meshCount_[s], g = firstMesh_[s];
+  const size_t S = surfaces_.size();
+  bool released = false;
+  for (int t = 0; t < n; ++t) {
+    if (pointSurface_[g + t] < 0) continue;
+    int i = 0;
+    for (size_t d = 0; d < S && i < 2; ++d) {
+      const size_t pair = static_cast<size_t>(g + t) * S + d;
+      if (!IsSurfaceActive(s, d) || !pen_[pair]) continue;
+      if (unknowns[5 * t + 3 + i] > 0.0) {
+        pen_[pair] = 0;
+        released = true;
+      }
+      ++i;
+    }
+  }
+  return released;
+}
+
+double VynKinSPLine::MaxPenetrationElevation(int s, bool& multiplier, const double* unknowns) {
+  const SegmentContactState& st = segState_[s];
+  const int n = meshCount_[s], g = firstMesh_[s];
+  const size_t S = surfaces_.size();
+  multiplier = false;
+  double result = 0.0;
+  for (int t = 0; t < n; ++t) {
+    int i = 0;
+    for (size_t d = 0; d < S; ++d) {
+      const size_t pair = static_cast<size_t>(g + t) * S + d;
+      if (!IsSurfaceActive(s, d)) continue;
+      const double e = elev_[pair];
+      if (!(st.phase > 0 ? pen_[pair] != 0 : e < 0.0)) continue;
+      if ((st.phase == 0 || e != 0.0) && std::fabs(e) > std::fabs(result)) result = e;
+      if (i < 2 && unknowns[5 * t + 3 + i] > 0.0) multiplier = true;
+      ++i;
+    }
+  }
+  return result;
+}
+
+bool VynKinSPLine::ComputePushOut(int s, const char* isFree, double* unknowns) {
+  const int n = meshCount_[s], g = firstMesh_[s];
+  const size_t S = surfaces_.size();
+  for (int t = 0; t < n; ++t) {
+    double* u = unknowns + 5 * t;
+    u[0] = u[1] = u[2] = 0.0;
+    if (isFree[t] || S == 0) continue;
+    for (size_t d = 0; d < S; ++d) {
+      const size_t pair = static_cast<size_t>(g + t) * S + d;
+      if (!IsSurfaceActive(s, d) || !(elev_[pair] < 0.0)) continue;
+      const double f = 0.5 * subLen_[g + s + t] - elev_[pair];
+      for (int a = 0; a < 3; ++a) u[a] += f * normals_[3 * pair + a];
+    }
+  }
+  return true;
+}

@@ -1,0 +1,132 @@
+// The string solvers against dense solves of the same systems written by
+// string_solver_references.py (numpy.linalg.solve, scipy's banded solver):
+// the version-3 and plain block eliminations in both orders, variable
+// couplings, the condensation with its straightening, the small inversions
+// and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "VynModelLib/StringSolvers.h"
+
+namespace {
+
+struct StringCase {
+  const char* name;
+  std::string kind;
+  int n, a;
+  std::vector<char> free;
+  std::vector<double> blocks, rhs, coupling, points, start, end, x, mask;
+};
+
+#include "tests/VynModelLib/StringSolverReferences.inc"
+
+using namespace wrapsolve;
+
+// The reference blocks hold a x a matrices padded to 25 numbers.
+TEST(StringSolvers, SolveTheTablesOfSmallSystems) {
+  for (const StringCase& c : kStringCases) {
+    std::vector<double> blocks = c.blocks, rhs = c.rhs;
+    StringWork work;
+    bool ok = false;
+    if (c.kind == "block3")
+      ok = SolveBlockTridiagonal3(c.free.data(), c.n, c.n, blocks.data(), rhs.data(), work);
+    else if (c.kind == "plain")
+      ok = SolveStringSystem(c.free.data(), c.n, blocks.data(), rhs.data(), c.a, false, {}, work);
+    else if (c.kind == "coupling")
+      ok = SolveBlockTridiagonal(c.free.data(), c.n, blocks.data(), rhs.data(), c.a, c.coupling.data(),
+                                 static_cast<int>(c.coupling.size()), true, work);
+    else
+      ok = SolveStringSystem(c.free.data(), c.n, blocks.data(), rhs.data(), c.a, true,
+                             {c.points.data(), c.start.data(), c.end.data()}, work);
+    ASSERT_TRUE(ok) << c.name;
+    for (size_t i = 0; i < c.x.size(); ++i)
+      if (c.mask[i] != 0.0) {
+        EXPECT_NEAR(rhs[i], c.x[i], 1e-10 * (1.0 + std::fabs(c.x[i]))) << c.name << " entry " << i;
+      }
+  }
+}
+
+// One workspace serves strings of several sizes, as a line's segments do.
+TEST(StringSolvers, AWorkspaceIsReusedAcrossSizes) {
+  StringWork work;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const StringCase& c : kStringCases) {
+      if (c.kind != "condensed") continue;
+      std::vector<double> blocks = c.blocks, rhs = c.rhs;
+      ASSERT_TRUE(SolveStringSystem(c.free.data(), c.n, blocks.data(), rhs.data(), c.a, true,
+                                    {c.points.data(), c.start.data(), c.end.data()}, work))
+          << c.name;
+      for (size_t i = 0; i < c.x.size(); ++i)
+        if (c.mask[i] != 0.0) {
+          EXPECT_NEAR(rhs[i], c.x[i], 1e-10 * (1.0 + std::fabs(c.x[i]))) << c.name;
+        }
+    }
+}
+
+TEST(StringSolvers, ThomasMatchesTheBandedSolver) {
+  std::vector<double> d = kTriRhs;
+  ASSERT_TRUE(SolveTridiagonal(kTriSub, kTriDiag, kTriSup, d));
+  for (size_t i = 0; i < d.size(); ++i) EXPECT_NEAR(d[i], kTriX[i], 1e-12);
+}
+
+TEST(StringSolvers, DeterminantsAndTheFiveByFiveInverse) {
+  for (int k = 1; k <= 5; ++k)
+    EXPECT_NEAR(BlockDeterminant(kMatrix5.data(), k), kLeadingDets[k - 1], 1e-12 * std::fabs(kLeadingDets[k - 1])) << k;
+  EXPECT_EQ(BlockDeterminant(kMatrix5.data(), 0), 0.0);
+  std::vector<double> m = kMatrix5;
+  ASSERT_TRUE(Invert5x5(m.data()));
+  for (size_t i = 0; i < m.size(); ++i) EXPECT_NEAR(m[i], kInverse5[i], 1e-12);
+  double identity[25] = {};
+  for (int i = 0; i < 5; ++i) identity[6 * i] = 1.0;
+  ASSERT_TRUE(Invert5x5(identity));
+  for (int i = 0; i < 25; ++i) EXPECT_EQ(identity[i], i % 6 == 0 ? 1.0 : 0.0);
+}
+
+TEST(StringSolvers, RefusalsLeaveTheirInputsAsTheySay) {
+  // The scalar solver: lists of different lengths, or too short.
+  std::vector<double> three = {1.0, 2.0, 3.0}, two = {1.0, 2.0}, d3 = {4.0, 5.0, 6.0}, d2 = {4.0, 5.0};
+  EXPECT_FALSE(SolveTridiagonal(three, three, two, d3));
+  EXPECT_EQ(d3, (std::vector<double>{4.0, 5.0, 6.0}));
+  EXPECT_FALSE(SolveTridiagonal(two, two, two, d2));
+  EXPECT_EQ(d2, (std::vector<double>{4.0, 5.0}));
+
+  // Version 3 needs more than two points and one block per point; the
+  // general solver takes two points but only blocks of 3 to 5.
+  StringWork work;
+  const char free2[] = {1, 1};
+  std::vector<double> blocks(50, 0.0), rhs(10, 1.0);
+  EXPECT_FALSE(SolveBlockTridiagonal3(free2, 2, 2, blocks.data(), rhs.data(), work));
+  const char free3[] = {1, 1, 1};
+  std::vector<double> blocks3(75, 0.0), rhs3(15, 1.0);
+  EXPECT_FALSE(SolveBlockTridiagonal3(free3, 3, 2, blocks3.data(), rhs3.data(), work));
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 3; ++j) blocks[25 * i + 4 * j] = 2.0;
+  EXPECT_FALSE(SolveBlockTridiagonal(free2, 2, blocks.data(), rhs.data(), 6, nullptr, 0, false, work));
+  EXPECT_TRUE(SolveBlockTridiagonal(free2, 2, blocks.data(), rhs.data(), 3, nullptr, 0, false, work));
+  // 2 x0 - x1 = 1 and 2 x1 - x0 = 1 on every axis.
+  EXPECT_NEAR(rhs[0], 1.0, 1e-15);
+  EXPECT_NEAR(rhs[5], 1.0, 1e-15);
+
+  // A contact block that the string part cannot make regular: a constraint
+  // row without a normal.
+  const char contact[] = {1, 0, 1};
+  std::vector<double> singular(75, 0.0), r(15, 1.0);
+  for (int i = 0; i < 3; ++i) singular[25 * i + 15] = 1.0;  // slot 3 of the free points
+  singular[25 * 1 + 15] = 0.0;
+  EXPECT_FALSE(SolveStringSystem(contact, 3, singular.data(), r.data(), 4, false, {}, work));
+
+  // Inversions refuse an exactly singular matrix and leave it unchanged.
+  double m3[9] = {1, 2, 3, 2, 4, 6, 0, 1, 1};
+  const std::vector<double> before(m3, m3 + 9);
+  EXPECT_FALSE(Invert3x3(m3));
+  EXPECT_EQ(std::vector<double>(m3, m3 + 9), before);
+  EXPECT_FALSE(InvertSymmetric3x3(m3));
+  double m5[25] = {};
+  EXPECT_FALSE(Invert5x5(m5));
+  EXPECT_FALSE(BlockInverse(m5, 4));
+}
+
+}  // namespace

@@ -1,0 +1,395 @@
+// Wrapping lines of wrap/wrap_line.vyn with solver versions 3 and 4: the
+// paths over the cylinder, the sphere and the ellipsoid against version 2
+// and the references, the penetration left by each version, the length
+// rates against central differences, the iteration budget and the trace
+// file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VynModelLib/VynKinSPLine.h"
+#include "VynModelLib/VynSurface.h"
+#include "tests/VynModelLib/WrapLineFixture.h"
+#include "tests/VynScript/LoadTestSupport.h"
+
+namespace {
+
+using namespace wraplinetest;
+
+class WrapLineV34 : public WrapLine {
+ protected:
+  // The lowest elevation of the line's mesh points above the surface.
+  double LowestElevation(VynKinSPLine* line, const char* surface) {
+    auto* s = static_cast<VynSurface*>(Main().FindObject(surface));
+    double lowest = 1e100;
+    for (int p = 0; p < line->GetNumberOfWrapPoints(0); ++p) {
+      double hint[4] = {};
+      lowest = std::min(lowest, line->ComputeElevationOnly(s, line->GetWrapPointPos(0, p), hint, 10.0, 0.0));
+    }
+    return lowest;
+  }
+
+  // Rate of the line while A and B move, and the central difference of its
+  // length along that motion.
+  void RateAndDifference(VynKinSPLine* line, double& rate, double& difference) {
+    const Vec vA{0.3, -0.2, 0.5}, vB{-0.1, 0.4, 0.2};
+    const double h = 1e-4;
+    double length[2];
+    for (int side = 0; side < 2; ++side) {
+      const double d = side == 0 ? h : -h;
+      Place({{{kViaA[0] + d * vA[0], kViaA[1] + d * vA[1], kViaA[2] + d * vA[2]},
+              {kViaB[0] + d * vB[0], kViaB[1] + d * vB[1], kViaB[2] + d * vB[2]},
+              {kEllipsoidE[0] + d * vA[0], kEllipsoidE[1] + d * vA[1], kEllipsoidE[2] + d * vA[2]},
+              {kEllipsoidF[0] + d * vB[0], kEllipsoidF[1] + d * vB[1], kEllipsoidF[2] + d * vB[2]}}},
+            {});
+      length[side] = Length(line);
+    }
+    Place({{{kViaA[0], kViaA[1], kViaA[2]},
+            {kViaB[0], kViaB[1], kViaB[2]},
+            {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
+            {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}},
+          {{vA, vB, vA, vB}});
+    Length(line);
+    line->UpdateVel();
+    line->GetVel(&rate);
+    difference = (length[0] - length[1]) / (2 * h);
+  }
+};
+
+// Version 4 removes the penalty solution's penetration and lands on the
+// version-2 path; both lie within the mesh's discretisation error of the
+// exact shortest path.
+TEST_F(WrapLineV34, Version4ConvergesWithoutPenetration) {
+  const struct {
+    const char *line, *version2, *surface;
+    double reference;
+  } cases[] = {
+      {"Cyl20v4", "Cyl20", "Ground.Cyl", kCylinderLength},
+      {"Sph20v4", "Sph20", "Centre.Ball", kSphereLength},
+      {"Ell20v4", "Ell20", "Centre.Egg", kEllipsoidLength},
+  };
+  for (const auto& c : cases) {
+    VynKinSPLine* line = Line(c.line);
+    double length = 0.0;
+    std::string thrown;
+    const std::string printed =
+        loadtest::CaptureOutput([&] { thrown = loadtest::ThrownHeader([&] { length = Length(line); }); });
+    ASSERT_EQ(thrown, "") << c.line;
+    EXPECT_EQ(printed.find("WARNING"), std::string::npos) << c.line << printed;
+    EXPECT_GE(line->GetPhase(0), 1) << c.line;
+    EXPECT_GE(LowestElevation(line, c.surface), -1e-7) << c.line;
+    const double v2 = Length(Line(c.version2));
+    EXPECT_NEAR(length, v2, 1e-7 * v2) << c.line;
+    EXPECT_NEAR(length, c.reference, 2e-3 * c.reference) << c.line;
+    // The points reported through P are the solved ones.
+    const double* first = line->GetWrapPointPos(0, 0);
+    EXPECT_EQ(first[0], line->GetMeshPoint(0)[0]);
+  }
+}
+
+// Version 3 keeps the penalty solution: its depth falls with the contact
+// stiffness about in proportion, and the stiffest line agrees with version
+// 2 within the discretisation error.
+TEST_F(WrapLineV34, Version3PenetrationShrinksWithStiffness) {
+  const char* names[] = {"Sph20v3", "Sph20v3k100", "Sph20v3k1000"};
+  double depth[3], length[3];
+  for (int i = 0; i < 3; ++i) {
+    VynKinSPLine* line = Line(names[i]);
+    length[i] = Length(line);
+    depth[i] = -LowestElevation(line, "Centre.Ball");
+    EXPECT_GT(depth[i], 0.0) << names[i];
+    EXPECT_EQ(line->GetPhase(0), 0) << names[i];
+    EXPECT_EQ(line->GetPenetrationCount(0), 1) << names[i];
+  }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_GT(depth[i] / depth[i + 1], 5.0) << depth[i] << " " << depth[i + 1];
+    EXPECT_LT(depth[i] / depth[i + 1], 15.0) << depth[i] << " " << depth[i + 1];
+    EXPECT_LT(length[i], length[i + 1]);
+  }
+  const double v2 = Length(Line("Sph20"));
+  EXPECT_NEAR(length[2], v2, std::fabs(v2 - kSphereLength));
+}
+
+// The contact points move with their surfaces and the pieces between them
+// are straight: the rate is that of the shortest path through the contact
+// points, which the discrete length follows within its discretisation
+// error. Over fixed surfaces that is a few parts in ten thousand of the
+// central difference at 20 points.
+TEST_F(WrapLineV34, RatesFollowCentralDifferences) {
+  for (const char* name : {"Cyl20v4", "Sph20v4", "Ell20v4", "Cyl20v3"}) {
+    double rate = 0.0, difference = 0.0;
+    RateAndDifference(Line(name), rate, difference);
+    EXPECT_GT(std::fabs(difference), 0.05) << name;
+    EXPECT_NEAR(rate, difference, 5e-3 * std::fabs(difference)) << name;
+  }
+}
+
+// Over a cylinder that moves and turns the surface drags the contact
+// points along; the gap to the central difference closes with the mesh.
+TEST_F(WrapLineV34, RateOverAMovingSurfaceConvergesWithTheMesh) {
+  const Vec w{0.2, -0.1, 0.6}, v{0.1, 0.3, -0.2};
+  const std::array<Vec, 4> at{{{kViaA[0], kViaA[1], kViaA[2]},
+                               {kViaB[0], kViaB[1], kViaB[2]},
+                               {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
+                               {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}};
+  const double h = 1e-4;
+  double gap[2];
+  const char* names[2] = {"MovingCylV4", "MovingCyl80V4"};
+  for (int m = 0; m < 2; ++m) {
+    VynKinSPLine* line = Line(names[m]);
+    double length[2];
+    for (int side = 0; side < 2; ++side) {
+      const double d = side == 0 ? h : -h;
+      Place(at, {}, {d * w[0], d * w[1], d * w[2]}, {d * v[0], d * v[1], d * v[2]});
+      length[side] = Length(line);
+    }
+    Place(at, {}, {}, {}, v, w);
+    Length(line);
+    line->UpdateVel();
+    double rate = 0.0;
+    line->GetVel(&rate);
+    const double difference = (length[0] - length[1]) / (2 * h);
+    EXPECT_GT(std::fabs(difference), 0.05) << names[m];
+    gap[m] = std::fabs(rate - difference) / std::fabs(difference);
+  }
+  EXPECT_LT(gap[1], 0.01);
+  EXPECT_GT(gap[0] / gap[1], 4.0) << gap[0] << " " << gap[1];
+}
+
+// Coincident via points: every piece has length 0 and its rate is 0, not
+// a division by zero.
+TEST_F(WrapLineV34, ZeroLengthPiecesHaveRateZero) {
+  VynKinSPLine* line = Line("DegenerateV4");
+  line->ResetUpdateStamps();
+  Place({{{kViaA[0], kViaA[1], kViaA[2]},
+          {kViaB[0], kViaB[1], kViaB[2]},
+          {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
+          {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}},
+        {{{0.3, -0.2, 0.5}, {}, {}, {}}});
+  double rate = -1.0;
+  EXPECT_NEAR(Length(line), 0.0, 1e-12);
+  line->UpdateVel();
+  line->GetVel(&rate);
+  EXPECT_EQ(rate, 0.0);
+}
+
+// A budget of one iteration: version 3 gives up in the penalty solution,
+// version 4 goes on (with a notice below the print threshold) and gives up
+// in the penetration removal.
+TEST_F(WrapLineV34, IterationBudgetTexts) {
+  const struct {
+    const char *line, *text;
+  } cases[] = {
+      {"CappedV3",
+       "Number of allowed iterations for penetrated contact solution has been exceeded in line segment 0. Final "
+       "error at time 0 : "},
+      {"CappedV4",
+       "Number of allowed iterations during contact penetration removal has been exceeded in line segment 0. Final "
+       "error at time 0 : "},
+  };
+  for (const auto& c : cases) {
+    VynKinSPLine* line = Line(c.line);
+    const std::string printed = loadtest::CaptureOutput([&] { Length(line); });
+    EXPECT_EQ(Count(printed, c.text), 1u) << c.line << printed;
+    EXPECT_EQ(Count(printed, " rel error, "), 1u) << printed;
+    EXPECT_EQ(Count(printed, "continuing with removing penetration"), 0u) << printed;
+  }
+  EXPECT_GE(Line("CappedV4")->GetPhase(0), 1);
+  EXPECT_EQ(Line("CappedV3")->GetPhase(0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace wraplinetest;
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  for (std::string field; std::getline(in, field, ';');) fields.push_back(field);
+  return fields;
+}
+
+// A trace record: its header line and its point lines.
+struct Record {
+  std::vector<std::string> head;
+  std::vector<std::vector<std::string>> points;
+};
+
+std::vector<Record> ReadRecords(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<Record> records;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("pnt;", 0) == 0) {
+      if (!records.empty()) records.back().points.push_back(Split(line));
+    } else {
+      records.push_back({Split(line), {}});
+    }
+  }
+  return records;
+}
+
+// The trace files land in a folder of their own, made for the test.
+class WrapLineTrace : public WrapLineV34 {
+ protected:
+  void SetUp() override {
+    WrapLineV34::SetUp();
+    home_ = std::filesystem::current_path();
+    folder_ = home_ / ("wrap_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::filesystem::current_path(folder_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(folder_);
+    WrapLineV34::TearDown();
+  }
+  std::filesystem::path home_, folder_;
+};
+
+// Every iteration of the analysis is one record: the header with its tags
+// in order, then one point line per point shown (mode 2: points on a
+// surface; mode 3: every point). A single segment writes no segment field.
+TEST_F(WrapLineTrace, RecordsHoldTheTagsInOrder) {
+  const struct {
+    const char* line;
+    int mode, segments, points;
+  } cases[] = {{"Traced", 2, 1, 6}, {"TracedTwice", 3, 2, 4}};
+  for (const auto& c : cases) {
+    std::filesystem::remove("Main.csv");
+    VynKinSPLine* line = Line(c.line);
+    const int before = line->GetIterationCount(0) + (c.segments > 1 ? line->GetIterationCount(1) : 0);
+    Length(line);
+    const int iterations = line->GetIterationCount(0) + (c.segments > 1 ? line->GetIterationCount(1) : 0) - before;
+    const std::vector<Record> records = ReadRecords("Main.csv");
+    ASSERT_EQ(static_cast<int>(records.size()), iterations) << c.line;
+    bool pushOutSeen = false, surfaceSeen = false;
+    for (const Record& r : records) {
+      const std::vector<std::string>& h = r.head;
+      const size_t o = c.segments > 1 ? 2 : 0;  // ";ils;" and the segment
+      ASSERT_GE(h.size(), 17u + o) << c.line;
+      EXPECT_EQ(h[0], std::string("Main.") + c.line);
+      EXPECT_TRUE(h[1].empty() || h[1] == "InitWrapPos");
+      EXPECT_TRUE(h[2] == "Solver3" || h[2] == "push_out") << h[2];
+      if (c.segments > 1) EXPECT_EQ(h[3], "ils");
+      const std::vector<std::string> tags = {"time", "", "iteration", "", "Alpha"};
+      for (size_t i = 0; i < tags.size(); ++i)
+        if (!tags[i].empty()) EXPECT_EQ(h[3 + o + i], tags[i]);
+      // The step-limit kind follows alpha as a field of its own, unless the
+      // push-out note is glued to it.
+      size_t at = 8 + o;
+      if (h[at].find("InitPosPushedOutOfSurf") != std::string::npos) {
+        ++at;
+      } else {
+        EXPECT_TRUE(h[at + 1] == "aLimitNone" || h[at + 1] == "aLimitGetInToSurf" ||
+                    h[at + 1] == "ALimitGetCloseToSurfAndHalfIt" || h[at + 1] == "alimitHalf")
+            << h[at + 1];
+        at += 2;
+      }
+      const std::vector<std::string> rest = {"dlratio", "max_len_dSvec", "dampingParm", "MaxElevation"};
+      for (const std::string& tag : rest) {
+        ASSERT_LT(at + 1, h.size());
+        EXPECT_EQ(h[at], tag);
+        at += 2;
+      }
+      for (; at < h.size(); at += 8) {
+        EXPECT_EQ(h[at], "Surf0");
+        EXPECT_EQ(h[at + 1], "ContactPoints");
+        EXPECT_EQ(h[at + 3], "First");
+        EXPECT_EQ(h[at + 5], "Last");
+      }
+      pushOutSeen = pushOutSeen || h[2] == "push_out";
+      if (c.mode == 3) EXPECT_EQ(static_cast<int>(r.points.size()), c.points);
+      for (const std::vector<std::string>& p : r.points) {
+        ASSERT_GE(p.size(), 17u + o);
+        EXPECT_EQ(p[0], "pnt");
+        EXPECT_EQ(p[2], h[2]);
+        EXPECT_EQ(p[7 + o], "coordinates");
+        EXPECT_EQ(p[11 + o], "fVec");
+        EXPECT_EQ(p[15 + o], "l_dSpnt");
+        const bool shown = p.size() > 17 + o;
+        if (c.mode == 2) EXPECT_TRUE(shown);
+        if (!shown) continue;
+        surfaceSeen = true;
+        EXPECT_EQ(p[17 + o], "surf");
+        EXPECT_EQ(p[19 + o], "Elevation");
+        // Multipliers only in penetration removal.
+        EXPECT_EQ(p.size() == 23 + o && p[21 + o] == "Lagrange", h[2] == "push_out") << p.size();
+      }
+    }
+    EXPECT_TRUE(pushOutSeen) << c.line;
+    EXPECT_TRUE(surfaceSeen) << c.line;
+  }
+}
+
+// A trace file that cannot be opened costs the analysis nothing and is
+// reported once per analysis.
+TEST_F(WrapLineTrace, AnUnopenableFileIsReportedOncePerAnalysis) {
+  VynKinSPLine* line = Line("Traced");
+  const double expected = Length(Line("Sph20v4"));
+  std::filesystem::remove("Main.csv");
+  std::filesystem::create_directory("Main.csv");
+  const std::string text = "The trace file 'Main.csv' of the wrapping line could not be opened.";
+  double length = 0.0;
+  std::string printed = loadtest::CaptureOutput([&] {
+    length = Length(line);
+    Length(line);
+  });
+  EXPECT_EQ(Count(printed, text), 1u) << printed;
+  EXPECT_NEAR(length, expected, 2e-2 * expected);
+  printed = loadtest::CaptureOutput([&] {
+    line->ResetUpdateStamps();
+    Length(line);
+  });
+  EXPECT_EQ(Count(printed, text), 1u) << printed;
+}
+
+}  // namespace
+namespace {
+
+using namespace wraplinetest;
+
+// Three copies of one ball: points are held on all three, or on two whose
+// normals coincide. The trace shows every surface of a point but only its
+// two multipliers; the velocity of a point whose contact matrix is singular
+// is that of its first surface, so the rate stays finite and close to the
+// difference of the lengths.
+TEST_F(WrapLineTrace, PointsOnThreeSurfaces) {
+  VynKinSPLine* line = Line("ThreeBalls");
+  double rate = 0.0, difference = 0.0;
+  loadtest::CaptureOutput([&] { RateAndDifference(line, rate, difference); });
+  EXPECT_EQ(line->GetPenetrationCount(0), 3);
+  int onThree = 0, onTwo = 0;
+  for (int p = 0; p < line->GetNumberOfWrapPoints(0); ++p) {
+    const int held = line->IsHeldOn(p, 0) + line->IsHeldOn(p, 1) + line->IsHeldOn(p, 2);
+    onThree += held == 3;
+    onTwo += held == 2;
+  }
+  EXPECT_GT(onThree, 0);
+  EXPECT_GT(onTwo, 0);
+  EXPECT_TRUE(std::isfinite(rate));
+  EXPECT_NEAR(rate, difference, 0.02 * std::fabs(difference));
+
+  int threeShown = 0;
+  for (const Record& r : ReadRecords("Main.csv")) {
+    if (r.head[2] != "push_out") continue;
+    for (const std::vector<std::string>& p : r.points) {
+      const long surfaces = std::count(p.begin(), p.end(), "surf");
+      const long multipliers = std::count(p.begin(), p.end(), "Lagrange");
+      EXPECT_EQ(multipliers, std::min(surfaces, 2L));
+      threeShown += surfaces == 3;
+    }
+  }
+  EXPECT_GT(threeShown, 0);
+}
+
+}  // namespace
