@@ -9,6 +9,7 @@
 #include "VynModelLib/InputVyndata.h"
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynModelLib/ModelLibEnums.h"
+#include "VynModelLib/OptKinStudy.h"
 #include "VynModelLib/OptStudy.h"
 #include "VynModelLib/ParamStudy.h"
 #include "VynModelLib/VynDrawStdJoint.h"
