@@ -47,6 +47,22 @@ TEST_F(OptKinStudyTest, IdentificationRunsOverTheAnalysisStepsUntilTheKKTConditi
   EXPECT_LT(operation->GetMaxKKTError(), 1e-6);
 }
 
+TEST_F(OptKinStudyTest, NoIterationStepRunsTheKinematicAnalysisOnly) {
+  ASSERT_EQ(Load("opt/kin_zero.vyn"), "") << output_;
+  auto* study = dynamic_cast<VynOptKinStudy*>(Main().FindObject("Ident"));
+  ASSERT_NE(study, nullptr);
+  auto* operation = dynamic_cast<VynOptKinStudyOpr*>(study->FindObject("ParameterOptimization"));
+  ASSERT_NE(operation, nullptr);
+  std::string header;
+  output_ = CaptureLog([&] { header = loadtest::ThrownHeader([&] { operation->Execute(nullptr); }); });
+  ASSERT_EQ(header, "") << output_;
+  // Both steps of the analysis were solved and kept; nothing was iterated.
+  EXPECT_EQ(study->GetKinematicAnalysis()->GetStepPositions().size(), 2u * 7u * 3u);
+  EXPECT_EQ(output_.find("Optimization converged"), std::string::npos) << output_;
+  EXPECT_FALSE(study->GetOutput()->IsStepOfCurrentState(0));
+  EXPECT_EQ(Number("Model.CouplerLength"), 3.0);
+}
+
 TEST_F(OptKinStudyTest, CouplerLengthIsRecoveredFromMarkersOfTheTrueMechanism) {
   // opt_kin_references.py placed the markers for a coupler 3.2 long.
   ASSERT_EQ(Load("opt/kin_recover.vyn"), "") << output_;
