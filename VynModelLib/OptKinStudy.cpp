@@ -13,7 +13,9 @@
 #include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/OperationHost.h"
+#include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynRefObject.h"
+#include "VynScript/VynValueClasses.h"
 #include "VynStd/OperationSettings.h"
 #include "base/LogStream.h"
 #include "base/LogSystem.h"
@@ -34,6 +36,16 @@ VynVar* KktVar(VynFolder* owner, const char* name, int32_t initialisation, int32
 }
 
 void SetNumber(VynVar* value, double number) { value->GetData()->GetDoubleData()[0] = number; }
+
+// The MKL setting of the global root: 1 (the default) selects PARDISO.
+bool PardisoSelected() {
+  VynFolder* root = GetGlobalRoot();
+  VynObject* object = root != nullptr ? root->FindObject("System.Lib.MKL.PARDISO_OnOff") : nullptr;
+  if (object == nullptr || !object->IsKindOf(VynIntVar::RuntimeClass())) return true;
+  int value = 0;
+  static_cast<VynIntVar*>(object)->GetData()->GetInt(value, 0);
+  return value == 1;
+}
 
 }  // namespace
 
@@ -120,6 +132,7 @@ void VynOptKinStudyOpr::CreateSolver(Control* control) {
   const double* times = kinStudy->GetTimes();
   problem_ = std::make_unique<AMech::CKinScaleSumDiagWeightedLeastSquareOptProbExtraConstraints>(
       *model_, steps, steps > 0 ? times[0] : 0.0, steps > 0 ? times[steps - 1] : 0.0);
+  if (PardisoSelected()) problem_->SetLinearSolverType(1);
   solver_ = std::make_unique<AMech::CKinScaleSolver_NewtonRaphson>(*problem_);
   solver_->iterationLimit = static_cast<size_t>(std::max(study_->GetMaxIterationStep(), 0));
   solver_->tolerance = convergenceTol_->GetData()->GetDoubleData()[0];
