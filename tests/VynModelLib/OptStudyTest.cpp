@@ -261,3 +261,23 @@ TEST_F(OptStudyTest, FailedIterationLeavesCompleteTablesAndAClosedLog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OptStudyTest, ComplexSolverDataHoldsTheWholePopulation) {
+  ASSERT_EQ(Load("opt/rosen_complex.vyn"), "") << output_;
+  ASSERT_EQ(Run("Opt.Optimization"), "") << printed_;
+  const std::vector<double> objective = Data("Opt.Optimization.SolverData.Objective");
+  const std::vector<double> designs = Data("Opt.Optimization.SolverData.DesVars");
+  ASSERT_EQ(objective.size(), 6u);
+  ASSERT_EQ(designs.size(), 12u);
+  EXPECT_TRUE(Data("Opt.Optimization.SolverData.Constraints").empty());
+  // Column j of DesVars is point j; Rosenbrock's value there is its entry of
+  // Objective (no bound is left, so no penalty is added).
+  for (size_t j = 0; j < 6; ++j) {
+    const double x = designs[j], y = designs[6 + j];
+    EXPECT_NEAR(objective[j], 100.0 * (y - x * x) * (y - x * x) + (1.0 - x) * (1.0 - x), 1e-12) << j;
+  }
+}
+
+}  // namespace
