@@ -42,6 +42,7 @@ class VynDesStudy : public VynStudy {
   int32_t GetDesignStep() const { return designStep_; }
   /// The log stream; null when the model names no log file.
   std::ofstream* GetLogStream() const { return log_.get(); }
+  VynFileVar* GetLogFile() const { return logFile_; }
   VynOperationSequence* GetAnalysis() const { return analysis_; }
   AExpressionHandler* GetDesignMeasureHandler() const { return measureHandler_.get(); }
 

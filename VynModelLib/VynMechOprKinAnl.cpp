@@ -142,12 +142,19 @@ void VynMechOprKinAnl::StepLoop(Control* control) {
   study_->ClaimObjects();
   t_ErrVal error;
   int32_t i = 0;
+  const size_t coordinates = 7 * static_cast<size_t>(study_->GetSizes().nSeg);
+  stepPositions_.clear();
+  stepPositions_.reserve(coordinates * static_cast<size_t>(n));
   {
     AOutputCloseGuard guard(study_);
     for (; i < n; ++i) {
       BeginStep(control, i == 0 ? "Kinematic analysis" : nullptr);
       study_->SetStepNumber(i);
       error = DoKinematicAnalysis(study_->GetTimes()[i], false, false);
+      if (error.IsEmpty()) {
+        stepPositions_.resize(stepPositions_.size() + coordinates);
+        study_->GetAllPosCoords(stepPositions_.data() + stepPositions_.size() - coordinates);
+      }
       study_->UpdateForces();
       study_->UpdateOutputVariables();
       study_->SetStepIndex(0, i);

@@ -57,6 +57,10 @@ class VynMechOprKinAnl : public VynMechOpr {
 
   /// Solves the study at t; an empty value on success.
   virtual t_ErrVal DoKinematicAnalysis(double t, bool forceDependent, bool singleIteration);
+  /// The position coordinates of each solved step of the last run, one
+  /// block of the study's coordinate count per step: the start of a
+  /// parameter identification over the same steps.
+  const std::vector<double>& GetStepPositions() const { return stepPositions_; }
   /// The study model and the solvers, from SolverType or Solver.
   void CreateSolvers();
   /// A nonlinear equation solver for the current position solver.
@@ -111,4 +115,6 @@ class VynMechOprKinAnl : public VynMechOpr {
   std::unique_ptr<AMech::CKinematicSolver> positionSolver_;
   std::unique_ptr<AMech::CKinSolver_ApproximateVelAccAnal> velAccSolver_;
   std::vector<double> zeros_;
+  // The positions of every solved step of the last run, step after step.
+  std::vector<double> stepPositions_;
 };
