@@ -319,14 +319,22 @@ void ASGPLine3D::FrameStraightPoints(size_t n) {
 void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase& output) {
   using namespace tubemesh;
   static constexpr int kOrder[12] = {0, 6, 1, 7, 2, 8, 3, 9, 4, 10, 5, 11};
+  // The twelve ring angles are the same for every ring and every build.
+  static const auto kRing = [] {
+    std::array<std::array<double, 2>, 12> ring{};
+    for (int slot = 0; slot < 12; ++slot) {
+      const double phi = kOrder[slot] * kPi / 6.0;
+      ring[slot] = {std::cos(phi), std::sin(phi)};
+    }
+    return ring;
+  }();
   for (size_t k = 0; k < records.size(); ++k) {
     const double h = A_[k] / 2.0;
     const double s = h <= kPi / 2.0 ? 1.0 / std::cos(h) : 1.0;
     const double r = records[k].width / 2.0;
     int first = 0;
     for (int slot = 0; slot < 12; ++slot) {
-      const double phi = kOrder[slot] * kPi / 6.0;
-      const Vec u = Add(Scale(S_[k], std::cos(phi)), Scale(R_[k], s * std::sin(phi)));
+      const Vec u = Add(Scale(S_[k], kRing[slot][0]), Scale(R_[k], s * kRing[slot][1]));
       TubeVertex v;
       v.position = Add(P_[k], Scale(u, r));
       v.normal = u;
