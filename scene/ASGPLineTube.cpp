@@ -143,7 +143,9 @@ void ASGPLine3D::Rebuild() {
   if (geometry == GetDrawable()) return;
   ReplaceDrawable(geometry);
   if (!geometry) return;
-  if (GetStoredMaterial() && !GetAppliedState().sharedMaterial) SetMaterial(*GetStoredMaterial(), GetCurrentView(), 0);
+  // A primitive not yet shown in any view takes the material as view 1's.
+  const uint32_t view = GetCurrentView() != 0 ? GetCurrentView() : 1;
+  if (GetStoredMaterial() && !GetAppliedState().sharedMaterial) SetMaterial(*GetStoredMaterial(), view, 0);
   AddDrawable(geometry);
   geometry->getOrCreateStateSet()->setMode(GL_NORMALIZE, osg::StateAttribute::ON);
   SetFaceMode(GetFaceMode());

@@ -8,6 +8,7 @@
 #include <osg/Geometry>
 #include <osg/LineStipple>
 #include <osg/LineWidth>
+#include <osg/Material>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -396,6 +397,32 @@ TEST(TubeLook, TransparencyReachesTheVertexAlphasAtOnce) {
   const auto* colours = static_cast<const osg::Vec4Array*>(geometry->getColorArray());
   EXPECT_FLOAT_EQ((*colours)[0].a(), 0.25f);
   EXPECT_FALSE(tube.IsDirty());
+}
+
+TEST(TubeLook, SharedAndStoredMaterials) {
+  asg::ASGContainer container;
+  container.SetCurrentView(1);
+  ASGPLine3D tube(&container, nullptr, true);
+  asg::MaterialState stored;
+  stored.Diffuse()[0] = 0.7;
+  stored.Opacity() = 1.0;
+  tube.SetStoredMaterial(stored);
+  tube.AddPoint({0, 0, 0}, 1, {0.3, 0.3, 0.3});
+  tube.AddPoint({0, 0, 1}, 1, {0.3, 0.3, 0.3});
+  tube.BuildNode();
+  // The held material is the look of the first drawable.
+  EXPECT_DOUBLE_EQ(tube.GetViewStateMap().at(1).material.values[3], 0.7);
+  osg::Drawable* drawable = tube.GetDrawable();
+  ASSERT_NE(drawable, nullptr);
+  const auto shownMaterial = [&] { return drawable->getStateSet()->getAttribute(osg::StateAttribute::MATERIAL); };
+  tube.SetMaterialOverride(true, 1);
+  EXPECT_EQ(shownMaterial(), container.GetSharedMaterial());
+  EXPECT_EQ(tube.GetDrawable(), drawable);
+  tube.ReapplyMaterial();
+  EXPECT_EQ(shownMaterial(), container.GetSharedMaterial());
+  tube.SetMaterialOverride(false, 1);
+  EXPECT_NE(shownMaterial(), container.GetSharedMaterial());
+  EXPECT_NE(shownMaterial(), nullptr);
 }
 
 }  // namespace
