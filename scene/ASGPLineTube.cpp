@@ -4,10 +4,10 @@
 #include <cmath>
 #include <osg/Geometry>
 #include <osg/Material>
-#include <stdexcept>
 
 #include "scene/ASGContainer.h"
 #include "scene/ASGPLine.h"
+#include "scene/CGeometryOSG.h"
 
 namespace asg {
 
@@ -53,51 +53,7 @@ Vec AuxiliaryAxis(const Vec& q) {
 // ring is emitted as 0, 180, 30, 210, ... degrees.
 int EmissionSlot(int j) { return j < 6 ? 2 * j : 2 * (j - 6) + 1; }
 
-float F(double v) { return static_cast<float>(v); }
-
 }  // namespace tubemesh
-
-/// Writes the tube into OpenSceneGraph arrays. The index sets of earlier
-/// builds are kept and refilled, so a rebuild of the same size allocates
-/// nothing.
-class CGeometryOSG : public CGeometryBase {
- public:
-  CGeometryOSG(osg::Vec3Array* vertices, osg::Vec3Array* normals, osg::Vec4Array* colours,
-               std::vector<osg::ref_ptr<osg::DrawElementsUInt>>* sets)
-      : vertices_(vertices), normals_(normals), colours_(colours), sets_(sets) {}
-
-  int AddVertex(const TubeVertex& v) override {
-    using tubemesh::F;
-    vertices_->push_back(osg::Vec3(F(v.position[0]), F(v.position[1]), F(v.position[2])));
-    normals_->push_back(osg::Vec3(F(v.normal[0]), F(v.normal[1]), F(v.normal[2])));
-    colours_->push_back(osg::Vec4(F(v.colour[0]), F(v.colour[1]), F(v.colour[2]), F(v.colour[3])));
-    return static_cast<int>(vertices_->size()) - 1;
-  }
-
-  void BeginPrimitiveSet(int kind, size_t reserve) override {
-    const GLenum mode = kind == 1 ? GL_TRIANGLE_FAN : kind == 2 ? GL_TRIANGLE_STRIP : GL_TRIANGLES;
-    if (used_ == sets_->size()) sets_->push_back(new osg::DrawElementsUInt(mode));
-    current_ = (*sets_)[used_++].get();
-    current_->setMode(mode);
-    current_->clear();
-    current_->reserve(reserve);
-  }
-
-  void AddIndex(uint64_t index) override {
-    if (index > 0xFFFFFFFFull) throw std::overflow_error("tube vertex index exceeds 32 bits");
-    current_->push_back(static_cast<GLuint>(index));
-  }
-
-  size_t GetUsedSets() const { return used_; }
-
- private:
-  osg::Vec3Array* vertices_;
-  osg::Vec3Array* normals_;
-  osg::Vec4Array* colours_;
-  std::vector<osg::ref_ptr<osg::DrawElementsUInt>>* sets_;
-  osg::DrawElementsUInt* current_ = nullptr;
-  size_t used_ = 0;
-};
 
 struct ASGPLine3D::OsgArrays {
   osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;

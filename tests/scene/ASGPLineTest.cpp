@@ -15,6 +15,7 @@
 
 #include "scene/ASGContainer.h"
 #include "scene/ASGPLine.h"
+#include "scene/CGeometryOSG.h"
 #include "scene/OSGLinkGeode.h"
 
 namespace {
@@ -157,6 +158,21 @@ TEST(TubeMesh, CoincidentPointsGiveAnEmptyMesh) {
   ASSERT_NE(geometry, nullptr);
   EXPECT_EQ(geometry->getVertexArray()->getNumElements(), 0u);
   EXPECT_EQ(geometry->getNumPrimitiveSets(), 0u);
+}
+
+// Indices are stored in 32 bits: a larger one is refused, not wrapped.
+TEST(TubeMesh, TheOsgOutputRefusesIndicesBeyond32Bits) {
+  osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+  osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
+  osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
+  std::vector<osg::ref_ptr<osg::DrawElementsUInt>> sets;
+  asg::CGeometryOSG out(vertices.get(), normals.get(), colours.get(), &sets);
+  out.BeginPrimitiveSet(0, 2);
+  out.AddIndex(0xFFFFFFFFull);
+  EXPECT_THROW(out.AddIndex(0x100000000ull), std::overflow_error);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0]->getMode(), static_cast<GLenum>(GL_TRIANGLES));
+  EXPECT_EQ(std::vector<GLuint>(sets[0]->begin(), sets[0]->end()), std::vector<GLuint>{0xFFFFFFFFu});
 }
 
 // The same meshes through the point lists and OpenSceneGraph's arrays;
