@@ -96,6 +96,7 @@ class ASGCompositeObject : public ASGObject {
   /// The transform's node mask: every bit when on, none when off.
   virtual void SetNodeMaskVisible(bool on);
   virtual void SetScaleWithView(bool on) { scaleWithView_ = on; }
+  bool GetScaleWithView() const { return scaleWithView_; }
   virtual void SetSizeFactor(double factor) { sizeFactor_ = factor; }
   virtual void SetAuxMode(int32_t mode) { auxMode_ = mode; }
   /// The records of the composite children without group flag that have a

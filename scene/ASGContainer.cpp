@@ -11,6 +11,7 @@
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynFolder.h"
 #include "scene/ASGCompositeObject.h"
+#include "scene/ASGPrimitiveText.h"
 #include "scene/SceneServices.h"
 
 namespace asg {
@@ -62,6 +63,9 @@ bool ASGContainer::BuildGraph() {
   auto* overlay = new ASGCompositeObject(this, root.get(), false, false);
   root->AddChild(model);
   root->AddChild(overlay);
+  auto* overlayText = new ASGProjectionOverlayText(this, nullptr, false);
+  overlay->AddChild(overlayText);
+  overlayText->SetVisible(false, 1, 0);
   if (VynFolder* main = GetModelRoot()) {
     model->SetLinkedObject(main);
     main->SetSceneNode(model);
@@ -75,6 +79,7 @@ bool ASGContainer::BuildGraph() {
   root_ = std::move(root);
   modelNode_ = model;
   overlayNode_ = overlay;
+  overlayText_ = overlayText;
   sceneChanged_ = true;
   graphBuilt_ = true;
   return true;
@@ -87,6 +92,7 @@ void ASGContainer::ReleaseGraph() {
   root_.reset();
   modelNode_ = nullptr;
   overlayNode_ = nullptr;
+  overlayText_ = nullptr;
   if (rootNode_) rootNode_->unref();
   rootNode_ = nullptr;
 }

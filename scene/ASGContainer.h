@@ -30,6 +30,7 @@ namespace asg {
 class ASGComposite;
 class ASGCompositeObject;
 class ASGObject;
+class ASGProjectionOverlayText;
 
 /// The parameters of the view being rendered; view-dependent nodes read them.
 struct ViewParameters {
@@ -99,6 +100,8 @@ class ASGContainer {
   ASGComposite* GetModelNode() const { return modelNode_; }
   ASGCompositeObject* GetOverlayNode() const { return overlayNode_; }
   osg::Material* GetSharedMaterial() const { return sharedMaterial_; }
+  /// The hidden line of text in front of the scene; owned by the overlay node.
+  ASGProjectionOverlayText* GetOverlayText() const { return overlayText_; }
 
   bool IsSceneChanged() const { return sceneChanged_; }
   void SetSceneChanged(bool on) { sceneChanged_ = on; }
@@ -183,6 +186,7 @@ class ASGContainer {
   std::unique_ptr<ASGCompositeObject> root_;
   ASGComposite* modelNode_ = nullptr;
   ASGCompositeObject* overlayNode_ = nullptr;
+  ASGProjectionOverlayText* overlayText_ = nullptr;
   osg::Material* sharedMaterial_ = nullptr;
   std::vector<ASGObject*> selection_;
   bool sceneChanged_ = false;

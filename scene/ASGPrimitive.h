@@ -171,6 +171,8 @@ class ASGPrimitive : public ASGStateObject {
 
  protected:
   void SetLineFlag(bool on) { lineFlag_ = on; }
+  /// For leaves that show their look without a material (texts).
+  ViewState& MutableAppliedState() { return applied_; }
   /// Replaces the bound list by the eight corners of the unit cube centred
   /// at the origin, under the transform.
   void ComputeCubeCornerBound();

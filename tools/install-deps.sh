@@ -27,6 +27,8 @@ packages=(
   libopenblas-dev liblapacke-dev libsuitesparse-dev libmumps-seq-dev
   # geometry and scene graph
   libvtk9-dev libopenscenegraph-dev
+  # the fonts that scene texts resolve their family names to
+  fonts-liberation2 fonts-dejavu-core
   # the landmark and bounding-box references are written with VTK's own Python
   python3-vtk9
   # extensions, databases, offscreen rendering and image files

@@ -78,7 +78,8 @@ TEST_F(SceneLoad, GraphHasANodePerFolderWithDrawingsUnderMain) {
             "      asg::ASGComposite link=Main.Nest.B group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
             "        asg::ASGComposite link=Main.Nest.B.Db group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
             "        asg::ASGComposite link=Main.Nest.B.Dhidden group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
-            "  asg::ASGCompositeObject group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n");
+            "  asg::ASGCompositeObject group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
+            "    asg::ASGProjectionOverlayText group=0\n");
   EXPECT_EQ(container_.GetModelNode(), NodeAt("A")->GetParent());
   EXPECT_EQ(NodeAt("Empty"), nullptr);
   EXPECT_EQ(NodeAt("A.Plain"), nullptr);

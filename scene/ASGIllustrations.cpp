@@ -1,0 +1,267 @@
+// Frames, vectors and arrows drawn with solids and line strips.
+#include "scene/ASGIllustrations.h"
+
+#include <cmath>
+#include <osg/MatrixTransform>
+
+#include "scene/ASGContainer.h"
+#include "scene/ASGPLine.h"
+#include "scene/ASGPrimitiveSolids.h"
+#include "scene/SceneGeometry.h"
+
+namespace asg {
+
+namespace {
+
+uint32_t ShownView(const ASGContainer* container) { return container ? container->GetCurrentView() : 1; }
+
+// Rotation by the node's orientation, then translation by its position.
+void PlaceNode(ASGCompositeObject& node) {
+  const std::array<double, 4> q = node.GetOrientation();
+  const std::array<double, 3> p = node.GetPosition();
+  osg::Matrixd m = osg::Matrixd::rotate(osg::Quat(q[1], q[2], q[3], q[0]));
+  m.postMultTranslate(osg::Vec3d(p[0], p[1], p[2]));
+  node.GetTransform()->setMatrix(m);
+}
+
+// What every illustration does once its children are made.
+void FinishLazyBuild(ASGCompositeObject& node) {
+  ASGContainer* container = node.GetContainer();
+  node.SetCurrentView(ShownView(container));
+  if (container) {
+    container->SetFullUpdate(true);
+    container->SetSceneChanged(true);
+  }
+  node.AttachPendingChildren();
+}
+
+template <class Child>
+Child* Adopt(ASGCompositeObject& node, Child* child, bool visible) {
+  node.AddChild(child);
+  child->SetVisible(visible, 1, 0);
+  return child;
+}
+
+// Turns a primitive's own axis onto a direction.
+void TurnOnto(ASGPrimitive& primitive, const std::array<double, 3>& d) {
+  const std::array<double, 3> own = primitive.GetDirection();
+  double q[4];
+  RotationBetween(q, own[0], own[1], own[2], d[0], d[1], d[2]);
+  primitive.SetOrientation(q[0], q[1], q[2], q[3]);
+}
+
+}  // namespace
+
+// ---- Reference frame ----
+
+ASGRefFrame::ASGRefFrame(ASGContainer* container, ASGCompositeObject* parent, const double colour[3], bool creationFlag,
+                         bool groupFlag)
+    : ASGCompositeObject(container, parent, creationFlag, groupFlag), colour_{colour[0], colour[1], colour[2]} {
+  SetFrameNode(true);
+}
+
+bool ASGRefFrame::LazyBuild() {
+  CreatePrimitives(GetViewState(ShownView(GetContainer())).visible);
+  FinishLazyBuild(*this);
+  return true;
+}
+
+void ASGRefFrame::CreatePrimitives(bool visible) {
+  const double L = length_;
+  const double t = thickness_;
+  // Euler parameters (w, x, y, z) turning the primitives' Z onto X, Y, Z,
+  // and onto -X, -Y, -Z for the cones at the origin.
+  static constexpr double kOnto[3][4] = {{0, 1, 0, 1}, {0, 0, 1, 1}, {1, 0, 0, 1}};
+  static constexpr double kOntoNegative[3][4] = {{0, -1, 0, 1}, {1, 1, 0, 0}, {0, 1, 0, 0}};
+  ASGContainer* container = GetContainer();
+  for (int axis = 0; axis < 3; ++axis) {
+    auto at = [axis](double distance) {
+      std::array<double, 3> p{0, 0, 0};
+      p[axis] = distance;
+      return p;
+    };
+    const double* q = kOnto[axis];
+    const double* back = kOntoNegative[axis];
+    auto* cylinder = Adopt(*this, new ASGPrimitiveCylinder(container, this, true), visible);
+    cylinder->SetRadius(t);
+    cylinder->SetHeight(0.832 * L);
+    cylinder->SetOrientation(q[0], q[1], q[2], q[3]);
+    auto p = at(0.416 * L + 6 * t);
+    cylinder->SetPosition(p[0], p[1], p[2]);
+    axes_[axis] = cylinder;
+
+    auto* head = Adopt(*this, new ASGPrimitiveCone(container, this, true), visible);
+    head->SetRadius(5 * t);
+    head->SetHeight(15 * t);
+    head->SetOrientation(q[0], q[1], q[2], q[3]);
+    p = at(0.832 * L + 6 * t + 3.75 * t);
+    head->SetPosition(p[0], p[1], p[2]);
+    heads_[axis] = head;
+
+    auto* origin = Adopt(*this, new ASGPrimitiveCone(container, this, true), visible);
+    origin->SetRadius(t);
+    origin->SetHeight(6 * t);
+    origin->SetOrientation(back[0], back[1], back[2], back[3]);
+    p = at(4.5 * t);
+    origin->SetPosition(p[0], p[1], p[2]);
+    origins_[axis] = origin;
+  }
+  SetColor(colour_.data(), 1.0, 1);
+  SetTransparency(0.5, 1, 0);
+  created_ = true;
+}
+
+void ASGRefFrame::Update(bool full, bool flag2, bool flag3) {
+  if (full) PlaceNode(*this);
+  ASGCompositeObject::Update(full, flag2, flag3);
+}
+
+// ---- Vector ----
+
+ASGVector::ASGVector(ASGContainer* container, ASGCompositeObject* parent, const double colour[3], int32_t width,
+                     bool creationFlag, bool groupFlag)
+    : ASGCompositeObject(container, parent, creationFlag, groupFlag),
+      colour_{colour[0], colour[1], colour[2]},
+      width_(width) {
+  SetFrameNode(true);
+}
+
+bool ASGVector::LazyBuild() {
+  CreatePrimitives(GetViewState(ShownView(GetContainer())).visible);
+  FinishLazyBuild(*this);
+  return true;
+}
+
+void ASGVector::CreatePrimitives(bool visible) {
+  ASGContainer* container = GetContainer();
+  line_ = Adopt(*this, new ASGPLine2D(container, this, true), visible);
+  cone_ = Adopt(*this, new ASGPrimitiveCone(container, this, true), visible);
+  cone_->SetRadius(0.02 * width_);
+  cone_->SetHeight(0.04 * width_);
+  SetColor(colour_.data(), 1.0, 1);
+  SetTransparency(0.5, 1, 0);
+  created_ = true;
+  UpdateGeometry();
+}
+
+void ASGVector::SetVector(double x, double y, double z) {
+  vector_ = {x, y, z};
+  changed_ = true;
+}
+
+void ASGVector::UpdateGeometry() {
+  if (!created_) return;
+  const double w = width_;
+  line_->ClearPoints();
+  line_->AddPoint({0, 0, 0}, w, colour_);
+  line_->AddPoint(vector_, w, colour_);
+  line_->SetDirty(true);
+  const double length = Length(vector_.data());
+  if (!(length > 0.0)) {
+    cone_->SetVisibleInAllViews(false);
+    return;
+  }
+  cone_->CopyVisibility(GetViewStateMap());
+  // The cone's apex, three quarters of its height ahead of its centre, sits
+  // on the vector's end.
+  const double back = 0.75 * 0.04 * w / length;
+  cone_->SetPosition(vector_[0] * (1 - back), vector_[1] * (1 - back), vector_[2] * (1 - back));
+  TurnOnto(*cone_, {vector_[0] / length, vector_[1] / length, vector_[2] / length});
+  cone_->SetDirty(true);
+}
+
+void ASGVector::Update(bool full, bool flag2, bool flag3) {
+  if (full || changed_) {
+    if (changed_) {
+      UpdateGeometry();
+      changed_ = false;
+    }
+    PlaceNode(*this);
+  }
+  ASGCompositeObject::Update(full, flag2, flag3);
+}
+
+// ---- Arrow ----
+
+ASGArrow::ASGArrow(ASGContainer* container, ASGCompositeObject* parent, const double colour[3], int32_t style,
+                   int32_t tipFlag, bool creationFlag, bool groupFlag)
+    : ASGCompositeObject(container, parent, creationFlag, groupFlag),
+      style_(style),
+      tipFlag_(tipFlag),
+      colour_{colour[0], colour[1], colour[2]} {}
+
+bool ASGArrow::LazyBuild() {
+  if (created_) return false;
+  CreatePrimitives(GetViewState(ShownView(GetContainer())).visible);
+  FinishLazyBuild(*this);
+  return true;
+}
+
+void ASGArrow::CreatePrimitives(bool visible) {
+  ASGContainer* container = GetContainer();
+  if (style_ <= 2) {
+    shaft_ = Adopt(*this, new ASGPrimitiveCylinder(container, this, true), visible);
+    line_ = Adopt(*this, new ASGPLine2D(container, this, true), visible);
+    line_->SetLineSmooth(true);
+  }
+  if (tipFlag_ != 0) tip_ = Adopt(*this, new ASGPrimitiveCone(container, this, true), visible);
+  if (style_ == 1 || style_ == 2) head_ = Adopt(*this, new ASGPrimitiveCone(container, this, true), visible);
+  if (style_ == 2) secondHead_ = Adopt(*this, new ASGPrimitiveCone(container, this, true), visible);
+  SetColor(colour_.data(), 1.0, 1);
+  if (tip_) tip_->SetColor(tipColour_.data(), 1.0, 1);
+  created_ = true;
+}
+
+void ASGArrow::ApplyTipColor() {
+  if (tip_) tip_->SetColor(tipColour_.data(), 1.0, 1);
+}
+
+void ASGArrow::UpdateGeometry() {
+  const double H = length_;
+  const double T = thickness_;
+  const std::array<double, 3>& d = direction_;
+  auto along = [&d](ASGPrimitive& p, double distance) {
+    p.SetPosition(d[0] * distance, d[1] * distance, d[2] * distance);
+  };
+  if (shaft_) {
+    shaft_->SetHeight(H);
+    shaft_->SetRadius(0.5 * T);
+    TurnOnto(*shaft_, d);
+    shaft_->SetDirty(true);
+  }
+  if (line_) {
+    line_->ClearPoints();
+    line_->AddPoint({0, 0, 0}, lineWidth_, colour_);
+    line_->AddPoint({lineLength_ * d[0], lineLength_ * d[1], lineLength_ * d[2]}, lineWidth_, colour_);
+    line_->SetDirty(true);
+  }
+  // Each head shortens the shaft; with several, the last one decides.
+  struct Cone {
+    ASGPrimitiveCone* cone;
+    double height, radius, centre, shaft;
+  };
+  const Cone cones[3] = {{tip_, 1.5 * T, 0.5 * T, H - 0.75 * 1.49 * T, H - 1.49 * T},
+                         {head_, 3 * T, T, H - 0.75 * 3 * T, H - 3 * T},
+                         {secondHead_, 3 * T, T, H - 2.25 * T - 2 * T, H - 5 * T}};
+  for (const Cone& c : cones) {
+    if (!c.cone) continue;
+    c.cone->SetHeight(c.height);
+    c.cone->SetRadius(c.radius);
+    TurnOnto(*c.cone, d);
+    along(*c.cone, c.centre);
+    c.cone->SetDirty(true);
+    if (shaft_) shaft_->SetHeight(c.shaft);
+  }
+  if (shaft_) along(*shaft_, 0.5 * shaft_->GetHeight());
+}
+
+void ASGArrow::Update(bool full, bool flag2, bool flag3) {
+  const ASGContainer* container = GetContainer();
+  if (full || (GetScaleWithView() && container && container->IsViewportUpdate())) {
+    UpdateGeometry();
+    PlaceNode(*this);
+  }
+  ASGCompositeObject::Update(full, flag2, flag3);
+}
+
+}  // namespace asg

@@ -1,0 +1,114 @@
+#pragma once
+/// Small illustrations assembled from primitives, each in its own frame:
+/// asg::ASGRefFrame three coordinate axes with arrow heads, asg::ASGVector a
+/// line with a cone at its tip, asg::ASGArrow a force or moment arrow of a
+/// cylinder shaft, a line and cone heads. Their children are made the first
+/// time the node is shown; the owner sets the pose and the quantity shown.
+
+#include <array>
+#include <cstdint>
+
+#include "scene/ASGCompositeObject.h"
+
+namespace asg {
+
+class ASGPLine2D;
+class ASGPrimitiveCone;
+class ASGPrimitiveCylinder;
+
+class ASGRefFrame : public ASGCompositeObject {
+ public:
+  ASGRefFrame(ASGContainer* container, ASGCompositeObject* parent, const double colour[3], bool creationFlag,
+              bool groupFlag);
+  /// Places the frame on a full update.
+  void Update(bool full, bool flag2, bool flag3) override;
+  bool LazyBuild() override;
+  virtual void CreatePrimitives(bool visible);
+
+  /// Take effect when the children are made.
+  void SetAxisLength(double length) { length_ = length; }
+  void SetAxisThickness(double thickness) { thickness_ = thickness; }
+
+ private:
+  std::array<double, 3> colour_;
+  double length_ = 1.0;
+  double thickness_ = 0.008;
+  bool created_ = false;
+  std::array<ASGPrimitiveCylinder*, 3> axes_{};
+  std::array<ASGPrimitiveCone*, 3> heads_{};
+  std::array<ASGPrimitiveCone*, 3> origins_{};
+};
+
+class ASGVector : public ASGCompositeObject {
+ public:
+  /// width: the line's width in pixels and the size of the cone.
+  ASGVector(ASGContainer* container, ASGCompositeObject* parent, const double colour[3], int32_t width,
+            bool creationFlag, bool groupFlag);
+  /// Redraws after SetVector; places the node on a full update.
+  void Update(bool full, bool flag2, bool flag3) override;
+  bool LazyBuild() override;
+  virtual void CreatePrimitives(bool visible);
+  /// Line from the origin to the vector, cone at its tip; the cone is hidden
+  /// for the zero vector.
+  virtual void UpdateGeometry();
+  virtual void SetVector(double x, double y, double z);
+
+  ASGPLine2D* GetLine() const { return line_; }
+  ASGPrimitiveCone* GetCone() const { return cone_; }
+
+ private:
+  std::array<double, 3> colour_;
+  int32_t width_;
+  std::array<double, 3> vector_{0, 0, 0};
+  bool changed_ = false;
+  bool created_ = false;
+  ASGPLine2D* line_ = nullptr;
+  ASGPrimitiveCone* cone_ = nullptr;
+};
+
+class ASGArrow : public ASGCompositeObject {
+ public:
+  /// style: 0 shaft only, 1 one head, 2 two heads, above 2 neither shaft nor
+  /// heads; a nonzero tip flag adds a pointed tip.
+  ASGArrow(ASGContainer* container, ASGCompositeObject* parent, const double colour[3], int32_t style, int32_t tipFlag,
+           bool creationFlag, bool groupFlag);
+  /// Rebuilds on a full update, and on a viewport update when it scales
+  /// with the view.
+  void Update(bool full, bool flag2, bool flag3) override;
+  /// False when the children exist already.
+  bool LazyBuild() override;
+  virtual void CreatePrimitives(bool visible);
+  virtual void UpdateGeometry();
+  virtual void SetLength(double length) { length_ = length; }
+  virtual void SetThickness(double thickness) { thickness_ = thickness; }
+  virtual void SetLineLength(double length) { lineLength_ = length; }
+  virtual void SetTipColor(double r, double g, double b) { tipColour_ = {r, g, b}; }
+  virtual void ApplyTipColor();
+  virtual void SetLineWidth(double width) { lineWidth_ = width; }
+  virtual void SetDirection(double x, double y, double z) { direction_ = {x, y, z}; }
+
+  ASGPrimitiveCylinder* GetShaft() const { return shaft_; }
+  ASGPLine2D* GetLine() const { return line_; }
+  ASGPrimitiveCone* GetHead() const { return head_; }
+  ASGPrimitiveCone* GetSecondHead() const { return secondHead_; }
+  ASGPrimitiveCone* GetTip() const { return tip_; }
+
+ private:
+  int32_t style_;
+  int32_t tipFlag_;
+  std::array<double, 3> colour_;
+  std::array<double, 3> tipColour_{0, 0, 0};
+  double length_ = 1.0;
+  double lineLength_ = 1.0;
+  double thickness_ = 0.05;
+  std::array<double, 3> direction_{0, 0, 0};
+  double lineWidth_ = 1.0;
+  bool created_ = false;
+  ASGPrimitiveCylinder* shaft_ = nullptr;
+  ASGPLine2D* line_ = nullptr;
+  ASGPrimitiveCone* head_ = nullptr;
+  ASGPrimitiveCone* secondHead_ = nullptr;
+  ASGPrimitiveCone* tip_ = nullptr;
+};
+
+}  // namespace asg

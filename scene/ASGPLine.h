@@ -1,0 +1,162 @@
+#pragma once
+/// Polylines: asg::ASGPLine2D draws its points as a line strip of constant
+/// pixel width, asg::ASGPLine3D as a lit tube of 12-sided cross-section whose
+/// thickness and colour follow the points. The tube's mesh is written through
+/// asg::CGeometryBase, so the builder itself needs no OpenSceneGraph type.
+///
+/// The three point lists (points, widths, colours) always have one entry per
+/// point. Changing them rebuilds nothing: the owner sets the dirty flag and
+/// the next Update rebuilds, or calls Rebuild.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "scene/ASGPrimitive.h"
+
+namespace osg {
+class Geometry;
+}
+
+namespace asg {
+
+/// One polyline point as the tube builder takes it.
+struct TubePoint {
+  std::array<double, 3> position{0, 0, 0};
+  std::array<double, 4> colour{0, 0, 0, 0};
+  /// The tube's diameter at the point.
+  double width = 1.0;
+};
+
+/// One mesh vertex; the normal need not be of unit length.
+struct TubeVertex {
+  std::array<double, 3> position{0, 0, 0};
+  std::array<double, 3> normal{0, 0, 0};
+  std::array<double, 4> colour{0, 0, 0, 0};
+};
+
+/// Where the tube builder writes its mesh.
+class CGeometryBase {
+ public:
+  virtual ~CGeometryBase() = default;
+  /// Returns the new vertex's index.
+  virtual int AddVertex(const TubeVertex& vertex) = 0;
+  /// kind 0 triangles, 1 triangle fan, 2 triangle strip; the new set becomes
+  /// current.
+  virtual void BeginPrimitiveSet(int kind, size_t reserve) = 0;
+  /// Appends to the current set; throws std::overflow_error above 32 bits.
+  virtual void AddIndex(uint64_t index) = 0;
+
+  /// The colour array is attached only when this is 1.
+  int colourFlag = 0;
+};
+
+class ASGPLine2D : public ASGPrimitive {
+ public:
+  using Point = std::array<double, 3>;
+  using Colour = std::array<double, 3>;
+
+  ASGPLine2D(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag);
+  ~ASGPLine2D() override = default;
+
+  osg::Node* BuildNode() override;
+  /// Rebuilds when full or dirty, then clears the dirty flag.
+  void Update(bool full, bool flag2, bool flag3) override;
+  /// One entry of radius 0 per point.
+  void ComputeBound() override;
+
+  /// Replaces the drawable by a new geometry of the current points.
+  virtual void Rebuild();
+  /// Null with fewer than two points.
+  virtual osg::Geometry* CreateGeometry();
+  virtual bool AddPoint(const Point& point, double width, const Colour& colour);
+  /// index equal to the count appends; false above it or below 0.
+  virtual bool InsertPoint(const Point& point, int index, double width, const Colour& colour);
+  virtual bool RemovePoint(int index);
+  virtual bool SetPoint(int index, const Point& point, double width, const Colour& colour);
+  /// (0, 0, 0) outside the list.
+  virtual Point GetPoint(int index) const;
+  /// -2 outside the list.
+  virtual double GetWidth(int index) const;
+  /// The last width above -0.5 up to index (the whole list when index is
+  /// outside it); -2 when there is none.
+  virtual double GetEffectiveWidth(int index) const;
+  virtual void SetWidth(int index, double width);
+  virtual bool ClearPoints();
+  virtual void SetLineSmooth(bool on);
+  virtual void SetBlend(bool on);
+  virtual void SetStipple(bool on);
+  /// Drops repeated points and points in the middle of straight runs.
+  virtual void RemoveRedundantPoints();
+
+  size_t GetPointCount() const { return points_.size(); }
+  const std::vector<double>& GetWidths() const { return widths_; }
+  const std::vector<Colour>& GetColours() const { return colours_; }
+  bool GetLineSmooth() const { return lineSmooth_; }
+  bool GetBlend() const { return blend_; }
+  bool GetStipple() const { return stipple_; }
+
+ protected:
+  const std::vector<Point>& Points() const { return points_; }
+  /// Puts the geometry in place of the current drawable; null removes it.
+  void ReplaceDrawable(osg::Geometry* geometry);
+  /// The same mode on the geode and, when there is one, the back geode.
+  void SetGeodeMode(uint32_t mode, bool on);
+
+ private:
+  bool InRange(int index) const { return index >= 0 && static_cast<size_t>(index) < points_.size(); }
+
+  std::vector<Point> points_;
+  std::vector<double> widths_;
+  std::vector<Colour> colours_;
+  bool lineSmooth_ = false;
+  bool blend_ = false;
+  bool stipple_ = false;
+};
+
+class ASGPLine3D : public ASGPLine2D {
+ public:
+  ASGPLine3D(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag);
+  ~ASGPLine3D() override;
+
+  /// The vertex alphas follow at once.
+  void SetTransparency(double opacity, uint32_t view, uint32_t mode) override;
+  void ReapplyMaterial() override;
+  void SetUseSharedMaterial(bool on) override;
+  /// Refills the tube's arrays in place; the drawable stays the same object
+  /// while the tube has two points or more.
+  void Rebuild() override;
+  /// The tube of the current points, built into the kept geometry; null
+  /// with fewer than two points.
+  osg::Geometry* CreateGeometry() override;
+  /// Builds the mesh of the records into the kept geometry.
+  virtual osg::Geometry* BuildTubeGeometry(const std::vector<TubePoint>& records);
+  /// Writes 12 n + 2 vertices, n - 1 strips of 26 indices and two fans of
+  /// 14; nothing when every point lies within 1e-6 of the first. Work lists
+  /// are kept between builds.
+  virtual void BuildTubeMesh(const std::vector<TubePoint>& records, CGeometryBase& output);
+
+ private:
+  using Vec = std::array<double, 3>;
+  void ComputeDirections(size_t n);
+  void ClassifyPoints(size_t n);
+  void FrameStraightPoints(size_t n);
+  void EmitRings(const std::vector<TubePoint>& records, CGeometryBase& output);
+  void EmitStrips(size_t n, CGeometryBase& output);
+  void EmitCaps(const std::vector<TubePoint>& records, CGeometryBase& output);
+  void EnsureTubeGeometry();
+
+  std::vector<Vec> P_, D_, Q_, R_, S_;
+  std::vector<double> L_, A_;
+  /// 0 bend, 1 straight, 2 fold-back.
+  std::vector<int> kinds_;
+  /// Each ring's vertex indices from 180 degrees round to 180 again.
+  std::vector<std::array<int, 13>> loops_;
+  std::vector<TubePoint> records_;
+
+  osg::Geometry* tube_ = nullptr;
+  struct OsgArrays;
+  OsgArrays* arrays_ = nullptr;
+};
+
+}  // namespace asg

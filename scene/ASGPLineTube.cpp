@@ -1,0 +1,372 @@
+// The tube: records from the point lists, the 12-sided mesh, and its
+// OpenSceneGraph arrays, refilled in place on every rebuild.
+#include <algorithm>
+#include <cmath>
+#include <osg/Geometry>
+#include <osg/Material>
+
+#include "scene/ASGContainer.h"
+#include "scene/ASGPLine.h"
+#include "scene/CGeometryOSG.h"
+
+namespace asg {
+
+namespace tubemesh {
+
+using Vec = std::array<double, 3>;
+
+constexpr double kPi = 3.14159265358979323846;
+
+Vec Add(const Vec& a, const Vec& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+Vec Sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec Scale(const Vec& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
+double Dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double Norm(const Vec& a) { return std::sqrt(Dot(a, a)); }
+Vec Cross(const Vec& a, const Vec& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// Below this a direction cannot be normalised without amplifying noise
+// into NaN or a random frame.
+constexpr double kTiny = 1e-12;
+
+Vec Normalised(const Vec& a, const Vec& fallback) {
+  const double length = Norm(a);
+  return length > kTiny ? Scale(a, 1.0 / length) : fallback;
+}
+
+// Vectors close to unit length are left exactly as they are.
+Vec Renormalised(const Vec& a, const Vec& fallback) {
+  const double length = Norm(a);
+  if (length >= 0.9999 && length <= 1.0001) return a;
+  return length > kTiny ? Scale(a, 1.0 / length) : fallback;
+}
+
+// The axis least aligned with the direction.
+Vec AuxiliaryAxis(const Vec& q) {
+  if (std::abs(q[1]) > std::abs(q[2])) return {0, 0, 1};
+  if (std::abs(q[0]) > std::abs(q[1])) return {0, 1, 0};
+  return {1, 0, 0};
+}
+
+// Position in the emission order of the ring vertex at 30 j degrees: the
+// ring is emitted as 0, 180, 30, 210, ... degrees.
+int EmissionSlot(int j) { return j < 6 ? 2 * j : 2 * (j - 6) + 1; }
+
+}  // namespace tubemesh
+
+struct ASGPLine3D::OsgArrays {
+  osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+  osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
+  osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
+  std::vector<osg::ref_ptr<osg::DrawElementsUInt>> sets;
+};
+
+ASGPLine3D::ASGPLine3D(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag)
+    : ASGPLine2D(container, parent, groupFlag), arrays_(new OsgArrays) {
+  SetGeodeMode(GL_LIGHTING, true);
+}
+
+ASGPLine3D::~ASGPLine3D() {
+  if (tube_) tube_->unref();
+  delete arrays_;
+}
+
+// ---- Node life ----
+
+void ASGPLine3D::SetTransparency(double opacity, uint32_t view, uint32_t mode) {
+  ASGPLine2D::SetTransparency(opacity, view, mode);
+  SetDirty(true);
+  if (ASGContainer* c = GetContainer()) Update(c->IsFullUpdate(), c->GetUpdateMode2(), c->GetUpdateMode3());
+}
+
+void ASGPLine3D::SetUseSharedMaterial(bool on) {
+  ASGPLine2D::SetUseSharedMaterial(on);
+  SetDirty(true);
+  if (ASGContainer* c = GetContainer()) Update(c->IsFullUpdate(), c->GetUpdateMode2(), c->GetUpdateMode3());
+}
+
+void ASGPLine3D::ReapplyMaterial() {
+  if (!GetAppliedState().sharedMaterial || !GetDrawable() || !GetContainer()) return;
+  if (osg::Material* shared = GetContainer()->GetSharedMaterial())
+    GetDrawable()->getOrCreateStateSet()->setAttribute(shared, osg::StateAttribute::ON);
+}
+
+void ASGPLine3D::Rebuild() {
+  osg::Geometry* geometry = CreateGeometry();
+  // The kept geometry was refilled in place: only a change between having
+  // a drawable and not touches the geodes.
+  if (geometry == GetDrawable()) return;
+  ReplaceDrawable(geometry);
+  if (!geometry) return;
+  // A primitive not yet shown in any view takes the material as view 1's.
+  const uint32_t view = GetCurrentView() != 0 ? GetCurrentView() : 1;
+  if (GetStoredMaterial() && !GetAppliedState().sharedMaterial) SetMaterial(*GetStoredMaterial(), view, 0);
+  AddDrawable(geometry);
+  geometry->getOrCreateStateSet()->setMode(GL_NORMALIZE, osg::StateAttribute::ON);
+  SetFaceMode(GetFaceMode());
+  ApplyTransparencyBin();
+}
+
+osg::Geometry* ASGPLine3D::CreateGeometry() {
+  const std::vector<Colour>& colours = GetColours();
+  const bool coloured = !colours.empty() && colours[0][0] >= -0.5;
+  const double opacity = GetAppliedState().material.GetOpacity();
+  const std::vector<Point>& points = Points();
+  const std::vector<double>& widths = GetWidths();
+  records_.resize(points.size());
+  double width = 1.0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    TubePoint& r = records_[i];
+    r.position = points[i];
+    r.colour = coloured ? std::array<double, 4>{colours[i][0], colours[i][1], colours[i][2], opacity}
+                        : std::array<double, 4>{0, 0, 0, 0};
+    if (widths[i] > -0.01) width = widths[i];
+    r.width = width;
+  }
+  if (records_.size() < 2) return nullptr;
+  return BuildTubeGeometry(records_);
+}
+
+void ASGPLine3D::EnsureTubeGeometry() {
+  if (tube_) return;
+  tube_ = new osg::Geometry;
+  tube_->ref();
+  // The tube changes on every recorded step: buffer objects, not lists.
+  tube_->setUseDisplayList(false);
+  tube_->setUseVertexBufferObjects(true);
+  tube_->setDataVariance(osg::Object::DYNAMIC);
+  tube_->setVertexArray(arrays_->vertices.get());
+  tube_->setNormalArray(arrays_->normals.get(), osg::Array::BIND_PER_VERTEX);
+}
+
+osg::Geometry* ASGPLine3D::BuildTubeGeometry(const std::vector<TubePoint>& records) {
+  EnsureTubeGeometry();
+  arrays_->vertices->clear();
+  arrays_->normals->clear();
+  arrays_->colours->clear();
+  CGeometryOSG output(arrays_->vertices.get(), arrays_->normals.get(), arrays_->colours.get(), &arrays_->sets);
+  BuildTubeMesh(records, output);
+  if (output.colourFlag == 1) {
+    if (tube_->getColorArray() != arrays_->colours.get())
+      tube_->setColorArray(arrays_->colours.get(), osg::Array::BIND_PER_VERTEX);
+  } else if (tube_->getColorArray()) {
+    tube_->setColorArray(nullptr);
+  }
+  const size_t used = output.GetUsedSets();
+  bool same = tube_->getNumPrimitiveSets() == used;
+  for (size_t i = 0; same && i < used; ++i) same = tube_->getPrimitiveSet(static_cast<unsigned>(i)) == arrays_->sets[i];
+  if (!same) {
+    tube_->removePrimitiveSet(0, tube_->getNumPrimitiveSets());
+    for (size_t i = 0; i < used; ++i) tube_->addPrimitiveSet(arrays_->sets[i].get());
+  }
+  for (size_t i = 0; i < used; ++i) arrays_->sets[i]->dirty();
+  arrays_->vertices->dirty();
+  arrays_->normals->dirty();
+  arrays_->colours->dirty();
+  tube_->dirtyBound();
+  if (GetAppliedState().sharedMaterial && GetContainer() && GetContainer()->GetSharedMaterial())
+    tube_->getOrCreateStateSet()->setAttribute(GetContainer()->GetSharedMaterial(), osg::StateAttribute::ON);
+  ComputeBound();
+  return tube_;
+}
+
+// ---- The mesh ----
+
+void ASGPLine3D::ComputeDirections(size_t n) {
+  using namespace tubemesh;
+  double lmax = 0.0;
+  for (size_t k = 0; k + 1 < n; ++k) {
+    D_[k] = Sub(P_[k + 1], P_[k]);
+    L_[k] = Norm(D_[k]);
+    lmax = std::max(lmax, L_[k]);
+  }
+  const double eps = 1e-4 * lmax;
+  for (size_t k = 0; k + 1 < n; ++k)
+    if (L_[k] >= eps) D_[k] = Scale(D_[k], 1.0 / L_[k]);
+  // A short segment takes its direction from its neighbours, weighted by
+  // how far the next long segment is.
+  size_t g = 0;
+  for (size_t k = 0; k + 1 < n; ++k) {
+    if (L_[k] >= eps) continue;
+    if (g <= k) {
+      g = k + 1;
+      while (g + 1 < n && L_[g] < eps) ++g;
+    }
+    if (g + 1 >= n) {
+      D_[k] = D_[k - 1];
+      continue;
+    }
+    const double f = k > 0 ? 1.0 : 0.0;
+    const double w = static_cast<double>(g - k);
+    const Vec before = k > 0 ? D_[k - 1] : Vec{0, 0, 0};
+    D_[k] = Scale(Add(Scale(before, f), Scale(D_[g], w)), 1.0 / (f + w));
+  }
+}
+
+void ASGPLine3D::ClassifyPoints(size_t n) {
+  using namespace tubemesh;
+  A_[0] = 0.0;
+  Q_[0] = D_[0];
+  kinds_[0] = 1;
+  for (size_t k = 1; k + 1 < n; ++k) {
+    const Vec& a = D_[k - 1];
+    const Vec& b = D_[k];
+    A_[k] = 0.5 * std::atan2(Norm(Cross(a, b)), Dot(a, b));
+    kinds_[k] = 1;
+    Q_[k] = a;
+    if (!(A_[k] > 1e-4)) continue;
+    const Vec bisector = Add(a, b);
+    if (Norm(bisector) <= kTiny * (Norm(a) + Norm(b))) {
+      // Folds back on itself: no bisector, so the frame comes from the
+      // incoming direction once the straight points are framed.
+      kinds_[k] = 2;
+      continue;
+    }
+    kinds_[k] = 0;
+    Q_[k] = Normalised(bisector, a);
+    R_[k] = Normalised(Sub(b, a), AuxiliaryAxis(Q_[k]));
+    S_[k] = Renormalised(Cross(Q_[k], R_[k]), AuxiliaryAxis(Q_[k]));
+  }
+  A_[n - 1] = 0.0;
+  Q_[n - 1] = D_[n - 2];
+  kinds_[n - 1] = 1;
+}
+
+void ASGPLine3D::FrameStraightPoints(size_t n) {
+  using namespace tubemesh;
+  size_t bend = 0;  // the first bend after k, n when there is none
+  for (size_t k = 0; k < n; ++k) {
+    if (kinds_[k] == 0) continue;
+    if (bend <= k) {
+      bend = k + 1;
+      while (bend < n && kinds_[bend] != 0) ++bend;
+    }
+    const Vec& q = Q_[k];
+    if (k == 0 && bend < n) {
+      S_[0] = S_[bend];
+    } else if (k == 0) {
+      const Vec r = Normalised(Cross(AuxiliaryAxis(q), q), {1, 0, 0});
+      S_[0] = Renormalised(Cross(q, r), AuxiliaryAxis(q));
+    } else if (bend < n) {
+      double t = 0.0;
+      for (size_t i = k + 1; i < bend; ++i) t += L_[i];
+      const double sum = L_[k] + t;
+      // A zero-length segment right before the bend leaves no weight.
+      S_[k] = sum > 0.0 ? Renormalised(Scale(Add(Scale(S_[k - 1], L_[k]), Scale(S_[bend], t)), 1.0 / sum), S_[k - 1])
+                        : S_[k - 1];
+    } else {
+      S_[k] = S_[k - 1];
+    }
+    if (kinds_[k] == 2) {
+      R_[k] = Renormalised(Scale(D_[k - 1], -1.0), AuxiliaryAxis(S_[k]));
+      Q_[k] = Renormalised(Cross(R_[k], S_[k]), AuxiliaryAxis(R_[k]));
+      continue;
+    }
+    Vec r = Cross(S_[k], q);
+    if (Norm(r) <= kTiny * Norm(q)) {
+      // The carried frame lies along the line: start a fresh one.
+      r = Cross(AuxiliaryAxis(q), q);
+      S_[k] = Renormalised(Cross(q, r), AuxiliaryAxis(q));
+      r = Cross(S_[k], q);
+    }
+    R_[k] = Renormalised(r, AuxiliaryAxis(q));
+  }
+}
+
+void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase& output) {
+  using namespace tubemesh;
+  static constexpr int kOrder[12] = {0, 6, 1, 7, 2, 8, 3, 9, 4, 10, 5, 11};
+  // The twelve ring angles are the same for every ring and every build.
+  static const auto kRing = [] {
+    std::array<std::array<double, 2>, 12> ring{};
+    for (int slot = 0; slot < 12; ++slot) {
+      const double phi = kOrder[slot] * kPi / 6.0;
+      ring[slot] = {std::cos(phi), std::sin(phi)};
+    }
+    return ring;
+  }();
+  for (size_t k = 0; k < records.size(); ++k) {
+    const double h = A_[k] / 2.0;
+    const double s = h <= kPi / 2.0 ? 1.0 / std::cos(h) : 1.0;
+    const double r = records[k].width / 2.0;
+    int first = 0;
+    for (int slot = 0; slot < 12; ++slot) {
+      const Vec u = Add(Scale(S_[k], kRing[slot][0]), Scale(R_[k], s * kRing[slot][1]));
+      TubeVertex v;
+      v.position = Add(P_[k], Scale(u, r));
+      v.normal = u;
+      v.colour = records[k].colour;
+      const int index = output.AddVertex(v);
+      if (slot == 0) first = index;
+    }
+    for (int m = 0; m < 13; ++m) loops_[k][m] = first + EmissionSlot((m + 6) % 12);
+  }
+}
+
+void ASGPLine3D::EmitStrips(size_t n, CGeometryBase& output) {
+  using namespace tubemesh;
+  const double step = kPi / 6.0;
+  for (size_t k = 0; k + 1 < n; ++k) {
+    output.BeginPrimitiveSet(2, 30);
+    const double y = std::clamp(Dot(S_[k], R_[k + 1]), -1.0, 1.0);
+    const double x = std::clamp(Dot(S_[k], S_[k + 1]), -1.0, 1.0);
+    double alpha = std::atan2(y, x);
+    int t = 0;
+    while (alpha > step) {
+      alpha -= step;
+      ++t;
+    }
+    while (alpha < -step) {
+      alpha += step;
+      --t;
+    }
+    for (int m = 0; m <= 12; ++m) {
+      int j = m + t;
+      if (j >= 13) j -= 12;
+      if (j < 0) j += 12;
+      output.AddIndex(static_cast<uint64_t>(loops_[k][m]));
+      output.AddIndex(static_cast<uint64_t>(loops_[k + 1][j]));
+    }
+  }
+}
+
+void ASGPLine3D::EmitCaps(const std::vector<TubePoint>& records, CGeometryBase& output) {
+  using namespace tubemesh;
+  const size_t n = records.size();
+  const size_t ends[2] = {0, n - 1};
+  for (size_t end : ends) {
+    output.BeginPrimitiveSet(1, 7);
+    TubeVertex centre;
+    centre.position = P_[end];
+    centre.normal = end == 0 ? Scale(D_[0], -1.0) : D_[n - 2];
+    centre.colour = records[end].colour;
+    output.AddIndex(static_cast<uint64_t>(output.AddVertex(centre)));
+    for (int m = 0; m < 13; ++m) output.AddIndex(static_cast<uint64_t>(loops_[end][m]));
+  }
+}
+
+void ASGPLine3D::BuildTubeMesh(const std::vector<TubePoint>& records, CGeometryBase& output) {
+  using namespace tubemesh;
+  output.colourFlag = 1;
+  const size_t n = records.size();
+  for (auto* list : {&P_, &D_, &Q_, &R_, &S_}) list->resize(n);
+  L_.resize(n);
+  A_.resize(n);
+  kinds_.resize(n);
+  loops_.resize(n);
+  if (n == 0) return;
+  for (size_t k = 0; k < n; ++k) P_[k] = records[k].position;
+  if (n == 1) return;
+  double lmax = 0.0;
+  for (size_t k = 0; k + 1 < n; ++k) lmax = std::max(lmax, Norm(Sub(P_[k + 1], P_[k])));
+  if (lmax < 1e-6) return;
+  ComputeDirections(n);
+  ClassifyPoints(n);
+  FrameStraightPoints(n);
+  EmitRings(records, output);
+  EmitStrips(n, output);
+  EmitCaps(records, output);
+}
+
+}  // namespace asg

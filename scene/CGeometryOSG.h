@@ -1,0 +1,58 @@
+#pragma once
+/// The tube builder's output into OpenSceneGraph arrays. Includes
+/// OpenSceneGraph: for the scene's .cpp files and its tests only.
+
+#include <osg/Array>
+#include <osg/PrimitiveSet>
+#include <osg/ref_ptr>
+#include <stdexcept>
+#include <vector>
+
+#include "scene/ASGPLine.h"
+
+namespace asg {
+
+/// Writes the tube into OpenSceneGraph arrays. The index sets of earlier
+/// builds are kept and refilled, so a rebuild of the same size allocates
+/// nothing.
+class CGeometryOSG : public CGeometryBase {
+ public:
+  CGeometryOSG(osg::Vec3Array* vertices, osg::Vec3Array* normals, osg::Vec4Array* colours,
+               std::vector<osg::ref_ptr<osg::DrawElementsUInt>>* sets)
+      : vertices_(vertices), normals_(normals), colours_(colours), sets_(sets) {}
+
+  int AddVertex(const TubeVertex& v) override {
+    vertices_->push_back(osg::Vec3(F(v.position[0]), F(v.position[1]), F(v.position[2])));
+    normals_->push_back(osg::Vec3(F(v.normal[0]), F(v.normal[1]), F(v.normal[2])));
+    colours_->push_back(osg::Vec4(F(v.colour[0]), F(v.colour[1]), F(v.colour[2]), F(v.colour[3])));
+    return static_cast<int>(vertices_->size()) - 1;
+  }
+
+  void BeginPrimitiveSet(int kind, size_t reserve) override {
+    const GLenum mode = kind == 1 ? GL_TRIANGLE_FAN : kind == 2 ? GL_TRIANGLE_STRIP : GL_TRIANGLES;
+    if (used_ == sets_->size()) sets_->push_back(new osg::DrawElementsUInt(mode));
+    current_ = (*sets_)[used_++].get();
+    current_->setMode(mode);
+    current_->clear();
+    current_->reserve(reserve);
+  }
+
+  void AddIndex(uint64_t index) override {
+    if (index > 0xFFFFFFFFull) throw std::overflow_error("tube vertex index exceeds 32 bits");
+    current_->push_back(static_cast<GLuint>(index));
+  }
+
+  size_t GetUsedSets() const { return used_; }
+
+ private:
+  osg::Vec3Array* vertices_;
+  osg::Vec3Array* normals_;
+  osg::Vec4Array* colours_;
+  std::vector<osg::ref_ptr<osg::DrawElementsUInt>>* sets_;
+  osg::DrawElementsUInt* current_ = nullptr;
+  size_t used_ = 0;
+
+  static float F(double v) { return static_cast<float>(v); }
+};
+
+}  // namespace asg

@@ -1,0 +1,177 @@
+// Frames, vectors and arrows: where their pieces end up, checked through
+// Eigen's quaternions rather than the scene's own rotation code.
+
+#include <gtest/gtest.h>
+
+#include <Eigen/Geometry>
+#include <string>
+#include <vector>
+
+#include "scene/ASGContainer.h"
+#include "scene/ASGIllustrations.h"
+#include "scene/ASGPLine.h"
+#include "scene/ASGPrimitiveSolids.h"
+
+namespace {
+
+using asg::ASGPrimitiveCone;
+using asg::ASGPrimitiveRound;
+
+const double kGrey[3] = {0.4, 0.4, 0.4};
+
+// A point on the primitive's own axis, at `along` times its height from
+// its centre, in the node's frame.
+Eigen::Vector3d OnAxis(const ASGPrimitiveRound& p, double along) {
+  const auto& q = p.GetOrientation();
+  const auto& c = p.GetPosition();
+  const Eigen::Quaterniond rotation = Eigen::Quaterniond(q[0], q[1], q[2], q[3]).normalized();
+  return Eigen::Vector3d(c[0], c[1], c[2]) + rotation * Eigen::Vector3d(0, 0, along * p.GetHeight());
+}
+
+std::vector<ASGPrimitiveRound*> Rounds(const asg::ASGCompositeObject& node) {
+  std::vector<ASGPrimitiveRound*> list;
+  for (size_t i = 0; i < node.GetChildCount(); ++i)
+    if (auto* r = dynamic_cast<ASGPrimitiveRound*>(node.GetChild(i))) list.push_back(r);
+  return list;
+}
+
+TEST(RefFrame, AxesRunFromTheOriginToTheirHeadsApex) {
+  struct Case {
+    double length, thickness, apex;
+  };
+  for (const Case& c : {Case{1.0, 0.008, 1.0}, Case{2.0, 0.01, 1.874}}) {
+    SCOPED_TRACE(c.length);
+    asg::ASGContainer container;
+    asg::ASGRefFrame frame(&container, nullptr, kGrey, false, true);
+    EXPECT_TRUE(frame.IsFrameNode());
+    if (c.length != 1.0) {
+      frame.SetAxisLength(c.length);
+      frame.SetAxisThickness(c.thickness);
+    }
+    frame.SetVisible(true, 1, 0);
+    const auto rounds = Rounds(frame);
+    ASSERT_EQ(rounds.size(), 9u);
+    for (int axis = 0; axis < 3; ++axis) {
+      SCOPED_TRACE(axis);
+      const Eigen::Vector3d unit = Eigen::Vector3d::Unit(axis);
+      const auto* shaft = rounds[3 * axis];
+      const auto* head = rounds[3 * axis + 1];
+      const auto* origin = rounds[3 * axis + 2];
+      ASSERT_NE(dynamic_cast<const asg::ASGPrimitiveCylinder*>(shaft), nullptr);
+      const double t = c.thickness;
+      // Cones: base a quarter behind the centre, apex three quarters ahead.
+      EXPECT_TRUE(OnAxis(*origin, 0.75).isZero(1e-12)) << OnAxis(*origin, 0.75).transpose();
+      EXPECT_TRUE(OnAxis(*origin, -0.25).isApprox(6 * t * unit, 1e-12));
+      EXPECT_TRUE(OnAxis(*shaft, -0.5).isApprox(6 * t * unit, 1e-12));
+      EXPECT_TRUE(OnAxis(*shaft, 0.5).isApprox((0.832 * c.length + 6 * t) * unit, 1e-12));
+      EXPECT_TRUE(OnAxis(*head, -0.25).isApprox((0.832 * c.length + 6 * t) * unit, 1e-12));
+      EXPECT_TRUE(OnAxis(*head, 0.75).isApprox(c.apex * unit, 1e-12)) << OnAxis(*head, 0.75).transpose();
+      EXPECT_DOUBLE_EQ(head->GetRadius(), 5 * t);
+    }
+    // Half transparent, in the node's colour.
+    EXPECT_DOUBLE_EQ(rounds[0]->GetViewStateMap().at(1).material.GetOpacity(), 0.5);
+    EXPECT_DOUBLE_EQ(rounds[0]->GetViewStateMap().at(1).material.values[3], 0.4);
+  }
+}
+
+TEST(VectorNode, ConeSitsOnTheTipAndHidesForTheZeroVector) {
+  asg::ASGContainer container;
+  container.SetCurrentView(1);
+  asg::ASGVector vector(&container, nullptr, kGrey, 1, false, true);
+  vector.SetVisible(true, 1, 0);
+  ASSERT_NE(vector.GetCone(), nullptr);
+  ASSERT_NE(vector.GetLine(), nullptr);
+  // Not drawn before the first update after SetVector.
+  vector.SetVector(0, 0, 2);
+  EXPECT_EQ(vector.GetLine()->GetPoint(1), (asg::ASGPLine2D::Point{0, 0, 0}));
+  vector.Update(false, false, false);
+  EXPECT_EQ(vector.GetLine()->GetPoint(1), (asg::ASGPLine2D::Point{0, 0, 2}));
+  EXPECT_DOUBLE_EQ(vector.GetLine()->GetWidth(1), 1.0);
+  const auto& centre = vector.GetCone()->GetPosition();
+  EXPECT_NEAR(centre[0], 0.0, 1e-15);
+  EXPECT_NEAR(centre[2], 1.97, 1e-12);
+  EXPECT_TRUE(vector.GetCone()->IsVisible(1));
+
+  struct Case {
+    double x, y, z;
+  };
+  for (const Case& c : {Case{3, 0, 0}, Case{0, -2, 0}, Case{1, 2, -2}, Case{0, 0, -1}}) {
+    vector.SetVector(c.x, c.y, c.z);
+    vector.Update(false, false, false);
+    EXPECT_TRUE(OnAxis(*vector.GetCone(), 0.75).isApprox(Eigen::Vector3d(c.x, c.y, c.z), 1e-12))
+        << OnAxis(*vector.GetCone(), 0.75).transpose();
+  }
+
+  vector.SetVector(0, 0, 0);
+  vector.Update(false, false, false);
+  EXPECT_FALSE(vector.GetCone()->IsVisible(1));
+  EXPECT_EQ(vector.GetLine()->GetPointCount(), 2u);
+  vector.SetVector(0, 1, 0);
+  vector.Update(false, false, false);
+  EXPECT_TRUE(vector.GetCone()->IsVisible(1));
+}
+
+TEST(ArrowNode, StylesAndTipsMakeTheirPiecesAndShortenTheShaft) {
+  struct Case {
+    int style, tip;
+    bool shaft, head, second;
+    double shaftHeight;  // for length 1 and thickness 0.05
+  };
+  const std::vector<Case> cases = {
+      {0, 0, true, false, false, 1.0},  {0, 1, true, false, false, 1 - 1.49 * 0.05},
+      {1, 0, true, true, false, 0.85},  {1, 1, true, true, false, 0.85},
+      {2, 0, true, true, true, 0.75},   {2, 1, true, true, true, 0.75},
+      {3, 0, false, false, false, 0.0}, {3, 1, false, false, false, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("style " + std::to_string(c.style) + " tip " + std::to_string(c.tip));
+    asg::ASGContainer container;
+    asg::ASGArrow arrow(&container, nullptr, kGrey, c.style, c.tip, false, true);
+    arrow.SetTipColor(1, 0, 0);
+    arrow.SetDirection(0, 1, 0);
+    arrow.SetLineLength(0.5);
+    EXPECT_TRUE(arrow.LazyBuild());
+    EXPECT_FALSE(arrow.LazyBuild());
+    arrow.Update(true, false, false);
+    const size_t children = (c.shaft ? 2 : 0) + (c.tip ? 1 : 0) + (c.head ? 1 : 0) + (c.second ? 1 : 0);
+    EXPECT_EQ(arrow.GetChildCount(), children);
+    EXPECT_EQ(arrow.GetShaft() != nullptr, c.shaft);
+    EXPECT_EQ(arrow.GetLine() != nullptr, c.shaft);
+    EXPECT_EQ(arrow.GetTip() != nullptr, c.tip != 0);
+    EXPECT_EQ(arrow.GetHead() != nullptr, c.head);
+    EXPECT_EQ(arrow.GetSecondHead() != nullptr, c.second);
+    if (c.shaft) {
+      EXPECT_NEAR(arrow.GetShaft()->GetHeight(), c.shaftHeight, 1e-12);
+      EXPECT_TRUE(OnAxis(*arrow.GetShaft(), -0.5).isZero(1e-12));
+      EXPECT_TRUE(arrow.GetLine()->GetLineSmooth());
+      EXPECT_EQ(arrow.GetLine()->GetPoint(1), (asg::ASGPLine2D::Point{0, 0.5, 0}));
+    }
+    if (c.head) EXPECT_TRUE(OnAxis(*arrow.GetHead(), 0.75).isApprox(Eigen::Vector3d(0, 1, 0), 1e-12));
+    if (c.tip) {
+      EXPECT_DOUBLE_EQ(arrow.GetTip()->GetViewStateMap().at(1).material.values[3], 1.0);
+      EXPECT_DOUBLE_EQ(arrow.GetTip()->GetViewStateMap().at(1).material.values[4], 0.0);
+    }
+  }
+}
+
+TEST(ArrowNode, ScalingWithTheViewRebuildsOnAViewportUpdate) {
+  asg::ASGContainer container;
+  for (bool scales : {false, true}) {
+    SCOPED_TRACE(scales);
+    asg::ASGArrow arrow(&container, nullptr, kGrey, 1, 1, false, true);
+    arrow.SetScaleWithView(scales);
+    arrow.SetDirection(1, 0, 0);
+    arrow.LazyBuild();
+    arrow.Update(true, false, false);
+    const double before = arrow.GetShaft()->GetHeight();
+    arrow.SetLength(2.0);
+    container.SetViewportUpdate(false);
+    arrow.Update(false, false, false);
+    EXPECT_DOUBLE_EQ(arrow.GetShaft()->GetHeight(), before);
+    container.SetViewportUpdate(true);
+    arrow.Update(false, false, false);
+    EXPECT_DOUBLE_EQ(arrow.GetShaft()->GetHeight(), scales ? 2.0 - 3 * 0.05 : before);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,444 @@
+// Polylines: the tube mesh against the NumPy rendering of its rules
+// (tube_mesh_reference.py), the point-list operations, and the line strip's
+// and tube's look.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <osg/Geometry>
+#include <osg/LineStipple>
+#include <osg/LineWidth>
+#include <osg/Material>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "scene/ASGContainer.h"
+#include "scene/ASGPLine.h"
+#include "scene/CGeometryOSG.h"
+#include "scene/OSGLinkGeode.h"
+
+namespace {
+
+using asg::ASGPLine2D;
+using asg::ASGPLine3D;
+
+struct TubeReference {
+  std::string name;
+  std::vector<double> points;
+  double width;
+  std::vector<double> colours;
+  std::vector<float> vertices;
+  std::vector<float> normals;
+  std::vector<float> vertexColours;
+  std::vector<int> sets;  // kind, count, indices; repeated
+};
+
+const std::vector<TubeReference>& References() {
+  static const std::vector<TubeReference> table = {
+#include "tests/scene/TubeMeshReference.inc"
+  };
+  return table;
+}
+
+// Keeps what the builder writes, as flat lists.
+class RecordingGeometry : public asg::CGeometryBase {
+ public:
+  int AddVertex(const asg::TubeVertex& v) override {
+    for (int i = 0; i < 3; ++i) vertices.push_back(static_cast<float>(v.position[i]));
+    for (int i = 0; i < 3; ++i) normals.push_back(static_cast<float>(v.normal[i]));
+    for (int i = 0; i < 4; ++i) colours.push_back(static_cast<float>(v.colour[i]));
+    return static_cast<int>(vertices.size() / 3) - 1;
+  }
+  void BeginPrimitiveSet(int kind, size_t) override { sets.push_back({kind}); }
+  void AddIndex(uint64_t index) override { sets.back().push_back(static_cast<int>(index)); }
+
+  std::vector<float> vertices, normals, colours;
+  std::vector<std::vector<int>> sets;  // kind, then the indices
+};
+
+std::vector<asg::TubePoint> Records(const TubeReference& c) {
+  std::vector<asg::TubePoint> records(c.points.size() / 3);
+  for (size_t k = 0; k < records.size(); ++k) {
+    records[k].position = {c.points[3 * k], c.points[3 * k + 1], c.points[3 * k + 2]};
+    records[k].colour = {c.colours[4 * k], c.colours[4 * k + 1], c.colours[4 * k + 2], c.colours[4 * k + 3]};
+    records[k].width = c.width;
+  }
+  return records;
+}
+
+void ExpectFloatsNear(const std::vector<float>& actual, const std::vector<float>& expected, const std::string& what) {
+  ASSERT_EQ(actual.size(), expected.size()) << what;
+  for (size_t i = 0; i < actual.size(); ++i) {
+    ASSERT_TRUE(std::isfinite(actual[i])) << what << " entry " << i;
+    EXPECT_NEAR(actual[i], expected[i], 2e-6 * (1.0 + std::abs(expected[i]))) << what << " entry " << i;
+  }
+}
+
+std::vector<std::vector<int>> SplitSets(const std::vector<int>& flat) {
+  std::vector<std::vector<int>> sets;
+  for (size_t i = 0; i < flat.size();) {
+    const int count = flat[i + 1];
+    std::vector<int> set{flat[i]};
+    set.insert(set.end(), flat.begin() + static_cast<long>(i) + 2, flat.begin() + static_cast<long>(i) + 2 + count);
+    sets.push_back(set);
+    i += 2 + static_cast<size_t>(count);
+  }
+  return sets;
+}
+
+TEST(TubeMesh, AgreesWithTheNumPyReference) {
+  asg::ASGContainer container;
+  ASGPLine3D tube(&container, nullptr, true);
+  for (const TubeReference& c : References()) {
+    SCOPED_TRACE(c.name);
+    RecordingGeometry out;
+    tube.BuildTubeMesh(Records(c), out);
+    const size_t n = c.points.size() / 3;
+    EXPECT_EQ(out.colourFlag, 1);
+    EXPECT_EQ(out.vertices.size(), 3 * (12 * n + 2));
+    ExpectFloatsNear(out.vertices, c.vertices, "vertices");
+    ExpectFloatsNear(out.normals, c.normals, "normals");
+    ExpectFloatsNear(out.colours, c.vertexColours, "colours");
+    const auto expectedSets = SplitSets(c.sets);
+    ASSERT_EQ(out.sets.size(), n + 1);
+    EXPECT_EQ(out.sets, expectedSets);
+    for (size_t k = 0; k + 1 < n; ++k) {
+      EXPECT_EQ(out.sets[k][0], 2);
+      EXPECT_EQ(out.sets[k].size(), 27u);
+    }
+    for (size_t k = n - 1; k < n + 1; ++k) {
+      EXPECT_EQ(out.sets[k][0], 1);
+      EXPECT_EQ(out.sets[k].size(), 15u);
+    }
+  }
+}
+
+// The closed forms behind two rows of the table.
+TEST(TubeMesh, RingRadiusAndBendStretch) {
+  asg::ASGContainer container;
+  ASGPLine3D tube(&container, nullptr, true);
+  RecordingGeometry straight;
+  std::vector<asg::TubePoint> two(2);
+  two[1].position = {10, 0, 0};
+  two[0].width = two[1].width = 2.0;
+  tube.BuildTubeMesh(two, straight);
+  ASSERT_EQ(straight.vertices.size(), 3u * 26);
+  for (size_t v = 0; v < 24; ++v)
+    EXPECT_NEAR(std::hypot(straight.vertices[3 * v + 1], straight.vertices[3 * v + 2]), 1.0, 1e-6);
+
+  // At a right angle the ring's in-plane axis is stretched by 1/cos(22.5).
+  RecordingGeometry bend;
+  std::vector<asg::TubePoint> three(3);
+  three[1].position = {1, 0, 0};
+  three[2].position = {1, 1, 0};
+  for (auto& r : three) r.width = 2.0;
+  tube.BuildTubeMesh(three, bend);
+  double longest = 0.0;
+  for (size_t v = 12; v < 24; ++v)
+    longest = std::max(longest, std::hypot(bend.vertices[3 * v] - 1.0, bend.vertices[3 * v + 1]));
+  EXPECT_NEAR(longest, 1.0 / std::cos(M_PI / 8), 1e-6);
+}
+
+TEST(TubeMesh, CoincidentPointsGiveAnEmptyMesh) {
+  asg::ASGContainer container;
+  ASGPLine3D tube(&container, nullptr, true);
+  RecordingGeometry out;
+  std::vector<asg::TubePoint> records(3);
+  records[2].position = {5e-7, 0, 0};
+  tube.BuildTubeMesh(records, out);
+  EXPECT_TRUE(out.vertices.empty());
+  EXPECT_TRUE(out.sets.empty());
+
+  // Through the primitive: a geometry with empty arrays and no sets.
+  tube.AddPoint({0, 0, 0}, 1, {1, 1, 1});
+  tube.AddPoint({0, 0, 0}, 1, {1, 1, 1});
+  tube.Update(true, true, true);
+  auto* geometry = dynamic_cast<osg::Geometry*>(tube.GetDrawable());
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_EQ(geometry->getVertexArray()->getNumElements(), 0u);
+  EXPECT_EQ(geometry->getNumPrimitiveSets(), 0u);
+}
+
+// Indices are stored in 32 bits: a larger one is refused, not wrapped.
+TEST(TubeMesh, TheOsgOutputRefusesIndicesBeyond32Bits) {
+  osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+  osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
+  osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
+  std::vector<osg::ref_ptr<osg::DrawElementsUInt>> sets;
+  asg::CGeometryOSG out(vertices.get(), normals.get(), colours.get(), &sets);
+  out.BeginPrimitiveSet(0, 2);
+  out.AddIndex(0xFFFFFFFFull);
+  EXPECT_THROW(out.AddIndex(0x100000000ull), std::overflow_error);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0]->getMode(), static_cast<GLenum>(GL_TRIANGLES));
+  EXPECT_EQ(std::vector<GLuint>(sets[0]->begin(), sets[0]->end()), std::vector<GLuint>{0xFFFFFFFFu});
+}
+
+// The same meshes through the point lists and OpenSceneGraph's arrays;
+// the list colours carry the primitive's opacity, so only shape and
+// indices are compared here.
+TEST(TubeMesh, TheOsgGeometryHoldsTheSameMeshAndIsRefilledInPlace) {
+  asg::ASGContainer container;
+  ASGPLine3D tube(&container, nullptr, true);
+  const osg::Geometry* first = nullptr;
+  for (const TubeReference& c : References()) {
+    SCOPED_TRACE(c.name);
+    tube.ClearPoints();
+    for (size_t k = 0; k < c.points.size() / 3; ++k)
+      tube.AddPoint({c.points[3 * k], c.points[3 * k + 1], c.points[3 * k + 2]}, c.width,
+                    {c.colours[4 * k], c.colours[4 * k + 1], c.colours[4 * k + 2]});
+    tube.SetDirty(true);
+    tube.Update(false, false, false);
+    auto* geometry = dynamic_cast<osg::Geometry*>(tube.GetDrawable());
+    ASSERT_NE(geometry, nullptr);
+    if (!first) first = geometry;
+    EXPECT_EQ(geometry, first);
+    EXPECT_FALSE(geometry->getUseDisplayList());
+    EXPECT_TRUE(geometry->getUseVertexBufferObjects());
+    const auto* vertices = static_cast<const osg::Vec3Array*>(geometry->getVertexArray());
+    std::vector<float> flat;
+    for (const osg::Vec3& v : *vertices) flat.insert(flat.end(), {v.x(), v.y(), v.z()});
+    ExpectFloatsNear(flat, c.vertices, "vertices");
+    const auto expectedSets = SplitSets(c.sets);
+    ASSERT_EQ(geometry->getNumPrimitiveSets(), expectedSets.size());
+    for (unsigned s = 0; s < geometry->getNumPrimitiveSets(); ++s) {
+      const auto* set = static_cast<const osg::DrawElementsUInt*>(geometry->getPrimitiveSet(s));
+      EXPECT_EQ(set->getMode(), expectedSets[s][0] == 2 ? GL_TRIANGLE_STRIP : GL_TRIANGLE_FAN);
+      EXPECT_EQ(std::vector<int>(set->begin(), set->end()),
+                std::vector<int>(expectedSets[s].begin() + 1, expectedSets[s].end()));
+    }
+    EXPECT_TRUE(geometry->getStateSet()->getMode(GL_NORMALIZE) & osg::StateAttribute::ON);
+  }
+  // One point left: no drawable until more arrive.
+  tube.ClearPoints();
+  tube.AddPoint({0, 0, 0}, 1, {1, 1, 1});
+  tube.Update(true, false, false);
+  EXPECT_EQ(tube.GetDrawable(), nullptr);
+  EXPECT_FALSE(tube.GetGeode()->containsDrawable(first));
+}
+
+TEST(TubeLists, WidthsAndColoursOfTheRecords) {
+  asg::ASGContainer container;
+  struct Case {
+    const char* name;
+    std::vector<double> widths;
+    double firstRed;
+    std::vector<float> ringRadius;  // per point
+    bool black;
+  };
+  const std::vector<Case> cases = {
+      {"own_widths", {2, 4, 6}, 0.5, {1, 2, 3}, false},
+      {"minus_one_repeats", {2, -1, 6}, 0.5, {1, 1, 3}, false},
+      {"first_minus_one_is_one", {-1, -1, 4}, 0.5, {0.5, 0.5, 2}, false},
+      {"no_colours_below_minus_half", {2, 2, 2}, -1.0, {1, 1, 1}, true},
+      {"minus_half_still_coloured", {2, 2, 2}, -0.5, {1, 1, 1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASGPLine3D tube(&container, nullptr, true);
+    for (int k = 0; k < 3; ++k) tube.AddPoint({5.0 * k, 0, 0}, c.widths[k], {k == 0 ? c.firstRed : 0.2, 0.4, 0.6});
+    tube.Update(true, false, false);
+    auto* geometry = dynamic_cast<osg::Geometry*>(tube.GetDrawable());
+    ASSERT_NE(geometry, nullptr);
+    const auto* vertices = static_cast<const osg::Vec3Array*>(geometry->getVertexArray());
+    const auto* colours = static_cast<const osg::Vec4Array*>(geometry->getColorArray());
+    ASSERT_EQ(colours->size(), vertices->size());
+    for (int k = 0; k < 3; ++k) {
+      const osg::Vec3& v = (*vertices)[static_cast<size_t>(12 * k)];
+      EXPECT_NEAR(std::hypot(v.y(), v.z()), c.ringRadius[k], 1e-6);
+    }
+    const osg::Vec4 expected = c.black ? osg::Vec4(0, 0, 0, 0) : osg::Vec4(0.2f, 0.4f, 0.6f, 1.0f);
+    EXPECT_EQ((*colours)[12], expected);
+  }
+}
+
+TEST(PolylinePoints, OperationsAsTabled) {
+  asg::ASGContainer container;
+  ASGPLine2D line(&container, nullptr, true);
+  const ASGPLine2D::Colour grey{0.5, 0.5, 0.5};
+  EXPECT_DOUBLE_EQ(line.GetEffectiveWidth(0), -2.0);
+  EXPECT_TRUE(line.AddPoint({0, 0, 0}, 1.0, grey));
+  EXPECT_TRUE(line.InsertPoint({2, 0, 0}, 1, 3.0, grey));   // at the count: appends
+  EXPECT_TRUE(line.InsertPoint({1, 0, 0}, 1, -1.0, grey));  // before index 1
+  EXPECT_FALSE(line.InsertPoint({9, 9, 9}, 4, 1.0, grey));
+  EXPECT_FALSE(line.InsertPoint({9, 9, 9}, -1, 1.0, grey));
+  ASSERT_EQ(line.GetPointCount(), 3u);
+  struct Row {
+    int index;
+    ASGPLine2D::Point point;
+    double width;
+    double effective;
+  };
+  const std::vector<Row> rows = {
+      {0, {0, 0, 0}, 1.0, 1.0},  {1, {1, 0, 0}, -1.0, 1.0},  {2, {2, 0, 0}, 3.0, 3.0},
+      {3, {0, 0, 0}, -2.0, 3.0}, {-1, {0, 0, 0}, -2.0, 3.0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.index);
+    EXPECT_EQ(line.GetPoint(r.index), r.point);
+    EXPECT_DOUBLE_EQ(line.GetWidth(r.index), r.width);
+    EXPECT_DOUBLE_EQ(line.GetEffectiveWidth(r.index), r.effective);
+  }
+  EXPECT_FALSE(line.SetPoint(3, {7, 7, 7}, 1, grey));
+  EXPECT_TRUE(line.SetPoint(2, {7, 7, 7}, -0.6, {1, 0, 0}));
+  EXPECT_DOUBLE_EQ(line.GetEffectiveWidth(-5), 1.0);  // -0.6 and -1 do not count
+  line.SetWidth(5, 4.0);
+  line.SetWidth(1, 4.0);
+  EXPECT_DOUBLE_EQ(line.GetWidth(1), 4.0);
+  EXPECT_FALSE(line.RemovePoint(3));
+  EXPECT_TRUE(line.RemovePoint(0));
+  EXPECT_EQ(line.GetPoint(0), (ASGPLine2D::Point{1, 0, 0}));
+  EXPECT_EQ(line.GetWidths().size(), 2u);
+  EXPECT_EQ(line.GetColours()[1], (ASGPLine2D::Colour{1, 0, 0}));
+  EXPECT_TRUE(line.ClearPoints());
+  EXPECT_EQ(line.GetPointCount(), 0u);
+  EXPECT_TRUE(line.GetWidths().empty());
+}
+
+TEST(PolylinePoints, RemoveRedundantPoints) {
+  asg::ASGContainer container;
+  using Points = std::vector<ASGPLine2D::Point>;
+  struct Case {
+    const char* name;
+    Points in;
+    Points out;
+  };
+  const std::vector<Case> cases = {
+      {"straight_run", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}}, {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}}},
+      {"repeated_point", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 2, 0}}, {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}},
+      {"repeated_first", {{0, 0, 0}, {0, 0, 0}, {0, 3, 0}}, {{0, 0, 0}, {0, 3, 0}}},
+      {"long_run_collapses", {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {4, 4, 0}}, {{0, 0, 0}, {4, 4, 0}}},
+      {"zigzag_kept", {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}}},
+      {"single", {{1, 2, 3}}, {{1, 2, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASGPLine2D line(&container, nullptr, true);
+    for (size_t i = 0; i < c.in.size(); ++i) line.AddPoint(c.in[i], static_cast<double>(i), {0.1 * i, 0, 0});
+    line.RemoveRedundantPoints();
+    ASSERT_EQ(line.GetPointCount(), c.out.size());
+    for (size_t i = 0; i < c.out.size(); ++i) {
+      EXPECT_EQ(line.GetPoint(static_cast<int>(i)), c.out[i]);
+      // Widths and colours leave with their points.
+      for (size_t j = 0; j < c.in.size(); ++j)
+        if (c.in[j] == c.out[i] && line.GetWidth(static_cast<int>(i)) == static_cast<double>(j))
+          EXPECT_DOUBLE_EQ(line.GetColours()[i][0], 0.1 * j);
+    }
+  }
+}
+
+TEST(LineStrip, TakesItsLargestWidthAndPerPointColours) {
+  asg::ASGContainer container;
+  container.SetCurrentView(1);
+  struct Case {
+    std::vector<double> widths;
+    float drawn;
+  };
+  for (const Case& c : std::vector<Case>{{{2, 5, -1}, 5.0f}, {{-1, -3}, 0.0f}}) {
+    ASGPLine2D line(&container, nullptr, true);
+    for (size_t i = 0; i < c.widths.size(); ++i) line.AddPoint({1.0 * i, 0, 0}, c.widths[i], {0.1, 0.2, 0.3});
+    line.SetCurrentView(1);
+    line.SetTransparency(0.4, 1, 0);
+    line.BuildNode();
+    auto* geometry = dynamic_cast<osg::Geometry*>(line.GetDrawable());
+    ASSERT_NE(geometry, nullptr);
+    auto* width = dynamic_cast<osg::LineWidth*>(geometry->getStateSet()->getAttribute(osg::StateAttribute::LINEWIDTH));
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(width->getWidth(), c.drawn);
+    const auto* set = static_cast<const osg::DrawElementsUInt*>(geometry->getPrimitiveSet(0));
+    EXPECT_EQ(set->getMode(), static_cast<GLenum>(GL_LINE_STRIP));
+    EXPECT_EQ(set->size(), c.widths.size());
+    const auto* colours = static_cast<const osg::Vec4Array*>(geometry->getColorArray());
+    EXPECT_EQ(colours->back(), osg::Vec4(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(line.GetBoundList().size(), c.widths.size());
+  }
+  ASGPLine2D single(&container, nullptr, true);
+  single.AddPoint({0, 0, 0}, 1, {1, 1, 1});
+  single.BuildNode();
+  EXPECT_EQ(single.GetDrawable(), nullptr);
+}
+
+TEST(LineStrip, StippleSmoothAndBlendReachBothGeodes) {
+  asg::ASGContainer container;
+  for (bool tube : {false, true}) {
+    SCOPED_TRACE(tube ? "tube" : "strip");
+    std::unique_ptr<ASGPLine2D> line = tube ? std::make_unique<ASGPLine3D>(&container, nullptr, true)
+                                            : std::make_unique<ASGPLine2D>(&container, nullptr, true);
+    line->AddPoint({0, 0, 0}, 1, {1, 1, 1});
+    line->AddPoint({1, 0, 0}, 1, {1, 1, 1});
+    line->BuildNode();
+    ASSERT_NE(line->GetBackGeode(), nullptr);
+    for (osg::Geode* geode :
+         {static_cast<osg::Geode*>(line->GetGeode()), static_cast<osg::Geode*>(line->GetBackGeode())}) {
+      const osg::StateSet* state = geode->getStateSet();
+      EXPECT_EQ(state->getMode(GL_LIGHTING) & osg::StateAttribute::ON, tube ? osg::StateAttribute::ON : 0u);
+      EXPECT_TRUE(state->getMode(GL_LINE_SMOOTH) & osg::StateAttribute::ON);
+    }
+    line->SetStipple(true);
+    line->SetLineSmooth(false);
+    line->SetBlend(false);
+    EXPECT_TRUE(line->GetStipple());
+    EXPECT_FALSE(line->GetLineSmooth());
+    for (osg::Geode* geode :
+         {static_cast<osg::Geode*>(line->GetGeode()), static_cast<osg::Geode*>(line->GetBackGeode())}) {
+      const osg::StateSet* state = geode->getStateSet();
+      auto* stipple = dynamic_cast<const osg::LineStipple*>(state->getAttribute(osg::StateAttribute::LINESTIPPLE));
+      ASSERT_NE(stipple, nullptr);
+      EXPECT_EQ(stipple->getFactor(), 1);
+      EXPECT_EQ(stipple->getPattern(), 0x7F);
+      EXPECT_TRUE(state->getMode(GL_LINE_STIPPLE) & osg::StateAttribute::ON);
+      EXPECT_FALSE(state->getMode(GL_LINE_SMOOTH) & osg::StateAttribute::ON);
+      EXPECT_FALSE(state->getMode(GL_BLEND) & osg::StateAttribute::ON);
+    }
+    line->SetStipple(false);
+    EXPECT_FALSE(line->GetGeode()->getStateSet()->getMode(GL_LINE_STIPPLE) & osg::StateAttribute::ON);
+  }
+}
+
+TEST(TubeLook, TransparencyReachesTheVertexAlphasAtOnce) {
+  asg::ASGContainer container;
+  container.SetFullUpdate(false);
+  container.SetUpdateMode2(false);
+  container.SetUpdateMode3(false);
+  ASGPLine3D tube(&container, nullptr, true);
+  tube.AddPoint({0, 0, 0}, 1, {0.3, 0.3, 0.3});
+  tube.AddPoint({0, 0, 1}, 1, {0.3, 0.3, 0.3});
+  tube.BuildNode();
+  container.SetCurrentView(1);
+  tube.SetCurrentView(1);
+  tube.SetTransparency(0.25, 1, 0);
+  auto* geometry = dynamic_cast<osg::Geometry*>(tube.GetDrawable());
+  ASSERT_NE(geometry, nullptr);
+  const auto* colours = static_cast<const osg::Vec4Array*>(geometry->getColorArray());
+  EXPECT_FLOAT_EQ((*colours)[0].a(), 0.25f);
+  EXPECT_FALSE(tube.IsDirty());
+}
+
+TEST(TubeLook, SharedAndStoredMaterials) {
+  asg::ASGContainer container;
+  container.SetCurrentView(1);
+  ASGPLine3D tube(&container, nullptr, true);
+  asg::MaterialState stored;
+  stored.Diffuse()[0] = 0.7;
+  stored.Opacity() = 1.0;
+  tube.SetStoredMaterial(stored);
+  tube.AddPoint({0, 0, 0}, 1, {0.3, 0.3, 0.3});
+  tube.AddPoint({0, 0, 1}, 1, {0.3, 0.3, 0.3});
+  tube.BuildNode();
+  // The held material is the look of the first drawable.
+  EXPECT_DOUBLE_EQ(tube.GetViewStateMap().at(1).material.values[3], 0.7);
+  osg::Drawable* drawable = tube.GetDrawable();
+  ASSERT_NE(drawable, nullptr);
+  const auto shownMaterial = [&] { return drawable->getStateSet()->getAttribute(osg::StateAttribute::MATERIAL); };
+  tube.SetMaterialOverride(true, 1);
+  EXPECT_EQ(shownMaterial(), container.GetSharedMaterial());
+  EXPECT_EQ(tube.GetDrawable(), drawable);
+  tube.ReapplyMaterial();
+  EXPECT_EQ(shownMaterial(), container.GetSharedMaterial());
+  tube.SetMaterialOverride(false, 1);
+  EXPECT_NE(shownMaterial(), container.GetSharedMaterial());
+  EXPECT_NE(shownMaterial(), nullptr);
+}
+
+}  // namespace
