@@ -46,6 +46,7 @@
 #include "VynModelLib/VynMechOpr.h"
 #include "VynModelLib/VynMechOprInvDynAnl.h"
 #include "VynModelLib/VynMechOprKinAnl.h"
+#include "VynModelLib/VynMechOutputFile.h"
 #include "VynModelLib/VynMechStudy.h"
 #include "VynModelLib/VynMechStudyBase.h"
 #include "VynModelLib/VynMetabModel.h"
