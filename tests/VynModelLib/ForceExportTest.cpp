@@ -156,7 +156,8 @@ class ForceExportTest : public MechStudyTest {
     auto* operation = dynamic_cast<VynOperation*>(Main().FindObject("Study.InverseDynamics"));
     EXPECT_NE(operation, nullptr);
     std::string thrown;
-    output_ = CaptureLog([&] { thrown = loadtest::ThrownHeader([&] { operation->Execute(nullptr); }); });
+    // The load's messages stay in front of the run's.
+    output_ += CaptureLog([&] { thrown = loadtest::ThrownHeader([&] { operation->Execute(nullptr); }); });
     return thrown;
   }
 
@@ -399,6 +400,27 @@ TEST_F(ForceExportTest, WithoutAMechanicalStudyOnlyTheExplanationIsWritten) {
             "either written before a mechnical study has been active during an operation. The output file will "
             "contain data from the latest active mechanical study.\n -->\n</OsmiraForceExport>\n");
   ParseXml(text);
+}
+
+TEST_F(ForceExportTest, SegmentsAndFrameDeclaredInsideTheExportAreTakenWithAWarning) {
+  ASSERT_EQ(LoadAndRun(Path("implicit.txt"), "VynRefFrame &F = Main.Model.Frame; VynSeg &S = Main.Model.Held;"), "")
+      << output_;
+  EXPECT_NE(output_.find("Implicit definition of segments (as Expected Members) is deprecated, please use pointer "
+                         "array objects: Segments and MeshRefFrames."),
+            std::string::npos)
+      << output_;
+  EXPECT_NE(output_.find("Implicit definition of target ref. frame is deprecated (as Expected Member), please use a "
+                         "pointer object: RefFrame."),
+            std::string::npos)
+      << output_;
+  EXPECT_EQ(DataAt("Study.Export.Segments"), "VynObjectPtr[1] {Main.Model.Held}");
+  EXPECT_EQ(DataAt("Study.Export.MeshRefFrames"), "VynObjectPtr[1] {Main.Model.Held}");
+  EXPECT_EQ(DataAt("Study.Export.RefFrame"), "VynObjectPtr[1] {Main.Model.Frame}");
+  const std::string text = osmira::test::ReadFile(Path("implicit.txt"));
+  EXPECT_NE(text.find("Segments(1):\nSegment[0] type=\"string\" value=\"Main.Model.Held\":\n"), std::string::npos)
+      << text;
+  // The switch is off: the frame is not used.
+  EXPECT_NE(text.find("ReferenceFrame=Global Model Frame;"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -198,6 +198,21 @@ TEST_F(OutputGCDTest, PointsSetsTheSamplesAndHeelStrikesMustLieInTheRecordedTime
   }
 }
 
+TEST_F(OutputGCDTest, OnlyATimeStudyCanEndTheFile) {
+  ASSERT_EQ(LoadAndRun(""), "") << output_;
+  auto* file = dynamic_cast<VynOutputGCD*>(Main().FindObject("Study.Gait"));
+  ASSERT_NE(file, nullptr);
+  file->Prepare(nullptr, nullptr);
+  const std::string path = dir_.Path() + "/none.gcd";
+  const std::string header =
+      loadtest::ThrownHeader([&] { file->WriteFile(VynOutputFileBase::kWriteWhole, path.c_str()); });
+  EXPECT_NE(header.find("GCD files can only be saved from studies with time-dependences, i.e. VynTimeStudy and "
+                        "derived"),
+            std::string::npos)
+      << header;
+  EXPECT_EQ(osmira::test::ReadFile(path), "#!DST-2.0 GCD OSMIRA 4.1.1\n");
+}
+
 TEST(GcdCycleTimes, TheLastSampleIsTheSecondHeelStrikeExactly) {
   const std::vector<double> times = CycleTimes(0.1, 1.1, 51);
   ASSERT_EQ(times.size(), 51u);
