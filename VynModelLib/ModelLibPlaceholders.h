@@ -56,6 +56,7 @@
 #include "VynModelLib/VynOprSetKinSolver.h"
 #include "VynModelLib/VynOprSetMech.h"
 #include "VynModelLib/VynOprSetOptim.h"
+#include "VynModelLib/VynOutputBVH.h"
 #include "VynModelLib/VynReacForce.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
