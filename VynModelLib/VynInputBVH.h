@@ -41,6 +41,10 @@ struct BVHJointRecord {
   VynFunInterpol* motionFunction = nullptr;
   /// One flag per channel, set for rotations.
   std::vector<bool> rotationBits;
+  /// The float value of the joint's model object holding its current
+  /// channel values (one per channel, model units); null while the input
+  /// has built no model for the joint.
+  VynFloat* channelValue = nullptr;
 };
 
 class VynInputBVH : public VynDataFileBase {
@@ -62,6 +66,10 @@ class VynInputBVH : public VynDataFileBase {
   bool SaveAsVynScript(const std::string& path);
 
   const std::vector<BVHJointRecord>& GetJointRecords() const { return records_; }
+  /// For the model construction, which binds the channel values.
+  std::vector<BVHJointRecord>& UpdJointRecords() { return records_; }
+  VynVar* GetTranslationScale() const { return translationScale_; }
+  VynVar* GetRotationScale() const { return rotationScale_; }
   const std::string& GetHierarchyText() const { return hierarchyText_; }
   bool IsCompatibilityMode() const { return compatibility_; }
 

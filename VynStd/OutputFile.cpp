@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "VynScript/ClassDocExport.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
@@ -280,13 +281,14 @@ void VynOutputFile::WriteXmlHeader(std::ostream& os) const {
   os << "<?xml version=\"1.0\" encoding=\"utf-8\"?><OsmiraOutput>\n";
   if (IsOn(header_->GetConstSection())) {
     for (size_t i = 0; i < constants_.size(); ++i) {
-      os << "<VynValue name=\"" << constantNames[i] << "\">" << GetConstantText(*constants_[i]) << "</VynValue>\n";
+      os << "<VynValue name=\"" << XmlEscape(constantNames[i]) << "\">" << XmlEscape(GetConstantText(*constants_[i]))
+         << "</VynValue>\n";
     }
   }
   os << "<table>\n";
   if (IsOn(header_->GetColumnNames())) {
     os << "<tr>";
-    for (const std::string& name : columnNames) os << "<th>" << name << "</th>";
+    for (const std::string& name : columnNames) os << "<th>" << XmlEscape(name) << "</th>";
     os << "</tr>\n";
   }
 }

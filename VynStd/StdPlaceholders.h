@@ -16,6 +16,7 @@
 #include "VynStd/DrawWidget.h"
 #include "VynStd/FnOutputSearch.h"
 #include "VynStd/OutputFile.h"
+#include "VynStd/OutputGCD.h"
 #include "VynStd/Scene.h"
 #include "VynStd/StdClassTable.h"
 #include "VynStd/StyleColour.h"

@@ -2,6 +2,8 @@
 // forms compared with expected files, the header options, the separators,
 // the recorded-copy warning, "Save output" and the writer's file handling.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <filesystem>
 #include <fstream>
@@ -50,7 +52,7 @@ class OutputFileRunTest : public loadtest::ModelTest {
     return path;
   }
   void RedirectAll() {
-    for (const char* name : {"Text", "Short", "Xml", "Copy"}) Redirect(name);
+    for (const char* name : {"Text", "Short", "Xml", "Copy", "Markup"}) Redirect(name);
   }
   /// Runs the study's operation: "" or the header of the message it threw.
   std::string Run() {
@@ -109,6 +111,18 @@ TEST_F(OutputFileRunTest, HeaderOptionsPrefixShortenAndLeaveOutOptionMembers) {
 TEST_F(OutputFileRunTest, XmlFormWritesATableDocument) {
   ASSERT_EQ(Run(), "") << printed_;
   EXPECT_EQ(Written("Xml"), Expected("table.xml"));
+}
+
+TEST_F(OutputFileRunTest, XmlFormEscapesMarkupInStringConstants) {
+  ASSERT_EQ(Run(), "") << printed_;
+  const std::string text = Written("Markup");
+  EXPECT_NE(text.find("<VynValue name=\"Main.Study.Markup.Label\">&quot;a&lt;b &amp; c&quot;</VynValue>\n"),
+            std::string::npos)
+      << text;
+  xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "markup.xml", nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  EXPECT_NE(doc, nullptr) << "not well-formed:\n" << text;
+  xmlFreeDoc(doc);
 }
 
 TEST_F(OutputFileRunTest, EveryFormatOtherThanOneIsText) {
