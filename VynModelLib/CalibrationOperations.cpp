@@ -103,17 +103,24 @@ void RecordedRanges(const double* series, int64_t rows, int32_t n, std::vector<A
   out.assign(static_cast<size_t>(std::max(n, 0)), ACalibrationRange{});
   if (series == nullptr || n <= 0 || rows <= 0) return;
   for (int32_t i = 0; i < n; ++i) out[i] = {series[i], series[i], true};
+  // Branch-free minimum and maximum over the rows; a NaN is caught apart by
+  // the sum, which it poisons, since the comparisons pass it by.
+  double poison = 0.0;
   for (int64_t r = 1; r < rows; ++r) {
     const double* row = series + r * n;
     for (int32_t i = 0; i < n; ++i) {
-      // A NaN anywhere in the series makes the range NaN, which no
-      // calibration writes.
+      const double x = row[i];
       ACalibrationRange& range = out[i];
-      if (std::isnan(row[i])) range.lmin = range.lmax = row[i];
-      if (row[i] < range.lmin) range.lmin = row[i];
-      if (row[i] > range.lmax) range.lmax = row[i];
+      range.lmin = x < range.lmin ? x : range.lmin;
+      range.lmax = x > range.lmax ? x : range.lmax;
+      poison += x * 0.0;
     }
   }
+  if (!std::isnan(poison)) return;
+  // Rare: find the columns that hold a NaN; their ranges must not be used.
+  for (int64_t r = 0; r < rows; ++r)
+    for (int32_t i = 0; i < n; ++i)
+      if (std::isnan(series[r * n + i])) out[i].lmin = out[i].lmax = series[r * n + i];
 }
 
 // Only the steps of the last analysis count: rows of an earlier run, or

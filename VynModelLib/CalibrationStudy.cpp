@@ -96,7 +96,8 @@ OsmiraCalibrationStudy* CalibrationStudyOf(VynMechStudyBase* study) {
 // ---- OsmiraCalibrationStudy ----
 
 OsmiraCalibrationStudy::OsmiraCalibrationStudy(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
-    : VynKinStudy(owner, name, std::move(attributes)) {
+    : VynKinStudy(owner, name, std::move(attributes)), scalar_(std::make_unique<AFloatData>()) {
+  scalar_->SetDimensions(kScalar);
   fiberAndTendon_ =
       NewMember<OsmiraMusFibAndTenLenCalOpr>({this, "FiberAndTendonLengthAdjustment", M::Denied, M::Const, M::Normal});
   tendon_ = NewMember<OsmiraMusTenLenCalOpr>({this, "TendonLengthAdjustment", M::Denied, M::Const, M::Normal});
@@ -135,6 +136,13 @@ bool OsmiraCalibrationStudy::OnEvaluationMomentStart(int32_t moment) {
   if (moment == M::Const) FillDefaultLists();
   if (moment == M::DesignVar) FillDefaultRatios();
   return result;
+}
+
+void OsmiraCalibrationStudy::CollectObjects(const std::vector<VynMechObject*>& candidates,
+                                            const std::vector<VynSeg*>& segments) {
+  for (VynMuscle* muscle : GetMuscles()) VisitObject(muscle, segments, true);
+  for (VynLigament* ligament : GetLigaments()) VisitObject(ligament, segments, true);
+  VynKinStudy::CollectObjects(candidates, segments);
 }
 
 void OsmiraCalibrationStudy::FillDefaultLists() {
@@ -187,10 +195,8 @@ void OsmiraCalibrationStudy::UpdateLlig() {
 
 void OsmiraCalibrationStudy::SetCalibratedValue(VynValue* value, double x) {
   if (value->CanSetValue()) {
-    AFloatData scalar;
-    scalar.SetDimensions(kScalar);
-    scalar.SetDouble(x, 0);
-    value->SetValue(&scalar, true);
+    scalar_->SetDouble(x, 0);
+    value->SetValue(scalar_.get(), true);
     return;
   }
   AMemberAttributes& attributes = value->GetMemberAttributes();

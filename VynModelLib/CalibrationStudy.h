@@ -7,12 +7,14 @@
 /// and finally re-evaluate the model's design variables.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "VynModelLib/VynKinStudy.h"
 #include "VynModelLib/VynMechOpr.h"
 #include "VynModelLib/VynMuscleModel.h"
 
+class AFloatData;
 class VynLigament;
 class VynMuscle;
 class VynObjectPtrArray;
@@ -45,6 +47,9 @@ class OsmiraCalibrationStudy : public VynKinStudy, private IMuscleCalibration {
   /// After the base: the default muscle and ligament lists at Const, the
   /// default ratios and the sizes of Lmt and Llig at DesignVar.
   bool OnEvaluationMomentStart(int32_t moment) override;
+  /// The calibrated muscles and ligaments may lie outside the study: the
+  /// segments they depend on are checked first, then the base collection.
+  void CollectObjects(const std::vector<VynMechObject*>& candidates, const std::vector<VynSeg*>& segments) override;
 
   /// Update functions of Lmt and Llig: the current length of each object.
   virtual void UpdateLmt();
@@ -87,6 +92,7 @@ class OsmiraCalibrationStudy : public VynKinStudy, private IMuscleCalibration {
   VynVarRef* internalDependency_;
   // Kept between calibrations, so that repeated runs do not allocate.
   std::vector<ACalibrationRange> ranges_;
+  std::unique_ptr<AFloatData> scalar_;
 };
 
 /// The three operations exist only as members of a calibration study: each

@@ -388,3 +388,53 @@ TEST(CalibrationRanges, ColumnsOfASeries) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listed muscle outside the study that hangs on a segment the study does
+// not contain: the load warns about the segment.
+TEST_F(CalibrationStudyTest, AListedMuscleOnAForeignSegmentIsReported) {
+  const std::string outside =
+      "VynFolder Outside = {\n"
+      "  VynSeg Stick = { Mass = 1.0; Jii = {0.01, 0.01, 0.01}; r0 = {0.0, 0.0, 1.0}; "
+      "VynRefNode P = { sRel = {0.0, 0.0, 0.0}; }; };\n"
+      "  VynMuscleViaPoint Far = { VynRefFrame &O = Main.Model.Ground.A; VynRefFrame &I = Main.Outside.Stick.P; "
+      "VynMuscleModel2ELin M = { F0 = 600; Lf0 = 0.1; Lt0 = 0.45; Epsilon0 = 0.05; V0 = -1.0; }; };\n"
+      "};\n"
+      "OsmiraCalibrationStudy Study = {";
+  ASSERT_EQ(LoadVariant({{"OsmiraCalibrationStudy Study = {", outside},
+                         {kStudyLine, std::string(kStudyLine) + "MuscleArr = {&Main.Outside.Far};"}}),
+            "")
+      << output_;
+  EXPECT_NE(output_.find("A segment appears to be missing in this study. The missing segment :  'Main.Outside.Stick'"),
+            std::string::npos)
+      << output_;
+}
+
+}  // namespace
+
+namespace {
+
+// An empty ratio vector is never read: each muscle takes the default with
+// the missing-value message (an element of the empty vector before).
+TEST_F(CalibrationStudyTest, AnEmptyRatioVectorFallsBackToTheDefault) {
+  ASSERT_EQ(LoadVariant(), "") << output_;
+  ASSERT_EQ(Run("Study.Kinematics"), "") << output_;
+  auto* rmin = dynamic_cast<VynValue*>(Main().FindObject("Study.RminMuscleFiber"));
+  ASSERT_NE(rmin, nullptr);
+  const int32_t none[] = {0, -2};
+  rmin->GetData()->SetDimensions(none);
+  auto* operation = dynamic_cast<OsmiraMusFibAndTenLenCalOpr*>(Main().FindObject(kFiber));
+  output_ = CaptureLog([&] { CalibrationStudy()->CalibrateMuscleFiberAndTendon(operation); });
+  const std::vector<Message> expected = WithPlain({{"NOTICE", "TwoE", kRminShort},
+                                                   {"NOTICE", "TwoE", kCalibrated},
+                                                   {"NOTICE", "ThreeE", kRminShort},
+                                                   {"NOTICE", "ThreeE", kCalibrated},
+                                                   {"NOTICE", "Pennate", kRminShort},
+                                                   {"NOTICE", "Pennate", kCalibrated},
+                                                   {"NOTICE", "Plain", kRminShort}});
+  EXPECT_EQ(Messages(), expected) << output_;
+  ExpectLengths("on");
+}
+
+}  // namespace
