@@ -4,6 +4,7 @@
 /// with the same pattern as the core's (VynScript/PlaceholderClasses.h).
 /// Records, factories and is-a tests of these classes already work.
 
+#include "VynModelLib/CalibrationStudy.h"
 #include "VynModelLib/DesignStudy.h"
 #include "VynModelLib/DesignVariables.h"
 #include "VynModelLib/InputVyndata.h"

@@ -91,6 +91,8 @@ class VynLigamentModelPol : public VynLigamentModel {
 
   /// c1, c2, c3.
   const double* GetCoefficients() const { return c_; }
+  /// The slack length as the model gives it.
+  VynVar* GetL0() const { return l0Member_; }
 
  private:
   VynVar* l0Member_;

@@ -160,6 +160,8 @@ class VynMuscleModel2ELin : public VynMuscleModel {
 
   /// The tendon stiffness F0 / (Lt0 * epsilon0).
   double GetTendonStiffness() const { return k_; }
+  /// The tendon strain at F0 as the model gives it.
+  VynVar* GetEpsilon0() const { return epsilon0_; }
 
  private:
   VynVar* lfbar_;

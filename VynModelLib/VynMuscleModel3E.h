@@ -50,6 +50,11 @@ class VynMuscleModel3E : public VynMuscleModel {
   /// How often the residual was evaluated since construction.
   int64_t GetResidualEvaluations() const { return residualEvaluations_; }
 
+  /// The pennation angle at the optimal fibre length and the tendon strain
+  /// at F0 as the model gives them.
+  VynVar* GetGamma0() const { return gamma0_; }
+  VynVar* GetEpsilon0() const { return epsilon0_; }
+
   VynObject* GetOwnerMuscle() const { return ownerMuscle_; }
   void SetOwnerMuscle(VynObject* muscle) { ownerMuscle_ = muscle; }
 
