@@ -58,6 +58,7 @@ AFDKWork::AFDKWork(size_t count, size_t positions)
       f(count),
       tol(count),
       x0(count),
+      xPerturbed(count),
       fPlus(count),
       fMinus(count),
       jacobian(count * count),
@@ -157,16 +158,16 @@ bool VynMechOprInvDynAnl::EvaluateFDKJacobian(const double* f, double t) {
   const bool central = forceDepKin_->IsPerturbationSymmetric();
   for (size_t j = 0; j < n; ++j) {
     study_->SetAllPosCoords(w.positions.data());
-    w.x = w.x0;
-    w.x[j] += h;
-    study_->SetForceDependentOffsets(w.x.data());
+    w.xPerturbed = w.x0;
+    w.xPerturbed[j] += h;
+    study_->SetForceDependentOffsets(w.xPerturbed.data());
     if (!EvaluateFDKResidual(w.fPlus.data(), t, true)) return false;
     const double* base = f;
     double span = h;
     if (central) {
       study_->SetAllPosCoords(w.positions.data());
-      w.x[j] = w.x0[j] - h;
-      study_->SetForceDependentOffsets(w.x.data());
+      w.xPerturbed[j] = w.x0[j] - h;
+      study_->SetForceDependentOffsets(w.xPerturbed.data());
       if (!EvaluateFDKResidual(w.fMinus.data(), t, true)) return false;
       base = w.fMinus.data();
       span = 2.0 * h;

@@ -56,7 +56,7 @@ class CNonLinEqFDK : public AMath::Opt::CNonLinEqWithJac {
 struct AFDKWork {
   size_t n = 0;
   size_t positionCount = 0;
-  std::vector<double> x, dx, f, tol, x0, fPlus, fMinus, jacobian, positions, x1, x2;
+  std::vector<double> x, dx, f, tol, x0, xPerturbed, fPlus, fMinus, jacobian, positions, x1, x2;
   std::vector<int> rows, columns;
   std::unique_ptr<CNonLinEqFDK> equations;
   std::unique_ptr<AMath::Opt::COptProbNonLinEq> problem;

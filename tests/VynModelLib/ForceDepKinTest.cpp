@@ -19,6 +19,11 @@ namespace {
 
 using mechstudytest::MechStudyTest;
 
+// {x, z} of the planar body's equilibrium, by fdk_references.py.
+const double kPlanar[] = {
+#include "ForceDepKinReferences.inc"
+};
+
 constexpr double kG = 9.81;
 constexpr double kMass = 2.0;
 
@@ -84,6 +89,36 @@ TEST_F(ForceDepKinTest, SpringSliderReachesItsEquilibriumByBothSolvers) {
       EXPECT_NEAR(row[0], -kMass * kG / k, 1e-3 / k * 1.01);
       EXPECT_LT(row[1], 1e-3);
     }
+  }
+}
+
+TEST_F(ForceDepKinTest, PlanarBodyOnCoupledSpringsMatchesTheIndependentEquilibrium) {
+  struct Case {
+    const char* name;
+    const char* defines;
+  };
+  const Case cases[] = {
+      {"Newton", "#define FDK ForceTol = 1e-6;"},
+      {"Complex",
+       "#define FDK SolverType = FDK_Solver_Complex; MaxIteration = 600; ForceTol = 1e-3; "
+       "ComplexConvergenceObjectiveTol = 1e-8; ComplexRefinementConvergenceObjectiveTol = 1e-12; "
+       "ComplexPopulationSize = 6;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(LoadFixture("planar.vyn", c.defines), "") << output_;
+    ASSERT_EQ(Run(), "") << output_;
+    const auto rows = Series("Study.Position");
+    ASSERT_EQ(rows.size(), 2u);
+    // The stiffest direction is about 1100 N/m: a force error below the
+    // tolerance puts each coordinate within tolerance / 500.
+    const double tolerance = c.name[0] == 'N' ? 1e-6 : 1e-3;
+    for (const auto& row : rows) {
+      EXPECT_NEAR(row[0], kPlanar[0], tolerance / 500.0);
+      EXPECT_NEAR(row[1], kPlanar[1], tolerance / 500.0);
+      EXPECT_LT(row[2], tolerance);
+    }
+    EXPECT_EQ(output_.find("Failed to resolve"), std::string::npos) << output_;
   }
 }
 
