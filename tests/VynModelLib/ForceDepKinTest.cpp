@@ -122,4 +122,74 @@ TEST_F(ForceDepKinTest, PlanarBodyOnCoupledSpringsMatchesTheIndependentEquilibri
   }
 }
 
+struct NewtonCase {
+  const char* name;
+  const char* defines;
+  bool fails;
+  double position, positionTol;  // of step 0
+  double error, errorTol;        // of step 0; NaN: below ForceTol, or with a line above it
+  const char* line;              // logged once per step (once when failing); null: nothing
+};
+
+// With the linear spring (K = 1000, X0 = 0) the slider starts at 0 with a
+// residual of M g = 19.62 N; the equilibrium is -0.01962.
+TEST_F(ForceDepKinTest, NewtonEdgeCases) {
+  const double nan = std::nan("");
+  const double atanRoot = 0.1 - std::tan(kMass * kG / 20.0) / 100.0;
+  const NewtonCase cases[] = {
+      {"converged at the first evaluation", "#define FDK ForceTol = 100.0;", false, 0.0, 1e-12, kMass * kG, 1e-9,
+       nullptr},
+      {"MaxIteration 1", "#define FDK MaxIteration = 1;", false, 0.0, 1e-12, kMass * kG, 1e-9,
+       "Failed to resolve force-dependent kinematics. Too many iterations used (final force error = 1.962000E+01). "
+       "Continue anyhow...\n"},
+      {"no force in the direction", "#define K 0.0", true, nan, 0.0, nan, 0.0,
+       "Force-dependent position analysis failed :  0  independent constraints and 1 unknowns\n"},
+      // The raw correction is M g / K = 0.01: scaled by 0.1 to the limit.
+      {"MaxNewtonStep limits the correction", "#define K 1962.0\n#define FDK MaxIteration = 2; LocalSearchOnOff = Off;",
+       false, -0.001, 1e-9, kMass * kG * 0.9, 1e-6,
+       "Failed to resolve force-dependent kinematics. Too many iterations used (final force error = "},
+      {"forward differences", "#define FDK PerturbationSymmetricOnOff = Off;", false, -0.01962, 1e-6, nan, 0.0,
+       nullptr},
+      // The residual starts negative (-80 N): compared by sign with a
+      // positive adaptive tolerance it would pass after the first step.
+      {"adaptive tolerances", "#define X0 0.1\n#define FDK UseAdaptiveForceTolOnOff = On; MaxNewtonStep = 0.01;", false,
+       0.1 - 0.01962, 1e-6, nan, 0.0, nullptr},
+      // A saturating spring: the full Newton step from the flat side lands
+      // on the other flat side with a larger residual, and is halved back.
+      {"step halving",
+       "#define X0 0.1\n#define FORCE -20.0*atan(100.0*(Main.Model.Slide.Pos[0] - X0))\n"
+       "#define FDK LocalSearchOnOff = Off; MaxNewtonStep = 10.0;",
+       false, atanRoot, 3e-6, nan, 0.0, nullptr},
+      // A spring that jumps across its rest point: no position carries the
+      // load within tolerance, and the line search ends in ever smaller steps.
+      {"tiny line-search steps", "#define FORCE -20.0*atan(1.0e12*Main.Model.Slide.Pos[0])", false, 0.0, 1e-9, nan, 0.0,
+       "Failed to resolve force-dependent kinematics. Too small steps for GSS search causes looping of Newton method"},
+  };
+  for (const NewtonCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(LoadFixture("spring.vyn", c.defines), "") << output_;
+    const std::string header = Run();
+    EXPECT_EQ(header.empty(), !c.fails) << header << output_;
+    if (c.fails) EXPECT_NE(header.find("time step 0"), std::string::npos) << header;
+    if (c.line != nullptr) {
+      EXPECT_EQ(Count(c.line), c.fails ? 1u : 3u) << output_;
+    } else {
+      EXPECT_EQ(output_.find("Failed to resolve"), std::string::npos) << output_;
+      EXPECT_EQ(output_.find("position analysis failed"), std::string::npos) << output_;
+    }
+    const auto rows = Series("Study.Height");
+    if (c.fails) continue;
+    ASSERT_EQ(rows.size(), 3u);
+    if (!std::isnan(c.position)) EXPECT_NEAR(rows[0][0], c.position, c.positionTol);
+    if (!std::isnan(c.error)) {
+      EXPECT_NEAR(rows[0][1], c.error, c.errorTol);
+    } else if (c.line == nullptr) {
+      for (const auto& row : rows) EXPECT_LT(row[1], 1e-3);
+    } else {
+      // The error the step ended with is recorded, not the tolerance.
+      for (const auto& row : rows) EXPECT_GT(row[1], 1e-3);
+    }
+  }
+}
+
 }  // namespace
