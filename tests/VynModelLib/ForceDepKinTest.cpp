@@ -192,4 +192,46 @@ TEST_F(ForceDepKinTest, NewtonEdgeCases) {
   }
 }
 
+TEST_F(ForceDepKinTest, ComplexPopulationSizeDefaultsToTwiceTheCoordinatesAndNeedsOneMore) {
+  const std::string threeFree = "#define CTYPE ForceDep, ForceDep, ForceDep\n#define RTYPE Off, Off, Off\n";
+  ASSERT_EQ(LoadFixture("planar.vyn", threeFree + "#define FDK SolverType = FDK_Solver_Complex; MaxIteration = 2;"), "")
+      << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  auto* size = dynamic_cast<VynIntVar*>(Main().FindObject("Study.InverseDynamics.ForceDepKin.ComplexPopulationSize"));
+  ASSERT_NE(size, nullptr);
+  int value = 0;
+  size->GetData()->GetInt(value, 0);
+  EXPECT_EQ(value, 6);
+
+  ASSERT_EQ(
+      LoadFixture("planar.vyn", threeFree + "#define FDK SolverType = FDK_Solver_Complex; ComplexPopulationSize = 3;"),
+      "")
+      << output_;
+  EXPECT_NE(Run().find("The Complex solver requires a least one more element in the population than the number of "
+                       "design variables"),
+            std::string::npos)
+      << output_;
+}
+
+// The first run stops at once near the start; the refinement, given a wide
+// box, carries the slider to its equilibrium 0.0196 away, further than
+// linearised kinematics is trusted for.
+TEST_F(ForceDepKinTest, ComplexRefinementThatMovesFarIsWarnedAbout) {
+  ASSERT_EQ(LoadFixture("spring.vyn",
+                        "#define FDK SolverType = FDK_Solver_Complex; MaxIteration = 300; ComplexPopulationSize = 4; "
+                        "ComplexPopulationBoxSize = 1e-6; ComplexConvergenceObjectiveTol = 1e6; "
+                        "ComplexConvergenceDesignTol = 1.0; ComplexRefinementPopulationBoxSize = 0.05; "
+                        "ComplexRefinementConvergenceObjectiveTol = 1e-10;"),
+            "")
+      << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  EXPECT_GE(Count("Warning: FDK direction 0 corrected too much with an assumption of linear kinematics. Nonlinear and "
+                  "linear difference of "),
+            1u)
+      << output_;
+  const auto rows = Series("Study.Height");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_NEAR(rows[0][0], -kMass * kG / 1000.0, 1e-5);
+}
+
 }  // namespace
