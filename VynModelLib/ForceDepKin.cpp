@@ -130,6 +130,7 @@ bool VynMechOprInvDynAnl::EvaluateFDKState(double t, bool smallStep) {
 
 bool VynMechOprInvDynAnl::EvaluateFDKResidual(double* f, double t, bool smallStep) {
   const size_t n = fdk_->n;
+  ++fdk_->evaluations;
   bool ok = false;
   const uint64_t terminations = VynOperation::GetTerminationCount();
   try {

@@ -5,6 +5,7 @@
 /// per-step solves of the inverse-dynamics operation.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,8 @@ struct AFDKWork {
   size_t positionCount = 0;
   std::vector<double> x, dx, f, tol, x0, xPerturbed, fPlus, fMinus, jacobian, positions, x1, x2;
   std::vector<int> rows, columns;
+  /// Residual evaluations so far, for the benchmark's count of the cost.
+  uint64_t evaluations = 0;
   std::unique_ptr<CNonLinEqFDK> equations;
   std::unique_ptr<AMath::Opt::COptProbNonLinEq> problem;
   std::unique_ptr<AMath::Opt::COptProbUnconstrainedPolynomial> objective;

@@ -5,17 +5,17 @@
 //
 // BM_FDKNewtonIteration: one Newton iteration with central differences and
 // without line search: the iterate's evaluation, the 2n perturbed ones and
-// the restoring one, the factorisation and the solve. Reports
-// evals_per_iteration (evaluations counted by the study's update counter;
-// target exactly 2n + 2), bookkeeping (the iteration's time over that of
-// its evaluations made one by one; target at most 1.1) and allocs_per_call.
-// BM_FDKFullEvaluation: one evaluation with the full kinematic iteration.
-// BM_FDKSmallStepEvaluation: one evaluation with one Newton step of
-// kinematics from the saved positions. Target: below the full evaluation,
-// which is what a plain inverse-dynamics step costs.
+// the restoring one, the factorisation and the solve. Target: exactly
+// 2n + 2 evaluations (evals_per_call) and at most 1.1 times
+// BM_FDKIterationEvaluations, the same evaluations made one by one.
+// BM_FDKFullEvaluation: one evaluation with the full kinematic iteration at
+// moved values, what a plain inverse-dynamics step costs.
+// BM_FDKSmallStepEvaluation: the same with one Newton step of kinematics
+// from the saved positions. Target: below the full evaluation.
+// Each reports allocs_per_call from the counting malloc; the iteration's own
+// share is the difference to its evaluations'.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -123,53 +123,96 @@ VynMechOprInvDynAnl* Model(int64_t which) {
   return which == 0 ? spring : chain;
 }
 
-double Seconds(const std::chrono::steady_clock::time_point& start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The operation's model, its prescribed values and start positions.
+struct AScene {
+  VynMechOprInvDynAnl* operation;
+  VynMechStudyBase* study;
+  AFDKWork& w;
+  std::vector<double> x, f, dx, tol, positions, moved;
+};
+
+AScene Scene(VynMechOprInvDynAnl* operation) {
+  AFDKWork& w = operation->GetFDKWork();
+  AScene scene{operation,
+               operation->GetStudy(),
+               w,
+               std::vector<double>(w.n),
+               std::vector<double>(w.n),
+               std::vector<double>(w.n),
+               std::vector<double>(w.n, 1e-3),
+               std::vector<double>(w.positionCount),
+               std::vector<double>(w.n)};
+  scene.study->GetForceDependentOffsets(scene.x.data());
+  scene.study->GetAllPosCoords(scene.positions.data());
+  for (size_t i = 0; i < w.n; ++i) scene.moved[i] = scene.x[i] + 1e-4;
+  return scene;
+}
+
+void Report(benchmark::State& state, long allocations, uint64_t evaluations, const AFDKWork& w) {
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["allocs_per_call"] = static_cast<double>(osmira::bench::gAllocations.load() - allocations) / n;
+  state.counters["evals_per_call"] = static_cast<double>(w.evaluations - evaluations) / n;
 }
 
 void BM_FDKNewtonIteration(benchmark::State& state) {
   VynMechOprInvDynAnl* operation = Model(state.range(0));
   if (operation == nullptr) return state.SkipWithError("the model did not load");
-  AFDKWork& w = operation->GetFDKWork();
-  VynMechStudyBase* study = operation->GetStudy();
-  std::vector<double> f(w.n), dx(w.n), tol(w.n, 1e-3), x(w.n);
-  study->GetForceDependentOffsets(x.data());
+  AScene c = Scene(operation);
   const long allocations = osmira::bench::gAllocations.load();
-  const int32_t counter = VynMechObject::EvaluationCounter;
-  double iteration = 0.0;
+  const uint64_t evaluations = c.w.evaluations;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    study->SetForceDependentOffsets(x.data());
-    operation->EvaluateFDKResidual(f.data(), kTime, false);
-    operation->ComputeFDKNewtonStep(f.data(), dx.data(), tol.data(), kTime, nullptr);
-    iteration += Seconds(start);
+    c.study->SetForceDependentOffsets(c.x.data());
+    operation->EvaluateFDKResidual(c.f.data(), kTime, false);
+    operation->ComputeFDKNewtonStep(c.f.data(), c.dx.data(), c.tol.data(), kTime, nullptr);
   }
-  const auto n = static_cast<double>(state.iterations());
-  state.counters["allocs_per_call"] = static_cast<double>(osmira::bench::gAllocations.load() - allocations) / n;
-  const double updates = (VynMechObject::EvaluationCounter - counter) / n;
-  // The same evaluations one by one: one full, then 2n + 1 small steps.
-  const int32_t before = VynMechObject::EvaluationCounter;
-  study->SetForceDependentOffsets(x.data());
-  auto start = std::chrono::steady_clock::now();
-  operation->EvaluateFDKResidual(f.data(), kTime, false);
-  const double full = Seconds(start);
-  const int32_t perEvaluation = VynMechObject::EvaluationCounter - before;
-  start = std::chrono::steady_clock::now();
-  for (size_t i = 0; i < 2 * w.n + 1; ++i) operation->EvaluateFDKResidual(f.data(), kTime, true);
-  const double small = Seconds(start);
-  state.counters["evals_per_iteration"] = perEvaluation > 0 ? updates / perEvaluation : 0.0;
-  state.counters["bookkeeping"] = (iteration / n) / (full + small);
+  Report(state, allocations, evaluations, c.w);
 }
 BENCHMARK(BM_FDKNewtonIteration)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The evaluations of one iteration made one by one, as the iteration makes
+// them: what the iteration adds to this is its bookkeeping.
+void BM_FDKIterationEvaluations(benchmark::State& state) {
+  VynMechOprInvDynAnl* operation = Model(state.range(0));
+  if (operation == nullptr) return state.SkipWithError("the model did not load");
+  AScene c = Scene(operation);
+  const double h = 1e-5;
+  const long allocations = osmira::bench::gAllocations.load();
+  const uint64_t evaluations = c.w.evaluations;
+  std::vector<double> trial(c.w.n);
+  for (auto _ : state) {
+    c.study->SetForceDependentOffsets(c.x.data());
+    operation->EvaluateFDKResidual(c.f.data(), kTime, false);
+    for (size_t j = 0; j < c.w.n; ++j)
+      for (double sign : {1.0, -1.0}) {
+        c.study->SetAllPosCoords(c.positions.data());
+        trial = c.x;
+        trial[j] += sign * h;
+        c.study->SetForceDependentOffsets(trial.data());
+        operation->EvaluateFDKResidual(c.w.fPlus.data(), kTime, true);
+      }
+    c.study->SetAllPosCoords(c.positions.data());
+    c.study->SetForceDependentOffsets(c.x.data());
+    operation->EvaluateFDKResidual(c.w.fPlus.data(), kTime, true);
+  }
+  Report(state, allocations, evaluations, c.w);
+}
+BENCHMARK(BM_FDKIterationEvaluations)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Each evaluation moves the prescribed values by 1e-4 from the start
+// positions and back, so that kinematics has to move the segments.
 void Evaluate(benchmark::State& state, bool smallStep) {
   VynMechOprInvDynAnl* operation = Model(state.range(0));
   if (operation == nullptr) return state.SkipWithError("the model did not load");
-  std::vector<double> f(operation->GetFDKWork().n);
+  AScene c = Scene(operation);
   const long allocations = osmira::bench::gAllocations.load();
-  for (auto _ : state) benchmark::DoNotOptimize(operation->EvaluateFDKResidual(f.data(), kTime, smallStep));
-  state.counters["allocs_per_call"] =
-      static_cast<double>(osmira::bench::gAllocations.load() - allocations) / static_cast<double>(state.iterations());
+  const uint64_t evaluations = c.w.evaluations;
+  bool away = false;
+  for (auto _ : state) {
+    away = !away;
+    c.study->SetForceDependentOffsets(away ? c.moved.data() : c.x.data());
+    benchmark::DoNotOptimize(operation->EvaluateFDKResidual(c.f.data(), kTime, smallStep));
+  }
+  Report(state, allocations, evaluations, c.w);
 }
 
 void BM_FDKFullEvaluation(benchmark::State& state) { Evaluate(state, false); }
