@@ -74,10 +74,11 @@ void VynMechOprInvDynAnl::DoAnalysis(Control* control) {
 void VynMechOprInvDynAnl::RunStepLoop(Control* control) {
   t_ErrVal error;
   forceDepKinError_->SetAllElements(0.0);
+  // Before the output opens: a refused solver set-up leaves nothing open.
+  if (forceDepKinOnOff_->IsOn()) PrepareForceDepKin();
   study_->OpenOutput(this);
   study_->ClaimObjects();
   PrepareSteps();
-  if (forceDepKinOnOff_->IsOn()) PrepareForceDepKin();
   const int32_t n = study_->GetTimeStepCount();
   const double* times = study_->GetTimes();
   int32_t failed = -1;

@@ -203,14 +203,18 @@ TEST_F(ForceDepKinTest, ComplexPopulationSizeDefaultsToTwiceTheCoordinatesAndNee
   size->GetData()->GetInt(value, 0);
   EXPECT_EQ(value, 6);
 
-  ASSERT_EQ(
-      LoadFixture("planar.vyn", threeFree + "#define FDK SolverType = FDK_Solver_Complex; ComplexPopulationSize = 3;"),
-      "")
+  // With an output table, refused before the table opens.
+  ASSERT_EQ(LoadFixture("planar.vyn", threeFree +
+                                          "#define FDK SolverType = FDK_Solver_Complex; ComplexPopulationSize = 3;\n"
+                                          "#define STUDY_EXTRA VynOutputFile Table = { FileName = \"fdk_refused.csv\"; "
+                                          "Values = {&Main.Model.Lin.Pos}; };"),
+            "")
       << output_;
   EXPECT_NE(Run().find("The Complex solver requires a least one more element in the population than the number of "
                        "design variables"),
             std::string::npos)
       << output_;
+  EXPECT_TRUE(Study()->GetOutputFiles().empty());
 }
 
 // The first run stops at once near the start; the refinement, given a wide
