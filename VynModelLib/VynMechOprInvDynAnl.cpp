@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "VynModelLib/ForceDepKin.h"
 #include "VynModelLib/MechSysModel.h"
 #include "VynModelLib/VynMechOprKinAnl.h"
 #include "VynModelLib/VynMechStudyBase.h"
@@ -73,6 +74,8 @@ void VynMechOprInvDynAnl::DoAnalysis(Control* control) {
 void VynMechOprInvDynAnl::RunStepLoop(Control* control) {
   t_ErrVal error;
   forceDepKinError_->SetAllElements(0.0);
+  // Before the output opens: a refused solver set-up leaves nothing open.
+  if (forceDepKinOnOff_->IsOn()) PrepareForceDepKin();
   study_->OpenOutput(this);
   study_->ClaimObjects();
   PrepareSteps();
@@ -121,11 +124,13 @@ bool VynMechOprInvDynAnl::DoForceAnalysis(bool includeForceDependent) {
   return study_->DoKineticAnalysis(includeForceDependent);
 }
 
-// The force-dependent solvers are not part of this version: a model that
-// switches the step on is told so rather than given plain inverse dynamics.
-bool VynMechOprInvDynAnl::DoForceDepKinStep(double) {
-  VynErrorInObject_IncompleteCppCodedError(forceDepKinOnOff_,
-                                           "Force-dependent kinematics is not available in this version", 5)
-      .Report(__FILE__, __LINE__);
-  return false;
+bool VynMechOprInvDynAnl::DoForceDepKinStep(double t) {
+  switch (forceDepKin_->GetSolverType()) {
+    case VynOprSetForceDepKin::FDK_Solver_Newton:
+      return SolveFDKNewton(t);
+    case VynOprSetForceDepKin::FDK_Solver_Complex:
+      return SolveFDKComplex(t);
+    default:
+      return false;
+  }
 }

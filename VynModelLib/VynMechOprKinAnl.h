@@ -69,6 +69,7 @@ class VynMechOprKinAnl : public VynMechOpr {
   void CheckStepResult(int32_t step, double tolerance, t_ErrVal& error);
 
   int32_t GetSolverType() const;
+  double GetKinematicTol() const;
   AMech::CKinematicSolver* GetPositionSolver() const { return positionSolver_.get(); }
   AMechStudy::CVynMechStudyModel* GetStudyModel() const { return studyModel_.get(); }
   VynObjectPtrVar* GetSolverMember() const { return solver_; }

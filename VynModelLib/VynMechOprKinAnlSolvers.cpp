@@ -158,6 +158,8 @@ void VynMechOprKinAnl::LogPositions(const char* label) {
   log << "\n";
 }
 
+double VynMechOprKinAnl::GetKinematicTol() const { return KinAnlDouble(kinematicTol_); }
+
 t_ErrVal VynMechOprKinAnl::DoKinematicAnalysis(double t, bool forceDependent, bool singleIteration) {
   LogStream(LogChan::KIN.Debug) << "VynMechOprKinAnl::DoKinematicAnalysis(t=" << t << ")\n";
   const double tolerance = KinAnlDouble(kinematicTol_);

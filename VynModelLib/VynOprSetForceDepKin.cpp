@@ -63,12 +63,12 @@ VynOprSetForceDepKin::VynOprSetForceDepKin(VynFolder* owner, ACollectedStr name,
   // No default: the solver takes twice the number of coordinates then.
   complexPopulationSize_ = FdkIntVar(this, "ComplexPopulationSize");
   complexAnalysisFailedPenalty_ = FdkVar(this, "ComplexAnalysisFailedPenalty", 1e16);
-  FdkVar(this, "ComplexConvergenceObjectiveTol", 1.0);
-  FdkVar(this, "ComplexConvergenceDesignTol", 1e-5);
-  FdkVar(this, "ComplexPopulationBoxSize", 0.005);
-  FdkVar(this, "ComplexRefinementConvergenceObjectiveTol", 1.0);
-  FdkVar(this, "ComplexRefinementConvergenceDesignTol", 1e-9);
-  FdkVar(this, "ComplexRefinementPopulationBoxSize", 1e-5);
+  complexPhase_[0] = FdkVar(this, "ComplexConvergenceObjectiveTol", 1.0);
+  complexPhase_[1] = FdkVar(this, "ComplexConvergenceDesignTol", 1e-5);
+  complexPhase_[2] = FdkVar(this, "ComplexPopulationBoxSize", 0.005);
+  complexPhase_[3] = FdkVar(this, "ComplexRefinementConvergenceObjectiveTol", 1.0);
+  complexPhase_[4] = FdkVar(this, "ComplexRefinementConvergenceDesignTol", 1e-9);
+  complexPhase_[5] = FdkVar(this, "ComplexRefinementPopulationBoxSize", 1e-5);
 }
 
 VynOprSetForceDepKin::~VynOprSetForceDepKin() = default;
@@ -98,4 +98,20 @@ double VynOprSetForceDepKin::GetComplexAnalysisFailedPenalty() const {
 
 int32_t VynOprSetForceDepKin::GetComplexPopulationSize() const {
   return complexPopulationSize_->IsDefinedInModel() ? FdkInt(complexPopulationSize_) : -1;
+}
+
+void VynOprSetForceDepKin::SetComplexPopulationSize(int32_t size) {
+  complexPopulationSize_->GetData()->SetInt(size, 0);
+}
+
+bool VynOprSetForceDepKin::IsAdaptiveForceTol() const { return useAdaptiveForceTolOnOff_->IsOn(); }
+bool VynOprSetForceDepKin::IsPerturbationSymmetric() const { return perturbationSymmetricOnOff_->IsOn(); }
+bool VynOprSetForceDepKin::IsLocalSearch() const { return localSearchOnOff_->IsOn(); }
+double VynOprSetForceDepKin::GetMaxNewtonStep() const { return FdkDouble(maxNewtonStep_); }
+double VynOprSetForceDepKin::GetComplexAlpha() const { return FdkDouble(complexAlpha_); }
+int32_t VynOprSetForceDepKin::GetComplexMaxNumRepeat() const { return FdkInt(complexMaxNumRepeat_); }
+
+VynOprSetForceDepKin::AComplexPhase VynOprSetForceDepKin::GetComplexPhase(bool refinement) const {
+  VynVar* const* v = complexPhase_ + (refinement ? 3 : 0);
+  return {FdkDouble(v[0]), FdkDouble(v[1]), FdkDouble(v[2])};
 }

@@ -32,6 +32,22 @@ class VynOprSetForceDepKin : public VynOprSetMechSolver {
   double GetComplexAnalysisFailedPenalty() const;
   /// The model's population size; -1 when it leaves it to the solver.
   int32_t GetComplexPopulationSize() const;
+  /// Records the size the solver chose, so that the model can read it.
+  void SetComplexPopulationSize(int32_t size);
+  bool IsAdaptiveForceTol() const;
+  bool IsPerturbationSymmetric() const;
+  bool IsLocalSearch() const;
+  double GetMaxNewtonStep() const;
+  double GetComplexAlpha() const;
+  int32_t GetComplexMaxNumRepeat() const;
+
+  /// Objective tolerance, design tolerance and start-box half-width of one
+  /// run of the Complex solver.
+  struct AComplexPhase {
+    double objectiveTol, designTol, boxSize;
+  };
+  /// The first run's settings, or those of the refinement run.
+  AComplexPhase GetComplexPhase(bool refinement) const;
 
  private:
   VynVar* forceTol_;
@@ -47,4 +63,7 @@ class VynOprSetForceDepKin : public VynOprSetMechSolver {
   VynIntVar* complexMaxNumRepeat_;
   VynIntVar* complexPopulationSize_;
   VynVar* complexAnalysisFailedPenalty_;
+  /// Objective tolerance, design tolerance and box size, first run then
+  /// refinement.
+  VynVar* complexPhase_[6];
 };

@@ -23,6 +23,11 @@ const double kMoments[][3] = {
 #include "tests/VynModelLib/MechStudyReferences.inc"
 };
 
+// {x, z} of the planar body's equilibrium, by fdk_references.py.
+const double kPlanar[] = {
+#include "tests/VynModelLib/ForceDepKinReferences.inc"
+};
+
 const std::string kModel = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/mechstudy/double_pendulum.vyn";
 
 constexpr const char* kTable = R"(VynOutputFile Table = {
@@ -81,6 +86,33 @@ TEST(MechStudyProgramTest, KinematicFailureLeavesTheStepsUpToItInAClosedTable) {
   ASSERT_EQ(rows.size(), 3u) << out;
   EXPECT_TRUE(ended);
   for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(rows[i][1], kMoments[i][1], 1e-8 * std::fabs(kMoments[i][1])) << i;
+}
+
+// Force-dependent kinematics through the program: the planar body on
+// coupled springs, its position and force error written to a table.
+TEST(MechStudyProgramTest, ForceDependentPositionsInTheTableMeetTheSpringEquilibrium) {
+  const std::string folder = testing::TempDir() + "mechstudy_fdk";
+  std::filesystem::create_directories(folder);
+  std::string model = osmira::test::ReadFile(std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/fdk/planar.vyn");
+  model = osmira::test::ReplaceAll(model, "VynOutputFun Position",
+                                   "VynOutputFile Table = { FileName = \"planar.csv\"; Values = "
+                                   "{&Main.Model.Lin.Pos, &Main.Study.InverseDynamics.ForceDepKinError}; };\n"
+                                   "    VynOutputFun Position");
+  std::ofstream(folder + "/planar.vyn") << "#define FDK ForceTol = 1e-6;\n" << model;
+  std::ofstream(folder + "/run.vynmcr") << "load \"planar.vyn\"\noperation Main.Study.InverseDynamics\nrun\n";
+  int exitCode = -1;
+  const std::string out = osmira::test::RunProgramMacro(folder, exitCode);
+  EXPECT_EQ(exitCode, 0) << out;
+  EXPECT_EQ(out.find("Failed to resolve"), std::string::npos) << out;
+  const auto rows = osmira::test::CsvNumericRows(osmira::test::ReadFile(folder + "/planar.csv"), 5);
+  ASSERT_EQ(rows.size(), 2u) << out;
+  for (const auto& row : rows) {
+    // Stiffness about 1100 N/m: within 1e-6 N of force, within 2e-9 m.
+    EXPECT_NEAR(row[1], kPlanar[0], 2e-9);
+    EXPECT_NEAR(row[2], 0.0, 1e-12);
+    EXPECT_NEAR(row[3], kPlanar[1], 2e-9);
+    EXPECT_LT(row[4], 1e-6);
+  }
 }
 
 }  // namespace
