@@ -9,6 +9,8 @@
 #include "VynModelLib/InputVyndata.h"
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynModelLib/ModelLibEnums.h"
+#include "VynModelLib/OsmiraStudy.h"
+#include "VynModelLib/OsmiraStudyOpr.h"
 #include "VynModelLib/ParamStudy.h"
 #include "VynModelLib/VynDrawStdJoint.h"
 #include "VynModelLib/VynForce.h"
