@@ -3,9 +3,13 @@
 // against recruitment_references.py; the full equilibrium the reactions
 // close; the reaction cases; and the refused settings.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -264,6 +268,73 @@ TEST_F(RecruitmentTest, TheMuscleInverseDynamicsBelongsToABodyStudy) {
       "&K = "
       "Main.Study.Kinematics; }; }; };");
   EXPECT_NE((header + output_).find("can only be used in an OsmiraStudy"), std::string::npos) << header << output_;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kMetabolismModels = R"(
+  VynMetabModelSimple MS = { EtaCon = 0.5; EtaEcc = -2.0; };
+  VynMetabModelSimple MS2 = { EtaCon = 0.1; EtaEcc = -0.5; };
+)";
+
+constexpr const char* kPowers = R"(VynOutputFun Powers = { Val = {Main.Study.Pmet, Main.Study.Pmet2[0],
+      Main.Study.Pmet2[1], Main.Biceps.Pm, Main.Brachialis.Pm, Main.Triceps.Pm,
+      Main.Anconeus.Pm, Main.Brachioradialis.Pm, Main.Biceps.Pmet, Main.Brachialis.Pmet, Main.Triceps.Pmet,
+      Main.Anconeus.Pmet, Main.Brachioradialis.Pmet}; };
+    VynOutputFun Forces = {)";
+
+double Simple(double pm, double etaCon, double etaEcc) { return pm >= 0.0 ? pm / etaCon : pm / etaEcc; }
+
+TEST_F(RecruitmentTest, MetabolicTotalsUseTheStudyDefaultAndTheAlternativeModels) {
+  std::string text = ArmModel(kMotions[1], "", kMetabolismModels);
+  text = osmira::test::ReplaceAll(text, "Gravity = {0.0, 0.0, -9.81};",
+                                  "Gravity = {0.0, 0.0, -9.81}; MetabolicModel = &Main.MS; "
+                                  "MetabolicModel2 = {&Main.MS2, &Main.MS}; "
+                                  "MetabolicMuscles2 = {&Main.Biceps};");
+  text = osmira::test::ReplaceAll(text, "VynOutputFun Forces = {", kPowers);
+  ASSERT_EQ(LoadText(text), "") << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  auto* function = dynamic_cast<VynOutputFun*>(Main().FindObject("Study.Powers"));
+  ASSERT_NE(function, nullptr);
+  VynValue* series = function->EvaluateCall(nullptr, {});
+  const double* data = series->GetData()->GetDoubleData();
+  bool someWork = false;
+  for (int step = 0; step < 5; ++step) {
+    SCOPED_TRACE(step);
+    const double* row = data + step * 13;
+    double total = 0.0, all2 = 0.0;
+    for (int k = 0; k < 5; ++k) {
+      // No muscle has a model of its own: each takes the study's default.
+      EXPECT_NEAR(row[8 + k], Simple(row[3 + k], 0.5, -2.0), 1e-9) << kMuscles[k];
+      total += row[8 + k];
+      all2 += Simple(row[3 + k], 0.5, -2.0);
+      someWork = someWork || std::fabs(row[3 + k]) > 1e-3;
+    }
+    EXPECT_NEAR(row[0], total, 1e-9);
+    EXPECT_NEAR(row[1], Simple(row[3], 0.1, -0.5), 1e-9);
+    EXPECT_NEAR(row[2], all2, 1e-9);
+  }
+  EXPECT_TRUE(someWork);
+}
+
+TEST_F(RecruitmentTest, WithoutAlternativeModelsPmet2IsPmetAndTheExportFileIsCreatedEmpty) {
+  const std::string path = testing::TempDir() + "equil_export_" + std::to_string(getpid()) + ".txt";
+  std::ofstream(path) << "left over";
+  std::string text = ArmModel(kMotions[1], "", "");
+  text = osmira::test::ReplaceAll(text, "Gravity = {0.0, 0.0, -9.81};",
+                                  "Gravity = {0.0, 0.0, -9.81}; EquilEqExportFileName = \"" + path + "\";");
+  text = osmira::test::ReplaceAll(text, "Main.Study.MaxMuscleActivity", "Main.Study.Pmet, Main.Study.Pmet2[0]");
+  ASSERT_EQ(LoadText(text), "") << output_;
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  ASSERT_EQ(Run(), "") << output_;
+  for (const auto& row : Forces()) {
+    ASSERT_EQ(row.size(), 7u);
+    EXPECT_EQ(row[5], row[6]);
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace
