@@ -11,6 +11,7 @@
 #include "VynModelLib/OsmiraStudy.h"
 #include "VynModelLib/VynForceConstraint.h"
 #include "VynModelLib/VynMuscle.h"
+#include "VynModelLib/VynMuscleActivityConstraint.h"
 #include "VynModelLib/VynReacForce.h"
 #include "VynScript/ObjectNames.h"
 #include "math/LUCompletePivoting.h"
@@ -30,6 +31,8 @@ constexpr const char* kMuscleInConstraint =
     "A force constraint was applied to a muscle that does not handle muscle forces yet.";
 constexpr const char* kReactionNotInStudy =
     "A force constraint was applied to a reaction force that is not in the study.";
+constexpr const char* kMuscleNotInStudy =
+    "A muscle activity constraint was applied to a muscle that is not in the study.";
 constexpr const char* kAppliedInCone =
     "A force constraint was applied to an applied force (VynAppliedForce), not all types of force constraints allow "
     "this.";
@@ -194,13 +197,38 @@ void CMuscleSystemModelForOsmiraStudy::BuildConstraintRows() {
       const int32_t kind = constraint->GetRowKind(j);
       if (kind >= 1 && kind <= 3) ++counts[kind];
     }
+    if (auto* activity = dynamic_cast<VynForceConOnMuscleActivity*>(constraint)) {
+      const int32_t kind = activity->GetActivityRowKind();
+      if (kind == 1 || kind == 2) counts[kind] += static_cast<size_t>(activity->GetActivityRowCount());
+    }
   }
   InequalityConstraints.assign(counts[1], CLinearConstraint());
   EqualityConstraints.assign(counts[2], CLinearConstraint());
   ConeConstraints.assign(counts[3], CConeConstraint());
   nextInequality_ = nextEquality_ = nextCone_ = 0;
-  for (VynMechObject* object : Study->GetForceConstraints())
+  for (VynMechObject* object : Study->GetForceConstraints()) {
     AddForceConstraintRows(static_cast<VynForceConstraint*>(object));
+    if (auto* activity = dynamic_cast<VynForceConOnMuscleActivity*>(object)) AddActivityRows(activity);
+  }
+}
+
+void CMuscleSystemModelForOsmiraStudy::AddActivityRows(VynForceConOnMuscleActivity* constraint) {
+  const int32_t kind = constraint->GetActivityRowKind();
+  if (kind != 1 && kind != 2) return;
+  const int32_t entries = constraint->GetEntryCount();
+  for (int32_t r = 0; r < constraint->GetActivityRowCount(); ++r) {
+    CLinearConstraint& row =
+        kind == 1 ? InequalityConstraints[nextInequality_++] : EqualityConstraints[nextEquality_++];
+    row.Indices.ResizeAndFill(entries, 1, 0);
+    row.Coefficients.ResizeAndFill(entries, 1, 0.0);
+    row.Rhs = constraint->GetActivityConstant(r);
+    for (int32_t i = 0; i < entries; ++i) {
+      const auto found = muscleNumbers_.find(dynamic_cast<const VynMuscle*>(constraint->GetForce(i)));
+      if (found == muscleNumbers_.end()) ReportIssue(Study, kMuscleNotInStudy, constraint, constraint->GetForce(i));
+      row.Indices(i, 0) = found->second;
+      row.Coefficients(i, 0) = constraint->GetActivityCoefficient(r, i);
+    }
+  }
 }
 
 void CMuscleSystemModelForOsmiraStudy::AddForceConstraintRows(VynForceConstraint* constraint) {

@@ -12,6 +12,7 @@
 #include "musc/MuscleSystemModel.h"
 
 class OsmiraStudy;
+class VynForceConOnMuscleActivity;
 class VynForceConstraint;
 class VynMuscle;
 
@@ -49,7 +50,7 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   void ReportRedundantReactions(int32_t q);
   void BuildConstraintRows();
   void AddForceConstraintRows(VynForceConstraint* constraint);
-  void AddActivityRows(VynForceConstraint* constraint);
+  void AddActivityRows(VynForceConOnMuscleActivity* constraint);
   /// The unknown of a reaction component; -1 when it has none.
   int32_t UnknownOfComponent(size_t component) const;
 

@@ -51,6 +51,7 @@
 #include "VynModelLib/VynMechStudy.h"
 #include "VynModelLib/VynMechStudyBase.h"
 #include "VynModelLib/VynMetabModel.h"
+#include "VynModelLib/VynMuscleActivityConstraint.h"
 #include "VynModelLib/VynMuscleModel3E.h"
 #include "VynModelLib/VynMusclePath.h"
 #include "VynModelLib/VynOprSetForceDepKin.h"

@@ -7,11 +7,11 @@
 #include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/OsmiraStudyOpr.h"
-#include "VynModelLib/VynForceConstraint.h"
 #include "VynModelLib/VynLigament.h"
 #include "VynModelLib/VynMechStudy.h"
 #include "VynModelLib/VynMetabModel.h"
 #include "VynModelLib/VynMuscle.h"
+#include "VynModelLib/VynMuscleActivityConstraint.h"
 #include "VynModelLib/VynOprSetOptim.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/FileValue.h"
@@ -153,7 +153,7 @@ void OsmiraStudy::AddObject(VynMechObject* object) {
   if (object->IsKindOf(VynMuscle::RuntimeClass())) muscles_.push_back(static_cast<VynMuscle*>(object));
   if (object->IsKindOf(VynLigament::RuntimeClass())) ligaments_.push_back(static_cast<VynLigament*>(object));
   if (object->IsKindOf(VynForceConOnMuscleActivity::RuntimeClass()))
-    activityConstraints_.push_back(static_cast<VynForceConstraint*>(object));
+    activityConstraints_.push_back(static_cast<VynForceConOnMuscleActivity*>(object));
 }
 
 void OsmiraStudy::SetUpSystem() {

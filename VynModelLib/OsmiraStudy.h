@@ -14,7 +14,7 @@
 #include "VynModelLib/VynKinStudy.h"
 
 class VynFileVar;
-class VynForceConstraint;
+class VynForceConOnMuscleActivity;
 class VynLigament;
 class VynMechOprInvMuscleDynAnl;
 class VynMetabModelBase;
@@ -43,7 +43,7 @@ class OsmiraStudy : public VynKinStudy {
   VynMechOprInvMuscleDynAnl* GetInverseDynamics() const { return inverseDynamics_; }
   const std::vector<VynMuscle*>& GetMuscles() const { return muscles_; }
   const std::vector<VynLigament*>& GetLigaments() const { return ligaments_; }
-  const std::vector<VynForceConstraint*>& GetActivityConstraints() const { return activityConstraints_; }
+  const std::vector<VynForceConOnMuscleActivity*>& GetActivityConstraints() const { return activityConstraints_; }
   VynMetabModelBase* GetResolvedMetabolicModel() const { return resolvedMetabolicModel_; }
   void SetMaxMuscleActivity(double value);
   double GetMaxMuscleActivity() const;
@@ -86,7 +86,7 @@ class OsmiraStudy : public VynKinStudy {
 
   std::vector<VynMuscle*> muscles_;
   std::vector<VynLigament*> ligaments_;
-  std::vector<VynForceConstraint*> activityConstraints_;
+  std::vector<VynForceConOnMuscleActivity*> activityConstraints_;
   std::unique_ptr<std::ofstream> equilEqExportStream_;
   VynMetabModelBase* resolvedMetabolicModel_ = nullptr;
   bool overConstraintWarningArmed_ = true;

@@ -338,3 +338,78 @@ TEST_F(RecruitmentTest, WithoutAlternativeModelsPmet2IsPmetAndTheExportFileIsCre
 }
 
 }  // namespace
+
+namespace {
+
+const double kConstrained[][5] = {
+#include "RecruitmentConstraintReferences.inc"
+};
+
+TEST_F(RecruitmentTest, ActivityBoundsAndConstraintRowsMoveTheSolutionAsTheReferenceDoes) {
+  const char* const cases[] = {
+      "VynMuscleActivityBound Cap = { VynMuscle &M = Main.Brachialis; UpperBoundOnOff = On; UpperBound = 0.05; };",
+      "VynMuscleActivityBound Floor = { VynMuscle &M = Main.Brachioradialis; LowerBoundOnOff = On; "
+      "LowerBound = 0.12; };",
+      "VynMuscleActivityConstraint Order = { VynMuscle &A = Main.Biceps; VynMuscle &B = Main.Brachialis; "
+      "CType = NonNegative; Coef = {{1.0, -1.0}}; Const = {0.0}; };",
+      "VynMuscleActivityConstraint Tie = { VynMuscle &A = Main.Biceps; VynMuscle &B = Main.Brachioradialis; "
+      "CType = EqualToZero; Coef = {{1.0, -1.0}}; Const = {0.01}; };",
+  };
+  for (size_t c = 0; c < std::size(cases); ++c) {
+    SCOPED_TRACE(cases[c]);
+    ASSERT_EQ(LoadText(ArmModel(kMotions[0], "", cases[c])), "") << output_;
+    ASSERT_EQ(Run(), "") << output_;
+    const auto rows = Forces();
+    ASSERT_EQ(rows.size(), 5u);
+    for (int k = 0; k < 5; ++k) {
+      const double s = Body()->GetMuscles()[static_cast<size_t>(k)]->GetStrength();
+      EXPECT_NEAR(rows[4][k] / s, kConstrained[c][k] / s, 2e-5) << kMuscles[k];
+    }
+  }
+}
+
+TEST_F(RecruitmentTest, ActivityConstraintsOfTheWrongShapeAreRefused) {
+  const char* const rows = "Coef = {{1.0, -1.0}}; Const = {0.0};";
+  const struct {
+    const char* constraint;
+    const char* message;
+  } cases[] = {
+      {"Coef = {{1.0, -1.0, 0.5}}; Const = {0.0};",
+       "Number of rows of Coef must match number of constraints (nCon) and number of columns must match number of "
+       "muscles."},
+      {"nCon = 2; Coef = {{1.0, -1.0}}; Const = {0.0};", "Number of rows of Coef must match number of constraints"},
+      {"Coef = {{1.0, -1.0}}; Const = {0.0, 1.0};",
+       "Number of elements in Const must match number of constraints (nCon)."},
+      // A force list shorter than the rows would read the next row's numbers.
+      {"ForceArr = {&Main.Biceps}; ForceIndexArr = {0}; Coef = {{1.0, -1.0}}; Const = {0.0};",
+       "Number of rows of Coef must match number of constraints"},
+      {"nCon = -1; Coef = {{1.0, -1.0}}; Const = {0.0};", "is out of range"},
+      {rows, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.constraint);
+    const std::string extra = std::string("VynMuscleActivityConstraint Rows = { VynMuscle &A = Main.Biceps; ") +
+                              "VynMuscle &B = Main.Brachialis; " + c.constraint + " };";
+    std::string header = LoadText(ArmModel(kMotions[0], "", extra));
+    if (header.empty()) header = Run();
+    if (*c.message == '\0') {
+      EXPECT_EQ(header, "") << output_;
+      continue;
+    }
+    EXPECT_NE((header + output_).find(c.message), std::string::npos) << header << output_;
+  }
+}
+
+TEST_F(RecruitmentTest, AnActivityConstraintOnAMuscleThatIsNotRecruitedStopsTheRun) {
+  const std::string extra =
+      "VynViaPointMuscle Weak = { VynRefFrame &O = Main.Upper.O1; VynRefFrame &I = Main.Fore.I2; "
+      "VynMuscleModelUsr1 M = { F0 = 100; S = -5; }; };\n"
+      "  VynMuscleActivityBound Cap = { VynMuscle &M = Main.Weak; UpperBoundOnOff = On; };";
+  ASSERT_EQ(LoadText(ArmModel(kMotions[0], "", extra)), "") << output_;
+  const std::string header = Run();
+  EXPECT_NE((header + output_).find("A muscle activity constraint was applied to a muscle that is not in the study."),
+            std::string::npos)
+      << header << output_;
+}
+
+}  // namespace

@@ -57,9 +57,14 @@ def bounds_matrices(n):
     return G, h
 
 
-def polynomial(a, d, p):
+def polynomial(a, d, p, extra_G=None, extra_h=None, extra_A=None, extra_b=None):
     n = len(a)
     Gm, h = bounds_matrices(n)
+    if extra_G is not None:
+        Gm, h = np.vstack([Gm, extra_G]), np.concatenate([h, extra_h])
+    A, b = np.array(a).reshape(1, n), np.array([d])
+    if extra_A is not None:
+        A, b = np.vstack([A, extra_A]), np.concatenate([b, extra_b])
 
     def F(x=None, z=None):
         if x is None:
@@ -74,7 +79,7 @@ def polynomial(a, d, p):
         H = cvxopt.spdiag(list(z[0] * p * (p - 1) * v ** (p - 2)))
         return f, Df, H
 
-    sol = solvers.cp(F, G=cvxopt.matrix(Gm), h=cvxopt.matrix(h), A=cvxopt.matrix(a, (1, n)), b=cvxopt.matrix(d))
+    sol = solvers.cp(F, G=cvxopt.matrix(Gm), h=cvxopt.matrix(h), A=cvxopt.matrix(A), b=cvxopt.matrix(b))
     assert sol["status"] == "optimal"
     return np.array(sol["x"]).ravel()
 
@@ -152,4 +157,25 @@ for ci, (name, solve) in enumerate(CRITERIA):
 
 with open("RecruitmentReferences.inc", "w") as out:
     out.write("// criterion, motion, t, muscle forces (N); written by recruitment_references.py\n")
+    out.write("\n".join(rows) + "\n")
+
+# Activity constraints on the static arm under the default criterion (which
+# the sparse solvers alone see), as rows over the activities in muscle order.
+CONSTRAINED = [
+    # VynMuscleActivityBound on the brachialis, upper bound 0.05.
+    dict(G=np.array([[0.0, 1.0, 0.0, 0.0, 0.0]]), h=np.array([0.05])),
+    # The same with the lower bound 0.12 on the brachioradialis instead.
+    dict(G=np.array([[0.0, 0.0, 0.0, 0.0, -1.0]]), h=np.array([-0.12])),
+    # NonNegative: a_biceps - a_brachialis + 0 >= 0.
+    dict(G=np.array([[-1.0, 1.0, 0.0, 0.0, 0.0]]), h=np.array([0.0])),
+    # EqualToZero: a_biceps - a_brachioradialis + 0.01 = 0.
+    dict(A=np.array([[1.0, 0.0, 0.0, 0.0, -1.0]]), b=np.array([-0.01])),
+]
+rows = []
+a, d = equation(1.2)
+for case in CONSTRAINED:
+    x = polynomial(a, d, 3.0, case.get("G"), case.get("h"), case.get("A"), case.get("b"))
+    rows.append("{%s}," % ", ".join("%.17g" % (m[2] * xi) for m, xi in zip(MUSCLES, x)))
+with open("RecruitmentConstraintReferences.inc", "w") as out:
+    out.write("// muscle forces (N) of the constrained cases; written by recruitment_references.py\n")
     out.write("\n".join(rows) + "\n")
