@@ -413,3 +413,67 @@ TEST_F(RecruitmentTest, AnActivityConstraintOnAMuscleThatIsNotRecruitedStopsTheR
 }
 
 }  // namespace
+
+namespace {
+
+const double kWeighted[][5] = {
+#include "RecruitmentWeightReferences.inc"
+};
+
+TEST_F(RecruitmentTest, NormalisationsAndPerMuscleVariablesWeighTheMuscles) {
+  const struct {
+    const char* criterion;
+    int reference;
+  } cases[] = {
+      {"Type = MR_Quadratic; PrimaryTerm = { Type = MR_Constant; };", 0},
+      {"PrimaryTerm = { Nfactor_SearchName = \"Nf\"; };", 1},
+      {"PrimaryTerm = { Weight_SearchName = \"Wt\"; };", 1},
+      // An integer of the searched name is no recruitment variable.
+      {"PrimaryTerm = { Weight_SearchName = \"Count\"; };", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.criterion);
+    std::string text = ArmModel(kMotions[0], c.criterion);
+    text = osmira::test::ReplaceAll(text, "VynMuscleModel M = { F0 = 500; Lf0 = 0.1; };",
+                                    "VynMuscleModel M = { F0 = 500; Lf0 = 0.1; }; VynVar Nf = 2.0; "
+                                    "VynVar Wt = 0.125; VynInt Count = 3;");
+    ASSERT_EQ(LoadText(text), "") << output_;
+    ASSERT_EQ(Run(), "") << output_;
+    const auto rows = Forces();
+    ASSERT_EQ(rows.size(), 5u);
+    const double* expected = c.reference < 0 ? kReference[0].forces : kWeighted[c.reference];
+    for (int k = 0; k < 5; ++k) {
+      const double s = Body()->GetMuscles()[static_cast<size_t>(k)]->GetStrength();
+      EXPECT_NEAR(rows[4][k] / s, expected[k] / s, 2e-5) << kMuscles[k];
+    }
+  }
+}
+
+TEST_F(RecruitmentTest, ABoundWithAZeroDivisorIsLeftOutAndReportedOncePerRun) {
+  std::string text = ArmModel(kMotions[1], "UpperBoundVar = { Weight = 0.0; };");
+  ASSERT_EQ(LoadText(text), "") << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  const char* message = "A muscle's upper activity bound has a zero or non-finite divisor";
+  const size_t first = output_.find(message);
+  EXPECT_NE(first, std::string::npos) << output_;
+  EXPECT_EQ(output_.find(message, first + 1), std::string::npos) << output_;
+  // No bound is active on the arm: the forces are those of the bounded run.
+  const auto rows = Forces();
+  ASSERT_EQ(rows.size(), 5u);
+  for (int k = 0; k < 5; ++k)
+    EXPECT_NEAR(rows[0][k] / Body()->GetMuscles()[static_cast<size_t>(k)]->GetStrength(),
+                kReference[5].forces[k] / Body()->GetMuscles()[static_cast<size_t>(k)]->GetStrength(), 2e-5)
+        << kMuscles[k];
+}
+
+TEST_F(RecruitmentTest, AForceConstraintOnASwitchedOffReactionStopsTheRun) {
+  const std::string extra =
+      "VynForceConSimpleBound Limit = { VynReacForce &R = Main.Drive.Reaction; UpperBoundOnOff = On; };";
+  ASSERT_EQ(LoadText(ArmModel(kMotions[0], "", extra)), "") << output_;
+  const std::string header = Run();
+  EXPECT_NE((header + output_).find("A force constraint was applied to a reaction force that is not in the study."),
+            std::string::npos)
+      << header << output_;
+}
+
+}  // namespace

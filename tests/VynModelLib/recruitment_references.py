@@ -57,8 +57,9 @@ def bounds_matrices(n):
     return G, h
 
 
-def polynomial(a, d, p, extra_G=None, extra_h=None, extra_A=None, extra_b=None):
+def polynomial(a, d, p, extra_G=None, extra_h=None, extra_A=None, extra_b=None, w=None):
     n = len(a)
+    w = np.ones(n) if w is None else np.asarray(w)
     Gm, h = bounds_matrices(n)
     if extra_G is not None:
         Gm, h = np.vstack([Gm, extra_G]), np.concatenate([h, extra_h])
@@ -72,11 +73,11 @@ def polynomial(a, d, p, extra_G=None, extra_h=None, extra_A=None, extra_b=None):
         v = np.array(x).ravel()
         if np.any(v <= 0):
             return None
-        f = np.sum(v ** p)
-        Df = cvxopt.matrix(p * v ** (p - 1), (1, n))
+        f = np.sum(w * v ** p)
+        Df = cvxopt.matrix(w * p * v ** (p - 1), (1, n))
         if z is None:
             return f, Df
-        H = cvxopt.spdiag(list(z[0] * p * (p - 1) * v ** (p - 2)))
+        H = cvxopt.spdiag(list(z[0] * w * p * (p - 1) * v ** (p - 2)))
         return f, Df, H
 
     sol = solvers.cp(F, G=cvxopt.matrix(Gm), h=cvxopt.matrix(h), A=cvxopt.matrix(A), b=cvxopt.matrix(b))
@@ -178,4 +179,17 @@ for case in CONSTRAINED:
     rows.append("{%s}," % ", ".join("%.17g" % (m[2] * xi) for m, xi in zip(MUSCLES, x)))
 with open("RecruitmentConstraintReferences.inc", "w") as out:
     out.write("// muscle forces (N) of the constrained cases; written by recruitment_references.py\n")
+    out.write("\n".join(rows) + "\n")
+
+# Weights of the primary term by normalisation, static arm: the quadratic
+# criterion with "MR_Constant", which divides by each strength (W = S^2),
+# and power 3 with a per-muscle Nfactor variable of 2 on the biceps, which
+# halves its factor (W = 1/8).
+F0 = np.array([m[2] for m in MUSCLES])
+rows = []
+for x in [quadratic(a, d, (F0 / F0.max()) ** 2, np.zeros(len(a))),
+          polynomial(a, d, 3.0, w=np.array([0.125, 1.0, 1.0, 1.0, 1.0]))]:
+    rows.append("{%s}," % ", ".join("%.17g" % (m[2] * xi) for m, xi in zip(MUSCLES, x)))
+with open("RecruitmentWeightReferences.inc", "w") as out:
+    out.write("// muscle forces (N) under weighted primary terms; written by recruitment_references.py\n")
     out.write("\n".join(rows) + "\n")
