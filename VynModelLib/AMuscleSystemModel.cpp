@@ -93,6 +93,26 @@ t_ErrVal CMuscleSystemModelForOsmiraStudy::Update() {
   std::fill(UnknownKinds.begin() + NumMuscles + c2, UnknownKinds.begin() + NumMuscles + c2 + c3, NonNegativeReaction);
   std::fill(UnknownKinds.begin() + NumMuscles + c2 + c3, UnknownKinds.end(), NonPositiveReaction);
 
+  const int32_t q = c1 + c5;
+  std::vector<double> reactions = AssembleFullSystem(c1, c5);
+  NumAllUnknowns = n + q;
+  RowPermutation.assign(static_cast<size_t>(std::max(NumAllUnknowns, m)), 0);
+  ColumnPermutation.assign(static_cast<size_t>(std::max(NumAllUnknowns, 1)), 0);
+  ReactionRank = 0;
+  if (n + q < m) {
+    NumEquations = m - q;
+    return t_ErrVal();
+  }
+  EliminateReactions(reactions, q);
+  BuildConstraintRows();
+  return t_ErrVal();
+}
+
+// [muscles | kinds 2, 3, 4] and the right-hand side into the full system;
+// the eliminated reactions' columns [kind 1 | kind 5] into the result.
+std::vector<double> CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5) {
+  const int n = NumUnknowns, m = NumStudyEquations, q = c1 + c5;
+  const int32_t* counts = Study->GetSizes().kindCount;
   FullMatrix = std::make_unique<AMath::LinAlg::MatrixFR<double>>(m, n);
   FullRhs = std::make_unique<AMath::LinAlg::MatrixFR<double>>(m, 1);
   const double* rhs = Study->GetEquationRhs();
@@ -106,23 +126,12 @@ t_ErrVal CMuscleSystemModelForOsmiraStudy::Update() {
     }
   }
 
-  const int32_t q = c1 + c5;
   std::vector<double> reactions(static_cast<size_t>(m) * static_cast<size_t>(q));
   for (int r = 0; r < m; ++r) {
     for (int32_t k = 0; k < c1; ++k) reactions[r * q + k] = Study->GetReactionColumns(1)[r * c1 + k];
     for (int32_t k = 0; k < c5; ++k) reactions[r * q + c1 + k] = Study->GetReactionColumns(5)[r * c5 + k];
   }
-  NumAllUnknowns = n + q;
-  RowPermutation.assign(static_cast<size_t>(std::max(NumAllUnknowns, m)), 0);
-  ColumnPermutation.assign(static_cast<size_t>(std::max(NumAllUnknowns, 1)), 0);
-  ReactionRank = 0;
-  if (n + q < m) {
-    NumEquations = m - q;
-    return t_ErrVal();
-  }
-  EliminateReactions(reactions, q);
-  BuildConstraintRows();
-  return t_ErrVal();
+  return reactions;
 }
 
 void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& reactions, int32_t q) {

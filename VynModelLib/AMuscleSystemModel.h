@@ -44,6 +44,7 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   bool IncludeForceDepKinReactions;
 
  private:
+  std::vector<double> AssembleFullSystem(int32_t c1, int32_t c5);
   /// Factorises the eliminated reactions' columns and transforms the full
   /// system so that its rows from the rank on are free of them.
   void EliminateReactions(std::vector<double>& reactions, int32_t q);

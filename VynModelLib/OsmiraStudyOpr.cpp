@@ -131,17 +131,113 @@ void VynMechOprInvMuscleDynAnl::ReportDroppedBound(const char* which) {
       .Report(kOprSource, __LINE__);
 }
 
-bool VynMechOprInvMuscleDynAnl::DoForceAnalysis(bool includeForceDependent) {
-  OsmiraStudy* study = BodyStudy();
-  if (study == nullptr) return false;
+// The weights and bound lists of one step, from the criterion settings, the
+// model's strengths and the muscles' own variables.
+struct VynMechOprInvMuscleDynAnl::AStepInputs {
+  V W, AL, AQ, Z, lbValues, ubValues;
+  I lbIndices, ubIndices;
+};
+
+void VynMechOprInvMuscleDynAnl::BuildWeightsAndBounds(const AMusc::CMuscleSystemModel& model, AStepInputs& in) {
   const Settings& c = *criterion_;
   const double wP = c.PrimaryTerm()->GetWeight();
   const double rL = c.AuxLinearTerm()->GetWeight() / wP;
   const double rQ = c.AuxQuadraticTerm()->GetWeight() / wP;
   const double wU = c.UpperBoundVar()->GetWeight();
   const double wB = c.LowerBoundVar()->GetWeight();
+  const int n = model.NumUnknowns;
+  const bool upperOn = c.IsUpperBoundOn();
+  const double lowerValue = c.IsLowerBoundOn() ? c.GetLowerBound() : 0.0;
+  const double p = PrimaryPower(c);
+  for (V* column : {&in.W, &in.AL, &in.AQ, &in.Z}) column->ResizeAndFill(n, 1, 0.0);
+  ABoundList lower, upper;
+  // The recruited muscles' positions in the study's list, for their variables.
+  const std::vector<VynMuscle*>& all = BodyStudy()->GetMuscles();
+  const std::vector<VynMuscle*>& recruited = BodyStudy()->GetRecruited();
+  size_t position = 0;
+  const auto variable = [&](int list) { return GetVariable(list, position); };
+  const auto factor = [&](const VynOprSetMuscleRecruitmentNormalization* term, double s, double f, int list) {
+    return NormalizationFactor(term->GetType(), s, f, variable(list));
+  };
+  for (int i = 0; i < n; ++i) {
+    const int kind = model.UnknownKinds[i];
+    if (kind == AMusc::NonNegativeReaction) lower.entries.emplace_back(i, 0.0);
+    if (kind == AMusc::NonPositiveReaction) upper.entries.emplace_back(i, 0.0);
+    if (kind != AMusc::MuscleActivity) continue;
+    while (position < all.size() && all[position] != recruited[i]) ++position;
+    const double s = (*model.Strengths)(i, 0), f = (*model.NominalStrengths)(i, 0);
+    const double nL = factor(c.AuxLinearTerm(), s, f, kLinearN), nQ = factor(c.AuxQuadraticTerm(), s, f, kQuadN);
+    in.W(i, 0) = Times(std::pow(factor(c.PrimaryTerm(), s, f, kPrimaryN), p), variable(kPrimaryW));
+    in.AL(i, 0) = Times(nL * rL, variable(kLinearW));
+    in.AQ(i, 0) = Times(nQ * nQ * rQ, variable(kQuadW));
+    const double d = Times(factor(c.LowerBoundVar(), s, f, kLowerN) * wB, variable(kLowerW));
+    if (d != 0.0 && std::isfinite(lowerValue / d))
+      lower.entries.emplace_back(i, lowerValue / d);
+    else
+      ReportDroppedBound("lower");
+    if (!upperOn) continue;
+    const double e = Times(factor(c.UpperBoundVar(), s, f, kUpperN) * wU, variable(kUpperW));
+    if (e != 0.0 && std::isfinite(c.GetUpperBound() / e))
+      upper.entries.emplace_back(i, c.GetUpperBound() / e);
+    else
+      ReportDroppedBound("upper");
+  }
+  lower.ToColumns(in.lbValues, in.lbIndices);
+  upper.ToColumns(in.ubValues, in.ubIndices);
+}
 
-  AMusc::CMuscleSystemModelForOsmiraStudy model(study, c.PrimaryTerm()->GetLowerLimit(), includeForceDependent);
+std::unique_ptr<AMusc::CMuscleRecruitment> VynMechOprInvMuscleDynAnl::CreateCriterion(AMusc::CMuscleSystemModel* model,
+                                                                                      const AStepInputs& in) {
+  const Settings& c = *criterion_;
+  const bool sparse = c.IsNewRecruitmentSolversOn();
+  const bool mf = c.IsMultifrontalCholeskyOn();
+  const int steps = c.GetIterativeRefinementSteps();
+  const V& W = in.W;
+  switch (c.GetType()) {
+    case Settings::MR_MinMaxStrict:
+      if (sparse)
+        return std::make_unique<AMusc::CMuscleRecruitmentIterativeMinMax_sparse>(
+            model, W, in.lbValues, in.lbIndices, in.ubValues, in.ubIndices, 4, 1e-8, 1e-6, mf, steps);
+      return std::make_unique<AMusc::CMuscleRecruitmentIterativeMinMax>(model, W, in.lbValues, in.lbIndices,
+                                                                        in.ubValues, in.ubIndices, 4, 1e-8, 1e-6);
+    case Settings::MR_MinMaxAux:
+      if (sparse)
+        return std::make_unique<AMusc::CMuscleRecruitmentMinMaxAux_sparse>(
+            model, W, in.AQ, in.AL, in.lbValues, in.lbIndices, in.ubValues, in.ubIndices, 1e-6, mf, steps);
+      return std::make_unique<AMusc::CMuscleRecruitmentMinMaxAux>(model, W, in.AQ, in.AL, in.lbValues, in.lbIndices,
+                                                                  in.ubValues, in.ubIndices, 1e-6);
+    case Settings::MR_Linear:
+    case Settings::MR_Quadratic:
+    case Settings::MR_QuadraticAux: {
+      // The second argument is the quadratic column, the third the linear.
+      const bool linear = c.GetType() == Settings::MR_Linear;
+      const V& quadratic = linear ? in.Z : W;
+      const V& linearTerm = linear ? W : (c.GetType() == Settings::MR_Quadratic ? in.Z : in.AL);
+      if (sparse)
+        return std::make_unique<AMusc::CMuscleRecruitmentLinearQuadratic_sparse>(
+            model, quadratic, linearTerm, in.lbValues, in.lbIndices, in.ubValues, in.ubIndices, 1e-6, mf, steps);
+      return std::make_unique<AMusc::CMuscleRecruitmentLinearQuadratic>(model, quadratic, linearTerm, in.lbValues,
+                                                                        in.lbIndices, in.ubValues, in.ubIndices, 1e-6);
+    }
+    case Settings::MR_Polynomial:
+      if (sparse)
+        return std::make_unique<AMusc::CMuscleRecruitmentPolynomial_sparse>(
+            model, W, in.lbValues, in.lbIndices, in.ubValues, in.ubIndices, c.GetPower(), 1e-6, mf, steps);
+      return std::make_unique<AMusc::CMuscleRecruitmentPolynomial>(model, W, in.lbValues, in.lbIndices, in.ubValues,
+                                                                   in.ubIndices, c.GetPower(), 1e-6);
+    default:
+      VynErrorInObject_IncompleteCppCodedError(
+          this, "No appropiate muscle recruitment solver was found. This is unexpected behaviour", 5)
+          .Report(kOprSource, __LINE__);
+      return nullptr;
+  }
+}
+
+bool VynMechOprInvMuscleDynAnl::DoForceAnalysis(bool includeForceDependent) {
+  OsmiraStudy* study = BodyStudy();
+  if (study == nullptr) return false;
+  AMusc::CMuscleSystemModelForOsmiraStudy model(study, criterion_->PrimaryTerm()->GetLowerLimit(),
+                                                includeForceDependent);
   model.Update();
   if (model.NumMuscles == 0 && !noMusclesReported_) {
     noMusclesReported_ = true;
@@ -158,111 +254,10 @@ bool VynMechOprInvMuscleDynAnl::DoForceAnalysis(bool includeForceDependent) {
         .Report(kOprSource, __LINE__);
     return true;
   }
-
-  const int n = model.NumUnknowns;
-  const bool upperOn = c.IsUpperBoundOn();
-  const double lowerValue = c.IsLowerBoundOn() ? c.GetLowerBound() : 0.0;
-  const double p = PrimaryPower(c);
-  V W(static_cast<size_t>(n), 1), AL(static_cast<size_t>(n), 1), AQ(static_cast<size_t>(n), 1);
-  W.ResizeAndFill(n, 1, 0.0);
-  AL.ResizeAndFill(n, 1, 0.0);
-  AQ.ResizeAndFill(n, 1, 0.0);
-  ABoundList lower, upper;
-  // The recruited muscles' positions in the study's list, for their variables.
-  const std::vector<VynMuscle*>& all = study->GetMuscles();
-  const std::vector<VynMuscle*>& recruited = study->GetRecruited();
-  size_t position = 0;
-  const auto variable = [&](int list) { return GetVariable(list, position); };
-  for (int i = 0; i < n; ++i) {
-    const int kind = model.UnknownKinds[i];
-    if (kind == AMusc::MuscleActivity) {
-      while (position < all.size() && all[position] != recruited[i]) ++position;
-      const double s = (*model.Strengths)(i, 0), f = (*model.NominalStrengths)(i, 0);
-      const double nP = NormalizationFactor(c.PrimaryTerm()->GetType(), s, f, variable(kPrimaryN));
-      const double nL = NormalizationFactor(c.AuxLinearTerm()->GetType(), s, f, variable(kLinearN));
-      const double nQ = NormalizationFactor(c.AuxQuadraticTerm()->GetType(), s, f, variable(kQuadN));
-      const double nU = NormalizationFactor(c.UpperBoundVar()->GetType(), s, f, variable(kUpperN));
-      const double nB = NormalizationFactor(c.LowerBoundVar()->GetType(), s, f, variable(kLowerN));
-      W(i, 0) = Times(std::pow(nP, p), variable(kPrimaryW));
-      AL(i, 0) = Times(nL * rL, variable(kLinearW));
-      AQ(i, 0) = Times(nQ * nQ * rQ, variable(kQuadW));
-      const double d = Times(nB * wB, variable(kLowerW));
-      const double lowerBound = lowerValue / d;
-      if (d != 0.0 && std::isfinite(lowerBound))
-        lower.entries.emplace_back(i, lowerBound);
-      else
-        ReportDroppedBound("lower");
-      if (upperOn) {
-        const double e = Times(nU * wU, variable(kUpperW));
-        const double upperBound = c.GetUpperBound() / e;
-        if (e != 0.0 && std::isfinite(upperBound))
-          upper.entries.emplace_back(i, upperBound);
-        else
-          ReportDroppedBound("upper");
-      }
-    } else if (kind == AMusc::NonNegativeReaction) {
-      lower.entries.emplace_back(i, 0.0);
-    } else if (kind == AMusc::NonPositiveReaction) {
-      upper.entries.emplace_back(i, 0.0);
-    }
-  }
-  V lbValues, ubValues;
-  I lbIndices, ubIndices;
-  lower.ToColumns(lbValues, lbIndices);
-  upper.ToColumns(ubValues, ubIndices);
-  V Z;
-  Z.ResizeAndFill(n, 1, 0.0);
-
-  const bool sparse = c.IsNewRecruitmentSolversOn();
-  const bool multifrontal = c.IsMultifrontalCholeskyOn();
-  const int refinement = c.GetIterativeRefinementSteps();
-  std::unique_ptr<AMusc::CMuscleRecruitment> criterion;
-  AMusc::CMuscleSystemModel* base = &model;
-  switch (c.GetType()) {
-    case Settings::MR_MinMaxStrict:
-      if (sparse)
-        criterion = std::make_unique<AMusc::CMuscleRecruitmentIterativeMinMax_sparse>(
-            base, W, lbValues, lbIndices, ubValues, ubIndices, 4, 1e-8, 1e-6, multifrontal, refinement);
-      else
-        criterion = std::make_unique<AMusc::CMuscleRecruitmentIterativeMinMax>(base, W, lbValues, lbIndices, ubValues,
-                                                                               ubIndices, 4, 1e-8, 1e-6);
-      break;
-    case Settings::MR_MinMaxAux:
-      if (sparse)
-        criterion = std::make_unique<AMusc::CMuscleRecruitmentMinMaxAux_sparse>(
-            base, W, AQ, AL, lbValues, lbIndices, ubValues, ubIndices, 1e-6, multifrontal, refinement);
-      else
-        criterion = std::make_unique<AMusc::CMuscleRecruitmentMinMaxAux>(base, W, AQ, AL, lbValues, lbIndices, ubValues,
-                                                                         ubIndices, 1e-6);
-      break;
-    case Settings::MR_Linear:
-    case Settings::MR_Quadratic:
-    case Settings::MR_QuadraticAux: {
-      const bool linear = c.GetType() == Settings::MR_Linear;
-      const V& quadratic = linear ? Z : W;
-      const V& linearTerm = linear ? W : (c.GetType() == Settings::MR_Quadratic ? Z : AL);
-      if (sparse)
-        criterion = std::make_unique<AMusc::CMuscleRecruitmentLinearQuadratic_sparse>(
-            base, quadratic, linearTerm, lbValues, lbIndices, ubValues, ubIndices, 1e-6, multifrontal, refinement);
-      else
-        criterion = std::make_unique<AMusc::CMuscleRecruitmentLinearQuadratic>(base, quadratic, linearTerm, lbValues,
-                                                                               lbIndices, ubValues, ubIndices, 1e-6);
-      break;
-    }
-    case Settings::MR_Polynomial:
-      if (sparse)
-        criterion = std::make_unique<AMusc::CMuscleRecruitmentPolynomial_sparse>(
-            base, W, lbValues, lbIndices, ubValues, ubIndices, c.GetPower(), 1e-6, multifrontal, refinement);
-      else
-        criterion = std::make_unique<AMusc::CMuscleRecruitmentPolynomial>(base, W, lbValues, lbIndices, ubValues,
-                                                                          ubIndices, c.GetPower(), 1e-6);
-      break;
-    default:
-      VynErrorInObject_IncompleteCppCodedError(
-          this, "No appropiate muscle recruitment solver was found. This is unexpected behaviour", 5)
-          .Report(kOprSource, __LINE__);
-      return true;
-  }
+  AStepInputs inputs;
+  BuildWeightsAndBounds(model, inputs);
+  std::unique_ptr<AMusc::CMuscleRecruitment> criterion = CreateCriterion(&model, inputs);
+  if (criterion == nullptr) return true;
   const t_ErrVal status = criterion->Solve();
   model.StoreSolution(&criterion->Solution);
   criterion.reset();

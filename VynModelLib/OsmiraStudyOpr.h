@@ -4,12 +4,17 @@
 /// every step from those settings.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "VynModelLib/VynMechOprInvDynAnl.h"
 #include "VynModelLib/VynOprSetMech.h"
 
 class OsmiraStudy;
+namespace AMusc {
+class CMuscleRecruitment;
+class CMuscleSystemModel;
+}  // namespace AMusc
 class VynEnumMuscleRecruitmentNormalizationType;
 class VynEnumMuscleRecruitmentType;
 class VynIntVar;
@@ -122,7 +127,13 @@ class VynMechOprInvMuscleDynAnl : public VynMechOprInvDynAnl {
   void ReportDroppedBound(const char* which);
 
  private:
+  struct AStepInputs;
   OsmiraStudy* BodyStudy() const;
+  void BuildWeightsAndBounds(const AMusc::CMuscleSystemModel& model, AStepInputs& inputs);
+  /// The criterion the settings choose; null after the (thrown) report of an
+  /// unknown type.
+  std::unique_ptr<AMusc::CMuscleRecruitment> CreateCriterion(AMusc::CMuscleSystemModel* model,
+                                                             const AStepInputs& inputs);
 
   VynOprSetMuscleRecruitment* criterion_;
   bool noMusclesReported_ = false;
