@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynModelLib/OsmiraStudy.h"
 #include "VynModelLib/VynConstitutiveSearch.h"
 #include "VynModelLib/VynMetabModel.h"
 #include "VynModelLib/VynMuscleModel3E.h"
@@ -215,10 +216,15 @@ void VynMuscle::UpdateOutput() {
 // A muscle without a model of its own would use the body study's; the body
 // study is not there yet, so the fixed efficiencies serve.
 double VynMuscle::MetabolicPower() const {
-  if (resolvedMetab_ != nullptr) {
+  // A muscle without a model of its own takes its body study's default.
+  VynMetabModelBase* metab = resolvedMetab_;
+  if (metab == nullptr)
+    if (const auto* body = dynamic_cast<const OsmiraStudy*>(GetOwningStudy()))
+      metab = body->GetResolvedMetabolicModel();
+  if (metab != nullptr) {
     double pmet = 0.0;
     AMetabHeatRates heat;
-    resolvedMetab_->ComputeMetabolicPower(*this, pmet, heat);
+    metab->ComputeMetabolicPower(*this, pmet, heat);
     return pmet;
   }
   const AMuscleModelValues& v = model_->GetValues();

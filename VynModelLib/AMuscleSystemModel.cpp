@@ -1,0 +1,330 @@
+// The recruitment problem of a body study's step: assembly from the study's
+// columns, elimination of the unrestricted reactions, the constraint rows of
+// the model's force constraints, and the write-back of a solution.
+#include "VynModelLib/AMuscleSystemModel.h"
+
+#include <algorithm>
+#include <string>
+
+#include "VynModelLib/MechSystemMessages.h"
+#include "VynModelLib/ModelLibMessages.h"
+#include "VynModelLib/OsmiraStudy.h"
+#include "VynModelLib/VynForceConstraint.h"
+#include "VynModelLib/VynMuscle.h"
+#include "VynModelLib/VynMuscleActivityConstraint.h"
+#include "VynModelLib/VynReacForce.h"
+#include "VynScript/ObjectNames.h"
+#include "math/LUCompletePivoting.h"
+
+namespace AMusc {
+
+namespace {
+
+constexpr const char* kModelSource = "VynModelLib/AMuscleSystemModel";
+constexpr const char* kStudySource = "VynModelLib/OsmiraStudy";
+// Rows and columns swap only for a clearly better pivot, and a reaction
+// column whose best remaining pivot is below the tolerance is redundant.
+constexpr double kPivotSwap = 1.1;
+constexpr double kPivotTolerance = 1e-6;
+
+constexpr const char* kMuscleInConstraint =
+    "A force constraint was applied to a muscle that does not handle muscle forces yet.";
+constexpr const char* kReactionNotInStudy =
+    "A force constraint was applied to a reaction force that is not in the study.";
+constexpr const char* kMuscleNotInStudy =
+    "A muscle activity constraint was applied to a muscle that is not in the study.";
+constexpr const char* kAppliedInCone =
+    "A force constraint was applied to an applied force (VynAppliedForce), not all types of force constraints allow "
+    "this.";
+
+[[noreturn]] void ReportIssue(OsmiraStudy* study, const char* problem, const VynObject* constraint,
+                              const VynObject* offender) {
+  AErrorMechSystem_StudyIssueWithObjects(study, problem, constraint, offender, nullptr).Report(kModelSource, __LINE__);
+  throw AErrorMechSystem_StudyIssueWithObjects(study, problem, constraint, offender, nullptr);
+}
+
+}  // namespace
+
+CMuscleSystemModelForOsmiraStudy::CMuscleSystemModelForOsmiraStudy(OsmiraStudy* study, double primaryLowerLimit,
+                                                                   bool includeForceDepKinReactions)
+    : Study(study), PrimaryLowerLimit(primaryLowerLimit), IncludeForceDepKinReactions(includeForceDepKinReactions) {}
+
+CMuscleSystemModelForOsmiraStudy::~CMuscleSystemModelForOsmiraStudy() = default;
+
+t_ErrVal CMuscleSystemModelForOsmiraStudy::Update() {
+  Study->BuildMuscleEquations(-1.0);
+  const std::vector<VynMuscle*>& recruited = Study->GetRecruited();
+  const int32_t* counts = Study->GetSizes().kindCount;
+  const int32_t c1 = counts[1], c2 = counts[2], c3 = counts[3], c4 = counts[4];
+  const int32_t c5 = IncludeForceDepKinReactions ? counts[5] : 0;
+  NumMuscles = static_cast<int>(recruited.size());
+  NumUnknowns = NumMuscles + c2 + c3 + c4;
+  NumStudyEquations = static_cast<int32_t>(Study->GetEquationCount());
+  const int n = NumUnknowns, m = NumStudyEquations;
+
+  Strengths = std::make_unique<AMath::LinAlg::MatrixFR<double>>(NumMuscles, 1);
+  NominalStrengths = std::make_unique<AMath::LinAlg::MatrixFR<double>>(NumMuscles, 1);
+  muscleNumbers_.clear();
+  for (int i = 0; i < NumMuscles; ++i) {
+    (*Strengths)(i, 0) = recruited[i]->GetStrength();
+    (*NominalStrengths)(i, 0) = recruited[i]->GetNominalStrength();
+    muscleNumbers_[recruited[i]] = i;
+  }
+  const size_t components = Study->GetComponents().size();
+  componentUnknowns_.assign(components, -1);
+  for (size_t i = 0; i < components; ++i) {
+    const int32_t index = Study->GetReactionIndexInKind(i);
+    switch (Study->GetReactionKind(i)) {
+      case 2:
+        componentUnknowns_[i] = NumMuscles + index;
+        break;
+      case 3:
+        componentUnknowns_[i] = NumMuscles + c2 + index;
+        break;
+      case 4:
+        componentUnknowns_[i] = NumMuscles + c2 + c3 + index;
+        break;
+      default:
+        break;
+    }
+  }
+  UnknownKinds.assign(static_cast<size_t>(n), MuscleActivity);
+  std::fill(UnknownKinds.begin() + NumMuscles, UnknownKinds.begin() + NumMuscles + c2, FreeReaction);
+  std::fill(UnknownKinds.begin() + NumMuscles + c2, UnknownKinds.begin() + NumMuscles + c2 + c3, NonNegativeReaction);
+  std::fill(UnknownKinds.begin() + NumMuscles + c2 + c3, UnknownKinds.end(), NonPositiveReaction);
+
+  const int32_t q = c1 + c5;
+  std::vector<double> reactions = AssembleFullSystem(c1, c5);
+  NumAllUnknowns = n + q;
+  RowPermutation.assign(static_cast<size_t>(std::max(NumAllUnknowns, m)), 0);
+  ColumnPermutation.assign(static_cast<size_t>(std::max(NumAllUnknowns, 1)), 0);
+  ReactionRank = 0;
+  if (n + q < m) {
+    NumEquations = m - q;
+    return t_ErrVal();
+  }
+  EliminateReactions(reactions, q);
+  BuildConstraintRows();
+  return t_ErrVal();
+}
+
+// [muscles | kinds 2, 3, 4] and the right-hand side into the full system;
+// the eliminated reactions' columns [kind 1 | kind 5] into the result.
+std::vector<double> CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5) {
+  const int n = NumUnknowns, m = NumStudyEquations, q = c1 + c5;
+  const int32_t* counts = Study->GetSizes().kindCount;
+  FullMatrix = std::make_unique<AMath::LinAlg::MatrixFR<double>>(m, n);
+  FullRhs = std::make_unique<AMath::LinAlg::MatrixFR<double>>(m, 1);
+  const double* rhs = Study->GetEquationRhs();
+  for (int r = 0; r < m; ++r) {
+    (*FullRhs)(r, 0) = rhs[r];
+    for (int j = 0; j < NumMuscles; ++j) (*FullMatrix)(r, j) = Study->GetMuscleColumn(static_cast<size_t>(j))[r];
+    int column = NumMuscles;
+    for (int32_t kind = 2; kind <= 4; ++kind) {
+      const double* block = Study->GetReactionColumns(kind);
+      for (int32_t k = 0; k < counts[kind]; ++k) (*FullMatrix)(r, column++) = block[r * counts[kind] + k];
+    }
+  }
+
+  std::vector<double> reactions(static_cast<size_t>(m) * static_cast<size_t>(q));
+  for (int r = 0; r < m; ++r) {
+    for (int32_t k = 0; k < c1; ++k) reactions[r * q + k] = Study->GetReactionColumns(1)[r * c1 + k];
+    for (int32_t k = 0; k < c5; ++k) reactions[r * q + c1 + k] = Study->GetReactionColumns(5)[r * c5 + k];
+  }
+  return reactions;
+}
+
+void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& reactions, int32_t q) {
+  const int m = NumStudyEquations, n = NumUnknowns;
+  int c = 0;
+  if (q > 0 && m > 0)
+    c = AMath::LinAlg::LUDecomposeCompletePivoting(reactions.data(), m, q, RowPermutation.data(),
+                                                   ColumnPermutation.data(), kPivotSwap, kPivotTolerance);
+  else
+    for (int i = 0; i < m; ++i) RowPermutation[i] = i;
+  ReactionRank = c;
+  NumEquations = m - c;
+  if (NumEquations <= 0 && Study->TakeOverConstraintWarning())
+    AWarningMuscSystem_NoMuscleSystemLoading(Study).Report(kStudySource, __LINE__);
+  if (c < q && Study->TakeRedundantReactionReport()) ReportRedundantReactions(q);
+
+  // The independent reaction columns completed by unit vectors to a basis:
+  // solving with it expresses those reactions by the other unknowns in the
+  // first c rows and leaves the remaining rows free of them.
+  std::vector<double> basis(static_cast<size_t>(m) * m, 0.0);
+  for (int r = 0; r < m; ++r) {
+    for (int k = 0; k < c; ++k) basis[r * m + k] = reactions[r * q + k];
+    if (r >= c) basis[r * m + r] = 1.0;
+  }
+  const int width = n + 1;
+  std::vector<double> system(static_cast<size_t>(m) * width);
+  for (int r = 0; r < m; ++r) {
+    for (int j = 0; j < n; ++j) system[r * width + j] = (*FullMatrix)(r, j);
+    system[r * width + n] = (*FullRhs)(r, 0);
+  }
+  AMath::LinAlg::LUCompletePivotingSolve(basis.data(), m, m, system.data(), width, RowPermutation.data(), nullptr, m,
+                                         kPivotTolerance);
+  EquilibriumMatrix = std::make_unique<AMath::LinAlg::MatrixFR<double>>(std::max(NumEquations, 0), n);
+  EquilibriumRhs = std::make_unique<AMath::LinAlg::MatrixFR<double>>(std::max(NumEquations, 0), 1);
+  for (int r = 0; r < m; ++r) {
+    for (int j = 0; j < n; ++j) (*FullMatrix)(r, j) = system[r * width + j];
+    (*FullRhs)(r, 0) = system[r * width + n];
+    if (r < c) continue;
+    for (int j = 0; j < n; ++j) (*EquilibriumMatrix)(r - c, j) = system[r * width + j];
+    (*EquilibriumRhs)(r - c, 0) = system[r * width + n];
+  }
+}
+
+void CMuscleSystemModelForOsmiraStudy::ReportRedundantReactions(int32_t q) {
+  const int32_t c1 = Study->GetSizes().kindCount[1];
+  std::vector<int32_t> position(static_cast<size_t>(q), 0);
+  for (int32_t i = 0; i < q; ++i) position[ColumnPermutation[i]] = i;
+  std::string list = "  List of redundant reactions: \n";
+  int line = 0;
+  const auto& components = Study->GetComponents();
+  for (size_t i = 0; i < components.size(); ++i) {
+    const int32_t kind = Study->GetReactionKind(i);
+    int32_t column = -1;
+    if (kind == 1) column = Study->GetReactionIndexInKind(i);
+    if (kind == 5 && IncludeForceDepKinReactions) column = c1 + Study->GetReactionIndexInKind(i);
+    if (column < 0 || position[column] < ReactionRank) continue;
+    list += "   " + std::to_string(line++) + ": " + GetCompleteName(components[i].reaction) + "[" +
+            std::to_string(components[i].component) + "]\n";
+  }
+  AErrorMechSystem_RedundantConstraintReactions(Study, list.c_str(), true).Report(kStudySource, __LINE__);
+}
+
+int32_t CMuscleSystemModelForOsmiraStudy::UnknownOfComponent(size_t component) const {
+  return component < componentUnknowns_.size() ? componentUnknowns_[component] : -1;
+}
+
+void CMuscleSystemModelForOsmiraStudy::BuildConstraintRows() {
+  size_t counts[4] = {0, 0, 0, 0};
+  for (VynMechObject* object : Study->GetForceConstraints()) {
+    auto* constraint = static_cast<VynForceConstraint*>(object);
+    for (int32_t j = 0; j < constraint->GetRowCount(); ++j) {
+      const int32_t kind = constraint->GetRowKind(j);
+      if (kind >= 1 && kind <= 3) ++counts[kind];
+    }
+    if (auto* activity = dynamic_cast<VynForceConOnMuscleActivity*>(constraint)) {
+      const int32_t kind = activity->GetActivityRowKind();
+      if (kind == 1 || kind == 2) counts[kind] += static_cast<size_t>(activity->GetActivityRowCount());
+    }
+  }
+  InequalityConstraints.assign(counts[1], CLinearConstraint());
+  EqualityConstraints.assign(counts[2], CLinearConstraint());
+  ConeConstraints.assign(counts[3], CConeConstraint());
+  nextInequality_ = nextEquality_ = nextCone_ = 0;
+  for (VynMechObject* object : Study->GetForceConstraints()) {
+    AddForceConstraintRows(static_cast<VynForceConstraint*>(object));
+    if (auto* activity = dynamic_cast<VynForceConOnMuscleActivity*>(object)) AddActivityRows(activity);
+  }
+}
+
+void CMuscleSystemModelForOsmiraStudy::AddActivityRows(VynForceConOnMuscleActivity* constraint) {
+  const int32_t kind = constraint->GetActivityRowKind();
+  if (kind != 1 && kind != 2) return;
+  const int32_t entries = constraint->GetEntryCount();
+  for (int32_t r = 0; r < constraint->GetActivityRowCount(); ++r) {
+    CLinearConstraint& row =
+        kind == 1 ? InequalityConstraints[nextInequality_++] : EqualityConstraints[nextEquality_++];
+    row.Indices.ResizeAndFill(entries, 1, 0);
+    row.Coefficients.ResizeAndFill(entries, 1, 0.0);
+    row.Rhs = constraint->GetActivityConstant(r);
+    for (int32_t i = 0; i < entries; ++i) {
+      const auto found = muscleNumbers_.find(dynamic_cast<const VynMuscle*>(constraint->GetForce(i)));
+      if (found == muscleNumbers_.end()) ReportIssue(Study, kMuscleNotInStudy, constraint, constraint->GetForce(i));
+      row.Indices(i, 0) = found->second;
+      row.Coefficients(i, 0) = constraint->GetActivityCoefficient(r, i);
+    }
+  }
+}
+
+void CMuscleSystemModelForOsmiraStudy::AddForceConstraintRows(VynForceConstraint* constraint) {
+  const int32_t entries = constraint->GetEntryCount();
+  for (int32_t j = 0; j < constraint->GetRowCount(); ++j) {
+    const int32_t kind = constraint->GetRowKind(j);
+    if (kind < 1 || kind > 3) continue;
+    int32_t w = 0;
+    for (int32_t k = 0; k < entries; ++k) {
+      const VynForceBase* force = constraint->GetForce(k);
+      if (force != nullptr &&
+          (force->IsKindOf(VynMuscle::RuntimeClass()) || force->IsKindOf(VynReacForce::RuntimeClass())))
+        ++w;
+    }
+    CLinearConstraint* linear = nullptr;
+    CConeConstraint* cone = nullptr;
+    if (kind == 3) {
+      cone = &ConeConstraints[nextCone_++];
+      cone->Indices.ResizeAndFill(w, 1, 0);
+      cone->Transform = AMath::LinAlg::MatrixFC<double>(*constraint->GetRowMatrix(j));
+      cone->Offset.ResizeAndFill(w, 1, 0.0);
+      const auto* offset = constraint->GetRowOffset(j);
+      for (int32_t i = 0; i < w && i < offset->GetNumberOfElements(); ++i) cone->Offset(i, 0) = offset->GetData()[i];
+      const auto* angles = constraint->GetRowAngles(j);
+      cone->Angles.ResizeAndFill(angles->GetNumberOfElements(), 1, 0.0);
+      for (int32_t i = 0; i < angles->GetNumberOfElements(); ++i) cone->Angles(i, 0) = angles->GetData()[i];
+    } else {
+      linear = kind == 1 ? &InequalityConstraints[nextInequality_++] : &EqualityConstraints[nextEquality_++];
+      linear->Indices.ResizeAndFill(w, 1, 0);
+      linear->Coefficients.ResizeAndFill(w, 1, 0.0);
+      linear->Rhs = constraint->GetConstant(j);
+    }
+    int32_t p = 0;
+    for (int32_t k = 0; k < entries; ++k) {
+      VynForceBase* force = constraint->GetForce(k);
+      if (force == nullptr) continue;
+      if (force->IsKindOf(VynMuscle::RuntimeClass())) ReportIssue(Study, kMuscleInConstraint, constraint, force);
+      const double coefficient = constraint->GetCoefficient(j, k);
+      const int32_t index = constraint->GetForceIndex(k);
+      if (force->IsKindOf(VynReacForce::RuntimeClass())) {
+        const int64_t first = Study->GetFirstReactionComponent(static_cast<VynReacForce*>(force));
+        // Components of kind 0 and 5 have no unknown of the criterion.
+        const int32_t unknown = first < 0 ? -1 : UnknownOfComponent(static_cast<size_t>(first + index));
+        if (unknown < 0) ReportIssue(Study, kReactionNotInStudy, constraint, force);
+        if (cone != nullptr) {
+          cone->Indices(p, 0) = unknown;
+        } else {
+          linear->Indices(p, 0) = unknown;
+          linear->Coefficients(p, 0) = coefficient;
+        }
+        ++p;
+        continue;
+      }
+      if (cone != nullptr) ReportIssue(Study, kAppliedInCone, constraint, force);
+      // A known force belongs on the right-hand side with the opposite sign.
+      if (auto* applied = dynamic_cast<VynAppliedForce*>(force);
+          applied != nullptr && index >= 0 && static_cast<size_t>(index) < applied->GetFin().size())
+        linear->Rhs -= coefficient * applied->GetFin()[static_cast<size_t>(index)];
+    }
+  }
+}
+
+void CMuscleSystemModelForOsmiraStudy::StoreSolution(const AMath::LinAlg::MatrixFC<double>* solution) {
+  const int n = NumUnknowns;
+  std::vector<double> x(static_cast<size_t>(NumAllUnknowns) + 1, 0.0);
+  if (solution != nullptr)
+    for (int i = 0; i < n && i < solution->GetNumberOfElements(); ++i) x[i] = solution->GetData()[i];
+  for (int i = 0; i < ReactionRank; ++i) {
+    double value = (*FullRhs)(i, 0);
+    for (int j = 0; j < n; ++j) value -= (*FullMatrix)(i, j) * x[j];
+    x[n + ColumnPermutation[i]] = value;
+  }
+  std::vector<double> f(x);
+  double largest = 0.0;
+  for (int i = 0; i < NumMuscles; ++i) {
+    f[i] = (*Strengths)(i, 0) * x[i];
+    largest = std::max(largest, x[i]);
+  }
+  Study->SetMaxMuscleActivity(largest);
+  Study->SetMuscleForces(f.data());
+  const int32_t* counts = Study->GetSizes().kindCount;
+  Study->SetReactionForcesOfKind(2, f.data() + NumMuscles);
+  Study->SetReactionForcesOfKind(3, f.data() + NumMuscles + counts[2]);
+  Study->SetReactionForcesOfKind(4, f.data() + NumMuscles + counts[2] + counts[3]);
+  Study->SetReactionForcesOfKind(5, IncludeForceDepKinReactions ? f.data() + n + counts[1] : nullptr);
+  Study->SetReactionForcesOfKind(1, f.data() + n);
+  Study->SetReactionForcesOfKind(0, nullptr);
+}
+
+}  // namespace AMusc

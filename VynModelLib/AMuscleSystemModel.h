@@ -1,0 +1,65 @@
+#pragma once
+/// The recruitment problem of one step of a body study: the recruited
+/// muscles' activities and the reactions that carry a sign restriction or a
+/// force constraint are the unknowns; the reactions without either are
+/// eliminated from the equilibrium equations first and recovered from the
+/// solution afterwards.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "musc/MuscleSystemModel.h"
+
+class OsmiraStudy;
+class VynForceConOnMuscleActivity;
+class VynForceConstraint;
+class VynMuscle;
+
+namespace AMusc {
+
+class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
+ public:
+  CMuscleSystemModelForOsmiraStudy(OsmiraStudy* study, double primaryLowerLimit, bool includeForceDepKinReactions);
+  ~CMuscleSystemModelForOsmiraStudy() override;
+
+  t_ErrVal Update() override;
+  void Reserved1() override {}
+  void Reserved2() override {}
+  void Reserved3() override {}
+
+  /// Muscle forces, reaction forces and the study's largest activity from a
+  /// solution of NumUnknowns values; null writes every unknown as 0.
+  void StoreSolution(const AMath::LinAlg::MatrixFC<double>* solution);
+
+  OsmiraStudy* Study;
+  double PrimaryLowerLimit;
+  int32_t NumStudyEquations = 0;
+  int32_t NumAllUnknowns = 0;
+  int32_t ReactionRank = 0;
+  std::unique_ptr<AMath::LinAlg::MatrixFR<double>> FullMatrix;
+  std::unique_ptr<AMath::LinAlg::MatrixFR<double>> FullRhs;
+  std::vector<int32_t> RowPermutation;
+  std::vector<int32_t> ColumnPermutation;
+  bool IncludeForceDepKinReactions;
+
+ private:
+  std::vector<double> AssembleFullSystem(int32_t c1, int32_t c5);
+  /// Factorises the eliminated reactions' columns and transforms the full
+  /// system so that its rows from the rank on are free of them.
+  void EliminateReactions(std::vector<double>& reactions, int32_t q);
+  void ReportRedundantReactions(int32_t q);
+  void BuildConstraintRows();
+  void AddForceConstraintRows(VynForceConstraint* constraint);
+  void AddActivityRows(VynForceConOnMuscleActivity* constraint);
+  /// The unknown of a reaction component; -1 when it has none.
+  int32_t UnknownOfComponent(size_t component) const;
+
+  std::map<const VynMuscle*, int32_t> muscleNumbers_;
+  std::vector<int32_t> componentUnknowns_;
+  /// The reaction component of each eliminated column.
+  std::vector<size_t> eliminatedComponents_;
+  size_t nextInequality_ = 0, nextEquality_ = 0, nextCone_ = 0;
+};
+
+}  // namespace AMusc

@@ -1,0 +1,102 @@
+#pragma once
+/// The body study: a kinematic study whose inverse dynamics recruits the
+/// model's muscles. It collects the muscles, ligaments and activity
+/// constraints, owns the work arrays in which a step's muscle and reaction
+/// columns are assembled, and reports the study-level muscle outputs
+/// (largest activity, metabolic power).
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VynModelLib/VynKinStudy.h"
+
+class VynFileVar;
+class VynForceConOnMuscleActivity;
+class VynLigament;
+class VynMechOprInvMuscleDynAnl;
+class VynMetabModelBase;
+class VynMuscle;
+class VynObjectPtrArray;
+class VynObjectPtrVar;
+class VynVar;
+class VynVector;
+
+class OsmiraStudy : public VynKinStudy {
+  VYN_RUNTIME_CLASS(OsmiraStudy)
+
+  OsmiraStudy(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~OsmiraStudy() override;
+
+  void AfterLoad() override;
+  void ClearObjectLists() override;
+  void AddObject(VynMechObject* object) override;
+  /// The base's set-up, then the muscle and reaction work arrays.
+  void SetUpSystem() override;
+  void FreeWorkArrays() override;
+  void ResetToLoadTimePositions() override;
+  /// Pmet as the muscles' sum, and Pmet2 per alternative model.
+  virtual void UpdateMetabolism();
+
+  VynMechOprInvMuscleDynAnl* GetInverseDynamics() const { return inverseDynamics_; }
+  const std::vector<VynMuscle*>& GetMuscles() const { return muscles_; }
+  const std::vector<VynLigament*>& GetLigaments() const { return ligaments_; }
+  const std::vector<VynForceConOnMuscleActivity*>& GetActivityConstraints() const { return activityConstraints_; }
+  VynMetabModelBase* GetResolvedMetabolicModel() const { return resolvedMetabolicModel_; }
+  void SetMaxMuscleActivity(double value);
+  double GetMaxMuscleActivity() const;
+
+  // ---- The step's muscle equations (OsmiraStudyEquations.cpp) ----
+
+  /// Brings every force to the step, recruits the muscles whose strength is
+  /// above threshold (the others get force 0), and fills the muscle
+  /// columns, the right-hand side and the reaction columns of each kind.
+  void BuildMuscleEquations(double threshold);
+  const std::vector<VynMuscle*>& GetRecruited() const { return recruited_; }
+  /// Column i (NumStudyEquations long) of recruited muscle i.
+  const double* GetMuscleColumn(size_t i) const { return muscleColumns_.data() + i * equationCount_; }
+  /// The reaction columns of a kind, row-major equations x count.
+  const double* GetReactionColumns(int32_t kind) const { return reactionColumns_[kind].data(); }
+  const double* GetEquationRhs();
+  size_t GetEquationCount() const { return equationCount_; }
+  /// Hands each recruited muscle its force, in recruited order.
+  void SetMuscleForces(const double* forces);
+  /// The reaction object and component of each reaction component.
+  struct AComponent {
+    const VynObject* reaction;
+    int32_t component;
+  };
+  const std::vector<AComponent>& GetComponents() const { return components_; }
+
+  /// Once per reset: the warnings of an over-constrained or redundant step.
+  bool TakeOverConstraintWarning();
+  bool TakeRedundantReactionReport();
+
+ private:
+  VynMechOprInvMuscleDynAnl* inverseDynamics_;
+  VynFileVar* equilEqExportFileName_;
+  VynVar* maxMuscleActivity_;
+  VynObjectPtrVar* metabolicModel_;
+  VynVar* pmet_;
+  VynObjectPtrArray* metabolicModel2_;
+  VynObjectPtrArray* metabolicMuscles2_;
+  VynVector* pmet2_;
+
+  std::vector<VynMuscle*> muscles_;
+  std::vector<VynLigament*> ligaments_;
+  std::vector<VynForceConOnMuscleActivity*> activityConstraints_;
+  std::unique_ptr<std::ofstream> equilEqExportStream_;
+  VynMetabModelBase* resolvedMetabolicModel_ = nullptr;
+  bool overConstraintWarningArmed_ = true;
+  bool redundantReportArmed_ = true;
+
+  // ---- Work arrays, sized by SetUpSystem ----
+  size_t equationCount_ = 0;
+  std::vector<double> muscleColumns_;
+  std::vector<double> reactionColumns_[6];
+  std::vector<double> reactionJacobian_;
+  std::vector<VynMuscle*> recruited_;
+  std::vector<AComponent> components_;
+};

@@ -1,0 +1,479 @@
+// Muscle recruitment in a body study on the arm of models/recruit/arm.vyn:
+// the muscle forces of every criterion, dense and sparse, static and moving,
+// against recruitment_references.py; the full equilibrium the reactions
+// close; the reaction cases; and the refused settings.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynModelLib/OsmiraStudy.h"
+#include "VynModelLib/VynMuscle.h"
+#include "VynModelLib/VynReacForce.h"
+#include "VynScript/VynValueClasses.h"
+#include "VynStd/FnOutputSearch.h"
+#include "tests/VynModelLib/support/MechStudyFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using mechstudytest::MechStudyTest;
+
+struct ARecruitmentRow {
+  int criterion;
+  int motion;
+  double t;
+  double forces[5];
+};
+
+const ARecruitmentRow kReference[] = {
+#include "RecruitmentReferences.inc"
+};
+
+// The criteria of recruitment_references.py, in its order.
+const char* const kCriteria[] = {
+    "",
+    "Power = 2.0;",
+    "Type = MR_Quadratic;",
+    "Type = MR_QuadraticAux; AuxLinearTerm = { Weight = 0.5; };",
+    "Type = MR_Linear;",
+    "Type = MR_MinMaxStrict;",
+    "Type = MR_MinMaxAux; AuxQuadraticTerm = { Weight = 0.1; };",
+};
+const char* const kMotions[] = {"DriverPos = {1.2}; DriverVel = {0.0};", "DriverPos = {0.6}; DriverVel = {0.8};"};
+const char* const kMuscles[] = {"Biceps", "Brachialis", "Triceps", "Anconeus", "Brachioradialis"};
+
+constexpr const char* kForces =
+    "nStep = 5;\n    VynOutputFun Forces = { Val = {Main.Biceps.Fm, Main.Brachialis.Fm, Main.Triceps.Fm, "
+    "Main.Anconeus.Fm, Main.Brachioradialis.Fm, Main.Study.MaxMuscleActivity}; };";
+
+std::string ArmModel(const std::string& drive, const std::string& criterion, const std::string& extra = "") {
+  std::string text = osmira::test::ReadFile(std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/recruit/arm.vyn");
+  text = osmira::test::ReplaceAll(text, "ELBOW_DRIVE", drive);
+  text = osmira::test::ReplaceAll(text, "CRITERION", criterion);
+  text = osmira::test::ReplaceAll(text, "nStep = 5;", kForces);
+  return osmira::test::ReplaceAll(text, "  OsmiraStudy Study", extra + "\n  OsmiraStudy Study");
+}
+
+class RecruitmentTest : public MechStudyTest {
+ protected:
+  OsmiraStudy* Body() { return dynamic_cast<OsmiraStudy*>(Study()); }
+
+  std::string Run(const char* path = "Study.InverseDynamics") {
+    auto* operation = dynamic_cast<VynOperation*>(Main().FindObject(path));
+    EXPECT_NE(operation, nullptr) << path;
+    if (operation == nullptr) return "no operation";
+    std::string header;
+    output_ = CaptureLog([&] { header = loadtest::ThrownHeader([&] { operation->Execute(nullptr); }); });
+    return header;
+  }
+
+  /// Rows of the five muscle forces and the largest activity, one per step.
+  std::vector<std::vector<double>> Forces() {
+    auto* function = dynamic_cast<VynOutputFun*>(Main().FindObject("Study.Forces"));
+    EXPECT_NE(function, nullptr);
+    if (function == nullptr) return {};
+    VynValue* series = function->EvaluateCall(nullptr, {});
+    const std::vector<int32_t> extents = series->GetData()->GetDimensions()->GetExtents();
+    const double* data = series->GetData()->GetDoubleData();
+    std::vector<std::vector<double>> rows(static_cast<size_t>(extents[0]));
+    const auto width = static_cast<size_t>(extents[1]);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].assign(data + i * width, data + (i + 1) * width);
+    return rows;
+  }
+
+  /// The largest entry of (reactions + muscle forces + known loads) over the
+  /// equilibrium equations of the last step, relative to the largest term.
+  double EquilibriumResidual() {
+    OsmiraStudy* study = Body();
+    const size_t m = 6 * study->GetSegments().size();
+    const size_t nReac = study->GetNumberOfReactionComponents();
+    std::vector<double> reactions(nReac * m), rhs(m);
+    study->GetReactionJacobian(reactions.data());
+    std::vector<double>& applied = study->GetAppliedForceJacobianWork();
+    study->GetAppliedForceJacobian(applied.data());
+    study->GetGravityAndInertiaForces(rhs.data(), applied.data());
+    std::vector<double> sum(m);
+    double scale = 1.0;
+    for (size_t j = 0; j < m; ++j) sum[j] = -rhs[j], scale = std::max(scale, std::fabs(rhs[j]));
+    size_t component = 0;
+    for (VynReacForce* reaction : study->GetReactions())
+      for (double f : reaction->GetFout()) {
+        for (size_t j = 0; j < m; ++j) sum[j] += f * reactions[component * m + j];
+        ++component;
+      }
+    size_t offset = 0;
+    for (VynAppliedForce* force : study->GetAppliedForces()) {
+      if (auto* muscle = dynamic_cast<VynMuscle*>(force)) {
+        const double f = muscle->GetDirection() * muscle->GetState().fm;
+        for (size_t j = 0; j < m; ++j) sum[j] += f * applied[offset * m + j];
+      }
+      offset += force->GetFin().size();
+    }
+    double largest = 0.0;
+    for (double s : sum) largest = std::max(largest, std::fabs(s));
+    return largest / scale;
+  }
+};
+
+TEST_F(RecruitmentTest, EveryCriterionDenseAndSparseMatchesTheIndependentSolution) {
+  for (int criterion = 0; criterion < 7; ++criterion) {
+    for (const char* mode : {"NewRecruitmentSolversOnOff = On;", "NewRecruitmentSolversOnOff = Off;"}) {
+      for (int motion = 0; motion < 2; ++motion) {
+        SCOPED_TRACE(std::string(kCriteria[criterion]) + " " + mode + " " + kMotions[motion]);
+        ASSERT_EQ(LoadText(ArmModel(kMotions[motion], std::string(kCriteria[criterion]) + " " + mode)), "") << output_;
+        ASSERT_EQ(Run(), "") << output_;
+        const auto rows = Forces();
+        ASSERT_EQ(rows.size(), 5u);
+        size_t step = 0;
+        for (const ARecruitmentRow& row : kReference) {
+          if (row.criterion != criterion || row.motion != motion) continue;
+          double largest = 0.0;
+          for (int k = 0; k < 5; ++k) {
+            // The interior-point solvers stop short of the bounds by up to
+            // about 1e-5 in activity.
+            const double s = Body()->GetMuscles()[static_cast<size_t>(k)]->GetStrength();
+            EXPECT_NEAR(rows[step][k] / s, row.forces[k] / s, 2e-5) << "t " << row.t << " " << kMuscles[k];
+            largest = std::max(largest, row.forces[k] / s);
+          }
+          EXPECT_NEAR(rows[step][5], largest, 2e-5) << "t " << row.t;
+          ++step;
+        }
+        EXPECT_EQ(step, 5u);
+        // The reactions are exact for the activities found; only the sparse
+        // min/max stages leave the muscles' equation open by their 1e-6
+        // tolerance.
+        const bool sparseMinMax = criterion == 5 && std::string(mode).find("On") != std::string::npos;
+        EXPECT_LT(EquilibriumResidual(), sparseMinMax ? 1e-6 : 1e-8);
+      }
+    }
+  }
+}
+
+struct AReactionCase {
+  const char* name;
+  const char* driverReaction;
+  const char* extra;
+  bool musclesLoaded;
+  const char* message;  // "" for none
+};
+
+TEST_F(RecruitmentTest, ReactionKindsDecideWhatTheMusclesCarry) {
+  const AReactionCase cases[] = {
+      {"driver carries the load", "Reaction.Type = {On};", "", false,
+       "The muscles in the model are not loaded due to kinetically over-constrained mechanical system."},
+      {"driver may only push the other way", "Reaction.Type = {NonPositive};", "", true, ""},
+      {"driver may carry the load", "Reaction.Type = {NonNegative};", "", false, ""},
+      {"a second hinge on the elbow", "Reaction.Type = {Off};",
+       "VynRevoluteJoint Twin = { VynRefFrame &F0 = Main.Ground.Elbow; VynRefFrame &F1 = Main.Fore.Top; Axis = y; "
+       "};",
+       true,
+       "  List of redundant reactions: \n   0: Main.Twin.Constraints.Reaction[0]\n   1: "
+       "Main.Twin.Constraints.Reaction[1]\n   2: Main.Twin.Constraints.Reaction[2]\n   3: "
+       "Main.Twin.Constraints.Reaction[3]\n   4: Main.Twin.Constraints.Reaction[4]\n"},
+  };
+  for (const AReactionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = ArmModel(kMotions[0], "", c.extra);
+    text = osmira::test::ReplaceAll(text, "Reaction.Type = {Off};", c.driverReaction);
+    ASSERT_EQ(LoadText(text), "") << output_;
+    ASSERT_EQ(Run(), "") << output_;
+    const auto rows = Forces();
+    ASSERT_EQ(rows.size(), 5u);
+    // A reaction without weight next to muscles at their bound 0 keeps the
+    // interior point a little further from the bound.
+    for (int k = 0; k < 5; ++k) {
+      const double s = Body()->GetMuscles()[static_cast<size_t>(k)]->GetStrength();
+      EXPECT_NEAR(rows[4][k] / s, (c.musclesLoaded ? kReference[0].forces[k] : 0.0) / s, 1e-4) << kMuscles[k];
+    }
+    EXPECT_LT(EquilibriumResidual(), 1e-8);
+    if (*c.message != '\0') {
+      const size_t first = output_.find(c.message);
+      EXPECT_NE(first, std::string::npos) << output_;
+      // Once per reset, not once per step.
+      EXPECT_EQ(output_.find(c.message, first + 1), std::string::npos) << output_;
+    }
+  }
+}
+
+TEST_F(RecruitmentTest, FewerUnknownsThanEquationsGivesZerosAndTheErrorText) {
+  std::string text = ArmModel(kMotions[0], "");
+  for (const char* muscle : kMuscles)
+    text = osmira::test::ReplaceAll(text, std::string("VynViaPointMuscle ") + muscle + " =",
+                                    std::string("VynFolder ") + muscle + "Parts =");
+  text = osmira::test::ReplaceAll(text,
+                                  "VynOutputFun Forces = { Val = {Main.Biceps.Fm, Main.Brachialis.Fm, "
+                                  "Main.Triceps.Fm, Main.Anconeus.Fm, Main.Brachioradialis.Fm, ",
+                                  "VynOutputFun Forces = { Val = {");
+  ASSERT_EQ(LoadText(text), "") << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  const char* noMuscles = "No muscles in the model.";
+  const size_t first = output_.find(noMuscles);
+  EXPECT_NE(first, std::string::npos) << output_;
+  EXPECT_EQ(output_.find(noMuscles, first + 1), std::string::npos) << output_;
+  EXPECT_NE(output_.find("No solution found :  There are fewer unknown forces (muscles and reactions) than dynamic "
+                         "equations."),
+            std::string::npos)
+      << output_;
+  auto* elbow = dynamic_cast<VynReacForce*>(Main().FindObject("Elbow.Reaction"));
+  if (elbow != nullptr)
+    for (double f : elbow->GetFout()) EXPECT_EQ(f, 0.0);
+}
+
+struct ASettingsCase {
+  const char* settings;
+  const char* message;  // "" when the load passes
+};
+
+TEST_F(RecruitmentTest, BadSettingsAreRefusedAtLoad) {
+  const ASettingsCase cases[] = {
+      {"PrimaryTerm = { Weight = 0.0; };",
+       "Muscle recruitment problem is indeterminate :  PrimaryTerm.Weight must be positive"},
+      {"UpperBound = 0.0;", "Upper bound must be positive"},
+      {"Type = MR_MinMaxAux;",
+       "For MR_MinMaxAux recruitment either AuxLinearTerm.Weight or AuxQuadraticTerm.Weight should be positive."},
+      {"Type = MR_MinMaxAux; AuxLinearTerm = { Weight = 0.5; };", ""},
+      {"Power = 1.99;", "The Polynomial criterion allows only Power values of 2.0..5.0"},
+      {"Power = 5.01;", "The Polynomial criterion allows only Power values of 2.0..5.0"},
+      {"Power = 2.0;", ""},
+      {"Power = 5.0;", ""},
+      {"Type = MR_Quadratic; Power = 7.0;", ""},
+      {"IterativeRefinementSteps = -1;", "The number of iterative refinement steps must be non-negative"},
+      {"LowerBound = 1.0;", "Lower bound must be less than upper bound"},
+      {"LowerBound = -0.1;", "Lower bound must be positive"},
+      {"AuxLinearTerm = { Weight = -1.0; };",
+       "Weight factor for a muscle recruitment criterion term must be nonnegative."},
+  };
+  for (const ASettingsCase& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const std::string header = LoadText(ArmModel(kMotions[0], c.settings));
+    if (*c.message == '\0') {
+      EXPECT_EQ(header, "") << output_;
+      continue;
+    }
+    EXPECT_NE((header + output_).find(c.message), std::string::npos) << header << output_;
+  }
+}
+
+TEST_F(RecruitmentTest, TheMuscleInverseDynamicsBelongsToABodyStudy) {
+  const std::string header = LoadText(
+      "Main = { VynMechStudy Study = { Gravity = {0.0, 0.0, -9.81}; VynMechOprInvMuscleDynAnl Id = { VynMechOprKinAnl "
+      "&K = "
+      "Main.Study.Kinematics; }; }; };");
+  EXPECT_NE((header + output_).find("can only be used in an OsmiraStudy"), std::string::npos) << header << output_;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kMetabolismModels = R"(
+  VynMetabModelSimple MS = { EtaCon = 0.5; EtaEcc = -2.0; };
+  VynMetabModelSimple MS2 = { EtaCon = 0.1; EtaEcc = -0.5; };
+)";
+
+constexpr const char* kPowers = R"(VynOutputFun Powers = { Val = {Main.Study.Pmet, Main.Study.Pmet2[0],
+      Main.Study.Pmet2[1], Main.Biceps.Pm, Main.Brachialis.Pm, Main.Triceps.Pm,
+      Main.Anconeus.Pm, Main.Brachioradialis.Pm, Main.Biceps.Pmet, Main.Brachialis.Pmet, Main.Triceps.Pmet,
+      Main.Anconeus.Pmet, Main.Brachioradialis.Pmet}; };
+    VynOutputFun Forces = {)";
+
+double Simple(double pm, double etaCon, double etaEcc) { return pm >= 0.0 ? pm / etaCon : pm / etaEcc; }
+
+TEST_F(RecruitmentTest, MetabolicTotalsUseTheStudyDefaultAndTheAlternativeModels) {
+  std::string text = ArmModel(kMotions[1], "", kMetabolismModels);
+  text = osmira::test::ReplaceAll(text, "Gravity = {0.0, 0.0, -9.81};",
+                                  "Gravity = {0.0, 0.0, -9.81}; MetabolicModel = &Main.MS; "
+                                  "MetabolicModel2 = {&Main.MS2, &Main.MS}; "
+                                  "MetabolicMuscles2 = {&Main.Biceps};");
+  text = osmira::test::ReplaceAll(text, "VynOutputFun Forces = {", kPowers);
+  ASSERT_EQ(LoadText(text), "") << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  auto* function = dynamic_cast<VynOutputFun*>(Main().FindObject("Study.Powers"));
+  ASSERT_NE(function, nullptr);
+  VynValue* series = function->EvaluateCall(nullptr, {});
+  const double* data = series->GetData()->GetDoubleData();
+  bool someWork = false;
+  for (int step = 0; step < 5; ++step) {
+    SCOPED_TRACE(step);
+    const double* row = data + step * 13;
+    double total = 0.0, all2 = 0.0;
+    for (int k = 0; k < 5; ++k) {
+      // No muscle has a model of its own: each takes the study's default.
+      EXPECT_NEAR(row[8 + k], Simple(row[3 + k], 0.5, -2.0), 1e-9) << kMuscles[k];
+      total += row[8 + k];
+      all2 += Simple(row[3 + k], 0.5, -2.0);
+      someWork = someWork || std::fabs(row[3 + k]) > 1e-3;
+    }
+    EXPECT_NEAR(row[0], total, 1e-9);
+    EXPECT_NEAR(row[1], Simple(row[3], 0.1, -0.5), 1e-9);
+    EXPECT_NEAR(row[2], all2, 1e-9);
+  }
+  EXPECT_TRUE(someWork);
+}
+
+TEST_F(RecruitmentTest, WithoutAlternativeModelsPmet2IsPmetAndTheExportFileIsCreatedEmpty) {
+  const std::string path = testing::TempDir() + "equil_export_" + std::to_string(getpid()) + ".txt";
+  std::ofstream(path) << "left over";
+  std::string text = ArmModel(kMotions[1], "", "");
+  text = osmira::test::ReplaceAll(text, "Gravity = {0.0, 0.0, -9.81};",
+                                  "Gravity = {0.0, 0.0, -9.81}; EquilEqExportFileName = \"" + path + "\";");
+  text = osmira::test::ReplaceAll(text, "Main.Study.MaxMuscleActivity", "Main.Study.Pmet, Main.Study.Pmet2[0]");
+  ASSERT_EQ(LoadText(text), "") << output_;
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  ASSERT_EQ(Run(), "") << output_;
+  for (const auto& row : Forces()) {
+    ASSERT_EQ(row.size(), 7u);
+    EXPECT_EQ(row[5], row[6]);
+  }
+  std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+const double kConstrained[][5] = {
+#include "RecruitmentConstraintReferences.inc"
+};
+
+TEST_F(RecruitmentTest, ActivityBoundsAndConstraintRowsMoveTheSolutionAsTheReferenceDoes) {
+  const char* const cases[] = {
+      "VynMuscleActivityBound Cap = { VynMuscle &M = Main.Brachialis; UpperBoundOnOff = On; UpperBound = 0.05; };",
+      "VynMuscleActivityBound Floor = { VynMuscle &M = Main.Brachioradialis; LowerBoundOnOff = On; "
+      "LowerBound = 0.12; };",
+      "VynMuscleActivityConstraint Order = { VynMuscle &A = Main.Biceps; VynMuscle &B = Main.Brachialis; "
+      "CType = NonNegative; Coef = {{1.0, -1.0}}; Const = {0.0}; };",
+      "VynMuscleActivityConstraint Tie = { VynMuscle &A = Main.Biceps; VynMuscle &B = Main.Brachioradialis; "
+      "CType = EqualToZero; Coef = {{1.0, -1.0}}; Const = {0.01}; };",
+  };
+  for (size_t c = 0; c < std::size(cases); ++c) {
+    SCOPED_TRACE(cases[c]);
+    ASSERT_EQ(LoadText(ArmModel(kMotions[0], "", cases[c])), "") << output_;
+    ASSERT_EQ(Run(), "") << output_;
+    const auto rows = Forces();
+    ASSERT_EQ(rows.size(), 5u);
+    for (int k = 0; k < 5; ++k) {
+      const double s = Body()->GetMuscles()[static_cast<size_t>(k)]->GetStrength();
+      EXPECT_NEAR(rows[4][k] / s, kConstrained[c][k] / s, 2e-5) << kMuscles[k];
+    }
+  }
+}
+
+TEST_F(RecruitmentTest, ActivityConstraintsOfTheWrongShapeAreRefused) {
+  const char* const rows = "Coef = {{1.0, -1.0}}; Const = {0.0};";
+  const struct {
+    const char* constraint;
+    const char* message;
+  } cases[] = {
+      {"Coef = {{1.0, -1.0, 0.5}}; Const = {0.0};",
+       "Number of rows of Coef must match number of constraints (nCon) and number of columns must match number of "
+       "muscles."},
+      {"nCon = 2; Coef = {{1.0, -1.0}}; Const = {0.0};", "Number of rows of Coef must match number of constraints"},
+      {"Coef = {{1.0, -1.0}}; Const = {0.0, 1.0};",
+       "Number of elements in Const must match number of constraints (nCon)."},
+      // A force list shorter than the rows would read the next row's numbers.
+      {"ForceArr = {&Main.Biceps}; ForceIndexArr = {0}; Coef = {{1.0, -1.0}}; Const = {0.0};",
+       "Number of rows of Coef must match number of constraints"},
+      {"nCon = -1; Coef = {{1.0, -1.0}}; Const = {0.0};", "is out of range"},
+      {rows, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.constraint);
+    const std::string extra = std::string("VynMuscleActivityConstraint Rows = { VynMuscle &A = Main.Biceps; ") +
+                              "VynMuscle &B = Main.Brachialis; " + c.constraint + " };";
+    std::string header = LoadText(ArmModel(kMotions[0], "", extra));
+    if (header.empty()) header = Run();
+    if (*c.message == '\0') {
+      EXPECT_EQ(header, "") << output_;
+      continue;
+    }
+    EXPECT_NE((header + output_).find(c.message), std::string::npos) << header << output_;
+  }
+}
+
+TEST_F(RecruitmentTest, AnActivityConstraintOnAMuscleThatIsNotRecruitedStopsTheRun) {
+  const std::string extra =
+      "VynViaPointMuscle Weak = { VynRefFrame &O = Main.Upper.O1; VynRefFrame &I = Main.Fore.I2; "
+      "VynMuscleModelUsr1 M = { F0 = 100; S = -5; }; };\n"
+      "  VynMuscleActivityBound Cap = { VynMuscle &M = Main.Weak; UpperBoundOnOff = On; };";
+  ASSERT_EQ(LoadText(ArmModel(kMotions[0], "", extra)), "") << output_;
+  const std::string header = Run();
+  EXPECT_NE((header + output_).find("A muscle activity constraint was applied to a muscle that is not in the study."),
+            std::string::npos)
+      << header << output_;
+}
+
+}  // namespace
+
+namespace {
+
+const double kWeighted[][5] = {
+#include "RecruitmentWeightReferences.inc"
+};
+
+TEST_F(RecruitmentTest, NormalisationsAndPerMuscleVariablesWeighTheMuscles) {
+  const struct {
+    const char* criterion;
+    int reference;
+  } cases[] = {
+      {"Type = MR_Quadratic; PrimaryTerm = { Type = MR_Constant; };", 0},
+      {"PrimaryTerm = { Nfactor_SearchName = \"Nf\"; };", 1},
+      {"PrimaryTerm = { Weight_SearchName = \"Wt\"; };", 1},
+      // An integer of the searched name is no recruitment variable.
+      {"PrimaryTerm = { Weight_SearchName = \"Count\"; };", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.criterion);
+    std::string text = ArmModel(kMotions[0], c.criterion);
+    text = osmira::test::ReplaceAll(text, "VynMuscleModel M = { F0 = 500; Lf0 = 0.1; };",
+                                    "VynMuscleModel M = { F0 = 500; Lf0 = 0.1; }; VynVar Nf = 2.0; "
+                                    "VynVar Wt = 0.125; VynInt Count = 3;");
+    ASSERT_EQ(LoadText(text), "") << output_;
+    ASSERT_EQ(Run(), "") << output_;
+    const auto rows = Forces();
+    ASSERT_EQ(rows.size(), 5u);
+    const double* expected = c.reference < 0 ? kReference[0].forces : kWeighted[c.reference];
+    for (int k = 0; k < 5; ++k) {
+      const double s = Body()->GetMuscles()[static_cast<size_t>(k)]->GetStrength();
+      EXPECT_NEAR(rows[4][k] / s, expected[k] / s, 2e-5) << kMuscles[k];
+    }
+  }
+}
+
+TEST_F(RecruitmentTest, ABoundWithAZeroDivisorIsLeftOutAndReportedOncePerRun) {
+  std::string text = ArmModel(kMotions[1], "UpperBoundVar = { Weight = 0.0; };");
+  ASSERT_EQ(LoadText(text), "") << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  const char* message = "A muscle's upper activity bound has a zero or non-finite divisor";
+  const size_t first = output_.find(message);
+  EXPECT_NE(first, std::string::npos) << output_;
+  EXPECT_EQ(output_.find(message, first + 1), std::string::npos) << output_;
+  // No bound is active on the arm: the forces are those of the bounded run.
+  const auto rows = Forces();
+  ASSERT_EQ(rows.size(), 5u);
+  for (int k = 0; k < 5; ++k)
+    EXPECT_NEAR(rows[0][k] / Body()->GetMuscles()[static_cast<size_t>(k)]->GetStrength(),
+                kReference[5].forces[k] / Body()->GetMuscles()[static_cast<size_t>(k)]->GetStrength(), 2e-5)
+        << kMuscles[k];
+}
+
+TEST_F(RecruitmentTest, AForceConstraintOnASwitchedOffReactionStopsTheRun) {
+  const std::string extra =
+      "VynForceConSimpleBound Limit = { VynReacForce &R = Main.Drive.Reaction; UpperBoundOnOff = On; };";
+  ASSERT_EQ(LoadText(ArmModel(kMotions[0], "", extra)), "") << output_;
+  const std::string header = Run();
+  EXPECT_NE((header + output_).find("A force constraint was applied to a reaction force that is not in the study."),
+            std::string::npos)
+      << header << output_;
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// Muscle recruitment through the program: a macro loads the arm of
+// tests/VynModelLib/models/recruit/arm.vyn with an output table, runs
+// Main.Study.InverseDynamics with the default criterion, dense and sparse,
+// and the muscle forces in the CSV table must equal those that
+// recruitment_references.py found with cvxopt.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/console/ProgramRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct ARecruitmentRow {
+  int criterion;
+  int motion;
+  double t;
+  double forces[5];
+};
+
+const ARecruitmentRow kReference[] = {
+#include "tests/VynModelLib/RecruitmentReferences.inc"
+};
+
+const double kStrengths[] = {500.0, 700.0, 900.0, 200.0, 300.0};
+
+constexpr const char* kTable = R"(nStep = 5;
+    VynOutputFile Table = {
+      FileName = "forces.csv";
+      Values = {&Main.Biceps.Fm, &Main.Brachialis.Fm, &Main.Triceps.Fm, &Main.Anconeus.Fm,
+        &Main.Brachioradialis.Fm};
+    };)";
+
+TEST(RecruitmentProgramTest, MuscleForcesInTheTableEqualTheIndependentSolution) {
+  for (const char* mode : {"On", "Off"}) {
+    SCOPED_TRACE(mode);
+    const std::string folder = testing::TempDir() + "recruitment_arm_" + mode;
+    std::filesystem::create_directories(folder);
+    std::string model = osmira::test::ReadFile(std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/recruit/arm.vyn");
+    model = osmira::test::ReplaceAll(model, "ELBOW_DRIVE", "DriverPos = {0.6}; DriverVel = {0.8};");
+    model = osmira::test::ReplaceAll(model, "CRITERION", std::string("NewRecruitmentSolversOnOff = ") + mode + ";");
+    model = osmira::test::ReplaceAll(model, "nStep = 5;", kTable);
+    std::ofstream(folder + "/arm.vyn") << model;
+    std::ofstream(folder + "/run.vynmcr") << "load \"arm.vyn\"\noperation Main.Study.InverseDynamics\nrun\n";
+    int exitCode = -1;
+    const std::string out = osmira::test::RunProgramMacro(folder, exitCode);
+    EXPECT_EQ(exitCode, 0) << out;
+    EXPECT_NE(out.find("Inverse dynamic analysis completed"), std::string::npos) << out;
+    const auto rows = osmira::test::CsvNumericRows(osmira::test::ReadFile(folder + "/forces.csv"), 6);
+    ASSERT_EQ(rows.size(), 5u) << out;
+    size_t step = 0;
+    for (const ARecruitmentRow& row : kReference) {
+      if (row.criterion != 0 || row.motion != 1) continue;
+      EXPECT_NEAR(rows[step][0], row.t, 1e-12);
+      for (int k = 0; k < 5; ++k)
+        EXPECT_NEAR(rows[step][k + 1] / kStrengths[k], row.forces[k] / kStrengths[k], 2e-5) << step << " " << k;
+      ++step;
+    }
+  }
+}
+
+}  // namespace
