@@ -9,6 +9,7 @@
 #include "VynModelLib/ModelLibMessages.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/OptStudy.h"
+#include "VynModelLib/VynMechOpr.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/FileMessages.h"
 #include "VynScript/FileValue.h"
@@ -61,33 +62,6 @@ void Fill(VynFloat* value, const int32_t* dimensions, double number) {
   double* data = value->GetData()->GetDoubleData();
   for (int32_t i = 0; i < value->GetData()->GetNumberOfElements(); ++i) data[i] = number;
 }
-
-// Ends the output files and the log file when an error leaves the run, so
-// that the rows written so far keep complete tables and the log is flushed;
-// a failure while ending them is logged and the first error goes on.
-class ARunCloseGuard {
- public:
-  ARunCloseGuard(VynStudy* study, std::ofstream* log)
-      : study_(study), log_(log), pending_(std::uncaught_exceptions()) {}
-  ARunCloseGuard(const ARunCloseGuard&) = delete;
-  ARunCloseGuard& operator=(const ARunCloseGuard&) = delete;
-  ~ARunCloseGuard() {
-    if (std::uncaught_exceptions() <= pending_) return;
-    if (log_ && log_->is_open()) log_->close();
-    try {
-      study_->CloseOutput();
-    } catch (const std::exception& error) {
-      LogStream(LogChan::SYSTEM.Error) << "Closing the output files failed: " << error.what() << "\n";
-    } catch (...) {
-      LogStream(LogChan::SYSTEM.Error) << "Closing the output files failed.\n";
-    }
-  }
-
- private:
-  VynStudy* study_;
-  std::ofstream* log_;
-  int pending_;
-};
 
 }  // namespace
 
@@ -349,7 +323,7 @@ void VynOptStudyOpr::Execute(Control* control) {
   study_->OpenOutput(this);
   bool converged = false;
   {
-    ARunCloseGuard guard(study_, study_->GetLogStream());
+    AOutputCloseGuard guard(study_, study_->GetLogStream());
     auto* variables = study_->GetDesignVariables();
     const uint64_t n = variables->Size();
     optimizer_.reset();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <fstream>
 #include <ostream>
 
 #include "VynModelLib/MechSystemMessages.h"
@@ -201,10 +202,12 @@ void VynMechOprDeprecated::Execute(Control* control) {
   EndOperation(control, nullptr);
 }
 
-AOutputCloseGuard::AOutputCloseGuard(VynMechStudyBase* study) : study_(study), pending_(std::uncaught_exceptions()) {}
+AOutputCloseGuard::AOutputCloseGuard(VynStudy* study, std::ofstream* log)
+    : study_(study), log_(log), pending_(std::uncaught_exceptions()) {}
 
 AOutputCloseGuard::~AOutputCloseGuard() {
   if (std::uncaught_exceptions() <= pending_) return;
+  if (log_ != nullptr && log_->is_open()) log_->close();
   try {
     study_->CloseOutput();
   } catch (const std::exception& error) {

@@ -113,17 +113,19 @@ class VynMechOprDeprecated : public VynMechOprBase {
   void Execute(Control* control) override;
 };
 
-/// Ends the study's output files when an error leaves a step loop, so that
-/// the rows written so far keep a complete table (an XML table its closing
-/// tags); a failure while ending them is logged and the first error goes on.
+/// Ends the study's output files, and closes its log file if it has one,
+/// when an error leaves a step loop, so that the rows written so far keep a
+/// complete table (an XML table its closing tags) and the log is flushed; a
+/// failure while ending them is logged and the first error goes on.
 class AOutputCloseGuard {
  public:
-  explicit AOutputCloseGuard(VynMechStudyBase* study);
+  explicit AOutputCloseGuard(VynStudy* study, std::ofstream* log = nullptr);
   AOutputCloseGuard(const AOutputCloseGuard&) = delete;
   AOutputCloseGuard& operator=(const AOutputCloseGuard&) = delete;
   ~AOutputCloseGuard();
 
  private:
-  VynMechStudyBase* study_;
+  VynStudy* study_;
+  std::ofstream* log_;
   int pending_;
 };

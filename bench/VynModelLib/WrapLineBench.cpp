@@ -8,15 +8,14 @@
 // allocs_per_step comes from a counting malloc interposed in this program.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
-#include <numbers>
 #include <sstream>
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynKinSPLine.h"
 #include "VynStd/VynStdApp.h"
 #include "base/UsrMsg.h"
+#include "bench/VynModelLib/ArmSweep.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
@@ -24,14 +23,8 @@ namespace {
 
 struct Sweep {
   Sweep() {
-    static VynStdApp* app = [] {
-      auto* loaded = new VynStdApp;
-      loaded->LoadModel(nullptr, OSMIRA_WRAP_LINE_BENCH_MODEL, "");
-      return loaded;
-    }();
-    VynFolder* main = &app->UpdMainFolder();
-    study = std::make_unique<mechtest::MechTestStudy>(main);
-    study->ResetToLoadTimePositions();
+    VynFolder* main = nullptr;
+    study = osmira::bench::ArmSweepStudy(OSMIRA_WRAP_LINE_BENCH_MODEL, main);
     line = static_cast<VynKinSPLine*>(main->FindMemberByName(ACollectedStr::Get("Line")));
     Step();
     line->CallResetUpdateStamps();
@@ -39,17 +32,12 @@ struct Sweep {
 
   // Turns the arm to the next angle of the sweep and updates the line.
   void Step() {
-    const double degree = std::numbers::pi / 180.0;
-    const int phase = step++ % 120;
-    const double angle = (phase < 60 ? phase - 30 : 90 - phase) * degree;
-    const double rate = phase < 60 ? degree : -degree;
-    const double q[7] = {0.0, 0.0, 0.0, std::cos(0.5 * angle), 0.0, 0.0, std::sin(0.5 * angle)};
-    const double qd[6] = {0.0, 0.0, 0.0, 0.0, 0.0, rate};
-    study->SetTime(step * 1.0);
-    study->SetAllPosCoords(q);
-    line->UpdatePos();
-    study->SetAllVelCoords(qd);
-    line->UpdateVel();
+    osmira::bench::ArmSweepStep(*study, step, [this](bool pos) {
+      if (pos)
+        line->UpdatePos();
+      else
+        line->UpdateVel();
+    });
   }
 
   std::unique_ptr<mechtest::MechTestStudy> study;

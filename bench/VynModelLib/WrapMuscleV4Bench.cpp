@@ -11,9 +11,7 @@
 // allocs_per_step comes from a counting malloc interposed in this program.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
-#include <numbers>
 #include <sstream>
 
 #include "VynModelLib/ModelLibStartup.h"
@@ -21,6 +19,7 @@
 #include "VynModelLib/VynMusclePath.h"
 #include "VynStd/VynStdApp.h"
 #include "base/UsrMsg.h"
+#include "bench/VynModelLib/ArmSweep.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
@@ -28,14 +27,8 @@ namespace {
 
 struct Sweep {
   explicit Sweep(const char* name) {
-    static VynStdApp* app = [] {
-      auto* loaded = new VynStdApp;
-      loaded->LoadModel(nullptr, OSMIRA_WRAP_MUSCLE_V4_BENCH_MODEL, "");
-      return loaded;
-    }();
-    VynFolder* main = &app->UpdMainFolder();
-    study = std::make_unique<mechtest::MechTestStudy>(main);
-    study->ResetToLoadTimePositions();
+    VynFolder* main = nullptr;
+    study = osmira::bench::ArmSweepStudy(OSMIRA_WRAP_MUSCLE_V4_BENCH_MODEL, main);
     muscle = dynamic_cast<VynMuscleShortestPath*>(main->FindMemberByName(ACollectedStr::Get(name)));
     line = muscle->GetSPLine();
     Step();
@@ -44,17 +37,12 @@ struct Sweep {
 
   // Turns the arm to the next angle of the sweep and updates the muscle.
   void Step() {
-    const double degree = std::numbers::pi / 180.0;
-    const int phase = step++ % 120;
-    const double angle = (phase < 60 ? phase - 30 : 90 - phase) * degree;
-    const double rate = phase < 60 ? degree : -degree;
-    const double q[7] = {0.0, 0.0, 0.0, std::cos(0.5 * angle), 0.0, 0.0, std::sin(0.5 * angle)};
-    const double qd[6] = {0.0, 0.0, 0.0, 0.0, 0.0, rate};
-    study->SetTime(step * 1.0);
-    study->SetAllPosCoords(q);
-    muscle->UpdatePos();
-    study->SetAllVelCoords(qd);
-    muscle->UpdateVel();
+    osmira::bench::ArmSweepStep(*study, step, [this](bool pos) {
+      if (pos)
+        muscle->UpdatePos();
+      else
+        muscle->UpdateVel();
+    });
   }
 
   std::unique_ptr<mechtest::MechTestStudy> study;

@@ -16,22 +16,15 @@
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynMuscle.h"
 #include "VynScript/VynValueClasses.h"
+#include "tests/VynModelLib/CalibrationReferences.h"
 #include "tests/VynModelLib/support/MechStudyFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-struct ReferenceRow {
-  const char* kase;
-  const char* object;
-  double lf0;
-  double lt0;
-};
-const ReferenceRow kReferences[] = {
-#include "CalibrationReferences.inc"
-};
+using calibrationtest::kNaN;
+using calibrationtest::kReferences;
+using calibrationtest::ReferenceRow;
 
 const std::string kFixture = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/calibration/sweep.vyn";
 const char* const kMuscles[] = {"TwoE", "ThreeE", "Pennate"};

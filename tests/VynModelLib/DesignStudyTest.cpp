@@ -16,6 +16,7 @@
 #include "VynScript/LibraryRegistry.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/VynRefObject.h"
+#include "tests/VynModelLib/support/DesignStudyFixture.h"
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/VynStd/StudyTestClasses.h"
 
@@ -72,21 +73,13 @@ const AGridRow kGridReference[] = {
 #include "tests/VynModelLib/DesignReferences.inc"
 };
 
-std::vector<double> Elements(VynObject* object) {
-  VynValue* value = AsVynValue(object);
-  if (!value) return {};
-  const AData* data = value->GetData();
-  return std::vector<double>(data->GetDoubleData(), data->GetDoubleData() + data->GetNumberOfElements());
-}
+using designtest::Elements;
 
-int Count(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
+using designtest::Count;
 
-class DesignStudyTest : public loadtest::ModelTest {
+class DesignStudyTest : public designtest::DesignRunTest {
  protected:
+  DesignStudyTest() : DesignRunTest("osmira_design_") {}
   static void SetUpTestSuite() {
     studytest::RegisterTestClasses();
     static FailingOperationLibrary library;
@@ -94,52 +87,12 @@ class DesignStudyTest : public loadtest::ModelTest {
     loadtest::PrepareProcess();
     BuildModelLibStartup();
   }
-  void TearDown() override {
-    if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
-  }
-
-  template <class T>
-  T* Find(const char* path) {
-    return dynamic_cast<T*>(Main().FindObject(path));
-  }
-  double Number(const char* path) { return loadtest::NumberAt(Main(), path); }
-  std::vector<double> Data(const char* path) { return Elements(Main().FindObject(path)); }
-  // Runs the operation as the application does, without a worker; "" or the
-  // header of what it threw. What it printed is kept in printed_.
-  std::string Run(const char* path) {
-    std::string header;
-    auto* operation = Find<VynOperation>(path);
-    if (!operation) return std::string("no operation ") + path;
-    printed_ = loadtest::CaptureOutput([&] {
-      header = loadtest::ThrownHeader([&] {
-        operation->PrepareExecute();
-        operation->Execute(nullptr);
-      });
-    });
-    return header;
-  }
-  std::string Capture(const std::function<void()>& body) {
-    std::string header;
-    printed_ = loadtest::CaptureOutput([&] { header = loadtest::ThrownHeader(body); });
-    return header;
-  }
-  // A file of the test's own scratch folder.
-  std::string Scratch(const std::string& name) {
-    if (scratch_.empty()) {
-      scratch_ = std::filesystem::temp_directory_path() / ("osmira_design_" + std::to_string(getpid()));
-      std::filesystem::create_directories(scratch_);
-    }
-    return (scratch_ / name).string();
-  }
   static std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
   }
-
-  std::string printed_;
-  std::filesystem::path scratch_;
 };
 
 // ---- Design variables and their links ----

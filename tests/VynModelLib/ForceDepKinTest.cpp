@@ -46,20 +46,6 @@ class ForceDepKinTest : public MechStudyTest {
     return header;
   }
 
-  /// The recorded rows of an output function.
-  std::vector<std::vector<double>> Series(const char* path) {
-    auto* function = dynamic_cast<VynOutputFun*>(Main().FindObject(path));
-    EXPECT_NE(function, nullptr) << path;
-    if (function == nullptr) return {};
-    VynValue* series = function->EvaluateCall(nullptr, {});
-    const std::vector<int32_t> extents = series->GetData()->GetDimensions()->GetExtents();
-    const double* data = series->GetData()->GetDoubleData();
-    std::vector<std::vector<double>> rows(static_cast<size_t>(extents[0]));
-    const auto width = static_cast<size_t>(extents[1]);
-    for (size_t i = 0; i < rows.size(); ++i) rows[i].assign(data + i * width, data + (i + 1) * width);
-    return rows;
-  }
-
   size_t Count(const std::string& text) const {
     size_t count = 0;
     for (size_t at = output_.find(text); at != std::string::npos; at = output_.find(text, at + 1)) ++count;

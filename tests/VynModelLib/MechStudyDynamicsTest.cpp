@@ -64,20 +64,6 @@ class MechDynamicsTest : public MechStudyTest {
     if (reaction == nullptr) return {};
     return {reaction->GetFout().begin(), reaction->GetFout().end()};
   }
-
-  /// The recorded series of an output function: rows of its values.
-  std::vector<std::vector<double>> Series(const char* path) {
-    auto* function = dynamic_cast<VynOutputFun*>(Main().FindObject(path));
-    EXPECT_NE(function, nullptr) << path;
-    if (function == nullptr) return {};
-    VynValue* series = function->EvaluateCall(nullptr, {});
-    const std::vector<int32_t> extents = series->GetData()->GetDimensions()->GetExtents();
-    const double* data = series->GetData()->GetDoubleData();
-    std::vector<std::vector<double>> rows(static_cast<size_t>(extents[0]));
-    const auto width = static_cast<size_t>(extents[1]);
-    for (size_t i = 0; i < rows.size(); ++i) rows[i].assign(data + i * width, data + (i + 1) * width);
-    return rows;
-  }
 };
 
 TEST_F(MechDynamicsTest, StaticSegmentCarriesItsWeightOnTheVerticalReaction) {

@@ -10,6 +10,7 @@
 
 #include "VynModelLib/MechSysModelParStudy.h"
 #include "VynModelLib/OptStudy.h"
+#include "tests/VynModelLib/support/DesignStudyFixture.h"
 #include "tests/VynModelLib/support/MechStudyFixture.h"
 
 namespace {
@@ -17,11 +18,7 @@ namespace {
 using AMechStudy::CVynMechStudyModelParStudy;
 using Vec = std::vector<double>;
 
-int Count(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
+using designtest::Count;
 
 // The rotation matrix of unit Euler parameters e (e0 the scalar part).
 void Rotation(const double* e, double a[3][3]) {

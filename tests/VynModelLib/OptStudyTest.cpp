@@ -18,6 +18,7 @@
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/OptStudy.h"
 #include "VynScript/ObjectMessages.h"
+#include "tests/VynModelLib/support/DesignStudyFixture.h"
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/VynStd/StudyTestClasses.h"
 
@@ -38,14 +39,11 @@ const AOptimum& Optimum(const std::string& name) {
   throw std::runtime_error("no reference " + name);
 }
 
-int Count(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
+using designtest::Count;
 
-class OptStudyTest : public loadtest::ModelTest {
+class OptStudyTest : public designtest::DesignRunTest {
  protected:
+  OptStudyTest() : DesignRunTest("osmira_opt_") {}
   static void SetUpTestSuite() {
     studytest::RegisterTestClasses();
     InstallModelLibStartup();
@@ -53,45 +51,6 @@ class OptStudyTest : public loadtest::ModelTest {
     BuildModelLibStartup();
     VynOptStudyOpr::SetComplexSeed(20261215u);
   }
-  void TearDown() override {
-    if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
-  }
-
-  template <class T>
-  T* Find(const char* path) {
-    return dynamic_cast<T*>(Main().FindObject(path));
-  }
-  double Number(const char* path) { return loadtest::NumberAt(Main(), path); }
-  std::vector<double> Data(const char* path) {
-    VynValue* value = AsVynValue(Main().FindObject(path));
-    if (!value) return {};
-    const AData* data = value->GetData();
-    return std::vector<double>(data->GetDoubleData(), data->GetDoubleData() + data->GetNumberOfElements());
-  }
-  // Runs the operation as the application does, without a worker; "" or the
-  // header of what it threw. What it printed is kept in printed_.
-  std::string Run(const char* path) {
-    std::string header;
-    auto* operation = Find<VynOperation>(path);
-    if (!operation) return std::string("no operation ") + path;
-    printed_ = loadtest::CaptureOutput([&] {
-      header = loadtest::ThrownHeader([&] {
-        operation->PrepareExecute();
-        operation->Execute(nullptr);
-      });
-    });
-    return header;
-  }
-  std::string Scratch(const std::string& name) {
-    if (scratch_.empty()) {
-      scratch_ = std::filesystem::temp_directory_path() / ("osmira_opt_" + std::to_string(getpid()));
-      std::filesystem::create_directories(scratch_);
-    }
-    return (scratch_ / name).string();
-  }
-
-  std::string printed_;
-  std::filesystem::path scratch_;
 };
 
 // ---- Solvers against SciPy ----

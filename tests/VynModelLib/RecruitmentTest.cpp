@@ -76,18 +76,7 @@ class RecruitmentTest : public MechStudyTest {
   }
 
   /// Rows of the five muscle forces and the largest activity, one per step.
-  std::vector<std::vector<double>> Forces() {
-    auto* function = dynamic_cast<VynOutputFun*>(Main().FindObject("Study.Forces"));
-    EXPECT_NE(function, nullptr);
-    if (function == nullptr) return {};
-    VynValue* series = function->EvaluateCall(nullptr, {});
-    const std::vector<int32_t> extents = series->GetData()->GetDimensions()->GetExtents();
-    const double* data = series->GetData()->GetDoubleData();
-    std::vector<std::vector<double>> rows(static_cast<size_t>(extents[0]));
-    const auto width = static_cast<size_t>(extents[1]);
-    for (size_t i = 0; i < rows.size(); ++i) rows[i].assign(data + i * width, data + (i + 1) * width);
-    return rows;
-  }
+  std::vector<std::vector<double>> Forces() { return Series("Study.Forces"); }
 
   /// The largest entry of (reactions + muscle forces + known loads) over the
   /// equilibrium equations of the last step, relative to the largest term.

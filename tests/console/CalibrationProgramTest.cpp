@@ -12,22 +12,15 @@
 #include <limits>
 #include <string>
 
+#include "tests/VynModelLib/CalibrationReferences.h"
 #include "tests/console/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-struct ReferenceRow {
-  const char* kase;
-  const char* object;
-  double lf0;
-  double lt0;
-};
-const ReferenceRow kReferences[] = {
-#include "tests/VynModelLib/CalibrationReferences.inc"
-};
+using calibrationtest::kNaN;
+using calibrationtest::kReferences;
+using calibrationtest::ReferenceRow;
 
 // The number the program printed for "print name" (eight significant
 // digits), NaN when it printed none.

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "VynModelLib/VynMechStudyBase.h"
+#include "VynScript/VynValueClasses.h"
+#include "VynStd/FnOutputSearch.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
 
 namespace mechstudytest {
@@ -45,6 +47,20 @@ class MechStudyTest : public modellibtest::ModelLibModelTest {
   }
 
   double Number(const char* path) { return loadtest::NumberAt(Main(), path); }
+
+  /// The recorded series of an output function: rows of its values.
+  std::vector<std::vector<double>> Series(const char* path) {
+    auto* function = dynamic_cast<VynOutputFun*>(Main().FindObject(path));
+    EXPECT_NE(function, nullptr) << path;
+    if (function == nullptr) return {};
+    VynValue* series = function->EvaluateCall(nullptr, {});
+    const std::vector<int32_t> extents = series->GetData()->GetDimensions()->GetExtents();
+    const double* data = series->GetData()->GetDoubleData();
+    std::vector<std::vector<double>> rows(static_cast<size_t>(extents[0]));
+    const auto width = static_cast<size_t>(extents[1]);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].assign(data + i * width, data + (i + 1) * width);
+    return rows;
+  }
 
   /// What body writes to the log channels.
   static std::string CaptureLog(const std::function<void()>& body) { return loadtest::CaptureOutput(body); }
