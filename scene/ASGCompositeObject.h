@@ -138,6 +138,8 @@ class ASGCompositeObject : public ASGObject {
 
  protected:
   void SetFrameNode(bool on) { frameNode_ = on; }
+  /// For nodes that create their children on their own schedule.
+  void SetLazilyBuilt(bool on) { lazilyBuilt_ = on; }
 
  private:
   template <class Change>

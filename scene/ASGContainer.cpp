@@ -11,6 +11,7 @@
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynFolder.h"
 #include "scene/ASGCompositeObject.h"
+#include "scene/ASGNavigation.h"
 #include "scene/ASGPrimitiveText.h"
 #include "scene/SceneServices.h"
 
@@ -66,6 +67,22 @@ bool ASGContainer::BuildGraph() {
   auto* overlayText = new ASGProjectionOverlayText(this, nullptr, false);
   overlay->AddChild(overlayText);
   overlayText->SetVisible(false, 1, 0);
+  auto* globalFrame = new ASGGlobalRef(this, nullptr, false);
+  overlay->AddChild(globalFrame);
+  globalFrame->SetVisible(false, 1, 0);
+  const double grey[3] = {0.6, 0.6, 0.6};
+  auto* pivot = new ASGPivotPoint(this, nullptr, false, false);
+  pivot->LazyBuild();
+  overlay->AddChild(pivot);
+  pivot->SetParent(root.get());
+  pivot->SetColor(grey, 1.0, 1);
+  pivot->SetVisible(false, 1, 0);
+  auto* trackball = new ASGTrackball(this, nullptr, false);
+  overlay->AddChild(trackball);
+  trackball->SetParent(root.get());
+  trackball->SetRingColor(grey);
+  trackball->SetVisible(false, 1, 0);
+  trackball->SetTransparency(0.6, 1, 0);
   if (VynFolder* main = GetModelRoot()) {
     model->SetLinkedObject(main);
     main->SetSceneNode(model);
@@ -80,6 +97,9 @@ bool ASGContainer::BuildGraph() {
   modelNode_ = model;
   overlayNode_ = overlay;
   overlayText_ = overlayText;
+  globalFrame_ = globalFrame;
+  pivotPoint_ = pivot;
+  trackball_ = trackball;
   sceneChanged_ = true;
   graphBuilt_ = true;
   return true;
@@ -93,6 +113,9 @@ void ASGContainer::ReleaseGraph() {
   modelNode_ = nullptr;
   overlayNode_ = nullptr;
   overlayText_ = nullptr;
+  globalFrame_ = nullptr;
+  pivotPoint_ = nullptr;
+  trackball_ = nullptr;
   if (rootNode_) rootNode_->unref();
   rootNode_ = nullptr;
 }

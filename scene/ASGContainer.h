@@ -29,8 +29,11 @@ namespace asg {
 
 class ASGComposite;
 class ASGCompositeObject;
+class ASGGlobalRef;
 class ASGObject;
+class ASGPivotPoint;
 class ASGProjectionOverlayText;
+class ASGTrackball;
 
 /// The parameters of the view being rendered; view-dependent nodes read them.
 struct ViewParameters {
@@ -102,6 +105,11 @@ class ASGContainer {
   osg::Material* GetSharedMaterial() const { return sharedMaterial_; }
   /// The hidden line of text in front of the scene; owned by the overlay node.
   ASGProjectionOverlayText* GetOverlayText() const { return overlayText_; }
+  /// The hidden axes of the world frame, pivot point and trackball; owned by
+  /// the overlay node.
+  ASGGlobalRef* GetGlobalFrame() const { return globalFrame_; }
+  ASGPivotPoint* GetPivotPoint() const { return pivotPoint_; }
+  ASGTrackball* GetTrackball() const { return trackball_; }
 
   bool IsSceneChanged() const { return sceneChanged_; }
   void SetSceneChanged(bool on) { sceneChanged_ = on; }
@@ -187,6 +195,9 @@ class ASGContainer {
   ASGComposite* modelNode_ = nullptr;
   ASGCompositeObject* overlayNode_ = nullptr;
   ASGProjectionOverlayText* overlayText_ = nullptr;
+  ASGGlobalRef* globalFrame_ = nullptr;
+  ASGPivotPoint* pivotPoint_ = nullptr;
+  ASGTrackball* trackball_ = nullptr;
   osg::Material* sharedMaterial_ = nullptr;
   std::vector<ASGObject*> selection_;
   bool sceneChanged_ = false;

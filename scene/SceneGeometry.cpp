@@ -2,8 +2,17 @@
 
 #include <Eigen/Eigenvalues>
 #include <cmath>
+#include <osg/Plane>
 
 namespace asg {
+
+ASGPlane::ASGPlane() : plane_(std::make_unique<osg::Plane>(0.0, 1.0, 0.0, 0.0)) {}
+
+ASGPlane::~ASGPlane() = default;
+
+void ASGPlane::Set(const double normal[3], const double point[3]) {
+  plane_->set(osg::Vec3d(normal[0], normal[1], normal[2]), osg::Vec3d(point[0], point[1], point[2]));
+}
 
 namespace {
 

@@ -69,8 +69,10 @@ class SceneLoad : public loadtest::ModelTest {
 TEST_F(SceneLoad, GraphHasANodePerFolderWithDrawingsUnderMain) {
   LoadScene("tree.vyn");
   ASSERT_TRUE(container_.IsGraphBuilt());
+  // The hidden pivot sphere at the origin gives the root and the overlay
+  // their box.
   EXPECT_EQ(scenetest::DumpTree(*container_.GetRoot()),
-            "asg::ASGCompositeObject group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
+            "asg::ASGCompositeObject group=0 [1:1,1,0,0,1] [2:1,1,0,0,1] box=(1 1 1; -1 -1 -1)\n"
             "  asg::ASGComposite link=Main group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
             "    asg::ASGComposite link=Main.A group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
             "      asg::ASGComposite link=Main.A.Da group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
@@ -78,8 +80,12 @@ TEST_F(SceneLoad, GraphHasANodePerFolderWithDrawingsUnderMain) {
             "      asg::ASGComposite link=Main.Nest.B group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
             "        asg::ASGComposite link=Main.Nest.B.Db group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
             "        asg::ASGComposite link=Main.Nest.B.Dhidden group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
-            "  asg::ASGCompositeObject group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
-            "    asg::ASGProjectionOverlayText group=0\n");
+            "  asg::ASGCompositeObject group=0 [1:1,1,0,0,1] [2:1,1,0,0,1] box=(1 1 1; -1 -1 -1)\n"
+            "    asg::ASGProjectionOverlayText group=0\n"
+            "    asg::ASGGlobalRef group=0\n"
+            "    asg::ASGPivotPoint group=0 [1:0,1,0,0,1] [2:0,1,0,0,1] box=(1 1 1; -1 -1 -1)\n"
+            "      asg::ASGPrimitiveSphere group=1\n"
+            "    asg::ASGTrackball group=0\n");
   EXPECT_EQ(container_.GetModelNode(), NodeAt("A")->GetParent());
   EXPECT_EQ(NodeAt("Empty"), nullptr);
   EXPECT_EQ(NodeAt("A.Plain"), nullptr);

@@ -226,7 +226,8 @@ TEST(OverlayText, TheContainerHoldsOneHiddenEmptyLine) {
   container.BuildGraph();
   asg::ASGProjectionOverlayText* overlay = container.GetOverlayText();
   ASSERT_NE(overlay, nullptr);
-  ASSERT_EQ(container.GetOverlayNode()->GetChildCount(), 1u);
+  // First of the overlay's children; the navigation aids follow.
+  ASSERT_EQ(container.GetOverlayNode()->GetChildCount(), 4u);
   EXPECT_EQ(container.GetOverlayNode()->GetChild(0), overlay);
   EXPECT_FALSE(overlay->IsVisible(1));
   EXPECT_EQ(overlay->GetNode(), overlay->GetProjection());

@@ -1,10 +1,11 @@
-// The plane fit against NumPy references (fit_plane_reference.py) and the
+// The drag plane, the plane fit against NumPy references (fit_plane_reference.py) and the
 // rotation between two directions against Eigen's FromTwoVectors.
 
 #include <gtest/gtest.h>
 
 #include <Eigen/Geometry>
 #include <cmath>
+#include <osg/Plane>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,28 @@ TEST(RotationBetween, ZeroDirectionGivesIdentity) {
   asg::RotationBetween(q, 0, 0, 0, 1, 0, 0);
   EXPECT_EQ(q[0], 1.0);
   EXPECT_EQ(q[1] + q[2] + q[3], 0.0);
+}
+
+TEST(ASGPlane, DefaultAndThroughPoint) {
+  const asg::ASGPlane flat;
+  EXPECT_EQ(flat.GetPlane().asVec4(), osg::Vec4d(0, 1, 0, 0));
+
+  struct Case {
+    double normal[3], point[3];
+    osg::Vec4d coefficients;
+  };
+  // The normal is kept as given, so distances scale with its length.
+  const Case cases[] = {
+      {{0, 0, 2}, {1, 2, 3}, {0, 0, 2, -6}},
+      {{1, 1, 0}, {1, 0, 5}, {1, 1, 0, -1}},
+      {{-1, 0, 0}, {-4, 7, 7}, {-1, 0, 0, -4}},
+  };
+  for (const Case& c : cases) {
+    asg::ASGPlane plane;
+    plane.Set(c.normal, c.point);
+    EXPECT_EQ(plane.GetPlane().asVec4(), c.coefficients);
+    EXPECT_EQ(plane.GetPlane().distance(osg::Vec3d(c.point[0], c.point[1], c.point[2])), 0.0);
+  }
 }
 
 }  // namespace
