@@ -16,6 +16,7 @@
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/OutputFloat.h"
 #include "VynStd/OutputFolder.h"
+#include "base/LogFlushBatch.h"
 #include "base/LogStream.h"
 #include "base/StrUtil.h"
 
@@ -139,6 +140,7 @@ void OsmiraCalibrationStudy::ReadRanges(VynVector* value, int32_t n, std::vector
 
 void OsmiraCalibrationStudy::CalibrateMuscleFiberAndTendon(OsmiraMusFibAndTenLenCalOpr* operation) {
   const std::vector<VynMuscle*> muscles = GetMuscles();
+  const LogFlushBatch notices;  // one flush for the notices of every object
   ReadRanges(lmt_, static_cast<int32_t>(muscles.size()), ranges_);
   const bool atMaxForce = operation == nullptr || operation->CalibratesTendonAtMaxForce();
   for (size_t i = 0; i < muscles.size(); ++i) {
@@ -192,6 +194,7 @@ void OsmiraCalibrationStudy::CalibrateFiberAndTendonOf(VynMuscle* muscle, int32_
 
 void OsmiraCalibrationStudy::CalibrateMuscleTendon(VynMechOpr*) {
   const std::vector<VynMuscle*> muscles = GetMuscles();
+  const LogFlushBatch notices;  // one flush for the notices of every object
   ReadRanges(lmt_, static_cast<int32_t>(muscles.size()), ranges_);
   for (size_t i = 0; i < muscles.size(); ++i) {
     if (muscles[i] != nullptr) CalibrateTendonOf(muscles[i], ranges_[i]);
@@ -233,6 +236,7 @@ void OsmiraCalibrationStudy::CalibrateTendonOf(VynMuscle* muscle, const ACalibra
 
 void OsmiraCalibrationStudy::CalibrateLigaments(VynMechOpr*) {
   const std::vector<VynLigament*> ligaments = GetLigaments();
+  const LogFlushBatch notices;  // one flush for the notices of every object
   ReadRanges(llig_, static_cast<int32_t>(ligaments.size()), ranges_);
   for (size_t i = 0; i < ligaments.size(); ++i) {
     if (ligaments[i] != nullptr) CalibrateLigament(ligaments[i], ranges_[i]);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/AppFolders.h"
+#include "base/LogFlushBatch.h"
 #include "base/LogStream.h"
 #include "base/StrUtil.h"
 
@@ -24,6 +25,9 @@ std::atomic<int32_t> gLogMostDetailedLevel{LOG_CRITICAL};
 }
 
 namespace {
+
+// The batches open on any thread; printed messages are flushed only at zero.
+std::atomic<int32_t> gFlushBatchDepth{0};
 
 struct TextHash {
   using is_transparent = void;
@@ -140,7 +144,7 @@ void LogSystem::Write(const char* channel, std::string_view text, int32_t level)
   std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
   if (level <= LOG_PRINT) {
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    if (gFlushBatchDepth.load(std::memory_order_relaxed) == 0) std::fflush(stdout);
   }
   if (!impl_->configured)
     impl_->pending.push_back({channel, std::string(text), level});
@@ -276,3 +280,11 @@ void LogLine(const LogChannel& channel, std::string_view text) {
 }
 
 LogStream::~LogStream() { LogSystem::Instance().Write(channel_.c_str(), str(), level_); }
+
+LogFlushBatch::LogFlushBatch() { gFlushBatchDepth.fetch_add(1, std::memory_order_relaxed); }
+
+LogFlushBatch::~LogFlushBatch() {
+  // The stream locks itself; a message written meanwhile lands whole before
+  // or after this flush.
+  if (gFlushBatchDepth.fetch_sub(1, std::memory_order_relaxed) == 1) std::fflush(stdout);
+}

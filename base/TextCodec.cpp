@@ -1,5 +1,6 @@
 #include "base/TextCodec.h"
 
+#include <algorithm>
 #include <boost/locale/encoding_utf.hpp>
 
 namespace TextCodec {
@@ -159,6 +160,11 @@ std::optional<std::u16string> AnsiToWide(std::string_view narrow) {
 }
 
 std::optional<std::string> Utf8ToAnsi(std::string_view utf8) {
+  // Every message location passes its path through here; a text of ASCII
+  // bytes alone is valid and comes back unchanged, so it skips the two
+  // conversions and their buffers.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(utf8);
   const auto wide = Utf8ToWide(utf8);
   if (!wide) return std::nullopt;
   return WideToAnsi(*wide);

@@ -34,17 +34,29 @@ const char* MarkupEntity(char c) {
 
 void TextObject::Write(std::ostream&, int, int) const {}
 
-void WriteHtmlEscaped(std::ostream& os, std::string_view text, std::string_view blank) {
-  for (const char c : text) {
-    if (const char* entity = MarkupEntity(c))
-      os << entity;
-    else if (c == '\n')
-      os << "<br/>";
-    else if (c == ' ')
-      os << blank;
-    else
-      os.put(c);
+// Writes the text with each character that the escape function replaces
+// given by its replacement; the runs between go out in one write each, as a
+// message path or name is mostly plain characters.
+template <class Escape>
+void WriteEscaped(std::ostream& os, std::string_view text, Escape escape) {
+  size_t run = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const std::string_view replacement = escape(text[i]);
+    if (replacement.data() == nullptr) continue;
+    os.write(text.data() + run, static_cast<std::streamsize>(i - run));
+    os << replacement;
+    run = i + 1;
   }
+  os.write(text.data() + run, static_cast<std::streamsize>(text.size() - run));
+}
+
+void WriteHtmlEscaped(std::ostream& os, std::string_view text, std::string_view blank) {
+  WriteEscaped(os, text, [blank](char c) -> std::string_view {
+    if (const char* entity = MarkupEntity(c)) return entity;
+    if (c == '\n') return "<br/>";
+    if (c == ' ') return blank.data() != nullptr ? blank : std::string_view("", 0);
+    return {};
+  });
 }
 
 std::string HtmlEscaped(std::string_view text, std::string_view blank) {
@@ -54,16 +66,12 @@ std::string HtmlEscaped(std::string_view text, std::string_view blank) {
 }
 
 void WriteAttrEscaped(std::ostream& os, std::string_view text) {
-  for (const char c : text) {
-    if (const char* entity = MarkupEntity(c))
-      os << entity;
-    else if (c == '\n')
-      os << "&#10;";
-    else if (c == '\r')
-      os << "&#13;";
-    else
-      os.put(c);
-  }
+  WriteEscaped(os, text, [](char c) -> std::string_view {
+    if (const char* entity = MarkupEntity(c)) return entity;
+    if (c == '\n') return "&#10;";
+    if (c == '\r') return "&#13;";
+    return {};
+  });
 }
 
 int GetTextMode() { return gTextMode; }

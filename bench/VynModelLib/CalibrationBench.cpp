@@ -24,6 +24,7 @@
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynMechOprKinAnl.h"
 #include "VynStd/VynStdApp.h"
+#include "base/LogSystem.h"
 #include "bench/math/CountingMalloc.h"
 
 namespace {
@@ -85,6 +86,9 @@ class QuietStdout {
 OsmiraCalibrationStudy* LoadAndAnalyse() {
   static OsmiraCalibrationStudy* study = [] {
     StartModelLibProgram();
+    // As the console program does: an unconfigured log keeps every message
+    // in memory for the sinks it may get later.
+    LogSystem::Instance().Configure("");
     auto* app = new VynStdApp;
     const std::string path = OSMIRA_CALIBRATION_BENCH_DIR "/calibration_bench.vyn";
     std::ofstream(path) << CalibrationModel();

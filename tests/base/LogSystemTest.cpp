@@ -1,11 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <vector>
 
+#include "base/LogFlushBatch.h"
 #include "base/LogStream.h"
 #include "base/LogSystem.h"
 #include "tests/support/TestSupport.h"
@@ -271,6 +275,43 @@ TEST_F(LogSystemTest, LogStreamWritesWhenDestroyed) {
     }
     LogLine(LogChan::SYSTEM.Print, "line");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "x = 3line\n");
+  }));
+}
+
+// Standard output is read from its file without flushing it here: what a
+// batch held back must be there once the outermost batch has ended, whole and
+// in order, also when an exception ended it.
+TEST_F(LogSystemTest, FlushBatchesDeliverEveryPrintedMessageInOrderWhenTheyEnd) {
+  const std::string path = dir_.Path() + "/stdout.txt";
+  EXPECT_TRUE(RunInChild([&path] {
+    LogSystem::Instance().Configure("");
+    std::fflush(stdout);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, STDOUT_FILENO);
+    close(file);
+    {
+      LogFlushBatch outer;
+      {
+        LogFlushBatch inner;
+        LogStream(LogChan::VYNSCRIPT.Warning) << "first\n";
+      }
+      LogLine(LogChan::SYSTEM.Print, "second");
+    }
+    const std::string afterBatches = ReadFile(path);
+    try {
+      LogFlushBatch batch;
+      LogLine(LogChan::SYSTEM.Print, "third");
+      throw std::runtime_error("calibration aborted");
+    } catch (const std::runtime_error&) {
+    }
+    const std::string afterException = ReadFile(path);
+    LogLine(LogChan::SYSTEM.Print, "fourth");
+    const std::string unbatched = ReadFile(path);
+    // Checked at the end: a failed check prints to standard output.
+    EXPECT_EQ(afterBatches, "first\nsecond\n");
+    EXPECT_EQ(afterException, "first\nsecond\nthird\n");
+    EXPECT_EQ(unbatched, "first\nsecond\nthird\nfourth\n");
   }));
 }
 

@@ -93,6 +93,27 @@ TEST(TextCodecConvert, InvalidUtf8FailsAndLoneSurrogatesBecomeDefaultChar) {
                                                                                       "A"));
 }
 
+// ASCII texts take a shorter way than the others; both must give what the
+// conversion through wide text gives: valid text unchanged, invalid refused
+// even after a long ASCII start.
+TEST(TextCodecConvert, Utf8ToAnsiKeepsValidTextAndRefusesInvalid) {
+  const struct {
+    std::string_view text;
+    bool valid;
+  } kCases[] = {
+      {"/work/models/arm.vyn", true},
+      {std::string_view("a\0\x7F\t", 4), true},  // a zero byte and DEL stay too
+      {"C:\\models\\\xC3\xA9t\xC3\xA9.vyn", true},
+      {"/work/models/\xFF.vyn", false},
+      {"/work/models/\xED\xA0\x80", false},  // a surrogate encoded in UTF-8
+      {"/work/models/\xC3", false},          // cut inside a character
+  };
+  for (const auto& c : kCases) {
+    const auto converted = Utf8ToAnsi(c.text);
+    EXPECT_EQ(converted, c.valid ? std::optional<std::string>(std::string(c.text)) : std::nullopt) << c.text;
+  }
+}
+
 TEST(TextCodecEncode, EntityCharsRoundTrip) {
   EXPECT_EQ(EncodeEntityChars("a#b"), "a&#35;b");
   EXPECT_EQ(EncodeEntityChars("&#65;"), "&#38;&#35;65&#59;");

@@ -198,6 +198,40 @@ TEST(HtmlEscaped, UsesTheBlankTextGiven) {
   EXPECT_EQ(ATex::HtmlEscaped("", " "), "");
 }
 
+// Plain runs are written whole between the replaced characters: replaced
+// characters at either end, side by side, or alone must still come out in
+// place, and an empty blank drops the spaces.
+TEST(HtmlEscaped, ReplacesAtTheEndsAndBetweenPlainRuns) {
+  const struct {
+    std::string_view text;
+    std::string_view blank;
+    const char* expected;
+  } kCases[] = {
+      {" a b ", "_", "_a_b_"}, {" a  b ", {}, "ab"},
+      {" a b ", "", "ab"},     {"<<x>>", " ", "&lt;&lt;x&gt;&gt;"},
+      {"\n", " ", "<br/>"},    {"plain/path.vyn", " ", "plain/path.vyn"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(ATex::HtmlEscaped(c.text, c.blank), c.expected) << c.text;
+}
+
+TEST(AttrEscaped, ReplacesAtTheEndsAndBetweenPlainRuns) {
+  const struct {
+    std::string_view text;
+    const char* expected;
+  } kCases[] = {
+      {"\"/a b/c.vyn\"", "&quot;/a b/c.vyn&quot;"},
+      {"\r\n", "&#13;&#10;"},
+      {"x&'y\n", "x&amp;&apos;y&#10;"},
+      {"/work/models/arm.vyn", "/work/models/arm.vyn"},
+      {"", ""},
+  };
+  for (const auto& c : kCases) {
+    std::ostringstream os;
+    ATex::WriteAttrEscaped(os, c.text);
+    EXPECT_EQ(os.str(), c.expected) << c.text;
+  }
+}
+
 TEST(TextObject, BaseRendersNothingAndHasNoCopy) {
   const ATex::TextObject base;
   EXPECT_EQ(ToString(base, 0), "");
