@@ -133,11 +133,6 @@ void VynMechOprInvMuscleDynAnl::ReportDroppedBound(const char* which) {
 
 // The weights and bound lists of one step, from the criterion settings, the
 // model's strengths and the muscles' own variables.
-struct VynMechOprInvMuscleDynAnl::AStepInputs {
-  V W, AL, AQ, Z, lbValues, ubValues;
-  I lbIndices, ubIndices;
-};
-
 void VynMechOprInvMuscleDynAnl::BuildWeightsAndBounds(const AMusc::CMuscleSystemModel& model, AStepInputs& in) {
   const Settings& c = *criterion_;
   const double wP = c.PrimaryTerm()->GetWeight();

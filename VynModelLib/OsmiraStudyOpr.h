@@ -9,6 +9,7 @@
 
 #include "VynModelLib/VynMechOprInvDynAnl.h"
 #include "VynModelLib/VynOprSetMech.h"
+#include "math/MatrixFC.h"
 
 class OsmiraStudy;
 namespace AMusc {
@@ -126,14 +127,19 @@ class VynMechOprInvMuscleDynAnl : public VynMechOprInvDynAnl {
   /// A bound left out for a zero or non-finite divisor: said once per run.
   void ReportDroppedBound(const char* which);
 
- private:
-  struct AStepInputs;
-  OsmiraStudy* BodyStudy() const;
+  // The parts of a step, open so that a benchmark can time them one by one.
+  struct AStepInputs {
+    AMath::LinAlg::MatrixFC<double> W, AL, AQ, Z, lbValues, ubValues;
+    AMath::LinAlg::MatrixFC<int> lbIndices, ubIndices;
+  };
   void BuildWeightsAndBounds(const AMusc::CMuscleSystemModel& model, AStepInputs& inputs);
   /// The criterion the settings choose; null after the (thrown) report of an
   /// unknown type.
   std::unique_ptr<AMusc::CMuscleRecruitment> CreateCriterion(AMusc::CMuscleSystemModel* model,
                                                              const AStepInputs& inputs);
+
+ private:
+  OsmiraStudy* BodyStudy() const;
 
   VynOprSetMuscleRecruitment* criterion_;
   bool noMusclesReported_ = false;
