@@ -64,11 +64,12 @@ t_ErrVal CMuscleSystemModelForOsmiraStudy::Update() {
 
   Strengths = std::make_unique<AMath::LinAlg::MatrixFR<double>>(NumMuscles, 1);
   NominalStrengths = std::make_unique<AMath::LinAlg::MatrixFR<double>>(NumMuscles, 1);
+  // The muscles' numbers serve only the activity constraints, which fill
+  // them when the model has any.
   muscleNumbers_.clear();
   for (int i = 0; i < NumMuscles; ++i) {
     (*Strengths)(i, 0) = recruited[i]->GetStrength();
     (*NominalStrengths)(i, 0) = recruited[i]->GetNominalStrength();
-    muscleNumbers_[recruited[i]] = i;
   }
   const size_t components = Study->GetComponents().size();
   componentUnknowns_.assign(components, -1);
@@ -150,20 +151,18 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
 
   // The independent reaction columns completed by unit vectors to a basis:
   // solving with it expresses those reactions by the other unknowns in the
-  // first c rows and leaves the remaining rows free of them.
-  std::vector<double> basis(static_cast<size_t>(m) * m, 0.0);
-  for (int r = 0; r < m; ++r) {
-    for (int k = 0; k < c; ++k) basis[r * m + k] = reactions[r * q + k];
-    if (r >= c) basis[r * m + r] = 1.0;
-  }
+  // first c rows and leaves the remaining rows free of them. The reactions'
+  // factors are the basis's factors too, its unit columns adding nothing but
+  // ones on the diagonal, so the solve runs on the first c columns alone.
   const int width = n + 1;
   std::vector<double> system(static_cast<size_t>(m) * width);
   for (int r = 0; r < m; ++r) {
-    for (int j = 0; j < n; ++j) system[r * width + j] = (*FullMatrix)(r, j);
-    system[r * width + n] = (*FullRhs)(r, 0);
+    double* row = &system[static_cast<size_t>(r) * width];
+    const int source = RowPermutation[r];
+    for (int j = 0; j < n; ++j) row[j] = (*FullMatrix)(source, j);
+    row[n] = (*FullRhs)(source, 0);
   }
-  AMath::LinAlg::LUCompletePivotingSolve(basis.data(), m, m, system.data(), width, RowPermutation.data(), nullptr, m,
-                                         kPivotTolerance);
+  SolveWithReactionBasis(reactions.data(), q, c, system.data(), m, width);
   EquilibriumMatrix = std::make_unique<AMath::LinAlg::MatrixFR<double>>(std::max(NumEquations, 0), n);
   EquilibriumRhs = std::make_unique<AMath::LinAlg::MatrixFR<double>>(std::max(NumEquations, 0), 1);
   for (int r = 0; r < m; ++r) {
@@ -172,6 +171,31 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
     if (r < c) continue;
     for (int j = 0; j < n; ++j) (*EquilibriumMatrix)(r - c, j) = system[r * width + j];
     (*EquilibriumRhs)(r - c, 0) = system[r * width + n];
+  }
+}
+
+// Row by row over the whole width, so that the inner loops run along
+// contiguous rows of the right-hand sides.
+void CMuscleSystemModelForOsmiraStudy::SolveWithReactionBasis(const double* lu, int32_t q, int c, double* system, int m,
+                                                              int width) {
+  for (int i = 1; i < m; ++i) {
+    double* target = system + static_cast<size_t>(i) * width;
+    for (int t = 0; t < std::min(i, c); ++t) {
+      const double factor = lu[static_cast<size_t>(i) * q + t];
+      if (factor == 0.0) continue;
+      const double* source = system + static_cast<size_t>(t) * width;
+      for (int k = 0; k < width; ++k) target[k] -= factor * source[k];
+    }
+  }
+  for (int r = c; r-- > 0;) {
+    double* target = system + static_cast<size_t>(r) * width;
+    for (int h = r + 1; h < c; ++h) {
+      const double factor = lu[static_cast<size_t>(r) * q + h];
+      const double* source = system + static_cast<size_t>(h) * width;
+      for (int k = 0; k < width; ++k) target[k] -= factor * source[k];
+    }
+    const double pivot = lu[static_cast<size_t>(r) * q + r];
+    for (int k = 0; k < width; ++k) target[k] /= pivot;
   }
 }
 
@@ -225,6 +249,8 @@ void CMuscleSystemModelForOsmiraStudy::AddActivityRows(VynForceConOnMuscleActivi
   const int32_t kind = constraint->GetActivityRowKind();
   if (kind != 1 && kind != 2) return;
   const int32_t entries = constraint->GetEntryCount();
+  if (muscleNumbers_.empty())
+    for (int i = 0; i < NumMuscles; ++i) muscleNumbers_[Study->GetRecruited()[i]] = i;
   for (int32_t r = 0; r < constraint->GetActivityRowCount(); ++r) {
     CLinearConstraint& row =
         kind == 1 ? InequalityConstraints[nextInequality_++] : EqualityConstraints[nextEquality_++];

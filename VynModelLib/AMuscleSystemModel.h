@@ -48,6 +48,9 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   /// Factorises the eliminated reactions' columns and transforms the full
   /// system so that its rows from the rank on are free of them.
   void EliminateReactions(std::vector<double>& reactions, int32_t q);
+  /// Solves the basis of the first c factorised reaction columns (lu, m x q)
+  /// completed by unit vectors, in place on the permuted rows of system.
+  static void SolveWithReactionBasis(const double* lu, int32_t q, int c, double* system, int m, int width);
   void ReportRedundantReactions(int32_t q);
   void BuildConstraintRows();
   void AddForceConstraintRows(VynForceConstraint* constraint);

@@ -95,7 +95,9 @@ void BM_RecruitmentStepParts(benchmark::State& state) {
   const double lowerLimit = b.operation->GetCriterion()->PrimaryTerm()->GetLowerLimit();
   double assembly = 0.0, update = 0.0, weights = 0.0, solve = 0.0, writeBack = 0.0;
   bool solved = true;
+  long outsideSolve = 0;
   for (auto _ : state) {
+    const long a0 = osmira::bench::gAllocations.load();
     const auto t0 = NowMs();
     b.study->BuildMuscleEquations(-1.0);
     const auto t1 = NowMs();
@@ -104,13 +106,16 @@ void BM_RecruitmentStepParts(benchmark::State& state) {
     const auto t2 = NowMs();
     VynMechOprInvMuscleDynAnl::AStepInputs inputs;
     b.operation->BuildWeightsAndBounds(model, inputs);
+    const long a3 = osmira::bench::gAllocations.load();
     const auto t3 = NowMs();
     auto criterion = b.operation->CreateCriterion(&model, inputs);
     solved = solved && criterion != nullptr && AMusc::IsSolverSuccess(criterion->Solve());
     const auto t4 = NowMs();
+    const long a4 = osmira::bench::gAllocations.load();
     model.StoreSolution(criterion != nullptr ? &criterion->Solution : nullptr);
     criterion.reset();
     const auto t5 = NowMs();
+    outsideSolve += (a3 - a0) + (osmira::bench::gAllocations.load() - a4);
     assembly += t1 - t0;
     update += t2 - t1;
     weights += t3 - t2;
@@ -121,6 +126,8 @@ void BM_RecruitmentStepParts(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   const double elimination = std::max(update - assembly, 0.0);
   const double total = assembly + elimination + weights + solve + writeBack;
+  state.counters["allocs_outside_solve"] = static_cast<double>(outsideSolve) / n;
+  state.counters["outside_solve_ms"] = (total - solve) / n;
   state.counters["assembly_ms"] = assembly / n;
   state.counters["elimination_ms"] = elimination / n;
   state.counters["weights_bounds_ms"] = weights / n;
