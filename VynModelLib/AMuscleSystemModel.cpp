@@ -37,6 +37,14 @@ constexpr const char* kAppliedInCone =
     "A force constraint was applied to an applied force (VynAppliedForce), not all types of force constraints allow "
     "this.";
 
+// Sizes a kept matrix, allocating only when its size changes.
+void Shape(std::unique_ptr<AMath::LinAlg::MatrixFR<double>>& matrix, int rows, int cols) {
+  if (matrix == nullptr)
+    matrix = std::make_unique<AMath::LinAlg::MatrixFR<double>>(rows, cols);
+  else
+    matrix->ResizeAndFill(rows, cols, 0.0);
+}
+
 [[noreturn]] void ReportIssue(OsmiraStudy* study, const char* problem, const VynObject* constraint,
                               const VynObject* offender) {
   AErrorMechSystem_StudyIssueWithObjects(study, problem, constraint, offender, nullptr).Report(kModelSource, __LINE__);
@@ -62,8 +70,8 @@ t_ErrVal CMuscleSystemModelForOsmiraStudy::Update() {
   NumStudyEquations = static_cast<int32_t>(Study->GetEquationCount());
   const int n = NumUnknowns, m = NumStudyEquations;
 
-  Strengths = std::make_unique<AMath::LinAlg::MatrixFR<double>>(NumMuscles, 1);
-  NominalStrengths = std::make_unique<AMath::LinAlg::MatrixFR<double>>(NumMuscles, 1);
+  Shape(Strengths, NumMuscles, 1);
+  Shape(NominalStrengths, NumMuscles, 1);
   // The muscles' numbers serve only the activity constraints, which fill
   // them when the model has any.
   muscleNumbers_.clear();
@@ -95,7 +103,7 @@ t_ErrVal CMuscleSystemModelForOsmiraStudy::Update() {
   std::fill(UnknownKinds.begin() + NumMuscles + c2 + c3, UnknownKinds.end(), NonPositiveReaction);
 
   const int32_t q = c1 + c5;
-  std::vector<double> reactions = AssembleFullSystem(c1, c5);
+  AssembleFullSystem(c1, c5);
   NumAllUnknowns = n + q;
   RowPermutation.assign(static_cast<size_t>(std::max(NumAllUnknowns, m)), 0);
   ColumnPermutation.assign(static_cast<size_t>(std::max(NumAllUnknowns, 1)), 0);
@@ -104,18 +112,18 @@ t_ErrVal CMuscleSystemModelForOsmiraStudy::Update() {
     NumEquations = m - q;
     return t_ErrVal();
   }
-  EliminateReactions(reactions, q);
+  EliminateReactions(reactions_, q);
   BuildConstraintRows();
   return t_ErrVal();
 }
 
 // [muscles | kinds 2, 3, 4] and the right-hand side into the full system;
-// the eliminated reactions' columns [kind 1 | kind 5] into the result.
-std::vector<double> CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5) {
+// the eliminated reactions' columns [kind 1 | kind 5] into reactions_.
+void CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5) {
   const int n = NumUnknowns, m = NumStudyEquations, q = c1 + c5;
   const int32_t* counts = Study->GetSizes().kindCount;
-  FullMatrix = std::make_unique<AMath::LinAlg::MatrixFR<double>>(m, n);
-  FullRhs = std::make_unique<AMath::LinAlg::MatrixFR<double>>(m, 1);
+  Shape(FullMatrix, m, n);
+  Shape(FullRhs, m, 1);
   const double* rhs = Study->GetEquationRhs();
   for (int r = 0; r < m; ++r) {
     (*FullRhs)(r, 0) = rhs[r];
@@ -127,12 +135,11 @@ std::vector<double> CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t
     }
   }
 
-  std::vector<double> reactions(static_cast<size_t>(m) * static_cast<size_t>(q));
+  reactions_.assign(static_cast<size_t>(m) * static_cast<size_t>(q), 0.0);
   for (int r = 0; r < m; ++r) {
-    for (int32_t k = 0; k < c1; ++k) reactions[r * q + k] = Study->GetReactionColumns(1)[r * c1 + k];
-    for (int32_t k = 0; k < c5; ++k) reactions[r * q + c1 + k] = Study->GetReactionColumns(5)[r * c5 + k];
+    for (int32_t k = 0; k < c1; ++k) reactions_[r * q + k] = Study->GetReactionColumns(1)[r * c1 + k];
+    for (int32_t k = 0; k < c5; ++k) reactions_[r * q + c1 + k] = Study->GetReactionColumns(5)[r * c5 + k];
   }
-  return reactions;
 }
 
 void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& reactions, int32_t q) {
@@ -155,7 +162,8 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   // factors are the basis's factors too, its unit columns adding nothing but
   // ones on the diagonal, so the solve runs on the first c columns alone.
   const int width = n + 1;
-  std::vector<double> system(static_cast<size_t>(m) * width);
+  std::vector<double>& system = system_;
+  system.assign(static_cast<size_t>(m) * width, 0.0);
   for (int r = 0; r < m; ++r) {
     double* row = &system[static_cast<size_t>(r) * width];
     const int source = RowPermutation[r];
@@ -163,8 +171,8 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
     row[n] = (*FullRhs)(source, 0);
   }
   SolveWithReactionBasis(reactions.data(), q, c, system.data(), m, width);
-  EquilibriumMatrix = std::make_unique<AMath::LinAlg::MatrixFR<double>>(std::max(NumEquations, 0), n);
-  EquilibriumRhs = std::make_unique<AMath::LinAlg::MatrixFR<double>>(std::max(NumEquations, 0), 1);
+  Shape(EquilibriumMatrix, std::max(NumEquations, 0), n);
+  Shape(EquilibriumRhs, std::max(NumEquations, 0), 1);
   for (int r = 0; r < m; ++r) {
     for (int j = 0; j < n; ++j) (*FullMatrix)(r, j) = system[r * width + j];
     (*FullRhs)(r, 0) = system[r * width + n];
@@ -328,7 +336,8 @@ void CMuscleSystemModelForOsmiraStudy::AddForceConstraintRows(VynForceConstraint
 
 void CMuscleSystemModelForOsmiraStudy::StoreSolution(const AMath::LinAlg::MatrixFC<double>* solution) {
   const int n = NumUnknowns;
-  std::vector<double> x(static_cast<size_t>(NumAllUnknowns) + 1, 0.0);
+  std::vector<double>& x = x_;
+  x.assign(static_cast<size_t>(NumAllUnknowns) + 1, 0.0);
   if (solution != nullptr)
     for (int i = 0; i < n && i < solution->GetNumberOfElements(); ++i) x[i] = solution->GetData()[i];
   for (int i = 0; i < ReactionRank; ++i) {
@@ -336,7 +345,8 @@ void CMuscleSystemModelForOsmiraStudy::StoreSolution(const AMath::LinAlg::Matrix
     for (int j = 0; j < n; ++j) value -= (*FullMatrix)(i, j) * x[j];
     x[n + ColumnPermutation[i]] = value;
   }
-  std::vector<double> f(x);
+  std::vector<double>& f = f_;
+  f = x;
   double largest = 0.0;
   for (int i = 0; i < NumMuscles; ++i) {
     f[i] = (*Strengths)(i, 0) * x[i];

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "VynModelLib/VynMechOprInvDynAnl.h"
@@ -15,6 +16,7 @@ class OsmiraStudy;
 namespace AMusc {
 class CMuscleRecruitment;
 class CMuscleSystemModel;
+class CMuscleSystemModelForOsmiraStudy;
 }  // namespace AMusc
 class VynEnumMuscleRecruitmentNormalizationType;
 class VynEnumMuscleRecruitmentType;
@@ -108,10 +110,7 @@ class VynMechOprInvMuscleDynAnl : public VynMechOprInvDynAnl {
   /// The recruitment reads the body study's muscles and equation arrays: in
   /// any other study the operation is refused.
   void AfterLoad() override;
-  void PrepareRun() override {
-    noMusclesReported_ = false;
-    boundReported_ = false;
-  }
+  void PrepareRun() override;
   bool PrepareSteps() override;
   bool DoForceAnalysis(bool includeForceDependent) override;
 
@@ -131,6 +130,7 @@ class VynMechOprInvMuscleDynAnl : public VynMechOprInvDynAnl {
   struct AStepInputs {
     AMath::LinAlg::MatrixFC<double> W, AL, AQ, Z, lbValues, ubValues;
     AMath::LinAlg::MatrixFC<int> lbIndices, ubIndices;
+    std::vector<std::pair<int, double>> lowerEntries, upperEntries;
   };
   void BuildWeightsAndBounds(const AMusc::CMuscleSystemModel& model, AStepInputs& inputs);
   /// The criterion the settings choose; null after the (thrown) report of an
@@ -145,4 +145,6 @@ class VynMechOprInvMuscleDynAnl : public VynMechOprInvDynAnl {
   bool noMusclesReported_ = false;
   bool boundReported_ = false;
   std::vector<const double*> variables_[10];
+  std::unique_ptr<AMusc::CMuscleSystemModelForOsmiraStudy> model_;
+  AStepInputs inputs_;
 };

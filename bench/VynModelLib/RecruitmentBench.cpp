@@ -94,6 +94,11 @@ void BM_RecruitmentStepParts(benchmark::State& state) {
   }
   const double lowerLimit = b.operation->GetCriterion()->PrimaryTerm()->GetLowerLimit();
   double assembly = 0.0, update = 0.0, weights = 0.0, solve = 0.0, writeBack = 0.0;
+  // Kept across steps as the operation keeps them; the first step sizes them.
+  AMusc::CMuscleSystemModelForOsmiraStudy model(b.study, lowerLimit, false);
+  VynMechOprInvMuscleDynAnl::AStepInputs inputs;
+  model.Update();
+  b.operation->BuildWeightsAndBounds(model, inputs);
   bool solved = true;
   long outsideSolve = 0;
   for (auto _ : state) {
@@ -101,10 +106,8 @@ void BM_RecruitmentStepParts(benchmark::State& state) {
     const auto t0 = NowMs();
     b.study->BuildMuscleEquations(-1.0);
     const auto t1 = NowMs();
-    AMusc::CMuscleSystemModelForOsmiraStudy model(b.study, lowerLimit, false);
     model.Update();
     const auto t2 = NowMs();
-    VynMechOprInvMuscleDynAnl::AStepInputs inputs;
     b.operation->BuildWeightsAndBounds(model, inputs);
     const long a3 = osmira::bench::gAllocations.load();
     const auto t3 = NowMs();
