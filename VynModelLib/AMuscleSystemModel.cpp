@@ -37,6 +37,14 @@ constexpr const char* kAppliedInCone =
     "A force constraint was applied to an applied force (VynAppliedForce), not all types of force constraints allow "
     "this.";
 
+// Sizes a kept matrix, allocating only when its size changes.
+void Shape(std::unique_ptr<AMath::LinAlg::MatrixFR<double>>& matrix, int rows, int cols) {
+  if (matrix == nullptr)
+    matrix = std::make_unique<AMath::LinAlg::MatrixFR<double>>(rows, cols);
+  else
+    matrix->ResizeAndFill(rows, cols, 0.0);
+}
+
 [[noreturn]] void ReportIssue(OsmiraStudy* study, const char* problem, const VynObject* constraint,
                               const VynObject* offender) {
   AErrorMechSystem_StudyIssueWithObjects(study, problem, constraint, offender, nullptr).Report(kModelSource, __LINE__);
@@ -62,13 +70,14 @@ t_ErrVal CMuscleSystemModelForOsmiraStudy::Update() {
   NumStudyEquations = static_cast<int32_t>(Study->GetEquationCount());
   const int n = NumUnknowns, m = NumStudyEquations;
 
-  Strengths = std::make_unique<AMath::LinAlg::MatrixFR<double>>(NumMuscles, 1);
-  NominalStrengths = std::make_unique<AMath::LinAlg::MatrixFR<double>>(NumMuscles, 1);
+  Shape(Strengths, NumMuscles, 1);
+  Shape(NominalStrengths, NumMuscles, 1);
+  // The muscles' numbers serve only the activity constraints, which fill
+  // them when the model has any.
   muscleNumbers_.clear();
   for (int i = 0; i < NumMuscles; ++i) {
     (*Strengths)(i, 0) = recruited[i]->GetStrength();
     (*NominalStrengths)(i, 0) = recruited[i]->GetNominalStrength();
-    muscleNumbers_[recruited[i]] = i;
   }
   const size_t components = Study->GetComponents().size();
   componentUnknowns_.assign(components, -1);
@@ -94,7 +103,7 @@ t_ErrVal CMuscleSystemModelForOsmiraStudy::Update() {
   std::fill(UnknownKinds.begin() + NumMuscles + c2 + c3, UnknownKinds.end(), NonPositiveReaction);
 
   const int32_t q = c1 + c5;
-  std::vector<double> reactions = AssembleFullSystem(c1, c5);
+  AssembleFullSystem(c1, c5);
   NumAllUnknowns = n + q;
   RowPermutation.assign(static_cast<size_t>(std::max(NumAllUnknowns, m)), 0);
   ColumnPermutation.assign(static_cast<size_t>(std::max(NumAllUnknowns, 1)), 0);
@@ -103,18 +112,18 @@ t_ErrVal CMuscleSystemModelForOsmiraStudy::Update() {
     NumEquations = m - q;
     return t_ErrVal();
   }
-  EliminateReactions(reactions, q);
+  EliminateReactions(reactions_, q);
   BuildConstraintRows();
   return t_ErrVal();
 }
 
 // [muscles | kinds 2, 3, 4] and the right-hand side into the full system;
-// the eliminated reactions' columns [kind 1 | kind 5] into the result.
-std::vector<double> CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5) {
+// the eliminated reactions' columns [kind 1 | kind 5] into reactions_.
+void CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5) {
   const int n = NumUnknowns, m = NumStudyEquations, q = c1 + c5;
   const int32_t* counts = Study->GetSizes().kindCount;
-  FullMatrix = std::make_unique<AMath::LinAlg::MatrixFR<double>>(m, n);
-  FullRhs = std::make_unique<AMath::LinAlg::MatrixFR<double>>(m, 1);
+  Shape(FullMatrix, m, n);
+  Shape(FullRhs, m, 1);
   const double* rhs = Study->GetEquationRhs();
   for (int r = 0; r < m; ++r) {
     (*FullRhs)(r, 0) = rhs[r];
@@ -126,12 +135,11 @@ std::vector<double> CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t
     }
   }
 
-  std::vector<double> reactions(static_cast<size_t>(m) * static_cast<size_t>(q));
+  reactions_.assign(static_cast<size_t>(m) * static_cast<size_t>(q), 0.0);
   for (int r = 0; r < m; ++r) {
-    for (int32_t k = 0; k < c1; ++k) reactions[r * q + k] = Study->GetReactionColumns(1)[r * c1 + k];
-    for (int32_t k = 0; k < c5; ++k) reactions[r * q + c1 + k] = Study->GetReactionColumns(5)[r * c5 + k];
+    for (int32_t k = 0; k < c1; ++k) reactions_[r * q + k] = Study->GetReactionColumns(1)[r * c1 + k];
+    for (int32_t k = 0; k < c5; ++k) reactions_[r * q + c1 + k] = Study->GetReactionColumns(5)[r * c5 + k];
   }
-  return reactions;
 }
 
 void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& reactions, int32_t q) {
@@ -150,28 +158,52 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
 
   // The independent reaction columns completed by unit vectors to a basis:
   // solving with it expresses those reactions by the other unknowns in the
-  // first c rows and leaves the remaining rows free of them.
-  std::vector<double> basis(static_cast<size_t>(m) * m, 0.0);
-  for (int r = 0; r < m; ++r) {
-    for (int k = 0; k < c; ++k) basis[r * m + k] = reactions[r * q + k];
-    if (r >= c) basis[r * m + r] = 1.0;
-  }
+  // first c rows and leaves the remaining rows free of them. The reactions'
+  // factors are the basis's factors too, its unit columns adding nothing but
+  // ones on the diagonal, so the solve runs on the first c columns alone.
   const int width = n + 1;
-  std::vector<double> system(static_cast<size_t>(m) * width);
+  std::vector<double>& system = system_;
+  system.assign(static_cast<size_t>(m) * width, 0.0);
   for (int r = 0; r < m; ++r) {
-    for (int j = 0; j < n; ++j) system[r * width + j] = (*FullMatrix)(r, j);
-    system[r * width + n] = (*FullRhs)(r, 0);
+    double* row = &system[static_cast<size_t>(r) * width];
+    const int source = RowPermutation[r];
+    for (int j = 0; j < n; ++j) row[j] = (*FullMatrix)(source, j);
+    row[n] = (*FullRhs)(source, 0);
   }
-  AMath::LinAlg::LUCompletePivotingSolve(basis.data(), m, m, system.data(), width, RowPermutation.data(), nullptr, m,
-                                         kPivotTolerance);
-  EquilibriumMatrix = std::make_unique<AMath::LinAlg::MatrixFR<double>>(std::max(NumEquations, 0), n);
-  EquilibriumRhs = std::make_unique<AMath::LinAlg::MatrixFR<double>>(std::max(NumEquations, 0), 1);
+  SolveWithReactionBasis(reactions.data(), q, c, system.data(), m, width);
+  Shape(EquilibriumMatrix, std::max(NumEquations, 0), n);
+  Shape(EquilibriumRhs, std::max(NumEquations, 0), 1);
   for (int r = 0; r < m; ++r) {
     for (int j = 0; j < n; ++j) (*FullMatrix)(r, j) = system[r * width + j];
     (*FullRhs)(r, 0) = system[r * width + n];
     if (r < c) continue;
     for (int j = 0; j < n; ++j) (*EquilibriumMatrix)(r - c, j) = system[r * width + j];
     (*EquilibriumRhs)(r - c, 0) = system[r * width + n];
+  }
+}
+
+// Row by row over the whole width, so that the inner loops run along
+// contiguous rows of the right-hand sides.
+void CMuscleSystemModelForOsmiraStudy::SolveWithReactionBasis(const double* lu, int32_t q, int c, double* system, int m,
+                                                              int width) {
+  for (int i = 1; i < m; ++i) {
+    double* target = system + static_cast<size_t>(i) * width;
+    for (int t = 0; t < std::min(i, c); ++t) {
+      const double factor = lu[static_cast<size_t>(i) * q + t];
+      if (factor == 0.0) continue;
+      const double* source = system + static_cast<size_t>(t) * width;
+      for (int k = 0; k < width; ++k) target[k] -= factor * source[k];
+    }
+  }
+  for (int r = c; r-- > 0;) {
+    double* target = system + static_cast<size_t>(r) * width;
+    for (int h = r + 1; h < c; ++h) {
+      const double factor = lu[static_cast<size_t>(r) * q + h];
+      const double* source = system + static_cast<size_t>(h) * width;
+      for (int k = 0; k < width; ++k) target[k] -= factor * source[k];
+    }
+    const double pivot = lu[static_cast<size_t>(r) * q + r];
+    for (int k = 0; k < width; ++k) target[k] /= pivot;
   }
 }
 
@@ -225,6 +257,8 @@ void CMuscleSystemModelForOsmiraStudy::AddActivityRows(VynForceConOnMuscleActivi
   const int32_t kind = constraint->GetActivityRowKind();
   if (kind != 1 && kind != 2) return;
   const int32_t entries = constraint->GetEntryCount();
+  if (muscleNumbers_.empty())
+    for (int i = 0; i < NumMuscles; ++i) muscleNumbers_[Study->GetRecruited()[i]] = i;
   for (int32_t r = 0; r < constraint->GetActivityRowCount(); ++r) {
     CLinearConstraint& row =
         kind == 1 ? InequalityConstraints[nextInequality_++] : EqualityConstraints[nextEquality_++];
@@ -302,7 +336,8 @@ void CMuscleSystemModelForOsmiraStudy::AddForceConstraintRows(VynForceConstraint
 
 void CMuscleSystemModelForOsmiraStudy::StoreSolution(const AMath::LinAlg::MatrixFC<double>* solution) {
   const int n = NumUnknowns;
-  std::vector<double> x(static_cast<size_t>(NumAllUnknowns) + 1, 0.0);
+  std::vector<double>& x = x_;
+  x.assign(static_cast<size_t>(NumAllUnknowns) + 1, 0.0);
   if (solution != nullptr)
     for (int i = 0; i < n && i < solution->GetNumberOfElements(); ++i) x[i] = solution->GetData()[i];
   for (int i = 0; i < ReactionRank; ++i) {
@@ -310,7 +345,8 @@ void CMuscleSystemModelForOsmiraStudy::StoreSolution(const AMath::LinAlg::Matrix
     for (int j = 0; j < n; ++j) value -= (*FullMatrix)(i, j) * x[j];
     x[n + ColumnPermutation[i]] = value;
   }
-  std::vector<double> f(x);
+  std::vector<double>& f = f_;
+  f = x;
   double largest = 0.0;
   for (int i = 0; i < NumMuscles; ++i) {
     f[i] = (*Strengths)(i, 0) * x[i];

@@ -44,10 +44,13 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   bool IncludeForceDepKinReactions;
 
  private:
-  std::vector<double> AssembleFullSystem(int32_t c1, int32_t c5);
+  void AssembleFullSystem(int32_t c1, int32_t c5);
   /// Factorises the eliminated reactions' columns and transforms the full
   /// system so that its rows from the rank on are free of them.
   void EliminateReactions(std::vector<double>& reactions, int32_t q);
+  /// Solves the basis of the first c factorised reaction columns (lu, m x q)
+  /// completed by unit vectors, in place on the permuted rows of system.
+  static void SolveWithReactionBasis(const double* lu, int32_t q, int c, double* system, int m, int width);
   void ReportRedundantReactions(int32_t q);
   void BuildConstraintRows();
   void AddForceConstraintRows(VynForceConstraint* constraint);
@@ -57,6 +60,10 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
 
   std::map<const VynMuscle*, int32_t> muscleNumbers_;
   std::vector<int32_t> componentUnknowns_;
+  /// Kept from step to step so that a step allocates nothing: the
+  /// eliminated reactions' columns, the system they are solved with, and the
+  /// solution with and without strengths.
+  std::vector<double> reactions_, system_, x_, f_;
   /// The reaction component of each eliminated column.
   std::vector<size_t> eliminatedComponents_;
   size_t nextInequality_ = 0, nextEquality_ = 0, nextCone_ = 0;

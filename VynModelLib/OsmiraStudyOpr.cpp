@@ -70,8 +70,9 @@ double PrimaryPower(const Settings& settings) {
 double Times(double value, const double* variable) { return variable != nullptr ? value * *variable : value; }
 
 // The bound lists as the criteria take them: values and unknown numbers.
+// The entries live in the step's inputs, which are kept across steps.
 struct ABoundList {
-  std::vector<std::pair<int, double>> entries;
+  std::vector<std::pair<int, double>>& entries;
   void ToColumns(V& values, I& indices) const {
     values.ResizeAndFill(static_cast<int>(entries.size()), 1, 0.0);
     indices.ResizeAndFill(static_cast<int>(entries.size()), 1, 0);
@@ -92,6 +93,14 @@ VynMechOprInvMuscleDynAnl::VynMechOprInvMuscleDynAnl(VynFolder* owner, ACollecte
 VynMechOprInvMuscleDynAnl::~VynMechOprInvMuscleDynAnl() = default;
 
 OsmiraStudy* VynMechOprInvMuscleDynAnl::BodyStudy() const { return dynamic_cast<OsmiraStudy*>(study_); }
+
+void VynMechOprInvMuscleDynAnl::PrepareRun() {
+  noMusclesReported_ = false;
+  boundReported_ = false;
+  // Each run starts from a new model: the study's sizes may have changed
+  // since the last one.
+  model_.reset();
+}
 
 void VynMechOprInvMuscleDynAnl::AfterLoad() {
   VynMechOprInvDynAnl::AfterLoad();
@@ -133,11 +142,6 @@ void VynMechOprInvMuscleDynAnl::ReportDroppedBound(const char* which) {
 
 // The weights and bound lists of one step, from the criterion settings, the
 // model's strengths and the muscles' own variables.
-struct VynMechOprInvMuscleDynAnl::AStepInputs {
-  V W, AL, AQ, Z, lbValues, ubValues;
-  I lbIndices, ubIndices;
-};
-
 void VynMechOprInvMuscleDynAnl::BuildWeightsAndBounds(const AMusc::CMuscleSystemModel& model, AStepInputs& in) {
   const Settings& c = *criterion_;
   const double wP = c.PrimaryTerm()->GetWeight();
@@ -150,7 +154,9 @@ void VynMechOprInvMuscleDynAnl::BuildWeightsAndBounds(const AMusc::CMuscleSystem
   const double lowerValue = c.IsLowerBoundOn() ? c.GetLowerBound() : 0.0;
   const double p = PrimaryPower(c);
   for (V* column : {&in.W, &in.AL, &in.AQ, &in.Z}) column->ResizeAndFill(n, 1, 0.0);
-  ABoundList lower, upper;
+  in.lowerEntries.clear();
+  in.upperEntries.clear();
+  ABoundList lower{in.lowerEntries}, upper{in.upperEntries};
   // The recruited muscles' positions in the study's list, for their variables.
   const std::vector<VynMuscle*>& all = BodyStudy()->GetMuscles();
   const std::vector<VynMuscle*>& recruited = BodyStudy()->GetRecruited();
@@ -236,8 +242,12 @@ std::unique_ptr<AMusc::CMuscleRecruitment> VynMechOprInvMuscleDynAnl::CreateCrit
 bool VynMechOprInvMuscleDynAnl::DoForceAnalysis(bool includeForceDependent) {
   OsmiraStudy* study = BodyStudy();
   if (study == nullptr) return false;
-  AMusc::CMuscleSystemModelForOsmiraStudy model(study, criterion_->PrimaryTerm()->GetLowerLimit(),
-                                                includeForceDependent);
+  // The model and the inputs keep their storage from step to step of a run.
+  if (model_ == nullptr || model_->Study != study)
+    model_ = std::make_unique<AMusc::CMuscleSystemModelForOsmiraStudy>(study, 0.0, includeForceDependent);
+  AMusc::CMuscleSystemModelForOsmiraStudy& model = *model_;
+  model.PrimaryLowerLimit = criterion_->PrimaryTerm()->GetLowerLimit();
+  model.IncludeForceDepKinReactions = includeForceDependent;
   model.Update();
   if (model.NumMuscles == 0 && !noMusclesReported_) {
     noMusclesReported_ = true;
@@ -254,7 +264,7 @@ bool VynMechOprInvMuscleDynAnl::DoForceAnalysis(bool includeForceDependent) {
         .Report(kOprSource, __LINE__);
     return true;
   }
-  AStepInputs inputs;
+  AStepInputs& inputs = inputs_;
   BuildWeightsAndBounds(model, inputs);
   std::unique_ptr<AMusc::CMuscleRecruitment> criterion = CreateCriterion(&model, inputs);
   if (criterion == nullptr) return true;

@@ -5,15 +5,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "VynModelLib/VynMechOprInvDynAnl.h"
 #include "VynModelLib/VynOprSetMech.h"
+#include "math/MatrixFC.h"
 
 class OsmiraStudy;
 namespace AMusc {
 class CMuscleRecruitment;
 class CMuscleSystemModel;
+class CMuscleSystemModelForOsmiraStudy;
 }  // namespace AMusc
 class VynEnumMuscleRecruitmentNormalizationType;
 class VynEnumMuscleRecruitmentType;
@@ -107,10 +110,7 @@ class VynMechOprInvMuscleDynAnl : public VynMechOprInvDynAnl {
   /// The recruitment reads the body study's muscles and equation arrays: in
   /// any other study the operation is refused.
   void AfterLoad() override;
-  void PrepareRun() override {
-    noMusclesReported_ = false;
-    boundReported_ = false;
-  }
+  void PrepareRun() override;
   bool PrepareSteps() override;
   bool DoForceAnalysis(bool includeForceDependent) override;
 
@@ -126,17 +126,25 @@ class VynMechOprInvMuscleDynAnl : public VynMechOprInvDynAnl {
   /// A bound left out for a zero or non-finite divisor: said once per run.
   void ReportDroppedBound(const char* which);
 
- private:
-  struct AStepInputs;
-  OsmiraStudy* BodyStudy() const;
+  // The parts of a step, open so that a benchmark can time them one by one.
+  struct AStepInputs {
+    AMath::LinAlg::MatrixFC<double> W, AL, AQ, Z, lbValues, ubValues;
+    AMath::LinAlg::MatrixFC<int> lbIndices, ubIndices;
+    std::vector<std::pair<int, double>> lowerEntries, upperEntries;
+  };
   void BuildWeightsAndBounds(const AMusc::CMuscleSystemModel& model, AStepInputs& inputs);
   /// The criterion the settings choose; null after the (thrown) report of an
   /// unknown type.
   std::unique_ptr<AMusc::CMuscleRecruitment> CreateCriterion(AMusc::CMuscleSystemModel* model,
                                                              const AStepInputs& inputs);
 
+ private:
+  OsmiraStudy* BodyStudy() const;
+
   VynOprSetMuscleRecruitment* criterion_;
   bool noMusclesReported_ = false;
   bool boundReported_ = false;
   std::vector<const double*> variables_[10];
+  std::unique_ptr<AMusc::CMuscleSystemModelForOsmiraStudy> model_;
+  AStepInputs inputs_;
 };
