@@ -9,6 +9,9 @@
 // into an open file. BM_FprintfRowNumbers: fprintf of the same floats, in
 // the same number format, into the same kind of file; the numbers are read
 // back from a plain row written once. Target: a row at most 1.5 times this.
+// BM_ForceAtPointCollection: what a row computes before it writes, the
+// force and moment tables of every force on every segment, as the export
+// gathers them; it shows how much of a row is not writing at all.
 // Each reports allocs_per_row from the counting malloc interposed in this
 // program, and floats_per_row.
 //
@@ -28,8 +31,10 @@
 
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/ModelLibStartup.h"
+#include "VynModelLib/VynForce.h"
 #include "VynModelLib/VynMechOutputFile.h"
 #include "VynModelLib/VynMechStudyBase.h"
+#include "VynModelLib/VynReacForce.h"
 #include "VynStd/OutputFileNumbers.h"
 #include "VynStd/VynStdApp.h"
 #include "bench/math/CountingMalloc.h"
@@ -69,6 +74,7 @@ std::string ChainModel() {
 }
 
 struct Chain {
+  VynMechStudyBase* study = nullptr;
   VynMechOutputFileForceExport* plain = nullptr;
   VynMechOutputFileForceExport* xml = nullptr;
 };
@@ -96,6 +102,7 @@ const Chain& LoadedChain() {
     if (plain == nullptr || xml == nullptr) return loaded;
     plain->Prepare(study, nullptr);
     xml->Prepare(study, nullptr);
+    loaded.study = study;
     loaded.plain = plain;
     loaded.xml = xml;
     return loaded;
@@ -180,6 +187,23 @@ void BM_FprintfRowNumbers(benchmark::State& state) {
   std::fclose(file);
 }
 BENCHMARK(BM_FprintfRowNumbers)->Unit(benchmark::kMicrosecond);
+
+void BM_ForceAtPointCollection(benchmark::State& state) {
+  const Chain& chain = LoadedChain();
+  if (chain.study == nullptr) return state.SkipWithError("the chain model did not load");
+  std::vector<std::unique_ptr<AForceAtPointMeasure>> entries;
+  const long before = osmira::bench::gAllocations.load();
+  for (auto _ : state) {
+    for (VynSeg* segment : chain.study->GetSegments()) {
+      entries.clear();
+      for (VynAppliedForce* force : chain.study->GetAppliedForces()) force->CollectForceAtPoint(entries, segment);
+      for (VynReacForce* force : chain.study->GetReactions()) force->CollectForceAtPoint(entries, segment);
+      benchmark::DoNotOptimize(entries.data());
+    }
+  }
+  ReportAllocations(state, before);
+}
+BENCHMARK(BM_ForceAtPointCollection)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 // of 19 joints with three rotations each (63 values a frame).
 //
 // BM_BvhAppendFrames/N: create, N frames and end. Target: linear in N, that
-// is us_per_frame about the same at 1,000 and 10,000 frames (Google
+// is per_frame about the same at 1,000 and 10,000 frames (Google
 // Benchmark's fitted complexity is printed as well). The header is rewritten
 // in place; the whole file only when the frame count gains a digit, four
 // times in 10,000 frames, each a copy of the file so far: a geometric sum
@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "VynModelLib/VynMechStudyBase.h"
 #include "VynModelLib/VynOutputBVH.h"
 #include "VynStd/VynStdApp.h"
+#include "base/UsrMsg.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ std::string Model() {
          "  VynFolder Model = {\n"
          "    VynSeg Seg = { Mass = 1.0; Jii = {0.1, 0.1, 0.1}; };\n"
          "  };\n"
-         "  VynMechStudy Study = { VynFolder &Model = Main.Model;\n"
+         "  VynMechStudy Study = { VynFolder &Model = Main.Model; Gravity = {0.0, -9.81, 0.0};\n"
          "    VynVector RootChannels = {0.123456789, -1.5, 0.95, 0.31, -0.07, 1.2};\n"
          "    VynVector JointChannels = {0.4, -0.25, 0.0625};\n"
          "    VynOutputBVH Out = { FileName = \"" +
@@ -85,7 +87,14 @@ const Loaded& Load() {
     const std::string model = OSMIRA_OUTPUT_BVH_BENCH_DIR "/output_bvh_bench.vyn";
     std::ofstream(InputPath()) << InputFile();
     std::ofstream(model) << Model();
-    app->LoadModel(nullptr, model, "");
+    try {
+      app->LoadModel(nullptr, model, "");
+    } catch (const AUsrIO::AStdUsrMsg& message) {
+      message.WriteHeader(std::cerr, 0, 0);
+      std::remove(model.c_str());
+      std::remove(InputPath().c_str());
+      return Loaded{};
+    }
     std::remove(model.c_str());
     std::remove(InputPath().c_str());
     Loaded result;
@@ -122,8 +131,9 @@ void BM_BvhAppendFrames(benchmark::State& state) {
     loaded.output->WriteFile(VynOutputFileBase::kWriteEnd, nullptr);
   }
   state.SetComplexityN(frames);
-  state.counters["us_per_frame"] = benchmark::Counter(
-      static_cast<double>(frames) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Seconds of processor time per frame (shown as us).
+  state.counters["per_frame"] = benchmark::Counter(
+      static_cast<double>(frames), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   std::remove(OutputPath().c_str());
 }
 BENCHMARK(BM_BvhAppendFrames)
