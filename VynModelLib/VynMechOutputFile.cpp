@@ -90,12 +90,22 @@ bool IsOwnedBy(const VynObject* object, const VynObject* ancestor) {
   return false;
 }
 
+// Written for every force of every step: the class names are gathered
+// first so that the path is built in one allocation, not one per owner.
 std::string ClassPath(const VynObject* object) {
-  std::string path;
+  static const std::string kNone;
+  std::vector<const std::string*> names;
+  size_t length = 0;
   for (const VynObject* o = object; o != nullptr; o = o->GetOwner()) {
     const VynRuntimeClass* record = o->GetRuntimeClass();
-    const std::string name = record ? record->ClassName : std::string();
-    path = path.empty() ? name : name + "." + path;
+    names.push_back(record ? &record->ClassName : &kNone);
+    length += names.back()->size() + 1;
+  }
+  std::string path;
+  path.reserve(length);
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    if (name != names.rbegin()) path += '.';
+    path += **name;
   }
   return path;
 }
@@ -228,8 +238,15 @@ void VynMechOutputFileForceExport::Rotation(const double a[9], double out[9]) co
 
 // ---- Writing ----
 
+const VynMechOutputFileForceExport::ANames& VynMechOutputFileForceExport::NamesOf(const VynObject* object) const {
+  auto [at, added] = names_.try_emplace(object);
+  if (added) at->second = {GetCompleteName(object), ClassPath(object)};
+  return at->second;
+}
+
 void VynMechOutputFileForceExport::WriteHeader(Aostream& os) {
   xml_ = xmlFormat_->IsOn();
+  names_.clear();
   timeSamplesOpen_ = false;
   AForceExportWriter out(os.GetFile(), os.GetFormatText(), xml_);
   out.Declaration();
@@ -298,18 +315,20 @@ void VynMechOutputFileForceExport::WriteRow(Aostream& os) {
   size_t k = 0;
   for (size_t g = 0; g < segments_.size(); ++g) {
     if (!segments_[g]) continue;
-    WriteSegmentState(out, *segments_[g], g);
-    WriteSegmentForces(out, segments_[g], g, k);
+    const std::string& name = NamesOf(segments_[g]).complete;
+    WriteSegmentState(out, *segments_[g], name, g);
+    WriteSegmentForces(out, segments_[g], name, g, k);
   }
   out.Close("TimeSample");
   out.Comment(kStepEnd);
   ++sampleCounter_;
 }
 
-void VynMechOutputFileForceExport::WriteSegmentState(AForceExportWriter& out, const VynSeg& segment, size_t g) const {
+void VynMechOutputFileForceExport::WriteSegmentState(AForceExportWriter& out, const VynSeg& segment,
+                                                     const std::string& name, size_t g) const {
   double v[3], a[9];
   out.Item("Segment", g);
-  out.String("Name", GetCompleteName(&segment));
+  out.String("Name", name);
   out.Float("m", segment.GetMass());
   out.Matrix("Jmatrix", segment.GetJmatrix());
   double com[3];
@@ -336,9 +355,10 @@ bool VynMechOutputFileForceExport::IsExported(const VynObject* force) const {
   return !HoldsPointerTo(forceExclude_, force);
 }
 
-void VynMechOutputFileForceExport::WriteSegmentForces(AForceExportWriter& out, VynSeg* segment, size_t g,
-                                                      size_t& k) const {
-  std::vector<std::unique_ptr<AForceAtPointMeasure>> entries;
+void VynMechOutputFileForceExport::WriteSegmentForces(AForceExportWriter& out, VynSeg* segment,
+                                                      const std::string& segmentName, size_t g, size_t& k) const {
+  std::vector<std::unique_ptr<AForceAtPointMeasure>>& entries = forceEntries_;
+  entries.clear();
   auto collect = [&](VynForceBase* force) {
     if (IsExported(force)) force->CollectForceAtPoint(entries, segment);
   };
@@ -348,13 +368,14 @@ void VynMechOutputFileForceExport::WriteSegmentForces(AForceExportWriter& out, V
   double v[3];
   for (const auto& entry : entries) {
     out.Item("Force", k);
-    out.String("Name", GetCompleteName(entry->measure));
-    out.String("Class", ClassPath(entry->measure));
-    out.String("SegmentName", GetCompleteName(segment));
+    const ANames& names = NamesOf(entry->measure);
+    out.String("Name", names.complete);
+    out.String("Class", names.classPath);
+    out.String("SegmentName", segmentName);
     out.Int("SegmentID", static_cast<long long>(g));
     Position(entry->point, v);
     out.Vector("Pos", v);
-    out.String("RefFrame", entry->frame ? GetCompleteName(entry->frame) : std::string("nullptr"));
+    out.String("RefFrame", entry->frame ? NamesOf(entry->frame).complete : std::string("nullptr"));
     out.OpenCounted("Components", static_cast<size_t>(entry->componentCount));
     for (int32_t l = 0; l < entry->componentCount; ++l) {
       Direction(&entry->force[3 * static_cast<size_t>(l)], v);

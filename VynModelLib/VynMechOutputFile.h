@@ -6,12 +6,16 @@
 /// finite-element bone model, say). Plain text by default, XML on request.
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynStd/OutputFileBase.h"
 
 class AForceExportWriter;
+struct AForceAtPointMeasure;
 class VynMechStudyBase;
 class VynObjectPtrArray;
 class VynObjectPtrVar;
@@ -58,9 +62,17 @@ class VynMechOutputFileForceExport : public VynMechOutputFileBase {
  private:
   void CheckMeshFrames() const;
   void WriteSegmentHeader(AForceExportWriter& out, size_t i) const;
-  void WriteSegmentState(AForceExportWriter& out, const VynSeg& segment, size_t g) const;
-  void WriteSegmentForces(AForceExportWriter& out, VynSeg* segment, size_t g, size_t& k) const;
+  void WriteSegmentState(AForceExportWriter& out, const VynSeg& segment, const std::string& name, size_t g) const;
+  void WriteSegmentForces(AForceExportWriter& out, VynSeg* segment, const std::string& segmentName, size_t g,
+                          size_t& k) const;
   bool IsExported(const VynObject* force) const;
+  struct ANames {
+    std::string complete;
+    std::string classPath;
+  };
+  /// Names do not change during a run, and every step writes them again for
+  /// each force: they are built once per run.
+  const ANames& NamesOf(const VynObject* object) const;
   /// Into the export frame: a position, a direction, a rotation.
   void Position(const double p[3], double out[3]) const;
   void Direction(const double v[3], double out[3]) const;
@@ -81,6 +93,10 @@ class VynMechOutputFileForceExport : public VynMechOutputFileBase {
   /// What the deprecated form declared at load; every run starts from it.
   std::vector<VynSeg*> implicitSegments_;
   std::vector<VynSeg*> segments_;
+  /// The forces of one segment in one step; kept so that a row reuses its
+  /// storage.
+  mutable std::vector<std::unique_ptr<AForceAtPointMeasure>> forceEntries_;
+  mutable std::unordered_map<const VynObject*, ANames> names_;
   VynRefFrame* exportFrame_ = nullptr;
   size_t sampleCounter_ = 0;
   bool gravityPerSample_ = false;
