@@ -72,12 +72,30 @@ uint32_t ASGPrimitive::ContainerView() const {
 
 // ---- Records ----
 
-ViewState& ASGPrimitive::Record(uint32_t view) {
+ViewState& ASGPrimitive::FindOrCreate(uint32_t view) {
   auto found = viewStates_.find(static_cast<int32_t>(view));
   if (found != viewStates_.end()) return found->second;
-  ViewState state = view == 1 ? ViewState::Defaults() : Record(1);
+  ViewState state = view == 1 ? ViewState::Defaults() : FindOrCreate(1);
   state.view = static_cast<int32_t>(view);
   return viewStates_.emplace(static_cast<int32_t>(view), state).first->second;
+}
+
+ViewState& ASGPrimitive::Record(uint32_t view) {
+  DropStamp(view);
+  return FindOrCreate(view);
+}
+
+void ASGPrimitive::StampShown(uint32_t view) {
+  if (view >= kStampedViews) return;
+  if (appliedStamp_ == 0) {
+    // Stamps are never reused: after a wrap none of the old ones may match.
+    if (++lastStamp_ == 0) {
+      recordStamps_.fill(0);
+      lastStamp_ = 1;
+    }
+    appliedStamp_ = lastStamp_;
+  }
+  recordStamps_[view] = appliedStamp_;
 }
 
 template <class Store, class Apply>
@@ -92,6 +110,7 @@ void ASGPrimitive::ChangeRecords(uint32_t view, bool unlink, Store store, Apply 
   }
   for (auto& [index, other] : viewStates_) {
     if (index == 1 || !other.followsAllViews) continue;
+    DropStamp(static_cast<uint32_t>(index));
     store(other);
     if (static_cast<uint32_t>(index) == shown) apply();
   }
@@ -139,9 +158,13 @@ void ASGPrimitive::SetColor(const double rgb[3], double specularMix, uint32_t vi
   SetMaterial(material, view, 0);
 }
 
-bool ASGPrimitive::IsVisible(uint32_t view) const { return const_cast<ASGPrimitive*>(this)->Record(view).visible; }
+bool ASGPrimitive::IsVisible(uint32_t view) const {
+  return const_cast<ASGPrimitive*>(this)->FindOrCreate(view).visible;
+}
 
-bool ASGPrimitive::IsMaterialOverride() const { return const_cast<ASGPrimitive*>(this)->Record(2).sharedMaterial; }
+bool ASGPrimitive::IsMaterialOverride() const {
+  return const_cast<ASGPrimitive*>(this)->FindOrCreate(2).sharedMaterial;
+}
 
 bool ASGPrimitive::FollowsAllViews(uint32_t view) const {
   auto found = viewStates_.find(static_cast<int32_t>(view));
@@ -192,21 +215,30 @@ void ASGPrimitive::ApplyRecord(const ViewState& record) {
 
 void ASGPrimitive::SetCurrentView(uint32_t view) {
   if (view == currentView_) return;
-  Record(currentView_);
+  // A stamped view has a record, so the shown view's is not created here.
+  const bool leftStamped = currentView_ < kStampedViews && recordStamps_[currentView_] != 0;
+  if (leftStamped && view < kStampedViews && recordStamps_[view] == appliedStamp_ && appliedStamp_ != 0) {
+    currentView_ = view;
+    return;
+  }
+  FindOrCreate(currentView_);
   // Both records exist from here on, so no insertion moves this one.
-  const ViewState& record = Record(view);
+  const ViewState& record = FindOrCreate(view);
   if (AppliedDiffers(record)) ApplyRecord(record);
+  if (!AppliedDiffers(record)) StampShown(view);
   currentView_ = view;
 }
 
 void ASGPrimitive::CopyViewStates(const ViewStateMap& map, uint32_t view) {
   currentView_ = view;
   AssignViewStates(map);
-  const ViewState record = Record(view);
+  const ViewState record = FindOrCreate(view);
   if (AppliedDiffers(record)) ApplyRecord(record);
+  if (!AppliedDiffers(record)) StampShown(view);
 }
 
 void ASGPrimitive::AssignViewStates(const ViewStateMap& map) {
+  recordStamps_.fill(0);
   if (&map != &viewStates_) viewStates_ = map;
 }
 

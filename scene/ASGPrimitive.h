@@ -172,11 +172,12 @@ class ASGPrimitive : public ASGStateObject {
  protected:
   void SetLineFlag(bool on) { lineFlag_ = on; }
   /// For leaves that show their look without a material (texts).
-  ViewState& MutableAppliedState() { return applied_; }
+  ViewState& MutableAppliedState() { return Shown(); }
   /// Replaces the bound list by the eight corners of the unit cube centred
   /// at the origin, under the transform.
   void ComputeCubeCornerBound();
-  /// The record of a view, created when missing as a copy of view 1.
+  /// The record of a view, created when missing as a copy of view 1, for
+  /// changing: the view loses its mark of equalling the shown state.
   ViewState& Record(uint32_t view);
   /// Sets the value in a view's record and in every record following it.
   template <class Store, class Apply>
@@ -186,10 +187,31 @@ class ASGPrimitive : public ASGStateObject {
   osg::Material* EnsureMaterial();
   void EnsureBackGeode();
   void SetCulling(bool both, uint32_t shown);
+  /// Record without dropping the view's stamp, for reading.
+  ViewState& FindOrCreate(uint32_t view);
+  /// The shown state for changing: its stamp no longer holds.
+  ViewState& Shown() {
+    appliedStamp_ = 0;
+    return applied_;
+  }
+  void DropStamp(uint32_t view) {
+    if (view < kStampedViews) recordStamps_[view] = 0;
+  }
+  /// Marks a view whose record was just found equal to the shown state.
+  void StampShown(uint32_t view);
   bool AppliedDiffers(const ViewState& record) const;
   void ApplyRecord(const ViewState& record);
   uint32_t ContainerView() const;
 
+  // A view whose stamp equals the shown state's has a record that matched
+  // what is shown when it was last compared, and neither changed since: a
+  // switch to it reads no record, which over thousands of leaves spares a
+  // cache miss per leaf. Zero is no stamp.
+  static constexpr uint32_t kStampedViews = 8;
+  uint32_t currentView_ = 0;
+  uint32_t appliedStamp_ = 0;
+  uint32_t lastStamp_ = 0;
+  std::array<uint32_t, kStampedViews> recordStamps_{};
   osg::MatrixTransform* transform_ = nullptr;
   OSGLinkGeode* geode_ = nullptr;
   OSGLinkGeode* backGeode_ = nullptr;
@@ -203,7 +225,6 @@ class ASGPrimitive : public ASGStateObject {
   uint32_t faceMode_ = kFaceFrontAndBack;
   uint32_t appliedFaceMode_ = kFaceFront;
   ViewStateMap viewStates_;
-  uint32_t currentView_ = 0;
   ViewState applied_ = ViewState::Defaults();
 };
 

@@ -47,7 +47,7 @@ void ASGPrimitive::ApplyMaterialAttribute(osg::Material* material) {
 }
 
 void ASGPrimitive::ApplyMaterial(const MaterialState& state) {
-  applied_.material = state;
+  Shown().material = state;
   MaterialState m = state;
   const double opacity = m.GetOpacity();
   osg::Material* material = EnsureMaterial();
@@ -64,7 +64,7 @@ void ASGPrimitive::ApplyMaterial(const MaterialState& state) {
 }
 
 void ASGPrimitive::ApplyOpacity(double opacity) {
-  applied_.material.Opacity() = opacity;
+  Shown().material.Opacity() = opacity;
   // A material made here for the opacity alone would show OpenSceneGraph's
   // own colours instead of the ones this primitive holds.
   if (!material_) {
@@ -80,11 +80,11 @@ void ASGPrimitive::ApplyOpacity(double opacity) {
 
 void ASGPrimitive::ApplyVisible(bool on) {
   transform_->setNodeMask(on ? 0xFFFFFFFFu : 0u);
-  applied_.visible = on;
+  Shown().visible = on;
 }
 
 void ASGPrimitive::ApplyWireframe(bool on) {
-  applied_.wireframe = on;
+  Shown().wireframe = on;
   if (!drawable_) return;
   auto mode = on ? osg::PolygonMode::LINE : osg::PolygonMode::FILL;
   drawable_->getOrCreateStateSet()->setAttribute(new osg::PolygonMode(osg::PolygonMode::FRONT_AND_BACK, mode));
@@ -99,7 +99,7 @@ void ASGPrimitive::SetUseSharedMaterial(bool on) {
     const MaterialState own = applied_.material;
     ApplyMaterial(own);
   }
-  applied_.sharedMaterial = on;
+  Shown().sharedMaterial = on;
 }
 
 void ASGPrimitive::ReapplyMaterial() {

@@ -77,6 +77,20 @@ struct RecordCase {
 const osg::Vec4 kGrey(0.6f, 0.6f, 0.6f, 1.0f);
 const osg::Vec4 kWhite(1, 1, 1, 1);
 
+// Shows view 2 after going back and forth between views 2 and 3 while
+// their records are equal, the switches a remembered match could skip.
+void SwitchBetweenEqualViews(ASGPrimitive& p, asg::ASGContainer& container) {
+  container.SetCurrentView(2);
+  p.SetCurrentView(2);
+  p.SetCurrentView(3);
+  p.SetCurrentView(2);
+}
+
+void ShowView3(ASGPrimitive& p, asg::ASGContainer& container) {
+  container.SetCurrentView(3);
+  p.SetCurrentView(3);
+}
+
 class PrimitiveRecords : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(PrimitiveRecords, ShowTheCurrentViewInOsg) {
@@ -192,6 +206,51 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  osg::Vec4(0.6f, 0.6f, 0.6f, 0.5f), osg::Vec4(1, 1, 1, 0.5f), true, kTransparent,
                                  kBackSorted, false, 1.0, true},
+                      RecordCase{"a hidden view's own change shows after equal switches", false,
+                                 [](ASGPrimitive& p, asg::ASGContainer& container) {
+                                   SwitchBetweenEqualViews(p, container);
+                                   p.SetTransparency(0.5, 3, 0);
+                                   ShowView3(p, container);
+                                 },
+                                 osg::Vec4(0.6f, 0.6f, 0.6f, 0.5f), osg::Vec4(1, 1, 1, 0.5f), true, kTransparent,
+                                 kBackSorted, false, 0.5, false},
+                      RecordCase{"a follower changed through view 1 shows after equal switches", false,
+                                 [](ASGPrimitive& p, asg::ASGContainer& container) {
+                                   p.SetTransparency(1.0, 2, 0);  // view 2 stops following
+                                   SwitchBetweenEqualViews(p, container);
+                                   p.SetTransparency(0.5, 1, 0);
+                                   ShowView3(p, container);
+                                 },
+                                 osg::Vec4(0.6f, 0.6f, 0.6f, 0.5f), osg::Vec4(1, 1, 1, 0.5f), true, kTransparent,
+                                 kBackSorted, false, 0.5, true},
+                      RecordCase{"a change to the shown view is left behind on the switch", false,
+                                 [](ASGPrimitive& p, asg::ASGContainer& container) {
+                                   SwitchBetweenEqualViews(p, container);
+                                   p.SetTransparency(0.5, 2, 0);
+                                   ShowView3(p, container);
+                                 },
+                                 kGrey, kWhite, false, kInherit, kInherit, false, 1.0, true},
+                      RecordCase{"a look shown for the container's view is replaced on a switch", false,
+                                 [](ASGPrimitive& p, asg::ASGContainer& container) {
+                                   container.SetCurrentView(2);
+                                   p.SetCurrentView(4);
+                                   p.SetCurrentView(3);
+                                   // Shown at once, as the container shows view 2.
+                                   p.SetTransparency(0.5, 2, 0);
+                                   p.SetCurrentView(4);
+                                 },
+                                 kGrey, kWhite, false, kInherit, kInherit, false, 1.0, true},
+                      RecordCase{"copied records show after equal switches", false,
+                                 [](ASGPrimitive& p, asg::ASGContainer& container) {
+                                   SwitchBetweenEqualViews(p, container);
+                                   asg::ViewStateMap copied = p.GetViewStateMap();
+                                   copied.at(3).material.Opacity() = 0.5;
+                                   copied.at(3).followsAllViews = false;
+                                   p.CopyViewStates(copied, 2);
+                                   ShowView3(p, container);
+                                 },
+                                 osg::Vec4(0.6f, 0.6f, 0.6f, 0.5f), osg::Vec4(1, 1, 1, 0.5f), true, kTransparent,
+                                 kBackSorted, false, 0.5, false},
                       RecordCase{"opacity 0.999 is opaque", false,
                                  [](ASGPrimitive& p, asg::ASGContainer&) { p.SetTransparency(0.999, 1, 0); },
                                  osg::Vec4(0.6f, 0.6f, 0.6f, 0.999f), osg::Vec4(1, 1, 1, 0.999f), false, kInherit,
