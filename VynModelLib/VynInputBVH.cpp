@@ -118,6 +118,7 @@ VynInputBVH::VynInputBVH(VynFolder* owner, ACollectedStr name, AMemberAttributes
   // The data are filtered with the standard filter's design in place.
   if (auto* w = dynamic_cast<VynValue*>(filter_->FindMemberByName(ACollectedStr::Get("W"))))
     GetUpdData()->AddDependency(w);
+  updInitialPos_->SetUpdateFunction(this, &VynInputBVH::UpdateInitialPositions);
   updInitialPos_->AddDependency(initialPosFrameNo_);
   updInitialPos_->AddDependency(GetUpdData());
 }
