@@ -120,6 +120,10 @@ TEST_F(InputBVHModelTest, InitialPositionsTakeTheChosenFrame) {
   } cases[] = {
       {"", 0, nullptr},
       {"    InitialPos_FrameNo = 3;\n", 3, nullptr},
+      // The older layout keeps the motion channel by channel.
+      {"    CompatibilityMode_72 = On;\n    TranslationalDataFilterIndex = -1;\n    RotationalDataFilterIndex = "
+       "-1;\n    InitialPos_FrameNo = 3;\n",
+       3, nullptr},
       {"    InitialPos_FrameNo = -1;\n", 0, "is lower than the start-frame. First frame is used."},
       {"    StartFrame = 1;\n    EndFrame = 4;\n    InitialPos_FrameNo = 9;\n", 4,
        "is larger than the end-frame. Last frame is used."},
