@@ -146,6 +146,28 @@ TEST_F(InputBVHModelTest, InitialPositionsTakeTheChosenFrame) {
   }
 }
 
+TEST_F(InputBVHModelTest, SixChannelJointsTranslateFromTheParentOrFromTheirOffset) {
+  // Hips turned a quarter about z; the knee translated by (1, 2, 3).
+  const std::string file =
+      "HIERARCHY\nROOT Hips\n{\n  OFFSET 1 2 3\n  CHANNELS 4 Xposition Yposition Zposition Zrotation\n"
+      "  JOINT Knee\n  {\n    OFFSET 0 -4 0.5\n"
+      "    CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+      "    End Site\n    {\n      OFFSET 0 -3 0\n    }\n  }\n}\n"
+      "MOTION\nFrames: 1\nFrame Time: 0.01\n0 0 0 90 1 2 3 0 0 0\n";
+  struct Case {
+    const char* members;
+    std::vector<double> knee;
+  } cases[] = {
+      {"", {-2.0, 1.0, 3.0}},
+      {"    AddTranslationsToOffsetOnOff = On;\n", {2.0, 1.0, 3.5}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Load(file, c.members), "") << c.members << output_;
+    ExpectNear(Values("BVH.Model.Hips.Knee.Seg.r0"), c.knee, c.members);
+    EXPECT_EQ(Values("BVH.Model.Hips.Knee.Constraints.MeasureOrganizer"), std::vector<double>{}) << c.members;
+  }
+}
+
 TEST_F(InputBVHModelTest, UnknownOrRepeatedChannelsEndTheLoad) {
   for (const char* channels : {"CHANNELS 2 Xrotation XROTATION", "CHANNELS 1 Xrot", "CHANNELS 2 Xposition xposition"}) {
     const std::string header = Load(SmallFile(channels), "");
