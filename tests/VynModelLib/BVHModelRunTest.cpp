@@ -36,14 +36,15 @@ class BVHModelRunTest : public MechStudyTest {
  protected:
   /// Runs the kinematics of the input's model over its frames, the output
   /// writing them to out.bvh; "" or the thrown header.
-  std::string Run(const std::string& file, int frames, double frameTime) {
-    const std::string text = "Main = {\n  VynInputBVH BVH = { FileName = \"" + file +
-                             "\"; RotationScale = pi/180; TranslationScale = 0.01; InterPolType = PiecewiseLinear; };\n"
-                             "  VynMechStudy Study = { VynFolder &Model = Main.BVH.Model; Gravity = {0.0, 0.0, -9.81}; "
-                             "tStart = 0.0; tEnd = " +
-                             std::to_string((frames - 1) * frameTime) + "; nStep = " + std::to_string(frames) +
-                             ";\n    VynOutputBVH Out = { FileName = \"" + out_ +
-                             "\"; BVHReader = &Main.BVH; };\n  };\n};\n";
+  std::string Run(const std::string& file, int frames, double frameTime, const std::string& members = "") {
+    const std::string text =
+        "Main = {\n  VynInputBVH BVH = { FileName = \"" + file +
+        "\"; RotationScale = pi/180; TranslationScale = 0.01; InterPolType = PiecewiseLinear; " + members +
+        " };\n"
+        "  VynMechStudy Study = { VynFolder &Model = Main.BVH.Model; Gravity = {0.0, 0.0, -9.81}; "
+        "tStart = 0.0; tEnd = " +
+        std::to_string((frames - 1) * frameTime) + "; nStep = " + std::to_string(frames) +
+        ";\n    VynOutputBVH Out = { FileName = \"" + out_ + "\"; BVHReader = &Main.BVH; };\n  };\n};\n";
     const std::string header = LoadText(text);
     if (!header.empty()) return header;
     auto* operation = dynamic_cast<VynOperation*>(Main().FindObject("Study.Kinematics"));
@@ -70,14 +71,33 @@ class BVHModelRunTest : public MechStudyTest {
 
 TEST_F(BVHModelRunTest, TheWrittenMotionEqualsTheReadOne) {
   const std::string in = dir_.Path() + "/in.bvh";
-  std::ofstream(in) << "HIERARCHY\nROOT Hips\n{\n  OFFSET 1 2 3\n  CHANNELS 4 Xposition Yposition Zposition Zrotation\n"
-                       "  JOINT Knee\n  {\n    OFFSET 0 -4 0.5\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
-                       "    End Site\n    {\n      OFFSET 0 -3 0\n    }\n  }\n}\n"
-                       "MOTION\nFrames: 5\nFrame Time: 0.01\n"
-                       "0 1 2 10 30 20 5\n1 2 3 20 35 -20 6\n2 3 4 30 40 10 7\n3 4 5 40 45 0 8\n4 5 6 50 50 5 9\n";
-  ASSERT_EQ(Run(in, 5, 0.01), "") << output_;
-  // Degrees: the solver stops within about 1e-7 rad.
-  ExpectRoundTrip(in, 1e-5);
+  const std::string head =
+      "HIERARCHY\nROOT Hips\n{\n  OFFSET 1 2 3\n  CHANNELS 4 Xposition Yposition Zposition Zrotation\n";
+  const std::string tail =
+      "    End Site\n    {\n      OFFSET 0 -3 0\n    }\n  }\n}\nMOTION\nFrames: 5\nFrame Time: 0.01\n";
+  const std::string knee3 = "  JOINT Knee\n  {\n    OFFSET 0 -4 0.5\n    CHANNELS 3 Zrotation Xrotation Yrotation\n";
+  const std::string knee6 =
+      "  JOINT Knee\n  {\n    OFFSET 0 -4 0.5\n    CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation "
+      "Yrotation\n";
+  const std::string rows3 = "0 1 2 10 30 20 5\n1 2 3 20 35 -20 6\n2 3 4 30 40 10 7\n3 4 5 40 45 0 8\n4 5 6 50 50 5 9\n";
+  const std::string rows6 =
+      "0 1 2 10 1 2 3 30 20 5\n1 2 3 20 2 2 3 35 -20 6\n2 3 4 30 3 2 1 40 10 7\n3 4 5 40 4 0 3 45 0 8\n"
+      "4 5 6 50 5 2 -3 50 5 9\n";
+  struct Case {
+    std::string text;
+    const char* members;
+  } cases[] = {
+      {head + knee3 + tail + rows3, ""},
+      {head + knee6 + tail + rows6, ""},
+      {head + knee6 + tail + rows6, "AddTranslationsToOffsetOnOff = On;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(c.text.find("CHANNELS", 60), 12) + c.members);
+    std::ofstream(in) << c.text;
+    ASSERT_EQ(Run(in, 5, 0.01, c.members), "") << output_;
+    // Degrees: the solver stops within about 1e-7 rad.
+    ExpectRoundTrip(in, 1e-5);
+  }
 }
 
 }  // namespace
