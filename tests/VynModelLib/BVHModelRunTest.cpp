@@ -4,11 +4,13 @@
 // the solver's tolerance.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "VynModelLib/VynRefFrame.h"
 #include "VynStd/OperationBase.h"
 #include "tests/VynModelLib/support/MechStudyFixture.h"
 #include "tests/support/TestSupport.h"
@@ -16,6 +18,8 @@
 namespace {
 
 using mechstudytest::MechStudyTest;
+
+constexpr double kDegree = 3.141592653589793 / 180.0;
 
 /// The numbers of the MOTION rows after the frame time line.
 std::vector<std::vector<double>> MotionRows(const std::string& text) {
@@ -83,13 +87,16 @@ TEST_F(BVHModelRunTest, TheWrittenMotionEqualsTheReadOne) {
   const std::string rows6 =
       "0 1 2 10 1 2 3 30 20 5\n1 2 3 20 2 2 3 35 -20 6\n2 3 4 30 3 2 1 40 10 7\n3 4 5 40 4 0 3 45 0 8\n"
       "4 5 6 50 5 2 -3 50 5 9\n";
+  // The knee's place at the last frame, in the hips' axes: its offset, its
+  // translation from the hips' origin, or both.
   struct Case {
     std::string text;
     const char* members;
+    double knee[3];
   } cases[] = {
-      {head + knee3 + tail + rows3, ""},
-      {head + knee6 + tail + rows6, ""},
-      {head + knee6 + tail + rows6, "AddTranslationsToOffsetOnOff = On;"},
+      {head + knee3 + tail + rows3, "", {0.0, -4.0, 0.5}},
+      {head + knee6 + tail + rows6, "", {5.0, 2.0, -3.0}},
+      {head + knee6 + tail + rows6, "AddTranslationsToOffsetOnOff = On;", {5.0, -2.0, -2.5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(c.text.find("CHANNELS", 60), 12) + c.members);
@@ -97,6 +104,14 @@ TEST_F(BVHModelRunTest, TheWrittenMotionEqualsTheReadOne) {
     ASSERT_EQ(Run(in, 5, 0.01, c.members), "") << output_;
     // Degrees: the solver stops within about 1e-7 rad.
     ExpectRoundTrip(in, 1e-5);
+    // The model stays at the last step: hips at (4, 5, 6) turned 50 degrees
+    // about z, lengths scaled by 0.01.
+    const auto* knee = dynamic_cast<VynRefFrame*>(Main().FindObject("BVH.Model.Hips.Knee.Seg"));
+    ASSERT_NE(knee, nullptr);
+    const double co = std::cos(50 * kDegree), si = std::sin(50 * kDegree);
+    const double expected[3] = {0.01 * (4 + co * c.knee[0] - si * c.knee[1]),
+                                0.01 * (5 + si * c.knee[0] + co * c.knee[1]), 0.01 * (6 + c.knee[2])};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(knee->GetPosition()[k], expected[k], 1e-8) << k;
   }
 }
 
