@@ -53,7 +53,9 @@ class InputBVHModelTest : public modellibtest::ModelLibModelTest {
   std::string Load(const std::string& text, const std::string& members) {
     const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "model_input.bvh";
     std::ofstream(file) << text;
-    return LoadFile(file.string(), members);
+    const std::string header = LoadFile(file.string(), members);
+    std::filesystem::remove(file);
+    return header;
   }
 
   std::vector<double> Values(const std::string& path) {
