@@ -97,6 +97,10 @@ TEST_F(BVHModelRunTest, TheWrittenMotionEqualsTheReadOne) {
       {head + knee3 + tail + rows3, "", {0.0, -4.0, 0.5}},
       {head + knee6 + tail + rows6, "", {5.0, 2.0, -3.0}},
       {head + knee6 + tail + rows6, "AddTranslationsToOffsetOnOff = On;", {5.0, -2.0, -2.5}},
+      // The older interpolating drivers with their own copy of the motion.
+      {head + knee3 + tail + rows3,
+       "CompatibilityMode_72 = On; TranslationalDataFilterIndex = -1; RotationalDataFilterIndex = -1;",
+       {0.0, -4.0, 0.5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(c.text.find("CHANNELS", 60), 12) + c.members);
