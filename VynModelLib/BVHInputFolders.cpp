@@ -7,6 +7,7 @@
 
 #include "VynModelLib/InputBVHExport.h"
 #include "VynModelLib/InputBVHMotion.h"
+#include "VynModelLib/InputBVHPose.h"
 #include "VynModelLib/VynInputBVH.h"
 #include "VynScript/FileMessages.h"
 #include "VynScript/FileValue.h"
@@ -34,13 +35,6 @@ void SetHeaderInt(VynFolder* header, const char* name, int64_t value) {
 void SetHeaderReal(VynFolder* header, const char* name, double value) {
   auto* member = dynamic_cast<VynValue*>(header->FindMemberByName(ACollectedStr::Get(name)));
   if (member) member->GetData()->SetDouble(value, 0);
-}
-
-std::string FolderName(const std::string& jointName) {
-  if (std::optional<std::string> escaped = TextCodec::EscapeIdentifier(jointName, 0)) return *escaped;
-  std::u16string units;
-  for (const char c : jointName) units.push_back(char16_t(static_cast<unsigned char>(c)));
-  return TextCodec::EscapeWideToAnsi(units, 0);
 }
 
 /// The first joint with channels whose motion lacks frames, or null.
@@ -142,6 +136,8 @@ bool VynInputBVH::ReadFile(int mode, const std::string& exportPath) {
     SetHeaderInt(header_, "LastFrameNo", int64_t(lastFrame_));
     SetHeaderReal(header_, "VideoFrameRate", 1.0 / reader.frameTime);
     BuildDataFolder(reader);
+    if (constructModel_->IsOn()) ConstructModel(*reader.root, nullptr, model_, 0);
+    readJoints_.clear();
   } else {
     const bvhinput::ExportFiles files = bvhinput::ExportFileNames(exportPath);
     if (const char* failure = bvhinput::WriteExportFiles(reader, GetName().CStr(), files)) {
@@ -189,7 +185,8 @@ void VynInputBVH::BuildJointFolders(const CBVHJoint& joint, VynFolder* parent) {
   const size_t index = records_.size() - 1;
   const AMemberAttributes constant(M::Denied, M::Const, M::Normal);
   const AMemberAttributes design(M::Denied, M::DesignVar, M::Normal);
-  auto* folder = NewMember<VynFolder>(parent, ACollectedStr::Get(FolderName(joint.name).c_str()), constant);
+  auto* folder =
+      NewMember<VynFolder>(parent, ACollectedStr::Get(bvhinput::JointFolderName(joint.name).c_str()), constant);
   auto* offset = NewMember<VynVec3>(folder, ACollectedStr::Get("OFFSET"), constant);
   for (int k = 0; k < 3; ++k) offset->GetData()->SetDouble(joint.offset[k], k);
   if (!joint.IsEndSite()) {
@@ -279,7 +276,6 @@ void VynInputBVH::FillMotion(const CBVHReader&) {
       std::copy_n(motion->GetDoubleData(), count, record.processedMotion->GetData()->GetDoubleData());
     column += record.channels.size();
   }
-  readJoints_.clear();
   if (mismatch)
     AErrorInFile(GetFileName(),
                  "Error in Euler angle discontinuity filtering. Jumps in third angle do not match jumps in first "

@@ -8,6 +8,7 @@
 
 #include "VynModelLib/InputFilterValue.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynModelLib/VynKinEqDriver.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynScript/ClassOperationTable.h"
 #include "VynScript/ClassRecordImpl.h"
@@ -118,6 +119,7 @@ VynInputBVH::VynInputBVH(VynFolder* owner, ACollectedStr name, AMemberAttributes
   // The data are filtered with the standard filter's design in place.
   if (auto* w = dynamic_cast<VynValue*>(filter_->FindMemberByName(ACollectedStr::Get("W"))))
     GetUpdData()->AddDependency(w);
+  updInitialPos_->SetUpdateFunction(this, &VynInputBVH::UpdateInitialPositions);
   updInitialPos_->AddDependency(initialPosFrameNo_);
   updInitialPos_->AddDependency(GetUpdData());
 }
@@ -267,12 +269,15 @@ void VynInputBVH::FilterData() {
       FilterValue(&tmp, &tmpFiltered, rotational ? rotation : translation, 1);
       for (int32_t k = 0; k < n; ++k) out[at(i, k)] = tmpFiltered.GetData()->GetDoubleData()[k];
     }
-    if (!record.motionFunction) continue;
-    auto* data = dynamic_cast<VynValue*>(record.motionFunction->FindMemberByName(ACollectedStr::Get("Data")));
-    double* target = data ? data->GetData()->GetDoubleData() : nullptr;
-    if (!target) continue;
-    for (size_t i = 0; i < c; ++i)
-      for (int32_t k = 0; k < n; ++k) target[i * size_t(n) + size_t(k)] = out[at(i, k)];
+    // The older interpolating driver keeps a copy of its own.
+    for (VynFolder* holder : {static_cast<VynFolder*>(record.motionFunction),
+                              compatibility_ ? static_cast<VynFolder*>(record.driver) : nullptr}) {
+      auto* data = holder ? dynamic_cast<VynValue*>(holder->FindMemberByName(ACollectedStr::Get("Data"))) : nullptr;
+      double* target = data ? data->GetData()->GetDoubleData() : nullptr;
+      if (!target || data->GetData()->GetNumberOfElements() != static_cast<int32_t>(c) * n) continue;
+      for (size_t i = 0; i < c; ++i)
+        for (int32_t k = 0; k < n; ++k) target[i * size_t(n) + size_t(k)] = out[at(i, k)];
+    }
   }
 }
 

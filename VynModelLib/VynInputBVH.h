@@ -30,6 +30,13 @@ class VynString;
 class VynStringArray;
 class VynSwitchVar;
 class VynVar;
+class VynRefNode;
+class VynSeg;
+class VynKinLinear;
+class VynKinRotational;
+class VynKinMeasureOrg;
+class VynKinEq;
+class VynKinEqDriver;
 
 /// What the input keeps of one BVH joint (end sites included).
 struct BVHJointRecord {
@@ -45,6 +52,18 @@ struct BVHJointRecord {
   /// channel values (one per channel, model units); null while the input
   /// has built no model for the joint.
   VynFloat* channelValue = nullptr;
+  // The stick-figure model's objects of the joint; null without a model.
+  // End sites get the parent segment and their node only, the root no node.
+  VynSeg* parentSegment = nullptr;
+  VynRefNode* node = nullptr;
+  VynSeg* segment = nullptr;
+  VynKinLinear* linear = nullptr;
+  VynKinRotational* orientation = nullptr;
+  VynKinMeasureOrg* dof = nullptr;
+  VynKinEqDriver* driver = nullptr;
+  /// Degree of freedom per channel (0-2 translations, 3-5 angle slots).
+  std::vector<int32_t> dofs;
+  int32_t axes[3] = {0, 1, 2};
 };
 
 class VynInputBVH : public VynDataFileBase {
@@ -95,6 +114,14 @@ class VynInputBVH : public VynDataFileBase {
   VynFunLinFilterBase* GetFilterByIndex(int32_t index);
   VynFunLinFilterBase* FilterOf(const VynObjectPtrVar* pointer) const;
   void SetUpFilter();
+  // The stick-figure model (BVHInputModel.cpp).
+  void ConstructModel(const AMath::DataIO::CBVHJoint& joint, VynSeg* parent, VynFolder* parentFolder, int32_t colour);
+  void ConstructDriver(VynFolder* folder, BVHJointRecord& record);
+  /// Whether the joint's translation starts at its node (the scaled OFFSET).
+  bool TranslatesFromNode(const BVHJointRecord& record) const;
+  /// The update of UpdInitialPos: every segment at one frame of the
+  /// filtered motion.
+  void UpdateInitialPositions();
 
   VynSwitchVar* compatibilityMode_;
   VynVar* translationScale_;
