@@ -35,7 +35,7 @@ const Case kCases[] = {
      "VynFloat[3][2] {{3.0, 4.0}, {5.0, 6.0}, {1.0, 2.0}}"},
     {"VynString k = {\"c\", \"a\", \"B\"}; VynInt r = ObjSort({1, 2, 3}, &k);", "VynInt[3] {2, 3, 1}"},
     {"VynString r = ObjSort({\"b\", \"A\", \"c\"});", "VynString[3] {\"A\", \"b\", \"c\"}"},
-    {"VynFile r = ObjSort({\"/b.txt\", \"/A.txt\"});", "VynFile[2] {\"../A.txt\", \"../b.txt\"}"},
+    {"VynFile r = ObjSort({\"b.txt\", \"A.txt\"});", "VynFile[2] {\"A.txt\", \"b.txt\"}"},
     {"VynFloat k = {1, 0}; VynObjectPtr r = ObjSort({&Main, &Main}, &k);", "VynObjectPtr[2] {Main, Main}"},
     // A key pointer to a folder leaves the key to the data themselves.
     {"VynFolder F = {}; VynFloat r = ObjSort({2.0, 1.0}, &F);", "VynFloat[2] {1.0, 2.0}"},
