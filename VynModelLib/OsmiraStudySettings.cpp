@@ -3,6 +3,7 @@
 #include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/ModelLibMessages.h"
 #include "VynModelLib/OsmiraStudyOpr.h"
+#include "VynModelLib/VynOprSetOptim.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
@@ -17,19 +18,6 @@ namespace {
 using M = AMemberAttributes;
 
 constexpr const char* kSettingsSource = "VynModelLib/OsmiraStudyOpr";
-
-VynVar* SettingVar(VynFolder* owner, const char* name, double value) {
-  VynVar* member = NewVarMember({owner, name, M::Optional, M::Const, M::Normal});
-  member->SetAllElements(value);
-  return member;
-}
-
-VynSwitchVar* SettingSwitch(VynFolder* owner, const char* name, bool on) {
-  VynSwitchVar* member = NewSwitchVarMember({owner, name, M::Optional, M::Const, M::Normal});
-  if (VynEnumState* const* states = member->GetStates(); states != nullptr && states[0] != nullptr)
-    member->GetData()->SetAt(states[on ? 1 : 0], 0);
-  return member;
-}
 
 // Puts the state of the given value from the class's own list into element 0.
 void SetState(VynEnum* value, VynEnumState* const* states, int32_t stateValue) {
@@ -61,8 +49,8 @@ VynOprSetMuscleRecruitmentNormalization::VynOprSetMuscleRecruitmentNormalization
     : VynOprSetMechSolver(owner, name, std::move(attributes)) {
   type_ = NewMember<VynEnumMuscleRecruitmentNormalizationType>({this, "Type", M::Optional, M::Const, M::Normal});
   SetState(type_, VynEnumMuscleRecruitmentNormalizationType::Table(), 1);
-  weight_ = SettingVar(this, "Weight", 1.0);
-  lowerLimit_ = SettingVar(this, "LowerLimit", 1.0);
+  weight_ = NewSettingVar(this, "Weight", 1.0);
+  lowerLimit_ = NewSettingVar(this, "LowerLimit", 1.0);
   nfactorSearchName_ = NewStringVarMember({this, "Nfactor_SearchName", M::Optional, M::Const, M::Normal});
   weightSearchName_ = NewStringVarMember({this, "Weight_SearchName", M::Optional, M::Const, M::Normal});
 }
@@ -95,11 +83,11 @@ VynOprSetMuscleRecruitment::VynOprSetMuscleRecruitment(VynFolder* owner, ACollec
     : VynOprSetMechSolver(owner, name, std::move(attributes)) {
   type_ = NewMember<VynEnumMuscleRecruitmentType>({this, "Type", M::Optional, M::Const, M::Normal});
   SetState(type_, VynEnumMuscleRecruitmentType::Table(), MR_Polynomial);
-  power_ = SettingVar(this, "Power", 3.0);
-  upperBoundOnOff_ = SettingSwitch(this, "UpperBoundOnOff", true);
-  upperBound_ = SettingVar(this, "UpperBound", 1.0);
-  lowerBoundOnOff_ = SettingSwitch(this, "LowerBoundOnOff", false);
-  lowerBound_ = SettingVar(this, "LowerBound", 0.0);
+  power_ = NewSettingVar(this, "Power", 3.0);
+  upperBoundOnOff_ = NewSettingSwitch(this, "UpperBoundOnOff", true);
+  upperBound_ = NewSettingVar(this, "UpperBound", 1.0);
+  lowerBoundOnOff_ = NewSettingSwitch(this, "LowerBoundOnOff", false);
+  lowerBound_ = NewSettingVar(this, "LowerBound", 0.0);
   const char* termNames[] = {"PrimaryTerm", "AuxLinearTerm", "AuxQuadraticTerm", "UpperBoundVar", "LowerBoundVar"};
   const double weights[] = {1.0, 0.0, 0.0, 1.0, 1.0};
   for (int i = 0; i < 5; ++i) {
@@ -109,8 +97,8 @@ VynOprSetMuscleRecruitment::VynOprSetMuscleRecruitment(VynFolder* owner, ACollec
   }
   iterativeRefinementSteps_ = NewIntVarMember({this, "IterativeRefinementSteps", M::Optional, M::Const, M::Normal});
   iterativeRefinementSteps_->GetData()->SetInt(1, 0);
-  newRecruitmentSolversOnOff_ = SettingSwitch(this, "NewRecruitmentSolversOnOff", true);
-  multifrontalCholeskyOnOff_ = SettingSwitch(this, "MultifrontalCholeskyOnOff", false);
+  newRecruitmentSolversOnOff_ = NewSettingSwitch(this, "NewRecruitmentSolversOnOff", true);
+  multifrontalCholeskyOnOff_ = NewSettingSwitch(this, "MultifrontalCholeskyOnOff", false);
 }
 
 VynOprSetMuscleRecruitment::~VynOprSetMuscleRecruitment() = default;

@@ -15,22 +15,24 @@ VYN_IMPLEMENT_CLASS(VynOprSetODEBase)
 VYN_IMPLEMENT_CLASS(VynOprSetRungeKutta)
 VYN_IMPLEMENT_CLASS(VynOprSetODE)
 
-namespace {
-
-using M = AMemberAttributes;
-
-VynVar* SettingVar(VynFolder* owner, const char* name, double value) {
-  VynVar* member = NewVarMember({owner, name, M::Optional, M::Const, M::Normal});
+VynVar* NewSettingVar(VynFolder* owner, const char* name, double value) {
+  VynVar* member =
+      NewVarMember({owner, name, AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal});
   member->SetAllElements(value);
   return member;
 }
 
-VynSwitchVar* SettingSwitch(VynFolder* owner, const char* name, bool on) {
-  VynSwitchVar* member = NewSwitchVarMember({owner, name, M::Optional, M::Const, M::Normal});
+VynSwitchVar* NewSettingSwitch(VynFolder* owner, const char* name, bool on) {
+  VynSwitchVar* member = NewSwitchVarMember(
+      {owner, name, AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal});
   if (VynEnumState* const* states = member->GetStates(); states != nullptr && states[0] != nullptr)
     member->GetData()->SetAt(states[on ? 1 : 0], 0);
   return member;
 }
+
+namespace {
+
+using M = AMemberAttributes;
 
 }  // namespace
 
@@ -39,31 +41,31 @@ VynOprSetODEBase::~VynOprSetODEBase() = default;
 
 VynOprSetNRSimplex::VynOprSetNRSimplex(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynOprSetOptim(owner, name, std::move(attributes)) {
-  zero_ = SettingVar(this, "Zero", 1e-6);
-  coefZeroRel_ = SettingVar(this, "CoefZeroRel", 100.0);
+  zero_ = NewSettingVar(this, "Zero", 1e-6);
+  coefZeroRel_ = NewSettingVar(this, "CoefZeroRel", 100.0);
 }
 
 VynOprSetNRSimplex::~VynOprSetNRSimplex() = default;
 
 VynOprSetOOSolQP::VynOprSetOOSolQP(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynOprSetOptim(owner, name, std::move(attributes)) {
-  zero_ = SettingVar(this, "Zero", 1e-6);
-  pert_ = SettingVar(this, "Pert", 0.0);
+  zero_ = NewSettingVar(this, "Zero", 1e-6);
+  pert_ = NewSettingVar(this, "Pert", 0.0);
 }
 
 VynOprSetOOSolQP::~VynOprSetOOSolQP() = default;
 
 VynOprSetOOSolSimplex::VynOprSetOOSolSimplex(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynOprSetOptim(owner, name, std::move(attributes)) {
-  zero_ = SettingVar(this, "Zero", 1e-6);
+  zero_ = NewSettingVar(this, "Zero", 1e-6);
 }
 
 VynOprSetOOSolSimplex::~VynOprSetOOSolSimplex() = default;
 
 VynOprSetRungeKutta::VynOprSetRungeKutta(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynOprSetODEBase(owner, name, std::move(attributes)) {
-  embeddedOnOff_ = SettingSwitch(this, "EmbeddedOnOff", true);
-  adaptStepsizeOnOff_ = SettingSwitch(this, "AdaptStepsizeOnOff", true);
+  embeddedOnOff_ = NewSettingSwitch(this, "EmbeddedOnOff", true);
+  adaptStepsizeOnOff_ = NewSettingSwitch(this, "AdaptStepsizeOnOff", true);
 }
 
 VynOprSetRungeKutta::~VynOprSetRungeKutta() = default;
@@ -71,9 +73,9 @@ VynOprSetRungeKutta::~VynOprSetRungeKutta() = default;
 VynOprSetODE::VynOprSetODE(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynOprSetODEBase(owner, name, std::move(attributes)) {
   type_ = NewMember<VynEnumSolverODE>({this, "Type", M::Optional, M::Const, M::Normal});
-  dt0_ = SettingVar(this, "dt0", 0.001);
-  absTol_ = SettingVar(this, "AbsTol", 1e-5);
-  relTol_ = SettingVar(this, "RelTol", 1e-5);
+  dt0_ = NewSettingVar(this, "dt0", 0.001);
+  absTol_ = NewSettingVar(this, "AbsTol", 1e-5);
+  relTol_ = NewSettingVar(this, "RelTol", 1e-5);
   rk_ = NewMember<VynOprSetRungeKutta>({this, "RK", M::Optional, M::Const, M::Normal});
   // The fifth state of the class's table is ODE_RK45dp.
   VynEnumState* const* states = VynEnumSolverODE::Table();

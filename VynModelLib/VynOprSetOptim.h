@@ -10,6 +10,12 @@ class VynEnumSolverODE;
 class VynSwitchVar;
 class VynVar;
 
+/// An optional, constant setting member of a solver settings folder with its
+/// default, as the setting folders of the studies declare them.
+VynVar* NewSettingVar(VynFolder* owner, const char* name, double value);
+/// The same for an On/Off setting.
+VynSwitchVar* NewSettingSwitch(VynFolder* owner, const char* name, bool on);
+
 class VynOprSetOptim : public VynOprSetSolver {
   VYN_RUNTIME_CLASS(VynOprSetOptim)
 

@@ -37,6 +37,7 @@
 #include "VynModelLib/VynReacForce.h"
 #include "VynStd/OutputFileNumbers.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/VynModelLib/ChainModel.h"
 #include "bench/math/CountingMalloc.h"
 
 namespace {
@@ -45,28 +46,8 @@ constexpr int kSegments = 20;
 
 std::string ChainModel() {
   std::ostringstream m;
-  m << "Main = {\n VynFolder Model = {\n  VynFixedRefFrame Ground = {};\n";
-  for (int k = 0; k < kSegments; ++k) {
-    const std::string s = "Main.Model.S" + std::to_string(k);
-    m << "  VynSeg S" << k << " = { Mass = 1.0; Jii = {0.01, 0.02, 0.02}; sCoM = {0.15, 0.0, 0.0}; r0 = {" << 0.3 * k
-      << ", 0.0, 0.0}; VynRefNode Tip = { sRel = {0.3, 0.0, 0.0}; }; };\n";
-    const std::string attach = k == 0 ? "Main.Model.Ground" : "Main.Model.S" + std::to_string(k - 1) + ".Tip";
-    m << "  VynKinLinear P" << k << " = { VynRefFrame &F0 = " << attach << "; VynRefFrame &F1 = " << s
-      << "; Ref = 0; };\n";
-    m << "  VynKinRotational R" << k << " = { VynRefFrame &F = " << s << "; Type = RotVector; };\n";
-    m << "  VynKinEq J" << k << " = { VynKinLinear &L = Main.Model.P" << k << "; };\n";
-    if (k % 2 == 0) {
-      m << "  VynKinEqSimpleDriver D" << k << " = { VynKinRotational &R = Main.Model.R" << k
-        << "; DriverPos = {0.0, 0.0, 0.0}; DriverVel = {0.1, 0.2, 0.3}; };\n";
-    } else {
-      m << "  VynKinEqSimpleDriver D" << k << " = { VynKinRotational &R = Main.Model.R" << k
-        << "; MeasureOrganizer = {0, 2}; DriverPos = {0.0, 0.0}; DriverVel = {0.2, 0.1}; };\n";
-      m << "  VynKinEq H" << k << " = { VynKinRotational &R = Main.Model.R" << k << "; MeasureOrganizer = {1}; };\n";
-    }
-    if (k % 4 == 0)
-      m << "  VynForce F" << k << " = { VynKinLinear &L = Main.Model.P" << k << "; F = {0.0, 1.0, 2.0}; };\n";
-  }
-  m << " };\n VynMechStudyBase Study = { VynFolder &Model = Main.Model; Gravity = {0.0, -9.81, 0.0};\n"
+  m << osmira::bench::ChainModelFolder(kSegments);
+  m << " VynMechStudyBase Study = { VynFolder &Model = Main.Model; Gravity = {0.0, -9.81, 0.0};\n"
     << "  VynMechOutputFileForceExport Plain = { FileName = \"unused.txt\"; AllSegmentsInStudyOnOff = On; };\n"
     << "  VynMechOutputFileForceExport Xml = { FileName = \"unused.xml\"; AllSegmentsInStudyOnOff = On;"
     << " XMLformatOnOff = On; };\n };\n};\n";

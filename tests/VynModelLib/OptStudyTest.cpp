@@ -210,8 +210,9 @@ TEST_F(OptStudyTest, FailedIterationLeavesCompleteTablesAndAClosedLog) {
   EXPECT_NE(logText.str().find("Optimization started (Operation: Main.Opt.Optimization)"), std::string::npos)
       << logText.str();
   EXPECT_NE(xmlText.str().find("</table>"), std::string::npos) << xmlText.str();
-  if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+  if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
     EXPECT_EQ(std::system(("xmllint --noout " + xml).c_str()), 0) << xmlText.str();
+  }
   // The next run appends to the log it reopens.
   Run("Opt.Optimization");
   std::stringstream again;

@@ -212,8 +212,8 @@ TEST_F(RecruitmentTest, FewerUnknownsThanEquationsGivesZerosAndTheErrorText) {
             std::string::npos)
       << output_;
   auto* elbow = dynamic_cast<VynReacForce*>(Main().FindObject("Elbow.Reaction"));
-  if (elbow != nullptr)
-    for (double f : elbow->GetFout()) EXPECT_EQ(f, 0.0);
+  ASSERT_NE(elbow, nullptr);
+  for (double f : elbow->GetFout()) EXPECT_EQ(f, 0.0);
 }
 
 struct ASettingsCase {

@@ -144,8 +144,9 @@ TEST_P(CriterionReference, MatchesIndependentSolution) {
     // level, the unknowns at it, and a solution inside every row.
     if (name == "sparse_minmax" && p.name == "all_rows_cone16") {
       for (int i = 0; i < p.n; ++i)
-        if (std::fabs(p.W[i] * expected[i]) > expectedLevel - 1e-6)
+        if (std::fabs(p.W[i] * expected[i]) > expectedLevel - 1e-6) {
           EXPECT_NEAR(criterion->Solution[i], expected[i], 1e-6) << "unknown " << i;
+        }
       ExpectInsideEveryRow(p, criterion->Solution);
       return;
     }
