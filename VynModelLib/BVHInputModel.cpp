@@ -3,6 +3,7 @@
 // not drive held by constraints and the others driven by the joint's
 // motion function; and the initial positions from one frame of the data.
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "VynModelLib/InputBVHPose.h"
@@ -16,6 +17,7 @@
 #include "VynModelLib/VynKinRotational.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
+#include "VynModelLib/VynVirtualMarkerBVH.h"
 #include "VynScript/FileMessages.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/SwitchValue.h"
@@ -24,6 +26,7 @@
 #include "VynStd/FnInterpol.h"
 #include "VynStd/FnParamSupport.h"
 #include "VynStd/OperationSettings.h"
+#include "VynStd/OutputFolder.h"
 #include "math/dataio/BVHReader.h"
 
 namespace {
@@ -222,5 +225,26 @@ void VynInputBVH::UpdateInitialPositions() {
     VynValue* axes0 = ValueOf(record.segment, "Axes0");
     for (int j = 0; j < 9; ++j) axes0->GetData()->SetDouble(pose.orientation[j], j);
     axes0->SetCodeInitialisationKind(4);
+  }
+}
+
+void VynInputBVH::CreateMarkersFromNames() {
+  AData* names = markerNames_->GetData();
+  std::set<std::string> seen;
+  for (int32_t i = 0; i < names->GetNumberOfElements(); ++i) {
+    const char* text = nullptr;
+    if (names->GetString(text, i) != 0 || !text) continue;
+    if (!seen.insert(text).second) {
+      VynErrorInObject_IncompleteCppCodedError(markerNames_,
+                                               "Dublicate marker names found. All marker names must be unique.", 3)
+          .Report(__FILE__, __LINE__);
+      continue;
+    }
+    auto* marker = NewMember<VynVirtualMarkerBVH>(
+        markers_, ACollectedStr::Get(text),
+        AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal));
+    // The model text cannot give a generated marker its frame, so its
+    // pointer may stay unset; the marker then gets no positions.
+    marker->GetRefFramePtr()->GetMemberAttributes().SetInitialisation(AMemberAttributes::Optional);
   }
 }

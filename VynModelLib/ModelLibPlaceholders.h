@@ -70,6 +70,7 @@
 #include "VynModelLib/VynSurfFit.h"
 #include "VynModelLib/VynSurfSTL.h"
 #include "VynModelLib/VynSurface.h"
+#include "VynModelLib/VynVirtualMarkerBVH.h"
 #include "VynStd/DataFileBase.h"
 #include "VynStd/FnLinAlg.h"
 #include "VynStd/FnTransform3D.h"

@@ -166,6 +166,10 @@ void VynInputBVH::EvaluateLoadOptions() {
 
 bool VynInputBVH::OnEvaluationMomentStart(int32_t moment) {
   const bool reacted = VynDataFileBase::OnEvaluationMomentStart(moment);
+  if (moment == M::Const) {
+    SetUpMarkers();
+    return true;
+  }
   if (moment != M::DesignVar) return reacted;
   SetUpFilter();
   return true;

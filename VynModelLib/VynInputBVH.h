@@ -38,6 +38,18 @@ class VynKinMeasureOrg;
 class VynKinEq;
 class VynKinEqDriver;
 
+class VynVirtualMarkerBVH;
+class VynRefFrame;
+
+/// What the input keeps of one virtual marker; frame and segment stay null
+/// until resolved.
+struct BVHMarkerRecord {
+  std::string name;
+  VynVirtualMarkerBVH* marker = nullptr;
+  VynRefFrame* frame = nullptr;
+  VynSeg* segment = nullptr;
+};
+
 /// What the input keeps of one BVH joint (end sites included).
 struct BVHJointRecord {
   std::vector<std::string> channels;
@@ -85,6 +97,7 @@ class VynInputBVH : public VynDataFileBase {
   bool SaveAsVynScript(const std::string& path);
 
   const std::vector<BVHJointRecord>& GetJointRecords() const { return records_; }
+  const std::vector<BVHMarkerRecord>& GetMarkerRecords() const { return markerRecords_; }
   /// For the model construction, which binds the channel values.
   std::vector<BVHJointRecord>& UpdJointRecords() { return records_; }
   VynVar* GetTranslationScale() const { return translationScale_; }
@@ -122,6 +135,11 @@ class VynInputBVH : public VynDataFileBase {
   /// The update of UpdInitialPos: every segment at one frame of the
   /// filtered motion.
   void UpdateInitialPositions();
+  /// One marker in Markers per distinct name of MarkerNames.
+  void CreateMarkersFromNames();
+  /// At the start of Const: a record per marker of Markers, their time
+  /// bases and the folder's frame-number abscissa.
+  void SetUpMarkers();
 
   VynSwitchVar* compatibilityMode_;
   VynVar* translationScale_;
@@ -166,6 +184,7 @@ class VynInputBVH : public VynDataFileBase {
   VynEnumState* usedInterpolType_ = nullptr;
   std::string hierarchyText_;
   std::vector<BVHJointRecord> records_;
+  std::vector<BVHMarkerRecord> markerRecords_;
   // The reader's joints of the records, only while the file is read.
   std::vector<const AMath::DataIO::CBVHJoint*> readJoints_;
   // The sources the outputs record; they fix the outputs' per-step shapes.

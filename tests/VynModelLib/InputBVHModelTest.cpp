@@ -15,8 +15,11 @@
 #include "VynModelLib/InputBVHPose.h"
 #include "VynModelLib/VynInputBVH.h"
 #include "VynModelLib/VynSeg.h"
+#include "VynModelLib/VynVirtualMarkerBVH.h"
 #include "VynScript/EnumValue.h"
 #include "VynScript/VynFolder.h"
+#include "VynStd/OutputFloat.h"
+#include "VynStd/OutputFolder.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
 
 namespace {
@@ -179,6 +182,64 @@ TEST_F(InputBVHModelTest, UnknownOrRepeatedChannelsEndTheLoad) {
   }
   // Without the model the same file loads.
   EXPECT_EQ(Load(SmallFile("CHANNELS 1 Xrot"), "    ConstructModelOnOff = Off;\n"), "") << output_;
+}
+
+// Markers named in MarkerNames join Markers once per distinct name, without
+// a frame, and only while the model is built.
+TEST_F(InputBVHModelTest, MarkerNamesCreateOneMarkerPerDistinctName) {
+  const char* duplicate = "Dublicate marker names found. All marker names must be unique.";
+  struct Case {
+    const char* members;
+    std::vector<std::string> created;
+    std::vector<std::string> absent;
+    size_t warnings;
+  } cases[] = {
+      {"    MarkerNames = {\"M1\", \"M2\", \"M1\"};\n", {"M1", "M2"}, {}, 1},
+      {"    MarkerNames = {\"A\", \"A\", \"A\", \"B\"};\n", {"A", "B"}, {}, 2},
+      {"    MarkerNames = {\"M1\"};\n    ConstructModelOnOff = Off;\n", {}, {"M1"}, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Load(SmallFile(), c.members), "") << c.members << output_;
+    size_t warnings = 0;
+    for (size_t at = output_.find(duplicate); at != std::string::npos; at = output_.find(duplicate, at + 1)) ++warnings;
+    EXPECT_EQ(warnings, c.warnings) << c.members << output_;
+    for (const std::string& name : c.created) {
+      auto* marker = dynamic_cast<VynVirtualMarkerBVH*>(Main().FindObject(("BVH.Markers." + name).c_str()));
+      ASSERT_NE(marker, nullptr) << c.members << name;
+      for (const char* member : {"RefFramePtr", "Pos", "PosFiltered", "PosInterpol"})
+        EXPECT_NE(marker->FindMemberByName(ACollectedStr::Get(member)), nullptr) << name << " " << member;
+    }
+    for (const std::string& name : c.absent)
+      EXPECT_EQ(Main().FindObject(("BVH.Markers." + name).c_str()), nullptr) << c.members << name;
+  }
+}
+
+// A marker declared in the model's text points at a frame of the model.
+TEST_F(InputBVHModelTest, DeclaredMarkersReferToModelFrames) {
+  ASSERT_EQ(Load(SmallFile(),
+                 "    Markers = {\n      VynVirtualMarkerBVH Knee = {\n"
+                 "        RefFramePtr = &Main.BVH.Model.Hips.Seg;\n      };\n    };\n"),
+            "")
+      << output_;
+  auto* marker = dynamic_cast<VynVirtualMarkerBVH*>(Main().FindObject("BVH.Markers.Knee"));
+  ASSERT_NE(marker, nullptr) << output_;
+  const auto* input = dynamic_cast<VynInputBVH*>(Main().FindObject("BVH"));
+  ASSERT_NE(input, nullptr);
+  ASSERT_EQ(input->GetMarkerRecords().size(), 1u);
+  EXPECT_EQ(input->GetMarkerRecords()[0].marker, marker);
+  // The interpolation runs over the imported frames' times, three rows.
+  ExpectNear(Values("BVH.Markers.Knee.PosInterpol.T"), {0.0, 0.01, 0.02, 0.03, 0.04, 0.05}, "marker times");
+  EXPECT_EQ(Values("BVH.Markers.Knee.PosInterpol.Data").size(), 18u);
+  auto* markers = dynamic_cast<VynOutputFolder*>(Main().FindObject("BVH.Markers"));
+  ASSERT_NE(markers, nullptr);
+  ASSERT_EQ(markers->GetAbscissa()->GetAbscissaOutputs().size(), 1u);
+  const AData* frames = markers->GetAbscissa()->GetAbscissaOutputs().front()->GetData();
+  ASSERT_EQ(frames->GetNumberOfElements(), 6);
+  for (int k = 0; k < 6; ++k) {
+    double v = -1.0;
+    frames->GetDouble(v, k);
+    EXPECT_EQ(v, double(k)) << "marker frame number " << k;
+  }
 }
 
 struct BVHPoseReference {
