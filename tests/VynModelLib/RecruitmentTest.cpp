@@ -211,7 +211,7 @@ TEST_F(RecruitmentTest, FewerUnknownsThanEquationsGivesZerosAndTheErrorText) {
                          "equations."),
             std::string::npos)
       << output_;
-  auto* elbow = dynamic_cast<VynReacForce*>(Main().FindObject("Elbow.Reaction"));
+  auto* elbow = dynamic_cast<VynReacForce*>(Main().FindObject("Elbow.Constraints.Reaction"));
   ASSERT_NE(elbow, nullptr);
   for (double f : elbow->GetFout()) EXPECT_EQ(f, 0.0);
 }
