@@ -2,9 +2,11 @@
 
 #include "VynScript/SceneNodes.h"
 #include "VynScript/VynFolder.h"
+#include "VynStd/Chart.h"
 #include "VynStd/SceneGraphServices.h"
 #include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
+#include "scene/chart/ASGChart.h"
 
 namespace asg {
 
@@ -40,6 +42,12 @@ class NodeFactory : public ASceneNodeFactory {
   ASGCompositeObject* CreateDrawObjectRigidFormatted(ASGContainer* container, ASGCompositeObject* parent, bool flag,
                                                      VynFolder* drawing) override {
     return NewLinked(container, parent, flag, drawing);
+  }
+  ASGCompositeObject* CreateChart(ASGContainer* container, ASGCompositeObject* parent, bool flag,
+                                  VynFolder* chart) override {
+    auto* object = dynamic_cast<VynChart*>(chart);
+    if (!object) return NewLinked(container, parent, flag, chart);
+    return new ASGChart(container, parent, object, false, flag);
   }
   void SetVisible(ASGCompositeObject* node, bool visible, int32_t view, int32_t mode) override {
     node->SetVisible(visible, static_cast<uint32_t>(view), static_cast<uint32_t>(mode));
