@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "VynScript/EnumValue.h"
 #include "VynStd/DrawObject.h"
@@ -156,4 +157,6 @@ class VynDrawWidgetLin : public VynDrawWidgetBase {
   VynObjectPtrVar* relPos_;
   VynObjectPtrVar* relRotMat_;
   VynSwitch* axisOnOff_;
+  // The new target value is built here, so a drag step allocates nothing.
+  std::unique_ptr<AData> edited_;
 };

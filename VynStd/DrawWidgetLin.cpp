@@ -103,10 +103,14 @@ bool VynDrawWidgetLin::ApplyDrag(asg::AWidgetManipulator& manipulator, bool drag
     if (data && data->GetNumberOfElements() >= 9) d = Turned(data->GetDoubleData(), d);
   }
   if (!ReadyToWrite() || !target) return false;
-  std::unique_ptr<AData> edited = target->CloneData();
-  if (!edited || edited->GetNumberOfElements() < 3) return false;
-  for (int32_t i = 0; i < 3; ++i) edited->SetDouble(edited->GetDoubleData()[i] + d[i], i);
-  if (target->SetValue(edited.get(), false) != 0) return false;
+  const AData* current = target->GetData();
+  if (!current || current->GetNumberOfElements() < 3 || !current->GetDoubleData()) return false;
+  if (!edited_ || edited_->GetTypeCode() != current->GetTypeCode() ||
+      edited_->GetNumberOfElements() != current->GetNumberOfElements())
+    edited_ = target->CloneData();
+  if (!edited_) return false;
+  for (int32_t i = 0; i < 3; ++i) edited_->SetDouble(current->GetDoubleData()[i] + d[i], i);
+  if (target->SetValue(edited_.get(), false) != 0) return false;
   manipulator.SetPosition(ThreeOf(target));
   GetOperationHost().RunOperation();
   manipulator.ConsumeTranslation(d, dragging);

@@ -158,12 +158,13 @@ bool VynDrawWidgetRot::ApplyDrag(asg::AWidgetManipulator& manipulator) {
     return true;
   }
   if (!angles) return false;
+  // No ring was dragged (axis 0) or the axis has no element: nothing is
+  // written and the operation does not run.
+  const int32_t index = axis - 1;
+  if (index < 0 || index >= angles->GetData()->GetNumberOfElements()) return false;
   std::unique_ptr<AData> edited = angles->CloneData();
   if (!edited) return false;
-  // Axis 0 (none) names no element: nothing changes.
-  const int32_t index = axis - 1;
-  if (index >= 0 && index < edited->GetNumberOfElements())
-    edited->SetDouble(edited->GetDoubleData()[index] + angle, index);
+  edited->SetDouble(edited->GetDoubleData()[index] + angle, index);
   if (angles->SetValue(edited.get(), false) != 0) return false;
   std::array<double, 3> values;
   if (FirstThree(angles, values)) manipulator.SetAngles(values);

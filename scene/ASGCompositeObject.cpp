@@ -5,6 +5,7 @@
 #include <osg/MatrixTransform>
 
 #include "scene/ASGContainer.h"
+#include "scene/ASGWidget.h"
 
 namespace asg {
 

@@ -11,6 +11,7 @@
 #include "scene/ASGObject.h"
 
 namespace osg {
+class Geode;
 class Group;
 class MatrixTransform;
 }  // namespace osg
@@ -19,6 +20,8 @@ class VynDrawObject;
 class VynObject;
 
 namespace asg {
+
+class ASGWidget;
 
 class ASGCompositeObject : public ASGObject {
  public:
@@ -109,6 +112,15 @@ class ASGCompositeObject : public ASGObject {
   virtual const ViewStateMap& GetViewStateMap() const { return viewStates_; }
   virtual bool HasViewState(uint32_t view) const { return viewStates_.count(static_cast<int32_t>(view)) != 0; }
   virtual std::vector<ASGObject*> GetChildren() const;
+  /// The widget one of whose parts owns the picked geode (an OSGLinkGeode);
+  /// else the single widget when this node holds the geode's owner.
+  virtual ASGWidget* FindWidget(osg::Geode* geode) const;
+  /// Takes ownership.
+  virtual void AddWidget(ASGWidget* widget);
+  /// Takes ownership; a widget set before is deleted.
+  virtual void SetWidget(ASGWidget* widget);
+  const std::vector<std::unique_ptr<ASGWidget>>& GetWidgets() const { return widgets_; }
+  ASGWidget* GetSingleWidget() const { return singleWidget_.get(); }
 
   // ---- Children ----
   /// Appends the child and queues it for attachment; false when it is
@@ -150,6 +162,8 @@ class ASGCompositeObject : public ASGObject {
 
   std::vector<std::unique_ptr<ASGObject>> children_;
   std::vector<ASGObject*> pending_;
+  std::vector<std::unique_ptr<ASGWidget>> widgets_;
+  std::unique_ptr<ASGWidget> singleWidget_;
   std::array<double, 3> positionOffset_{0, 0, 0};
   std::array<double, 4> orientationOffset_{1, 0, 0, 0};
   osg::Group* group_;

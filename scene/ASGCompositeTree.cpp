@@ -9,6 +9,8 @@
 #include "VynScript/VynFolder.h"
 #include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
+#include "scene/ASGWidget.h"
+#include "scene/OSGLinkGeode.h"
 
 namespace asg {
 
@@ -85,6 +87,20 @@ std::vector<ASGObject*> ASGCompositeObject::GetChildren() const {
   for (const auto& child : children_) out.push_back(child.get());
   return out;
 }
+
+ASGWidget* ASGCompositeObject::FindWidget(osg::Geode* geode) const {
+  auto* link = dynamic_cast<OSGLinkGeode*>(geode);
+  const ASGObject* owner = link ? link->GetOwner() : nullptr;
+  if (!owner) return nullptr;
+  for (const auto& widget : widgets_)
+    for (const ASGObject* part : widget->GetParts())
+      if (part && part->Contains(owner)) return widget.get();
+  return singleWidget_ && Contains(owner) ? singleWidget_.get() : nullptr;
+}
+
+void ASGCompositeObject::AddWidget(ASGWidget* widget) { widgets_.emplace_back(widget); }
+
+void ASGCompositeObject::SetWidget(ASGWidget* widget) { singleWidget_.reset(widget); }
 
 // ---- Building ----
 

@@ -56,6 +56,15 @@ struct ViewParameters {
   double GetViewScale() const;
 };
 
+/// The view a pointer interacts with; widgets' parts and indicators size
+/// themselves by it. All zero until an interactive viewer sets it.
+struct InteractiveView {
+  std::array<double, 3> eye{0, 0, 0};
+  double sizeFactor = 0.0;
+  uint8_t perspective = 0;
+  std::array<double, 3> centre{0, 0, 0};
+};
+
 /// A lock the scene's users share.
 class lock_base {
  public:
@@ -133,6 +142,8 @@ class ASGContainer {
   void SetViewParameters(const ViewParameters& p) { viewParameters_ = p; }
   const ViewParameters& GetRenderedViewParameters() const { return renderedViewParameters_; }
   void SetRenderedViewParameters(const ViewParameters& p) { renderedViewParameters_ = p; }
+  const InteractiveView& GetInteractiveView() const { return interactiveView_; }
+  void SetInteractiveView(const InteractiveView& view) { interactiveView_ = view; }
   bool IsSameModel() const { return sameModel_; }
   void SetSameModel(bool on) { sameModel_ = on; }
   int32_t GetViewCounter() const { return viewCounter_; }
@@ -212,6 +223,7 @@ class ASGContainer {
   bool viewportDependent_ = false;
   ViewParameters viewParameters_;
   ViewParameters renderedViewParameters_;
+  InteractiveView interactiveView_;
   std::deque<DisplayState> history_;
   int32_t historyCursor_ = -1;
   bool sameModel_ = false;

@@ -165,10 +165,17 @@ TEST_F(Widgets, AngleDragAddsToTheDraggedAxisElement) {
   EXPECT_EQ(manipulator.angles, (std::array<double, 3>{0.5, 1.1, 1.5}));
   EXPECT_EQ(host_.runs, 1);
 
-  // Axis 0 names no element: nothing changes, the operation still runs.
-  manipulator.axis = 0;
-  widget->Notify(&manipulator);
-  EXPECT_EQ(Numbers(target), (std::vector<double>{0.5, 1.1, 1.5}));
+  // Axis 0 (no ring dragged) and an axis past the target's elements name no
+  // element: nothing is written, the operation does not run and nothing is
+  // handed back.
+  for (int32_t axis : {0, 4}) {
+    manipulator.axis = axis;
+    const int consumed = manipulator.consumed;
+    widget->Notify(&manipulator);
+    EXPECT_EQ(Numbers(target), (std::vector<double>{0.5, 1.1, 1.5}));
+    EXPECT_EQ(host_.runs, 1) << axis;
+    EXPECT_EQ(manipulator.consumed, consumed) << axis;
+  }
 }
 
 TEST_F(Widgets, TranslationIsTurnedByRelRotMat) {
