@@ -7,6 +7,7 @@
 #include <osg/Camera>
 #include <osg/MatrixTransform>
 #include <osg/Plane>
+#include <osgManipulator/Projector>
 
 #include "VynScript/SwitchValue.h"
 #include "VynStd/Chart.h"
@@ -65,7 +66,9 @@ void ASGChartCursor::Rebuild() {
   FinishRebuild();
 }
 
-void ASGChartCursor::SetWidget(ASGChartCursorWidget* widget) { widget_.reset(widget); }
+ASGChartCursorWidget* ASGChartCursor::GetCursorWidget() const {
+  return dynamic_cast<ASGChartCursorWidget*>(GetSingleWidget());
+}
 
 void ASGChartCursor::Build() {
   grid_.clear();
@@ -342,18 +345,30 @@ Point ASGChartCursor::DragAlongCurve(const Point& s, const Point& t) {
 // ---- The widget ----
 
 ASGChartCursorWidget::ASGChartCursorWidget(ASGContainer* container, ASGCompositeObject* owner, ASGChartCursor* cursor)
-    : container_(container), owner_(owner), cursor_(cursor) {}
+    : ASGWidget(container, owner), cursor_(cursor) {}
 
 ASGChartCursorWidget::~ASGChartCursorWidget() = default;
 
-std::unique_ptr<ASGPlane> ASGChartCursorWidget::GetPlane(const osg::Camera* camera) {
-  if (!cursor_ || !cursor_->GetCursorFolder()) return nullptr;
-  return cursor_->ComputeDragPlane(camera);
+ASGPlane* ASGChartCursorWidget::GetPlane() const {
+  plane_.reset();
+  if (cursor_ && cursor_->GetCursorFolder()) plane_ = cursor_->ComputeDragPlane(view_);
+  return plane_.get();
 }
 
-std::array<double, 3> ASGChartCursorWidget::Drag(const std::array<double, 3>& previous,
-                                                 const std::array<double, 3>& current) {
-  return cursor_ ? cursor_->Drag(previous, current) : previous;
+osgManipulator::Projector* ASGChartCursorWidget::SetupProjector(osg::Camera* view, ASGObject*, bool&) {
+  view_ = view;
+  const ASGPlane* plane = GetPlane();
+  if (!plane) return nullptr;
+  auto* projector = new osgManipulator::PlaneProjector(plane->GetPlane());
+  SetProjector(projector);
+  return projector;
+}
+
+osg::Vec3d ASGChartCursorWidget::Drag(const osg::Vec3d& previous, const osg::Vec3d& current) {
+  if (!cursor_) return previous;
+  const ASGChartCursor::Point p =
+      cursor_->Drag({previous.x(), previous.y(), previous.z()}, {current.x(), current.y(), current.z()});
+  return osg::Vec3d(p[0], p[1], p[2]);
 }
 
 }  // namespace asg

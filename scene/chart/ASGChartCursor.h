@@ -11,11 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "scene/ASGWidget.h"
 #include "scene/chart/ASGChartComposite.h"
-
-namespace osg {
-class Camera;
-}
 
 class VynChartCursor;
 
@@ -68,8 +65,8 @@ class ASGChartCursor : public ASGChartComposite {
   /// point now is; s when the index stays.
   Point Drag(const Point& s, const Point& t);
 
-  void SetWidget(ASGChartCursorWidget* widget);
-  ASGChartCursorWidget* GetWidget() const { return widget_.get(); }
+  /// The drag widget the chart node gave the cursor node.
+  ASGChartCursorWidget* GetCursorWidget() const;
 
  private:
   Point DragAlongCurve(const Point& s, const Point& t);
@@ -78,26 +75,28 @@ class ASGChartCursor : public ASGChartComposite {
   VynChartCursor* cursor_;
   Point cursorPoint_{0, 0, 0};
   std::vector<std::vector<Point>> grid_;
-  std::unique_ptr<ASGChartCursorWidget> widget_;
 };
 
-/// The drag widget of a cursor node.
-class ASGChartCursorWidget {
+/// The drag widget of a cursor node: a drag moves on the plane the cursor
+/// node computes and snaps to the recorded points.
+class ASGChartCursorWidget : public ASGWidget {
  public:
   ASGChartCursorWidget(ASGContainer* container, ASGCompositeObject* owner, ASGChartCursor* cursor);
-  virtual ~ASGChartCursorWidget();
+  ~ASGChartCursorWidget() override;
 
-  /// A new plane on every call; null when the cursor has no cursor object
-  /// or no plane fits.
-  virtual std::unique_ptr<ASGPlane> GetPlane(const osg::Camera* camera);
-  virtual std::array<double, 3> Drag(const std::array<double, 3>& previous, const std::array<double, 3>& current);
+  /// A new plane on every call, for the view the last SetupProjector was
+  /// given; null when the cursor has no cursor object or no plane fits.
+  ASGPlane* GetPlane() const override;
+  /// A plane projector on GetPlane's plane; null without a plane.
+  osgManipulator::Projector* SetupProjector(osg::Camera* view, ASGObject* part, bool& created) override;
+  /// The cursor node's drag from previous to current (chart coordinates).
+  osg::Vec3d Drag(const osg::Vec3d& previous, const osg::Vec3d& current) override;
   ASGChartCursor* GetCursorNode() const { return cursor_; }
-  ASGCompositeObject* GetOwnerNode() const { return owner_; }
 
  private:
-  ASGContainer* container_;
-  ASGCompositeObject* owner_;
   ASGChartCursor* cursor_;
+  osg::Camera* view_ = nullptr;
+  mutable std::unique_ptr<ASGPlane> plane_;
 };
 
 }  // namespace asg

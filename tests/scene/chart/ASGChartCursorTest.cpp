@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <osg/Plane>
+#include <osgManipulator/Projector>
 #include <string>
 #include <vector>
 
@@ -100,14 +101,15 @@ TEST_F(ChartCursorTest, DragSnapsToTheRecordedPointItReaches) {
     SCOPED_TRACE(c.name);
     SetCursor(c.from, 1, 1);
     asg::ASGChartCursor& cursor = Node();
-    asg::ASGChartCursorWidget* widget = cursor.GetWidget();
+    asg::ASGChartCursorWidget* widget = cursor.GetCursorWidget();
     ASSERT_NE(widget, nullptr);
     const Point s = kChartPoints[0][static_cast<size_t>(c.from)];
     // Curve 0 is straight with equal spacing.
     const Point d{kChartPoints[0][1][0] - kChartPoints[0][0][0], 0, kChartPoints[0][1][2] - kChartPoints[0][0][2]};
     const Point t{s[0] + c.spacings * d[0], s[1] + c.spacings * d[1], s[2] + c.spacings * d[2]};
     container_.SetSceneChanged(false);
-    const Point result = widget->Drag(s, t);
+    const osg::Vec3d moved = widget->Drag(osg::Vec3d(s[0], s[1], s[2]), osg::Vec3d(t[0], t[1], t[2]));
+    const Point result{moved.x(), moved.y(), moved.z()};
     EXPECT_EQ(cursor_->GetDataIndex(0), c.to);
     EXPECT_EQ(container_.IsSceneChanged(), c.to != c.from);
     ExpectPointNear(result, kChartPoints[0][static_cast<size_t>(c.to)], 1e-12, "dragged point");
@@ -118,14 +120,21 @@ TEST_F(ChartCursorTest, DragPlaneOfA2DChartIsPerpendicularToY) {
   SetCursor(4, 1, 1);
   asg::ASGChartCursor& cursor = Node();
   ASSERT_FALSE(chart_->IsAxisUsed(1));
-  std::unique_ptr<asg::ASGPlane> plane = cursor.GetWidget()->GetPlane(nullptr);
+  asg::ASGChartCursorWidget& widget = *cursor.GetCursorWidget();
+  bool created = false;
+  osgManipulator::Projector* projector = widget.SetupProjector(nullptr, nullptr, created);
+  ASSERT_NE(projector, nullptr);
+  EXPECT_NE(dynamic_cast<osgManipulator::PlaneProjector*>(projector), nullptr);
+  EXPECT_FALSE(created);
+  const asg::ASGPlane* plane = widget.GetPlane();
   ASSERT_NE(plane, nullptr);
   const osg::Plane& p = plane->GetPlane();
   EXPECT_EQ(p.getNormal(), osg::Vec3d(0, 1, 0));
   const Point& at = kChartPoints[0][4];
   EXPECT_NEAR(p.distance(osg::Vec3d(at[0], at[1], at[2])), 0.0, 1e-12);
-  // A new plane each call.
-  EXPECT_NE(cursor.GetWidget()->GetPlane(nullptr), plane);
+  // A new plane each call, through the same grid point.
+  const osg::Plane& again = widget.GetPlane()->GetPlane();
+  EXPECT_EQ(again.getNormal(), osg::Vec3d(0, 1, 0));
   // A cursor index off the grid has no plane: nothing to drag.
   cursor_->SetDataIndex(0, 40);
   EXPECT_EQ(cursor.ComputeDragPlane(nullptr), nullptr);
@@ -152,9 +161,11 @@ TEST_F(ChartCursorTest, HiddenCursorDrawsNothingAndCannotBeDragged) {
   asg::ASGChartCursor& cursor = Node();
   EXPECT_EQ(cursor.GetChildCount(), 0u);
   EXPECT_EQ(cursor.GetGridSize(), (std::pair<int32_t, int32_t>{0, 0}));
-  EXPECT_EQ(cursor.GetWidget()->GetPlane(nullptr), nullptr);
-  const Point s{0, 0, 0};
-  EXPECT_EQ(cursor.GetWidget()->Drag(s, {1, 0, 0}), s);
+  asg::ASGChartCursorWidget& widget = *cursor.GetCursorWidget();
+  EXPECT_EQ(widget.GetPlane(), nullptr);
+  bool created = false;
+  EXPECT_EQ(widget.SetupProjector(nullptr, nullptr, created), nullptr);
+  EXPECT_EQ(widget.Drag(osg::Vec3d(0, 0, 0), osg::Vec3d(1, 0, 0)), osg::Vec3d(0, 0, 0));
 }
 
 }  // namespace
