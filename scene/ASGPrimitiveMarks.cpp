@@ -40,7 +40,7 @@ void AppendDiagonalCross(std::vector<osg::Vec3>& points) {
                 {{-s, -s, -s}, {s, s, s}, {-s, -s, s}, {s, s, -s}, {-s, s, -s}, {s, -s, s}, {s, -s, -s}, {-s, s, s}});
 }
 
-osg::Drawable* MarkerDrawable(int32_t kind) {
+osg::Drawable* BuildMarkerDrawable(int32_t kind) {
   switch (kind) {
     case 1: {
       auto* box = new osg::Box(osg::Vec3(), 1.0f);
@@ -63,6 +63,25 @@ osg::Drawable* MarkerDrawable(int32_t kind) {
     default:
       return nullptr;
   }
+}
+
+/// A marker's drawable: a copy of the kind's first drawable that shares its
+/// vertex arrays and primitive sets (never changed after building) but has
+/// a state set of its own. Charts place a marker on every recorded point,
+/// and building the shape anew for each made most of their cost.
+osg::Drawable* MarkerDrawable(int32_t kind) {
+  if (kind < 1 || kind > 5) return nullptr;
+  // Kept for the process's life: released at exit, they would be destroyed
+  // after OpenSceneGraph's own singletons.
+  static osg::Drawable* prototypes[6] = {};
+  osg::Drawable*& prototype = prototypes[kind];
+  if (!prototype) {
+    prototype = BuildMarkerDrawable(kind);
+    if (!prototype) return nullptr;
+    prototype->setDataVariance(osg::Object::STATIC);
+    prototype->ref();
+  }
+  return static_cast<osg::Drawable*>(prototype->clone(osg::CopyOp::DEEP_COPY_STATESETS));
 }
 
 }  // namespace

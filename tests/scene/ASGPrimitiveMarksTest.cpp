@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <osg/Geometry>
+#include <osg/Material>
 #include <osg/MatrixTransform>
 #include <osg/ShapeDrawable>
 #include <set>
@@ -22,6 +23,33 @@ std::vector<osg::Vec3> Vertices(osg::Drawable* drawable) {
   if (!geometry) return {};
   auto* array = dynamic_cast<osg::Vec3Array*>(geometry->getVertexArray());
   return array ? std::vector<osg::Vec3>(array->begin(), array->end()) : std::vector<osg::Vec3>{};
+}
+
+TEST(Marker, MarkersOfOneKindShareTheirShapeButNotTheirLook) {
+  asg::ASGContainer container;
+  for (int kind = 1; kind <= 5; ++kind) {
+    asg::ASGPrimitiveMarker a(&container, nullptr, kind, true);
+    asg::ASGPrimitiveMarker b(&container, nullptr, kind, true);
+    ASSERT_NE(a.GetDrawable(), nullptr) << kind;
+    EXPECT_NE(a.GetDrawable(), b.GetDrawable()) << kind;
+    EXPECT_EQ(Vertices(a.GetDrawable()), Vertices(b.GetDrawable())) << kind;
+    EXPECT_FALSE(Vertices(a.GetDrawable()).empty()) << kind;
+    // Colours go to each drawable's own state set.
+    const double red[3] = {1, 0, 0};
+    const double blue[3] = {0, 0, 1};
+    a.SetColor(red, 0.2, 1);
+    b.SetColor(blue, 0.2, 1);
+    EXPECT_NE(a.GetDrawable()->getStateSet(), b.GetDrawable()->getStateSet()) << kind;
+    a.SetCurrentView(1);
+    b.SetCurrentView(1);
+    const auto* ma =
+        dynamic_cast<const osg::Material*>(a.GetDrawable()->getStateSet()->getAttribute(osg::StateAttribute::MATERIAL));
+    const auto* mb =
+        dynamic_cast<const osg::Material*>(b.GetDrawable()->getStateSet()->getAttribute(osg::StateAttribute::MATERIAL));
+    ASSERT_TRUE(ma && mb) << kind;
+    EXPECT_EQ(ma->getDiffuse(osg::Material::FRONT).x(), 1.0f) << kind;
+    EXPECT_EQ(mb->getDiffuse(osg::Material::FRONT).x(), 0.0f) << kind;
+  }
 }
 
 TEST(Marker, LineKindsDrawTheirSegments) {
