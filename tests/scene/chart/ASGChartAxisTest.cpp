@@ -157,6 +157,34 @@ TEST_F(ChartAxisTest, TitleBesideTheWidestLabelIn2DAndPastTheEndIn3D) {
   EXPECT_DOUBLE_EQ(title->GetPosition()[2], -2 * ts - to - H - size[1] / 2);
 }
 
+TEST_F(ChartSceneTest, TitlePastTheAxisEndIn3DAndSecondAbscissaLabelsNeverOverlap) {
+  VynChart* chart = Chart("Grid");
+  charttest::AddGridSerie(chart);
+  for (int32_t i = 0; i < 3; ++i) fnparam::SetEnumValue(chart->GetAxis(i)->GetTitle()->GetVisible(), 1);
+  // A second abscissa axis far too short for its labels.
+  chart->SetSizes(1, 1e-4, 1);
+  asg::ASGChart* node = Shown("Grid");
+  ASSERT_TRUE(chart->Is3D());
+  ASSERT_TRUE(chart->IsAxisUsed(1));
+  const auto& sizes = chart->GetSizes();
+  for (int32_t a = 0; a < 3; ++a) {
+    SCOPED_TRACE(a);
+    const asg::ASGChartAxis& axis = *node->GetAxes()[static_cast<size_t>(a)];
+    const asg::ASGPrimitiveText* title = axis.GetTitlePrimitive();
+    ASSERT_NE(title, nullptr);
+    std::array<double, 3> expected{0, 0, 0};
+    expected[static_cast<size_t>(a)] = 1.02 * sizes[static_cast<size_t>(a)];
+    EXPECT_EQ(title->GetPosition(), expected);
+    EXPECT_EQ(title->GetAlignment(), 2);
+  }
+  // Along y a label takes no length: every tick keeps its label.
+  const asg::ASGChartAxis& y = *node->GetAxes()[1];
+  size_t labels = 0;
+  for (const asg::ASGPrimitiveText* text : y.GetTexts()) labels += text != y.GetTitlePrimitive();
+  EXPECT_EQ(labels, y.GetTicks().values.size());
+  EXPECT_GE(labels, 3u);
+}
+
 TEST_F(ChartAxisTest, UnchangedRebuildMakesNoTextAndTheCacheStaysBounded) {
   SetAxis(0, 1, 0.1, 1, 1, false);
   Node();

@@ -151,42 +151,9 @@ TEST_F(ChartSceneTest, MarkersSkipPointsButKeepTheEnds) {
   EXPECT_EQ(Shown("Chart")->GetMarkerCurveNodes()[3]->GetChildCount(), 0u);
 }
 
-// A study recording over a grid of 5 x 4 steps: t = i along the first
-// dimension, p = 10 j along the second, z = 100 i + j.
-VynTimeStudy* MakeGridStudy(VynMainFolder& main) {
-  const AMemberAttributes attributes(AMemberAttributes::Optional, AMemberAttributes::DesignVar,
-                                     AMemberAttributes::Normal);
-  constexpr int32_t kScalar[] = {-2};
-  auto* study = NewMember<VynTimeStudy>(&main, ACollectedStr("GridStudy"), attributes);
-  auto* p = NewMember<VynFloat>(study, ACollectedStr("p"), attributes, kScalar);
-  auto* z = NewMember<VynFloat>(study, ACollectedStr("z"), attributes, kScalar);
-  z->AddDependency(study->GetTime());
-  VynOutputFolder* output = study->GetOutput();
-  output->BuildOutputs();
-  output->GetAbscissa()->AddOutputFloat(p, nullptr);
-  output->GetAbscissa()->SetStepCountAt(0, 5);
-  output->GetAbscissa()->SetStepCountAt(1, 4);
-  output->AllocateSteps();
-  study->OpenOutput(nullptr);
-  for (int32_t i = 0; i < 5; ++i)
-    for (int32_t j = 0; j < 4; ++j) {
-      study->GetTime()->GetData()->SetDouble(i, 0);
-      p->GetData()->SetDouble(10 * j, 0);
-      z->GetData()->SetDouble(100 * i + j, 0);
-      study->SetStepIndex(0, i);
-      study->SetStepIndex(1, j);
-      study->FinishStep(false);
-    }
-  return study;
-}
-
 TEST_F(ChartSceneTest, TwoParameterStudyGivesLinesBothWaysAndAPatch) {
-  MakeGridStudy(Main());
   VynChart* chart = Chart("Grid");
-  auto* serie =
-      NewMember<VynChartSerie>({chart->GetSeries(), "G", AMemberAttributes::Optional, AMemberAttributes::Const});
-  serie->ValidateObject();
-  serie->GetValue()->GetData()->SetString("Main.GridStudy.Output.z", 0);
+  VynChartSerie* serie = charttest::AddGridSerie(chart);
   fnparam::SetEnumValue(dynamic_cast<VynValue*>(serie->GetSurfaces()->FindMember("Visible", 7)), 1);
   asg::ASGChart* node = Shown("Grid");
   ASSERT_EQ(node->GetSeriesNodes().size(), 1u);

@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "VynScript/MemberCreation.h"
+#include "VynScript/VynMainFolder.h"
 #include "VynStd/Chart.h"
 #include "VynStd/OperationBase.h"
+#include "VynStd/OutputFolder.h"
+#include "VynStd/Study.h"
 #include "scene/ASGContainer.h"
 #include "scene/SceneServices.h"
 #include "scene/chart/ASGChart.h"
@@ -78,6 +82,46 @@ class ChartSceneTest : public loadtest::ModelTest {
   asg::ASGContainer container_;
   std::vector<std::unique_ptr<asg::ASGChart>> nodes_;
 };
+
+// A study recording over a grid of 5 x 4 steps: t = i along the first
+// dimension, p = 10 j along the second, z = 100 i + j.
+inline VynTimeStudy* MakeGridStudy(VynMainFolder& main) {
+  const AMemberAttributes attributes(AMemberAttributes::Optional, AMemberAttributes::DesignVar,
+                                     AMemberAttributes::Normal);
+  constexpr int32_t kScalar[] = {-2};
+  auto* study = NewMember<VynTimeStudy>(&main, ACollectedStr("GridStudy"), attributes);
+  auto* p = NewMember<VynFloat>(study, ACollectedStr("p"), attributes, kScalar);
+  auto* z = NewMember<VynFloat>(study, ACollectedStr("z"), attributes, kScalar);
+  z->AddDependency(study->GetTime());
+  VynOutputFolder* output = study->GetOutput();
+  output->BuildOutputs();
+  output->GetAbscissa()->AddOutputFloat(p, nullptr);
+  output->GetAbscissa()->SetStepCountAt(0, 5);
+  output->GetAbscissa()->SetStepCountAt(1, 4);
+  output->AllocateSteps();
+  study->OpenOutput(nullptr);
+  for (int32_t i = 0; i < 5; ++i)
+    for (int32_t j = 0; j < 4; ++j) {
+      study->GetTime()->GetData()->SetDouble(i, 0);
+      p->GetData()->SetDouble(10 * j, 0);
+      z->GetData()->SetDouble(100 * i + j, 0);
+      study->SetStepIndex(0, i);
+      study->SetStepIndex(1, j);
+      study->FinishStep(false);
+    }
+  return study;
+}
+
+/// The grid study and a series of the chart over its value z; the second
+/// abscissa p comes from the study's second dimension.
+inline VynChartSerie* AddGridSerie(VynChart* chart) {
+  MakeGridStudy(*dynamic_cast<VynMainFolder*>(chart->GetOwner()));
+  auto* serie =
+      NewMember<VynChartSerie>({chart->GetSeries(), "G", AMemberAttributes::Optional, AMemberAttributes::Const});
+  serie->ValidateObject();
+  serie->GetValue()->GetData()->SetString("Main.GridStudy.Output.z", 0);
+  return serie;
+}
 
 /// The children of a node of one class, in order.
 template <class T>
