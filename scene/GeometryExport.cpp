@@ -32,7 +32,7 @@ ExportText::ExportText(std::ostream& os) : os_(os) {
     fallback_.copyfmt(os);
     fallback_.width(0);
   }
-  // A width left on the stream would pad only the first piece it prints.
+  // A width left on the stream would pad only the first text it prints.
   os.width(0);
 }
 
@@ -151,12 +151,14 @@ size_t ForEachTriangle(const osg::Geometry& geometry, size_t vertexCount, Windin
       case GL_TRIANGLE_STRIP:
         for (size_t k = 0; k + 2 < m; ++k) {
           const bool even = k % 2 == 0;
+          // X3D keeps OpenGL's front faces (its faces are one-sided): the
+          // odd triangles of a strip turn round, and a mirror reverses all.
           if (winding == Winding::kVRML)
             emit(i[k], i[k + 1], i[k + 2], true);
           else if (!mirrored)
-            even ? emit(i[k + 1], i[k], i[k + 2], true) : emit(i[k], i[k + 1], i[k + 2], true);
+            even ? emit(i[k], i[k + 1], i[k + 2], true) : emit(i[k + 1], i[k], i[k + 2], true);
           else
-            even ? emit(i[k + 2], i[k], i[k + 1], true) : emit(i[k + 2], i[k + 1], i[k], true);
+            even ? emit(i[k + 2], i[k + 1], i[k], true) : emit(i[k + 2], i[k], i[k + 1], true);
         }
         break;
       case GL_TRIANGLE_FAN:

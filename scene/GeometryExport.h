@@ -29,8 +29,10 @@ namespace asg {
 void ExportVRML(std::ostream& os, const osg::Geometry* geometry, const double colour[3], double transparency,
                 const osg::MatrixTransform* transform, const double rotation[4], const double scale[3],
                 const double position[3], std::string_view owner = {});
-/// The X3D element; when the scale mirrors (its product is negative) every
-/// triangle is written reversed so that its front stays outside.
+/// The X3D element, whose faces are one-sided: each triangle keeps the
+/// front face OpenGL draws, and when the scale mirrors (its product is
+/// negative) every triangle is written reversed so that its front stays
+/// outside.
 void ExportX3D(std::ostream& os, const osg::Geometry* geometry, const double colour[3], double transparency,
                const osg::MatrixTransform* transform, const double rotation[4], const double scale[3],
                const double position[3], std::string_view owner = {});

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/ASGContainer.h"
+#include "scene/ASGPLine.h"
 #include "scene/ExportText.h"
 #include "scene/GeometryExport.h"
 #include "tests/VynScript/LoadTestSupport.h"
@@ -198,7 +200,7 @@ TEST_F(GeometryExport, ALocalesDecimalCommaIsKept) {
 }
 
 // The X3D of a mirroring scale reverses every triangle; the VRML is the
-// same as without the mirror apart from the scale line.
+// same as without the mirror except for the scale line.
 TEST_F(GeometryExport, OnlyX3DFollowsAMirror) {
   const double colour[3] = {1, 0, 0}, q[4] = {1, 0, 0, 0}, p[3] = {0, 0, 0};
   osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
@@ -215,16 +217,68 @@ TEST_F(GeometryExport, OnlyX3DFollowsAMirror) {
     double scale[3];
     const char* coordIndex;
   };
-  const Case cases[] = {{{1, 1, 1}, "1 0 2 -1 \n1 2 3 -1 \n"},
-                        {{-1, 1, 1}, "2 0 1 -1 \n3 2 1 -1 \n"},
-                        {{-1, -1, 1}, "1 0 2 -1 \n1 2 3 -1 \n"},
-                        {{1, 1, -2}, "2 0 1 -1 \n3 2 1 -1 \n"}};
+  const Case cases[] = {{{1, 1, 1}, "0 1 2 -1 \n2 1 3 -1 \n"},
+                        {{-1, 1, 1}, "2 1 0 -1 \n3 1 2 -1 \n"},
+                        {{-1, -1, 1}, "0 1 2 -1 \n2 1 3 -1 \n"},
+                        {{1, 1, -2}, "2 1 0 -1 \n3 1 2 -1 \n"}};
   for (const Case& c : cases) {
     std::ostringstream x3d, vrml;
     asg::ExportX3D(x3d, g.get(), colour, 0, nullptr, q, c.scale, p);
     asg::ExportVRML(vrml, g.get(), colour, 0, nullptr, q, c.scale, p);
     EXPECT_NE(x3d.str().find(std::string("coordIndex='") + c.coordIndex + "'"), std::string::npos) << x3d.str();
     EXPECT_NE(vrml.str().find("coordIndex [\n0, 1, 2, -1,\n1, 2, 3, -1,\n]"), std::string::npos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<double> Numbers(const std::string& text, const std::string& attribute) {
+  const size_t start = text.find(attribute + "='") + attribute.size() + 2;
+  std::istringstream in(text.substr(start, text.find('\'', start) - start));
+  std::vector<double> out;
+  for (double v; in >> v;) out.push_back(v);
+  return out;
+}
+
+// X3D faces are one-sided: the side strips of a tube, mirrored or not, must
+// face out along the tube's vertex normals, as OpenGL draws them.
+TEST_F(GeometryExport, X3DStripsFaceAlongTheirNormals) {
+  asg::ASGContainer container;
+  asg::ASGPLine3D tube(&container, nullptr, true);
+  tube.AddPoint({0, 0, 0}, 0.2, {1, 0, 0});
+  tube.AddPoint({1, 0, 0}, 0.2, {1, 0, 0});
+  tube.AddPoint({2, 0.5, 0.25}, 0.3, {1, 0, 0});
+  tube.BuildNode();
+  const auto* g = static_cast<const osg::Geometry*>(tube.GetDrawable());
+  ASSERT_NE(g, nullptr);
+  osg::ref_ptr<osg::Geometry> sides = new osg::Geometry;
+  sides->setVertexArray(const_cast<osg::Array*>(g->getVertexArray()));
+  sides->setNormalArray(const_cast<osg::Array*>(g->getNormalArray()), osg::Array::BIND_PER_VERTEX);
+  for (unsigned s = 0; s < g->getNumPrimitiveSets(); ++s)
+    if (g->getPrimitiveSet(s)->getMode() == GL_TRIANGLE_STRIP)
+      sides->addPrimitiveSet(const_cast<osg::PrimitiveSet*>(g->getPrimitiveSet(s)));
+  ASSERT_EQ(sides->getNumPrimitiveSets(), 2u);
+  const double colour[3] = {1, 0, 0}, q[4] = {1, 0, 0, 0}, p[3] = {0, 0, 0};
+  for (double mirror : {1.0, -1.0}) {
+    const double scale[3] = {mirror, 1, 1};
+    std::ostringstream x3d;
+    asg::ExportX3D(x3d, sides.get(), colour, 0, nullptr, q, scale, p);
+    const std::vector<double> index = Numbers(x3d.str(), "coordIndex"), point = Numbers(x3d.str(), "point"),
+                              normal = Numbers(x3d.str(), "vector");
+    ASSERT_EQ(index.size(), 2u * 24 * 4);
+    for (size_t t = 0; t < index.size(); t += 4) {
+      osg::Vec3d corner[3], along;
+      for (int k = 0; k < 3; ++k) {
+        const size_t v = static_cast<size_t>(index[t + k]);
+        // The scene as shown: the mirror applies to points and normals alike.
+        corner[k] = osg::Vec3d(mirror * point[3 * v], point[3 * v + 1], point[3 * v + 2]);
+        along += osg::Vec3d(mirror * normal[3 * v], normal[3 * v + 1], normal[3 * v + 2]);
+      }
+      const osg::Vec3d face = (corner[1] - corner[0]) ^ (corner[2] - corner[0]);
+      EXPECT_GT(face * along, 0) << "mirror " << mirror << ", triangle " << t / 4;
+    }
   }
 }
 

@@ -60,9 +60,10 @@ def triangles(c, order):
                 if order == "vrml":
                     t = (a, b, d)
                 elif order == "x3d":
-                    t = (b, a, d) if k % 2 == 0 else (a, b, d)
+                    # OpenGL's front faces: every other triangle turns round.
+                    t = (a, b, d) if k % 2 == 0 else (b, a, d)
                 else:
-                    t = (d, a, b) if k % 2 == 0 else (d, b, a)
+                    t = (d, b, a) if k % 2 == 0 else (d, a, b)
                 tris.append((t, True))
         elif mode == GL_TRIANGLE_FAN:
             for k in range(2, m):
