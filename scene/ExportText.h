@@ -16,7 +16,14 @@ class ExportText {
  public:
   /// Takes the stream's number format as it is now.
   explicit ExportText(std::ostream& os);
-  ~ExportText() { Flush(); }
+  /// Hands over what is left; a stream that fails then keeps its error
+  /// state, and an exception it throws is not let out of the destructor.
+  ~ExportText() {
+    try {
+      Flush();
+    } catch (...) {
+    }
+  }
   ExportText(const ExportText&) = delete;
   ExportText& operator=(const ExportText&) = delete;
 
