@@ -112,6 +112,11 @@ osg::Geometry* ASGPrimitiveSTLGeometry::ReadSurface() {
     WarnNotFound(name);
     return nullptr;
   }
+  if (r.status == detail::STLReadResult::Status::kNoHeader) {
+    Log(LogChan::VYNSCRIPT.Warning, "WARNING  :  Stl-file '%s' is too short for an STL header; it is not drawn.\n",
+        name.c_str());
+    return nullptr;
+  }
   if (r.status == detail::STLReadResult::Status::kShortBinary) {
     Log(LogChan::VYNSCRIPT.Warning,
         "WARNING  :  Stl-file '%s' declares %llu triangles but holds only %llu; it is not drawn.\n", name.c_str(),

@@ -118,11 +118,12 @@ struct SurfaceOut {
 void ReadBinary(const std::string& bytes, SurfaceOut& out) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   STLReadResult& r = out.result;
-  // A file too short for its header holds nothing and declares at least one.
-  r.declared = bytes.size() < kBinaryHead
-                   ? 1
-                   : uint64_t(data[80]) | uint64_t(data[81]) << 8 | uint64_t(data[82]) << 16 | uint64_t(data[83]) << 24;
-  r.held = bytes.size() < kBinaryHead ? 0 : (bytes.size() - kBinaryHead) / kBinaryRecord;
+  if (bytes.size() < kBinaryHead) {
+    r.status = STLReadResult::Status::kNoHeader;
+    return;
+  }
+  r.declared = uint64_t(data[80]) | uint64_t(data[81]) << 8 | uint64_t(data[82]) << 16 | uint64_t(data[83]) << 24;
+  r.held = (bytes.size() - kBinaryHead) / kBinaryRecord;
   if (r.held < r.declared) {
     r.status = STLReadResult::Status::kShortBinary;
     return;

@@ -16,6 +16,7 @@ struct STLReadResult {
     kRead,
     kUnreadable,   ///< the file cannot be opened
     kShortBinary,  ///< a binary file holds fewer records than it declares
+    kNoHeader,     ///< a binary file too short for its 84-byte header
   };
   Status status = Status::kUnreadable;
   uint64_t declared = 0;  ///< binary: the triangle count of the header

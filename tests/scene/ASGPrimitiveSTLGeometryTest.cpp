@@ -144,7 +144,11 @@ TEST_F(STLGeometry, FilesThatCannotBeDrawn) {
     bool normals;
     std::string printed;
   };
+  osmira::test::TempDir dir;
+  const std::string empty = dir.Path() + "/empty.stl";
+  std::ofstream(empty).close();
   const Case cases[] = {
+      {empty, false, "WARNING  :  Stl-file '" + empty + "' is too short for an STL header; it is not drawn.\n"},
       {missing, false, "WARNING  :  No Stl-file with the name '" + missing + "' was found.\n"},
       {missing, true, "WARNING  :  No Stl-file with the name '" + missing + "' was found.\n"},
       {kFolder + "short_bin.stl", false,
