@@ -31,6 +31,8 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   # the landmark and bounding-box references are written with VTK's own Python
   python3-vtk9
+  # facet counts of the STL fixtures are confirmed by admesh
+  admesh
   # extensions, databases, offscreen rendering and image files
   python3-dev python3-numpy unixodbc-dev libsqliteodbc sqlite3 xvfb libosmesa6-dev
   libpng-dev libjpeg-dev libtiff-dev libgif-dev

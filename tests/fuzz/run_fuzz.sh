@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD:-$root/build/fuzz}
 seconds=${FUZZ_SECONDS:-60}
 realdata=${OSMIRA_REALDATA:-$root/../shared/realdata}
-kinds=(bvh c3d trc stl surfcache model valuefile valueedit xmltext)
+kinds=(bvh c3d trc stl surfcache model valuefile valueedit xmltext stl_geometry)
 
 CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" -j "${JOBS:-4}" --target "${kinds[@]/%/_fuzz}"
@@ -19,6 +19,9 @@ python3 "$root/tests/fuzz/make_seeds.py" "$seeds"
 # The surface readers start from the test meshes and a one-triangle text cache.
 mkdir -p "$seeds/stl" "$seeds/surfcache"
 cp "$root"/tests/mech/data/*.stl "$seeds/stl/"
+# The scene's STL reader starts from the same meshes and its own fixtures.
+mkdir -p "$seeds/stl_geometry"
+cp "$root"/tests/mech/data/*.stl "$root"/tests/scene/stl/*.stl "$seeds/stl_geometry/"
 printf 'VYNSURF\nFORMAT 1\n3\n1\n0 0 0 0 0 1\n1 0 0 0 0 1\n0 1 0 0 0 1\n0 1 2 0 0 1 0\n' >"$seeds/surfcache/tri.vynsurf"
 # The front end starts from the models of the tests and case files (not the
 # expansion bombs, which run to the expansion limit: about a minute each in
