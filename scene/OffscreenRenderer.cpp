@@ -12,10 +12,8 @@
 #include <osg/Notify>
 #include <osgViewer/Viewer>
 
-#include "VynScript/ObjectMessages.h"
 #include "VynScript/SceneView.h"
 #include "VynScript/SystemMessages.h"
-#include "VynStd/CamRecorder.h"
 #include "VynStd/ObjectLayer.h"
 #include "base/ErrorHook.h"
 #include "base/LogStream.h"
@@ -23,10 +21,6 @@
 #include "scene/ASGContainer.h"
 
 namespace asg {
-
-const char* const kNoContextText =
-    "Framebuffer Object graphics context could not be created. This VynCamRecorder will not export images. "
-    "Pictures need an X display with OpenGL, such as Xvfb with Mesa.";
 
 namespace {
 
@@ -172,47 +166,37 @@ bool OffscreenRenderer::RenderFrame(const CameraSetup& setup) {
   }
 }
 
-CamRecorderRun::CamRecorderRun(VynCamRecorder* recorder, int32_t width, int32_t height, int32_t samples, bool alpha,
-                               ContainerSource containerSource)
-    : width_(width),
-      height_(height),
-      alpha_(alpha),
-      samples_(samples),
-      recorder_(recorder),
-      containerSource_(std::move(containerSource)) {}
+OffscreenRecorderRenderer::OffscreenRecorderRenderer(const RecorderImageFormat& format, ASGContainer* container)
+    : format_(format),
+      renderer_(
+          std::make_unique<OffscreenRenderer>(container, format.width, format.height, format.alpha, format.samples)) {}
 
-CamRecorderRun::~CamRecorderRun() = default;
+OffscreenRecorderRenderer::~OffscreenRecorderRenderer() = default;
 
-bool CamRecorderRun::EnsureRenderer() {
-  if (tried_) return usable_;
-  tried_ = true;
-  ASGContainer* container = containerSource_ ? containerSource_() : nullptr;
-  renderer_ = std::make_unique<OffscreenRenderer>(container, width_, height_, alpha_, samples_);
-  if (renderer_->Create()) {
-    renderer_->AttachScene();
-    usable_ = true;
-  } else {
-    renderer_.reset();
-    if (recorder_) VynErrorInObject_IncompleteCppCodedError(recorder_, kNoContextText, 4).Report("VynStd/VynStdApp", 716);
-  }
-  return usable_;
+bool OffscreenRecorderRenderer::Create() {
+  created_ = renderer_->Create();
+  return created_;
 }
 
-bool CamRecorderRun::SetupCamera(const CameraSetup& setup) {
-  if (!EnsureRenderer()) return false;
-  return renderer_->RenderFrame(setup);
+void OffscreenRecorderRenderer::AttachScene(ASGContainer* container) {
+  if (!created_) return;
+  if (container) renderer_->SetContainer(container);
+  renderer_->AttachScene();
 }
 
-bool CamRecorderRun::RefreshViewDependentNodes(ASGContainer& container) {
+bool OffscreenRecorderRenderer::SetupCamera(const CameraSetup& setup) {
+  return created_ && renderer_->RenderFrame(setup);
+}
+
+bool OffscreenRecorderRenderer::RefreshViewDependentNodes(ASGContainer& container) {
   const ViewParameters& shown = container.GetViewParameters();
   const ViewParameters& rendered = container.GetRenderedViewParameters();
   const double newScale = shown.GetViewScale();
   const double oldScale = rendered.GetViewScale();
-  const bool same = shown.mode1 == rendered.mode1 && shown.mode2 == rendered.mode2 &&
-                    shown.sizes == rendered.sizes && shown.colour1 == rendered.colour1 &&
-                    shown.colour2 == rendered.colour2 && shown.viewportWidth == rendered.viewportWidth &&
-                    shown.viewportHeight == rendered.viewportHeight && newScale != 0 && oldScale != 0 &&
-                    newScale / oldScale >= 0.99 && newScale / oldScale <= 1.01;
+  const bool same = shown.mode1 == rendered.mode1 && shown.mode2 == rendered.mode2 && shown.sizes == rendered.sizes &&
+                    shown.colour1 == rendered.colour1 && shown.colour2 == rendered.colour2 &&
+                    shown.viewportWidth == rendered.viewportWidth && shown.viewportHeight == rendered.viewportHeight &&
+                    newScale != 0 && oldScale != 0 && newScale / oldScale >= 0.99 && newScale / oldScale <= 1.01;
   if (same) return true;
   try {
     container.SetViewportUpdate(true);
@@ -228,14 +212,14 @@ bool CamRecorderRun::RefreshViewDependentNodes(ASGContainer& container) {
   }
 }
 
-std::optional<std::string> CamRecorderRun::RenderImage(ASG::ASGView& view, const std::string& fileName,
-                                                       const std::string& extension) {
-  if (!EnsureRenderer()) return std::nullopt;
-  view.SetViewport(0, 0, width_, height_);
+std::string OffscreenRecorderRenderer::RenderImage(ASG::ASGView& view, const std::string& fileName,
+                                                   const std::string& extension) {
+  if (!created_) return {};
+  view.SetViewport(0, 0, format_.width, format_.height);
 
   CameraSetup setup;
-  setup.width = width_;
-  setup.height = height_;
+  setup.width = format_.width;
+  setup.height = format_.height;
   const double h0 = 0.5 * view.focalHeight;
   double h = h0;
   setup.nearPlane = view.nearPlane;
@@ -278,11 +262,18 @@ std::optional<std::string> CamRecorderRun::RenderImage(ASG::ASGView& view, const
     parameters.viewportWidth = view.viewportWidth;
     parameters.viewportHeight = view.viewportHeight;
     container->SetViewParameters(parameters);
-    if (container->IsViewportDependent() && !RefreshViewDependentNodes(*container)) return std::nullopt;
+    if (container->IsViewportDependent() && !RefreshViewDependentNodes(*container)) return {};
   }
 
-  if (!SetupCamera(setup)) return std::nullopt;
-  return SaveOsgImage(*renderer_->GetImage(), fileName, extension);
+  if (!SetupCamera(setup)) return {};
+  return SaveOsgImage(*renderer_->GetImage(), fileName, extension).value_or(std::string());
+}
+
+void InstallOffscreenRecorderRenderer() {
+  if (GetRecorderRendererFactory()) return;
+  SetRecorderRendererFactory([](const RecorderImageFormat& format, ASGContainer* container) {
+    return std::make_unique<OffscreenRecorderRenderer>(format, container);
+  });
 }
 
 }  // namespace asg

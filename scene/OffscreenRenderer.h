@@ -8,10 +8,11 @@
 /// Everything runs on the main thread under the container's update lock.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "scene/RecorderRenderer.h"
 
 namespace ASG {
 struct ASGView;
@@ -20,8 +21,6 @@ namespace osg {
 class Image;
 class Node;
 }  // namespace osg
-
-class VynCamRecorder;
 
 namespace asg {
 
@@ -79,6 +78,8 @@ class OffscreenRenderer {
   /// The colour buffer's copy, rows bottom-up; null before Create.
   osg::Image* GetImage() const;
   ASGContainer* GetContainer() const { return container_; }
+  /// The container whose graph AttachScene shows.
+  void SetContainer(ASGContainer* container) { container_ = container; }
   int32_t GetWidth() const { return width_; }
   int32_t GetHeight() const { return height_; }
 
@@ -92,55 +93,36 @@ class OffscreenRenderer {
   bool alpha_;
 };
 
-/// The pictures of one camera recorder from one load to the unload: the
-/// renderer, made at the first triggered step, and whether that worked.
-class CamRecorderRun {
+/// The renderer of one camera recorder run: its offscreen viewer over the
+/// run's container, the projection from the camera's view record, the
+/// refresh of view-dependent nodes and the file.
+class OffscreenRecorderRenderer : public ARecorderRenderer {
  public:
-  /// Where the renderer takes its container when it is made (the
-  /// application's model-view graph).
-  using ContainerSource = std::function<ASGContainer*()>;
+  OffscreenRecorderRenderer(const RecorderImageFormat& format, ASGContainer* container);
+  ~OffscreenRecorderRenderer() override;
 
-  CamRecorderRun(VynCamRecorder* recorder, int32_t width, int32_t height, int32_t samples, bool alpha,
-                 ContainerSource containerSource);
-  ~CamRecorderRun();
-  CamRecorderRun(const CamRecorderRun&) = delete;
-  CamRecorderRun& operator=(const CamRecorderRun&) = delete;
-
-  /// Makes the renderer on the first call; a failure is reported once about
-  /// the recorder and never retried. Whether the renderer works.
-  bool EnsureRenderer();
-  /// Renders the view (its viewport set to the picture's size) and saves
-  /// it; the failure text of the save, else nothing (also when nothing
-  /// could be rendered).
-  std::optional<std::string> RenderImage(ASG::ASGView& view, const std::string& fileName,
-                                         const std::string& extension);
+  bool Create() override;
+  void AttachScene(ASGContainer* container) override;
+  std::string RenderImage(ASG::ASGView& view, const std::string& fileName, const std::string& extension) override;
   /// Sets the camera and renders one frame; whether it rendered.
   bool SetupCamera(const CameraSetup& setup);
 
-  OffscreenRenderer* GetRenderer() const { return renderer_.get(); }
-  VynCamRecorder* GetRecorder() const { return recorder_; }
-  int32_t GetWidth() const { return width_; }
-  int32_t GetHeight() const { return height_; }
-  bool IsTried() const { return tried_; }
-  bool IsUsable() const { return usable_; }
+  /// Null until Create succeeded.
+  OffscreenRenderer* GetRenderer() const { return created_ ? renderer_.get() : nullptr; }
+  const RecorderImageFormat& GetFormat() const { return format_; }
 
  private:
   /// Refreshes the view-dependent nodes when the view's scale or size
   /// changed; false when that failed.
   bool RefreshViewDependentNodes(ASGContainer& container);
 
-  int32_t width_;
-  int32_t height_;
+  RecorderImageFormat format_;
   std::unique_ptr<OffscreenRenderer> renderer_;
-  bool tried_ = false;
-  bool usable_ = false;
-  bool alpha_;
-  int32_t samples_;
-  VynCamRecorder* recorder_;
-  ContainerSource containerSource_;
+  bool created_ = false;
 };
 
-/// The message of a recorder whose renderer could not be made.
-extern const char* const kNoContextText;
+/// Makes recorder runs render through OffscreenRecorderRenderer, unless a
+/// factory is installed already.
+void InstallOffscreenRecorderRenderer();
 
 }  // namespace asg

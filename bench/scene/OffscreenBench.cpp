@@ -46,8 +46,7 @@ std::array<double, 3> PathPoint(int i, int k, int step) {
   const double phase = 0.05 * step + 0.1 * i;
   const double angle = 2 * M_PI * i / kTubes;
   return {0.15 * std::cos(angle) + 0.01 * std::sin(phase + 0.3 * k),
-          -0.9 + 1.8 * (i % 30) / 30.0 + 0.04 * k + 0.01 * std::cos(phase),
-          0.1 * std::sin(angle) + 0.005 * k};
+          -0.9 + 1.8 * (i % 30) / 30.0 + 0.04 * k + 0.01 * std::cos(phase), 0.1 * std::sin(angle) + 0.005 * k};
 }
 
 double PathWidth(int k) { return 0.008 + 0.001 * k; }
@@ -94,15 +93,17 @@ struct BodyScene {
     }
     container.SetCurrentView(2);
     container.UpdateRoot(true, true, true);
-    run = std::make_unique<asg::CamRecorderRun>(nullptr, kWidth, kHeight, 0, false, [this] { return &container; });
+    run = std::make_unique<asg::OffscreenRecorderRenderer>(asg::RecorderImageFormat{kWidth, kHeight, 0, false},
+                                                           &container);
+    usable = run->Create();
+    if (usable) run->AttachScene(&container);
   }
 
   // The refresh of a step: every tube's points move and it is rebuilt.
   void Refresh() {
     ++step;
     for (int i = 0; i < kTubes; ++i) {
-      for (int k = 0; k < kPoints; ++k)
-        tubes[i]->SetPoint(k, PathPoint(i, k, step), PathWidth(k), {0.8, 0.2, 0.2});
+      for (int k = 0; k < kPoints; ++k) tubes[i]->SetPoint(k, PathPoint(i, k, step), PathWidth(k), {0.8, 0.2, 0.2});
       tubes[i]->SetDirty(true);
     }
     container.UpdateRoot(true, true, true);
@@ -110,7 +111,8 @@ struct BodyScene {
 
   asg::ASGContainer container;
   std::vector<asg::ASGPLine3D*> tubes;
-  std::unique_ptr<asg::CamRecorderRun> run;
+  std::unique_ptr<asg::OffscreenRecorderRenderer> run;
+  bool usable = false;
   int step = 0;
 };
 
@@ -120,21 +122,20 @@ BodyScene* SharedScene(benchmark::State& state) {
   if (!scene) {
     setenv("LP_NUM_THREADS", "1", 0);
     scene = std::make_unique<BodyScene>();
-    scene->run->EnsureRenderer();
   }
-  if (!scene->run->IsUsable()) {
+  if (!scene->usable) {
     state.SkipWithError("no OpenGL context: run through tools/with-xvfb.sh");
     return nullptr;
   }
   return scene.get();
 }
 
-asg::CameraSetup SetupOf(const asg::CamRecorderRun& run) {
+asg::CameraSetup SetupOf(const asg::OffscreenRecorderRenderer& run) {
   ASG::ASGView view = BodyView();
-  view.SetViewport(0, 0, run.GetWidth(), run.GetHeight());
+  view.SetViewport(0, 0, run.GetFormat().width, run.GetFormat().height);
   asg::CameraSetup setup;
-  setup.width = run.GetWidth();
-  setup.height = run.GetHeight();
+  setup.width = run.GetFormat().width;
+  setup.height = run.GetFormat().height;
   const double h = 0.5 * view.focalHeight * view.nearPlane / view.focalDistance;
   setup.top = h;
   setup.bottom = -h;
@@ -157,7 +158,8 @@ void BM_PlainRender(benchmark::State& state) {
   if (!scene) return;
   const asg::CameraSetup setup = SetupOf(*scene->run);
   for (auto _ : state) scene->run->GetRenderer()->RenderFrame(setup);
-  state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -203,7 +205,7 @@ void BM_FirstPicture(benchmark::State& state) {
   for (auto _ : state) {
     BodyScene scene;
     ASG::ASGView view = BodyView();
-    if (scene.run->RenderImage(view, file, "png") || !scene.run->IsUsable()) {
+    if (!scene.usable || !scene.run->RenderImage(view, file, "png").empty()) {
       state.SkipWithError("no picture: run through tools/with-xvfb.sh");
       break;
     }

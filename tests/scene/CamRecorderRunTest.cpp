@@ -16,6 +16,7 @@
 #include "VynScript/SceneView.h"
 #include "VynStd/CamRecorder.h"
 #include "scene/ASGContainer.h"
+#include "scene/CamRecorderRun.h"
 #include "scene/OffscreenRenderer.h"
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/scene/RenderTestSupport.h"
@@ -66,6 +67,7 @@ class RecorderRuns : public loadtest::ModelTest {
 
 TEST_F(RecorderRuns, WithoutADisplayEachRecorderReportsOnceAndTheRunGoesOn) {
   ASSERT_EQ(Load("recorders.vyn"), "") << output_;
+  asg::InstallOffscreenRecorderRenderer();
   asg::ASGContainer container;
   NoDisplay noDisplay;
   auto* first = dynamic_cast<VynCamRecorder*>(Main().FindObject("First.Rec"));
@@ -77,14 +79,14 @@ TEST_F(RecorderRuns, WithoutADisplayEachRecorderReportsOnceAndTheRunGoesOn) {
   // Three steps of a load with two recorders, then a second load.
   for (int load = 0; load < 2; ++load) {
     SCOPED_TRACE("load " + std::to_string(load));
-    asg::CamRecorderRun a(first, 32, 24, 0, false, [&] { return &container; });
-    asg::CamRecorderRun b(second, 32, 24, 0, false, [&] { return &container; });
+    asg::CamRecorderRun a(first, {32, 24, 0, false});
+    asg::CamRecorderRun b(second, {32, 24, 0, false});
     const std::string printed = loadtest::CaptureOutput([&] {
       for (int step = 0; step < 3; ++step) {
         for (asg::CamRecorderRun* run : {&a, &b}) {
           ASG::ASGView view;
-          EXPECT_EQ(run->RenderImage(view, file, "png"), std::nullopt);
-          EXPECT_FALSE(run->EnsureRenderer());
+          EXPECT_EQ(run->RenderImage(&container, view, file, "png"), "");
+          EXPECT_FALSE(run->EnsureRenderer(&container));
         }
       }
     });

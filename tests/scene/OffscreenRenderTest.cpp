@@ -34,6 +34,7 @@
 #include "scene/ASGPrimitiveMarks.h"
 #include "scene/ASGPrimitiveSolids.h"
 #include "scene/ASGPrimitiveText.h"
+#include "scene/CamRecorderRun.h"
 #include "scene/OffscreenRenderer.h"
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/scene/RenderTestSupport.h"
@@ -44,7 +45,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using asg::ASGCompositeObject;
-using asg::CamRecorderRun;
 using rendertest::Picture;
 
 const std::string kFolder = OSMIRA_LOAD_MODELS;
@@ -136,8 +136,8 @@ void Text(asg::ASGContainer& c, ASGCompositeObject& model) {
   const double position[3] = {-0.8, -0.2, 0};
   // World units, not screen aligned, left base line.
   Add(model,
-      new asg::ASGPrimitiveText(&c, &model, "Arial", kBlack, 0.0, 64, 0.5, position, 15, true, false, "Osm", false,
-                                1.0, false, false, 0.0, false),
+      new asg::ASGPrimitiveText(&c, &model, "Arial", kBlack, 0.0, 64, 0.5, position, 15, true, false, "Osm", false, 1.0,
+                                false, false, 0.0, false),
       kBlack);
 }
 
@@ -175,6 +175,49 @@ class ViewportCounter : public ASGCompositeObject {
   int refreshes = 0;
 };
 
+// The renderer of one recorder over a container, made and shown at once.
+class TestRun {
+ public:
+  TestRun(asg::ASGContainer* container, int width, int height) : renderer_({width, height, 0, false}, container) {
+    usable_ = renderer_.Create();
+    if (usable_) renderer_.AttachScene(container);
+  }
+  /// Nothing when written (or nothing rendered), else the failure text.
+  std::optional<std::string> RenderImage(ASG::ASGView& view, const std::string& file, const std::string& extension) {
+    const std::string failure = renderer_.RenderImage(view, file, extension);
+    return failure.empty() ? std::nullopt : std::optional<std::string>(failure);
+  }
+  bool IsUsable() const { return usable_; }
+  int GetWidth() const { return renderer_.GetFormat().width; }
+  const osg::Image& Image() const { return *renderer_.GetRenderer()->GetImage(); }
+
+ private:
+  asg::OffscreenRecorderRenderer renderer_;
+  bool usable_ = false;
+};
+
+// A recorder run as the application's recorder loop drives it, through
+// the installed renderer factory.
+class RecorderRun {
+ public:
+  RecorderRun(VynCamRecorder* recorder, asg::ASGContainer* container, int width, int height)
+      : run_(recorder, {width, height, 0, false}), container_(container) {
+    asg::InstallOffscreenRecorderRenderer();
+  }
+  std::optional<std::string> RenderImage(ASG::ASGView& view, const std::string& file, const std::string& extension) {
+    const std::string failure = run_.RenderImage(container_, view, file, extension);
+    return failure.empty() ? std::nullopt : std::optional<std::string>(failure);
+  }
+  bool IsUsable() const { return run_.IsUsable(); }
+  const osg::Image& Image() const {
+    return *static_cast<asg::OffscreenRecorderRenderer*>(run_.GetRenderer())->GetRenderer()->GetImage();
+  }
+
+ private:
+  asg::CamRecorderRun run_;
+  asg::ASGContainer* container_;
+};
+
 // A scene of primitives made in code, rendered through recorder runs.
 class SceneFixture {
  public:
@@ -188,8 +231,8 @@ class SceneFixture {
     container_.SetCurrentView(2);
     container_.UpdateRoot(true, true, true);
   }
-  std::unique_ptr<CamRecorderRun> NewRun(int width = kWidth, int height = kHeight) {
-    return std::make_unique<CamRecorderRun>(nullptr, width, height, 0, false, [this] { return &container_; });
+  std::unique_ptr<TestRun> NewRun(int width = kWidth, int height = kHeight) {
+    return std::make_unique<TestRun>(&container_, width, height);
   }
   asg::ASGContainer& Container() { return container_; }
 
@@ -197,7 +240,10 @@ class SceneFixture {
   asg::ASGContainer container_;
 };
 
-Picture Rendered(const CamRecorderRun& run) { return rendertest::FromImage(*run.GetRenderer()->GetImage()); }
+template <class Run>
+Picture Rendered(const Run& run) {
+  return rendertest::FromImage(run.Image());
+}
 
 void ExpectMatchesReference(const Picture& picture, const std::string& name) {
   const std::string reference = kFolder + "/ref/" + name + ".png";
@@ -209,7 +255,8 @@ void ExpectMatchesReference(const Picture& picture, const std::string& name) {
 }
 
 // Renders through a run and compares, or writes the reference.
-void CheckScene(CamRecorderRun& run, ASG::ASGView view, const std::string& name) {
+template <class Run>
+void CheckScene(Run& run, ASG::ASGView view, const std::string& name) {
   const std::string file = WritingReferences() ? kFolder + "/ref/" + name + ".png" : Scratch(name + ".png");
   fs::remove(file);
   ASSERT_EQ(run.RenderImage(view, file, "png"), std::nullopt) << name;
@@ -273,9 +320,9 @@ TEST(ImageFiles, EachFormatReadsBackAsRendered) {
     enum { Lossless, Jpeg, Gif } kind;
   };
   const Case cases[] = {
-      {"png", "PNG", Case::Lossless},  {"PNG", "PNG", Case::Lossless},  {"jpg", "JPEG", Case::Jpeg},
-      {"jpeg", "JPEG", Case::Jpeg},    {"tif", "TIFF", Case::Lossless}, {"tiff", "TIFF", Case::Lossless},
-      {"bmp", "BMP", Case::Lossless},  {"gif", "GIF", Case::Gif},
+      {"png", "PNG", Case::Lossless}, {"PNG", "PNG", Case::Lossless},  {"jpg", "JPEG", Case::Jpeg},
+      {"jpeg", "JPEG", Case::Jpeg},   {"tif", "TIFF", Case::Lossless}, {"tiff", "TIFF", Case::Lossless},
+      {"bmp", "BMP", Case::Lossless}, {"gif", "GIF", Case::Gif},
   };
   const ASG::ASGView view = MakeView(true, kGrey);
   for (const Case& c : cases) {
@@ -394,17 +441,14 @@ TEST(ViewDependentNodes, RefreshOnlyWhenTheViewScaleOrSizeChanges) {
   counter->refreshes = 0;
   struct Step {
     const char* what;
-    CamRecorderRun* run;
+    TestRun* run;
     double zoom;  // focal height factor
     int refreshes;
   };
   const Step steps[] = {
-      {"first picture", first.get(), 1.0, 1},
-      {"second recorder, same view", second.get(), 1.0, 1},
-      {"first recorder again", first.get(), 1.0, 1},
-      {"zoom by 2 %", first.get(), 1.02, 2},
-      {"the zoomed view again", second.get(), 1.02, 2},
-      {"zoom by 0.5 % more", second.get(), 1.02 * 1.005, 2},
+      {"first picture", first.get(), 1.0, 1},           {"second recorder, same view", second.get(), 1.0, 1},
+      {"first recorder again", first.get(), 1.0, 1},    {"zoom by 2 %", first.get(), 1.02, 2},
+      {"the zoomed view again", second.get(), 1.02, 2}, {"zoom by 0.5 % more", second.get(), 1.02 * 1.005, 2},
       {"wider picture", wider.get(), 1.02 * 1.005, 3},
   };
   for (const Step& s : steps) {
@@ -487,7 +531,7 @@ TEST_F(CameraViews, ADefinitionHidesAnObjectInTheCamerasPicturesOnly) {
     ASSERT_NE(camera, nullptr);
     auto* recorder = dynamic_cast<VynCamRecorder*>(Main().FindObject((std::string(c.camera) + ".Rec").c_str()));
     ASSERT_NE(recorder, nullptr);
-    CamRecorderRun run(recorder, kWidth, kHeight, 0, false, [this] { return &container_; });
+    RecorderRun run(recorder, &container_, kWidth, kHeight);
     ASG::ASGView view;
     camera->WriteView(view);
     container_.SetCurrentView(static_cast<uint32_t>(camera->GetViewIndex()));

@@ -44,7 +44,8 @@ Picture FromImage(const osg::Image& image) {
   for (int y = 0; y < picture.height; ++y) {
     const unsigned char* row = image.data(0, picture.height - 1 - y);
     for (int x = 0; x < picture.width; ++x)
-      for (int c = 0; c < 3; ++c) picture.rgb[3 * (static_cast<size_t>(y) * picture.width + x) + c] = row[bytes * x + c];
+      for (int c = 0; c < 3; ++c)
+        picture.rgb[3 * (static_cast<size_t>(y) * picture.width + x) + c] = row[bytes * x + c];
   }
   return picture;
 }
