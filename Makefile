@@ -28,8 +28,11 @@ release-tree: deps
 release: release-tree
 	cmake --build $(BUILD)/release -j $(JOBS) --target osmiracon
 
+# Camera-recorder pictures need an X display: without one the demo runs on
+# a virtual display of its own.
 demo: release
-	$(BUILD)/release/console/osmiracon -ni -m examples/demo/demo.vynmcr
+	if [ -n "$$DISPLAY" ]; then $(BUILD)/release/console/osmiracon -ni -m examples/demo/demo.vynmcr; \
+	else tools/with-xvfb.sh $(BUILD)/release/console/osmiracon -ni -m examples/demo/demo.vynmcr; fi
 
 bench: release-tree
 	cmake --build $(BUILD)/release -j $(JOBS) --target osmira_benchmarks

@@ -36,6 +36,9 @@ packages=(
   # extensions, databases, offscreen rendering and image files
   python3-dev python3-numpy unixodbc-dev libsqliteodbc sqlite3 xvfb libosmesa6-dev
   libpng-dev libjpeg-dev libtiff-dev libgif-dev
+  # camera-recorder pictures: Mesa's software OpenGL on Xvfb; the rendering
+  # tests read the files back with Pillow
+  libgl1-mesa-dri libglx-mesa0 python3-pil
 )
 
 missing=()

@@ -1,0 +1,279 @@
+// The offscreen viewer of a camera recorder and the per-picture steps:
+// projection from the camera's view record, the refresh of view-dependent
+// nodes, one frame into the frame-buffer object's image, the file.
+#include "scene/OffscreenRenderer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <osg/Camera>
+#include <osg/GraphicsContext>
+#include <osg/Image>
+#include <osg/Notify>
+#include <osgViewer/Viewer>
+
+#include "VynScript/SceneView.h"
+#include "VynScript/SystemMessages.h"
+#include "VynStd/ObjectLayer.h"
+#include "base/ErrorHook.h"
+#include "base/LogStream.h"
+#include "scene/ASGCompositeObject.h"
+#include "scene/ASGContainer.h"
+
+namespace asg {
+
+namespace {
+
+// A user message goes to its own channel's log with a line after it;
+// anything else becomes an unknown-error message of the activity.
+void LogCaught(const char* userLine, const char* moduleText, const char* errorText) {
+  try {
+    throw;
+  } catch (const AUsrIO::AStdUsrMsg& message) {
+    {
+      LogStream log(message.GetChannel());
+      message.WriteHeader(log, AUsrIO::GetMessageOutputMode(), 0);
+    }
+    FormatAndPrint(message.GetChannel(), "  %s\n", userLine);
+  } catch (...) {
+    ASystemMessages::AError_UnknownError failure(CurrentExceptionText(), moduleText, errorText);
+    LogStream log(failure.GetChannel());
+    failure.WriteHeader(log, AUsrIO::GetMessageOutputMode(), 0);
+  }
+  std::fflush(stdout);
+}
+
+bool HasDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
+
+}  // namespace
+
+struct OffscreenRenderer::Osg {
+  osg::ref_ptr<osgViewer::Viewer> viewer;
+  osg::ref_ptr<osg::Node> root;
+  osg::ref_ptr<osg::Camera> camera;
+  osg::ref_ptr<osg::Image> image;
+  osg::ref_ptr<osg::GraphicsContext> context;
+};
+
+OffscreenRenderer::OffscreenRenderer(ASGContainer* container, int32_t width, int32_t height, bool alpha,
+                                     int32_t samples)
+    : osg_(std::make_unique<Osg>()),
+      container_(container),
+      width_(width),
+      height_(height),
+      samples_(samples),
+      alpha_(alpha) {}
+
+OffscreenRenderer::~OffscreenRenderer() {
+  if (osg_->camera && osg_->image) osg_->camera->detach(osg::Camera::COLOR_BUFFER);
+  if (osg_->viewer) {
+    // Single-threaded: nothing runs that a wait would let finish.
+    osg_->viewer->setDone(true);
+    osg_->viewer->stopThreading();
+  }
+  osg_->viewer = nullptr;
+  osg_->camera = nullptr;
+  osg_->root = nullptr;
+  osg_->image = nullptr;
+  if (osg_->context) osg_->context->close();
+  osg_->context = nullptr;
+}
+
+bool OffscreenRenderer::Create() {
+  if (width_ < 1 || height_ < 1) return false;
+  osg_->viewer = new osgViewer::Viewer;
+  osg_->viewer->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
+  osg_->viewer->setKeyEventSetsDone(0);
+  osg::setNotifyLevel(osg::ALWAYS);
+  // Without DISPLAY the X back end would try ":0", which may be someone
+  // else's display.
+  if (!HasDisplay()) return false;
+
+  osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits;
+  traits->x = 0;
+  traits->y = 0;
+  traits->width = width_;
+  traits->height = height_;
+  traits->red = traits->green = traits->blue = 8;
+  traits->alpha = alpha_ ? 8 : 0;
+  traits->windowDecoration = false;
+  traits->pbuffer = true;
+  traits->doubleBuffer = false;
+  traits->sharedContext = nullptr;
+  osg_->context = osg::GraphicsContext::createGraphicsContext(traits.get());
+  if (!osg_->context || !osg_->context->valid()) {
+    osg_->context = nullptr;
+    return false;
+  }
+
+  // The viewer's own camera renders the scene; the camera's near and far
+  // planes hold as given.
+  osg_->camera = osg_->viewer->getCamera();
+  osg_->camera->setGraphicsContext(osg_->context.get());
+  osg_->camera->setViewport(0, 0, width_, height_);
+  osg_->camera->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+  osg_->camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+
+  const GLenum format = alpha_ ? GL_RGBA : GL_RGB;
+  osg_->image = new osg::Image;
+  osg_->image->allocateImage(width_, height_, 1, format, GL_UNSIGNED_BYTE, 1);
+  osg_->image->setInternalTextureFormat(format);
+  const unsigned samples = samples_ > 0 ? static_cast<unsigned>(samples_) : 0u;
+  osg_->camera->attach(osg::Camera::COLOR_BUFFER, osg_->image.get(), samples, samples);
+
+  osg_->viewer->setUseConfigureAffinity(false);
+  osg_->viewer->realize();
+  return osg_->viewer->isRealized();
+}
+
+void OffscreenRenderer::AttachScene() {
+  if (!container_ || !osg_->viewer) return;
+  container_->EnsureRootNode();
+  SetSceneData(container_->GetRootNode());
+}
+
+void OffscreenRenderer::SetSceneData(osg::Node* node) {
+  osg_->root = node;
+  if (osg_->viewer) osg_->viewer->setSceneData(node);
+}
+
+osg::Image* OffscreenRenderer::GetImage() const { return osg_->image.get(); }
+
+bool OffscreenRenderer::RenderFrame(const CameraSetup& setup) {
+  if (!osg_->viewer || !osg_->camera) return false;
+  try {
+    osg::Camera& camera = *osg_->camera;
+    if (setup.orthographic)
+      camera.setProjectionMatrixAsOrtho(setup.left, setup.right, setup.bottom, setup.top, setup.nearPlane,
+                                        setup.farPlane);
+    else
+      camera.setProjectionMatrixAsFrustum(setup.left, setup.right, setup.bottom, setup.top, setup.nearPlane,
+                                          setup.farPlane);
+    const double* p = setup.centre;
+    const double* q = setup.orientation;
+    const osg::Quat rotation(q[1], q[2], q[3], q[0]);
+    camera.setViewMatrix(osg::Matrixd::translate(-p[0], -p[1], -p[2]) * osg::Matrixd::rotate(rotation.inverse()) *
+                         osg::Matrixd::translate(0.0, 0.0, -setup.eyeDistance));
+    camera.setClearColor(osg::Vec4(setup.background[0], setup.background[1], setup.background[2], 0.0f));
+    osg_->viewer->frame();
+    return true;
+  } catch (...) {
+    LogCaught("CamRecorder ImageSnap", "CamRecorder ImageSnap", "ImageSnap was unable to generate image.");
+    return false;
+  }
+}
+
+OffscreenRecorderRenderer::OffscreenRecorderRenderer(const RecorderImageFormat& format, ASGContainer* container)
+    : format_(format),
+      renderer_(
+          std::make_unique<OffscreenRenderer>(container, format.width, format.height, format.alpha, format.samples)) {}
+
+OffscreenRecorderRenderer::~OffscreenRecorderRenderer() = default;
+
+bool OffscreenRecorderRenderer::Create() {
+  created_ = renderer_->Create();
+  return created_;
+}
+
+void OffscreenRecorderRenderer::AttachScene(ASGContainer* container) {
+  if (!created_) return;
+  if (container) renderer_->SetContainer(container);
+  renderer_->AttachScene();
+}
+
+bool OffscreenRecorderRenderer::SetupCamera(const CameraSetup& setup) {
+  return created_ && renderer_->RenderFrame(setup);
+}
+
+bool OffscreenRecorderRenderer::RefreshViewDependentNodes(ASGContainer& container) {
+  const ViewParameters& shown = container.GetViewParameters();
+  const ViewParameters& rendered = container.GetRenderedViewParameters();
+  const double newScale = shown.GetViewScale();
+  const double oldScale = rendered.GetViewScale();
+  const bool same = shown.mode1 == rendered.mode1 && shown.mode2 == rendered.mode2 && shown.sizes == rendered.sizes &&
+                    shown.colour1 == rendered.colour1 && shown.colour2 == rendered.colour2 &&
+                    shown.viewportWidth == rendered.viewportWidth && shown.viewportHeight == rendered.viewportHeight &&
+                    newScale != 0 && oldScale != 0 && newScale / oldScale >= 0.99 && newScale / oldScale <= 1.01;
+  if (same) return true;
+  try {
+    container.SetViewportUpdate(true);
+    if (ASGCompositeObject* root = container.GetRoot()) root->Update(false, false, false);
+    container.SetViewportUpdate(false);
+    container.SetRenderedViewParameters(shown);
+    return true;
+  } catch (...) {
+    container.SetViewportUpdate(false);
+    const char* text = "Model view viewport dependent objects could not be updated.";
+    LogCaught(text, "Offscreen View Update Error", text);
+    return false;
+  }
+}
+
+std::string OffscreenRecorderRenderer::RenderImage(ASG::ASGView& view, const std::string& fileName,
+                                                   const std::string& extension) {
+  if (!created_) return {};
+  view.SetViewport(0, 0, format_.width, format_.height);
+
+  CameraSetup setup;
+  setup.width = format_.width;
+  setup.height = format_.height;
+  const double h0 = 0.5 * view.focalHeight;
+  double h = h0;
+  setup.nearPlane = view.nearPlane;
+  setup.eyeDistance = view.eyeDistance;
+  setup.farPlane = view.farPlane;
+  if (view.perspective != 0) {
+    h = h0 * view.nearPlane / view.focalDistance;
+  } else {
+    // The eye steps far back so that nothing near the centre lies behind
+    // it; the far plane goes back with it.
+    setup.eyeDistance = 50.0 * view.eyeDistance;
+    setup.farPlane = setup.eyeDistance + view.farPlane;
+  }
+  setup.top = h;
+  setup.bottom = -h;
+  setup.right = view.aspect * h;
+  setup.left = -setup.right;
+  setup.orthographic = view.perspective == 0;
+  for (int i = 0; i < 3; ++i) {
+    setup.centre[i] = view.centre[i];
+    setup.background[i] = view.background[i];
+  }
+  for (int i = 0; i < 4; ++i) setup.orientation[i] = view.eulerParams[i];
+
+  if (ASGContainer* container = renderer_->GetContainer()) {
+    // The eye lies along the view's z axis: the third column of its rotation.
+    const double* q = setup.orientation;
+    const double n = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+    const double s = n > 0 ? 2.0 / n : 0.0;
+    const double axis[3] = {s * (q[1] * q[3] + q[0] * q[2]), s * (q[2] * q[3] - q[0] * q[1]),
+                            1.0 - s * (q[1] * q[1] + q[2] * q[2])};
+    ViewParameters parameters;
+    for (int i = 0; i < 3; ++i) {
+      parameters.eye[i] = setup.centre[i] + view.eyeDistance * axis[i];
+      parameters.focus[i] = setup.centre[i];
+    }
+    for (int i = 0; i < 4; ++i) parameters.orientation[i] = q[i];
+    parameters.scale = view.focalHeight / view.focalDistance;
+    parameters.perspective = view.perspective == 1 ? 1 : 0;
+    parameters.viewportWidth = view.viewportWidth;
+    parameters.viewportHeight = view.viewportHeight;
+    container->SetViewParameters(parameters);
+    if (container->IsViewportDependent() && !RefreshViewDependentNodes(*container)) return {};
+  }
+
+  if (!SetupCamera(setup)) return {};
+  return SaveOsgImage(*renderer_->GetImage(), fileName, extension).value_or(std::string());
+}
+
+void InstallOffscreenRecorderRenderer() {
+  if (GetRecorderRendererFactory()) return;
+  SetRecorderRendererFactory([](const RecorderImageFormat& format, ASGContainer* container) {
+    return std::make_unique<OffscreenRecorderRenderer>(format, container);
+  });
+}
+
+}  // namespace asg

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual X display of its own: starts Xvfb on a free
+# display (Xvfb picks it and tells us through -displayfd), exports DISPLAY,
+# runs the command and stops that Xvfb, by its process id, when done.
+# Usage: tools/with-xvfb.sh COMMAND [ARG...]; the exit code is the command's.
+#
+# xvfb-run is not used: it needs xauth, which the install script leaves out.
+set -u
+
+if [ $# -eq 0 ]; then
+  echo "usage: with-xvfb.sh COMMAND [ARG...]" >&2
+  exit 2
+fi
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "with-xvfb: Xvfb is not installed (tools/install-deps.sh installs it)" >&2
+  exit 127
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/with-xvfb.XXXXXX") || exit 1
+xvfb_pid=
+child_pid=
+
+cleanup() {
+  if [ -n "$child_pid" ] && kill -0 "$child_pid" 2>/dev/null; then
+    kill -TERM "$child_pid" 2>/dev/null
+    wait "$child_pid" 2>/dev/null
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill -TERM "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+# Xvfb writes the display number and a line end to the descriptor once it
+# accepts connections.
+exec {display_fd}>"$work/display"
+Xvfb -displayfd "$display_fd" -nolisten tcp -screen 0 1920x1080x24 >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec {display_fd}>&-
+
+number=
+for _ in $(seq 1 200); do
+  if [ "$(wc -l <"$work/display")" -ge 1 ]; then
+    number=$(head -n 1 "$work/display")
+    break
+  fi
+  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    break
+  fi
+  sleep 0.05
+done
+if [ -z "$number" ]; then
+  echo "with-xvfb: Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$number"
+
+# The command runs in the background so that a signal to this script is
+# handled at once and passed on to it.
+"$@" <&0 &
+child_pid=$!
+wait "$child_pid"
+status=$?
+child_pid=
+exit "$status"
