@@ -195,4 +195,18 @@ TEST(InterpolFunction, CheckParameterWantsStrictlyIncreasingT) {
   EXPECT_TRUE(APiecewiseLinearInterpol(1, single, data, 1).CheckParameter());
 }
 
+// The B-spline takes the data as control points, not as points to pass
+// through: over zig-zag data it meets the first and last value only and
+// smooths the ones between (-20 at t = 2 comes out as -5.81), as SciPy's
+// spline of the same control points.
+TEST(InterpolFunction, BsplineOverZigZagDataSmoothsTheInnerPoints) {
+  const std::vector<double> times = {0.0, 1.0, 2.0, 3.0, 4.0, 5.0};
+  ABsplineInterpol f(6, times.data(), kZigZagData.data(), 4, 1);
+  ASSERT_TRUE(f.CheckParameter());
+  for (size_t i = 0; i < times.size(); ++i) {
+    const std::vector<double> value = At(f, times[i], 0);
+    EXPECT_NEAR(value[0], kZigZagAtTimes[i], 1e-9) << "t " << times[i];
+  }
+}
+
 }  // namespace
