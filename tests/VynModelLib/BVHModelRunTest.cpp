@@ -185,7 +185,8 @@ TEST_F(BVHModelRunTest, RealFileComesBackWithItsSkeletonAndMotion) {
   if (!root) GTEST_SKIP() << "real BVH files not found (OSMIRA_REALDATA)";
   const std::string in = std::string(root) + "/bvh/example.bvh";
   if (!std::filesystem::exists(in)) GTEST_SKIP() << "real data file bvh/example.bvh not found";
-  ASSERT_EQ(Run(in, 2, 0.033333, "", "InterPolType = PiecewiseLinear;"), "") << output_;
+  // The input's own B-spline drivers, up to the last frame's time.
+  ASSERT_EQ(Run(in, 2, 0.033333, "", ""), "") << output_;
   EXPECT_NE(output_.find("Kinematic analysis completed"), std::string::npos) << output_;
   const std::string read = osmira::test::ReadFile(in);
   const std::string written = osmira::test::ReadFile(out_);
