@@ -197,7 +197,6 @@ void VynInputBVH::UpdateInitialPositions() {
   }
   const uint64_t k = f - firstFrame_;
   auto* globalRef = dynamic_cast<VynRefFrame*>(model_->FindMemberByName(ACollectedStr::Get("GlobalRef")));
-  std::vector<double> values;
   for (const BVHJointRecord& record : records_) {
     if (!record.segment || !record.filteredMotion) continue;
     bvhinput::Pose parent;
@@ -210,17 +209,7 @@ void VynInputBVH::UpdateInitialPositions() {
       std::copy_n(globalRef->GetPosition(), 3, parent.position);
       std::copy_n(globalRef->GetAxes(), 9, parent.orientation);
     }
-    const size_t c = record.channels.size();
-    const double* motion = record.filteredMotion->GetData()->GetDoubleData();
-    values.resize(c);
-    for (size_t i = 0; i < c; ++i) values[i] = compatibility_ ? motion[i * frameCount_ + k] : motion[k * c + i];
-    bvhinput::ChannelMap map;
-    map.dofs = record.dofs;
-    std::copy(record.axes, record.axes + 3, map.axes);
-    double offset[3] = {0.0, 0.0, 0.0};
-    if (TranslatesFromNode(record)) std::copy_n(ValueOf(record.node, "sRel")->GetData()->GetDoubleData(), 3, offset);
-    const bvhinput::Pose pose =
-        bvhinput::ComputeSegmentPose(map, values.data(), TranslatesFromNode(record) ? offset : nullptr, parent);
+    const bvhinput::Pose pose = PoseAtFrame(record, parent, k, record.filteredMotion);
     Define(ValueOf(record.segment, "r0"), std::vector<double>(pose.position, pose.position + 3));
     VynValue* axes0 = ValueOf(record.segment, "Axes0");
     for (int j = 0; j < 9; ++j) axes0->GetData()->SetDouble(pose.orientation[j], j);

@@ -10,6 +10,7 @@
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynKinEqDriver.h"
 #include "VynModelLib/VynRefFrame.h"
+#include "VynModelLib/VynVirtualMarkerBVH.h"
 #include "VynScript/ClassOperationTable.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ObjectDumpHost.h"
@@ -96,6 +97,10 @@ VynInputBVH::VynInputBVH(VynFolder* owner, ACollectedStr name, AMemberAttributes
   translationalFilterIndex_ = NewConst<VynIntVar>(this, "TranslationalDataFilterIndex");
   rotationalFilterIndex_ = NewConst<VynIntVar>(this, "RotationalDataFilterIndex");
   filter_ = NewConst<VynFunButterworthFilter>(this, "Filter");
+  // The markers' positions are filtered by the standard filter unless the
+  // model points elsewhere.
+  if (AData* pointer = markerFilter_->GetData(); pointer && pointer->GetNumberOfElements() > 0)
+    pointer->GetObjectPtrData()[0].object = filter_;
   rotation2PiFix_ = NewSwitch(this, "Rotation2PiFixOnOff", "On");
   rotation1PiFix_ = NewSwitch(this, "Rotation1PiFixOnOff", "On");
   rotationFixByModel_ = NewSwitch(this, "RotationFixByModelOnOff", "On", M::DesignVar);
@@ -233,6 +238,7 @@ VynFunLinFilterBase* VynInputBVH::FilterOf(const VynObjectPtrVar* pointer) const
 }
 
 void VynInputBVH::UpdateData() {
+  if (constructModel_->IsOn()) ProcessByModel();
   FilterData();
   VynDataFileBase::UpdateData();
 }
@@ -246,6 +252,7 @@ void VynInputBVH::FilterValue(const VynFloat* source, VynFloat* target, VynFunLi
 
 void VynInputBVH::FilterData() {
   const auto n = static_cast<int32_t>(frameCount_);
+  VynFunLinFilterBase* markerFilter = FilterOf(markerFilter_);
   VynFunLinFilterBase* translation = FilterOf(translationalFilter_);
   VynFunLinFilterBase* rotation = FilterOf(rotationalFilter_);
   if (compatibility_) {
@@ -253,7 +260,7 @@ void VynInputBVH::FilterData() {
     rotation = GetFilterByIndex(IntOf(rotationalFilterIndex_));
   }
   // Too few frames for the zero-phase filters: the data pass unfiltered.
-  if (n < 4) translation = rotation = nullptr;
+  if (n < 4) markerFilter = translation = rotation = nullptr;
   const AMemberAttributes attributes(M::Denied, M::Const, M::Normal);
   const int32_t row[] = {1, n, ADimensions::kTerminator};
   VynFloat tmp(nullptr, ACollectedStr::Get("TMPDATA"), attributes, row);
@@ -282,6 +289,17 @@ void VynInputBVH::FilterData() {
       for (size_t i = 0; i < c; ++i)
         for (int32_t k = 0; k < n; ++k) target[i * size_t(n) + size_t(k)] = out[at(i, k)];
     }
+  }
+  for (const BVHMarkerRecord& record : markerRecords_) {
+    VynFloat* filtered = record.marker->GetPosFiltered();
+    FilterValue(record.marker->GetPos(), filtered, markerFilter, 0);
+    auto* data = dynamic_cast<VynValue*>(record.marker->GetPosInterpol()->FindMemberByName(ACollectedStr::Get("Data")));
+    if (!data || data->GetData()->GetNumberOfElements() != 3 * n || filtered->GetData()->GetNumberOfElements() != 3 * n)
+      continue;
+    const double* rows = filtered->GetData()->GetDoubleData();
+    double* columns = data->GetData()->GetDoubleData();
+    for (int32_t k = 0; k < n; ++k)
+      for (size_t j = 0; j < 3; ++j) columns[j * size_t(n) + size_t(k)] = rows[size_t(k) * 3 + j];
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "VynModelLib/InputBVHPose.h"
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynStd/DataFileBase.h"
 
@@ -89,7 +90,11 @@ class VynInputBVH : public VynDataFileBase {
   /// Before the filter's values are evaluated: its sample frequency is the
   /// file's, its cut-off 10 Hz unless the model gives one.
   bool OnEvaluationMomentStart(int32_t moment) override;
-  /// Refilters the motion, then counts the update.
+  /// With the model, the data update waits for the design of every model
+  /// object but the segments (their poses are what the update moves).
+  void DoLoad_LookUpDependencies() override;
+  /// Reprocesses the motion by the model when there is one, refilters it,
+  /// then counts the update.
   void UpdateData() override;
 
   /// Writes the file as three model-text files beside path; false when the
@@ -135,6 +140,19 @@ class VynInputBVH : public VynDataFileBase {
   /// The update of UpdInitialPos: every segment at one frame of the
   /// filtered motion.
   void UpdateInitialPositions();
+  /// The pose of the record's segment at imported frame k of source (one
+  /// of the record's motion values), on the parent's pose.
+  bvhinput::Pose PoseAtFrame(const BVHJointRecord& record, const bvhinput::Pose& parent, uint64_t k,
+                             const VynFloat* source) const;
+  /// Poses the model frame by frame from Motion: the angles the model
+  /// measures, each the solution nearest the previous frame's, become
+  /// ProcessedMotion (with RotationFixByModelOnOff On), and the markers'
+  /// frames give their Pos. The model keeps the pose it had
+  /// (BVHInputProcess.cpp).
+  void ProcessByModel();
+  /// Resolves each marker's frame and segment once; the markers of each
+  /// joint record's segment, by record index.
+  std::vector<std::vector<size_t>> MapMarkersToRecords();
   /// One marker in Markers per distinct name of MarkerNames.
   void CreateMarkersFromNames();
   /// At the start of Const: a record per marker of Markers, their time

@@ -55,7 +55,16 @@ bool AInternParamInterpolFunction::Residual(double u, double t, double& r, Brack
 bool AInternParamInterpolFunction::SetParameter(double t) {
   t_ = t;
   if (!(t >= lower_ && t <= upper_)) return false;
-  double u = StartParameter(t), r = 0.0;
+  double r = 0.0;
+  // At or beyond an end point (within the bounds) the curve's own end is the
+  // answer: a B-spline is evaluated a little inside its last knot, so the
+  // search below would never bring the residual under its tolerance there.
+  if (t <= T_[0] || t >= T_[n_ - 1]) {
+    if (!Residual(t <= T_[0] ? u0_ : u1_, t, r)) return false;
+    t_ = r + t;
+    return true;
+  }
+  double u = StartParameter(t);
   Bracket bracket{u0_, T_[0] - t, u1_, T_[n_ - 1] - t};
   if (!Residual(u, t, r, bracket)) return false;
   // T(u) rises with u, so a parameter within the bounds always has its u:

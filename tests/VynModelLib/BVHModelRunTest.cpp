@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,19 +38,71 @@ std::vector<std::vector<double>> MotionRows(const std::string& text) {
   return rows;
 }
 
+/// The file's lines before MOTION as the input keeps them: empty lines
+/// left out, each ended by a line feed.
+std::string HierarchyLines(const std::string& text) {
+  std::istringstream in(text);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("MOTION", 0) == 0) break;
+    if (!line.empty()) out += line + "\n";
+  }
+  return out;
+}
+
+/// The channel names of every joint, in the order of the motion columns.
+std::vector<std::vector<std::string>> JointChannels(const std::string& hierarchy) {
+  std::istringstream in(hierarchy);
+  std::vector<std::vector<std::string>> joints;
+  for (std::string word; in >> word;) {
+    if (word != "CHANNELS") continue;
+    int count = 0;
+    in >> count;
+    joints.emplace_back(size_t(count));
+    for (std::string& name : joints.back()) in >> name;
+  }
+  return joints;
+}
+
+/// Row-major product of the rotations of the joint's rotation channels
+/// (degrees), in their order: each about the axes the ones before turned.
+std::vector<double> JointRotation(const std::vector<std::string>& channels, const double* values) {
+  std::vector<double> R = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  for (size_t i = 0; i < channels.size(); ++i) {
+    const char axis = char(std::toupper(static_cast<unsigned char>(channels[i][0])));
+    if (channels[i].size() < 2 || std::toupper(static_cast<unsigned char>(channels[i][1])) != 'R') continue;
+    const double c = std::cos(values[i] * kDegree), s = std::sin(values[i] * kDegree);
+    const int a = axis - 'X', b = (a + 1) % 3, d = (a + 2) % 3;
+    std::vector<double> turn(9, 0.0);
+    turn[3 * a + a] = 1.0;
+    turn[3 * b + b] = c;
+    turn[3 * b + d] = -s;
+    turn[3 * d + b] = s;
+    turn[3 * d + d] = c;
+    std::vector<double> product(9, 0.0);
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j) product[3 * r + j] += R[3 * r + k] * turn[3 * k + j];
+    R = product;
+  }
+  return R;
+}
+
 class BVHModelRunTest : public MechStudyTest {
  protected:
   /// Runs the kinematics of the input's model over its frames, the output
   /// writing them to out.bvh; "" or the thrown header.
-  std::string Run(const std::string& file, int frames, double frameTime, const std::string& members = "") {
-    const std::string text =
-        "Main = {\n  VynInputBVH BVH = { FileName = \"" + file +
-        "\"; RotationScale = pi/180; TranslationScale = 0.01; InterPolType = PiecewiseLinear; " + members +
-        " };\n"
-        "  VynMechStudy Study = { VynFolder &Model = Main.BVH.Model; Gravity = {0.0, 0.0, -9.81}; "
-        "tStart = 0.0; tEnd = " +
-        std::to_string((frames - 1) * frameTime) + "; nStep = " + std::to_string(frames) +
-        ";\n    VynOutputBVH Out = { FileName = \"" + out_ + "\"; BVHReader = &Main.BVH; };\n  };\n};\n";
+  std::string Run(const std::string& file, int frames, double frameTime, const std::string& members = "",
+                  const std::string& settings = "TranslationScale = 0.01; InterPolType = PiecewiseLinear;") {
+    const std::string text = "Main = {\n  VynInputBVH BVH = { FileName = \"" + file + "\"; RotationScale = pi/180; " +
+                             settings + " " + members +
+                             " };\n"
+                             "  VynMechStudy Study = { VynFolder &Model = Main.BVH.Model; Gravity = {0.0, 0.0, -9.81}; "
+                             "tStart = 0.0; tEnd = " +
+                             std::to_string((frames - 1) * frameTime) + "; nStep = " + std::to_string(frames) +
+                             ";\n    VynOutputBVH Out = { FileName = \"" + out_ +
+                             "\"; BVHReader = &Main.BVH; };\n  };\n};\n";
     const std::string header = LoadText(text);
     if (!header.empty()) return header;
     auto* operation = dynamic_cast<VynOperation*>(Main().FindObject("Study.Kinematics"));
@@ -116,6 +170,55 @@ TEST_F(BVHModelRunTest, TheWrittenMotionEqualsTheReadOne) {
     const double expected[3] = {0.01 * (4 + co * c.knee[0] - si * c.knee[1]),
                                 0.01 * (5 + si * c.knee[0] + co * c.knee[1]), 0.01 * (6 + c.knee[2])};
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(knee->GetPosition()[k], expected[k], 1e-8) << k;
+  }
+}
+
+// A real file read by the input, run by the kinematic analysis of the model
+// the input builds and written back by the BVH output: the same hierarchy,
+// the frame count and time, and the same motion. The file's Euler angles of
+// the right upper arm jump by more than half a turn between its two frames
+// (the other solution of the sequence near gimbal lock); the model measures
+// them again nearest the first frame, so the written angles may be the other
+// solution of the same rotation.
+TEST_F(BVHModelRunTest, RealFileComesBackWithItsSkeletonAndMotion) {
+  const char* root = std::getenv("OSMIRA_REALDATA");
+  if (!root) GTEST_SKIP() << "real BVH files not found (OSMIRA_REALDATA)";
+  const std::string in = std::string(root) + "/bvh/example.bvh";
+  if (!std::filesystem::exists(in)) GTEST_SKIP() << "real data file bvh/example.bvh not found";
+  // The input's own B-spline drivers, up to the last frame's time.
+  ASSERT_EQ(Run(in, 2, 0.033333, "", ""), "") << output_;
+  EXPECT_NE(output_.find("Kinematic analysis completed"), std::string::npos) << output_;
+  const std::string read = osmira::test::ReadFile(in);
+  const std::string written = osmira::test::ReadFile(out_);
+  const std::string hierarchy = HierarchyLines(read);
+  ASSERT_EQ(written.substr(0, hierarchy.size()), hierarchy);
+  EXPECT_EQ(written.substr(hierarchy.size(), 17), "MOTION\nFrames: 2\n");
+  const size_t time = written.find("Frame Time: ");
+  ASSERT_NE(time, std::string::npos);
+  EXPECT_NEAR(std::stod(written.substr(time + 12)), 0.033333, 1e-12);
+
+  const std::vector<std::vector<std::string>> joints = JointChannels(hierarchy);
+  const std::vector<std::vector<double>> before = MotionRows(read);
+  const std::vector<std::vector<double>> after = MotionRows(written);
+  ASSERT_EQ(after.size(), 2u);
+  ASSERT_EQ(before.size(), 2u);
+  for (size_t f = 0; f < 2; ++f) {
+    ASSERT_EQ(after[f].size(), before[f].size());
+    size_t column = 0;
+    for (size_t j = 0; j < joints.size(); ++j) {
+      const std::vector<std::string>& channels = joints[j];
+      for (size_t i = 0; i < channels.size(); ++i) {
+        const bool rotation = std::toupper(static_cast<unsigned char>(channels[i][1])) == 'R';
+        // Lengths come back to the solver's tolerance; so does every value
+        // of the first frame, where the model starts from the file's angles.
+        if (!rotation || f == 0)
+          EXPECT_NEAR(after[f][column + i], before[f][column + i], 1e-5) << "frame " << f << " joint " << j << " " << i;
+      }
+      const std::vector<double> R0 = JointRotation(channels, &before[f][column]);
+      const std::vector<double> R1 = JointRotation(channels, &after[f][column]);
+      for (int k = 0; k < 9; ++k) EXPECT_NEAR(R1[size_t(k)], R0[size_t(k)], 1e-7) << "frame " << f << " joint " << j;
+      column += channels.size();
+    }
   }
 }
 

@@ -194,8 +194,9 @@ TEST_F(InputBVHModelTest, MarkerNamesCreateOneMarkerPerDistinctName) {
     std::vector<std::string> absent;
     size_t warnings;
   } cases[] = {
-      {"    MarkerNames = {\"M1\", \"M2\", \"M1\"};\n", {"M1", "M2"}, {}, 1},
-      {"    MarkerNames = {\"A\", \"A\", \"A\", \"B\"};\n", {"A", "B"}, {}, 2},
+      // Six frames are too few for the standard filter of marker positions.
+      {"    MarkerNames = {\"M1\", \"M2\", \"M1\"};\n    MarkerFilter = None;\n", {"M1", "M2"}, {}, 1},
+      {"    MarkerNames = {\"A\", \"A\", \"A\", \"B\"};\n    MarkerFilter = None;\n", {"A", "B"}, {}, 2},
       {"    MarkerNames = {\"M1\"};\n    ConstructModelOnOff = Off;\n", {}, {"M1"}, 0},
   };
   for (const Case& c : cases) {
@@ -218,7 +219,7 @@ TEST_F(InputBVHModelTest, MarkerNamesCreateOneMarkerPerDistinctName) {
 TEST_F(InputBVHModelTest, DeclaredMarkersReferToModelFrames) {
   ASSERT_EQ(Load(SmallFile(),
                  "    Markers = {\n      VynVirtualMarkerBVH Knee = {\n"
-                 "        RefFramePtr = &Main.BVH.Model.Hips.Seg;\n      };\n    };\n"),
+                 "        RefFramePtr = &Main.BVH.Model.Hips.Seg;\n      };\n    };\n    MarkerFilter = None;\n"),
             "")
       << output_;
   auto* marker = dynamic_cast<VynVirtualMarkerBVH*>(Main().FindObject("BVH.Markers.Knee"));

@@ -195,4 +195,39 @@ TEST(InterpolFunction, CheckParameterWantsStrictlyIncreasingT) {
   EXPECT_TRUE(APiecewiseLinearInterpol(1, single, data, 1).CheckParameter());
 }
 
+// The B-spline takes the data as control points, not as points to pass
+// through: over zig-zag data it meets the first and last value only and
+// smooths the ones between (-20 at t = 2 comes out as -5.81), as SciPy's
+// spline of the same control points.
+TEST(InterpolFunction, BsplineOverZigZagDataSmoothsTheInnerPoints) {
+  const std::vector<double> times = {0.0, 1.0, 2.0, 3.0, 4.0, 5.0};
+  ABsplineInterpol f(6, times.data(), kZigZagData.data(), 4, 1);
+  ASSERT_TRUE(f.CheckParameter());
+  for (size_t i = 0; i < times.size(); ++i) {
+    const std::vector<double> value = At(f, times[i], 0);
+    EXPECT_NEAR(value[0], kZigZagAtTimes[i], 1e-9) << "t " << times[i];
+  }
+}
+
+// A study running over exactly the data's times asks for the last time
+// point: the clamped curves meet their first and last control points there.
+TEST(InterpolFunction, CurvesReachTheirEndPointsExactlyAtTheEndTimes) {
+  const std::vector<double> times = {0.0, 0.033333};
+  const std::vector<double> data = {7.81, 35.1};
+  struct Case {
+    int points, order;
+  } cases[] = {{2, 2}, {6, 4}, {6, 6}, {6, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.points << " points, order " << c.order);
+    const double* T = c.points == 2 ? times.data() : kRefT.data();
+    const double* x = c.points == 2 ? data.data() : kRefData.data();
+    ABsplineInterpol f(c.points, T, x, c.order, 1);
+    ASSERT_TRUE(f.CheckParameter());
+    EXPECT_NEAR(At(f, T[0], 0)[0], x[0], 1e-9);
+    EXPECT_NEAR(At(f, T[c.points - 1], 0)[0], x[c.points - 1], 1e-9);
+    // Back inside after the end: order 2 is the polyline of the points.
+    if (c.order == 2) EXPECT_NEAR(At(f, 0.5 * (T[0] + T[1]), 0)[0], 0.5 * (x[0] + x[1]), 1e-9);
+  }
+}
+
 }  // namespace
