@@ -5,6 +5,15 @@ add_compile_options(-Wall -Wextra -fno-omit-frame-pointer)
 # a result would then depend on the processor it was computed on.
 add_compile_options(-ffp-contract=off)
 
+# Each test program carries the whole stack statically, so a warm build is
+# mostly linking; lld links the same objects in well under half the processor
+# time of GNU ld.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld OSMIRA_HAVE_LLD)
+if(OSMIRA_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(OSMIRA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

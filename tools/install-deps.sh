@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain and build
   build-essential cmake ninja-build ccache bison flex pkg-config git
+  # the linker: the test programs link in well under half GNU ld's time
+  lld
   # the source layout check (tools/format.sh)
   clang-format
   # tests and benchmarks (Eigen: reference results of the expression kernels)
