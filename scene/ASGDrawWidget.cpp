@@ -73,6 +73,16 @@ ASGDrawWidget::ASGDrawWidget(ASGContainer* container, ASGCompositeObject* parent
 
 ASGDrawWidget::~ASGDrawWidget() = default;
 
+void ASGDrawWidget::ReapplyMaterial() {
+  if (!keepMaterial_) ASGDrawObject::ReapplyMaterial();
+}
+
+void ASGDrawWidget::UpdateDrawing(bool full, bool flag2, bool flag3) {
+  keepMaterial_ = !full;
+  ASGDrawObject::Update(full, flag2, flag3);
+  keepMaterial_ = false;
+}
+
 // ---- Rotation ----
 
 ASGDrawWidgetRot::ASGDrawWidgetRot(ASGContainer* container, ASGCompositeObject* parent, VynDrawWidgetRot* widget,
@@ -124,7 +134,7 @@ void ASGDrawWidgetRot::Update(bool full, bool flag2, bool flag3) {
     m.postMultTranslate(osg::Vec3d(position[0], position[1], position[2]));
     GetTransform()->setMatrix(m);
   }
-  ASGDrawObject::Update(full, flag2, flag3);
+  UpdateDrawing(full, flag2, flag3);
 }
 
 // ---- Translation ----
@@ -162,7 +172,9 @@ void ASGDrawWidgetLin::Update(bool full, bool flag2, bool flag3) {
       SetPosition(lin_->GetDefaultPosition());
     }
     std::array<double, 3> target;
-    if (lin_ && NumbersOf(lin_->GetTargetVector(), target)) widget_->SetPosition(target);
+    // An unchanged point would only redraw the position vector as it is.
+    if (lin_ && NumbersOf(lin_->GetTargetVector(), target) && target != widget_->GetPosition())
+      widget_->SetPosition(target);
     const std::array<double, 3> p = widget_->GetPosition();
     std::array<double, 3> v{0.0, 0.0, 0.0};
     NumbersOf(relPos_, v);
@@ -173,7 +185,7 @@ void ASGDrawWidgetLin::Update(bool full, bool flag2, bool flag3) {
     m.postMultTranslate(osg::Vec3d(position[0], position[1], position[2]));
     GetTransform()->setMatrix(m);
   }
-  ASGDrawObject::Update(full, flag2, flag3);
+  UpdateDrawing(full, flag2, flag3);
 }
 
 }  // namespace asg

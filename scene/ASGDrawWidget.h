@@ -27,7 +27,18 @@ class ASGDrawWidget : public ASGDrawObject {
                 double smallest, bool creationFlag, bool groupFlag);
   ~ASGDrawWidget() override;
 
+  /// Skipped inside a refresh that is not full: a moving widget changes no
+  /// material, and pushing the same one into every ring, arrow and handle
+  /// at each step would cost more than the whole refresh of the widget.
+  void ReapplyMaterial() override;
+
   VynDrawWidgetBase* GetScriptWidget() const { return scriptWidget_; }
+
+ protected:
+  /// The drawing's own refresh, its material pushed again only when full.
+  void UpdateDrawing(bool full, bool flag2, bool flag3);
+
+ public:
   double GetLargestSize() const { return largest_; }
   double GetSmallestSize() const { return smallest_; }
 
@@ -35,6 +46,7 @@ class ASGDrawWidget : public ASGDrawObject {
   VynDrawWidgetBase* scriptWidget_;
   double largest_;
   double smallest_;
+  bool keepMaterial_ = false;
 };
 
 /// Entry i of an axis list is i when axis i (x, y, z) is on, else -1.

@@ -1,5 +1,6 @@
-// Drag widgets in the scene. The refresh of 20 widgets (10 rotate, 10
-// translate, with their rings, arrows, handles and indicators) once the
+// Drag widgets in the scene. The refresh of 20 drag-widget nodes (10 rotate
+// on matrix targets, 10 translate on points, with their rings, arrows,
+// handles and indicators) once the
 // container's widget-moved flag is set, which it stays after the first drag
 // step: target 40 us for all 20. One drag step of a point widget with its
 // write-back into a VynVec3 target, the operation's run left out (the
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "VynScript/OperationHost.h"
@@ -23,6 +25,7 @@
 #include "bench/math/CountingMalloc.h"
 #include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
+#include "scene/ASGDrawWidget.h"
 #include "scene/ASGManipulators.h"
 #include "scene/ASGWidgetParts.h"
 
@@ -40,41 +43,6 @@ void CountAllocations(benchmark::State& state, int64_t before) {
   state.counters["allocations"] =
       benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
 }
-
-void BM_WidgetSceneUpdate(benchmark::State& state) {
-  asg::ASGContainer container;
-  container.SetCurrentView(2);
-  asg::InteractiveView view;
-  view.eye = {3, 2, 1};
-  view.sizeFactor = 1.0;
-  container.SetInteractiveView(view);
-  asg::ASGComposite root(&container, nullptr, false, false);
-  for (int k = 0; k < kWidgets; ++k) {
-    auto* owner = new asg::ASGComposite(&container, &root, false, false);
-    root.AddChild(owner);
-    if (k % 2 == 0) {
-      asg::RotateWidgetConfig config;
-      config.axisMode = true;
-      config.kinds = {0, 1, 2};
-      auto* widget = new asg::ASGRotateWidget(&container, owner, config, 1.0, 0.0);
-      widget->SetAxisAngles(0.1 * k, 0.2, 0.3);
-      owner->AddWidget(widget);
-    } else {
-      auto* widget = new asg::ASGTranslateWidget(&container, owner, asg::TranslateWidgetConfig{}, 1.0, 0.0);
-      widget->SetPosition({0.1 * k, 0, 0});
-      owner->AddWidget(widget);
-    }
-  }
-  root.GetNode();
-  root.Update(true, true, true);
-  container.SetFullUpdate(false);
-  container.SetWidgetMoved(true);
-  root.Update(false, false, false);
-  const int64_t before = gAllocations.load();
-  for (auto _ : state) root.Update(false, false, false);
-  CountAllocations(state, before);
-}
-BENCHMARK(BM_WidgetSceneUpdate);
 
 // Selects and allows every run; the run itself does nothing.
 class StubHost : public AOperationHost {
@@ -101,6 +69,50 @@ void PointTo(VynValue* pointer, VynObject* object) {
   static_cast<TObjectPtrData*>(pointer->GetData()->GetElements())[0].object = object;
   pointer->SetCodeInitialisationKind(3);
 }
+
+void BM_WidgetSceneUpdate(benchmark::State& state) {
+  fnbench::Roots roots;
+  VynFolder model(nullptr, ACollectedStr::Get("Main"), Attributes());
+  asg::ASGContainer container;
+  container.SetCurrentView(2);
+  asg::InteractiveView view;
+  view.eye = {3, 2, 1};
+  view.sizeFactor = 1.0;
+  container.SetInteractiveView(view);
+  asg::ASGComposite root(&container, nullptr, false, false);
+  for (int k = 0; k < kWidgets; ++k) {
+    const std::string name = "W" + std::to_string(k);
+    if (k % 2 == 0) {
+      auto* target = NewObj<VynMat33>(&model, (name + "Turn").c_str());
+      for (int i = 0; i < 9; ++i) target->GetData()->SetDouble(i % 4 == 0 ? 1.0 : 0.0, i);
+      auto* script = NewObj<VynDrawWidgetRot>(&model, name.c_str());
+      PointTo(MemberOf(script, "Target"), target);
+      auto* node = new asg::ASGDrawWidgetRot(&container, &root, script, 1.0, 0.0, false, false);
+      node->SetLinkedObject(script);
+      node->CreateWidget(true, {0, 1, 2}, false, 3, 3, 3);
+      root.AddChild(node);
+    } else {
+      auto* target = NewObj<VynVec3>(&model, (name + "Point").c_str());
+      for (int i = 0; i < 3; ++i) target->GetData()->SetDouble(0.1 * k, i);
+      auto* script = NewObj<VynDrawWidgetLin>(&model, name.c_str());
+      PointTo(MemberOf(script, "Target"), target);
+      auto* node = new asg::ASGDrawWidgetLin(&container, &root, script, 1.0, 0.0, false, false);
+      node->SetLinkedObject(script);
+      node->CreateWidget(true, {0, 1, 2});
+      root.AddChild(node);
+    }
+  }
+  root.GetNode();
+  root.Update(true, true, true);
+  container.SetFullUpdate(false);
+  container.SetWidgetMoved(true);
+  root.Update(false, false, false);
+  const int64_t before = gAllocations.load();
+  for (auto _ : state) root.Update(false, false, false);
+  CountAllocations(state, before);
+  root.DeleteChildren();
+}
+BENCHMARK(BM_WidgetSceneUpdate);
 
 void BM_DragStepWriteBack(benchmark::State& state) {
   fnbench::Roots roots;
