@@ -96,6 +96,9 @@ bool VynDrawWidgetLin::ApplyDrag(asg::AWidgetManipulator& manipulator, bool drag
   VynVec3* target = GetTargetVector();
   std::array<double, 3> d{0.0, 0.0, 0.0};
   if (target) d = manipulator.GetTranslationDelta();
+  // The drag is measured in the widget's own (turned) frame: what is handed
+  // back is that, unturned, or the rest would be written again next step.
+  const std::array<double, 3> dragged = d;
   if (relRotMat_->IsDefinedInModel()) {
     // A defined RelRotMat that points to nothing turns nothing.
     const VynMat33* rotation = PointedAs<VynMat33>(relRotMat_);
@@ -113,6 +116,6 @@ bool VynDrawWidgetLin::ApplyDrag(asg::AWidgetManipulator& manipulator, bool drag
   if (target->SetValue(edited_.get(), false) != 0) return false;
   manipulator.SetPosition(ThreeOf(target));
   GetOperationHost().RunOperation();
-  manipulator.ConsumeTranslation(d, dragging);
+  manipulator.ConsumeTranslation(dragged, dragging);
   return true;
 }

@@ -124,7 +124,7 @@ class ASGPrimitivePieSlice : public ASGPrimitive {
   bool changed_ = false;
 };
 
-/// The number of straight pieces an arc of the angle is drawn with: one
+/// The number of straight segments an arc of the angle is drawn with: one
 /// per started 0.05 radians, at least one.
 int32_t ArcSegments(double angle);
 

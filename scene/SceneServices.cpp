@@ -2,12 +2,17 @@
 
 #include "VynScript/SceneNodes.h"
 #include "VynScript/VynFolder.h"
+#include "VynScript/VynValueClasses.h"
 #include "VynStd/Chart.h"
 #include "VynStd/DrawObject.h"
+#include "VynStd/DrawWidget.h"
 #include "VynStd/SceneGraphServices.h"
+#include "VynStd/WidgetManipulator.h"
 #include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
 #include "scene/ASGDrawObject.h"
+#include "scene/ASGDrawWidget.h"
+#include "scene/ASGManipulators.h"
 #include "scene/ASGPrimitiveCamera.h"
 #include "scene/OffscreenRenderer.h"
 #include "scene/chart/ASGChart.h"
@@ -19,6 +24,35 @@ namespace {
 ASGComposite* NewLinked(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag, VynFolder* linked) {
   auto* node = new ASGComposite(container, parent, false, groupFlag);
   node->SetLinkedObject(linked);
+  return node;
+}
+
+// The node of a drag widget with its manipulator set up from the model.
+ASGCompositeObject* NewDrawWidget(ASGContainer* container, ASGCompositeObject* parent, bool flag, VynFolder* widget,
+                                  const AWidgetNodeSetup& setup) {
+  ASGDrawWidget* node = nullptr;
+  if (setup.rotation) {
+    auto* rot = dynamic_cast<VynDrawWidgetRot*>(widget);
+    if (!rot) return nullptr;
+    auto* made = new ASGDrawWidgetRot(container, parent, rot, setup.maxDrawSize, setup.minDrawSize, false, flag);
+    made->CreateWidget(true, setup.enabledAxes, setup.independentAxes, setup.axisCodes[0], setup.axisCodes[1],
+                       setup.axisCodes[2]);
+    if (setup.hasOrientation) made->GetWidget()->SetRotation(setup.orientation);
+    if (setup.hasAngles) made->GetWidget()->SetAxisAngles(setup.angles[0], setup.angles[1], setup.angles[2]);
+    if (setup.setOffset) made->SetRelPos(dynamic_cast<VynVec3*>(setup.offset));
+    node = made;
+  } else {
+    auto* lin = dynamic_cast<VynDrawWidgetLin*>(widget);
+    if (!lin) return nullptr;
+    auto* made = new ASGDrawWidgetLin(container, parent, lin, setup.maxDrawSize, setup.minDrawSize, false, flag);
+    made->CreateWidget(true, setup.enabledAxes);
+    if (setup.hasPosition) made->GetWidget()->SetPosition(setup.position);
+    if (setup.setOffset) made->SetRelRotMat(dynamic_cast<VynMat33*>(setup.offset));
+    if (setup.setPositionOffset) made->SetRelPos(dynamic_cast<VynVec3*>(setup.positionOffset));
+    node = made;
+  }
+  node->SetLinkedObject(widget);
+  if (setup.hidden) node->SetVisible(false, 1, 0);
   return node;
 }
 
@@ -69,6 +103,10 @@ class NodeFactory : public ASceneNodeFactory {
     auto* object = dynamic_cast<VynChart*>(chart);
     if (!object) return NewLinked(container, parent, flag, chart);
     return new ASGChart(container, parent, object, false, flag);
+  }
+  ASGCompositeObject* CreateDrawWidget(ASGContainer* container, ASGCompositeObject* parent, bool flag,
+                                       VynFolder* widget, const AWidgetNodeSetup& setup) override {
+    return NewDrawWidget(container, parent, flag, widget, setup);
   }
   void SetVisible(ASGCompositeObject* node, bool visible, int32_t view, int32_t mode) override {
     node->SetVisible(visible, static_cast<uint32_t>(view), static_cast<uint32_t>(mode));

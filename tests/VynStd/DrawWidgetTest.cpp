@@ -88,7 +88,10 @@ class FakeManipulator : public asg::AWidgetManipulator {
   void SetPosition(const std::array<double, 3>& p) override { position = p; }
   void ConsumeRotation(const std::array<double, 4>&) override { ++consumed; }
   void ConsumeAxisAngle(int32_t, double) override { ++consumed; }
-  void ConsumeTranslation(const std::array<double, 3>&, bool) override { ++consumed; }
+  void ConsumeTranslation(const std::array<double, 3>& d, bool) override {
+    ++consumed;
+    consumedDelta = d;
+  }
 
   int32_t event = kDragged;
   std::array<double, 4> rotation{1, 0, 0, 0};
@@ -99,6 +102,7 @@ class FakeManipulator : public asg::AWidgetManipulator {
   std::array<double, 3> angles{0, 0, 0};
   std::array<double, 3> position{0, 0, 0};
   int consumed = 0;
+  std::array<double, 3> consumedDelta{0, 0, 0};
 
  private:
   TKind kind_;
@@ -205,6 +209,10 @@ TEST_F(Widgets, TranslationIsTurnedByRelRotMat) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-12);
     EXPECT_EQ(manipulator.position, (std::array<double, 3>{got[0], got[1], got[2]}));
     EXPECT_EQ(manipulator.consumed, 1);
+    // The drag is handed back as it was measured, in the widget's own turned
+    // frame; handing back the turned one would leave a rest that the next
+    // step writes again.
+    EXPECT_EQ(manipulator.consumedDelta, (std::array<double, 3>{1, 0, 0}));
   }
 }
 

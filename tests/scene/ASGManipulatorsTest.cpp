@@ -8,7 +8,9 @@
 #include <Eigen/Geometry>
 #include <cmath>
 #include <osg/Geometry>
+#include <osg/Group>
 #include <osg/MatrixTransform>
+#include <osg/Plane>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "scene/ASGPrimitiveSolids.h"
 #include "scene/ASGWidgetHandles.h"
 #include "scene/ASGWidgetParts.h"
+#include "scene/SceneGeometry.h"
 
 namespace {
 
@@ -558,6 +561,51 @@ TEST(WidgetParts, RingsAndCornersTurnTheirLocalZOntoTheirAxis) {
     const Eigen::Vector3d z = Eigen::Quaterniond(q[0], q[1], q[2], q[3]).normalized() * Eigen::Vector3d::UnitZ();
     EXPECT_TRUE(z.isApprox(Eigen::Vector3d::Unit(kind), 1e-12)) << kind;
     EXPECT_NEAR(part->GetBox()->GetPosition()[kind], 1.05, 1e-12);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RotateWidget, FrameIsFrozenWhileDragging) {
+  Scene scene;
+  ASGRotateWidget* widget = scene.Rotate(true, {0, 1, 2});
+  asg::ASGComposite root(&scene.container, nullptr, false, false);
+  auto* parent = new asg::ASGComposite(&scene.container, &root, false, false);
+  root.AddChild(parent);
+  // The owner hangs below a moving parent; the topmost node does not count.
+  root.GetNode();
+  scene.owner.GetNode();
+  parent->GetGroup()->addChild(scene.owner.GetTransform());
+  parent->GetTransform()->setMatrix(osg::Matrixd::translate(1, 0, 0));
+  EXPECT_EQ(widget->GetLocalToWorld().getTrans(), osg::Vec3d(1, 0, 0));
+  widget->BeginDrag({0, 0, 0});
+  parent->GetTransform()->setMatrix(osg::Matrixd::translate(5, 0, 0));
+  EXPECT_EQ(widget->GetLocalToWorld().getTrans(), osg::Vec3d(1, 0, 0));
+  EXPECT_EQ(widget->GetWorldToLocal().getTrans(), osg::Vec3d(-1, 0, 0));
+  widget->EndDrag({0, 0, 0});
+  EXPECT_EQ(widget->GetLocalToWorld().getTrans(), osg::Vec3d(5, 0, 0));
+  parent->GetGroup()->removeChild(scene.owner.GetTransform());
+}
+
+TEST(TranslateWidget, WorkPlanesPassThroughTheOwnersPosition) {
+  const struct {
+    int32_t type;
+    osg::Vec3d normal;
+    bool throughOwner;
+  } cases[] = {{0, {0, 1, 0}, true}, {1, {1, 0, 0}, true}, {2, {1, 0, 0}, true}, {3, {0, 0, 1}, true},
+               {4, {0, 1, 0}, true}, {5, {1, 0, 0}, true}, {6, {0, 1, 0}, false}};
+  Scene scene;
+  ASGTranslateWidget* widget = scene.Translate();
+  scene.owner.SetPosition({1, 2, 3});
+  for (const auto& c : cases) {
+    asg::ASGPlane* plane = widget->CreatePlane(c.type);
+    EXPECT_EQ(widget->GetPlane(), plane);
+    EXPECT_EQ(plane->GetPlane().getNormal(), c.normal) << c.type;
+    // Other types keep the default plane y = 0.
+    EXPECT_NEAR(plane->GetPlane().distance(c.throughOwner ? osg::Vec3d(1, 2, 3) : osg::Vec3d(5, 0, 7)), 0.0, 1e-12)
+        << c.type;
   }
 }
 
