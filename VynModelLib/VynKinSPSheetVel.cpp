@@ -121,12 +121,16 @@ int VynKinSPSheet::AddDistanceRateRows(int i, const std::vector<std::vector<int>
   const SPSheetPos& position = *posProblems_[i];
   SPSheetVel& problem = *velProblems_[i];
   const double* value = values->GetData()->GetDoubleData();
-  const double weight = lateral ? 1.0 : 2.0;
   for (size_t k = 0; k < lists.size(); ++k) {
     const std::vector<int>& list = lists[k];
     if (parts[k] != i || list.size() < 2 || !(value[k] > 0.0)) continue;
     const uint64_t row = position.ContactCount + static_cast<uint64_t>(running) + 1;
     if (InUse(position, row)) {
+      // The row holds -|x_a - x_b| <= -v; its second derivative, weighted
+      // with the row's multiplier, enters the stiffness of the rates. A
+      // plain unit curvature would bend the rates away from the lengths'
+      // true derivative whenever the row holds.
+      const double z = position.InequalityMultipliers[static_cast<int>(row - 1)];
       std::fill(rowBuffer_.begin(), rowBuffer_.begin() + nVar, 0.0);
       std::fill(curvature_.begin(), curvature_.begin() + static_cast<size_t>(nVar) * nVar, 0.0);
       for (size_t e = 0; e + 1 < list.size(); ++e) {
@@ -144,12 +148,19 @@ int VynKinSPSheet::AddDistanceRateRows(int i, const std::vector<std::vector<int>
             rowBuffer_[a + c * n] = -u[c];
             rowBuffer_[b + c * n] = u[c];
           }
-          const size_t ia = static_cast<size_t>(a + c * n), ib = static_cast<size_t>(b + c * n);
-          curvature_[ia + ia * nVar] += weight;
-          curvature_[ib + ib * nVar] += weight;
-          curvature_[ia + ib * nVar] -= weight;
-          curvature_[ib + ia * nVar] -= weight;
         }
+        if (!(length > 0.0)) continue;
+        // d2(-|d|)/dd2 = -(I - u u^T) / |d|, with d = x_a - x_b.
+        for (int c = 0; c < 3; ++c)
+          for (int r = 0; r < 3; ++r) {
+            const double h = -z * ((c == r ? 1.0 : 0.0) - u[c] * u[r]) / length;
+            const size_t ac = static_cast<size_t>(a + c * n), ar = static_cast<size_t>(a + r * n);
+            const size_t bc = static_cast<size_t>(b + c * n), br = static_cast<size_t>(b + r * n);
+            curvature_[ar + ac * nVar] += h;
+            curvature_[br + bc * nVar] += h;
+            curvature_[br + ac * nVar] -= h;
+            curvature_[ar + bc * nVar] -= h;
+          }
       }
       problem.AddDistanceConstraintRate(static_cast<uint64_t>(running), rowBuffer_.data(), 0.0, curvature_.data());
     }

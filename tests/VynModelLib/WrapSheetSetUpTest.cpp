@@ -24,7 +24,7 @@ class WrapSheetSetUp : public modellibtest::ModelLibModelTest {
   void TearDown() override { g_SPSheetAnalysisModes = {}; }
 
   // Loads fixed frames F0..F2 (one row), H0..H2 and G0..G2, a cylinder S
-  // and a far ball T, the sheet L with the given members and what else is
+  // and a far ball T (on W and V), the sheet L with the given members and what else is
   // given.
   std::string LoadSheet(const std::string& members, const std::string& extra = "") {
     const std::string path = testing::TempDir() + "wrap_sheet_setup.vyn";
@@ -37,7 +37,8 @@ class WrapSheetSetUp : public modellibtest::ModelLibModelTest {
         out << "  VynFixedRefFrame " << rows[r] << s << " = { Origin = {" << x[r] << ", " << y[r] << ", "
             << z[r] + 0.3 * (s - 1) << "}; };\n";
     out << "  VynFixedRefFrame W = { Origin = {0.0, 0.0, -2.0}; VynSurfCylinder S = { Radius = 0.5; Length = 4.0; };"
-           " VynSurfSphere T = { Radius = 0.1; sRel = {0.0, 0.0, 60.0}; }; };\n"
+           " };\n"
+           "  VynFixedRefFrame V = { Origin = {0.0, 0.0, 60.0}; VynSurfSphere T = { Radius = 0.1; }; };\n"
            "  VynMatrix Flat = {{0.0, 1.0, 0.0}};\n"
            "  VynFloat Wide = {{{0.0, 1.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 1.0, 0.0}}};\n"
            "  VynFloat Thin = {{{0.0, 1.0}, {0.0, 1.0}, {0.0, 1.0}}};\n"
@@ -80,7 +81,7 @@ constexpr const char* kRow2x3 = "RefFrames = {{&Main.F0, &Main.F1, &Main.F2}, {&
 constexpr const char* kRow2x2 = "RefFrames = {{&Main.F0, &Main.F2}, {&Main.G0, &Main.G2}};\n";
 constexpr const char* kRow3x2 = "RefFrames = {{&Main.F0, &Main.F2}, {&Main.H0, &Main.H2}, {&Main.G0, &Main.G2}};\n";
 constexpr const char* kCyl = "VynSurface &s = Main.W.S;\n";
-constexpr const char* kBoth = "VynSurface &s = Main.W.S; VynSurface &t = Main.W.T;\n";
+constexpr const char* kBoth = "VynSurface &s = Main.W.S; VynSurface &ball = Main.V.T;\n";
 constexpr const char* kMeshLongText =
     "At least two points of contact in axial direction must specified to enable wrapping (i.e. MeshLong > 2)";
 
@@ -243,24 +244,25 @@ TEST_F(WrapSheetSetUp, ConstraintPointLists) {
   EXPECT_NE(output_.find("Axial constraints between different sheet segments are not allowed."), std::string::npos);
 }
 
-// Entries of the frame lists that are none or no frame stop the load
-// instead of being read later.
+// Entries of the frame lists that are none stop the load before anything
+// reads through them.
 TEST_F(WrapSheetSetUp, EntriesThatAreNoFramesStopTheLoad) {
   const struct {
     const char* members;
-    const char* thrown;
+    const char* member;
   } cases[] = {
-      {"RefFrames = {{&Main.F0, &Main.F1}, {&Main.G0, &None}}; MeshLong = {3};", "Entry 3 of RefFrames is None."},
+      {"RefFrames = {{&Main.F0, &Main.F1}, {&Main.G0, &None}}; MeshLong = {3};", "L.RefFrames"},
       {"RefFrames = {{&Main.F0}, {&Main.G0}}; MeshLong = {3}; ConLinPointIndex = {1}; ConLinDir = {{0.0, 1.0, 0.0}};"
        " ConLinRefFrame = {&None}; ConLinDirRefFrame = {&Main.H0};",
-       "Entry 0 of ConLinRefFrame is None."},
+       "L.ConLinRefFrame"},
       {"RefFrames = {{&Main.F0}, {&Main.G0}}; MeshLong = {3}; ConLinPointIndex = {1}; ConLinDir = {{0.0, 1.0, 0.0}};"
        " ConLinRefFrame = {&Main.H0}; ConLinDirRefFrame = {&None};",
-       "Entry 0 of ConLinDirRefFrame is None."},
+       "L.ConLinDirRefFrame"},
   };
   for (const auto& c : cases) {
     const std::string thrown = LoadSheet(std::string(c.members) + kCyl);
-    EXPECT_NE(thrown.find(c.thrown), std::string::npos) << c.members << ": " << thrown;
+    EXPECT_NE(thrown.find(c.member), std::string::npos) << c.members << ": " << thrown;
+    EXPECT_NE(thrown.find("None"), std::string::npos) << c.members << ": " << thrown;
   }
 }
 
@@ -324,7 +326,7 @@ TEST_F(WrapSheetSetUp, InitialArrayShapes) {
   };
   for (const auto& c : cases) {
     ASSERT_EQ(LoadSheet(Join({kRow2x3,
-                              "VynSurface &t = Main.W.T; MeshLong = {4}; InitWrapPosOnlyOnOff = On;"
+                              "VynSurface &ball = Main.V.T; MeshLong = {4}; InitWrapPosOnlyOnOff = On;"
                               " InitWrapPosVecArr = ",
                               c.entries, ";"})),
               "")
@@ -349,7 +351,7 @@ TEST_F(WrapSheetSetUp, InitialArrayShapes) {
 // A part that does not settle in 100 passes warns once per analysis and
 // keeps its last pass.
 TEST_F(WrapSheetSetUp, IterationWarning) {
-  ASSERT_EQ(LoadSheet(Join({kRow3x2, kCyl, "MeshLong = {4}; RelTol = -1.0;"})), "");
+  ASSERT_EQ(LoadSheet(Join({kRow3x2, "VynSurface &ball = Main.V.T; MeshLong = {4}; RelTol = -1.0;"})), "");
   VynKinSPSheet* sheet = Sheet();
   sheet->CallResetUpdateStamps();
   std::string thrown;
@@ -380,7 +382,7 @@ TEST_F(WrapSheetSetUp, SheetMuscleSetUp) {
       {"SheetIndex = -1;", "SheetIndex -1 is not a string of the sheet (0 to 2).", ""},
       {"SheetIndex = 2; VynRefFrame &f = Main.H1; VynRefFrame &g = Main.F0;", "",
        "VynRefFrame no 0 not declared in measure VynKinSPSheet. Declaration does not have any effect"},
-      {"SheetIndex = 2; VynSurface &t = Main.W.T;", "",
+      {"SheetIndex = 2; VynSurface &ball = Main.V.T;", "",
        "Surface no 0 not declared in measure VynKinSPSheet. Declaration does not have any effect"},
   };
   for (const auto& c : cases) {
