@@ -45,6 +45,7 @@
 #include "VynModelLib/VynKinPointSurface.h"
 #include "VynModelLib/VynKinRotational.h"
 #include "VynModelLib/VynKinSPLine.h"
+#include "VynModelLib/VynKinSPSheet.h"
 #include "VynModelLib/VynKinStudy.h"
 #include "VynModelLib/VynLigament.h"
 #include "VynModelLib/VynMechObject.h"

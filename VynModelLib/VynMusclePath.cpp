@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynKinPLine.h"
 #include "VynModelLib/VynKinSPLine.h"
+#include "VynModelLib/VynKinSPSheet.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSurface.h"
 #include "VynScript/ClassRecordImpl.h"
@@ -22,6 +25,7 @@ VYN_IMPLEMENT_CLASS(VynMuscleViaPoint)
 VYN_IMPLEMENT_CLASS(VynViaPointMuscle)
 VYN_IMPLEMENT_CLASS(VynMuscleShortestPath)
 VYN_IMPLEMENT_CLASS(VynShortestPathMuscle)
+VYN_IMPLEMENT_CLASS(VynMuscleSheet)
 
 namespace {
 
@@ -139,3 +143,61 @@ void VynMuscleShortestPath::AfterLoad() {
 }
 
 VynShortestPathMuscle::~VynShortestPathMuscle() = default;
+
+// ---- VynMuscleSheet ----
+
+VynMuscleSheet::VynMuscleSheet(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynMuscleViaPointBase(owner, name, std::move(attributes)),
+      surfacePick_(new VynPick<VynSurface, VynPick_PickPolicy<VynSurface>>(this)),
+      sheetPick_(new VynPick<VynKinSPSheet, VynPick_PickPolicy<VynKinSPSheet>>(this)) {
+  sheetIndex_ = NewIntVarMember({this, "SheetIndex", M::Optional, M::Const, M::Detailed});
+  sheetIndex_->GetData()->SetInt(0, 0);
+  // The path is the sheet's: frames and surfaces declared here only draw a
+  // warning.
+  GetExpectedMembers().Remove(VynRefFrame::RuntimeClass());
+  GetExpectedMembers().Add(VynKinSPSheet::RuntimeClass(), 1, 1, 0);
+  GetRefFramesMember()->AddDependency(sheetIndex_);
+  GetKinMeasureArr()->AddDependency(sheetIndex_);
+}
+
+VynMuscleSheet::~VynMuscleSheet() = default;
+
+void VynMuscleSheet::AfterLoad() {
+  sheetPick_->Refresh();
+  sheet_ = sheetPick_->Size() > 0 ? sheetPick_->GetAt(0) : nullptr;
+  if (sheet_ == nullptr) {
+    VynMuscleViaPointBase::AfterLoad();
+    return;
+  }
+  VynConfigFolder::Configure(sheet_);
+  auto* frames = GetFramePick();
+  frames->Refresh();
+  const std::vector<VynRefFrame*>& sheetFrames = sheet_->GetFrames();
+  char text[160];
+  for (size_t i = 0; i < frames->Size(); ++i) {
+    if (std::find(sheetFrames.begin(), sheetFrames.end(), frames->GetAt(i)) != sheetFrames.end()) continue;
+    std::snprintf(text, sizeof text,
+                  "VynRefFrame no %zu not declared in measure VynKinSPSheet. Declaration does not have any effect", i);
+    VynErrorInObject_IncompleteCppCodedError(this, text, 3).Report(__FILE__, __LINE__);
+  }
+  surfacePick_->Refresh();
+  const std::vector<VynSurface*>& sheetSurfaces = sheet_->GetSurfaces();
+  for (size_t i = 0; i < surfacePick_->Size(); ++i) {
+    if (std::find(sheetSurfaces.begin(), sheetSurfaces.end(), surfacePick_->GetAt(i)) != sheetSurfaces.end()) continue;
+    std::snprintf(text, sizeof text,
+                  "Surface no %zu not declared in measure VynKinSPSheet. Declaration does not have any effect", i);
+    VynErrorInObject_IncompleteCppCodedError(this, text, 3).Report(__FILE__, __LINE__);
+  }
+  int32_t index = 0;
+  sheetIndex_->GetData()->GetInt(index, 0);
+  const int strings = sheet_->GetStringCount();
+  // Any other string number would read past the sheet's values.
+  if (index < 0 || index >= strings) {
+    const std::string message = "SheetIndex " + std::to_string(index) + " is not a string of the sheet (0 to " +
+                                std::to_string(strings - 1) + ").";
+    VynErrorInObject_IncompleteCppCodedError(this, message.c_str(), 5).Report(__FILE__, __LINE__);
+    return;
+  }
+  SetKinMeasure(sheet_, index, 0);
+  VynMuscleViaPointBase::AfterLoad();
+}

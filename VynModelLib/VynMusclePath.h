@@ -6,7 +6,8 @@
 /// the base of every muscle whose path runs through frames, with the
 /// drawing of the muscle. `VynMuscleShortestPath` (also named
 /// `VynShortestPathMuscle`) follows a wrapping line through its frames and
-/// over its surfaces.
+/// over its surfaces. `VynMuscleSheet` runs along one string of the wrapping
+/// sheet among its members.
 
 #include <cstdint>
 #include <unordered_set>
@@ -15,6 +16,8 @@
 
 class VynKinPLine;
 class VynKinSPLine;
+class VynKinSPSheet;
+class VynIntVar;
 class VynSurface;
 class VynKinMeasureUsr;
 class VynRefFrame;
@@ -102,4 +105,23 @@ class VynShortestPathMuscle : public VynMuscleShortestPath {
   VYN_RUNTIME_CLASS(VynShortestPathMuscle)
   using VynMuscleShortestPath::VynMuscleShortestPath;
   ~VynShortestPathMuscle() override;
+};
+
+class VynMuscleSheet : public VynMuscleViaPointBase {
+  VYN_RUNTIME_CLASS(VynMuscleSheet)
+
+  VynMuscleSheet(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynMuscleSheet() override;
+
+  /// The sheet configured and its string SheetIndex made the muscle's one
+  /// component, then the base set-up.
+  void AfterLoad() override;
+
+  VynKinSPSheet* GetSheet() const { return sheet_; }
+
+ private:
+  VynPick<VynSurface, VynPick_PickPolicy<VynSurface>>* surfacePick_;
+  VynPick<VynKinSPSheet, VynPick_PickPolicy<VynKinSPSheet>>* sheetPick_;
+  VynIntVar* sheetIndex_;
+  VynKinSPSheet* sheet_ = nullptr;
 };

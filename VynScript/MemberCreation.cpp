@@ -14,6 +14,7 @@ VynIntVar* NewIntVarMember(const AMemberDeclaration& d) { return NewMember<VynIn
 VynFloatVar* NewFloatVarMember(const AMemberDeclaration& d) { return NewMember<VynFloatVar>(d); }
 VynVar* NewVarMember(const AMemberDeclaration& d) { return NewMember<VynVar>(d); }
 VynVector* NewVectorMember(const AMemberDeclaration& d) { return NewMember<VynVector>(d); }
+VynIntArray* NewIntArrayMember(const AMemberDeclaration& d) { return NewMember<VynIntArray>(d); }
 VynSwitchVar* NewSwitchVarMember(const AMemberDeclaration& d) { return NewMember<VynSwitchVar>(d); }
 VynFileVar* NewFileVarMember(const AMemberDeclaration& d) { return NewMember<VynFileVar>(d); }
 VynObjectPtrArray* NewObjectPtrArrayMember(const AMemberDeclaration& d) { return NewMember<VynObjectPtrArray>(d); }

@@ -15,6 +15,7 @@
 class VynFileVar;
 class VynFloatVar;
 class VynFolder;
+class VynIntArray;
 class VynIntVar;
 class VynObjectPtrArray;
 class VynStringVar;
@@ -68,6 +69,8 @@ VynFloatVar* NewFloatVarMember(const AMemberDeclaration& declaration);
 VynVar* NewVarMember(const AMemberDeclaration& declaration);
 /// A float vector of open length.
 VynVector* NewVectorMember(const AMemberDeclaration& declaration);
+/// An integer vector of open length.
+VynIntArray* NewIntArrayMember(const AMemberDeclaration& declaration);
 VynSwitchVar* NewSwitchVarMember(const AMemberDeclaration& declaration);
 VynFileVar* NewFileVarMember(const AMemberDeclaration& declaration);
 /// An array of object pointers of open length.
