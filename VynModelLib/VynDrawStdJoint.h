@@ -1,6 +1,6 @@
 #pragma once
-/// The drawing of a standard joint: axles and side pieces on the joint's
-/// base frame and a centre piece on the other, sized by six members that
+/// The drawing of a standard joint: axles and side solids on the joint's
+/// base frame and a centre solid on the other, sized by six members that
 /// each pick an automatic size while the model leaves them open (the joint
 /// writes its share of its drawing size into those after each load).
 
@@ -21,7 +21,7 @@ class VynDrawStdJoint : public VynDrawObject {
 
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
-  /// A cube about the joint's first frame, half as wide as all the pieces
+  /// A cube about the joint's first frame, half as wide as all the solids
   /// and gaps together, with the members as they are.
   void GetBoundingBox(double min[3], double max[3]) override;
 

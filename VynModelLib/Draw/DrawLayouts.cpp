@@ -152,9 +152,9 @@ Vec3 CentreOfMass(const Vec3& p, const Quat& q, const double* sCoM) {
 
 int AxisIndex(int value) { return value == 1 || value == 2 ? value : 0; }
 
-AJointSpec SpecOf(AJointKind kind, bool refNonZero, int axis, int axis2) {
+AJointIllustrations IllustrationsOf(AJointKind kind, bool refNonZero, int axis, int axis2) {
   const int a = AxisIndex(axis);
-  // Ref swaps which frame moves the centre piece.
+  // Ref swaps which frame moves the centre solid.
   const bool swapped = refNonZero;
   switch (kind) {
     case AJointKind::Universal:
@@ -205,40 +205,40 @@ Quat AxisRotation(int axis) {
   }
 }
 
-AIllustrationLayout LayOutIllustration(const AIllustrationSpec& spec, const AJointSizes& s, const Vec3& pA,
+AIllustrationLayout LayOutIllustration(const AIllustrationKinds& kinds, const AJointSizes& s, const Vec3& pA,
                                        const Quat& qA, const Vec3& pB, const Quat& qB) {
   AIllustrationLayout out{};
-  const Quat r = AxisRotation(spec.axis);
+  const Quat r = AxisRotation(kinds.axis);
   const Quat Q = Multiply(qB, r);
   out.position = pB;
   out.orientation = Q;
   out.relativeA = RotateTransposed(RotationOf(Q), {pA[0] - pB[0], pA[1] - pB[1], pA[2] - pB[2]});
   const double D = s.D, L = s.L, L1 = s.L1, L2 = s.L2, G1 = s.G1, G2 = s.G2;
 
-  AJointPiece& axle = out.pieces[0];
+  AJointSolid& axle = out.solids[0];
   const double axleLength = L2 + L1 + L + G1 + G2 + 0.05 * D;
   const Vec3 axleCentre = {(L2 - L1 - G1 + G2) / 2.0, 0.0, 0.0};
-  if (spec.axle == 0) axle = {APieceShape::Box, {axleLength, 0.3 * D, 0.3 * D}, axleCentre, {1, 0, 0, 0}};
-  if (spec.axle == 1) axle = {APieceShape::Cylinder, {0.15 * D, axleLength, 0.0}, axleCentre, kCylinderAlongX};
+  if (kinds.axle == 0) axle = {ASolidShape::Box, {axleLength, 0.3 * D, 0.3 * D}, axleCentre, {1, 0, 0, 0}};
+  if (kinds.axle == 1) axle = {ASolidShape::Cylinder, {0.15 * D, axleLength, 0.0}, axleCentre, kCylinderAlongX};
 
   const auto side = [D](int kind, double length, double x) {
-    if (kind == 0) return AJointPiece{APieceShape::Cylinder, {0.5 * D, length, 0.0}, {x, 0.0, 0.0}, kCylinderAlongX};
-    if (kind == 1) return AJointPiece{APieceShape::Box, {length, D, D}, {x, 0.0, 0.0}, {1, 0, 0, 0}};
-    return AJointPiece{};
+    if (kind == 0) return AJointSolid{ASolidShape::Cylinder, {0.5 * D, length, 0.0}, {x, 0.0, 0.0}, kCylinderAlongX};
+    if (kind == 1) return AJointSolid{ASolidShape::Box, {length, D, D}, {x, 0.0, 0.0}, {1, 0, 0, 0}};
+    return AJointSolid{};
   };
-  out.pieces[1] = side(spec.side1, L1, -G1 - L1 / 2.0 - L / 2.0);
-  out.pieces[4] = side(spec.side2, L2, L / 2.0 + G2 + L2 / 2.0);
+  out.solids[1] = side(kinds.side1, L1, -G1 - L1 / 2.0 - L / 2.0);
+  out.solids[4] = side(kinds.side2, L2, L / 2.0 + G2 + L2 / 2.0);
 
-  // The centre piece follows frame A: its turn relative to the
+  // The centre solid follows frame A: its turn relative to the
   // illustration, and its place at frame A.
   const Quat turn = Multiply(Multiply(Conjugate(Q), qA), r);
   const Vec3 a = out.relativeA;
-  if (spec.centre == 0) out.pieces[2] = {APieceShape::Cylinder, {0.5 * D, L, 0.0}, a, Multiply(turn, kCylinderAlongX)};
-  if (spec.centre == 1) out.pieces[2] = {APieceShape::Box, {L, D, D}, a, turn};
-  if (spec.centre == 2) {
+  if (kinds.centre == 0) out.solids[2] = {ASolidShape::Cylinder, {0.5 * D, L, 0.0}, a, Multiply(turn, kCylinderAlongX)};
+  if (kinds.centre == 1) out.solids[2] = {ASolidShape::Box, {L, D, D}, a, turn};
+  if (kinds.centre == 2) {
     // Two balls a hair apart along z, as a ball joint's socket and head.
-    out.pieces[2] = {APieceShape::Sphere, {0.5 * D, 0.0, 0.0}, a, {1, 0, 0, 0}};
-    out.pieces[3] = {APieceShape::Sphere, {0.5 * D, 0.0, 0.0}, {a[0], a[1], a[2] + 0.0001}, {1, 0, 0, 0}};
+    out.solids[2] = {ASolidShape::Sphere, {0.5 * D, 0.0, 0.0}, a, {1, 0, 0, 0}};
+    out.solids[3] = {ASolidShape::Sphere, {0.5 * D, 0.0, 0.0}, {a[0], a[1], a[2] + 0.0001}, {1, 0, 0, 0}};
   }
   return out;
 }

@@ -2,7 +2,7 @@
 /// The geometry of the model drawings, apart from any scene node: where a
 /// frame drawing puts its axes, heads, ball and letters; how a node link
 /// is laid from a segment origin to its node; the transforms of sphere and
-/// ellipsoid drawings; and the sizes, kinds and pieces of joint
+/// ellipsoid drawings; and the sizes, kinds and solids of joint
 /// illustrations. Rotations are Euler parameters (w, x, y, z); matrices are
 /// 4 x 4, row by row, for row vectors (p' = p·M), composed left to right as
 /// the scene composes them: scale, then rotate, then translate.
@@ -37,7 +37,7 @@ Vec3 TransformPoint(const Matrix4& m, const Vec3& p);
 
 /// One solid of a frame drawing, as stored (the orientations are not
 /// normalised: the scene normalises them).
-struct AFramePiece {
+struct AFrameSolid {
   double radius;
   double height;
   Vec3 position;
@@ -53,8 +53,8 @@ struct AFrameLabel {
 /// The ten primitives of a frame drawing of scale factor F, thickness unit
 /// T and axis scale s: shafts, heads, the origin ball and the three letters.
 struct AFrameLayout {
-  std::array<AFramePiece, 3> shafts;
-  std::array<AFramePiece, 3> heads;
+  std::array<AFrameSolid, 3> shafts;
+  std::array<AFrameSolid, 3> heads;
   double ballRadius;
   std::array<AFrameLabel, 3> labels;
 };
@@ -101,9 +101,9 @@ Vec3 CentreOfMass(const Vec3& p, const Quat& q, const double* sCoM);
 /// The standard joint kinds, in the order their class tests run.
 enum class AJointKind { Universal, Prismatic, Revolute, TransSpherical, Cylindrical, Spherical, Other };
 
-/// Piece kinds: axle 0 box, 1 cylinder; sides 0 cylinder, 1 box; centre 0
+/// Solid kinds: axle 0 box, 1 cylinder; sides 0 cylinder, 1 box; centre 0
 /// cylinder, 1 box, 2 two spheres; any other value draws nothing.
-struct AIllustrationSpec {
+struct AIllustrationKinds {
   /// Frame A (the moving one) is the joint's first frame; else its second.
   bool aIsFirst;
   int axis;
@@ -113,13 +113,13 @@ struct AIllustrationSpec {
   int centre;
 };
 
-struct AJointSpec {
+struct AJointIllustrations {
   int count;
-  std::array<AIllustrationSpec, 3> illustrations;
+  std::array<AIllustrationKinds, 3> illustrations;
 };
 /// refNonZero is the joint's Ref; axes the axis indices of Axis (or Axis1)
 /// and Axis2.
-AJointSpec SpecOf(AJointKind kind, bool refNonZero, int axis, int axis2);
+AJointIllustrations IllustrationsOf(AJointKind kind, bool refNonZero, int axis, int axis2);
 /// 1 for the axis value 1, 2 for 2, else 0.
 int AxisIndex(int value);
 
@@ -131,16 +131,16 @@ struct AJointSizes {
 /// object), L = 2 D, L1 = L, L2 = L1, G1 = 0.02 L, G2 = G1.
 AJointSizes AutomaticSizes(AJointSizes sizes, double drawSize, bool mechanical);
 /// The gaps of the sliding kinds from frame A's offset x along the axis: the
-/// centre piece stays between the side pieces whichever way it slides.
+/// centre solid stays between the side solids whichever way it slides.
 void GapsFromOffset(double x, double& G1, double& G2);
 
 /// The turn that lays the illustration's x axis along the joint axis.
 Quat AxisRotation(int axis);
 
-enum class APieceShape { None, Box, Cylinder, Sphere };
+enum class ASolidShape { None, Box, Cylinder, Sphere };
 
-struct AJointPiece {
-  APieceShape shape = APieceShape::None;
+struct AJointSolid {
+  ASolidShape shape = ASolidShape::None;
   /// Box edge lengths; for cylinders and spheres (radius, height, 0).
   Vec3 size{};
   Vec3 centre{};
@@ -148,15 +148,15 @@ struct AJointPiece {
 };
 
 /// One illustration at a pose: its own pose (frame B's position, Q = qB ⊗
-/// r), frame A's position in it, and its pieces in its own coordinates in
+/// r), frame A's position in it, and its solids in its own coordinates in
 /// the order axle, first side, centre (two for the spheres), second side.
 struct AIllustrationLayout {
   Vec3 position;
   Quat orientation;
   Vec3 relativeA;
-  std::array<AJointPiece, 5> pieces;
+  std::array<AJointSolid, 5> solids;
 };
-AIllustrationLayout LayOutIllustration(const AIllustrationSpec& spec, const AJointSizes& sizes, const Vec3& pA,
+AIllustrationLayout LayOutIllustration(const AIllustrationKinds& kinds, const AJointSizes& sizes, const Vec3& pA,
                                        const Quat& qA, const Vec3& pB, const Quat& qB);
 
 }  // namespace drawlayout

@@ -62,13 +62,13 @@ AJointDrawingPlan PlanJointDrawing(const VynDrawStdJoint& drawing) {
   const bool universal = plan.kind == AJointKind::Universal;
   const int axis = EnumMember(*joint, universal ? "Axis1" : "Axis");
   const int axis2 = universal ? EnumMember(*joint, "Axis2") : 0;
-  const AJointSpec spec = SpecOf(plan.kind, RefSet(*joint), axis, axis2);
-  plan.count = spec.count;
-  for (int i = 0; i < spec.count; ++i) {
+  const AJointIllustrations kinds = IllustrationsOf(plan.kind, RefSet(*joint), axis, axis2);
+  plan.count = kinds.count;
+  for (int i = 0; i < kinds.count; ++i) {
     AJointIllustrationPlan& p = plan.illustrations[i];
-    p.spec = spec.illustrations[i];
-    p.frameA = p.spec.aIsFirst ? first : second;
-    p.frameB = p.spec.aIsFirst ? second : first;
+    p.kinds = kinds.illustrations[i];
+    p.frameA = p.kinds.aIsFirst ? first : second;
+    p.frameB = p.kinds.aIsFirst ? second : first;
   }
   return plan;
 }
@@ -93,7 +93,7 @@ AJointSizes DrawnSizes(const VynDrawStdJoint& drawing, const AJointSizes& handed
 }
 
 AIllustrationLayout LayOutJointIllustration(const AJointIllustrationPlan& plan, const AJointSizes& sizes) {
-  return LayOutIllustration(plan.spec, sizes, PositionOf(plan.frameA), EulerOf(plan.frameA), PositionOf(plan.frameB),
+  return LayOutIllustration(plan.kinds, sizes, PositionOf(plan.frameA), EulerOf(plan.frameA), PositionOf(plan.frameB),
                             EulerOf(plan.frameB));
 }
 

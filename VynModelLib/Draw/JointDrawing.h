@@ -1,8 +1,8 @@
 #pragma once
 /// What a standard joint's drawing shows, read from the joint: its kind,
-/// which of its two frames carries the centre piece and which the axle,
+/// which of its two frames carries the centre solid and which the axle,
 /// the axis of each illustration, and the sizes handed to them at a full
-/// update. The scene node lays its pieces out from this at every update.
+/// update. The scene node lays its solids out from this at every update.
 
 #include <array>
 
@@ -14,10 +14,10 @@ class VynRefFrame;
 namespace drawlayout {
 
 struct AJointIllustrationPlan {
-  /// Frame A moves the centre piece; frame B carries axle and sides.
+  /// Frame A moves the centre solid; frame B carries axle and sides.
   const VynRefFrame* frameA = nullptr;
   const VynRefFrame* frameB = nullptr;
-  AIllustrationSpec spec{};
+  AIllustrationKinds kinds{};
 };
 
 struct AJointDrawingPlan {

@@ -2,7 +2,7 @@
 // drawn, after a new pose: each segment drawing re-reads its segment (pose,
 // principal axes, nodes) and computes its ellipsoid; the ellipsoid's
 // transform and each node link are laid out; each joint drawing hands its
-// sizes to its illustration and lays out its pieces at the frames' poses.
+// sizes to its illustration and lays out its solids at the frames' poses.
 // Target: at most 150 us per update on one core (3 us per segment with its
 // joint), frame_share the part of a 1 ms frame, and no allocation
 // (allocs_per_update from a counting malloc in this program, after one
@@ -107,7 +107,7 @@ double Update(Chain& chain) {
     const auto handed = drawlayout::HandedSizes(plan, *chain.joints[j], first.relativeA[0]);
     const auto sizes = drawlayout::DrawnSizes(*chain.joints[j], handed);
     for (int i = 0; i < plan.count; ++i)
-      sink += drawlayout::LayOutJointIllustration(plan.illustrations[i], sizes).pieces[2].centre[0];
+      sink += drawlayout::LayOutJointIllustration(plan.illustrations[i], sizes).solids[2].centre[0];
   }
   return sink;
 }

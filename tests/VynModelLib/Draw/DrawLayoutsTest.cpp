@@ -134,12 +134,12 @@ TEST(JointLayout, AutomaticSizesOfARevoluteJoint) {
   EXPECT_NEAR(sizes.L2, 0.32 * s, 1e-15);
   EXPECT_NEAR(sizes.G1, 0.0064 * s, 1e-15);
   EXPECT_NEAR(sizes.G2, 0.0064 * s, 1e-15);
-  const auto spec = drawlayout::SpecOf(drawlayout::AJointKind::Revolute, false, 2, 0);
-  ASSERT_EQ(spec.count, 1);
+  const auto kinds = drawlayout::IllustrationsOf(drawlayout::AJointKind::Revolute, false, 2, 0);
+  ASSERT_EQ(kinds.count, 1);
   const auto layout =
-      drawlayout::LayOutIllustration(spec.illustrations[0], sizes, {0, 0, 0}, {1, 0, 0, 0}, {0.5, 0, 0}, {1, 0, 0, 0});
-  const auto& axle = layout.pieces[0];
-  ASSERT_EQ(axle.shape, drawlayout::APieceShape::Cylinder);
+      drawlayout::LayOutIllustration(kinds.illustrations[0], sizes, {0, 0, 0}, {1, 0, 0, 0}, {0.5, 0, 0}, {1, 0, 0, 0});
+  const auto& axle = layout.solids[0];
+  ASSERT_EQ(axle.shape, drawlayout::ASolidShape::Cylinder);
   EXPECT_NEAR(axle.size[0], 0.024 * s, 1e-15);
   EXPECT_NEAR(axle.size[1], 0.9808 * s, 1e-15);
   ExpectVec(axle.centre, {0, 0, 0}, 1e-15);
@@ -147,10 +147,10 @@ TEST(JointLayout, AutomaticSizesOfARevoluteJoint) {
   ExpectVec(layout.position, {0.5, 0, 0}, 0.0);
   const auto R = drawlayout::RotationOf(layout.orientation);
   ExpectVec({R[0], R[3], R[6]}, {0, 0, -1}, 1e-6);
-  // Sides at the ends of the axle, the centre piece at frame A.
-  EXPECT_NEAR(layout.pieces[1].centre[0], -sizes.G1 - sizes.L1 / 2 - sizes.L / 2, 1e-15);
-  EXPECT_NEAR(layout.pieces[4].centre[0], sizes.L / 2 + sizes.G2 + sizes.L2 / 2, 1e-15);
-  EXPECT_EQ(layout.pieces[2].shape, drawlayout::APieceShape::Cylinder);
+  // Sides at the ends of the axle, the centre solid at frame A.
+  EXPECT_NEAR(layout.solids[1].centre[0], -sizes.G1 - sizes.L1 / 2 - sizes.L / 2, 1e-15);
+  EXPECT_NEAR(layout.solids[4].centre[0], sizes.L / 2 + sizes.G2 + sizes.L2 / 2, 1e-15);
+  EXPECT_EQ(layout.solids[2].shape, drawlayout::ASolidShape::Cylinder);
 }
 
 TEST(JointLayout, GivenSizesStayAndTheRestFollowThem) {
@@ -165,12 +165,12 @@ TEST(JointLayout, GivenSizesStayAndTheRestFollowThem) {
   EXPECT_NEAR(sizes.G1, 0.002, 1e-17);
   // A joint that is no mechanical object takes D = 0.1.
   EXPECT_EQ(drawlayout::AutomaticSizes({}, 10.0, false).D, 0.1);
-  // Nothing to size from: every piece collapses.
+  // Nothing to size from: every solid collapses.
   const auto none = drawlayout::AutomaticSizes({}, 0.0, true);
   EXPECT_EQ(none.L2 + none.G2, 0.0);
 }
 
-TEST(JointLayout, SlidingGapsKeepTheCentrePieceBetweenTheSides) {
+TEST(JointLayout, SlidingGapsKeepTheCentreSolidBetweenTheSides) {
   const struct {
     double x;
     double g1;
@@ -189,55 +189,55 @@ TEST(JointLayout, SlidingGapsKeepTheCentrePieceBetweenTheSides) {
   }
 }
 
-TEST(JointLayout, KindsChooseTheirPieces) {
+TEST(JointLayout, KindsChooseTheirSolids) {
   using drawlayout::AJointKind;
-  using drawlayout::APieceShape;
+  using drawlayout::ASolidShape;
   const drawlayout::AJointSizes sizes = drawlayout::AutomaticSizes({}, 1.0, true);
   const struct {
     AJointKind kind;
     int count;
-    APieceShape axle, side1, centre, centre2, side2;
+    ASolidShape axle, side1, centre, centre2, side2;
   } kCases[] = {
-      {AJointKind::Universal, 2, APieceShape::Cylinder, APieceShape::Cylinder, APieceShape::None, APieceShape::None,
-       APieceShape::Cylinder},
-      {AJointKind::Prismatic, 1, APieceShape::Box, APieceShape::Box, APieceShape::Box, APieceShape::None,
-       APieceShape::Box},
-      {AJointKind::Revolute, 1, APieceShape::Cylinder, APieceShape::Cylinder, APieceShape::Cylinder, APieceShape::None,
-       APieceShape::Cylinder},
-      {AJointKind::TransSpherical, 1, APieceShape::Box, APieceShape::Box, APieceShape::Sphere, APieceShape::Sphere,
-       APieceShape::Box},
-      {AJointKind::Spherical, 1, APieceShape::None, APieceShape::None, APieceShape::Sphere, APieceShape::Sphere,
-       APieceShape::None},
-      {AJointKind::Other, 3, APieceShape::Box, APieceShape::None, APieceShape::None, APieceShape::None,
-       APieceShape::None},
+      {AJointKind::Universal, 2, ASolidShape::Cylinder, ASolidShape::Cylinder, ASolidShape::None, ASolidShape::None,
+       ASolidShape::Cylinder},
+      {AJointKind::Prismatic, 1, ASolidShape::Box, ASolidShape::Box, ASolidShape::Box, ASolidShape::None,
+       ASolidShape::Box},
+      {AJointKind::Revolute, 1, ASolidShape::Cylinder, ASolidShape::Cylinder, ASolidShape::Cylinder, ASolidShape::None,
+       ASolidShape::Cylinder},
+      {AJointKind::TransSpherical, 1, ASolidShape::Box, ASolidShape::Box, ASolidShape::Sphere, ASolidShape::Sphere,
+       ASolidShape::Box},
+      {AJointKind::Spherical, 1, ASolidShape::None, ASolidShape::None, ASolidShape::Sphere, ASolidShape::Sphere,
+       ASolidShape::None},
+      {AJointKind::Other, 3, ASolidShape::Box, ASolidShape::None, ASolidShape::None, ASolidShape::None,
+       ASolidShape::None},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
-    const auto spec = drawlayout::SpecOf(c.kind, false, 1, 2);
-    ASSERT_EQ(spec.count, c.count);
-    for (int i = 0; i < spec.count; ++i) {
-      const auto layout = drawlayout::LayOutIllustration(spec.illustrations[i], sizes, {0, 0, 0.1}, {1, 0, 0, 0},
+    const auto kinds = drawlayout::IllustrationsOf(c.kind, false, 1, 2);
+    ASSERT_EQ(kinds.count, c.count);
+    for (int i = 0; i < kinds.count; ++i) {
+      const auto layout = drawlayout::LayOutIllustration(kinds.illustrations[i], sizes, {0, 0, 0.1}, {1, 0, 0, 0},
                                                          {0, 0, 0}, {1, 0, 0, 0});
-      const APieceShape want[5] = {c.axle, c.side1, c.centre, c.centre2, c.side2};
-      for (int k = 0; k < 5; ++k) EXPECT_EQ(layout.pieces[k].shape, want[k]) << "illustration " << i << " piece " << k;
+      const ASolidShape want[5] = {c.axle, c.side1, c.centre, c.centre2, c.side2};
+      for (int k = 0; k < 5; ++k) EXPECT_EQ(layout.solids[k].shape, want[k]) << "illustration " << i << " solid " << k;
     }
   }
 }
 
 TEST(JointLayout, BallsSitAtFrameAAndBarsCrossAtFrameB) {
   const auto sizes = drawlayout::AutomaticSizes({}, 1.0, true);
-  const auto sph = drawlayout::SpecOf(drawlayout::AJointKind::Spherical, false, 0, 0);
+  const auto sph = drawlayout::IllustrationsOf(drawlayout::AJointKind::Spherical, false, 0, 0);
   const auto balls = drawlayout::LayOutIllustration(sph.illustrations[0], sizes, {0.1, 0.2, 0.3}, {1, 0, 0, 0},
                                                     {0, 0, 0}, {1, 0, 0, 0});
-  EXPECT_EQ(balls.pieces[2].size[0], 0.5 * sizes.D);
-  ExpectVec(balls.pieces[2].centre, {0.1, 0.2, 0.3}, 1e-15);
-  ExpectVec(balls.pieces[3].centre, {0.1, 0.2, 0.3001}, 1e-15);
+  EXPECT_EQ(balls.solids[2].size[0], 0.5 * sizes.D);
+  ExpectVec(balls.solids[2].centre, {0.1, 0.2, 0.3}, 1e-15);
+  ExpectVec(balls.solids[3].centre, {0.1, 0.2, 0.3001}, 1e-15);
   // Three bars, one along each global axis (either way).
-  const auto other = drawlayout::SpecOf(drawlayout::AJointKind::Other, false, 0, 0);
+  const auto other = drawlayout::IllustrationsOf(drawlayout::AJointKind::Other, false, 0, 0);
   for (int i = 0; i < 3; ++i) {
     const auto bar =
         drawlayout::LayOutIllustration(other.illustrations[i], sizes, {0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0}, {1, 0, 0, 0});
-    EXPECT_NEAR(bar.pieces[0].size[1], 0.3 * sizes.D, 1e-15);
+    EXPECT_NEAR(bar.solids[0].size[1], 0.3 * sizes.D, 1e-15);
     const auto R = drawlayout::RotationOf(bar.orientation);
     Vec3 axis{};
     axis[i] = 1.0;
@@ -245,27 +245,27 @@ TEST(JointLayout, BallsSitAtFrameAAndBarsCrossAtFrameB) {
   }
 }
 
-TEST(JointLayout, TheCentrePieceTurnsWithFrameA) {
+TEST(JointLayout, TheCentreSolidTurnsWithFrameA) {
   // Frame A turned 30 degrees about the joint axis z, frame B unturned: the
   // centre cylinder keeps its length along the axis and turns about it.
   const double t = M_PI / 6.0;
   const Quat qA = {std::cos(t / 2), 0.0, 0.0, std::sin(t / 2)};
-  const auto spec = drawlayout::SpecOf(drawlayout::AJointKind::Revolute, false, 2, 0);
+  const auto kinds = drawlayout::IllustrationsOf(drawlayout::AJointKind::Revolute, false, 2, 0);
   const auto sizes = drawlayout::AutomaticSizes({}, 1.0, true);
   const auto layout =
-      drawlayout::LayOutIllustration(spec.illustrations[0], sizes, {0, 0, 0.2}, qA, {0, 0, 0}, {1, 0, 0, 0});
+      drawlayout::LayOutIllustration(kinds.illustrations[0], sizes, {0, 0, 0.2}, qA, {0, 0, 0}, {1, 0, 0, 0});
   // The illustration's x runs along -z.
   ExpectVec(layout.relativeA, {-0.2, 0.0, 0.0}, 1e-6);
-  const auto& centre = layout.pieces[2];
-  // In global axes (Q then the piece's own turn) its length still runs
+  const auto& centre = layout.solids[2];
+  // In global axes (Q then the solid's own turn) its length still runs
   // along z...
   const Quat global = drawlayout::Multiply(layout.orientation, centre.orientation);
   ExpectVec(TurnedZ(global), {0, 0, -1}, 1e-5);
   // ...and its cross-section axes turned by 30 degrees with frame A.
   const auto side =
-      drawlayout::LayOutIllustration(spec.illustrations[0], sizes, {0, 0, 0.2}, {1, 0, 0, 0}, {0, 0, 0}, {1, 0, 0, 0});
+      drawlayout::LayOutIllustration(kinds.illustrations[0], sizes, {0, 0, 0.2}, {1, 0, 0, 0}, {0, 0, 0}, {1, 0, 0, 0});
   const auto Ra = drawlayout::RotationOf(global);
-  const auto Rb = drawlayout::RotationOf(drawlayout::Multiply(side.orientation, side.pieces[2].orientation));
+  const auto Rb = drawlayout::RotationOf(drawlayout::Multiply(side.orientation, side.solids[2].orientation));
   const double cosine = Ra[0] * Rb[0] + Ra[3] * Rb[3] + Ra[6] * Rb[6];
   EXPECT_NEAR(cosine, std::cos(t), 1e-5);
 }

@@ -1,5 +1,5 @@
 // Joint drawings read from the joints of draw_joints.vyn: which frame moves
-// the centre piece (Ref swaps them), the kind and count of illustrations,
+// the centre solid (Ref swaps them), the kind and count of illustrations,
 // the sizes a full update hands over, and the automatic sizes that stay
 // the drawing's own even after the joint filled in its share.
 #include <gtest/gtest.h>
@@ -59,10 +59,10 @@ TEST_F(JointDrawing, KindsFramesAndAxesOfEachJoint) {
     ASSERT_EQ(plan.count, c.count);
     EXPECT_EQ(plan.illustrations[0].frameA, Frame(c.frameA));
     EXPECT_EQ(plan.illustrations[0].frameB, Frame(c.frameB));
-    EXPECT_EQ(plan.illustrations[0].spec.axis, c.axis);
+    EXPECT_EQ(plan.illustrations[0].kinds.axis, c.axis);
   }
   // The universal joint's second illustration runs along Axis2.
-  EXPECT_EQ(drawlayout::PlanJointDrawing(*Joint("Uni")->GetJointDrawing()).illustrations[1].spec.axis, 1);
+  EXPECT_EQ(drawlayout::PlanJointDrawing(*Joint("Uni")->GetJointDrawing()).illustrations[1].kinds.axis, 1);
 }
 
 TEST_F(JointDrawing, RevoluteSizesAreAutomaticEvenAfterTheJointFilledThemIn) {
@@ -74,8 +74,8 @@ TEST_F(JointDrawing, RevoluteSizesAreAutomaticEvenAfterTheJointFilledThemIn) {
   const auto plan = drawlayout::PlanJointDrawing(drawing);
   const auto sizes = drawlayout::DrawnSizes(drawing, drawlayout::HandedSizes(plan, drawing, 0.0));
   const auto layout = drawlayout::LayOutJointIllustration(plan.illustrations[0], sizes);
-  EXPECT_NEAR(layout.pieces[0].size[0], 0.024 * s, 1e-15);
-  EXPECT_NEAR(layout.pieces[0].size[1], 0.9808 * s, 1e-15);
+  EXPECT_NEAR(layout.solids[0].size[0], 0.024 * s, 1e-15);
+  EXPECT_NEAR(layout.solids[0].size[1], 0.9808 * s, 1e-15);
   // Centred at frame B's position.
   for (int i = 0; i < 3; ++i) EXPECT_EQ(layout.position[i], Frame("Ground")->GetPosition()[i]);
 }
