@@ -4,7 +4,7 @@
 // transform and each node link are laid out; each joint drawing hands its
 // sizes to its illustration and lays out its solids at the frames' poses.
 // Target: at most 150 us per update on one core (3 us per segment with its
-// joint), frame_share the part of a 1 ms frame, and no allocation
+// joint), frame_share its share of a 1 ms frame, and no allocation
 // (allocs_per_update from a counting malloc in this program, after one
 // warm-up update).
 #include <benchmark/benchmark.h>
