@@ -15,6 +15,8 @@
 #include "VynModelLib/OsmiraStudy.h"
 #include "VynModelLib/OsmiraStudyOpr.h"
 #include "VynModelLib/ParamStudy.h"
+#include "VynModelLib/VynDrawRefFrame.h"
+#include "VynModelLib/VynDrawSphere.h"
 #include "VynModelLib/VynDrawStdJoint.h"
 #include "VynModelLib/VynForce.h"
 #include "VynModelLib/VynForce3D.h"

@@ -169,6 +169,8 @@ class VynRefNode : public VynPositionedRefFrame {
 
   const double* GetRelativeRotation() const { return relRot_.data(); }
   const double* GetRelativeEuler() const { return relEuler_.data(); }
+  /// sRel's elements; none before the load binds them.
+  const double* GetRelativePosition() const { return relPos_; }
 
  private:
   VynVec3* sRel_;

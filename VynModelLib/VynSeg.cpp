@@ -88,6 +88,12 @@ std::array<double, 4> VynSeg::GetDefaultOrientation() const {
   return {e[0], e[1], e[2], e[3]};
 }
 
+asg::ASGCompositeObject* VynSeg::CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
+                                                 bool flag) {
+  if (auto* drawing = dynamic_cast<VynDrawRefFrame*>(GetFrameDrawing())) drawing->SetScaleFactor(GetFrameDrawScale());
+  return VynMovingRefFrame::CreateSceneNode(container, parent, flag);
+}
+
 void VynSeg::CollectDefaultDrawObjects(std::unordered_set<VynObject*>& drawings) const {
   VynMovingRefFrame::CollectDefaultDrawObjects(drawings);
   drawings.insert(viewInertia_);

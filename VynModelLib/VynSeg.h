@@ -22,6 +22,10 @@ class VynSeg : public VynMovingRefFrame {
 
   std::array<double, 3> GetDefaultPosition() const override;
   std::array<double, 4> GetDefaultOrientation() const override;
+  /// Hands the frame-drawing scale to viewRefFrame first, then the plain
+  /// node with those of its members.
+  asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
+                                           bool flag) override;
   /// The frame's default drawings and viewInertia.
   void CollectDefaultDrawObjects(std::unordered_set<VynObject*>& drawings) const override;
   /// Initial conditions, Jmatrix, the inertia about the centre of mass, its

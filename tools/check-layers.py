@@ -40,6 +40,7 @@ STACK = [
     "osmira_std",
     "osmira_scene",
     "osmira_modellib",
+    "osmira_draw",
     "osmira_guiplugin",
     "osmira_extensions",
     "osmira_console",

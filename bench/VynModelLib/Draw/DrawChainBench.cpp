@@ -1,0 +1,141 @@
+// One drawing update of a chain of 50 segments on 49 revolute joints, all
+// drawn, after a new pose: each segment drawing re-reads its segment (pose,
+// principal axes, nodes) and computes its ellipsoid; the ellipsoid's
+// transform and each node link are laid out; each joint drawing hands its
+// sizes to its illustration and lays out its solids at the frames' poses.
+// Target: at most 150 us per update on one core (3 us per segment with its
+// joint), frame_share its share of a 1 ms frame, and no allocation
+// (allocs_per_update from a counting malloc in this program, after one
+// warm-up update).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VynModelLib/Draw/JointDrawing.h"
+#include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynModelLib/ModelLibStartup.h"
+#include "VynStd/VynStdApp.h"
+#include "bench/math/CountingMalloc.h"
+
+namespace {
+
+constexpr int kSegments = 50;
+
+std::string ChainModel() {
+  std::ostringstream m;
+  m << "Main = {\n  VynFixedRefFrame Ground = {};\n";
+  for (int k = 0; k < kSegments; ++k) {
+    m << "  VynSeg S" << k << " = { Mass = 1.0; Jii = {0.01, 0.02, 0.025}; Jij = {0.001, 0.0, 0.002};"
+      << " sCoM = {0.15, 0.0, 0.0}; r0 = {" << 0.3 * k << ", 0.0, 0.0};"
+      << " VynRefNode Tip = { sRel = {0.3, 0.0, 0.0}; }; VynRefNode Base = { sRel = {0.0, 0.0, 0.0}; };"
+      << " VynDrawSeg Drawing = {}; };\n";
+    if (k > 0)
+      m << "  VynRevoluteJoint J" << k << " = { VynRefFrame &F0 = Main.S" << k - 1 << ".Tip; VynRefFrame &F1 = Main.S"
+        << k << ".Base; Axis = z; };\n";
+  }
+  m << "};\n";
+  return m.str();
+}
+
+struct Chain {
+  VynStdApp* app = nullptr;
+  std::vector<VynSeg*> segments;
+  std::vector<VynDrawSeg*> drawings;
+  std::vector<const VynDrawStdJoint*> joints;
+  std::vector<drawlayout::AJointDrawingPlan> plans;
+};
+
+Chain& Load() {
+  static Chain chain;
+  if (chain.app) return chain;
+  StartModelLibProgram();
+  chain.app = new VynStdApp;
+  const std::string path = OSMIRA_DRAW_BENCH_DIR "/draw_chain_bench.vyn";
+  std::ofstream(path) << ChainModel();
+  chain.app->LoadModel(nullptr, path, "");
+  std::remove(path.c_str());
+  VynMainFolder& main = chain.app->UpdMainFolder();
+  for (int k = 0; k < kSegments; ++k) {
+    const std::string s = "S" + std::to_string(k);
+    chain.segments.push_back(dynamic_cast<VynSeg*>(main.FindObject(s.c_str())));
+    chain.drawings.push_back(dynamic_cast<VynDrawSeg*>(main.FindObject((s + ".Drawing").c_str())));
+    if (k == 0) continue;
+    const auto* joint = dynamic_cast<VynStdJoint*>(main.FindObject(("J" + std::to_string(k)).c_str()));
+    if (!joint) continue;
+    chain.joints.push_back(joint->GetJointDrawing());
+    chain.plans.push_back(drawlayout::PlanJointDrawing(*joint->GetJointDrawing()));
+  }
+  return chain;
+}
+
+// A pose per segment that changes with the step, as a study writes it.
+void Pose(Chain& chain, int step) {
+  for (int k = 0; k < kSegments; ++k) {
+    const double a = 0.01 * step + 0.05 * k;
+    const double q[7] = {0.3 * k, 0.01 * step, 0.0, std::cos(a / 2), 0.0, 0.0, std::sin(a / 2)};
+    chain.segments[k]->SetPosCoords(q);
+  }
+  ++VynMechObject::EvaluationCounter;
+  // Nodes follow their segments.
+  for (VynSeg* s : chain.segments) VynRefFrame::UpdatePosAlongOwnerChain(s->GetNodes()->GetAt(0));
+  for (VynSeg* s : chain.segments) VynRefFrame::UpdatePosAlongOwnerChain(s->GetNodes()->GetAt(1));
+}
+
+double Update(Chain& chain) {
+  double sink = 0.0;
+  for (VynDrawSeg* d : chain.drawings) {
+    d->Update();
+    const double* p = d->GetSegment()->GetPosition();
+    const drawlayout::Vec3 origin = {p[0], p[1], p[2]};
+    const auto q = d->GetDefaultOrientation();
+    const auto centre = drawlayout::CentreOfMass(origin, q, d->GetCentreOfMass());
+    const auto m = drawlayout::EllipsoidMatrix(d->GetLastValidSemiAxes(), d->GetPrincipalAxes(), q, centre);
+    sink += m[12];
+    for (size_t i = 0; i < d->GetNodeCount(); ++i) {
+      const double* n = d->GetSegment()->GetNodes()->GetAt(i)->GetPosition();
+      sink += drawlayout::LayOutNodeLink(origin, {n[0], n[1], n[2]}).height;
+    }
+  }
+  for (size_t j = 0; j < chain.joints.size(); ++j) {
+    const auto& plan = chain.plans[j];
+    const auto first = drawlayout::LayOutJointIllustration(plan.illustrations[0], drawlayout::AJointSizes{});
+    const auto handed = drawlayout::HandedSizes(plan, *chain.joints[j], first.relativeA[0]);
+    const auto sizes = drawlayout::DrawnSizes(*chain.joints[j], handed);
+    for (int i = 0; i < plan.count; ++i)
+      sink += drawlayout::LayOutJointIllustration(plan.illustrations[i], sizes).solids[2].centre[0];
+  }
+  return sink;
+}
+
+void BM_DrawChainUpdate(benchmark::State& state) {
+  Chain& chain = Load();
+  if (chain.drawings.size() != kSegments || chain.joints.size() != kSegments - 1) {
+    state.SkipWithError("the chain model did not load");
+    return;
+  }
+  int step = 0;
+  Pose(chain, step);
+  benchmark::DoNotOptimize(Update(chain));  // warm-up
+  long allocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Pose(chain, ++step);
+    state.ResumeTiming();
+    const long before = osmira::bench::gAllocations.load();
+    benchmark::DoNotOptimize(Update(chain));
+    allocations += osmira::bench::gAllocations.load() - before;
+  }
+  state.counters["allocs_per_update"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["frame_share"] = benchmark::Counter(1e-3 * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DrawChainUpdate)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
