@@ -3,11 +3,14 @@
 #include "VynScript/SceneNodes.h"
 #include "VynScript/VynFolder.h"
 #include "VynStd/DrawObject.h"
+#include "VynStd/OperationBase.h"
 #include "VynStd/SceneGraphServices.h"
+#include "VynStd/VynStdApp.h"
 #include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
 #include "scene/ASGDrawObject.h"
 #include "scene/ASGPrimitiveCamera.h"
+#include "scene/SceneSession.h"
 
 namespace asg {
 
@@ -78,6 +81,7 @@ class GraphServices : public ASceneGraphServices {
  public:
   ASGContainer* CreateContainer() override { return new ASGContainer; }
   void DeleteContainer(ASGContainer* container) override { delete container; }
+  std::unique_ptr<ASceneSession> CreateSession(VynStdApp& app) override { return std::make_unique<SceneSession>(app); }
   bool GetModelNodeBox(ASGContainer* container, double max[3], double min[3]) override {
     if (!container || !container->IsGraphBuilt() || !container->GetModelNode()) return false;
     const std::array<double, 6> box = container->GetModelNode()->GetBoundingBox(true, 0.0);
@@ -89,6 +93,11 @@ class GraphServices : public ASceneGraphServices {
   }
 };
 
+// The operations' end-of-step hook: the running application's scene update.
+void UpdateSceneOfApplication() {
+  if (auto* app = dynamic_cast<VynStdApp*>(GetVynScriptApp())) app->UpdateScene();
+}
+
 }  // namespace
 
 void InstallSceneServices() {
@@ -96,6 +105,7 @@ void InstallSceneServices() {
   static GraphServices services;
   if (!GetSceneNodeFactory()) SetSceneNodeFactory(&factory);
   if (!GetSceneGraphServices()) SetSceneGraphServices(&services);
+  SetOperationSceneUpdate(&UpdateSceneOfApplication);
 }
 
 }  // namespace asg
