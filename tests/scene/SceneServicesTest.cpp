@@ -150,10 +150,10 @@ TEST_F(SceneServices, RecorderCountersFollowTrigAndResetTrig) {
     int afterFirst;
     int afterSecond;
   } cases[] = {
-      {"Cam.Shots", 0, 1, 2},     // Trig On: one picture a step
+      {"Cam.Shots", 0, 1, 2},   // Trig On: one picture a step
       {"Cam.Resets", 5, 1, 1},  // ResetTrig and Trig On: back to 0, then 1
-      {"Cam.Clears", 5, 0, 0},    // ResetTrig On, Trig Off: only back to 0
-      {"Cam.Idle", 5, 5, 5},   // neither
+      {"Cam.Clears", 5, 0, 0},  // ResetTrig On, Trig Off: only back to 0
+      {"Cam.Idle", 5, 5, 5},    // neither
   };
   ASSERT_EQ(LoadServices("recorders.vyn"), "") << output_;
   for (const auto& c : cases) SetCount(Object<VynCamRecorder>(c.recorder)->GetCounter(), c.preset);
