@@ -6,7 +6,9 @@
 #include "VynStd/Chart.h"
 #include "VynStd/DrawObject.h"
 #include "VynStd/DrawWidget.h"
+#include "VynStd/OperationBase.h"
 #include "VynStd/SceneGraphServices.h"
+#include "VynStd/VynStdApp.h"
 #include "VynStd/WidgetManipulator.h"
 #include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
@@ -15,6 +17,7 @@
 #include "scene/ASGManipulators.h"
 #include "scene/ASGPrimitiveCamera.h"
 #include "scene/OffscreenRenderer.h"
+#include "scene/SceneSession.h"
 #include "scene/chart/ASGChart.h"
 
 namespace asg {
@@ -125,6 +128,7 @@ class GraphServices : public ASceneGraphServices {
  public:
   ASGContainer* CreateContainer() override { return new ASGContainer; }
   void DeleteContainer(ASGContainer* container) override { delete container; }
+  std::unique_ptr<ASceneSession> CreateSession(VynStdApp& app) override { return std::make_unique<SceneSession>(app); }
   bool GetModelNodeBox(ASGContainer* container, double max[3], double min[3]) override {
     if (!container || !container->IsGraphBuilt() || !container->GetModelNode()) return false;
     const std::array<double, 6> box = container->GetModelNode()->GetBoundingBox(true, 0.0);
@@ -136,6 +140,11 @@ class GraphServices : public ASceneGraphServices {
   }
 };
 
+// The operations' end-of-step hook: the running application's scene update.
+void UpdateSceneOfApplication() {
+  if (auto* app = dynamic_cast<VynStdApp*>(GetVynScriptApp())) app->UpdateScene();
+}
+
 }  // namespace
 
 void InstallSceneServices() {
@@ -144,6 +153,7 @@ void InstallSceneServices() {
   if (!GetSceneNodeFactory()) SetSceneNodeFactory(&factory);
   if (!GetSceneGraphServices()) SetSceneGraphServices(&services);
   InstallOffscreenRecorderRenderer();
+  SetOperationSceneUpdate(&UpdateSceneOfApplication);
 }
 
 }  // namespace asg
