@@ -7,11 +7,12 @@ for name in IOsmira_CreateEmptyIAData IOsmira_ReleaseIAData; do
 done
 # Left out: versioned symbols (name@VERSION, other libraries' data the
 # program holds copies of) and the inline code of the standard library and
-# of OpenSceneGraph, which the linker exports because their shared
+# of OpenSceneGraph (osg::, osgManipulator:: and the others), which the
+# linker exports because their shared
 # libraries refer to it.
 own=$(echo "$symbols" | awk '{print $NF}' | grep "^_Z" | grep -v "@" | c++filt |
-  sed -E 's/^(typeinfo name for |typeinfo for |vtable for |guard variable for |VTT for |non-virtual thunk to )//' |
-  awk '{ head = $0; sub(/\(.*/, "", head); if (head !~ /std::|__gnu_cxx::|^osg::|^operator (new|delete)/) print }')
+  sed -E 's/^(typeinfo name for |typeinfo for |vtable for |guard variable for |VTT for |non-virtual thunk to |virtual thunk to )//' |
+  awk '{ head = $0; sub(/\(.*/, "", head); if (head !~ /std::|__gnu_cxx::|^osg[A-Za-z]*::|^operator (new|delete)/) print }')
 if [ -n "$own" ]; then
   echo "C++ symbols of the program exported:"; echo "$own" | head; exit 1
 fi

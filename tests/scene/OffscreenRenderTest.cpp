@@ -498,6 +498,10 @@ class CameraViews : public loadtest::ModelTest, public ASceneViewStates, public 
 
 TEST_F(CameraViews, ADefinitionHidesAnObjectInTheCamerasPicturesOnly) {
   ASSERT_EQ(Load("hide_in_camera.vyn"), "") << output_;
+  // The application hands cameras its own scene when it loads; this test's
+  // container stands in for it.
+  SetSceneViewStates(this);
+  SetModelViewEntry(this);
   drawings_.SetRoot(&Main());
   drawings_.Collect();
   drawings_.Update();

@@ -93,21 +93,33 @@ TEST_F(JointDrawing, PrismaticGapsFollowTheSlide) {
   EXPECT_EQ(drawlayout::HandedSizes(drawlayout::PlanJointDrawing(rev), rev, 0.2).G2, 0.0);
 }
 
-TEST_F(JointDrawing, BoundingBoxWithOpenSizesIsAPointAtTheFirstFrame) {
-  VynDrawStdJoint* drawing = Joint("Rev")->GetJointDrawing();
-  double lo[3] = {1e10, 1e10, 1e10}, hi[3] = {-1e10, -1e10, -1e10};
-  drawing->GetBoundingBox(lo, hi);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(lo[i], Frame("Ground")->GetPosition()[i]);
-    EXPECT_EQ(hi[i], lo[i]);
+TEST_F(JointDrawing, BoundingBoxIsACubeOfTheSizesAtTheFirstFrame) {
+  // The load hands the joints their share of the drawing scale, so the
+  // sizes the box is made of are the members as they stand after it:
+  // a cube of edge L2 + L1 + L + G1 + G2 about the first frame.
+  const struct {
+    const char* joint;
+    const char* firstFrame;
+  } cases[] = {{"Rev", "Ground"}, {"Pri", "Ground"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.joint);
+    VynDrawStdJoint* drawing = Joint(c.joint)->GetJointDrawing();
+    const double edge = drawing->GetL2() + drawing->GetL1() + drawing->GetL() + drawing->GetG1() + drawing->GetG2();
+    double lo[3] = {1e10, 1e10, 1e10}, hi[3] = {-1e10, -1e10, -1e10};
+    drawing->GetBoundingBox(lo, hi);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_DOUBLE_EQ(lo[i], Frame(c.firstFrame)->GetPosition()[i] - 0.5 * edge);
+      EXPECT_DOUBLE_EQ(hi[i], Frame(c.firstFrame)->GetPosition()[i] + 0.5 * edge);
+    }
   }
-  // With a size given the box grows by half of it.
+  // A size the model gives stays as given; the box only widens a box it is handed.
   VynDrawStdJoint* given = Joint("Pri")->GetJointDrawing();
   EXPECT_EQ(given->GetG2(), 0.05);
+  double lo[3] = {-1e10, -1e10, -1e10}, hi[3] = {1e10, 1e10, 1e10};
   given->GetBoundingBox(lo, hi);
-  EXPECT_EQ(hi[0] - lo[0], 0.05);
-  const auto rgb = drawing->GetRGBValue();
-  EXPECT_EQ(rgb[0], 0.65);
+  EXPECT_EQ(lo[0], -1e10);
+  EXPECT_EQ(hi[0], 1e10);
+  EXPECT_EQ(Joint("Rev")->GetJointDrawing()->GetRGBValue()[0], 0.65);
 }
 
 }  // namespace
