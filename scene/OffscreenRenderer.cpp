@@ -3,6 +3,7 @@
 // nodes, one frame into the frame-buffer object's image, the file.
 #include "scene/OffscreenRenderer.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <osg/Image>
 #include <osg/Notify>
 #include <osgViewer/Viewer>
+#include <thread>
 
 #include "VynScript/SceneView.h"
 #include "VynScript/SystemMessages.h"
@@ -67,7 +69,9 @@ OffscreenRenderer::OffscreenRenderer(ASGContainer* container, int32_t width, int
       samples_(samples),
       alpha_(alpha) {}
 
-OffscreenRenderer::~OffscreenRenderer() {
+OffscreenRenderer::~OffscreenRenderer() { Release(); }
+
+void OffscreenRenderer::Release() {
   if (osg_->camera && osg_->image) osg_->camera->detach(osg::Camera::COLOR_BUFFER);
   if (osg_->viewer) {
     // Single-threaded: nothing runs that a wait would let finish.
@@ -84,13 +88,31 @@ OffscreenRenderer::~OffscreenRenderer() {
 
 bool OffscreenRenderer::Create() {
   if (width_ < 1 || height_ < 1) return false;
-  osg_->viewer = new osgViewer::Viewer;
-  osg_->viewer->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
-  osg_->viewer->setKeyEventSetsDone(0);
   osg::setNotifyLevel(osg::ALWAYS);
   // Without DISPLAY the X back end would try ":0", which may be someone
   // else's display.
-  if (!HasDisplay()) return false;
+  if (!HasDisplay()) {
+    osg_->viewer = new osgViewer::Viewer;
+    return false;
+  }
+  // A busy X server now and then refuses a pbuffer or its first frame
+  // buffer; a few more tries after a short pause cost nothing when the first
+  // one works.
+  constexpr int kAttempts = 4;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0) {
+      Release();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
+    }
+    if (TryCreate()) return true;
+  }
+  return false;
+}
+
+bool OffscreenRenderer::TryCreate() {
+  osg_->viewer = new osgViewer::Viewer;
+  osg_->viewer->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
+  osg_->viewer->setKeyEventSetsDone(0);
 
   osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits;
   traits->x = 0;

@@ -84,6 +84,10 @@ class OffscreenRenderer {
   int32_t GetHeight() const { return height_; }
 
  private:
+  bool TryCreate();
+  /// Stops the viewer and closes the context; Create may run again after it.
+  void Release();
+
   struct Osg;
   std::unique_ptr<Osg> osg_;
   ASGContainer* container_;
