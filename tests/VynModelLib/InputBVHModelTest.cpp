@@ -20,7 +20,7 @@
 #include "VynScript/VynFolder.h"
 #include "VynStd/OutputFloat.h"
 #include "VynStd/OutputFolder.h"
-#include "tests/VynModelLib/support/ModelLibModelTest.h"
+#include "tests/VynModelLib/support/BVHInputFixture.h"
 
 namespace {
 
@@ -37,46 +37,8 @@ std::string SmallFile(const std::string& kneeChannels = "CHANNELS 2 Xrotation yr
          "0 1 2 10 179 5\n1 2 3 20 -179 6\n2 3 4 30 -178 7\n3 4 5 40 -177 8\n4 5 6 50 -176 9\n5 6 7 60 -175 10\n";
 }
 
-class InputBVHModelTest : public modellibtest::ModelLibModelTest {
+class InputBVHModelTest : public bvhtest::BVHInputTest {
  protected:
-  /// Loads Main holding one BVH input of file with the extra members; the
-  /// header of a thrown message, "" when none.
-  std::string LoadFile(const std::string& file, const std::string& members) {
-    const std::filesystem::path model = std::filesystem::path(testing::TempDir()) / "input_bvh_skeleton.vyn";
-    std::ofstream(model) << "Main = {\n  VynInputBVH BVH = {\n    FileName = \"" << file
-                         << "\";\n    RotationScale = pi/180;\n"
-                         << members << "  };\n};\n";
-    std::string header;
-    output_ = loadtest::CaptureOutput(
-        [&] { header = loadtest::ThrownHeader([&] { app_.LoadModel(nullptr, model.string(), ""); }); });
-    std::filesystem::remove(model);
-    return header;
-  }
-
-  std::string Load(const std::string& text, const std::string& members) {
-    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "model_input.bvh";
-    std::ofstream(file) << text;
-    const std::string header = LoadFile(file.string(), members);
-    std::filesystem::remove(file);
-    return header;
-  }
-
-  std::vector<double> Values(const std::string& path) {
-    const VynValue* value = AsVynValue(Main().FindObject(path.c_str()));
-    std::vector<double> out;
-    if (!value) {
-      ADD_FAILURE() << "no value " << path;
-      return out;
-    }
-    for (int i = 0; i < value->GetData()->GetNumberOfElements(); ++i) {
-      double v = 0.0;
-      int n = 0;
-      if (value->GetData()->GetDouble(v, i) != 0 && value->GetData()->GetInt(n, i) == 0) v = n;
-      out.push_back(v);
-    }
-    return out;
-  }
-
   void ExpectNear(const std::vector<double>& actual, const std::vector<double>& expected, const std::string& what) {
     ASSERT_EQ(actual.size(), expected.size()) << what;
     for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-12) << what << " " << i;
@@ -84,7 +46,7 @@ class InputBVHModelTest : public modellibtest::ModelLibModelTest {
 };
 
 TEST_F(InputBVHModelTest, SegmentsNodesAndMeasuresFollowTheChannels) {
-  ASSERT_EQ(Load(SmallFile(), "    TranslationScale = 0.5;\n"), "") << output_;
+  ASSERT_EQ(LoadText(SmallFile(), "    TranslationScale = 0.5;\n"), "") << output_;
   const std::string hips = "BVH.Model.Hips.";
   const std::string kneeName = bvhinput::JointFolderName("Left:Knee");
   const std::string knee = hips + kneeName + ".";
@@ -135,7 +97,7 @@ TEST_F(InputBVHModelTest, InitialPositionsTakeTheChosenFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.members);
-    ASSERT_EQ(Load(SmallFile(), c.members), "") << output_;
+    ASSERT_EQ(LoadText(SmallFile(), c.members), "") << output_;
     const double f = c.frame;
     const double a = (10.0 + 10.0 * f) * kDegree;
     ExpectNear(Values("BVH.Model.Hips.Seg.r0"), {f, f + 1, f + 2}, "hips r0");
@@ -167,7 +129,7 @@ TEST_F(InputBVHModelTest, SixChannelJointsTranslateFromTheParentOrFromTheirOffse
       {"    AddTranslationsToOffsetOnOff = On;\n", {2.0, 1.0, 3.5}},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(Load(file, c.members), "") << c.members << output_;
+    ASSERT_EQ(LoadText(file, c.members), "") << c.members << output_;
     ExpectNear(Values("BVH.Model.Hips.Knee.Seg.r0"), c.knee, c.members);
     EXPECT_EQ(Values("BVH.Model.Hips.Knee.Constraints.MeasureOrganizer"), std::vector<double>{}) << c.members;
   }
@@ -175,13 +137,13 @@ TEST_F(InputBVHModelTest, SixChannelJointsTranslateFromTheParentOrFromTheirOffse
 
 TEST_F(InputBVHModelTest, UnknownOrRepeatedChannelsEndTheLoad) {
   for (const char* channels : {"CHANNELS 2 Xrotation XROTATION", "CHANNELS 1 Xrot", "CHANNELS 2 Xposition xposition"}) {
-    const std::string header = Load(SmallFile(channels), "");
+    const std::string header = LoadText(SmallFile(channels), "");
     EXPECT_NE((header + output_).find("Wrong format of the channels in the BVH file."), std::string::npos)
         << channels << "\n"
         << header << output_;
   }
   // Without the model the same file loads.
-  EXPECT_EQ(Load(SmallFile("CHANNELS 1 Xrot"), "    ConstructModelOnOff = Off;\n"), "") << output_;
+  EXPECT_EQ(LoadText(SmallFile("CHANNELS 1 Xrot"), "    ConstructModelOnOff = Off;\n"), "") << output_;
 }
 
 // Markers named in MarkerNames join Markers once per distinct name, without
@@ -200,7 +162,7 @@ TEST_F(InputBVHModelTest, MarkerNamesCreateOneMarkerPerDistinctName) {
       {"    MarkerNames = {\"M1\"};\n    ConstructModelOnOff = Off;\n", {}, {"M1"}, 0},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(Load(SmallFile(), c.members), "") << c.members << output_;
+    ASSERT_EQ(LoadText(SmallFile(), c.members), "") << c.members << output_;
     size_t warnings = 0;
     for (size_t at = output_.find(duplicate); at != std::string::npos; at = output_.find(duplicate, at + 1)) ++warnings;
     EXPECT_EQ(warnings, c.warnings) << c.members << output_;
@@ -217,9 +179,9 @@ TEST_F(InputBVHModelTest, MarkerNamesCreateOneMarkerPerDistinctName) {
 
 // A marker declared in the model's text points at a frame of the model.
 TEST_F(InputBVHModelTest, DeclaredMarkersReferToModelFrames) {
-  ASSERT_EQ(Load(SmallFile(),
-                 "    Markers = {\n      VynVirtualMarkerBVH Knee = {\n"
-                 "        RefFramePtr = &Main.BVH.Model.Hips.Seg;\n      };\n    };\n    MarkerFilter = None;\n"),
+  ASSERT_EQ(LoadText(SmallFile(),
+                     "    Markers = {\n      VynVirtualMarkerBVH Knee = {\n"
+                     "        RefFramePtr = &Main.BVH.Model.Hips.Seg;\n      };\n    };\n    MarkerFilter = None;\n"),
             "")
       << output_;
   auto* marker = dynamic_cast<VynVirtualMarkerBVH*>(Main().FindObject("BVH.Markers.Knee"));

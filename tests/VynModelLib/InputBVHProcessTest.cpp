@@ -16,7 +16,7 @@
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/ObjectNames.h"
 #include "VynScript/VynFolder.h"
-#include "tests/VynModelLib/support/ModelLibModelTest.h"
+#include "tests/VynModelLib/support/BVHInputFixture.h"
 
 namespace {
 
@@ -34,42 +34,8 @@ constexpr double kDegree = 3.141592653589793 / 180.0;
 
 std::string FixturePath(const char* name) { return std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/bvh/" + name; }
 
-class InputBVHProcessTest : public modellibtest::ModelLibModelTest {
+class InputBVHProcessTest : public bvhtest::BVHInputTest {
  protected:
-  /// Loads Main holding one BVH input of file with the extra members; the
-  /// header of a thrown message, "" when none.
-  std::string LoadFile(const std::string& file, const std::string& members) {
-    const std::filesystem::path model = std::filesystem::path(testing::TempDir()) / "input_bvh_process.vyn";
-    std::ofstream(model) << "Main = {\n  VynInputBVH BVH = {\n    FileName = \"" << file
-                         << "\";\n    RotationScale = pi/180;\n"
-                         << members << "  };\n};\n";
-    std::string header;
-    output_ = loadtest::CaptureOutput(
-        [&] { header = loadtest::ThrownHeader([&] { app_.LoadModel(nullptr, model.string(), ""); }); });
-    std::filesystem::remove(model);
-    return header;
-  }
-
-  std::string LoadText(const std::string& text, const std::string& members) {
-    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "process_input.bvh";
-    std::ofstream(file) << text;
-    const std::string header = LoadFile(file.string(), members);
-    std::filesystem::remove(file);
-    return header;
-  }
-
-  std::vector<double> Values(const std::string& path) {
-    const VynValue* value = AsVynValue(Main().FindObject(path.c_str()));
-    std::vector<double> out;
-    if (!value) {
-      ADD_FAILURE() << "no value " << path;
-      return out;
-    }
-    const AData* data = value->GetData();
-    out.assign(data->GetDoubleData(), data->GetDoubleData() + data->GetNumberOfElements());
-    return out;
-  }
-
   /// Markers declared in Markers, one per (name, frame path below Main).
   static std::string Markers(const std::vector<std::pair<std::string, std::string>>& markers) {
     std::string text = "    Markers = {\n";
