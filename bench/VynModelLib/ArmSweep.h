@@ -3,11 +3,16 @@
 // about the surfaces' z axis by one degree per step, 60 degrees back and
 // forth, through the test study harness.
 
+#include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <sstream>
 
+#include "VynModelLib/ModelLibStartup.h"
 #include "VynStd/VynStdApp.h"
+#include "base/UsrMsg.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
 namespace osmira::bench {
@@ -41,6 +46,48 @@ void ArmSweepStep(mechtest::MechTestStudy& study, int& step, Update&& update) {
   update(true);
   study.SetAllVelCoords(qd);
   update(false);
+}
+
+/// The sweep over one object below Main that updates its positions and
+/// velocities: a wrapping line or sheet, or a muscle.
+template <class Swept>
+struct ArmSweepOf {
+  void Step() {
+    ArmSweepStep(*study, step, [this](bool pos) {
+      if (pos)
+        swept->UpdatePos();
+      else
+        swept->UpdateVel();
+    });
+  }
+
+  std::unique_ptr<mechtest::MechTestStudy> study;
+  Swept* swept = nullptr;
+  int step = 0;
+};
+
+/// The sweep over the object `name` of the model at `path` after 240 warm-up
+/// steps; `settle` runs after the first step. Null, with the benchmark
+/// skipped on the message's header, when the model stops it.
+template <class Swept, class Settle>
+std::unique_ptr<ArmSweepOf<Swept>> WarmArmSweep(benchmark::State& state, const char* path, const char* name,
+                                                Settle&& settle) {
+  StartModelLibProgram();
+  auto sweep = std::make_unique<ArmSweepOf<Swept>>();
+  try {
+    VynFolder* main = nullptr;
+    sweep->study = ArmSweepStudy(path, main);
+    sweep->swept = dynamic_cast<Swept*>(main->FindMemberByName(ACollectedStr::Get(name)));
+    sweep->Step();
+    settle(*sweep->swept);
+    for (int warm = 0; warm < 240; ++warm) sweep->Step();
+  } catch (const AUsrIO::AStdUsrMsg& message) {
+    std::ostringstream header;
+    message.WriteHeader(header, ATex::kModePlain, 0);
+    state.SkipWithError(header.str().c_str());
+    return nullptr;
+  }
+  return sweep;
 }
 
 }  // namespace osmira::bench

@@ -21,52 +21,20 @@
 
 namespace {
 
-struct Sweep {
-  Sweep() {
-    VynFolder* main = nullptr;
-    study = osmira::bench::ArmSweepStudy(OSMIRA_WRAP_LINE_BENCH_MODEL, main);
-    line = static_cast<VynKinSPLine*>(main->FindMemberByName(ACollectedStr::Get("Line")));
-    Step();
-    line->CallResetUpdateStamps();
-  }
-
-  // Turns the arm to the next angle of the sweep and updates the line.
-  void Step() {
-    osmira::bench::ArmSweepStep(*study, step, [this](bool pos) {
-      if (pos)
-        line->UpdatePos();
-      else
-        line->UpdateVel();
-    });
-  }
-
-  std::unique_ptr<mechtest::MechTestStudy> study;
-  VynKinSPLine* line = nullptr;
-  int step = 0;
-};
-
 void BM_WrapLineSweepStep(benchmark::State& state) {
-  StartModelLibProgram();
-  std::unique_ptr<Sweep> made;
-  try {
-    made = std::make_unique<Sweep>();
-    for (int warm = 0; warm < 240; ++warm) made->Step();
-  } catch (const AUsrIO::AStdUsrMsg& message) {
-    std::ostringstream header;
-    message.WriteHeader(header, ATex::kModePlain, 0);
-    state.SkipWithError(header.str().c_str());
-    return;
-  }
-  Sweep& sweep = *made;
+  auto made = osmira::bench::WarmArmSweep<VynKinSPLine>(state, OSMIRA_WRAP_LINE_BENCH_MODEL, "Line",
+                                                        [](VynKinSPLine& line) { line.CallResetUpdateStamps(); });
+  if (!made) return;
+  auto& sweep = *made;
   const long before = osmira::bench::gAllocations.load();
-  const int64_t solves = sweep.line->GetSolveCount();
+  const int64_t solves = sweep.swept->GetSolveCount();
   for (auto _ : state) {
     sweep.Step();
     benchmark::ClobberMemory();
   }
   const double steps = static_cast<double>(state.iterations());
   state.counters["allocs_per_step"] = static_cast<double>(osmira::bench::gAllocations.load() - before) / steps;
-  state.counters["qp_solves_per_step"] = static_cast<double>(sweep.line->GetSolveCount() - solves) / steps;
+  state.counters["qp_solves_per_step"] = static_cast<double>(sweep.swept->GetSolveCount() - solves) / steps;
 }
 BENCHMARK(BM_WrapLineSweepStep);
 

@@ -25,54 +25,22 @@
 
 namespace {
 
-struct Sweep {
-  explicit Sweep(const char* name) {
-    VynFolder* main = nullptr;
-    study = osmira::bench::ArmSweepStudy(OSMIRA_WRAP_MUSCLE_V4_BENCH_MODEL, main);
-    muscle = dynamic_cast<VynMuscleShortestPath*>(main->FindMemberByName(ACollectedStr::Get(name)));
-    line = muscle->GetSPLine();
-    Step();
-    line->CallResetUpdateStamps();
-  }
-
-  // Turns the arm to the next angle of the sweep and updates the muscle.
-  void Step() {
-    osmira::bench::ArmSweepStep(*study, step, [this](bool pos) {
-      if (pos)
-        muscle->UpdatePos();
-      else
-        muscle->UpdateVel();
-    });
-  }
-
-  std::unique_ptr<mechtest::MechTestStudy> study;
-  VynMuscleShortestPath* muscle = nullptr;
-  VynKinSPLine* line = nullptr;
-  int step = 0;
-};
-
 void RunSweep(benchmark::State& state, const char* name) {
-  StartModelLibProgram();
-  std::unique_ptr<Sweep> made;
-  try {
-    made = std::make_unique<Sweep>(name);
-    for (int warm = 0; warm < 240; ++warm) made->Step();
-  } catch (const AUsrIO::AStdUsrMsg& message) {
-    std::ostringstream header;
-    message.WriteHeader(header, ATex::kModePlain, 0);
-    state.SkipWithError(header.str().c_str());
-    return;
-  }
-  Sweep& sweep = *made;
+  auto made = osmira::bench::WarmArmSweep<VynMuscleShortestPath>(
+      state, OSMIRA_WRAP_MUSCLE_V4_BENCH_MODEL, name,
+      [](VynMuscleShortestPath& muscle) { muscle.GetSPLine()->CallResetUpdateStamps(); });
+  if (!made) return;
+  auto& sweep = *made;
   const long before = osmira::bench::gAllocations.load();
-  const int iterations = sweep.line->GetIterationCount(0);
+  const int iterations = sweep.swept->GetSPLine()->GetIterationCount(0);
   for (auto _ : state) {
     sweep.Step();
     benchmark::ClobberMemory();
   }
   const double steps = static_cast<double>(state.iterations());
   state.counters["allocs_per_step"] = static_cast<double>(osmira::bench::gAllocations.load() - before) / steps;
-  state.counters["iterations_per_step"] = static_cast<double>(sweep.line->GetIterationCount(0) - iterations) / steps;
+  state.counters["iterations_per_step"] =
+      static_cast<double>(sweep.swept->GetSPLine()->GetIterationCount(0) - iterations) / steps;
 }
 
 void BM_WrapMuscleV4Cylinder(benchmark::State& state) { RunSweep(state, "OverCylinder"); }

@@ -22,44 +22,13 @@
 
 namespace {
 
-struct Sweep {
-  Sweep() {
-    VynFolder* main = nullptr;
-    study = osmira::bench::ArmSweepStudy(OSMIRA_WRAP_SHEET_BENCH_MODEL, main);
-    sheet = static_cast<VynKinSPSheet*>(main->FindMemberByName(ACollectedStr::Get("Sheet")));
-    Step();
-    sheet->CallResetUpdateStamps();
-  }
-
-  void Step() {
-    osmira::bench::ArmSweepStep(*study, step, [this](bool pos) {
-      if (pos)
-        sheet->UpdatePos();
-      else
-        sheet->UpdateVel();
-    });
-  }
-
-  std::unique_ptr<mechtest::MechTestStudy> study;
-  VynKinSPSheet* sheet = nullptr;
-  int step = 0;
-};
-
 void BM_WrapSheetSweepStep(benchmark::State& state) {
-  StartModelLibProgram();
-  std::unique_ptr<Sweep> made;
-  try {
-    made = std::make_unique<Sweep>();
-    for (int warm = 0; warm < 240; ++warm) made->Step();
-  } catch (const AUsrIO::AStdUsrMsg& message) {
-    std::ostringstream header;
-    message.WriteHeader(header, ATex::kModePlain, 0);
-    state.SkipWithError(header.str().c_str());
-    return;
-  }
-  Sweep& sweep = *made;
+  auto made = osmira::bench::WarmArmSweep<VynKinSPSheet>(state, OSMIRA_WRAP_SHEET_BENCH_MODEL, "Sheet",
+                                                         [](VynKinSPSheet& sheet) { sheet.CallResetUpdateStamps(); });
+  if (!made) return;
+  auto& sweep = *made;
   const long before = osmira::bench::gAllocations.load();
-  const int64_t passes = sweep.sheet->GetPassCount();
+  const int64_t passes = sweep.swept->GetPassCount();
   for (auto _ : state) {
     sweep.Step();
     benchmark::ClobberMemory();
@@ -67,7 +36,7 @@ void BM_WrapSheetSweepStep(benchmark::State& state) {
   const double steps = static_cast<double>(state.iterations());
   state.counters["allocs_per_step"] = static_cast<double>(osmira::bench::gAllocations.load() - before) / steps;
   state.counters["passes_per_part"] =
-      static_cast<double>(sweep.sheet->GetPassCount() - passes) / steps / sweep.sheet->GetPartCount();
+      static_cast<double>(sweep.swept->GetPassCount() - passes) / steps / sweep.swept->GetPartCount();
 }
 BENCHMARK(BM_WrapSheetSweepStep);
 
