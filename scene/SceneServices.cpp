@@ -2,20 +2,27 @@
 
 #include "VynScript/SceneNodes.h"
 #include "VynScript/VynFolder.h"
+#include "VynStd/DrawObject.h"
 #include "VynStd/SceneGraphServices.h"
 #include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
+#include "scene/ASGDrawObject.h"
+#include "scene/ASGPrimitiveCamera.h"
 
 namespace asg {
 
 namespace {
 
-// Every node kind is a linked composite until the drawing nodes get classes
-// of their own; what counts for the graph is that each drawable folder has a
-// node linked back to it.
 ASGComposite* NewLinked(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag, VynFolder* linked) {
   auto* node = new ASGComposite(container, parent, false, groupFlag);
   node->SetLinkedObject(linked);
+  return node;
+}
+
+template <class Node>
+Node* NewDrawingNode(ASGContainer* container, ASGCompositeObject* parent, bool flag, VynFolder* drawing) {
+  auto* node = new Node(container, parent, dynamic_cast<VynDrawObject*>(drawing), false, flag);
+  node->SetLinkedObject(drawing);
   return node;
 }
 
@@ -31,15 +38,28 @@ class NodeFactory : public ASceneNodeFactory {
   }
   ASGCompositeObject* Create3DObject(ASGContainer* container, ASGCompositeObject* parent, bool flag,
                                      VynFolder* linked) override {
-    return NewLinked(container, parent, flag, linked);
+    auto* node = new ASG3DObject(container, parent, false, flag);
+    node->SetLinkedObject(linked);
+    return node;
   }
   ASGCompositeObject* CreateDrawObjectRigid(ASGContainer* container, ASGCompositeObject* parent, bool flag,
                                             VynFolder* drawing) override {
-    return NewLinked(container, parent, flag, drawing);
+    return NewDrawingNode<ASGDrawObjectRigid>(container, parent, flag, drawing);
   }
   ASGCompositeObject* CreateDrawObjectRigidFormatted(ASGContainer* container, ASGCompositeObject* parent, bool flag,
                                                      VynFolder* drawing) override {
-    return NewLinked(container, parent, flag, drawing);
+    return NewDrawingNode<ASGDrawObjectRigidFormatted>(container, parent, flag, drawing);
+  }
+  ASGCompositeObject* CreateDrawCamera(ASGContainer* container, ASGCompositeObject* parent, bool flag,
+                                       VynFolder* drawing, double aspect, bool hidePrimitive) override {
+    auto* node = NewDrawingNode<ASGDrawCamera>(container, parent, flag, drawing);
+    // The symbol belongs to the drawing: it takes the node's mode-1 changes.
+    auto* symbol = new ASGPrimitiveCamera(container, node, aspect, true);
+    node->AddChild(symbol);
+    symbol->SetParent(node);
+    node->SetPrimitive(symbol);
+    if (hidePrimitive) symbol->SetVisible(false, 1, 0);
+    return node;
   }
   void SetVisible(ASGCompositeObject* node, bool visible, int32_t view, int32_t mode) override {
     node->SetVisible(visible, static_cast<uint32_t>(view), static_cast<uint32_t>(mode));

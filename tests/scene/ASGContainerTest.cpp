@@ -74,12 +74,12 @@ TEST_F(SceneLoad, GraphHasANodePerFolderWithDrawingsUnderMain) {
   EXPECT_EQ(scenetest::DumpTree(*container_.GetRoot()),
             "asg::ASGCompositeObject group=0 [1:1,1,0,0,1] [2:1,1,0,0,1] box=(1 1 1; -1 -1 -1)\n"
             "  asg::ASGComposite link=Main group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
-            "    asg::ASGComposite link=Main.A group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
-            "      asg::ASGComposite link=Main.A.Da group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
+            "    asg::ASG3DObject link=Main.A group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
+            "      asg::ASGDrawObjectRigidFormatted link=Main.A.Da group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
             "    asg::ASGComposite link=Main.Nest group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
-            "      asg::ASGComposite link=Main.Nest.B group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
-            "        asg::ASGComposite link=Main.Nest.B.Db group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
-            "        asg::ASGComposite link=Main.Nest.B.Dhidden group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
+            "      asg::ASG3DObject link=Main.Nest.B group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
+            "        asg::ASGDrawObjectRigidFormatted link=Main.Nest.B.Db group=0 [1:1,1,0,0,1] [2:1,1,0,0,1]\n"
+            "        asg::ASGDrawObjectRigidFormatted link=Main.Nest.B.Dhidden group=0 [1:0,1,0,0,1] [2:0,1,0,0,1]\n"
             "  asg::ASGCompositeObject group=0 [1:1,1,0,0,1] [2:1,1,0,0,1] box=(1 1 1; -1 -1 -1)\n"
             "    asg::ASGProjectionOverlayText group=0\n"
             "    asg::ASGGlobalRef group=0\n"
@@ -105,7 +105,7 @@ TEST_F(SceneLoad, GraphHasANodePerFolderWithDrawingsUnderMain) {
     return dynamic_cast<scenetest::TestLeaf*>(&node) ? std::string(" (test leaf)") : std::string();
   };
   EXPECT_EQ(scenetest::DumpTree(*db, spheres),
-            "asg::ASGComposite link=Main.Nest.B.Db group=0 [1:1,1,0,0,1] [2:1,1,0,0,0]"
+            "asg::ASGDrawObjectRigidFormatted link=Main.Nest.B.Db group=0 [1:1,1,0,0,1] [2:1,1,0,0,0]"
             " T=(1 0 0 0 0 1 0 0 0 0 1 0 0 2 0 1) box=(1.5 2.5 0.5; 0.5 1.5 -0.5)\n"
             "  scenetest::TestLeaf group=1 [1:1,1,0,0,1] [2:0,1,0,0,0] box=(1.5 0.5 0.5; 0.5 -0.5 -0.5) (test leaf)\n");
 }
@@ -143,10 +143,10 @@ TEST_F(SceneLoad, DefinitionsHideShowAndSelectPerView) {
     const char* selectedA;  // A's shared-material flag in views 2 and 3
   } cases[] = {
       {"HideAll", 2, false, "000 selected 0", "00"},      {"ShowSingle", 2, false, "110 selected 0", "00"},
-      {"ShowPerGroup", 2, false, "010 selected 0", "00"}, {"ShortArray", 2, false, "011 selected 0", "00"},
-      {"HideSecond", 2, false, "011 selected 0", "00"},   {"HideSecond", 2, true, "100 selected 0", "00"},
-      {"HideSecond", 3, false, "011 selected 0", "00"},   {"SelectTwice", 2, false, "111 selected 1", "10"},
-      {"SelectTwice", 3, false, "111 selected 0", "01"},  {"ProjectHide", 2, false, "100 selected 0", "00"},
+      {"ShowPerGroup", 2, false, "010 selected 0", "00"}, {"ShortArray", 2, false, "010 selected 0", "00"},
+      {"HideSecond", 2, false, "010 selected 0", "00"},   {"HideSecond", 2, true, "100 selected 0", "00"},
+      {"HideSecond", 3, false, "010 selected 0", "00"},   {"SelectTwice", 2, false, "110 selected 1", "10"},
+      {"SelectTwice", 3, false, "110 selected 0", "01"},  {"ProjectHide", 2, false, "100 selected 0", "00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.definition << " view " << c.view << " non-layer " << c.nonLayerSecond);
@@ -174,8 +174,8 @@ TEST_F(SceneLoad, DefinitionsHideShowAndSelectPerView) {
     EXPECT_EQ(shared, c.selectedA);
     if (c.view != 2) {
       EXPECT_EQ(ViewText(NodeAt("A.Da"), NodeAt("Nest.B.Db"), NodeAt("Nest.B.Dhidden"), 2, container_),
-                "111 selected 0")
-          << "the main view is untouched";
+                "110 selected 0")
+          << "the main view is untouched; the drawing the model hides stays hidden";
     }
     container_.ReleaseGraph();
   }

@@ -1,0 +1,58 @@
+#include "scene/CamRecorderRun.h"
+
+#include "VynScript/ObjectMessages.h"
+#include "VynStd/CamRecorder.h"
+
+namespace asg {
+
+const char* const kNoRendererText =
+    "Framebuffer Object graphics context could not be created. This VynCamRecorder will not export images. This can "
+    "occur when running on virtual machines or on a remote desktop connection without a graphics card (such as the "
+    "Nvidia Quadro series) with driver support for remote desktop OpenGL usage.  Please consult the Osmira "
+    "Installation Guide for instructions on how to install a software OpenGL renderer.";
+
+namespace {
+
+RecorderRendererFactory& Factory() {
+  static RecorderRendererFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+const RecorderRendererFactory& GetRecorderRendererFactory() { return Factory(); }
+
+RecorderRendererFactory SetRecorderRendererFactory(RecorderRendererFactory factory) {
+  RecorderRendererFactory previous = std::move(Factory());
+  Factory() = std::move(factory);
+  return previous;
+}
+
+CamRecorderRun::CamRecorderRun(VynCamRecorder* recorder, const RecorderImageFormat& format)
+    : recorder_(recorder), format_(format) {}
+
+CamRecorderRun::~CamRecorderRun() = default;
+
+bool CamRecorderRun::EnsureRenderer(ASGContainer* container) {
+  if (tried_) return usable_;
+  tried_ = true;
+  if (const RecorderRendererFactory& factory = Factory()) {
+    std::unique_ptr<ARecorderRenderer> renderer = factory(format_, container);
+    if (renderer && renderer->Create()) {
+      renderer->AttachScene(container);
+      renderer_ = std::move(renderer);
+      usable_ = true;
+      return true;
+    }
+  }
+  VynErrorInObject_IncompleteCppCodedError(recorder_, kNoRendererText, 4).Report("VynStd/VynStdApp", 716);
+  return false;
+}
+
+std::string CamRecorderRun::RenderImage(ASGContainer* container, ASG::ASGView& view, const std::string& fileName,
+                                        const std::string& extension) {
+  if (!EnsureRenderer(container)) return {};
+  return renderer_->RenderImage(view, fileName, extension);
+}
+
+}  // namespace asg

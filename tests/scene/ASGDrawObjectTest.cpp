@@ -1,0 +1,327 @@
+// Drawing nodes over a loaded fixture model (models/drawnodes.vyn): what an
+// update pushes from the drawing into view 1 and how often, the material a
+// style gives with the drawing standing in for what the style leaves
+// unset, the main-view overrides and their captured display state, and the
+// camera symbol's scale.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <osg/MatrixTransform>
+#include <string>
+
+#include "VynScript/Parser/AData.h"
+#include "VynScript/SwitchValue.h"
+#include "VynStd/CamRecorder.h"
+#include "VynStd/DrawScene.h"
+#include "VynStd/StyleColour.h"
+#include "scene/ASGContainer.h"
+#include "scene/ASGDrawObject.h"
+#include "scene/ASGPrimitiveCamera.h"
+#include "scene/SceneServices.h"
+#include "tests/VynScript/LoadTestSupport.h"
+#include "tests/scene/SceneTestClasses.h"
+
+namespace {
+
+using asg::ASGDrawObject;
+using asg::MaterialState;
+
+/// A child of a drawing node that counts what reaches it for view 1: the
+/// drawing node passes every view-1 change on to all its children.
+class Spy : public asg::ASGCompositeObject {
+ public:
+  Spy(asg::ASGContainer* container, asg::ASGCompositeObject* parent)
+      : ASGCompositeObject(container, parent, false, true) {}
+  void SetTransparency(double opacity, uint32_t view, uint32_t mode) override {
+    if (view == 1) transparencies.push_back(opacity);
+    ASGCompositeObject::SetTransparency(opacity, view, mode);
+  }
+  void SetMaterial(const MaterialState& material, uint32_t view, uint32_t mode) override {
+    if (view == 1) ++materials;
+    ASGCompositeObject::SetMaterial(material, view, mode);
+  }
+  void SetVisible(bool visible, uint32_t view, uint32_t mode) override {
+    if (view == 1) ++visibilities;
+    ASGCompositeObject::SetVisible(visible, view, mode);
+  }
+  std::vector<double> transparencies;
+  int materials = 0;
+  int visibilities = 0;
+};
+
+class DrawNodes : public loadtest::ModelTest {
+ protected:
+  static void SetUpTestSuite() {
+    scenetest::RegisterTestClasses();
+    loadtest::PrepareProcess();
+    asg::InstallSceneServices();
+  }
+  void SetUp() override {
+    ASSERT_EQ(Load("drawnodes.vyn"), "") << output_;
+    // The drawings take their pose, so that they count a node.
+    drawings_.SetRoot(&Main());
+    drawings_.Update();
+    container_.SetCurrentView(1);
+    container_.BuildGraph();
+    container_.SetCurrentView(2);
+  }
+  VynDrawObject* Drawing(const std::string& path) {
+    return dynamic_cast<VynDrawObject*>(Main().FindObject(path.c_str()));
+  }
+  ASGDrawObject* Node(const std::string& path) {
+    VynDrawObject* drawing = Drawing(path);
+    return drawing ? dynamic_cast<ASGDrawObject*>(static_cast<VynFolder*>(drawing)->GetSceneNode()) : nullptr;
+  }
+  Spy* AddSpy(ASGDrawObject* node) {
+    auto* spy = new Spy(&container_, node);
+    node->AddChild(spy);
+    return spy;
+  }
+  static void SetNumber(VynValue* value, double x) { value->GetData()->SetDouble(x, 0); }
+  static void SetSwitch(VynSwitchVar* value, bool on) { value->GetData()->SetAt(value->GetStates()[on ? 1 : 0], 0); }
+  static std::string Triple(const double* v) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%g %g %g", v[0], v[1], v[2]);
+    return text;
+  }
+
+  ADrawScene drawings_;
+  asg::ASGContainer container_;
+};
+
+TEST_F(DrawNodes, EachDrawingGetsTheNodeOfItsKindLinkedBack) {
+  for (const char* path : {"F.Plain", "F.Diffuse", "F.Full", "F.Bare", "F.Creased"}) {
+    SCOPED_TRACE(path);
+    ASGDrawObject* node = Node(path);
+    ASSERT_NE(dynamic_cast<asg::ASGDrawObjectRigidFormatted*>(node), nullptr);
+    EXPECT_EQ(node->GetDrawObject(), Drawing(path));
+    EXPECT_EQ(node->GetLinkedObject(), Drawing(path));
+    EXPECT_EQ(node->GetCompleteName(), std::string("Main.") + path);
+    EXPECT_EQ(node->GetLinkedObjectName(), std::string("Main.") + path);
+  }
+  auto* frame = dynamic_cast<asg::ASG3DObject*>(static_cast<VynFolder*>(Main().FindObject("F"))->GetSceneNode());
+  ASSERT_NE(frame, nullptr) << "a 3-D object that is no drawing";
+  auto* camera = dynamic_cast<asg::ASGDrawCamera*>(Node("Cam.Symbol"));
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(camera->GetPrimitive(), nullptr);
+  EXPECT_EQ(camera->GetChildCount(), 1u);
+  EXPECT_EQ(camera->GetChild(0), camera->GetPrimitive());
+  EXPECT_TRUE(camera->GetPrimitive()->GetGroupFlag()) << "the symbol takes the drawing's mode-1 changes";
+}
+
+TEST_F(DrawNodes, StylesAndTheDrawingGiveTheViewOneMaterial) {
+  const struct {
+    const char* path;
+    const char* ambient;
+    const char* diffuse;
+    const char* specular;
+    const char* emission;
+    double shininess;
+    double opacity;
+    bool wireframe;
+    bool materialStyle;
+  } cases[] = {
+      // Plain colour: ambient and diffuse the RGB, specular mixed fully to white.
+      {"F.Plain", "0.1 0.2 0.3", "0.1 0.2 0.3", "1 1 1", "0 0 0", 0.7, 1.0, false, false},
+      // The style's DiffuseRGB; its unset RGB gives way to the drawing's.
+      {"F.Diffuse", "0.9 0.1 0.1", "0.2 0.4 0.6", "1 1 1", "0 0 0", 0.7, 1.0, false, true},
+      // Everything from the style, the drawing's RGB and Opacity ignored.
+      {"F.Full", "0.5 0.4 0.3", "0.25 0.35 0.45", "0.7 0.8 0.9", "0.05 0.06 0.07", 0.2, 0.8, false, true},
+      // The style's defaults; its unset Opacity gives way to the drawing's.
+      {"F.Bare", "0.6 0.6 0.6", "0.6 0.6 0.6", "1 1 1", "0 0 0", 0.7, 0.5, false, true},
+      // A crease style drives the wireframe only; the colour is the drawing's.
+      {"F.Creased", "0.3 0.6 0.9", "0.3 0.6 0.9", "1 1 1", "0 0 0", 0.7, 1.0, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASGDrawObject* node = Node(c.path);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetMaterialStyle() != nullptr, c.materialStyle);
+    node->Update(true, true, true);
+    MaterialState m = node->GetViewState(1).material;
+    EXPECT_EQ(Triple(m.Ambient()), c.ambient);
+    EXPECT_EQ(Triple(m.Diffuse()), c.diffuse);
+    EXPECT_EQ(Triple(m.Specular()), c.specular);
+    EXPECT_EQ(Triple(m.Emission()), c.emission);
+    EXPECT_DOUBLE_EQ(m.Shininess(), c.shininess);
+    EXPECT_DOUBLE_EQ(m.Opacity(), c.opacity);
+    EXPECT_EQ(node->GetViewState(1).wireframe, c.wireframe);
+    // The main view still follows view 1.
+    EXPECT_EQ(node->GetViewState(2).material, node->GetViewState(1).material);
+  }
+}
+
+TEST_F(DrawNodes, UpdatePushesAChangeOnceAndTheMaterialWhenInvalidated) {
+  ASGDrawObject* node = Node("F.Diffuse");
+  Spy* spy = AddSpy(node);
+  node->Update(true, true, true);
+  EXPECT_EQ(spy->materials, 1) << "the first update pushes the style's material";
+  EXPECT_FALSE(node->IsMaterialDirty());
+  node->Update(true, true, true);
+  EXPECT_EQ(spy->materials, 1) << "an unchanged material is not pushed again";
+  EXPECT_TRUE(node->InvalidateMaterial());
+  EXPECT_TRUE(asg::InvalidateMaterialOf(node));
+  EXPECT_FALSE(asg::InvalidateMaterialOf(nullptr));
+  node->Update(true, true, true);
+  EXPECT_EQ(spy->materials, 2) << "an invalidated material is pushed though unchanged";
+
+  // The drawing's Opacity: the change is pushed once. With a material-1
+  // style the material carries the style's opacity, so a plain drawing
+  // shows it.
+  ASGDrawObject* plain = Node("F.Plain");
+  Spy* plainSpy = AddSpy(plain);
+  plain->Update(false, false, false);
+  EXPECT_TRUE(plainSpy->transparencies.empty());
+  SetNumber(Drawing("F.Plain")->GetOpacity(), 0.4);
+  plain->Update(false, false, false);
+  plain->Update(false, false, false);
+  ASSERT_EQ(plainSpy->transparencies.size(), 1u);
+  EXPECT_EQ(plainSpy->transparencies[0], 0.4);
+  EXPECT_EQ(plain->GetViewState(1).material.GetOpacity(), 0.4);
+
+  // Visible likewise.
+  SetSwitch(Drawing("F.Plain")->GetVisible(), false);
+  plain->Update(false, false, false);
+  plain->Update(false, false, false);
+  EXPECT_EQ(plainSpy->visibilities, 1);
+  EXPECT_FALSE(plain->GetViewState(1).visible);
+  EXPECT_FALSE(plain->GetViewState(2).visible) << "the main view follows view 1";
+
+  // The colour of a drawing without a material-1 style follows RGB.
+  const double red[3] = {1, 0, 0};
+  static_cast<VynDrawObjectRigidFormatted*>(Drawing("F.Plain"))->GetRGB()->SetColour(red[0], red[1], red[2]);
+  plain->Update(false, false, false);
+  EXPECT_EQ(Triple(plain->GetViewState(1).material.Diffuse()), "1 0 0");
+}
+
+TEST_F(DrawNodes, OnlyPropagatingMainViewChangesAreOverrides) {
+  const struct {
+    const char* change;
+    uint32_t view;
+    uint32_t mode;
+    bool visibleOverride;
+    bool opacityOverride;
+    bool materialOverride;
+  } cases[] = {
+      {"visible", 2, 0, true, false, false},  {"visible", 2, 1, true, false, false},
+      {"visible", 2, 2, false, false, false}, {"visible", 1, 0, false, false, false},
+      {"visible", 3, 0, false, false, false}, {"opacity", 2, 0, false, true, false},
+      {"opacity", 2, 2, false, false, false}, {"opacity", 1, 0, false, false, false},
+      {"material", 2, 0, false, false, true}, {"material", 3, 0, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.change << " view " << c.view << " mode " << c.mode);
+    ASGDrawObject* node = Node("F.Plain");
+    node->ResetViewState(2, 0);
+    ASSERT_FALSE(node->GetMainViewVisibleOverride() || node->GetMainViewOpacityOverride());
+    ASSERT_FALSE(node->GetMainViewMaterialOverride());
+    if (std::string(c.change) == "visible") node->SetVisible(false, c.view, c.mode);
+    if (std::string(c.change) == "opacity") node->SetTransparency(0.25, c.view, c.mode);
+    if (std::string(c.change) == "material") node->SetMaterialOverride(true, c.view);
+    EXPECT_EQ(node->GetMainViewVisibleOverride().has_value(), c.visibleOverride);
+    EXPECT_EQ(node->GetMainViewOpacityOverride().has_value(), c.opacityOverride);
+    EXPECT_EQ(node->GetMainViewMaterialOverride(), c.materialOverride);
+    node->SetVisible(true, 1, 0);
+    node->SetTransparency(1.0, 1, 0);
+    node->SetMaterialOverride(false, c.view);
+  }
+}
+
+TEST_F(DrawNodes, MainViewChangesRoundTripThroughTheirDisplayState) {
+  ASGDrawObject* node = Node("F.Plain");
+  container_.RememberDisplayStates();
+  node->SetVisible(false, 2, 0);
+  node->SetTransparency(0.3, 2, 0);
+  container_.Select(node, 2, 0);
+  const asg::DisplayState record = node->CaptureDisplayState();
+  EXPECT_EQ(record.name, "Main.F.Plain");
+  EXPECT_TRUE(record.hasVisible2 && !record.visible2);
+  EXPECT_TRUE(record.hasOpacity2);
+  EXPECT_EQ(record.opacity2, 0.3);
+  EXPECT_TRUE(record.selected);
+  EXPECT_TRUE(record.hasVisible1 && record.visible1);
+  EXPECT_EQ(record.opacity1, 1.0);
+  EXPECT_TRUE(record.hasRememberedVisible && record.rememberedVisible);
+  EXPECT_EQ(record.rememberedOpacity, 1.0);
+
+  // Back to the model's look, then restored.
+  node->ResetViewState(2, 0);
+  container_.Deselect(node, 2);
+  ASSERT_TRUE(node->GetViewState(2).visible);
+  ASSERT_TRUE(container_.GetSelection().empty());
+  const std::vector<VynObject*> objects{Drawing("F.Plain")};
+  EXPECT_TRUE(node->RestoreDisplayState(record, objects));
+  EXPECT_FALSE(node->GetViewState(2).visible);
+  EXPECT_EQ(node->GetViewState(2).material.GetOpacity(), 0.3);
+  EXPECT_TRUE(node->GetViewState(1).visible);
+  ASSERT_EQ(container_.GetSelection().size(), 1u);
+  EXPECT_EQ(container_.GetSelection()[0], node);
+  EXPECT_EQ(node->CaptureDisplayState().opacity2, 0.3);
+
+  // A record taken from another starting look restores the visibility that
+  // matches but not the opacity, and says so.
+  asg::DisplayState other = record;
+  other.rememberedOpacity = 0.7;
+  other.visible2 = true;
+  other.opacity2 = 0.9;
+  other.selected = false;
+  EXPECT_FALSE(node->RestoreDisplayState(other, objects));
+  EXPECT_TRUE(node->GetViewState(2).visible);
+  EXPECT_EQ(node->GetViewState(2).material.GetOpacity(), 0.3);
+  EXPECT_TRUE(container_.GetSelection().empty());
+
+  // Through the container: the model node's record names the drawing.
+  container_.PushDisplayState();
+  ASSERT_EQ(container_.GetDisplayStateHistory().size(), 1u);
+  const asg::DisplayState& model = container_.GetDisplayStateHistory().back();
+  ASSERT_EQ(model.children.size(), 2u) << "F and Cam";
+  ASSERT_EQ(model.children[0].name, "Main.F");
+  EXPECT_EQ(model.children[0].children.size(), 5u);
+  EXPECT_EQ(model.children[0].children[0].name, "Main.F.Plain");
+}
+
+// The row lengths of the matrix's linear part: the scale applied before
+// its rotations (row vectors).
+std::array<double, 3> RowScale(const osg::Matrixd& m) {
+  std::array<double, 3> s{};
+  for (int i = 0; i < 3; ++i) s[i] = std::sqrt(m(i, 0) * m(i, 0) + m(i, 1) * m(i, 1) + m(i, 2) * m(i, 2));
+  return s;
+}
+
+TEST_F(DrawNodes, CameraSymbolTakesTheDrawingsScaleElseATenth) {
+  auto* camera = dynamic_cast<asg::ASGDrawCamera*>(Node("Cam.Symbol"));
+  ASSERT_NE(camera, nullptr);
+  camera->Update(false, false, false);
+  EXPECT_EQ(RowScale(camera->GetPrimitive()->GetTransform()->getMatrix()), (std::array<double, 3>{1, 1, 1}))
+      << "only forced updates place the symbol";
+  camera->Update(true, true, true);
+  const std::array<double, 3> scale = RowScale(camera->GetPrimitive()->GetTransform()->getMatrix());
+  EXPECT_NEAR(scale[0], 0.2, 1e-12);
+  EXPECT_NEAR(scale[1], 0.3, 1e-12);
+  EXPECT_NEAR(scale[2], 0.4, 1e-12);
+
+  // A camera node over a drawing that is no camera drawing.
+  asg::ASGDrawCamera other(&container_, nullptr, Drawing("F.Plain"), false, false);
+  auto* symbol = new asg::ASGPrimitiveCamera(&container_, &other, 1.0, true);
+  other.AddChild(symbol);
+  other.SetPrimitive(symbol);
+  EXPECT_EQ(other.GetCameraDrawing(), nullptr);
+  other.Update(true, true, true);
+  const std::array<double, 3> tenth = RowScale(symbol->GetTransform()->getMatrix());
+  for (double s : tenth) EXPECT_NEAR(s, 0.1, 1e-12);
+}
+
+TEST_F(DrawNodes, ANodeWithoutDrawingOnlyPassesUpdatesOn) {
+  asg::ASGDrawObject node(&container_, nullptr, nullptr, false, false);
+  EXPECT_EQ(node.GetDrawObject(), nullptr);
+  EXPECT_EQ(node.GetMaterialStyle(), nullptr);
+  EXPECT_EQ(Triple(node.GetViewState(1).material.Diffuse()), "0 0 0");
+  Spy* spy = new Spy(&container_, &node);
+  node.AddChild(spy);
+  node.Update(true, true, true);
+  EXPECT_EQ(spy->materials + spy->visibilities, 0);
+  EXPECT_TRUE(spy->transparencies.empty());
+}
+
+}  // namespace
