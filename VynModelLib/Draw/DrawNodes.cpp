@@ -162,13 +162,13 @@ void ASGDrawRefFrame::CreatePrimitives(bool visible) {
   for (int i = 0; i < 3; ++i) {
     const auto& label = layout.labels[i];
     const double position[3] = {label.position[0], label.position[1], label.position[2]};
-    labels_[i] = Adopt(*this, new ASGPrimitiveText(container, this, "Times New Roman", colour_.data(), 1.0, 128,
-                                                   label.characterSize, position, 15, true, true, label.text, true,
-                                                   1.0, false, false, 0.0, false));
+    labels_[i] = Adopt(
+        *this, new ASGPrimitiveText(container, this, "Times New Roman", colour_.data(), 1.0, 128, label.characterSize,
+                                    position, 15, true, true, label.text, true, 1.0, false, false, 0.0, false));
   }
   SetColor(colour_.data(), 1.0, 1);
   for (ASGObject* p : std::initializer_list<ASGObject*>{shafts_[0], shafts_[1], shafts_[2], heads_[0], heads_[1],
-                                                         heads_[2], ball_, labels_[0], labels_[1], labels_[2]})
+                                                        heads_[2], ball_, labels_[0], labels_[1], labels_[2]})
     p->SetVisible(visible, 1, 0);
   SetLazilyBuilt(true);
 }
@@ -200,8 +200,7 @@ void ASGDrawRefFrame::Update(bool forced, bool flag2, bool flag3) {
 ASGDrawSeg::ASGDrawSeg(ASGContainer* container, ASGCompositeObject* parent, VynSeg* segment, VynDrawSeg* drawing,
                        const std::array<double, 3>& semiAxes, const std::array<double, 3>& ellipsoidScale,
                        const std::array<double, 3>& colour, double opacity, int32_t face, double F,
-                       double thicknessRatio, const std::array<double, 3>& axisScale, bool creationFlag,
-                       bool groupFlag)
+                       double thicknessRatio, const std::array<double, 3>& axisScale, bool creationFlag, bool groupFlag)
     : ASGDrawObject(container, parent, drawing, creationFlag, groupFlag),
       drawing_(drawing),
       segment_(segment),
@@ -252,9 +251,8 @@ void ASGDrawSeg::Update(bool forced, bool flag2, bool flag3) {
 
 ASGDrawSegInertia::ASGDrawSegInertia(ASGContainer* container, ASGCompositeObject* parent, VynSeg* segment,
                                      VynDrawSegInertia* drawing, const std::array<double, 3>& semiAxes,
-                                     const std::array<double, 3>& ellipsoidScale,
-                                     const std::array<double, 3>& colour, double opacity, bool creationFlag,
-                                     bool groupFlag)
+                                     const std::array<double, 3>& ellipsoidScale, const std::array<double, 3>& colour,
+                                     double opacity, bool creationFlag, bool groupFlag)
     : ASGDrawObject(container, parent, drawing, creationFlag, groupFlag),
       drawing_(drawing),
       segment_(segment),
@@ -291,9 +289,8 @@ void ASGDrawSegInertia::Update(bool forced, bool flag2, bool flag3) {
 // ---- Node-set drawing ----
 
 ASGDrawRefFrameNodes::ASGDrawRefFrameNodes(ASGContainer* container, ASGCompositeObject* parent, VynRefFrame* frame,
-                                           VynDrawRefFrameNodes* drawing, int32_t face, double F,
-                                           double thicknessRatio, const std::array<double, 3>& axisScale,
-                                           bool creationFlag, bool groupFlag)
+                                           VynDrawRefFrameNodes* drawing, int32_t face, double F, double thicknessRatio,
+                                           const std::array<double, 3>& axisScale, bool creationFlag, bool groupFlag)
     : ASGDrawObject(container, parent, drawing, creationFlag, groupFlag),
       drawing_(drawing),
       frame_(frame),
@@ -319,7 +316,8 @@ void ASGDrawRefFrameNodes::CreatePrimitives(bool) {
     const auto colour = drawing_->GetColour();
     const double opacity = drawing_->GetOpacityValue();
     for (size_t k = 0; k < marks_.nodes.size(); ++k)
-      for (ASGPrimitive* p : {static_cast<ASGPrimitive*>(marks_.balls[k]), static_cast<ASGPrimitive*>(marks_.links[k])}) {
+      for (ASGPrimitive* p :
+           {static_cast<ASGPrimitive*>(marks_.balls[k]), static_cast<ASGPrimitive*>(marks_.links[k])}) {
         p->SetColor(colour.data(), 1.0, 1);
         p->SetTransparency(opacity, 1, 0);
       }
@@ -343,10 +341,9 @@ ASGDrawSphere::~ASGDrawSphere() = default;
 void ASGDrawSphere::Update(bool forced, bool flag2, bool flag3) {
   if (forced && sphere_ && drawing_) {
     const VynRefFrame* frame = drawing_->GetOwnerFrame();
-    const Matrix4 m = drawlayout::SphereMatrix(drawing_->GetScaleXYZ(), drawing_->GetPositionValue(),
-                                               frame ? frame->GetPosition() : nullptr,
-                                               frame ? frame->GetEulerParameters() : nullptr,
-                                               IsOn(drawing_->GetGlobalCoord()));
+    const Matrix4 m = drawlayout::SphereMatrix(
+        drawing_->GetScaleXYZ(), drawing_->GetPositionValue(), frame ? frame->GetPosition() : nullptr,
+        frame ? frame->GetEulerParameters() : nullptr, IsOn(drawing_->GetGlobalCoord()));
     SetTransform(*this, m);
   }
   // A colour the model changes between steps shows without a forced update.
@@ -504,9 +501,9 @@ ASGCompositeObject* MakeSegInertia(VynDrawSegInertia& drawing, ASGContainer* con
                                    bool groupFlag) {
   const auto& s = drawing.GetSemiAxes();
   const auto& v = drawing.GetLastValidSemiAxes();
-  auto* node = new ASGDrawSegInertia(container, parent, drawing.GetSegment(), &drawing, {s[0], s[1], s[2]},
-                                     {v[0], v[1], v[2]}, drawing.GetColour(), drawing.GetOpacityValue(), false,
-                                     groupFlag);
+  auto* node =
+      new ASGDrawSegInertia(container, parent, drawing.GetSegment(), &drawing, {s[0], s[1], s[2]}, {v[0], v[1], v[2]},
+                            drawing.GetColour(), drawing.GetOpacityValue(), false, groupFlag);
   if (IsOn(drawing.GetVisible())) node->SetVisible(true, 1, 0);
   return Complete(node, drawing);
 }
