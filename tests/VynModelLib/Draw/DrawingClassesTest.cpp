@@ -251,7 +251,12 @@ TEST_F(DrawingClasses, DrawingsMakeTheirOwnNodesAndTheirModesReachOnlyThem) {
   ASSERT_NE(segNode, nullptr);
   parent.AddChild(segNode);
   EXPECT_NE(segNode->GetFrameDrawing(), nullptr);
-  EXPECT_EQ(segNode->GetNodeMarks().balls.size(), segNode->GetNodeMarks().links.size());
+  // Below and Side, in member order, each with a ball and a link.
+  ASSERT_EQ(segNode->GetNodeMarks().nodes.size(), 2u);
+  EXPECT_EQ(segNode->GetNodeMarks().nodes[0], Find<VynRefNode>("Body.Below"));
+  EXPECT_EQ(segNode->GetNodeMarks().nodes[1], Find<VynRefNode>("Body.Side"));
+  EXPECT_EQ(segNode->GetNodeMarks().balls.size(), 2u);
+  EXPECT_EQ(segNode->GetNodeMarks().links.size(), 2u);
 
   auto* nodesNode = dynamic_cast<asg::ASGDrawRefFrameNodes*>(
       Find<VynDrawRefFrameNodes>("Body.Nodes")->CreateSceneNode(&container, root, false));
