@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <osg/MatrixTransform>
 #include <string>
 
 #include "VynModelLib/Draw/DrawLayouts.h"
@@ -268,6 +269,18 @@ TEST_F(DrawingClasses, DrawingsMakeTheirOwnNodesAndTheirModesReachOnlyThem) {
   ASSERT_NE(sphereNode, nullptr);
   parent.AddChild(sphereNode);
   EXPECT_NE(sphereNode->GetSphere(), nullptr);
+  // The ground sits at the origin unturned: the offset and the scales show
+  // as they are.
+  sphereNode->Update(true, false, false);
+  ASSERT_NE(sphereNode->GetTransform(), nullptr);
+  const osg::Matrixd& m = sphereNode->GetTransform()->getMatrix();
+  const osg::Vec3d t = m.getTrans();
+  EXPECT_NEAR(t.x(), 1.0, 1e-12);
+  EXPECT_NEAR(t.y(), 0.0, 1e-12);
+  EXPECT_NEAR(t.z(), 0.0, 1e-12);
+  EXPECT_NEAR(m(0, 0), 0.1, 1e-12);
+  EXPECT_NEAR(m(1, 1), 0.2, 1e-12);
+  EXPECT_NEAR(m(2, 2), 0.3, 1e-12);
 
   const struct {
     uint32_t mode;
