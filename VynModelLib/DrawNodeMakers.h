@@ -17,9 +17,9 @@ class VynDrawSegInertia;
 class VynDrawSphere;
 class VynDrawStdJoint;
 
-/// Each maker creates the drawing's node under parent, completes it as the
-/// drawing's CreateSceneNode must (display state, link, member folders'
-/// nodes) and returns it.
+/// Each maker creates the drawing's node under parent, completes its
+/// display state and link and returns it; the drawing then adds its member
+/// folders' nodes.
 struct ADrawNodeMakers {
   template <class Drawing>
   using Maker = asg::ASGCompositeObject* (*)(Drawing& drawing, asg::ASGContainer* container,

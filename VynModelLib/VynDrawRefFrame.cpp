@@ -157,7 +157,11 @@ void VynDrawRefFrame::AfterLoad() {
 
 asg::ASGCompositeObject* VynDrawRefFrame::CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                                           bool flag) {
-  if (const auto make = GetDrawNodeMakers().refFrame) return make(*this, container, parent, flag);
+  if (const auto make = GetDrawNodeMakers().refFrame) {
+    asg::ASGCompositeObject* node = make(*this, container, parent, flag);
+    CreateMemberSceneNodes(container, node);
+    return node;
+  }
   return VynDrawObjectRigidFormatted::CreateSceneNode(container, parent, flag);
 }
 
@@ -208,7 +212,11 @@ VynDrawSeg::~VynDrawSeg() = default;
 
 asg::ASGCompositeObject* VynDrawSeg::CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                                      bool flag) {
-  if (const auto make = GetDrawNodeMakers().seg) return make(*this, container, parent, flag);
+  if (const auto make = GetDrawNodeMakers().seg) {
+    asg::ASGCompositeObject* node = make(*this, container, parent, flag);
+    CreateMemberSceneNodes(container, node);
+    return node;
+  }
   return VynDrawObjectRigidFormatted::CreateSceneNode(container, parent, flag);
 }
 
@@ -242,7 +250,11 @@ VynDrawSegInertia::~VynDrawSegInertia() = default;
 
 asg::ASGCompositeObject* VynDrawSegInertia::CreateSceneNode(asg::ASGContainer* container,
                                                             asg::ASGCompositeObject* parent, bool flag) {
-  if (const auto make = GetDrawNodeMakers().segInertia) return make(*this, container, parent, flag);
+  if (const auto make = GetDrawNodeMakers().segInertia) {
+    asg::ASGCompositeObject* node = make(*this, container, parent, flag);
+    CreateMemberSceneNodes(container, node);
+    return node;
+  }
   return VynDrawObjectRigidFormatted::CreateSceneNode(container, parent, flag);
 }
 
@@ -273,7 +285,11 @@ VynDrawRefFrameNodes::~VynDrawRefFrameNodes() = default;
 
 asg::ASGCompositeObject* VynDrawRefFrameNodes::CreateSceneNode(asg::ASGContainer* container,
                                                                asg::ASGCompositeObject* parent, bool flag) {
-  if (const auto make = GetDrawNodeMakers().refFrameNodes) return make(*this, container, parent, flag);
+  if (const auto make = GetDrawNodeMakers().refFrameNodes) {
+    asg::ASGCompositeObject* node = make(*this, container, parent, flag);
+    CreateMemberSceneNodes(container, node);
+    return node;
+  }
   return VynDrawObjectRigidFormatted::CreateSceneNode(container, parent, flag);
 }
 

@@ -47,7 +47,11 @@ VynDrawSphere::~VynDrawSphere() = default;
 
 asg::ASGCompositeObject* VynDrawSphere::CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                                         bool flag) {
-  if (const auto make = GetDrawNodeMakers().sphere) return make(*this, container, parent, flag);
+  if (const auto make = GetDrawNodeMakers().sphere) {
+    asg::ASGCompositeObject* node = make(*this, container, parent, flag);
+    CreateMemberSceneNodes(container, node);
+    return node;
+  }
   return VynDrawObject::CreateSceneNode(container, parent, flag);
 }
 

@@ -29,7 +29,11 @@ VynDrawStdJoint::~VynDrawStdJoint() = default;
 
 asg::ASGCompositeObject* VynDrawStdJoint::CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                                           bool flag) {
-  if (const auto make = GetDrawNodeMakers().stdJoint) return make(*this, container, parent, flag);
+  if (const auto make = GetDrawNodeMakers().stdJoint) {
+    asg::ASGCompositeObject* node = make(*this, container, parent, flag);
+    CreateMemberSceneNodes(container, node);
+    return node;
+  }
   return VynDrawObject::CreateSceneNode(container, parent, flag);
 }
 

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "VynGUIPlugin/GUIPluginStartup.h"
+#include "VynModelLib/Draw/DrawNodes.h"
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynScript/ClassDocExport.h"
 #include "VynScript/LibraryRegistry.h"
@@ -61,6 +62,8 @@ VynConsoleApp::VynConsoleApp() {
   InstallGUIPluginStartup();
   // Folders make their scene nodes through the scene library's factory.
   asg::InstallSceneServices();
+  // The model drawings make their nodes through makers the drawing library installs.
+  asg::InstallDrawNodeMakers();
   StartLibraries(AStartupStep::ClassLibraries);
   InstallConsoleDialogHost();
   AUsrIO::SetMessageOutputMode(0);

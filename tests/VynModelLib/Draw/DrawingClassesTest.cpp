@@ -7,9 +7,11 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <osg/MatrixTransform>
 #include <string>
 
 #include "VynModelLib/Draw/DrawLayouts.h"
+#include "VynModelLib/Draw/DrawNodes.h"
 #include "VynModelLib/VynDrawRefFrame.h"
 #include "VynModelLib/VynDrawSphere.h"
 #include "VynModelLib/VynRefFrame.h"
@@ -17,6 +19,8 @@
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnParamSupport.h"
+#include "scene/ASGContainer.h"
+#include "scene/ASGPrimitiveSolids.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
 
@@ -215,6 +219,81 @@ TEST_F(DrawingClasses, PosedEllipsoidMatchesTheGlobalInertiaTensor) {
         for (int k = 0; k < 3; ++k) e += M[4 * k + r] * M[4 * k + c];
         EXPECT_NEAR(e, kShape[3 * r + c], tol) << r << " " << c;
       }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Each drawing makes the node class of its kind, with its primitives in
+// place, and the update modes that reach one kind alone reach exactly it.
+TEST_F(DrawingClasses, DrawingsMakeTheirOwnNodesAndTheirModesReachOnlyThem) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_segment.vyn"));
+  asg::InstallDrawNodeMakers();
+  asg::ASGContainer container;
+  asg::ASGCompositeObject parent(&container, nullptr, false, true);
+  asg::ASGCompositeObject* root = &parent;
+
+  auto* frameNode = dynamic_cast<asg::ASGDrawRefFrame*>(
+      Find<VynDrawRefFrame>("Body.Frame")->CreateSceneNode(&container, root, false));
+  ASSERT_NE(frameNode, nullptr);
+  // The parent owns what it holds; the drawing's maker leaves adding to the caller.
+  parent.AddChild(frameNode);
+  frameNode->CreatePrimitives(true);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(frameNode->GetShafts()[i], nullptr) << i;
+    EXPECT_NE(frameNode->GetHeads()[i], nullptr) << i;
+  }
+  EXPECT_NE(frameNode->GetBall(), nullptr);
+
+  auto* segNode =
+      dynamic_cast<asg::ASGDrawSeg*>(Find<VynDrawSeg>("Body.Drawing")->CreateSceneNode(&container, root, false));
+  ASSERT_NE(segNode, nullptr);
+  parent.AddChild(segNode);
+  EXPECT_NE(segNode->GetFrameDrawing(), nullptr);
+  // Below and Side, in member order, each with a ball and a link.
+  ASSERT_EQ(segNode->GetNodeMarks().nodes.size(), 2u);
+  EXPECT_EQ(segNode->GetNodeMarks().nodes[0], Find<VynRefNode>("Body.Below"));
+  EXPECT_EQ(segNode->GetNodeMarks().nodes[1], Find<VynRefNode>("Body.Side"));
+  EXPECT_EQ(segNode->GetNodeMarks().balls.size(), 2u);
+  EXPECT_EQ(segNode->GetNodeMarks().links.size(), 2u);
+
+  auto* nodesNode = dynamic_cast<asg::ASGDrawRefFrameNodes*>(
+      Find<VynDrawRefFrameNodes>("Body.Nodes")->CreateSceneNode(&container, root, false));
+  ASSERT_NE(nodesNode, nullptr);
+  parent.AddChild(nodesNode);
+
+  auto* sphereNode =
+      dynamic_cast<asg::ASGDrawSphere*>(Find<VynDrawSphere>("Ground.Ball")->CreateSceneNode(&container, root, false));
+  ASSERT_NE(sphereNode, nullptr);
+  parent.AddChild(sphereNode);
+  EXPECT_NE(sphereNode->GetSphere(), nullptr);
+  // The ground sits at the origin unturned: the offset and the scales show
+  // as they are.
+  sphereNode->Update(true, false, false);
+  ASSERT_NE(sphereNode->GetTransform(), nullptr);
+  const osg::Matrixd& m = sphereNode->GetTransform()->getMatrix();
+  const osg::Vec3d t = m.getTrans();
+  EXPECT_NEAR(t.x(), 1.0, 1e-12);
+  EXPECT_NEAR(t.y(), 0.0, 1e-12);
+  EXPECT_NEAR(t.z(), 0.0, 1e-12);
+  EXPECT_NEAR(m(0, 0), 0.1, 1e-12);
+  EXPECT_NEAR(m(1, 1), 0.2, 1e-12);
+  EXPECT_NEAR(m(2, 2), 0.3, 1e-12);
+
+  const struct {
+    uint32_t mode;
+    bool frame, seg, nodes;
+  } kModes[] = {
+      {0, true, true, true},    {1, true, true, true},   {2, false, true, true},
+      {4, false, false, false}, {7, true, false, false}, {9, false, false, false},
+  };
+  for (const auto& c : kModes) {
+    SCOPED_TRACE(c.mode);
+    EXPECT_EQ(frameNode->PropagatesToChildren(c.mode), c.frame);
+    EXPECT_EQ(segNode->PropagatesToChildren(c.mode), c.seg);
+    EXPECT_EQ(nodesNode->PropagatesToChildren(c.mode), c.nodes);
   }
 }
 
