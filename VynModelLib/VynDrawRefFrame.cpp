@@ -195,16 +195,60 @@ int32_t VynDrawRefFrame::GetFaceNumber() const {
   return static_cast<int32_t>(face);
 }
 
-// ---- VynDrawSeg ----
+// ---- The two segment drawings ----
 
-VynDrawSeg::VynDrawSeg(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
+template <class Real>
+VynDrawSegmentBase<Real>::VynDrawSegmentBase(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynDrawRefFrame(owner, name, std::move(attributes)) {
   state_.segment = SegmentOwner(this);
-  nodesVisible_ = NewMember<VynSwitchVar>({this, "NodesVisible", M::Optional, M::Const, M::Normal});
+  SetScaleDefaultByOwner(false);
+}
+
+template <class Real>
+VynDrawSegmentBase<Real>::~VynDrawSegmentBase() = default;
+
+template <class Real>
+void VynDrawSegmentBase<Real>::AddInertiaScale() {
   inertiaScale_ = NewMember<VynVar>({this, "InertiaScale", M::Optional, M::Const, M::Normal});
   inertiaScale_->GetData()->SetDouble(1.0, 0);
+}
+
+template <class Real>
+std::array<double, 4> VynDrawSegmentBase<Real>::GetDefaultOrientation() const {
+  return EulerOf(GetDrawnFrame());
+}
+
+template <class Real>
+void VynDrawSegmentBase<Real>::Update() {
+  UpdateFromRefFrame();
+  ComputeInertiaEllipsoid();
+}
+
+template <class Real>
+void VynDrawSegmentBase<Real>::ComputeInertiaEllipsoid() {
+  if (!state_.segment) state_.segment = SegmentOwner(this);
+  SetScaleFactor(state_.Update(inertiaScale_));
+}
+
+template <class Real>
+void VynDrawSegmentBase<Real>::BindBeforeSceneNode() {
+  if (!state_.principalMoments) ComputeInertiaEllipsoid();
+}
+
+template <class Real>
+void VynDrawSegmentBase<Real>::GetBoundingBox(double min[3], double max[3]) {
+  const double h = GetScaleFactor() > 0.0 ? GetScaleFactor() : 0.0;
+  JoinCube(min, max, PositionOf(*this), h);
+}
+
+template class VynDrawSegmentBase<double>;
+template class VynDrawSegmentBase<float>;
+
+VynDrawSeg::VynDrawSeg(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
+    : VynDrawSegmentBase<double>(owner, name, std::move(attributes)) {
+  nodesVisible_ = NewMember<VynSwitchVar>({this, "NodesVisible", M::Optional, M::Const, M::Normal});
+  AddInertiaScale();
   SetUpSubclass(this, VynSeg::RuntimeClass());
-  SetScaleDefaultByOwner(false);
   fnparam::SetEnumValue(nodesVisible_, 1);
 }
 
@@ -213,6 +257,7 @@ VynDrawSeg::~VynDrawSeg() = default;
 asg::ASGCompositeObject* VynDrawSeg::CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                                      bool flag) {
   if (const auto make = GetDrawNodeMakers().seg) {
+    BindBeforeSceneNode();
     asg::ASGCompositeObject* node = make(*this, container, parent, flag);
     CreateMemberSceneNodes(container, node);
     return node;
@@ -220,30 +265,10 @@ asg::ASGCompositeObject* VynDrawSeg::CreateSceneNode(asg::ASGContainer* containe
   return VynDrawObjectRigidFormatted::CreateSceneNode(container, parent, flag);
 }
 
-std::array<double, 4> VynDrawSeg::GetDefaultOrientation() const { return EulerOf(GetDrawnFrame()); }
-
-void VynDrawSeg::Update() {
-  UpdateFromRefFrame();
-  if (!state_.segment) state_.segment = SegmentOwner(this);
-  SetScaleFactor(state_.Update(inertiaScale_));
-}
-
-void VynDrawSeg::ComputeInertiaEllipsoid() { SetScaleFactor(state_.Update(inertiaScale_)); }
-
-void VynDrawSeg::GetBoundingBox(double min[3], double max[3]) {
-  const double h = GetScaleFactor() > 0.0 ? GetScaleFactor() : 0.0;
-  JoinCube(min, max, PositionOf(*this), h);
-}
-
-// ---- VynDrawSegInertia ----
-
 VynDrawSegInertia::VynDrawSegInertia(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
-    : VynDrawRefFrame(owner, name, std::move(attributes)) {
-  state_.segment = SegmentOwner(this);
-  inertiaScale_ = NewMember<VynVar>({this, "InertiaScale", M::Optional, M::Const, M::Normal});
-  inertiaScale_->GetData()->SetDouble(1.0, 0);
+    : VynDrawSegmentBase<float>(owner, name, std::move(attributes)) {
+  AddInertiaScale();
   SetUpSubclass(this, VynSeg::RuntimeClass());
-  SetScaleDefaultByOwner(false);
 }
 
 VynDrawSegInertia::~VynDrawSegInertia() = default;
@@ -251,26 +276,12 @@ VynDrawSegInertia::~VynDrawSegInertia() = default;
 asg::ASGCompositeObject* VynDrawSegInertia::CreateSceneNode(asg::ASGContainer* container,
                                                             asg::ASGCompositeObject* parent, bool flag) {
   if (const auto make = GetDrawNodeMakers().segInertia) {
+    BindBeforeSceneNode();
     asg::ASGCompositeObject* node = make(*this, container, parent, flag);
     CreateMemberSceneNodes(container, node);
     return node;
   }
   return VynDrawObjectRigidFormatted::CreateSceneNode(container, parent, flag);
-}
-
-std::array<double, 4> VynDrawSegInertia::GetDefaultOrientation() const { return EulerOf(GetDrawnFrame()); }
-
-void VynDrawSegInertia::Update() {
-  UpdateFromRefFrame();
-  if (!state_.segment) state_.segment = SegmentOwner(this);
-  SetScaleFactor(state_.Update(inertiaScale_));
-}
-
-void VynDrawSegInertia::ComputeInertiaEllipsoid() { SetScaleFactor(state_.Update(inertiaScale_)); }
-
-void VynDrawSegInertia::GetBoundingBox(double min[3], double max[3]) {
-  const double h = GetScaleFactor() > 0.0 ? GetScaleFactor() : 0.0;
-  JoinCube(min, max, PositionOf(*this), h);
 }
 
 // ---- VynDrawRefFrameNodes ----

@@ -100,7 +100,52 @@ struct ASegmentDrawingState {
   Real Update(VynVar* inertiaScaleMember);
 };
 
-class VynDrawSeg : public VynDrawRefFrame {
+/// What the two segment drawings share: the segment's ellipsoid, centre of
+/// mass, principal axes and node positions, bound at each drawing update,
+/// the ellipsoid computed in precision Real.
+template <class Real>
+class VynDrawSegmentBase : public VynDrawRefFrame {
+ public:
+  /// The drawn segment's Euler parameters.
+  std::array<double, 4> GetDefaultOrientation() const override;
+  /// The pose, the segment's data and the ellipsoid.
+  void Update() override;
+  /// Centred on the segment origin, half-width the frame-drawing scale.
+  void GetBoundingBox(double min[3], double max[3]) override;
+  /// The ellipsoid from the bound moments and mass, in precision Real.
+  void ComputeInertiaEllipsoid();
+
+  VynSeg* GetSegment() const { return state_.segment; }
+  VynVar* GetInertiaScale() const { return inertiaScale_; }
+  const std::array<Real, 3>& GetSemiAxes() const { return state_.semiAxes; }
+  const std::array<Real, 3>& GetLastValidSemiAxes() const { return state_.lastValidSemiAxes; }
+  /// None when sCoM is (0, 0, 0).
+  const double* GetCentreOfMass() const { return state_.centreOfMass; }
+  /// Row by row; its columns are the principal directions.
+  const double* GetPrincipalAxes() const { return state_.principalAxes; }
+  size_t GetNodeCount() const { return state_.nodePositions.size(); }
+  const std::vector<const double*>& GetNodePositions() const { return state_.nodePositions; }
+
+ protected:
+  VynDrawSegmentBase(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynDrawSegmentBase() override;
+  /// Creates InertiaScale; each subclass calls it where the member belongs
+  /// in its member order.
+  void AddInertiaScale();
+  /// The scene graph is built before the first drawing update: a drawing
+  /// that has not bound its segment yet computes its ellipsoid here, so that
+  /// the node it makes gets the segment's semi-axes and not zeros.
+  void BindBeforeSceneNode();
+
+ private:
+  VynVar* inertiaScale_ = nullptr;
+  ASegmentDrawingState<Real> state_;
+};
+
+extern template class VynDrawSegmentBase<double>;
+extern template class VynDrawSegmentBase<float>;
+
+class VynDrawSeg : public VynDrawSegmentBase<double> {
   VYN_RUNTIME_CLASS(VynDrawSeg)
 
   VynDrawSeg(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool mostDerived = true);
@@ -108,33 +153,14 @@ class VynDrawSeg : public VynDrawRefFrame {
 
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
-  /// The drawn segment's Euler parameters.
-  std::array<double, 4> GetDefaultOrientation() const override;
-  /// The pose, the segment's data and the ellipsoid.
-  void Update() override;
-  /// Centred on the segment origin, half-width the frame-drawing scale.
-  void GetBoundingBox(double min[3], double max[3]) override;
-  /// The ellipsoid from the bound moments and mass, in double precision.
-  void ComputeInertiaEllipsoid();
-
-  VynSeg* GetSegment() const { return state_.segment; }
   VynSwitchVar* GetNodesVisible() const { return nodesVisible_; }
-  VynVar* GetInertiaScale() const { return inertiaScale_; }
-  const std::array<double, 3>& GetSemiAxes() const { return state_.semiAxes; }
-  const std::array<double, 3>& GetLastValidSemiAxes() const { return state_.lastValidSemiAxes; }
-  const double* GetCentreOfMass() const { return state_.centreOfMass; }
-  /// Row by row; its columns are the principal directions.
-  const double* GetPrincipalAxes() const { return state_.principalAxes; }
-  size_t GetNodeCount() const { return state_.nodePositions.size(); }
-  const std::vector<const double*>& GetNodePositions() const { return state_.nodePositions; }
 
  private:
   VynSwitchVar* nodesVisible_;
-  VynVar* inertiaScale_;
-  ASegmentDrawingState<double> state_;
 };
 
-class VynDrawSegInertia : public VynDrawRefFrame {
+/// The same ellipsoid in single precision throughout.
+class VynDrawSegInertia : public VynDrawSegmentBase<float> {
   VYN_RUNTIME_CLASS(VynDrawSegInertia)
 
   VynDrawSegInertia(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool mostDerived = true);
@@ -142,23 +168,6 @@ class VynDrawSegInertia : public VynDrawRefFrame {
 
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
-  std::array<double, 4> GetDefaultOrientation() const override;
-  void Update() override;
-  void GetBoundingBox(double min[3], double max[3]) override;
-  /// The same rule as the segment drawing's, in single precision throughout.
-  void ComputeInertiaEllipsoid();
-
-  VynSeg* GetSegment() const { return state_.segment; }
-  VynVar* GetInertiaScale() const { return inertiaScale_; }
-  const std::array<float, 3>& GetSemiAxes() const { return state_.semiAxes; }
-  const std::array<float, 3>& GetLastValidSemiAxes() const { return state_.lastValidSemiAxes; }
-  const double* GetCentreOfMass() const { return state_.centreOfMass; }
-  const double* GetPrincipalAxes() const { return state_.principalAxes; }
-  size_t GetNodeCount() const { return state_.nodePositions.size(); }
-
- private:
-  VynVar* inertiaScale_;
-  ASegmentDrawingState<float> state_;
 };
 
 class VynDrawRefFrameNodes : public VynDrawRefFrame {
