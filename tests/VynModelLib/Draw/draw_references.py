@@ -94,4 +94,26 @@ out.append("constexpr double kCentre[3] = %s;" % fmt(centre))
 out.append("constexpr double kSemiAxesSorted[3] = %s;" % fmt(sorted(semi, reverse=True)))
 out.append("#endif")
 
+# The two sphere drawings of the posed segment, Position (0.2, 0, 0) and
+# ScaleXYZ (0.1, 0.2, 0.3): the 4 x 4 matrix taking unit-sphere points (as
+# rows) to the world, with the offset and axes turned with the segment
+# (GlobalCoord Off) or kept parallel to the global axes (On).
+S = np.diag([0.1, 0.2, 0.3])
+offset = np.array([0.2, 0.0, 0.0])
+
+
+def row_matrix(A, t):
+    M = np.eye(4)
+    M[:3, :3] = A.T
+    M[3, :3] = t
+    return M
+
+
+turned = row_matrix(R @ S, r + R @ offset)
+parallel = row_matrix(S, r + offset)
+out.append("#ifdef DRAW_POSED_SPHERES")
+out.append("constexpr double kSphereTurned[16] = %s;" % fmt(turned.flatten()))
+out.append("constexpr double kSphereGlobal[16] = %s;" % fmt(parallel.flatten()))
+out.append("#endif")
+
 open("DrawReferences.inc", "w").write("\n".join(out) + "\n")

@@ -1,0 +1,293 @@
+// The scene nodes the drawings make, read back from the node tree: the
+// primitives of a unit frame in their order and places, the segment's
+// ellipsoid and node marks, a posed segment's ellipsoid and spheres against
+// NumPy (draw_references.py), the joint solids' automatic sizes, and the
+// update modes that build and show one node class alone.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <osg/MatrixTransform>
+#include <osgText/Text>
+#include <string>
+
+#include "VynModelLib/Draw/DrawNodes.h"
+#include "VynModelLib/VynDrawRefFrame.h"
+#include "VynModelLib/VynDrawSphere.h"
+#include "VynModelLib/VynDrawStdJoint.h"
+#include "VynModelLib/VynJoint.h"
+#include "VynModelLib/VynRefFrame.h"
+#include "VynModelLib/VynSeg.h"
+#include "scene/ASGContainer.h"
+#include "scene/ASGPrimitiveSolids.h"
+#include "scene/ASGPrimitiveText.h"
+#include "tests/VynModelLib/support/MechTestStudy.h"
+#include "tests/VynModelLib/support/ModelLibModelTest.h"
+
+namespace {
+
+#define DRAW_POSED_SEGMENT
+#include "tests/VynModelLib/Draw/DrawReferences.inc"
+#undef DRAW_POSED_SEGMENT
+#define DRAW_POSED_SPHERES
+#include "tests/VynModelLib/Draw/DrawReferences.inc"
+#undef DRAW_POSED_SPHERES
+
+using V3 = std::array<double, 3>;
+using Q4 = std::array<double, 4>;
+
+class DrawNodeTree : public modellibtest::ModelLibModelTest {
+ protected:
+  void LoadModel(const char* model) {
+    VynMechObject::EvaluationCounter = 0;
+    VynMechObject::DependencyWalkOn = true;
+    ASSERT_EQ(Load(model), "") << output_;
+    study_ = std::make_unique<mechtest::MechTestStudy>(&Main());
+    study_->ResetToLoadTimePositions();
+    asg::InstallDrawNodeMakers();
+    root_ = std::make_unique<asg::ASGCompositeObject>(&container_, nullptr, false, true);
+  }
+  void TearDown() override {
+    root_.reset();
+    study_.reset();
+  }
+
+  template <class T>
+  T* Find(const char* path) {
+    return dynamic_cast<T*>(Main().FindObject(path));
+  }
+  // The node a drawing makes, owned by the root as the container's graph
+  // would own it.
+  template <class Node>
+  Node* Make(const char* path) {
+    auto* node = dynamic_cast<Node*>(Find<VynFolder>(path)->CreateSceneNode(&container_, root_.get(), false));
+    if (node) root_->AddChild(node);
+    return node;
+  }
+
+  asg::ASGContainer container_;
+  std::unique_ptr<asg::ASGCompositeObject> root_;
+  std::unique_ptr<mechtest::MechTestStudy> study_;
+};
+
+// The ten primitives of a frame drawing at F = 1 and ScaleXYZ (1, 1, 1), in
+// the order they are children; orientations as stored, not normalised.
+TEST_F(DrawNodeTree, UnitFramePrimitivesInOrder) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_segment.vyn"));
+  auto* frame = Make<asg::ASGDrawRefFrame>("Body.Frame");
+  ASSERT_NE(frame, nullptr);
+  // Shown at creation, so already built: the primitives are there.
+  EXPECT_TRUE(frame->IsLazilyBuilt());
+  ASSERT_EQ(frame->GetChildCount(), 10u);
+
+  const struct {
+    const char* kind;  // cylinder, cone, sphere or the label's letter
+    double radius;
+    double height;
+    V3 position;
+    Q4 orientation;
+  } kRows[] = {
+      {"cylinder", 0.015, 1.0, {0.5, 0, 0}, {0, 1, 0, 1}},
+      {"cylinder", 0.015, 1.0, {0, 0.5, 0}, {0, 0, 1, 1}},
+      {"cylinder", 0.015, 1.0, {0, 0, 0.5}, {1, 0, 0, 1}},
+      {"cone", 0.045, 0.075, {1.015, 0, 0}, {0, 1, 0, 1}},
+      {"cone", 0.045, 0.075, {0, 1.015, 0}, {0, 0, 1, 1}},
+      {"cone", 0.045, 0.075, {0, 0, 1.015}, {1, 0, 0, 1}},
+      {"sphere", 0.015, 0.0, {0, 0, 0}, {}},
+      {"x", 0.12, 0.0, {1.09, 0, 0}, {}},
+      {"y", 0.12, 0.0, {0, 1.09, 0}, {}},
+      {"z", 0.12, 0.0, {0, 0, 1.09}, {}},
+  };
+  for (size_t k = 0; k < std::size(kRows); ++k) {
+    const auto& row = kRows[k];
+    SCOPED_TRACE(k);
+    asg::ASGObject* child = frame->GetChild(k);
+    const std::string kind = row.kind;
+    auto* primitive = dynamic_cast<asg::ASGPrimitive*>(child);
+    ASSERT_NE(primitive, nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(primitive->GetPosition()[i], row.position[i], 1e-15) << i;
+    if (kind == "cylinder" || kind == "cone") {
+      auto* round = dynamic_cast<asg::ASGPrimitiveRound*>(child);
+      ASSERT_NE(round, nullptr);
+      EXPECT_EQ(kind == "cone", dynamic_cast<asg::ASGPrimitiveCone*>(child) != nullptr);
+      EXPECT_NEAR(round->GetRadius(), row.radius, 1e-15);
+      EXPECT_NEAR(round->GetHeight(), row.height, 1e-15);
+      EXPECT_EQ(round->GetOrientation(), row.orientation);
+    } else if (kind == "sphere") {
+      auto* ball = dynamic_cast<asg::ASGPrimitiveSphere*>(child);
+      ASSERT_NE(ball, nullptr);
+      ball->Update(true, false, false);
+      ASSERT_EQ(ball->GetBoundList().size(), 1u);
+      EXPECT_NEAR(ball->GetBoundList()[0].radius, row.radius, 1e-15);
+    } else {
+      auto* label = dynamic_cast<asg::ASGPrimitiveText*>(child);
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->GetText(), kind);
+      EXPECT_NEAR(label->GetTextObject()->getCharacterHeight(), row.radius, 1e-6);
+    }
+  }
+}
+
+// Built at creation, the segment node holds ellipsoid, frame drawing and a
+// ball and a link per node, even when the graph is made before any drawing
+// update (as right after a load); a segment without mass has no ellipsoid.
+TEST_F(DrawNodeTree, SegmentNodeRightAfterLoad) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_segment.vyn"));
+  auto* seg = Make<asg::ASGDrawSeg>("Body.Drawing");
+  ASSERT_NE(seg, nullptr);
+  ASSERT_NE(seg->GetEllipsoid(), nullptr);
+  ASSERT_EQ(seg->GetChildCount(), 6u);
+  EXPECT_EQ(seg->GetChild(0), seg->GetEllipsoid());
+  EXPECT_EQ(seg->GetChild(1), seg->GetFrameDrawing());
+  const auto& marks = seg->GetNodeMarks();
+  ASSERT_EQ(marks.nodes.size(), 2u);
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(seg->GetChild(2 + 2 * k), marks.balls[k]) << k;
+    EXPECT_EQ(seg->GetChild(3 + 2 * k), marks.links[k]) << k;
+    EXPECT_NEAR(marks.links[k]->GetRadius(), 2 * 0.015 * 1.25 * kSemiAxesSorted[0], 1e-12) << k;
+  }
+  // The ellipsoid's scale is the segment's semi-axes: a forced update at
+  // the load pose gives the sphere those as its extent.
+  seg->Update(true, false, false);
+  EXPECT_NEAR(seg->GetEllipsoid()->GetBoundList()[0].radius, kSemiAxesSorted[0], 1e-12);
+  EXPECT_NEAR(seg->GetFrameDrawing()->GetShafts()[0]->GetHeight(), 1.25 * kSemiAxesSorted[0], 1e-12);
+
+  auto* inertia = Make<asg::ASGDrawSegInertia>("Body.viewInertia");
+  ASSERT_NE(inertia, nullptr);
+  inertia->LazyBuild();
+  ASSERT_NE(inertia->GetEllipsoid(), nullptr);
+
+  auto* empty = Make<asg::ASGDrawSeg>("Empty.Drawing");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->GetEllipsoid(), nullptr);
+  EXPECT_TRUE(empty->GetNodeMarks().nodes.empty());  // NodesVisible Off
+  EXPECT_EQ(empty->GetChildCount(), 1u);
+}
+
+// A node that is built keeps its primitives: a second build makes none.
+TEST_F(DrawNodeTree, NodesBuildOnce) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_segment.vyn"));
+  asg::ASGLazyDrawNode* nodes[] = {Make<asg::ASGDrawSeg>("Body.Drawing"), Make<asg::ASGDrawRefFrame>("Body.Frame"),
+                                   Make<asg::ASGDrawRefFrameNodes>("Body.Nodes")};
+  for (asg::ASGLazyDrawNode* node : nodes) {
+    ASSERT_NE(node, nullptr);
+    node->LazyBuild();
+    const size_t children = node->GetChildCount();
+    EXPECT_GT(children, 0u);
+    EXPECT_FALSE(node->LazyBuild());
+    EXPECT_EQ(node->GetChildCount(), children);
+  }
+}
+
+// At a new pose: the ellipsoid maps the unit sphere onto the segment's
+// inertia ellipsoid, the links run from the origin to their nodes (the one
+// straight below turned a half turn about x at the load pose), and the
+// spheres follow the segment or only its position.
+TEST_F(DrawNodeTree, PosedSegmentAndSpheres) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_segment.vyn"));
+  auto* drawing = Find<VynDrawSeg>("Body.Drawing");
+  auto* seg = Make<asg::ASGDrawSeg>("Body.Drawing");
+  ASSERT_NE(seg, nullptr);
+  drawing->Update();
+  seg->Update(true, false, false);
+  const auto& marks = seg->GetNodeMarks();
+  ASSERT_EQ(marks.nodes.size(), 2u);
+  EXPECT_EQ(marks.links[0]->GetOrientation(), (Q4{0, -1, 0, 0}));
+  EXPECT_NEAR(marks.links[0]->GetHeight(), 0.4, 1e-15);
+  EXPECT_NEAR(marks.links[0]->GetPosition()[2], -0.2, 1e-15);
+
+  auto* segment = Find<VynSeg>("Body");
+  segment->SetPosCoords(kPose);
+  for (VynObject* member : segment->GetMembers())
+    if (auto* node = dynamic_cast<VynRefNode*>(member)) VynRefFrame::UpdatePosAlongOwnerChain(node);
+  drawing->Update();
+  seg->Update(true, false, false);
+  const osg::Matrixd& m = seg->GetEllipsoid()->GetTransform()->getMatrix();
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(m(3, i), kCentre[i], 1e-12) << i;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      double e = 0.0;
+      for (int k = 0; k < 3; ++k) e += m(k, r) * m(k, c);
+      EXPECT_NEAR(e, kShape[3 * r + c], 1e-9) << r << " " << c;
+    }
+  // Each link joins the origin to its node: half its length on each side.
+  for (size_t k = 0; k < 2; ++k) {
+    const double* n = marks.nodes[k]->GetPosition();
+    double length = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(marks.links[k]->GetPosition()[i], (n[i] + kPose[i]) / 2, 1e-12) << k << " " << i;
+      length += (n[i] - kPose[i]) * (n[i] - kPose[i]);
+    }
+    EXPECT_NEAR(marks.links[k]->GetHeight(), std::sqrt(length), 1e-12) << k;
+  }
+
+  const struct {
+    const char* path;
+    const double* expected;
+  } kSpheres[] = {{"Body.TurnedBall", kSphereTurned}, {"Body.Ball", kSphereGlobal}};
+  for (const auto& c : kSpheres) {
+    SCOPED_TRACE(c.path);
+    auto* sphere = Make<asg::ASGDrawSphere>(c.path);
+    ASSERT_NE(sphere, nullptr);
+    sphere->Update(true, false, false);
+    const osg::Matrixd& s = sphere->GetTransform()->getMatrix();
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(s(i / 4, i % 4), c.expected[i], 1e-12) << i;
+  }
+}
+
+// A revolute joint's illustration draws its axle 0.024 s thick and
+// 0.9808 s long, s the joint's drawing size.
+TEST_F(DrawNodeTree, JointSolidsTakeTheAutomaticSizes) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_joints.vyn"));
+  auto* joint = Find<VynStdJoint>("Rev");
+  joint->ApplyDrawSize();
+  const double s = joint->GetDrawSize();
+  ASSERT_GT(s, 0.0);
+  auto* node = Make<asg::ASGDrawStdJoint>("Rev.viewJoint");
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->GetPlan().count, 1);
+  node->Update(true, false, false);
+  auto* axle = dynamic_cast<asg::ASGPrimitiveCylinder*>(node->GetIllustration(0)->GetSolids()[0]);
+  ASSERT_NE(axle, nullptr);
+  EXPECT_NEAR(axle->GetRadius(), 0.024 * s, 1e-15);
+  EXPECT_NEAR(axle->GetHeight(), 0.9808 * s, 1e-15);
+  EXPECT_NEAR(node->GetIllustration(0)->GetDrawnSizes().D, 0.16 * s, 1e-15);
+}
+
+// Mode 7 reaches the frame drawings, 2 the segment and node-set drawings,
+// 4 the joint drawings: each builds and shows its own nodes and leaves the
+// others as they were.
+TEST_F(DrawNodeTree, ModesBuildAndShowTheirOwnNodesAlone) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_modes.vyn"));
+  auto* frame = Make<asg::ASGDrawRefFrame>("Arm.Frame");
+  auto* marks = Make<asg::ASGDrawRefFrameNodes>("Arm.Marks");
+  auto* joint = Make<asg::ASGDrawStdJoint>("Rev.viewJoint");
+  ASSERT_TRUE(frame && marks && joint);
+  ASSERT_FALSE(frame->IsLazilyBuilt());
+  ASSERT_FALSE(marks->IsLazilyBuilt());
+  ASSERT_FALSE(joint->GetIllustration(0)->IsVisible(1));
+
+  const struct {
+    uint32_t mode;
+    bool frameBuilt, marksBuilt, jointShown;
+  } kSteps[] = {
+      {4, false, false, true},
+      {7, true, false, true},
+      {2, true, true, true},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.mode);
+    root_->SetVisible(true, 1, step.mode);
+    EXPECT_EQ(frame->IsLazilyBuilt(), step.frameBuilt);
+    EXPECT_EQ(marks->IsLazilyBuilt(), step.marksBuilt);
+    EXPECT_EQ(joint->GetIllustration(0)->IsVisible(1), step.jointShown);
+    if (step.frameBuilt) EXPECT_TRUE(frame->GetShafts()[0]->IsVisible(1));
+    if (step.marksBuilt) {
+      ASSERT_EQ(marks->GetNodeMarks().balls.size(), 1u);
+      EXPECT_TRUE(marks->GetNodeMarks().balls[0]->IsVisible(1));
+    }
+  }
+}
+
+}  // namespace
