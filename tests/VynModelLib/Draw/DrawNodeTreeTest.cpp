@@ -165,6 +165,23 @@ TEST_F(DrawNodeTree, SegmentNodeRightAfterLoad) {
   EXPECT_EQ(empty->GetChildCount(), 1u);
 }
 
+// A drawing made after the load has had no drawing update when the graph
+// asks for its node: it binds its segment first, so the node still gets the
+// segment's ellipsoid rather than none.
+TEST_F(DrawNodeTree, DrawingWithoutAnUpdateStillMakesTheEllipsoid) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_segment.vyn"));
+  auto* late = NewMember<VynDrawSeg>(
+      Find<VynSeg>("Body"), ACollectedStr::Get("Late"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
+  ASSERT_EQ(late->GetSemiAxes(), (V3{0, 0, 0}));
+  auto* node = dynamic_cast<asg::ASGDrawSeg*>(late->CreateSceneNode(&container_, root_.get(), false));
+  ASSERT_NE(node, nullptr);
+  root_->AddChild(node);
+  ASSERT_NE(node->GetEllipsoid(), nullptr);
+  node->Update(true, false, false);
+  EXPECT_NEAR(node->GetEllipsoid()->GetBoundList()[0].radius, kSemiAxesSorted[0], 1e-12);
+}
+
 // A node that is built keeps its primitives: a second build makes none.
 TEST_F(DrawNodeTree, NodesBuildOnce) {
   ASSERT_NO_FATAL_FAILURE(LoadModel("draw_segment.vyn"));
