@@ -3,6 +3,9 @@
 // principal axes, nodes) and computes its ellipsoid; the ellipsoid's
 // transform and each node link are laid out; each joint drawing hands its
 // sizes to its illustration and lays out its solids at the frames' poses.
+// BM_DrawChainSceneUpdate times the whole scene update the program runs
+// instead: every drawing of the model updated, then the container's full
+// update of the built node tree down to the primitives' transforms.
 // Target: at most 150 us per update on one core (3 us per segment with its
 // joint), frame_share its share of a 1 ms frame, and no allocation
 // (allocs_per_update from a counting malloc in this program, after one
@@ -16,11 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "VynModelLib/Draw/DrawNodes.h"
 #include "VynModelLib/Draw/JointDrawing.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/ModelLibStartup.h"
+#include "VynModelLib/VynJoint.h"
+#include "VynStd/DrawObject.h"
 #include "VynStd/VynStdApp.h"
 #include "bench/math/CountingMalloc.h"
+#include "scene/ASGContainer.h"
 
 namespace {
 
@@ -135,6 +142,83 @@ void BM_DrawChainUpdate(benchmark::State& state) {
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DrawChainUpdate)->Unit(benchmark::kMicrosecond);
+
+// The chain's scene as the program builds it: the graph of the loaded
+// model with every drawing's node, the OpenSceneGraph tree made.
+struct ChainScene {
+  asg::ASGContainer container;
+  std::vector<VynDrawObject*> drawings;
+  size_t segmentNodes = 0;
+  size_t jointNodes = 0;
+};
+
+ChainScene& Scene(Chain& chain) {
+  static ChainScene* scene = nullptr;
+  if (scene) return *scene;
+  scene = new ChainScene;
+  asg::InstallDrawNodeMakers();
+  for (const VynDrawStdJoint* drawing : chain.joints)
+    if (VynStdJoint* joint = drawing->GetJoint()) joint->ApplyDrawSize();
+  VynMainFolder& main = chain.app->UpdMainFolder();
+  GetDrawObjectsInTree(&main, scene->drawings);
+  scene->container.SetCurrentView(1);
+  asg::LockGuard guard(scene->container.GetUpdateLock());
+  scene->container.BuildGraph();
+  // The graph leaves out the joints' drawings (they count no scene node of
+  // their own): they are added to the model node as the graph adds a folder's.
+  asg::ASGCompositeObject* model = scene->container.GetModelNode();
+  for (const VynDrawStdJoint* d : chain.joints)
+    if (!d->GetSceneNode()) {
+      auto* drawing = const_cast<VynDrawStdJoint*>(d);
+      model->AddChild(drawing->CreateSceneNode(&scene->container, model, drawing->GetChildSceneNodeFlag()));
+    }
+  scene->container.EnsureRootNode();
+  for (VynDrawSeg* d : chain.drawings)
+    if (dynamic_cast<asg::ASGDrawSeg*>(d->GetSceneNode())) ++scene->segmentNodes;
+  for (const VynDrawStdJoint* d : chain.joints)
+    if (dynamic_cast<asg::ASGDrawStdJoint*>(d->GetSceneNode())) ++scene->jointNodes;
+  return *scene;
+}
+
+void SceneUpdate(ChainScene& scene) {
+  for (VynDrawObject* drawing : scene.drawings) static_cast<ADrawObject*>(drawing)->Update();
+  asg::LockGuard guard(scene.container.GetUpdateLock());
+  scene.container.SetFullUpdate(true);
+  scene.container.UpdateRoot(true, false, false);
+  scene.container.SetFullUpdate(false);
+}
+
+void BM_DrawChainSceneUpdate(benchmark::State& state) {
+  Chain& chain = Load();
+  if (chain.drawings.size() != kSegments || chain.joints.size() != kSegments - 1) {
+    state.SkipWithError("the chain model did not load");
+    return;
+  }
+  ChainScene& scene = Scene(chain);
+  if (scene.segmentNodes != kSegments || scene.jointNodes != kSegments - 1) {
+    const std::string message = "the chain's scene lacks drawing nodes: " + std::to_string(scene.segmentNodes) +
+                                " segments, " + std::to_string(scene.jointNodes) + " joints";
+    state.SkipWithError(message.c_str());
+    return;
+  }
+  int step = 0;
+  Pose(chain, step);
+  SceneUpdate(scene);  // warm-up
+  long allocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Pose(chain, ++step);
+    state.ResumeTiming();
+    const long before = osmira::bench::gAllocations.load();
+    SceneUpdate(scene);
+    allocations += osmira::bench::gAllocations.load() - before;
+  }
+  state.counters["drawings"] = static_cast<double>(scene.drawings.size());
+  state.counters["allocs_per_update"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["frame_share"] = benchmark::Counter(1e-3 * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DrawChainSceneUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
