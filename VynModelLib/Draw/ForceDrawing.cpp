@@ -80,8 +80,8 @@ struct AForceSettings {
 };
 
 AForceSettings ReadSettings(const ViewParameters& view, const VynDrawForce* drawing) {
-  AForceSettings s{view.mode1 != 0, view.mode2 != 0, view.sizes[0],  view.sizes[1],
-                   view.sizes[3],   view.sizes[4],   view.colour1, view.colour2};
+  AForceSettings s{view.mode1 != 0, view.mode2 != 0, view.sizes[0], view.sizes[1],
+                   view.sizes[3],   view.sizes[4],   view.colour1,  view.colour2};
   if (!drawing) return s;
   if (Assigned(drawing->GetShowTotalForces())) s.showTotal = IsOn(drawing->GetShowTotalForces());
   if (Assigned(drawing->GetShowComponentForces())) s.showComponents = IsOn(drawing->GetShowComponentForces());
@@ -141,8 +141,8 @@ void ASGDrawForceBase::Update(bool full, bool flag2, bool flag3) {
 // ---- One frame of a force ----
 
 ASGDrawRefFrameForce::ASGDrawRefFrameForce(ASGContainer* container, ASGCompositeObject* parent, VynForceBase* force,
-                                           ASGDrawForceBase* base, VynRefFrame* frame, int32_t index,
-                                           bool creationFlag, bool groupFlag)
+                                           ASGDrawForceBase* base, VynRefFrame* frame, int32_t index, bool creationFlag,
+                                           bool groupFlag)
     : ASGCompositeObject(container, parent, creationFlag, groupFlag),
       force_(force),
       base_(base),
@@ -296,8 +296,8 @@ void ASGDrawForceComponent::Update(bool full, bool flag2, bool flag3) {
     const double scale = isComponent_ ? s.componentScale : s.forceScale;
     RefreshArrow(forceArrow_, forceState_, isComponent_ ? componentForce_ : totalForce_, scale, false, toView, lmin,
                  lmax, shown);
-    RefreshArrow(momentArrow_, momentState_, isComponent_ ? componentMoment_ : totalMoment_, scale, true, toView,
-                 lmin, lmax, shown);
+    RefreshArrow(momentArrow_, momentState_, isComponent_ ? componentMoment_ : totalMoment_, scale, true, toView, lmin,
+                 lmax, shown);
   }
   ASGCompositeObject::Update(full, flag2, flag3);
 }
@@ -349,7 +349,8 @@ void ASGDrawForceSurface::Update(bool full, bool flag2, bool flag3) {
       const std::array<double, 3> c1 = drawing_ ? drawing_->GetSurf1RGB() : std::array<double, 3>{0, 0, 0};
       const std::array<double, 3> c2 = drawing_ ? drawing_->GetSurf2RGB() : std::array<double, 3>{1, 1, 1};
       if (masterLines_) {
-        masterLines_->SetLineLists(contact_->GetMasterPoints(), contact_->GetMasterVectors(), contact_->GetMasterValues());
+        masterLines_->SetLineLists(contact_->GetMasterPoints(), contact_->GetMasterVectors(),
+                                   contact_->GetMasterValues());
         colour(masterLines_, c1);
       }
       if (masterPoints_) {
@@ -357,13 +358,15 @@ void ASGDrawForceSurface::Update(bool full, bool flag2, bool flag3) {
         colour(masterPoints_, c1);
       }
       if (masterSlave_ && drawing_ && IsOn(drawing_->GetMasterSlaveConnectorLine())) {
-        masterSlave_->SetLineLists(contact_->GetMasterSlaveConnectorPoints(), contact_->GetMasterSlaveConnectorVectors(),
-                               contact_->GetMasterSlaveConnectorValues());
+        masterSlave_->SetLineLists(contact_->GetMasterSlaveConnectorPoints(),
+                                   contact_->GetMasterSlaveConnectorVectors(),
+                                   contact_->GetMasterSlaveConnectorValues());
         colour(masterSlave_, drawing_->GetMasterSlaveConnectorRGB());
       }
       if (!IsOn(contact_->GetSingleSidedOnOff())) {
         if (slaveLines_) {
-          slaveLines_->SetLineLists(contact_->GetSlavePoints(), contact_->GetSlaveVectors(), contact_->GetSlaveValues());
+          slaveLines_->SetLineLists(contact_->GetSlavePoints(), contact_->GetSlaveVectors(),
+                                    contact_->GetSlaveValues());
           colour(slaveLines_, c2);
         }
         if (slavePoints_) {
@@ -372,8 +375,8 @@ void ASGDrawForceSurface::Update(bool full, bool flag2, bool flag3) {
         }
         if (slaveMaster_ && drawing_ && IsOn(drawing_->GetSlaveMasterConnectorLine())) {
           slaveMaster_->SetLineLists(contact_->GetSlaveMasterConnectorPoints(),
-                                 contact_->GetSlaveMasterConnectorVectors(),
-                                 contact_->GetSlaveMasterConnectorValues());
+                                     contact_->GetSlaveMasterConnectorVectors(),
+                                     contact_->GetSlaveMasterConnectorValues());
           colour(slaveMaster_, drawing_->GetSlaveMasterConnectorRGB());
         }
       }
@@ -411,8 +414,8 @@ ASGCompositeObject* MakeForce(VynDrawForce& drawing, ASGContainer* container, AS
   return node;
 }
 
-ASGCompositeObject* MakeForceSurface(VynDrawForceSurface& drawing, ASGContainer* container,
-                                     ASGCompositeObject* parent, bool groupFlag) {
+ASGCompositeObject* MakeForceSurface(VynDrawForceSurface& drawing, ASGContainer* container, ASGCompositeObject* parent,
+                                     bool groupFlag) {
   auto* node = new ASGDrawForceSurface(container, parent, drawing.GetContactForce(), &drawing, false, groupFlag);
   node->CreatePrimitives(true);
   node->SetTransparency(fnparam::FloatOf(drawing.GetOpacity(), 1.0), 1, 0);
@@ -422,16 +425,16 @@ ASGCompositeObject* MakeForceSurface(VynDrawForceSurface& drawing, ASGContainer*
   return node;
 }
 
-ASGCompositeObject* MakeOverlayImage(VynDrawOverlayImage& drawing, ASGContainer* container,
-                                     ASGCompositeObject* parent, bool groupFlag) {
+ASGCompositeObject* MakeOverlayImage(VynDrawOverlayImage& drawing, ASGContainer* container, ASGCompositeObject* parent,
+                                     bool groupFlag) {
   auto* node = new ASGDrawOverlayImage(container, parent, &drawing, false, groupFlag);
   node->SetLinkedObject(&drawing);
   drawing.SetSceneNode(node);
   const std::string path = drawing.GetImagePath();
-  auto* image = new ASGProjectionOverlayImage(
-      container, node, true, drawing.GetPositionX(), drawing.GetPositionY(), drawing.GetAnchorCode(),
-      drawing.GetImageWidth(), drawing.GetImageHeight(), path, drawing.IsPixelBasedSizing(),
-      drawing.IsPixelBasedPosition(), drawing.IsAutomaticAspectRatio());
+  auto* image = new ASGProjectionOverlayImage(container, node, true, drawing.GetPositionX(), drawing.GetPositionY(),
+                                              drawing.GetAnchorCode(), drawing.GetImageWidth(),
+                                              drawing.GetImageHeight(), path, drawing.IsPixelBasedSizing(),
+                                              drawing.IsPixelBasedPosition(), drawing.IsAutomaticAspectRatio());
   if (!image->GetImage())
     Log(LogChan::VYNSCRIPT.Warning, "WARNING  :  The picture file '%s' cannot be read; the overlay shows no picture.\n",
         path.c_str());

@@ -59,8 +59,8 @@ class ASGDrawForceComponent;
 
 class ASGDrawRefFrameForce : public ASGCompositeObject {
  public:
-  ASGDrawRefFrameForce(ASGContainer* container, ASGCompositeObject* parent, VynForceBase* force,
-                       ASGDrawForceBase* base, VynRefFrame* frame, int32_t index, bool creationFlag, bool groupFlag);
+  ASGDrawRefFrameForce(ASGContainer* container, ASGCompositeObject* parent, VynForceBase* force, ASGDrawForceBase* base,
+                       VynRefFrame* frame, int32_t index, bool creationFlag, bool groupFlag);
   ~ASGDrawRefFrameForce() override;
   void SetVisible(bool visible, uint32_t view, uint32_t mode) override;
   bool LazyBuild() override;
