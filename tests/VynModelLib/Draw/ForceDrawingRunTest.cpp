@@ -80,7 +80,8 @@ class PendulumReactions : public mechstudytest::MechStudyTest {
   }
 
   asg::ASGDrawForceBase* Node(const char* joint) {
-    auto* reaction = dynamic_cast<VynReacForce*>(Main().FindObject((std::string("Model.") + joint + ".Constraints.Reaction").c_str()));
+    auto* reaction = dynamic_cast<VynReacForce*>(
+        Main().FindObject((std::string("Model.") + joint + ".Constraints.Reaction").c_str()));
     EXPECT_NE(reaction, nullptr) << joint;
     if (!reaction) return nullptr;
     auto* drawing = static_cast<VynDrawForce*>(reaction->GetDrawing());
@@ -124,8 +125,8 @@ TEST_F(PendulumReactions, ArrowsAreTheRecordedReactionsTimesTheForceScale) {
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(arrow->GetDirection()[i], F[i] / n, 1e-9) << i;
         const double* p = node->GetFrameNodes()[f]->GetFrame()->GetPosition();
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(arrow->GetPosition()[i], p[i], 1e-12) << i;
-        const std::array<double, 3> tip = std::string(joint) == "Elbow" ? std::array<double, 3>{0.2, 0.4, 0.6}
-                                                                         : std::array<double, 3>{0.8, 0.3, 0.3};
+        const std::array<double, 3> tip =
+            std::string(joint) == "Elbow" ? std::array<double, 3>{0.2, 0.4, 0.6} : std::array<double, 3>{0.8, 0.3, 0.3};
         EXPECT_EQ(arrow->GetTipColor(), tip);
       }
     }

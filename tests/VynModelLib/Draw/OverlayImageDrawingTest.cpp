@@ -53,12 +53,9 @@ TEST_F(OverlayDrawing, MembersReachThePicture) {
     std::array<double, 4> rectangle;  // left, right, top, bottom
   } kCases[] = {
       // The full width from the bottom left, half as high as the picture.
-      {"Defaults", 2, {0, 800, 400, 0}},
-      {"TopLeftPixels", 0, {10, 210, 20, -80}},
-      {"Centre", 4, {200, 600, 400, 200}},
-      {"TopRight", 1, {600, 800, 600, 500}},
-      {"BottomRight", 3, {590, 790, 310, 10}},
-      {"BottomLeft", 2, {200, 300, 350, 300}},
+      {"Defaults", 2, {0, 800, 400, 0}},       {"TopLeftPixels", 0, {10, 210, 20, -80}},
+      {"Centre", 4, {200, 600, 400, 200}},     {"TopRight", 1, {600, 800, 600, 500}},
+      {"BottomRight", 3, {590, 790, 310, 10}}, {"BottomLeft", 2, {200, 300, 350, 300}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path);
