@@ -102,20 +102,13 @@ AForceSettings ReadSettings(const ViewParameters& view, const VynDrawForce* draw
 
 ASGDrawForceBase::ASGDrawForceBase(ASGContainer* container, ASGCompositeObject* parent, VynForceBase* force,
                                    VynDrawForce* drawing, bool creationFlag, bool groupFlag)
-    : ASGDrawObject(container, parent, drawing, creationFlag, groupFlag), force_(force), drawing_(drawing) {
+    : ASGLazyDrawNode(container, parent, drawing, creationFlag, groupFlag, false), force_(force), drawing_(drawing) {
   if (force_)
     for (VynRefFrame* frame : force_->GetDependentFrames())
       if (frame) frames_.push_back(frame);
 }
 
 ASGDrawForceBase::~ASGDrawForceBase() = default;
-
-bool ASGDrawForceBase::LazyBuild() {
-  if (IsLazilyBuilt()) return false;
-  CreatePrimitives(IsVisible(ShownView(GetContainer())));
-  FinishLazyBuild(*this);
-  return true;
-}
 
 void ASGDrawForceBase::CreatePrimitives(bool visible) {
   ASGContainer* container = GetContainer();
@@ -135,7 +128,7 @@ void ASGDrawForceBase::Update(bool full, bool flag2, bool flag3) {
   if (full && force_ && !frames_.empty() && force_->GetFrameJacobians() && DoublesOf(force_->GetFrameForces()) &&
       static_cast<size_t>(force_->GetFrameCount()) == frames_.size())
     force_->ComputeForceAndMoment();
-  ASGDrawObject::Update(full, flag2, flag3);
+  ASGLazyDrawNode::Update(full, flag2, flag3);
 }
 
 // ---- One frame of a force ----

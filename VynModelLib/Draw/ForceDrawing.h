@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "VynModelLib/Draw/DrawNode.h"
 #include "scene/ASGDrawObject.h"
 
 class VynDrawForce;
@@ -29,18 +30,17 @@ class ASGPrimitiveNormalGeometry;
 class ASGPrimitivePointCloudGeometry;
 class ASGProjectionOverlayImage;
 
-class ASGDrawForceBase : public ASGDrawObject {
+class ASGDrawForceBase : public ASGLazyDrawNode {
  public:
   ASGDrawForceBase(ASGContainer* container, ASGCompositeObject* parent, VynForceBase* force, VynDrawForce* drawing,
                    bool creationFlag, bool groupFlag);
   ~ASGDrawForceBase() override;
   /// Also for mode 5, which reaches the force drawings alone.
   bool PropagatesToChildren(uint32_t mode) const override { return mode == 5 || mode < 2; }
-  bool LazyBuild() override;
   /// On a full update the force's frame forces and moments are brought up
   /// to its output first, so that the arrows show the step just solved.
   void Update(bool full, bool flag2, bool flag3) override;
-  virtual void CreatePrimitives(bool visible);
+  void CreatePrimitives(bool visible) override;
   virtual void Refresh() {}
 
   VynForceBase* GetForce() const { return force_; }

@@ -73,12 +73,13 @@ Chain& Load() {
   VynMainFolder& main = chain.app->UpdMainFolder();
   chain.parent = std::make_unique<asg::ASGCompositeObject>(&chain.container, nullptr, false, true);
   for (int k = 0; k < kJoints; ++k) {
-    auto* reaction = dynamic_cast<VynReacForce*>(main.FindObject(("J" + std::to_string(k) + ".Constraints.Reaction").c_str()));
+    auto* reaction =
+        dynamic_cast<VynReacForce*>(main.FindObject(("J" + std::to_string(k) + ".Constraints.Reaction").c_str()));
     if (!reaction) continue;
     reaction->EvaluateFrameJacobians();
     auto* drawing = static_cast<VynDrawForce*>(reaction->GetDrawing());
-    auto* node = dynamic_cast<asg::ASGDrawForceBase*>(
-        drawing->CreateSceneNode(&chain.container, chain.parent.get(), false));
+    auto* node =
+        dynamic_cast<asg::ASGDrawForceBase*>(drawing->CreateSceneNode(&chain.container, chain.parent.get(), false));
     if (!node) continue;
     chain.parent->AddChild(node);
     BuildAll(node);
