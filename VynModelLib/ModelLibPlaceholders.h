@@ -15,6 +15,8 @@
 #include "VynModelLib/OsmiraStudy.h"
 #include "VynModelLib/OsmiraStudyOpr.h"
 #include "VynModelLib/ParamStudy.h"
+#include "VynModelLib/VynDrawForce.h"
+#include "VynModelLib/VynDrawOverlayImage.h"
 #include "VynModelLib/VynDrawRefFrame.h"
 #include "VynModelLib/VynDrawSphere.h"
 #include "VynModelLib/VynDrawStdJoint.h"

@@ -340,6 +340,25 @@ const std::vector<double>* VynForceSurfaceContact::GetSlaveValues() const {
   return slaveSide_ ? &slaveSide_->GetPressures() : nullptr;
 }
 
+const std::vector<double>* VynForceSurfaceContact::GetMasterSlaveConnectorPoints() const {
+  return masterSide_ ? &masterSide_->GetGlobalPositions() : nullptr;
+}
+const std::vector<double>* VynForceSurfaceContact::GetMasterSlaveConnectorVectors() const {
+  return masterSide_ ? &masterSide_->GetGlobalDirections() : nullptr;
+}
+const std::vector<double>* VynForceSurfaceContact::GetMasterSlaveConnectorValues() const {
+  return masterSide_ ? &masterSide_->GetDistances() : nullptr;
+}
+const std::vector<double>* VynForceSurfaceContact::GetSlaveMasterConnectorPoints() const {
+  return slaveSide_ ? &slaveSide_->GetGlobalPositions() : nullptr;
+}
+const std::vector<double>* VynForceSurfaceContact::GetSlaveMasterConnectorVectors() const {
+  return slaveSide_ ? &slaveSide_->GetGlobalDirections() : nullptr;
+}
+const std::vector<double>* VynForceSurfaceContact::GetSlaveMasterConnectorValues() const {
+  return slaveSide_ ? &slaveSide_->GetDistances() : nullptr;
+}
+
 double VynForceSurfaceContact::GetDrawingScale() const {
   if (!geometries_[0] || !geometries_[1]) return 0.0;
   return std::max(geometries_[0]->GetBoundingRadius(), geometries_[1]->GetBoundingRadius()) * pressure_;

@@ -48,6 +48,14 @@ class VynForceSurfaceContact : public VynAppliedForce {
   const std::vector<double>* GetSlavePoints() const;
   const std::vector<double>* GetSlaveVectors() const;
   const std::vector<double>* GetSlaveValues() const;
+  /// The connector lines from each side's contact points to the closest
+  /// points found on the other surface: points, unit directions, lengths.
+  const std::vector<double>* GetMasterSlaveConnectorPoints() const;
+  const std::vector<double>* GetMasterSlaveConnectorVectors() const;
+  const std::vector<double>* GetMasterSlaveConnectorValues() const;
+  const std::vector<double>* GetSlaveMasterConnectorPoints() const;
+  const std::vector<double>* GetSlaveMasterConnectorVectors() const;
+  const std::vector<double>* GetSlaveMasterConnectorValues() const;
   /// The larger bounding radius of the two geometries times the pressure
   /// module of the last computation; 0 before the geometries are taken.
   double GetDrawingScale() const;

@@ -87,6 +87,12 @@ class ASGArrow : public ASGCompositeObject {
   virtual void SetLineWidth(double width) { lineWidth_ = width; }
   virtual void SetDirection(double x, double y, double z) { direction_ = {x, y, z}; }
 
+  double GetLength() const { return length_; }
+  double GetThickness() const { return thickness_; }
+  double GetLineLength() const { return lineLength_; }
+  const std::array<double, 3>& GetDirection() const { return direction_; }
+  const std::array<double, 3>& GetTipColor() const { return tipColour_; }
+  const std::array<double, 3>& GetArrowColor() const { return colour_; }
   ASGPrimitiveCylinder* GetShaft() const { return shaft_; }
   ASGPLine2D* GetLine() const { return line_; }
   ASGPrimitiveCone* GetHead() const { return head_; }

@@ -19,6 +19,14 @@ class ASGPrimitivePointGeometryBase : public ASGPrimitive {
   osg::Node* BuildNode() override;
   /// Rebuilds in full-update mode; places on the full flag.
   void Update(bool full, bool flag2, bool flag3) override;
+  /// Points the primitive at other lists (not owned; null: none); the next
+  /// rebuild draws them.
+  void SetPointLists(const std::vector<double>* points, const std::vector<double>* normals) {
+    points_ = points;
+    normals_ = normals;
+  }
+  const std::vector<double>* GetPoints() const { return points_; }
+  const std::vector<double>* GetNormals() const { return normals_; }
 
  protected:
   ASGPrimitivePointGeometryBase(ASGContainer* container, ASGCompositeObject* parent, const std::vector<double>* points,
@@ -56,6 +64,12 @@ class ASGPrimitiveNormalGeometry : public ASGPrimitivePointGeometryBase {
   ASGPrimitiveNormalGeometry(ASGContainer* container, ASGCompositeObject* parent, const std::vector<double>* points,
                              const std::vector<double>* normals, const std::vector<double>* lengths,
                              const double scale[3], const double colour[3], bool groupFlag);
+  void SetLineLists(const std::vector<double>* points, const std::vector<double>* normals,
+                    const std::vector<double>* lengths) {
+    SetPointLists(points, normals);
+    lengths_ = lengths;
+  }
+  const std::vector<double>* GetLengths() const { return lengths_; }
 
  protected:
   osg::Geometry* MakeGeometry() const override;

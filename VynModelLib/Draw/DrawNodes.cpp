@@ -3,6 +3,7 @@
 
 #include <osg/MatrixTransform>
 
+#include "VynModelLib/Draw/ForceDrawing.h"
 #include "VynModelLib/DrawNodeMakers.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynDrawRefFrame.h"
@@ -510,6 +511,7 @@ void InstallDrawNodeMakers() {
   makers.refFrameNodes = &MakeRefFrameNodes;
   makers.sphere = &MakeSphere;
   makers.stdJoint = &MakeStdJoint;
+  InstallForceDrawNodeMakers(makers);
   SetDrawNodeMakers(makers);
 }
 

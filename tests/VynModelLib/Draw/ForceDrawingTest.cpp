@@ -1,0 +1,477 @@
+// The force drawing on small models: arrow lengths, thicknesses, clamping
+// and hiding against the closed forms of the scale and view settings; the
+// component arrows of a nine-component force against the unit loads
+// force_references.py computes with NumPy; tip colours and the show
+// switches; and the contact-line drawing of a surface contact.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VynModelLib/Draw/DrawNodes.h"
+#include "VynModelLib/Draw/ForceDrawing.h"
+#include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynModelLib/VynDrawForce.h"
+#include "VynModelLib/VynForce.h"
+#include "VynModelLib/VynForceSurfaceContact.h"
+#include "VynModelLib/VynRefFrame.h"
+#include "VynScript/SwitchValue.h"
+#include "VynScript/VynValueClasses.h"
+#include "VynStd/FnParamSupport.h"
+#include "scene/ASGContainer.h"
+#include "scene/ASGIllustrations.h"
+#include "scene/ASGPrimitivePoints.h"
+#include "tests/VynModelLib/support/MechTestStudy.h"
+#include "tests/VynModelLib/support/ModelLibModelTest.h"
+#include "tests/VynModelLib/support/SurfSTLFixture.h"
+#include "tests/mech/SurfFileTestUtil.h"
+
+namespace {
+
+#include "tests/VynModelLib/Draw/ForceReferences.inc"
+
+using Vec = std::array<double, 3>;
+
+double Norm(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// Builds every lazily made node below node, as showing it would.
+void BuildAll(asg::ASGCompositeObject* node) {
+  node->LazyBuild();
+  for (asg::ASGObject* child : node->GetChildren())
+    if (auto* composite = dynamic_cast<asg::ASGCompositeObject*>(child)) BuildAll(composite);
+}
+
+class ForceDrawing : public modellibtest::ModelLibModelTest {
+ protected:
+  void LoadModel(const char* model) {
+    VynMechObject::EvaluationCounter = 0;
+    VynMechObject::DependencyWalkOn = true;
+    ASSERT_EQ(Load(model), "") << output_;
+    study_ = std::make_unique<mechtest::MechTestStudy>(&Main());
+    study_->ResetToLoadTimePositions();
+    for (VynMechObject* object : study_->GetAll()) {
+      if (!object->IsKindOf(VynKinMeasureBase::RuntimeClass())) continue;
+      object->UpdatePos();
+      object->UpdateVel();
+    }
+    // Measures before the forces along them: a force's frame rows come from
+    // its sources' rows.
+    for (VynMechObject* object : study_->GetAll())
+      if (auto* measure = dynamic_cast<VynKinMeasureBase*>(object); measure && !dynamic_cast<VynForceBase*>(object))
+        measure->EvaluateFrameJacobians();
+    asg::InstallDrawNodeMakers();
+  }
+  void TearDown() override {
+    parent_.reset();
+    study_.reset();
+  }
+
+  VynForceBase* Force(const char* path) { return dynamic_cast<VynForceBase*>(Main().FindObject(path)); }
+  VynDrawForce* Drawing(const char* path) { return static_cast<VynDrawForce*>(Force(path)->GetDrawing()); }
+
+  // The force's node, built as shown, with its Jacobians evaluated.
+  asg::ASGDrawForceBase* Node(const char* path) {
+    VynForceBase* force = Force(path);
+    EXPECT_NE(force, nullptr) << path;
+    if (!force) return nullptr;
+    force->EvaluateFrameJacobians();
+    auto* node = dynamic_cast<asg::ASGDrawForceBase*>(
+        static_cast<VynDrawForce*>(force->GetDrawing())->CreateSceneNode(&container_, parent_.get(), false));
+    EXPECT_NE(node, nullptr) << path;
+    if (!node) return nullptr;
+    parent_->AddChild(node);
+    BuildAll(node);
+    return node;
+  }
+
+  // Puts fout on the force and runs one full refresh of its node.
+  void Refresh(asg::ASGDrawForceBase* node, std::initializer_list<double> fout) {
+    size_t k = 0;
+    for (double f : fout) node->GetForce()->GetFout()[k++] = f;
+    node->Update(true, false, false);
+  }
+
+  void SetViewScale(double scale) {
+    asg::ViewParameters view = container_.GetViewParameters();
+    view.scale = scale;
+    container_.SetViewParameters(view);
+  }
+
+  uint32_t View() const { return container_.GetCurrentView(); }
+
+  std::unique_ptr<mechtest::MechTestStudy> study_;
+  asg::ASGContainer container_;
+  std::unique_ptr<asg::ASGCompositeObject> parent_ =
+      std::make_unique<asg::ASGCompositeObject>(&container_, nullptr, false, true);
+};
+
+asg::ASGDrawForceComponent* Total(asg::ASGDrawForceBase* node, size_t frame = 0) {
+  return node->GetFrameNodes().at(frame)->GetComponents().at(0);
+}
+
+// One force, refreshed case after case: each row's force and settings, the
+// total arrow it gives. Rows follow one another on the same node, so the
+// hidden rows also check that an arrow comes back with its visibility.
+TEST_F(ForceDrawing, TotalForceArrowScalesClampsAndHides) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
+  asg::ASGDrawForceBase* node = Node("Push");
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->GetFrameNodes().size(), 1u);
+  // The total and one component per direction of the force.
+  ASSERT_EQ(node->GetFrameNodes()[0]->GetComponents().size(), 4u);
+  asg::ASGArrow* arrow = Total(node)->GetForceArrow();
+  ASSERT_NE(arrow, nullptr);
+  VynDrawForce* drawing = Drawing("Push");
+  const struct {
+    const char* name;
+    Vec force;
+    bool toView;
+    double viewScale;
+    bool visible;
+    double length, thickness, lineLength;
+  } kCases[] = {
+      {"100 N as it is", {100, 0, 0}, false, 1.0, true, 0.1, 0.003, 0.1},
+      {"100 N within [0.1, 0.5] at view scale 2", {100, 0, 0}, true, 2.0, true, 0.1, 0.015, 0.1},
+      {"1000 N clamped to the maximum", {1000, 0, 0}, true, 2.0, true, 0.5, 0.015, 1.0},
+      {"0.05 N hides the arrow", {0.05, 0, 0}, true, 2.0, false, 0, 0, 0},
+      {"50 N brings it back", {0, 30, 40}, false, 2.0, true, 0.05, 0.0015, 0.05},
+      {"10 N raised to the minimum", {0, 0, -10}, true, 2.0, true, 0.1, 0.015, 0.01},
+      {"zero hides it", {0, 0, 0}, false, 1.0, false, 0, 0, 0},
+      {"1000 N unclamped", {0, -1000, 0}, false, 1.0, true, 1.0, 0.03, 1.0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fnparam::SetEnumValue(drawing->GetScaleToView(), c.toView ? 1 : 0);
+    SetViewScale(c.viewScale);
+    Refresh(node, {c.force[0], c.force[1], c.force[2]});
+    EXPECT_EQ(arrow->IsVisible(View()), c.visible);
+    if (!c.visible) continue;
+    EXPECT_NEAR(arrow->GetLength(), c.length, 1e-12);
+    EXPECT_NEAR(arrow->GetThickness(), c.thickness, 1e-12);
+    EXPECT_NEAR(arrow->GetLineLength(), c.lineLength, 1e-12);
+    const double n = Norm(c.force.data());
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(arrow->GetDirection()[i], c.force[i] / n, 1e-12) << i;
+    // At the segment's origin.
+    const auto p = arrow->GetPosition();
+    EXPECT_NEAR(p[0], 0.3, 1e-12);
+    EXPECT_NEAR(p[1], 0.2, 1e-12);
+    EXPECT_NEAR(p[2], 0.1, 1e-12);
+  }
+  // A force has no moment about its own frame.
+  EXPECT_FALSE(Total(node)->GetMomentArrow()->IsVisible(View()));
+}
+
+TEST_F(ForceDrawing, MomentArrowHidesOnItsUnscaledSize) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
+  const struct {
+    const char* name;
+    const char* force;
+    double moment;
+    bool toView;
+    bool visible;
+    double length, thickness;
+  } kCases[] = {
+      // Scaled by 10 it would be 5e-4 long; unscaled it is too small.
+      {"5e-5 N m hidden at any scale", "Strong", 5e-5, false, false, 0, 0},
+      {"1 N m scaled by 10", "Strong", 1.0, false, true, 10.0, 0.3},
+      {"1 N m scaled by 1e-5 still drawn", "Twist", 1.0, false, true, 1e-5, 3e-7},
+      {"and raised to the minimum in the view", "Twist", 1.0, true, true, 0.05, 0.0075},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    asg::ASGDrawForceBase* node = Node(c.force);
+    ASSERT_NE(node, nullptr);
+    fnparam::SetEnumValue(Drawing(c.force)->GetScaleToView(), c.toView ? 1 : 0);
+    Refresh(node, {0, 0, c.moment});
+    asg::ASGArrow* arrow = Total(node)->GetMomentArrow();
+    EXPECT_EQ(arrow->IsVisible(View()), c.visible);
+    EXPECT_FALSE(Total(node)->GetForceArrow()->IsVisible(View()));
+    if (!c.visible) continue;
+    EXPECT_NEAR(arrow->GetLength(), c.length, 1e-15);
+    EXPECT_NEAR(arrow->GetThickness(), c.thickness, 1e-15);
+    EXPECT_NEAR(arrow->GetDirection()[2], 1.0, 1e-12);
+  }
+}
+
+// Component k's arrows are ComponentScale times force k's unit load on the
+// frame; the totals ForceScale times the loads weighted by F.
+TEST_F(ForceDrawing, ComponentArrowsAreTheUnitLoadsOfEachComponent) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force_many.vyn"));
+  asg::ASGDrawForceBase* node = Node("Many");
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->GetFrameNodes().size(), 2u);
+  const double* F = kManyF;
+  Refresh(node, {F[0], F[1], F[2], F[3], F[4], F[5], F[6], F[7], F[8]});
+  for (const asg::ASGDrawRefFrameForce* frameNode : node->GetFrameNodes()) {
+    const std::string name = frameNode->GetFrame()->GetName().CStr();
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(name == "N1" || name == "M1");
+    const auto& rows = name == "N1" ? kRowsN1 : kRowsM1;
+    const double* total = name == "N1" ? kTotalN1 : kTotalM1;
+    const double* origin = name == "N1" ? kPositionN1 : kPositionM1;
+    const auto& components = frameNode->GetComponents();
+    ASSERT_EQ(components.size(), 10u);
+    const auto check = [&](const asg::ASGArrow* arrow, const double* v, double scale) {
+      const double n = Norm(v);
+      ASSERT_EQ(arrow->IsVisible(View()), n * scale > 1e-4 && n > 1e-4);
+      if (!arrow->IsVisible(View())) return;
+      EXPECT_NEAR(arrow->GetLength(), scale * n, 1e-12);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(arrow->GetDirection()[i], v[i] / n, 1e-9) << i;
+        EXPECT_NEAR(arrow->GetPosition()[i], origin[i], 1e-12) << i;
+      }
+    };
+    check(components[0]->GetForceArrow(), total, 0.001);
+    check(components[0]->GetMomentArrow(), total + 3, 0.001);
+    EXPECT_EQ(components[0]->GetForceArrow()->GetArrowColor(), (Vec{0.1, 0.1, 0.1}));
+    for (int k = 0; k < 9; ++k) {
+      SCOPED_TRACE(k);
+      const asg::ASGDrawForceComponent* c = components[static_cast<size_t>(k) + 1];
+      EXPECT_TRUE(c->IsComponent());
+      check(c->GetForceArrow(), rows[k], 0.2);
+      check(c->GetMomentArrow(), rows[k] + 3, 0.2);
+      EXPECT_EQ(c->GetForceArrow()->GetArrowColor(), asg::ASGDrawForceComponent::PaletteColor(k));
+    }
+    // Red, green, blue, yellow, cyan, magenta, grey, and the eighth red again.
+    EXPECT_EQ(components[1]->GetArrowColor(), (Vec{1, 0, 0}));
+    EXPECT_EQ(components[7]->GetArrowColor(), (Vec{0.7, 0.7, 0.7}));
+    EXPECT_EQ(components[8]->GetArrowColor(), (Vec{1, 0, 0}));
+    EXPECT_EQ(components[9]->GetArrowColor(), (Vec{0, 1, 0}));
+  }
+}
+
+// The scene's switches hide totals and show components unless the drawing
+// assigns its own; the applied tip colour follows an assigned colour.
+TEST_F(ForceDrawing, ShowSwitchesAndTipColours) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
+  asg::ASGDrawForceBase* push = Node("Push");
+  asg::ASGDrawForceBase* shown = Node("Shown");
+  ASSERT_NE(push, nullptr);
+  ASSERT_NE(shown, nullptr);
+  const auto components = push->GetFrameNodes()[0]->GetComponents();
+  const struct {
+    uint8_t showTotal, showComponents;
+    bool total, component, shownTotal;
+  } kCases[] = {
+      {1, 0, true, false, true},
+      {0, 1, false, true, true},
+      {0, 0, false, false, true},
+      {1, 1, true, true, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << int(c.showTotal) << int(c.showComponents));
+    asg::ViewParameters view = container_.GetViewParameters();
+    view.mode1 = c.showTotal;
+    view.mode2 = c.showComponents;
+    container_.SetViewParameters(view);
+    Refresh(push, {100, 0, 0});
+    Refresh(shown, {1, 0, 0});
+    EXPECT_EQ(components[0]->IsVisible(View()), c.total);
+    EXPECT_EQ(components[1]->IsVisible(View()), c.component);
+    EXPECT_EQ(Total(shown)->IsVisible(View()), c.shownTotal);
+  }
+  // Applied forces: the default tip, and the one the model assigns.
+  EXPECT_EQ(components[0]->GetForceArrow()->GetTipColor(), (Vec{0.3, 0.8, 0.3}));
+  EXPECT_EQ(Total(shown)->GetForceArrow()->GetTipColor(), (Vec{0.1, 0.2, 0.9}));
+  EXPECT_EQ(Total(shown)->GetMomentArrow()->GetTipColor(), (Vec{0.1, 0.2, 0.9}));
+}
+
+TEST_F(ForceDrawing, BoundingBoxIsTheFirstFrame) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
+  double low[3] = {1e10, 1e10, 1e10}, high[3] = {-1e10, -1e10, -1e10};
+  Drawing("Push")->GetBoundingBox(low, high);
+  const double expected[3] = {0.3, 0.2, 0.1};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(low[i], expected[i]);
+    EXPECT_EQ(high[i], expected[i]);
+  }
+}
+
+// ---- Contact lines ----
+
+// The view-1 diffuse colour a primitive was given.
+Vec Diffuse(const asg::ASGPrimitive* primitive) {
+  const auto& states = primitive->GetViewStateMap();
+  const auto found = states.find(1);
+  if (found == states.end()) return {-1, -1, -1};
+  const auto& v = found->second.material.values;
+  return {v[3], v[4], v[5]};
+}
+
+// An icosahedron split twice onto the sphere of radius 0.1 (320 facets).
+std::vector<std::vector<float>> Ball() {
+  const double g = (1.0 + std::sqrt(5.0)) / 2.0;
+  std::vector<Vec> v = {{-1, g, 0},  {1, g, 0},  {-1, -g, 0}, {1, -g, 0}, {0, -1, g},  {0, 1, g},
+                        {0, -1, -g}, {0, 1, -g}, {g, 0, -1},  {g, 0, 1},  {-g, 0, -1}, {-g, 0, 1}};
+  std::vector<std::array<int, 3>> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                       {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                       {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                       {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+  const auto onSphere = [](const Vec& p) {
+    const double n = Norm(p.data());
+    return Vec{0.1 * p[0] / n, 0.1 * p[1] / n, 0.1 * p[2] / n};
+  };
+  for (Vec& p : v) p = onSphere(p);
+  for (int level = 0; level < 2; ++level) {
+    std::map<std::pair<int, int>, int> middle;
+    const auto mid = [&](int a, int b) {
+      const auto key = std::minmax(a, b);
+      if (const auto it = middle.find(key); it != middle.end()) return it->second;
+      v.push_back(onSphere({v[a][0] + v[b][0], v[a][1] + v[b][1], v[a][2] + v[b][2]}));
+      return middle[key] = static_cast<int>(v.size()) - 1;
+    };
+    std::vector<std::array<int, 3>> next;
+    for (const auto& t : f) {
+      const int a = mid(t[0], t[1]), b = mid(t[1], t[2]), c = mid(t[2], t[0]);
+      next.insert(next.end(), {{t[0], a, c}, {t[1], b, a}, {t[2], c, b}, {a, b, c}});
+    }
+    f = next;
+  }
+  std::vector<std::vector<float>> facets;
+  for (const auto& t : f) {
+    std::vector<float> corners;
+    for (int i : t)
+      for (int k = 0; k < 3; ++k) corners.push_back(static_cast<float>(v[i][k]));
+    facets.push_back(corners);
+  }
+  return facets;
+}
+
+// Two overlapping balls 0.19 apart in contact four ways: two-sided and
+// single-sided, with neither or both connector switches on.
+const char* const kContacts = R"(
+Main = {
+  VynFixedRefFrame A = { VynSurfSTL S = { FileName = "ball.stl"; }; };
+  VynFixedRefFrame B = { Origin = {0.0633333, 0.1266667, 0.1266667}; VynSurfSTL S = { FileName = "ball.stl"; }; };
+  VynForceSurfaceContact Plain = { VynSurface &M = Main.A.S; VynSurface &S = Main.B.S; PressureModule = 1000.0; };
+  VynForceSurfaceContact Both = {
+    VynSurface &M = Main.A.S; VynSurface &S = Main.B.S; PressureModule = 1000.0;
+    viewForceSurface.MasterSlaveConnectorLine = On; viewForceSurface.SlaveMasterConnectorLine = On;
+    viewForceSurface.DrawSurf1RGB = {0.2, 0.3, 0.4};
+  };
+  VynForceSurfaceContact OneSide = {
+    VynSurface &M = Main.A.S; VynSurface &S = Main.B.S; PressureModule = 1000.0; SingleSidedOnOff = On;
+  };
+  VynForceSurfaceContact OneSideBoth = {
+    VynSurface &M = Main.A.S; VynSurface &S = Main.B.S; PressureModule = 1000.0; SingleSidedOnOff = On;
+    viewForceSurface.MasterSlaveConnectorLine = On; viewForceSurface.SlaveMasterConnectorLine = On;
+  };
+};
+)";
+
+class ContactDrawing : public surfstltest::SurfSTLModelTest {
+ protected:
+  void SetUp() override {
+    const auto ball = Ball();
+    mechtest::WriteBytes(Dir() + "/ball.stl", mechtest::BinarySTL(ball, "ball", static_cast<uint32_t>(ball.size())));
+    std::ofstream(Dir() + "/contact.vyn") << kContacts;
+    ASSERT_EQ(LoadFile(Dir() + "/contact.vyn"), "") << output_;
+    asg::InstallDrawNodeMakers();
+  }
+  void TearDown() override { parent_.reset(); }
+
+  asg::ASGDrawForceSurface* ContactNode(const char* path) {
+    auto* contact = dynamic_cast<VynForceSurfaceContact*>(Main().FindObject(path));
+    EXPECT_NE(contact, nullptr) << path;
+    if (!contact) return nullptr;
+    contact->UpdateForce();
+    auto* drawing = static_cast<VynDrawForceSurface*>(contact->FindMemberByName(ACollectedStr("viewForceSurface")));
+    auto* node = dynamic_cast<asg::ASGDrawForceSurface*>(drawing->CreateSceneNode(&container_, parent_.get(), false));
+    EXPECT_NE(node, nullptr);
+    if (node) parent_->AddChild(node);
+    return node;
+  }
+
+  asg::ASGContainer container_;
+  std::unique_ptr<asg::ASGCompositeObject> parent_ =
+      std::make_unique<asg::ASGCompositeObject>(&container_, nullptr, false, true);
+};
+
+TEST_F(ContactDrawing, SidesAndConnectorsByTheSwitches) {
+  const struct {
+    const char* contact;
+    bool slave, masterSlave, slaveMaster;
+    Vec master;
+  } kCases[] = {
+      {"Plain", true, false, false, {0, 0, 0}},
+      {"Both", true, true, true, {0.2, 0.3, 0.4}},
+      {"OneSide", false, false, false, {0, 0, 0}},
+      {"OneSideBoth", false, true, false, {0, 0, 0}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.contact);
+    asg::ASGDrawForceSurface* node = ContactNode(c.contact);
+    ASSERT_NE(node, nullptr);
+    auto* contact = dynamic_cast<VynForceSurfaceContact*>(Main().FindObject(c.contact));
+    ASSERT_NE(node->GetMasterLines(), nullptr);
+    ASSERT_NE(node->GetMasterPoints(), nullptr);
+    EXPECT_EQ(node->GetSlaveLines() != nullptr, c.slave);
+    EXPECT_EQ(node->GetSlavePoints() != nullptr, c.slave);
+    EXPECT_EQ(node->GetMasterSlaveConnectors() != nullptr, c.masterSlave);
+    EXPECT_EQ(node->GetSlaveMasterConnectors() != nullptr, c.slaveMaster);
+    container_.SetFullUpdate(true);
+    node->Update(true, false, false);
+    // The contact's own lists, not copies.
+    EXPECT_EQ(node->GetMasterLines()->GetPoints(), contact->GetMasterPoints());
+    EXPECT_EQ(node->GetMasterLines()->GetNormals(), contact->GetMasterVectors());
+    EXPECT_EQ(node->GetMasterLines()->GetLengths(), contact->GetMasterValues());
+    EXPECT_EQ(node->GetMasterPoints()->GetPoints(), contact->GetMasterPoints());
+    ASSERT_NE(contact->GetMasterPoints(), nullptr);
+    EXPECT_FALSE(contact->GetMasterPoints()->empty());
+    if (c.slave) {
+      EXPECT_EQ(node->GetSlaveLines()->GetPoints(), contact->GetSlavePoints());
+      EXPECT_EQ(node->GetSlaveLines()->GetLengths(), contact->GetSlaveValues());
+      EXPECT_EQ(node->GetSlavePoints()->GetNormals(), contact->GetSlaveVectors());
+    }
+    if (c.masterSlave) {
+      EXPECT_EQ(node->GetMasterSlaveConnectors()->GetNormals(), contact->GetMasterSlaveConnectorVectors());
+      EXPECT_EQ(node->GetMasterSlaveConnectors()->GetLengths(), contact->GetMasterSlaveConnectorValues());
+      EXPECT_EQ(Diffuse(node->GetMasterSlaveConnectors()), (Vec{0, 1, 0}));
+    }
+    if (c.slaveMaster) {
+      EXPECT_EQ(node->GetSlaveMasterConnectors()->GetPoints(), contact->GetSlaveMasterConnectorPoints());
+      EXPECT_EQ(Diffuse(node->GetSlaveMasterConnectors()), (Vec{1, 0, 1}));
+    }
+    EXPECT_EQ(Diffuse(node->GetMasterLines()), c.master);
+    if (c.slave) {
+      EXPECT_EQ(Diffuse(node->GetSlaveLines()), (Vec{1, 1, 1}));
+    }
+  }
+}
+
+// A connector line runs from a contact point to the closest point on the
+// other surface: point plus length times direction lies on that sphere.
+TEST_F(ContactDrawing, ConnectorsEndOnTheOtherSurfaceAndFollowTheStep) {
+  asg::ASGDrawForceSurface* node = ContactNode("Both");
+  ASSERT_NE(node, nullptr);
+  auto* contact = dynamic_cast<VynForceSurfaceContact*>(Main().FindObject("Both"));
+  const std::vector<double>& p = *contact->GetMasterSlaveConnectorPoints();
+  const std::vector<double>& d = *contact->GetMasterSlaveConnectorVectors();
+  const std::vector<double>& l = *contact->GetMasterSlaveConnectorValues();
+  ASSERT_EQ(p.size(), 3 * l.size());
+  ASSERT_FALSE(l.empty());
+  const double centre[3] = {0.0633333, 0.1266667, 0.1266667};
+  for (size_t i = 0; i < l.size(); ++i) {
+    double r = 0;
+    for (int k = 0; k < 3; ++k) {
+      const double e = p[3 * i + k] + l[i] * d[3 * i + k] - centre[k];
+      r += e * e;
+    }
+    EXPECT_NEAR(std::sqrt(r), 0.1, 2e-3) << i;
+  }
+  // A new step's lists are drawn from the same places: the drawing keeps
+  // pointing at the contact's lists after it recomputes.
+  contact->UpdateForce();
+  container_.SetFullUpdate(true);
+  node->Update(true, false, false);
+  EXPECT_EQ(node->GetMasterSlaveConnectors()->GetPoints(), contact->GetMasterSlaveConnectorPoints());
+  EXPECT_EQ(node->GetMasterLines()->GetPoints(), contact->GetMasterPoints());
+}
+
+}  // namespace
