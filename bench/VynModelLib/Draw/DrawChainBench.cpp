@@ -164,14 +164,6 @@ ChainScene& Scene(Chain& chain) {
   scene->container.SetCurrentView(1);
   asg::LockGuard guard(scene->container.GetUpdateLock());
   scene->container.BuildGraph();
-  // The graph leaves out the joints' drawings (they count no scene node of
-  // their own): they are added to the model node as the graph adds a folder's.
-  asg::ASGCompositeObject* model = scene->container.GetModelNode();
-  for (const VynDrawStdJoint* d : chain.joints)
-    if (!d->GetSceneNode()) {
-      auto* drawing = const_cast<VynDrawStdJoint*>(d);
-      model->AddChild(drawing->CreateSceneNode(&scene->container, model, drawing->GetChildSceneNodeFlag()));
-    }
   scene->container.EnsureRootNode();
   for (VynDrawSeg* d : chain.drawings)
     if (dynamic_cast<asg::ASGDrawSeg*>(d->GetSceneNode())) ++scene->segmentNodes;

@@ -272,6 +272,18 @@ TEST_F(DrawNodeTree, JointSolidsTakeTheAutomaticSizes) {
   EXPECT_NEAR(node->GetIllustration(0)->GetDrawnSizes().D, 0.16 * s, 1e-15);
 }
 
+// The graph the program builds holds each joint's drawing: a drawing that
+// counted no node of its own was left out of the scene.
+TEST_F(DrawNodeTree, TheGraphHoldsTheJointDrawing) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_joints.vyn"));
+  auto* drawing = Find<VynDrawStdJoint>("Rev.viewJoint");
+  ASSERT_NE(drawing, nullptr);
+  EXPECT_GE(drawing->CountSceneNodes(), 1u);
+  asg::LockGuard guard(container_.GetUpdateLock());
+  container_.BuildGraph();
+  EXPECT_NE(dynamic_cast<asg::ASGDrawStdJoint*>(drawing->GetSceneNode()), nullptr);
+}
+
 // Mode 7 reaches the frame drawings, 2 the segment and node-set drawings,
 // 4 the joint drawings: each builds and shows its own nodes and leaves the
 // others as they were.
