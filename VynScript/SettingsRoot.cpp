@@ -2,18 +2,31 @@
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
+#include "VynScript/Parser/AData.h"
 #include "VynScript/PlaceholderClasses.h"
 #include "VynScript/VynScriptApp.h"
+#include "VynScript/VynValueClasses.h"
 
 VYN_IMPLEMENT_RUNTIME_CLASS(VynScriptSettingsRoot)
 VYN_IMPLEMENT_RUNTIME_CLASS(VynStdSettingsRoot)
 VYN_IMPLEMENT_RUNTIME_CLASS(VynConsoleSettingsRoot)
 VYN_IMPLEMENT_RUNTIME_CLASS(VynSettingsLogging)
+VYN_IMPLEMENT_RUNTIME_CLASS(VynSettingsCamera)
 
 namespace {
 
 AMemberAttributes ObligatoryConst() {
   return AMemberAttributes(AMemberAttributes::Obligatory, AMemberAttributes::Const, AMemberAttributes::Normal);
+}
+
+VynSettingsCamera::ColourFactory gColourFactory = nullptr;
+
+VynValue* NewColourMember(VynFolder* owner, const char* name) {
+  if (gColourFactory) return gColourFactory(owner, name, ObligatoryConst());
+  VynValue* colour = NewVectorMember({owner, name, AMemberAttributes::Obligatory, AMemberAttributes::Const});
+  const int32_t three[] = {3, -2};
+  colour->GetData()->SetDimensions(three);
+  return colour;
 }
 
 }  // namespace
@@ -52,3 +65,15 @@ VynSettingsLogging::VynSettingsLogging(VynFolder* owner, ACollectedStr name, AMe
   activeLogs_->GetData()->SetString("", 0);
 }
 VynSettingsLogging::~VynSettingsLogging() = default;
+
+void VynSettingsCamera::SetColourFactory(ColourFactory factory) { gColourFactory = factory; }
+
+VynSettingsCamera::VynSettingsCamera(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynFolder(owner, name, std::move(attributes)),
+      backgroundColor_(NewColourMember(this, "BackgroundColor")),
+      antiAlias_(NewIntVarMember({this, "AntiAlias", AMemberAttributes::Obligatory, AMemberAttributes::Const})) {
+  const double background[3] = {0.9, 0.9, 0.94};
+  for (int32_t k = 0; k < 3; ++k) backgroundColor_->GetData()->SetDouble(background[k], k);
+  antiAlias_->GetData()->SetInt(4, 0);
+}
+VynSettingsCamera::~VynSettingsCamera() = default;

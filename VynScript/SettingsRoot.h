@@ -11,6 +11,7 @@ class VynIntVar;
 class VynSettingsCamera;
 class VynSettingsLogging;
 class VynStringVar;
+class VynValue;
 
 /// The folder "Settings" without owner.
 class VynSettingsRootFolder : public VynFolder {
@@ -83,4 +84,25 @@ class VynSettingsLogging : public VynFolder {
  private:
   VynIntVar* enableCrashDumpLog_;
   VynStringVar* activeLogs_;
+};
+
+/// "BackgroundColor" (0.9, 0.9, 0.94), the background of rendered views,
+/// and "AntiAlias" (4), their multisampling samples.
+class VynSettingsCamera : public VynFolder {
+  VYN_RUNTIME_CLASS_NO_FACTORY(VynSettingsCamera)
+
+  VynSettingsCamera(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~VynSettingsCamera() override;
+
+  VynValue* GetBackgroundColor() const { return backgroundColor_; }
+  VynIntVar* GetAntiAlias() const { return antiAlias_; }
+
+  /// Makes the colour member as the library that owns colour values wants
+  /// it; without one it is a plain vector of three numbers.
+  using ColourFactory = VynValue* (*)(VynFolder* owner, const char* name, AMemberAttributes attributes);
+  static void SetColourFactory(ColourFactory factory);
+
+ private:
+  VynValue* backgroundColor_;
+  VynIntVar* antiAlias_;
 };

@@ -34,6 +34,12 @@ class VynCamRecorder : public VynModelViewObject {
   VynSwitchVar* GetTrig() const { return trig_; }
   VynIntVar* GetAntiAlias() const { return antiAlias_; }
 
+  /// When set, a triggered step first offers the model's scene graph to the
+  /// node writers for FileName and renders a picture only when none takes
+  /// the file. Off after construction; no model member sets it.
+  bool IsNodeFile() const { return nodeFile_; }
+  void SetNodeFile(bool on) { nodeFile_ = on; }
+
  private:
   VynIntVar* counter_;
   VynFileVar* fileName_;
@@ -42,6 +48,7 @@ class VynCamRecorder : public VynModelViewObject {
   VynSwitchVar* resetTrig_;
   VynSwitchVar* trig_;
   VynIntVar* antiAlias_;
+  bool nodeFile_ = false;
 };
 
 /// The camera symbol; Face -2. Declared in a camera, whose pose it shows.

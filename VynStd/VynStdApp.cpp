@@ -17,6 +17,7 @@
 #include "VynStd/ModelViewDefinition.h"
 #include "VynStd/ObjectLayer.h"
 #include "VynStd/SceneGraphServices.h"
+#include "VynStd/StdMemberCreation.h"
 #include "base/LogSystem.h"
 #include "base/UsrMsg.h"
 #include "base/Version.h"
@@ -107,7 +108,15 @@ VynStdApp::VynStdApp(GlobalRootFactory factory) {
 }
 
 VynFolder* VynStdApp::GetSettingsRoot() {
-  if (!settingsRoot_) settingsRoot_ = std::make_unique<VynStdSettingsRoot>();
+  if (!settingsRoot_) {
+    // The core cannot name the colour class; the camera settings' background
+    // is made through this library so that it is checked as every colour is.
+    VynSettingsCamera::SetColourFactory([](VynFolder* owner, const char* name, AMemberAttributes attributes) {
+      return static_cast<VynValue*>(NewRGBMember(
+          {owner, name, attributes.GetInitialisation(), attributes.GetEvalMoment(), attributes.GetAppearance()}));
+    });
+    settingsRoot_ = std::make_unique<VynStdSettingsRoot>();
+  }
   return settingsRoot_.get();
 }
 

@@ -165,8 +165,10 @@ void SceneSession::UpdateStep(bool viewersWantRefresh) {
   bool triggered = false;
   for (const auto& run : runs_) triggered = triggered || run->GetRecorder()->GetTrig()->IsOn();
   // A recorder's first picture shows the refreshed scene too: its graph is
-  // made before the refresh rather than by the renderer afterwards.
-  if (triggered && !container_) GetModelViewGraph();
+  // made before the refresh rather than by the renderer afterwards. After a
+  // reload the container is kept without a graph, so the test is on the
+  // graph, not on the container.
+  if (triggered && !graphCreated_) GetModelViewGraph();
   if (!container_) {
     RecordStep();
     return;
@@ -194,7 +196,7 @@ void SceneSession::Record(CamRecorderRun& run) {
   VynCamRecorder* recorder = run.GetRecorder();
   if (recorder->GetResetTrig()->IsOn()) SetCounter(recorder->GetCounter(), 0);
   if (!recorder->GetTrig()->IsOn()) return;
-  ASGContainer* container = container_ ? container_.get() : GetModelViewGraph();
+  ASGContainer* container = graphCreated_ ? container_.get() : GetModelViewGraph();
   if (!run.EnsureRenderer(container)) return;
   ASG::ASGView view;
   auto* camera = dynamic_cast<VynCamera*>(recorder->GetOwner());
@@ -203,7 +205,8 @@ void SceneSession::Record(CamRecorderRun& run) {
   const std::string fileName = file->GetData()->GetFileName(0).CStr();
   const std::string extension = ImageExtensionOf(fileName);
   if (container) container->SetCurrentView(static_cast<uint32_t>(camera ? camera->GetViewIndex() : 2));
-  const std::string failure = run.RenderImage(container, view, fileName, extension);
+  const bool nodeWritten = recorder->IsNodeFile() && container && container->WriteModelNodeFile(fileName, extension);
+  const std::string failure = nodeWritten ? std::string() : run.RenderImage(container, view, fileName, extension);
   if (!failure.empty()) AErrorInFile(file, failure.c_str(), 0, 4).Report(kImageFailureLocation, kImageFailureLine);
   SetCounter(recorder->GetCounter(), fnparam::IntOf(recorder->GetCounter(), 0) + 1);
 }

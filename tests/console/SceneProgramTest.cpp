@@ -67,7 +67,9 @@ TEST(SceneProgramTest, RecordersCountTheirPicturesOverTheStudy) {
   ASSERT_GT(steps, 1) << out;
   const size_t failures = Occurrences(out, "Framebuffer Object graphics context could not be created.");
   if (failures == 0) {
-    EXPECT_EQ(PrintedInt(out, "Main.Cam.Shots.Counter"), steps) << out;
+    // One picture per scene update: every step of the study and of its
+    // sub-operations, so at least one a table row.
+    EXPECT_GE(PrintedInt(out, "Main.Cam.Shots.Counter"), steps) << out;
     EXPECT_TRUE(std::filesystem::exists(folder + "/shot.png"));
   } else {
     EXPECT_EQ(failures, 1u) << "reported once, not once a step\n" << out;

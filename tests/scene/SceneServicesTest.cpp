@@ -8,6 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/NodeVisitor>
+#include <osgDB/ReadFile>
+#include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +22,7 @@
 #include "VynScript/ObjectNames.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/SceneView.h"
+#include "VynScript/SettingsRoot.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/CamRecorder.h"
@@ -33,6 +40,7 @@
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/scene/SceneTestClasses.h"
 #include "tests/scene/ServicesTestClasses.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -59,7 +67,10 @@ class FakeRenderer : public asg::ARecorderRenderer {
   void AttachScene(asg::ASGContainer* container) override {
     ++rendering_.attaches;
     EXPECT_NE(container, nullptr);
-    if (container) EXPECT_TRUE(container->IsGraphBuilt());
+    if (!container) return;
+    EXPECT_TRUE(container->IsGraphBuilt());
+    // As the offscreen renderer does: the graph's nodes get their drawables.
+    container->EnsureRootNode();
   }
   std::string RenderImage(ASG::ASGView&, const std::string& fileName, const std::string& extension) override {
     rendering_.pictures.push_back(std::filesystem::path(fileName).filename().string() + " " + extension);
@@ -196,18 +207,86 @@ TEST_F(SceneServices, AnImageThatCannotBeWrittenIsReportedAndCounted) {
   EXPECT_EQ(Count(Object<VynCamRecorder>("Cam.Shots")->GetCounter()), 1);
 }
 
+// The vertices of every geometry below a node, each geometry once however
+// many geodes share it.
+class VertexCounter : public osg::NodeVisitor {
+ public:
+  VertexCounter() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+  void apply(osg::Geode& geode) override {
+    for (unsigned k = 0; k < geode.getNumDrawables(); ++k) {
+      const osg::Geometry* g = geode.getDrawable(k)->asGeometry();
+      if (g && g->getVertexArray() && seen_.insert(g).second) vertices += g->getVertexArray()->getNumElements();
+    }
+    traverse(geode);
+  }
+  unsigned vertices = 0;
+
+ private:
+  std::set<const osg::Geometry*> seen_;
+};
+
+TEST_F(SceneServices, ANodeFileRecorderWritesTheGraphWhereANodeWriterTakesTheFile) {
+  const std::string folder = testing::TempDir() + "scene_services_node_file";
+  std::filesystem::create_directories(folder);
+  const struct {
+    const char* file;
+    bool nodeFile;
+    bool graphWritten;
+    std::vector<std::string> pictures;
+  } cases[] = {
+      {"graph.osgt", true, true, {}},
+      // No node writer takes a picture's name: the picture is taken instead.
+      {"still.png", true, false, {"still.png png"}},
+      // Off, as after construction: a picture even for a node file's name.
+      {"plain.osgt", false, false, {"plain.osgt osgt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(LoadServices("stl_scene.vyn"), "") << output_;
+    rendering_.pictures.clear();
+    auto* shots = Object<VynCamRecorder>("Cam.Shots");
+    EXPECT_FALSE(shots->IsNodeFile());
+    shots->SetNodeFile(c.nodeFile);
+    const std::string path = folder + "/" + c.file;
+    std::filesystem::remove(path);
+    static_cast<VynFile*>(shots->GetFileName())->SetFileName(path);
+    const std::string printed = Step();
+    EXPECT_EQ(printed.find("ERROR"), std::string::npos) << printed;
+    EXPECT_EQ(Count(shots->GetCounter()), 1);
+    EXPECT_EQ(rendering_.pictures, c.pictures);
+    EXPECT_EQ(std::filesystem::exists(path), c.graphWritten);
+    if (c.graphWritten) {
+      // OpenSceneGraph's own reader finds both drawings' triangles: the
+      // tetrahedron's 12 corners and the facet's 3.
+      osg::ref_ptr<osg::Node> read = osgDB::readRefNodeFile(path);
+      ASSERT_NE(read, nullptr);
+      VertexCounter counter;
+      read->accept(counter);
+      EXPECT_EQ(counter.vertices, 15u);
+    }
+  }
+}
+
+// On a reload the container outlives the old graph: the first triggered step
+// must build the new one, or the renderer shows an empty scene.
 TEST_F(SceneServices, TheFirstPictureShowsTheRefreshedScene) {
-  ASSERT_EQ(LoadServices("recorders.vyn"), "") << output_;
-  ASSERT_EQ(app_.GetContainer(), nullptr) << "no graph before it is needed";
-  Object<VynDrawObject>("F.D")->GetOpacity()->GetData()->SetDouble(0.25, 0);
-  // The graph is made by the first triggered step; watch the node then.
-  asg::SetRecorderRendererFactory([this](const asg::RecorderImageFormat&, asg::ASGContainer*) {
-    rendering_.watched = NodeOf("F.D");
-    return std::make_unique<FakeRenderer>(rendering_);
-  });
-  Step();
-  ASSERT_FALSE(rendering_.watchedOpacity.empty());
-  EXPECT_EQ(rendering_.watchedOpacity[0], 0.25);
+  for (const char* load : {"first load", "reload"}) {
+    SCOPED_TRACE(load);
+    ASSERT_EQ(LoadServices("recorders.vyn"), "") << output_;
+    ASSERT_FALSE(app_.IsModelViewGraphCreated()) << "no graph before it is needed";
+    Object<VynDrawObject>("F.D")->GetOpacity()->GetData()->SetDouble(0.25, 0);
+    // The graph is made by the first triggered step; watch the node then.
+    rendering_.watchedOpacity.clear();
+    asg::SetRecorderRendererFactory([this](const asg::RecorderImageFormat&, asg::ASGContainer*) {
+      rendering_.watched = NodeOf("F.D");
+      return std::make_unique<FakeRenderer>(rendering_);
+    });
+    const std::string printed = Step();
+    EXPECT_EQ(printed.find("Failure"), std::string::npos) << printed;
+    EXPECT_TRUE(app_.IsModelViewGraphCreated());
+    ASSERT_FALSE(rendering_.watchedOpacity.empty());
+    EXPECT_EQ(rendering_.watchedOpacity[0], 0.25);
+  }
 }
 
 TEST_F(SceneServices, DrawingScaleIsTheLargestSizeOrOne) {
@@ -322,6 +401,81 @@ TEST_F(SceneServices, TheVrmlSceneFileFramesTheDrawingsNodes) {
   EXPECT_NE(printed.find("ERROR"), std::string::npos) << printed;
   EXPECT_NE(printed.find(unwritable), std::string::npos) << printed;
   EXPECT_FALSE(std::filesystem::exists(unwritable));
+}
+
+TEST_F(SceneServices, CameraSettingsHoldTheirDefaults) {
+  auto* camera =
+      dynamic_cast<VynSettingsCamera*>(app_.GetSettingsRoot()->FindMemberByName(ACollectedStr::Get("Camera")));
+  ASSERT_NE(camera, nullptr);
+  const struct {
+    const char* member;
+    const char* className;
+    std::vector<double> value;
+  } defaults[] = {{"BackgroundColor", "VynRGB", {0.9, 0.9, 0.94}}, {"AntiAlias", "VynIntVar", {4}}};
+  for (const auto& d : defaults) {
+    SCOPED_TRACE(d.member);
+    const VynValue* value = AsVynValue(camera->FindMemberByName(ACollectedStr::Get(d.member)));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetRuntimeClass()->ClassName, d.className);
+    const AMemberAttributes& attributes = value->GetMemberAttributes();
+    EXPECT_EQ(attributes.GetInitialisation(), AMemberAttributes::Obligatory);
+    EXPECT_EQ(attributes.GetEvalMoment(), AMemberAttributes::Const);
+    EXPECT_EQ(attributes.GetAppearance(), AMemberAttributes::Normal);
+    std::vector<double> got;
+    if (std::string(d.className) == "VynIntVar") {
+      got.push_back(fnparam::IntOf(value, -1));
+    } else {
+      const std::span<const double> numbers = fnparam::FloatsOf(value);
+      got.assign(numbers.begin(), numbers.end());
+    }
+    EXPECT_EQ(got, d.value);
+  }
+}
+
+// A camera without a scene of its own shows the settings' background, and a
+// recorder's renderer gets the settings' samples unless the recorder gives
+// its own.
+TEST_F(SceneServices, CameraSettingsReachTheRecordersPictures) {
+  auto* camera =
+      dynamic_cast<VynSettingsCamera*>(app_.GetSettingsRoot()->FindMemberByName(ACollectedStr::Get("Camera")));
+  ASSERT_NE(camera, nullptr);
+  const struct {
+    std::vector<double> background;
+    int antiAlias;
+  } cases[] = {{{0.9, 0.9, 0.94}, 4}, {{0.25, 0.5, 0.75}, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.antiAlias);
+    for (int k = 0; k < 3; ++k) camera->GetBackgroundColor()->GetData()->SetDouble(c.background[k], k);
+    camera->GetAntiAlias()->GetData()->SetInt(c.antiAlias, 0);
+    std::vector<int> samples;
+    asg::SetRecorderRendererFactory([&](const asg::RecorderImageFormat& format, asg::ASGContainer*) {
+      samples.push_back(format.samples);
+      return std::make_unique<FakeRenderer>(rendering_);
+    });
+    ASSERT_EQ(LoadServices("recorders.vyn"), "") << output_;
+    ASG::ASGView view;
+    Object<VynCamera>("Cam")->WriteView(view);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(view.background[k], static_cast<float>(c.background[k])) << k;
+    EXPECT_EQ(Count(Object<VynCamRecorder>("Cam.Shots")->GetAntiAlias()), c.antiAlias);
+    const std::string printed = Step();
+    EXPECT_EQ(samples, std::vector<int>(2, c.antiAlias)) << printed;
+  }
+}
+
+// The scene file of drawings with triangles is export/scene.wrl, which
+// check_export.py imports with VTK and compares with VTK's reading of the
+// two STL files.
+TEST_F(SceneServices, TheVrmlSceneFileHoldsTheDrawingsTriangles) {
+  ASSERT_EQ(LoadServices("stl_scene.vyn"), "") << output_;
+  ASSERT_NE(app_.GetModelViewGraph(), nullptr);
+  const std::string file = testing::TempDir() + "scene_services_stl.wrl";
+  std::string printed;
+  bool written = false;
+  printed = loadtest::CaptureOutput([&] { written = app_.ExportVRML(file); });
+  EXPECT_TRUE(written);
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(osmira::test::ReadFile(file),
+            osmira::test::ReadFile(std::string(OSMIRA_SCENE_FIXTURES) + "/export/scene.wrl"));
 }
 
 TEST(SceneServicesText, ImageExtensionIsTakenFromTheLastComponent) {

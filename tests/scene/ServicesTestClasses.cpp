@@ -1,7 +1,9 @@
 #include "tests/scene/ServicesTestClasses.h"
 
 #include <ostream>
+#include <span>
 
+#include "VynScript/FileValue.h"
 #include "VynScript/LibraryRegistry.h"
 #include "VynScript/MemberCreation.h"
 #include "VynScript/MemberDocumentation.h"
@@ -9,6 +11,10 @@
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynValueClasses.h"
+#include "VynStd/FnParamSupport.h"
+#include "VynStd/StyleColour.h"
+#include "scene/ASGCompositeObject.h"
+#include "scene/ASGPrimitiveSTLGeometry.h"
 
 namespace {
 
@@ -17,6 +23,7 @@ class ServicesTestLibrary : public ALibraryInit {
   void RegisterClasses() override {
     AddClass(VynTestSizedFrame::RuntimeClass());
     AddClass(VynTestVrmlDrawing::RuntimeClass());
+    AddClass(VynTestStlDrawing::RuntimeClass());
   }
   void RegisterMessages() override {}
   int32_t RunSelfTest(const char*, int32_t&, int32_t&) override { return 0; }
@@ -59,6 +66,36 @@ VynTestVrmlDrawing::VynTestVrmlDrawing(VynFolder* owner, ACollectedStr name, AMe
     : VynDrawObjectRigidFormatted(owner, name, std::move(attributes)) {}
 
 void VynTestVrmlDrawing::WriteVRML(std::ostream& os) { os << "# " << GetCompleteName(this) << "\n"; }
+
+const VynRuntimeClass* VynTestStlDrawing::RuntimeClass() {
+  static const VynRuntimeClass record(VynTypeTag<VynTestStlDrawing>{}, VynRuntimeClass::kDeclarable, nullptr,
+                                      &CreateInstance, &CreateInstance, &VynRefObject::CreateForClass,
+                                      &VynDrawObjectRigidFormatted::RuntimeClass, "Test STL drawing", 0,
+                                      EmptyMemberDocTable());
+  return &record;
+}
+
+VynObject* VynTestStlDrawing::CreateInstance(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
+  return NewMember<VynTestStlDrawing>(owner, name, std::move(attributes));
+}
+
+VynTestStlDrawing::VynTestStlDrawing(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynDrawObjectRigidFormatted(owner, name, std::move(attributes)),
+      fileName_(NewFileVarMember({this, "FileName", AMemberAttributes::Obligatory, AMemberAttributes::Const})) {}
+
+asg::ASGCompositeObject* VynTestStlDrawing::CreateSceneNode(asg::ASGContainer* container,
+                                                            asg::ASGCompositeObject* parent, bool flag) {
+  asg::ASGCompositeObject* node = VynDrawObjectRigidFormatted::CreateSceneNode(container, parent, flag);
+  const double scale[3] = {1.0, 1.0, 1.0};
+  const std::span<const double> rgb = fnparam::FloatsOf(GetRGB());
+  const double colour[3] = {rgb[0], rgb[1], rgb[2]};
+  node->AddChild(new asg::ASGPrimitiveSTLGeometry(container, node, fileName_, scale, colour, false, flag));
+  return node;
+}
+
+void VynTestStlDrawing::WriteVRML(std::ostream& os) {
+  if (asg::ASGCompositeObject* node = GetSceneNode()) node->ExportVRML(os);
+}
 
 namespace scenetest {
 

@@ -13,6 +13,10 @@ For every case of cases.txt:
   and its transform fields equal the VRML ones.
 - stl_export.wrl, the VRML text of the STL fixture tetra.stl, holds the
   triangles and bounds that VTK's vtkSTLReader finds in the file.
+- scene.wrl, the application's scene file of a model drawing
+  tetra_bin.stl and one_facet.stl, imports as a whole file into one shape
+  per drawing, in that order, each with the triangles and bounds that
+  vtkSTLReader finds in its file.
 Exits 77 (skipped) when VTK, NumPy or SciPy is missing.
 """
 import pathlib
@@ -215,6 +219,34 @@ def check_stl_export():
           "stl_export: bounds differ from vtkSTLReader's")
 
 
+def read_stl(name):
+    reader = vtk.vtkSTLReader()
+    reader.SetFileName(str(HERE.parent / "stl" / name))
+    reader.MergingOff()
+    reader.Update()
+    return reader.GetOutput()
+
+
+def check_scene_file():
+    importer = vtk.vtkVRMLImporter()
+    importer.SetFileName(str(HERE / "scene.wrl"))
+    importer.Read()
+    actors = importer.GetRenderer().GetActors()
+    actors.InitTraversal()
+    shapes = [actors.GetNextActor().GetMapper().GetInput() for _ in range(actors.GetNumberOfItems())]
+    files = ["tetra_bin.stl", "one_facet.stl"]
+    check(len(shapes) == len(files), "scene: %d shapes imported" % len(shapes))
+    for name, poly in zip(files, shapes):
+        stl = read_stl(name)
+        stl_points, stl_tris = poly_triangles(stl)
+        points, tris = poly_triangles(poly)
+        check(len(tris) == stl.GetNumberOfCells() and len(tris) > 0,
+              "scene: %d triangles for %s, %d in the file" % (len(tris), name, stl.GetNumberOfCells()))
+        check(triangle_keys(points, tris) == triangle_keys(stl_points, stl_tris),
+              "scene: triangles of %s differ from vtkSTLReader's" % name)
+        check(np.allclose(poly.GetBounds(), stl.GetBounds(), atol=1e-6), "scene: bounds of %s" % name)
+
+
 def main():
     cases = read_cases()
     check(len(cases) > 0, "no cases")
@@ -224,6 +256,7 @@ def main():
             check_x3d(c, *result)
     if (HERE / "stl_export.wrl").exists():
         check_stl_export()
+    check_scene_file()
     print("%d cases, %d failures" % (len(cases), len(failures)))
     sys.exit(1 if failures else 0)
 
