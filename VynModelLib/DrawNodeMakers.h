@@ -16,6 +16,11 @@ class VynDrawSeg;
 class VynDrawSegInertia;
 class VynDrawSphere;
 class VynDrawStdJoint;
+class VynDrawPLine;
+class VynDrawMuscle;
+class VynDrawNode;
+class VynDrawNodes;
+class VynDrawPointCloud;
 
 /// Each maker creates the drawing's node under parent, completes its
 /// display state and link and returns it; the drawing then adds its member
@@ -30,6 +35,12 @@ struct ADrawNodeMakers {
   Maker<VynDrawRefFrameNodes> refFrameNodes = nullptr;
   Maker<VynDrawSphere> sphere = nullptr;
   Maker<VynDrawStdJoint> stdJoint = nullptr;
+  // Polylines, muscles, nodes and point clouds.
+  Maker<VynDrawPLine> pline = nullptr;
+  Maker<VynDrawMuscle> muscle = nullptr;
+  Maker<VynDrawNode> node = nullptr;
+  Maker<VynDrawNodes> nodes = nullptr;
+  Maker<VynDrawPointCloud> pointCloud = nullptr;
 };
 
 void SetDrawNodeMakers(const ADrawNodeMakers& makers);

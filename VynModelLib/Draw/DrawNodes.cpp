@@ -3,6 +3,8 @@
 
 #include <osg/MatrixTransform>
 
+#include "VynModelLib/Draw/PLineNodes.h"
+#include "VynModelLib/Draw/PointNodes.h"
 #include "VynModelLib/DrawNodeMakers.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynDrawRefFrame.h"
@@ -553,6 +555,8 @@ void InstallDrawNodeMakers() {
   makers.refFrameNodes = &MakeRefFrameNodes;
   makers.sphere = &MakeSphere;
   makers.stdJoint = &MakeStdJoint;
+  FillPLineNodeMakers(makers);
+  FillPointNodeMakers(makers);
   SetDrawNodeMakers(makers);
 }
 
