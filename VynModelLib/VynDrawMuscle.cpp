@@ -278,6 +278,10 @@ void VynDrawMuscle::UpdateDrawingState() {
 }
 
 void VynDrawMuscle::WriteVRML(std::ostream& os) {
+  // Every via-point muscle carries a default drawing that stays hidden when
+  // the model draws the muscle itself: written too, each such muscle would
+  // appear twice in the file.
+  if (!GetVisible() || !GetVisible()->IsOn()) return;
   const std::vector<const double*>& points = GetPathPoints();
   os << "Transform {\n"
      << "children [\n"

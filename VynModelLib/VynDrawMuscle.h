@@ -46,7 +46,8 @@ class VynDrawMuscle : public VynDrawPLine {
   /// The per-step line colour of the export and the constant-volume check.
   void RefreshGeometry() override { UpdateDrawingState(); }
   void UpdateDrawingState();
-  /// One IndexedLineSet through the gathered points in the line colour.
+  /// One IndexedLineSet through the gathered points in the line colour;
+  /// nothing while the drawing is hidden.
   void WriteVRML(std::ostream& os) override;
 
   /// The muscle's path: a sheet muscle's longitudinal line of its column,

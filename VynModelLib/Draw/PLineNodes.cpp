@@ -17,8 +17,6 @@ namespace asg {
 
 namespace {
 
-uint32_t ShownView(const ASGContainer* container) { return container ? container->GetCurrentView() : 1; }
-
 bool IsOn(const VynSwitchVar* value) { return value && value->IsOn(); }
 
 ASGPLine2D::Point PointOf(const double* p) { return {p[0], p[1], p[2]}; }
@@ -32,7 +30,7 @@ constexpr double kExportColour[3] = {0.5546875, 0.1015625, 0.1171875};
 
 ASGDrawPLine::ASGDrawPLine(ASGContainer* container, ASGCompositeObject* parent, VynDrawPLine* drawing,
                            bool creationFlag, bool groupFlag)
-    : ASGDrawObject(container, parent, drawing, creationFlag, groupFlag), drawing_(drawing) {}
+    : ASGLazyDrawNode(container, parent, drawing, creationFlag, groupFlag, false), drawing_(drawing) {}
 
 ASGDrawPLine::~ASGDrawPLine() = default;
 
@@ -46,23 +44,10 @@ void ASGDrawPLine::AddTubes(size_t count, bool visible) {
   }
 }
 
-bool ASGDrawPLine::CreatePrimitives(bool visible) {
-  if (!drawing_) return false;
+void ASGDrawPLine::CreatePrimitives(bool visible) {
+  if (!drawing_) return;
   SetLazilyBuilt(true);
   AddTubes(drawing_->IsSheet() ? drawing_->GetLineCount(0) + drawing_->GetLineCount(1) : 1, visible);
-  return true;
-}
-
-bool ASGDrawPLine::LazyBuild() {
-  if (IsLazilyBuilt()) return false;
-  CreatePrimitives(IsVisible(ShownView(GetContainer())));
-  SetCurrentView(ShownView(GetContainer()));
-  if (ASGContainer* container = GetContainer()) {
-    container->SetFullUpdate(true);
-    container->SetSceneChanged(true);
-  }
-  AttachPendingChildren();
-  return true;
 }
 
 void ASGDrawPLine::Update(bool full, bool flag2, bool flag3) {
@@ -76,7 +61,7 @@ void ASGDrawPLine::RefreshPoints() {
   // Wrap points laid out anew since the last step are read from where
   // they now are; a sheet's mesh may then need more lines.
   if (drawing_->RegatherIfStale() && drawing_->IsSheet())
-    AddTubes(drawing_->GetLineCount(0) + drawing_->GetLineCount(1), IsVisible(ShownView(GetContainer())));
+    AddTubes(drawing_->GetLineCount(0) + drawing_->GetLineCount(1), FirstShowVisibility());
   for (ASGPLine3D* tube : tubes_) tube->ClearPoints();
   if (tubes_.empty()) return;
   if (drawing_->IsSheet()) {

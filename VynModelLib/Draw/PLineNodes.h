@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <vector>
 
+#include "VynModelLib/Draw/DrawNode.h"
 #include "VynModelLib/Draw/MuscleShape.h"
 #include "scene/ASGDrawObject.h"
 #include "scene/ASGPLine.h"
@@ -19,15 +20,14 @@ struct ADrawNodeMakers;
 
 namespace asg {
 
-class ASGDrawPLine : public ASGDrawObject {
+class ASGDrawPLine : public ASGLazyDrawNode {
  public:
   ASGDrawPLine(ASGContainer* container, ASGCompositeObject* parent, VynDrawPLine* drawing, bool creationFlag,
                bool groupFlag);
   ~ASGDrawPLine() override;
   void Update(bool full, bool flag2, bool flag3) override;
-  bool LazyBuild() override;
   /// One tube, or for a sheet one per longitudinal and lateral line.
-  virtual bool CreatePrimitives(bool visible);
+  void CreatePrimitives(bool visible) override;
   /// The tubes take the current points, widths and colours.
   void RefreshPoints();
 

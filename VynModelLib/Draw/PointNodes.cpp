@@ -22,23 +22,11 @@ namespace asg {
 
 namespace {
 
-uint32_t ShownView(const ASGContainer* container) { return container ? container->GetCurrentView() : 1; }
-
 template <class Child>
 Child* Adopt(ASGCompositeObject& node, Child* child) {
   node.AddChild(child);
   child->SetParent(&node);
   return child;
-}
-
-void FinishLazyBuild(ASGCompositeObject& node) {
-  ASGContainer* container = node.GetContainer();
-  node.SetCurrentView(ShownView(container));
-  if (container) {
-    container->SetFullUpdate(true);
-    container->SetSceneChanged(true);
-  }
-  node.AttachPendingChildren();
 }
 
 ASGPrimitiveSphere* NewBall(ASGCompositeObject& node, bool groupFlag, const std::array<double, 3>& colour) {
@@ -79,26 +67,18 @@ std::string FontName(VynFolder* font) {
 ASGDrawNode::ASGDrawNode(ASGContainer* container, ASGCompositeObject* parent, VynDrawNode* drawing,
                          const std::array<double, 3>& scale, const std::array<double, 3>& colour, bool creationFlag,
                          bool groupFlag)
-    : ASGDrawObject(container, parent, drawing, creationFlag, groupFlag),
+    : ASGLazyDrawNode(container, parent, drawing, creationFlag, groupFlag, false),
       drawing_(drawing),
       scale_(scale),
       colour_(colour) {}
 
 ASGDrawNode::~ASGDrawNode() = default;
 
-bool ASGDrawNode::CreatePrimitives(bool) {
+void ASGDrawNode::CreatePrimitives(bool) {
   sphere_ = NewBall(*this, true, colour_);
   sphere_->SetScaleXYZ(scale_[0], scale_[1], scale_[2]);
   sphere_->SetTransparency(1.0, 1, 0);
   SetLazilyBuilt(true);
-  return true;
-}
-
-bool ASGDrawNode::LazyBuild() {
-  if (IsLazilyBuilt()) return false;
-  CreatePrimitives(IsVisible(ShownView(GetContainer())));
-  FinishLazyBuild(*this);
-  return true;
 }
 
 void ASGDrawNode::Update(bool full, bool flag2, bool flag3) {
@@ -141,7 +121,7 @@ void ASGDrawNodes::Update(bool full, bool flag2, bool flag3) {
 
 ASGDrawPointCloud::ASGDrawPointCloud(ASGContainer* container, ASGCompositeObject* parent, VynDrawPointCloud* drawing,
                                      bool creationFlag, bool groupFlag)
-    : ASGDrawObject(container, parent, drawing, creationFlag, groupFlag),
+    : ASGLazyDrawNode(container, parent, drawing, creationFlag, groupFlag, false),
       drawing_(drawing),
       points_(drawing ? &drawing->GetPointCopy() : nullptr),
       scale_(drawing ? drawing->GetScale() : std::array<double, 3>{1.0, 1.0, 1.0}),
@@ -149,9 +129,9 @@ ASGDrawPointCloud::ASGDrawPointCloud(ASGContainer* container, ASGCompositeObject
 
 ASGDrawPointCloud::~ASGDrawPointCloud() = default;
 
-bool ASGDrawPointCloud::CreatePrimitives(bool visible) {
+void ASGDrawPointCloud::CreatePrimitives(bool visible) {
   SetLazilyBuilt(true);
-  if (!drawing_ || !points_ || points_->size() % 3 != 0) return true;
+  if (!drawing_ || !points_ || points_->size() % 3 != 0) return;
   const size_t n = points_->size() / 3;
   VynStyleDrawPointMarkers* style = drawing_->GetPointStyle();
   const size_t step = static_cast<size_t>(std::max(0, fnparam::IntOf(style->GetSkipPoints(), 0))) + 1;
@@ -192,14 +172,6 @@ bool ASGDrawPointCloud::CreatePrimitives(bool visible) {
       labels_[i] = label;
     }
   }
-  return true;
-}
-
-bool ASGDrawPointCloud::LazyBuild() {
-  if (IsLazilyBuilt()) return false;
-  CreatePrimitives(IsVisible(ShownView(GetContainer())));
-  FinishLazyBuild(*this);
-  return true;
 }
 
 std::vector<ASGObject*> ASGDrawPointCloud::GetChildren() const {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/ASGDrawObject.h"
+#include "VynModelLib/Draw/DrawNode.h"
 
 class VynDrawNode;
 class VynDrawNodes;
@@ -24,15 +24,14 @@ class ASGPrimitivePointCloudGeometry;
 class ASGPrimitiveSphere;
 class ASGPrimitiveText;
 
-class ASGDrawNode : public ASGDrawObject {
+class ASGDrawNode : public ASGLazyDrawNode {
  public:
   ASGDrawNode(ASGContainer* container, ASGCompositeObject* parent, VynDrawNode* drawing,
               const std::array<double, 3>& scale, const std::array<double, 3>& colour, bool creationFlag,
               bool groupFlag);
   ~ASGDrawNode() override;
   void Update(bool full, bool flag2, bool flag3) override;
-  bool LazyBuild() override;
-  virtual bool CreatePrimitives(bool visible);
+  void CreatePrimitives(bool visible) override;
   ASGPrimitiveSphere* GetSphere() const { return sphere_; }
 
  private:
@@ -66,18 +65,17 @@ class ASGDrawNodes : public ASGDrawObject {
   std::vector<ASGPrimitiveSphere*> spheres_;
 };
 
-class ASGDrawPointCloud : public ASGDrawObject {
+class ASGDrawPointCloud : public ASGLazyDrawNode {
  public:
   ASGDrawPointCloud(ASGContainer* container, ASGCompositeObject* parent, VynDrawPointCloud* drawing, bool creationFlag,
                     bool groupFlag);
   ~ASGDrawPointCloud() override;
   void Update(bool full, bool flag2, bool flag3) override;
-  bool LazyBuild() override;
   /// The children that are not labels: colours reach the points alone.
   std::vector<ASGObject*> GetChildren() const override;
   /// With ShowNames Off a picked marker adds its point's name.
   std::string GetLinkedObjectName(ASGObject* picked) const;
-  virtual bool CreatePrimitives(bool visible);
+  void CreatePrimitives(bool visible) override;
   /// Each marker at its point of the current copy; markers past its end
   /// are hidden until the copy reaches them again.
   void UpdateMarkerPositions();

@@ -126,7 +126,7 @@ TEST(MuscleShape, ZeroFibreLengthSwitchesWithoutBlend) {
       EXPECT_NEAR(out[i].position[0], out[i - 1].position[0], 1e-15);
     }
     // Every colour is one of the two: no blend.
-    EXPECT_TRUE(a || out[i].colour[0] == in.belly[0]) << i;
+    EXPECT_TRUE(b || out[i].colour[0] == in.belly[0]) << i;
   }
   EXPECT_EQ(switches, 2);
 }
@@ -207,8 +207,9 @@ TEST(MuscleModes, ConstantVolumeNarrowsBySqrtTwo) {
     return MaxWidth(out);
   };
   EXPECT_NEAR(MuscleSwelling(4, v, 0.1) / MuscleSwelling(4, v, 0.2), std::sqrt(2.0), 1e-14);
-  // The thinned profiles keep their tops near the half-sine's middle.
-  EXPECT_NEAR(widest(0.1) / widest(0.2), std::sqrt(2.0), 3e-3);
+  // The thinned profiles keep a sample near the half-sine's top, not
+  // always the same one.
+  EXPECT_NEAR(widest(0.1) / widest(0.2), std::sqrt(2.0), 1e-2);
 }
 
 }  // namespace

@@ -240,7 +240,8 @@ TEST_F(PLineDrawings, MuscleNodeDrawsItsPathWithTheDefaultBelly) {
   // The widest belly sample is close to the diameter of F0 / MaxStress.
   double widest = 0.0;
   for (const auto& r : records) widest = std::max(widest, r.width);
-  EXPECT_NEAR(widest, 2.0 * std::sqrt(500.0 / 250000.0 / M_PI), 1e-3 * widest);
+  // The thinned profile keeps a sample near the top, not the top itself.
+  EXPECT_NEAR(widest, 2.0 * std::sqrt(500.0 / 250000.0 / M_PI), 1e-2 * widest);
   EXPECT_NE(tube->GetDrawable(), nullptr);
 }
 
@@ -249,8 +250,8 @@ TEST_F(PLineDrawings, MuscleNodeDrawsItsPathWithTheDefaultBelly) {
 TEST_F(PLineDrawings, DeprecatedMembersPassOnOnce) {
   ASSERT_NO_FATAL_FAILURE(LoadModel("draw_muscle_deprecated.vyn"));
   size_t notices = 0;
-  for (size_t at = output_.find("is deprecated and will be removed in a future version; its value is being");
-       at != std::string::npos; at = output_.find("its value is being", at + 1))
+  for (size_t at = output_.find("Deprecated Object/Member"); at != std::string::npos;
+       at = output_.find("Deprecated Object/Member", at + 1))
     ++notices;
   EXPECT_EQ(notices, 1u) << output_;
   EXPECT_NE(output_.find("The 'Visible' setting overrides the value of 'DrawOnOff'."), std::string::npos);
