@@ -49,14 +49,11 @@ void AMuscleShaper::MakeProfile(double amplitude) {
     slopes_.push_back((v[k] - D) / (k - a));
     const double x = (v[k + 1] - D) / (k + 1 - a);
     const double tol = 0.001 / (k + 1 - a);
-    double up = std::atan(x) + tol;
-    double low = std::atan(x) - tol;
-    if (up > std::numbers::pi / 2)
-      up = kSteepest;
-    else if (low < -std::numbers::pi / 2)
-      low = -kSteepest;
-    const double upper = std::tan(up);
-    const double lower = std::tan(low);
+    // tan(atan x +- tol) by the addition theorem: one tangent, no arc
+    // tangent. A denominator not above 0 means the angle passed +-pi / 2.
+    const double t = std::tan(tol);
+    const double upper = 1.0 - x * t > 0.0 ? (x + t) / (1.0 - x * t) : std::tan(kSteepest);
+    const double lower = 1.0 - x * t > 0.0 && 1.0 + x * t <= 0.0 ? -std::tan(kSteepest) : (x - t) / (1.0 + x * t);
     const size_t m = slopes_.size();
     bool drop = true;
     for (size_t j = 1; j <= m && drop; ++j) {
@@ -126,8 +123,9 @@ void AMuscleShaper::Build(std::span<const Point> points, const AMuscleShapeInput
     targets[count++] = {S - (T1 + g), 3};
     targets[count++] = {S - (T1 - g), 4};
   }
-  std::stable_sort(targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(count),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // At most four: an insertion sort, stable and without a buffer.
+  for (size_t i = 1; i < count; ++i)
+    for (size_t j = i; j > 0 && targets[j].first < targets[j - 1].first; --j) std::swap(targets[j], targets[j - 1]);
   size_t next = 0;
   double L = 0.0;
   for (size_t k = 0; k < points.size(); ++k) {
