@@ -19,6 +19,11 @@ class VynDrawStdJoint;
 class VynDrawForce;
 class VynDrawForceSurface;
 class VynDrawOverlayImage;
+class VynDrawPLine;
+class VynDrawMuscle;
+class VynDrawNode;
+class VynDrawNodes;
+class VynDrawPointCloud;
 
 /// Each maker creates the drawing's node under parent, completes its
 /// display state and link and returns it; the drawing then adds its member
@@ -36,6 +41,12 @@ struct ADrawNodeMakers {
   Maker<VynDrawForce> force = nullptr;
   Maker<VynDrawForceSurface> forceSurface = nullptr;
   Maker<VynDrawOverlayImage> overlayImage = nullptr;
+  // Polylines, muscles, nodes and point clouds.
+  Maker<VynDrawPLine> pline = nullptr;
+  Maker<VynDrawMuscle> muscle = nullptr;
+  Maker<VynDrawNode> node = nullptr;
+  Maker<VynDrawNodes> nodes = nullptr;
+  Maker<VynDrawPointCloud> pointCloud = nullptr;
 };
 
 void SetDrawNodeMakers(const ADrawNodeMakers& makers);

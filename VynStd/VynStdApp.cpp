@@ -193,6 +193,7 @@ void VynStdApp::CloseScene() {
 
 void VynStdApp::UpdateScene() {
   sceneHandler_->Update();
+  drawScene_.PostUpdate();
   for (VynCamera* camera : cameras_) camera->UpdateCameraPose();
   if (ASceneSession* session = GetSceneSession()) session->UpdateStep(sceneViewers_ > 0 && !refreshSuspended_);
 }

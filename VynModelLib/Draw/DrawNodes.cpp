@@ -4,6 +4,8 @@
 #include <osg/MatrixTransform>
 
 #include "VynModelLib/Draw/ForceDrawing.h"
+#include "VynModelLib/Draw/PLineNodes.h"
+#include "VynModelLib/Draw/PointNodes.h"
 #include "VynModelLib/DrawNodeMakers.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynDrawRefFrame.h"
@@ -512,6 +514,8 @@ void InstallDrawNodeMakers() {
   makers.sphere = &MakeSphere;
   makers.stdJoint = &MakeStdJoint;
   InstallForceDrawNodeMakers(makers);
+  FillPLineNodeMakers(makers);
+  FillPointNodeMakers(makers);
   SetDrawNodeMakers(makers);
 }
 

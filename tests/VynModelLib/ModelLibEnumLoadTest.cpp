@@ -128,7 +128,7 @@ TEST_F(ModelLibModel, DeclarableClassesOfEachQuarterLoadAndShowTheirAppearance) 
     const char* path;
     int32_t appearance;
   } cases[] = {
-      {"muscleDrawing", AMemberAttributes::Detailed},
+      {"muscle.muscleDrawing", AMemberAttributes::Detailed},
       {"lineDrawing", AMemberAttributes::Normal},
       {"muscle.direct", AMemberAttributes::Detailed},
       {"muscle.inner", AMemberAttributes::Detailed},

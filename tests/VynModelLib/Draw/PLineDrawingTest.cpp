@@ -1,0 +1,311 @@
+// Polyline and muscle drawings on small models: points gathered from a
+// frame's nodes and a muscle's via points, widths and colours per point,
+// the shape errors, the muscle node's tube, the deprecated members and the
+// VRML line of a muscle.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "VynModelLib/Draw/DrawNodes.h"
+#include "VynModelLib/Draw/PLineNodes.h"
+#include "VynModelLib/VynDrawMuscle.h"
+#include "VynModelLib/VynDrawPLine.h"
+#include "VynModelLib/VynKinSPLine.h"
+#include "VynModelLib/VynKinSPSheet.h"
+#include "VynModelLib/VynMusclePath.h"
+#include "VynModelLib/VynRefFrame.h"
+#include "VynScript/SwitchValue.h"
+#include "VynScript/VynValueClasses.h"
+#include "VynStd/FnParamSupport.h"
+#include "scene/ASGContainer.h"
+#include "tests/VynModelLib/support/MechTestStudy.h"
+#include "tests/VynModelLib/support/ModelLibModelTest.h"
+
+namespace {
+
+class PLineDrawings : public modellibtest::ModelLibModelTest {
+ protected:
+  void LoadModel(const char* model) {
+    VynMechObject::EvaluationCounter = 0;
+    VynMechObject::DependencyWalkOn = true;
+    ASSERT_EQ(Load(model), "") << output_;
+    study_ = std::make_unique<mechtest::MechTestStudy>(&Main());
+    study_->ResetToLoadTimePositions();
+    study_->UpdatePositions();
+    asg::InstallDrawNodeMakers();
+  }
+  void TearDown() override { study_.reset(); }
+
+  template <class T>
+  T* Find(const char* path) {
+    return dynamic_cast<T*>(Main().FindObject(path));
+  }
+
+  // The drawing's node, its points refilled.
+  template <class Node, class Drawing>
+  Node* NodeOf(Drawing* drawing) {
+    drawing->Update();
+    auto* node = dynamic_cast<Node*>(drawing->CreateSceneNode(&container_, &root_, false));
+    if (node) {
+      root_.AddChild(node);
+      node->Update(true, false, false);
+    }
+    return node;
+  }
+
+  std::unique_ptr<mechtest::MechTestStudy> study_;
+  asg::ASGContainer container_;
+  asg::ASGCompositeObject root_{&container_, nullptr, false, true};
+};
+
+TEST_F(PLineDrawings, TubesTakeTheOwnersPointsWidthsAndColours) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_plines.vyn"));
+  using P = std::array<double, 3>;
+  using C = std::array<double, 3>;
+  const struct {
+    const char* path;
+    std::vector<P> points;
+    std::vector<double> widths;
+    std::vector<C> colours;
+  } kCases[] = {
+      // A scalar Thickness for every point; RGB left to its default.
+      {"Ground.Rail", {{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.2, 0}}, {0.01, 0.01, 0.01}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}},
+      // Two thicknesses and two colours for five points: the last stays.
+      {"Strip.Line",
+       {{1.0, 0, 0}, {1.1, 0, 0}, {1.2, 0, 0}, {1.3, 0, 0}, {1.4, 0, 0}},
+       {0.01, 0.02, 0.02, 0.02, 0.02},
+       {{1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}},
+      // A muscle's via points by reference, in member order, with the
+      // polyline defaults.
+      {"Muscle.Path",
+       {{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.2, 0}},
+       {0.005, 0.005, 0.005},
+       {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    auto* drawing = Find<VynDrawPLine>(c.path);
+    ASSERT_NE(drawing, nullptr);
+    auto* node = NodeOf<asg::ASGDrawPLine>(drawing);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->GetTubes().size(), 1u);
+    const asg::ASGPLine3D* tube = node->GetTubes()[0];
+    ASSERT_EQ(tube->GetPointCount(), c.points.size());
+    for (size_t i = 0; i < c.points.size(); ++i) {
+      SCOPED_TRACE(i);
+      const auto p = tube->GetPoint(static_cast<int>(i));
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], c.points[i][k], 1e-12);
+      EXPECT_EQ(tube->GetWidths()[i], c.widths[i]);
+      EXPECT_EQ(tube->GetColours()[i], c.colours[i]);
+    }
+    // The tube was built from the points.
+    EXPECT_NE(tube->GetDrawable(), nullptr);
+  }
+}
+
+// A wrapping muscle: each via point followed by its string's wrap points.
+// A sheet of R node rows and C columns: C longitudinal tubes and R lateral
+// tubes plus one per wrap level, the lateral ones a quarter as wide.
+TEST_F(PLineDrawings, WrappingOwnersGiveTheirWrapPointsInPathOrder) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_wrapping.vyn"));
+  auto* muscle = Find<VynMuscleShortestPath>("W");
+  ASSERT_NE(muscle, nullptr);
+  const VynKinSPLine* line = muscle->GetSPLine();
+  ASSERT_NE(line, nullptr);
+  std::vector<const double*> expected{Find<VynRefFrame>("A.n0")->GetPosition()};
+  for (int j = 0; j < line->GetNumberOfWrapPoints(0); ++j) expected.push_back(line->GetWrapPointPos(0, j));
+  expected.push_back(Find<VynRefFrame>("A.v")->GetPosition());
+  for (int j = 0; j < line->GetNumberOfWrapPoints(1); ++j) expected.push_back(line->GetWrapPointPos(1, j));
+  expected.push_back(Find<VynRefFrame>("B.n1")->GetPosition());
+  EXPECT_GT(line->GetNumberOfWrapPoints(0), 0);
+  auto* drawing = Find<VynDrawPLine>("W.Line");
+  drawing->Update();
+  EXPECT_EQ(drawing->GetPoints(), expected);
+
+  auto* sheet = Find<VynKinSPSheet>("Sheet");
+  auto* mesh = Find<VynDrawPLine>("Sheet.Mesh");
+  ASSERT_NE(mesh, nullptr);
+  const int C = sheet->GetStringCount();
+  const int R = sheet->GetPartCount() + 1;
+  const int levels = sheet->GetPartPointCount(0) / C;
+  ASSERT_EQ(C, 2);
+  ASSERT_GT(levels, 0);
+  auto* node = NodeOf<asg::ASGDrawPLine>(mesh);
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->GetTubes().size(), static_cast<size_t>(C + R + levels));
+  // Longitudinal: from row 0's width and colour to row 1's, rising.
+  const asg::ASGPLine3D* first = node->GetTubes()[0];
+  ASSERT_EQ(first->GetPointCount(), static_cast<size_t>(levels + 2));
+  EXPECT_DOUBLE_EQ(first->GetWidths().front(), 0.01);
+  EXPECT_DOUBLE_EQ(first->GetWidths().back(), 0.03);
+  EXPECT_EQ(first->GetColours().front(), (std::array<double, 3>{1, 0, 0}));
+  for (size_t i = 1; i < first->GetPointCount(); ++i) EXPECT_GT(first->GetWidths()[i], first->GetWidths()[i - 1]);
+  // Lateral: node row 0, the wrap levels, then the end row.
+  const auto lateral = [&](int i) { return node->GetTubes()[static_cast<size_t>(C + i)]; };
+  EXPECT_EQ(lateral(0)->GetPointCount(), static_cast<size_t>(C));
+  EXPECT_DOUBLE_EQ(lateral(0)->GetWidths()[0], 0.25 * 0.01);
+  EXPECT_DOUBLE_EQ(lateral(R + levels - 1)->GetWidths()[0], 0.25 * 0.03);
+  for (int i = 1; i + 1 < R + levels; ++i) {
+    EXPECT_GT(lateral(i)->GetWidths()[0], 0.25 * 0.01) << i;
+    EXPECT_LT(lateral(i)->GetWidths()[0], 0.25 * 0.03) << i;
+  }
+}
+
+TEST_F(PLineDrawings, BoundingBoxOfNoPointsStaysInverted) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_plines.vyn"));
+  auto* empty = Find<VynDrawPLine>("Empty.Line");
+  ASSERT_NE(empty, nullptr);
+  empty->Update();
+  double lo[3] = {0, 0, 0};
+  double hi[3] = {0, 0, 0};
+  empty->GetBoundingBox(lo, hi);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(lo[k], 1e10);
+    EXPECT_EQ(hi[k], -1e10);
+  }
+  auto* rail = Find<VynDrawPLine>("Ground.Rail");
+  rail->Update();
+  rail->GetBoundingBox(lo, hi);
+  EXPECT_EQ(lo[0], 0.0);
+  EXPECT_EQ(hi[0], 0.1);
+  EXPECT_EQ(hi[1], 0.2);
+}
+
+// Empty Thickness and RGB arrays pass the checks; the points then take the
+// defaults instead of reading before the arrays.
+TEST_F(PLineDrawings, EmptyThicknessAndColourDrawWithTheDefaults) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_plines.vyn"));
+  auto* drawing = Find<VynDrawPLine>("Ground.Rail");
+  fnparam::SetFloats(*drawing->GetThickness()->GetData(), {0}, {});
+  fnparam::SetFloats(*drawing->GetRGB()->GetData(), {0, 3}, {});
+  auto* node = NodeOf<asg::ASGDrawPLine>(drawing);
+  ASSERT_NE(node, nullptr);
+  const asg::ASGPLine3D* tube = node->GetTubes()[0];
+  ASSERT_EQ(tube->GetPointCount(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(tube->GetWidths()[i], 0.005);
+    EXPECT_EQ(tube->GetColours()[i], (std::array<double, 3>{0, 0, 1}));
+  }
+}
+
+TEST_F(PLineDrawings, WrongShapesStopWithTheirMessages) {
+  const struct {
+    const char* model;
+    const char* text;
+  } kCases[] = {
+      {"draw_pline_bad_thickness.vyn",
+       "Thickness settings must be a scalar value (one thickness) \t\t\tor an array (variable thickness for line "
+       "segments)"},
+      {"draw_pline_bad_colour.vyn",
+       "Color settings must be an array holding 3 values (one set of RGB values between 0 and 1) \t\t\tor an array "
+       "of such RGB sets (several colors), \t\t\ti.e., a matrix with 3 columns"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.model);
+    // The drawings gather their points when the load collects the scene.
+    const std::string thrown = Load(c.model);
+    const std::string printed = output_;
+    EXPECT_NE((thrown + printed).find(c.text), std::string::npos) << thrown << printed;
+  }
+}
+
+TEST_F(PLineDrawings, MuscleNodeDrawsItsPathWithTheDefaultBelly) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_plines.vyn"));
+  auto* drawing = Find<VynDrawMuscle>("Muscle.Drawing");
+  ASSERT_NE(drawing, nullptr);
+  EXPECT_EQ(drawing->GetColourMode(), 1);
+  EXPECT_EQ(drawing->GetBulgingMode(), 0);
+  auto* node = NodeOf<asg::ASGDrawMuscle>(drawing);
+  ASSERT_NE(node, nullptr);
+  asg::ASGPrimitiveMuscle* tube = node->GetMusclePrimitive();
+  ASSERT_NE(tube, nullptr);
+  EXPECT_EQ(tube->GetPointCount(), 3u);
+  const auto& records = tube->ComputeRecords();
+  ASSERT_GE(records.size(), 3u);
+  // No recruitment ran: activity 0 in colour mode 1 is RGBColorScale, all
+  // belly (the muscle model has no tendon).
+  for (const auto& r : records) {
+    EXPECT_NEAR(r.colour[0], 0.95703125, 1e-12);
+    EXPECT_NEAR(r.colour[1], 0.78515625, 1e-12);
+    EXPECT_NEAR(r.colour[2], 0.78515625, 1e-12);
+  }
+  EXPECT_EQ(records.front().position, (std::array<double, 3>{0, 0, 0}));
+  EXPECT_EQ(records.back().position, (std::array<double, 3>{0.1, 0.2, 0}));
+  // The widest belly sample is close to the diameter of F0 / MaxStress.
+  double widest = 0.0;
+  for (const auto& r : records) widest = std::max(widest, r.width);
+  // The thinned profile keeps a sample near the top, not the top itself.
+  EXPECT_NEAR(widest, 2.0 * std::sqrt(500.0 / 250000.0 / M_PI), 1e-2 * widest);
+  EXPECT_NE(tube->GetDrawable(), nullptr);
+}
+
+// One deprecation notice for the whole load; Visible and Opacity win where
+// the model sets them.
+TEST_F(PLineDrawings, DeprecatedMembersPassOnOnce) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_muscle_deprecated.vyn"));
+  size_t notices = 0;
+  for (size_t at = output_.find("Deprecated Object/Member"); at != std::string::npos;
+       at = output_.find("Deprecated Object/Member", at + 1))
+    ++notices;
+  EXPECT_EQ(notices, 1u) << output_;
+  EXPECT_NE(output_.find("The 'Visible' setting overrides the value of 'DrawOnOff'."), std::string::npos);
+  EXPECT_NE(output_.find("The 'Opacity' setting overrides the value of 'Transparency'."), std::string::npos);
+  auto* first = Find<VynDrawMuscle>("First.Drawing");
+  auto* second = Find<VynDrawMuscle>("Second.Drawing");
+  EXPECT_FALSE(first->GetVisible()->IsOn());
+  EXPECT_DOUBLE_EQ(fnparam::FloatOf(first->GetOpacity(), 0.0), 0.4);
+  EXPECT_TRUE(second->GetVisible()->IsOn());
+  EXPECT_DOUBLE_EQ(fnparam::FloatOf(second->GetOpacity(), 0.0), 0.7);
+  auto* node = NodeOf<asg::ASGDrawMuscle>(first);
+  ASSERT_NE(node, nullptr);
+  EXPECT_FALSE(node->IsVisible(1));
+}
+
+// The scene file holds each muscle as a line; check_muscle_vrml.py reads
+// the same text back with VTK's importer.
+TEST_F(PLineDrawings, SceneVrmlFileHoldsEachMuscleAsALine) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_plines.vyn"));
+  const std::string path = ::testing::TempDir() + "draw_plines_scene.wrl";
+  ASSERT_TRUE(app_.ExportVRML(path));
+  std::ifstream written(path);
+  std::ifstream golden(std::string(OSMIRA_DRAW_FIXTURES) + "/export/muscles.wrl");
+  ASSERT_TRUE(golden) << "golden text missing";
+  std::stringstream a;
+  std::stringstream b;
+  a << written.rdbuf();
+  b << golden.rdbuf();
+  EXPECT_EQ(a.str(), b.str());
+  std::remove(path.c_str());
+}
+
+TEST_F(PLineDrawings, MuscleVrmlLineNode) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_plines.vyn"));
+  auto* drawing = Find<VynDrawMuscle>("Muscle.Drawing");
+  std::ostringstream os;
+  drawing->WriteVRML(os);
+  const char* golden =
+      "Transform {\n"
+      "children [\n"
+      "Shape {\n"
+      "geometry IndexedLineSet {\n"
+      "coord Coordinate {point [\n"
+      "0 0 0,\n"
+      "0.1 0 0,\n"
+      "0.1 0.2 0,\n"
+      "] }\n"
+      "color Color{ color [0 0 1] }\n"
+      "coordIndex [0 1 2 ]\n"
+      "colorIndex [0 0 0 ]\n"
+      "}\n"
+      "} # end of Shape\n"
+      "]} # end of Transform\n";
+  EXPECT_EQ(os.str(), golden);
+}
+
+}  // namespace
