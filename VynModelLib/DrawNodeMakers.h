@@ -16,6 +16,9 @@ class VynDrawSeg;
 class VynDrawSegInertia;
 class VynDrawSphere;
 class VynDrawStdJoint;
+class VynDrawKinMeasure;
+class VynDrawLine;
+class VynDrawVector;
 
 /// Each maker creates the drawing's node under parent, completes its
 /// display state and link and returns it; the drawing then adds its member
@@ -30,6 +33,10 @@ struct ADrawNodeMakers {
   Maker<VynDrawRefFrameNodes> refFrameNodes = nullptr;
   Maker<VynDrawSphere> sphere = nullptr;
   Maker<VynDrawStdJoint> stdJoint = nullptr;
+  // Kinematic-measure, line and vector drawings.
+  Maker<VynDrawKinMeasure> kinMeasure = nullptr;
+  Maker<VynDrawLine> line = nullptr;
+  Maker<VynDrawVector> vector = nullptr;
 };
 
 void SetDrawNodeMakers(const ADrawNodeMakers& makers);

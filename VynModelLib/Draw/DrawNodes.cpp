@@ -3,6 +3,7 @@
 
 #include <osg/MatrixTransform>
 
+#include "VynModelLib/Draw/MeasureDrawing.h"
 #include "VynModelLib/DrawNodeMakers.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynDrawRefFrame.h"
@@ -553,6 +554,7 @@ void InstallDrawNodeMakers() {
   makers.refFrameNodes = &MakeRefFrameNodes;
   makers.sphere = &MakeSphere;
   makers.stdJoint = &MakeStdJoint;
+  AddMeasureDrawNodeMakers(makers);
   SetDrawNodeMakers(makers);
 }
 
