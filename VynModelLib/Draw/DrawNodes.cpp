@@ -14,6 +14,7 @@
 #include "scene/ASGContainer.h"
 #include "scene/ASGPrimitiveSolids.h"
 #include "scene/ASGPrimitiveText.h"
+#include "scene/ASGWidgetHandles.h"
 
 namespace asg {
 
@@ -21,19 +22,6 @@ namespace {
 
 using drawlayout::Matrix4;
 using drawlayout::Vec3;
-
-uint32_t ShownView(const ASGContainer* container) { return container ? container->GetCurrentView() : 1; }
-
-// What every drawing node does once it made its primitives on first show.
-void FinishLazyBuild(ASGCompositeObject& node) {
-  ASGContainer* container = node.GetContainer();
-  node.SetCurrentView(ShownView(container));
-  if (container) {
-    container->SetFullUpdate(true);
-    container->SetSceneChanged(true);
-  }
-  node.AttachPendingChildren();
-}
 
 template <class Child>
 Child* Adopt(ASGCompositeObject& node, Child* child) {
@@ -122,22 +110,13 @@ void ANodeMarks::Place(const std::array<double, 3>& origin) {
 ASGDrawRefFrame::ASGDrawRefFrame(ASGContainer* container, ASGCompositeObject* parent, double F, double T,
                                  const std::array<double, 3>& axisScale, const std::array<double, 3>& colour,
                                  VynDrawObject* drawing, bool creationFlag, bool groupFlag)
-    : ASGDrawObject(container, parent, drawing, creationFlag, groupFlag),
+    : ASGLazyDrawNode(container, parent, drawing, creationFlag, groupFlag),
       T_(T),
       F_(F),
       axisScale_(axisScale),
-      colour_(colour) {
-  SetFrameNode(true);
-}
+      colour_(colour) {}
 
 ASGDrawRefFrame::~ASGDrawRefFrame() = default;
-
-bool ASGDrawRefFrame::LazyBuild() {
-  if (IsLazilyBuilt()) return false;
-  CreatePrimitives(IsVisible(ShownView(GetContainer())));
-  FinishLazyBuild(*this);
-  return true;
-}
 
 void ASGDrawRefFrame::CreatePrimitives(bool visible) {
   ASGContainer* container = GetContainer();
@@ -202,7 +181,7 @@ ASGDrawSeg::ASGDrawSeg(ASGContainer* container, ASGCompositeObject* parent, VynS
                        const std::array<double, 3>& semiAxes, const std::array<double, 3>& ellipsoidScale,
                        const std::array<double, 3>& colour, double opacity, int32_t face, double F,
                        double thicknessRatio, const std::array<double, 3>& axisScale, bool creationFlag, bool groupFlag)
-    : ASGDrawObject(container, parent, drawing, creationFlag, groupFlag),
+    : ASGLazyDrawNode(container, parent, drawing, creationFlag, groupFlag),
       drawing_(drawing),
       segment_(segment),
       semiAxes_(semiAxes),
@@ -212,17 +191,11 @@ ASGDrawSeg::ASGDrawSeg(ASGContainer* container, ASGCompositeObject* parent, VynS
       face_(face),
       F_(F),
       thicknessRatio_(thicknessRatio),
-      axisScale_(axisScale) {
-  SetFrameNode(true);
-}
+      axisScale_(axisScale) {}
 
 ASGDrawSeg::~ASGDrawSeg() = default;
 
-bool ASGDrawSeg::LazyBuild() {
-  CreatePrimitives(IsOn(drawing_->GetVisible()));
-  FinishLazyBuild(*this);
-  return true;
-}
+bool ASGDrawSeg::FirstShowVisibility() const { return drawing_ && IsOn(drawing_->GetVisible()); }
 
 void ASGDrawSeg::CreatePrimitives(bool visible) {
   ASGContainer* container = GetContainer();
@@ -237,7 +210,7 @@ void ASGDrawSeg::CreatePrimitives(bool visible) {
   SetColor(colour_.data(), 1.0, 1);
   SetTransparency(opacity_, 1, 0);
   SetVisible(visible, 1, 0);
-  SetCurrentView(ShownView(container));
+  SetCurrentView(detail::ShownView(container));
 }
 
 void ASGDrawSeg::Update(bool forced, bool flag2, bool flag3) {
@@ -254,23 +227,15 @@ ASGDrawSegInertia::ASGDrawSegInertia(ASGContainer* container, ASGCompositeObject
                                      VynDrawSegInertia* drawing, const std::array<double, 3>& semiAxes,
                                      const std::array<double, 3>& ellipsoidScale, const std::array<double, 3>& colour,
                                      double opacity, bool creationFlag, bool groupFlag)
-    : ASGDrawObject(container, parent, drawing, creationFlag, groupFlag),
+    : ASGLazyDrawNode(container, parent, drawing, creationFlag, groupFlag),
       drawing_(drawing),
       segment_(segment),
       semiAxes_(semiAxes),
       ellipsoidScale_(ellipsoidScale),
       colour_(colour),
-      opacity_(opacity) {
-  SetFrameNode(true);
-}
+      opacity_(opacity) {}
 
 ASGDrawSegInertia::~ASGDrawSegInertia() = default;
-
-bool ASGDrawSegInertia::LazyBuild() {
-  CreatePrimitives(IsVisible(ShownView(GetContainer())));
-  FinishLazyBuild(*this);
-  return true;
-}
 
 void ASGDrawSegInertia::CreatePrimitives(bool visible) {
   if (ProductIsNotZero(semiAxes_)) {
@@ -292,23 +257,15 @@ void ASGDrawSegInertia::Update(bool forced, bool flag2, bool flag3) {
 ASGDrawRefFrameNodes::ASGDrawRefFrameNodes(ASGContainer* container, ASGCompositeObject* parent, VynRefFrame* frame,
                                            VynDrawRefFrameNodes* drawing, int32_t face, double F, double thicknessRatio,
                                            const std::array<double, 3>& axisScale, bool creationFlag, bool groupFlag)
-    : ASGDrawObject(container, parent, drawing, creationFlag, groupFlag),
+    : ASGLazyDrawNode(container, parent, drawing, creationFlag, groupFlag),
       drawing_(drawing),
       frame_(frame),
       face_(face),
       F_(F),
       thicknessRatio_(thicknessRatio),
-      axisScale_(axisScale) {
-  SetFrameNode(true);
-}
+      axisScale_(axisScale) {}
 
 ASGDrawRefFrameNodes::~ASGDrawRefFrameNodes() = default;
-
-bool ASGDrawRefFrameNodes::LazyBuild() {
-  CreatePrimitives(IsVisible(ShownView(GetContainer())));
-  FinishLazyBuild(*this);
-  return true;
-}
 
 void ASGDrawRefFrameNodes::CreatePrimitives(bool) {
   if (frame_ && drawing_) {

@@ -9,8 +9,8 @@
 #include <array>
 #include <vector>
 
+#include "VynModelLib/Draw/DrawNode.h"
 #include "VynModelLib/Draw/JointDrawing.h"
-#include "scene/ASGDrawObject.h"
 
 class VynDrawRefFrame;
 class VynDrawRefFrameNodes;
@@ -32,7 +32,7 @@ class ASGPrimitiveSphere;
 class ASGPrimitiveText;
 
 /// Three axes with cone heads, a ball at the origin and the letters x, y, z.
-class ASGDrawRefFrame : public ASGDrawObject {
+class ASGDrawRefFrame : public ASGLazyDrawNode {
  public:
   ASGDrawRefFrame(ASGContainer* container, ASGCompositeObject* parent, double F, double T,
                   const std::array<double, 3>& axisScale, const std::array<double, 3>& colour, VynDrawObject* drawing,
@@ -41,13 +41,12 @@ class ASGDrawRefFrame : public ASGDrawObject {
   void Update(bool forced, bool flag2, bool flag3) override;
   /// Also for mode 7, which reaches the frame drawings alone.
   bool PropagatesToChildren(uint32_t mode) const override { return mode == 7 || mode < 2; }
-  bool LazyBuild() override;
   /// Kept here too: the letters' size follows it when the view scales.
   void SetSizeFactor(double factor) override {
     sizeFactor_ = factor;
     ASGDrawObject::SetSizeFactor(factor);
   }
-  virtual void CreatePrimitives(bool visible);
+  void CreatePrimitives(bool visible) override;
 
   const std::array<ASGPrimitiveCylinder*, 3>& GetShafts() const { return shafts_; }
   const std::array<ASGPrimitiveCone*, 3>& GetHeads() const { return heads_; }
@@ -78,7 +77,7 @@ struct ANodeMarks {
 };
 
 /// A segment's mass ellipsoid, its frame drawing and its node marks.
-class ASGDrawSeg : public ASGDrawObject {
+class ASGDrawSeg : public ASGLazyDrawNode {
  public:
   ASGDrawSeg(ASGContainer* container, ASGCompositeObject* parent, VynSeg* segment, VynDrawSeg* drawing,
              const std::array<double, 3>& semiAxes, const std::array<double, 3>& ellipsoidScale,
@@ -88,12 +87,15 @@ class ASGDrawSeg : public ASGDrawObject {
   void Update(bool forced, bool flag2, bool flag3) override;
   /// Also for mode 2, which reaches the segment drawings alone.
   bool PropagatesToChildren(uint32_t mode) const override { return mode == 2 || mode < 2; }
-  bool LazyBuild() override;
-  virtual void CreatePrimitives(bool visible);
+  void CreatePrimitives(bool visible) override;
 
   ASGPrimitiveSphere* GetEllipsoid() const { return ellipsoid_; }
   ASGDrawRefFrame* GetFrameDrawing() const { return frame_; }
   const ANodeMarks& GetNodeMarks() const { return marks_; }
+
+ protected:
+  /// Whether the drawing's Visible holds On, whatever the view shows.
+  bool FirstShowVisibility() const override;
 
  private:
   ANodeMarks marks_;
@@ -112,7 +114,7 @@ class ASGDrawSeg : public ASGDrawObject {
 };
 
 /// A segment's mass ellipsoid alone.
-class ASGDrawSegInertia : public ASGDrawObject {
+class ASGDrawSegInertia : public ASGLazyDrawNode {
  public:
   ASGDrawSegInertia(ASGContainer* container, ASGCompositeObject* parent, VynSeg* segment, VynDrawSegInertia* drawing,
                     const std::array<double, 3>& semiAxes, const std::array<double, 3>& ellipsoidScale,
@@ -120,8 +122,7 @@ class ASGDrawSegInertia : public ASGDrawObject {
   ~ASGDrawSegInertia() override;
   void Update(bool forced, bool flag2, bool flag3) override;
   bool PropagatesToChildren(uint32_t mode) const override { return mode == 2 || mode < 2; }
-  bool LazyBuild() override;
-  virtual void CreatePrimitives(bool visible);
+  void CreatePrimitives(bool visible) override;
 
   ASGPrimitiveSphere* GetEllipsoid() const { return ellipsoid_; }
 
@@ -137,7 +138,7 @@ class ASGDrawSegInertia : public ASGDrawObject {
 };
 
 /// The balls and links of a frame's nodes.
-class ASGDrawRefFrameNodes : public ASGDrawObject {
+class ASGDrawRefFrameNodes : public ASGLazyDrawNode {
  public:
   ASGDrawRefFrameNodes(ASGContainer* container, ASGCompositeObject* parent, VynRefFrame* frame,
                        VynDrawRefFrameNodes* drawing, int32_t face, double F, double thicknessRatio,
@@ -145,8 +146,7 @@ class ASGDrawRefFrameNodes : public ASGDrawObject {
   ~ASGDrawRefFrameNodes() override;
   void Update(bool forced, bool flag2, bool flag3) override;
   bool PropagatesToChildren(uint32_t mode) const override { return mode == 2 || mode < 2; }
-  bool LazyBuild() override;
-  virtual void CreatePrimitives(bool visible);
+  void CreatePrimitives(bool visible) override;
 
   const ANodeMarks& GetNodeMarks() const { return marks_; }
 
