@@ -6,6 +6,7 @@
 #include "VynModelLib/VynKinMeasure.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
+#include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectPtrValue.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/SwitchValue.h"
@@ -13,7 +14,6 @@
 #include "VynStd/FnParamSupport.h"
 #include "VynStd/StyleColour.h"
 #include "VynStd/StyleNumeric.h"
-#include "VynScript/ObjectMessages.h"
 
 VYN_IMPLEMENT_CLASS(VynDrawKinMeasure)
 

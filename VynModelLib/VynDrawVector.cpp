@@ -8,12 +8,12 @@
 #include "VynModelLib/VynRefFrame.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
+#include "VynScript/ObjectMessages.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnParamSupport.h"
 #include "VynStd/StyleColour.h"
 #include "VynStd/StyleFolder.h"
-#include "VynScript/ObjectMessages.h"
 
 VYN_IMPLEMENT_CLASS(VynDrawLine)
 VYN_IMPLEMENT_CLASS(VynDrawVector)
@@ -129,9 +129,8 @@ VynDrawLine::~VynDrawLine() = default;
 
 bool VynDrawLine::OnEvaluationMomentStart(int32_t moment) {
   const bool inherited = VynDrawObject::OnEvaluationMomentStart(moment);
-  const bool own =
-      HandleMomentStart(moment, 435,
-                        "Missing VynRefFrame for VynDrawLine. Either a member or the owner must be an VynRefFrame.");
+  const bool own = HandleMomentStart(
+      moment, 435, "Missing VynRefFrame for VynDrawLine. Either a member or the owner must be an VynRefFrame.");
   return inherited || own;
 }
 
@@ -218,9 +217,8 @@ VynDrawVector::~VynDrawVector() = default;
 
 bool VynDrawVector::OnEvaluationMomentStart(int32_t moment) {
   const bool inherited = VynDrawObject::OnEvaluationMomentStart(moment);
-  const bool own =
-      HandleMomentStart(moment, 91,
-                        "Missing VynRefFrame for VynDrawVector. Either a member or the owner must be an VynRefFrame.");
+  const bool own = HandleMomentStart(
+      moment, 91, "Missing VynRefFrame for VynDrawVector. Either a member or the owner must be an VynRefFrame.");
   return inherited || own;
 }
 
@@ -253,8 +251,8 @@ void VynDrawVector::UpdateGeometry() {
   }
 }
 
-asg::ASGCompositeObject* VynDrawVector::CreateSceneNode(asg::ASGContainer* container,
-                                                        asg::ASGCompositeObject* parent, bool flag) {
+asg::ASGCompositeObject* VynDrawVector::CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
+                                                        bool flag) {
   if (const auto make = GetDrawNodeMakers().vector) {
     asg::ASGCompositeObject* node = make(*this, container, parent, flag);
     CreateMemberSceneNodes(container, node);

@@ -111,17 +111,13 @@ constexpr std::array<double, 3> kDefaultX{0.8, 0.3, 0.3};
 constexpr std::array<double, 3> kDefaultY{0.3, 0.8, 0.3};
 constexpr std::array<double, 3> kDefaultZ{0.3, 0.3, 0.8};
 
-uint32_t ShownView(const ASGContainer* container) { return container ? container->GetCurrentView() : 1; }
-
 bool IsOn(const VynSwitchVar* value) { return value && value->IsOn(); }
 
 Vec3 ToVec(const double* p) { return p ? Vec3{p[0], p[1], p[2]} : Vec3{0.0, 0.0, 0.0}; }
 
 Vec3 ToVec(const std::array<float, 3>& p) { return {p[0], p[1], p[2]}; }
 
-VynObject* Deref(VynObject* object) {
-  return object && object->IsRefObject() ? object->GetReferenceTarget() : object;
-}
+VynObject* Deref(VynObject* object) { return object && object->IsRefObject() ? object->GetReferenceTarget() : object; }
 
 // The measure's RefFrames entries that are frames, in order.
 std::vector<VynRefFrame*> FramesOf(const VynKinMeasureBase* measure) {
@@ -146,21 +142,12 @@ bool SwitchOn(const VynFolder* folder, const char* name) {
   return IsOn(dynamic_cast<const VynSwitchVar*>(MemberValue(folder, name)));
 }
 
-template <class Child>
-Child* Adopt(ASGCompositeObject& node, Child* child) {
-  node.AddChild(child);
-  child->SetParent(&node);
-  return child;
-}
-
-void FinishLazyBuild(ASGCompositeObject& node) {
-  ASGContainer* container = node.GetContainer();
-  node.SetCurrentView(ShownView(container));
-  if (container) {
-    container->SetFullUpdate(true);
-    container->SetSceneChanged(true);
-  }
-  node.AttachPendingChildren();
+// A style counts as given when the model assigns it or any of its members.
+bool AssignedInModel(const VynFolder* folder) {
+  if (folder->IsDefinedInModel()) return true;
+  for (const VynObject* member : folder->GetMembers())
+    if (member->IsDefinedInModel()) return true;
+  return false;
 }
 
 // The centre of the model node's box. Every label of a refresh needs it and
@@ -195,9 +182,9 @@ void SetTwoPoints(ASGPLine2D* line, const Vec3& p, const Vec3& q, double width, 
 // ---- Measure base ----
 
 ASGDrawKinMeasureBase::ASGDrawKinMeasureBase(ASGContainer* container, ASGCompositeObject* parent,
-                                             VynKinMeasureBase* measure, VynDrawKinMeasure* drawing,
-                                             bool creationFlag, bool groupFlag)
-    : ASGDrawObject(container, parent, drawing, creationFlag, groupFlag),
+                                             VynKinMeasureBase* measure, VynDrawKinMeasure* drawing, bool creationFlag,
+                                             bool groupFlag)
+    : ASGLazyDrawNode(container, parent, drawing, creationFlag, groupFlag, false),
       measure_(measure),
       drawing_(drawing),
       frames_(FramesOf(measure)) {
@@ -223,14 +210,7 @@ void ASGDrawKinMeasureBase::Update(bool full, bool flag2, bool flag3) {
   ASGCompositeObject::Update(full, flag2, flag3);
 }
 
-bool ASGDrawKinMeasureBase::LazyBuild() {
-  if (IsLazilyBuilt()) return false;
-  CreatePrimitives(IsVisible(ShownView(GetContainer())));
-  FinishLazyBuild(*this);
-  return true;
-}
-
-void ASGDrawKinMeasureBase::CreatePrimitives(bool visible, bool, bool) {
+void ASGDrawKinMeasureBase::CreatePrimitives(bool visible) {
   double c = 30.0;
   if (drawing_) {
     showLabel_ = IsOn(drawing_->GetLabel());
@@ -255,6 +235,8 @@ void ASGDrawKinMeasureBase::CreatePrimitives(bool visible, bool, bool) {
     label_ = new ASGPrimitiveText(container, this, "arial.ttf", textColour_.data(), 1.0, static_cast<int>(2.0 * c), c,
                                   origin, 15, false, true, labelString_, true, 1.0, false, false, 0.0, false);
     NewShown(label_, visible);
+    // A new child takes the node's display record; the text keeps its own.
+    label_->SetColor(textColour_.data(), 1.0, 1);
     label_->SetParent(this);
     if (showLabelBorder_) label_->SetBoxDrawn(true);
     shownText_ = labelString_;
@@ -274,7 +256,7 @@ void ASGDrawKinMeasureBase::RefreshLabelText() {
   const int32_t n = values ? measure_->GetDim() : 0;
   const std::span<const double> scaling = fnparam::FloatsOf(drawing_->GetValueScaling());
   VynStyleNumeric2* style = drawing_->GetValueStyle();
-  const bool styled = style && style->IsDefinedInModel();
+  const bool styled = style && AssignedInModel(style);
   measuredraw::BuildValueText(valueText_, labelString_, values, n, scaling.data(), scaling.size(),
                               [&](std::string& out, double x) {
                                 if (styled) {
@@ -347,7 +329,7 @@ void ASGDrawKinLinear::ColourSpheres() {
   spheres_[1]->SetColor(second.data(), 1.0, 1);
 }
 
-void ASGDrawKinLinear::CreatePrimitives(bool visible, bool, bool) {
+void ASGDrawKinLinear::CreatePrimitives(bool visible) {
   ASGDrawKinMeasureBase::CreatePrimitives(visible);
   ASGContainer* container = GetContainer();
   if (ShowsLine()) {
@@ -455,7 +437,7 @@ void ASGDrawKinDriverMarker::ColourSpheres() {
   spheres_[1]->SetColor(second.data(), 1.0, 1);
 }
 
-void ASGDrawKinDriverMarker::CreatePrimitives(bool visible, bool, bool) {
+void ASGDrawKinDriverMarker::CreatePrimitives(bool visible) {
   ASGDrawKinMeasureBase::CreatePrimitives(visible);
   ASGContainer* container = GetContainer();
   if (ShowsLine()) line_ = NewShown(new ASGPLine2D(container, this, true), visible);
@@ -482,8 +464,8 @@ void ASGDrawKinDriverMarker::RefreshPrimitives() {
   spheres_[1]->SetRadius(r);
   spheres_[0]->SetPosition(a[0], a[1], a[2]);
   spheres_[1]->SetPosition(b[0], b[1], b[2]);
-  const double d = std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
-                             (b[2] - a[2]) * (b[2] - a[2]));
+  const double d =
+      std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) + (b[2] - a[2]) * (b[2] - a[2]));
   if (line_) {
     if (!(d >= 1e-4)) return;
     SetTwoPoints(line_, a, b, 1.0, Drawing() ? Drawing()->GetRGB1() : kDefaultX);
@@ -510,7 +492,7 @@ bool ASGDrawKinRotational::IllustrationExists() const {
   return type->GetData()->At(0) == VynKinRotationalType::Table()[0];
 }
 
-void ASGDrawKinRotational::CreatePrimitives(bool visible, bool, bool) {
+void ASGDrawKinRotational::CreatePrimitives(bool visible) {
   ASGDrawKinMeasureBase::CreatePrimitives(visible);
   if (IllustrationExists()) {
     const auto colour = LineColour();
@@ -613,14 +595,16 @@ void ASGDrawLineBase::CreateTextAndCaps() {
                                SwitchOn(font, "Italic"), fnparam::FloatOf(MemberValue(font, "Rotation"), 0.0),
                                SwitchOn(font, "Overlay"));
   AddChild(text_);
+  // A new child takes the node's display record; the text keeps its font's.
+  text_->SetColor(colour.data(), 1.0, 1);
   colour_ = drawing_->GetLineColour();
   const ALineRecord& record = drawing_->GetLineStyle()->GetLineRecord();
   CreateCaps(record.startCap, false, startCaps_, startInset_, startLength_);
   CreateCaps(record.endCap, true, endCaps_, endInset_, endLength_);
 }
 
-void ASGDrawLineBase::CreateCaps(const ALineCapRecord* cap, bool atEnd, std::vector<ASGPrimitive*>& list,
-                                 double& inset, double& length) {
+void ASGDrawLineBase::CreateCaps(const ALineCapRecord* cap, bool atEnd, std::vector<ASGPrimitive*>& list, double& inset,
+                                 double& length) {
   if (!cap || !cap->styleValues) return;
   const double thickness = cap->thickness ? *cap->thickness : 0.0;
   length = cap->length ? *cap->length : 0.0;
@@ -750,8 +734,8 @@ void ASGDrawVector::RefreshGeometry() {
 
 namespace {
 
-ASGDrawKinMeasureBase* NewMeasureNode(VynKinMeasureBase* measure, VynDrawKinMeasure* drawing,
-                                      ASGContainer* container, ASGCompositeObject* parent, bool groupFlag) {
+ASGDrawKinMeasureBase* NewMeasureNode(VynKinMeasureBase* measure, VynDrawKinMeasure* drawing, ASGContainer* container,
+                                      ASGCompositeObject* parent, bool groupFlag) {
   const auto is = [measure](const VynRuntimeClass* c) { return measure && measure->IsKindOf(c); };
   if (is(VynKinDriverMarker::RuntimeClass()))
     return new ASGDrawKinDriverMarker(container, parent, measure, drawing, false, groupFlag);
@@ -777,8 +761,8 @@ ASGCompositeObject* MakeKinMeasure(VynDrawKinMeasure& drawing, ASGContainer* con
 }
 
 template <class Node, class Drawing>
-ASGCompositeObject* MakeLineNode(Drawing& drawing, ASGContainer* container, ASGCompositeObject* parent,
-                                 bool groupFlag, size_t guides) {
+ASGCompositeObject* MakeLineNode(Drawing& drawing, ASGContainer* container, ASGCompositeObject* parent, bool groupFlag,
+                                 size_t guides) {
   auto* node = new Node(container, parent, &drawing, false, groupFlag);
   node->SetLinkedObject(&drawing);
   drawing.SetSceneNode(node);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "VynModelLib/Draw/DrawNode.h"
 #include "scene/ASGDrawObject.h"
 
 class VynDrawKinMeasure;
@@ -84,8 +85,8 @@ Vec3 AutomaticLabelPosition(const std::vector<Vec3>& frames, const Vec3& m);
 /// gives every component its first (1 when empty), with more, component j
 /// element j, and 1 past its end. format prints one value.
 template <class Format>
-void BuildValueText(std::string& out, const std::string& label, const double* values, int32_t n,
-                    const double* scaling, size_t scalingCount, Format&& format) {
+void BuildValueText(std::string& out, const std::string& label, const double* values, int32_t n, const double* scaling,
+                    size_t scalingCount, Format&& format) {
   out = label;
   for (int32_t j = 0; j < n; ++j) {
     double factor = 1.0;
@@ -102,7 +103,7 @@ void BuildValueText(std::string& out, const std::string& label, const double* va
 }  // namespace measuredraw
 
 /// The label, values and label lines of any measure.
-class ASGDrawKinMeasureBase : public ASGDrawObject {
+class ASGDrawKinMeasureBase : public ASGLazyDrawNode {
  public:
   ASGDrawKinMeasureBase(ASGContainer* container, ASGCompositeObject* parent, VynKinMeasureBase* measure,
                         VynDrawKinMeasure* drawing, bool creationFlag, bool groupFlag);
@@ -112,8 +113,7 @@ class ASGDrawKinMeasureBase : public ASGDrawObject {
   void Update(bool full, bool flag2, bool flag3) override;
   /// Mode 6 too, so that it also builds the node on first show.
   bool PropagatesToChildren(uint32_t mode) const override { return mode == 6 || mode < 2; }
-  bool LazyBuild() override;
-  virtual void CreatePrimitives(bool visible, bool = false, bool = false);
+  void CreatePrimitives(bool visible) override;
   virtual void RefreshPrimitives();
   virtual measuredraw::Vec3 ComputeLabelPosition();
 
@@ -170,7 +170,7 @@ class ASGDrawKinLinear : public ASGDrawKinMeasureBase {
   ASGDrawKinLinear(ASGContainer* container, ASGCompositeObject* parent, VynKinMeasureBase* measure,
                    VynDrawKinMeasure* drawing, bool creationFlag, bool groupFlag);
   ~ASGDrawKinLinear() override;
-  void CreatePrimitives(bool visible, bool = false, bool = false) override;
+  void CreatePrimitives(bool visible) override;
   void RefreshPrimitives() override;
 
   ASGPLine3D* GetShaft() const { return shaft_; }
@@ -210,7 +210,7 @@ class ASGDrawKinDriverMarker : public ASGDrawKinMeasureBase {
   ASGDrawKinDriverMarker(ASGContainer* container, ASGCompositeObject* parent, VynKinMeasureBase* measure,
                          VynDrawKinMeasure* drawing, bool creationFlag, bool groupFlag);
   ~ASGDrawKinDriverMarker() override;
-  void CreatePrimitives(bool visible, bool = false, bool = false) override;
+  void CreatePrimitives(bool visible) override;
   void RefreshPrimitives() override;
 
   ASGPLine2D* GetLine() const { return line_; }
@@ -230,7 +230,7 @@ class ASGDrawKinRotational : public ASGDrawKinMeasureBase {
                        VynDrawKinMeasure* drawing, bool creationFlag, bool groupFlag);
   ~ASGDrawKinRotational() override;
   void Update(bool full, bool flag2, bool flag3) override;
-  void CreatePrimitives(bool visible, bool = false, bool = false) override;
+  void CreatePrimitives(bool visible) override;
   void RefreshPrimitives() override;
 
   ASGRotation* GetIllustration() const { return rotation_; }

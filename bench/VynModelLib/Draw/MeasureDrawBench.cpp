@@ -110,8 +110,7 @@ void Refresh(Scene& scene) {
 }
 
 bool Loaded(benchmark::State& state, const Scene& scene) {
-  if (scene.measures.size() == kSegments * kPerSegment && scene.vectors.size() == kSegments * kPerSegment)
-    return true;
+  if (scene.measures.size() == kSegments * kPerSegment && scene.vectors.size() == kSegments * kPerSegment) return true;
   state.SkipWithError("the measure model did not load");
   return false;
 }

@@ -73,7 +73,8 @@ void ExpectSameTurn(const Quat& actual, const Quat& expected, double tol) {
 }
 
 Quat EigenFromZ(const Vec3& u) {
-  const Eigen::Quaterniond q = Eigen::Quaterniond::FromTwoVectors(Eigen::Vector3d::UnitZ(), Eigen::Vector3d(u[0], u[1], u[2]));
+  const Eigen::Quaterniond q =
+      Eigen::Quaterniond::FromTwoVectors(Eigen::Vector3d::UnitZ(), Eigen::Vector3d(u[0], u[1], u[2]));
   return {q.w(), q.x(), q.y(), q.z()};
 }
 
@@ -220,8 +221,8 @@ TEST_F(MeasureDrawings, DefaultLabelsByMeasureClass) {
     const char* label;
     size_t lines;
   } kCases[] = {
-      {"One.Drw", "KL", 1},  {"Unit.Drw", "KL", 2},   {"Traj.Drw", "KL2", 1},        {"Rot.Drw", "KR", 2},
-      {"Marker.Drw", "KDM", 1}, {"Org.Drw", "KM", 0}, {"Forced.Push.Drw", "KMB", 0},
+      {"One.Drw", "KL", 1},     {"Unit.Drw", "KL", 2}, {"Traj.Drw", "KL2", 1},        {"Rot.Drw", "KR", 2},
+      {"Marker.Drw", "KDM", 1}, {"Org.Drw", "KM", 0},  {"Forced.Push.Drw", "KMB", 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path);
@@ -236,10 +237,8 @@ TEST_F(MeasureDrawings, DefaultLabelsByMeasureClass) {
     // 30 screen units, drawn at the primitive's screen factor.
     EXPECT_FLOAT_EQ(text->getCharacterHeight(), 0.7f * 30.0f);
     EXPECT_NE(text->getDrawMode() & osgText::Text::BOUNDINGBOX, 0u);
-    const osg::Vec4 colour = text->getColor();
-    EXPECT_EQ(colour.r(), 0.0f);
-    EXPECT_EQ(colour.g(), 0.0f);
-    EXPECT_EQ(colour.b(), 0.0f);
+    auto material = node->GetLabel()->GetViewStateMap().at(1).material;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(material.Diffuse()[i], 0.0) << i;
   }
 }
 
@@ -310,28 +309,29 @@ TEST_F(MeasureDrawings, FrameIndexErrorsStopTheLoad) {
   const struct {
     const char* model;
     const char* text;
-    const char* line;
+    const char* member;
   } kCases[] = {
+      // Reported on the member at its drawing's line.
       {"measure/ref_illustration_high.vyn",
        "Valid values for RefIllustration must be in the range -2 to number of RefFrames in the parent kinematic "
        "measure minus 1.",
-       "105"},
+       "RefIllustration"},
       {"measure/ref_illustration_low.vyn",
        "Valid values for RefIllustration must be in the range -2 to number of RefFrames in the parent kinematic "
        "measure minus 1.",
-       "105"},
+       "RefIllustration"},
       {"measure/ref_label_high.vyn",
        "Valid values for RefLabel must be in the range -2 to number of RefFrames in the parent kinematic measure "
        "minus 1.",
-       "110"},
+       "RefLabel"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.model);
     VynMechObject::EvaluationCounter = 0;
-    EXPECT_NE(Load(c.model), "");
-    EXPECT_NE(output_.find(c.text), std::string::npos) << output_;
-    EXPECT_NE(output_.find(std::string("VynModelLib/VynDrawKinMeasure")), std::string::npos) << output_;
-    EXPECT_NE(output_.find(std::string("(") + c.line + ")"), std::string::npos) << output_;
+    const std::string header = Load(c.model);
+    EXPECT_NE(header.find(std::string("ERROR(OBJ1) :   ")), std::string::npos) << header;
+    EXPECT_NE(header.find(std::string(c.model) + "(6)  :   'Drw." + c.member + "'  :  " + c.text), std::string::npos)
+        << header;
   }
 }
 
@@ -548,7 +548,9 @@ TEST_F(LineDrawings, TextPlacesAndFonts) {
   ExpectVec(plain->GetText()->GetPosition(), {0.5 + 2 * 0.005, 0.0, 0.0}, 1e-15);
   EXPECT_EQ(plain->GetText()->GetText(), "L");
   // The text takes the line's colour (blue) when its font has none.
-  EXPECT_NEAR(plain->GetText()->GetTextObject()->getColor().b(), 1.0f, 1e-6f);
+  auto material = plain->GetText()->GetViewStateMap().at(1).material;
+  EXPECT_EQ(material.Diffuse()[0], 0.0);
+  EXPECT_EQ(material.Diffuse()[2], 1.0);
 
   auto* fonts = BuildLine("Ground.Fonts");
   EXPECT_EQ(fonts->GetText()->GetTextObject()->getCharacterSizeMode(), osgText::Text::SCREEN_COORDS);
@@ -624,23 +626,22 @@ TEST_F(LineDrawings, FrameMemberAndMissingFrame) {
   ASSERT_NO_FATAL_FAILURE(LoadModel("lines/draw_lines.vyn"));
   EXPECT_EQ(Find<VynDrawVector>("Loose.Member")->GetRefFrame(), Find<VynRefFrame>("Body"));
   EXPECT_EQ(Find<VynDrawVector>("Body.Up")->GetRefFrame(), Find<VynRefFrame>("Body"));
+  // The study holds the model that the next load closes.
+  study_.reset();
 
   const struct {
     const char* model;
     const char* text;
-    const char* line;
   } kCases[] = {
       {"lines/line_no_frame.vyn",
-       "Missing VynRefFrame for VynDrawLine. Either a member or the owner must be an VynRefFrame.", "435"},
+       "Missing VynRefFrame for VynDrawLine. Either a member or the owner must be an VynRefFrame."},
       {"lines/vector_no_frame.vyn",
-       "Missing VynRefFrame for VynDrawVector. Either a member or the owner must be an VynRefFrame.", "91"},
+       "Missing VynRefFrame for VynDrawVector. Either a member or the owner must be an VynRefFrame."},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.model);
-    EXPECT_NE(Load(c.model), "");
-    EXPECT_NE(output_.find(c.text), std::string::npos) << output_;
-    EXPECT_NE(output_.find("VynModelLib/VynDrawVector"), std::string::npos) << output_;
-    EXPECT_NE(output_.find(std::string("(") + c.line + ")"), std::string::npos) << output_;
+    const std::string header = Load(c.model);
+    EXPECT_NE(header.find(std::string(c.model) + "(4)  :   'Stray'  :  " + c.text), std::string::npos) << header;
   }
 }
 
