@@ -229,6 +229,9 @@ TEST_F(MeasureDrawings, DefaultLabelsByMeasureClass) {
     auto* node = Build(c.path);
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(node->IsLazilyBuilt());
+    // A show request of mode 6 reaches the measure drawings and builds them.
+    EXPECT_TRUE(node->PropagatesToChildren(6));
+    EXPECT_FALSE(node->PropagatesToChildren(2));
     ASSERT_NE(node->GetLabel(), nullptr);
     EXPECT_EQ(TextOf(node->GetLabel()), c.label);
     EXPECT_EQ(node->GetLabelLines().size(), c.lines);
