@@ -24,6 +24,9 @@ class VynDrawMuscle;
 class VynDrawNode;
 class VynDrawNodes;
 class VynDrawPointCloud;
+class VynDrawKinMeasure;
+class VynDrawLine;
+class VynDrawVector;
 
 /// Each maker creates the drawing's node under parent, completes its
 /// display state and link and returns it; the drawing then adds its member
@@ -47,6 +50,10 @@ struct ADrawNodeMakers {
   Maker<VynDrawNode> node = nullptr;
   Maker<VynDrawNodes> nodes = nullptr;
   Maker<VynDrawPointCloud> pointCloud = nullptr;
+  // Kinematic-measure, line and vector drawings.
+  Maker<VynDrawKinMeasure> kinMeasure = nullptr;
+  Maker<VynDrawLine> line = nullptr;
+  Maker<VynDrawVector> vector = nullptr;
 };
 
 void SetDrawNodeMakers(const ADrawNodeMakers& makers);

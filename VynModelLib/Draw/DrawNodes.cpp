@@ -4,6 +4,7 @@
 #include <osg/MatrixTransform>
 
 #include "VynModelLib/Draw/ForceDrawing.h"
+#include "VynModelLib/Draw/MeasureDrawing.h"
 #include "VynModelLib/Draw/PLineNodes.h"
 #include "VynModelLib/Draw/PointNodes.h"
 #include "VynModelLib/DrawNodeMakers.h"
@@ -516,6 +517,7 @@ void InstallDrawNodeMakers() {
   InstallForceDrawNodeMakers(makers);
   FillPLineNodeMakers(makers);
   FillPointNodeMakers(makers);
+  AddMeasureDrawNodeMakers(makers);
   SetDrawNodeMakers(makers);
 }
 

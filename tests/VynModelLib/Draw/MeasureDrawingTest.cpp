@@ -1,0 +1,651 @@
+// Kinematic-measure drawings (labels, values, placement, illustrations) and
+// line and vector drawings (tube, caps, guide lines, text) on small models.
+// Label placements and arrows come from measure_references.py (NumPy and
+// SciPy); cap poses are checked against Eigen's shortest rotation.
+#include <gtest/gtest.h>
+
+#include <Eigen/Geometry>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <osgText/Text>
+#include <string>
+#include <vector>
+
+#include "VynModelLib/Draw/DrawNodes.h"
+#include "VynModelLib/Draw/MeasureDrawing.h"
+#include "VynModelLib/VynDrawKinMeasure.h"
+#include "VynModelLib/VynDrawVector.h"
+#include "VynModelLib/VynKinMeasure.h"
+#include "VynModelLib/VynRefFrame.h"
+#include "VynModelLib/VynSeg.h"
+#include "scene/ASGContainer.h"
+#include "scene/ASGPLine.h"
+#include "scene/ASGPrimitiveSolids.h"
+#include "scene/ASGPrimitiveText.h"
+#include "scene/ASGRotation.h"
+#include "tests/VynModelLib/support/MechTestStudy.h"
+#include "tests/VynModelLib/support/ModelLibModelTest.h"
+#include "tests/VynModelLib/support/SegmentMotion.h"
+
+namespace {
+
+using asg::measuredraw::Quat;
+using asg::measuredraw::Vec3;
+
+struct ALabelCase {
+  const char* name;
+  std::vector<Vec3> frames;
+  Vec3 centre;
+  Vec3 expected;
+};
+
+const ALabelCase kLabelCases[] = {
+#define MEASURE_LABEL_CASES
+#include "tests/VynModelLib/Draw/MeasureReferences.inc"
+#undef MEASURE_LABEL_CASES
+};
+
+struct AArrowCase {
+  const char* name;
+  Vec3 a, b, shaftEnd;
+  double width, radius, length;
+  bool turned;
+  Quat q;
+};
+
+const AArrowCase kArrowCases[] = {
+#define MEASURE_ARROW_CASES
+#include "tests/VynModelLib/Draw/MeasureReferences.inc"
+#undef MEASURE_ARROW_CASES
+};
+
+void ExpectVec(const Vec3& actual, const Vec3& expected, double tol, const char* what = "") {
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tol) << what << " " << i;
+}
+
+// Quaternions q and -q are the same turn.
+void ExpectSameTurn(const Quat& actual, const Quat& expected, double tol) {
+  double dot = 0.0;
+  for (int i = 0; i < 4; ++i) dot += actual[i] * expected[i];
+  const double sign = dot < 0.0 ? -1.0 : 1.0;
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], sign * expected[i], tol) << i;
+}
+
+Quat EigenFromZ(const Vec3& u) {
+  const Eigen::Quaterniond q =
+      Eigen::Quaterniond::FromTwoVectors(Eigen::Vector3d::UnitZ(), Eigen::Vector3d(u[0], u[1], u[2]));
+  return {q.w(), q.x(), q.y(), q.z()};
+}
+
+// Turns (0, 0, 1) by q.
+Vec3 AxisOf(const Quat& q) {
+  const Eigen::Vector3d z = Eigen::Quaterniond(q[0], q[1], q[2], q[3]).normalized() * Eigen::Vector3d::UnitZ();
+  return {z.x(), z.y(), z.z()};
+}
+
+TEST(MeasureLayout, AutomaticLabelPositionAsNumPy) {
+  for (const auto& c : kLabelCases) {
+    SCOPED_TRACE(c.name);
+    ExpectVec(asg::measuredraw::AutomaticLabelPosition(c.frames, c.centre), c.expected, 1e-12);
+  }
+  ExpectVec(asg::measuredraw::AutomaticLabelPosition({}, {1.0, 2.0, 3.0}), {0.0, 0.0, 0.0}, 0.0);
+}
+
+TEST(MeasureLayout, LinearArrowAsSciPy) {
+  for (const auto& c : kArrowCases) {
+    SCOPED_TRACE(c.name);
+    const auto arrow = asg::measuredraw::LayOutLinearArrow(c.a, c.b);
+    ASSERT_TRUE(arrow.head);
+    ExpectVec(arrow.shaftEnd, c.shaftEnd, 1e-12);
+    EXPECT_NEAR(arrow.width, c.width, 1e-12);
+    EXPECT_NEAR(arrow.headRadius, c.radius, 1e-12);
+    EXPECT_NEAR(arrow.headLength, c.length, 1e-12);
+    if (c.turned) {
+      ExpectSameTurn(arrow.headOrientation, c.q, 1e-12);
+    } else {
+      // Straight against the cone's axis: any half turn that points it down.
+      ExpectVec(AxisOf(arrow.headOrientation), {0.0, 0.0, -1.0}, 1e-12);
+    }
+  }
+  // The head leaves below a length of 1e-4.
+  EXPECT_FALSE(asg::measuredraw::LayOutLinearArrow({0, 0, 0}, {0.99e-4, 0, 0}).head);
+  EXPECT_TRUE(asg::measuredraw::LayOutLinearArrow({0, 0, 0}, {1e-4, 0, 0}).head);
+}
+
+TEST(MeasureLayout, CapPosesAreEigensShortestRotation) {
+  const Vec3 directions[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.6, 0.0, -0.8}, {-0.48, 0.6, 0.64}, {0.0, 0.6, -0.8}};
+  for (const Vec3& u : directions) {
+    SCOPED_TRACE(testing::Message() << u[0] << " " << u[1] << " " << u[2]);
+    ExpectSameTurn(asg::measuredraw::RotationFromZ(u), EigenFromZ(u), 1e-12);
+  }
+  ExpectVec(AxisOf(asg::measuredraw::RotationFromZ({0.0, 0.0, -1.0})), {0.0, 0.0, -1.0}, 1e-12);
+}
+
+TEST(MeasureLayout, CapShapesAndInsets) {
+  using asg::measuredraw::ACapShape;
+  const struct {
+    int32_t style;
+    bool atEnd;
+    ACapShape::Kind kind;
+    double radius, height, inset;
+    Vec3 scale;
+  } kCases[] = {
+      // Thickness 0.2, length 0.4.
+      {0, false, ACapShape::None, 0, 0, 0, {1, 1, 1}},
+      {1, true, ACapShape::None, 0, 0, 0, {1, 1, 1}},
+      {2, false, ACapShape::Cylinder, 0.1, 0.1 / 1000, 0.1 / 2000, {1, 1, 1}},
+      {3, true, ACapShape::Cylinder, 0.1, 0.2, 0.1, {1, 1, 1}},
+      {4, false, ACapShape::Ellipsoid, 1.0, 0.0, 0.05, {0.1, 0.1, 0.1}},
+      {5, false, ACapShape::Cone, 0.1, 0.4, 0.1, {1, 1, 1}},
+      {5, true, ACapShape::Cone, 0.1, 0.4, 0.3, {1, 1, 1}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.style << (c.atEnd ? " end" : " start"));
+    const auto s = asg::measuredraw::CapShape(c.style, 0.2, 0.4, c.atEnd);
+    EXPECT_EQ(s.kind, c.kind);
+    EXPECT_DOUBLE_EQ(s.radius, c.radius);
+    EXPECT_DOUBLE_EQ(s.height, c.height);
+    EXPECT_DOUBLE_EQ(s.inset, c.inset);
+    ExpectVec(s.scale, c.scale, 1e-15);
+  }
+}
+
+TEST(MeasureLayout, ValueScalingShortOfTheComponentsLeavesTheRestUnscaled) {
+  const double values[3] = {0.1, 0.2, 0.3};
+  const auto print = [](std::string& out, double x) { out += std::to_string(x); };
+  const struct {
+    std::vector<double> scaling;
+    const char* expected;
+  } kCases[] = {
+      {{}, "K\n0.100000\n0.200000\n0.300000"},
+      {{1000.0}, "K\n100.000000\n200.000000\n300.000000"},
+      {{1.0, 2.0, 3.0}, "K\n0.100000\n0.400000\n0.900000"},
+      {{10.0, 20.0}, "K\n1.000000\n4.000000\n0.300000"},
+  };
+  for (const auto& c : kCases) {
+    std::string out;
+    asg::measuredraw::BuildValueText(out, "K", values, 3, c.scaling.data(), c.scaling.size(), print);
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
+class MeasureDrawings : public modellibtest::ModelLibModelTest {
+ protected:
+  void LoadModel(const char* model) {
+    VynMechObject::EvaluationCounter = 0;
+    VynMechObject::DependencyWalkOn = true;
+    ASSERT_EQ(Load(model), "") << output_;
+    study_ = std::make_unique<mechtest::MechTestStudy>(&Main());
+    study_->ResetToLoadTimePositions();
+    mechtest::UpdateMeasures(*study_);
+    asg::InstallDrawNodeMakers();
+  }
+  void TearDown() override {
+    root_.reset();
+    study_.reset();
+  }
+
+  template <class T>
+  T* Find(const char* path) {
+    return dynamic_cast<T*>(Main().FindObject(path));
+  }
+
+  // The drawing's node, built and refreshed once.
+  template <class Node = asg::ASGDrawKinMeasureBase, class Drawing = VynDrawKinMeasure>
+  Node* Build(const char* path) {
+    auto* drawing = Find<Drawing>(path);
+    EXPECT_NE(drawing, nullptr) << path;
+    if (!drawing) return nullptr;
+    asg::ASGCompositeObject* made = drawing->CreateSceneNode(&container_, root_.get(), false);
+    root_->AddChild(made);
+    made->LazyBuild();
+    made->Update(true, false, false);
+    return dynamic_cast<Node*>(made);
+  }
+
+  std::unique_ptr<mechtest::MechTestStudy> study_;
+  asg::ASGContainer container_;
+  std::unique_ptr<asg::ASGCompositeObject> root_ =
+      std::make_unique<asg::ASGCompositeObject>(&container_, nullptr, false, true);
+};
+
+std::string TextOf(const asg::ASGPrimitiveText* text) { return text ? text->GetText() : "<none>"; }
+
+Vec3 PointOf(const asg::ASGPLine2D* line, int i) { return line->GetPoint(i); }
+
+TEST_F(MeasureDrawings, DefaultLabelsByMeasureClass) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/draw_measures.vyn"));
+  const struct {
+    const char* path;
+    const char* label;
+    size_t lines;
+  } kCases[] = {
+      {"One.Drw", "KL", 1},     {"Unit.Drw", "KL", 2}, {"Traj.Drw", "KL2", 1},        {"Rot.Drw", "KR", 2},
+      {"Marker.Drw", "KDM", 1}, {"Org.Drw", "KM", 0},  {"Forced.Push.Drw", "KMB", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    auto* node = Build(c.path);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->IsLazilyBuilt());
+    // A show request of mode 6 reaches the measure drawings and builds them.
+    EXPECT_TRUE(node->PropagatesToChildren(6));
+    EXPECT_FALSE(node->PropagatesToChildren(2));
+    ASSERT_NE(node->GetLabel(), nullptr);
+    EXPECT_EQ(TextOf(node->GetLabel()), c.label);
+    EXPECT_EQ(node->GetLabelLines().size(), c.lines);
+    osgText::Text* text = node->GetLabel()->GetTextObject();
+    EXPECT_EQ(text->getCharacterSizeMode(), osgText::Text::SCREEN_COORDS);
+    // 30 screen units, drawn at the primitive's screen factor.
+    EXPECT_FLOAT_EQ(text->getCharacterHeight(), 0.7f * 30.0f);
+    EXPECT_NE(text->getDrawMode() & osgText::Text::BOUNDINGBOX, 0u);
+    auto material = node->GetLabel()->GetViewStateMap().at(1).material;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(material.Diffuse()[i], 0.0) << i;
+  }
+}
+
+TEST_F(MeasureDrawings, LabelAndLabelLineSwitches) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/draw_measures.vyn"));
+  auto* none = Build("Labels.NoLabel");
+  EXPECT_EQ(none->GetLabel(), nullptr);
+  EXPECT_TRUE(none->GetLabelLines().empty());
+
+  // Label lines without text run from the automatic position to the frame.
+  auto* lines = Build("Labels.LinesOnly");
+  EXPECT_EQ(lines->GetLabel(), nullptr);
+  ASSERT_EQ(lines->GetLabelLines().size(), 1u);
+  ASSERT_EQ(lines->GetLabelLines()[0]->GetPointCount(), 2u);
+  ExpectVec(PointOf(lines->GetLabelLines()[0], 0), {0.4, 0.0, 0.0}, 1e-12, "label end");
+  ExpectVec(PointOf(lines->GetLabelLines()[0], 1), {0.1, 0.0, 0.0}, 1e-12, "frame end");
+
+  auto* named = Build("Labels.Named");
+  EXPECT_EQ(TextOf(named->GetLabel()), "Reach");
+  EXPECT_EQ(named->GetLabel()->GetTextObject()->getDrawMode() & osgText::Text::BOUNDINGBOX, 0u);
+  EXPECT_FLOAT_EQ(named->GetLabel()->GetTextObject()->getCharacterHeight(), 0.7f * 12.0f);
+}
+
+TEST_F(MeasureDrawings, ValueTexts) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/draw_measures.vyn"));
+  const struct {
+    const char* path;
+    const char* text;
+  } kCases[] = {
+      {"Labels.Values", "KL\n0.100000\n0.000000\n0.000000"},
+      {"Labels.Values1000", "KL\n100.000000\n0.000000\n0.000000"},
+      {"Labels.Values123", "KL\n0.100000\n0.000000\n0.000000"},
+      // Two factors on three components: the third is shown as it is.
+      {"Labels.Values12", "KL\n1.000000\n0.000000\n0.000000"},
+      {"Labels.Styled", "KL\n0.10\n0.00\n0.00"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(TextOf(Build(c.path)->GetLabel()), c.text);
+  }
+}
+
+TEST_F(MeasureDrawings, ValueTextFollowsTheMeasureOnlyWhenItChanges) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/draw_measures.vyn"));
+  auto* node = Build("Unit.Drw");
+  auto* values = Build("Labels.Values123");
+  const std::string before = TextOf(values->GetLabel());
+  values->Update(true, false, false);
+  EXPECT_EQ(TextOf(values->GetLabel()), before);
+  EXPECT_EQ(TextOf(node->GetLabel()), "KL");
+}
+
+TEST_F(MeasureDrawings, LabelPlacementByRefLabel) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/draw_measures.vyn"));
+  // Automatic: one frame at (0.1, 0, 0), the model's centre at the origin.
+  auto* automatic = Build("One.Drw");
+  ExpectVec(automatic->GetLabel()->GetPosition(), {0.4, 0.0, 0.0}, 1e-12, "automatic");
+  // At the origin, moved by the offset; the label line runs to the frame.
+  auto* origin = Build("Labels.AtOrigin");
+  ExpectVec(origin->GetLabel()->GetPosition(), {0.0, 0.0, 0.5}, 1e-12, "origin");
+  ExpectVec(PointOf(origin->GetLabelLines()[0], 0), {0.0, 0.0, 0.5}, 1e-12);
+  ExpectVec(PointOf(origin->GetLabelLines()[0], 1), {0.1, 0.0, 0.0}, 1e-12);
+  auto* second = Build("Pair.AtSecond");
+  ExpectVec(second->GetLabel()->GetPosition(), {1.0, 0.0, 0.0}, 1e-12, "second frame");
+}
+
+TEST_F(MeasureDrawings, FrameIndexErrorsStopTheLoad) {
+  const struct {
+    const char* model;
+    const char* text;
+    const char* member;
+  } kCases[] = {
+      // Reported on the member at its drawing's line.
+      {"measure/ref_illustration_high.vyn",
+       "Valid values for RefIllustration must be in the range -2 to number of RefFrames in the parent kinematic "
+       "measure minus 1.",
+       "RefIllustration"},
+      {"measure/ref_illustration_low.vyn",
+       "Valid values for RefIllustration must be in the range -2 to number of RefFrames in the parent kinematic "
+       "measure minus 1.",
+       "RefIllustration"},
+      {"measure/ref_label_high.vyn",
+       "Valid values for RefLabel must be in the range -2 to number of RefFrames in the parent kinematic measure "
+       "minus 1.",
+       "RefLabel"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.model);
+    VynMechObject::EvaluationCounter = 0;
+    const std::string header = Load(c.model);
+    EXPECT_NE(header.find(std::string("ERROR(OBJ1) :   ")), std::string::npos) << header;
+    EXPECT_NE(header.find(std::string(c.model) + "(6)  :   'Drw." + c.member + "'  :  " + c.text), std::string::npos)
+        << header;
+  }
+}
+
+TEST_F(MeasureDrawings, UnitLinearMeasureArrowAndSpheres) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/draw_measures.vyn"));
+  auto* node = Build<asg::ASGDrawKinLinear>("Unit.Drw");
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->GetShaft(), nullptr);
+  ASSERT_EQ(node->GetShaft()->GetPointCount(), 2u);
+  ExpectVec(node->GetShaft()->GetPoint(0), {0.0, 0.0, 0.0}, 1e-15);
+  ExpectVec(node->GetShaft()->GetPoint(1), {0.96, 0.0, 0.0}, 1e-15);
+  EXPECT_DOUBLE_EQ(node->GetShaft()->GetWidth(0), 0.02);
+  ASSERT_TRUE(node->HasArrowHead());
+  auto* head = node->GetArrowHead();
+  ExpectVec(head->GetPosition(), {0.96, 0.0, 0.0}, 1e-15);
+  EXPECT_DOUBLE_EQ(head->GetHeight(), 0.04);
+  EXPECT_DOUBLE_EQ(head->GetRadius(), 0.02);
+  ExpectVec(AxisOf(head->GetOrientation()), {1.0, 0.0, 0.0}, 1e-12, "head axis");
+  ExpectVec(node->GetSphere(0)->GetPosition(), {0.0, 0.0, 0.0}, 0.0);
+  ExpectVec(node->GetSphere(1)->GetPosition(), {1.0, 0.0, 0.0}, 0.0);
+}
+
+TEST_F(MeasureDrawings, ArrowHeadLeavesWhenTheEndsMeetAndComesBack) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/draw_measures.vyn"));
+  auto* node = Build<asg::ASGDrawKinLinear>("Unit.Drw");
+  auto* b = Find<VynRefNode>("Ground.B");
+  ASSERT_NE(b, nullptr);
+  double* position = const_cast<double*>(b->GetPosition());
+  const size_t children = node->GetChildCount();
+  position[0] = 0.5e-4;
+  node->Update(true, false, false);
+  EXPECT_FALSE(node->HasArrowHead());
+  EXPECT_EQ(node->GetArrowHead(), nullptr);
+  EXPECT_EQ(node->GetChildCount(), children - 1);
+  position[0] = 2.0;
+  node->Update(true, false, false);
+  ASSERT_TRUE(node->HasArrowHead());
+  EXPECT_EQ(node->GetChildCount(), children);
+  ExpectVec(node->GetArrowHead()->GetPosition(), {1.92, 0.0, 0.0}, 1e-12);
+  EXPECT_EQ(node->GetArrowHead()->IsVisible(1), node->GetShaft()->IsVisible(1));
+}
+
+TEST_F(MeasureDrawings, TrajectoryMeasureAndDriverMarker) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/draw_measures.vyn"));
+  auto* traj = Build<asg::ASGDrawKinLinear2>("Traj.Drw");
+  ASSERT_NE(traj, nullptr);
+  ExpectVec(traj->GetSphere(0)->GetPosition(), {1.0, 0.0, 0.0}, 1e-15);
+  ExpectVec(traj->GetSphere(1)->GetPosition(), {1.0, 1.0, 0.0}, 1e-15);
+  ExpectVec(AxisOf(traj->GetArrowHead()->GetOrientation()), {0.0, 1.0, 0.0}, 1e-12);
+  auto rgb3 = traj->GetSphere(1)->GetViewStateMap().at(1).material;
+  EXPECT_NEAR(rgb3.Diffuse()[0], 0.3, 1e-12);
+  EXPECT_NEAR(rgb3.Diffuse()[2], 0.8, 1e-12);
+
+  auto* marker = Build<asg::ASGDrawKinDriverMarker>("Marker.Drw");
+  ASSERT_NE(marker, nullptr);
+  // The tip of Body at (0, 0.5, 1) and the trajectory point (0.5, 0.2, -0.1).
+  ExpectVec(marker->GetSphere(0)->GetPosition(), {0.0, 0.5, 1.0}, 1e-12);
+  ExpectVec(marker->GetSphere(1)->GetPosition(), {0.5, 0.2, -0.1}, 1e-12);
+  ASSERT_NE(marker->GetLine(), nullptr);
+  ASSERT_EQ(marker->GetLine()->GetPointCount(), 2u);
+  ExpectVec(marker->GetLine()->GetPoint(1), {0.5, 0.2, -0.1}, 1e-12);
+  EXPECT_NEAR(marker->GetLine()->GetColours()[0][0], 0.8, 1e-12);
+}
+
+TEST_F(MeasureDrawings, WedgesOnlyForAxesAnglesAtTheChosenFrame) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/draw_measures.vyn"));
+  EXPECT_EQ(Build<asg::ASGDrawKinRotational>("RotVec.Drw")->GetIllustration(), nullptr);
+  EXPECT_EQ(Build<asg::ASGDrawKinRotational>("Rot.Hidden")->GetIllustration(), nullptr);
+  Build<asg::ASGDrawKinRotational>("Rot.Hidden")->Update(true, false, false);
+
+  const struct {
+    const char* path;
+    Vec3 position;
+    Vec3 positionOffset;
+    Quat orientationOffset;
+  } kCases[] = {
+      // The first frame, the ground.
+      {"Rot.Drw", {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}},
+      {"Rot.AtOrigin", {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}},
+      // Body at (0, 0, 1); a quarter turn about z as offset.
+      {"Rot.AtSecond", {0.0, 0.0, 1.0}, {0.1, 0.2, 0.3}, {std::sqrt(0.5), 0.0, 0.0, std::sqrt(0.5)}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    auto* node = Build<asg::ASGDrawKinRotational>(c.path);
+    ASSERT_NE(node, nullptr);
+    asg::ASGRotation* wedges = node->GetIllustration();
+    ASSERT_NE(wedges, nullptr);
+    ExpectVec(wedges->GetPosition(), c.position, 1e-12, "position");
+    ExpectVec(wedges->GetPositionOffset(), c.positionOffset, 1e-12, "offset");
+    ExpectSameTurn(wedges->GetOrientationOffset(), c.orientationOffset, 1e-12);
+    EXPECT_NE(wedges->GetWedge(0), nullptr);
+  }
+}
+
+TEST_F(MeasureDrawings, BoundingBoxAboutTheFirstFrame) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/draw_measures.vyn"));
+  double lo[3] = {1e10, 1e10, 1e10}, hi[3] = {-1e10, -1e10, -1e10};
+  Find<VynDrawKinMeasure>("One.Drw")->GetBoundingBox(lo, hi);
+  ExpectVec({lo[0], lo[1], lo[2]}, {0.08, -0.02, -0.02}, 1e-15);
+  ExpectVec({hi[0], hi[1], hi[2]}, {0.12, 0.02, 0.02}, 1e-15);
+  // Without frames the box is left as it is.
+  double lo2[3] = {1e10, 1e10, 1e10}, hi2[3] = {-1e10, -1e10, -1e10};
+  Find<VynDrawKinMeasure>("Org.Drw")->GetBoundingBox(lo2, hi2);
+  EXPECT_EQ(lo2[0], 1e10);
+  EXPECT_EQ(hi2[0], -1e10);
+}
+
+// ---- Lines and vectors ----
+
+class LineDrawings : public MeasureDrawings {
+ protected:
+  template <class Node = asg::ASGDrawLineBase>
+  Node* BuildLine(const char* path) {
+    auto* drawing = dynamic_cast<VynDrawObject*>(Main().FindObject(path));
+    EXPECT_NE(drawing, nullptr) << path;
+    if (!drawing) return nullptr;
+    asg::ASGCompositeObject* made = drawing->CreateSceneNode(&container_, root_.get(), false);
+    root_->AddChild(made);
+    made->Update(true, false, false);
+    return dynamic_cast<Node*>(made);
+  }
+};
+
+Vec3 Along(const Vec3& a, const Vec3& u, double s) { return {a[0] + s * u[0], a[1] + s * u[1], a[2] + s * u[2]}; }
+
+TEST_F(LineDrawings, ShaftTextAndCapsOfTheLine) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("lines/draw_lines.vyn"));
+  // Thickness 0.005: caps of radius 0.005 and length 0.01.
+  const double t = 0.005;
+  const struct {
+    const char* path;
+    Vec3 a, b;
+    size_t starts, ends;
+    double startInset, endInset;
+  } kCases[] = {
+      {"Ground.Plain", {0, 0, 0}, {1, 0, 0}, 0, 0, 0.0, 0.0},
+      {"Ground.Arrows", {0, 0, 0}, {1, 0, 0}, 1, 1, 2 * t / 4, 3 * 2 * t / 4},
+      {"Ground.TwoArrows", {0, 0, 0}, {0, 0, 2}, 0, 2, 0.0, 3 * 2 * t / 4},
+      {"Ground.Shapes", {0, 0, 0}, {0, 1, 0}, 1, 2, 0.01 / 2000, 0.08 / 8},
+      {"Body.Local", {1, 2, 3}, {1, 3, 3}, 0, 1, 0.0, 3 * 2 * t / 4},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    auto* node = BuildLine(c.path);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetStartCaps().size(), c.starts);
+    EXPECT_EQ(node->GetEndCaps().size(), c.ends);
+    EXPECT_DOUBLE_EQ(node->GetStartInset(), c.startInset);
+    EXPECT_DOUBLE_EQ(node->GetEndInset(), c.endInset);
+    const Vec3 d{c.b[0] - c.a[0], c.b[1] - c.a[1], c.b[2] - c.a[2]};
+    const double L = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const Vec3 u{d[0] / L, d[1] / L, d[2] / L};
+    ASSERT_EQ(node->GetShaft()->GetPointCount(), 2u);
+    ExpectVec(node->GetShaft()->GetPoint(0), Along(c.a, u, c.startInset), 1e-12, "shaft start");
+    ExpectVec(node->GetShaft()->GetPoint(1), Along(c.b, u, -c.endInset), 1e-12, "shaft end");
+    for (auto* cap : node->GetStartCaps()) ExpectSameTurn(cap->GetOrientation(), EigenFromZ(u), 1e-12);
+    for (auto* cap : node->GetEndCaps()) ExpectSameTurn(cap->GetOrientation(), EigenFromZ(u), 1e-12);
+  }
+}
+
+TEST_F(LineDrawings, ArrowCapsPointAlongTheLine) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("lines/draw_lines.vyn"));
+  auto* node = BuildLine("Ground.Arrows");
+  auto* start = dynamic_cast<asg::ASGPrimitiveCone*>(node->GetStartCaps()[0]);
+  auto* end = dynamic_cast<asg::ASGPrimitiveCone*>(node->GetEndCaps()[0]);
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(end, nullptr);
+  // A cone's base lies a quarter of its height below its centre: the start
+  // cone's base on the start point, the end cone's apex on the end point.
+  const double l = 0.01;
+  EXPECT_NEAR(start->GetPosition()[0] - l / 4, 0.0, 1e-15);
+  EXPECT_NEAR(end->GetPosition()[0] + 3 * l / 4, 1.0, 1e-15);
+  ExpectVec(AxisOf(start->GetOrientation()), {1, 0, 0}, 1e-12);
+  ExpectVec(AxisOf(end->GetOrientation()), {1, 0, 0}, 1e-12);
+  EXPECT_DOUBLE_EQ(start->GetRadius(), 0.005);
+  EXPECT_DOUBLE_EQ(start->GetHeight(), 0.01);
+
+  // Two arrows at the end are one cap length apart.
+  auto* two = BuildLine("Ground.TwoArrows");
+  ASSERT_EQ(two->GetEndCaps().size(), 2u);
+  EXPECT_NEAR(two->GetEndCaps()[0]->GetPosition()[2] - two->GetEndCaps()[1]->GetPosition()[2], 0.01, 1e-15);
+}
+
+TEST_F(LineDrawings, AxisMaskOffsetAndLeaderLines) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("lines/draw_lines.vyn"));
+  const struct {
+    const char* path;
+    Vec3 offsetStart, start, trueEnd, drawnEnd;
+  } kCases[] = {
+      {"Ground.DirX", {0, 0, 0}, {0, 0, 0}, {1, 2, 3}, {1, 0, 0}},
+      {"Ground.DirXZ", {0, 0, 0}, {0, 0, 0}, {1, 2, 3}, {1, 0, 3}},
+      {"Ground.Shifted", {0, 0.1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 0.1, 0}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    auto* node = BuildLine(c.path);
+    ASSERT_EQ(node->GetGuideLines().size(), 2u);
+    auto* lead0 = node->GetGuideLines()[0];
+    auto* lead1 = node->GetGuideLines()[1];
+    ExpectVec(lead0->GetPoint(0), c.offsetStart, 1e-15, "start leader");
+    ExpectVec(lead0->GetPoint(1), c.start, 1e-15, "start leader");
+    ExpectVec(lead1->GetPoint(0), c.trueEnd, 1e-15, "end leader");
+    ExpectVec(lead1->GetPoint(1), c.drawnEnd, 1e-15, "end leader");
+    EXPECT_DOUBLE_EQ(lead0->GetWidth(0), 2.0);
+    ExpectVec(node->GetShaft()->GetPoint(1), c.drawnEnd, 1e-15, "shaft end");
+  }
+}
+
+TEST_F(LineDrawings, TextPlacesAndFonts) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("lines/draw_lines.vyn"));
+  auto* plain = BuildLine("Ground.Plain");
+  // Half the length plus twice the thickness from the start.
+  ExpectVec(plain->GetText()->GetPosition(), {0.5 + 2 * 0.005, 0.0, 0.0}, 1e-15);
+  EXPECT_EQ(plain->GetText()->GetText(), "L");
+  // The text takes the line's colour (blue) when its font has none.
+  auto material = plain->GetText()->GetViewStateMap().at(1).material;
+  EXPECT_EQ(material.Diffuse()[0], 0.0);
+  EXPECT_EQ(material.Diffuse()[2], 1.0);
+
+  auto* fonts = BuildLine("Ground.Fonts");
+  EXPECT_EQ(fonts->GetText()->GetTextObject()->getCharacterSizeMode(), osgText::Text::SCREEN_COORDS);
+  EXPECT_FLOAT_EQ(fonts->GetText()->GetTextObject()->getCharacterAspectRatio(), 0.5f);
+  auto* narrow = BuildLine("Ground.NarrowFont");
+  EXPECT_FLOAT_EQ(narrow->GetText()->GetTextObject()->getCharacterAspectRatio(), 1e10f);
+
+  // Vector: at its head plus twice the thickness; PointAway Off on the tail side.
+  auto* up = BuildLine("Body.Up");
+  ExpectVec(up->GetText()->GetPosition(), {1.0, 2.0, 3.0 + 1.0 + 2 * 0.005}, 1e-6);
+  auto* tail = BuildLine("Body.Tail");
+  ExpectVec(tail->GetShaft()->GetPoint(0), {0.0, 2.0, 3.0}, 1e-6, "tail");
+  ExpectVec(tail->GetShaft()->GetPoint(1), {1.0, 2.0, 3.0}, 1e-6, "head at the origin");
+  ExpectVec(tail->GetText()->GetPosition(), {1.0 - 1.0 - 2 * 0.005, 2.0, 3.0}, 1e-6);
+}
+
+TEST_F(LineDrawings, LocalLineFollowsItsFrame) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("lines/draw_lines.vyn"));
+  auto* node = BuildLine("Body.Local");
+  ExpectVec(node->GetShaft()->GetPoint(0), {1.0, 2.0, 3.0}, 1e-12);
+  // Turn Body a further quarter about z: its x axis now points along -x.
+  auto* body = Find<VynSeg>("Body");
+  ASSERT_NE(body, nullptr);
+  const double q[7] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+  study_->SetAllPosCoords(q);
+  node->Update(true, false, false);
+  const double end = 3 * 0.01 / 4;
+  ExpectVec(node->GetShaft()->GetPoint(1), {-1.0 + end, 0.0, 0.0}, 1e-12);
+  ExpectVec(AxisOf(node->GetEndCaps()[0]->GetOrientation()), {-1.0, 0.0, 0.0}, 1e-12);
+}
+
+TEST_F(LineDrawings, ComponentLinesOnlyInGlobalAxes) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("lines/draw_lines.vyn"));
+  auto* coord = BuildLine("Body.Coord");
+  ASSERT_EQ(coord->GetGuideLines().size(), 6u);
+  const Vec3 A{1, 2, 3};
+  const Vec3 ends[3] = {{2, 2, 3}, {1, 4, 3}, {1, 2, 6}};
+  for (int i = 0; i < 3; ++i) {
+    ExpectVec(coord->GetGuideLines()[i]->GetPoint(0), A, 1e-6, "component");
+    ExpectVec(coord->GetGuideLines()[i]->GetPoint(1), ends[i], 1e-6, "component");
+    ExpectVec(coord->GetGuideLines()[3 + i]->GetPoint(0), {2, 4, 6}, 1e-6, "closing");
+    ExpectVec(coord->GetGuideLines()[3 + i]->GetPoint(1), ends[i], 1e-6, "closing");
+    EXPECT_DOUBLE_EQ(coord->GetGuideLines()[3 + i]->GetWidth(0), 1.0);
+  }
+  auto* local = BuildLine("Body.CoordLocal");
+  for (auto* guide : local->GetGuideLines()) EXPECT_EQ(guide->GetPointCount(), 0u);
+}
+
+TEST_F(LineDrawings, ZeroLengthKeepsTheDirection) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("lines/draw_lines.vyn"));
+  auto* node = BuildLine("Ground.Zero");
+  // No direction yet: the shaft collapses on the start, nothing is NaN.
+  for (int k = 0; k < 2; ++k)
+    for (double x : node->GetShaft()->GetPoint(k)) EXPECT_TRUE(std::isfinite(x));
+  ExpectVec(node->GetText()->GetPosition(), {0.5, 0.0, 0.0}, 1e-15);
+  ExpectSameTurn(node->GetEndCaps()[0]->GetOrientation(), {1.0, 0.0, 0.0, 0.0}, 0.0);
+
+  // Give it a length along y, then take it away again: the direction stays.
+  auto* line = Find<VynDrawLine>("Ground.Zero");
+  auto* p1 = dynamic_cast<VynValue*>(line->FindMemberByName(ACollectedStr("p1")));
+  p1->GetData()->SetDouble(1.0, 1);
+  node->Update(true, false, false);
+  p1->GetData()->SetDouble(0.0, 1);
+  node->Update(true, false, false);
+  ExpectVec(line->GetDirection(), {0.0, 1.0, 0.0}, 0.0);
+  ExpectVec(AxisOf(node->GetEndCaps()[0]->GetOrientation()), {0.0, 1.0, 0.0}, 1e-12);
+  ExpectVec(node->GetEndCaps()[0]->GetPosition(), {0.5, -3 * 0.01 / 4, 0.0}, 1e-15);
+  for (int k = 0; k < 2; ++k)
+    for (double x : node->GetShaft()->GetPoint(k)) EXPECT_TRUE(std::isfinite(x));
+}
+
+TEST_F(LineDrawings, FrameMemberAndMissingFrame) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("lines/draw_lines.vyn"));
+  EXPECT_EQ(Find<VynDrawVector>("Loose.Member")->GetRefFrame(), Find<VynRefFrame>("Body"));
+  EXPECT_EQ(Find<VynDrawVector>("Body.Up")->GetRefFrame(), Find<VynRefFrame>("Body"));
+  // The study holds the model that the next load closes.
+  study_.reset();
+
+  const struct {
+    const char* model;
+    const char* text;
+  } kCases[] = {
+      {"lines/line_no_frame.vyn",
+       "Missing VynRefFrame for VynDrawLine. Either a member or the owner must be an VynRefFrame."},
+      {"lines/vector_no_frame.vyn",
+       "Missing VynRefFrame for VynDrawVector. Either a member or the owner must be an VynRefFrame."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.model);
+    const std::string header = Load(c.model);
+    EXPECT_NE(header.find(std::string(c.model) + "(4)  :   'Stray'  :  " + c.text), std::string::npos) << header;
+  }
+}
+
+}  // namespace
