@@ -187,10 +187,10 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   AddReducedColumn(FullRhs->GetData(), 1, system.data() + static_cast<size_t>(n) * e);
   Shape(EquilibriumMatrix, NumEquations, n);
   Shape(EquilibriumRhs, NumEquations, 1);
-  // Where a column's terms cancel exactly, rounding leaves traces around
-  // 1e-15 of the row's scale, far below any lever arm (those start near
-  // 1e-4): they are zeros, and kept they would make the solver's products
-  // and Schur complements dense.
+  // Where a column's terms cancel exactly, rounding leaves traces near
+  // 1e-15 of the row's scale: they are zeros (a lever arm that small moves
+  // no force), and kept they would make the solver's products and Schur
+  // complements dense.
   for (size_t r = 0; r < e; ++r) {
     double largest = 0.0;
     for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(system[j * e + r]));
