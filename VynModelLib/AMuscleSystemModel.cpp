@@ -4,6 +4,7 @@
 #include "VynModelLib/AMuscleSystemModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "VynModelLib/MechSystemMessages.h"
@@ -26,6 +27,9 @@ constexpr const char* kStudySource = "VynModelLib/OsmiraStudy";
 // column whose best remaining pivot is below the tolerance is redundant.
 constexpr double kPivotSwap = 1.1;
 constexpr double kPivotTolerance = 1e-6;
+// Entries of a reduced equation below this share of its largest one are
+// rounding left by the elimination.
+constexpr double kRoundingTrace = 1e-12;
 
 constexpr const char* kMuscleInConstraint =
     "A force constraint was applied to a muscle that does not handle muscle forces yet.";
@@ -117,23 +121,21 @@ t_ErrVal CMuscleSystemModelForOsmiraStudy::Update() {
   return t_ErrVal();
 }
 
-// [muscles | kinds 2, 3, 4] and the right-hand side into the full system;
-// the eliminated reactions' columns [kind 1 | kind 5] into reactions_.
+// The columns of [muscles | kinds 2, 3, 4] as places in the study's arrays,
+// the right-hand side, and the eliminated reactions' columns [kind 1 |
+// kind 5] into reactions_.
 void CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5) {
-  const int n = NumUnknowns, m = NumStudyEquations, q = c1 + c5;
+  const int m = NumStudyEquations, q = c1 + c5;
   const int32_t* counts = Study->GetSizes().kindCount;
-  Shape(FullMatrix, m, n);
+  columns_.clear();
+  for (int j = 0; j < NumMuscles; ++j) columns_.push_back({Study->GetMuscleColumn(static_cast<size_t>(j)), 1});
+  for (int32_t kind = 2; kind <= 4; ++kind) {
+    const double* block = Study->GetReactionColumns(kind);
+    for (int32_t k = 0; k < counts[kind]; ++k) columns_.push_back({block + k, static_cast<size_t>(counts[kind])});
+  }
   Shape(FullRhs, m, 1);
   const double* rhs = Study->GetEquationRhs();
-  for (int r = 0; r < m; ++r) {
-    (*FullRhs)(r, 0) = rhs[r];
-    for (int j = 0; j < NumMuscles; ++j) (*FullMatrix)(r, j) = Study->GetMuscleColumn(static_cast<size_t>(j))[r];
-    int column = NumMuscles;
-    for (int32_t kind = 2; kind <= 4; ++kind) {
-      const double* block = Study->GetReactionColumns(kind);
-      for (int32_t k = 0; k < counts[kind]; ++k) (*FullMatrix)(r, column++) = block[r * counts[kind] + k];
-    }
-  }
+  for (int r = 0; r < m; ++r) (*FullRhs)(r, 0) = rhs[r];
 
   reactions_.assign(static_cast<size_t>(m) * static_cast<size_t>(q), 0.0);
   for (int r = 0; r < m; ++r) {
@@ -142,6 +144,12 @@ void CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5
   }
 }
 
+// With P R Q = [L11; L21] U the factors of the reaction columns R (c their
+// rank), the rows of L^-1 P from c on are [-X | I] with X = L21 L11^-1: they
+// combine the equations so that every reaction drops out. X is formed once,
+// by columns, and applied to the columns of the system by their nonzero
+// entries: a muscle pulls on the few segments it crosses, so this is a
+// fraction of the work of transforming the whole system.
 void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& reactions, int32_t q) {
   const int m = NumStudyEquations, n = NumUnknowns;
   int c = 0;
@@ -156,55 +164,88 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
     AWarningMuscSystem_NoMuscleSystemLoading(Study).Report(kStudySource, __LINE__);
   if (c < q && Study->TakeRedundantReactionReport()) ReportRedundantReactions(q);
 
-  // The independent reaction columns completed by unit vectors to a basis:
-  // solving with it expresses those reactions by the other unknowns in the
-  // first c rows and leaves the remaining rows free of them. The reactions'
-  // factors are the basis's factors too, its unit columns adding nothing but
-  // ones on the diagonal, so the solve runs on the first c columns alone.
-  const int width = n + 1;
-  std::vector<double>& system = system_;
-  system.assign(static_cast<size_t>(m) * width, 0.0);
-  for (int r = 0; r < m; ++r) {
-    double* row = &system[static_cast<size_t>(r) * width];
-    const int source = RowPermutation[r];
-    for (int j = 0; j < n; ++j) row[j] = (*FullMatrix)(source, j);
-    row[n] = (*FullRhs)(source, 0);
+  rowPosition_.resize(static_cast<size_t>(m));
+  for (int i = 0; i < m; ++i) rowPosition_[RowPermutation[i]] = i;
+  // X by columns: X L11 = L21 with L11 unit lower triangular, so column t
+  // is L21's column t less the later columns of X times L11's column t.
+  const size_t e = static_cast<size_t>(NumEquations);
+  multipliers_.resize(static_cast<size_t>(c) * e);
+  for (int t = c; t-- > 0;) {
+    double* column = multipliers_.data() + static_cast<size_t>(t) * e;
+    for (size_t i = 0; i < e; ++i) column[i] = reactions[(static_cast<size_t>(c) + i) * q + t];
+    for (int s = t + 1; s < c; ++s) {
+      const double factor = reactions[static_cast<size_t>(s) * q + t];
+      if (factor == 0.0) continue;
+      const double* later = multipliers_.data() + static_cast<size_t>(s) * e;
+      for (size_t i = 0; i < e; ++i) column[i] -= factor * later[i];
+    }
   }
-  SolveWithReactionBasis(reactions.data(), q, c, system.data(), m, width);
-  Shape(EquilibriumMatrix, std::max(NumEquations, 0), n);
-  Shape(EquilibriumRhs, std::max(NumEquations, 0), 1);
-  for (int r = 0; r < m; ++r) {
-    for (int j = 0; j < n; ++j) (*FullMatrix)(r, j) = system[r * width + j];
-    (*FullRhs)(r, 0) = system[r * width + n];
-    if (r < c) continue;
-    for (int j = 0; j < n; ++j) (*EquilibriumMatrix)(r - c, j) = system[r * width + j];
-    (*EquilibriumRhs)(r - c, 0) = system[r * width + n];
+
+  std::vector<double>& system = system_;
+  system.assign(e * static_cast<size_t>(n + 1), 0.0);
+  for (int j = 0; j < n; ++j) AddReducedColumn(columns_[j].data, columns_[j].stride, system.data() + j * e);
+  AddReducedColumn(FullRhs->GetData(), 1, system.data() + static_cast<size_t>(n) * e);
+  Shape(EquilibriumMatrix, NumEquations, n);
+  Shape(EquilibriumRhs, NumEquations, 1);
+  // Where a column's terms cancel exactly, rounding leaves traces near
+  // 1e-15 of the row's scale: they are zeros (a lever arm that small moves
+  // no force), and kept they would make the solver's products and Schur
+  // complements dense.
+  for (size_t r = 0; r < e; ++r) {
+    double largest = 0.0;
+    for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(system[j * e + r]));
+    const double trace = kRoundingTrace * largest;
+    for (int j = 0; j < n; ++j) {
+      const double value = system[j * e + r];
+      (*EquilibriumMatrix)(static_cast<int>(r), j) = std::fabs(value) <= trace ? 0.0 : value;
+    }
+    (*EquilibriumRhs)(static_cast<int>(r), 0) = system[static_cast<size_t>(n) * e + r];
   }
 }
 
-// Row by row over the whole width, so that the inner loops run along
-// contiguous rows of the right-hand sides.
-void CMuscleSystemModelForOsmiraStudy::SolveWithReactionBasis(const double* lu, int32_t q, int c, double* system, int m,
-                                                              int width) {
-  for (int i = 1; i < m; ++i) {
-    double* target = system + static_cast<size_t>(i) * width;
-    for (int t = 0; t < std::min(i, c); ++t) {
-      const double factor = lu[static_cast<size_t>(i) * q + t];
-      if (factor == 0.0) continue;
-      const double* source = system + static_cast<size_t>(t) * width;
-      for (int k = 0; k < width; ++k) target[k] -= factor * source[k];
+void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const double* column, size_t stride, double* out) const {
+  const int m = NumStudyEquations, c = ReactionRank;
+  const size_t e = static_cast<size_t>(NumEquations);
+  for (int r = 0; r < m; ++r) {
+    const double value = column[static_cast<size_t>(r) * stride];
+    if (value == 0.0) continue;
+    const int position = rowPosition_[r];
+    if (position >= c) {
+      out[position - c] += value;
+      continue;
     }
+    const double* multipliers = multipliers_.data() + static_cast<size_t>(position) * e;
+    for (size_t i = 0; i < e; ++i) out[i] -= value * multipliers[i];
+  }
+}
+
+// The first c rows of the factored system: L11 U (Q^T r) = (P (d - C x))
+// restricted to them, r the independent reactions.
+void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) {
+  const int m = NumStudyEquations, n = NumUnknowns, c = ReactionRank;
+  const int q = NumAllUnknowns - n;
+  if (c == 0) return;
+  std::vector<double>& residual = residual_;
+  residual.assign(FullRhs->GetData(), FullRhs->GetData() + m);
+  for (int j = 0; j < n; ++j) {
+    const double value = x[j];
+    if (value == 0.0) continue;
+    const AColumn& column = columns_[j];
+    for (int r = 0; r < m; ++r) residual[r] -= value * column.data[static_cast<size_t>(r) * column.stride];
+  }
+  const double* lu = reactions_.data();
+  double* w = f_.data();  // scratch of at least c entries until f is formed
+  for (int i = 0; i < c; ++i) {
+    double value = residual[RowPermutation[i]];
+    for (int t = 0; t < i; ++t) value -= lu[static_cast<size_t>(i) * q + t] * w[t];
+    w[i] = value;
   }
   for (int r = c; r-- > 0;) {
-    double* target = system + static_cast<size_t>(r) * width;
-    for (int h = r + 1; h < c; ++h) {
-      const double factor = lu[static_cast<size_t>(r) * q + h];
-      const double* source = system + static_cast<size_t>(h) * width;
-      for (int k = 0; k < width; ++k) target[k] -= factor * source[k];
-    }
-    const double pivot = lu[static_cast<size_t>(r) * q + r];
-    for (int k = 0; k < width; ++k) target[k] /= pivot;
+    double value = w[r];
+    for (int h = r + 1; h < c; ++h) value -= lu[static_cast<size_t>(r) * q + h] * w[h];
+    w[r] = value / lu[static_cast<size_t>(r) * q + r];
   }
+  for (int r = 0; r < c; ++r) x[n + ColumnPermutation[r]] = w[r];
 }
 
 void CMuscleSystemModelForOsmiraStudy::ReportRedundantReactions(int32_t q) {
@@ -340,13 +381,10 @@ void CMuscleSystemModelForOsmiraStudy::StoreSolution(const AMath::LinAlg::Matrix
   x.assign(static_cast<size_t>(NumAllUnknowns) + 1, 0.0);
   if (solution != nullptr)
     for (int i = 0; i < n && i < solution->GetNumberOfElements(); ++i) x[i] = solution->GetData()[i];
-  for (int i = 0; i < ReactionRank; ++i) {
-    double value = (*FullRhs)(i, 0);
-    for (int j = 0; j < n; ++j) value -= (*FullMatrix)(i, j) * x[j];
-    x[n + ColumnPermutation[i]] = value;
-  }
   std::vector<double>& f = f_;
-  f = x;
+  f.resize(x.size());
+  RecoverReactions(x);
+  std::copy(x.begin(), x.end(), f.begin());
   double largest = 0.0;
   for (int i = 0; i < NumMuscles; ++i) {
     f[i] = (*Strengths)(i, 0) * x[i];

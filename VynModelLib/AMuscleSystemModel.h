@@ -5,6 +5,7 @@
 /// eliminated from the equilibrium equations first and recovered from the
 /// solution afterwards.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -37,20 +38,31 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   int32_t NumStudyEquations = 0;
   int32_t NumAllUnknowns = 0;
   int32_t ReactionRank = 0;
-  std::unique_ptr<AMath::LinAlg::MatrixFR<double>> FullMatrix;
+  /// The study's right-hand side of the step, all NumStudyEquations rows.
   std::unique_ptr<AMath::LinAlg::MatrixFR<double>> FullRhs;
   std::vector<int32_t> RowPermutation;
   std::vector<int32_t> ColumnPermutation;
   bool IncludeForceDepKinReactions;
 
  private:
+  /// An unknown's column of the study's equations: its first entry and the
+  /// distance between its entries. It points into the study's work arrays,
+  /// which keep their place from the assembly to the write-back.
+  struct AColumn {
+    const double* data;
+    size_t stride;
+  };
+
   void AssembleFullSystem(int32_t c1, int32_t c5);
-  /// Factorises the eliminated reactions' columns and transforms the full
-  /// system so that its rows from the rank on are free of them.
+  /// Factorises the eliminated reactions' columns and forms the equations
+  /// from the rank on, which are free of them.
   void EliminateReactions(std::vector<double>& reactions, int32_t q);
-  /// Solves the basis of the first c factorised reaction columns (lu, m x q)
-  /// completed by unit vectors, in place on the permuted rows of system.
-  static void SolveWithReactionBasis(const double* lu, int32_t q, int c, double* system, int m, int width);
+  /// Adds the column's share of the reduced equations to out
+  /// (NumEquations entries).
+  void AddReducedColumn(const double* column, size_t stride, double* out) const;
+  /// The eliminated reactions that balance the muscles and free reactions x
+  /// (NumUnknowns values), into x's entries from NumUnknowns on.
+  void RecoverReactions(std::vector<double>& x);
   void ReportRedundantReactions(int32_t q);
   void BuildConstraintRows();
   void AddForceConstraintRows(VynForceConstraint* constraint);
@@ -60,10 +72,15 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
 
   std::map<const VynMuscle*, int32_t> muscleNumbers_;
   std::vector<int32_t> componentUnknowns_;
+  std::vector<AColumn> columns_;
   /// Kept from step to step so that a step allocates nothing: the
-  /// eliminated reactions' columns, the system they are solved with, and the
-  /// solution with and without strengths.
-  std::vector<double> reactions_, system_, x_, f_;
+  /// eliminated reactions' columns (then their factors), the reduced
+  /// equations by columns, the multipliers that clear the reactions from
+  /// the rows beyond the rank, the residual and reactions of the write-back,
+  /// and the solution with and without strengths.
+  std::vector<double> reactions_, system_, multipliers_, residual_, x_, f_;
+  /// The place of each study equation in the factor's row order.
+  std::vector<int32_t> rowPosition_;
   /// The reaction component of each eliminated column.
   std::vector<size_t> eliminatedComponents_;
   size_t nextInequality_ = 0, nextEquality_ = 0, nextCone_ = 0;

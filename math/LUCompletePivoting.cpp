@@ -31,18 +31,23 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
   for (I i = 0;; ++i) {
     if (i == m) return m;
     if (i == n) return n;
-    // Row-major scan from the diagonal; only a strictly larger magnitude
-    // replaces the candidate, so the first of equal ones wins.
+    // The first of the largest magnitudes in row-major order from the
+    // diagonal: each row's largest first (a plain maximum, which runs
+    // without a branch per entry), and only a row that beats the candidate
+    // strictly is searched for its place.
     I pivotRow = i, pivotCol = i;
     double largest = std::fabs(A[i * n + i]);
     const I lastRow = P ? m : i + 1, lastCol = Q ? n : i + 1;
-    for (I r = i; r < lastRow; ++r)
-      for (I c = i; c < lastCol; ++c)
-        if (std::fabs(A[r * n + c]) > largest) {
-          largest = std::fabs(A[r * n + c]);
-          pivotRow = r;
-          pivotCol = c;
-        }
+    for (I r = i; r < lastRow; ++r) {
+      const double* row = A + r * n;
+      double rowLargest = 0.0;
+      for (I c = i; c < lastCol; ++c) rowLargest = std::max(rowLargest, std::fabs(row[c]));
+      if (!(rowLargest > largest)) continue;
+      largest = rowLargest;
+      pivotRow = r;
+      for (pivotCol = i; std::fabs(row[pivotCol]) != rowLargest; ++pivotCol) {
+      }
+    }
     if (tol > largest) return i;
     if (largest > pivotFactor * std::fabs(A[i * n + i])) {
       if (pivotRow != i) {
@@ -54,11 +59,14 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
         std::swap(Q[i], Q[pivotCol]);
       }
     }
+    // A row with a zero below the pivot keeps its values: skipping it
+    // matters for the sparse systems of reactions, where most rows have one.
     const double pivot = A[i * n + i];
     for (I k = i + 1; k < m; ++k) {
       const double f = A[k * n + i] / pivot;
-      for (I j = i + 1; j < n; ++j) A[k * n + j] -= f * A[i * n + j];
       A[k * n + i] = f;
+      if (f == 0.0) continue;
+      for (I j = i + 1; j < n; ++j) A[k * n + j] -= f * A[i * n + j];
     }
   }
 }

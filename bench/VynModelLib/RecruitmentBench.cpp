@@ -12,9 +12,11 @@
 // elimination is its time less the assembly's), the weights and bounds, the
 // criterion's set-up and solve, and the write-back.
 // allocs_per_step comes from a counting malloc interposed in this program.
+// BM_RecruitmentEquationFill reports how sparse the reduced equations are.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <vector>
 
@@ -86,6 +88,34 @@ void BM_RecruitmentStep(benchmark::State& state) {
   state.counters["max_activity"] = b.study->GetMaxMuscleActivity();
 }
 
+// The share of nonzero entries in the reduced equations the criterion sees
+// (what the solver's products and Schur complements cost follows it), and
+// the entries below 1e-12 of their row's largest, which only rounding
+// leaves.
+void BM_RecruitmentEquationFill(benchmark::State& state) {
+  const Bench& b = Loaded();
+  if (b.operation == nullptr) {
+    state.SkipWithError("the benchmark model did not load");
+    return;
+  }
+  AMusc::CMuscleSystemModelForOsmiraStudy model(b.study, 0.0, false);
+  for (auto _ : state) model.Update();
+  const auto& C = *model.EquilibriumMatrix;
+  long nonzero = 0, tiny = 0;
+  for (int i = 0; i < C.GetRows(); ++i) {
+    double largest = 0.0;
+    for (int j = 0; j < C.GetCols(); ++j) largest = std::max(largest, std::fabs(C(i, j)));
+    for (int j = 0; j < C.GetCols(); ++j) {
+      nonzero += C(i, j) != 0.0;
+      tiny += C(i, j) != 0.0 && std::fabs(C(i, j)) < 1e-12 * largest;
+    }
+  }
+  state.counters["rounding_traces"] = static_cast<double>(tiny);
+  state.counters["equations"] = C.GetRows();
+  state.counters["unknowns"] = C.GetCols();
+  state.counters["fill"] = static_cast<double>(nonzero) / std::max(1.0, static_cast<double>(C.GetRows()) * C.GetCols());
+}
+
 void BM_RecruitmentStepParts(benchmark::State& state) {
   const Bench& b = Loaded();
   if (b.operation == nullptr) {
@@ -147,3 +177,4 @@ void BM_RecruitmentStepParts(benchmark::State& state) {
 
 BENCHMARK(BM_RecruitmentStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecruitmentStepParts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecruitmentEquationFill)->Unit(benchmark::kMicrosecond)->Iterations(1);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <lapacke.h>
 
+#include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -115,6 +117,64 @@ TEST(LUCompletePivoting, FirstOfEqualMagnitudesWins) {
   LUDecomposeCompletePivoting(a.data(), 2, 2, P.data(), Q.data(), 1.0, 1e-12);
   EXPECT_EQ(P, (std::vector<int>{0, 1}));
   EXPECT_EQ(Q, (std::vector<int>{1, 0}));
+}
+
+/// The elimination as a plain row-major scan for the pivot and a full
+/// update of every row below it.
+int PlainDecompose(std::vector<double>& a, int m, int n, std::vector<int>& P, std::vector<int>& Q, double factor,
+                   double tol) {
+  std::iota(P.begin(), P.end(), 0);
+  std::iota(Q.begin(), Q.end(), 0);
+  for (int i = 0;; ++i) {
+    if (i == m || i == n) return i;
+    int pr = i, pc = i;
+    double largest = std::fabs(a[i * n + i]);
+    for (int r = i; r < m; ++r)
+      for (int c = i; c < n; ++c)
+        if (std::fabs(a[r * n + c]) > largest) largest = std::fabs(a[r * n + c]), pr = r, pc = c;
+    if (tol > largest) return i;
+    if (largest > factor * std::fabs(a[i * n + i])) {
+      for (int c = 0; c < n; ++c) std::swap(a[i * n + c], a[pr * n + c]);
+      std::swap(P[i], P[pr]);
+      for (int r = 0; r < m; ++r) std::swap(a[r * n + i], a[r * n + pc]);
+      std::swap(Q[i], Q[pc]);
+    }
+    for (int k = i + 1; k < m; ++k) {
+      const double f = a[k * n + i] / a[i * n + i];
+      for (int c = i + 1; c < n; ++c) a[k * n + c] -= f * a[i * n + c];
+      a[k * n + i] = f;
+    }
+  }
+}
+
+// Sparse matrices of small whole numbers, as the reactions of a body study
+// give them: many zeros and many equal magnitudes, so that the pivots are
+// decided by ties and most rows have nothing to eliminate.
+TEST(LUCompletePivoting, SparseMatricesWithTiesFactorAsThePlainScanDoes) {
+  struct Case {
+    int m, n;
+    double factor;
+  };
+  const Case cases[] = {{12, 7, 1.0}, {7, 12, 1.1}, {30, 20, 1.1}, {9, 9, 1.0}};
+  uint32_t seed = 7;
+  for (const Case& c : cases) {
+    for (int round = 0; round < 5; ++round) {
+      std::vector<double> a(static_cast<size_t>(c.m) * c.n);
+      for (double& v : a) {
+        seed = seed * 1664525u + 1013904223u;
+        const int pick = static_cast<int>((seed >> 16) % 10);
+        v = pick < 6 ? 0.0 : (pick < 8 ? 1.0 : -2.0) * (pick % 2 == 0 ? 1.0 : -1.0);
+      }
+      std::vector<double> plain = a;
+      std::vector<int> P(c.m), Q(c.n), plainP(c.m), plainQ(c.n);
+      SCOPED_TRACE(::testing::Message() << c.m << " x " << c.n << " round " << round);
+      const int rank = LUDecomposeCompletePivoting(a.data(), c.m, c.n, P.data(), Q.data(), c.factor, 1e-12);
+      EXPECT_EQ(rank, PlainDecompose(plain, c.m, c.n, plainP, plainQ, c.factor, 1e-12));
+      EXPECT_EQ(P, plainP);
+      EXPECT_EQ(Q, plainQ);
+      for (size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k] == 0.0 ? 0.0 : a[k], plain[k] == 0.0 ? 0.0 : plain[k]) << k;
+    }
+  }
 }
 
 TEST(LUCompletePivoting, WithoutPermutationsStopsAtZeroDiagonal) {
