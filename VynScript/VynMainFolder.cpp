@@ -62,13 +62,7 @@ VynMainFolder::~VynMainFolder() {
   parser_.reset();
 }
 
-void VynMainFolder::DeleteMembers() {
-  // Each member leaves the list as it is destroyed.
-  while (!GetMembers().empty()) {
-    VynObject* first = GetMembers().front();
-    delete first;
-  }
-}
+void VynMainFolder::DeleteMembers() { DeleteMembersInOrder(); }
 
 int VynMainFolder::CreateParser(const std::string& fileName, int32_t report) {
   parser_.reset();

@@ -72,5 +72,7 @@ class AExpressionTreeBuilder : public AGrammarNodeBuilder {
   AExpression3Gen* NewAssignment(VynParse::ANameScope* owner, AToken* equals, AExpression3Gen* value) override;
 
  private:
+  const AToken* FoldLiteral(AExpression3Gen* element);
+
   AExpressionPool& pool_;
 };

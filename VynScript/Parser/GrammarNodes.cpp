@@ -8,6 +8,7 @@
 #include "VynScript/Parser/GrammarNodeBuilder.h"
 #include "VynScript/Parser/NameScope.h"
 #include "VynScript/Parser/ObjectData.h"
+#include "VynScript/Parser/TokenCodes.h"
 #include "VynScript/Parser/TypedData.h"
 #include "base/Check.h"
 
@@ -57,14 +58,48 @@ void AExpressionTreeBuilder::AppendArgument(AExpression3Gen* call, AExpression3G
   static_cast<AExpressionFunction*>(call)->AddArgument(argument);
 }
 
+// A numeric literal item of a vector need not stay a node: its token takes
+// the number back (the grammar left the node in its value slot) and the
+// node, the last one made, is deleted. A node of about a hundred bytes and
+// its data for each number made a million-number array cost a third of a
+// gigabyte. Answers the token; none when the item stays a node.
+const AToken* AExpressionTreeBuilder::FoldLiteral(AExpression3Gen* element) {
+  if (!element->IsTerminalValue() || !element->GetToken()) return nullptr;
+  const int32_t code = element->GetToken()->GetCode();
+  if (code != kTokInteger && code != kTokFloat) return nullptr;
+  const AData* data = element->GetResult();
+  const TDataTypeCode expected = code == kTokInteger ? kAIntDataCode : kAFloatDataCode;
+  if (!data || data->GetTypeCode() != expected || data->GetNumberOfElements() != 1) return nullptr;
+  // Tokens belong to the parser's store, which the grammar writes into.
+  auto* token = const_cast<AToken*>(element->GetToken());
+  const int32_t intValue = code == kTokInteger ? static_cast<const int32_t*>(data->GetElements())[0] : 0;
+  const double floatValue = code == kTokFloat ? static_cast<const double*>(data->GetElements())[0] : 0.0;
+  if (!pool_.DeleteLast(element)) return nullptr;
+  if (code == kTokInteger)
+    token->SetIntValue(intValue);
+  else
+    token->SetFloatValue(floatValue);
+  return token;
+}
+
 AExpression3Gen* AExpressionTreeBuilder::NewVector(VynParse::ANameScope* owner, AToken* token, AExpression3Gen* first) {
+  const AToken* literal = FoldLiteral(first);
   auto* vector = new AExpressionVector(&pool_, owner, token);
-  vector->AddElement(first);
+  if (literal)
+    vector->AddLiteral(literal);
+  else
+    vector->AddElement(first);
   return vector;
 }
 
 void AExpressionTreeBuilder::AppendElement(AExpression3Gen* vector, AExpression3Gen* element) {
-  static_cast<AExpressionVector*>(vector)->AddElement(element);
+  auto* items = static_cast<AExpressionVector*>(vector);
+  if (items->GetElements().empty())
+    if (const AToken* literal = FoldLiteral(element)) {
+      items->AddLiteral(literal);
+      return;
+    }
+  items->AddElement(element);
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewUnary(VynParse::ANameScope* owner, AToken* token, int32_t op,
