@@ -23,10 +23,6 @@ VynFolder::~VynFolder() {
   // The size is read again at each step: a pick's destructor may change the list.
   for (size_t i = 0; i < picks_.size(); ++i) delete picks_[i];
   picks_.clear();
-  DeleteMembersInOrder();
-}
-
-void VynFolder::DeleteMembersInOrder() {
   // Each member removes itself from the list while it is destroyed. The list
   // is turned round first, so that the member deleted next is its last entry
   // and leaves without the others moving up: deleting from the front of a

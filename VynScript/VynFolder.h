@@ -44,10 +44,6 @@ class VynFolder : public VynRealObject {
   void RemoveMember(const VynObjectTreeElement* member);
   /// Empties the list without deleting a member.
   void ClearMembers();
-  /// Deletes every member, first member first; each leaves the list as it is
-  /// destroyed, while the list holds the members not yet deleted (in reverse
-  /// order).
-  void DeleteMembersInOrder();
   /// The writable list entry at the index; counts as a change, since the
   /// caller may replace it. Until the next addition or removal, lookups read
   /// the list itself. std::out_of_range outside the list.
