@@ -42,12 +42,6 @@ class AExpressionPool {
   ~AExpressionPool();
 
   void Add(AExpression3Gen* node) { nodes_.emplace_back(node); }
-  /// Deletes the node when it is the last one made; false otherwise.
-  bool DeleteLast(const AExpression3Gen* node) {
-    if (nodes_.empty() || nodes_.back().get() != node) return false;
-    nodes_.pop_back();
-    return true;
-  }
   /// Deletes every node made so far.
   void Clear() { nodes_.clear(); }
   size_t GetCount() const { return nodes_.size(); }

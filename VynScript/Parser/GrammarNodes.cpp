@@ -26,20 +26,54 @@ std::unique_ptr<AData> OneElement(const Element& element) {
 
 }  // namespace
 
+AExpressionTreeBuilder::AExpressionTreeBuilder(AExpressionPool& pool) : pool_(pool) {}
+
+AExpressionTreeBuilder::~AExpressionTreeBuilder() = default;
+
+void AExpressionTreeBuilder::AdoptLiteral() {
+  if (literal_) pool_.Add(literal_.release());
+}
+
+// A numeric literal item of a vector need not stay a node: its token takes
+// the number back (the grammar left the node in its value slot) and the node
+// is deleted. A node and its data for each number made a million-number
+// array cost a third of a gigabyte.
+const AToken* AExpressionTreeBuilder::FoldLiteral(AExpression3Gen* element) {
+  if (!literal_ || literal_.get() != element) {
+    AdoptLiteral();
+    return nullptr;
+  }
+  const AData* data = element->GetResult();
+  // Tokens belong to the parser's store, which the grammar writes into.
+  auto* token = const_cast<AToken*>(element->GetToken());
+  if (token->GetCode() == kTokInteger)
+    token->SetIntValue(static_cast<const int32_t*>(data->GetElements())[0]);
+  else
+    token->SetFloatValue(static_cast<const double*>(data->GetElements())[0]);
+  literal_.reset();
+  return token;
+}
+
 AExpression3Gen* AExpressionTreeBuilder::NewInteger(VynParse::ANameScope* owner, AToken* token, int32_t value) {
-  return new AExpressionTerminalValue3Gen(&pool_, owner, token, OneElement<AIntData>(value));
+  AdoptLiteral();
+  literal_ = std::make_unique<AExpressionTerminalValue3Gen>(nullptr, owner, token, OneElement<AIntData>(value));
+  return literal_.get();
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewFloat(VynParse::ANameScope* owner, AToken* token, double value) {
-  return new AExpressionTerminalValue3Gen(&pool_, owner, token, OneElement<AFloatData>(value));
+  AdoptLiteral();
+  literal_ = std::make_unique<AExpressionTerminalValue3Gen>(nullptr, owner, token, OneElement<AFloatData>(value));
+  return literal_.get();
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewString(VynParse::ANameScope* owner, AToken* token) {
+  AdoptLiteral();
   return new AExpressionTerminalValue3Gen(&pool_, owner, token, OneElement<AStringData>(token->GetText()));
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewObjectPointer(VynParse::ANameScope* owner, AToken* token,
                                                           VynParse::ANameScope* target) {
+  AdoptLiteral();
   // No object yet: the element keeps the scope of the path until linking.
   const TObjectPtrData element{nullptr, static_cast<AExpressionScope*>(target)};
   return new AExpressionTerminalValue3Gen(&pool_, owner, token, OneElement<AObjectPtrData>(element));
@@ -47,39 +81,18 @@ AExpression3Gen* AExpressionTreeBuilder::NewObjectPointer(VynParse::ANameScope* 
 
 AExpression3Gen* AExpressionTreeBuilder::NewIdReference(VynParse::ANameScope* owner, AToken*,
                                                         VynParse::ANameScope* target) {
+  AdoptLiteral();
   return new AExpressionIdRef3Gen(&pool_, owner, target);
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewCall(VynParse::ANameScope* owner, AToken*, VynParse::ANameScope* function) {
+  AdoptLiteral();
   return new AExpressionFunction(&pool_, owner, function);
 }
 
 void AExpressionTreeBuilder::AppendArgument(AExpression3Gen* call, AExpression3Gen* argument) {
+  AdoptLiteral();
   static_cast<AExpressionFunction*>(call)->AddArgument(argument);
-}
-
-// A numeric literal item of a vector need not stay a node: its token takes
-// the number back (the grammar left the node in its value slot) and the
-// node, the last one made, is deleted. A node of about a hundred bytes and
-// its data for each number made a million-number array cost a third of a
-// gigabyte. Answers the token; none when the item stays a node.
-const AToken* AExpressionTreeBuilder::FoldLiteral(AExpression3Gen* element) {
-  if (!element->IsTerminalValue() || !element->GetToken()) return nullptr;
-  const int32_t code = element->GetToken()->GetCode();
-  if (code != kTokInteger && code != kTokFloat) return nullptr;
-  const AData* data = element->GetResult();
-  const TDataTypeCode expected = code == kTokInteger ? kAIntDataCode : kAFloatDataCode;
-  if (!data || data->GetTypeCode() != expected || data->GetNumberOfElements() != 1) return nullptr;
-  // Tokens belong to the parser's store, which the grammar writes into.
-  auto* token = const_cast<AToken*>(element->GetToken());
-  const int32_t intValue = code == kTokInteger ? static_cast<const int32_t*>(data->GetElements())[0] : 0;
-  const double floatValue = code == kTokFloat ? static_cast<const double*>(data->GetElements())[0] : 0.0;
-  if (!pool_.DeleteLast(element)) return nullptr;
-  if (code == kTokInteger)
-    token->SetIntValue(intValue);
-  else
-    token->SetFloatValue(floatValue);
-  return token;
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewVector(VynParse::ANameScope* owner, AToken* token, AExpression3Gen* first) {
@@ -94,25 +107,29 @@ AExpression3Gen* AExpressionTreeBuilder::NewVector(VynParse::ANameScope* owner, 
 
 void AExpressionTreeBuilder::AppendElement(AExpression3Gen* vector, AExpression3Gen* element) {
   auto* items = static_cast<AExpressionVector*>(vector);
-  if (items->GetElements().empty())
-    if (const AToken* literal = FoldLiteral(element)) {
-      items->AddLiteral(literal);
-      return;
-    }
+  if (!items->GetElements().empty()) {
+    AdoptLiteral();
+  } else if (const AToken* literal = FoldLiteral(element)) {
+    items->AddLiteral(literal);
+    return;
+  }
   items->AddElement(element);
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewUnary(VynParse::ANameScope* owner, AToken* token, int32_t op,
                                                   AExpression3Gen* operand) {
+  AdoptLiteral();
   return new AExpression1Operator3Gen(&pool_, owner, token, op, operand);
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewBinary(VynParse::ANameScope* owner, AToken* token, int32_t op,
                                                    AExpression3Gen* left, AExpression3Gen* right) {
+  AdoptLiteral();
   return new AExpression2Operator3Gen(&pool_, owner, token, op, left, right);
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewAssignment(VynParse::ANameScope* owner, AToken* equals,
                                                        AExpression3Gen* value) {
+  AdoptLiteral();
   return new AExpressionEqual3Gen(&pool_, owner, equals, value);
 }
