@@ -430,7 +430,7 @@ TEST_F(ExpressionTree, LiteralItemsHeldAsTokensActAsTheirNodes) {
 }
 
 // A long sum of strings is joined without making each partial sum; the
-// operands that are not single strings still take part as the kernel has
+// operands that are not single strings are still added as the kernel has
 // them, and every node the result is read from holds its own sum.
 TEST_F(ExpressionTree, LongStringSumsJoinTheirTerms) {
   struct Case {
