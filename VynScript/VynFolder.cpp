@@ -1,5 +1,6 @@
 #include "VynScript/VynFolder.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "VynScript/ClassRecordImpl.h"
@@ -22,12 +23,16 @@ VynFolder::~VynFolder() {
   // The size is read again at each step: a pick's destructor may change the list.
   for (size_t i = 0; i < picks_.size(); ++i) delete picks_[i];
   picks_.clear();
-  // Each member removes itself from the list while it is destroyed, so the
-  // members are deleted first to last.
+  // Each member removes itself from the list while it is destroyed. The list
+  // is turned round first, so that the member deleted next is its last entry
+  // and leaves without the others moving up: deleting from the front of a
+  // folder of a million values moved its list half a million times over.
+  index_.reset();
+  std::reverse(members_.begin(), members_.end());
   while (!members_.empty()) {
-    VynObject* first = members_.front();
+    VynObject* first = members_.back();
     delete first;
-    OSMIRA_DEMAND(members_.empty() || members_.front() != first, "a deleted member stayed in its folder");
+    OSMIRA_DEMAND(members_.empty() || members_.back() != first, "a deleted member stayed in its folder");
   }
 }
 
@@ -38,7 +43,8 @@ void VynFolder::AddMember(VynObject* member) {
 }
 
 void VynFolder::RemoveMember(const VynObjectTreeElement* member) {
-  for (size_t i = 0; i < members_.size(); ++i) {
+  // From the back: a folder that deletes its members hands them over last.
+  for (size_t i = members_.size(); i-- > 0;) {
     if (static_cast<const VynObjectTreeElement*>(members_[i]) != member) continue;
     MarkChanged();
     indexSuspended_ = false;

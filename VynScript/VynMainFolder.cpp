@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/LoadHooks.h"
@@ -63,11 +64,12 @@ VynMainFolder::~VynMainFolder() {
 }
 
 void VynMainFolder::DeleteMembers() {
-  // Each member leaves the list as it is destroyed.
-  while (!GetMembers().empty()) {
-    VynObject* first = GetMembers().front();
-    delete first;
-  }
+  // Each member leaves the list as it is destroyed. The list is turned round
+  // first, so that the member deleted next is its last entry and leaves
+  // without the others moving up.
+  const size_t count = GetMemberCount();
+  for (size_t i = 0; i < count / 2; ++i) std::swap(GetMemberAt(i), GetMemberAt(count - 1 - i));
+  while (!GetMembers().empty()) delete GetMembers().back();
 }
 
 int VynMainFolder::CreateParser(const std::string& fileName, int32_t report) {

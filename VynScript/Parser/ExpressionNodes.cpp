@@ -4,17 +4,29 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "VynScript/ExpressionMessages.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/Parser/AToken.h"
 #include "VynScript/Parser/ObjectData.h"
 #include "VynScript/Parser/OperatorKernels.h"
+#include "VynScript/Parser/TokenCodes.h"
 #include "VynScript/Parser/TypedData.h"
 
 namespace {
 
 const char* TokenText(const AToken* token) { return token ? token->CStr() : ""; }
+
+template <class Data, class Element>
+std::unique_ptr<AData> ScalarData(Element element) {
+  auto data = std::make_unique<Data>();
+  const int32_t scalar[] = {ADimensions::kTerminator};
+  data->SetDimensions(scalar);
+  static_cast<Data&>(*data).SetAt(element, 0);
+  return data;
+}
 
 // An operand that produced no data cannot take part in an operation.
 const AData& OperandData(const AExpression3Gen* operand, const AToken* token) {
@@ -154,9 +166,56 @@ int32_t AExpression2Operator3Gen::GetFunctionMoment() const {
 void AExpression2Operator3Gen::EvaluatePreprocessor() {
   const std::vector<AExpression2Operator3Gen*> spine = LeftSpine();
   spine.back()->left_->EvaluatePreprocessor();
+  ApplyAlongSpine(spine, [](AExpression3Gen* right) { right->EvaluatePreprocessor(); });
+}
+
+namespace {
+
+bool IsScalarText(const AData* data) { return data && data->GetTypeCode() == kAStringDataCode && IsScalarData(*data); }
+
+std::string_view ScalarText(const AData* data) { return static_cast<const ACollectedStr*>(data->GetElements())->Str(); }
+
+}  // namespace
+
+// Texts are interned and never freed, so a sum of n strings made each of
+// its n partial sums a pooled text of its own: memory grew with n squared.
+// A run of string sums along the spine is joined in one buffer instead; only
+// the node before the first one that reads a partial sum gets its result
+// (from the same operator kernel), and so does the top.
+template <class EvaluateRight>
+void AExpression2Operator3Gen::ApplyAlongSpine(const std::vector<AExpression2Operator3Gen*>& spine,
+                                               EvaluateRight evaluateRight) {
+  std::string joined;
+  size_t joinedBefore = 0;  // the length of joined before the last node's right text
+  bool joining = false;
   for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-    (*it)->right_->EvaluatePreprocessor();
-    (*it)->Apply();
+    AExpression2Operator3Gen* node = *it;
+    evaluateRight(node->right_);
+    const AData* right = node->right_->GetResult();
+    const bool top = it + 1 == spine.rend();
+    const bool textSum =
+        node->op_ == kOpAdd && IsScalarText(right) && (joining || IsScalarText(node->left_->GetResult()));
+    if (textSum && !top && (*(it + 1))->op_ == kOpAdd) {
+      if (!joining) joined.assign(ScalarText(node->left_->GetResult()));
+      joining = true;
+      joinedBefore = joined.size();
+      joined.append(ScalarText(right));
+      continue;
+    }
+    if (joining) {
+      // The left operand is the run's last partial sum: made as the kernel
+      // makes every sum, from the partial sum before it.
+      auto* previous = static_cast<AExpression2Operator3Gen*>(node->left_);
+      AStringData before;
+      const int32_t scalar[] = {ADimensions::kTerminator};
+      before.SetDimensions(scalar);
+      before.SetAt(ACollectedStr::Get(std::string_view(joined).substr(0, joinedBefore)), 0);
+      CalcBinaryOperator(previous->op_, previous->GetToken(), previous, before,
+                         OperandData(previous->right_, previous->GetToken()));
+      joining = false;
+      joined.clear();
+    }
+    node->Apply();
   }
 }
 
@@ -171,10 +230,7 @@ void AExpression2Operator3Gen::Evaluate(int32_t moment, bool once, bool relink) 
   }
   const std::vector<AExpression2Operator3Gen*> spine = LeftSpine();
   spine.back()->left_->Evaluate(moment, once, relink);
-  for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-    (*it)->right_->Evaluate(moment, once, relink);
-    (*it)->Apply();
-  }
+  ApplyAlongSpine(spine, [&](AExpression3Gen* right) { right->Evaluate(moment, once, relink); });
 }
 
 void AExpression2Operator3Gen::Apply() {
@@ -203,7 +259,25 @@ void AExpression2Operator3Gen::CircularReferenceCheck(std::vector<VynValue*>& ch
 // ---- Vector ----
 
 AExpressionVector::AExpressionVector(AExpressionPool* pool, const AExpressionScope* scope, const AToken* token)
-    : AExpression3Gen(pool, scope, token) {}
+    : AExpression3Gen(pool, scope, token), pool_(pool) {}
+
+bool AExpressionVector::AddLiteral(const AToken* literal) {
+  if (!elements_.empty()) return false;
+  literals_.push_back(literal);
+  return true;
+}
+
+void AExpressionVector::AddElement(AExpression3Gen* element) {
+  // The literals become the nodes the grammar would have made for them.
+  for (const AToken* literal : literals_) {
+    auto data = literal->GetCode() == kTokInteger ? ScalarData<AIntData>(literal->GetIntValue())
+                                                  : ScalarData<AFloatData>(literal->GetFloatValue());
+    elements_.push_back(new AExpressionTerminalValue3Gen(pool_, GetScope(), literal, std::move(data)));
+  }
+  literals_.clear();
+  literals_.shrink_to_fit();
+  elements_.push_back(element);
+}
 
 void AExpressionVector::Print(std::ostream& os) const {
   os << "{ ";
@@ -211,11 +285,18 @@ void AExpressionVector::Print(std::ostream& os) const {
     if (i > 0) os << ", ";
     elements_[i]->Print(os);
   }
+  for (size_t i = 0; i < literals_.size(); ++i) os << (i > 0 ? ", " : "") << TokenText(literals_[i]) << ' ';
   os << "} ";
 }
 
 // The first element with the largest moment names the culprit.
 int32_t AExpressionVector::GetEvaluationMoment(AEvalReason& reason, int32_t moment) {
+  if (!literals_.empty()) {
+    // What the first literal node answers: a constant of the owner.
+    reason.object = GetScope() ? GetScope()->GetRecordObject() : nullptr;
+    reason.kind = AEvalReason::kOwnValue;
+    return 2;  // Const
+  }
   int32_t largest = 0;
   for (AExpression3Gen* element : elements_) {
     AEvalReason elementReason;
@@ -235,13 +316,39 @@ int32_t AExpressionVector::GetFunctionMoment() const {
 }
 
 void AExpressionVector::EvaluatePreprocessor() {
+  if (!literals_.empty()) return StackLiterals();
   for (AExpression3Gen* element : elements_) element->EvaluatePreprocessor();
   Stack();
 }
 
 void AExpressionVector::Evaluate(int32_t moment, bool once, bool relink) {
+  if (!literals_.empty()) return StackLiterals();
   for (AExpression3Gen* element : elements_) element->Evaluate(moment, once, relink);
   Stack();
+}
+
+// The data Stack makes of the literal nodes: Int, or Float when any literal
+// is one, of one dimension.
+void AExpressionVector::StackLiterals() {
+  const bool anyFloat = std::any_of(literals_.begin(), literals_.end(),
+                                    [](const AToken* literal) { return literal->GetCode() != kTokInteger; });
+  const int32_t count = static_cast<int32_t>(literals_.size());
+  const int32_t extents[] = {count, ADimensions::kTerminator};
+  if (anyFloat) {
+    if (!GetResult() || GetResult()->GetTypeCode() != kAFloatDataCode)
+      SetOwnedResult(std::make_unique<AFloatData>(this));
+    GetResult()->SetDimensions(extents);
+    auto* out = static_cast<double*>(GetResult()->GetElements());
+    for (int32_t i = 0; i < count; ++i) {
+      const AToken* literal = literals_[static_cast<size_t>(i)];
+      out[i] = literal->GetCode() == kTokInteger ? literal->GetIntValue() : literal->GetFloatValue();
+    }
+  } else {
+    if (!GetResult() || GetResult()->GetTypeCode() != kAIntDataCode) SetOwnedResult(std::make_unique<AIntData>(this));
+    GetResult()->SetDimensions(extents);
+    auto* out = static_cast<int32_t*>(GetResult()->GetElements());
+    for (int32_t i = 0; i < count; ++i) out[i] = literals_[static_cast<size_t>(i)]->GetIntValue();
+  }
 }
 
 // Int items become Float when Float items are present too; then the items

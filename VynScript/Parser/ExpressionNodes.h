@@ -92,6 +92,10 @@ class AExpression2Operator3Gen : public AExpression3Gen {
  private:
   void Apply();
   std::vector<AExpression2Operator3Gen*> LeftSpine() const;
+  /// Evaluates each spine node's right operand and applies the node, bottom
+  /// first; the bottom node's left operand is evaluated already.
+  template <class EvaluateRight>
+  static void ApplyAlongSpine(const std::vector<AExpression2Operator3Gen*>& spine, EvaluateRight evaluateRight);
 
   AExpression3Gen* left_;
   AExpression3Gen* right_;
@@ -101,11 +105,23 @@ class AExpression2Operator3Gen : public AExpression3Gen {
 
 /// Items in braces; token is the opening brace. Elements are appended in
 /// written order with AddElement.
+///
+/// A model may hold arrays of a million numbers, so a vector whose items are
+/// all numeric literals keeps no node per item: AddLiteral takes the
+/// literal's token, whose value slot holds the number, and the vector prints,
+/// reports its moment and evaluates as if it held the literal nodes. The
+/// first item of another kind turns the literals held so far into nodes.
 class AExpressionVector : public AExpression3Gen {
  public:
   AExpressionVector(AExpressionPool* pool, const AExpressionScope* scope, const AToken* token);
-  void AddElement(AExpression3Gen* element) { elements_.push_back(element); }
+  void AddElement(AExpression3Gen* element);
+  /// Appends an integer or float literal token (its value slot holds the
+  /// number); false, and nothing done, once the vector holds other items.
+  bool AddLiteral(const AToken* literal);
+  /// The item nodes; empty while the items are literal tokens only.
   const std::vector<AExpression3Gen*>& GetElements() const { return elements_; }
+  /// The literal tokens held instead of nodes.
+  const std::vector<const AToken*>& GetLiterals() const { return literals_; }
 
   void Print(std::ostream& os) const override;
   int32_t GetEvaluationMoment(AEvalReason& reason, int32_t moment) override;
@@ -118,8 +134,11 @@ class AExpressionVector : public AExpression3Gen {
 
  private:
   void Stack();
+  void StackLiterals();
 
+  AExpressionPool* pool_;
   std::vector<AExpression3Gen*> elements_;
+  std::vector<const AToken*> literals_;
 };
 
 /// A function call. reference is the reference record of the function name;

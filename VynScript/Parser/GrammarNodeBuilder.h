@@ -5,6 +5,7 @@
 /// value slots of tokens) and hands each finished assignment to its scope.
 
 #include <cstdint>
+#include <memory>
 
 class AExpression3Gen;
 class AToken;
@@ -52,10 +53,13 @@ class AGrammarNodeBuilder {
 class AExpressionPool;
 
 /// The builder of a model load: the expression tree's node classes, owned by
-/// the parser's node pool.
+/// the parser's node pool. A numeric literal's node stays the builder's until
+/// the node that takes it is made: an item of a vector is then folded into
+/// the vector, as its token, and the node deleted.
 class AExpressionTreeBuilder : public AGrammarNodeBuilder {
  public:
-  explicit AExpressionTreeBuilder(AExpressionPool& pool) : pool_(pool) {}
+  explicit AExpressionTreeBuilder(AExpressionPool& pool);
+  ~AExpressionTreeBuilder() override;
 
   AExpression3Gen* NewInteger(VynParse::ANameScope* owner, AToken* token, int32_t value) override;
   AExpression3Gen* NewFloat(VynParse::ANameScope* owner, AToken* token, double value) override;
@@ -72,5 +76,13 @@ class AExpressionTreeBuilder : public AGrammarNodeBuilder {
   AExpression3Gen* NewAssignment(VynParse::ANameScope* owner, AToken* equals, AExpression3Gen* value) override;
 
  private:
+  /// Hands the literal node not yet taken over to the pool.
+  void AdoptLiteral();
+  /// The token of the element when it is the literal node not yet taken
+  /// over; the node is deleted. None otherwise (the node then goes to the
+  /// pool).
+  const AToken* FoldLiteral(AExpression3Gen* element);
+
   AExpressionPool& pool_;
+  std::unique_ptr<AExpression3Gen> literal_;
 };

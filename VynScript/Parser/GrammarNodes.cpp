@@ -8,6 +8,7 @@
 #include "VynScript/Parser/GrammarNodeBuilder.h"
 #include "VynScript/Parser/NameScope.h"
 #include "VynScript/Parser/ObjectData.h"
+#include "VynScript/Parser/TokenCodes.h"
 #include "VynScript/Parser/TypedData.h"
 #include "base/Check.h"
 
@@ -25,20 +26,54 @@ std::unique_ptr<AData> OneElement(const Element& element) {
 
 }  // namespace
 
+AExpressionTreeBuilder::AExpressionTreeBuilder(AExpressionPool& pool) : pool_(pool) {}
+
+AExpressionTreeBuilder::~AExpressionTreeBuilder() = default;
+
+void AExpressionTreeBuilder::AdoptLiteral() {
+  if (literal_) pool_.Add(literal_.release());
+}
+
+// A numeric literal item of a vector need not stay a node: its token takes
+// the number back (the grammar left the node in its value slot) and the node
+// is deleted. A node and its data for each number made a million-number
+// array cost a third of a gigabyte.
+const AToken* AExpressionTreeBuilder::FoldLiteral(AExpression3Gen* element) {
+  if (!literal_ || literal_.get() != element) {
+    AdoptLiteral();
+    return nullptr;
+  }
+  const AData* data = element->GetResult();
+  // Tokens belong to the parser's store, which the grammar writes into.
+  auto* token = const_cast<AToken*>(element->GetToken());
+  if (token->GetCode() == kTokInteger)
+    token->SetIntValue(static_cast<const int32_t*>(data->GetElements())[0]);
+  else
+    token->SetFloatValue(static_cast<const double*>(data->GetElements())[0]);
+  literal_.reset();
+  return token;
+}
+
 AExpression3Gen* AExpressionTreeBuilder::NewInteger(VynParse::ANameScope* owner, AToken* token, int32_t value) {
-  return new AExpressionTerminalValue3Gen(&pool_, owner, token, OneElement<AIntData>(value));
+  AdoptLiteral();
+  literal_ = std::make_unique<AExpressionTerminalValue3Gen>(nullptr, owner, token, OneElement<AIntData>(value));
+  return literal_.get();
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewFloat(VynParse::ANameScope* owner, AToken* token, double value) {
-  return new AExpressionTerminalValue3Gen(&pool_, owner, token, OneElement<AFloatData>(value));
+  AdoptLiteral();
+  literal_ = std::make_unique<AExpressionTerminalValue3Gen>(nullptr, owner, token, OneElement<AFloatData>(value));
+  return literal_.get();
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewString(VynParse::ANameScope* owner, AToken* token) {
+  AdoptLiteral();
   return new AExpressionTerminalValue3Gen(&pool_, owner, token, OneElement<AStringData>(token->GetText()));
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewObjectPointer(VynParse::ANameScope* owner, AToken* token,
                                                           VynParse::ANameScope* target) {
+  AdoptLiteral();
   // No object yet: the element keeps the scope of the path until linking.
   const TObjectPtrData element{nullptr, static_cast<AExpressionScope*>(target)};
   return new AExpressionTerminalValue3Gen(&pool_, owner, token, OneElement<AObjectPtrData>(element));
@@ -46,38 +81,55 @@ AExpression3Gen* AExpressionTreeBuilder::NewObjectPointer(VynParse::ANameScope* 
 
 AExpression3Gen* AExpressionTreeBuilder::NewIdReference(VynParse::ANameScope* owner, AToken*,
                                                         VynParse::ANameScope* target) {
+  AdoptLiteral();
   return new AExpressionIdRef3Gen(&pool_, owner, target);
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewCall(VynParse::ANameScope* owner, AToken*, VynParse::ANameScope* function) {
+  AdoptLiteral();
   return new AExpressionFunction(&pool_, owner, function);
 }
 
 void AExpressionTreeBuilder::AppendArgument(AExpression3Gen* call, AExpression3Gen* argument) {
+  AdoptLiteral();
   static_cast<AExpressionFunction*>(call)->AddArgument(argument);
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewVector(VynParse::ANameScope* owner, AToken* token, AExpression3Gen* first) {
+  const AToken* literal = FoldLiteral(first);
   auto* vector = new AExpressionVector(&pool_, owner, token);
-  vector->AddElement(first);
+  if (literal)
+    vector->AddLiteral(literal);
+  else
+    vector->AddElement(first);
   return vector;
 }
 
 void AExpressionTreeBuilder::AppendElement(AExpression3Gen* vector, AExpression3Gen* element) {
-  static_cast<AExpressionVector*>(vector)->AddElement(element);
+  auto* items = static_cast<AExpressionVector*>(vector);
+  if (!items->GetElements().empty()) {
+    AdoptLiteral();
+  } else if (const AToken* literal = FoldLiteral(element)) {
+    items->AddLiteral(literal);
+    return;
+  }
+  items->AddElement(element);
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewUnary(VynParse::ANameScope* owner, AToken* token, int32_t op,
                                                   AExpression3Gen* operand) {
+  AdoptLiteral();
   return new AExpression1Operator3Gen(&pool_, owner, token, op, operand);
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewBinary(VynParse::ANameScope* owner, AToken* token, int32_t op,
                                                    AExpression3Gen* left, AExpression3Gen* right) {
+  AdoptLiteral();
   return new AExpression2Operator3Gen(&pool_, owner, token, op, left, right);
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewAssignment(VynParse::ANameScope* owner, AToken* equals,
                                                        AExpression3Gen* value) {
+  AdoptLiteral();
   return new AExpressionEqual3Gen(&pool_, owner, equals, value);
 }

@@ -1,7 +1,8 @@
 // Loads a generated model of about 20 MB of text in 500 files with 200,000
 // values through the standard script application, and reports the time of
 // each load step and the peak memory of the process; and a model holding one
-// array literal of 1,000,000 numbers (targets: 100 MB peak, 1 s a load).
+// array literal of 1,000,000 numbers (targets: 100 MB peak, 1 s a load); and
+// a chain of 1,000,000 dependent values and a sum of 60,000 strings.
 //
 // The model is written into a temporary folder by the benchmark itself:
 // main.vyn includes 500 part files; each part declares a folder of 400
@@ -144,5 +145,46 @@ void BM_LoadArrayLiteral(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoadArrayLiteral)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A chain of a million values, each reading the one before, and a sum of
+// 60,000 strings; each load is timed with the unload of the model before it.
+void LoadOneModel(benchmark::State& state, const std::string& name, const std::string& text, int64_t items) {
+  PrepareProcess();
+  const fs::path folder = fs::temp_directory_path() / ("osmira_" + name + "_bench_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string mainFile = (folder / "main.vyn").string();
+  std::ofstream(mainFile, std::ios::binary) << text;
+  VynStdApp app;
+  ResetPeakMemory();
+  for (auto _ : state) {
+    app.LoadModel(nullptr, mainFile, "");
+    app.UnloadModel(nullptr);
+  }
+  state.counters["MB_text"] = static_cast<double>(text.size()) / 1e6;
+  state.counters["peak_MiB"] = static_cast<double>(PeakMemoryKiB()) / 1024.0;
+  state.SetItemsProcessed(items * state.iterations());
+  std::error_code error;
+  fs::remove_all(folder, error);
+}
+
+void BM_LoadValueChain(benchmark::State& state) {
+  constexpr int kValues = 1000000;
+  std::string text = "Main = {\n  VynVar v0 = 0;\n";
+  for (int i = 1; i < kValues; ++i) text += "  VynVar v" + std::to_string(i) + " = v" + std::to_string(i - 1) + "+1;\n";
+  text += "  VynVar S = v" + std::to_string(kValues - 1) + ";\n};\n";
+  LoadOneModel(state, "chain", text, kValues);
+}
+
+BENCHMARK(BM_LoadValueChain)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LoadStringSum(benchmark::State& state) {
+  constexpr int kTerms = 60000;
+  std::string text = "Main = {\n  VynString S = \"a\"";
+  for (int i = 1; i < kTerms; ++i) text += "+\"a\"";
+  text += ";\n};\n";
+  LoadOneModel(state, "strings", text, kTerms);
+}
+
+BENCHMARK(BM_LoadStringSum)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

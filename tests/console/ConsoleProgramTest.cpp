@@ -223,6 +223,12 @@ std::string BackwardChainModel(int n) {
   for (int i = 0; i + 1 < n; ++i) text += "  VynVar v" + std::to_string(i) + " = v" + std::to_string(i + 1) + "+1;\n";
   return text + "  VynVar v" + std::to_string(n - 1) + " = 0;\n};\n";
 }
+// An array literal of n numbers i + 0.5, and a value reading its ends.
+std::string ArrayModel(int n) {
+  std::string text = "Main = {\n  VynVar A = {";
+  for (int i = 0; i < n; ++i) text += (i ? "," : "") + std::to_string(i) + ".5";
+  return text + "};\n  VynVar S = A[" + std::to_string(n - 1) + "] + A[0];\n};\n";
+}
 std::string FolderModel(int) { return "Main = {\n  VynFolder a = {\n    VynVar S = 1;\n  };\n};\n"; }
 std::string DefinedModel(int) { return "Main = {\n  VynVar S = X;\n};\n"; }
 
@@ -234,6 +240,8 @@ const DeepCase kDeepCases[] = {
     {"BackwardChain", BackwardChainModel, 100000, "print Main.S", "Main.S = 99999.0;"},
     {"DottedName", FolderModel, 200000, "", "Unresolved object."},
     {"LoadArgument", DefinedModel, 60000, "print Main.S", "Main.S = 60000.0;"},
+    {"LongStringSum", StringSumModel, 60000, "print Main.S", "Main.S = \"aaaaaaaaaa"},
+    {"ArrayLiteral", ArrayModel, 200000, "print Main.S", "Main.S = 200000.0;"},
 };
 
 void PrintTo(const DeepCase& c, std::ostream* os) { *os << c.name; }

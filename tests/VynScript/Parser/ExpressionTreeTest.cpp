@@ -356,4 +356,118 @@ TEST_F(ExpressionTree, CircularCheckCountsWhatTheHeadReads) {
   EXPECT_EQ(a->GetDependencies()[0], b);
 }
 
+// A vector holding numeric literals as tokens behaves as the same vector of
+// literal nodes: printed form, data, moment and culprit. An item of another
+// kind turns the tokens held so far into nodes. Each case lists its items:
+// 'i' an integer literal, 'f' a float literal, 's' a string, 'v' the vector
+// {1, 2}; the tokens of the leading numeric items are held, the rest appended.
+TEST_F(ExpressionTree, LiteralItemsHeldAsTokensActAsTheirNodes) {
+  struct Item {
+    char kind;
+    double value;
+    const char* text;
+  };
+  struct Case {
+    std::vector<Item> items;
+    size_t nodesAfter;  // item nodes the held vector has at the end
+  };
+  const Case cases[] = {
+      {{{'i', 1, "1"}, {'i', -7, "-7"}, {'i', 2147483647, "2147483647"}}, 0},
+      {{{'i', 1, "1"}, {'f', 2.5, "2.5"}, {'i', 3, "3"}}, 0},
+      {{{'f', 1e-300, "1e-300"}, {'f', 0.5, "0.50"}}, 0},
+      {{{'i', 1, "1"}, {'s', 0, "s"}}, 2},
+      {{{'i', 1, "1"}, {'f', 2, "2.0"}, {'v', 0, ""}}, 3},
+  };
+  for (const Case& c : cases) {
+    auto* reference = new AExpressionVector(&pool, owner, Tok('{', "{"));
+    auto* held = new AExpressionVector(&pool, owner, Tok('{', "{"));
+    for (const Item& item : c.items) {
+      auto node = [&]() -> AExpression3Gen* {
+        switch (item.kind) {
+          case 'i':
+            return Int(static_cast<int32_t>(item.value));
+          case 'f':
+            return Float(item.value, item.text);
+          case 's':
+            return Str(item.text);
+          default:
+            return Vec({Int(1), Int(2)});
+        }
+      };
+      reference->AddElement(node());
+      if ((item.kind == 'i' || item.kind == 'f') && held->GetElements().empty()) {
+        AToken* token = Tok(item.kind == 'i' ? 258 : 259, item.text);
+        if (item.kind == 'i')
+          token->SetIntValue(static_cast<int32_t>(item.value));
+        else
+          token->SetFloatValue(item.value);
+        ASSERT_TRUE(held->AddLiteral(token));
+      } else {
+        held->AddElement(node());
+      }
+    }
+    EXPECT_EQ(held->GetElements().size(), c.nodesAfter);
+    EXPECT_EQ(held->GetLiterals().empty(), c.nodesAfter > 0);
+    EXPECT_EQ(Printed(held), Printed(reference));
+    AEvalReason heldReason;
+    AEvalReason referenceReason;
+    EXPECT_EQ(held->GetEvaluationMoment(heldReason, 0), reference->GetEvaluationMoment(referenceReason, 0));
+    EXPECT_EQ(heldReason.object, referenceReason.object);
+    EXPECT_EQ(heldReason.kind, referenceReason.kind);
+    EXPECT_EQ(held->GetFunctionMoment(), reference->GetFunctionMoment());
+    // Evaluated twice: the second time reuses the data of the first.
+    for (int pass = 0; pass < 2; ++pass) {
+      const std::string thrown = ThrownText([&] { reference->Evaluate(2, true, false); });
+      EXPECT_EQ(ThrownText([&] { held->Evaluate(2, true, false); }), thrown);
+      if (!thrown.empty()) continue;
+      EXPECT_EQ(held->GetResult()->GetTypeCode(), reference->GetResult()->GetTypeCode());
+      EXPECT_EQ(ShapeText(*held->GetResult()), ShapeText(*reference->GetResult()));
+      EXPECT_EQ(ElementsText(*held->GetResult()), ElementsText(*reference->GetResult()));
+    }
+    const std::string preprocessed = ThrownText([&] { reference->EvaluatePreprocessor(); });
+    EXPECT_EQ(ThrownText([&] { held->EvaluatePreprocessor(); }), preprocessed);
+  }
+}
+
+// A long sum of strings is joined without making each partial sum; the
+// operands that are not single strings are still added as the kernel has
+// them, and every node the result is read from holds its own sum.
+TEST_F(ExpressionTree, LongStringSumsJoinTheirTerms) {
+  struct Case {
+    int terms;
+    int vectorAt;  // the term that is the string vector {"x", "y"}; -1: none
+  };
+  const Case cases[] = {{40, -1}, {200, -1}, {200, 0}, {200, 1}, {200, 120}, {200, 199}};
+  for (const Case& c : cases) {
+    auto term = [&](int i) -> AExpression3Gen* {
+      if (i == c.vectorAt) return Vec({Str("x"), Str("y")});
+      return Str(std::string(1, static_cast<char>('a' + i % 26)).c_str());
+    };
+    AExpression3Gen* sum = term(0);
+    std::vector<AExpression3Gen*> partial{sum};
+    for (int i = 1; i < c.terms; ++i) partial.push_back(sum = Bin(kOpAdd, "+", sum, term(i)));
+    ASSERT_EQ(ThrownText([&] { sum->Evaluate(2, true, false); }), "");
+    // The closed form: each element the letters in order, the vector's
+    // element in its place.
+    std::vector<std::string> expected(c.vectorAt >= 0 ? 2 : 1);
+    for (size_t e = 0; e < expected.size(); ++e)
+      for (int i = 0; i < c.terms; ++i)
+        expected[e] += i == c.vectorAt ? (e == 0 ? "x" : "y") : std::string(1, static_cast<char>('a' + i % 26));
+    const AData& result = *sum->GetResult();
+    ASSERT_EQ(result.GetNumberOfElements(), static_cast<int>(expected.size()));
+    for (size_t e = 0; e < expected.size(); ++e)
+      EXPECT_EQ(static_cast<const ACollectedStr*>(result.GetElements())[e].Str(), expected[e]);
+    // The sum the vector term is added to is read, so it is there in full.
+    if (c.vectorAt > 0) {
+      const AData* before = partial[static_cast<size_t>(c.vectorAt - 1)]->GetResult();
+      ASSERT_NE(before, nullptr);
+      EXPECT_EQ(static_cast<const ACollectedStr*>(before->GetElements())[0].Str(),
+                expected[0].substr(0, static_cast<size_t>(c.vectorAt)));
+    }
+    // Evaluated again, the same.
+    ASSERT_EQ(ThrownText([&] { sum->Evaluate(2, true, false); }), "");
+    EXPECT_EQ(static_cast<const ACollectedStr*>(sum->GetResult()->GetElements())[0].Str(), expected[0]);
+  }
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include "VynScript/Parser/ExpressionNodes.h"
 #include "VynScript/Parser/NameScope.h"
 #include "VynScript/Parser/ObjectData.h"
+#include "VynScript/Parser/TokenCodes.h"
+#include "VynScript/Parser/TypedData.h"
 #include "VynScript/RuntimeClass.h"
 #include "VynScript/VynFolder.h"
 #include "base/StrUtil.h"
@@ -77,6 +79,23 @@ std::string ScopeDump::Expression(const AExpression3Gen* node) {
     std::string out = "{";
     for (size_t i = 0; i < vector->GetElements().size(); ++i)
       out += (i ? ", " : "") + Expression(vector->GetElements()[i]);
+    // Numeric literal items are held as their tokens: shown as their nodes are.
+    for (size_t i = 0; i < vector->GetLiterals().size(); ++i) {
+      const AToken* literal = vector->GetLiterals()[i];
+      std::string text;
+      if (literal->GetCode() == kTokInteger) {
+        AIntData data;
+        data.SetScalarCount(1);
+        data.SetInt(literal->GetIntValue(), 0);
+        data.ElementToString(text, 0, nullptr, true);
+      } else {
+        AFloatData data;
+        data.SetScalarCount(1);
+        data.SetFloat(literal->GetFloatValue(), 0);
+        data.ElementToString(text, 0, nullptr, true);
+      }
+      out += (i ? ", " : "") + text;
+    }
     return out + "}";
   }
   if (auto* unary = dynamic_cast<const AExpression1Operator3Gen*>(node))
