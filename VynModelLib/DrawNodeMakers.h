@@ -16,6 +16,9 @@ class VynDrawSeg;
 class VynDrawSegInertia;
 class VynDrawSphere;
 class VynDrawStdJoint;
+class VynDrawSurf;
+class VynDrawParamSurf;
+class VynDrawSTL;
 
 /// Each maker creates the drawing's node under parent, completes its
 /// display state and link and returns it; the drawing then adds its member
@@ -30,6 +33,9 @@ struct ADrawNodeMakers {
   Maker<VynDrawRefFrameNodes> refFrameNodes = nullptr;
   Maker<VynDrawSphere> sphere = nullptr;
   Maker<VynDrawStdJoint> stdJoint = nullptr;
+  Maker<VynDrawSurf> surf = nullptr;
+  Maker<VynDrawParamSurf> paramSurf = nullptr;
+  Maker<VynDrawSTL> stl = nullptr;
 };
 
 void SetDrawNodeMakers(const ADrawNodeMakers& makers);

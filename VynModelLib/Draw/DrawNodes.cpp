@@ -3,6 +3,7 @@
 
 #include <osg/MatrixTransform>
 
+#include "VynModelLib/Draw/SurfaceDrawing.h"
 #include "VynModelLib/DrawNodeMakers.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynDrawRefFrame.h"
@@ -554,6 +555,7 @@ void InstallDrawNodeMakers() {
   makers.sphere = &MakeSphere;
   makers.stdJoint = &MakeStdJoint;
   SetDrawNodeMakers(makers);
+  InstallSurfaceDrawNodeMakers();
 }
 
 }  // namespace asg
