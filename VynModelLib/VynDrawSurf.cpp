@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "VynModelLib/DrawNodeMakers.h"
@@ -108,11 +108,11 @@ void RegisterSurfaceDrawingClassOperations() {
   if (done) return;
   done = true;
   static const CDoClassOperationFunction exportSurface(OnExportSurface);
-  RegisterClassOperations("VynDrawSurf", {MakeClassOperationEntry("Export surface", &exportSurface,
-                                                                  {{"f", "file", "Path of surface (stl) file", 1, "stl-file"},
-                                                                   {"s", "scale", "Scaling parameter", 4, "1.0"},
-                                                                   {"r", "reference", "Reference frame (global|local)", 1,
-                                                                    "global"}})});
+  RegisterClassOperations(
+      "VynDrawSurf", {MakeClassOperationEntry("Export surface", &exportSurface,
+                                              {{"f", "file", "Path of surface (stl) file", 1, "stl-file"},
+                                               {"s", "scale", "Scaling parameter", 4, "1.0"},
+                                               {"r", "reference", "Reference frame (global|local)", 1, "global"}})});
 }
 
 // After the object model's own tables (priority 110).

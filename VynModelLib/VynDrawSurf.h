@@ -63,8 +63,7 @@ class VynDrawSurf : public VynDrawObjectRigidFormatted {
   void WriteVRML(std::ostream& os) override;
 
   /// The handler of "Export surface".
-  void ExportSurfaceOperation(const ACollectedStr& name, const IOsmira::ArgumentList* arguments,
-                              const char* context);
+  void ExportSurfaceOperation(const ACollectedStr& name, const IOsmira::ArgumentList* arguments, const char* context);
 
   const AMech::CVynSurfFile_Implementation* GetShownSurface() const { return shown_; }
   bool HasPrivateSurface() const { return private_ != nullptr; }

@@ -33,8 +33,8 @@ bool SwapsCornerOrder(const double scale[3], bool windingFlag) {
   return mirrored != windingClear;
 }
 
-void ASurfaceCorners::CollectFan(const AMech::CVynSurfFile_Implementation& surface, int32_t vertex,
-                                 int32_t triangle, double angle) {
+void ASurfaceCorners::CollectFan(const AMech::CVynSurfFile_Implementation& surface, int32_t vertex, int32_t triangle,
+                                 double angle) {
   const int32_t nT = surface.GetNumTriangles();
   const int32_t* triangles = surface.GetTriangles();
   const int32_t* neighbours = surface.GetTriangleNeighbours();
@@ -69,6 +69,17 @@ void ASurfaceCorners::Build(const AMech::CVynSurfFile_Implementation& surface, c
   const double* faceNormals = surface.GetTriangleNormals();
   const int32_t* triangles = surface.GetTriangles();
   if (nT == 0 || !positions || !triangles) return;
+  const bool creased = crease.smoothing && crease.creasing;
+  if (creased) {
+    // Each interior angle once, not once per corner whose fan reaches it.
+    cornerAngles_.resize(3 * size_t(nT));
+    for (int32_t t = 0; t < nT; ++t) {
+      const int32_t* c = triangles + 3 * t;
+      for (int k = 0; k < 3; ++k)
+        cornerAngles_[3 * size_t(t) + k] =
+            CornerAngle(positions + 3 * c[k], positions + 3 * c[(k + 1) % 3], positions + 3 * c[(k + 2) % 3]);
+    }
+  }
   const int order[3] = {0, swap ? 2 : 1, swap ? 1 : 2};
   float* vOut = vertices_.data();
   float* nOut = normals_.data();
@@ -78,13 +89,12 @@ void ASurfaceCorners::Build(const AMech::CVynSurfFile_Implementation& surface, c
       const int32_t v = tri[corner];
       const double* p = positions + 3 * v;
       double n[3] = {0.0, 0.0, 0.0};
-      if (crease.smoothing && crease.creasing) {
+      if (creased) {
         CollectFan(surface, v, t, crease.angle);
         for (const int32_t s : fan_) {
           const int32_t* c = triangles + 3 * s;
           const int k = c[0] == v ? 0 : (c[1] == v ? 1 : 2);
-          const double w = CornerAngle(positions + 3 * c[k], positions + 3 * c[(k + 1) % 3],
-                                       positions + 3 * c[(k + 2) % 3]);
+          const double w = cornerAngles_[3 * size_t(s) + k];
           const double* f = faceNormals + 3 * s;
           for (int i = 0; i < 3; ++i) n[i] += w * f[i];
         }

@@ -47,6 +47,7 @@ class ASurfaceCorners {
   std::vector<float> vertices_;
   std::vector<float> normals_;
   std::vector<int32_t> fan_;
+  std::vector<double> cornerAngles_;
   uint32_t cornerCount_ = 0;
 };
 

@@ -191,8 +191,8 @@ void ASGPrimitiveGeometry::Update(bool forced, bool, bool) {
     relQ = drawing_->GetRelOrientation();
     relP = drawing_->GetRelPos();
   }
-  const osg::Matrixd m = osg::Matrixd::scale(scale_[0], scale_[1], scale_[2]) * Pose(relQ, relP) *
-                         Pose(GetOrientation(), GetPosition());
+  const osg::Matrixd m =
+      osg::Matrixd::scale(scale_[0], scale_[1], scale_[2]) * Pose(relQ, relP) * Pose(GetOrientation(), GetPosition());
   GetTransform()->setMatrix(m);
   ComputeBound();
 }
@@ -240,8 +240,8 @@ void ASGDrawSurf::Update(bool forced, bool flag2, bool flag3) {
 
 void ASGDrawSurf::CreateGeometry() {
   if (normals_) return;
-  normals_ = Adopt(*this, new ASGPrimitiveGeometry(GetContainer(), this, drawing_, scale_.data(), colour_.data(),
-                                                   true, true));
+  normals_ =
+      Adopt(*this, new ASGPrimitiveGeometry(GetContainer(), this, drawing_, scale_.data(), colour_.data(), true, true));
   if (GetGroup()) GetGroup()->addChild(normals_->GetNode());
   normalsShown_ = true;
 }
@@ -384,8 +384,8 @@ void ASGDrawSTL::Update(bool forced, bool flag2, bool flag3) {
 
 void ASGDrawSTL::CreateGeometry() {
   if (normals_ || !drawing_ || !CanOpenSTLFile(drawing_->GetFilePath())) return;
-  normals_ = Adopt(*this, new ASGPrimitiveSTLGeometry(GetContainer(), this, fileValue_, scale_.data(), colour_.data(),
-                                                      true, true));
+  normals_ = Adopt(
+      *this, new ASGPrimitiveSTLGeometry(GetContainer(), this, fileValue_, scale_.data(), colour_.data(), true, true));
   if (GetGroup()) GetGroup()->addChild(normals_->GetNode());
   normalsShown_ = true;
 }
@@ -449,8 +449,7 @@ ASGCompositeObject* MakeParamSurf(VynDrawParamSurf& drawing, ASGContainer* conta
   return node;
 }
 
-ASGCompositeObject* MakeSTL(VynDrawSTL& drawing, ASGContainer* container, ASGCompositeObject* parent,
-                            bool groupFlag) {
+ASGCompositeObject* MakeSTL(VynDrawSTL& drawing, ASGContainer* container, ASGCompositeObject* parent, bool groupFlag) {
   const auto scale = ThreeOf(drawing.GetScaleXYZ());
   const auto rgb = ThreeOf(drawing.GetRGB());
   auto* node =
@@ -459,8 +458,8 @@ ASGCompositeObject* MakeSTL(VynDrawSTL& drawing, ASGContainer* container, ASGCom
   node->SetLinkedObject(&drawing);
   drawing.SetSceneNode(node);
   if (!CanOpenSTLFile(drawing.GetFilePath())) return node;
-  auto* primitive = new ASGPrimitiveSTLGeometry(container, node, drawing.GetFileName(), scale.data(), rgb.data(),
-                                                false, true);
+  auto* primitive =
+      new ASGPrimitiveSTLGeometry(container, node, drawing.GetFileName(), scale.data(), rgb.data(), false, true);
   primitive->SetTransparency(OpacityOf(drawing), 1, 0);
   if (!IsOn(drawing.GetVisible())) primitive->SetVisible(false, 1, 0);
   primitive->SetFaceSide(FaceOf(drawing));

@@ -33,8 +33,8 @@ class ASGPrimitiveSTLGeometry;
 /// normals as lines (normals mode).
 class ASGPrimitiveGeometry : public ASGPrimitive {
  public:
-  ASGPrimitiveGeometry(ASGContainer* container, ASGCompositeObject* parent, VynDrawSurf* drawing,
-                       const double scale[3], const double colour[3], bool normalsMode, bool groupFlag);
+  ASGPrimitiveGeometry(ASGContainer* container, ASGCompositeObject* parent, VynDrawSurf* drawing, const double scale[3],
+                       const double colour[3], bool normalsMode, bool groupFlag);
   ~ASGPrimitiveGeometry() override;
 
   /// Updates with the container's flags and answers the transform.
