@@ -196,8 +196,7 @@ void BM_DynShapeRebuild(benchmark::State& state) {
     rebuild();
     allocations += osmira::bench::gAllocations.load() - before;
   }
-  state.counters["allocs_per_rebuild"] =
-      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_rebuild"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DynShapeRebuild)->Unit(benchmark::kMillisecond);
 

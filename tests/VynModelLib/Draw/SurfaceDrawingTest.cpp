@@ -116,8 +116,8 @@ double SignedVolume(const std::vector<std::array<double, 9>>& facets) {
     const double* a = &f[0];
     const double* b = &f[3];
     const double* c = &f[6];
-    volume += a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-              a[2] * (b[0] * c[1] - b[1] * c[0]);
+    volume +=
+        a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
   }
   return volume / 6.0;
 }
@@ -143,12 +143,9 @@ struct ANormalsCase {
 
 TEST(SurfaceCorners, NormalsSmoothCreasedAndFlat) {
   const ANormalsCase kCases[] = {
-      {"surf_cube.stl", true, true, 0.0, kCube0},
-      {"surf_cube.stl", true, true, 0.523, kCube523},
-      {"surf_sphere.stl", true, true, 0.0, kSphere0},
-      {"surf_sphere.stl", true, true, 0.523, kSphere523},
-      {"surf_cube.stl", true, false, 0.523, nullptr},
-      {"surf_sphere.stl", true, false, 0.523, nullptr},
+      {"surf_cube.stl", true, true, 0.0, kCube0},       {"surf_cube.stl", true, true, 0.523, kCube523},
+      {"surf_sphere.stl", true, true, 0.0, kSphere0},   {"surf_sphere.stl", true, true, 0.523, kSphere523},
+      {"surf_cube.stl", true, false, 0.523, nullptr},   {"surf_sphere.stl", true, false, 0.523, nullptr},
       {"surf_sphere.stl", false, true, 0.523, nullptr},
   };
   for (const auto& c : kCases) {
@@ -329,9 +326,9 @@ class SurfaceDrawings : public modellibtest::ModelLibModelTest {
     ASSERT_EQ(header, "") << output_;
     study_ = std::make_unique<mechtest::MechTestStudy>(&Main());
     study_->ResetToLoadTimePositions();
-    for (const char* path : {"Ground.Lifted.Drawing", "Ground.Turned.Drawing", "Ground.Plain", "Ground.Identity",
-                             "Ground.Moving", "Ground.TurnedX.File", "Ground.Cylinder.viewSurface",
-                             "Ground.Torus.viewSurface", "Loose.Ball.Drawing"})
+    for (const char* path :
+         {"Ground.Lifted.Drawing", "Ground.Turned.Drawing", "Ground.Plain", "Ground.Identity", "Ground.Moving",
+          "Ground.TurnedX.File", "Ground.Cylinder.viewSurface", "Ground.Torus.viewSurface", "Loose.Ball.Drawing"})
       dynamic_cast<VynDrawObjectRigidFormatted*>(Main().FindObject(path))->Update();
   }
 
@@ -505,8 +502,7 @@ TEST_F(SurfaceDrawings, UnwritablePathIsAnError) {
   ASSERT_NO_FATAL_FAILURE(LoadModel());
   const std::string path = dir_.Path() + "/no such folder/out.stl";
   const std::string header = Export(Find<VynDrawSurf>("Ground.Plain"), path, "1", "local");
-  EXPECT_NE(header.find("Failed to save values to file. The file could not be opened for writing."),
-            std::string::npos)
+  EXPECT_NE(header.find("Failed to save values to file. The file could not be opened for writing."), std::string::npos)
       << header;
   EXPECT_NE(header.find("out.stl"), std::string::npos) << header;
   EXPECT_EQ(printed_.find("Surface file saved successfully."), std::string::npos) << printed_;
@@ -547,8 +543,8 @@ TEST_F(SurfaceDrawings, DynamicShapeRebuildsOncePerChange) {
   }
   ASSERT_TRUE(drawing->HasPrivateSurface());
   // The private copy is scaled by ScaleXYZ.
-  EXPECT_NEAR(drawing->GetShownSurface()->GetBoundingBoxMax()[2], 2 * drawing->GetLoadedSurface()->GetBoundingBoxMax()[2],
-              1e-12);
+  EXPECT_NEAR(drawing->GetShownSurface()->GetBoundingBoxMax()[2],
+              2 * drawing->GetLoadedSurface()->GetBoundingBoxMax()[2], 1e-12);
 }
 
 // An owner without a pose (a sphere drawing in a plain folder) is drawn,
