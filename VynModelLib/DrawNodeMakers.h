@@ -27,6 +27,9 @@ class VynDrawPointCloud;
 class VynDrawKinMeasure;
 class VynDrawLine;
 class VynDrawVector;
+class VynDrawSurf;
+class VynDrawParamSurf;
+class VynDrawSTL;
 
 /// Each maker creates the drawing's node under parent, completes its
 /// display state and link and returns it; the drawing then adds its member
@@ -54,6 +57,9 @@ struct ADrawNodeMakers {
   Maker<VynDrawKinMeasure> kinMeasure = nullptr;
   Maker<VynDrawLine> line = nullptr;
   Maker<VynDrawVector> vector = nullptr;
+  Maker<VynDrawSurf> surf = nullptr;
+  Maker<VynDrawParamSurf> paramSurf = nullptr;
+  Maker<VynDrawSTL> stl = nullptr;
 };
 
 void SetDrawNodeMakers(const ADrawNodeMakers& makers);

@@ -7,6 +7,7 @@
 #include "VynModelLib/Draw/MeasureDrawing.h"
 #include "VynModelLib/Draw/PLineNodes.h"
 #include "VynModelLib/Draw/PointNodes.h"
+#include "VynModelLib/Draw/SurfaceDrawing.h"
 #include "VynModelLib/DrawNodeMakers.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynDrawRefFrame.h"
@@ -518,6 +519,7 @@ void InstallDrawNodeMakers() {
   FillPLineNodeMakers(makers);
   FillPointNodeMakers(makers);
   AddMeasureDrawNodeMakers(makers);
+  InstallSurfaceDrawNodeMakers(makers);
   SetDrawNodeMakers(makers);
 }
 
