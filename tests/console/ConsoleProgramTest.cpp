@@ -225,7 +225,7 @@ std::string BackwardChainModel(int n) {
 }
 // An array literal of n numbers i + 0.5, and a value reading its ends.
 std::string ArrayModel(int n) {
-  std::string text = "Main = {\n  VynVar A = {";
+  std::string text = "Main = {\n  VynFloat A = {";
   for (int i = 0; i < n; ++i) text += (i ? "," : "") + std::to_string(i) + ".5";
   return text + "};\n  VynVar S = A[" + std::to_string(n - 1) + "] + A[0];\n};\n";
 }
