@@ -22,8 +22,8 @@
 #include "scene/ASGContainer.h"
 #include "scene/ASGPrimitiveSolids.h"
 #include "scene/ASGPrimitiveText.h"
+#include "tests/VynModelLib/Draw/DrawModelTest.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
-#include "tests/VynModelLib/support/ModelLibModelTest.h"
 
 namespace {
 
@@ -37,15 +37,10 @@ namespace {
 using V3 = std::array<double, 3>;
 using Q4 = std::array<double, 4>;
 
-class DrawNodeTree : public modellibtest::ModelLibModelTest {
+class DrawNodeTree : public drawtest::DrawModelTest {
  protected:
   void LoadModel(const char* model) {
-    VynMechObject::EvaluationCounter = 0;
-    VynMechObject::DependencyWalkOn = true;
-    ASSERT_EQ(Load(model), "") << output_;
-    study_ = std::make_unique<mechtest::MechTestStudy>(&Main());
-    study_->ResetToLoadTimePositions();
-    asg::InstallDrawNodeMakers();
+    ASSERT_NO_FATAL_FAILURE(LoadAtLoadTimePositions(model));
     root_ = std::make_unique<asg::ASGCompositeObject>(&container_, nullptr, false, true);
   }
   void TearDown() override {
@@ -53,10 +48,6 @@ class DrawNodeTree : public modellibtest::ModelLibModelTest {
     study_.reset();
   }
 
-  template <class T>
-  T* Find(const char* path) {
-    return dynamic_cast<T*>(Main().FindObject(path));
-  }
   // The node a drawing makes, owned by the root as the container's graph
   // would own it.
   template <class Node>
@@ -68,7 +59,6 @@ class DrawNodeTree : public modellibtest::ModelLibModelTest {
 
   asg::ASGContainer container_;
   std::unique_ptr<asg::ASGCompositeObject> root_;
-  std::unique_ptr<mechtest::MechTestStudy> study_;
 };
 
 // The ten primitives of a frame drawing at F = 1 and ScaleXYZ (1, 1, 1), in

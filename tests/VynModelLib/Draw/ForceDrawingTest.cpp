@@ -27,8 +27,8 @@
 #include "scene/ASGContainer.h"
 #include "scene/ASGIllustrations.h"
 #include "scene/ASGPrimitivePoints.h"
+#include "tests/VynModelLib/Draw/DrawModelTest.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
-#include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/VynModelLib/support/SurfSTLFixture.h"
 #include "tests/mech/SurfFileTestUtil.h"
 
@@ -47,14 +47,10 @@ void BuildAll(asg::ASGCompositeObject* node) {
     if (auto* composite = dynamic_cast<asg::ASGCompositeObject*>(child)) BuildAll(composite);
 }
 
-class ForceDrawing : public modellibtest::ModelLibModelTest {
+class ForceDrawing : public drawtest::DrawModelTest {
  protected:
   void LoadModel(const char* model) {
-    VynMechObject::EvaluationCounter = 0;
-    VynMechObject::DependencyWalkOn = true;
-    ASSERT_EQ(Load(model), "") << output_;
-    study_ = std::make_unique<mechtest::MechTestStudy>(&Main());
-    study_->ResetToLoadTimePositions();
+    ASSERT_NO_FATAL_FAILURE(LoadAtLoadTimePositions(model));
     for (VynMechObject* object : study_->GetAll()) {
       if (!object->IsKindOf(VynKinMeasureBase::RuntimeClass())) continue;
       object->UpdatePos();
@@ -65,7 +61,6 @@ class ForceDrawing : public modellibtest::ModelLibModelTest {
     for (VynMechObject* object : study_->GetAll())
       if (auto* measure = dynamic_cast<VynKinMeasureBase*>(object); measure && !dynamic_cast<VynForceBase*>(object))
         measure->EvaluateFrameJacobians();
-    asg::InstallDrawNodeMakers();
   }
   void TearDown() override {
     parent_.reset();
@@ -105,7 +100,6 @@ class ForceDrawing : public modellibtest::ModelLibModelTest {
 
   uint32_t View() const { return container_.GetCurrentView(); }
 
-  std::unique_ptr<mechtest::MechTestStudy> study_;
   asg::ASGContainer container_;
   std::unique_ptr<asg::ASGCompositeObject> parent_ =
       std::make_unique<asg::ASGCompositeObject>(&container_, nullptr, false, true);

@@ -24,8 +24,8 @@
 #include "scene/ASGPrimitiveSolids.h"
 #include "scene/ASGPrimitiveText.h"
 #include "scene/ASGRotation.h"
+#include "tests/VynModelLib/Draw/DrawModelTest.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
-#include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/VynModelLib/support/SegmentMotion.h"
 
 namespace {
@@ -170,25 +170,15 @@ TEST(MeasureLayout, ValueScalingShortOfTheComponentsLeavesTheRestUnscaled) {
   }
 }
 
-class MeasureDrawings : public modellibtest::ModelLibModelTest {
+class MeasureDrawings : public drawtest::DrawModelTest {
  protected:
   void LoadModel(const char* model) {
-    VynMechObject::EvaluationCounter = 0;
-    VynMechObject::DependencyWalkOn = true;
-    ASSERT_EQ(Load(model), "") << output_;
-    study_ = std::make_unique<mechtest::MechTestStudy>(&Main());
-    study_->ResetToLoadTimePositions();
+    ASSERT_NO_FATAL_FAILURE(LoadAtLoadTimePositions(model));
     mechtest::UpdateMeasures(*study_);
-    asg::InstallDrawNodeMakers();
   }
   void TearDown() override {
     root_.reset();
     study_.reset();
-  }
-
-  template <class T>
-  T* Find(const char* path) {
-    return dynamic_cast<T*>(Main().FindObject(path));
   }
 
   // The drawing's node, built and refreshed once.
@@ -204,7 +194,6 @@ class MeasureDrawings : public modellibtest::ModelLibModelTest {
     return dynamic_cast<Node*>(made);
   }
 
-  std::unique_ptr<mechtest::MechTestStudy> study_;
   asg::ASGContainer container_;
   std::unique_ptr<asg::ASGCompositeObject> root_ =
       std::make_unique<asg::ASGCompositeObject>(&container_, nullptr, false, true);

@@ -18,43 +18,18 @@
 #include "scene/ASGPrimitiveMarks.h"
 #include "scene/ASGPrimitiveSolids.h"
 #include "scene/ASGPrimitiveText.h"
+#include "tests/VynModelLib/Draw/DrawModelTest.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
-#include "tests/VynModelLib/support/ModelLibModelTest.h"
 
 namespace {
 
-class PointDrawings : public modellibtest::ModelLibModelTest {
+class PointDrawings : public drawtest::DrawNodeTest {
  protected:
   void SetUp() override {
-    VynMechObject::EvaluationCounter = 0;
-    VynMechObject::DependencyWalkOn = true;
-    ASSERT_EQ(Load("draw_points.vyn"), "") << output_;
-    study_ = std::make_unique<mechtest::MechTestStudy>(&Main());
-    study_->ResetToLoadTimePositions();
+    ASSERT_NO_FATAL_FAILURE(LoadAtLoadTimePositions("draw_points.vyn"));
     study_->UpdatePositions();
-    asg::InstallDrawNodeMakers();
   }
   void TearDown() override { study_.reset(); }
-
-  template <class T>
-  T* Find(const char* path) {
-    return dynamic_cast<T*>(Main().FindObject(path));
-  }
-
-  template <class Node, class Drawing>
-  Node* NodeOf(Drawing* drawing) {
-    drawing->Update();
-    auto* node = dynamic_cast<Node*>(drawing->CreateSceneNode(&container_, &root_, false));
-    if (node) {
-      root_.AddChild(node);
-      node->Update(true, false, false);
-    }
-    return node;
-  }
-
-  std::unique_ptr<mechtest::MechTestStudy> study_;
-  asg::ASGContainer container_;
-  asg::ASGCompositeObject root_{&container_, nullptr, false, true};
 };
 
 TEST_F(PointDrawings, NodeDrawingIsASmallGreySphereOnItsFrame) {
