@@ -132,8 +132,6 @@ asg::ASGCompositeObject* VynDrawKinMeasure::CreateSceneNode(asg::ASGContainer* c
   return VynDrawObject::CreateSceneNode(container, parent, flag);
 }
 
-uint32_t VynDrawKinMeasure::CountSceneNodes() const { return 1u + VynFolder::CountSceneNodes(); }
-
 Vyn3DObject* VynDrawKinMeasure::GetMeasureFrame(int32_t index) const {
   if (!measure_ || index < 0) return nullptr;
   const AObjectPtrData* frames = measure_->GetRefFramesMember()->GetData();

@@ -33,7 +33,6 @@ class VynDrawKinMeasure : public VynDrawObject {
   bool ValidateValuesOfMoment(int32_t moment) override;
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
-  uint32_t CountSceneNodes() const override;
   /// The pose of the frame RefIllustration names, else the origin.
   std::array<double, 3> GetDefaultPosition() const override;
   std::array<double, 4> GetDefaultOrientation() const override;

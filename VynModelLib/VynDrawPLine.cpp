@@ -132,8 +132,6 @@ asg::ASGCompositeObject* VynDrawPLine::CreateSceneNode(asg::ASGContainer* contai
   return VynDrawObject::CreateSceneNode(container, parent, flag);
 }
 
-uint32_t VynDrawPLine::CountSceneNodes() const { return 1u + VynFolder::CountSceneNodes(); }
-
 void VynDrawPLine::GatherPoints() {
   points_.clear();
   lineCount_ = {0, 0};

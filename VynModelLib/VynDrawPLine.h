@@ -33,7 +33,6 @@ class VynDrawPLine : public VynDrawObject {
   bool OnEvaluationMomentStart(int32_t moment) override;
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
-  uint32_t CountSceneNodes() const override;
 
   /// After load: the points and the sheet's line bookkeeping, then the
   /// shape checks of RGB and Thickness (errors stop the load).

@@ -55,8 +55,6 @@ asg::ASGCompositeObject* VynDrawSphere::CreateSceneNode(asg::ASGContainer* conta
   return VynDrawObject::CreateSceneNode(container, parent, flag);
 }
 
-uint32_t VynDrawSphere::CountSceneNodes() const { return 1u + VynFolder::CountSceneNodes(); }
-
 std::array<double, 3> VynDrawSphere::GetRGB() const { return Three(rgb_); }
 
 std::array<double, 3> VynDrawSphere::GetScaleXYZ() const { return Three(scaleXYZ_); }

@@ -22,8 +22,6 @@ class VynDrawSphere : public VynDrawObject {
 
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
-  /// 1 plus the member folders' counts.
-  uint32_t CountSceneNodes() const override;
   /// The sphere adds nothing to the box of the drawn scene.
   void GetBoundingBox(double[3], double[3]) override {}
 

@@ -37,8 +37,6 @@ asg::ASGCompositeObject* VynDrawStdJoint::CreateSceneNode(asg::ASGContainer* con
   return VynDrawObject::CreateSceneNode(container, parent, flag);
 }
 
-uint32_t VynDrawStdJoint::CountSceneNodes() const { return 1u + VynFolder::CountSceneNodes(); }
-
 const VynRuntimeClass* VynDrawStdJoint::GetJointClass() const { return joint_ ? joint_->GetRuntimeClass() : nullptr; }
 
 double VynDrawStdJoint::GetSizeValue(int index) const { return fnparam::FloatOf(sizes_[index], 0.0); }

@@ -21,8 +21,6 @@ class VynDrawStdJoint : public VynDrawObject {
 
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
-  /// The joint's own node counts: without it the scene leaves joints out.
-  uint32_t CountSceneNodes() const override;
   /// A cube about the joint's first frame, half as wide as all the solids
   /// and gaps together, with the members as they are.
   void GetBoundingBox(double min[3], double max[3]) override;

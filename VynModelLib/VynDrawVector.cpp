@@ -193,8 +193,6 @@ asg::ASGCompositeObject* VynDrawLine::CreateSceneNode(asg::ASGContainer* contain
   return VynDrawObject::CreateSceneNode(container, parent, flag);
 }
 
-uint32_t VynDrawLine::CountSceneNodes() const { return 1u + VynFolder::CountSceneNodes(); }
-
 void VynDrawLine::GetBoundingBox(double min[3], double max[3]) {
   JoinBox(min, max, S_);
   JoinBox(min, max, Soff_);
@@ -260,8 +258,6 @@ asg::ASGCompositeObject* VynDrawVector::CreateSceneNode(asg::ASGContainer* conta
   }
   return VynDrawObject::CreateSceneNode(container, parent, flag);
 }
-
-uint32_t VynDrawVector::CountSceneNodes() const { return 1u + VynFolder::CountSceneNodes(); }
 
 void VynDrawVector::GetBoundingBox(double min[3], double max[3]) {
   JoinBox(min, max, A_);

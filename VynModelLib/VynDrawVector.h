@@ -69,7 +69,6 @@ class VynDrawLine : public VynDrawLineBase {
   bool ValidateValuesOfMoment(int32_t moment) override;
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
-  uint32_t CountSceneNodes() const override;
   /// Over S, S' and E'.
   void GetBoundingBox(double min[3], double max[3]) override;
   void UpdateGeometry() override;
@@ -110,7 +109,6 @@ class VynDrawVector : public VynDrawLineBase {
   bool ValidateValuesOfMoment(int32_t moment) override;
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
-  uint32_t CountSceneNodes() const override;
   /// Over A and B.
   void GetBoundingBox(double min[3], double max[3]) override;
   void UpdateGeometry() override;

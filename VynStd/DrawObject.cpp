@@ -51,6 +51,8 @@ VynDrawObject::VynDrawObject(VynFolder* owner, ACollectedStr name, AMemberAttrib
 }
 VynDrawObject::~VynDrawObject() = default;
 
+uint32_t VynDrawObject::CountSceneNodes() const { return 1u + VynFolder::CountSceneNodes(); }
+
 void VynDrawObject::WriteSystemDescription(std::ostream& os) const {
   asg::ASceneNodeFactory* factory = asg::GetSceneNodeFactory();
   const asg::ASGCompositeObject* node = GetSceneNode();

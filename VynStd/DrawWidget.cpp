@@ -135,8 +135,6 @@ asg::ASGCompositeObject* VynDrawWidgetBase::CreateSceneNode(asg::ASGContainer* c
   return node;
 }
 
-uint32_t VynDrawWidgetBase::CountSceneNodes() const { return 1u + VynFolder::CountSceneNodes(); }
-
 std::array<double, 3> VynDrawWidgetBase::GetDefaultPosition() const {
   const Vyn3DObject* frame = PointedAs<Vyn3DObject>(refFrame_);
   return frame ? frame->GetDefaultPosition() : std::array<double, 3>{0.0, 0.0, 0.0};

@@ -62,7 +62,6 @@ class VynDrawWidgetBase : public VynDrawObject, public asg::ASGObserver {
   /// The node of the widget's setup, with the member folders' nodes.
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
-  uint32_t CountSceneNodes() const override;
   /// The pose of the RefFrame object; the origin without one.
   std::array<double, 3> GetDefaultPosition() const override;
   std::array<double, 4> GetDefaultOrientation() const override;

@@ -20,6 +20,7 @@ class DrawModelTest : public modellibtest::ModelLibModelTest {
   // Suites bring what their drawings read (positions, measures, Jacobians)
   // up to date themselves.
   void LoadAtLoadTimePositions(const char* model) {
+    study_.reset();  // it reads the objects a new load deletes
     VynMechObject::EvaluationCounter = 0;
     VynMechObject::DependencyWalkOn = true;
     ASSERT_EQ(Load(model), "") << output_;

@@ -19,6 +19,7 @@
 #include "VynModelLib/VynJoint.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
+#include "VynStd/DrawObject.h"
 #include "scene/ASGContainer.h"
 #include "scene/ASGPrimitiveSolids.h"
 #include "scene/ASGPrimitiveText.h"
@@ -262,16 +263,28 @@ TEST_F(DrawNodeTree, JointSolidsTakeTheAutomaticSizes) {
   EXPECT_NEAR(node->GetIllustration(0)->GetDrawnSizes().D, 0.16 * s, 1e-15);
 }
 
-// The graph the program builds holds each joint's drawing: a drawing that
-// counted no node of its own was left out of the scene.
-TEST_F(DrawNodeTree, TheGraphHoldsTheJointDrawing) {
-  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_joints.vyn"));
-  auto* drawing = Find<VynDrawStdJoint>("Rev.viewJoint");
-  ASSERT_NE(drawing, nullptr);
-  EXPECT_GE(drawing->CountSceneNodes(), 1u);
-  asg::LockGuard guard(container_.GetUpdateLock());
-  container_.BuildGraph();
-  EXPECT_NE(dynamic_cast<asg::ASGDrawStdJoint*>(drawing->GetSceneNode()), nullptr);
+// The graph the program builds holds a node for every drawing: one that
+// counted no node of its own (joints, forces, overlay pictures) was left
+// out of the scene.
+TEST_F(DrawNodeTree, TheGraphHoldsEveryDrawing) {
+  const struct {
+    const char* model;
+    const char* drawing;
+  } kCases[] = {
+      {"draw_joints.vyn", "Rev.viewJoint"},
+      {"draw_force.vyn", "Push.viewForce"},
+      {"draw_overlay.vyn", "Defaults"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.model);
+    ASSERT_NO_FATAL_FAILURE(LoadModel(c.model));
+    auto* drawing = Find<VynDrawObject>(c.drawing);
+    ASSERT_NE(drawing, nullptr);
+    asg::LockGuard guard(container_.GetUpdateLock());
+    container_.BuildGraph();
+    EXPECT_NE(drawing->GetSceneNode(), nullptr);
+    container_.ReleaseGraph();
+  }
 }
 
 // Mode 7 reaches the frame drawings, 2 the segment and node-set drawings,

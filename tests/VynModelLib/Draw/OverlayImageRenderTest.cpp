@@ -23,7 +23,7 @@ constexpr int kSize = 64;
 class OverlayRender : public modellibtest::ModelLibModelTest {};
 
 TEST_F(OverlayRender, DefaultPictureSpansTheWidthFromTheBottomLeft) {
-  ASSERT_EQ(Load("draw_overlay.vyn"), "") << output_;
+  ASSERT_EQ(Load("draw_overlay_default.vyn"), "") << output_;
   asg::InstallDrawNodeMakers();
   asg::ASGContainer container;
   asg::ViewParameters view = container.GetViewParameters();
@@ -37,10 +37,7 @@ TEST_F(OverlayRender, DefaultPictureSpansTheWidthFromTheBottomLeft) {
   }
   auto* drawing = dynamic_cast<VynDrawOverlayImage*>(Main().FindObject("Defaults"));
   ASSERT_NE(drawing, nullptr);
-  asg::ASGCompositeObject* model = container.GetModelNode();
-  asg::ASGCompositeObject* node = drawing->CreateSceneNode(&container, model, false);
-  ASSERT_NE(node, nullptr);
-  model->AddChild(node);
+  ASSERT_NE(drawing->GetSceneNode(), nullptr);
   container.SetCurrentView(2);
   container.SetViewportUpdate(true);
   container.UpdateRoot(true, true, true);
