@@ -21,12 +21,6 @@ namespace {
 
 using M = AMemberAttributes;
 
-std::array<double, 3> ThreeOf(const VynValue* value, std::array<double, 3> fallback) {
-  const std::span<const double> v = fnparam::FloatsOf(value);
-  if (v.size() < 3) return fallback;
-  return {v[0], v[1], v[2]};
-}
-
 template <class T>
 T* MemberOf(VynFolder* folder, const char* name) {
   return dynamic_cast<T*>(folder->FindMemberByName(ACollectedStr::Get(name)));
@@ -80,9 +74,9 @@ asg::ASGCompositeObject* VynDrawNode::CreateSceneNode(asg::ASGContainer* contain
   return VynDrawObjectRigidFormatted::CreateSceneNode(container, parent, flag);
 }
 
-std::array<double, 3> VynDrawNode::GetScale() const { return ThreeOf(GetScaleXYZ(), {0.025, 0.025, 0.025}); }
+std::array<double, 3> VynDrawNode::GetScale() const { return fnparam::ThreeOf(GetScaleXYZ(), {0.025, 0.025, 0.025}); }
 
-std::array<double, 3> VynDrawNode::GetColour() const { return ThreeOf(GetRGB(), {0.65, 0.65, 0.65}); }
+std::array<double, 3> VynDrawNode::GetColour() const { return fnparam::ThreeOf(GetRGB(), {0.65, 0.65, 0.65}); }
 
 double VynDrawNode::GetOpacityValue() const { return fnparam::FloatOf(GetOpacity(), 1.0); }
 
@@ -205,6 +199,6 @@ bool VynDrawPointCloud::IsPoints3D() const { return points3D_->IsOn(); }
 
 bool VynDrawPointCloud::IsShowNames() const { return showNames_->IsOn(); }
 
-std::array<double, 3> VynDrawPointCloud::GetScale() const { return ThreeOf(GetScaleXYZ(), {1.0, 1.0, 1.0}); }
+std::array<double, 3> VynDrawPointCloud::GetScale() const { return fnparam::ThreeOf(GetScaleXYZ(), {1.0, 1.0, 1.0}); }
 
-std::array<double, 3> VynDrawPointCloud::GetColour() const { return ThreeOf(GetRGB(), {0.65, 0.65, 0.65}); }
+std::array<double, 3> VynDrawPointCloud::GetColour() const { return fnparam::ThreeOf(GetRGB(), {0.65, 0.65, 0.65}); }

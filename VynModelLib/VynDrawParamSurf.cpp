@@ -24,13 +24,6 @@ namespace {
 
 using M = AMemberAttributes;
 
-std::array<double, 3> Three(const VynValue* value) {
-  const std::span<const double> v = fnparam::FloatsOf(value);
-  std::array<double, 3> out{0.0, 0.0, 0.0};
-  for (size_t k = 0; k < 3 && k < v.size(); ++k) out[k] = v[k];
-  return out;
-}
-
 void AtPosition(const VynDrawObjectRigid& drawing, double min[3], double max[3]) {
   const auto p = drawing.GetDefaultPosition();
   for (int i = 0; i < 3; ++i) min[i] = max[i] = p[i];
@@ -66,7 +59,7 @@ uint32_t VynDrawParamSurf::CountSceneNodes() const { return 1u + VynFolder::Coun
 
 void VynDrawParamSurf::GetBoundingBox(double min[3], double max[3]) { AtPosition(*this, min, max); }
 
-std::array<double, 3> VynDrawParamSurf::GetScale() const { return Three(GetScaleXYZ()); }
+std::array<double, 3> VynDrawParamSurf::GetScale() const { return fnparam::ThreeOf(GetScaleXYZ()); }
 
 bool VynDrawParamSurf::IsWireFrameOn() const { return wireFrameOnOff_->IsOn(); }
 
@@ -111,7 +104,7 @@ uint32_t VynDrawSTL::CountSceneNodes() const { return 1u + VynFolder::CountScene
 
 void VynDrawSTL::GetBoundingBox(double min[3], double max[3]) { AtPosition(*this, min, max); }
 
-std::array<double, 3> VynDrawSTL::GetRelPos() const { return Three(relPos_); }
+std::array<double, 3> VynDrawSTL::GetRelPos() const { return fnparam::ThreeOf(relPos_); }
 
 std::array<double, 4> VynDrawSTL::GetRelOrientation() const {
   const std::span<const double> m = fnparam::FloatsOf(relRotMat_);

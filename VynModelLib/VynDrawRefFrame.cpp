@@ -28,13 +28,6 @@ void SetScale(VynVec3* scale, double s) {
   for (int32_t k = 0; k < 3; ++k) scale->GetData()->SetDouble(s, k);
 }
 
-std::array<double, 3> Three(const VynValue* value) {
-  const std::span<const double> v = fnparam::FloatsOf(value);
-  std::array<double, 3> out{0.0, 0.0, 0.0};
-  for (size_t k = 0; k < 3 && k < v.size(); ++k) out[k] = v[k];
-  return out;
-}
-
 // The drawn frame's Euler parameters; the unit rotation before it has any.
 std::array<double, 4> EulerOf(const Vyn3DObject* frame) {
   const double* e = frame ? frame->GetEulerParameters() : nullptr;
@@ -178,9 +171,9 @@ void VynDrawRefFrame::GetBoundingBox(double min[3], double max[3]) {
   JoinBox(min, max, lo, hi);
 }
 
-std::array<double, 3> VynDrawRefFrame::GetAxisScale() const { return Three(GetScaleXYZ()); }
+std::array<double, 3> VynDrawRefFrame::GetAxisScale() const { return fnparam::ThreeOf(GetScaleXYZ()); }
 
-std::array<double, 3> VynDrawRefFrame::GetColour() const { return Three(GetRGB()); }
+std::array<double, 3> VynDrawRefFrame::GetColour() const { return fnparam::ThreeOf(GetRGB()); }
 
 double VynDrawRefFrame::GetOpacityValue() const { return fnparam::FloatOf(GetOpacity(), 1.0); }
 

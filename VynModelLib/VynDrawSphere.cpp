@@ -15,13 +15,6 @@ namespace {
 
 using M = AMemberAttributes;
 
-std::array<double, 3> Three(const VynValue* value) {
-  const std::span<const double> v = fnparam::FloatsOf(value);
-  std::array<double, 3> out{0.0, 0.0, 0.0};
-  for (size_t k = 0; k < 3 && k < v.size(); ++k) out[k] = v[k];
-  return out;
-}
-
 void SetThree(VynVec3* value, double x, double y, double z) {
   value->GetData()->SetDouble(x, 0);
   value->GetData()->SetDouble(y, 1);
@@ -55,8 +48,8 @@ asg::ASGCompositeObject* VynDrawSphere::CreateSceneNode(asg::ASGContainer* conta
   return VynDrawObject::CreateSceneNode(container, parent, flag);
 }
 
-std::array<double, 3> VynDrawSphere::GetRGB() const { return Three(rgb_); }
+std::array<double, 3> VynDrawSphere::GetRGB() const { return fnparam::ThreeOf(rgb_); }
 
-std::array<double, 3> VynDrawSphere::GetScaleXYZ() const { return Three(scaleXYZ_); }
+std::array<double, 3> VynDrawSphere::GetScaleXYZ() const { return fnparam::ThreeOf(scaleXYZ_); }
 
-std::array<double, 3> VynDrawSphere::GetPositionValue() const { return Three(position_); }
+std::array<double, 3> VynDrawSphere::GetPositionValue() const { return fnparam::ThreeOf(position_); }

@@ -48,13 +48,6 @@ constexpr const char* kSavingTitle = "Saving surface file...";
 constexpr const char* kCanceled = "...saving canceled";
 constexpr const char* kNotWritten = "Failed to save values to file. The file could not be opened for writing.";
 
-std::array<double, 3> Three(const VynValue* value) {
-  const std::span<const double> v = fnparam::FloatsOf(value);
-  std::array<double, 3> out{0.0, 0.0, 0.0};
-  for (size_t k = 0; k < 3 && k < v.size(); ++k) out[k] = v[k];
-  return out;
-}
-
 void CountUp(VynIntVar* counter) {
   int32_t count = 0;
   counter->GetData()->GetInt(count, 0);
@@ -185,7 +178,7 @@ void VynDrawSurf::RebuildSurface() {
     private_->CopyFrom(*loaded);
   else
     private_ = std::make_unique<AMech::CVynSurfFile_Implementation>(*loaded);
-  const auto s = Three(GetScaleXYZ());
+  const auto s = fnparam::ThreeOf(GetScaleXYZ());
   private_->ScaleVertices(s[0], s[1], s[2]);
   if (transform_) private_->TransformVertices(&transform_->GetPointMap());
   private_->UpdateDerivedData();
@@ -196,7 +189,7 @@ void VynDrawSurf::RebuildSurface() {
 
 void VynDrawSurf::UpdateDesign() {
   if (!IsDynamicShape()) {
-    const auto s = Three(GetScaleXYZ());
+    const auto s = fnparam::ThreeOf(GetScaleXYZ());
     // A NaN counts as a scale to apply.
     rebuild_ = transform_ != nullptr || !(s[0] == 1.0 && s[1] == 1.0 && s[2] == 1.0);
     if (!rebuild_ && shown_ != GetLoadedSurface()) {
@@ -216,7 +209,7 @@ const AMech::CVynSurfFile_Implementation* VynDrawSurf::TakeSurface() {
   return shown_;
 }
 
-std::array<double, 3> VynDrawSurf::GetRelPos() const { return Three(relPos_); }
+std::array<double, 3> VynDrawSurf::GetRelPos() const { return fnparam::ThreeOf(relPos_); }
 
 std::array<double, 4> VynDrawSurf::GetRelOrientation() const {
   const std::span<const double> m = fnparam::FloatsOf(relRotMat_);
@@ -273,7 +266,7 @@ bool VynDrawSurf::ExportSTL(const std::string& path, bool local, double scale) {
   const AMech::CVynSurfFile_Implementation* loaded = GetLoadedSurface();
   if (!loaded) return false;
   AMech::CVynSurfFile_Implementation clone(*loaded);
-  const auto s = Three(GetScaleXYZ());
+  const auto s = fnparam::ThreeOf(GetScaleXYZ());
   clone.ScaleVertices(s[0], s[1], s[2]);
   if (transform_) clone.TransformVertices(&transform_->GetPointMap());
   if (!local) {
@@ -392,7 +385,7 @@ void VynDrawSurf::WriteVRML(std::ostream& os) {
   for (int i = 0; i < 3; ++i)
     t[i] = p[i] + frame[3 * i] * relPos[0] + frame[3 * i + 1] * relPos[1] + frame[3 * i + 2] * relPos[2];
   // The private surface already carries ScaleXYZ and the transform.
-  const auto s = shown_ == private_.get() ? std::array<double, 3>{1.0, 1.0, 1.0} : Three(GetScaleXYZ());
+  const auto s = shown_ == private_.get() ? std::array<double, 3>{1.0, 1.0, 1.0} : fnparam::ThreeOf(GetScaleXYZ());
 
   double q[4];
   AMath::Amatrix2eulerpar(r.data(), q);
@@ -417,7 +410,7 @@ void VynDrawSurf::WriteVRML(std::ostream& os) {
   const double* vertices = shown_->GetVertices();
   const double* normals = shown_->GetVertexNormals();
   const int32_t* triangles = shown_->GetTriangles();
-  const auto rgb = Three(GetRGB());
+  const auto rgb = fnparam::ThreeOf(GetRGB());
   const double opacity = fnparam::FloatOf(GetOpacity(), 1.0);
   // A triangle naming a vertex the surface lacks is left out of every index
   // list, so that no reader meets an index beyond the points.

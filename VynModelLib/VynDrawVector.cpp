@@ -25,13 +25,6 @@ using M = AMemberAttributes;
 // Both drawings report the missing frame from the same source place.
 constexpr const char* kSourcePlace = "VynModelLib/VynDrawVector";
 
-std::array<double, 3> Three(const VynValue* value) {
-  const std::span<const double> v = fnparam::FloatsOf(value);
-  std::array<double, 3> out{0.0, 0.0, 0.0};
-  for (size_t k = 0; k < 3 && k < v.size(); ++k) out[k] = v[k];
-  return out;
-}
-
 // R·v with R row by row, local to global; v itself without axes.
 std::array<double, 3> Turn(const double* R, const std::array<double, 3>& v) {
   if (!R) return v;
@@ -78,7 +71,7 @@ void VynDrawLineBase::CreateStyleMembers() {
 
 double VynDrawLineBase::GetThicknessValue() const { return fnparam::FloatOf(line_->GetThickness(), 0.0); }
 
-std::array<double, 3> VynDrawLineBase::GetLineColour() const { return Three(line_->GetRGB()); }
+std::array<double, 3> VynDrawLineBase::GetLineColour() const { return fnparam::ThreeOf(line_->GetRGB()); }
 
 bool VynDrawLineBase::HandleMomentStart(int32_t moment, int32_t missingFrameLine, const char* missingFrameText) {
   if (moment == M::Const) {
@@ -158,7 +151,7 @@ void VynDrawLine::SetUpAxisMask() {
 void VynDrawLine::UpdateGeometry() {
   const double* origin = frame_ ? frame_->GetPosition() : nullptr;
   O_ = origin ? Vec{origin[0], origin[1], origin[2]} : Vec{0.0, 0.0, 0.0};
-  const Vec p0 = Three(p0_), p1 = Three(p1_), offset = Three(offset_);
+  const Vec p0 = fnparam::ThreeOf(p0_), p1 = fnparam::ThreeOf(p1_), offset = fnparam::ThreeOf(offset_);
   Vec d{p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
   Vec masked = d;
   if (maskOn_)
@@ -234,7 +227,7 @@ bool VynDrawVector::ValidateValuesOfMoment(int32_t moment) {
 void VynDrawVector::UpdateGeometry() {
   const double* origin = frame_ ? frame_->GetPosition() : nullptr;
   const double* R = IsOn(globalCoord_) ? nullptr : (frame_ ? frame_->GetAxes() : nullptr);
-  const std::array<double, 3> v = Turn(R, Three(vec_));
+  const std::array<double, 3> v = Turn(R, fnparam::ThreeOf(vec_));
   for (int i = 0; i < 3; ++i) v_[i] = static_cast<float>(v[i]);
   L_ = std::sqrt(v_[0] * v_[0] + v_[1] * v_[1] + v_[2] * v_[2]);
   if (L_ > 0.0f)

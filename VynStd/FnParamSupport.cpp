@@ -24,6 +24,13 @@ std::span<const double> FloatsOf(const VynValue* value) {
   return value ? FloatsOf(value->GetData()) : std::span<const double>();
 }
 
+std::array<double, 3> ThreeOf(const VynValue* value, const std::array<double, 3>& fallback) {
+  const std::span<const double> v = FloatsOf(value);
+  std::array<double, 3> out = fallback;
+  std::copy_n(v.begin(), std::min<size_t>(3, v.size()), out.begin());
+  return out;
+}
+
 std::vector<int32_t> ExtentsOf(const AData* data) {
   if (!data) return {};
   std::vector<int32_t> extents = data->GetDimensions()->GetExtents();

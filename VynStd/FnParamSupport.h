@@ -5,6 +5,7 @@
 /// constants, and turning the numerical side's messages into user messages
 /// on the right member.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,6 +27,9 @@ inline constexpr const char* kMessageLocation = "VynStd/VynFunVar2Vec";
 /// The elements of float data (empty for data of another type or none).
 std::span<const double> FloatsOf(const AData* data);
 std::span<const double> FloatsOf(const VynValue* value);
+/// The first three elements of float data (a colour, a scale, a point);
+/// fallback's element where the value has fewer.
+std::array<double, 3> ThreeOf(const VynValue* value, const std::array<double, 3>& fallback = {0.0, 0.0, 0.0});
 /// The extents of data without the terminator; empty for a scalar.
 std::vector<int32_t> ExtentsOf(const AData* data);
 /// Gives data the extents (a terminator is appended) and copies values in.

@@ -25,14 +25,6 @@ const VynValue* Member(const VynFolder* folder, const char* name) {
 
 bool IsOn(const VynSwitchVar* value) { return value && value->IsOn(); }
 
-// The first three numbers of a colour or scale; fallback where it has fewer.
-std::array<double, 3> ThreeOf(const VynValue* value, const std::array<double, 3>& fallback) {
-  const std::span<const double> numbers = fnparam::FloatsOf(value);
-  std::array<double, 3> colour = fallback;
-  for (size_t i = 0; i < 3 && i < numbers.size(); ++i) colour[i] = numbers[i];
-  return colour;
-}
-
 double NumberOf(const VynValue* value, double fallback) {
   const std::span<const double> numbers = fnparam::FloatsOf(value);
   return numbers.empty() ? fallback : numbers[0];
@@ -70,7 +62,7 @@ ASGDrawObject::ASGDrawObject(ASGContainer* container, ASGCompositeObject* parent
     completeName_ = ::GetCompleteName(drawing);
   }
   const std::array<double, 3> colour =
-      rigidDrawing_ ? ThreeOf(rigidDrawing_->GetRGB(), {0.0, 0.0, 0.0}) : std::array<double, 3>{0.0, 0.0, 0.0};
+      rigidDrawing_ ? fnparam::ThreeOf(rigidDrawing_->GetRGB(), {0.0, 0.0, 0.0}) : std::array<double, 3>{0.0, 0.0, 0.0};
   SetColor(colour.data(), 1.0, 1);
   RememberViewOne();
   mainMaterial_ = false;
@@ -122,8 +114,8 @@ MaterialState ASGDrawObject::StyleMaterial() const {
   const bool drawingColour = Defined(drawingRGB);
   const auto colour = [&](const char* name, const std::array<double, 3>& fallback, bool drawingMayStandIn) {
     const VynValue* own = Member(style, name);
-    if (drawingMayStandIn && !Defined(own) && drawingColour) return ThreeOf(drawingRGB, fallback);
-    return ThreeOf(own, fallback);
+    if (drawingMayStandIn && !Defined(own) && drawingColour) return fnparam::ThreeOf(drawingRGB, fallback);
+    return fnparam::ThreeOf(own, fallback);
   };
   MaterialState material;
   const std::array<double, 3> ambient = colour("RGB", {0.6, 0.6, 0.6}, true);
@@ -154,7 +146,7 @@ void ASGDrawObject::Update(bool full, bool flag2, bool flag3) {
     // compares equal and is pushed again.
     if (opacity != GetViewState(1).material.GetOpacity()) SetTransparency(opacity, 1, 0);
     if (rigidDrawing_ && !material1Style_) {
-      const std::array<double, 3> colour = ThreeOf(rigidDrawing_->GetRGB(), {0.65, 0.65, 0.65});
+      const std::array<double, 3> colour = fnparam::ThreeOf(rigidDrawing_->GetRGB(), {0.65, 0.65, 0.65});
       SetColor(colour.data(), 1.0, 1);
     }
     if (creaseStyle_) {
@@ -258,7 +250,7 @@ ASGDrawCamera::~ASGDrawCamera() = default;
 void ASGDrawCamera::Update(bool full, bool flag2, bool flag3) {
   if (full && primitive_) {
     std::array<double, 3> scale{kDefaultCameraScale, kDefaultCameraScale, kDefaultCameraScale};
-    if (cameraDrawing_) scale = ThreeOf(cameraDrawing_->GetScaleXYZ(), {1.0, 1.0, 1.0});
+    if (cameraDrawing_) scale = fnparam::ThreeOf(cameraDrawing_->GetScaleXYZ(), {1.0, 1.0, 1.0});
     primitive_->SetScale(scale[0], scale[1], scale[2]);
     if (const VynFolder* source = PoseSource(*this, GetDrawObject())) {
       const std::array<double, 4> q = source->GetDefaultOrientation();

@@ -404,13 +404,6 @@ namespace {
 
 double OpacityOf(const VynDrawObject& drawing) { return fnparam::FloatOf(drawing.GetOpacity(), 1.0); }
 
-std::array<double, 3> ThreeOf(const VynValue* value) {
-  const std::span<const double> v = fnparam::FloatsOf(value);
-  std::array<double, 3> out{0.0, 0.0, 0.0};
-  for (size_t k = 0; k < 3 && k < v.size(); ++k) out[k] = v[k];
-  return out;
-}
-
 int32_t FaceOf(const VynDrawObjectRigidFormatted& drawing) {
   return boost::numeric_cast<int32_t>(std::trunc(fnparam::FloatOf(drawing.GetFace(), 2.0)));
 }
@@ -418,7 +411,7 @@ int32_t FaceOf(const VynDrawObjectRigidFormatted& drawing) {
 ASGCompositeObject* MakeSurf(VynDrawSurf& drawing, ASGContainer* container, ASGCompositeObject* parent,
                              bool groupFlag) {
   const double one[3] = {1, 1, 1};
-  const auto rgb = ThreeOf(drawing.GetRGB());
+  const auto rgb = fnparam::ThreeOf(drawing.GetRGB());
   auto* node = new ASGDrawSurf(container, parent, one, rgb.data(), &drawing, false, groupFlag);
   node->SetTransparency(OpacityOf(drawing), 1, 0);
   node->SetLinkedObject(&drawing);
@@ -435,7 +428,7 @@ ASGCompositeObject* MakeSurf(VynDrawSurf& drawing, ASGContainer* container, ASGC
 ASGCompositeObject* MakeParamSurf(VynDrawParamSurf& drawing, ASGContainer* container, ASGCompositeObject* parent,
                                   bool groupFlag) {
   const double one[3] = {1, 1, 1};
-  const auto rgb = ThreeOf(drawing.GetRGB());
+  const auto rgb = fnparam::ThreeOf(drawing.GetRGB());
   auto* node =
       new ASGDrawParamSurf(container, parent, drawing.GetSurface(), one, rgb.data(), &drawing, false, groupFlag);
   node->SetLinkedObject(&drawing);
@@ -450,8 +443,8 @@ ASGCompositeObject* MakeParamSurf(VynDrawParamSurf& drawing, ASGContainer* conta
 }
 
 ASGCompositeObject* MakeSTL(VynDrawSTL& drawing, ASGContainer* container, ASGCompositeObject* parent, bool groupFlag) {
-  const auto scale = ThreeOf(drawing.GetScaleXYZ());
-  const auto rgb = ThreeOf(drawing.GetRGB());
+  const auto scale = fnparam::ThreeOf(drawing.GetScaleXYZ());
+  const auto rgb = fnparam::ThreeOf(drawing.GetRGB());
   auto* node =
       new ASGDrawSTL(container, parent, drawing.GetFileName(), &drawing, scale.data(), rgb.data(), false, groupFlag);
   node->SetTransparency(OpacityOf(drawing), 1, 0);
