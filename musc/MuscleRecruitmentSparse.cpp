@@ -196,6 +196,12 @@ t_ErrVal CMuscleRecruitmentPolynomial_sparse::Solve() {
   SetStopping(solver, Tolerance, MultifrontalCholesky, RefinementSteps);
   solver.DualTol = Tolerance * std::pow(0.1, Power);
   solver.MeritLineSearch = true;
+  // Only a strictly convex criterion has one solution, which a solve from
+  // the last step's solution then reaches as a fresh solve does; with a
+  // weightless unknown the two might stop at different points of a face.
+  const bool unique =
+      std::all_of(ScaledWeights.GetData(), ScaledWeights.GetData() + n, [](double w) { return w > 0.0; });
+  if (unique) solver.WarmStart = Model->RecruitmentStart.get();
   const t_ErrVal status = solver.solve();
   if (IsSolverSuccess(status)) {
     for (int i = 0; i < n; ++i) Solution[i] = solver.x[i];

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "math/opt/CvxSolver.h"
+
 namespace AMusc {
 
 void CConeConstraint::HalfPlane(double angle, double coefficients[3], double& rhs) const {
@@ -9,6 +11,8 @@ void CConeConstraint::HalfPlane(double angle, double coefficients[3], double& rh
   for (int j = 0; j < 3; ++j) coefficients[j] = c * Transform(1, j) + s * Transform(2, j) - Transform(0, j);
   rhs = Offset[0] - c * Offset[1] - s * Offset[2];
 }
+
+CMuscleSystemModel::CMuscleSystemModel() = default;
 
 CMuscleSystemModel::~CMuscleSystemModel() = default;
 

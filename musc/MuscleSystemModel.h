@@ -12,6 +12,10 @@
 #include "math/MatrixFC.h"
 #include "math/MatrixFR.h"
 
+namespace AMath::Opt {
+struct CCvxWarmStart;
+}
+
 namespace AMusc {
 
 /// Kinds of unknowns (values of CMuscleSystemModel::UnknownKinds).
@@ -48,7 +52,7 @@ struct CConeConstraint {
 /// exactly their meaning. The model must outlive every criterion built on it.
 class CMuscleSystemModel : public AMath::CMathObject {
  public:
-  CMuscleSystemModel() = default;
+  CMuscleSystemModel();
   ~CMuscleSystemModel() override;
   CMuscleSystemModel(const CMuscleSystemModel&) = delete;
   CMuscleSystemModel& operator=(const CMuscleSystemModel&) = delete;
@@ -75,6 +79,15 @@ class CMuscleSystemModel : public AMath::CMathObject {
   std::vector<CLinearConstraint> EqualityConstraints;
   std::vector<CLinearConstraint> InequalityConstraints;
   std::vector<CConeConstraint> ConeConstraints;
+  /// The last solution of the polynomial criterion, from which the next
+  /// step's solve starts: consecutive steps of a motion differ little, and
+  /// a start near the solution saves most of the interior-point iterations.
+  /// The model holds it because it lives for a run while a criterion lives
+  /// for one step. Null (the default): every step starts afresh. A warm
+  /// solve stops elsewhere within the solver's tolerances: activities at a
+  /// zero bound stay up to about 3e-5 above it where a fresh solve stays
+  /// about 1e-5 above, so the step does not use it yet.
+  std::unique_ptr<AMath::Opt::CCvxWarmStart> RecruitmentStart;
 };
 
 }  // namespace AMusc

@@ -11,6 +11,11 @@
 // columns, the model's update (which repeats that assembly, so the
 // elimination is its time less the assembly's), the weights and bounds, the
 // criterion's set-up and solve, and the write-back.
+// BM_RecruitmentStepParts/1 starts each solve from the last step's solution
+// (the model's RecruitmentStart, which the operation does not use yet);
+// the benchmark repeats one posture, the best case for that start. /0
+// solves every step from the standard start, as the operation does
+// (solver_iterations per step beside each).
 // allocs_per_step comes from a counting malloc interposed in this program.
 // BM_RecruitmentEquationFill reports how sparse the reduced equations are.
 #include <benchmark/benchmark.h>
@@ -27,6 +32,7 @@
 #include "VynModelLib/VynMuscle.h"
 #include "VynStd/VynStdApp.h"
 #include "bench/math/CountingMalloc.h"
+#include "math/opt/CvxSolver.h"
 #include "musc/MuscleRecruitment.h"
 
 namespace {
@@ -126,6 +132,10 @@ void BM_RecruitmentStepParts(benchmark::State& state) {
   double assembly = 0.0, update = 0.0, weights = 0.0, solve = 0.0, writeBack = 0.0;
   // Kept across steps as the operation keeps them; the first step sizes them.
   AMusc::CMuscleSystemModelForOsmiraStudy model(b.study, lowerLimit, false);
+  const bool warm = state.range(0) != 0;
+  model.RecruitmentStart = std::make_unique<AMath::Opt::CCvxWarmStart>();
+  AMath::Opt::CCvxWarmStart* const start = model.RecruitmentStart.get();
+  long iterations = 0;
   VynMechOprInvMuscleDynAnl::AStepInputs inputs;
   model.Update();
   b.operation->BuildWeightsAndBounds(model, inputs);
@@ -142,7 +152,9 @@ void BM_RecruitmentStepParts(benchmark::State& state) {
     const long a3 = osmira::bench::gAllocations.load();
     const auto t3 = NowMs();
     auto criterion = b.operation->CreateCriterion(&model, inputs);
+    if (!warm) start->Held = false;
     solved = solved && criterion != nullptr && AMusc::IsSolverSuccess(criterion->Solve());
+    iterations += start->Iterations;
     const auto t4 = NowMs();
     const long a4 = osmira::bench::gAllocations.load();
     model.StoreSolution(criterion != nullptr ? &criterion->Solution : nullptr);
@@ -160,6 +172,7 @@ void BM_RecruitmentStepParts(benchmark::State& state) {
   const double elimination = std::max(update - assembly, 0.0);
   const double total = assembly + elimination + weights + solve + writeBack;
   state.counters["allocs_outside_solve"] = static_cast<double>(outsideSolve) / n;
+  state.counters["solver_iterations"] = static_cast<double>(iterations) / n;
   state.counters["outside_solve_ms"] = (total - solve) / n;
   state.counters["assembly_ms"] = assembly / n;
   state.counters["elimination_ms"] = elimination / n;
@@ -176,5 +189,5 @@ void BM_RecruitmentStepParts(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RecruitmentStep)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RecruitmentStepParts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecruitmentStepParts)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecruitmentEquationFill)->Unit(benchmark::kMicrosecond)->Iterations(1);

@@ -27,6 +27,39 @@ struct SparseKKT;
 struct BoundRowsKKT;
 }  // namespace detail
 
+/// What one solve leaves for the next solve of a problem of the same sizes,
+/// such as the recruitment of the next time step: its solution. The next
+/// solve starts from it with every slack and multiplier raised to at least
+/// Floor. The solution itself would not do: the slacks and multipliers of
+/// its active rows are nearly zero, and a step that changes the active set
+/// would be cut to almost nothing.
+struct CCvxWarmStart {
+  using V = LinAlg::MatrixFC<double>;
+  V x, y, z, s;
+  /// Whether x, y, z, s hold the solution of a successful solve.
+  bool Held = false;
+  double Floor = 1e-1;
+  /// Of the last solve: whether it started from the held solution, whether
+  /// that start failed and the solve was repeated from the standard start,
+  /// and its iterations (both attempts together).
+  bool Started = false;
+  bool Repeated = false;
+  int Iterations = 0;
+  /// Iterations of the last solve from the standard start: a warm solve
+  /// that needs more gives up and solves from the standard start, so that
+  /// a large change between two steps costs at most twice a fresh solve.
+  int ColdIterations = 0;
+
+  /// Whether the held solution fits a problem of these sizes.
+  bool Fits(int m, int n, int p) const {
+    return Held && x.GetNumberOfElements() == n && y.GetNumberOfElements() == p && z.GetNumberOfElements() == m;
+  }
+  /// Holds a solution (storage of the same sizes is reused).
+  void Keep(const V& xk, const V& yk, const V& zk, const V& sk);
+  /// The start made of the held solution.
+  void Load(V& xs, V& ys, V& zs, V& ss) const;
+};
+
 /// Sizes, iterate, status and stopping parameters of an interior-point
 /// solver. Users set the parameters between construction and solve and
 /// read x, y, z, s and IterationIndex afterwards.

@@ -27,6 +27,23 @@ void CCvxSolverBase::Reset(bool reinitialise) {
   Status = SolverErr::CvxNotRun();
 }
 
+void CCvxWarmStart::Keep(const V& xk, const V& yk, const V& zk, const V& sk) {
+  x.CopyFrom(xk);
+  y.CopyFrom(yk);
+  z.CopyFrom(zk);
+  s.CopyFrom(sk);
+  Held = true;
+}
+
+void CCvxWarmStart::Load(V& xs, V& ys, V& zs, V& ss) const {
+  xs.AssignValues(x);
+  ys.AssignValues(y);
+  for (int i = 0; i < z.GetNumberOfElements(); ++i) {
+    zs[i] = std::max(z[i], Floor);
+    ss[i] = std::max(s[i], Floor);
+  }
+}
+
 bool CCvxSolverBase::Converged(double pres, double dres, double gap, double pcost, double dcost, double scale) const {
   if (!(pres < PrimalTol * scale && dres < DualTol * scale)) return false;
   return gap < AbsGapTol * scale || (pcost < 0.0 && -gap / pcost < RelGapTol * scale) ||

@@ -113,6 +113,36 @@ bool CNonlinearSolver<U, V>::BacktrackOnMerit(const V& dx, const V& dy, const V&
 
 template <typename U, typename V>
 t_ErrVal CNonlinearSolver<U, V>::solve(int mode) {
+  if (WarmStart == nullptr) return Iterate(mode, false);
+  CCvxWarmStart& start = *WarmStart;
+  start.Started = start.Fits(this->m, this->n, this->p);
+  start.Repeated = false;
+  const int limit = this->MaxIterations;
+  if (start.Started && start.ColdIterations > 0) this->MaxIterations = std::min(limit, start.ColdIterations);
+  t_ErrVal status = Iterate(mode, start.Started);
+  this->MaxIterations = limit;
+  int iterations = this->IterationIndex;
+  const auto failed = [](const t_ErrVal& st) { return !st.IsEmpty() && !st.IsSameAs(SolverErr::CvxNearlyOptimal()); };
+  if (start.Started && failed(status)) {
+    // A start far from the new problem's path may stall; the standard start
+    // solves whatever a fresh solver would.
+    start.Repeated = true;
+    start.Held = false;
+    this->x.Fill(0.0);
+    this->y.Fill(0.0);
+    this->z.Fill(1.0);
+    this->s.Fill(1.0);
+    status = Iterate(mode, false);
+    iterations += this->IterationIndex;
+  }
+  if (!start.Started || start.Repeated) start.ColdIterations = this->IterationIndex + 1;
+  if (failed(status)) start.Held = false;
+  start.Iterations = iterations;
+  return status;
+}
+
+template <typename U, typename V>
+t_ErrVal CNonlinearSolver<U, V>::Iterate(int mode, bool warm) {
   std::unique_ptr<LogStream> log = this->OpenIterationLog();
   t_ErrVal& status = this->Status;
   if (this->x.GetNumberOfElements() == 0) return status = t_ErrVal();
@@ -127,6 +157,12 @@ t_ErrVal CNonlinearSolver<U, V>::solve(int mode) {
   wx_ = 0.5 / rx0;
   wg_ = 0.5 / s.Dot(z);
   if (this->MaxIterations < 1) return status = SolverErr::CvxMaxIterations();
+  // The scales above are the object's own iterate's (the standard start
+  // when the solver is new), so that the stopping test does not depend on
+  // where the iteration starts.
+  CCvxWarmStart* const kept = WarmStart;
+  if (warm) kept->Load(x, y, z, s);
+  if (kept != nullptr) kept->Held = false;
 
   // f at the iterate, when the last step's domain backtracking evaluated it
   // at the very point the update then made (the same sum of x and the step).
@@ -153,14 +189,19 @@ t_ErrVal CNonlinearSolver<U, V>::solve(int mode) {
       pres = std::max(MaxAbsOf(rz), MaxAbsOf(ry));
       dres = MaxAbsOf(rx);
     }
-    if (this->Converged(pres, dres, gap, pcost, dcost, 1.0)) return status = t_ErrVal();
+    if (this->Converged(pres, dres, gap, pcost, dcost, 1.0)) {
+      if (kept != nullptr) kept->Keep(x, y, z, s);
+      return status = t_ErrVal();
+    }
 
     if (!detail::Scaling(s.GetData(), z.GetData(), m, d.GetData(), this->dinv.GetData()))
       return status = SolverErr::CvxUnspecifiedError();
     this->dinvCurrent_ = true;
-    if (this->FactorKKT() != 0)
-      return status = this->Converged(pres, dres, gap, pcost, dcost, 1000.0) ? SolverErr::CvxNearlyOptimal()
-                                                                             : SolverErr::CvxSingularKKT();
+    if (this->FactorKKT() != 0) {
+      if (!this->Converged(pres, dres, gap, pcost, dcost, 1000.0)) return status = SolverErr::CvxSingularKKT();
+      if (kept != nullptr) kept->Keep(x, y, z, s);
+      return status = SolverErr::CvxNearlyOptimal();
+    }
 
     // Predictor (affine scaling) direction.
     std::copy_n(rx.GetData(), this->n, wk.dx.GetData());

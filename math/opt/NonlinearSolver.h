@@ -45,6 +45,13 @@ class CNonlinearSolver : public CCvxSolver<U, V> {
   /// Merit-function backtracking with the alternative centring and
   /// right-hand sides.
   bool MeritLineSearch = false;
+  /// When set, solve starts from its held solution (if it fits) instead of
+  /// the iterate the object holds, and leaves its own solution there for
+  /// the next solve. The stopping test keeps the scales of the object's own
+  /// iterate, so a warm solve stops where a fresh one may, within the
+  /// tolerances. A warm start that fails is repeated once from the standard
+  /// start (x = 0, y = 0, z = s = 1); a failure clears the held solution.
+  CCvxWarmStart* WarmStart = nullptr;
 
  protected:
   V xs;
@@ -63,6 +70,8 @@ class CNonlinearSolver : public CCvxSolver<U, V> {
   /// Merit backtracking along (dx, dy, dz, ds); false without acceptance.
   /// The iterate and the residuals are restored afterwards.
   bool BacktrackOnMerit(const V& dx, const V& dy, const V& dz, const V& ds, double& step, double phi0, double slope);
+  /// The iteration of solve; `warm`: from WarmStart's iterate.
+  t_ErrVal Iterate(int mode, bool warm);
   const t_ErrVal& CannotBacktrack() const;
   const t_ErrVal& MaxLineSearch() const;
 

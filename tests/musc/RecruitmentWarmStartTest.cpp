@@ -1,0 +1,171 @@
+// The polynomial criterion over a sequence of steps, started from the last
+// step's solution, against a fresh solve of every step: the activities must
+// agree within the tolerance the recruitment references use, also where the
+// set of muscles at their upper bound changes from one step to the next.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "math/opt/CvxSolver.h"
+#include "musc/MuscleRecruitmentSparse.h"
+#include "tests/musc/RecruitmentTestModel.h"
+
+namespace osmira::test {
+namespace {
+
+using AMath::LinAlg::MatrixFC;
+using namespace AMusc;
+
+/// The recruitment step's tolerance, and the agreement the recruitment
+/// references ask of the activities (interior-point solutions stop about
+/// 1e-5 short of a bound).
+constexpr double kStepTolerance = 1e-6;
+constexpr double kAgreement = 2e-5;
+constexpr int kMuscles = 8, kEquations = 3;
+
+/// Moment arms of mixed signs from a fixed linear congruential sequence,
+/// and loads d = scale * C x0 with x0 <= 1/3. Up to a scale of 9 no muscle
+/// reaches its upper bound; from 10 on some do, and above about 11.5 the
+/// bounds cannot carry the load.
+struct Motion {
+  std::vector<double> C, base;
+  Motion() : C(kEquations * kMuscles), base(kEquations, 0.0) {
+    unsigned state = 12345u;
+    const auto next = [&state] {
+      state = state * 1103515245u + 12345u;
+      return static_cast<double>((state >> 16) & 0x7fff) / 32767.0;
+    };
+    for (double& c : C) c = 2.0 * next() - 1.0;
+    for (int j = 0; j < kMuscles; ++j) {
+      const double x0 = next() / 3.0;
+      for (int r = 0; r < kEquations; ++r) base[r] += C[r * kMuscles + j] * x0;
+    }
+  }
+  std::vector<double> Load(double scale) const {
+    std::vector<double> d(base);
+    for (double& v : d) v *= scale;
+    return d;
+  }
+};
+
+std::unique_ptr<CMuscleRecruitmentPolynomial_sparse> MakeCriterion(CMuscleSystemModel& model) {
+  std::vector<std::pair<int, double>> lower, upper;
+  for (int j = 0; j < kMuscles; ++j) lower.emplace_back(j, 0.0), upper.emplace_back(j, 1.0);
+  const BoundLists b = MakeBounds(lower, upper);
+  return std::make_unique<CMuscleRecruitmentPolynomial_sparse>(&model, MatrixFC<double>(kMuscles, 1, 1.0), b.lbValues,
+                                                               b.lbIndices, b.ubValues, b.ubIndices, 3.0,
+                                                               kStepTolerance, false, 1);
+}
+
+void SetLoad(CMuscleSystemModel& model, const std::vector<double>& d) {
+  for (int r = 0; r < kEquations; ++r) (*model.EquilibriumRhs)(r, 0) = d[r];
+}
+
+int SaturatedMuscles(const MatrixFC<double>& x) {
+  int count = 0;
+  for (int j = 0; j < kMuscles; ++j) count += x[j] > 1.0 - 1e-3;
+  return count;
+}
+
+struct Sequence {
+  const char* name;
+  std::vector<double> scales;
+  /// The most iterations the warm solves may take, over a fresh solve's.
+  double iterationRatio;
+};
+
+class RecruitmentWarmStart : public testing::TestWithParam<Sequence> {};
+
+TEST_P(RecruitmentWarmStart, StepsFromTheLastSolutionGiveTheFreshActivities) {
+  const Motion motion;
+  const std::vector<double>& scales = GetParam().scales;
+  CTestMuscleSystemModel warm(std::vector<int>(kMuscles, MuscleActivity), kEquations, motion.C, motion.Load(0.0));
+  warm.RecruitmentStart = std::make_unique<AMath::Opt::CCvxWarmStart>();
+  int warmIterations = 0, freshIterations = 0, changes = 0, previousSaturated = -1;
+  for (size_t step = 0; step < scales.size(); ++step) {
+    SCOPED_TRACE(testing::Message() << "step " << step << ", load scale " << scales[step]);
+    const std::vector<double> d = motion.Load(scales[step]);
+    SetLoad(warm, d);
+    auto kept = MakeCriterion(warm);
+    ASSERT_TRUE(IsSolverSuccess(kept->Solve()));
+    EXPECT_EQ(warm.RecruitmentStart->Started, step > 0);
+    warmIterations += warm.RecruitmentStart->Iterations;
+
+    CTestMuscleSystemModel fresh(std::vector<int>(kMuscles, MuscleActivity), kEquations, motion.C, d);
+    fresh.RecruitmentStart = std::make_unique<AMath::Opt::CCvxWarmStart>();
+    auto own = MakeCriterion(fresh);
+    ASSERT_TRUE(IsSolverSuccess(own->Solve()));
+    freshIterations += fresh.RecruitmentStart->Iterations;
+    EXPECT_FALSE(fresh.RecruitmentStart->Started);
+
+    for (int j = 0; j < kMuscles; ++j) EXPECT_NEAR(kept->Solution[j], own->Solution[j], kAgreement) << "muscle " << j;
+    const int saturated = SaturatedMuscles(own->Solution);
+    changes += previousSaturated >= 0 && saturated != previousSaturated;
+    previousSaturated = saturated;
+  }
+  EXPECT_GT(changes, 0) << "the sequence must move some muscle onto or off its upper bound";
+  EXPECT_LE(warmIterations, GetParam().iterationRatio * freshIterations);
+}
+
+// Small steps of a smooth motion, where the start saves iterations, and
+// jumps between light and heavy loads that move several muscles onto and
+// off their bounds at once, where a warm solve that takes longer than a
+// fresh one gives up and solves afresh.
+INSTANTIATE_TEST_SUITE_P(Loads, RecruitmentWarmStart,
+                         testing::Values(Sequence{"ramp", {3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 10.5, 11.0}, 0.85},
+                                         Sequence{"jumps", {3.0, 10.5, 4.0, 11.0, 11.0, 5.0, 10.0}, 2.0}),
+                         [](const testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
+
+TEST(RecruitmentWarmStart, AProblemOfOtherSizesStartsAfresh) {
+  const Motion motion;
+  CTestMuscleSystemModel model(std::vector<int>(kMuscles, MuscleActivity), kEquations, motion.C, motion.Load(1.0));
+  model.RecruitmentStart = std::make_unique<AMath::Opt::CCvxWarmStart>();
+  ASSERT_TRUE(IsSolverSuccess(MakeCriterion(model)->Solve()));
+  ASSERT_TRUE(model.RecruitmentStart->Held);
+  // One equation fewer: the held solution's multipliers do not fit.
+  const std::vector<double> C2(motion.C.begin(), motion.C.begin() + (kEquations - 1) * kMuscles);
+  std::vector<double> d2 = motion.Load(1.5);
+  d2.pop_back();
+  CTestMuscleSystemModel smaller(std::vector<int>(kMuscles, MuscleActivity), kEquations - 1, C2, d2);
+  smaller.RecruitmentStart = std::move(model.RecruitmentStart);
+  auto criterion = MakeCriterion(smaller);
+  ASSERT_TRUE(IsSolverSuccess(criterion->Solve()));
+  EXPECT_FALSE(smaller.RecruitmentStart->Started);
+  CTestMuscleSystemModel fresh(std::vector<int>(kMuscles, MuscleActivity), kEquations - 1, C2, d2);
+  fresh.RecruitmentStart = std::make_unique<AMath::Opt::CCvxWarmStart>();
+  auto own = MakeCriterion(fresh);
+  ASSERT_TRUE(IsSolverSuccess(own->Solve()));
+  for (int j = 0; j < kMuscles; ++j) EXPECT_EQ(criterion->Solution[j], own->Solution[j]) << "muscle " << j;
+}
+
+TEST(RecruitmentWarmStart, AWeightlessUnknownKeepsTheFreshStart) {
+  // A reaction without weight makes the solution possibly not unique: the
+  // criterion then always solves from the standard start.
+  const Motion motion;
+  std::vector<int> kinds(kMuscles, MuscleActivity);
+  kinds.push_back(NonNegativeReaction);
+  std::vector<double> C;
+  for (int r = 0; r < kEquations; ++r) {
+    C.insert(C.end(), motion.C.begin() + r * kMuscles, motion.C.begin() + (r + 1) * kMuscles);
+    C.push_back(r == 0 ? 1.0 : 0.0);
+  }
+  CTestMuscleSystemModel model(kinds, kEquations, C, motion.Load(1.0));
+  model.RecruitmentStart = std::make_unique<AMath::Opt::CCvxWarmStart>();
+  std::vector<std::pair<int, double>> lower, upper;
+  for (int j = 0; j < kMuscles; ++j) lower.emplace_back(j, 0.0), upper.emplace_back(j, 1.0);
+  lower.emplace_back(kMuscles, 0.0);
+  const BoundLists b = MakeBounds(lower, upper);
+  MatrixFC<double> W(kMuscles + 1, 1, 1.0);
+  W[kMuscles] = 0.0;
+  for (int step = 0; step < 2; ++step) {
+    CMuscleRecruitmentPolynomial_sparse criterion(&model, W, b.lbValues, b.lbIndices, b.ubValues, b.ubIndices, 3.0,
+                                                  kStepTolerance, false, 1);
+    ASSERT_TRUE(IsSolverSuccess(criterion.Solve()));
+    EXPECT_FALSE(model.RecruitmentStart->Held);
+  }
+}
+
+}  // namespace
+}  // namespace osmira::test
