@@ -12,6 +12,7 @@
 #include "VynScript/SystemMessages.h"
 #include "VynStd/ObjectTreeFlat.h"
 #include "VynStd/ObjectTreeTree.h"
+#include "VynStd/ObjectTreeTreeDeprecated.h"
 
 VYN_IMPLEMENT_CLASS(VynInputVYNDATA)
 
@@ -44,8 +45,7 @@ void VynInputVYNDATA::Read() {
   } else if (type == "Flat") {
     layout_ = std::make_unique<CHDF_VynObject_VynDataFlat>(this);
   } else if (type == "TreeDeprecated") {
-    // The reader of the older tree layout is not built yet: the file is
-    // reported as not opened rather than read in part.
+    layout_ = std::make_unique<CHDF_VynObject_VynDataTree_Deprecated>(this);
     ASystemMessages::AError_DeprecatedMessage(fileName.c_str(), kDeprecatedLayout, 3).Report(__FILE__, __LINE__);
   }
   if (layout_ && layout_->CanOpen(fileName)) {

@@ -132,12 +132,12 @@ VynInputFile::TReadResult VynInputFile::ReadFile(bool quiet) const {
       perLine = numbers.size();
       result.values = numbers;
       result.valuesAfterFirst = static_cast<int32_t>(perLine) - 1;
-      if (perLine == 1) {
-        if (tOnOff_->IsOn())
-          report(
-              "There appears to be no data point values in the first line containing data, only the parameter "
-              "value was found.",
-              lineNumber);
+      // Without the parameter a single value is a whole data line.
+      if (perLine == 1 && tOnOff_->IsOn()) {
+        report(
+            "There appears to be no data point values in the first line containing data, only the parameter "
+            "value was found.",
+            lineNumber);
         return result;
       }
       continue;
@@ -180,7 +180,9 @@ void VynInputFile::LoadData() {
 
 void VynInputFile::DecideFileUse(const TReadResult& read, int64_t& rows, int32_t& perRow, bool hadShape) {
   const auto perLine = static_cast<size_t>(read.valuesAfterFirst + 1);
-  if (hadShape && RowsOf(data_) != read.valuesAfterFirst && read.ok) {
+  // Without the parameter every value of a line is a row of Data.
+  const int32_t fileRows = tOnOff_->IsOn() ? read.valuesAfterFirst : read.valuesAfterFirst + 1;
+  if (hadShape && RowsOf(data_) != fileRows && read.ok) {
     Warn(
         "Reloading data from file, a different number of elements on data lines was found. Data in file is "
         "ignored.");

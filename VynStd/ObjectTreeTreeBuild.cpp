@@ -44,10 +44,6 @@ bool CHDF_VynObject_VynDataTree::LoadAsNewTree(const std::string& fileName, cons
   return ok && ResolvePendingReferences();
 }
 
-bool CHDF_VynObject_VynDataTree::LoadGroupAsNew(const H5::Group& group, VynFolder* folder, const int32_t* evalMoment) {
-  return LoadGroupAsNew(group, folder, evalMoment, 1);
-}
-
 bool CHDF_VynObject_VynDataTree::LoadGroupAsNew(const H5::Group& group, VynFolder* folder, const int32_t* evalMoment,
                                                 int32_t depth) {
   bool result = true;
@@ -81,17 +77,23 @@ bool CHDF_VynObject_VynDataTree::LoadGroupAsNew(const H5::Group& group, VynFolde
       result = false;
       continue;
     }
-    if (!next && IsMemberName(name)) {
-      const ACollectedStr interned = ACollectedStr::Get(name);
-      if (className == "VynOutputFolder")
-        next = CreateOutputFolder(folder, interned, CreatedAttributes(evalMoment));
-      else if (className == "VynFolder")
-        next = NewMember<VynFolder>(folder, interned, CreatedAttributes(evalMoment));
-      if (next) IndexTree(next, GetCompleteName(next));
-    }
+    if (!next) next = CreateFolder(folder, name, className, evalMoment);
     if (next) result = LoadGroupAsNew(child, next, evalMoment, depth + 1) && result;
   }
   return result;
+}
+
+VynFolder* CHDF_VynObject_VynDataTree::CreateFolder(VynFolder* folder, const std::string& name,
+                                                    const std::string& className, const int32_t* evalMoment) {
+  if (!IsMemberName(name)) return nullptr;
+  const ACollectedStr interned = ACollectedStr::Get(name);
+  VynFolder* created = nullptr;
+  if (className == "VynOutputFolder")
+    created = CreateOutputFolder(folder, interned, CreatedAttributes(evalMoment));
+  else if (className == "VynFolder")
+    created = NewMember<VynFolder>(folder, interned, CreatedAttributes(evalMoment));
+  if (created) IndexTree(created, GetCompleteName(created));
+  return created;
 }
 
 bool CHDF_VynObject_VynDataTree::LoadDataSetAsNew(const H5::Group& group, const std::string& member, VynFolder* folder,
@@ -101,18 +103,19 @@ bool CHDF_VynObject_VynDataTree::LoadDataSetAsNew(const H5::Group& group, const 
     errorText_ += "DataSet " + member + " can not be opened.\n";
     return false;
   }
-  bool isFloat = false;
-  try {
-    const H5::DataType type = dataset.getDataType();
-    isFloat = type == H5::PredType::NATIVE_DOUBLE;
-    if (!isFloat && !(type == H5::PredType::NATIVE_INT)) return true;
-  } catch (const H5::Exception&) {
-    return true;
-  }
+  const NumberKind kind = KindOf(dataset);
+  if (kind == NumberKind::kOther) return true;
   CHDF5GroupObject attributes;
   const std::string name = ReadAttribute(attributes, dataset, "Name");
-  const std::string completeName =
-      Reroot(ReadAttribute(attributes, dataset, "CompleteName"), storedRootName_, newRootName_);
+  const std::string completeName = Rerooted(ReadAttribute(attributes, dataset, "CompleteName"));
+  LoadValueAsNew(dataset, kind, name, completeName, folder, evalMoment);
+  return true;
+}
+
+void CHDF_VynObject_VynDataTree::LoadValueAsNew(const H5::DataSet& dataset, NumberKind kind, const std::string& name,
+                                                const std::string& completeName, VynFolder* folder,
+                                                const int32_t* evalMoment) {
+  const bool isFloat = kind == NumberKind::kFloat;
   VynObject* value = FindByCompleteName(completeName);
   if (!value && IsMemberName(name)) {
     const ACollectedStr interned = ACollectedStr::Get(name);
@@ -124,7 +127,7 @@ bool CHDF_VynObject_VynDataTree::LoadDataSetAsNew(const H5::Group& group, const 
   }
   if (!(isFloat ? VynFloat::IsFloat(value) : VynInt::IsInt(value))) {
     errorText_ += completeName + " has no match object in the VYNDATA file.\n";
-    return true;
+    return;
   }
   const AData* data = static_cast<VynValue*>(value)->GetData();
   const ADimensions* shape = data ? data->GetDimensions() : nullptr;
@@ -135,9 +138,8 @@ bool CHDF_VynObject_VynDataTree::LoadDataSetAsNew(const H5::Group& group, const 
     if (shape->GetElementCount() != sizes.GetElementCount(dataset)) {
       errorText_ += "\nThe size of " + completeName +
                     " is not identical with the size of the same object in the .vyndata.h5 file.";
-      return true;
+      return;
     }
   }
   ReadData(dataset, static_cast<VynValue*>(value), isFloat);
-  return true;
 }

@@ -28,18 +28,6 @@ namespace {
 /// Groups deeper than this below the data group are refused.
 constexpr int32_t kMaxDepth = 1000;
 
-enum class NumberKind { kFloat, kInt, kOther };
-
-NumberKind KindOf(const H5::DataSet& dataset) {
-  try {
-    const H5::DataType type = dataset.getDataType();
-    if (type == H5::PredType::NATIVE_DOUBLE) return NumberKind::kFloat;
-    if (type == H5::PredType::NATIVE_INT) return NumberKind::kInt;
-  } catch (const H5::Exception&) {
-  }
-  return NumberKind::kOther;
-}
-
 /// The dataset's extents as a list ended by -2; empty when an extent or the
 /// element count passes 2147483647.
 std::vector<int32_t> ExtentListOf(const H5::DataSet& dataset) {
@@ -57,6 +45,20 @@ std::vector<int32_t> ExtentListOf(const H5::DataSet& dataset) {
 }
 
 }  // namespace
+
+CHDF_VynObject_VynDataTree::NumberKind CHDF_VynObject_VynDataTree::KindOf(const H5::DataSet& dataset) {
+  try {
+    const H5::DataType type = dataset.getDataType();
+    if (type == H5::PredType::NATIVE_DOUBLE) return NumberKind::kFloat;
+    if (type == H5::PredType::NATIVE_INT) return NumberKind::kInt;
+  } catch (const H5::Exception&) {
+  }
+  return NumberKind::kOther;
+}
+
+std::string CHDF_VynObject_VynDataTree::Rerooted(const std::string& stored) const {
+  return Reroot(stored, storedRootName_, newRootName_);
+}
 
 H5::Group CHDF_VynObject_VynDataTree::OpenDataGroup(const std::string& fileName) {
   groups_ = std::make_unique<CHDF5GroupObject>();
@@ -177,8 +179,31 @@ bool CHDF_VynObject_VynDataTree::Load(const std::string& fileName) {
   return errorText_.empty();
 }
 
-bool CHDF_VynObject_VynDataTree::LoadGroupInto(const H5::Group& group, VynFolder* folder) {
-  return LoadGroupInto(group, folder, 1);
+bool CHDF_VynObject_VynDataTree::LoadReferenceInto(const std::string& storedName, const std::string& target) {
+  // The reference is looked up below the loading tree like the values: by
+  // its stored name, a load would set a reference of the tree that was saved
+  // instead.
+  const std::string completeName = Rerooted(storedName);
+  VynObject* reference = FindByCompleteName(completeName);
+  if (reference && VynRefObject::IsRef(reference)) {
+    ResolveReference(target, reference);
+    return true;
+  }
+  errorText_ += completeName + " has no match object in the VYNDATA file.\n";
+  return false;
+}
+
+bool CHDF_VynObject_VynDataTree::LoadValueInto(const H5::DataSet& dataset, NumberKind kind,
+                                               const std::string& completeName) {
+  if (kind == NumberKind::kOther) return true;
+  VynObject* value = FindByCompleteName(completeName);
+  const bool fits = kind == NumberKind::kFloat ? VynFloat::IsFloat(value) : VynInt::IsInt(value);
+  if (!fits) {
+    errorText_ += completeName + " has no match object in the VYNDATA file.\n";
+    return false;
+  }
+  ReadData(dataset, static_cast<VynValue*>(value), kind == NumberKind::kFloat);
+  return true;
 }
 
 bool CHDF_VynObject_VynDataTree::LoadGroupInto(const H5::Group& group, VynFolder* folder, int32_t depth) {
@@ -195,21 +220,10 @@ bool CHDF_VynObject_VynDataTree::LoadGroupInto(const H5::Group& group, VynFolder
       const std::string stored = ReadGroupAttribute(child, "CompleteName");
       const std::string target = ReadGroupAttribute(child, "RefTarget");
       const std::string link = ReadGroupAttribute(child, "FloatLink");
-      if (!target.empty()) {
-        // The reference is looked up below the loading tree like the values:
-        // by its stored name, a load would set a reference of the tree that
-        // was saved instead.
-        const std::string completeName = Reroot(stored, storedRootName_, newRootName_);
-        VynObject* reference = FindByCompleteName(completeName);
-        if (reference && VynRefObject::IsRef(reference)) {
-          ResolveReference(target, reference);
-        } else {
-          errorText_ += completeName + " has no match object in the VYNDATA file.\n";
-          result = false;
-        }
-      } else if (link.empty()) {
+      if (!target.empty())
+        result = LoadReferenceInto(stored, target) && result;
+      else if (link.empty())
         result = LoadGroupInto(child, folder, depth + 1) && result;
-      }
     } else if (kind == "DataSet") {
       H5::DataSet dataset = groups_->OpenDataSet(group, name);
       if (!groups_->GetErrorText().empty() || dataset.getId() <= 0) {
@@ -220,16 +234,8 @@ bool CHDF_VynObject_VynDataTree::LoadGroupInto(const H5::Group& group, VynFolder
       const NumberKind number = KindOf(dataset);
       if (number == NumberKind::kOther) continue;
       CHDF5GroupObject attributes;
-      const std::string stored = ReadAttribute(attributes, dataset, "CompleteName");
-      const std::string completeName = Reroot(stored, storedRootName_, newRootName_);
-      VynObject* value = FindByCompleteName(completeName);
-      const bool fits = number == NumberKind::kFloat ? VynFloat::IsFloat(value) : VynInt::IsInt(value);
-      if (fits) {
-        ReadData(dataset, static_cast<VynValue*>(value), number == NumberKind::kFloat);
-      } else {
-        errorText_ += completeName + " has no match object in the VYNDATA file.\n";
-        result = false;
-      }
+      const std::string completeName = Rerooted(ReadAttribute(attributes, dataset, "CompleteName"));
+      result = LoadValueInto(dataset, number, completeName) && result;
     }
   }
   return result;

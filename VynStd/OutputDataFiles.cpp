@@ -14,6 +14,7 @@
 #include "VynScript/SystemMessages.h"
 #include "VynStd/ObjectTreeFlat.h"
 #include "VynStd/ObjectTreeTree.h"
+#include "VynStd/ObjectTreeTreeDeprecated.h"
 #include "VynStd/OutputFolder.h"
 #include "base/InitRegistration.h"
 #include "base/LogStream.h"
@@ -86,9 +87,9 @@ std::unique_ptr<CHDF_VynObject> LayoutForFile(VynOutputFolder& folder, const std
   if (type == "Tree") return std::make_unique<CHDF_VynObject_VynDataTree>(&folder);
   if (type == "Flat") return std::make_unique<CHDF_VynObject_VynDataFlat>(&folder);
   if (type == "TreeDeprecated") {
-    // The reader of the older tree layout is not built yet: the user hears
-    // why the file is refused rather than getting a partial load.
+    auto layout = std::make_unique<CHDF_VynObject_VynDataTree_Deprecated>(&folder);
     ASystemMessages::AError_DeprecatedMessage(path.c_str(), kDeprecatedLayout, 3).Report(__FILE__, __LINE__);
+    return layout;
   }
   if (!type.empty())
     ThrowFileError(path, "File format is not right, please make sure you are loading a .vyndata.h5 file.");

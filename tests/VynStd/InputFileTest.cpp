@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "VynScript/FileValue.h"
@@ -196,6 +197,39 @@ TEST_F(InputFileReloadTest, AFirstLineWithOnlyTheParameterIsAnError) {
                          "data, only the parameter value was found."),
             std::string::npos)
       << printed;
+}
+
+TEST_F(InputFileReloadTest, WithoutTheParameterEveryLineIsReadAndReloaded) {
+  // Without the parameter a single value is a whole line, and a reload
+  // compares Data's rows with the values per line.
+  struct Case {
+    const char* first;
+    const char* firstData;
+    const char* second;
+    const char* secondData;
+  };
+  const Case cases[] = {
+      {"1\n2\n3\n", "{{1.0, 2.0, 3.0}}", "4\n5\n", "{{4.0, 5.0, 5.0}}"},
+      {"0 1\n1 2\n", "{{0.0, 1.0}, {1.0, 2.0}}", "5 6\n7 8\n", "{{5.0, 7.0}, {6.0, 8.0}}"},
+  };
+  const char* names[] = {"Single", "Pairs"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.first);
+    file_ = objtest::Make<VynInputFile>(&main_, names[i]);
+    file_->GetFileName()->SetFileName(path_);
+    SetStateDefault(file_->GetTOnOff(), FindGlobalState("Off"));
+    SetStateDefault(file_->GetReload(), FindGlobalState("On"));
+    Write(c.first);
+    std::string printed = Update();
+    EXPECT_EQ(Describe(file_->GetDataMatrix()), c.firstData) << printed;
+    EXPECT_EQ(Describe(file_->GetT()), "");
+    Write(c.second);
+    printed = Update();
+    EXPECT_EQ(Describe(file_->GetDataMatrix()), c.secondData) << printed;
+    EXPECT_EQ(printed.find("a different number of elements"), std::string::npos) << printed;
+    EXPECT_EQ(file_->GetNDataInFile()->GetData()->GetIntData()[0], 2);
+  }
 }
 
 TEST_F(InputFileReloadTest, DefaultsOfDifferentLengthsAreAThrownError) {

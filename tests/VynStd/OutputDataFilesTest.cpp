@@ -1,7 +1,9 @@
 // "Save data" and "Load data" on the output of a run of the test time study:
 // both layouts restore the values and move the counters to the last step,
-// the extension rule and the cancelled choices, a file written by another
-// program, and the run after loading a shorter file.
+// a file in the older tree layout loads with a deprecation warning, the
+// extension rule and the cancelled choices, a file written by another
+// program, and the run after loading a shorter file. The HDF5 fixtures come
+// from models/outdata/make_outdata_fixtures.py (h5py).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,6 +78,25 @@ TEST_F(OutputDataFilesTest, BothLayoutsRestoreTheValuesAndTheCounters) {
     EXPECT_EQ(DataAt("Study.Output.Pos"), recorded) << type;
     EXPECT_EQ(output_folder_->GetAbscissa()->CurrentStepIndex(), 3) << type;
   }
+}
+
+TEST_F(OutputDataFilesTest, DeprecatedLayoutLoadsWithAWarning) {
+  output_folder_->GetAbscissa()->SetStepCounter(0, 0);
+  const std::string path = loadtest::ModelPath("outdata/deprecated.vyndata.h5");
+  ASSERT_EQ(LoadData(path), "") << printed_;
+  EXPECT_NE(printed_.find("WARNING(SYS2) :   " + path + "  :  Deprecated"), std::string::npos) << printed_;
+  EXPECT_NE(printed_.find("The format of .vyndata.h5 has been redesigned. This file's format is deprecated. Please "
+                          "save the data with the new format."),
+            std::string::npos)
+      << printed_;
+  EXPECT_NE(printed_.find("...loading succeed."), std::string::npos) << printed_;
+  // The "Data" datasets of the value groups, found through the container
+  // groups; the group carrying "FloatLink" is loaded too, and the dataset
+  // "data" beside Pos's "Data" is not its values.
+  EXPECT_EQ(DataAt("Study.Output.Pos"), "VynFloat[4] {10.0, 20.0, 30.0, 40.0}");
+  EXPECT_EQ(DataAt("Study.Output.Inner.Sq"), "VynFloat[4] {100.0, 400.0, 900.0, 1600.0}");
+  EXPECT_EQ(DataAt("Study.Output.Abscissa.t"), "VynFloat[4] {0.0, 1.0, 2.0, 3.0}");
+  EXPECT_EQ(output_folder_->GetAbscissa()->CurrentStepIndex(), 3);
 }
 
 TEST_F(OutputDataFilesTest, PathsTypesAndForeignFiles) {
