@@ -250,8 +250,8 @@ void ExpectMatchesReference(const Picture& picture, const std::string& name) {
   const Picture expected = rendertest::ReadPng(reference);
   ASSERT_EQ(expected.width, kWidth) << reference;
   const rendertest::Difference d = rendertest::Compare(picture, expected);
-  EXPECT_LE(d.offFraction, 0.005) << name;
-  EXPECT_LT(d.meanAbsolute, 1.0) << name;
+  EXPECT_TRUE(rendertest::WithinReferenceTolerance(d))
+      << name << ": off " << d.offFraction << ", mean " << d.meanAbsolute;
 }
 
 // Renders through a run and compares, or writes the reference.

@@ -102,4 +102,6 @@ Difference Compare(const Picture& a, const Picture& b) {
   return d;
 }
 
+bool WithinReferenceTolerance(const Difference& d) { return d.offFraction <= 0.005 && d.meanAbsolute < 1.0; }
+
 }  // namespace rendertest

@@ -40,5 +40,8 @@ struct Difference {
   double psnr = 0.0;
 };
 Difference Compare(const Picture& a, const Picture& b);
+/// A rendered picture matches its reference: at most 0.5 % of the pixels
+/// off by more than 16 in a channel, and a mean absolute difference below 1.
+bool WithinReferenceTolerance(const Difference& d);
 
 }  // namespace rendertest

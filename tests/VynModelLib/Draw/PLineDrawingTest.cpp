@@ -4,6 +4,7 @@
 // VRML line of a muscle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -128,6 +129,50 @@ TEST_F(PLineDrawings, WrappingOwnersGiveTheirWrapPointsInPathOrder) {
   for (int i = 1; i + 1 < R + levels; ++i) {
     EXPECT_GT(lateral(i)->GetWidths()[0], 0.25 * 0.01) << i;
     EXPECT_LT(lateral(i)->GetWidths()[0], 0.25 * 0.03) << i;
+  }
+}
+
+// A wrapping line set up again with another StringMesh has another number
+// of wrap points, kept in new storage: at their next full update the
+// polyline and muscle nodes gather the path again and draw the new points.
+// Nothing reads the storage of the earlier count (the sanitised build
+// would stop on it).
+TEST_F(PLineDrawings, AChangedWrapCountIsGatheredAgain) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_wrap_count.vyn"));
+  auto* line = Find<VynMuscleShortestPath>("W")->GetSPLine();
+  ASSERT_NE(line, nullptr);
+  auto* polyline = NodeOf<asg::ASGDrawPLine>(Find<VynDrawPLine>("W.Line"));
+  auto* muscle = NodeOf<asg::ASGDrawMuscle>(Find<VynDrawMuscle>("W.Drawing"));
+  ASSERT_TRUE(polyline && muscle);
+  ASSERT_EQ(polyline->GetTubes().size(), 1u);
+  const char* frames[] = {"Ground.O", "Ground.V", "Ground.I"};
+  for (int mesh : {5, 8, 3}) {
+    SCOPED_TRACE(mesh);
+    if (mesh != 5) {
+      fnparam::SetFloats(*Find<VynFloat>("W.SPLine.StringMesh")->GetData(), {}, std::array{double(mesh)});
+      line->AfterLoad();
+      study_->UpdatePositions();
+    }
+    std::vector<std::array<double, 3>> expected;
+    const auto add = [&expected](const double* p) { expected.push_back({p[0], p[1], p[2]}); };
+    for (int i = 0; i < 3; ++i) {
+      add(Find<VynRefFrame>(frames[i])->GetPosition());
+      for (int j = 0; i < 2 && j < line->GetNumberOfWrapPoints(i); ++j) add(line->GetWrapPointPos(i, j));
+    }
+    ASSERT_EQ(expected.size(), static_cast<size_t>(3 + 2 * mesh));
+    polyline->Update(true, false, false);
+    muscle->Update(true, false, false);
+    const asg::ASGPLine3D* tube = polyline->GetTubes()[0];
+    ASSERT_EQ(tube->GetPointCount(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(tube->GetPoint(static_cast<int>(k)), expected[k]) << k;
+    // The muscle's tube drops points in the middle of straight runs: what
+    // is left are points of the path, from its first to its last.
+    const asg::ASGPrimitiveMuscle* drawn = muscle->GetMusclePrimitive();
+    ASSERT_GE(drawn->GetPointCount(), 3u);
+    EXPECT_EQ(drawn->GetPoint(0), expected.front());
+    EXPECT_EQ(drawn->GetPoint(static_cast<int>(drawn->GetPointCount()) - 1), expected.back());
+    for (size_t k = 0; k < drawn->GetPointCount(); ++k)
+      EXPECT_NE(std::find(expected.begin(), expected.end(), drawn->GetPoint(static_cast<int>(k))), expected.end()) << k;
   }
 }
 
