@@ -41,4 +41,9 @@ struct Difference {
 };
 Difference Compare(const Picture& a, const Picture& b);
 
+/// "" when the picture matches the reference PNG: at most 0.5 % of its
+/// pixels off by more than 16 in a channel and a mean absolute difference
+/// below 1; else what differs.
+std::string ReferenceMismatch(const Picture& picture, const std::string& referencePng);
+
 }  // namespace rendertest
