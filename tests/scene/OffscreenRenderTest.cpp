@@ -246,12 +246,7 @@ Picture Rendered(const Run& run) {
 }
 
 void ExpectMatchesReference(const Picture& picture, const std::string& name) {
-  const std::string reference = kFolder + "/ref/" + name + ".png";
-  const Picture expected = rendertest::ReadPng(reference);
-  ASSERT_EQ(expected.width, kWidth) << reference;
-  const rendertest::Difference d = rendertest::Compare(picture, expected);
-  EXPECT_TRUE(rendertest::WithinReferenceTolerance(d))
-      << name << ": off " << d.offFraction << ", mean " << d.meanAbsolute;
+  EXPECT_EQ(rendertest::ReferenceMismatch(picture, kFolder + "/ref/" + name + ".png"), "") << name;
 }
 
 // Renders through a run and compares, or writes the reference.

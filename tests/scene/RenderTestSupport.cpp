@@ -102,6 +102,18 @@ Difference Compare(const Picture& a, const Picture& b) {
   return d;
 }
 
-bool WithinReferenceTolerance(const Difference& d) { return d.offFraction <= 0.005 && d.meanAbsolute < 1.0; }
+std::string ReferenceMismatch(const Picture& picture, const std::string& referencePng) {
+  const Picture expected = ReadPng(referencePng);
+  if (expected.rgb.empty()) return "cannot read " + referencePng;
+  if (expected.width != picture.width || expected.height != picture.height)
+    return "size " + std::to_string(picture.width) + " x " + std::to_string(picture.height) + " against " +
+           std::to_string(expected.width) + " x " + std::to_string(expected.height) + " of " + referencePng;
+  const Difference d = Compare(picture, expected);
+  if (d.offFraction <= 0.005 && d.meanAbsolute < 1.0) return "";
+  std::ostringstream text;
+  text << "against " << referencePng << ": " << 100.0 * d.offFraction << " % of the pixels off, mean difference "
+       << d.meanAbsolute;
+  return text.str();
+}
 
 }  // namespace rendertest

@@ -40,8 +40,9 @@ struct Difference {
   double psnr = 0.0;
 };
 Difference Compare(const Picture& a, const Picture& b);
-/// A rendered picture matches its reference: at most 0.5 % of the pixels
-/// off by more than 16 in a channel, and a mean absolute difference below 1.
-bool WithinReferenceTolerance(const Difference& d);
+/// "" when the picture matches the reference PNG: at most 0.5 % of its
+/// pixels off by more than 16 in a channel and a mean absolute difference
+/// below 1; else what differs.
+std::string ReferenceMismatch(const Picture& picture, const std::string& referencePng);
 
 }  // namespace rendertest

@@ -104,11 +104,7 @@ class DrawingPictures : public drawtest::DrawModelTest {
     ASSERT_TRUE(fs::is_regular_file(file)) << file;
     if (WritingReferences()) return;
     const rendertest::Picture picture = rendertest::FromImage(*renderer_->GetRenderer()->GetImage());
-    const rendertest::Picture expected = rendertest::ReadPng(reference);
-    ASSERT_EQ(expected.width, kWidth) << reference;
-    const rendertest::Difference d = rendertest::Compare(picture, expected);
-    EXPECT_TRUE(rendertest::WithinReferenceTolerance(d))
-        << "off " << d.offFraction << ", mean " << d.meanAbsolute << ", picture in " << file;
+    EXPECT_EQ(rendertest::ReferenceMismatch(picture, reference), "") << "picture in " << file;
   }
 
   ADrawScene drawings_;
