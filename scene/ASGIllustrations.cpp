@@ -217,6 +217,11 @@ void ASGArrow::ApplyTipColor() {
 }
 
 void ASGArrow::UpdateGeometry() {
+  const ALayout layout{length_, lineLength_, thickness_, lineWidth_, direction_};
+  if (laidOut_ && layout == laid_) return;
+  // Children made after a layout have not had it.
+  laidOut_ = created_;
+  laid_ = layout;
   const double H = length_;
   const double T = thickness_;
   const std::array<double, 3>& d = direction_;
@@ -259,7 +264,12 @@ void ASGArrow::Update(bool full, bool flag2, bool flag3) {
   const ASGContainer* container = GetContainer();
   if (full || (GetScaleWithView() && container && container->IsViewportUpdate())) {
     UpdateGeometry();
-    PlaceNode(*this);
+    const APlace place{GetPosition(), GetOrientation()};
+    if (!placed_ || !(place == place_)) {
+      PlaceNode(*this);
+      placed_ = true;
+      place_ = place;
+    }
   }
   ASGCompositeObject::Update(full, flag2, flag3);
 }

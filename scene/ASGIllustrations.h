@@ -78,6 +78,8 @@ class ASGArrow : public ASGCompositeObject {
   /// False when the children exist already.
   bool LazyBuild() override;
   virtual void CreatePrimitives(bool visible);
+  /// Lays the children out for the length, line length, thickness, line
+  /// width and direction; nothing when they are those laid out last.
   virtual void UpdateGeometry();
   virtual void SetLength(double length) { length_ = length; }
   virtual void SetThickness(double thickness) { thickness_ = thickness; }
@@ -110,6 +112,23 @@ class ASGArrow : public ASGCompositeObject {
   std::array<double, 3> direction_{0, 0, 0};
   double lineWidth_ = 1.0;
   bool created_ = false;
+  // What the children were laid out for and where the node was placed:
+  // force drawings refresh every arrow at every step, and most arrows keep
+  // their shape, many their place too.
+  struct ALayout {
+    double length, lineLength, thickness, lineWidth;
+    std::array<double, 3> direction;
+    bool operator==(const ALayout& other) const = default;
+  };
+  struct APlace {
+    std::array<double, 3> position;
+    std::array<double, 4> orientation;
+    bool operator==(const APlace& other) const = default;
+  };
+  bool laidOut_ = false;
+  ALayout laid_{};
+  bool placed_ = false;
+  APlace place_{};
   ASGPrimitiveCylinder* shaft_ = nullptr;
   ASGPLine2D* line_ = nullptr;
   ASGPrimitiveCone* head_ = nullptr;

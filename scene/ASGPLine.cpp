@@ -24,6 +24,10 @@ ASGPLine2D::ASGPLine2D(ASGContainer* container, ASGCompositeObject* parent, bool
   SetPosition(0, 0, 0);
 }
 
+ASGPLine2D::~ASGPLine2D() {
+  if (strip_) strip_->unref();
+}
+
 void ASGPLine2D::SetGeodeMode(uint32_t mode, bool on) {
   const auto value = on ? osg::StateAttribute::ON : osg::StateAttribute::OFF;
   GetGeode()->getOrCreateStateSet()->setMode(mode, value);
@@ -47,6 +51,10 @@ void ASGPLine2D::ReplaceDrawable(osg::Geometry* geometry) {
 }
 
 void ASGPLine2D::Rebuild() {
+  // Arrows and measure lines are redrawn at every step with the same number
+  // of points: a new geometry each time would cost a dozen allocations, new
+  // culling and light-model attributes and a new vertex buffer.
+  if (RefillStrip()) return;
   osg::Geometry* geometry = CreateGeometry();
   ReplaceDrawable(geometry);
   if (geometry) AddDrawable(geometry);
@@ -78,8 +86,54 @@ osg::Geometry* ASGPLine2D::CreateGeometry() {
   auto* lineWidth = new osg::LineWidth(1.0f);
   lineWidth->setWidth(width);
   geometry->getOrCreateStateSet()->setAttributeAndModes(lineWidth);
+  geometry->ref();
+  if (strip_) strip_->unref();
+  strip_ = geometry;
   ComputeBound();
   return geometry;
+}
+
+bool ASGPLine2D::RefillStrip() {
+  const size_t n = points_.size();
+  if (!strip_ || GetDrawable() != strip_ || n < 2) return false;
+  osg::Array* vertexArray = strip_->getVertexArray();
+  osg::Array* colourArray = strip_->getColorArray();
+  if (!vertexArray || vertexArray->getType() != osg::Array::Vec3ArrayType || !colourArray ||
+      colourArray->getType() != osg::Array::Vec4ArrayType || vertexArray->getNumElements() != n ||
+      colourArray->getNumElements() != n)
+    return false;
+  auto* vertices = static_cast<osg::Vec3Array*>(vertexArray);
+  auto* colours = static_cast<osg::Vec4Array*>(colourArray);
+  const auto opacity = static_cast<float>(GetAppliedState().material.GetOpacity());
+  float width = 0.0f;
+  bool moved = false;
+  bool recoloured = false;
+  for (size_t i = 0; i < n; ++i) {
+    const Point& p = points_[i];
+    const Colour& c = colours_[i];
+    const osg::Vec3 v(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+    const osg::Vec4 rgba(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]), opacity);
+    if (v != (*vertices)[i]) {
+      (*vertices)[i] = v;
+      moved = true;
+    }
+    if (rgba != (*colours)[i]) {
+      (*colours)[i] = rgba;
+      recoloured = true;
+    }
+    width = std::max(width, static_cast<float>(widths_[i]));
+  }
+  // Only what changed goes to the graphics card again.
+  if (moved) {
+    vertices->dirty();
+    strip_->dirtyBound();
+  }
+  if (recoloured) colours->dirty();
+  osg::StateSet* state = strip_->getStateSet();
+  auto* lineWidth = state ? static_cast<osg::LineWidth*>(state->getAttribute(osg::StateAttribute::LINEWIDTH)) : nullptr;
+  if (lineWidth && lineWidth->getWidth() != width) lineWidth->setWidth(width);
+  ComputeBound();
+  return true;
 }
 
 void ASGPLine2D::ComputeBound() {

@@ -57,7 +57,7 @@ class ASGPLine2D : public ASGPrimitive {
   using Colour = std::array<double, 3>;
 
   ASGPLine2D(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag);
-  ~ASGPLine2D() override = default;
+  ~ASGPLine2D() override;
 
   osg::Node* BuildNode() override;
   /// Rebuilds when full or dirty, then clears the dirty flag.
@@ -65,7 +65,9 @@ class ASGPLine2D : public ASGPrimitive {
   /// One entry of radius 0 per point.
   void ComputeBound() override;
 
-  /// Replaces the drawable by a new geometry of the current points.
+  /// Draws the current points: a line strip of as many points as the one
+  /// drawn is refilled in place (and left alone when nothing moved), any
+  /// other count gets a new geometry.
   virtual void Rebuild();
   /// Null with fewer than two points.
   virtual osg::Geometry* CreateGeometry();
@@ -105,6 +107,9 @@ class ASGPLine2D : public ASGPrimitive {
 
  private:
   bool InRange(int index) const { return index >= 0 && static_cast<size_t>(index) < points_.size(); }
+  /// Writes the points into the strip made last; false when the drawn
+  /// geometry is another or holds another count.
+  bool RefillStrip();
 
   std::vector<Point> points_;
   std::vector<double> widths_;
@@ -112,6 +117,9 @@ class ASGPLine2D : public ASGPrimitive {
   bool lineSmooth_ = false;
   bool blend_ = false;
   bool stipple_ = false;
+  /// The strip CreateGeometry made last, held so that a geometry made later
+  /// at the same address is never taken for it.
+  osg::Geometry* strip_ = nullptr;
 };
 
 class ASGPLine3D : public ASGPLine2D {

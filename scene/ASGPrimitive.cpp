@@ -54,15 +54,22 @@ ASGPrimitive::~ASGPrimitive() {
 }
 
 void ASGPrimitive::SetDrawable(osg::Drawable* drawable) {
+  if (drawable == drawable_) return;
   if (drawable) drawable->ref();
   if (drawable_) drawable_->unref();
   drawable_ = drawable;
+  // A new drawable's state set holds nothing of ours yet.
+  materialOn_ = nullptr;
+  polygonOn_ = nullptr;
 }
 
 void ASGPrimitive::SetMaterialAttribute(osg::Material* material) {
+  if (material == material_) return;
   if (material) material->ref();
   if (material_) material_->unref();
   material_ = material;
+  materialPushed_ = false;
+  materialOn_ = nullptr;
 }
 
 uint32_t ASGPrimitive::ContainerView() const {
@@ -98,11 +105,14 @@ void ASGPrimitive::StampShown(uint32_t view) {
   recordStamps_[view] = appliedStamp_;
 }
 
+// A store answers whether it changed the record: a record left as it was
+// keeps its stamp, so the switches of views after a step that set the same
+// colours again still read no record.
 template <class Store, class Apply>
 void ASGPrimitive::ChangeRecords(uint32_t view, bool unlink, Store store, Apply apply) {
   const uint32_t shown = ContainerView();
-  ViewState& record = Record(view);
-  store(record);
+  ViewState& record = FindOrCreate(view);
+  if (store(record)) DropStamp(view);
   if (view == shown) apply();
   if (view != 1) {
     if (unlink) record.followsAllViews = false;
@@ -110,39 +120,56 @@ void ASGPrimitive::ChangeRecords(uint32_t view, bool unlink, Store store, Apply 
   }
   for (auto& [index, other] : viewStates_) {
     if (index == 1 || !other.followsAllViews) continue;
-    DropStamp(static_cast<uint32_t>(index));
-    store(other);
+    if (store(other)) DropStamp(static_cast<uint32_t>(index));
     if (static_cast<uint32_t>(index) == shown) apply();
   }
 }
 
+namespace {
+
+template <class T>
+bool Replace(T& stored, const T& value) {
+  if (stored == value) return false;
+  stored = value;
+  return true;
+}
+
+// Opacities compare as the material does: a NaN always counts as a change.
+bool ReplaceOpacity(MaterialState& material, double opacity) {
+  if (material.Opacity() == opacity) return false;
+  material.Opacity() = opacity;
+  return true;
+}
+
+}  // namespace
+
 void ASGPrimitive::SetVisible(bool visible, uint32_t view, uint32_t mode) {
   if (mode > 1) return;
   ChangeRecords(
-      view, true, [&](ViewState& r) { r.visible = visible; }, [&] { ApplyVisible(visible); });
+      view, true, [&](ViewState& r) { return Replace(r.visible, visible); }, [&] { ApplyVisible(visible); });
 }
 
 void ASGPrimitive::SetWireframe(bool on, uint32_t view) {
   ChangeRecords(
-      view, true, [&](ViewState& r) { r.wireframe = on; }, [&] { ApplyWireframe(on); });
+      view, true, [&](ViewState& r) { return Replace(r.wireframe, on); }, [&] { ApplyWireframe(on); });
 }
 
 void ASGPrimitive::SetMaterial(const MaterialState& material, uint32_t view, uint32_t) {
   ChangeRecords(
-      view, true, [&](ViewState& r) { r.material = material; }, [&] { ApplyMaterial(material); });
+      view, true, [&](ViewState& r) { return Replace(r.material, material); }, [&] { ApplyMaterial(material); });
 }
 
 void ASGPrimitive::SetTransparency(double opacity, uint32_t view, uint32_t mode) {
   if (mode > 1) return;
   ChangeRecords(
-      view, true, [&](ViewState& r) { r.material.Opacity() = opacity; }, [&] { ApplyOpacity(opacity); });
+      view, true, [&](ViewState& r) { return ReplaceOpacity(r.material, opacity); }, [&] { ApplyOpacity(opacity); });
 }
 
 // A shared-material highlight is a selection mark, not a look of its own,
 // so it leaves the view following view 1.
 void ASGPrimitive::SetMaterialOverride(bool on, uint32_t view) {
   ChangeRecords(
-      view, false, [&](ViewState& r) { r.sharedMaterial = on; }, [&] { SetUseSharedMaterial(on); });
+      view, false, [&](ViewState& r) { return Replace(r.sharedMaterial, on); }, [&] { SetUseSharedMaterial(on); });
 }
 
 void ASGPrimitive::SetColor(const double rgb[3], double specularMix, uint32_t view) {
@@ -154,7 +181,7 @@ void ASGPrimitive::SetColor(const double rgb[3], double specularMix, uint32_t vi
     material.Emission()[i] = 0.0;
   }
   material.Shininess() = 0.7;
-  material.Opacity() = Record(view).material.GetOpacity();
+  material.Opacity() = FindOrCreate(view).material.GetOpacity();
   SetMaterial(material, view, 0);
 }
 

@@ -220,6 +220,15 @@ class ASGPrimitive : public ASGStateObject {
   std::optional<MaterialState> storedMaterial_;
   osg::Material* material_ = nullptr;
   osg::Drawable* drawable_ = nullptr;
+  // What the OpenSceneGraph objects hold, so that a step which sets the same
+  // look again touches none of them: the material's values are those of the
+  // applied material (nothing else wrote into it since), the material is an
+  // attribute of this drawable's state set, and this drawable's polygon mode
+  // is the applied wireframe flag. Both drawables are the current one or
+  // null.
+  bool materialPushed_ = false;
+  osg::Drawable* materialOn_ = nullptr;
+  osg::Drawable* polygonOn_ = nullptr;
   bool lineFlag_ = false;
   bool emphasized_ = false;
   uint32_t faceMode_ = kFaceFrontAndBack;

@@ -59,12 +59,26 @@ osg::Node* ASGPrimitiveSolid::GetNode() { return IsBuilt() ? GetTransform() : Bu
 void ASGPrimitiveSolid::ApplyPose(const std::array<double, 3>& scale, const double* explicitMatrix) {
   const std::array<double, 4>& q = GetOrientation();
   const std::array<double, 3>& p = GetPosition();
+  const APose pose{scale, q, p};
+  osg::MatrixTransform* transform = GetTransform();
+  // A NaN never compares equal, so such a pose is applied every time.
+  if (!explicitMatrix && posed_ && pose == pose_ &&
+      std::equal(placed_.begin(), placed_.end(), transform->getMatrix().ptr()))
+    return;
   osg::Matrixd m = osg::Matrixd::scale(scale[0], scale[1], scale[2]);
   if (explicitMatrix) m.postMult(osg::Matrixd(explicitMatrix));
   m.postMultRotate(osg::Quat(q[1], q[2], q[3], q[0]));
   m.postMultTranslate(osg::Vec3d(p[0], p[1], p[2]));
-  GetTransform()->setMatrix(m);
+  transform->setMatrix(m);
   ComputeBound();
+  posed_ = !explicitMatrix;
+  pose_ = pose;
+  std::copy(m.ptr(), m.ptr() + 16, placed_.begin());
+}
+
+void ASGPrimitiveSolid::SetSphereSize(double size) {
+  ASGPrimitive::SetSphereSize(size);
+  posed_ = false;
 }
 
 void ASGPrimitiveSolid::UpdateWithContainerFlags() {

@@ -18,18 +18,34 @@ class ASGPrimitiveSolid : public ASGPrimitive {
  public:
   ~ASGPrimitiveSolid() override;
   osg::Node* GetNode() override;
+  /// The sizes set here last until the pose is applied again.
+  void SetSphereSize(double size) override;
 
  protected:
   /// Makes the drawable of the shape and sets the common look: grey, both
   /// faces, normals renormalised under the scaling matrix.
   ASGPrimitiveSolid(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag, osg::Shape* shape);
-  /// Sets the transform to scale x (explicit) x rotate x translate.
+  /// Sets the transform to scale x (explicit) x rotate x translate, and
+  /// the bound; nothing when the same pose without an explicit matrix was
+  /// applied last and the transform still holds its matrix.
   void ApplyPose(const std::array<double, 3>& scale, const double* explicitMatrix);
   /// The container's three update flags handed to Update.
   void UpdateWithContainerFlags();
 
  private:
+  // The pose applied last: every full update of the scene applies the pose
+  // of every solid, and most of them (frame axes, joint pieces, arrow heads)
+  // keep theirs in their node's frame from step to step.
+  struct APose {
+    std::array<double, 3> scale{};
+    std::array<double, 4> orientation{};
+    std::array<double, 3> position{};
+    bool operator==(const APose& other) const = default;
+  };
   osg::Shape* shape_;
+  bool posed_ = false;
+  APose pose_;
+  std::array<double, 16> placed_{};
 };
 
 /// An ellipsoid: a unit sphere scaled by the radius times per-axis factors.

@@ -43,10 +43,18 @@ osg::Material* ASGPrimitive::EnsureMaterial() {
 
 void ASGPrimitive::ApplyMaterialAttribute(osg::Material* material) {
   SetMaterialAttribute(material);
-  if (drawable_) drawable_->getOrCreateStateSet()->setAttribute(material, osg::StateAttribute::ON);
+  if (!drawable_) return;
+  drawable_->getOrCreateStateSet()->setAttribute(material, osg::StateAttribute::ON);
+  materialOn_ = material ? drawable_ : nullptr;
 }
 
 void ASGPrimitive::ApplyMaterial(const MaterialState& state) {
+  // Drawing nodes set their colour and re-apply their material at every
+  // step; the same values again change nothing that OpenSceneGraph holds.
+  if (materialPushed_ && state == applied_.material) {
+    if (drawable_ && materialOn_ != drawable_) ApplyMaterialAttribute(material_);
+    return;
+  }
   Shown().material = state;
   MaterialState m = state;
   const double opacity = m.GetOpacity();
@@ -61,9 +69,14 @@ void ASGPrimitive::ApplyMaterial(const MaterialState& state) {
   material->setEmission(faces, Colour(m.Emission(), opacity));
   if (drawable_) ApplyTransparencyBin();
   ApplyMaterialAttribute(material);
+  materialPushed_ = true;
 }
 
 void ASGPrimitive::ApplyOpacity(double opacity) {
+  if (materialPushed_ && opacity == applied_.material.GetOpacity()) {
+    if (drawable_ && materialOn_ != drawable_) ApplyMaterialAttribute(material_);
+    return;
+  }
   Shown().material.Opacity() = opacity;
   // A material made here for the opacity alone would show OpenSceneGraph's
   // own colours instead of the ones this primitive holds.
@@ -76,6 +89,9 @@ void ASGPrimitive::ApplyOpacity(double opacity) {
   material->setTransparency(osg::Material::FRONT_AND_BACK, static_cast<float>(1.0 - opacity));
   if (drawable_) ApplyTransparencyBin();
   ApplyMaterialAttribute(material);
+  // The colours' alphas still hold the old opacity: the next apply of the
+  // material writes them all.
+  materialPushed_ = false;
 }
 
 void ASGPrimitive::ApplyVisible(bool on) {
@@ -84,22 +100,27 @@ void ASGPrimitive::ApplyVisible(bool on) {
 }
 
 void ASGPrimitive::ApplyWireframe(bool on) {
+  if (drawable_ && polygonOn_ == drawable_ && applied_.wireframe == on) return;
   Shown().wireframe = on;
   if (!drawable_) return;
   auto mode = on ? osg::PolygonMode::LINE : osg::PolygonMode::FILL;
   drawable_->getOrCreateStateSet()->setAttribute(new osg::PolygonMode(osg::PolygonMode::FRONT_AND_BACK, mode));
+  polygonOn_ = drawable_;
 }
 
 void ASGPrimitive::SetUseSharedMaterial(bool on) {
   const bool was = applied_.sharedMaterial;
   if (on && !was && drawable_) {
     osg::Material* shared = GetContainer() ? GetContainer()->GetSharedMaterial() : nullptr;
-    if (shared) drawable_->getOrCreateStateSet()->setAttribute(shared, osg::StateAttribute::ON);
+    if (shared) {
+      drawable_->getOrCreateStateSet()->setAttribute(shared, osg::StateAttribute::ON);
+      materialOn_ = nullptr;
+    }
   } else if (!on && was) {
     const MaterialState own = applied_.material;
     ApplyMaterial(own);
   }
-  Shown().sharedMaterial = on;
+  if (was != on) Shown().sharedMaterial = on;
 }
 
 void ASGPrimitive::ReapplyMaterial() {
@@ -109,7 +130,10 @@ void ASGPrimitive::ReapplyMaterial() {
     return;
   }
   osg::Material* shared = GetContainer() ? GetContainer()->GetSharedMaterial() : nullptr;
-  if (drawable_ && shared) drawable_->getOrCreateStateSet()->setAttribute(shared, osg::StateAttribute::ON);
+  if (drawable_ && shared) {
+    drawable_->getOrCreateStateSet()->setAttribute(shared, osg::StateAttribute::ON);
+    materialOn_ = nullptr;
+  }
 }
 
 void ASGPrimitive::ApplyTransparencyBin() {
@@ -254,6 +278,7 @@ void ASGPrimitive::SetEmphasized(bool on) {
     material->setSpecular(faces, Colour(specular, opacity));
   }
   ApplyMaterialAttribute(material);
+  materialPushed_ = false;
   emphasized_ = on;
 }
 

@@ -177,14 +177,18 @@ void ASGPrimitiveText::Update(bool forced, bool flag2, bool) {
 }
 
 void ASGPrimitiveText::SetTextColour(const double rgb[3], double alpha) {
+  colourShown_ = false;
   text_->setColor(osg::Vec4(static_cast<float>(rgb[0]), static_cast<float>(rgb[1]), static_cast<float>(rgb[2]),
                             static_cast<float>(alpha)));
 }
 
 void ASGPrimitiveText::ApplyMaterial(const MaterialState& material) {
+  // Frame labels get their colour again at every step.
+  if (colourShown_ && material == GetAppliedState().material) return;
   MutableAppliedState().material = material;
   SetTextColour(material.values.data() + 3, material.GetOpacity());
   if (GetDrawable()) ApplyTransparencyBin();
+  colourShown_ = true;
 }
 
 void ASGPrimitiveText::ApplyOpacity(double opacity) {

@@ -89,6 +89,9 @@ class ASGPrimitiveText : public ASGPrimitive {
   double screenSizeFactor_ = 0.7;
   double rotation_;
   bool onTop_ = false;
+  /// The text shows the applied material's diffuse colour and opacity,
+  /// written by ApplyMaterial and not changed since.
+  bool colourShown_ = false;
 };
 
 class ASGProjectionOverlayText : public ASGPrimitive {

@@ -359,6 +359,67 @@ TEST(LineStrip, TakesItsLargestWidthAndPerPointColours) {
   EXPECT_EQ(single.GetDrawable(), nullptr);
 }
 
+// Arrows and measure lines are redrawn at every step with as many points as
+// before: the strip drawn stays the same object, its arrays take the new
+// points, and a redraw that moves nothing leaves them untouched (their
+// modification counts are what sends them to the graphics card again).
+TEST(LineStrip, ARedrawOfAsManyPointsRefillsTheStripInPlace) {
+  asg::ASGContainer container;
+  container.SetCurrentView(1);
+  ASGPLine2D line(&container, nullptr, true);
+  line.SetCurrentView(1);
+  const auto draw = [&line](const std::vector<ASGPLine2D::Point>& points, double width, const ASGPLine2D::Colour& c) {
+    line.ClearPoints();
+    for (const auto& p : points) line.AddPoint(p, width, c);
+    line.SetDirty(true);
+    line.Update(false, false, false);
+  };
+  draw({{0, 0, 0}, {1, 0, 0}}, 1, {1, 0, 0});
+  const osg::ref_ptr<osg::Drawable> first = line.GetDrawable();
+  auto* geometry = dynamic_cast<osg::Geometry*>(first.get());
+  ASSERT_NE(geometry, nullptr);
+  const auto* vertices = static_cast<const osg::Vec3Array*>(geometry->getVertexArray());
+  const auto* colours = static_cast<const osg::Vec4Array*>(geometry->getColorArray());
+  const unsigned builtVertices = vertices->getModifiedCount();
+  const unsigned builtColours = colours->getModifiedCount();
+
+  draw({{0, 0, 0}, {1, 0, 0}}, 1, {1, 0, 0});
+  EXPECT_EQ(line.GetDrawable(), first.get());
+  EXPECT_EQ(vertices->getModifiedCount(), builtVertices);
+  EXPECT_EQ(colours->getModifiedCount(), builtColours);
+
+  draw({{0, 1, 0}, {0, 1, 2}}, 3, {0, 0, 1});
+  ASSERT_EQ(line.GetDrawable(), first.get());
+  EXPECT_EQ(line.GetGeode()->getNumDrawables(), 1u);
+  EXPECT_EQ((*vertices)[1], osg::Vec3(0, 1, 2));
+  EXPECT_EQ((*colours)[0], osg::Vec4(0, 0, 1, 1));
+  EXPECT_GT(vertices->getModifiedCount(), builtVertices);
+  EXPECT_GT(colours->getModifiedCount(), builtColours);
+  auto* width = dynamic_cast<osg::LineWidth*>(geometry->getStateSet()->getAttribute(osg::StateAttribute::LINEWIDTH));
+  ASSERT_NE(width, nullptr);
+  EXPECT_EQ(width->getWidth(), 3.0f);
+  EXPECT_FLOAT_EQ(geometry->getBoundingBox().zMax(), 2.0f);
+  ASSERT_EQ(line.GetBoundList().size(), 2u);
+  EXPECT_EQ(line.GetBoundList()[1].centre, (std::array<double, 3>{0, 1, 2}));
+
+  // Another count draws a new strip in place of the old one.
+  draw({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, 1, {1, 0, 0});
+  auto* third = dynamic_cast<osg::Geometry*>(line.GetDrawable());
+  ASSERT_NE(third, nullptr);
+  EXPECT_NE(third, first.get());
+  EXPECT_EQ(third->getVertexArray()->getNumElements(), 3u);
+  EXPECT_EQ(line.GetGeode()->getNumDrawables(), 1u);
+  EXPECT_EQ(line.GetGeode()->getDrawable(0), third);
+  // Too few points leave nothing drawn, and two again make a new strip.
+  draw({{0, 0, 0}}, 1, {1, 0, 0});
+  EXPECT_EQ(line.GetDrawable(), nullptr);
+  EXPECT_EQ(line.GetGeode()->getNumDrawables(), 0u);
+  draw({{0, 0, 0}, {2, 0, 0}}, 1, {1, 0, 0});
+  ASSERT_NE(line.GetDrawable(), nullptr);
+  EXPECT_EQ(static_cast<const osg::Vec3Array*>(line.GetDrawable()->asGeometry()->getVertexArray())->at(1),
+            osg::Vec3(2, 0, 0));
+}
+
 TEST(LineStrip, StippleSmoothAndBlendReachBothGeodes) {
   asg::ASGContainer container;
   for (bool tube : {false, true}) {

@@ -14,6 +14,7 @@
 #include <osg/MatrixTransform>
 #include <string>
 
+#include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
 #include "scene/ASGPrimitive.h"
 #include "scene/OSGLinkGeode.h"
@@ -379,6 +380,69 @@ TEST(PrimitiveEmphasis, LightsALineAndRestoresIt) {
   EXPECT_TRUE(m->getDiffuse(f) == osg::Vec4(0.2f, 0.4f, 0.6f, 1.0f));
   EXPECT_TRUE(m->getAmbient(f) == osg::Vec4(0.2f, 0.4f, 0.6f, 1.0f));
   EXPECT_FALSE(ref.IsEmphasized());
+}
+
+// A drawing node sets its colour and re-applies its material at every
+// step. Marks written straight into OpenSceneGraph show whether anything
+// was pushed: a step with the same look leaves them, a new colour or opacity
+// replaces them.
+TEST(PrimitiveState, ASameLookAgainPushesNothingAndAChangeReachesOsg) {
+  asg::ASGContainer container;
+  container.SetCurrentView(2);
+  asg::ASGCompositeObject node(&container, nullptr, false, true);
+  auto* triangle = new TrianglePrimitive(&container);
+  auto* lines = new asg::ASGGlobalRef(&container, &node, false);
+  node.AddChild(triangle);
+  node.AddChild(lines);
+  node.SetCurrentView(2);
+  const double blue[3] = {0.1, 0.2, 0.9};
+  const auto step = [&](const double* rgb) {
+    node.SetColor(rgb, 1.0, 1);
+    node.Update(true, false, false);
+    node.ReapplyMaterial();
+  };
+  step(blue);
+  const auto faces = osg::Material::FRONT_AND_BACK;
+  const osg::Vec4 mark(1, 0, 1, 0.25f);
+  for (ASGPrimitive* p : {static_cast<ASGPrimitive*>(triangle), static_cast<ASGPrimitive*>(lines)}) {
+    ASSERT_NE(p->GetMaterialAttribute(), nullptr);
+    p->GetMaterialAttribute()->setDiffuse(faces, mark);
+    p->GetGeode()->getOrCreateStateSet()->setMode(GL_BLEND, osg::StateAttribute::ON);
+  }
+  for (int i = 0; i < 3; ++i) step(blue);
+  for (ASGPrimitive* p : {static_cast<ASGPrimitive*>(triangle), static_cast<ASGPrimitive*>(lines)}) {
+    EXPECT_TRUE(p->GetMaterialAttribute()->getDiffuse(osg::Material::FRONT) == mark);
+    EXPECT_EQ(p->GetGeode()->getStateSet()->getMode(GL_BLEND), osg::StateAttribute::ON);
+    EXPECT_EQ(ShownMaterial(*p), p->GetMaterialAttribute());
+  }
+
+  const double red[3] = {1, 0, 0};
+  step(red);
+  for (ASGPrimitive* p : {static_cast<ASGPrimitive*>(triangle), static_cast<ASGPrimitive*>(lines)}) {
+    EXPECT_TRUE(ShownMaterial(*p)->getDiffuse(osg::Material::FRONT) == osg::Vec4(1, 0, 0, 1));
+    EXPECT_TRUE(ShownMaterial(*p)->getSpecular(osg::Material::FRONT) == osg::Vec4(1, 1, 1, 1));
+    EXPECT_EQ(p->GetGeode()->getStateSet()->getMode(GL_BLEND), osg::StateAttribute::OFF);
+  }
+  EXPECT_EQ(BinOf(lines->GetGeode()->getStateSet()).name, "LineBin");
+
+  node.SetTransparency(0.5, 1, 0);
+  step(red);
+  for (ASGPrimitive* p : {static_cast<ASGPrimitive*>(triangle), static_cast<ASGPrimitive*>(lines)}) {
+    const osg::Material* m = ShownMaterial(*p);
+    EXPECT_TRUE(m->getDiffuse(osg::Material::FRONT) == osg::Vec4(1, 0, 0, 0.5f));
+    EXPECT_EQ(p->GetGeode()->getStateSet()->getMode(GL_BLEND), osg::StateAttribute::ON);
+    EXPECT_EQ(BinOf(p->GetGeode()->getStateSet()).number, kTransparentBin);
+  }
+  EXPECT_EQ(BinOf(triangle->GetBackGeode()->getStateSet()).number, 9);
+
+  // The shared highlight comes and goes, and the own material returns.
+  node.SetMaterialOverride(true, 2);
+  EXPECT_EQ(ShownMaterial(*triangle), container.GetSharedMaterial());
+  step(red);
+  EXPECT_EQ(ShownMaterial(*triangle), container.GetSharedMaterial());
+  node.SetMaterialOverride(false, 2);
+  EXPECT_EQ(ShownMaterial(*triangle), triangle->GetMaterialAttribute());
+  EXPECT_TRUE(ShownMaterial(*triangle)->getDiffuse(osg::Material::FRONT) == osg::Vec4(1, 0, 0, 0.5f));
 }
 
 TEST(PrimitiveBound, GlobalFrameSphereUnderTheTransformAndVisibleFilter) {

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <osg/Geometry>
+#include <osg/MatrixTransform>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,10 @@
 #include "VynStd/FnParamSupport.h"
 #include "scene/ASGContainer.h"
 #include "scene/ASGIllustrations.h"
+#include "scene/ASGPLine.h"
 #include "scene/ASGPrimitivePoints.h"
+#include "scene/ASGPrimitiveSolids.h"
+#include "scene/OSGLinkGeode.h"
 #include "tests/VynModelLib/Draw/DrawModelTest.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/SurfSTLFixture.h"
@@ -159,6 +164,68 @@ TEST_F(ForceDrawing, TotalForceArrowScalesClampsAndHides) {
   }
   // A force has no moment about its own frame.
   EXPECT_FALSE(Total(node)->GetMomentArrow()->IsVisible(View()));
+}
+
+// The vertex of a primitive's drawable drawn farthest along a direction in
+// the scene (or least far, with far false), carried there by every
+// transform above it.
+Vec DrawnEnd(asg::ASGPrimitive* primitive, const Vec& direction, bool far) {
+  const auto* vertices = static_cast<const osg::Vec3Array*>(primitive->GetDrawable()->asGeometry()->getVertexArray());
+  const osg::Matrixd toScene = osg::computeLocalToWorld(primitive->GetGeode()->getParentalNodePaths().at(0));
+  const osg::Vec3d d(direction[0], direction[1], direction[2]);
+  osg::Vec3d best = osg::Vec3d(vertices->at(0)) * toScene;
+  for (const osg::Vec3& v : *vertices) {
+    const osg::Vec3d p = osg::Vec3d(v) * toScene;
+    if (far ? p * d > best * d : p * d < best * d) best = p;
+  }
+  return {best.x(), best.y(), best.z()};
+}
+
+// A force that changes its size and direction moves and scales the arrow's
+// pieces through their matrices: the drawables stay the same objects, and
+// their drawn ends follow the force, L = 0.001 |F| along F from the frame,
+// the shaft stopping where the head of thickness T = 0.03 L begins (3 T
+// before the end).
+TEST_F(ForceDrawing, ArrowEndsFollowTheForceOnTheSameGeometry) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
+  asg::ASGDrawForceBase* node = Node("Push");
+  ASSERT_NE(node, nullptr);
+  fnparam::SetEnumValue(Drawing("Push")->GetScaleToView(), 0);
+  asg::ASGArrow* arrow = Total(node)->GetForceArrow();
+  Refresh(node, {100, 0, 0});
+  ASSERT_TRUE(arrow->GetShaft() && arrow->GetHead() && arrow->GetTip() && arrow->GetLine());
+  const std::vector<asg::ASGPrimitive*> pieces = {arrow->GetShaft(), arrow->GetHead(), arrow->GetTip(),
+                                                  arrow->GetLine()};
+  std::vector<osg::ref_ptr<osg::Drawable>> drawn;
+  for (asg::ASGPrimitive* piece : pieces) drawn.emplace_back(piece->GetDrawable());
+  const Vec frame{0.3, 0.2, 0.1};
+  for (const Vec& f : {Vec{0, 300, 400}, Vec{-20, 10, -5}, Vec{100, 0, 0}, Vec{1000, -1000, 0}}) {
+    SCOPED_TRACE(testing::Message() << f[0] << ", " << f[1] << ", " << f[2]);
+    Refresh(node, {f[0], f[1], f[2]});
+    for (size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(pieces[i]->GetDrawable(), drawn[i].get()) << i;
+    const double n = Norm(f.data());
+    const double L = 0.001 * n;
+    const double T = 0.03 * L;
+    const auto along = [&](double s) {
+      return Vec{frame[0] + s * f[0] / n, frame[1] + s * f[1] / n, frame[2] + s * f[2] / n};
+    };
+    const auto expectAt = [](const Vec& got, const Vec& want, const char* what) {
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 2e-6) << what << " " << k;
+    };
+    const Vec d{f[0] / n, f[1] / n, f[2] / n};
+    expectAt(DrawnEnd(arrow->GetHead(), d, true), along(L), "head apex");
+    // The tip cone's centre is 0.75 * 1.49 T short of the end, its apex
+    // 0.75 of its height 1.5 T ahead of that.
+    expectAt(DrawnEnd(arrow->GetTip(), d, true), along(L - 0.75 * 1.49 * T + 0.75 * 1.5 * T), "tip apex");
+    // The shaft's ends are discs of radius T / 2 across the force.
+    const auto reach = [&](const Vec& p) {
+      return (p[0] - frame[0]) * d[0] + (p[1] - frame[1]) * d[1] + (p[2] - frame[2]) * d[2];
+    };
+    EXPECT_NEAR(reach(DrawnEnd(arrow->GetShaft(), d, true)), L - 3 * T, 2e-6);
+    EXPECT_NEAR(reach(DrawnEnd(arrow->GetShaft(), d, false)), 0.0, 2e-6);
+    expectAt(DrawnEnd(arrow->GetLine(), d, true), along(L), "line end");
+    expectAt(DrawnEnd(arrow->GetLine(), d, false), along(0), "line start");
+  }
 }
 
 TEST_F(ForceDrawing, MomentArrowHidesOnItsUnscaledSize) {
