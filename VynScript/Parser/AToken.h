@@ -82,6 +82,13 @@ class AToken {
   /// name, and it becomes its own root, as the copy it replaces would be.
   void MakeStreamToken(int32_t sequenceNumber);
 
+  /// Whether the output stream holds a "," right after this token that was
+  /// given no token of its own: a comma after a number on the same line,
+  /// which is most of a long array literal. It stands at this token's file
+  /// and line with the next sequence number; the grammar's reader makes it.
+  bool HasFollowingComma() const { return commaFollows_ != 0; }
+  void SetFollowingComma() { commaFollows_ = 1; }
+
   ADocCommentRecord* GetFirstComment() const { return firstComment_; }
   /// The last record of this token's chain (records after it belong to
   /// copies that added their own).
@@ -110,8 +117,10 @@ class AToken {
   ADocCommentRecord* firstComment_ = nullptr;
   int32_t line_ = -1;
   int32_t sequence_ = -1;
-  /// Number in the file-name table; 0 for none.
-  uint32_t file_ = 0;
+  /// Number in the file-name table; 0 for none. The table holds far fewer
+  /// than 2^31 names.
+  uint32_t file_ : 31 = 0;
+  uint32_t commaFollows_ : 1 = 0;
   int16_t code_ = -1;
   uint16_t commentCount_ = 0;
 };

@@ -30,12 +30,14 @@ ADeclarationRecord* ADeclarationRecord::GetLive() {
 }
 
 ADeclarationRecord* ADeclarationRecord::FindChildRecord(const ACollectedStr& name) const {
-  const auto it = children_.find(name.CStr());
-  return it == children_.end() ? nullptr : it->second->GetLive();
+  if (!children_) return nullptr;
+  const auto it = children_->find(name.CStr());
+  return it == children_->end() ? nullptr : it->second->GetLive();
 }
 
 void ADeclarationRecord::IndexChild(const ACollectedStr& name, ADeclarationRecord* record) {
-  children_.emplace(name.CStr(), record);
+  if (!children_) children_ = std::make_unique<ChildIndex>();
+  children_->emplace(name.CStr(), record);
 }
 
 void ADeclarationRecord::SetObject(VynObject* object) {
@@ -105,13 +107,16 @@ void ADeclarationRecord::Merge(ADeclarationRecord* other) {
   ADeclarationRecord* source = other->GetLive();
   if (source == this) return;
   // Members mentioned through the reference and through the target are one.
-  for (const auto& [name, child] : source->children_) {
-    ADeclarationRecord* from = child->GetLive();
-    auto it = children_.find(name);
-    if (it == children_.end())
-      children_.emplace(name, from);
-    else if (ADeclarationRecord* into = it->second->GetLive(); into != from)
-      into->Merge(from);
+  if (source->children_) {
+    if (!children_) children_ = std::make_unique<ChildIndex>();
+    for (const auto& [name, child] : *source->children_) {
+      ADeclarationRecord* from = child->GetLive();
+      auto it = children_->find(name);
+      if (it == children_->end())
+        children_->emplace(name, from);
+      else if (ADeclarationRecord* into = it->second->GetLive(); into != from)
+        into->Merge(from);
+    }
   }
   size_t keepFront = 0;
   if (!source->scopes_.empty() && source->scopes_.front()->Has(ScopeDeclaration)) {
@@ -143,7 +148,7 @@ void ADeclarationRecord::Merge(ADeclarationRecord* other) {
   if (!object_) object_ = source->object_;
   source->mergedInto_ = this;
   source->scopes_.clear();
-  source->children_.clear();
+  source->children_.reset();
   source->blockScope_ = source->assigningScope_ = nullptr;
   varCacheValid_ = 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -93,7 +94,10 @@ class ADeclarationRecord : public ::ANameScope {
   uint8_t varCache_ = 0;
   uint8_t varCacheValid_ = 0;
   ADeclarationRecord* mergedInto_ = nullptr;
-  std::unordered_map<const char*, ADeclarationRecord*> children_;
+  /// Only folders have members, and a big model has far more values than
+  /// folders: the index is made with the first member.
+  using ChildIndex = std::unordered_map<const char*, ADeclarationRecord*>;
+  std::unique_ptr<ChildIndex> children_;
 };
 
 /// The load step: checks every scope registered on the record (the root's).

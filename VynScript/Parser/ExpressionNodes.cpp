@@ -261,6 +261,18 @@ void AExpression2Operator3Gen::CircularReferenceCheck(std::vector<VynValue*>& ch
 AExpressionVector::AExpressionVector(AExpressionPool* pool, const AExpressionScope* scope, const AToken* token)
     : AExpression3Gen(pool, scope, token), pool_(pool) {}
 
+namespace {
+
+// A held item is a number's token, or a minus token that holds the negated
+// number and stands right before the number's token.
+bool IsNegatedItem(const AToken* item) { return item->GetCode() == '-'; }
+
+const AToken* NumberOf(const AToken* item) { return IsNegatedItem(item) ? item->GetNext() : item; }
+
+bool IsIntegerItem(const AToken* item) { return NumberOf(item)->GetCode() == kTokInteger; }
+
+}  // namespace
+
 bool AExpressionVector::AddLiteral(const AToken* literal) {
   if (!elements_.empty()) return false;
   literals_.push_back(literal);
@@ -270,9 +282,12 @@ bool AExpressionVector::AddLiteral(const AToken* literal) {
 void AExpressionVector::AddElement(AExpression3Gen* element) {
   // The literals become the nodes the grammar would have made for them.
   for (const AToken* literal : literals_) {
-    auto data = literal->GetCode() == kTokInteger ? ScalarData<AIntData>(literal->GetIntValue())
-                                                  : ScalarData<AFloatData>(literal->GetFloatValue());
-    elements_.push_back(new AExpressionTerminalValue3Gen(pool_, GetScope(), literal, std::move(data)));
+    const AToken* number = NumberOf(literal);
+    auto data = number->GetCode() == kTokInteger ? ScalarData<AIntData>(number->GetIntValue())
+                                                 : ScalarData<AFloatData>(number->GetFloatValue());
+    AExpression3Gen* node = new AExpressionTerminalValue3Gen(pool_, GetScope(), number, std::move(data));
+    if (IsNegatedItem(literal)) node = new AExpression1Operator3Gen(pool_, GetScope(), literal, kOpNegate, node);
+    elements_.push_back(node);
   }
   literals_.clear();
   literals_.shrink_to_fit();
@@ -285,7 +300,14 @@ void AExpressionVector::Print(std::ostream& os) const {
     if (i > 0) os << ", ";
     elements_[i]->Print(os);
   }
-  for (size_t i = 0; i < literals_.size(); ++i) os << (i > 0 ? ", " : "") << TokenText(literals_[i]) << ' ';
+  for (size_t i = 0; i < literals_.size(); ++i) {
+    const AToken* literal = literals_[i];
+    if (i > 0) os << ", ";
+    if (IsNegatedItem(literal))
+      os << TokenText(literal) << " ( " << TokenText(literal->GetNext()) << "  ) ";
+    else
+      os << TokenText(literal) << ' ';
+  }
   os << "} ";
 }
 
@@ -330,8 +352,7 @@ void AExpressionVector::Evaluate(int32_t moment, bool once, bool relink) {
 // The data Stack makes of the literal nodes: Int, or Float when any literal
 // is one, of one dimension.
 void AExpressionVector::StackLiterals() {
-  const bool anyFloat = std::any_of(literals_.begin(), literals_.end(),
-                                    [](const AToken* literal) { return literal->GetCode() != kTokInteger; });
+  const bool anyFloat = !std::all_of(literals_.begin(), literals_.end(), IsIntegerItem);
   const int32_t count = static_cast<int32_t>(literals_.size());
   const int32_t extents[] = {count, ADimensions::kTerminator};
   if (anyFloat) {
@@ -341,7 +362,7 @@ void AExpressionVector::StackLiterals() {
     auto* out = static_cast<double*>(GetResult()->GetElements());
     for (int32_t i = 0; i < count; ++i) {
       const AToken* literal = literals_[static_cast<size_t>(i)];
-      out[i] = literal->GetCode() == kTokInteger ? literal->GetIntValue() : literal->GetFloatValue();
+      out[i] = IsIntegerItem(literal) ? literal->GetIntValue() : literal->GetFloatValue();
     }
   } else {
     if (!GetResult() || GetResult()->GetTypeCode() != kAIntDataCode) SetOwnedResult(std::make_unique<AIntData>(this));

@@ -116,11 +116,13 @@ class AExpressionVector : public AExpression3Gen {
   AExpressionVector(AExpressionPool* pool, const AExpressionScope* scope, const AToken* token);
   void AddElement(AExpression3Gen* element);
   /// Appends an integer or float literal token (its value slot holds the
-  /// number); false, and nothing done, once the vector holds other items.
+  /// number), or a negated one: the minus token, holding the negated number,
+  /// whose next token is the number's; false, and nothing done, once the
+  /// vector holds other items.
   bool AddLiteral(const AToken* literal);
   /// The item nodes; empty while the items are literal tokens only.
   const std::vector<AExpression3Gen*>& GetElements() const { return elements_; }
-  /// The literal tokens held instead of nodes.
+  /// The literal tokens held instead of nodes (minus tokens for negated ones).
   const std::vector<const AToken*>& GetLiterals() const { return literals_; }
 
   void Print(std::ostream& os) const override;

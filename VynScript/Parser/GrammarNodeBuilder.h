@@ -55,7 +55,8 @@ class AExpressionPool;
 /// The builder of a model load: the expression tree's node classes, owned by
 /// the parser's node pool. A numeric literal's node stays the builder's until
 /// the node that takes it is made: an item of a vector is then folded into
-/// the vector, as its token, and the node deleted.
+/// the vector, as its token, and the node deleted. So is a negated literal
+/// written as a minus right before the number.
 class AExpressionTreeBuilder : public AGrammarNodeBuilder {
  public:
   explicit AExpressionTreeBuilder(AExpressionPool& pool);
@@ -85,4 +86,8 @@ class AExpressionTreeBuilder : public AGrammarNodeBuilder {
 
   AExpressionPool& pool_;
   std::unique_ptr<AExpression3Gen> literal_;
+  /// The negation of literal_ written right before it, not yet taken over
+  /// either: a negative item folds as its minus token, which takes the
+  /// negated number.
+  std::unique_ptr<AExpression3Gen> negated_;
 };

@@ -1,5 +1,6 @@
 // The grammar's nodes as the expression tree's node classes.
 
+#include <cstdint>
 #include <memory>
 
 #include "VynScript/Parser/ADimensions.h"
@@ -32,26 +33,57 @@ AExpressionTreeBuilder::~AExpressionTreeBuilder() = default;
 
 void AExpressionTreeBuilder::AdoptLiteral() {
   if (literal_) pool_.Add(literal_.release());
+  if (negated_) pool_.Add(negated_.release());
 }
+
+namespace {
+
+// What a literal node holds, back in its token's value slot; negated as the
+// negation operator does when a minus token takes it.
+void RestoreValue(AToken* token, const AData& data, bool negate) {
+  if (data.GetTypeCode() == kAIntDataCode) {
+    // NewUnary folds no negation that would overflow.
+    const int32_t value = static_cast<const int32_t*>(data.GetElements())[0];
+    token->SetIntValue(negate ? -value : value);
+  } else {
+    const double value = static_cast<const double*>(data.GetElements())[0];
+    token->SetFloatValue(negate ? -value : value);
+  }
+}
+
+// Whether the negation operator gives the literal's negated number without
+// a message: every number but the smallest integer.
+bool NegatesQuietly(const AExpression3Gen* literal) {
+  const AData* data = literal->GetResult();
+  return data->GetTypeCode() != kAIntDataCode || static_cast<const int32_t*>(data->GetElements())[0] != INT32_MIN;
+}
+
+}  // namespace
 
 // A numeric literal item of a vector need not stay a node: its token takes
 // the number back (the grammar left the node in its value slot) and the node
 // is deleted. A node and its data for each number made a million-number
-// array cost a third of a gigabyte.
+// array cost a third of a gigabyte. A negative item keeps its minus token,
+// which holds the negated number, and the number's token right after it.
 const AToken* AExpressionTreeBuilder::FoldLiteral(AExpression3Gen* element) {
-  if (!literal_ || literal_.get() != element) {
+  const bool plain = literal_ && !negated_ && literal_.get() == element;
+  const bool negated = negated_ && negated_.get() == element;
+  if (!plain && !negated) {
     AdoptLiteral();
     return nullptr;
   }
-  const AData* data = element->GetResult();
   // Tokens belong to the parser's store, which the grammar writes into.
-  auto* token = const_cast<AToken*>(element->GetToken());
-  if (token->GetCode() == kTokInteger)
-    token->SetIntValue(static_cast<const int32_t*>(data->GetElements())[0]);
-  else
-    token->SetFloatValue(static_cast<const double*>(data->GetElements())[0]);
+  auto* number = const_cast<AToken*>(literal_->GetToken());
+  RestoreValue(number, *literal_->GetResult(), false);
+  const AToken* folded = number;
+  if (negated) {
+    auto* minus = const_cast<AToken*>(negated_->GetToken());
+    RestoreValue(minus, *literal_->GetResult(), true);
+    folded = minus;
+  }
+  negated_.reset();
   literal_.reset();
-  return token;
+  return folded;
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewInteger(VynParse::ANameScope* owner, AToken* token, int32_t value) {
@@ -118,6 +150,13 @@ void AExpressionTreeBuilder::AppendElement(AExpression3Gen* vector, AExpression3
 
 AExpression3Gen* AExpressionTreeBuilder::NewUnary(VynParse::ANameScope* owner, AToken* token, int32_t op,
                                                   AExpression3Gen* operand) {
+  // Only a minus written right before the number folds: the vector finds the
+  // number as the token after it.
+  if (op == kNegation && literal_ && !negated_ && literal_.get() == operand &&
+      token->GetNext() == operand->GetToken() && NegatesQuietly(operand)) {
+    negated_ = std::make_unique<AExpression1Operator3Gen>(nullptr, owner, token, op, operand);
+    return negated_.get();
+  }
   AdoptLiteral();
   return new AExpression1Operator3Gen(&pool_, owner, token, op, operand);
 }

@@ -67,6 +67,9 @@ bool AIncludeTree2Gen::PopFile(AScannerInput& input) {
   } else {
     input.Set(std::make_shared<const std::string>(), &ACollectedStr::Get(""), current_->lineInParent_);
   }
+  // Nothing reads a file's text once it is read to its end, and a big model's
+  // texts would otherwise stay for as long as the model.
+  current_->text_.reset();
   current_ = parent;
   return parent != nullptr;
 }

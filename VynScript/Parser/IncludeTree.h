@@ -29,6 +29,7 @@ std::optional<AFileIdentity> FindFileIdentity(const std::string& path);
 class AIncludeTreeItem2Gen {
  public:
   const std::string& GetName() const { return name_; }
+  /// The file's text while it is being read; none once it was read to its end.
   const std::shared_ptr<const std::string>& GetText() const { return text_; }
   int32_t GetLineInParent() const { return lineInParent_; }
   size_t GetOffsetInParent() const { return offsetInParent_; }

@@ -60,9 +60,10 @@ int APreprocessor::Lex(AToken*& value, const uint8_t* plain) {
   if (!parser_.GetDirectEmission()) plain = nullptr;
   for (;;) {
     int code = 0;
-    do {
-      code = parser_.NextPreprocessedToken();
-    } while (code == '\n' && skipNewlines_);
+    // A newline read and dropped here is never seen again: its slot is
+    // given back, which saves a token per line of a big model.
+    for (code = parser_.NextPreprocessedToken(); code == '\n' && skipNewlines_; code = parser_.NextPreprocessedToken())
+      parser_.DropNewestToken(parser_.GetCurrentToken());
     lastCode_ = code;
     if (code < 1) return lastCode_ = 0;
     // Ordinary comments make no token: the current one is an earlier token.
@@ -95,6 +96,7 @@ void APreprocessor::PassPlain(uint8_t kind, AToken* token) {
       parser_.EmitFloat(token);
       break;
     default:  // kPlainDrop
+      if (token->GetCode() == '\n') parser_.DropNewestToken(token);
       break;
   }
 }

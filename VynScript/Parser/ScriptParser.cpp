@@ -174,6 +174,11 @@ AToken* AScriptParser::CopyTokenAt(const AToken* token, ACollectedStr* file, int
   return current_ = new (AllocateToken()) AToken(token, file, line);
 }
 
+void AScriptParser::DropNewestToken(const AToken* token) {
+  if (tokenBlocks_.empty() || tokensInLastBlock_ == 0 || token->GetSequenceNumber() >= 0) return;
+  if (token == tokenBlocks_.back().get() + tokensInLastBlock_ - 1) --tokensInLastBlock_;
+}
+
 void AScriptParser::TrackDeclaration(AToken* token) {
   if (token->GetCode() == ';' && !declarations_.empty()) {
     const AToken* open = declarations_.back();
@@ -246,7 +251,28 @@ AToken* AScriptParser::EmitCharacter(const AToken* token) {
     AErrorScanner_Unexpected(shown.c_str(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
         .Report(__FILE__, __LINE__);
   }
+  if (code == ',' && FoldComma(token)) return outputEnd_;
   return EmitCopy(token);
+}
+
+// A long array literal is mostly numbers and commas, and a comma's token
+// cost as much as its number's. Only a comma the scanner made (no origin),
+// holding no comments, on the line and in the file of the number before it,
+// and still the store's newest token, is folded: the grammar's reader then
+// makes the same token again.
+bool AScriptParser::FoldComma(const AToken* comma) {
+  if (!captures_.empty() || !outputEnd_ || outputEnd_->HasFollowingComma()) return false;
+  const int32_t before = outputEnd_->GetCode();
+  if (before != kTokInteger && before != kTokFloat) return false;
+  if (comma->GetOrigin() || comma->GetFirstComment() || comma->GetLine() != outputEnd_->GetLine() ||
+      comma->GetFile() != outputEnd_->GetFile())
+    return false;
+  AToken* own = FindUnemittedToken(comma);
+  if (!own || own != tokenBlocks_.back().get() + tokensInLastBlock_ - 1) return false;
+  outputEnd_->SetFollowingComma();
+  ++sequence_;
+  DropNewestToken(own);
+  return true;
 }
 
 AToken* AScriptParser::EmitInteger(const AToken* token) {
@@ -345,7 +371,7 @@ ADocCommentRecord* AScriptParser::MakeDocComment(const AToken* token) {
   record.text = commentBuffer_;
   record.line = token->GetLine();
   record.file = token->GetFile();
-  record.orderKey = outputEnd_ ? outputEnd_->GetSequenceNumber() : 0;
+  record.orderKey = outputEnd_ ? outputEnd_->GetSequenceNumber() + (outputEnd_->HasFollowingComma() ? 1 : 0) : 0;
   commentBuffer_.clear();
   return &record;
 }

@@ -73,6 +73,11 @@ class AScriptParser : public AParser {
   AToken* NewToken(int32_t code, ACollectedStr* text, ACollectedStr* file, int32_t line);
   /// A relocated copy of the token at file and line, its origin the token.
   AToken* CopyTokenAt(const AToken* token, ACollectedStr* file, int32_t line);
+  /// Gives back the store's newest token when it is this one and was never
+  /// emitted: a token read and dropped (a newline between statements) then
+  /// costs no room. The current token keeps pointing at it until the next
+  /// token is made.
+  void DropNewestToken(const AToken* token);
 
   /// Emission into the output list (or the capture target on top). A token
   /// of this parser that was never emitted (a scanned or relocated token) goes
@@ -80,7 +85,9 @@ class AScriptParser : public AParser {
   AToken* EmitCopy(const AToken* token);
   AToken* EmitNew(int32_t code, const char* text, const AToken* location);
   /// Emits a single character; reports AErrorScanner_Unexpected unless it is
-  /// printable or a newline.
+  /// printable or a newline. A comma scanned right after a number on its
+  /// line goes in as the number's following comma (AToken::HasFollowingComma)
+  /// and its token is given back; the number is answered then.
   AToken* EmitCharacter(const AToken* token);
   /// Emit a copy with its value parsed; AErrorScanner_ValueOutOfRange (after
   /// emitting) when the literal is out of range.
@@ -151,6 +158,9 @@ class AScriptParser : public AParser {
   /// emitted; none otherwise.
   AToken* FindUnemittedToken(const AToken* token) const;
   AToken* AppendOutput(AToken* token);
+  /// Whether the comma went into the output as the following comma of the
+  /// number before it, its token given back.
+  bool FoldComma(const AToken* comma);
   /// Follows the "=" and "#class_template" tokens that open declarations and
   /// the ";" that close them.
   void TrackDeclaration(AToken* token);

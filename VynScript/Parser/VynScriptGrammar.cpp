@@ -3,6 +3,8 @@
 
 #include "VynScript/Parser/VynScriptGrammar.h"
 
+#include <iterator>
+
 #include "VynScript/Parser/AToken.h"
 #include "VynScript/Parser/DeclarationRecord.h"
 #include "VynScript/Parser/FrontEndMessages.h"
@@ -31,23 +33,37 @@ AVynScriptGrammar::AVynScriptGrammar(AScriptParser& parser, AScopeStore& store, 
 
 int AVynScriptGrammar::Run() {
   cursor_ = nullptr;
+  onComma_ = false;
   return RunGenerated();
 }
 
 int AVynScriptGrammar::Lex(AToken*& value) {
-  if (!cursor_)
+  if (!cursor_) {
     cursor_ = parser_.GetOutputHead();
-  else if (cursor_->GetNext())
+    onComma_ = false;
+  } else if (!onComma_ && cursor_->HasFollowingComma()) {
+    // The comma the output holds without a token: made as the scanner made
+    // it, emitted as it was made.
+    static ACollectedStr* const text = &ACollectedStr::Get(",");
+    lastComma_ = (lastComma_ + 1) % std::size(commas_);
+    AToken& comma = commas_[lastComma_];
+    comma = AToken(',', text, cursor_->GetFile(), cursor_->GetLine());
+    comma.MakeStreamToken(cursor_->GetSequenceNumber() + 1);
+    onComma_ = true;
+  } else if (cursor_->GetNext()) {
     cursor_ = cursor_->GetNext();
-  value = cursor_;
-  if (!cursor_) return 0;
-  const int32_t code = cursor_->GetCode();
+    onComma_ = false;
+  }
+  value = CurrentToken();
+  if (!value) return 0;
+  const int32_t code = value->GetCode();
   return code <= 0 ? 0 : code;
 }
 
 void AVynScriptGrammar::ReportSyntaxError() {
-  OSMIRA_DEMAND(cursor_, "a syntax error needs a token under the cursor");
-  Throw(AError_TokenUnexpected(cursor_));
+  const AToken* current = CurrentToken();
+  OSMIRA_DEMAND(current, "a syntax error needs a token under the cursor");
+  Throw(AError_TokenUnexpected(current));
 }
 
 void* AVynScriptGrammar::AllocateStack(size_t bytes) {

@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "VynScript/Parser/AToken.h"
 #include "VynScript/Parser/NameScope.h"
 
 class AGrammarNodeBuilder;
 class AScriptParser;
-class AToken;
 
 class AVynScriptGrammar {
  public:
@@ -62,7 +62,10 @@ class AVynScriptGrammar {
 
   // The look-ahead after "=".
   void SetRewindPoint(AToken* equals) { rewindPoint_ = equals; }
-  void Rewind() { cursor_ = rewindPoint_; }
+  void Rewind() {
+    cursor_ = rewindPoint_;
+    onComma_ = false;
+  }
 
   // Paths.
   void UpOneLevel(const AToken* dot) { pathScope_ = current_->UpOneLevel(dot); }
@@ -94,7 +97,17 @@ class AVynScriptGrammar {
   AScriptParser& parser_;
   VynParse::AScopeStore& store_;
   AGrammarNodeBuilder& nodes_;
+  /// The token under the read cursor: the comma that follows the cursor's
+  /// token without a token of its own, when the cursor stands on it.
+  AToken* CurrentToken() { return onComma_ ? &commas_[lastComma_] : cursor_; }
+
   AToken* cursor_ = nullptr;
+  /// Whether the cursor stands on the comma after cursor_'s token.
+  bool onComma_ = false;
+  /// Commas made for the reader. No action reads a comma's value, so a few
+  /// serve: a message names the newest one at once.
+  AToken commas_[4];
+  size_t lastComma_ = 0;
   AToken* rewindPoint_ = nullptr;
   AToken* mainEnd_ = nullptr;
   VynParse::AGlobalNameScope* root_ = nullptr;

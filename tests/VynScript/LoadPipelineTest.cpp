@@ -200,3 +200,20 @@ TEST_F(LoadPipeline, CloseOfAModelWithoutSetValuesLeavesTheValuesFileAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Array literals of numbers load to the numbers written, negative ones and
+// commas on another line than their number included.
+class ArrayLiterals : public loadtest::ModelTest {};
+
+TEST_F(ArrayLiterals, NumbersLoadToTheValuesWritten) {
+  ASSERT_EQ(Load("array_literals.vyn"), "") << output_;
+  EXPECT_EQ(DataAt("A"), "VynFloat[6] {1.5, -2.0, -0.25, 3.0, -1000.0, 0.0}");
+  EXPECT_EQ(DataAt("B"), "VynInt[3] {-1, 2, -2147483647}");
+  EXPECT_EQ(DataAt("C"), "VynFloat[3] {-1.0, 2.5, -3.0}");
+  EXPECT_EQ(DataAt("D"), "VynFloat[3] {-1.0, -2.0, -4.0}");
+  EXPECT_EQ(DataAt("E"), "VynInt[2] {-3, -4}");
+}
+
+}  // namespace

@@ -71,7 +71,8 @@ std::unique_ptr<AVynScriptParser> Preprocess(benchmark::State& state) {
 
 int64_t CountOutput(const AVynScriptParser& parser) {
   int64_t tokens = 0;
-  for (const AToken* t = parser.GetOutputHead(); t; t = t->GetNext()) ++tokens;
+  // A comma folded into the number before it counts as the token it stands for.
+  for (const AToken* t = parser.GetOutputHead(); t; t = t->GetNext()) tokens += t->HasFollowingComma() ? 2 : 1;
   return tokens;
 }
 

@@ -55,7 +55,10 @@ ALoadResult Load(const std::string& mainFile, bool direct) {
     result.stop = header.str();
   }
   result.printed = testing::internal::GetCapturedStdout();
-  for (const AToken* t = parser.GetOutputHead(); t; t = t->GetNext()) result.tokens.push_back(Describe(*t));
+  for (const AToken* t = parser.GetOutputHead(); t; t = t->GetNext()) {
+    result.tokens.push_back(Describe(*t));
+    if (t->HasFollowingComma()) result.tokens.push_back("following comma");
+  }
   return result;
 }
 

@@ -359,12 +359,14 @@ TEST_F(ExpressionTree, CircularCheckCountsWhatTheHeadReads) {
 // A vector holding numeric literals as tokens behaves as the same vector of
 // literal nodes: printed form, data, moment and culprit. An item of another
 // kind turns the tokens held so far into nodes. Each case lists its items:
-// 'i' an integer literal, 'f' a float literal, 's' a string, 'v' the vector
-// {1, 2}; the tokens of the leading numeric items are held, the rest appended.
+// 'i' an integer literal, 'f' a float literal, 'n' and 'g' a negated integer
+// and float (a minus node over the literal, held as the minus token with the
+// number's token after it), 's' a string, 'v' the vector {1, 2}; the tokens
+// of the leading numeric items are held, the rest appended.
 TEST_F(ExpressionTree, LiteralItemsHeldAsTokensActAsTheirNodes) {
   struct Item {
     char kind;
-    double value;
+    double value;  // as written, without the minus
     const char* text;
   };
   struct Case {
@@ -377,17 +379,30 @@ TEST_F(ExpressionTree, LiteralItemsHeldAsTokensActAsTheirNodes) {
       {{{'f', 1e-300, "1e-300"}, {'f', 0.5, "0.50"}}, 0},
       {{{'i', 1, "1"}, {'s', 0, "s"}}, 2},
       {{{'i', 1, "1"}, {'f', 2, "2.0"}, {'v', 0, ""}}, 3},
+      // Negated items: the integer stays Int, zero keeps its sign as a
+      // float, the largest integer's negation fits.
+      {{{'n', 3, "3"}, {'n', 0, "0"}, {'n', 2147483647, "2147483647"}, {'i', 4, "4"}}, 0},
+      {{{'g', 2.5, "2.5"}, {'g', 0, "0.0"}, {'n', 7, "7"}, {'f', 1e-300, "1e-300"}}, 0},
+      {{{'n', 1, "1"}, {'g', 0.25, "0.25"}, {'s', 0, "s"}}, 3},
+      {{{'g', 1.5, "1.5"}, {'v', 0, ""}, {'n', 2, "2"}}, 3},
   };
   for (const Case& c : cases) {
     auto* reference = new AExpressionVector(&pool, owner, Tok('{', "{"));
     auto* held = new AExpressionVector(&pool, owner, Tok('{', "{"));
     for (const Item& item : c.items) {
+      const bool integer = item.kind == 'i' || item.kind == 'n';
+      const bool negated = item.kind == 'n' || item.kind == 'g';
       auto node = [&]() -> AExpression3Gen* {
         switch (item.kind) {
           case 'i':
             return Int(static_cast<int32_t>(item.value));
           case 'f':
             return Float(item.value, item.text);
+          case 'n':
+          case 'g': {
+            AExpression3Gen* number = integer ? Int(static_cast<int32_t>(item.value)) : Float(item.value, item.text);
+            return new AExpression1Operator3Gen(&pool, owner, Tok('-', "-"), kOpNegate, number);
+          }
           case 's':
             return Str(item.text);
           default:
@@ -395,12 +410,20 @@ TEST_F(ExpressionTree, LiteralItemsHeldAsTokensActAsTheirNodes) {
         }
       };
       reference->AddElement(node());
-      if ((item.kind == 'i' || item.kind == 'f') && held->GetElements().empty()) {
-        AToken* token = Tok(item.kind == 'i' ? 258 : 259, item.text);
-        if (item.kind == 'i')
-          token->SetIntValue(static_cast<int32_t>(item.value));
-        else
-          token->SetFloatValue(item.value);
+      if (item.kind != 's' && item.kind != 'v' && held->GetElements().empty()) {
+        AToken* number = Tok(integer ? 258 : 259, item.text);
+        AToken* token = number;
+        if (negated) {
+          token = Tok('-', "-");
+          token->SetNext(number);
+        }
+        if (integer) {
+          number->SetIntValue(static_cast<int32_t>(item.value));
+          token->SetIntValue(static_cast<int32_t>(negated ? -item.value : item.value));
+        } else {
+          number->SetFloatValue(item.value);
+          token->SetFloatValue(negated ? -item.value : item.value);
+        }
         ASSERT_TRUE(held->AddLiteral(token));
       } else {
         held->AddElement(node());

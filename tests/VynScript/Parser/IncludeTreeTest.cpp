@@ -143,12 +143,17 @@ TEST(IncludeTree, PopReturnsToWhereTheParentStopped) {
   EXPECT_STREQ(input.GetPosition(), "x");
   EXPECT_FALSE(tree.PushFile(input, "m.vyn", std::make_shared<const std::string>("again"), false));
   EXPECT_STREQ(input.GetPosition(), "x");  // a refused push changes nothing
+  const std::shared_ptr<AIncludeTreeItem2Gen> included = tree.GetRoot()->GetChildren().front();
   EXPECT_TRUE(tree.PopFile(input));
   EXPECT_STREQ(input.GetPosition(), "ef");
   EXPECT_EQ(input.GetLine(), 2);
   EXPECT_STREQ(input.GetFileName().CStr(), "m.vyn");
+  // A file read to its end keeps no text; the one being read keeps its own.
+  EXPECT_EQ(included->GetText(), nullptr);
+  EXPECT_NE(tree.GetRoot()->GetText(), nullptr);
   EXPECT_FALSE(tree.PopFile(input));
   EXPECT_STREQ(input.GetFileName().CStr(), "");
+  EXPECT_EQ(tree.GetRoot()->GetText(), nullptr);
 }
 
 TEST(VirtualDefinitionsFile, TextAndPlace) {

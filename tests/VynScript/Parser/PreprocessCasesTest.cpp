@@ -56,6 +56,8 @@ std::string RenderOutput(const AVynScriptParser& parser, const std::string& main
     for (const ADocCommentRecord* c = t->GetFirstComment(); c; c = c == t->GetLastComment() ? nullptr : c->next)
       out += " doc \"" + osmira::test::Escape(c->text) + "\"";
     out += "\n";
+    // A comma folded into the number before it reads as its own token.
+    if (t->HasFollowingComma()) out += Place(*t, mainFile) + " 44 \",\"\n";
   }
   return out;
 }

@@ -39,8 +39,10 @@ class Preprocessor : public ::testing::Test {
   // The texts of the output tokens, blank-separated, up to the end of input.
   static std::string Texts(const AVynScriptParser& parser) {
     std::string out;
-    for (const AToken* t = parser.GetOutputHead(); t && t->GetCode() != kTokEndOfInput; t = t->GetNext())
+    for (const AToken* t = parser.GetOutputHead(); t && t->GetCode() != kTokEndOfInput; t = t->GetNext()) {
       out += (out.empty() ? "" : " ") + std::string(t->CStr());
+      if (t->HasFollowingComma()) out += " ,";
+    }
     return out;
   }
 

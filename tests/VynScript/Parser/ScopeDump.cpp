@@ -81,7 +81,10 @@ std::string ScopeDump::Expression(const AExpression3Gen* node) {
       out += (i ? ", " : "") + Expression(vector->GetElements()[i]);
     // Numeric literal items are held as their tokens: shown as their nodes are.
     for (size_t i = 0; i < vector->GetLiterals().size(); ++i) {
-      const AToken* literal = vector->GetLiterals()[i];
+      // A negated one is its minus token, the number's token right after it.
+      const AToken* held = vector->GetLiterals()[i];
+      const bool negated = held->GetCode() == '-';
+      const AToken* literal = negated ? held->GetNext() : held;
       std::string text;
       if (literal->GetCode() == kTokInteger) {
         AIntData data;
@@ -94,7 +97,7 @@ std::string ScopeDump::Expression(const AExpression3Gen* node) {
         data.SetFloat(literal->GetFloatValue(), 0);
         data.ElementToString(text, 0, nullptr, true);
       }
-      out += (i ? ", " : "") + text;
+      out += (i ? ", " : "") + (negated ? "(neg " + text + ")" : text);
     }
     return out + "}";
   }

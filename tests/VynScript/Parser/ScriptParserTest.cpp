@@ -94,7 +94,10 @@ TEST_F(ScriptParser, ResolveFileName) {
 
 std::vector<std::string> TextsFrom(const AToken* t) {
   std::vector<std::string> texts;
-  for (; t; t = t->GetNext()) texts.emplace_back(t->CStr());
+  for (; t; t = t->GetNext()) {
+    texts.emplace_back(t->CStr());
+    if (t->HasFollowingComma()) texts.emplace_back(",");
+  }
   return texts;
 }
 
@@ -130,6 +133,68 @@ TEST_F(ScriptParser, EmitsAFreshTokenItselfAndCopiesAnyOther) {
   EXPECT_STREQ(replayed->GetFileName().CStr(), "use.vyn");
   EXPECT_EQ(replayed->GetRootFileName().Str(), file->Str());
   EXPECT_EQ(replayed->GetRootLine(), 4);
+}
+
+// A comma scanned right after a number on the number's line goes in as the
+// number's following comma: numbered, its slot given back for the next token.
+// Any other comma stays a token of its own.
+TEST_F(ScriptParser, CommaAfterANumberOnItsLineHasNoTokenOfItsOwn) {
+  struct Case {
+    const char* name;
+    int32_t beforeCode;  // the token emitted before the comma, on line 3
+    int32_t commaLine;
+    bool capturing;
+    bool copied;  // the comma is a relocated copy of a stored one
+    bool folded;
+  };
+  const Case cases[] = {
+      {"integer", 258, 3, false, false, true},       {"float", 259, 3, false, false, true},
+      {"name", 261, 3, false, false, false},         {"next line", 258, 4, false, false, false},
+      {"into a macro", 258, 3, true, false, false},  {"expanded", 258, 3, false, true, false},
+      {"second comma", ',', 3, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AVynScriptParser p;
+    ADefinitionRecord* record = p.NewDefineRecord(p.NewToken(261, "M", file, 1));
+    AToken* stored = p.NewToken(',', ",", file, 1);
+    // "7," holds its comma already: a second comma finds it taken.
+    AToken* before = c.beforeCode == 261   ? p.EmitCopy(p.NewToken(261, "a", file, 3))
+                     : c.beforeCode == ',' ? p.EmitInteger(p.NewToken(258, "7", file, 3))
+                                           : p.EmitCopy(p.NewToken(c.beforeCode, "1", file, 3));
+    if (c.beforeCode == ',') {
+      EXPECT_EQ(p.EmitCharacter(p.NewToken(',', ",", file, 3)), before);
+    }
+    const int32_t taken = before->GetSequenceNumber() + (c.beforeCode == ',' ? 1 : 0);
+    if (c.capturing) p.PushCapture(record);
+    AToken* comma = c.copied ? p.CopyTokenAt(stored, file, c.commaLine) : p.NewToken(',', ",", file, c.commaLine);
+    AToken* answered = p.EmitCharacter(comma);
+    if (c.capturing) p.PopCapture();
+    AToken* after = p.EmitCopy(p.NewToken(261, "z", file, 5));
+    EXPECT_EQ(before->HasFollowingComma(), c.folded || c.beforeCode == ',');
+    EXPECT_EQ(answered, c.folded ? before : comma);
+    // The next token takes the folded comma's slot; the numbering goes on
+    // as if it had a token (a captured comma is numbered too).
+    EXPECT_EQ(after == comma, c.folded);
+    EXPECT_EQ(after->GetSequenceNumber(), taken + 2);
+  }
+}
+
+// A newline the preprocessor drops gives its slot back; one that went into
+// the output, or is no longer the newest, keeps it.
+TEST_F(ScriptParser, DroppedNewestTokenGivesItsSlotBack) {
+  AToken* newline = parser.NewToken('\n', "\n", file, 2);
+  parser.DropNewestToken(newline);
+  AToken* next = parser.NewToken(261, "a", file, 2);
+  EXPECT_EQ(next, newline);
+  parser.EmitCopy(next);
+  parser.DropNewestToken(next);
+  EXPECT_NE(parser.NewToken(261, "b", file, 2), next);
+  AToken* older = parser.NewToken('\n', "\n", file, 3);
+  AToken* newest = parser.NewToken(261, "c", file, 3);
+  parser.DropNewestToken(older);
+  EXPECT_NE(parser.NewToken(261, "d", file, 3), newest);
+  EXPECT_STREQ(newest->CStr(), "c");
 }
 
 TEST_F(ScriptParser, TokensOfManyBlocksStayPutAndAreFoundAsOwn) {
