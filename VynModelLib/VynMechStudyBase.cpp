@@ -401,6 +401,7 @@ void VynMechStudyBase::ResetToLoadTimePositions() {
   // coordinate starts from the value its driver asks for.
   for (VynKinMeasureBase* measure : drivers_) {
     auto* driver = static_cast<VynKinEqDriver*>(measure);
+    driver->EvaluateDriverPos();
     const std::span<const double> values = driver->GetDriverPos();
     for (size_t j = 0; j < values.size(); ++j) driver->SetApproxPos(values[j], static_cast<int32_t>(j));
   }

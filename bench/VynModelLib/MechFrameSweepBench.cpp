@@ -1,5 +1,5 @@
-// One position, velocity and acceleration sweep of the test study harness
-// over moving frames standing in for segments, each carrying three nodes
+// One position, velocity and acceleration sweep over moving frames
+// standing in for segments, each carrying three nodes
 // (two turned against it, one not): 50 stand-ins make 200 frames, 100 make
 // 400. The target is at most 40 ns per frame for the three levels together,
 // no allocation in a sweep, and at most 2.1 times the time for twice the
@@ -59,19 +59,24 @@ struct Model {
         order.push_back(node);
       }
       frame->SetPose(MovingPose(0.01 * k));
+      frames.push_back(frame);
     }
     for (VynConfigFolder* folder : order) VynConfigFolder::Configure(folder);
     for (VynConfigFolder* folder : order) folder->UpdateDesign();
     study = std::make_unique<mechtest::MechTestStudy>(&root);
     study->ResetToLoadTimePositions();
   }
+  // The stand-ins are no segments of the study: each level is walked from
+  // them, once per counter value as the study's levels do.
   void Sweep() {
-    study->UpdatePositions();
-    study->UpdateVelocities();
-    study->UpdateAccelerations();
+    for (EMechLevel level : {EMechLevel::Pos, EMechLevel::Vel, EMechLevel::Acc}) {
+      ++VynMechObject::EvaluationCounter;
+      for (ATestMovingFrame* frame : frames) frame->UpdateLevel(level);
+    }
   }
 
   VynFolder root{nullptr, ACollectedStr::Get("Root"), Attributes()};
+  std::vector<ATestMovingFrame*> frames;
   std::unique_ptr<mechtest::MechTestStudy> study;
 };
 

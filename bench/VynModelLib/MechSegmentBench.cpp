@@ -130,7 +130,7 @@ void BM_SegmentRightHandSide(benchmark::State& state) {
   std::vector<double> rhs(6 * model.study->GetSegs().size());
   const long before = osmira::bench::gAllocations.load();
   for (auto _ : state) {
-    model.study->GetGravityAndInertiaForces(rhs.data());
+    model.study->GetGravityAndInertiaForces(rhs.data(), nullptr);
     benchmark::DoNotOptimize(rhs.data());
   }
   CountAllocations(state, before, "allocs_per_call");

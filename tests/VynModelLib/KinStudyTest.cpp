@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -189,22 +190,35 @@ TEST_F(KinStudyTest, FailureReportsAndTheEndedOutputTable) {
   nan.driver =
       "VynKinEqPolynomialDriver Drive = { VynKinMeasure &Angle = Main.Model.JA; "
       "PolyCoef = {{0.7853981633974483, 1.0, 8e307}}; };";
+  Variant infinite;
+  // A harmonic of zero amplitude at a frequency whose square overflows: at
+  // t = 0 the driven angle and rate are finite, the driven acceleration is
+  // infinity times zero, NaN. The initial conditions solve positions only,
+  // so that the failure comes in the run, whose output is open.
+  infinite.driver =
+      "VynKinEqFourierDriver Drive = { VynKinMeasure &Angle = Main.Model.JA; Type = CosSin; Freq = 1e160; "
+      "A = {{0.7853981633974483, 0.0}}; B = {{0.0, 0.0}}; };";
+  infinite.study = "InitialConditions = { SolverType = KinSolOff; PosAnalysisOnlyOnOff = On; };";
   const FailureCase cases[] = {
       {"iterations", iterations, "Kinematic analysis failed in time step 0 : Failed to solve position constriants"},
       {"overflow", nan, "Kinematic analysis failed in time step 1 : Indefinite positions"},
+      {"NaN acceleration", infinite, "Kinematic analysis failed in time step 0 : Indefinite accelerations"},
   };
+  const std::string xmlPath = testing::TempDir() + "kinstudy_failed.xml";
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     Variant v = c.variant;
-    v.study = std::string(kInitialKinSolOff) + "VynOutputFile Xml = { FileName = \"" + testing::TempDir() +
-              "kinstudy_failed.xml\"; Format = 1; Values = {&Main.Model.JD.Pos}; };";
+    if (v.study.empty()) v.study = kInitialKinSolOff;
+    v.study += "VynOutputFile Xml = { FileName = \"" + xmlPath + "\"; Format = 1; Values = {&Main.Model.JD.Pos}; };";
+    // The table of an earlier case must not stand in for this one's.
+    std::remove(xmlPath.c_str());
     ASSERT_EQ(LoadVariant(v), "") << output_;
     const std::string header = Run("Study.Kinematics");
     EXPECT_NE(header.find(c.header), std::string::npos) << header;
-    const std::string xml = osmira::test::ReadFile(testing::TempDir() + "kinstudy_failed.xml");
+    const std::string xml = osmira::test::ReadFile(xmlPath);
     EXPECT_NE(xml.find("</table>"), std::string::npos) << xml;
     if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
-      const std::string command = "xmllint --noout " + testing::TempDir() + "kinstudy_failed.xml";
+      const std::string command = "xmllint --noout " + xmlPath;
       EXPECT_EQ(std::system(command.c_str()), 0) << xml;
     }
   }

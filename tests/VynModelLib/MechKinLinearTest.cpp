@@ -251,6 +251,9 @@ TEST_F(KinLinear, MarkMeasureTreeRegistersAMeasureOncePerPass) {
   AVynUpdateEngine engine;
   VynKinMeasureReal* a = Measure("OneGlobal");
   VynKinMeasureReal* b = Measure("SphZ");
+  // The fixture's study registered every measure at its set-up; clear the
+  // flags as a set-up does before it registers.
+  for (VynKinMeasureBase* measure : study_->GetKinMeasures()) measure->SetVisited(false);
   for (int pass = 0; pass < 2; ++pass) {
     VynKinMeasureBase::MarkMeasureTree(a, engine, &VynKinMeasureBase::EvaluateFrameJacobians);
     VynKinMeasureBase::MarkMeasureTree(b, engine, &VynKinMeasureBase::EvaluateFrameJacobians);

@@ -105,11 +105,15 @@ class MechKinematics : public modellibtest::ModelLibModelTest {
     study_->ResetToLoadTimePositions();
   }
 
+  // The frame is no segment, so the study's levels reach it only through
+  // what depends on it: each level is walked from the frame, as a
+  // constraint on its nodes would.
   void Sweep(double t) {
     frame_->SetPose(PoseAt(t));
-    study_->UpdatePositions();
-    study_->UpdateVelocities();
-    study_->UpdateAccelerations();
+    for (EMechLevel level : {EMechLevel::Pos, EMechLevel::Vel, EMechLevel::Acc}) {
+      ++VynMechObject::EvaluationCounter;
+      frame_->UpdateLevel(level);
+    }
   }
   Vec Position(VynRefNode* node, double t) {
     Sweep(t);
@@ -128,7 +132,7 @@ class MechKinematics : public modellibtest::ModelLibModelTest {
 };
 
 TEST_F(MechKinematics, NodeRatesMatchClosedFormsAndDifferences) {
-  ASSERT_EQ(study_->GetSegments().size(), 1u);
+  ASSERT_EQ(study_->GetAll().size(), 3u);
   const VynRefNode* nodes[] = {outer_, inner_};
   for (double t : {0.0, 0.4, 1.3, 2.9}) {
     for (int n = 0; n < 2; ++n) {

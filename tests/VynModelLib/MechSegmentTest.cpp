@@ -293,12 +293,13 @@ TEST_F(MechSegments, InertiaWrenchMatchesNewtonEuler) {
     double wrench[6] = {};
     Seg(ref.c)->AddInertiaWrench(wrench);
     ExpectClose(wrench, ref.wrench, 6);
-    // The same through the harness's right-hand side, with gravity added.
+    // The same through the study's right-hand side, which adds gravity and
+    // changes the sign (the model has no applied forces).
     std::vector<double> rhs(Size());
-    study_->GetGravityAndInertiaForces(rhs.data());
+    study_->GetGravityAndInertiaForces(rhs.data(), nullptr);
     double gravity[6] = {};
     Seg(ref.c)->AddGravityWrench(gravity, study_.get());
-    for (int i = 0; i < 6; ++i) wrench[i] += gravity[i];
+    for (int i = 0; i < 6; ++i) wrench[i] = -(wrench[i] + gravity[i]);
     ExpectClose(rhs.data() + 6 * ref.c, wrench, 6, 1e-15);
   }
 }
@@ -360,10 +361,10 @@ TEST_F(MechSegments, RelativeInertiaWrenchIsThatOfTheMotionSeenFromTheFrame) {
     ExpectClose(atRest, absolute, 6, 1e-14);
     study_->SetReferenceFrame(frame);
     std::vector<double> rhs(Size());
-    study_->GetGravityAndInertiaForces(rhs.data());
+    study_->GetGravityAndInertiaForces(rhs.data(), nullptr);
     double gravity[6] = {};
     Seg(ref.c)->AddGravityWrench(gravity, study_.get());
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(rhs[6 * ref.c + i], absolute[i] + gravity[i], 1e-12);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(rhs[6 * ref.c + i], -(absolute[i] + gravity[i]), 1e-12);
     study_->SetReferenceFrame(nullptr);
   }
 }

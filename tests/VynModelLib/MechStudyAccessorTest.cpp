@@ -157,43 +157,60 @@ TEST_F(MechStudyAccessors, StaticPendulumRightHandSide) {
   }
 }
 
+// The same nine reaction components without and with the force constraint
+// that makes Extra's two On components kind 2.
 TEST_F(MechStudyAccessors, ReactionsSortedByKind) {
-  ASSERT_EQ(Load("study/reactions.vyn"), "") << output_;
-  VynMechStudyBase* study = Study();
-  study->ResetToLoadTimePositions();
-  ASSERT_EQ(study->GetNumberOfReactionComponents(), 9u);
-  // Each reaction acts along its constraint, whose rows the constraints'
-  // group brings up to date first.
-  Vec constraints(9 * 6), J(9 * 6, -1.0);
-  study->GetConstraintVelJacobian(constraints.data());
-  study->GetReactionJacobian(J.data());
-  // Pos holds the origin: its rows are the unit translations.
-  for (int c = 0; c < 3; ++c)
-    for (int j = 0; j < 6; ++j) EXPECT_EQ(J[c * 6 + j], j == c ? 1.0 : 0.0) << c << " " << j;
+  struct Case {
+    const char* model;
+    std::vector<std::vector<int>> components;  // per kind, the components of that kind
+    std::vector<Vec> forces;                   // each reaction's forces after the writes below
+  };
+  const Case cases[] = {
+      {"study/reactions.vyn", {{}, {0, 1, 2, 3, 5, 7, 8}, {}, {4}, {6}, {}}, {{10, 11, 12}, {13, 5, 14}, {0, 15, 16}}},
+      {"study/reactions_bound.vyn",
+       {{}, {0, 1, 2, 3, 5}, {7, 8}, {4}, {6}, {}},
+       {{10, 11, 12}, {13, 5, 14}, {0, 20, 21}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    ASSERT_EQ(Load(c.model), "") << output_;
+    VynMechStudyBase* study = Study();
+    study->ResetToLoadTimePositions();
+    ASSERT_EQ(study->GetNumberOfReactionComponents(), 9u);
+    // Each reaction acts along its constraint, whose rows the constraints'
+    // group brings up to date first.
+    Vec constraints(9 * 6), J(9 * 6, -1.0);
+    study->GetConstraintVelJacobian(constraints.data());
+    study->GetReactionJacobian(J.data());
+    // Pos holds the origin: its rows are the unit translations.
+    for (int r = 0; r < 3; ++r)
+      for (int j = 0; j < 6; ++j) EXPECT_EQ(J[r * 6 + j], j == r ? 1.0 : 0.0) << r << " " << j;
 
-  // Column k of the kind's matrix is the row of its k-th component.
-  const std::vector<std::vector<int>> components = {{}, {0, 1, 2, 3, 5, 7, 8}, {}, {4}, {6}, {}};
-  for (int kind = 0; kind < 6; ++kind) {
-    const auto& rowsOfKind = components[static_cast<size_t>(kind)];
-    const size_t c = rowsOfKind.size();
-    Vec out(6 * c, -2.0);
-    study->GetReactionColumnsOfKind(kind, out.data(), J.data());
-    for (size_t k = 0; k < c; ++k)
-      for (size_t j = 0; j < 6; ++j) EXPECT_EQ(out[k + c * j], J[static_cast<size_t>(rowsOfKind[k]) * 6 + j]);
+    // Column k of the kind's matrix is the row of its k-th component.
+    for (int kind = 0; kind < 6; ++kind) {
+      const auto& rowsOfKind = c.components[static_cast<size_t>(kind)];
+      const size_t n = rowsOfKind.size();
+      Vec out(6 * n, -2.0);
+      study->GetReactionColumnsOfKind(kind, out.data(), J.data());
+      for (size_t k = 0; k < n; ++k)
+        for (size_t j = 0; j < 6; ++j)
+          EXPECT_EQ(out[k + n * j], J[static_cast<size_t>(rowsOfKind[k]) * 6 + j]) << kind << " " << k;
+    }
+
+    const auto& reactions = study->GetReactions();
+    const double bound[] = {5.0};
+    EXPECT_EQ(study->SetReactionForcesOfKind(3, bound), 1);
+    const double values[] = {10, 11, 12, 13, 14, 15, 16};
+    const double bounded[] = {20, 21};
+    EXPECT_EQ(study->SetReactionForcesOfKind(1, values), static_cast<int32_t>(c.components[1].size()));
+    EXPECT_EQ(study->SetReactionForcesOfKind(2, bounded), static_cast<int32_t>(c.components[2].size()));
+    const auto fout = [&](size_t r) { return Vec(reactions[r]->GetFout().begin(), reactions[r]->GetFout().end()); };
+    for (size_t r = 0; r < 3; ++r) EXPECT_EQ(fout(r), c.forces[r]) << r;
+    // Without values the kind's components are zeroed, the others kept.
+    EXPECT_EQ(study->SetReactionForcesOfKind(1, nullptr), static_cast<int32_t>(c.components[1].size()));
+    EXPECT_EQ(fout(1), (Vec{0, 5, 0}));
+    EXPECT_EQ(fout(2)[1], c.components[2].empty() ? 0.0 : 20.0);
   }
-
-  const auto& reactions = study->GetReactions();
-  const double bound[] = {5.0};
-  EXPECT_EQ(study->SetReactionForcesOfKind(3, bound), 1);
-  const double values[] = {10, 11, 12, 13, 14, 15, 16};
-  EXPECT_EQ(study->SetReactionForcesOfKind(1, values), 7);
-  const auto fout = [&](size_t r) { return Vec(reactions[r]->GetFout().begin(), reactions[r]->GetFout().end()); };
-  EXPECT_EQ(fout(0), (Vec{10, 11, 12}));
-  EXPECT_EQ(fout(1), (Vec{13, 5, 14}));
-  EXPECT_EQ(fout(2), (Vec{0, 15, 16}));
-  EXPECT_EQ(study->SetReactionForcesOfKind(1, nullptr), 7);
-  EXPECT_EQ(fout(1), (Vec{0, 5, 0}));
-  EXPECT_EQ(study->SetReactionForcesOfKind(2, values), 0);
 }
 
 TEST_F(MechStudyAccessors, SoftRowsAndTheirWeights) {

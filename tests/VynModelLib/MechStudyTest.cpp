@@ -6,12 +6,17 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynModelLib/VynKinEqDriver.h"
 #include "VynModelLib/VynMechStudyBase.h"
+#include "VynScript/MemberCreation.h"
 #include "VynScript/VynValueClasses.h"
+#include "VynStd/OperationBase.h"
 #include "base/LogStream.h"
 #include "tests/VynModelLib/support/MechStudyFixture.h"
 
@@ -189,6 +194,26 @@ TEST_F(MechStudyTest, SevenActiveReactionsOnOneSegmentAreStaticallyIndeterminate
       << output_;
 }
 
+// Bounding Extra's reaction by a force constraint takes its two On
+// components out of the active ones: they are kind 2, and the five left do
+// not exceed the segment's six degrees of freedom.
+TEST_F(MechStudyTest, AReactionAForceConstraintListsIsKindTwo) {
+  ASSERT_EQ(Load("study/reactions_bound.vyn"), "") << output_;
+  VynMechStudyBase* study = Study();
+  const AMechSystemSizes& s = study->GetSizes();
+  EXPECT_EQ(Names(study->GetForceConstraints()), "Bound");
+  ASSERT_EQ(s.nReac, 9u);
+  const int32_t kinds[] = {1, 1, 1, 1, 3, 1, 4, 2, 2};
+  const int32_t indices[] = {0, 1, 2, 3, 0, 4, 0, 0, 1};
+  for (size_t i = 0; i < 9; ++i) {
+    EXPECT_EQ(study->GetReactionKind(i), kinds[i]) << i;
+    EXPECT_EQ(study->GetReactionIndexInKind(i), indices[i]) << i;
+  }
+  EXPECT_EQ(s.kindCount[1], 5);
+  EXPECT_EQ(s.kindCount[2], 2);
+  EXPECT_EQ(output_.find("statically indeterminate"), std::string::npos) << output_;
+}
+
 TEST_F(MechStudyTest, AForceDependentComponentWithItsReactionOnStopsTheLoad) {
   const std::string header = LoadText(
       "Main = { VynFolder Model = {"
@@ -271,6 +296,28 @@ TEST_F(MechStudyTest, ResetRestoresTheLoadTimeCoordinates) {
   std::vector<double> values(study->GetSizes().nPos);
   study->GetConstraintPosValues(values.data());
   for (double v : values) EXPECT_NEAR(v, 0.0, 1e-14);
+}
+
+// At the load time tStart = 0.5 the hinge's driver asks for 0.3 + 4π·0.5,
+// a turn more than the arm's pose shows: the reset starts the hinge from
+// that value, so it reads the angle of the arm's pose one turn up.
+TEST_F(MechStudyTest, ResetStartsEachDrivenCoordinateFromItsDriverAtTheLoadTime) {
+  std::ifstream in(loadtest::ModelPath("study/pendulum_joint.vyn"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"DriverVel = {0.0};", "DriverVel = {12.566370614359172};"},
+        {"VynMechStudyBase Study = { ", "VynMechStudyBase Study = { tStart = 0.5; tEnd = 1.0; "}}) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  ASSERT_EQ(LoadText(text), "") << output_;
+  VynMechStudyBase* study = Study();
+  study->ResetToLoadTimePositions();
+  EXPECT_EQ(Number("Study.t"), 0.5);
+  const double d = static_cast<VynKinEqDriver*>(study->GetDrivers()[0])->GetDriverPos()[0];
+  EXPECT_NEAR(d, 0.3 + 2.0 * M_PI, 1e-14);
+  EXPECT_NEAR(Number("Model.Hinge.Pos"), 2.0 * M_PI, 1e-12);
 }
 
 TEST_F(MechStudyTest, MechanicalEnergyIsKineticPlusPotential) {

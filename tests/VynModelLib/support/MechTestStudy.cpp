@@ -1,122 +1,78 @@
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
-#include <algorithm>
-
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynKinEq.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/ConfigFolder.h"
+#include "VynScript/ObjectPtrValue.h"
+#include "VynScript/VynValueClasses.h"
 
 namespace mechtest {
 
-MechTestStudy::MechTestStudy(VynFolder* root) {
+namespace {
+
+AMemberAttributes StudyAttributes() {
+  return AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal);
+}
+
+VynObject* Member(VynFolder* folder, const char* name) { return folder->FindMemberByName(ACollectedStr::Get(name)); }
+
+}  // namespace
+
+MechTestStudy::MechTestStudy(VynFolder* root)
+    : VynMechStudyBase(nullptr, ACollectedStr::Get("TestStudy"), StudyAttributes()) {
+  SetRuntimeClass(VynMechStudyBase::RuntimeClass());
+  SetGravity({0.0, 0.0, -9.81});
+  // The default time array (101 steps over [0, 1]), as the load would give.
+  OnEvaluationMomentStart(AMemberAttributes::DesignVar);
+  UpdateTimeArray();
+  std::vector<VynMechObject*> candidates;
+  std::vector<VynSeg*> segments;
   for (VynObject* object : CollectObjectsOfClass(root, VynMechObject::RuntimeClass())) {
-    auto* mech = static_cast<VynMechObject*>(object);
-    mech->SetOwningStudy(this);
-    all_.push_back(mech);
-    if (mech->IsKindOf(VynFixedRefFrame::RuntimeClass())) {
-      fixedFrames_.push_back(mech);
-    } else if (mech->IsKindOf(VynMovingRefFrame::RuntimeClass())) {
-      segments_.push_back(mech);
-      if (mech->IsKindOf(VynSeg::RuntimeClass())) segs_.push_back(static_cast<VynSeg*>(mech));
-    } else if (mech->IsKindOf(VynKinEq::RuntimeClass())) {
-      kinConstraints_.push_back(mech);
-      kinEqs_.push_back(static_cast<VynKinEq*>(mech));
-    } else if (mech->IsKindOf(VynJoint::RuntimeClass())) {
-      joints_.push_back(mech);
-    } else if (mech->IsKindOf(VynReacForce::RuntimeClass())) {
-      reactionForces_.push_back(mech);
-    } else if (mech->IsKindOf(VynAppliedForce::RuntimeClass())) {
-      appliedForces_.push_back(mech);
-    }
+    candidates.push_back(static_cast<VynMechObject*>(object));
+    if (object->IsKindOf(VynSeg::RuntimeClass())) segments.push_back(static_cast<VynSeg*>(object));
   }
+  ClearObjectLists();
+  CollectObjects(candidates, segments);
+  SetUpSystem();
+  ClaimObjects();
 }
 
 MechTestStudy::~MechTestStudy() {
-  for (VynMechObject* object : all_)
+  for (VynMechObject* object : GetAllObjects())
     if (object->GetOwningStudy() == this) object->SetOwningStudy(nullptr);
 }
 
-void MechTestStudy::GetGravity(double gravity[3]) const {
-  for (int i = 0; i < 3; ++i) gravity[i] = gravity_[i];
+void MechTestStudy::SetGravity(const std::array<double, 3>& gravity) {
+  double* g = static_cast<VynVec3*>(Member(this, "Gravity"))->GetData()->GetDoubleData();
+  for (int i = 0; i < 3; ++i) g[i] = gravity[i];
+}
+
+void MechTestStudy::SetReferenceFrame(const VynRefFrame* frame) {
+  auto* settings = static_cast<VynFolder*>(Member(this, "ReferenceFrame"));
+  auto* inertialRef = static_cast<VynObjectPtrVar*>(Member(settings, "InertialRef"));
+  TObjectPtrData element;
+  element.object = const_cast<VynRefFrame*>(frame);
+  inertialRef->GetData()->SetAt(element, 0);
 }
 
 void MechTestStudy::ResetToLoadTimePositions(double tStart) {
-  VynMechObject::EvaluationCounter = 0;
-  for (VynMechObject* segment : segments_) segment->ResetUpdateStamps();
-  for (VynMechObject* object : all_)
-    if (!object->IsKindOf(VynMovingRefFrame::RuntimeClass())) object->ResetUpdateStamps();
-  SetTime(tStart);
-}
-
-void MechTestStudy::SetTime(double time) {
-  for (VynMechObject* object : all_) object->SetTime(time);
-}
-
-void MechTestStudy::UpdatePositions() {
-  ++VynMechObject::EvaluationCounter;
-  for (VynMechObject* frame : fixedFrames_) frame->UpdatePos();
-  for (VynMechObject* segment : segments_) segment->UpdatePos();
-  for (VynMechObject* constraint : kinConstraints_) constraint->UpdatePos();
-}
-
-void MechTestStudy::UpdateVelocities() {
-  ++VynMechObject::EvaluationCounter;
-  for (VynMechObject* segment : segments_) segment->UpdateVel();
-  for (VynMechObject* constraint : kinConstraints_) constraint->UpdateVel();
-}
-
-void MechTestStudy::UpdateAccelerations() {
-  ++VynMechObject::EvaluationCounter;
-  for (VynMechObject* segment : segments_) segment->UpdateAcc();
-  for (VynMechObject* constraint : kinConstraints_) constraint->UpdateAcc();
-}
-
-void MechTestStudy::UpdateForces() {
-  ++VynMechObject::EvaluationCounter;
-  for (VynMechObject* segment : segments_) segment->UpdateForce();
-  for (VynMechObject* constraint : kinConstraints_) constraint->UpdateForce();
-  for (const auto* list : {&appliedForces_, &reactionForces_}) {
-    for (VynMechObject* force : *list) {
-      force->UpdatePos();
-      force->UpdateVel();
-      force->UpdateForce();
-    }
-  }
-}
-
-void MechTestStudy::SetAllPosCoords(const double* q) {
-  for (size_t k = 0; k < segs_.size(); ++k) segs_[k]->SetPosCoords(q + 7 * k);
-  UpdatePositions();
-}
-
-void MechTestStudy::SetAllVelCoords(const double* qd) {
-  for (size_t k = 0; k < segs_.size(); ++k) segs_[k]->SetVelCoords(qd + 6 * k);
-  UpdateVelocities();
-}
-
-void MechTestStudy::SetAllAccCoords(const double* qdd) {
-  for (size_t k = 0; k < segs_.size(); ++k) segs_[k]->SetAccCoords(qdd + 6 * k);
-  UpdateAccelerations();
-}
-
-void MechTestStudy::GetGravityAndInertiaForces(double* rhs) const {
-  std::fill(rhs, rhs + 6 * segs_.size(), 0.0);
-  for (size_t k = 0; k < segs_.size(); ++k) {
-    segs_[k]->AddInertiaWrenchRelative(rhs + 6 * k, referenceFrame_);
-    segs_[k]->AddGravityWrench(rhs + 6 * k, this);
-  }
+  static_cast<VynVar*>(Member(this, "tStart"))->GetData()->GetDoubleData()[0] = tStart;
+  UpdateTimeArray();
+  VynMechStudyBase::ResetToLoadTimePositions();
 }
 
 void MechTestStudy::GetMassMatrixBlocks(double* M, int n) const {
-  for (size_t k = 0; k < segs_.size(); ++k) segs_[k]->GetMassMatrix(M + 6 * k * (n + 1), n);
+  const auto& segs = GetSegments();
+  for (size_t k = 0; k < segs.size(); ++k) segs[k]->GetMassMatrix(M + 6 * k * (n + 1), n);
 }
 
 void MechTestStudy::GetSegmentConstraintRows(double* values, double* jacobian, int columns) const {
-  for (size_t k = 0; k < segs_.size(); ++k) {
-    segs_[k]->GetConstraintValues(values + k);
-    segs_[k]->GetConstraintJacobian(jacobian + k * columns + 7 * k);
+  const auto& segs = GetSegments();
+  for (size_t k = 0; k < segs.size(); ++k) {
+    segs[k]->GetConstraintValues(values + k);
+    segs[k]->GetConstraintJacobian(jacobian + k * columns + 7 * k);
   }
 }
 
@@ -133,7 +89,7 @@ MechTestStudy::AConstraintRead MechTestStudy::ReadConstraint(const VynKinEq& con
 
 std::vector<std::pair<VynKinEq*, int32_t>> MechTestStudy::GetForceDepComponents() const {
   std::vector<std::pair<VynKinEq*, int32_t>> held;
-  for (VynKinEq* constraint : kinEqs_)
+  for (VynKinEq* constraint : GetKinConstraints())
     for (int32_t i = 0; i < constraint->GetDim(); ++i)
       if (constraint->IsForceDependent(i)) held.emplace_back(constraint, i);
   return held;
