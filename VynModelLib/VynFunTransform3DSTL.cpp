@@ -113,10 +113,6 @@ VynFunTransform3DSTL::VynFunTransform3DSTL(VynFolder* owner, ACollectedStr name,
   boundingBoxPoints_ = NewPointMatrix(this, "BoundingBoxPoints", M::Denied);
   boundingBoxOnOff_ = NewMember<VynSwitchVar>({this, "BoundingBoxOnOff", M::Optional, M::Const});
 
-  // No file until the model names one (the undefined shape holds no
-  // element): an empty name would be looked for.
-  fileName0_->GetData()->SetDimensions(nullptr);
-  fileName1_->GetData()->SetDimensions(nullptr);
   for (VynVec3* scale : {scaleXYZ0_, scaleXYZ1_})
     for (int k = 0; k < 3; ++k) scale->GetData()->SetDouble(1.0, k);
   updSurfaces_->GetData()->SetInt(0, 0);
