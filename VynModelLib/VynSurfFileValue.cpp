@@ -109,7 +109,9 @@ AMech::CVynSurfFile_Implementation* VynSurfFile::GetReader(size_t i) const {
 
 void VynSurfFile::ValidateObject() {
   VynFile::ValidateObject();
-  const size_t n = size_t(std::max(GetData()->GetNumberOfElements(), 0));
+  // An optional file value the model leaves out names no file: its empty
+  // default is not looked for.
+  const size_t n = IsDefinedInModel() ? size_t(std::max(GetData()->GetNumberOfElements(), 0)) : 0;
   if (n != resolvedCount_) resolved_ = false;
   stlNames_.resize(n);
   loadNames_.resize(n);

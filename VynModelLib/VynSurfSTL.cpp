@@ -4,6 +4,7 @@
 
 #include "VynModelLib/ModelLibMessages.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
+#include "VynModelLib/VynFunSurface.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
 #include "VynScript/Parser/DependencyCache.h"
@@ -28,6 +29,7 @@ VynSurfSTL::VynSurfSTL(VynFolder* owner, ACollectedStr name, AMemberAttributes a
   new TransformPick(this);
   fileName_ = NewMember<VynSurfFileVar>({this, "FileName", M::Obligatory, M::Const});
   scaleXYZ_ = NewVec3Member({this, "ScaleXYZ", M::Optional, M::DesignVar});
+  NewMember<VynFunSurfVertices>({this, "GetVertices", M::Denied, M::NotDefined, M::Normal});
   GetExpectedMembers().Add(VynFunTransform3D::RuntimeClass(), 0, 1, 0);
   for (int32_t k = 0; k < 3; ++k) scaleXYZ_->GetData()->SetDouble(1.0, k);
   GetUpdDesign()->AddDependency(scaleXYZ_);

@@ -35,6 +35,9 @@ packages=(
   python3-vtk9
   # facet counts of the STL fixtures are confirmed by admesh
   admesh
+  # the radial-basis benchmark runs SciPy beside it; the STL-function
+  # references read facet corners with numpy-stl
+  python3-scipy python3-stl
   # extensions, databases, offscreen rendering and image files
   python3-dev python3-numpy unixodbc-dev libsqliteodbc sqlite3 xvfb libosmesa6-dev
   libpng-dev libjpeg-dev libtiff-dev libgif-dev
