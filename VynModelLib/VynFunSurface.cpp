@@ -1,5 +1,6 @@
 #include "VynModelLib/VynFunSurface.h"
 
+#include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
 #include <vtkNew.h>
 #include <vtkPolyData.h>
@@ -72,13 +73,9 @@ bool MergeOf(const AData& data) {
 }
 
 // Notes that the reader failed; observed, the failure is not also dumped
-// on the console.
-class AReaderErrors : public vtkCommand {
- public:
-  static AReaderErrors* New() { return new AReaderErrors; }
-  void Execute(vtkObject*, unsigned long, void*) override { failed = true; }
-  bool failed = false;
-};
+// on the console. A plain callback: a class of our own deriving from VTK's
+// command would put VTK's inline code among the program's exports.
+void NoteReaderError(vtkObject*, unsigned long, void* failed, void*) { *static_cast<bool*>(failed) = true; }
 
 // The reader's output for an existing file; the missing-file error first.
 // A file the reader cannot parse is an error too, not a mesh of no points.
@@ -88,12 +85,15 @@ vtkSmartPointer<vtkPolyData> ReadSTL(VynFunction* function, AExpression3Gen* cal
   if (path.empty() || !std::filesystem::exists(std::filesystem::u8path(path), error) || error)
     Fail(function, call, FileNotFoundText(path));
   vtkNew<vtkSTLReader> reader;
-  vtkNew<AReaderErrors> errors;
+  bool failed = false;
+  vtkNew<vtkCallbackCommand> errors;
+  errors->SetCallback(NoteReaderError);
+  errors->SetClientData(&failed);
   reader->AddObserver(vtkCommand::ErrorEvent, errors);
   reader->SetFileName(path.c_str());
   reader->SetMerging(merge ? 1 : 0);
   reader->Update();
-  if (errors->failed) Fail(function, call, UnreadableText(path));
+  if (failed) Fail(function, call, UnreadableText(path));
   vtkSmartPointer<vtkPolyData> out = reader->GetOutput();
   return out;
 }
