@@ -37,9 +37,10 @@ trap 'exit 143' TERM
 trap 'exit 129' HUP
 
 # Xvfb writes the display number and a line end to the descriptor once it
-# accepts connections.
+# accepts connections. -noreset keeps the server from resetting between a
+# client's short probe connection and its real one.
 exec {display_fd}>"$work/display"
-Xvfb -displayfd "$display_fd" -nolisten tcp -screen 0 1920x1080x24 >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd "$display_fd" -nolisten tcp -noreset -screen 0 1920x1080x24 >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec {display_fd}>&-
 
@@ -68,4 +69,9 @@ child_pid=$!
 wait "$child_pid"
 status=$?
 child_pid=
+# What the server said helps when a command lost its display.
+if [ "$status" -ne 0 ] && [ -s "$work/xvfb.log" ]; then
+  echo "with-xvfb: the command failed; the X server's log:" >&2
+  tail -n 20 "$work/xvfb.log" >&2
+fi
 exit "$status"
