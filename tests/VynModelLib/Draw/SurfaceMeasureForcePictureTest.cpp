@@ -87,8 +87,7 @@ const PictureCase kPictures[] = {
     {"measure_linear", "render_measure_linear.vyn", Prepare::Pose, {0.0f, 0.0f, 0.0f}, kFront, 1.6f, kGrey},
     {"measure_rotational", "render_measure_rotational.vyn", Prepare::Pose, {0.0f, 0.0f, 0.0f}, kCorner, 1.6f, kGrey},
     {"line_and_vector", "render_line_vector.vyn", Prepare::Pose, {0.0f, 0.0f, 0.0f}, kFront, 1.6f, kGrey},
-    {"force_pendulum", "render_force_pendulum.vyn", Prepare::InverseDynamics, {0.3f, -0.3f, 0.0f}, kFront, 1.6f,
-     kGrey},
+    {"force_pendulum", "render_force_pendulum.vyn", Prepare::InverseDynamics, {0.3f, -0.3f, 0.0f}, kFront, 1.6f, kGrey},
     {"contact_pair", "render_contact_pair.vyn", Prepare::Contact, {0.75f, 0.15f, 0.0f}, kFront, 2.8f, kSlate},
 };
 
@@ -120,8 +119,7 @@ class DrawingPicture : public drawtest::DrawModelTest, public ::testing::WithPar
       auto* operation = dynamic_cast<VynOperation*>(Main().FindObject("Study.InverseDynamics"));
       ASSERT_NE(operation, nullptr);
       std::string thrown;
-      output_ = loadtest::CaptureOutput(
-          [&] { thrown = loadtest::ThrownHeader([&] { operation->Execute(nullptr); }); });
+      output_ = loadtest::CaptureOutput([&] { thrown = loadtest::ThrownHeader([&] { operation->Execute(nullptr); }); });
       ASSERT_EQ(thrown, "") << output_;
       return;
     }
