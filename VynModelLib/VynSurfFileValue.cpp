@@ -109,9 +109,11 @@ AMech::CVynSurfFile_Implementation* VynSurfFile::GetReader(size_t i) const {
 
 void VynSurfFile::ValidateObject() {
   VynFile::ValidateObject();
-  // An optional file value the model leaves out names no file: its empty
-  // default is not looked for.
-  const size_t n = IsDefinedInModel() ? size_t(std::max(GetData()->GetNumberOfElements(), 0)) : 0;
+  // An optional file value the model leaves out keeps its empty default
+  // name, which is not looked for; a name set from code is.
+  const size_t elements = size_t(std::max(GetData()->GetNumberOfElements(), 0));
+  const bool named = IsDefinedInModel() || (elements > 0 && !GetData()->GetReference(0).IsEmpty());
+  const size_t n = named ? elements : 0;
   if (n != resolvedCount_) resolved_ = false;
   stlNames_.resize(n);
   loadNames_.resize(n);
