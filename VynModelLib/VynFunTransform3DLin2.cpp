@@ -26,12 +26,6 @@ constexpr const char* kSizes = "Sizes of Points0 and Points1 have to be the same
 constexpr const char* kTooFew = "Transform requires more than 3 landmark points to be constructed!";
 constexpr const char* kFailed = "Construction of RBF transform has failed. Please check input parameters and surfaces!";
 
-[[noreturn]] void Refuse(const VynObject* object, const char* text) {
-  const VynErrorInObject_IncompleteCppCodedError message(object, text, 5);
-  message.Report(__FILE__, __LINE__);
-  throw message;
-}
-
 }  // namespace
 
 struct VynFunTransform3DLin2::ARegistration {
@@ -131,8 +125,8 @@ bool VynFunTransform3DLin2::ValidateValuesOfMoment(int32_t moment) {
   if (moment != M::DesignVar) return reacted;
   if (PointMatrixRows(points1_) != PointMatrixRows(points0_) ||
       points1_->GetData()->GetNumberOfElements() != points0_->GetData()->GetNumberOfElements())
-    Refuse(this, kSizes);
-  if (PointMatrixRows(points0_) <= 3) Refuse(points0_, kTooFew);
+    RaiseObjectError(this, kSizes);
+  if (PointMatrixRows(points0_) <= 3) RaiseObjectError(points0_, kTooFew);
   return true;
 }
 

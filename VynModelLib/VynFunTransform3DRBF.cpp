@@ -44,12 +44,6 @@ void SetRows(VynValue* matrix, int32_t rows) {
   matrix->GetData()->SetDimensions(extents);
 }
 
-[[noreturn]] void Refuse(const VynObject* object, const char* text) {
-  const VynErrorInObject_IncompleteCppCodedError message(object, text, 5);
-  message.Report(__FILE__, __LINE__);
-  throw message;
-}
-
 void LogCoefficientCounts(int32_t required, const VynValue* actual) {
   LogStream log(LogChan::VYNSCRIPT.Error);
   log << "Required number of coefficients :  " << required << ", 3\n"
@@ -131,66 +125,32 @@ void VynFunTransform3DRBF::UpdateBoundingBoxPoints() {
 void VynFunTransform3DRBF::Rebuild() {
   const int32_t n = PointMatrixRows(points0Pretransformed_);
   const int32_t k = hasBoundary_ ? PointMatrixRows(boundingBoxPoints_) : 0;
-  const int32_t count = n + k;
-  centres_.SetSize(count, 3);
-  CopyRows(points0Pretransformed_->GetData()->GetDoubleData(), n, centres_, 0);
+  rbf::MatrixFC<double>& centres = map_.Centres();
+  centres.SetSize(n + k, 3);
+  CopyRows(points0Pretransformed_->GetData()->GetDoubleData(), n, centres, 0);
   if (hasTargets_) {
-    targets_.SetSize(count, 3);
+    targets_.SetSize(n + k, 3);
     // Rows past a shorter target set do not exist; the landmark checks
     // refuse such a set before any call.
     if (PointMatrixRows(points1_) >= n) CopyRows(points1_->GetData()->GetDoubleData(), n, targets_, 0);
     if (k > 0) {
-      CopyRows(boundingBoxPoints_->GetData()->GetDoubleData(), k, centres_, n);
+      CopyRows(boundingBoxPoints_->GetData()->GetDoubleData(), k, centres, n);
       CopyRows(boundingBoxPoints_->GetData()->GetDoubleData(), k, targets_, n);
     }
-    rbf::MatrixFC<double> solution;
-    rbf::SolveRadialBasisSystem(centres_, targets_, kernel_, param_, degree_, solution);
-    weights_.SetSize(count, 3);
-    polyCoefs_.SetSize(terms_, 3);
-    bool failed = false;
-    for (int32_t r = 0; r < count + terms_; ++r)
-      for (int c = 0; c < 3; ++c) {
-        const double v = solution(r, c);
-        failed = failed || std::isnan(v);
-        if (r < count)
-          weights_(r, c) = v;
-        else
-          polyCoefs_(r - count, c) = v;
-      }
-    if (failed) VynErrorInObject_IncompleteCppCodedError(this, kFailed, 4).Report(__FILE__, __LINE__);
+    if (!map_.Fit(targets_, kernel_, param_, degree_))
+      VynErrorInObject_IncompleteCppCodedError(this, kFailed, 4).Report(__FILE__, __LINE__);
   } else {
-    weights_.ResizeAndFill(count, 3, 0.0);
-    polyCoefs_.ResizeAndFill(terms_, 3, 0.0);
-    if (PointMatrixRows(rbfCoefs_) >= n) CopyRows(rbfCoefs_->GetData()->GetDoubleData(), n, weights_, 0);
+    map_.Reset(kernel_, param_, degree_);
+    if (PointMatrixRows(rbfCoefs_) >= n) CopyRows(rbfCoefs_->GetData()->GetDoubleData(), n, map_.Weights(), 0);
     if (degree_ >= 0 && PointMatrixRows(polynomCoefs_) >= terms_)
-      CopyRows(polynomCoefs_->GetData()->GetDoubleData(), terms_, polyCoefs_, 0);
+      CopyRows(polynomCoefs_->GetData()->GetDoubleData(), terms_, map_.PolyCoefs(), 0);
   }
-  query_.SetSize(1, 3);
-  kernelColumn_.SetSize(count, 1);
   lastBuilt_ = GetUpdFunDataValue();
 }
 
 void VynFunTransform3DRBF::TransformPoint(double* out, const double* in, VynMonoFunTransform3D*) {
   if (lastBuilt_ != GetUpdFunDataValue()) Rebuild();
-  const int32_t count = centres_.GetRows();
-  for (int c = 0; c < 3; ++c) query_(0, c) = in[c];
-  rbf::BuildRadialBasisMatrix(centres_, query_, kernel_, param_, kernelColumn_);
-  double s[3] = {0.0, 0.0, 0.0};
-  const double* phi = kernelColumn_.GetData();
-  for (int c = 0; c < 3; ++c) {
-    const double* w = weights_.GetData() + static_cast<int64_t>(c) * count;
-    double sum = 0.0;
-    for (int32_t i = 0; i < count; ++i) sum += phi[i] * w[i];
-    s[c] = sum;
-  }
-  if (degree_ >= 0) {
-    rbf::BuildPolynomialBasis(query_, degree_, basisRow_);
-    for (int c = 0; c < 3; ++c)
-      for (int32_t j = 0; j < terms_; ++j) s[c] += basisRow_(0, j) * polyCoefs_(j, c);
-  }
-  out[0] = s[0];
-  out[1] = s[1];
-  out[2] = s[2];
+  map_.Evaluate(in, out);
 }
 
 bool VynFunTransform3DRBF::OnEvaluationMomentStart(int32_t moment) {
@@ -230,17 +190,17 @@ void VynFunTransform3DRBF::CheckLandmarkCounts() {
         log << "Number of points in Points0 :  " << n_ << "\n"
             << "Number of points in Points1 :  " << ExtentOf(points1_, 0) << "\n";
       }
-      Refuse(points1_, kPoints1Count);
+      RaiseObjectError(points1_, kPoints1Count);
     }
     return;
   }
   if (PointMatrixRows(rbfCoefs_) != n_) {
     LogCoefficientCounts(n_, rbfCoefs_);
-    Refuse(rbfCoefs_, rbfCoefs_->IsDefinedInModel() ? kWrongCount : kRBFCoefsMissing);
+    RaiseObjectError(rbfCoefs_, rbfCoefs_->IsDefinedInModel() ? kWrongCount : kRBFCoefsMissing);
   }
   if (degree_ >= 0 && PointMatrixRows(polynomCoefs_) != terms_) {
     LogCoefficientCounts(terms_, polynomCoefs_);
-    Refuse(polynomCoefs_, polynomCoefs_->IsDefinedInModel() ? kWrongCount : kPolynomCoefsMissing);
+    RaiseObjectError(polynomCoefs_, polynomCoefs_->IsDefinedInModel() ? kWrongCount : kPolynomCoefsMissing);
   }
 }
 
@@ -249,9 +209,9 @@ void VynFunTransform3DRBF::CheckTextCounts() {
   for (VynStringArray* texts : {pointNames_, pointDescriptions_})
     if (!texts->IsDefinedInModel()) texts->GetData()->SetScalarCount(n_);
   if (pointDescriptions_->IsDefinedInModel() && pointDescriptions_->GetData()->GetNumberOfElements() != n_)
-    Refuse(pointDescriptions_, kDescriptionCount);
+    RaiseObjectError(pointDescriptions_, kDescriptionCount);
   if (pointNames_->IsDefinedInModel() && pointNames_->GetData()->GetNumberOfElements() != n_)
-    Refuse(pointNames_, kNameCount);
+    RaiseObjectError(pointNames_, kNameCount);
 }
 
 bool VynFunTransform3DRBF::ValidateValuesOfMoment(int32_t moment) {

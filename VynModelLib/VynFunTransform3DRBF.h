@@ -14,6 +14,7 @@
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynStd/FnTransform3D.h"
 #include "math/MatrixFC.h"
+#include "math/opt/RadialBasis.h"
 
 namespace IOsmira {
 class ArgumentList;
@@ -101,13 +102,8 @@ class VynFunTransform3DRBF : public VynFunTransform3D {
   bool hasTargets_ = false;
   bool hasBoundary_ = false;
 
-  AMath::LinAlg::MatrixFC<double> centres_;
   AMath::LinAlg::MatrixFC<double> targets_;
-  AMath::LinAlg::MatrixFC<double> weights_;
-  AMath::LinAlg::MatrixFC<double> polyCoefs_;
-  AMath::LinAlg::MatrixFC<double> query_;
-  AMath::LinAlg::MatrixFC<double> kernelColumn_;
-  AMath::LinAlg::MatrixFC<double> basisRow_;
+  AMath::LinAlg::RadialBasisMap3 map_;
   std::vector<double> boundaryScratch_;
 };
 

@@ -43,12 +43,6 @@ constexpr const char* kSurfaceCount = "Number of source and target surfaces need
 constexpr const char* kNumPoints = "NumPoints must be at least 1.";
 constexpr const char* kNoSourceVertices = "The source surfaces have no vertices to take landmarks from.";
 
-[[noreturn]] void Refuse(const VynObject* object, const char* text) {
-  const VynErrorInObject_IncompleteCppCodedError message(object, text, 5);
-  message.Report(__FILE__, __LINE__);
-  throw message;
-}
-
 void SetRows(VynValue* matrix, int32_t rows) {
   const int32_t extents[] = {rows, 3, ADimensions::kTerminator};
   matrix->GetData()->SetDimensions(extents);
@@ -306,66 +300,32 @@ void VynFunTransform3DSTL::Rebuild() {
     if (!std::isnan(landmarkTargets_[size_t(3 * i)])) ++matched;
   const int32_t k = boundingBoxOnOff_->IsOn() ? boundaryCount_ : 0;
   const int32_t n = matched + k;
-  centres_.SetSize(n, 3);
+  rbf::MatrixFC<double>& centres = map_.Centres();
+  centres.SetSize(n, 3);
   targets_.SetSize(n, 3);
   int32_t row = 0;
   for (int64_t i = 0; i < count; ++i) {
     if (std::isnan(landmarkTargets_[size_t(3 * i)])) continue;
     for (int c = 0; c < 3; ++c) {
-      centres_(row, c) = landmarks_[size_t(3 * i + c)];
+      centres(row, c) = landmarks_[size_t(3 * i + c)];
       targets_(row, c) = landmarkTargets_[size_t(3 * i + c)];
     }
     ++row;
   }
   const double* box = boundingBoxPoints_->GetData()->GetDoubleData();
   for (int32_t b = 0; b < k; ++b, ++row)
-    for (int c = 0; c < 3; ++c) centres_(row, c) = targets_(row, c) = box[3 * b + c];
+    for (int c = 0; c < 3; ++c) centres(row, c) = targets_(row, c) = box[3 * b + c];
 
-  weights_.ResizeAndFill(n, 3, 0.0);
-  polyCoefs_.ResizeAndFill(terms_, 3, 0.0);
-  if (n > 0) {
-    rbf::MatrixFC<double> solution;
-    rbf::SolveRadialBasisSystem(centres_, targets_, kernel_, param_, degree_, solution);
-    bool nan = false;
-    for (int32_t r = 0; r < n + terms_; ++r)
-      for (int c = 0; c < 3; ++c) {
-        const double v = solution(r, c);
-        nan = nan || std::isnan(v);
-        if (r < n)
-          weights_(r, c) = v;
-        else
-          polyCoefs_(r - n, c) = v;
-      }
-    if (nan) VynErrorInObject_IncompleteCppCodedError(this, kFailed, 4).Report(__FILE__, __LINE__);
-  }
-  query_.SetSize(1, 3);
-  kernelColumn_.SetSize(n, 1);
+  if (n == 0)
+    map_.Reset(kernel_, param_, degree_);
+  else if (!map_.Fit(targets_, kernel_, param_, degree_))
+    VynErrorInObject_IncompleteCppCodedError(this, kFailed, 4).Report(__FILE__, __LINE__);
   lastBuilt_ = GetUpdFunDataValue();
 }
 
 void VynFunTransform3DSTL::TransformPoint(double* out, const double* in, VynMonoFunTransform3D*) {
   if (lastBuilt_ != GetUpdFunDataValue()) Rebuild();
-  const int32_t count = centres_.GetRows();
-  double s[3] = {0.0, 0.0, 0.0};
-  for (int c = 0; c < 3; ++c) query_(0, c) = in[c];
-  if (count > 0) {
-    rbf::BuildRadialBasisMatrix(centres_, query_, kernel_, param_, kernelColumn_);
-    const double* phi = kernelColumn_.GetData();
-    for (int c = 0; c < 3; ++c) {
-      const double* w = weights_.GetData() + static_cast<int64_t>(c) * count;
-      double sum = 0.0;
-      for (int32_t i = 0; i < count; ++i) sum += phi[i] * w[i];
-      s[c] = sum;
-    }
-  }
-  if (degree_ >= 0) {
-    rbf::BuildPolynomialBasis(query_, degree_, basisRow_);
-    for (int c = 0; c < 3; ++c)
-      for (int32_t j = 0; j < terms_; ++j) s[c] += basisRow_(0, j) * polyCoefs_(j, c);
-  }
-  out[0] = s[0];
-  out[1] = s[1];
-  out[2] = s[2];
+  map_.Evaluate(in, out);
 }
 
 bool VynFunTransform3DSTL::OnEvaluationMomentStart(int32_t moment) {
@@ -378,13 +338,15 @@ bool VynFunTransform3DSTL::OnEvaluationMomentStart(int32_t moment) {
       AData& data = *polynomCoefs_->GetData();
       for (int i = 0; i < data.GetNumberOfElements(); ++i) data.GetDoubleData()[i] = 0.0;
     }
-    if (!surfaceObjects0_->IsDefinedInModel() && !fileName0_->IsDefinedInModel()) Refuse(this, kMissingSources);
-    if (!surfaceObjects1_->IsDefinedInModel() && !fileName1_->IsDefinedInModel()) Refuse(this, kMissingTargets);
+    if (!surfaceObjects0_->IsDefinedInModel() && !fileName0_->IsDefinedInModel())
+      RaiseObjectError(this, kMissingSources);
+    if (!surfaceObjects1_->IsDefinedInModel() && !fileName1_->IsDefinedInModel())
+      RaiseObjectError(this, kMissingTargets);
     for (VynObject* object : SurfaceObjects(false))
-      if (!object || !object->IsKindOf(VynSurfSTL::RuntimeClass())) Refuse(this, kSourceClass);
+      if (!object || !object->IsKindOf(VynSurfSTL::RuntimeClass())) RaiseObjectError(this, kSourceClass);
     for (VynObject* object : SurfaceObjects(true))
-      if (!object || !object->IsKindOf(VynSurfSTL::RuntimeClass())) Refuse(this, kTargetClass);
-    if (IntOf(numPoints_, 0) < 1) Refuse(numPoints_, kNumPoints);
+      if (!object || !object->IsKindOf(VynSurfSTL::RuntimeClass())) RaiseObjectError(this, kTargetClass);
+    if (IntOf(numPoints_, 0) < 1) RaiseObjectError(numPoints_, kNumPoints);
   }
   return moment == M::DesignVar || moment == M::RuntimeVar;
 }
@@ -426,13 +388,13 @@ bool VynFunTransform3DSTL::ValidateValuesOfMoment(int32_t moment) {
   if (moment == M::DesignVar) {
     const MeshList sources = CurrentMeshes(false);
     const MeshList targets = CurrentMeshes(true);
-    if (VertexTotal(sources) < 1) Refuse(this, kNoSourceVertices);
+    if (VertexTotal(sources) < 1) RaiseObjectError(this, kNoSourceVertices);
     if (!useClosestPoint_->IsOn() && VertexTotal(sources) != VertexTotal(targets))
-      Refuse(useClosestPoint_, kVertexCount);
+      RaiseObjectError(useClosestPoint_, kVertexCount);
     // Per-surface pairs need a target for every source, files included.
     if (useCorrespondence_->IsOn() &&
         (SurfaceObjects(false).size() != SurfaceObjects(true).size() || sources.size() != targets.size()))
-      Refuse(useCorrespondence_, kSurfaceCount);
+      RaiseObjectError(useCorrespondence_, kSurfaceCount);
     return true;
   }
   return reacted;

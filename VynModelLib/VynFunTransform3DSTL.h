@@ -14,6 +14,7 @@
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynStd/FnTransform3D.h"
 #include "math/MatrixFC.h"
+#include "math/opt/RadialBasis.h"
 
 namespace AMech {
 class CVynSurfFile_Implementation;
@@ -102,11 +103,6 @@ class VynFunTransform3DSTL : public VynFunTransform3D {
   std::vector<double> landmarkTargets_;
   std::vector<double> boundaryScratch_;
 
-  AMath::LinAlg::MatrixFC<double> centres_;
   AMath::LinAlg::MatrixFC<double> targets_;
-  AMath::LinAlg::MatrixFC<double> weights_;
-  AMath::LinAlg::MatrixFC<double> polyCoefs_;
-  AMath::LinAlg::MatrixFC<double> query_;
-  AMath::LinAlg::MatrixFC<double> kernelColumn_;
-  AMath::LinAlg::MatrixFC<double> basisRow_;
+  AMath::LinAlg::RadialBasisMap3 map_;
 };

@@ -26,11 +26,7 @@ struct ResultFree {
 };
 }  // namespace
 
-[[noreturn]] void Refuse(const VynObject* owner, const std::string& text) {
-  const VynErrorInObject_IncompleteCppCodedError message(owner, text.c_str(), 5);
-  message.Report(__FILE__, __LINE__);
-  throw message;
-}
+void Refuse(const VynObject* owner, const std::string& text) { RaiseObjectError(owner, text.c_str()); }
 
 xmlDoc* ParseFile(const std::string& file) { return xmlReadFile(file.c_str(), nullptr, kXmlOptions); }
 

@@ -68,12 +68,6 @@ ABox PrincipalBox(const double* points, int64_t n, const double* scale) {
   return box;
 }
 
-[[noreturn]] void Refuse(const VynObject* object, const char* text) {
-  const VynErrorInObject_IncompleteCppCodedError message(object, text, 5);
-  message.Report(__FILE__, __LINE__);
-  throw message;
-}
-
 }  // namespace
 
 // ---- VynStyleRBFFun ----
@@ -153,9 +147,9 @@ bool VynStyleBoundingBox::ValidateValuesOfMoment(int32_t moment) {
   if (moment != M::Const) return reacted;
   const AData& scale = *scaleXYZ_->GetData();
   for (int i = 0; i < scale.GetNumberOfElements(); ++i)
-    if (scale.GetDoubleData()[i] <= 0.0) Refuse(scaleXYZ_, kNegativeScale);
+    if (scale.GetDoubleData()[i] <= 0.0) RaiseObjectError(scaleXYZ_, kNegativeScale);
   const AData& division = *divisionFactorXYZ_->GetData();
   for (int i = 0; i < division.GetNumberOfElements(); ++i)
-    if (division.GetIntData()[i] < 1) Refuse(divisionFactorXYZ_, kDivisions);
+    if (division.GetIntData()[i] < 1) RaiseObjectError(divisionFactorXYZ_, kDivisions);
   return true;
 }

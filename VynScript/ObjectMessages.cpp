@@ -131,6 +131,14 @@ VynErrorInObject_IncompleteCppCodedError::VynErrorInObject_IncompleteCppCodedErr
 }
 OSMIRA_MESSAGE_CLASS_DEFINE(VynErrorInObject_IncompleteCppCodedError, nullptr, nullptr, 5);
 
+void RaiseObjectError(const VynObject* object, const char* text) {
+  const VynErrorInObject_IncompleteCppCodedError message(object, text, 5);
+  message.Report(__FILE__, __LINE__);
+  // Report throws at type 5 unless the thresholds were moved; the caller
+  // must not go on either way.
+  throw message;
+}
+
 AErrorInObject_DefineDemandUnsatisfied::AErrorInObject_DefineDemandUnsatisfied(const VynObject* object)
     : AStdUsrMsg(5, MakeOwnerOrigin(object)) {
   UpdShortText()

@@ -97,6 +97,10 @@ class VynErrorInObject_IncompleteCppCodedError : public AUsrIO::AStdUsrMsg {
                                            int32_t type, const ATex::TextObjectArray* detailPieces);
 };
 
+/// Reports the text as a type-5 error on the object and never returns: the
+/// way an object refuses a value it cannot work with.
+[[noreturn]] void RaiseObjectError(const VynObject* object, const char* text);
+
 /// An obligatory member left without initialisation; an enumeration member
 /// lists its possible values.
 class AErrorInObject_DefineDemandUnsatisfied : public AUsrIO::AStdUsrMsg {

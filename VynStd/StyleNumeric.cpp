@@ -45,11 +45,6 @@ constexpr const char* kNegativeDigits = "Number of digits for numerical output o
 // Conversion letters that print something other than a floating number.
 constexpr std::string_view kForeignConversions = "ACSXacdinopsux";
 
-[[noreturn]] void Refuse(const VynObject* member, const char* text) {
-  VynErrorInObject_IncompleteCppCodedError(member, text, 5).Report(__FILE__, __LINE__);
-  throw std::logic_error("a type-5 message returned");  // Report throws type 5
-}
-
 /// A decimal integer read from text onward, clamped to the int range.
 int32_t ReadInteger(const char* text) {
   errno = 0;
@@ -172,9 +167,9 @@ void VynStyleNumeric1f::BuildFormatFromMembers() {
 }
 
 void VynStyleNumeric1f::ReadMembersFromFormat() {
-  if (GetDigits()->IsDefinedInModel()) Refuse(GetDigits(), kTogetherWithFormat);
-  if (width_->IsDefinedInModel()) Refuse(width_, kTogetherWithFormat);
-  if (style_->IsDefinedInModel()) Refuse(style_, kTogetherWithFormat);
+  if (GetDigits()->IsDefinedInModel()) RaiseObjectError(GetDigits(), kTogetherWithFormat);
+  if (width_->IsDefinedInModel()) RaiseObjectError(width_, kTogetherWithFormat);
+  if (style_->IsDefinedInModel()) RaiseObjectError(style_, kTogetherWithFormat);
 
   const char* text = GetFormatText();
   bool inSpec = false, styleFound = false, widthSet = false, afterPoint = false, digitsSet = false;
@@ -186,7 +181,7 @@ void VynStyleNumeric1f::ReadMembersFromFormat() {
     }
     if (styleFound) continue;
     if (c == '.') afterPoint = true;
-    if (kForeignConversions.find(c) != std::string_view::npos) Refuse(formatStr_, kNoFloatConversion);
+    if (kForeignConversions.find(c) != std::string_view::npos) RaiseObjectError(formatStr_, kNoFloatConversion);
     AFloatNumberStyle style{};
     if (c == 'e' || c == 'E') style = AFloatNumberStyle::ScientificNumber, styleFound = true;
     if (c == 'g' || c == 'G') style = AFloatNumberStyle::CompactNumber, styleFound = true;
@@ -201,8 +196,8 @@ void VynStyleNumeric1f::ReadMembersFromFormat() {
       digitsSet = true;
     }
   }
-  if (!styleFound) Refuse(style_, kNoStyle);
-  if (!IsOneFloatConversion(text)) Refuse(formatStr_, kNotOneConversion);
+  if (!styleFound) RaiseObjectError(style_, kNoStyle);
+  if (!IsOneFloatConversion(text)) RaiseObjectError(formatStr_, kNotOneConversion);
   if (!widthSet) width_->GetData()->SetInt(0, 0);
   if (!digitsSet) GetDigits()->GetData()->SetInt(0, 0);
   for (VynValue* member :
@@ -231,7 +226,7 @@ VynStyleNumeric2::VynStyleNumeric2(VynFolder* owner, ACollectedStr name, AMember
 VynStyleNumeric2::~VynStyleNumeric2() = default;
 
 void VynStyleNumeric2::ValidateObject() {
-  if (GetDigitCount() < 0) Refuse(GetDigits(), kNegativeDigits);
+  if (GetDigitCount() < 0) RaiseObjectError(GetDigits(), kNegativeDigits);
   VynStyle::ValidateObject();
 }
 

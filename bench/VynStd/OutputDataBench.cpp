@@ -3,7 +3,9 @@
 //   1,000 steps (80 MB of doubles), beside the layouts' own Save and Load of
 //   the same folder (target: the operations add at most 5 %);
 // - an output function's call after a run of 10 and of 100,000 steps
-//   (target: the recorded series itself, constant time, no copy).
+//   (target: the recorded series itself, constant time, no copy);
+// - a search function's call that returns 1,000 found scalars (target: one
+//   pass over them, no allocation after the first call).
 // The "allocations" counter is the number of heap allocations per iteration.
 
 #include <benchmark/benchmark.h>
@@ -139,5 +141,34 @@ void BM_OutputFunCall(benchmark::State& state) {
   CountAllocations(state, before);
 }
 BENCHMARK(BM_OutputFunCall)->Arg(10)->Arg(100000)->Unit(benchmark::kNanosecond);
+
+/// A search function beside state.range(0) scalar floats, its pattern
+/// finding all of them.
+void BM_SearchFunCall(benchmark::State& state) {
+  const fnbench::Roots roots;
+  VynFolder main(nullptr, ACollectedStr::Get("Main"), M(M::Optional, M::Const, M::Normal));
+  main.SetRuntimeClass(VynFolder::RuntimeClass());
+  const auto count = static_cast<int32_t>(state.range(0));
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string name = "v" + std::to_string(i);
+    static constexpr int32_t kScalar[] = {-2};
+    VynFloatVar* value = CreateFloatVarMember(&main, ACollectedStr::Get(name), M(M::Denied, M::Const, M::Normal));
+    value->GetData()->SetDimensions(kScalar);
+    value->GetData()->SetDouble(i, 0);
+  }
+  auto* function = NewMember<VynSearchFun>({&main, "Found", M::Optional, M::DesignVar});
+  auto* search = dynamic_cast<VynString*>(function->FindObject("Search"));
+  if (!search) return state.SkipWithError("the search function has no Search member");
+  search->GetData()->SetString(".v*", 0);
+  function->Search();
+  const ADataList none;
+  VynValue* found = function->EvaluateCall(nullptr, none);
+  if (!found || found->GetData()->GetNumberOfElements() != count) state.SkipWithError("not every scalar was found");
+  const long before = gAllocations.load();
+  for (auto _ : state) benchmark::DoNotOptimize(function->EvaluateCall(nullptr, none));
+  CountAllocations(state, before);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_SearchFunCall)->Arg(1000)->Unit(benchmark::kNanosecond);
 
 }  // namespace

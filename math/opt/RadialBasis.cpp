@@ -1,5 +1,6 @@
 #include "math/opt/RadialBasis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -86,6 +87,58 @@ int SolveRadialBasisSystem(const MatrixFC<double>& points, const MatrixFC<double
   // A singular system leaves the right-hand side in place: no weights at all.
   if (info != 0) result.Fill(std::numeric_limits<double>::quiet_NaN());
   return info;
+}
+
+void RadialBasisMap3::Prepare(int kernel, double c, int degree) {
+  kernel_ = kernel;
+  c_ = c;
+  degree_ = degree;
+  terms_ = degree >= 0 ? 3 * degree + 1 : 0;
+  query_.SetSize(1, 3);
+  kernelColumn_.SetSize(centres_.GetRows(), 1);
+}
+
+void RadialBasisMap3::Reset(int kernel, double c, int degree) {
+  Prepare(kernel, c, degree);
+  weights_.ResizeAndFill(centres_.GetRows(), 3, 0.0);
+  polyCoefs_.ResizeAndFill(terms_, 3, 0.0);
+}
+
+bool RadialBasisMap3::Fit(const MatrixFC<double>& values, int kernel, double c, int degree) {
+  Reset(kernel, c, degree);
+  MatrixFC<double> solution;
+  SolveRadialBasisSystem(centres_, values, kernel, c, degree, solution);
+  const int n = centres_.GetRows();
+  bool solved = true;
+  for (int r = 0; r < n + terms_; ++r)
+    for (int k = 0; k < 3; ++k) {
+      const double v = solution(r, k);
+      solved = solved && !std::isnan(v);
+      (r < n ? weights_(r, k) : polyCoefs_(r - n, k)) = v;
+    }
+  return solved;
+}
+
+void RadialBasisMap3::Evaluate(const double* in, double* out) {
+  const int count = centres_.GetRows();
+  double s[3] = {0.0, 0.0, 0.0};
+  for (int k = 0; k < 3; ++k) query_(0, k) = in[k];
+  if (count > 0) {
+    BuildRadialBasisMatrix(centres_, query_, kernel_, c_, kernelColumn_);
+    const double* phi = kernelColumn_.GetData();
+    for (int k = 0; k < 3; ++k) {
+      const double* w = weights_.GetData() + static_cast<int64_t>(k) * count;
+      double sum = 0.0;
+      for (int i = 0; i < count; ++i) sum += phi[i] * w[i];
+      s[k] = sum;
+    }
+  }
+  if (degree_ >= 0) {
+    BuildPolynomialBasis(query_, degree_, basisRow_);
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < terms_; ++j) s[k] += basisRow_(0, j) * polyCoefs_(j, k);
+  }
+  std::copy(s, s + 3, out);
 }
 
 }  // namespace AMath::LinAlg

@@ -39,4 +39,42 @@ void BuildRadialBasisMatrix(const MatrixFC<double>& p1, const MatrixFC<double>& 
 int SolveRadialBasisSystem(const MatrixFC<double>& points, const MatrixFC<double>& values, int kernel, double c,
                            int degree, MatrixFC<double>& result);
 
+/// A radial-basis map of 3-D points to 3-D points, fitted once and then
+/// evaluated one point at a time without allocating: the centres, their
+/// kernel weights and the polynomial coefficients, with the scratch of a
+/// query.
+class RadialBasisMap3 {
+ public:
+  /// The centres of the next Fit or Reset, one point per row.
+  MatrixFC<double>& Centres() { return centres_; }
+  const MatrixFC<double>& Centres() const { return centres_; }
+
+  /// Fits the map through the values (one row per centre). False when the
+  /// system has no solution: every coefficient is then NaN.
+  bool Fit(const MatrixFC<double>& values, int kernel, double c, int degree);
+  /// Zero weights and coefficients for the centres, for a caller that fills
+  /// in coefficients it was given instead of fitting them.
+  void Reset(int kernel, double c, int degree);
+  /// Rows are centres, then polynomial terms; columns the three coordinates.
+  MatrixFC<double>& Weights() { return weights_; }
+  MatrixFC<double>& PolyCoefs() { return polyCoefs_; }
+
+  /// out := the map at the point in.
+  void Evaluate(const double* in, double* out);
+
+ private:
+  void Prepare(int kernel, double c, int degree);
+
+  int kernel_ = RBF_GAUSSIAN;
+  double c_ = 1.0;
+  int degree_ = -1;
+  int terms_ = 0;
+  MatrixFC<double> centres_;
+  MatrixFC<double> weights_;
+  MatrixFC<double> polyCoefs_;
+  MatrixFC<double> query_;
+  MatrixFC<double> kernelColumn_;
+  MatrixFC<double> basisRow_;
+};
+
 }  // namespace AMath::LinAlg

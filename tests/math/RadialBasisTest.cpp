@@ -12,6 +12,7 @@ namespace {
 using AMath::LinAlg::BuildPolynomialBasis;
 using AMath::LinAlg::BuildRadialBasisMatrix;
 using AMath::LinAlg::MatrixFC;
+using AMath::LinAlg::RadialBasisMap3;
 using AMath::LinAlg::RadialBasisValue;
 using AMath::LinAlg::SolveRadialBasisSystem;
 
@@ -156,6 +157,56 @@ TEST(RadialBasis, SingularSystemIsAFailedFitWithoutWeights) {
   ASSERT_EQ(fit.GetCols(), 1);
   EXPECT_TRUE(std::isnan(fit(0, 0)));
   EXPECT_TRUE(std::isnan(fit(1, 0)));
+}
+
+TEST(RadialBasisMap3, ReproducesAnAffineMapAwayFromItsCentres) {
+  // With a first-degree polynomial part, data from an affine map are fitted
+  // by the polynomial alone, so the map equals it everywhere, not only at
+  // the centres.
+  const auto affine = [](const double* p, double* q) {
+    q[0] = 1.0 + 2.0 * p[0] - 0.5 * p[2];
+    q[1] = -3.0 + 0.25 * p[1];
+    q[2] = 0.5 + p[0] + p[1] + p[2];
+  };
+  const double points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 0.3, -0.7, 2.0};
+  RadialBasisMap3 map;
+  map.Centres() = FromRows(points, 6, 3);
+  MatrixFC<double> values(6, 3);
+  for (int i = 0; i < 6; ++i) {
+    double q[3];
+    affine(&points[3 * i], q);
+    for (int k = 0; k < 3; ++k) values(i, k) = q[k];
+  }
+  for (const int kernel : {1, 2, 3, 4}) {
+    ASSERT_TRUE(map.Fit(values, kernel, 1.0, 1)) << kernel;
+    for (const auto& at : {std::vector<double>{0.5, 0.5, 0.5}, std::vector<double>{-2.0, 3.0, 7.5}}) {
+      double expected[3], got[3];
+      affine(at.data(), expected);
+      map.Evaluate(at.data(), got);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], expected[k], 1e-9) << "kernel " << kernel << " coordinate " << k;
+    }
+  }
+}
+
+TEST(RadialBasisMap3, ResetGivesTheZeroMapAndAFailedFitSaysSo) {
+  const double points[] = {1.0, 2.0, 3.0, 1.0, 2.0, 3.0};
+  RadialBasisMap3 map;
+  map.Centres() = FromRows(points, 2, 3);
+  map.Reset(1, 0.0, 0);
+  const double at[] = {4.0, 5.0, 6.0};
+  double out[3] = {9.0, 9.0, 9.0};
+  map.Evaluate(at, out);
+  EXPECT_EQ(out[0], 0.0);
+  EXPECT_EQ(out[2], 0.0);
+  // Given coefficients are taken as they are: a constant term of 7 in y.
+  map.PolyCoefs()(0, 1) = 7.0;
+  map.Evaluate(at, out);
+  EXPECT_EQ(out[1], 7.0);
+
+  MatrixFC<double> values(2, 3, 1.0);
+  EXPECT_FALSE(map.Fit(values, 1, 0.0, -1));
+  map.Evaluate(at, out);
+  EXPECT_TRUE(std::isnan(out[0]));
 }
 
 }  // namespace
