@@ -127,8 +127,7 @@ VynValue* VynFunction::EvaluateCall(AExpression3Gen* call, const ADataList& argu
 }
 
 void VynFunction::AddDependency(VynObject* object) {
-  if (object && std::find(extraDependencies_.begin(), extraDependencies_.end(), object) == extraDependencies_.end())
-    extraDependencies_.push_back(object);
+  if (object && extraDependencySet_.insert(object).second) extraDependencies_.push_back(object);
 }
 
 void VynFunction::ListSignatures(std::string& text) const {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "VynScript/FunctionMembers.h"
@@ -174,6 +175,9 @@ class VynFunction : public VynFunctionBase, public AFunctionInterface {
   int32_t evaluationMoment_ = -1;
   VynMemberPick<VynMonoFunction>* signatures_;
   std::vector<VynObject*> extraDependencies_;
+  /// The same objects, so that a function that finds thousands of values
+  /// (a search) adds each in constant time.
+  std::unordered_set<const VynObject*> extraDependencySet_;
   VynFunction** registrationSlot_ = nullptr;
 };
 

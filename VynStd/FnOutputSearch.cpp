@@ -150,7 +150,7 @@ void VynSearchFun::Search() {
         auto* value = dynamic_cast<VynFloat*>(object);
         if (!value) continue;
         found_.push_back(value);
-        if (dependencies_.insert(value).second) AddDependency(value);
+        AddDependency(value);
       }
     }
     if (found_.empty()) RaiseOn(this, kNothingFound);

@@ -5,7 +5,6 @@
 /// name patterns find in the model tree. Both have one signature, VoidFun,
 /// called without arguments.
 
-#include <unordered_set>
 #include <vector>
 
 #include "VynScript/VynFunction.h"
@@ -88,7 +87,4 @@ class VynSearchFun : public VynFunction {
   VynString* search_;
   std::vector<VynFloat*> found_;
   std::vector<VynObject*> collected_;
-  /// The found floats already on the extra dependencies: the search runs at
-  /// every collection of dependencies, and finds the same floats again.
-  std::unordered_set<const VynObject*> dependencies_;
 };

@@ -159,11 +159,15 @@ void BM_SearchFunCall(benchmark::State& state) {
   auto* function = NewMember<VynSearchFun>({&main, "Found", M::Optional, M::DesignVar});
   auto* search = dynamic_cast<VynString*>(function->FindObject("Search"));
   if (!search) return state.SkipWithError("the search function has no Search member");
+  static constexpr int32_t kOne[] = {1, -2};
+  search->GetData()->SetDimensions(kOne);
   search->GetData()->SetString(".v*", 0);
   function->Search();
   const ADataList none;
   VynValue* found = function->EvaluateCall(nullptr, none);
-  if (!found || found->GetData()->GetNumberOfElements() != count) state.SkipWithError("not every scalar was found");
+  if (function->GetFound().size() != static_cast<size_t>(count) || !found ||
+      found->GetData()->GetNumberOfElements() != count)
+    return state.SkipWithError(("found " + std::to_string(function->GetFound().size()) + " of the scalars").c_str());
   const long before = gAllocations.load();
   for (auto _ : state) benchmark::DoNotOptimize(function->EvaluateCall(nullptr, none));
   CountAllocations(state, before);

@@ -8,25 +8,53 @@
 
 namespace AMath::LinAlg {
 
+namespace {
+
+// One function per kernel of the squared distance, so that a whole matrix is
+// filled with the kernel chosen once instead of once per element.
+double Linear(double rho, double) { return std::sqrt(rho); }
+double Cubic(double rho, double) { return rho * std::sqrt(rho); }
+double Gaussian(double rho, double c) { return std::exp(-c * rho); }
+// rho ln r, 0 at r = 0. For 0 < r < 1 this is the same number as r ln(r^r)
+// without the pow, and without the cancellation of ln(r^r) near 1 that costs
+// that form its last digits for small r.
+double ThinPlate(double rho, double) { return rho > 0.0 ? 0.5 * rho * std::log(rho) : 0.0; }
+double Multiquadric(double rho, double c) { return std::sqrt(rho + c * c); }
+double InverseMultiquadric(double rho, double c) {
+  const double s = rho + c * c;
+  return s > 0.0 ? 1.0 / std::sqrt(s) : 0.0;
+}
+
+template <double (*Kernel)(double, double)>
+void FillKernelMatrix(const MatrixFC<double>& p1, const MatrixFC<double>& p2, double c, MatrixFC<double>& target) {
+  const int d = p1.GetCols();
+  for (int j = 0; j < p2.GetRows(); ++j)
+    for (int i = 0; i < p1.GetRows(); ++i) {
+      double rho = 0.0;
+      for (int k = 0; k < d; ++k) {
+        const double delta = p1(i, k) - p2(j, k);
+        rho += delta * delta;
+      }
+      target(i, j) = Kernel(rho, c);
+    }
+}
+
+}  // namespace
+
 double RadialBasisValue(int kernel, double rho, double c) {
-  const double r = std::sqrt(rho);
   switch (kernel) {
     case RBF_CUBIC:
-      return rho * r;
+      return Cubic(rho, c);
     case RBF_GAUSSIAN:
-      return std::exp(-c * rho);
+      return Gaussian(rho, c);
     case RBF_THIN_PLATE:
-      // r ln(r^r) keeps the product finite as r goes to 0.
-      if (r == 0.0) return 0.0;
-      return r >= 1.0 ? rho * std::log(r) : r * std::log(std::pow(r, r));
+      return ThinPlate(rho, c);
     case RBF_MULTIQUADRIC:
-      return std::sqrt(rho + c * c);
-    case RBF_INVERSE_MULTIQUADRIC: {
-      const double s = rho + c * c;
-      return s > 0.0 ? 1.0 / std::sqrt(s) : 0.0;
-    }
+      return Multiquadric(rho, c);
+    case RBF_INVERSE_MULTIQUADRIC:
+      return InverseMultiquadric(rho, c);
     default:
-      return r;
+      return Linear(rho, c);
   }
 }
 
@@ -45,16 +73,20 @@ void BuildRadialBasisMatrix(const MatrixFC<double>& p1, const MatrixFC<double>& 
                             MatrixFC<double>& target) {
   OSMIRA_DEMAND(p1.GetCols() == p2.GetCols(), "point sets of different dimension");
   OSMIRA_DEMAND(target.GetRows() >= p1.GetRows() && target.GetCols() >= p2.GetRows(), "kernel matrix too small");
-  const int d = p1.GetCols();
-  for (int j = 0; j < p2.GetRows(); ++j)
-    for (int i = 0; i < p1.GetRows(); ++i) {
-      double rho = 0.0;
-      for (int k = 0; k < d; ++k) {
-        const double delta = p1(i, k) - p2(j, k);
-        rho += delta * delta;
-      }
-      target(i, j) = RadialBasisValue(kernel, rho, c);
-    }
+  switch (kernel) {
+    case RBF_CUBIC:
+      return FillKernelMatrix<Cubic>(p1, p2, c, target);
+    case RBF_GAUSSIAN:
+      return FillKernelMatrix<Gaussian>(p1, p2, c, target);
+    case RBF_THIN_PLATE:
+      return FillKernelMatrix<ThinPlate>(p1, p2, c, target);
+    case RBF_MULTIQUADRIC:
+      return FillKernelMatrix<Multiquadric>(p1, p2, c, target);
+    case RBF_INVERSE_MULTIQUADRIC:
+      return FillKernelMatrix<InverseMultiquadric>(p1, p2, c, target);
+    default:
+      return FillKernelMatrix<Linear>(p1, p2, c, target);
+  }
 }
 
 int SolveRadialBasisSystem(const MatrixFC<double>& points, const MatrixFC<double>& values, int kernel, double c,

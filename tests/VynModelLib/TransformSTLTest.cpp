@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -234,6 +235,102 @@ TEST_F(TransformSTL, DefinitionErrors) {
         c.body + " };\nVynVec3 Out = T({0.1, 0.2, 0.3});\n");
     EXPECT_NE((header + output_).find(c.text), std::string::npos) << c.body << ": " << header << output_;
   }
+}
+
+TEST_F(TransformSTL, PreTransformsMoveTheSourceSurfaceBeforeItsLandmarksAreTaken) {
+  // The source is shifted by (1, 0, 0) first, then morphed onto the scaled
+  // file: F(x + t) = S x for every vertex x, and degree 1 makes F affine, so
+  // T(q) = F(q + t) = S q. Landmarks taken from the unshifted surface, or a
+  // call that skipped the shift, would each leave a multiple of t behind.
+  ASSERT_EQ(LoadMain("VynFunTransform3DLin XShift = { ScaleMat = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};\n"
+                     "  Offset = {1.0, 0.0, 0.0}; };\n"
+                     "VynFunTransform3DSTL T = { PreTransforms = {&Main.XShift};\n"
+                     "  FileName0 = \"icosa.stl\"; FileName1 = \"icosa.stl\"; ScaleXYZ1 = {1.1, 0.9, 1.0};\n"
+                     "  NumPoints = 14; UseClosestPointMatchingOnOff = Off; PolynomDegree = 1;\n"
+                     "  RBFDef = { Type = RBF_Triharmonic; }; };\n"
+                     "VynMatrix Out = T(" +
+                     Rows(kMorphQueries) + ");\n"),
+            "")
+      << output_;
+  const std::vector<double>& landmarks = Transform()->GetLandmarks();
+  ASSERT_EQ(landmarks.size(), 3 * kMorphLandmarks);
+  for (size_t i = 0; i < kMorphLandmarks; ++i) EXPECT_EQ(landmarks[3 * i], kMorphSources[i][0] + 1.0) << i;
+  std::vector<double> expected = Flat(kMorphQueries, kQueries);
+  const double scale[3] = {1.1, 0.9, 1.0};
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] *= scale[i % 3];
+  ExpectClose(FloatsAt("Out"), expected, 1e-9, "shifted then morphed");
+}
+
+/// A file of the real-data folder, or empty when the folder is absent.
+std::string RealSTL(const char* name) {
+  const char* root = std::getenv("OSMIRA_REALDATA");
+  if (!root) return {};
+  const fs::path path = fs::path(root) / "stl" / name;
+  return fs::exists(path) ? path.string() : std::string();
+}
+
+TEST_F(TransformSTL, RealFemurOntoItselfScaledIsThatScaleEverywhere) {
+  const std::string femur = RealSTL("r_femur.stl");
+  if (femur.empty()) GTEST_SKIP() << "real STL files not found (OSMIRA_REALDATA)";
+  // Points around and inside the bone, which spans about 7 x 45 x 10 cm.
+  const double queries[][3] = {{0.0, -0.2, 0.01}, {0.03, 0.02, 0.06}, {-0.03, -0.43, -0.03}, {0.01, -0.1, 0.0}};
+  ASSERT_EQ(LoadMain("VynFunTransform3DSTL T = { FileName0 = \"" + femur + "\"; FileName1 = \"" + femur +
+                     "\";\n"
+                     "  ScaleXYZ1 = {1.1, 0.9, 1.0}; NumPoints = 60; UseClosestPointMatchingOnOff = Off;\n"
+                     "  PolynomDegree = 1; RBFDef = { Type = RBF_Triharmonic; }; };\n"
+                     "VynMatrix Out = T(" +
+                     Rows(queries) + ");\n"),
+            "")
+      << output_;
+  const std::vector<double> out = FloatsAt("Out");
+  ASSERT_EQ(out.size(), 12u);
+  const double scale[3] = {1.1, 0.9, 1.0};
+  for (size_t i = 0; i < 12; ++i) EXPECT_NEAR(out[i], queries[i / 3][i % 3] * scale[i % 3], 1e-9) << i;
+}
+
+TEST_F(TransformSTL, RealSphereGoesOntoTheLargerSphereWithinItsChordError) {
+  const std::string sphere = RealSTL("sphere_10cm_radius.stl");
+  if (sphere.empty()) GTEST_SKIP() << "real STL files not found (OSMIRA_REALDATA)";
+  ASSERT_EQ(LoadMain("VynFunTransform3DSTL T = { FileName0 = \"" + sphere + "\"; FileName1 = \"" + sphere +
+                     "\";\n"
+                     "  ScaleXYZ1 = {1.2, 1.2, 1.2}; NumPoints = 200; PolynomDegree = 1;\n"
+                     "  RBFDef = { Type = RBF_Triharmonic; }; };\n"
+                     "VynFile F = \"" +
+                     sphere +
+                     "\";\nVynMatrix V = STL_Vertices(F, iarr(0, STL_Size(F, 1)[0] - 1), 1);\n"
+                     "VynMatrix Out = T(V);\n"),
+            "")
+      << output_;
+  // Every outer facet's plane lies at least 0.0998989 from the centre
+  // (numpy-stl), so a closest point on the scaled copy is at least
+  // 0.12 * 0.998989 out, and at most 0.12.
+  const double inner = 0.12 * 0.998989, outer = 0.12 * (1.0 + 1e-12);
+  const std::vector<double>& targets = Transform()->GetLandmarkTargets();
+  const std::vector<double>& sources = Transform()->GetLandmarks();
+  ASSERT_EQ(targets.size(), sources.size());
+  // The map takes each outer landmark onto its partner: within the chord
+  // error of radius 0.12.
+  int outerLandmarks = 0;
+  for (size_t i = 0; i < sources.size(); i += 3) {
+    if (std::hypot(sources[i], sources[i + 1], sources[i + 2]) < 0.099) continue;
+    ++outerLandmarks;
+    EXPECT_GE(std::hypot(targets[i], targets[i + 1], targets[i + 2]), inner) << i / 3;
+    EXPECT_LE(std::hypot(targets[i], targets[i + 1], targets[i + 2]), outer) << i / 3;
+    double mapped[3];
+    Transform()->TransformPoint(mapped, &sources[i], nullptr);
+    const double r = std::hypot(mapped[0], mapped[1], mapped[2]);
+    EXPECT_GE(r, inner - 1e-9) << i / 3;
+    EXPECT_LE(r, outer + 1e-9) << i / 3;
+  }
+  EXPECT_GT(outerLandmarks, 150);
+  // Between the 200 landmarks the rest of the outer vertices are
+  // interpolated: near the larger sphere, not on it.
+  const std::vector<double> v = FloatsAt("V"), out = FloatsAt("Out");
+  ASSERT_EQ(v.size(), out.size());
+  ASSERT_GT(v.size(), 3000u);
+  for (size_t i = 0; i < v.size(); i += 3)
+    if (std::hypot(v[i], v[i + 1], v[i + 2]) >= 0.099)
+      EXPECT_NEAR(std::hypot(out[i], out[i + 1], out[i + 2]), 0.12, 0.01 * 0.12) << i / 3;
 }
 
 }  // namespace
