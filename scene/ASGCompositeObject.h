@@ -83,6 +83,9 @@ class ASGCompositeObject : public ASGObject {
   /// The box of the bounding spheres: maximum x, y, z, then minimum x, y, z;
   /// (0.5, 0.5, 0.5, -0.5, -0.5, -0.5) when the spheres span no volume.
   virtual std::array<double, 6> GetBoundingBox(bool visibleOnly, double minSize);
+  /// Makes a drawing node push its material at the next refresh; false for
+  /// null or any other node.
+  virtual bool InvalidateMaterialOf(ASGObject* node);
   /// Calls CreateGeometry here when mode propagates, then on every
   /// composite child (with mode 0 when this node propagates).
   virtual void CreateGeometryRecursive(uint32_t mode);
@@ -111,6 +114,9 @@ class ASGCompositeObject : public ASGObject {
   virtual void RememberDisplayState();
   virtual const ViewStateMap& GetViewStateMap() const { return viewStates_; }
   virtual bool HasViewState(uint32_t view) const { return viewStates_.count(static_cast<int32_t>(view)) != 0; }
+  /// Replaces the spheres shown before by one translucent blue sphere per
+  /// bounding sphere of the children, drawn where that sphere lies.
+  virtual void ShowBoundingSpheres();
   virtual std::vector<ASGObject*> GetChildren() const;
   /// The widget one of whose parts owns the picked geode (an OSGLinkGeode);
   /// else the single widget when this node holds the geode's owner.
@@ -176,6 +182,8 @@ class ASGCompositeObject : public ASGObject {
   bool creationFlag_;
   bool groupFlag_;
   std::vector<BoundingSphere> sphereCache_[2];
+  // Children made by ShowBoundingSpheres, owned through the children list.
+  std::vector<ASGObject*> sphereDisplay_;
   bool cacheValid_[2] = {false, false};
   bool built_ = false;
   bool lazilyBuilt_ = false;

@@ -9,6 +9,7 @@
 #include "VynScript/VynFolder.h"
 #include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
+#include "scene/ASGPrimitiveSolids.h"
 #include "scene/ASGWidget.h"
 #include "scene/OSGLinkGeode.h"
 
@@ -62,6 +63,7 @@ bool ASGCompositeObject::RemoveChildFromLists(ASGObject* child) {
   if (found == children_.end()) return false;
   found->release();
   children_.erase(found);
+  std::erase(sphereDisplay_, child);
   return true;
 }
 
@@ -72,12 +74,14 @@ bool ASGCompositeObject::RemoveChild(ASGObject* child) {
   if (container_) container_->Deselect(child, 2);
   group_->removeChild(child->GetNode());
   pending_.erase(std::remove(pending_.begin(), pending_.end(), child), pending_.end());
+  std::erase(sphereDisplay_, child);
   children_.erase(found);
   return true;
 }
 
 void ASGCompositeObject::DeleteChildren() {
   pending_.clear();
+  sphereDisplay_.clear();
   children_.clear();
 }
 
@@ -176,6 +180,39 @@ void ASGCompositeObject::SetSphereSize(double size) {
 
 void ASGCompositeObject::InvalidateSpheres() {
   for (const auto& child : children_) child->InvalidateSpheres();
+  cacheValid_[0] = cacheValid_[1] = false;
+}
+
+void ASGCompositeObject::ShowBoundingSpheres() {
+  const std::vector<ASGObject*> shown = std::move(sphereDisplay_);
+  sphereDisplay_.clear();
+  for (ASGObject* sphere : shown) RemoveChild(sphere);
+  // The caches may still hold the spheres of the display just removed.
+  cacheValid_[0] = cacheValid_[1] = false;
+  // The new spheres sit under this node's transform, so they take the
+  // children's spheres in this node's frame; the node's own spheres are in
+  // its parent's frame and would be moved by the transform a second time.
+  std::vector<BoundingSphere> spheres;
+  for (const auto& child : children_) {
+    std::vector<BoundingSphere> own = child->GetBoundingSpheres(false, 0.0);
+    spheres.insert(spheres.end(), own.begin(), own.end());
+  }
+  const double blue[3] = {0.3, 0.3, 0.9};
+  for (const BoundingSphere& bound : spheres) {
+    auto* sphere = new ASGPrimitiveSphere(container_, this, true);
+    sphere->SetDetailRatio(0.4);
+    sphere->AssignViewStates(viewStates_);
+    sphere->SetPosition(bound.centre[0], bound.centre[1], bound.centre[2]);
+    sphere->SetRadius(std::max(bound.radius, 0.01));
+    AddChild(sphere);
+    sphere->SetParent(this);
+    sphere->SetColor(blue, 1.0, 1);
+    sphere->SetTransparency(0.6, 1, 0);
+    sphere->SetCurrentView(CurrentView());
+    sphereDisplay_.push_back(sphere);
+  }
+  // A node already in the OpenSceneGraph tree shows them at once.
+  if (built_) AttachPendingChildren();
   cacheValid_[0] = cacheValid_[1] = false;
 }
 

@@ -62,8 +62,27 @@ bool ASGContainer::BuildGraph() {
   auto root = std::make_unique<ASGCompositeObject>(this, nullptr, false, false);
   auto* model = new ASGComposite(this, root.get(), false, false);
   auto* overlay = new ASGCompositeObject(this, root.get(), false, false);
+  // Until the root joins the container, it is the only owner of the model
+  // node and the overlay.
   root->AddChild(model);
   root->AddChild(overlay);
+  try {
+    if (VynFolder* main = GetModelRoot()) {
+      model->SetLinkedObject(main);
+      main->SetSceneNode(model);
+      for (VynObject* member : main->GetMembers()) {
+        if (!member || !member->IsFolder()) continue;
+        auto* folder = static_cast<VynFolder*>(member);
+        if (folder->CountSceneNodes() > 0)
+          model->AddChild(folder->CreateSceneNode(this, model, folder->GetChildSceneNodeFlag()));
+      }
+    }
+  } catch (...) {
+    // The folders made so far point at nodes about to be freed; a later
+    // model view or description would reach them through the folders.
+    UnlinkFolders(*root);
+    throw;
+  }
   auto* overlayText = new ASGProjectionOverlayText(this, nullptr, false);
   overlay->AddChild(overlayText);
   overlayText->SetVisible(false, 1, 0);
@@ -83,16 +102,6 @@ bool ASGContainer::BuildGraph() {
   trackball->SetRingColor(grey);
   trackball->SetVisible(false, 1, 0);
   trackball->SetTransparency(0.6, 1, 0);
-  if (VynFolder* main = GetModelRoot()) {
-    model->SetLinkedObject(main);
-    main->SetSceneNode(model);
-    for (VynObject* member : main->GetMembers()) {
-      if (!member || !member->IsFolder()) continue;
-      auto* folder = static_cast<VynFolder*>(member);
-      if (folder->CountSceneNodes() > 0)
-        model->AddChild(folder->CreateSceneNode(this, model, folder->GetChildSceneNodeFlag()));
-    }
-  }
   root_ = std::move(root);
   modelNode_ = model;
   overlayNode_ = overlay;

@@ -281,4 +281,6 @@ bool InvalidateMaterialOf(ASGObject* node) {
   return drawing && drawing->InvalidateMaterial();
 }
 
+bool ASGCompositeObject::InvalidateMaterialOf(ASGObject* node) { return asg::InvalidateMaterialOf(node); }
+
 }  // namespace asg

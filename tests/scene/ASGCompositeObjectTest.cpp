@@ -7,11 +7,13 @@
 #include <Eigen/Geometry>
 #include <Eigen/SVD>
 #include <memory>
+#include <osg/Group>
 #include <osg/MatrixTransform>
 #include <string>
 
 #include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
+#include "scene/ASGPrimitiveSolids.h"
 #include "tests/scene/SceneTestClasses.h"
 
 namespace {
@@ -294,6 +296,63 @@ TEST(CompositeBounds, AFullUpdateDropsTheCachedSpheres) {
   container.SetFullUpdate(true);
   node.Update(true, true, true);
   EXPECT_EQ(node.GetBoundingBox(false, 0.0)[0], 3.0);
+}
+
+// The spheres of a turned, scaled and moved node stand where its children's
+// spheres are: in the world they coincide with Eigen's transform of the
+// children's centres, the display of a sphere smaller than 0.01 is 0.01.
+TEST(CompositeBounds, ShownSpheresStandOnTheChildrensSpheres) {
+  asg::ASGContainer container;
+  const Eigen::Vector3d s(2.0, 2.0, 2.0), t(1.0, -2.0, 0.5);
+  const Eigen::Quaterniond q(Eigen::AngleAxisd(0.9, Eigen::Vector3d(1, -1, 2).normalized()));
+  const Eigen::Vector3d points[] = {{1, 0, 0}, {0, 0.3, 3}};
+  const double radii[] = {0.5, 0.004};
+  ASGCompositeObject node(&container, nullptr, false, false);
+  for (int i = 0; i < 2; ++i)
+    node.AddChild(new TestLeaf(&container, &node, true, {{points[i].x(), points[i].y(), points[i].z()}, radii[i], 1}));
+  node.GetTransform()->setMatrix(RowMatrix(s, q, t));
+  node.SetVisible(false, 3, 0);
+  node.SetCurrentView(2);
+  node.GetNode();
+
+  node.ShowBoundingSpheres();
+  ASSERT_EQ(node.GetChildCount(), 4u);
+  EXPECT_EQ(node.GetGroup()->getNumChildren(), 4u) << "a built node shows them at once";
+  const std::vector<asg::BoundingSphere> world = node.GetBoundingSpheres(false, 0.0);
+  ASSERT_EQ(world.size(), 4u);
+  const Eigen::Affine3d a = ColumnTransform(s, q, t);
+  for (int i = 0; i < 2; ++i) {
+    auto* sphere = dynamic_cast<asg::ASGPrimitiveSphere*>(node.GetChild(2 + i));
+    ASSERT_NE(sphere, nullptr) << i;
+    const Eigen::Vector3d expected = a * points[i];
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(world[2 + i].centre[k], expected[k], 1e-12) << i;
+    EXPECT_NEAR(world[2 + i].radius, std::max(radii[i], 0.01) * 2.0, 1e-12) << i;
+    // Translucent blue for every view that follows view 1; the node's
+    // hidden camera view hides them too.
+    asg::MaterialState material = sphere->GetViewStateMap().at(1).material;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_DOUBLE_EQ(material.Diffuse()[k], k == 2 ? 0.9 : 0.3);
+      EXPECT_DOUBLE_EQ(material.Specular()[k], 1.0);
+    }
+    EXPECT_DOUBLE_EQ(material.GetOpacity(), 0.6);
+    EXPECT_TRUE(sphere->IsVisible(2));
+    EXPECT_FALSE(sphere->IsVisible(3));
+    EXPECT_TRUE(sphere->GetGroupFlag());
+    EXPECT_EQ(sphere->GetParent(), &node);
+  }
+
+  // Showing again replaces the display, also after the node's caches took
+  // in the spheres shown, and a selected sphere leaves the selection.
+  container.Select(node.GetChild(2), 2, 0);
+  node.ShowBoundingSpheres();
+  EXPECT_EQ(node.GetChildCount(), 4u);
+  EXPECT_EQ(node.GetGroup()->getNumChildren(), 4u);
+  EXPECT_TRUE(container.GetSelection().empty());
+  // A shown sphere removed on its own is not removed twice.
+  EXPECT_TRUE(node.RemoveChild(node.GetChild(3)));
+  node.ShowBoundingSpheres();
+  EXPECT_EQ(node.GetChildCount(), 4u);
+  EXPECT_EQ(node.GetBoundingSpheres(false, 0.0).size(), 4u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <osg/Geode>
 #include <osg/MatrixTransform>
 #include <osg/NodeVisitor>
 #include <osgDB/ReadFile>
@@ -21,6 +22,9 @@
 #include "VynStd/ModelViewDefinition.h"
 #include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
+#include "scene/ASGNavigation.h"
+#include "scene/ASGPrimitiveSolids.h"
+#include "scene/ASGPrimitiveText.h"
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/scene/SceneDump.h"
 #include "tests/scene/SceneTestClasses.h"
@@ -118,6 +122,67 @@ TEST_F(SceneLoad, ReleasingTheGraphUnlinksTheFolders) {
   EXPECT_EQ(NodeAt("Nest.B.Db"), nullptr);
   EXPECT_EQ(NodeAt("A"), nullptr);
   EXPECT_EQ(Main().GetSceneNode(), nullptr);
+}
+
+// Geodes that a traversal of the default mask reaches: what the renderer
+// would draw.
+class DrawnGeodes : public osg::NodeVisitor {
+ public:
+  DrawnGeodes() : osg::NodeVisitor(TRAVERSE_ACTIVE_CHILDREN) {}
+  void apply(osg::Geode&) override { ++count; }
+  int count = 0;
+};
+
+// What the overlay steps of the build add, one row per node: where it sits
+// among the overlay's children and in OpenSceneGraph, its parent and its
+// view-1 look. Every one is hidden in the views 1 and 2 and draws nothing.
+TEST_F(SceneLoad, OverlayStepsAddTheirNodesHiddenInOrder) {
+  LoadScene("tree.vyn");
+  ASGCompositeObject* overlay = container_.GetOverlayNode();
+  ASGCompositeObject* root = container_.GetRoot();
+  ASSERT_NE(container_.GetPivotPoint(), nullptr);
+  const struct {
+    const char* step;
+    asg::ASGObject* node;
+    ASGCompositeObject* parent;
+    double diffuse;  // view 1
+    double opacity;  // view 1
+  } rows[] = {
+      {"overlay text", container_.GetOverlayText(), nullptr, 0.6f, 1.0},
+      {"global frame", container_.GetGlobalFrame(), nullptr, 0.5, 1.0},
+      // Coloured for view 1 through the node, in double precision.
+      {"pivot point", container_.GetPivotPoint(), root, 0.6, 1.0},
+      {"trackball", container_.GetTrackball(), root, 0.6f, 0.6},
+  };
+  ASSERT_EQ(overlay->GetChildCount(), std::size(rows));
+  ASSERT_EQ(root->GetChild(1), overlay) << "the overlay follows the model node";
+  container_.EnsureRootNode();
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const auto& row = rows[i];
+    SCOPED_TRACE(row.step);
+    ASSERT_NE(row.node, nullptr);
+    EXPECT_EQ(overlay->GetChild(i), row.node);
+    EXPECT_EQ(overlay->GetGroup()->getChild(static_cast<unsigned>(i)), row.node->GetNode());
+    EXPECT_EQ(row.node->GetParent(), row.parent);
+    EXPECT_FALSE(row.node->IsVisible(1));
+    EXPECT_FALSE(row.node->IsVisible(2));
+    asg::ASGObject* look = row.node;
+    if (row.node == container_.GetPivotPoint()) look = container_.GetPivotPoint()->GetSphere();
+    const asg::ViewState* record = nullptr;
+    if (auto* primitive = dynamic_cast<asg::ASGPrimitive*>(look)) record = &primitive->GetViewStateMap().at(1);
+    ASSERT_NE(record, nullptr);
+    asg::MaterialState material = record->material;
+    EXPECT_EQ(material.Diffuse()[0], row.diffuse);
+    EXPECT_NEAR(material.GetOpacity(), row.opacity, 1e-12);
+  }
+  DrawnGeodes drawn;
+  overlay->GetNode()->accept(drawn);
+  EXPECT_EQ(drawn.count, 0) << "a hidden overlay node draws nothing";
+  DrawnGeodes all;
+  all.setTraversalMode(osg::NodeVisitor::TRAVERSE_ALL_CHILDREN);
+  all.setNodeMaskOverride(0xFFFFFFFFu);
+  overlay->GetNode()->accept(all);
+  EXPECT_GE(all.count, 4) << "text, axes, sphere and rings are there to be shown";
 }
 
 // Each drawing's own visible flag in the view, "Da Db Dhidden", and the
@@ -380,6 +445,33 @@ TEST_F(SceneLoad, ModelNodeFileReadsBackWithTheSameNodes) {
   EXPECT_EQ(written.count, 1 + 2 * 6) << "the group, then a transform and a group per node below it";
   EXPECT_FALSE(container_.WriteModelNodeFile((folder / "model.unknownext").string(), "unknownext"));
   std::filesystem::remove_all(folder);
+}
+
+// A folder that cannot make its node stops the build; the folders whose
+// nodes were made before must not keep pointers to the freed nodes, and the
+// next build of the same model works.
+TEST_F(SceneLoad, AFailedBuildLeavesNoFolderPointingAtAFreedNode) {
+  ASSERT_EQ(Load("frames.vyn"), "") << output_;
+  auto* broken = ObjectAt<VynTestFrame>("Broken");
+  ASSERT_NE(broken, nullptr);
+  broken->SetFailSceneNode(true);
+  container_.SetCurrentView(1);
+  {
+    asg::LockGuard guard(container_.GetUpdateLock());
+    EXPECT_THROW(container_.BuildGraph(), std::runtime_error);
+  }
+  EXPECT_FALSE(container_.IsGraphBuilt());
+  EXPECT_EQ(container_.GetRoot(), nullptr);
+  EXPECT_EQ(Main().GetSceneNode(), nullptr);
+  EXPECT_EQ(NodeAt("A"), nullptr);
+  EXPECT_EQ(NodeAt("A.Da"), nullptr);
+  EXPECT_TRUE(LockIsFree(container_));
+
+  broken->SetFailSceneNode(false);
+  BuildGraph();
+  ASSERT_NE(NodeAt("A.Da"), nullptr);
+  ASSERT_NE(NodeAt("Broken.Db"), nullptr);
+  EXPECT_EQ(NodeAt("Broken.Db")->GetLinkedObjectName(), "Main.Broken.Db");
 }
 
 }  // namespace

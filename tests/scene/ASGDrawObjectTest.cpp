@@ -165,6 +165,11 @@ TEST_F(DrawNodes, UpdatePushesAChangeOnceAndTheMaterialWhenInvalidated) {
   EXPECT_FALSE(asg::InvalidateMaterialOf(nullptr));
   node->Update(true, true, true);
   EXPECT_EQ(spy->materials, 2) << "an invalidated material is pushed though unchanged";
+  asg::ASGCompositeObject* parent = node->GetParent();
+  EXPECT_FALSE(parent->InvalidateMaterialOf(parent)) << "not a drawing node";
+  EXPECT_TRUE(parent->InvalidateMaterialOf(node));
+  node->Update(true, true, true);
+  EXPECT_EQ(spy->materials, 3) << "invalidated through the parent";
 
   // The drawing's Opacity: the change is pushed once. With a material-1
   // style the material carries the style's opacity, so a plain drawing

@@ -1,5 +1,7 @@
 #include "tests/scene/SceneTestClasses.h"
 
+#include <stdexcept>
+
 #include "VynScript/LibraryRegistry.h"
 #include "VynScript/MemberCreation.h"
 #include "VynScript/MemberDocumentation.h"
@@ -32,6 +34,12 @@ VynObject* VynTestFrame::CreateInstance(VynFolder* owner, ACollectedStr name, AM
 
 VynTestFrame::VynTestFrame(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : Vyn3DObject(owner, name, std::move(attributes)) {}
+
+asg::ASGCompositeObject* VynTestFrame::CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
+                                                       bool flag) {
+  if (failSceneNode_) throw std::runtime_error("the test frame makes no scene node");
+  return Vyn3DObject::CreateSceneNode(container, parent, flag);
+}
 
 const VynRuntimeClass* VynTestDrawing::RuntimeClass() {
   static const VynRuntimeClass record(VynTypeTag<VynTestDrawing>{}, VynRuntimeClass::kDeclarable, nullptr,

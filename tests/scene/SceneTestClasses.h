@@ -24,8 +24,13 @@ class VynTestFrame : public Vyn3DObject {
   const double* GetPosition() const override { return position_; }
   const double* GetAxes() const override { return axes_; }
   const double* GetEulerParameters() const override { return euler_; }
+  /// Once set, making the frame's scene node throws before any node exists.
+  void SetFailSceneNode(bool fail) { failSceneNode_ = fail; }
+  asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
+                                           bool flag) override;
 
  private:
+  bool failSceneNode_ = false;
   double position_[3] = {0, 0, 0};
   double axes_[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   double euler_[4] = {1, 0, 0, 0};
