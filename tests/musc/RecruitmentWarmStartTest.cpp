@@ -134,15 +134,18 @@ TEST_P(RecruitmentWarmStart, StepsFromTheLastSolutionAreAsNearTheSolutionAsFresh
   EXPECT_LE(warmIterations, sequence.iterationRatio * freshIterations);
 }
 
-// Small steps of a smooth motion, where the start saves iterations, and
+// Load steps of 1 % through the point where the first muscles saturate, as
+// in a smooth motion, where the start saves most; steps of 5 to 33 %; and
 // jumps between light and heavy loads that move several muscles onto and
 // off their bounds at once, where a warm solve that takes longer than a
-// fresh one gives up and solves afresh; each at the default power 3 and at
+// fresh one gives up and solves afresh. Each at the default power 3 and at
 // power 2, whose looser dual tolerance leaves the gap to decide.
 INSTANTIATE_TEST_SUITE_P(
     Loads, RecruitmentWarmStart,
     testing::Values(Sequence{"ramp", {3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 10.5, 11.0}, 0.85},
                     Sequence{"jumps", {3.0, 10.5, 4.0, 11.0, 11.0, 5.0, 10.0}, 2.0},
+                    Sequence{"smooth", {9.5, 9.6, 9.7, 9.8, 9.9, 10.0, 10.1, 10.2, 10.3, 10.4, 10.5}, 0.65},
+                    Sequence{"smooth_power2", {7.5, 7.6, 7.7, 7.8, 7.9, 8.0, 8.1, 8.2, 8.3, 8.4, 8.5}, 0.8, 2.0},
                     Sequence{"ramp_power2", {3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 10.5, 11.0}, 1.0, 2.0},
                     Sequence{"jumps_power2", {3.0, 10.5, 4.0, 11.0, 11.0, 5.0, 10.0}, 2.0, 2.0}),
     [](const testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
