@@ -12,7 +12,7 @@ void CConeConstraint::HalfPlane(double angle, double coefficients[3], double& rh
   rhs = Offset[0] - c * Offset[1] - s * Offset[2];
 }
 
-CMuscleSystemModel::CMuscleSystemModel() = default;
+CMuscleSystemModel::CMuscleSystemModel() : RecruitmentStart(std::make_unique<AMath::Opt::CCvxWarmStart>()) {}
 
 CMuscleSystemModel::~CMuscleSystemModel() = default;
 

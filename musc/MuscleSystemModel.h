@@ -81,12 +81,10 @@ class CMuscleSystemModel : public AMath::CMathObject {
   std::vector<CConeConstraint> ConeConstraints;
   /// The last solution of the polynomial criterion, from which the next
   /// step's solve starts: consecutive steps of a motion differ little, and
-  /// a start near the solution saves most of the interior-point iterations.
+  /// a start near the solution saves interior-point iterations.
   /// The model holds it because it lives for a run while a criterion lives
-  /// for one step. Null (the default): every step starts afresh. A warm
-  /// solve stops elsewhere within the solver's tolerances: activities at a
-  /// zero bound stay up to about 3e-5 above it where a fresh solve stays
-  /// about 1e-5 above, so the step does not use it yet.
+  /// for one step; a new model holds an empty one. Null: every step starts
+  /// afresh.
   std::unique_ptr<AMath::Opt::CCvxWarmStart> RecruitmentStart;
 };
 

@@ -12,10 +12,9 @@
 // elimination is its time less the assembly's), the weights and bounds, the
 // criterion's set-up and solve, and the write-back.
 // BM_RecruitmentStepParts/1 starts each solve from the last step's solution
-// (the model's RecruitmentStart, which the operation does not use yet);
-// the benchmark repeats one posture, the best case for that start. /0
-// solves every step from the standard start, as the operation does
-// (solver_iterations per step beside each).
+// (the model's RecruitmentStart), as the operation does; the benchmark
+// repeats one posture, the best case for that start. /0 solves every step
+// from the standard start (solver_iterations per step beside each).
 // allocs_per_step comes from a counting malloc interposed in this program.
 // BM_RecruitmentEquationFill reports how sparse the reduced equations are.
 #include <benchmark/benchmark.h>

@@ -53,6 +53,10 @@ class BenchModel : public CMuscleSystemModel {
     EquilibriumRhs = std::make_unique<AMath::LinAlg::MatrixFR<double>>(kEquations, 1, r.b.GetData(), false);
     Strengths = std::make_unique<AMath::LinAlg::MatrixFR<double>>(kMuscles, 1, 1.0);
     NominalStrengths = std::make_unique<AMath::LinAlg::MatrixFR<double>>(kMuscles, 1, 1.0);
+    // Every round solves the same problem from the standard start, as the
+    // bare solver does; a start from the last round's solution would time
+    // a different solve.
+    RecruitmentStart.reset();
   }
   t_ErrVal Update() override { return t_ErrVal(); }
   void Reserved1() override {}

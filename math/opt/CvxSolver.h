@@ -29,16 +29,20 @@ struct BoundRowsKKT;
 
 /// What one solve leaves for the next solve of a problem of the same sizes,
 /// such as the recruitment of the next time step: its solution. The next
-/// solve starts from it with every slack and multiplier raised to at least
-/// Floor. The solution itself would not do: the slacks and multipliers of
-/// its active rows are nearly zero, and a step that changes the active set
-/// would be cut to almost nothing.
+/// solve starts from it with every row whose slack times multiplier is
+/// below LeastProduct brought up to it: the smaller of the two grows, and
+/// the larger, which tells whether the row is active, stays. The solution
+/// itself would not do: the slacks and multipliers of its active rows are
+/// nearly zero, and a step that changes the active set would be cut to
+/// almost nothing. Raising each of the two to a floor instead would move
+/// every active row far from where it was, and a step from the very same
+/// problem would take two thirds of a fresh solve's iterations.
 struct CCvxWarmStart {
   using V = LinAlg::MatrixFC<double>;
   V x, y, z, s;
   /// Whether x, y, z, s hold the solution of a successful solve.
   bool Held = false;
-  double Floor = 1e-1;
+  double LeastProduct = 1e-2;
   /// Of the last solve: whether it started from the held solution, whether
   /// that start failed and the solve was repeated from the standard start,
   /// and its iterations (both attempts together).

@@ -2,6 +2,7 @@
 // sparse and the dense instance share: construction, reset, refinement and
 // the products with the held matrices.
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 #include "math/opt/CvxKernels.h"
@@ -38,9 +39,26 @@ void CCvxWarmStart::Keep(const V& xk, const V& yk, const V& zk, const V& sk) {
 void CCvxWarmStart::Load(V& xs, V& ys, V& zs, V& ss) const {
   xs.AssignValues(x);
   ys.AssignValues(y);
+  // The smaller one grows however far it must: rows that approach both
+  // bounds together (slack and multiplier shrinking alike, as on an
+  // activity resting at 0 under the power criterion) also start better so
+  // than from a common floor. Only where both vanish does the row tell
+  // nothing, and both start at the root.
+  constexpr double kVanishing = 1e-8;
+  const double root = std::sqrt(LeastProduct);
   for (int i = 0; i < z.GetNumberOfElements(); ++i) {
-    zs[i] = std::max(z[i], Floor);
-    ss[i] = std::max(s[i], Floor);
+    double zi = z[i], si = s[i];
+    if (zi * si < LeastProduct) {
+      const double larger = std::max(zi, si);
+      if (larger < kVanishing)
+        zi = si = root;
+      else if (zi < si)
+        zi = LeastProduct / si;
+      else
+        si = LeastProduct / zi;
+    }
+    zs[i] = zi;
+    ss[i] = si;
   }
 }
 

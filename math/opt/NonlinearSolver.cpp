@@ -35,6 +35,17 @@ namespace {
 
 double MaxAbsOf(const MatrixFC<double>& v) { return LinAlg::MaxAbs(v.GetData(), v.GetNumberOfElements()); }
 
+/// A solve from the last solution stops only once its gap is also below
+/// this share of the gap tolerances. A fresh solve reaches the stopping
+/// test with its gap cut by the last of a run of steady reductions, so it
+/// usually lands well inside the tolerance; a warm solve takes few, uneven
+/// steps and may stop just under it. An unknown at an active bound stays
+/// off the bound by about its share of the gap over its multiplier, so that
+/// difference shows in the solution (an activity at its zero bound twice
+/// as far from 0 as a fresh solve leaves it). The extra share costs about
+/// one iteration where the gap decides.
+constexpr double kWarmGapShare = 0.1;
+
 }  // namespace
 
 template <typename U, typename V>
@@ -189,7 +200,9 @@ t_ErrVal CNonlinearSolver<U, V>::Iterate(int mode, bool warm) {
       pres = std::max(MaxAbsOf(rz), MaxAbsOf(ry));
       dres = MaxAbsOf(rx);
     }
-    if (this->Converged(pres, dres, gap, pcost, dcost, 1.0)) {
+    // Dividing the gap scales the absolute and the relative gap tolerance
+    // alike.
+    if (this->Converged(pres, dres, warm ? gap / kWarmGapShare : gap, pcost, dcost, 1.0)) {
       if (kept != nullptr) kept->Keep(x, y, z, s);
       return status = t_ErrVal();
     }

@@ -48,8 +48,9 @@ class CNonlinearSolver : public CCvxSolver<U, V> {
   /// When set, solve starts from its held solution (if it fits) instead of
   /// the iterate the object holds, and leaves its own solution there for
   /// the next solve. The stopping test keeps the scales of the object's own
-  /// iterate, so a warm solve stops where a fresh one may, within the
-  /// tolerances. A warm start that fails is repeated once from the standard
+  /// iterate, and a warm solve also closes its gap to a tenth of the gap
+  /// tolerances, so that it stops at least as near the solution as a fresh
+  /// one. A warm start that fails is repeated once from the standard
   /// start (x = 0, y = 0, z = s = 1); a failure clears the held solution.
   CCvxWarmStart* WarmStart = nullptr;
 
