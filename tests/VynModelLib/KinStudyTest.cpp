@@ -407,6 +407,13 @@ TEST_F(KinStudyTest, SolverOptionsShareTheirSolverSettings) {
   EXPECT_EQ(AsNLEqSolverCont(nullptr), nullptr);
   EXPECT_EQ(det1->GetSolver()->GetType(), 0);  // NEWTON_RELAX
   EXPECT_EQ(det1->GetSolver()->GetMaxIteration(), 2000);
+  // The system settings are mechanical settings; only the equation solvers'
+  // are a solver's settings.
+  EXPECT_TRUE(det1->IsKindOf(VynOprSetMechSolver::RuntimeClass()));
+  EXPECT_TRUE(det1->IsKindOf(VynOprSet::RuntimeClass()));
+  EXPECT_FALSE(det1->IsKindOf(VynOprSetSolver::RuntimeClass()));
+  EXPECT_TRUE(det1->GetSolver()->IsKindOf(VynOprSetSolver::RuntimeClass()));
+  EXPECT_TRUE(continuation->IsKindOf(VynOprSetSolver::RuntimeClass()));
 }
 
 // The run protocol: the title shows blanks for underscores, empty pre- and
