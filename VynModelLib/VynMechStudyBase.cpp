@@ -197,6 +197,8 @@ void VynMechStudyBase::ResetOutput() {
 
 void VynMechStudyBase::UpdateOutputVariables() {
   engines_[3]->CallAll();
+  auto* operations = GetOperations();
+  for (size_t i = 0; i < operations->Size(); ++i) operations->GetAt(i)->UpdateStepOutput();
   VynTimeStudy::UpdateOutputVariables();
 }
 

@@ -4,6 +4,7 @@
 /// folder and the folder that leaves objects out of a study.
 
 #include "VynModelLib/ModelLibClasses.h"
+#include "VynStd/OperationSettings.h"
 #include "VynStd/StdPlaceholders.h"
 
 class VynObjectPtrArray;

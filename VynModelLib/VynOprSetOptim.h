@@ -4,6 +4,7 @@
 /// equation solver with its Runge-Kutta options.
 
 #include "VynModelLib/ModelLibClasses.h"
+#include "VynStd/OperationSettings.h"
 #include "VynStd/StdPlaceholders.h"
 
 class VynEnumSolverODE;

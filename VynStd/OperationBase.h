@@ -52,6 +52,11 @@ class VynOperation : public VynConfigFolder {
   virtual bool IsTimeStepReady(int32_t) { return false; }
   virtual int32_t GetTimeStepCount() { return 0; }
   virtual VynOperation* GetOutputOperation() { return this; }
+  /// Heard once per recorded step by the study that owns the operation,
+  /// after the study's own measures are up to date and before its output is
+  /// taken; an operation that keeps values of its own for the output brings
+  /// them up to date here. Nothing by default.
+  virtual void UpdateStepOutput() {}
   /// The work itself; receives the caller's control.
   virtual void Execute(Control*) {}
 

@@ -5,6 +5,8 @@
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynStd/GlobalRoot.h"
 
+VYN_IMPLEMENT_CLASS(VynOprSet)
+VYN_IMPLEMENT_CLASS(VynOprSetSolver)
 VYN_IMPLEMENT_CLASS(VynOprSetUI)
 VYN_IMPLEMENT_CLASS(VynDisplayPriority)
 
@@ -28,6 +30,16 @@ VynEnumState* FindGlobalState(const char* name) {
 void SetStateDefault(VynEnum* value, VynEnumState* state) {
   if (value && state && value->GetData() && state->GetData()) value->GetData()->CopyFrom(*state->GetData());
 }
+
+VynOprSet::VynOprSet(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
+    : VynOprBase(owner, name, std::move(attributes)) {}
+
+VynOprSet::~VynOprSet() = default;
+
+VynOprSetSolver::VynOprSetSolver(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
+    : VynOprSet(owner, name, std::move(attributes)) {}
+
+VynOprSetSolver::~VynOprSetSolver() = default;
 
 VynOprSetUI::VynOprSetUI(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
     : VynOprSet(owner, name, std::move(attributes)) {

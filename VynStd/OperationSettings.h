@@ -1,12 +1,30 @@
 #pragma once
-/// The settings folders of operations: the user-interface settings every
-/// operation has as its member "Settings", and the display-priority
-/// enumeration. The other settings bases (VynOprBase, VynOprData, VynOprSet,
-/// VynOprSetSolver) add nothing and stay table classes.
+/// The settings folders of operations: the common base of settings folders
+/// and of solver settings, the user-interface settings every operation has
+/// as its member "Settings", and the display-priority enumeration. The bases
+/// add no members: they give settings of one kind a runtime class that
+/// models and tools can test.
 
 #include "VynStd/StdPlaceholders.h"
 
 class VynDisplayPriority;
+
+/// The base of every settings folder of an operation or a study.
+class VynOprSet : public VynOprBase {
+  VYN_RUNTIME_CLASS(VynOprSet)
+
+  VynOprSet(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool mostDerived = true);
+  ~VynOprSet() override;
+};
+
+/// The base of the settings of a numerical solver (optimisers, nonlinear
+/// equation solvers, ODE solvers).
+class VynOprSetSolver : public VynOprSet {
+  VYN_RUNTIME_CLASS(VynOprSetSolver)
+
+  VynOprSetSolver(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool mostDerived = true);
+  ~VynOprSetSolver() override;
+};
 
 /// "Echo", "ModelSceneUpdate", "DisplayPriority" and "SelectOnLoad".
 class VynOprSetUI : public VynOprSet {

@@ -14,10 +14,13 @@
 
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynKinStudy.h"
+#include "VynModelLib/VynMechOpr.h"
 #include "VynModelLib/VynMechOprKinAnl.h"
 #include "VynModelLib/VynOprSetKinSolver.h"
 #include "VynScript/ObjectPtrValue.h"
+#include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynValueClasses.h"
+#include "mech/KinSolverOptNewtonRaphson.h"
 #include "mech/KinematicSolver.h"
 #include "tests/VynModelLib/support/MechStudyFixture.h"
 #include "tests/support/TestSupport.h"
@@ -91,12 +94,29 @@ struct FirstGenerationCase {
   const char* thrown;               // "" when the run completes
   std::vector<std::string> output;  // texts the run prints
   int attemptWarnings;              // "attempt no." lines
+  int continuedLines = 0;           // lines saying a full-rank step ended the attempts
+  double groundD = 3.0;             // x of the rocker's ground pivot
+};
+
+// The four-bar of groundD with every link along x and closed: crank 1 and
+// coupler 3 reach x = 4, and so does the rocker of 2 from x = 2. In that
+// pose the x rows of the loop are dependent (the mechanism can fold either
+// way), so the first Jacobian is exactly rank-deficient, while the crank's
+// driver still has a consistent linear step that unfolds it.
+const std::vector<std::pair<std::string, std::string>> kFoldedStart = {
+    {"VynRefNode D = { sRel = {3.0, 0.0, 0.0}; };", "VynRefNode D = { sRel = {2.0, 0.0, 0.0}; };"},
+    {"RotMat(0.8, z)", "RotMat(0.0, z)"},
+    {"r0 = {0.7, 0.7, 0.0}; Axes0 = RotMat(0.3, z);", "r0 = {1.0, 0.0, 0.0}; Axes0 = RotMat(0.0, z);"},
+    {"r0 = {3.0, 0.0, 0.0}; Axes0 = RotMat(1.2, z);", "r0 = {2.0, 0.0, 0.0}; Axes0 = RotMat(0.0, z);"},
 };
 
 TEST_F(KinStudyTest, FirstGenerationCases) {
   const std::string duplicate =
       "VynRevoluteJoint JD2 = { VynRefFrame &F0 = Main.Model.Ground.D; VynRefFrame &F1 = Main.Model.Rocker.D; "
       "Axis = z; };";
+  Variant folded;
+  folded.study = kInitialKinSolOff;
+  folded.edits = kFoldedStart;
   const FirstGenerationCase cases[] = {
       {"duplicated joint",
        {.extra = duplicate, .study = kInitialKinSolOff},
@@ -111,6 +131,13 @@ TEST_F(KinStudyTest, FirstGenerationCases) {
        "Model is kinematically indeterminate :  Position analysis failed",
        {"attemps to continue (attempt no. 5)"},
        5},
+      {"full-rank step between",
+       folded,
+       "",
+       {"attemps to continue (attempt no. 1)", " - attempt successfull, kinematic analysis continues.\n"},
+       1,
+       1,
+       2.0},
   };
   for (const FirstGenerationCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,13 +145,21 @@ TEST_F(KinStudyTest, FirstGenerationCases) {
     const std::string thrown = Run("Study.Kinematics");
     if (*c.thrown == '\0') {
       EXPECT_EQ(thrown, "") << output_;
-      // Solved: the last step is the closed form's.
-      EXPECT_NEAR(Number("Model.JD.Pos"), kReference[100][1], 1e-9);
+      // Solved at t = 1: the crank is at its driver's angle and the loop is
+      // closed, B to C the coupler's length, on whichever branch.
+      const double crank = Number("Model.JA.Pos"), rocker = Number("Model.JD.Pos");
+      EXPECT_NEAR(crank, 0.7853981633974483 + 1.0, 1e-9);
+      const double cx = c.groundD + 2.0 * std::cos(rocker), cy = 2.0 * std::sin(rocker);
+      EXPECT_NEAR(std::hypot(cx - std::cos(crank), cy - std::sin(crank)), 3.0, 1e-9);
+      if (c.groundD == 3.0) {
+        EXPECT_NEAR(rocker, kReference[100][1], 1e-9);
+      }
     } else {
       EXPECT_NE(thrown.find(c.thrown), std::string::npos) << thrown;
     }
     for (const std::string& text : c.output) EXPECT_NE(output_.find(text), std::string::npos) << text << output_;
     EXPECT_EQ(Count(output_, "(attempt no. "), c.attemptWarnings) << output_;
+    EXPECT_EQ(Count(output_, "attempt successfull"), c.continuedLines) << output_;
   }
 }
 
@@ -372,6 +407,13 @@ TEST_F(KinStudyTest, SolverOptionsShareTheirSolverSettings) {
   EXPECT_EQ(AsNLEqSolverCont(nullptr), nullptr);
   EXPECT_EQ(det1->GetSolver()->GetType(), 0);  // NEWTON_RELAX
   EXPECT_EQ(det1->GetSolver()->GetMaxIteration(), 2000);
+  // The system settings are mechanical settings; only the equation solvers'
+  // are a solver's settings.
+  EXPECT_TRUE(det1->IsKindOf(VynOprSetMechSolver::RuntimeClass()));
+  EXPECT_TRUE(det1->IsKindOf(VynOprSet::RuntimeClass()));
+  EXPECT_FALSE(det1->IsKindOf(VynOprSetSolver::RuntimeClass()));
+  EXPECT_TRUE(det1->GetSolver()->IsKindOf(VynOprSetSolver::RuntimeClass()));
+  EXPECT_TRUE(continuation->IsKindOf(VynOprSetSolver::RuntimeClass()));
 }
 
 // The run protocol: the title shows blanks for underscores, empty pre- and
@@ -415,6 +457,128 @@ TEST_F(KinStudyTest, OverDeterminateSolverGivesTheConstrainedLeastSquaresPose) {
   ASSERT_EQ(Run("Study.Kinematics"), "") << output_;
   EXPECT_NEAR(Number("Model.JA.Pos"), kMarkersPose[0], 1e-9);
   EXPECT_NEAR(Number("Model.JD.Pos"), kMarkersPose[1], 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// An operation that keeps the study's time each time the study gives it the
+// per-step output hook.
+class HookCountingOperation : public VynOperation {
+ public:
+  HookCountingOperation(VynMechStudyBase* study, const char* name)
+      : VynOperation(
+            study, ACollectedStr(name),
+            AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal)),
+        study_(study) {
+    SetRuntimeClass(VynOperation::RuntimeClass());
+  }
+  void UpdateStepOutput() override { heard.push_back(study_->GetTime()->GetData()->GetDoubleData()[0]); }
+
+  std::vector<double> heard;
+
+ private:
+  VynMechStudyBase* study_;
+};
+
+TEST_F(KinStudyTest, AnOperationAddedToALoadedStudyHearsEveryLaterOutputStep) {
+  Variant v;
+  v.study = kInitialKinSolOff;
+  ASSERT_EQ(LoadVariant(v), "") << output_;
+  VynMechStudyBase* study = Study();
+  auto* counter = new HookCountingOperation(study, "Counter");
+  ASSERT_EQ(Run("Study.Kinematics"), "") << output_;
+  // The initial conditions' single step at tStart, then each of the 101 steps
+  // of the analysis at its own time.
+  ASSERT_EQ(counter->heard.size(), 102u);
+  EXPECT_EQ(counter->heard[0], 0.0);
+  for (size_t i = 0; i < 101; ++i) EXPECT_EQ(counter->heard[i + 1], study->GetTimes()[i]) << i;
+  EXPECT_EQ(counter->heard[101], 1.0);
+
+  // A second one added later hears from then on; the first goes on hearing.
+  auto* late = new HookCountingOperation(study, "Late");
+  ASSERT_EQ(Run("Study.InitialConditions"), "") << output_;
+  EXPECT_EQ(counter->heard.size(), 103u);
+  EXPECT_EQ(late->heard.size(), 1u);
+}
+
+// A sub-process answers for its first member only: a first member that is no
+// mechanical operation leaves the reset to the operation that owns it, even
+// when a later member would do it.
+TEST_F(KinStudyTest, SubProcessAnswersForItsFirstMemberOnly) {
+  const struct {
+    const char* name;
+    const char* preOperation;
+    bool leftToPreOperation;
+  } cases[] = {
+      {"mechanical operation first",
+       "VynMechOprKinAnl &Then = Main.Study.InitialConditions; VynOperationDummy Last = {};", true},
+      {"another operation first",
+       "VynOperationDummy First = {}; VynMechOprKinAnl &Then = Main.Study.InitialConditions;", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Variant v;
+    v.study = std::string(kInitialKinSolOff) + "VynMechOprKinAnl My_Run = { SolverType = KinSolOff; PreOperation = { " +
+              c.preOperation + " }; };";
+    ASSERT_EQ(LoadVariant(v), "") << output_;
+    VynMechOprSubProcess* pre = Operation("Study.My_Run")->GetPreOperation();
+    EXPECT_EQ(pre->NeedsLoadTimeReset(), c.leftToPreOperation);
+    EXPECT_EQ(pre->NeedsDesignUpdate(), c.leftToPreOperation);
+    ASSERT_EQ(Run("Study.My_Run"), "") << output_;
+    const size_t reset = output_.find("...Load-time positions have been re-established.");
+    const size_t initial = output_.find("InitialConditions (Operation");
+    ASSERT_NE(initial, std::string::npos) << output_;
+    // The initial conditions reset for themselves either way; My_Run does it
+    // too, before its pre-operation, only when the sub-process leaves it.
+    EXPECT_EQ(Count(output_, "...Load-time positions have been re-established."), c.leftToPreOperation ? 1 : 2)
+        << output_;
+    EXPECT_EQ(reset < initial, !c.leftToPreOperation) << output_;
+    EXPECT_EQ(Count(output_, "Design variables have been updated."), c.leftToPreOperation ? 1 : 2) << output_;
+  }
+}
+
+// PARDISO_OnOff = 0 hands the solves to the other sparse back end: the
+// solvers are told so, and the results are those of the default.
+TEST_F(KinStudyTest, PardisoOffTakesTheOtherLinearSolverWithTheSameResults) {
+  auto setPardiso = [](int32_t value) {
+    VynObject* object = GetGlobalRoot()->FindObject("System.Lib.MKL.PARDISO_OnOff");
+    ASSERT_TRUE(object != nullptr && object->IsKindOf(VynIntVar::RuntimeClass()));
+    static_cast<VynIntVar*>(object)->GetData()->GetIntData()[0] = value;
+  };
+  for (const int32_t pardiso : {1, 0}) {
+    SCOPED_TRACE(pardiso);
+    Variant v;
+    v.kinematics = "Kinematics = { KinematicTol = 1e-12; SolverType = KinSolSettingNotUsed; };";
+    ASSERT_EQ(LoadVariant(v), "") << output_;
+    setPardiso(pardiso);
+    ASSERT_EQ(Run("Study.Kinematics"), "") << output_;
+    AMech::CKinematicSolver* solver = Operation("Study.Kinematics")->GetPositionSolver();
+    ASSERT_NE(solver, nullptr);
+    ASSERT_NE(solver->GetPrimarySolver(), nullptr);
+    // Nonlinear equation solvers: 0 PARDISO, 1 the other back end.
+    EXPECT_EQ(solver->GetPrimarySolver()->GetLinearSolver(), pardiso == 0 ? 1 : 0);
+    for (const int step : {0, 100}) {
+      SCOPED_TRACE(step);
+      // The replay brings back each recorded step.
+      ASSERT_TRUE(Operation("Study.Kinematics")->LoadTimeStep(step));
+      EXPECT_NEAR(Number("Model.JD.Pos"), kReference[step][1], 1e-9);
+      EXPECT_NEAR(Number("Model.JD.Vel"), kReference[step][2], 1e-9);
+      EXPECT_NEAR(Number("Model.JD.Acc"), kReference[step][3], 1e-9);
+    }
+
+    // The over-determinate solver's KKT solves: 1 PARDISO, 0 the other.
+    ASSERT_EQ(Load("kinstudy/fourbar_markers.vyn"), "") << output_;
+    setPardiso(pardiso);
+    ASSERT_EQ(Run("Study.Kinematics"), "") << output_;
+    auto* optimizing =
+        dynamic_cast<AMech::CKinSolver_Optimization_NewtonRaphson*>(Operation("Study.Kinematics")->GetPositionSolver());
+    ASSERT_NE(optimizing, nullptr);
+    EXPECT_EQ(optimizing->GetLinearSolverType(), pardiso);
+    EXPECT_NEAR(Number("Model.JA.Pos"), kMarkersPose[0], 1e-9);
+    EXPECT_NEAR(Number("Model.JD.Pos"), kMarkersPose[1], 1e-9);
+  }
 }
 
 }  // namespace

@@ -118,6 +118,41 @@ TEST_F(OperationProtocolTest, NewOperationHasTheDefaultSettings) {
   EXPECT_EQ(states, "PriorityLow, PriorityNormal, PriorityHigh");
 }
 
+// Settings folders share VynOprSet and a solver's settings VynOprSetSolver,
+// so models and tools can tell them apart by class; neither base can be
+// declared in a model or adds members of its own.
+TEST_F(OperationProtocolTest, SettingsBasesOfOperationsAndSolvers) {
+  const struct {
+    const char* name;
+    const VynRuntimeClass* record;
+    const VynRuntimeClass* parent;
+    size_t members;
+  } rows[] = {
+      {"VynOprSet", VynOprSet::RuntimeClass(), VynOprBase::RuntimeClass(), 0},
+      {"VynOprSetSolver", VynOprSetSolver::RuntimeClass(), VynOprSet::RuntimeClass(), 0},
+      {"VynOprSetUI", VynOprSetUI::RuntimeClass(), VynOprSet::RuntimeClass(), 4},
+  };
+  const AMemberAttributes attributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.record->ClassName, row.name);
+    EXPECT_EQ(row.record->ParentRuntimeClass(), row.parent);
+    EXPECT_EQ(row.record->Kind, VynRuntimeClass::kAbstract);
+    EXPECT_EQ(row.record->CreateDeclared(Main(), ACollectedStr("Declared"), attributes), nullptr);
+    VynObject* made = row.record->CreateObject(Main(), ACollectedStr(row.name), attributes);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetRuntimeClass(), row.record);
+    EXPECT_TRUE(made->IsKindOf(VynOprBase::RuntimeClass()));
+    ASSERT_NE(dynamic_cast<VynFolder*>(made), nullptr);
+    EXPECT_EQ(static_cast<VynFolder*>(made)->GetMemberCount(), row.members);
+  }
+  // An operation's own settings are settings, but not a solver's.
+  auto* op = new StepsOperation(Main(), "Op", 1);
+  EXPECT_TRUE(op->GetSettings()->IsKindOf(VynOprSet::RuntimeClass()));
+  EXPECT_FALSE(op->GetSettings()->IsKindOf(VynOprSetSolver::RuntimeClass()));
+  EXPECT_FALSE(VynOprSetSolver::RuntimeClass()->IsKindOf(VynOprSetUI::RuntimeClass()));
+}
+
 // Every test here has a global root of its own, and earlier tests made
 // operations in theirs: the states a priority offers are those of the
 // current root, not of the root current when the first priority was made
