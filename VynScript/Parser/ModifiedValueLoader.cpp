@@ -279,8 +279,8 @@ void VynScriptValueInitLoader::ParseAssignment(VynObject* scopeObject) {
 
 // Object pointers are written as the complete names of their objects, so a
 // dotted name read as a value is such a pointer, resolved as the names on
-// the left are: from the target when it starts with the target's name, else
-// from the lookup folders.
+// the left are: from the target or the first lookup folder when it starts
+// with its name, else from the lookup folders' members.
 AExpression3Gen* VynScriptValueInitLoader::ParseObjectPointer() {
   const AToken* first = Peek();
   VynObject* object = nullptr;
@@ -292,6 +292,8 @@ AExpression3Gen* VynScriptValueInitLoader::ParseObjectPointer() {
         object = object->FindMemberByName(name->GetText());
       } else if (target_ && name->GetText() == target_->GetName()) {
         object = target_;
+      } else if (firstLookup_ && name->GetText() == firstLookup_->GetName()) {
+        object = firstLookup_;
       } else {
         object = firstLookup_ ? firstLookup_->FindMemberByName(name->GetText()) : nullptr;
         if (!object && secondLookup_) object = secondLookup_->FindMemberByName(name->GetText());

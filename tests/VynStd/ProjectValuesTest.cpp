@@ -13,9 +13,11 @@
 
 #include "VynScript/MainFolderOps.h"
 #include "VynScript/ObjectDumpHost.h"
+#include "VynScript/ObjectNames.h"
 #include "VynScript/Parser/ObjectData.h"
 #include "VynScript/Parser/TypedData.h"
 #include "VynScript/Parser/UserEditParser.h"
+#include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynValue.h"
 #include "VynStd/ObjectLayer.h"
 #include "tests/VynScript/LoadTestSupport.h"
@@ -80,12 +82,11 @@ class ProjectValues : public loadtest::ModelTest {
     ASSERT_NE(data, nullptr) << path;
     ASSERT_EQ(value->SetValue(data.get(), false), 0) << path;
   }
-  void Point(const char* path, const std::vector<const char*>& targets) {
+  void Point(const char* path, const std::vector<VynObject*>& targets) {
     AObjectPtrData data;
     const int32_t extents[] = {static_cast<int32_t>(targets.size()), ADimensions::kTerminator};
     data.SetDimensions(extents);
-    for (size_t i = 0; i < targets.size(); ++i)
-      data.SetAt(TObjectPtrData{Main().FindObject(targets[i]), nullptr}, static_cast<int>(i));
+    for (size_t i = 0; i < targets.size(); ++i) data.SetAt(TObjectPtrData{targets[i], nullptr}, static_cast<int>(i));
     ASSERT_EQ(ValueAt(path)->SetValue(&data, false), 0) << path;
   }
   // Data of another size, as a host's edit may give it.
@@ -115,7 +116,11 @@ TEST_F(ProjectValues, ChangedValuesAreWrittenAtCloseAndHoldAfterTheReload) {
   ASSERT_EQ(LoadCopy(), "") << output_;
   ASSERT_NE(Main().GetActiveProject(), nullptr);
   // More objects than the model gave the layer, and other switches.
-  Point("Picked.Objects", {"C", "B"});
+  // A global object among them: its name starts at the global root.
+  VynObject* global = GetGlobalRoot()->FindMemberByName(ACollectedStr("On"));
+  ASSERT_NE(global, nullptr);
+  const std::string globalName = GetCompleteName(global);
+  Point("Picked.Objects", {Main().FindObject("C"), Main().FindObject("B"), global});
   Set("View.Select", "{On, Off}");
   Set("View.Hide", "{On, On}");
   Set("Length", "0.25");
@@ -123,21 +128,20 @@ TEST_F(ProjectValues, ChangedValuesAreWrittenAtCloseAndHoldAfterTheReload) {
   Close();
   ASSERT_TRUE(fs::exists(valuesFile_)) << output_;
   const std::string written = ReadFile(valuesFile_);
-  for (const char* line : {"Main.Picked.Objects = {Main.C, Main.B};\n", "Main.View.Select = {On, Off};\n",
-                           "Main.View.Hide = {On, On};\n", "Main.Length = 0.25;\n",
-                           "Main.Weights = {3.0, 4.0, 5.0};\n"})
-    EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
+  const std::vector<std::string> lines = {"Main.Picked.Objects = {Main.C, Main.B, " + globalName + "};\n",
+                                          "Main.View.Select = {On, Off};\n", "Main.View.Hide = {On, On};\n",
+                                          "Main.Length = 0.25;\n", "Main.Weights = {3.0, 4.0, 5.0};\n"};
+  for (const std::string& line : lines) EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
 
   {
     YesHost user;
     ASSERT_EQ(LoadCopy(), "") << output_;
     ASSERT_EQ(user.questions.size(), 1u);
-    EXPECT_NE(user.questions[0].find("File: " + valuesFile_.string() + "\n"), std::string::npos)
-        << user.questions[0];
+    EXPECT_NE(user.questions[0].find("File: " + valuesFile_.string() + "\n"), std::string::npos) << user.questions[0];
   }
   EXPECT_NE(output_.find("...Values updated"), std::string::npos) << output_;
-  EXPECT_EQ(DataAt("Picked.Objects"), "VynObjectPtr[2] {Main.C, Main.B}");
-  EXPECT_EQ(LayerNames("Picked"), (std::vector<std::string>{"B", "C"}));
+  EXPECT_EQ(DataAt("Picked.Objects"), "VynObjectPtr[3] {Main.C, Main.B, " + globalName + "}");
+  EXPECT_EQ(LayerNames("Picked"), (std::vector<std::string>{"B", "C", "On"}));
   EXPECT_EQ(DataAt("View.Select"), "VynEnum[2] {On, Off}");
   EXPECT_EQ(DataAt("View.Hide"), "VynEnum[2] {On, On}");
   EXPECT_EQ(DataAt("Length"), "VynFloat 0.25");
