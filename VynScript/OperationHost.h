@@ -59,6 +59,12 @@ class AOperationHost {
   /// Runs the selected operation; the program's answer.
   virtual int32_t RunOperation() { return -1; }
 
+  // ---- Models a project task loads ----
+  /// True when loading a model is allowed now.
+  virtual bool CanLoadModel() { return false; }
+  /// Loads the main file with the load arguments; the program's answer.
+  virtual int32_t LoadModel(const std::string& /*mainFile*/, const std::string& /*arguments*/) { return -1; }
+
   // ---- External tools (GUI plug-ins) ----
   /// True when a user-interface host is attached that can run them.
   virtual bool HasHostCallback() const { return false; }

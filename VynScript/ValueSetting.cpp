@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectNames.h"
 #include "VynScript/Parser/AData.h"
+#include "VynScript/Parser/ADimensions.h"
 #include "VynScript/VynValue.h"
 #include "base/LogStream.h"
 #include "base/StrUtil.h"
@@ -72,7 +74,25 @@ void VynValue::ApplyLoadedValue(AExpression3Gen* expression) {
   SetValue(nullptr, true);
   if (!expression) return;
   expression->LinkIds(false);
-  expression->Evaluate(AMemberAttributes::Const, true, false);
+  // "Set Value" may have given the value other extents than the model did;
+  // the file brings them back, so they are open while its value is taken
+  // (the number of dimensions must still agree). A refused value leaves the
+  // data as it was.
+  AData* data = GetData();
+  const std::unique_ptr<AData> before = data ? CloneData() : nullptr;
+  if (data && data->GetDimensions()->GetDimensionCount() > 0) {
+    std::vector<int32_t> open = data->GetDimensions()->GetExtents();
+    for (int32_t& extent : open)
+      if (extent >= 0) extent = ADimensions::kOpen;
+    data->SetDimensions(open.data());
+  }
+  try {
+    expression->Evaluate(AMemberAttributes::Const, true, false);
+    if (before && before->GetDimensions()->IsDefined() && !data->GetDimensions()->IsDefined()) data->CopyFrom(*before);
+  } catch (...) {
+    if (before) data->CopyFrom(*before);
+    throw;
+  }
 }
 
 void RunSetValueEditor(VynValue& value, AValueEditHost& host) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/LibraryRegistry.h"
@@ -112,32 +113,43 @@ void VynObjectLayer::ResolveObjects() {
   if (outermost) ReportCycles(pass.cycles);
 }
 
-void VynObjectLayer::InsertLayerObjects(VynObject* element) {
-  if (const AObjectSet* objects = element->GetLayerObjects()) resolved_.insert(objects->begin(), objects->end());
-}
-
 void VynObjectLayer::Rebuild() {
   resolved_.clear();
+  // The sets of the named objects and sub-layers are gathered first (each
+  // resolved once, in the order they are named), so that the set is sized
+  // once for all of them instead of growing through every doubling.
+  std::vector<const AObjectSet*> parts;
+  size_t count = 0;
+  auto gather = [&](VynObject* element) {
+    if (const AObjectSet* objects = element->GetLayerObjects()) {
+      parts.push_back(objects);
+      count += objects->size();
+    }
+  };
+  std::vector<VynObject*> direct;
   const AObjectPtrData* objects = objects_->GetData();
   for (int32_t i = 0; i < objects->GetNumberOfElements(); ++i) {
     VynObject* element = Follow(objects->At(i).object);
     if (element == nullptr || element == this) continue;
-    resolved_.insert(element);
-    InsertLayerObjects(element);
+    direct.push_back(element);
+    gather(element);
   }
   bool metLayer = false;
   const AObjectPtrData* layers = layers_->GetData();
   for (int32_t i = 0; i < layers->GetNumberOfElements(); ++i) {
     if (VynObjectLayer* layer = AsObjectLayer(Follow(layers->At(i).object))) {
       metLayer = true;
-      InsertLayerObjects(layer);
+      gather(layer);
     }
   }
   if (!metLayer) {
     // Without sub-layers named, the layers declared inside this one serve.
     for (size_t i = 0; i < GetMemberCount(); ++i)
-      if (VynObjectLayer* layer = AsObjectLayer(Follow(GetMembers()[i]))) InsertLayerObjects(layer);
+      if (VynObjectLayer* layer = AsObjectLayer(Follow(GetMembers()[i]))) gather(layer);
   }
+  resolved_.reserve(direct.size() + count);
+  resolved_.insert(direct.begin(), direct.end());
+  for (const AObjectSet* part : parts) resolved_.insert(part->begin(), part->end());
   const AObjectPtrData* excluded = excludeLayers_->GetData();
   for (int32_t i = 0; i < excluded->GetNumberOfElements(); ++i) {
     VynObjectLayer* layer = AsObjectLayer(Follow(excluded->At(i).object));

@@ -47,7 +47,6 @@ class VynObjectLayer : public VynSystemFolder {
 
  private:
   void Rebuild();
-  void InsertLayerObjects(VynObject* element);
 
   VynObjectPtrArray* objects_;
   VynObjectPtrArray* layers_;

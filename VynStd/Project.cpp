@@ -1,15 +1,18 @@
 #include "VynStd/Project.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
+#include <thread>
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/FileValue.h"
 #include "VynScript/MainFolderOps.h"
 #include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectPtrValue.h"
+#include "VynScript/OperationHost.h"
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynMainFolder.h"
@@ -261,6 +264,20 @@ VynProjectTaskOperation::VynProjectTaskOperation(VynFolder* owner, ACollectedStr
       taskView_(NewPointer(this, "TaskView", M::Optional, VynProjectModelViewDefinition::RuntimeClass())) {}
 VynProjectTaskOperation::~VynProjectTaskOperation() = default;
 
+bool VynProjectTaskOperation::ExecuteTask() {
+  VynObject* operation = GetOperation();
+  if (operation == nullptr) return true;
+  AOperationHost& host = GetOperationHost();
+  // A refused selection leaves the program's previous operation selected;
+  // running now would run that one instead of the task's.
+  if (host.SelectOperation(operation->GetInterface()) != 0) return false;
+  // The program may still be settling the selection.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (!host.CanRunOperation()) return false;
+  host.RunOperation();
+  return true;
+}
+
 VynObject* VynProjectTaskOperation::GetOperation() const { return FirstAs<VynOperation>(operation_); }
 VynProjectModelViewDefinition* VynProjectTaskOperation::GetTaskView() const {
   return FirstAs<VynProjectModelViewDefinition>(taskView_);
@@ -275,6 +292,15 @@ VynProjectTaskLoadModel::VynProjectTaskLoadModel(VynFolder* owner, ACollectedStr
   fnparam::SetSwitchOn(showMainFile_);
 }
 VynProjectTaskLoadModel::~VynProjectTaskLoadModel() = default;
+
+void VynProjectTaskLoadModel::ExecuteTask() {
+  AOperationHost& host = GetOperationHost();
+  if (!host.CanLoadModel()) return;
+  AFileData* data = mainFile_->GetData();
+  const std::string file(data != nullptr && data->GetNumberOfElements() > 0 ? data->GetFileName(0).Str() : "");
+  // The load deletes this task with the model: nothing of it is read after.
+  host.LoadModel(file, "");
+}
 
 VynProjectOutputObject::VynProjectOutputObject(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
     : VynProjectDescriptionObject(owner, name, std::move(attributes)) {}

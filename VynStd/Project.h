@@ -114,6 +114,10 @@ class VynProjectTaskOperation : public VynProjectTaskBase {
   VYN_RUNTIME_CLASS(VynProjectTaskOperation)
   VynProjectTaskOperation(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool mostDerived = true);
   ~VynProjectTaskOperation() override;
+  /// Selects the operation in the program and runs it when the program
+  /// allows a run now. True when it ran or there is no operation; false
+  /// when the program refused the selection or the run.
+  virtual bool ExecuteTask();
   virtual VynObject* GetOperation() const;
   virtual VynProjectModelViewDefinition* GetTaskView() const;
 
@@ -126,6 +130,9 @@ class VynProjectTaskLoadModel : public VynProjectTaskBase {
   VYN_RUNTIME_CLASS(VynProjectTaskLoadModel)
   VynProjectTaskLoadModel(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool mostDerived = true);
   ~VynProjectTaskLoadModel() override;
+  /// Loads MainFile when the program allows a load now. The load closes the
+  /// model this task belongs to.
+  virtual void ExecuteTask();
   VynFileVar* GetMainFile() const { return mainFile_; }
   VynStringVar* GetArguments() const { return arguments_; }
   VynSwitchVar* GetShowMainFile() const { return showMainFile_; }

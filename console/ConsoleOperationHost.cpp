@@ -37,6 +37,11 @@ class AConsoleOperationHost : public AOperationHost {
   bool CanRunOperation() override { return GetOsmiraApp()->CanRunOperation(); }
   int32_t RunOperation() override { return GetOsmiraApp()->Run(); }
 
+  bool CanLoadModel() override { return GetOsmiraApp()->CanLoad(); }
+  int32_t LoadModel(const std::string& mainFile, const std::string& arguments) override {
+    return GetOsmiraApp()->Load(mainFile, arguments, 0);
+  }
+
   bool HasHostCallback() const override { return GetOsmiraApp()->HasHostCallback(); }
   void SetPendingPlugin(const std::string& name) override { GetOsmiraApp()->SetPendingPlugin(name); }
 

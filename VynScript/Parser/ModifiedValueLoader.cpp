@@ -15,6 +15,7 @@
 #include "VynScript/Parser/ExpressionNodes.h"
 #include "VynScript/Parser/ExpressionScope.h"
 #include "VynScript/Parser/FrontEndMessages.h"
+#include "VynScript/Parser/ObjectData.h"
 #include "VynScript/Parser/PatternLexer.h"
 #include "VynScript/Parser/TextUtil.h"
 #include "VynScript/Parser/TypedData.h"
@@ -260,18 +261,56 @@ void VynScriptValueInitLoader::ParseAssignment(VynObject* scopeObject) {
     Expect(';');
     return;
   }
+  unresolvedPointer_ = false;
   AExpression3Gen* right = ParseValue(0);
   Expect(';');
   VynValue* value = AsVynValue(object);
   // An unresolved name has been reported and is passed over; a folder (Main
-  // too) has no value to take.
-  if (!object) return;
+  // too) has no value to take. A pointer to an object the model no longer
+  // has drops its assignment only, like a value the model no longer has.
+  if (!object || unresolvedPointer_) return;
   if (!value) {
     AError_ExpressionAssignmentIsNotExpected(nameToken).Report(__FILE__, __LINE__);
     return;
   }
   auto* node = new AExpressionEqual3Gen(&pool_, Bind(equal, value), equal, right);
   assignments_.push_back({value, node});
+}
+
+// Object pointers are written as the complete names of their objects, so a
+// dotted name read as a value is such a pointer, resolved as the names on
+// the left are: from the target or the first lookup folder when it starts
+// with its name, else from the lookup folders' members.
+AExpression3Gen* VynScriptValueInitLoader::ParseObjectPointer() {
+  const AToken* first = Peek();
+  VynObject* object = nullptr;
+  bool resolved = true;
+  for (bool start = true;; start = false) {
+    const AToken* name = Expect(kLoaderIdentifier);
+    if (resolved) {
+      if (!start) {
+        object = object->FindMemberByName(name->GetText());
+      } else if (target_ && name->GetText() == target_->GetName()) {
+        object = target_;
+      } else if (firstLookup_ && name->GetText() == firstLookup_->GetName()) {
+        object = firstLookup_;
+      } else {
+        object = firstLookup_ ? firstLookup_->FindMemberByName(name->GetText()) : nullptr;
+        if (!object && secondLookup_) object = secondLookup_->FindMemberByName(name->GetText());
+      }
+      if (!object) {
+        AError_UnresolvedObject_InValueSetParsers(name).Report(__FILE__, __LINE__);
+        resolved = false;
+        unresolvedPointer_ = true;
+      }
+    }
+    if (PeekCode() != '.') break;
+    Take();
+  }
+  // The element keeps its name's record until the assignment links it, as a
+  // pointer written in a model does.
+  const TObjectPtrData element{nullptr, static_cast<AExpressionScope*>(Bind(first, resolved ? object : nullptr))};
+  return new AExpressionTerminalValue3Gen(&pool_, nullptr, first, ScalarData<AObjectPtrData>(element));
 }
 
 AExpression3Gen* VynScriptValueInitLoader::ParseValue(int32_t depth) {
@@ -292,6 +331,7 @@ AExpression3Gen* VynScriptValueInitLoader::ParseValue(int32_t depth) {
                                               ScalarData<AStringData>(ACollectedStr::Get(text)));
     }
     case kLoaderIdentifier: {
+      if (PeekCode(1) == '.') return ParseObjectPointer();
       Take();
       VynObject* object = firstLookup_ ? firstLookup_->FindMemberByName(token->GetText()) : nullptr;
       if (!object && secondLookup_) object = secondLookup_->FindMemberByName(token->GetText());

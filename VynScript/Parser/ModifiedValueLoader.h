@@ -73,6 +73,7 @@ class VynScriptValueInitLoader : public AParser {
   bool DecideBlock() const;
   size_t SkipName(size_t at) const;
   AExpression3Gen* ParseValue(int32_t depth);
+  AExpression3Gen* ParseObjectPointer();
   BoundScope* Bind(const AToken* token, VynObject* object);
 
   VynObject* target_;
@@ -86,6 +87,7 @@ class VynScriptValueInitLoader : public AParser {
   AExpressionPool pool_;
   std::deque<std::unique_ptr<BoundScope>> scopes_;
   std::vector<AValueAssignment> assignments_;
+  bool unresolvedPointer_ = false;  // the value being read names an object the model lacks
 };
 
 /// The current loader, or null.

@@ -66,6 +66,22 @@ void BM_ResolveLayerDag(benchmark::State& state) {
 }
 BENCHMARK(BM_ResolveLayerDag)->Unit(benchmark::kMillisecond);
 
+// The first call on a fresh model, as after a load: every layer's set is
+// made and sized for the first time.
+void BM_ResolveLayerDagFirstCall(benchmark::State& state) {
+  StartModelLibProgram();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto dag = std::make_unique<ALayerDag>();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(dag->layers.back()->GetLayerObjects());
+    state.PauseTiming();
+    dag.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ResolveLayerDagFirstCall)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The pointers each layer's resolution inserts, in order, into a fresh set.
 void BM_InsertSamePointers(benchmark::State& state) {
   StartModelLibProgram();

@@ -186,6 +186,11 @@ TEST_F(ModifiedValues, LoaderFormsAndErrors) {
       {"Main.v = {};\n", "ERROR(SCR.PRS11) :   " + file + "(1)  :   '}' unexpected\n", "", 0},
       {"// comment\n", "ERROR(SCR.SCN6) :   " + file + "(1)  :   '//' :  Unexpected character.\n", "", 0},
       {"Main.x = y;\n", "ERROR(SCR.PRS9) :   " + file + "(1)  :   'y'  :  Unresolved object\n", "", 0},
+      // Object pointers are written as complete names: a dotted name is one.
+      {"Main.x = Main.F.G;\nMain.v = {Main.F, Main.x};\n", "", "", 2},
+      // One that names an object the model lacks costs only its own line.
+      {"Main.v = {Main.F, Main.F.gone};\nMain.x = 2;\n", "",
+       "ERROR(SCR.PRS33) :   " + file + "(1)  :   'gone'  :  Unresolved object\n", 1},
       // A folder, Main too, takes no value: an error at the line's name.
       {"Main.x = 2;\nMain.F = 5;\n",
        "ERROR(SCR.PRS14) :   " + file +

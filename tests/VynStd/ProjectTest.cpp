@@ -10,6 +10,7 @@
 
 #include "VynScript/FileValue.h"
 #include "VynScript/MainFolderOps.h"
+#include "VynScript/OperationHost.h"
 #include "VynStd/Project.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
@@ -105,6 +106,89 @@ TEST_F(ProjectLoad, FoldersWithoutADescriptionWriteTheirHelpText) {
     folder->WriteDescription(os, c.mode, false);
     EXPECT_EQ(os.str(), c.expected) << c.path;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A program that records what the tasks ask of it and answers as told.
+class RecordingProgram : public AOperationHost {
+ public:
+  RecordingProgram() { SetOperationHost(this); }
+  ~RecordingProgram() override { SetOperationHost(nullptr); }
+  bool IsAttached() const override { return true; }
+  int32_t SelectOperation(IOsmira::I2VynObject* operation) override {
+    calls.push_back("select");
+    selected = operation;
+    return selectAnswer;
+  }
+  bool CanRunOperation() override { return runAllowed; }
+  int32_t RunOperation() override {
+    calls.push_back("run");
+    return 0;
+  }
+  bool CanLoadModel() override { return loadAllowed; }
+  int32_t LoadModel(const std::string& mainFile, const std::string& arguments) override {
+    calls.push_back("load " + mainFile + " [" + arguments + "]");
+    return 0;
+  }
+  int32_t selectAnswer = 0;
+  bool runAllowed = true;
+  bool loadAllowed = true;
+  IOsmira::I2VynObject* selected = nullptr;
+  std::vector<std::string> calls;
+};
+
+class ProjectTasks : public loadtest::ModelTest {
+ protected:
+  template <class T>
+  T* Task(const char* name) {
+    auto* task = dynamic_cast<T*>(Main().FindObject((std::string("Project.Tasks.") + name).c_str()));
+    EXPECT_NE(task, nullptr) << name;
+    return task;
+  }
+};
+
+TEST_F(ProjectTasks, AnOperationTaskSelectsItsOperationAndRunsItWhenAllowed) {
+  ASSERT_EQ(Load("project/tasks.vyn"), "") << output_;
+  const struct {
+    int32_t selectAnswer;
+    bool runAllowed;
+    bool result;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {0, true, true, {"select", "run"}},
+      {0, false, false, {"select"}},
+      // Refused: whatever the program had selected before must not run.
+      {-1, true, false, {"select"}},
+  };
+  for (const auto& c : cases) {
+    RecordingProgram program;
+    program.selectAnswer = c.selectAnswer;
+    program.runAllowed = c.runAllowed;
+    EXPECT_EQ(Task<VynProjectTaskOperation>("Run")->ExecuteTask(), c.result) << c.selectAnswer << c.runAllowed;
+    EXPECT_EQ(program.calls, c.calls) << c.selectAnswer << c.runAllowed;
+    EXPECT_EQ(program.selected, Main().FindObject("Op")->GetInterface());
+  }
+  RecordingProgram program;
+  EXPECT_TRUE(Task<VynProjectTaskOperation>("Nothing")->ExecuteTask());
+  EXPECT_TRUE(program.calls.empty());
+}
+
+TEST_F(ProjectTasks, ALoadTaskLoadsItsMainFileWhenAllowed) {
+  ASSERT_EQ(Load("project/tasks.vyn"), "") << output_;
+  RecordingProgram program;
+  program.loadAllowed = false;
+  Task<VynProjectTaskLoadModel>("Load")->ExecuteTask();
+  EXPECT_TRUE(program.calls.empty());
+  program.loadAllowed = true;
+  Task<VynProjectTaskLoadModel>("Load")->ExecuteTask();
+  Task<VynProjectTaskLoadModel>("LoadNone")->ExecuteTask();
+  // The file relative to the model's folder; the task's arguments are not
+  // handed on.
+  EXPECT_EQ(program.calls,
+            (std::vector<std::string>{"load " + loadtest::ModelPath("project/main.vyn") + " []", "load  []"}));
 }
 
 }  // namespace
