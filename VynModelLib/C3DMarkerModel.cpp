@@ -173,18 +173,17 @@ void VynInputC3D::BuildMarkerModelOfMarker(VynFolder* folder, const double r0[3]
   AddReferenceMember(lin, linDrv, false);
 
   if (writeMarkerData_->IsOn()) {
-    const std::string base = c3dmodel::DefiningFolder(this);
     const struct {
       const char* member;
       const char* suffix;
       const char* searched;
-    } files[] = {{"OutputFilePos", "_pos.txt", "r"}, {"OutputFileVel", "_vel.txt", "rDot"},
+    } files[] = {{"OutputFilePos", "_pos.txt", "r"},
+                 {"OutputFileVel", "_vel.txt", "rDot"},
                  {"OutputFileAcc", "_acc.txt", "rDDot"}};
     for (const auto& f : files) {
       auto* file = c3dmodel::NewModelObject<VynOutputFile>(folder, f.member);
-      AFileData* fileName = file->GetFileName()->GetData();
-      fileName->SetFileName(ACollectedStr::Get((std::string(name) + f.suffix).c_str()), 0);
-      fileName->SetBaseFolder(ACollectedStr::Get(base.c_str()), 0);
+      file->GetFileName()->GetData()->SetFileName(ACollectedStr::Get((std::string(name) + f.suffix).c_str()), 0);
+      markerFiles_.push_back(file->GetFileName());
       c3dmodel::DefineBySystem(file->GetFileName());
       c3dmodel::SetText(file->GetSepSign(), " ", 4);
       VynStringArray* search = file->GetSearch();
@@ -233,13 +232,20 @@ void VynInputC3D::BuildChart() {
 
 void VynInputC3D::AddMarkerSerie(VynChart* chart, VynOutputFloat* posFiltered) {
   auto* serie = c3dmodel::NewModelObject<VynChartSerie>(chart->GetSeries(), posFiltered->GetOwner()->GetName().CStr(),
-                                              AMemberAttributes::Optional);
+                                                        AMemberAttributes::Optional);
   const std::string path = GetCompleteName(posFiltered);
   c3dmodel::SetText(serie->GetAbscissa(), path + "[0]", 1);
   c3dmodel::SetText(serie->GetAbscissa2(), path + "[1]", 1);
   c3dmodel::SetText(serie->GetValue(), path + "[2]", 1);
   serie->GetValue()->GetMemberAttributes().SetInitialisation(AMemberAttributes::Denied);
   fnparam::SetSwitchOn(serie->GetCursor()->GetVisible());
+}
+
+void VynInputC3D::PlaceMarkerFiles() {
+  // The object's definition is known only once the tree is constructed, not
+  // while the import builds the files.
+  const std::string base = c3dmodel::DefiningFolder(this);
+  for (VynFile* file : markerFiles_) file->SetBaseFolder(ACollectedStr::Get(base.c_str()));
 }
 
 void VynInputC3D::SetMarkerAxes() {

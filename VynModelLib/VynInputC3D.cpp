@@ -187,6 +187,7 @@ bool VynInputC3D::OnEvaluationMomentStart(int32_t moment) {
   if (moment != M::DesignVar) return reacted;
   SetUpFilter();
   SetMarkerAxes();
+  PlaceMarkerFiles();
   return true;
 }
 

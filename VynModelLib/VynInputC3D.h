@@ -19,6 +19,7 @@ class c3dreader;
 }
 class AData;
 class VynEnumState;
+class VynFile;
 class VynFloat;
 class VynFunButterworthFilter;
 class VynFunLinFilterBase;
@@ -158,10 +159,13 @@ class VynInputC3D : public VynDataFileBase {
   /// Every marker segment's Axes0 takes the orientation of Model.GlobalRef.
   void SetMarkerAxes();
   void CopyToMarkerDriver(size_t marker, const AData& filtered);
+  /// The marker output files resolve next to the model file defining the object.
+  void PlaceMarkerFiles();
 
   VynRefFrame* globalRef_ = nullptr;
   std::vector<VynValue*> markerDriverData_;
   std::vector<VynValue*> markerSegmentAxes_;
+  std::vector<VynFile*> markerFiles_;
   // Set when the study's pre-hook has filtered, so the post-hook of the
   // same moment does not filter twice.
   bool filteredBeforeMoment_ = false;

@@ -4,7 +4,6 @@
 // every segment on its filtered position at the frame times; the chart has
 // one series per marker over the filtered positions.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -40,13 +39,20 @@ constexpr float kRate = 100.0f;
 double Coordinate(int point, int k, int c) {
   const double t = k / static_cast<double>(kRate);
   switch (3 * point + c) {
-    case 0: return 100.0 + 200.0 * t;
-    case 1: return 50.0 * std::sin(6.0 * t);
-    case 2: return 900.0;
-    case 3: return -100.0 + 500.0 * t * t;
-    case 4: return 300.0 * t;
-    case 5: return 800.0 + 40.0 * std::cos(4.0 * t);
-    default: return 10.0 * k;
+    case 0:
+      return 100.0 + 200.0 * t;
+    case 1:
+      return 50.0 * std::sin(6.0 * t);
+    case 2:
+      return 900.0;
+    case 3:
+      return -100.0 + 500.0 * t * t;
+    case 4:
+      return 300.0 * t;
+    case 5:
+      return 800.0 + 40.0 * std::cos(4.0 * t);
+    default:
+      return 10.0 * k;
   }
 }
 
@@ -90,15 +96,14 @@ class InputC3DModelTest : public MechStudyTest {
 
   /// Loads a model file, written beside the C3D file, whose Main holds the
   /// input C3D of file with the extra members, then the extra lines.
-  std::string Load(const std::string& members, const std::string& extra = "",
-                   const std::string& file = "markers.c3d") {
+  std::string Load(const std::string& members, const std::string& extra = "", const std::string& file = "markers.c3d") {
     const std::string model = dir_.Path() + "/model.vyn";
     std::ofstream(model) << "Main = {\n  VynInputC3D C3D = {\n    FileName = \"" << file << "\";\n"
                          << members << "  };\n"
                          << extra << "};\n";
     std::string header;
-    output_ = loadtest::CaptureOutput(
-        [&] { header = loadtest::ThrownHeader([&] { app_.LoadModel(nullptr, model, ""); }); });
+    output_ =
+        loadtest::CaptureOutput([&] { header = loadtest::ThrownHeader([&] { app_.LoadModel(nullptr, model, ""); }); });
     return header;
   }
 
@@ -215,8 +220,7 @@ TEST_F(InputC3DModelTest, SwitchesShapeTheModel) {
     if (!c.model) {
       EXPECT_EQ(Main().FindObject("C3D.Model"), nullptr);
       // Without a model the data is still filtered, and the chart built.
-      EXPECT_NE(Numbers(DataOf("C3D.Points.Markers.RASI.PosFiltered")),
-                Numbers(DataOf("C3D.Points.Markers.RASI.Pos")));
+      EXPECT_NE(Numbers(DataOf("C3D.Points.Markers.RASI.PosFiltered")), Numbers(DataOf("C3D.Points.Markers.RASI.Pos")));
       EXPECT_EQ(MemberNames("C3D.Chart.Series").find("RASI L_46_ASI") != std::string::npos, true);
       continue;
     }
@@ -227,9 +231,9 @@ TEST_F(InputC3DModelTest, SwitchesShapeTheModel) {
     EXPECT_EQ(order->GetCodeInitialisationKind() == 4, c.bsplineOrderSet) << c.members;
     if (!c.bsplineOrderSet) {
       // The class default stays.
-      VynKinEqInterPolDriver fresh(nullptr, ACollectedStr::Get("Fresh"),
-                                   AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const,
-                                                     AMemberAttributes::Normal));
+      VynKinEqInterPolDriver fresh(
+          nullptr, ACollectedStr::Get("Fresh"),
+          AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal));
       const auto* freshOrder = AsVynValue(fresh.FindMemberByName(ACollectedStr::Get("BsplineOrder")));
       ASSERT_NE(freshOrder, nullptr);
       int used = -1, byDefault = -2;
@@ -281,8 +285,75 @@ TEST_F(InputC3DModelTest, ChartHasOneSeriesPerMarkerOverItsFilteredPositions) {
     EXPECT_EQ(loadtest::TextAt(Main(), ("C3D.Chart.Series." + std::string(names[i]) + ".Value").c_str()), p + "[2]");
     EXPECT_EQ(serie->GetValue()->GetMemberAttributes().GetInitialisation(), AMemberAttributes::Denied);
     EXPECT_EQ(serie->GetMemberAttributes().GetInitialisation(), AMemberAttributes::Optional);
-    EXPECT_EQ(State("C3D.Chart.Series." + std::string(names[i]) + ".Cursor.Visible"),
-              "On");
+    EXPECT_EQ(State("C3D.Chart.Series." + std::string(names[i]) + ".Cursor.Visible"), "On");
+  }
+}
+
+/// The rows of numbers of a text table, lines of other text left out.
+std::vector<std::vector<double>> NumberRows(const std::string& path) {
+  std::vector<std::vector<double>> rows;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<double> row;
+    std::string word;
+    bool numeric = true;
+    while (numeric && words >> word) {
+      char* end = nullptr;
+      const double v = std::strtod(word.c_str(), &end);
+      numeric = end != word.c_str() && *end == '\0';
+      row.push_back(v);
+    }
+    if (numeric && !row.empty()) rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST_F(InputC3DModelTest, KinematicRunPutsEverySegmentOnItsFilteredPositionAtTheFrameTimes) {
+  const std::string study =
+      "  VynMechStudy Study = { VynFolder &Model = Main.C3D.Model; Gravity = {0.0, 0.0, -9.81}; tStart = " +
+      std::to_string(kFirstFrame / static_cast<double>(kRate)) +
+      "; tEnd = " + std::to_string((kFirstFrame + kFrames - 1) / static_cast<double>(kRate)) +
+      "; nStep = " + std::to_string(kFrames) + "; Kinematics = { KinematicTol = 1e-12; }; };\n";
+  // A piecewise-linear track passes through every filtered sample; the
+  // B-spline takes them as control points, so only its ends are met.
+  for (const char* type : {"PiecewiseLinear", "Bspline"}) {
+    const bool everyFrame = std::string(type) == "PiecewiseLinear";
+    ASSERT_EQ(Load("    PointsScaleFactor = 0.001;\n    WriteMarkerDataToFilesOnOff = On;\n    MarkerInterPolType = " +
+                       std::string(type) + ";\n",
+                   study),
+              "")
+        << output_;
+    EXPECT_EQ(MemberNames("C3D.Model.RASI"), "Seg Rot Lin RotDrv LinDrv OutputFilePos OutputFileVel OutputFileAcc");
+    EXPECT_EQ(DataAt("C3D.Model.RASI.OutputFilePos.Search"), "VynString[1] {\"Main.C3D.Model.RASI.Seg.r\"}");
+    EXPECT_EQ(DataAt("C3D.Model.RASI.OutputFileVel.Search"), "VynString[1] {\"Main.C3D.Model.RASI.Seg.rDot\"}");
+    EXPECT_EQ(DataAt("C3D.Model.RASI.OutputFileAcc.Search"), "VynString[1] {\"Main.C3D.Model.RASI.Seg.rDDot\"}");
+    auto* operation = dynamic_cast<VynOperation*>(Main().FindObject("Study.Kinematics"));
+    ASSERT_NE(operation, nullptr);
+    std::string thrown;
+    output_ = CaptureLog([&] { thrown = loadtest::ThrownHeader([&] { operation->Execute(nullptr); }); });
+    ASSERT_EQ(thrown, "") << output_;
+    for (const char* marker : {"RASI", "L_46_ASI"}) {
+      // The files lie beside the model file that declares the input.
+      for (const char* suffix : {"_pos.txt", "_vel.txt", "_acc.txt"})
+        EXPECT_TRUE(std::filesystem::exists(dir_.Path() + "/" + marker + suffix)) << marker << suffix;
+      const std::vector<std::vector<double>> rows = NumberRows(dir_.Path() + "/" + marker + "_pos.txt");
+      const std::vector<double> filtered =
+          Numbers(DataOf(std::string("C3D.Points.Markers.") + marker + ".PosFiltered"));
+      ASSERT_EQ(rows.size(), static_cast<size_t>(kFrames)) << marker << "\n" << output_;
+      for (int k = 0; k < kFrames; ++k) {
+        if (!everyFrame && k != 0 && k != kFrames - 1) continue;
+        const std::vector<double>& row = rows[static_cast<size_t>(k)];
+        ASSERT_GE(row.size(), 3u);
+        EXPECT_NEAR(row.front(), (kFirstFrame + k) / static_cast<double>(kRate), 1e-12) << marker << " frame " << k;
+        // The last three columns are the segment's position.
+        for (int c = 0; c < 3; ++c)
+          EXPECT_NEAR(row[row.size() - 3 + static_cast<size_t>(c)], filtered[static_cast<size_t>(3 * k + c)], 1e-9)
+              << type << " " << marker << " frame " << k << " axis " << c;
+      }
+      for (const char* suffix : {"_pos.txt", "_vel.txt", "_acc.txt"})
+        std::filesystem::remove(dir_.Path() + "/" + marker + suffix);
+    }
   }
 }
 
