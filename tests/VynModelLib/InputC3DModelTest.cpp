@@ -357,4 +357,43 @@ TEST_F(InputC3DModelTest, KinematicRunPutsEverySegmentOnItsFilteredPositionAtThe
   }
 }
 
+TEST_F(InputC3DModelTest, RealFileGivesEveryMarkerItsModelAndSeries) {
+  const char* root = std::getenv("OSMIRA_REALDATA");
+  const std::string file = root ? std::string(root) + "/c3d/Eb015pi.c3d" : std::string();
+  if (file.empty() || !std::filesystem::exists(file))
+    GTEST_SKIP() << "real data file c3d/Eb015pi.c3d not found (OSMIRA_REALDATA)";
+  ASSERT_EQ(Load("    PointsScaleFactor = 0.001;\n", "", file), "") << output_;
+  AMath::DataIO::c3dreader reader;
+  ASSERT_TRUE(reader.Open(TextCodec::Utf8ToWide(file).value()).IsEmpty());
+  ASSERT_TRUE(reader.ReadAllData(false).IsEmpty());
+  const AData* labels = DataOf("C3D.PointLabels");
+  ASSERT_NE(labels, nullptr);
+  std::string markers = "GlobalRef";
+  int checked = 0;
+  for (int i = 0; i < labels->GetNumberOfElements(); ++i) {
+    const char* name = nullptr;
+    ASSERT_EQ(labels->GetString(name, i), 0);
+    if (!Main().FindObject((std::string("C3D.Points.Markers.") + name).c_str())) continue;
+    markers += std::string(" ") + name;
+    const std::string m = std::string("C3D.Model.") + name;
+    const auto& samples = reader.pointTracks[static_cast<size_t>(i)].samples;
+    const std::vector<double> r0 = Numbers(DataOf(m + ".Seg.r0"));
+    ASSERT_EQ(r0.size(), 3u) << name;
+    EXPECT_EQ(r0[0], samples[0].x * 0.001) << name;
+    EXPECT_EQ(r0[1], samples[0].y * 0.001) << name;
+    EXPECT_EQ(r0[2], samples[0].z * 0.001) << name;
+    const std::vector<double> t = Numbers(DataOf(m + ".LinDrv.T"));
+    ASSERT_EQ(t.size(), samples.size()) << name;
+    for (size_t k = 0; k < t.size(); ++k) ASSERT_EQ(t[k], (reader.firstFrame + static_cast<double>(k)) / 50.0) << k;
+    ExpectDriverHoldsFilteredTrack(name);
+    EXPECT_EQ(loadtest::TextAt(Main(), (std::string("C3D.Chart.Series.") + name + ".Value").c_str()),
+              std::string("Main.C3D.Points.Markers.") + name + ".PosFiltered[2]");
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+  EXPECT_EQ(MemberNames("C3D.Model"), markers);
+  EXPECT_EQ(MemberNames("C3D.Chart.Series").find(markers.substr(10)) != std::string::npos, true)
+      << MemberNames("C3D.Chart.Series");
+}
+
 }  // namespace
