@@ -22,6 +22,7 @@
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/Chart.h"
 #include "VynStd/ChartSerie.h"
+#include "VynStd/FnFilter.h"
 #include "VynStd/FnParamSupport.h"
 #include "VynStd/OperationSettings.h"
 #include "VynStd/OutputFile.h"
@@ -274,6 +275,11 @@ void VynInputC3D::CopyToMarkerDriver(size_t marker, const AData& filtered) {
 bool VynInputC3D::OnEvaluationMoment(int32_t moment) {
   const bool reacted = VynDataFileBase::OnEvaluationMoment(moment);
   if (moment != AMemberAttributes::DesignVar) return reacted;
+  // The filters' settings of this update come first: filtering with the
+  // ones of the previous update would leave the tracks one update behind.
+  for (VynFunLinFilterBase* filter : GetFilters())
+    for (VynObject* member : filter->GetMembers())
+      if (VynValue* value = AsVynValue(member)) value->Evaluate(moment, true);
   filteredBeforeMoment_ = true;
   return ApplyFilters();
 }

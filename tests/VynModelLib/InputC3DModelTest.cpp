@@ -396,4 +396,41 @@ TEST_F(InputC3DModelTest, RealFileGivesEveryMarkerItsModelAndSeries) {
       << MemberNames("C3D.Chart.Series");
 }
 
+TEST_F(InputC3DModelTest, StudyFiltersAgainWhenTheFilterChangesAfterTheLoad) {
+  const std::string members =
+      "    PointsScaleFactor = 0.001;\n    MarkerInterPolType = PiecewiseLinear;\n"
+      "    WriteMarkerDataToFilesOnOff = On;\n    Filter = { Fc = {Main.Cut}; };\n";
+  const auto studyOf = [](const std::string& cut) {
+    return "  VynVar Cut = DesignVar(" + cut +
+           ");\n  VynMechStudy Study = { VynFolder &Model = Main.C3D; Gravity = {0.0, 0.0, -9.81}; tStart = " +
+           std::to_string(kFirstFrame / static_cast<double>(kRate)) +
+           "; tEnd = " + std::to_string((kFirstFrame + kFrames - 1) / static_cast<double>(kRate)) +
+           "; nStep = " + std::to_string(kFrames) + "; Kinematics = { KinematicTol = 1e-12; }; };\n";
+  };
+  // What a model loaded with the lower cut-off holds.
+  ASSERT_EQ(Load(members, studyOf("5.0")), "") << output_;
+  const std::vector<double> expected = Numbers(DataOf("C3D.Points.Markers.RASI.PosFiltered"));
+
+  ASSERT_EQ(Load(members, studyOf("10.0")), "") << output_;
+  ASSERT_NE(Numbers(DataOf("C3D.Points.Markers.RASI.PosFiltered")), expected);
+  AsVynValue(Main().FindObject("Cut"))->GetData()->SetDouble(5.0, 0);
+  auto* operation = dynamic_cast<VynOperation*>(Main().FindObject("Study.Kinematics"));
+  ASSERT_NE(operation, nullptr);
+  std::string thrown;
+  output_ = CaptureLog([&] { thrown = loadtest::ThrownHeader([&] { operation->Execute(nullptr); }); });
+  ASSERT_EQ(thrown, "") << output_;
+  const std::vector<double> filtered = Numbers(DataOf("C3D.Points.Markers.RASI.PosFiltered"));
+  ASSERT_EQ(filtered.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(filtered[i], expected[i], 1e-12) << i;
+  ExpectDriverHoldsFilteredTrack("RASI");
+  // The run itself followed the new tracks.
+  const std::vector<std::vector<double>> rows = NumberRows(dir_.Path() + "/RASI_pos.txt");
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kFrames)) << output_;
+  for (int k = 0; k < kFrames; ++k)
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(rows[static_cast<size_t>(k)][rows[0].size() - 3 + static_cast<size_t>(c)],
+                  expected[static_cast<size_t>(3 * k + c)], 1e-9)
+          << "frame " << k << " axis " << c;
+}
+
 }  // namespace
