@@ -203,8 +203,11 @@ VynValue* VynInputC3D::BuildInterpolation(VynFolder* folder, const AMath::DataIO
   };
   VynValue* type = member("Type");
   type->GetData()->GetEnumData()[0] = usedInterpolType_;
-  VynValue* order = member("BsplineOrder");
-  for (int i = 0; i < order->GetData()->GetNumberOfElements(); ++i) order->GetData()->SetInt(usedBsplineOrder_, i);
+  // An order given with any other type is refused by the function.
+  if (usedInterpolType_ == FindGlobalState("Bspline")) {
+    VynValue* order = member("BsplineOrder");
+    for (int i = 0; i < order->GetData()->GetNumberOfElements(); ++i) order->GetData()->SetInt(usedBsplineOrder_, i);
+  }
   VynValue* t = member("T");
   const int32_t vector[] = {frames, ADimensions::kTerminator};
   t->GetData()->SetDimensions(vector);

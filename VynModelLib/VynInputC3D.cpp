@@ -178,12 +178,16 @@ void VynInputC3D::Load() {
   if (!read.IsEmpty()) AErrorInFile(GetFileName(), read.what(), 0, int32_t{5}).Report(__FILE__, __LINE__);
   BuildPoints(*reader);
   BuildAnalog(*reader);
+  if (constructModel_->IsOn()) BuildMarkerModel(*reader);
+  if (constructChart_->IsOn()) BuildChart();
 }
 
 bool VynInputC3D::OnEvaluationMomentStart(int32_t moment) {
   const bool reacted = VynDataFileBase::OnEvaluationMomentStart(moment);
   if (moment != M::DesignVar) return reacted;
   SetUpFilter();
+  SetMarkerAxes();
+  PlaceMarkerFiles();
   return true;
 }
 
@@ -248,7 +252,11 @@ bool VynInputC3D::ValidateValuesOfMoment(int32_t moment) {
     }
     reacted = true;
   }
-  if (moment == M::DesignVar) reacted = ApplyFilters() || reacted;
+  if (moment == M::DesignVar) {
+    if (!filteredBeforeMoment_) ApplyFilters();
+    filteredBeforeMoment_ = false;
+    reacted = true;
+  }
   return reacted;
 }
 
@@ -269,9 +277,12 @@ void VynInputC3D::FilterData(VynFloat* source, VynFloat* target, int32_t index) 
 }
 
 bool VynInputC3D::ApplyFilters() {
+  size_t marker = 0;
   for (const APointSeries& series : pointSeries_) {
     FilterData(series.pos, series.posFiltered, IndexOf(series.marker ? markerFilterIndex_ : processedFilterIndex_));
-    if (!series.marker || !series.interpolData) continue;
+    if (!series.marker) continue;
+    CopyToMarkerDriver(marker++, *series.posFiltered->GetData());
+    if (!series.interpolData) continue;
     // The interpolation takes one column per frame.
     const AData& filtered = *series.posFiltered->GetData();
     const int32_t frames = filtered.GetNumberOfElements() / 3;

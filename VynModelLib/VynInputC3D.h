@@ -17,7 +17,9 @@
 namespace AMath::DataIO {
 class c3dreader;
 }
+class AData;
 class VynEnumState;
+class VynFile;
 class VynFloat;
 class VynFunButterworthFilter;
 class VynFunLinFilterBase;
@@ -25,6 +27,8 @@ class VynIntArray;
 class VynIntVar;
 class VynOutputFloat;
 class VynOutputFolder;
+class VynChart;
+class VynRefFrame;
 class VynString;
 class VynStringArray;
 class VynStringVar;
@@ -137,4 +141,32 @@ class VynInputC3D : public VynDataFileBase {
   std::vector<APointSeries> pointSeries_;
   std::vector<VynOutputFloat*> analogFiltered_;
   std::vector<VynOutputFloat*> analogOutputs_;
+
+  // ---- Marker model and trajectory chart (C3DMarkerModel.cpp) ----
+ public:
+  /// When a study re-evaluates its design values the data is filtered
+  /// again before the marker drivers rebuild their interpolation from it.
+  bool OnEvaluationMoment(int32_t moment) override;
+
+ private:
+  /// One driven segment per marker below Model, fixed to Model.GlobalRef.
+  void BuildMarkerModel(const AMath::DataIO::c3dreader& reader);
+  void BuildMarkerModelOfMarker(VynFolder* folder, const double r0[3], const AMath::DataIO::C3DPointTrack& track,
+                                const char* name, const AMath::DataIO::c3dreader& reader);
+  /// One series per marker of the filtered positions.
+  void BuildChart();
+  void AddMarkerSerie(VynChart* chart, VynOutputFloat* posFiltered);
+  /// Every marker segment's Axes0 takes the orientation of Model.GlobalRef.
+  void SetMarkerAxes();
+  void CopyToMarkerDriver(size_t marker, const AData& filtered);
+  /// The marker output files resolve next to the model file defining the object.
+  void PlaceMarkerFiles();
+
+  VynRefFrame* globalRef_ = nullptr;
+  std::vector<VynValue*> markerDriverData_;
+  std::vector<VynValue*> markerSegmentAxes_;
+  std::vector<VynFile*> markerFiles_;
+  // Set when the study's pre-hook has filtered, so the post-hook of the
+  // same moment does not filter twice.
+  bool filteredBeforeMoment_ = false;
 };
