@@ -203,8 +203,11 @@ VynValue* VynInputC3D::BuildInterpolation(VynFolder* folder, const AMath::DataIO
   };
   VynValue* type = member("Type");
   type->GetData()->GetEnumData()[0] = usedInterpolType_;
-  VynValue* order = member("BsplineOrder");
-  for (int i = 0; i < order->GetData()->GetNumberOfElements(); ++i) order->GetData()->SetInt(usedBsplineOrder_, i);
+  // The function takes an order only with the B-spline type.
+  if (usedInterpolType_ == FindGlobalState("Bspline")) {
+    VynValue* order = member("BsplineOrder");
+    for (int i = 0; i < order->GetData()->GetNumberOfElements(); ++i) order->GetData()->SetInt(usedBsplineOrder_, i);
+  }
   VynValue* t = member("T");
   const int32_t vector[] = {frames, ADimensions::kTerminator};
   t->GetData()->SetDimensions(vector);
@@ -301,8 +304,10 @@ void VynInputC3D::BuildPoints(AMath::DataIO::c3dreader& reader) {
     VynOutputFloat* filtered =
         NewOutput(points, folder, "PosFiltered", dummyVec3_.get(),
                   "Point motion filtered by the filter specified in the VynInputC3D object.", M::DesignVar);
-    VynValue* interpolData = BuildInterpolation(folder, reader, frames);
-    if (constructWeightFun_->IsOn()) BuildWeight(folder, reader.pointTracks[i].samples, reader, frames);
+    // Without frames there is nothing to interpolate or weigh, and the
+    // functions would refuse their empty data.
+    VynValue* interpolData = frames > 0 ? BuildInterpolation(folder, reader, frames) : nullptr;
+    if (constructWeightFun_->IsOn() && frames > 0) BuildWeight(folder, reader.pointTracks[i].samples, reader, frames);
     pointSeries_.push_back({outputs.back().pos, filtered, interpolData, folder->GetOwner() == markers});
   }
   FillAbscissa(points, frames, reader.firstFrame);
