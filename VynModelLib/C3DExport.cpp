@@ -230,8 +230,7 @@ std::string GroupsFileText(const c3dreader& reader, const c3dimport::ANameRules&
   return out + "};\n";
 }
 
-std::string MainFileText(const std::string& inputName, const std::string& includeBase, bool withData,
-                         bool withModel) {
+std::string MainFileText(const std::string& inputName, const std::string& includeBase, bool withData, bool withModel) {
   std::string out = " VynFolder " + inputName + " ={ \n";
   out += Include(includeBase, "Header.vyn");
   out += Include(includeBase, "Groups.vyn");
@@ -394,10 +393,11 @@ std::string WriteExportFiles(c3dreader& reader, const ExportSettings& settings, 
   if (!processed) return "Failed to open the specified output processed data file\n";
   bool written = Put(markers.get(), "VynFolder Markers = {\n") && Put(processed.get(), "VynFolder ProcessedData = {\n");
   for (size_t i = 0; i < points && written; ++i)
-    written = Put(isMarker(i) ? markers.get() : processed.get(),
-                  PointText(reader, i, pointNames[i], settings.pointsScale));
+    written =
+        Put(isMarker(i) ? markers.get() : processed.get(), PointText(reader, i, pointNames[i], settings.pointsScale));
   written = written && Put(processed.get(), "};\n") && Put(markers.get(), "};\n");
-  if (!written || std::fclose(processed.release()) != 0) return "Failed to open the specified output processed data file\n";
+  if (!written || std::fclose(processed.release()) != 0)
+    return "Failed to open the specified output processed data file\n";
   if (std::fclose(markers.release()) != 0) return "Failed to open the specified output marker file\n";
   if (!WriteText(files.analog, AnalogFileText(reader, names)))
     return "Failed to open the specified analog output file\n";

@@ -62,17 +62,15 @@ std::string HeaderFileText(const AMath::DataIO::c3dreader& reader, const c3dimpo
 std::string GroupsFileText(const AMath::DataIO::c3dreader& reader, const c3dimport::ANameRules& names);
 /// withData: the analog and point files are included; withModel: the marker
 /// list is included in a Model folder.
-std::string MainFileText(const std::string& inputName, const std::string& includeBase, bool withData,
-                         bool withModel);
+std::string MainFileText(const std::string& inputName, const std::string& includeBase, bool withData, bool withModel);
 /// One point folder of a point file: Pos (scaled), Residual, CamMask, Sign.
-std::string PointText(const AMath::DataIO::c3dreader& reader, size_t point, const std::string& name,
-                      double scale);
+std::string PointText(const AMath::DataIO::c3dreader& reader, size_t point, const std::string& name, double scale);
 std::string AnalogFileText(const AMath::DataIO::c3dreader& reader, const c3dimport::ANameRules& names);
 std::string StudyFileText(const AMath::DataIO::c3dreader& reader, const std::string& inputName,
                           const std::string& includeBase);
 /// One point folder of a list file, which includes the marker mover.
-std::string ListPointText(const AMath::DataIO::c3dreader& reader, size_t point, const std::string& name,
-                          bool marker, double scale, const std::string& includeBase);
+std::string ListPointText(const AMath::DataIO::c3dreader& reader, size_t point, const std::string& name, bool marker,
+                          double scale, const std::string& includeBase);
 std::string MarkerMoverText(const ExportSettings& settings);
 
 /// The names the export writes for the points (analog channels): converted

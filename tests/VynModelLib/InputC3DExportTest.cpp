@@ -26,15 +26,9 @@ using osmira::test::Reals;
 
 namespace {
 
-const char* const kSuffixes[] = {"Header.vyn",
-                                 "Groups.vyn",
-                                 "vyn",
-                                 "Points.Markers.vyn",
-                                 "Points.Processed.vyn",
-                                 "Analog.vyn",
-                                 "Main.vyn",
-                                 "MarkerListMover.vyn",
-                                 "ProcessedListMover.vyn",
+const char* const kSuffixes[] = {"Header.vyn",         "Groups.vyn",           "vyn",
+                                 "Points.Markers.vyn", "Points.Processed.vyn", "Analog.vyn",
+                                 "Main.vyn",           "MarkerListMover.vyn",  "ProcessedListMover.vyn",
                                  "MarkerMover.vyn"};
 
 /// Three points (RASI, L.SI, RASI; only the first seen by a camera) over
@@ -96,9 +90,11 @@ class InputC3DExportTest : public modellibtest::ModelLibModelTest {
   /// Loads Main with the input C3D on trial.c3d and the extra members, then
   /// anything else given.
   std::string LoadModel(const std::string& members, const std::string& more = "") {
-    std::ofstream(dir_ / "model.vyn") << "Main = {\n  VynInputC3D C3D = {\n    FileName = \"" << (dir_ / "trial.c3d").string()
+    std::ofstream(dir_ / "model.vyn") << "Main = {\n  VynInputC3D C3D = {\n    FileName = \""
+                                      << (dir_ / "trial.c3d").string()
                                       << "\";\n    MarkerFilterIndex = -1;\n    ProcessedDataFilterIndex = -1;\n"
-                                      << members << "  };\n" << more << "};\n";
+                                      << members << "  };\n"
+                                      << more << "};\n";
     return Load(dir_ / "model.vyn");
   }
 
@@ -208,11 +204,13 @@ TEST_F(InputC3DExportTest, IncludedMainFileGivesTheImportedValuesBack) {
   pairs.push_back({"C3D.Header.TotalNoAnalogMeas", "Copy.C3D.Header.TotalNoAnalogPer3DFrame"});
   for (const char* group : {"POINT", "ANALOG"}) {
     for (const char* name : {"ID"})
-      pairs.push_back({std::string("C3D.Groups.") + group + "." + name, std::string("Copy.C3D.Groups.") + group + "." + name});
-    pairs.push_back({std::string("C3D.Groups.") + group + ".Locked", std::string("Copy.C3D.Groups.") + group + ".locked"});
+      pairs.push_back(
+          {std::string("C3D.Groups.") + group + "." + name, std::string("Copy.C3D.Groups.") + group + "." + name});
+    pairs.push_back(
+        {std::string("C3D.Groups.") + group + ".Locked", std::string("Copy.C3D.Groups.") + group + ".locked"});
   }
-  for (const char* parameter : {"POINT.LABELS", "POINT.RATE", "POINT.GRID", "POINT.BYTE", "ANALOG.OFFSET",
-                                "ANALOG.LABELS", "ANALOG.SCALE"})
+  for (const char* parameter :
+       {"POINT.LABELS", "POINT.RATE", "POINT.GRID", "POINT.BYTE", "ANALOG.OFFSET", "ANALOG.LABELS", "ANALOG.SCALE"})
     for (const char* name : {"ID", "Description", "Data"})
       pairs.push_back({std::string("C3D.Groups.") + parameter + "." + name,
                        std::string("Copy.C3D.Groups.") + parameter + "." + name});
