@@ -1,6 +1,7 @@
 // "Save as VynScript" of the motion-capture input: the file is read again by
 // a reader of its own and written as model text; the object's folders stay
 // as the import built them.
+#include <filesystem>
 #include <string>
 
 #include "VynModelLib/C3DExport.h"
@@ -25,6 +26,9 @@ bool VynInputC3D::SaveAsVynScript(const std::string& argument) {
     LogLine(LogChan::SYSTEM.Info, "...saving canceled");
     return false;
   }
+  // A folder without a file name (an empty argument joined to the base
+  // folder) names nothing to write.
+  if (std::filesystem::path(path).filename().empty()) return false;
   const c3dexport::ExportFiles files = c3dexport::ExportFileNames(path);
 
   // The settings are those the import evaluated; the split into markers is

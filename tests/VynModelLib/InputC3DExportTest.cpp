@@ -294,6 +294,36 @@ TEST_F(InputC3DExportTest, FailuresStopTheExportWithAFileMessage) {
   EXPECT_EQ(WrittenSuffixes("short"), (std::vector<std::string>{"Header.vyn", "Groups.vyn", "vyn"}));
 }
 
+TEST_F(InputC3DExportTest, WithoutAFileNameTheExportIsCancelled) {
+  WriteC3D(SmallFile(1, 2, 2));
+  ASSERT_EQ(LoadModel(""), "") << output_;
+  // An empty argument is the base folder itself, which names no file.
+  EXPECT_EQ(Export(""), "");
+  EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);  // out, model, trial
+  // No argument and no user to ask in this process: the dialog answers no file.
+  printed_ = loadtest::CaptureOutput([&] {
+    Main().FindObject("C3D")->DoClassOperation(ACollectedStr::Get("Save as VynScript"), nullptr, dir_.string().c_str());
+  });
+  EXPECT_NE(printed_.find("...saving canceled"), std::string::npos) << printed_;
+  EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+}
+
+TEST_F(InputC3DExportTest, OneFrameWritesSingleRows) {
+  WriteC3D(SmallFile(1, 1, 1));
+  ASSERT_EQ(LoadModel(""), "") << output_;
+  ASSERT_EQ(Export("out/one.vyn"), "") << printed_;
+  EXPECT_NE(FileText(dir_ / "out" / "one.Header.vyn").find("VynInt Frames = {1};\n"), std::string::npos);
+  const std::string markers = FileText(dir_ / "out" / "one.Points.Markers.vyn");
+  EXPECT_NE(markers.find("VynFloat Pos = {{1.5000000000,-2.2500000000,3.0000000000}};\n"), std::string::npos)
+      << markers;
+  EXPECT_NE(markers.find("VynFloat Sign = {1};\n"), std::string::npos) << markers;
+  // One frame is interpolated as a constant, and the mover says so.
+  EXPECT_NE(FileText(dir_ / "out" / "one.MarkerMover.vyn").find("Type=ConstantValue;\n"), std::string::npos);
+  std::ofstream(dir_ / "copy.vyn") << "Main = {\n#include \"out/one.vyn\"\n};\n";
+  EXPECT_EQ(Load(dir_ / "copy.vyn"), "") << output_;
+}
+
 TEST(InputC3DExportNames, PartFilesShareTheFolderOfThePath) {
   struct Case {
     const char* path;
