@@ -304,8 +304,10 @@ void VynInputC3D::BuildPoints(AMath::DataIO::c3dreader& reader) {
     VynOutputFloat* filtered =
         NewOutput(points, folder, "PosFiltered", dummyVec3_.get(),
                   "Point motion filtered by the filter specified in the VynInputC3D object.", M::DesignVar);
-    VynValue* interpolData = BuildInterpolation(folder, reader, frames);
-    if (constructWeightFun_->IsOn()) BuildWeight(folder, reader.pointTracks[i].samples, reader, frames);
+    // Without frames there is nothing to interpolate or weigh, and the
+    // functions would refuse their empty data.
+    VynValue* interpolData = frames > 0 ? BuildInterpolation(folder, reader, frames) : nullptr;
+    if (constructWeightFun_->IsOn() && frames > 0) BuildWeight(folder, reader.pointTracks[i].samples, reader, frames);
     pointSeries_.push_back({outputs.back().pos, filtered, interpolData, folder->GetOwner() == markers});
   }
   FillAbscissa(points, frames, reader.firstFrame);

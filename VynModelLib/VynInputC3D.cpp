@@ -6,6 +6,7 @@
 #include <string>
 
 #include "VynModelLib/InputFilterValue.h"
+#include "VynScript/ClassOperationTable.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/FileMessages.h"
 #include "VynScript/FileValue.h"
@@ -19,6 +20,7 @@
 #include "VynStd/OutputFloat.h"
 #include "VynStd/StdMemberCreation.h"
 #include "VynStd/StyleColour.h"
+#include "base/InitRegistration.h"
 #include "base/TextCodec.h"
 #include "math/dataio/C3DReader.h"
 #include "math/dataio/TRCReader.h"
@@ -153,7 +155,7 @@ void VynInputC3D::ReadNameRules() {
 
 std::string VynInputC3D::ConvertName(const std::string& text) const { return c3dimport::ConvertName(text, nameRules_); }
 
-void VynInputC3D::Load() {
+std::unique_ptr<AMath::DataIO::c3dreader> VynInputC3D::OpenReader() {
   AFileData* data = GetFileName()->GetData();
   const std::u16string path = data && data->GetNumberOfElements() > 0
                                   ? TextCodec::Utf8ToWide(data->GetFileName(0).CStr()).value_or(std::u16string())
@@ -170,6 +172,11 @@ void VynInputC3D::Load() {
     const std::string text = warning.IsEmpty() ? std::string("unintialized t_ErrVal") : warning.what();
     AErrorInFile(GetFileName(), text.c_str(), 0, int32_t{4}).Report(__FILE__, __LINE__);
   }
+  return reader;
+}
+
+void VynInputC3D::Load() {
+  const std::unique_ptr<AMath::DataIO::c3dreader> reader = OpenReader();
   BuildHeader(*reader);
   BuildLabels(*reader);
   BuildGroups(*reader);
@@ -295,3 +302,29 @@ bool VynInputC3D::ApplyFilters() {
     FilterData(analogOutputs_[j], filtered[j], IndexOf(analogFilterIndex_));
   return true;
 }
+
+namespace {
+
+void OnSaveVyn(VynObject& object, const ACollectedStr& name, const IOsmira::ArgumentList* arguments,
+               const char* context) {
+  auto* input = dynamic_cast<VynInputC3D*>(&object);
+  if (!input) ThrowWrongClass(name);
+  std::string path;
+  GetOperationArgument(arguments, 0, context, path);
+  input->SaveAsVynScript(path);
+}
+
+void RegisterC3DInputClassOperations() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  static const CDoClassOperationFunction saveVyn(OnSaveVyn);
+  RegisterClassOperations("VynInputC3D",
+                          {MakeClassOperationEntry("Save as VynScript", &saveVyn,
+                                                   {{"f", "file", "Path of VynScript export file", 1, "vyn-file"}})});
+}
+
+// After the object model's own tables (priority 110).
+const AInitRegistration kC3DInputOperationsRegistered(RegisterC3DInputClassOperations, 116);
+
+}  // namespace

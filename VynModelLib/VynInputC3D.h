@@ -60,10 +60,19 @@ class VynInputC3D : public VynDataFileBase {
   /// Filters every imported series into its filtered counterpart.
   bool ApplyFilters();
 
+  /// "Save as VynScript": the file read again and written as model text
+  /// beside path (a save dialog asks when path is empty); false when
+  /// cancelled. A file that cannot be written or read stops with a message
+  /// on FileName.
+  bool SaveAsVynScript(const std::string& path);
+
  private:
   /// Reads the file and builds the folders; a file that cannot be read stops
   /// the load with the reader's text.
   void Load();
+  /// A reader of the file, opened; its warnings are reported, a failure to
+  /// open stops with the reader's text.
+  std::unique_ptr<AMath::DataIO::c3dreader> OpenReader();
   void EvaluateEarlyMembers();
   /// The search-and-replace rows; a row that would never end is an error on
   /// SearchAndReplace naming it.
