@@ -268,6 +268,10 @@ bool VynMechOprInvMuscleDynAnl::DoForceAnalysis(bool includeForceDependent) {
   BuildWeightsAndBounds(model, inputs);
   std::unique_ptr<AMusc::CMuscleRecruitment> criterion = CreateCriterion(&model, inputs);
   if (criterion == nullptr) return true;
+  // The force-dependent kinematics differentiate this solve numerically: a
+  // start from the previous evaluation would put each evaluation's history
+  // into the difference quotients, so those evaluations start fresh.
+  if (includeForceDependent && model.RecruitmentStart) model.RecruitmentStart->Held = false;
   const t_ErrVal status = criterion->Solve();
   model.StoreSolution(&criterion->Solution);
   criterion.reset();
