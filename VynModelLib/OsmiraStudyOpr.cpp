@@ -15,6 +15,7 @@
 #include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/VynValueBasic.h"
+#include "math/opt/CvxSolver.h"
 #include "math/opt/SolverErrVal.h"
 #include "musc/MuscleRecruitmentDense.h"
 #include "musc/MuscleRecruitmentSparse.h"
