@@ -80,8 +80,8 @@ class ChartPicture : public loadtest::ModelTest {
     app_.UpdateScene();
     app_.RemoveSceneViewer();
     if (!renderer_) {
-      renderer_ = std::make_unique<asg::OffscreenRecorderRenderer>(
-          asg::RecorderImageFormat{kWidth, kHeight, 0, false}, container);
+      renderer_ = std::make_unique<asg::OffscreenRecorderRenderer>(asg::RecorderImageFormat{kWidth, kHeight, 0, false},
+                                                                   container);
       if (!renderer_->Create()) {
         ADD_FAILURE() << "no OpenGL context: run this binary through tools/with-xvfb.sh";
         renderer_.reset();
