@@ -5,6 +5,7 @@
 #include <osg/Geometry>
 #include <osg/MatrixTransform>
 #include <osg/ShapeDrawable>
+#include <osg/TriangleIndexFunctor>
 
 #include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
@@ -65,14 +66,10 @@ osg::Drawable* BuildMarkerDrawable(int32_t kind) {
   }
 }
 
-/// A marker's drawable: a copy of the kind's first drawable that shares its
-/// vertex arrays and primitive sets (never changed after building) but has
-/// a state set of its own. Charts place a marker on every recorded point,
-/// and building the shape anew for each made most of their cost.
-osg::Drawable* MarkerDrawable(int32_t kind) {
+/// The kind's first drawable, kept for the process's life: released at
+/// exit, it would be destroyed after OpenSceneGraph's own singletons.
+osg::Drawable* MarkerPrototype(int32_t kind) {
   if (kind < 1 || kind > 5) return nullptr;
-  // Kept for the process's life: released at exit, they would be destroyed
-  // after OpenSceneGraph's own singletons.
   static osg::Drawable* prototypes[6] = {};
   osg::Drawable*& prototype = prototypes[kind];
   if (!prototype) {
@@ -81,7 +78,73 @@ osg::Drawable* MarkerDrawable(int32_t kind) {
     prototype->setDataVariance(osg::Object::STATIC);
     prototype->ref();
   }
-  return static_cast<osg::Drawable*>(prototype->clone(osg::CopyOp::DEEP_COPY_STATESETS));
+  return prototype;
+}
+
+/// A marker's drawable: a copy of the kind's first drawable that shares its
+/// vertex arrays and primitive sets (never changed after building) but has
+/// a state set of its own. Charts place a marker on every recorded point,
+/// and building the shape anew for each made most of their cost.
+osg::Drawable* MarkerDrawable(int32_t kind) {
+  osg::Drawable* prototype = MarkerPrototype(kind);
+  return prototype ? static_cast<osg::Drawable*>(prototype->clone(osg::CopyOp::DEEP_COPY_STATESETS)) : nullptr;
+}
+
+/// A kind's shape as plain lists, copied once per marker of a set: the
+/// triangles (or line pairs) of its first drawable, whatever strips or fans
+/// the shape was tessellated into.
+struct MarkerShape {
+  std::vector<osg::Vec3> vertices;
+  std::vector<osg::Vec3> normals;  // empty for the line kinds
+  std::vector<unsigned> indices;
+  GLenum mode = GL_TRIANGLES;
+  bool hasColour = false;
+  osg::Vec4 colour;
+};
+
+struct TriangleCollector {
+  std::vector<unsigned>* indices = nullptr;
+  void operator()(unsigned a, unsigned b, unsigned c) const { indices->insert(indices->end(), {a, b, c}); }
+};
+
+MarkerShape ReadMarkerShape(int32_t kind) {
+  MarkerShape shape;
+  auto* geometry = dynamic_cast<osg::Geometry*>(MarkerPrototype(kind));
+  if (!geometry) return shape;
+  if (const auto* vertices = dynamic_cast<const osg::Vec3Array*>(geometry->getVertexArray()))
+    shape.vertices.assign(vertices->begin(), vertices->end());
+  if (const auto* colours = dynamic_cast<const osg::Vec4Array*>(geometry->getColorArray());
+      colours && !colours->empty() && colours->getBinding() == osg::Array::BIND_OVERALL) {
+    shape.hasColour = true;
+    shape.colour = colours->front();
+  }
+  if (kind == 1 || kind == 2) {
+    if (const auto* normals = dynamic_cast<const osg::Vec3Array*>(geometry->getNormalArray());
+        normals && normals->size() == shape.vertices.size())
+      shape.normals.assign(normals->begin(), normals->end());
+    osg::TriangleIndexFunctor<TriangleCollector> collect;
+    collect.indices = &shape.indices;
+    geometry->accept(collect);
+  } else {
+    shape.mode = GL_LINES;
+    for (unsigned p = 0; p < geometry->getNumPrimitiveSets(); ++p) {
+      const osg::PrimitiveSet* set = geometry->getPrimitiveSet(p);
+      for (unsigned i = 0; i < set->getNumIndices(); ++i) shape.indices.push_back(set->index(i));
+    }
+  }
+  return shape;
+}
+
+const MarkerShape& MarkerShapeOf(int32_t kind) {
+  static const MarkerShape none;
+  if (kind < 1 || kind > 5) return none;
+  static MarkerShape shapes[6];
+  static bool read[6] = {};
+  if (!read[kind]) {
+    shapes[kind] = ReadMarkerShape(kind);
+    read[kind] = true;
+  }
+  return shapes[kind];
 }
 
 }  // namespace
@@ -120,6 +183,89 @@ void ASGPrimitiveMarker::ComputeBound() {
   const osg::Vec3d c = GetTransform()->getMatrix().getTrans();
   const double largest = std::max({std::abs(scale_[0]), std::abs(scale_[1]), std::abs(scale_[2])});
   AddBoundEntry(BoundingSphere{{c.x(), c.y(), c.z()}, 0.5 * largest, 0.0});
+}
+
+// ---- Marker set ----
+
+ASGPrimitiveMarkerSet::ASGPrimitiveMarkerSet(ASGContainer* container, ASGCompositeObject* parent, int32_t kind,
+                                             double size, bool groupFlag)
+    : ASGPrimitive(container, parent, groupFlag), kind_(kind), size_(size) {
+  // The geometry exists from the start, so that lighting, colour and face
+  // mode set before the points arrive reach its state set.
+  if (kind >= 1 && kind <= 5) {
+    auto* geometry = new osg::Geometry;
+    // Made anew with the chart's data at every recorded step.
+    geometry->setUseDisplayList(false);
+    geometry->setUseVertexBufferObjects(true);
+    geometry->getOrCreateStateSet()->setMode(GL_NORMALIZE, osg::StateAttribute::ON);
+    SetDrawable(geometry);
+    AddDrawable(geometry);
+    SetFaceMode(GetFaceMode());
+  }
+  const double grey[3] = {0.8, 0.8, 0.8};
+  SetColor(grey, 1.0, 1);
+  GetTransform()->setDataVariance(osg::Object::STATIC);
+}
+
+ASGPrimitiveMarkerSet::~ASGPrimitiveMarkerSet() = default;
+
+osg::Node* ASGPrimitiveMarkerSet::BuildNode() {
+  if (pending_) Build();
+  return GetTransform();
+}
+
+void ASGPrimitiveMarkerSet::Update(bool full, bool flag2, bool flag3) {
+  if (!full && !flag2 && !flag3) return;
+  if (pending_) Build();
+  ComputeBound();
+}
+
+void ASGPrimitiveMarkerSet::AddPoint(const Point& point) {
+  points_.push_back(point);
+  pending_ = true;
+}
+
+void ASGPrimitiveMarkerSet::Build() {
+  pending_ = false;
+  auto* geometry = dynamic_cast<osg::Geometry*>(GetDrawable());
+  if (!geometry) return;
+  const MarkerShape& shape = MarkerShapeOf(kind_);
+  const size_t n = points_.size();
+  const size_t count = shape.vertices.size();
+  auto* vertices = new osg::Vec3Array;
+  vertices->reserve(n * count);
+  osg::Vec3Array* normals = nullptr;
+  if (!shape.normals.empty()) {
+    normals = new osg::Vec3Array;
+    normals->reserve(n * count);
+  }
+  auto* indices = new osg::DrawElementsUInt(shape.mode);
+  indices->reserve(n * shape.indices.size());
+  const double s = size_;
+  for (size_t k = 0; k < n; ++k) {
+    const Point& p = points_[k];
+    const auto base = static_cast<unsigned>(k * count);
+    // A marker's scale then its translation, as the single marker's
+    // transform applies them; the shape's normals keep their direction
+    // under a uniform scale.
+    for (const osg::Vec3& v : shape.vertices)
+      vertices->push_back(osg::Vec3(static_cast<float>(p[0] + s * v.x()), static_cast<float>(p[1] + s * v.y()),
+                                    static_cast<float>(p[2] + s * v.z())));
+    if (normals) normals->insert(normals->end(), shape.normals.begin(), shape.normals.end());
+    for (unsigned i : shape.indices) indices->push_back(base + i);
+  }
+  geometry->setVertexArray(vertices);
+  geometry->setNormalArray(normals, osg::Array::BIND_PER_VERTEX);
+  if (shape.hasColour) geometry->setColorArray(new osg::Vec4Array(1, &shape.colour), osg::Array::BIND_OVERALL);
+  geometry->removePrimitiveSet(0, geometry->getNumPrimitiveSets());
+  geometry->addPrimitiveSet(indices);
+  geometry->dirtyBound();
+}
+
+void ASGPrimitiveMarkerSet::ComputeBound() {
+  ClearBoundList();
+  const double radius = 0.5 * std::abs(size_);
+  for (const Point& p : points_) AddBoundEntry(BoundingSphere{{p[0], p[1], p[2]}, radius, 0.0});
 }
 
 // ---- Surface ----

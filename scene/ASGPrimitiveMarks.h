@@ -1,10 +1,11 @@
 #pragma once
-/// Small drawn marks: point markers of five shapes, triangle surfaces built
-/// one triangle at a time, and the corner marks of a box around another
-/// scene node.
+/// Small drawn marks: point markers of five shapes, alone or many in one
+/// geometry, triangle surfaces built one triangle at a time, and the corner
+/// marks of a box around another scene node.
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "scene/ASGPrimitive.h"
 
@@ -25,6 +26,34 @@ class ASGPrimitiveMarker : public ASGPrimitive {
  private:
   int32_t kind_;
   std::array<double, 3> scale_{1, 1, 1};
+};
+
+/// Markers of one kind and size at many points, drawn as one geometry
+/// that looks as one asg::ASGPrimitiveMarker per point would: a chart puts a
+/// marker on every recorded point, and a node per marker made a rebuild
+/// cost thousands of allocations.
+class ASGPrimitiveMarkerSet : public ASGPrimitive {
+ public:
+  using Point = std::array<double, 3>;
+  ASGPrimitiveMarkerSet(ASGContainer* container, ASGCompositeObject* parent, int32_t kind, double size, bool groupFlag);
+  ~ASGPrimitiveMarkerSet() override;
+  osg::Node* BuildNode() override;
+  /// Any of the three flags builds the geometry of points added since.
+  void Update(bool full, bool flag2, bool flag3) override;
+  /// One bound entry per marker, as each marker's own.
+  void ComputeBound() override;
+  void AddPoint(const Point& point);
+  const std::vector<Point>& GetPoints() const { return points_; }
+  int32_t GetKind() const { return kind_; }
+  double GetSize() const { return size_; }
+
+ private:
+  void Build();
+
+  int32_t kind_;
+  double size_;
+  std::vector<Point> points_;
+  bool pending_ = true;
 };
 
 /// Triangles collected for a chart surface, drawn as one triangle list.

@@ -2,7 +2,8 @@
 // study: one rebuild of the curve polylines, the same with a marker on
 // every point, and the axis layout over a long run whose limits change at
 // every step. "per_frame" is the rebuild's cost per recorded step of one
-// curve; "cached_labels" the axis's label cache after the run.
+// curve; "allocations" the allocations of one rebuild; "cached_labels" the
+// axis's label cache after the run.
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,9 @@
 #include "VynStd/StyleFolder.h"
 #include "base/UsrMsg.h"
 #include "bench/VynStd/BenchRoots.h"
+#include "bench/math/CountingMalloc.h"
 #include "scene/ASGContainer.h"
+#include "scene/ASGPrimitiveMarks.h"
 #include "scene/chart/ASGChartAxis.h"
 #include "scene/chart/ASGChartSeries.h"
 
@@ -106,16 +109,24 @@ void RebuildChart(benchmark::State& state, bool markers) {
     series.emplace_back(new asg::ASGChartSeries(&container, nullptr, chart, serie, false, true));
     curves.emplace_back(new asg::ASGChartMarkerCurve(&container, nullptr, chart, serie, 0, false, true));
   }
+  const long before = osmira::bench::gAllocations.load();
   for (auto _ : state) {
     for (auto& node : series) node->Rebuild();
     for (auto& node : curves) node->Rebuild();
     benchmark::ClobberMemory();
   }
+  state.counters["allocations"] = benchmark::Counter(static_cast<double>(osmira::bench::gAllocations.load() - before),
+                                                     benchmark::Counter::kAvgIterations);
   size_t drawn = 0;
   for (auto& node : series) drawn += node->GetCurveMap().size();
   if (drawn != static_cast<size_t>(kCurves)) state.SkipWithError("the curves were not drawn");
-  if (markers && curves.front()->GetChildCount() != static_cast<size_t>(kRows))
-    state.SkipWithError("not every point has a marker");
+  if (markers) {
+    const auto* set = curves.front()->GetChildCount() == 1
+                          ? dynamic_cast<const asg::ASGPrimitiveMarkerSet*>(curves.front()->GetChildren().front())
+                          : nullptr;
+    if (!set || set->GetPoints().size() != static_cast<size_t>(kRows))
+      state.SkipWithError("not every point has a marker");
+  }
   state.counters["per_frame"] =
       benchmark::Counter(static_cast<double>(kCurves * kRows),
                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

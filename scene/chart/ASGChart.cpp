@@ -14,15 +14,9 @@
 
 namespace asg {
 
-ASGChartDrawBase::ASGChartDrawBase(ASGContainer* container, ASGCompositeObject* parent, VynDrawObject* drawing,
-                                   bool creationFlag, bool groupFlag)
-    : ASGComposite(container, parent, creationFlag, groupFlag), drawing_(drawing) {
-  SetLinkedObject(drawing);
-}
-
 ASGChart::ASGChart(ASGContainer* container, ASGCompositeObject* parent, VynChart* chart, bool creationFlag,
                    bool groupFlag)
-    : ASGChartDrawBase(container, parent, chart, creationFlag, groupFlag), chart_(chart) {
+    : ASGDrawObject(container, parent, chart, creationFlag, groupFlag), chart_(chart) {
   for (int32_t i = 0; i < 3; ++i) {
     VynChartAxis* axis = chart->GetAxis(i);
     auto* node = new ASGChartAxis(container, this, chart, axis, chart->GetStyle(), i, false, true);
@@ -46,7 +40,7 @@ ASGChart::ASGChart(ASGContainer* container, ASGCompositeObject* parent, VynChart
 ASGChart::~ASGChart() = default;
 
 void ASGChart::SetVisible(bool visible, uint32_t view, uint32_t mode) {
-  ASGChartDrawBase::SetVisible(visible, view, mode);
+  ASGDrawObject::SetVisible(visible, view, mode);
   const ASGContainer* container = GetContainer();
   const uint32_t current = container ? container->GetCurrentView() : view;
   // The record of the current view, which a change of view 1 reaches while

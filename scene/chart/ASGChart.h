@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "scene/chart/ASGChartDrawBase.h"
+#include "scene/ASGDrawObject.h"
 
 class VynChart;
 
@@ -21,7 +21,7 @@ class ASGChartSeries;
 class ASGChartSeriesSurfaces;
 class ASGChartTitle;
 
-class ASGChart : public ASGChartDrawBase {
+class ASGChart : public ASGDrawObject {
  public:
   /// Makes the three axis nodes, the legend and the title.
   ASGChart(ASGContainer* container, ASGCompositeObject* parent, VynChart* chart, bool creationFlag, bool groupFlag);

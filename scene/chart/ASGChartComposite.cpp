@@ -25,7 +25,10 @@ void ASGChartComposite::FinishRebuild() {
   ASGContainer* container = GetContainer();
   if (container) {
     if (container->GetCurrentView() != 0) SetCurrentView(container->GetCurrentView());
-    ASGCompositeObject::Update(container->IsFullUpdate(), container->GetUpdateMode2(), container->GetUpdateMode3());
+    // The children are new and never placed: a build outside a scene
+    // update (the renderer asking for a node, all the container's flags
+    // off) would otherwise leave texts and markers at the origin at scale 1.
+    ASGCompositeObject::Update(true, container->GetUpdateMode2(), container->GetUpdateMode3());
   } else {
     ASGCompositeObject::Update(true, true, true);
   }

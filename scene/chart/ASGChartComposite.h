@@ -32,8 +32,8 @@ class ASGChartComposite : public ASGComposite {
 
  protected:
   /// The end of every part's rebuild: shows the container's current view,
-  /// refreshes the new children with the container's flags and builds the
-  /// OpenSceneGraph group anew.
+  /// places the new children (a full update with the container's other two
+  /// flags) and builds the OpenSceneGraph group anew.
   void FinishRebuild();
 
  private:

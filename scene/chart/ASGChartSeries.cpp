@@ -187,6 +187,7 @@ struct ASGChartMarkerCurve::Walk {
   detail::CurveReader reader;
   detail::CurveStyle style;
   bool twoAbscissae = false;
+  ASGPrimitiveMarkerSet* markers = nullptr;
 };
 
 ASGChartMarkerCurve::ASGChartMarkerCurve(ASGContainer* container, ASGCompositeObject* parent, VynChart* chart,
@@ -215,8 +216,18 @@ void ASGChartMarkerCurve::Rebuild() {
     walk.style = detail::ReadCurveStyle(*series_, curve_);
     walk.twoAbscissae = series_->GetAbscissaCount() > 1;
     if (walk.style.markerStyle != 0 && walk.reader.Bind(*GetChart(), *series_, curve_, walk.grid.rows)) {
+      // All markers of the curve are one geometry: a node each made a
+      // rebuild over a long run cost thousands of allocations.
+      const int32_t style = walk.style.markerStyle;
+      walk.markers = new ASGPrimitiveMarkerSet(GetContainer(), this, style, walk.style.markerSize, true);
+      walk.markers->SetLighting(style == 1 || style == 2);
+      walk.markers->SetColor(walk.style.colour.data(), 0.2, 1);
       int64_t g = 0;
       Visit(walk, 0, g);
+      if (walk.markers->GetPoints().empty())
+        delete walk.markers;
+      else
+        AddChild(walk.markers);
     }
   }
   FinishRebuild();
@@ -256,14 +267,7 @@ void ASGChartMarkerCurve::PlaceMarker(Walk& walk, int64_t g) {
   walk.reader.Point(g, p);
   if (!walk.twoAbscissae) p[1] = 0.0;
   if (!(p[0] >= 0.0 && p[1] >= 0.0 && p[2] >= 0.0)) return;
-  const int32_t style = walk.style.markerStyle;
-  auto* marker = new ASGPrimitiveMarker(GetContainer(), this, style, true);
-  marker->SetLighting(style == 1 || style == 2);
-  AddChild(marker);
-  marker->SetPosition(p[0], p[1], p[2]);
-  const double size = walk.style.markerSize;
-  marker->SetScale(size, size, size);
-  marker->SetColor(walk.style.colour.data(), 0.2, 1);
+  walk.markers->AddPoint({p[0], p[1], p[2]});
 }
 
 // ---- Surfaces ----

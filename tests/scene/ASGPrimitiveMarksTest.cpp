@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <osg/Geometry>
 #include <osg/Material>
 #include <osg/MatrixTransform>
 #include <osg/ShapeDrawable>
+#include <osg/TriangleIndexFunctor>
 #include <set>
 #include <vector>
 
@@ -50,6 +53,121 @@ TEST(Marker, MarkersOfOneKindShareTheirShapeButNotTheirLook) {
     EXPECT_EQ(ma->getDiffuse(osg::Material::FRONT).x(), 1.0f) << kind;
     EXPECT_EQ(mb->getDiffuse(osg::Material::FRONT).x(), 0.0f) << kind;
   }
+}
+
+// The faces (or segments) a geometry draws, each as its corners with their
+// normals, placed by a matrix, rounded, started at its smallest corner
+// (which keeps the winding) and sorted: two geometries draw the same when
+// these lists are equal, however their strips and indices are laid out.
+using Corner = std::array<long, 6>;
+using Face = std::vector<Corner>;
+
+struct FaceCollector {
+  std::vector<unsigned>* indices = nullptr;
+  void operator()(unsigned a, unsigned b, unsigned c) const { indices->insert(indices->end(), {a, b, c}); }
+};
+
+std::vector<Face> DrawnFaces(osg::Drawable* drawable, const osg::Matrixd& placement, bool triangles) {
+  auto* geometry = dynamic_cast<osg::Geometry*>(drawable);
+  if (!geometry) return {};
+  const auto* vertices = dynamic_cast<const osg::Vec3Array*>(geometry->getVertexArray());
+  const auto* normals = dynamic_cast<const osg::Vec3Array*>(geometry->getNormalArray());
+  std::vector<unsigned> indices;
+  if (triangles) {
+    osg::TriangleIndexFunctor<FaceCollector> collect;
+    collect.indices = &indices;
+    geometry->accept(collect);
+  } else {
+    for (unsigned p = 0; p < geometry->getNumPrimitiveSets(); ++p) {
+      const osg::PrimitiveSet* set = geometry->getPrimitiveSet(p);
+      EXPECT_EQ(set->getMode(), static_cast<GLenum>(GL_LINES));
+      for (unsigned i = 0; i < set->getNumIndices(); ++i) indices.push_back(set->index(i));
+    }
+  }
+  auto round = [](double x) { return std::lround(x * 1e5); };
+  const size_t n = triangles ? 3 : 2;
+  std::vector<Face> faces;
+  for (size_t f = 0; f + n <= indices.size(); f += n) {
+    Face face;
+    for (size_t k = 0; k < n; ++k) {
+      const unsigned i = indices[f + k];
+      const osg::Vec3d v = osg::Vec3d((*vertices)[i]) * placement;
+      osg::Vec3 normal;
+      if (normals && i < normals->size()) normal = (*normals)[i];
+      face.push_back(
+          {round(v.x()), round(v.y()), round(v.z()), round(normal.x()), round(normal.y()), round(normal.z())});
+    }
+    std::rotate(face.begin(), std::min_element(face.begin(), face.end()), face.end());
+    faces.push_back(face);
+  }
+  std::sort(faces.begin(), faces.end());
+  return faces;
+}
+
+TEST(MarkerSet, DrawsWhatOneMarkerPerPointDraws) {
+  asg::ASGContainer container;
+  const std::vector<asg::ASGPrimitiveMarkerSet::Point> points = {{0.5, 0.25, 1.0}, {-2, 3, 0.125}, {0.5, 0.25, 1.0}};
+  const double size = 0.3;
+  for (int kind = 1; kind <= 5; ++kind) {
+    SCOPED_TRACE(kind);
+    const bool solid = kind <= 2;
+    std::vector<Face> expected;
+    for (const auto& p : points) {
+      asg::ASGPrimitiveMarker marker(&container, nullptr, kind, true);
+      marker.SetScale(size, size, size);
+      marker.SetPosition(p[0], p[1], p[2]);
+      marker.Update(true, false, false);
+      const std::vector<Face> faces = DrawnFaces(marker.GetDrawable(), marker.GetTransform()->getMatrix(), solid);
+      expected.insert(expected.end(), faces.begin(), faces.end());
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_FALSE(expected.empty());
+
+    asg::ASGPrimitiveMarkerSet set(&container, nullptr, kind, size, true);
+    for (const auto& p : points) set.AddPoint(p);
+    set.Update(true, false, false);
+    // The set's own transform stays the identity: the points are in its
+    // vertices.
+    EXPECT_TRUE(set.GetTransform()->getMatrix().isIdentity());
+    EXPECT_EQ(DrawnFaces(set.GetDrawable(), set.GetTransform()->getMatrix(), solid), expected);
+    // One bound per marker, as each marker's own.
+    ASSERT_EQ(set.GetBoundList().size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+      EXPECT_EQ(set.GetBoundList()[i].centre, points[i]);
+      EXPECT_DOUBLE_EQ(set.GetBoundList()[i].radius, 0.5 * size);
+    }
+  }
+}
+
+TEST(MarkerSet, LooksAreSetBeforeThePointsArrive) {
+  // The chart colours and lights the set before it walks the data.
+  asg::ASGContainer container;
+  asg::ASGPrimitiveMarkerSet set(&container, nullptr, 1, 0.1, true);
+  const double red[3] = {1, 0, 0};
+  set.SetLighting(false);
+  set.SetColor(red, 0.2, 1);
+  set.SetCurrentView(1);
+  set.AddPoint({1, 2, 3});
+  set.Update(true, false, false);
+  osg::StateSet* state = set.GetDrawable()->getStateSet();
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->getMode(GL_LIGHTING), static_cast<osg::StateAttribute::GLModeValue>(osg::StateAttribute::OFF));
+  const auto* material = dynamic_cast<const osg::Material*>(state->getAttribute(osg::StateAttribute::MATERIAL));
+  ASSERT_NE(material, nullptr);
+  EXPECT_EQ(material->getDiffuse(osg::Material::FRONT).x(), 1.0f);
+  // Points added later are drawn at the next update; nothing is drawn for
+  // a set without points or of kind 0.
+  const size_t before = Vertices(set.GetDrawable()).size();
+  set.AddPoint({4, 5, 6});
+  set.Update(false, true, false);
+  EXPECT_EQ(Vertices(set.GetDrawable()).size(), 2 * before);
+  asg::ASGPrimitiveMarkerSet empty(&container, nullptr, 2, 0.1, true);
+  empty.Update(true, true, true);
+  EXPECT_TRUE(Vertices(empty.GetDrawable()).empty());
+  asg::ASGPrimitiveMarkerSet none(&container, nullptr, 0, 0.1, true);
+  none.AddPoint({0, 0, 0});
+  none.Update(true, true, true);
+  EXPECT_EQ(none.GetDrawable(), nullptr);
 }
 
 TEST(Marker, LineKindsDrawTheirSegments) {

@@ -116,10 +116,9 @@ TEST_F(ChartSceneTest, PickTextNamesTheCurveAndThePickedValues) {
   EXPECT_EQ(series.CurveOfPrimitive(&stray), -1);
 }
 
-std::vector<double> MarkerAbscissae(const asg::ASGCompositeObject& node, double scale) {
+std::vector<double> MarkerAbscissae(const asg::ASGPrimitiveMarkerSet& markers, double scale) {
   std::vector<double> out;
-  for (const asg::ASGPrimitiveMarker* marker : ChildrenOf<asg::ASGPrimitiveMarker>(node))
-    out.push_back(std::round(marker->GetPosition()[0] / scale * 10.0));
+  for (const asg::ASGPrimitiveMarkerSet::Point& p : markers.GetPoints()) out.push_back(std::round(p[0] / scale * 10.0));
   return out;
 }
 
@@ -143,9 +142,12 @@ TEST_F(ChartSceneTest, MarkersSkipPointsButKeepTheEnds) {
     SCOPED_TRACE(std::string(c.chart) + " curve " + std::to_string(c.curve));
     asg::ASGChart* node = Shown(c.chart);
     const asg::ASGChartMarkerCurve& curve = *node->GetMarkerCurveNodes()[c.curve];
-    EXPECT_EQ(MarkerAbscissae(curve, c.xScale), c.steps);
-    for (const asg::ASGPrimitiveMarker* marker : ChildrenOf<asg::ASGPrimitiveMarker>(curve))
-      EXPECT_EQ(marker->GetKind(), c.kind);
+    // The curve's markers are one geometry.
+    const auto sets = ChildrenOf<asg::ASGPrimitiveMarkerSet>(curve);
+    ASSERT_EQ(curve.GetChildCount(), 1u);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(MarkerAbscissae(*sets[0], c.xScale), c.steps);
+    EXPECT_EQ(sets[0]->GetKind(), c.kind);
   }
   // Series B of Chart has no markers switched on.
   EXPECT_EQ(Shown("Chart")->GetMarkerCurveNodes()[3]->GetChildCount(), 0u);

@@ -163,6 +163,36 @@ TEST_F(ChartSceneTest, LegendListsEveryCurveInRows) {
   EXPECT_EQ(legend.GetNode(), legend.GetProjection()->asGroup());
 }
 
+TEST_F(ChartSceneTest, PartsBuiltOutsideAStepAreDrawnInPlace) {
+  // A renderer attaching the scene after the step's update asks the
+  // legend for its node with all the container's update flags off: its
+  // parts, made anew then, were left at the origin at scale 1, and a
+  // legend marker covered a quarter of the picture.
+  Run("Main.Study");
+  asg::ASGContainer* container = app_.GetModelViewGraph();
+  ASSERT_NE(container, nullptr);
+  app_.AddSceneViewer();
+  loadtest::CaptureOutput([&] { app_.UpdateScene(); });
+  app_.RemoveSceneViewer();
+  container->EnsureRootNode();
+  auto* node = dynamic_cast<asg::ASGChart*>(Chart("Legend")->GetSceneNode());
+  ASSERT_NE(node, nullptr);
+  const asg::ASGChartLegend& legend = *node->GetLegend();
+  const auto markers = ChildrenOf<asg::ASGPrimitiveMarker>(legend);
+  const auto texts = ChildrenOf<asg::ASGPrimitiveText>(legend);
+  ASSERT_EQ(markers.size(), 6u);
+  ASSERT_EQ(texts.size(), 3u);
+  auto placedAt = [](const asg::ASGPrimitive& primitive) {
+    const osg::Vec3d at = primitive.GetTransform()->getMatrix().getTrans();
+    return Point{at.x(), at.y(), at.z()};
+  };
+  for (const asg::ASGPrimitiveMarker* marker : markers) {
+    EXPECT_EQ(placedAt(*marker), marker->GetPosition());
+    EXPECT_NEAR(marker->GetTransform()->getMatrix()(0, 0), 0.02, 1e-12);
+  }
+  for (const asg::ASGPrimitiveText* text : texts) EXPECT_EQ(placedAt(*text), text->GetPosition());
+}
+
 TEST_F(ChartSceneTest, LegendShowsALongSeriesTitleWhole) {
   Run("Main.Study");
   VynChart* chart = Chart("Legend");
