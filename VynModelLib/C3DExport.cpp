@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "VynModelLib/FormattedAppend.h"
 #include "VynScript/VynScriptApp.h"
 #include "math/dataio/C3DReader.h"
 
@@ -14,20 +15,6 @@ namespace {
 
 using AMath::DataIO::C3DParameter;
 using AMath::DataIO::c3dreader;
-
-template <class T>
-void AppendFormatted(std::string& out, const char* format, T value) {
-  char buffer[128];
-  const int n = std::snprintf(buffer, sizeof buffer, format, value);
-  if (n >= 0 && size_t(n) < sizeof buffer) {
-    out.append(buffer, size_t(n));
-    return;
-  }
-  // Only far-off magnitudes need more room than the buffer gives.
-  std::string large(size_t(std::max(n, 0)) + 1, '\0');
-  std::snprintf(large.data(), large.size(), format, value);
-  out.append(large.data(), size_t(std::max(n, 0)));
-}
 
 void AppendReal(std::string& out, double value) { AppendFormatted(out, "%.10f", value); }
 void AppendInt(std::string& out, long value) { AppendFormatted(out, "%ld", value); }
@@ -159,20 +146,25 @@ ExportFiles ExportFileNames(const std::string& path) {
 
 int FrameCount(const c3dreader& reader) { return std::max(reader.lastFrame - reader.firstFrame + 1, 0); }
 
-std::vector<std::string> PointNames(const c3dreader& reader, const c3dimport::ANameRules& names) {
+namespace {
+
+// The labels as the import converts them, without its uniqueness suffixes.
+template <class Parameters>
+std::vector<std::string> ConvertedLabels(const Parameters& labels, int32_t count, const c3dimport::ANameRules& names) {
   std::vector<std::string> out;
-  for (const std::string& text :
-       c3dimport::LabelTexts(reader.pointLabelParameters, size_t(std::max(reader.numPoints, 0))))
+  for (const std::string& text : c3dimport::LabelTexts(labels, size_t(std::max(count, 0))))
     out.push_back(c3dimport::ConvertName(text, names));
   return out;
 }
 
+}  // namespace
+
+std::vector<std::string> PointNames(const c3dreader& reader, const c3dimport::ANameRules& names) {
+  return ConvertedLabels(reader.pointLabelParameters, reader.numPoints, names);
+}
+
 std::vector<std::string> AnalogNames(const c3dreader& reader, const c3dimport::ANameRules& names) {
-  std::vector<std::string> out;
-  for (const std::string& text :
-       c3dimport::LabelTexts(reader.analogLabelParameters, size_t(std::max(reader.numAnalogChannels, 0))))
-    out.push_back(c3dimport::ConvertName(text, names));
-  return out;
+  return ConvertedLabels(reader.analogLabelParameters, reader.numAnalogChannels, names);
 }
 
 std::string HeaderFileText(const c3dreader& reader, const c3dimport::ANameRules& names) {

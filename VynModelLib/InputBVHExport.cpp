@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "VynModelLib/FormattedAppend.h"
 #include "VynScript/VynScriptApp.h"
 #include "base/TextCodec.h"
 #include "math/dataio/BVHReader.h"
@@ -12,19 +13,6 @@ namespace bvhinput {
 namespace {
 
 using AMath::DataIO::CBVHJoint;
-
-void AppendFormatted(std::string& out, const char* format, double value) {
-  char buffer[512];
-  const int n = std::snprintf(buffer, sizeof buffer, format, value);
-  if (n >= 0 && size_t(n) < sizeof buffer) {
-    out.append(buffer, size_t(n));
-    return;
-  }
-  // Only far-off magnitudes need more room than the buffer gives.
-  std::string large(size_t(std::max(n, 0)) + 1, '\0');
-  std::snprintf(large.data(), large.size(), format, value);
-  out.append(large.data(), size_t(std::max(n, 0)));
-}
 
 std::string ObjectName(const std::string& name) {
   if (std::optional<std::string> escaped = TextCodec::EscapeIdentifier(name, 0)) return *escaped;

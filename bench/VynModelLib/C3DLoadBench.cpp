@@ -199,8 +199,7 @@ BENCHMARK(BM_C3DRead)->Unit(benchmark::kMillisecond);
 
 void LoadRepeatedly(benchmark::State& state, const std::string& members) {
   const std::string model = Scratch() + "/c3d_bench_" + std::to_string(std::hash<std::string>{}(members)) + ".vyn";
-  std::ofstream(model) << "Main = { VynInputC3D C3D = { FileName = \"" << C3DFile() << "\"; " << members
-                       << " }; };\n";
+  std::ofstream(model) << "Main = { VynInputC3D C3D = { FileName = \"" << C3DFile() << "\"; " << members << " }; };\n";
   const double decoded = DecodedMB();
   StartModelLibProgram();
   auto app = std::make_unique<VynStdApp>();
@@ -228,8 +227,8 @@ void LoadRepeatedly(benchmark::State& state, const std::string& members) {
 constexpr const char* kNoModel = " ConstructModelOnOff = Off; ConstructChartOnOff = Off;";
 
 void BM_C3DLoadUnfiltered(benchmark::State& state) {
-  LoadRepeatedly(state, std::string("MarkerFilterIndex = -1; ProcessedDataFilterIndex = -1; AnalogFilterIndex = -1;") +
-                            kNoModel);
+  LoadRepeatedly(
+      state, std::string("MarkerFilterIndex = -1; ProcessedDataFilterIndex = -1; AnalogFilterIndex = -1;") + kNoModel);
 }
 BENCHMARK(BM_C3DLoadUnfiltered)->Unit(benchmark::kMillisecond);
 
