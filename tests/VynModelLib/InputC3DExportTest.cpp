@@ -93,6 +93,7 @@ class InputC3DExportTest : public modellibtest::ModelLibModelTest {
     std::ofstream(dir_ / "model.vyn") << "Main = {\n  VynInputC3D C3D = {\n    FileName = \""
                                       << (dir_ / "trial.c3d").string()
                                       << "\";\n    MarkerFilterIndex = -1;\n    ProcessedDataFilterIndex = -1;\n"
+                                      << "    MarkerInterPolType = PiecewiseLinear;\n"
                                       << members << "  };\n"
                                       << more << "};\n";
     return Load(dir_ / "model.vyn");
@@ -351,10 +352,11 @@ TEST(InputC3DExportNames, PartFilesShareTheFolderOfThePath) {
 namespace {
 
 // The marker model of the export, and the study over it, load as written.
-// Two frames are too few for a driver's B-spline; they interpolate linearly.
+// Two frames are too few for a driver's B-spline; every model of these tests
+// interpolates linearly.
 TEST_F(InputC3DExportTest, ExportedMarkerModelLoads) {
   WriteC3D(SmallFile(1, 2, 2));
-  ASSERT_EQ(LoadModel("    MarkerInterPolType = PiecewiseLinear;\n"), "") << output_;
+  ASSERT_EQ(LoadModel(""), "") << output_;
   ASSERT_EQ(Export("out/copy.vyn"), "") << printed_;
   std::ofstream(dir_ / "copy.vyn") << "Main = {\n#include \"out/copy.vyn\"\n};\n";
   const std::string mover = FileText(dir_ / "out" / "copy.MarkerMover.vyn");

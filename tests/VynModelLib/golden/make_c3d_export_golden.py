@@ -177,8 +177,9 @@ def mover():
     out += "VynKinEqInterPolDriver LinDrv={\nVynKinLinear &ref1= .Lin;\n"
     out += "T=iarr(.HeaderFolder.FirstFrameNo,.HeaderFolder.LastFrameNo)/.HeaderFolder.VideoFrameRate;\n"
     out += "Data=.DataFolder.Pos';\n"
-    # Two frames lower the B-spline order to 2.
-    out += "Type=Bspline;\nBsplineOrder = 2;\n};\n"
+    # The fixture's two frames would lower a B-spline's order to 2, which no
+    # kinematic driver takes: the tests load it piecewise linear.
+    out += "Type=PiecewiseLinear;\n};\n"
     out += "VynKinEqSimpleDriver RotDrv={\nVynKinRotational &ref1= .Rot;\nDriverPos={0,0,0};\nDriverVel={0,0,0};\n};\n"
     return out
 
