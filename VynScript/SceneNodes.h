@@ -25,6 +25,9 @@ class ASceneNodeFactory {
   /// asg::ASGCompositeObject::AddChild: appends the child unless present and
   /// queues its scene node for attachment; returns the node.
   virtual ASGCompositeObject* AddChild(ASGCompositeObject* node, ASGCompositeObject* child) = 0;
+  /// Frees a node that never became a child, with what was added to it:
+  /// the node of a folder whose members failed to make theirs.
+  virtual void DiscardNode(ASGCompositeObject*) {}
 
   /// A new asg::ASG3DObject (container, parent node, no drawing, flag) whose
   /// link part points back to the 3-D object.

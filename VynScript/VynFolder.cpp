@@ -196,6 +196,16 @@ void VynFolder::ResetExpressionHandler() {
   handlerAttached_ = false;
 }
 
+namespace {
+
+void ForgetSceneNodes(VynFolder& folder) {
+  folder.SetSceneNode(nullptr);
+  for (VynObject* member : folder.GetMembers())
+    if (member->IsFolder()) ForgetSceneNodes(*static_cast<VynFolder*>(member));
+}
+
+}  // namespace
+
 asg::ASGCompositeObject* VynFolder::CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                                     bool flag) {
   asg::ASceneNodeFactory* factory = asg::GetSceneNodeFactory();
@@ -208,11 +218,20 @@ asg::ASGCompositeObject* VynFolder::CreateSceneNode(asg::ASGContainer* container
 
 void VynFolder::CreateMemberSceneNodes(asg::ASGContainer* container, asg::ASGCompositeObject* node) {
   asg::ASceneNodeFactory* factory = asg::GetSceneNodeFactory();
-  for (VynObject* member : members_) {
-    if (!member->IsFolder()) continue;
-    auto* folder = static_cast<VynFolder*>(member);
-    if (folder->CountSceneNodes() > 0)
-      factory->AddChild(node, folder->CreateSceneNode(container, node, folder->GetChildSceneNodeFlag()));
+  try {
+    for (VynObject* member : members_) {
+      if (!member->IsFolder()) continue;
+      auto* folder = static_cast<VynFolder*>(member);
+      if (folder->CountSceneNodes() > 0)
+        factory->AddChild(node, folder->CreateSceneNode(container, node, folder->GetChildSceneNodeFlag()));
+    }
+  } catch (...) {
+    // The node is not yet its parent's child, so nothing else would free it
+    // or the members' nodes already added to it; nor would the container's
+    // clean-up, which walks the graph, reach the folders pointing at them.
+    ForgetSceneNodes(*this);
+    factory->DiscardNode(node);
+    throw;
   }
 }
 

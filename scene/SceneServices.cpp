@@ -76,6 +76,7 @@ class NodeFactory : public ASceneNodeFactory {
     node->AddChild(child);
     return node;
   }
+  void DiscardNode(ASGCompositeObject* node) override { delete node; }
   ASGCompositeObject* Create3DObject(ASGContainer* container, ASGCompositeObject* parent, bool flag,
                                      VynFolder* linked) override {
     auto* node = new ASG3DObject(container, parent, false, flag);

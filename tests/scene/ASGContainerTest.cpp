@@ -474,4 +474,27 @@ TEST_F(SceneLoad, AFailedBuildLeavesNoFolderPointingAtAFreedNode) {
   EXPECT_EQ(NodeAt("Broken.Db")->GetLinkedObjectName(), "Main.Broken.Db");
 }
 
+// A failure below a folder whose node is not yet in the graph: that node and
+// the members' nodes already under it are freed (the leak check of this
+// program catches them otherwise), and no folder keeps pointing at them.
+TEST_F(SceneLoad, ANestedFailureFreesTheUnattachedNodes) {
+  ASSERT_EQ(Load("frames.vyn"), "") << output_;
+  auto* nested = ObjectAt<VynTestFrame>("Outer.Nested");
+  ASSERT_NE(nested, nullptr);
+  nested->SetFailSceneNode(true);
+  container_.SetCurrentView(1);
+  {
+    asg::LockGuard guard(container_.GetUpdateLock());
+    EXPECT_THROW(container_.BuildGraph(), std::runtime_error);
+  }
+  for (const char* path : {"Outer", "Outer.Made", "Outer.Made.Dm", "A", "Broken.Db"})
+    EXPECT_EQ(NodeAt(path), nullptr) << path;
+  EXPECT_TRUE(LockIsFree(container_));
+
+  nested->SetFailSceneNode(false);
+  BuildGraph();
+  ASSERT_NE(NodeAt("Outer.Nested.Dn"), nullptr);
+  EXPECT_EQ(NodeAt("Outer.Made.Dm")->GetLinkedObjectName(), "Main.Outer.Made.Dm");
+}
+
 }  // namespace
