@@ -168,17 +168,29 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   for (int i = 0; i < m; ++i) rowPosition_[RowPermutation[i]] = i;
   // X by columns: X L11 = L21 with L11 unit lower triangular, so column t
   // is L21's column t less the later columns of X times L11's column t.
+  // A reaction reaches only the equations of the segments near its joint,
+  // so most of X is zero (about three quarters in a tree of segments): each
+  // column is kept as its nonzero entries, and only those are ever
+  // multiplied, which leaves every sum as it was.
   const size_t e = static_cast<size_t>(NumEquations);
-  multipliers_.resize(static_cast<size_t>(c) * e);
+  multipliers_.resize(e);
+  multiplierEntries_.clear();
+  // Room for a full X, so that a posture with more fill does not allocate.
+  multiplierEntries_.reserve(static_cast<size_t>(c) * e);
+  multiplierColumns_.resize(static_cast<size_t>(c));
   for (int t = c; t-- > 0;) {
-    double* column = multipliers_.data() + static_cast<size_t>(t) * e;
+    double* column = multipliers_.data();
     for (size_t i = 0; i < e; ++i) column[i] = reactions[(static_cast<size_t>(c) + i) * q + t];
     for (int s = t + 1; s < c; ++s) {
       const double factor = reactions[static_cast<size_t>(s) * q + t];
       if (factor == 0.0) continue;
-      const double* later = multipliers_.data() + static_cast<size_t>(s) * e;
-      for (size_t i = 0; i < e; ++i) column[i] -= factor * later[i];
+      const auto [first, last] = multiplierColumns_[static_cast<size_t>(s)];
+      for (size_t k = first; k < last; ++k) column[multiplierEntries_[k].row] -= factor * multiplierEntries_[k].value;
     }
+    const size_t first = multiplierEntries_.size();
+    for (size_t i = 0; i < e; ++i)
+      if (column[i] != 0.0) multiplierEntries_.push_back({i, column[i]});
+    multiplierColumns_[static_cast<size_t>(t)] = {first, multiplierEntries_.size()};
   }
 
   std::vector<double>& system = system_;
@@ -191,21 +203,33 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   // 1e-15 of the row's scale: they are zeros (a lever arm that small moves
   // no force), and kept they would make the solver's products and Schur
   // complements dense.
-  for (size_t r = 0; r < e; ++r) {
-    double largest = 0.0;
-    for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(system[j * e + r]));
-    const double trace = kRoundingTrace * largest;
-    for (int j = 0; j < n; ++j) {
-      const double value = system[j * e + r];
-      (*EquilibriumMatrix)(static_cast<int>(r), j) = std::fabs(value) <= trace ? 0.0 : value;
-    }
-    (*EquilibriumRhs)(static_cast<int>(r), 0) = system[static_cast<size_t>(n) * e + r];
+  // The rows' largest entries in one pass down the columns, then the
+  // transposition into the row-major matrix a few rows at a time, so both
+  // the reads and the writes run along memory.
+  rowTraces_.assign(e, 0.0);
+  for (int j = 0; j < n; ++j) {
+    const double* column = system.data() + static_cast<size_t>(j) * e;
+    for (size_t r = 0; r < e; ++r) rowTraces_[r] = std::max(rowTraces_[r], std::fabs(column[r]));
   }
+  for (double& trace : rowTraces_) trace *= kRoundingTrace;
+  constexpr size_t kRowBlock = 8;
+  double* const matrix = EquilibriumMatrix->GetData();
+  const size_t cols = static_cast<size_t>(n);
+  for (size_t r0 = 0; r0 < e; r0 += kRowBlock) {
+    const size_t r1 = std::min(e, r0 + kRowBlock);
+    for (size_t j = 0; j < cols; ++j) {
+      const double* column = system.data() + j * e;
+      for (size_t r = r0; r < r1; ++r) {
+        const double value = column[r];
+        matrix[r * cols + j] = std::fabs(value) <= rowTraces_[r] ? 0.0 : value;
+      }
+    }
+  }
+  for (size_t r = 0; r < e; ++r) (*EquilibriumRhs)(static_cast<int>(r), 0) = system[cols * e + r];
 }
 
 void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const double* column, size_t stride, double* out) const {
   const int m = NumStudyEquations, c = ReactionRank;
-  const size_t e = static_cast<size_t>(NumEquations);
   for (int r = 0; r < m; ++r) {
     const double value = column[static_cast<size_t>(r) * stride];
     if (value == 0.0) continue;
@@ -214,8 +238,8 @@ void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const double* column, si
       out[position - c] += value;
       continue;
     }
-    const double* multipliers = multipliers_.data() + static_cast<size_t>(position) * e;
-    for (size_t i = 0; i < e; ++i) out[i] -= value * multipliers[i];
+    const auto [first, last] = multiplierColumns_[static_cast<size_t>(position)];
+    for (size_t k = first; k < last; ++k) out[multiplierEntries_[k].row] -= value * multiplierEntries_[k].value;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "musc/MuscleSystemModel.h"
@@ -76,11 +77,21 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   /// Kept from step to step so that a step allocates nothing: the
   /// eliminated reactions' columns (then their factors), the reduced
   /// equations by columns, the multipliers that clear the reactions from
-  /// the rows beyond the rank, the residual and reactions of the write-back,
+  /// the rows beyond the rank (the column being formed), the residual and reactions of the write-back,
   /// and the solution with and without strengths.
   std::vector<double> reactions_, system_, multipliers_, residual_, x_, f_;
+  /// Below these magnitudes an entry of a reduced equation is rounding.
+  std::vector<double> rowTraces_;
   /// The place of each study equation in the factor's row order.
   std::vector<int32_t> rowPosition_;
+  /// The multipliers' nonzero entries column by column, and each column's
+  /// range in that list; multipliers_ holds the column being formed.
+  struct AEntry {
+    size_t row;
+    double value;
+  };
+  std::vector<AEntry> multiplierEntries_;
+  std::vector<std::pair<size_t, size_t>> multiplierColumns_;
   /// The reaction component of each eliminated column.
   std::vector<size_t> eliminatedComponents_;
   size_t nextInequality_ = 0, nextEquality_ = 0, nextCone_ = 0;

@@ -1,7 +1,8 @@
 // Muscle recruitment in a body study on the arm of models/recruit/arm.vyn:
 // the muscle forces of every criterion, dense and sparse, static and moving,
 // against recruitment_references.py; the full equilibrium the reactions
-// close; the reaction cases; and the refused settings.
+// close; the reaction cases; the refused settings; and the equilibrium of a
+// chain of hinges (models/recruit/chain.vyn), whose elimination mixes rows.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -463,6 +464,24 @@ TEST_F(RecruitmentTest, AForceConstraintOnASwitchedOffReactionStopsTheRun) {
   EXPECT_NE((header + output_).find("A force constraint was applied to a reaction force that is not in the study."),
             std::string::npos)
       << header << output_;
+}
+
+// On a chain the rows that survive the elimination of the hinge reactions
+// combine the equations of several segments; the muscle forces found from
+// them and the reactions recovered afterwards must balance every segment.
+TEST_F(RecruitmentTest, OnAChainOfHingesTheReactionsCloseEverySegmentsEquilibrium) {
+  const std::string chain = osmira::test::ReadFile(std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/recruit/chain.vyn");
+  for (int criterion : {0, 2, 4}) {
+    for (const char* mode : {"NewRecruitmentSolversOnOff = On;", "NewRecruitmentSolversOnOff = Off;"}) {
+      SCOPED_TRACE(std::string(kCriteria[criterion]) + " " + mode);
+      ASSERT_EQ(LoadText(osmira::test::ReplaceAll(chain, "CRITERION", std::string(kCriteria[criterion]) + " " + mode)),
+                "")
+          << output_;
+      ASSERT_EQ(Run(), "") << output_;
+      EXPECT_GT(Body()->GetMaxMuscleActivity(), 1e-3);
+      EXPECT_LT(EquilibriumResidual(), 1e-8);
+    }
+  }
 }
 
 }  // namespace
