@@ -39,6 +39,9 @@ constexpr const char* kThicknessShape =
 const VynRefFrame* FrameOf(VynObject* object) {
   if (object == nullptr) return nullptr;
   if (VynObject* target = object->GetReferenceTarget()) object = target;
+  // The class record answers for most members at the cost of one compare;
+  // a muscle's points are gathered at every step from dozens of members.
+  if (!object->IsKindOf(VynRefFrame::RuntimeClass())) return nullptr;
   return dynamic_cast<const VynRefFrame*>(object);
 }
 

@@ -48,12 +48,22 @@ ASGCompositeObject::~ASGCompositeObject() {
 
 uint32_t ASGCompositeObject::CurrentView() const { return container_ ? container_->GetCurrentView() : nodeView_; }
 
-ViewState& ASGCompositeObject::GetViewState(uint32_t view) {
+ViewState* ASGCompositeObject::FindRecord(uint32_t view) const {
+  if (view < kCachedViews && records_[view]) return records_[view];
   auto found = viewStates_.find(static_cast<int32_t>(view));
-  if (found != viewStates_.end()) return found->second;
+  if (found == viewStates_.end()) return nullptr;
+  auto* record = const_cast<ViewState*>(&found->second);
+  if (view < kCachedViews) records_[view] = record;
+  return record;
+}
+
+ViewState& ASGCompositeObject::GetViewState(uint32_t view) {
+  if (ViewState* found = FindRecord(view)) return *found;
   ViewState state = view == 1 ? ViewState::Defaults() : GetViewState(1);
   state.view = static_cast<int32_t>(view);
-  return viewStates_.emplace(static_cast<int32_t>(view), state).first->second;
+  ViewState* record = &viewStates_.emplace(static_cast<int32_t>(view), state).first->second;
+  if (view < kCachedViews) records_[view] = record;
+  return *record;
 }
 
 // Changes the view's record, the shown copy when that view is current, and
@@ -65,8 +75,7 @@ void ASGCompositeObject::ChangeRecords(uint32_t view, Change change) {
     for (auto& [index, state] : viewStates_)
       if (index != 1 && state.followsAllViews) change(state);
   }
-  const auto current = viewStates_.find(static_cast<int32_t>(CurrentView()));
-  if (current != viewStates_.end()) shown_ = current->second;
+  if (const ViewState* current = FindRecord(CurrentView())) shown_ = *current;
 }
 
 template <class Pass>
@@ -139,8 +148,8 @@ void ASGCompositeObject::ResetViewState(uint32_t view, uint32_t mode) {
 }
 
 bool ASGCompositeObject::IsMaterialOverride() const {
-  const auto found = viewStates_.find(2);
-  return found != viewStates_.end() && found->second.sharedMaterial;
+  const ViewState* found = FindRecord(2);
+  return found && found->sharedMaterial;
 }
 
 void ASGCompositeObject::ReapplyMaterial() {
@@ -148,25 +157,28 @@ void ASGCompositeObject::ReapplyMaterial() {
 }
 
 void ASGCompositeObject::RefreshViewState(uint32_t view) {
-  const auto found = viewStates_.find(static_cast<int32_t>(view));
-  if (found == viewStates_.end()) return;
+  ViewState* found = FindRecord(view);
+  if (!found) return;
   bool follows = true;
   for (const auto& child : children_) {
     child->RefreshViewState(view);
     if (follows && !child->FollowsAllViews(view)) follows = false;
   }
-  found->second.followsAllViews = follows;
+  found->followsAllViews = follows;
   if (view == CurrentView()) shown_.followsAllViews = follows;
 }
 
 bool ASGCompositeObject::FollowsAllViews(uint32_t view) const {
-  const auto found = viewStates_.find(static_cast<int32_t>(view));
-  return found != viewStates_.end() && found->second.followsAllViews;
+  const ViewState* found = FindRecord(view);
+  return found && found->followsAllViews;
 }
 
 void ASGCompositeObject::CopyViewStates(const ViewStateMap& map, uint32_t view) {
   nodeView_ = view;
-  if (&map != &viewStates_) viewStates_ = map;
+  if (&map != &viewStates_) {
+    records_.fill(nullptr);
+    viewStates_ = map;
+  }
   for (const auto& child : children_) child->CopyViewStates(map, view);
   shown_ = GetViewState(view);
 }

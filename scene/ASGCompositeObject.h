@@ -113,7 +113,7 @@ class ASGCompositeObject : public ASGObject {
   virtual bool RestoreDisplayState(const DisplayState& record, const std::vector<VynObject*>& objects);
   virtual void RememberDisplayState();
   virtual const ViewStateMap& GetViewStateMap() const { return viewStates_; }
-  virtual bool HasViewState(uint32_t view) const { return viewStates_.count(static_cast<int32_t>(view)) != 0; }
+  virtual bool HasViewState(uint32_t view) const { return FindRecord(view) != nullptr; }
   /// Replaces the spheres shown before by one translucent blue sphere per
   /// bounding sphere of the children, drawn where that sphere lies.
   virtual void ShowBoundingSpheres();
@@ -165,6 +165,8 @@ class ASGCompositeObject : public ASGObject {
   template <class Pass>
   void PassByMode(uint32_t mode, Pass pass);
   uint32_t CurrentView() const;
+  /// The view's record when it exists; null otherwise.
+  ViewState* FindRecord(uint32_t view) const;
 
   std::vector<std::unique_ptr<ASGObject>> children_;
   std::vector<ASGObject*> pending_;
@@ -194,6 +196,10 @@ class ASGCompositeObject : public ASGObject {
   double sizeFactor_ = 1.0;
   int32_t auxMode_ = 0;
   ViewStateMap viewStates_;
+  // The records of the first views as found last, read at every refresh;
+  // map nodes stay put until the map is replaced.
+  static constexpr uint32_t kCachedViews = 8;
+  mutable std::array<ViewState*, kCachedViews> records_{};
   uint32_t nodeView_ = 0;
   ViewState shown_ = ViewState::Defaults();
 };

@@ -101,6 +101,21 @@ void ASGDrawObject::ResetViewState(uint32_t view, uint32_t mode) {
   ASGCompositeObject::ResetViewState(view, mode);
 }
 
+void ASGDrawObject::PushColor(const std::array<double, 3>& rgb) {
+  if (colourPushed_ && rgb == pushedColour_ && GetChildCount() == pushedChildren_) {
+    const MaterialState& held = GetViewState(1).material;
+    bool holds = held.values[12] == 0.7;
+    for (int i = 0; i < 3 && holds; ++i)
+      holds = held.values[i] == rgb[i] && held.values[3 + i] == rgb[i] &&
+              held.values[6 + i] == rgb[i] + (1.0 - rgb[i]) * 1.0 && held.values[9 + i] == 0.0;
+    if (holds) return;
+  }
+  SetColor(rgb.data(), 1.0, 1);
+  colourPushed_ = true;
+  pushedColour_ = rgb;
+  pushedChildren_ = GetChildCount();
+}
+
 bool ASGDrawObject::InvalidateMaterial() {
   materialDirty_ = true;
   return true;
@@ -146,8 +161,7 @@ void ASGDrawObject::Update(bool full, bool flag2, bool flag3) {
     // compares equal and is pushed again.
     if (opacity != GetViewState(1).material.GetOpacity()) SetTransparency(opacity, 1, 0);
     if (rigidDrawing_ && !material1Style_) {
-      const std::array<double, 3> colour = fnparam::ThreeOf(rigidDrawing_->GetRGB(), {0.65, 0.65, 0.65});
-      SetColor(colour.data(), 1.0, 1);
+      PushColor(fnparam::ThreeOf(rigidDrawing_->GetRGB(), {0.65, 0.65, 0.65}));
     }
     if (creaseStyle_) {
       const bool wireframe = IsOn(dynamic_cast<const VynSwitchVar*>(Member(creaseStyle_, "EnableWireframe")));

@@ -71,6 +71,11 @@ class ASGDrawObject : public ASGCompositeObject, public ASGLink {
   bool IsMaterialDirty() const { return materialDirty_; }
   /// The drawing's complete name as it was when the node was made.
   const std::string& GetCompleteName() const { return completeName_; }
+  /// SetColor for view 1 with a white specular mix, unless the last call
+  /// pushed the same colour, the node's view-1 record still holds it and no
+  /// child came or went since: drawings give their colour at every step,
+  /// and the walk through every primitive below changes nothing then.
+  void PushColor(const std::array<double, 3>& rgb);
   const std::optional<bool>& GetMainViewVisibleOverride() const { return mainVisible_; }
   bool GetMainViewMaterialOverride() const { return mainMaterial_; }
   const std::optional<double>& GetMainViewOpacityOverride() const { return mainOpacity_; }
@@ -95,6 +100,9 @@ class ASGDrawObject : public ASGCompositeObject, public ASGLink {
   double rememberedOpacity1_ = 1.0;
   bool rememberedVisible2_ = false;
   double rememberedOpacity2_ = 1.0;
+  bool colourPushed_ = false;
+  std::array<double, 3> pushedColour_{0, 0, 0};
+  size_t pushedChildren_ = 0;
 };
 
 /// A drawing placed at its drawing's position; the primitive, when one is

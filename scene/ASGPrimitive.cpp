@@ -80,11 +80,18 @@ uint32_t ASGPrimitive::ContainerView() const {
 // ---- Records ----
 
 ViewState& ASGPrimitive::FindOrCreate(uint32_t view) {
+  if (view < kStampedViews && records_[view]) return *records_[view];
+  ViewState* record = nullptr;
   auto found = viewStates_.find(static_cast<int32_t>(view));
-  if (found != viewStates_.end()) return found->second;
-  ViewState state = view == 1 ? ViewState::Defaults() : FindOrCreate(1);
-  state.view = static_cast<int32_t>(view);
-  return viewStates_.emplace(static_cast<int32_t>(view), state).first->second;
+  if (found != viewStates_.end()) {
+    record = &found->second;
+  } else {
+    ViewState state = view == 1 ? ViewState::Defaults() : FindOrCreate(1);
+    state.view = static_cast<int32_t>(view);
+    record = &viewStates_.emplace(static_cast<int32_t>(view), state).first->second;
+  }
+  if (view < kStampedViews) records_[view] = record;
+  return *record;
 }
 
 ViewState& ASGPrimitive::Record(uint32_t view) {
@@ -194,6 +201,7 @@ bool ASGPrimitive::IsMaterialOverride() const {
 }
 
 bool ASGPrimitive::FollowsAllViews(uint32_t view) const {
+  if (view < kStampedViews && records_[view]) return records_[view]->followsAllViews;
   auto found = viewStates_.find(static_cast<int32_t>(view));
   return found != viewStates_.end() && found->second.followsAllViews;
 }
@@ -266,6 +274,7 @@ void ASGPrimitive::CopyViewStates(const ViewStateMap& map, uint32_t view) {
 
 void ASGPrimitive::AssignViewStates(const ViewStateMap& map) {
   recordStamps_.fill(0);
+  records_.fill(nullptr);
   if (&map != &viewStates_) viewStates_ = map;
 }
 

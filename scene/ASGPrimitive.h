@@ -212,6 +212,10 @@ class ASGPrimitive : public ASGStateObject {
   uint32_t appliedStamp_ = 0;
   uint32_t lastStamp_ = 0;
   std::array<uint32_t, kStampedViews> recordStamps_{};
+  // The records of the first views as found last: every refresh reads and
+  // writes them for each leaf, and a hash lookup each time cost more than
+  // the change itself. Map nodes stay put until the map is replaced.
+  std::array<ViewState*, kStampedViews> records_{};
   osg::MatrixTransform* transform_ = nullptr;
   OSGLinkGeode* geode_ = nullptr;
   OSGLinkGeode* backGeode_ = nullptr;

@@ -310,8 +310,7 @@ void ASGDrawSphere::Update(bool forced, bool flag2, bool flag3) {
   }
   // A colour the model changes between steps shows without a forced update.
   if (drawing_) {
-    const auto rgb = drawing_->GetRGB();
-    SetColor(rgb.data(), 1.0, 1);
+    PushColor(drawing_->GetRGB());
   }
   ASGDrawObject::Update(forced, flag2, flag3);
 }
@@ -418,8 +417,7 @@ void ASGDrawStdJoint::Update(bool full, bool flag2, bool flag3) {
       const auto sizes = drawlayout::HandedSizes(plan_, *drawing_, x[0]);
       for (int i = 0; i < plan_.count; ++i) illustrations_[i]->SetSizes(sizes);
     }
-    const auto rgb = drawing_->GetRGBValue();
-    SetColor(rgb.data(), 1.0, 1);
+    PushColor(drawing_->GetRGBValue());
   }
   // The composite's update: visibility and opacity are not re-read per step.
   ASGCompositeObject::Update(full, flag2, flag3);

@@ -96,6 +96,13 @@ AForceSettings ReadSettings(const ViewParameters& view, const VynDrawForce* draw
   return s;
 }
 
+// What the node's own record of the view says, else whether anything below
+// shows: a node's pieces may be hidden on their own, and asking them all
+// walks every primitive below at every step.
+bool AskedVisible(ASGCompositeObject& node, uint32_t view) {
+  return node.HasViewState(view) ? node.GetViewState(view).visible : node.IsVisible(view);
+}
+
 }  // namespace
 
 // ---- Force ----
@@ -237,14 +244,19 @@ void ASGDrawForceComponent::RefreshArrow(ASGArrow* arrow, AArrowState& state, co
   const double norm = Norm(v);
   const double L = norm * scale;
   if ((unscaledTest ? norm : L) <= kHideBelow) {
-    if (arrow->IsVisible(view)) {
+    if (AskedVisible(*arrow, view)) {
       state.remembered = true;
       state.hidden = true;
       arrow->SetVisible(false, 1, 0);
     }
     return;
   }
-  if (state.hidden) arrow->SetVisible(state.remembered, 1, 0);
+  // While its node is switched off the arrow waits hidden; the node's
+  // return shows it again.
+  if (state.hidden && visible_) {
+    arrow->SetVisible(state.remembered, 1, 0);
+    state.hidden = false;
+  }
   double drawn = L;
   if (toView) drawn = L > lmax ? lmax : (L < lmin ? lmin : L);
   arrow->SetLength(drawn);
@@ -278,10 +290,8 @@ void ASGDrawForceComponent::Update(bool full, bool flag2, bool flag3) {
 
     const uint32_t shown = ShownView(container);
     const bool want = (isComponent_ ? s.showComponents : s.showTotal) && frameNode_ && frameNode_->GetVisibleFlag();
-    if (want != IsVisible(shown)) {
-      visible_ = want;
-      SetVisible(want, 1, 0);
-    }
+    visible_ = want;
+    if (want != AskedVisible(*this, shown)) SetVisible(want, 1, 0);
 
     const double V = view.GetViewScale();
     const double lmax = V * s.maximum;

@@ -45,7 +45,12 @@ class Spy : public asg::ASGCompositeObject {
     if (view == 1) ++visibilities;
     ASGCompositeObject::SetVisible(visible, view, mode);
   }
+  void SetColor(const double rgb[3], double specularMix, uint32_t view) override {
+    if (view == 1) ++colours;
+    ASGCompositeObject::SetColor(rgb, specularMix, view);
+  }
   std::vector<double> transparencies;
+  int colours = 0;
   int materials = 0;
   int visibilities = 0;
 };
@@ -198,6 +203,39 @@ TEST_F(DrawNodes, UpdatePushesAChangeOnceAndTheMaterialWhenInvalidated) {
   static_cast<VynDrawObjectRigidFormatted*>(Drawing("F.Plain"))->GetRGB()->SetColour(red[0], red[1], red[2]);
   plain->Update(false, false, false);
   EXPECT_EQ(Triple(plain->GetViewState(1).material.Diffuse()), "1 0 0");
+}
+
+// The RGB a drawing gives at every step reaches the children once; it
+// reaches them again when the node was given another colour since, when
+// the RGB changes, and for a child added since.
+TEST_F(DrawNodes, UpdateWalksTheColourDownOnlyWhenSomethingChanged) {
+  ASGDrawObject* plain = Node("F.Plain");
+  auto* rgb = static_cast<VynDrawObjectRigidFormatted*>(Drawing("F.Plain"))->GetRGB();
+  rgb->SetColour(0.2, 0.4, 0.6);
+  Spy* spy = AddSpy(plain);
+  plain->Update(true, false, false);
+  EXPECT_EQ(spy->colours, 1);
+  plain->Update(true, false, false);
+  plain->Update(false, false, false);
+  EXPECT_EQ(spy->colours, 1) << "the same colour again";
+  EXPECT_EQ(Triple(spy->GetViewState(1).material.Diffuse()), "0.2 0.4 0.6");
+
+  const double blue[3] = {0, 0, 1};
+  plain->SetColor(blue, 1.0, 1);
+  EXPECT_EQ(Triple(spy->GetViewState(1).material.Diffuse()), "0 0 1");
+  plain->Update(true, false, false);
+  EXPECT_EQ(Triple(spy->GetViewState(1).material.Diffuse()), "0.2 0.4 0.6") << "the drawing's colour comes back";
+  EXPECT_EQ(Triple(plain->GetViewState(1).material.Diffuse()), "0.2 0.4 0.6");
+
+  rgb->SetColour(1, 0, 0);
+  plain->Update(false, false, false);
+  EXPECT_EQ(Triple(spy->GetViewState(1).material.Diffuse()), "1 0 0");
+  EXPECT_EQ(Triple(spy->GetViewState(2).material.Diffuse()), "1 0 0") << "the main view follows view 1";
+
+  Spy* late = AddSpy(plain);
+  plain->Update(false, false, false);
+  EXPECT_EQ(late->colours, 1);
+  EXPECT_EQ(Triple(late->GetViewState(1).material.Diffuse()), "1 0 0");
 }
 
 TEST_F(DrawNodes, OnlyPropagatingMainViewChangesAreOverrides) {

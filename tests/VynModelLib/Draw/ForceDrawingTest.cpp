@@ -343,6 +343,39 @@ TEST_F(ForceDrawing, ShowSwitchesAndTipColours) {
   EXPECT_EQ(Total(shown)->GetMomentArrow()->GetTipColor(), (Vec{0.1, 0.2, 0.9}));
 }
 
+// An arrow hidden for a small force stays hidden while the scene switches
+// its kind of arrow off, however large the force grows, and shows again
+// with the switch.
+TEST_F(ForceDrawing, SmallForceArrowStaysHiddenWhileSwitchedOff) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
+  asg::ASGDrawForceBase* push = Node("Push");
+  ASSERT_NE(push, nullptr);
+  asg::ASGArrow* arrow = Total(push)->GetForceArrow();
+  const auto showTotals = [&](bool on) {
+    asg::ViewParameters view = container_.GetViewParameters();
+    view.mode1 = on ? 1 : 0;
+    container_.SetViewParameters(view);
+  };
+  const struct {
+    const char* name;
+    bool totals;
+    double force;
+    bool visible;
+  } kSteps[] = {
+      {"shown", true, 100, true},           {"too small", true, 0.05, false},
+      {"switched off", false, 0.05, false}, {"grown while off", false, 100, false},
+      {"still off", false, 200, false},     {"switched on", true, 200, true},
+      {"small again", true, 0.05, false},   {"grown again", true, 100, true},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.name);
+    showTotals(step.totals);
+    Refresh(push, {step.force, 0, 0});
+    EXPECT_EQ(arrow->IsVisible(View()), step.visible);
+    EXPECT_EQ(Total(push)->IsVisible(View()), step.visible);
+  }
+}
+
 TEST_F(ForceDrawing, BoundingBoxIsTheFirstFrame) {
   ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
   double low[3] = {1e10, 1e10, 1e10}, high[3] = {-1e10, -1e10, -1e10};
