@@ -58,16 +58,9 @@ const bool kDriverKept = [] {
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 
-std::string Scratch(const std::string& name) {
-  const char* tmp = std::getenv("TEST_TMPDIR");
-  const fs::path folder = fs::path(tmp ? tmp : "/tmp") / "render";
-  fs::create_directories(folder);
-  return (folder / name).string();
-}
+std::string Scratch(const std::string& name) { return rendertest::ScratchFile("render", name); }
 
-// With OSMIRA_WRITE_RENDER_REFERENCES set, the reference cases write their
-// pictures into render/ref instead of comparing.
-bool WritingReferences() { return std::getenv("OSMIRA_WRITE_RENDER_REFERENCES") != nullptr; }
+using rendertest::WritingReferences;
 
 // The view of every fixture scene: the eye on +z, 5 from the origin, up
 // along y; 2 units of height in the focal plane through the origin, so one

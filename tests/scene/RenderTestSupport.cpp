@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <osg/Image>
@@ -114,6 +115,15 @@ std::string ReferenceMismatch(const Picture& picture, const std::string& referen
   text << "against " << referencePng << ": " << 100.0 * d.offFraction << " % of the pixels off, mean difference "
        << d.meanAbsolute;
   return text.str();
+}
+
+bool WritingReferences() { return std::getenv("OSMIRA_WRITE_RENDER_REFERENCES") != nullptr; }
+
+std::string ScratchFile(const std::string& folder, const std::string& name) {
+  const char* tmp = std::getenv("TEST_TMPDIR");
+  const std::filesystem::path path = std::filesystem::path(tmp ? tmp : "/tmp") / folder;
+  std::filesystem::create_directories(path);
+  return (path / name).string();
 }
 
 }  // namespace rendertest

@@ -45,4 +45,11 @@ Difference Compare(const Picture& a, const Picture& b);
 /// below 1; else what differs.
 std::string ReferenceMismatch(const Picture& picture, const std::string& referencePng);
 
+/// With OSMIRA_WRITE_RENDER_REFERENCES set, the picture tests write their
+/// pictures into their reference folders instead of comparing.
+bool WritingReferences();
+/// A file in the folder of that name below the test's scratch folder
+/// (TEST_TMPDIR, else /tmp), which is made when missing.
+std::string ScratchFile(const std::string& folder, const std::string& name);
+
 }  // namespace rendertest

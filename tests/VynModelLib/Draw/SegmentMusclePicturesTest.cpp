@@ -37,16 +37,9 @@ constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 const std::string kReferences = OSMIRA_DRAW_RENDER_REFERENCES;
 
-// With OSMIRA_WRITE_RENDER_REFERENCES set, the pictures are written into
-// render/ref instead of being compared.
-bool WritingReferences() { return std::getenv("OSMIRA_WRITE_RENDER_REFERENCES") != nullptr; }
+using rendertest::WritingReferences;
 
-std::string Scratch(const std::string& name) {
-  const char* tmp = std::getenv("TEST_TMPDIR");
-  const fs::path folder = fs::path(tmp ? tmp : "/tmp") / "draw_pictures";
-  fs::create_directories(folder);
-  return (folder / name).string();
-}
+std::string Scratch(const std::string& name) { return rendertest::ScratchFile("draw_pictures", name); }
 
 // A quarter or other turn about an axis as Euler parameters (w, x, y, z).
 std::array<double, 4> Turn(double degrees, std::array<double, 3> axis) {

@@ -37,16 +37,9 @@ constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 const std::string kReferences = OSMIRA_PICTURE_REFERENCES;
 
-// With OSMIRA_WRITE_RENDER_REFERENCES set, the cases write their pictures
-// into the reference folder instead of comparing.
-bool WritingReferences() { return std::getenv("OSMIRA_WRITE_RENDER_REFERENCES") != nullptr; }
+using rendertest::WritingReferences;
 
-std::string Scratch(const std::string& name) {
-  const char* tmp = std::getenv("TEST_TMPDIR");
-  const fs::path folder = fs::path(tmp ? tmp : "/tmp") / "pictures";
-  fs::create_directories(folder);
-  return (folder / name).string();
-}
+std::string Scratch(const std::string& name) { return rendertest::ScratchFile("pictures", name); }
 
 // What brings a model's drawings to the state the picture shows.
 enum class Prepare {

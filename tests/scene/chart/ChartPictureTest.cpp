@@ -35,16 +35,9 @@ constexpr int kWidth = 480;
 constexpr int kHeight = 320;
 const std::string kReferences = std::string(OSMIRA_LOAD_MODELS) + "/ref";
 
-// With OSMIRA_WRITE_RENDER_REFERENCES set, the cases write their pictures
-// into the reference folder instead of comparing.
-bool WritingReferences() { return std::getenv("OSMIRA_WRITE_RENDER_REFERENCES") != nullptr; }
+using rendertest::WritingReferences;
 
-std::string Scratch(const std::string& name) {
-  const char* tmp = std::getenv("TEST_TMPDIR");
-  const fs::path folder = fs::path(tmp ? tmp : "/tmp") / "charts";
-  fs::create_directories(folder);
-  return (folder / name).string();
-}
+std::string Scratch(const std::string& name) { return rendertest::ScratchFile("charts", name); }
 
 class ChartPicture : public loadtest::ModelTest {
  protected:
