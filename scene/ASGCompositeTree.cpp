@@ -121,7 +121,13 @@ osg::Node* ASGCompositeObject::GetNode() { return built_ ? transform_ : BuildNod
 void ASGCompositeObject::Update(bool full, bool flag2, bool flag3) {
   if (children_.empty()) return;
   if (container_ && container_->IsFullUpdate()) cacheValid_[0] = cacheValid_[1] = false;
-  for (const auto& child : children_) child->Update(full, flag2, flag3);
+  // A refresh that changes nothing is bound by fetching each child: ask for
+  // the next one while this one updates.
+  const size_t count = children_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 1 < count) __builtin_prefetch(children_[i + 1].get());
+    children_[i]->Update(full, flag2, flag3);
+  }
 }
 
 void ASGCompositeObject::CreateGeometryRecursive(uint32_t mode) {
