@@ -40,8 +40,14 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     const I lastRow = P ? m : i + 1, lastCol = Q ? n : i + 1;
     for (I r = i; r < lastRow; ++r) {
       const double* row = A + r * n;
-      double rowLargest = 0.0;
-      for (I c = i; c < lastCol; ++c) rowLargest = std::max(rowLargest, std::fabs(row[c]));
+      // Four running maxima: one chain would wait on each comparison. The
+      // maximum is exact, so the lanes give the same value in any order.
+      double lane[4] = {0.0, 0.0, 0.0, 0.0};
+      I c = i;
+      for (; c + 4 <= lastCol; c += 4)
+        for (int l = 0; l < 4; ++l) lane[l] = std::max(lane[l], std::fabs(row[c + l]));
+      for (; c < lastCol; ++c) lane[0] = std::max(lane[0], std::fabs(row[c]));
+      const double rowLargest = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
       if (!(rowLargest > largest)) continue;
       largest = rowLargest;
       pivotRow = r;

@@ -1,12 +1,16 @@
 // Each dense wrapper side by side with the direct library call on the same
 // operands: dgemm, dpotrf + dpotrs and dgetrf + dgetrs for 6, 60 and 600.
 // Factorisations overwrite their input, so both sides copy it first.
+// Beside them the complete-pivoting LU of the kinematic and recruitment
+// solvers, whose pivot search reads the whole remaining block at each step.
 #include <benchmark/benchmark.h>
 #include <lapack.h>
 
 #include <cstring>
 #include <random>
+#include <vector>
 
+#include "math/LUCompletePivoting.h"
 #include "math/MatrixFC.h"
 #include "math/NumericalLibrary.h"
 
@@ -125,6 +129,19 @@ void DirectGetrfGetrs(benchmark::State& state) {
 
 }  // namespace
 
+void CompletePivotingLU(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const MatrixFC<double> a = Random(n, n, 11);
+  MatrixFC<double> work(n, n);
+  std::vector<int> p(n), q(n);
+  for (auto _ : state) {
+    Copy(work, a);
+    benchmark::DoNotOptimize(
+        AMath::LinAlg::LUDecomposeCompletePivoting(work.GetData(), n, n, p.data(), q.data(), 1.0, 1e-12));
+  }
+}
+
+BENCHMARK(CompletePivotingLU)->Arg(50)->Arg(200);
 BENCHMARK(DirectGemm)->Arg(6)->Arg(60)->Arg(600);
 BENCHMARK(WrapperGemm)->Arg(6)->Arg(60)->Arg(600);
 BENCHMARK(DirectPotrfPotrs)->Arg(6)->Arg(60)->Arg(600);
