@@ -213,12 +213,18 @@ bool ABezierInterpol::EvaluateInternal(double* parameter, double* values, int or
 }
 
 ABsplineInterpol::ABsplineInterpol(int n, const double* T, const double* data, int k, int m)
-    : AInternParamInterpolFunction(n, T, data, m, 0.0, n - k + 1.0), k_(k), end_(n - k + 1), width_(3 * k - 2) {
+    : AInternParamInterpolFunction(n, T, data, m, 0.0, n - k + 1.0),
+      k_(k),
+      end_(n - k + 1),
+      triangle_(static_cast<size_t>(k) * k),
+      left_(k),
+      right_(k),
+      rows_(2 * static_cast<size_t>(k)) {
   OSMIRA_DEMAND(k >= 2 && k <= n, "a B-spline interpolation needs 2 <= order <= points");
-  knots_.assign(n + 2 * k - 2, static_cast<double>(end_));
+  knots_.assign(n + k, static_cast<double>(end_));
   for (int i = 0; i < k; ++i) knots_[i] = 0.0;
   for (int i = k; i <= n; ++i) knots_[i] = i - k + 1;
-  basis_.assign(3 * k_ * width_, 0.0);
+  derivatives_.assign(3 * static_cast<size_t>(k), 0.0);
   greville_.resize(n);
   for (int j = 0; j < n; ++j) {
     double sum = 0.0;
@@ -243,46 +249,88 @@ bool ABsplineInterpol::SetInternalParameter(double u) {
   // Knots are integers: keep u off them, and inside the last interval.
   if (u - c < 1e-12) u += 1e-12;
   if (c == end_) u = end_ - 1e-12;
+  if (u != u_) evaluated_ = -1;
   u_ = u;
-  // The interval of the nudged u: at the upper end the basis function that
-  // starts one knot lower still has a slope there.
-  const int interval = static_cast<int>(std::floor(u));
-  first_ = std::max(interval, 0);
-  last_ = std::min(interval + 2 * k_ - 2, n_ - 1);
+  // Interval i of the knots holds the k basis functions i ... i + k - 1.
+  first_ = std::clamp(static_cast<int>(std::floor(u)), 0, end_ - 1);
   return true;
 }
 
 void ABsplineInterpol::EvaluateBasis(int order) {
-  if (basis_.size() < static_cast<size_t>((order + 1) * k_ * width_)) basis_.assign((order + 1) * k_ * width_, 0.0);
+  // The triangle of the basis functions of rising degree in the knot
+  // interval of u, with the knot differences below its diagonal; the
+  // derivatives come from its last column (de Boor's recurrence differenced).
+  // A setting of t asks for the value, then the slope, then the curvature at
+  // one u, so the rows are kept until u moves.
+  const int degree = k_ - 1;
+  const int span = first_ + degree;
   const double u = u_;
   const double* t = knots_.data();
-  for (int d = 0; d <= order; ++d)
-    for (int i = first_; i <= last_ + k_ - 1; ++i) BasisAt(d, 1, i) = (d == 0 && t[i] <= u && u < t[i + 1]) ? 1.0 : 0.0;
-  for (int p = 2; p <= k_; ++p)
-    for (int i = first_; i <= last_ + k_ - p; ++i)
-      for (int d = 0; d <= order; ++d) {
-        double value = 0.0;
-        if (t[i + p - 1] != t[i]) {
-          const double lower = d > 0 ? d * BasisAt(d - 1, p - 1, i) : 0.0;
-          value += (lower + (u - t[i]) * BasisAt(d, p - 1, i)) / (t[i + p - 1] - t[i]);
-        }
-        if (t[i + p] != t[i + 1]) {
-          const double lower = d > 0 ? d * BasisAt(d - 1, p - 1, i + 1) : 0.0;
-          value += ((t[i + p] - u) * BasisAt(d, p - 1, i + 1) - lower) / (t[i + p] - t[i + 1]);
-        }
-        BasisAt(d, p, i) = value;
+  auto ndu = [this](int row, int column) -> double& { return triangle_[row * k_ + column]; };
+  ndu(0, 0) = 1.0;
+  for (int j = 1; j <= degree; ++j) {
+    left_[j] = u - t[span + 1 - j];
+    right_[j] = t[span + j] - u;
+    double saved = 0.0;
+    for (int r = 0; r < j; ++r) {
+      ndu(j, r) = right_[r + 1] + left_[j - r];
+      const double share = ndu(r, j - 1) / ndu(j, r);
+      ndu(r, j) = saved + right_[r + 1] * share;
+      saved = left_[j - r] * share;
+    }
+    ndu(j, j) = saved;
+  }
+  const int highest = std::min(order, degree);
+  if (derivatives_.size() < static_cast<size_t>((order + 1) * k_)) derivatives_.resize((order + 1) * k_);
+  for (int j = 0; j <= degree; ++j) Derivative(0, j) = ndu(j, degree);
+  for (int d = highest + 1; d <= order; ++d)
+    for (int j = 0; j <= degree; ++j) Derivative(d, j) = 0.0;
+  double* a[2] = {rows_.data(), rows_.data() + k_};
+  for (int r = 0; r <= degree; ++r) {
+    a[0][0] = 1.0;
+    for (int d = 1; d <= highest; ++d) {
+      double* previous = a[(d - 1) % 2];
+      double* next = a[d % 2];
+      double sum = 0.0;
+      const int rd = r - d, pd = degree - d;
+      if (r >= d) {
+        next[0] = previous[0] / ndu(pd + 1, rd);
+        sum = next[0] * ndu(rd, pd);
       }
+      const int j1 = rd >= -1 ? 1 : -rd;
+      const int j2 = r - 1 <= pd ? d - 1 : degree - r;
+      for (int j = j1; j <= j2; ++j) {
+        next[j] = (previous[j] - previous[j - 1]) / ndu(pd + 1, rd + j);
+        sum += next[j] * ndu(rd + j, pd);
+      }
+      if (r <= pd) {
+        next[d] = -previous[d - 1] / ndu(pd + 1, r);
+        sum += next[d] * ndu(r, pd);
+      }
+      Derivative(d, r) = sum;
+    }
+  }
+  double factor = degree;
+  for (int d = 1; d <= highest; ++d) {
+    for (int j = 0; j <= degree; ++j) Derivative(d, j) *= factor;
+    factor *= degree - d;
+  }
+  evaluated_ = order;
 }
 
 bool ABsplineInterpol::EvaluateInternal(double* parameter, double* values, int order) {
   if (order < 0) return false;
-  EvaluateBasis(order);
-  *parameter = 0.0;
-  std::fill(values, values + m_, 0.0);
-  for (int i = first_; i <= last_; ++i) {
-    const double weight = BasisAt(order, k_, i);
-    for (int l = 0; l < m_; ++l) values[l] += weight * Data(i, l);
-    *parameter += weight * T_[i];
+  // The slope is nearly always asked for next, at the same u.
+  if (order > evaluated_) EvaluateBasis(std::max(order, 1));
+  const double* weights = &Derivative(order, 0);
+  double sum = 0.0;
+  for (int j = 0; j < k_; ++j) sum += weights[j] * T_[first_ + j];
+  *parameter = sum;
+  for (int l = 0; l < m_; ++l) {
+    const double* column = &data_[first_ + static_cast<size_t>(l) * n_];
+    double value = 0.0;
+    for (int j = 0; j < k_; ++j) value += weights[j] * column[j];
+    values[l] = value;
   }
   return true;
 }

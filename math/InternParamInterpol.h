@@ -99,17 +99,20 @@ class ABsplineInterpol : public AInternParamInterpolFunction {
   double StartParameter(double t) const override;
 
  private:
-  /// Fills basis_ with the derivatives 0 ... order of every basis function
-  /// that may be non-zero at u; the result for level k is BasisAt(order, k, i).
+  /// Fills derivatives_ with the derivatives 0 ... order of the k basis
+  /// functions that are non-zero in the knot interval of u; rows above the
+  /// degree are zero. Kept until u moves.
   void EvaluateBasis(int order);
-  double& BasisAt(int d, int p, int i) { return basis_[(d * k_ + (p - 1)) * width_ + (i - first_)]; }
+  double& Derivative(int d, int j) { return derivatives_[d * k_ + j]; }
 
   int k_;
   std::vector<double> knots_;
   std::vector<double> greville_;  // one per control point
   int end_;
-  int first_ = 0;
-  int last_ = 0;
-  int width_;
-  std::vector<double> basis_;
+  int first_ = 0;                     // the first basis function that is non-zero at u
+  int evaluated_ = -1;                // the highest derivative order held for u
+  std::vector<double> derivatives_;   // (order + 1) x k
+  std::vector<double> triangle_;      // k x k: basis functions and knot differences
+  std::vector<double> left_, right_;  // k each
+  std::vector<double> rows_;          // 2 x k: coefficients of the derivatives
 };
