@@ -3,6 +3,7 @@
 #include "VynModelLib/VynKinMeasure.h"
 
 #include <algorithm>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "VynModelLib/VynSeg.h"
 #include "VynModelLib/VynSurface.h"
 #include "VynScript/ClassRecordImpl.h"
+#include "VynScript/ObjectNames.h"
 #include "VynScript/VynValueCallback.h"
 #include "VynScript/VynValueClasses.h"
 
@@ -145,6 +147,15 @@ std::vector<VynRefFrame*> VynKinMeasureBase::ReadRefFrames() const {
   const int32_t count = data->GetNumberOfElements();
   for (int32_t i = 0; i < count; ++i) frames.push_back(AsRefFrameOrNull(data->At(i).object));
   return frames;
+}
+
+void VynKinMeasureBase::WriteSystemDescription(std::ostream& os) const {
+  os << "Segments:\n";
+  for (const VynSeg* segment : segments_) os << '\t' << GetCompleteName(segment) << '\n';
+  os << "\nReference Frames:\n";
+  for (const VynRefFrame* frame : dependentFrames_) os << '\t' << GetCompleteName(frame) << '\n';
+  os << '\n';
+  VynMechObject::WriteSystemDescription(os);
 }
 
 void VynKinMeasureBase::UpdateConfig() {

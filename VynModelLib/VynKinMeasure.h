@@ -8,6 +8,7 @@
 /// coordinates (rDot global, omega in segment axes).
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -82,6 +83,10 @@ class VynKinMeasureBase : public VynMechObject {
   void UpdateConfig() override;
   /// Empties the dependent frames and sizes the scratch velocities.
   void AfterLoad() override;
+  /// The segments and the dependent frames, one complete name a line under
+  /// "Segments:" and "Reference Frames:", then the configuration
+  /// dependencies.
+  void WriteSystemDescription(std::ostream& os) const override;
 
   // ---- The measure interface ----
 

@@ -70,6 +70,9 @@ VynRefFrame::VynRefFrame(VynFolder* owner, ACollectedStr name, AMemberAttributes
   SetSwitch(VisibleOf(viewNodes_), false);
   MarkDefaultDrawing(viewRefFrame_);
   MarkDefaultDrawing(viewNodes_);
+  // A plain frame's axes are grey; the frame drawing's own yellow is for
+  // drawings a model declares.
+  SetDrawingColour(viewRefFrame_, {0.65, 0.65, 0.65});
   AddDependentClass(VynDrawRefFrame::RuntimeClass());
   // Private storage until a subclass binds a buffer to a member of its own.
   AllocateUnboundBuffers();

@@ -1,5 +1,6 @@
 // Nodes: frames rigidly attached to their owner frame.
 #include <algorithm>
+#include <array>
 
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/Vec3Ops.h"
@@ -7,6 +8,7 @@
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/VynValueClasses.h"
+#include "VynStd/DrawObject.h"
 #include "math/Rotation3x3.h"
 
 VYN_IMPLEMENT_CLASS(VynRefNode)
@@ -42,6 +44,15 @@ VynRefNode::VynRefNode(VynFolder* owner, ACollectedStr name, AMemberAttributes a
   GetUpdDesign()->AddDependency(sRel_);
   GetAcceptedOwners().Add(VynRefFrame::RuntimeClass(), true);
   AddDependentClass(VynDrawNode::RuntimeClass());
+  constexpr std::array<double, 3> kNodeColour = {0.4, 0.4, 0.95};
+  SetDrawingColour(GetFrameDrawing(), kNodeColour);
+  SetDrawingColour(GetNodesDrawing(), kNodeColour);
+  // Node axes grow with the viewing distance (times 0.1), so they keep their
+  // size on screen: a node's frame marks a place, it is not a body.
+  if (auto* drawing = dynamic_cast<VynDrawObject*>(GetFrameDrawing())) {
+    drawing->SetDisplayFlag(true);
+    drawing->SetDisplayValue(0.1);
+  }
 }
 
 VynRefNode::~VynRefNode() = default;
