@@ -147,4 +147,12 @@ void VynStdJoint::SetOrientationAxes(int32_t axis1, int32_t axis2, int32_t axis3
   fnparam::SetEnumValue(OrientationMember("Axis3"), axis3);
 }
 
-void VynStdJoint::DependOnEntries(VynValue* value) { value->AddDependency(GetKinMeasureArr()); }
+void VynStdJoint::DependOnEntries(VynValue* value) { value->AddDependencyAndUpdateSource(GetKinMeasureArr()); }
+
+void VynStdJoint::FollowJointRef(VynIntVar* ref) {
+  VynValue* linearRef = LinearRef();
+  linearRef->AddDependency(ref);
+  DependOnEntries(linearRef);
+  linearRef->GetMemberAttributes().SetEvalMoment(M::ConfigVar);
+  SetLinearRef(static_cast<double>(ref->GetData()->At(0)));
+}

@@ -70,6 +70,9 @@ class VynStdJoint : public VynJoint {
   /// Makes the value depend on the joint's entries, so that reading it
   /// brings them up to date.
   void DependOnEntries(VynValue* value);
+  /// Linear's Ref follows the joint's ref through the entries, valid after
+  /// the constants; until then it holds ref's value.
+  void FollowJointRef(VynIntVar* ref);
   VynValue* LinearRef() const;
   VynValue* OrientationMember(const char* name) const;
 

@@ -67,8 +67,7 @@ VynTransSphericalJoint::VynTransSphericalJoint(VynFolder* owner, ACollectedStr n
   ref_ = NewMember<VynIntVar>({this, "Ref", M::Optional, M::Const, M::Normal});
   GetKinMeasureArr()->AddDependency(axis_);
   GetKinMeasureArr()->AddDependency(ref_);
-  LinearRef()->AddDependency(ref_);
-  DependOnEntries(LinearRef());
+  FollowJointRef(ref_);
 }
 
 VynTransSphericalJoint::~VynTransSphericalJoint() = default;
@@ -94,8 +93,7 @@ VynCylindricalJoint::VynCylindricalJoint(VynFolder* owner, ACollectedStr name, A
   ref_ = NewMember<VynIntVar>({this, "Ref", M::Optional, M::Const, M::Normal});
   GetKinMeasureArr()->AddDependency(axis_);
   GetKinMeasureArr()->AddDependency(ref_);
-  LinearRef()->AddDependency(ref_);
-  DependOnEntries(LinearRef());
+  FollowJointRef(ref_);
   for (const char* member : {"Axis1", "Axis2", "Axis3"}) {
     OrientationMember(member)->AddDependency(axis_);
     DependOnEntries(OrientationMember(member));
@@ -156,7 +154,12 @@ VynUniversalJoint::VynUniversalJoint(VynFolder* owner, ACollectedStr name, AMemb
   OrientationMember("Axis2")->AddDependency(axis1_);
   OrientationMember("Axis2")->AddDependency(axis2_);
   OrientationMember("Axis3")->AddDependency(axis2_);
-  for (const char* member : {"Axis1", "Axis2", "Axis3"}) DependOnEntries(OrientationMember(member));
+  // The axes are written when the entries are collected: they become valid
+  // after the constants, as the entries they follow.
+  for (const char* member : {"Axis1", "Axis2", "Axis3"}) {
+    DependOnEntries(OrientationMember(member));
+    OrientationMember(member)->GetMemberAttributes().SetEvalMoment(M::ConfigVar);
+  }
   SetLinearRef(0.0);
   SetOrientationType(VynKinRotational::RotAxesAngles);
   fnparam::SetEnumValue(OrientationMember("AngVelOnOff"), 0);

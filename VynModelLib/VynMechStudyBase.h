@@ -88,8 +88,11 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
 
   // ---- Listings of the mechanical system (VynMechStudyInfo.cpp) ----
 
-  /// The study's part of its object description, in plain text.
+  /// The study's part of its object description, in plain text, ending
+  /// with its configuration dependencies.
   void PrintModelInfo(std::ostream& os);
+  /// The description page's system text: PrintModelInfo.
+  void WriteSystemDescription(std::ostream& os) const override;
   void WriteSegmentConstraints(std::ostream& os, const VynSeg* segment) const;
   void WriteConstraintSegments(std::ostream& os, const VynKinMeasureBase* constraint) const;
   /// The shorter listing of the model-information operation, section by

@@ -153,6 +153,13 @@ void VynMechStudyBase::PrintModelInfo(std::ostream& os) {
     ClassifyReactions();
   }
   os << "\nTotal number of active reaction and driver forces: " << active << "\n\n";
+  VynTimeStudy::WriteSystemDescription(os);
+}
+
+// Describing a study refreshes its reaction classification, a cache of the
+// study's own; the model is not changed.
+void VynMechStudyBase::WriteSystemDescription(std::ostream& os) const {
+  const_cast<VynMechStudyBase*>(this)->PrintModelInfo(os);
 }
 
 void VynMechStudyBase::ListModelInformation(VynMechStudyBase* study, IOsmira::AWorkerControl* control,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -83,13 +84,20 @@ I Solve(const double* LU, I m, I n, double* B, I nrhs, const I* P, const I* Q, I
     if (m == 0 || nrhs == 0) return 0;
     return static_cast<I>(std::count_if(B, B + m * nrhs, [](double b) { return b != 0.0; }));
   }
-  // Small systems, solved once per step by the measures, stay off the heap.
-  constexpr I kSmall = 16;
-  const I size = std::max(m, n) * nrhs;
-  double small[kSmall] = {};
-  std::vector<double> large;
-  if (size > kSmall) large.assign(size, 0.0);
-  double* const W = size > kSmall ? large.data() : small;
+  // The solves run once per time step (the kinetic analysis, the measures,
+  // the first-generation kinematics), so the work rows are kept per thread
+  // and reused: a step allocates nothing. Only an unusually large system
+  // gets rows of its own, so that one big solve pins no memory for the
+  // life of the thread.
+  constexpr size_t kKeptSize = size_t{1} << 16;
+  const size_t size = static_cast<size_t>(std::max(m, n)) * static_cast<size_t>(nrhs);
+  thread_local std::vector<double> kept;
+  std::vector<double> own;
+  std::vector<double>& rows = size <= kKeptSize ? kept : own;
+  if (rows.size() < size) rows.resize(size);
+  double* const W = rows.data();
+  // Rows beyond the equations are unknowns without an equation: zero.
+  std::fill(W + static_cast<size_t>(m) * static_cast<size_t>(nrhs), W + size, 0.0);
   for (I i = 0; i < m; ++i) CopyDoubles(&W[i * nrhs], B + (P ? P[i] : i) * nrhs, nrhs);
   for (I i = 1; i < m; ++i)
     for (I k = 0; k < nrhs; ++k) {

@@ -22,6 +22,8 @@
 
 namespace {
 
+using M = AMemberAttributes;
+
 struct ATableRow {
   const char* name;
   const char* coordinates;
@@ -116,6 +118,17 @@ TEST_F(JointTest, EveryKindAxisAndRefGivesItsComponentSets) {
     const char* axes[] = {"Axis1", "Axis2", "Axis3"};
     for (int32_t k = 0; k < checked; ++k)
       EXPECT_EQ(fnparam::EnumValueOf(member(o, axes[k])), row.axes[k]) << row.name << " " << axes[k];
+    // What the joint writes into its measures follows its entries and is
+    // valid from ConfigVar on; what a model may choose stays a constant.
+    const std::string name = row.name;
+    const bool followsRef = name.rfind("Sph", 0) != 0 && name.rfind("Std", 0) != 0 && name.rfind("Uni", 0) != 0;
+    const VynValue* ref = member(joint->GetLinear(), "Ref");
+    EXPECT_EQ(ref->GetMemberAttributes().GetEvalMoment(), followsRef ? M::ConfigVar : M::Const) << row.name;
+    if (followsRef) EXPECT_EQ(ref->GetUpdateSource(), joint->GetKinMeasureArr()) << row.name;
+    const bool universal = name.rfind("Uni", 0) == 0;
+    for (const char* axis : axes)
+      EXPECT_EQ(member(o, axis)->GetMemberAttributes().GetEvalMoment(), universal ? M::ConfigVar : M::Const)
+          << row.name << " " << axis;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "VynModelLib/VynMechStudy.h"
 #include "VynModelLib/VynOprSetForceDepKin.h"
 #include "VynModelLib/VynOprSetOptim.h"
+#include "VynScript/DescriptionPage.h"
 #include "VynScript/MemberCreation.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
@@ -74,6 +75,27 @@ TEST_F(MechInfoTest, OneSegmentRevoluteModelInTheDescriptionAndTheOperation) {
   EXPECT_TRUE(Has(log, "Total number of joint coordinates: 1\n")) << log;
   // The operation lists the joint's reaction whether or not the system is set up.
   EXPECT_TRUE(Has(log, "0: Main.Model.Hinge.Constraints.Reaction(5 active of 5 reactions)\n")) << log;
+}
+
+// The "Object Description" page carries the listing as the study's system
+// text, followed by the objects the study was configured after.
+TEST_F(MechInfoTest, DescriptionPageEndsTheListingWithTheConfigurationDependencies) {
+  ASSERT_EQ(LoadText(HingeModel("Gravity = {0.0, -9.81, 0.0};")), "") << output_;
+  std::ostringstream os;
+  WriteDescription(*Study(), os, ATex::kModePlain);
+  const std::string page = os.str();
+  const size_t system = page.find("System description:");
+  const size_t listing = page.find("Mechanical System Infomation\n");
+  const size_t total = page.find("Total number of active reaction and driver forces: 5\n\n");
+  const size_t dependencies = page.find("Configuration dependencies:\n");
+  ASSERT_NE(system, std::string::npos) << page;
+  ASSERT_NE(listing, std::string::npos) << page;
+  ASSERT_NE(total, std::string::npos) << page;
+  ASSERT_NE(dependencies, std::string::npos) << page;
+  EXPECT_LT(system, listing);
+  EXPECT_LT(total, dependencies);
+  for (const char* dependency : {"  Main.Model.Seg\n", "  Main.Model.Hinge\n", "  Main.Model.Ground\n"})
+    EXPECT_NE(page.find(dependency, dependencies), std::string::npos) << dependency << page;
 }
 
 TEST_F(MechInfoTest, StudyNotYetSetUpListsNoReactions) {

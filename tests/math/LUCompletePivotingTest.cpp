@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <lapacke.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -200,6 +201,50 @@ TEST(LUCompletePivoting, NegativeRankCountsLargeDiagonalEntries) {
   EXPECT_EQ(LUCompletePivotingSolve(lu.data(), 3, 3, negative.data(), 1, nullptr, nullptr, -1, 1e-12), 1);
   EXPECT_EQ(LUCompletePivotingSolve(lu.data(), 3, 3, explicitRank.data(), 1, nullptr, nullptr, 2, 1e-12), 1);
   ExpectMatrixNear(negative, explicitRank, 0.0);
+}
+
+// The solve keeps its work rows from call to call: a wide system solved
+// after a larger one must still find zeros, not the last solve's numbers,
+// in the unknowns beyond the rank.
+TEST(LUCompletePivoting, WideSystemAfterALargerSolveLeavesTheFreeUnknownZero) {
+  std::vector<double> big = RandomRowMajor(6, 11);
+  std::vector<int> P6(6), Q6(6);
+  const int rank6 = LUDecomposeCompletePivoting(big.data(), 6, 6, P6.data(), Q6.data(), 1.05, 1e-16);
+  ASSERT_EQ(rank6, 6);
+  std::vector<double> b6 = {1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(LUCompletePivotingSolve(big.data(), 6, 6, b6.data(), 1, P6.data(), Q6.data(), rank6, 1e-16), 0);
+
+  const std::vector<double> a = {1, 2, 3, 4, 5, 7};
+  std::vector<double> lu = a;
+  std::vector<int> P(2), Q(3);
+  const int rank = LUDecomposeCompletePivoting(lu.data(), 2, 3, P.data(), Q.data(), 1.05, 1e-16);
+  ASSERT_EQ(rank, 2);
+  std::vector<double> x = {6, 16, 0};  // rows beyond the equations hold the extra unknowns
+  ASSERT_EQ(LUCompletePivotingSolve(lu.data(), 2, 3, x.data(), 1, P.data(), Q.data(), rank, 1e-16), 0);
+  EXPECT_EQ(x[Q[2]], 0.0);
+  EXPECT_NEAR(a[0] * x[0] + a[1] * x[1] + a[2] * x[2], 6.0, 1e-13);
+  EXPECT_NEAR(a[3] * x[0] + a[4] * x[1] + a[5] * x[2], 16.0, 1e-13);
+}
+
+// Many right-hand sides at once take work rows of their own; the result is
+// the same as for the kept rows.
+TEST(LUCompletePivoting, InverseOfAWideRightHandSideBlock) {
+  const int n = 260;  // n * n values: more than the kept work rows hold
+  const std::vector<double> a = RandomRowMajor(n, 5);
+  std::vector<double> lu = a;
+  std::vector<int> P(n), Q(n);
+  ASSERT_EQ(LUDecomposeCompletePivoting(lu.data(), n, n, P.data(), Q.data(), 1.05, 1e-16), n);
+  std::vector<double> x(static_cast<size_t>(n) * n, 0.0);
+  for (int i = 0; i < n; ++i) x[static_cast<size_t>(i) * n + i] = 1.0;
+  ASSERT_EQ(LUCompletePivotingSolve(lu.data(), n, n, x.data(), n, P.data(), Q.data(), n, 1e-16), 0);
+  double worst = 0.0;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      double sum = 0.0;
+      for (int k = 0; k < n; ++k) sum += a[static_cast<size_t>(r) * n + k] * x[static_cast<size_t>(k) * n + c];
+      worst = std::max(worst, std::fabs(sum - (r == c ? 1.0 : 0.0)));
+    }
+  EXPECT_LT(worst, 1e-9);
 }
 
 }  // namespace
