@@ -1,5 +1,9 @@
 #include "extensions/python/PyConvert.h"
 
+// The one translation unit that uses numpy's C interface.
+#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+#include <numpy/arrayobject.h>
+
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -12,26 +16,23 @@ namespace {
 using IOsmira::IAData;
 
 /// numpy's functions used per call, looked up once when the first array
-/// crosses; null (with the Python error set) when numpy cannot be imported.
+/// crosses, and its C interface for the arrays themselves; null (with the
+/// Python error set) when numpy cannot be imported.
 struct NumpyFunctions {
-  PyObject* empty = nullptr;
   PyObject* ascontiguousarray = nullptr;
-  PyObject* float64 = nullptr;
-  PyObject* int32 = nullptr;
 };
 
 const NumpyFunctions* Numpy() {
   static NumpyFunctions functions;
-  if (functions.empty) return &functions;
+  if (functions.ascontiguousarray) return &functions;
+  // The C interface's table, kept in this library's PyArray_API.
+  if (_import_array() < 0) return nullptr;
   PyObject* numpy = PyImport_ImportModule("numpy");
   if (!numpy) return nullptr;
   NumpyFunctions found;
-  found.empty = PyObject_GetAttrString(numpy, "empty");
   found.ascontiguousarray = PyObject_GetAttrString(numpy, "ascontiguousarray");
-  found.float64 = PyObject_GetAttrString(numpy, "float64");
-  found.int32 = PyObject_GetAttrString(numpy, "int32");
   Py_DECREF(numpy);
-  if (!found.empty || !found.ascontiguousarray || !found.float64 || !found.int32) return nullptr;
+  if (!found.ascontiguousarray) return nullptr;
   functions = found;  // kept for the life of the process, like the module
   return &functions;
 }
@@ -42,35 +43,42 @@ std::vector<Py_ssize_t> Shape(const IAData* data) {
   return shape;
 }
 
-PyObject* Tuple(const std::vector<Py_ssize_t>& shape) {
-  PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(shape.size()));
-  if (!tuple) return nullptr;
-  for (size_t d = 0; d < shape.size(); ++d) PyTuple_SET_ITEM(tuple, d, PyLong_FromSsize_t(shape[d]));
-  return tuple;
+/// True when the spare array may be filled again for data of the shape and
+/// type: no one but the spare slot holds it, and the function it was
+/// given to changed neither its shape nor its type nor its flags.
+bool Reusable(PyObject* spare, const std::vector<Py_ssize_t>& shape, int type) {
+  if (!spare || Py_REFCNT(spare) != 1 || !PyArray_CheckExact(spare)) return false;
+  auto* array = reinterpret_cast<PyArrayObject*>(spare);
+  if (PyArray_TYPE(array) != type || PyArray_NDIM(array) != static_cast<int>(shape.size())) return false;
+  if (!PyArray_ISCARRAY(array) || !PyArray_CHKFLAGS(array, NPY_ARRAY_OWNDATA)) return false;
+  for (size_t d = 0; d < shape.size(); ++d)
+    if (PyArray_DIM(array, static_cast<int>(d)) != shape[d]) return false;
+  return true;
 }
 
-/// A fresh numpy array of the shape and type, filled from the elements.
-PyObject* NumpyCopy(const std::vector<Py_ssize_t>& shape, bool integer, const void* elements, size_t bytes) {
-  const NumpyFunctions* numpy = Numpy();
-  if (!numpy) return nullptr;
-  PyObject* tuple = Tuple(shape);
-  if (!tuple) return nullptr;
-  PyObject* array = PyObject_CallFunctionObjArgs(numpy->empty, tuple, integer ? numpy->int32 : numpy->float64, nullptr);
-  Py_DECREF(tuple);
-  if (!array) return nullptr;
-  Py_buffer view;
-  if (PyObject_GetBuffer(array, &view, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) != 0) {
-    Py_DECREF(array);
-    return nullptr;
+/// A numpy array of the shape and type filled from the elements: the spare
+/// one when it may be reused, else a new one, which becomes the spare.
+PyObject* NumpyCopy(const std::vector<Py_ssize_t>& shape, bool integer, const void* elements, size_t bytes,
+                    PyObject** spare) {
+  if (!Numpy()) return nullptr;
+  const int type = integer ? NPY_INT32 : NPY_FLOAT64;
+  PyObject* array = *spare;
+  if (Reusable(array, shape, type)) {
+    Py_INCREF(array);
+  } else {
+    std::vector<npy_intp> dims(shape.begin(), shape.end());
+    array = PyArray_SimpleNew(static_cast<int>(dims.size()), dims.data(), type);
+    if (!array) return nullptr;
+    Py_XDECREF(*spare);
+    Py_INCREF(array);
+    *spare = array;
   }
-  const bool fits = static_cast<size_t>(view.len) == bytes;
-  if (fits && bytes > 0) std::memcpy(view.buf, elements, bytes);
-  PyBuffer_Release(&view);
-  if (!fits) {
+  if (static_cast<size_t>(PyArray_NBYTES(reinterpret_cast<PyArrayObject*>(array))) != bytes) {
     Py_DECREF(array);
     PyErr_SetString(PyExc_RuntimeError, "array size does not match the data");
     return nullptr;
   }
+  if (bytes > 0) std::memcpy(PyArray_DATA(reinterpret_cast<PyArrayObject*>(array)), elements, bytes);
   return array;
 }
 
@@ -104,7 +112,7 @@ PyObject* StringLists(const IAData* data, const std::vector<Py_ssize_t>& shape, 
 
 }  // namespace
 
-PyObject* ToPython(const IAData* data, int* code, std::string* error) {
+PyObject* ToPython(const IAData* data, int* code, std::string* error, PyObject** spare) {
   const int type = data->GetType();
   const std::vector<Py_ssize_t> shape = Shape(data);
   const int count = data->GetNElements();
@@ -129,8 +137,9 @@ PyObject* ToPython(const IAData* data, int* code, std::string* error) {
                                            : (data->GetInt(&integer, 0), PyLong_FromLong(integer));
   } else {
     auto* source = const_cast<IAData*>(data);
-    value = type == IOsmira::kIADataDouble ? NumpyCopy(shape, false, source->GetFloatElements(), sizeof(double) * count)
-                                           : NumpyCopy(shape, true, source->GetIntElements(), sizeof(int32_t) * count);
+    value = type == IOsmira::kIADataDouble
+                ? NumpyCopy(shape, false, source->GetFloatElements(), sizeof(double) * count, spare)
+                : NumpyCopy(shape, true, source->GetIntElements(), sizeof(int32_t) * count, spare);
   }
   if (!value) {
     *code = IOsmira::kPyExException;
@@ -241,9 +250,29 @@ bool ShapeFits(const Py_buffer& view, const std::vector<Py_ssize_t>& shape, int 
   return true;
 }
 
+/// A numpy array of exactly the Return's element type in row-major order
+/// needs no conversion: one copy of its block. False for every other result.
+bool CopiedWhole(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shape, int count, bool wantInteger) {
+  if (!PyArray_Check(result)) return false;
+  auto* array = reinterpret_cast<PyArrayObject*>(result);
+  if (PyArray_TYPE(array) != (wantInteger ? NPY_INT32 : NPY_FLOAT64) || !PyArray_ISCARRAY_RO(array)) return false;
+  if (PyArray_SIZE(array) != count) return false;
+  if (shape.size() >= 2) {
+    if (PyArray_NDIM(array) != static_cast<int>(shape.size())) return false;
+    for (size_t d = 0; d < shape.size(); ++d)
+      if (PyArray_DIM(array, static_cast<int>(d)) != shape[d]) return false;
+  }
+  void* elements =
+      wantInteger ? static_cast<void*>(out->GetIntElements()) : static_cast<void*>(out->GetFloatElements());
+  if (!elements) return false;
+  if (count > 0) std::memcpy(elements, PyArray_DATA(array), PyArray_NBYTES(array));
+  return true;
+}
+
 /// Any number, sequence or array of numbers, through a contiguous numpy array.
 int FromArray(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shape, int count, bool wantInteger) {
   const NumpyFunctions* numpy = Numpy();
+  if (numpy && CopiedWhole(result, out, shape, count, wantInteger)) return IOsmira::kPyExOk;
   PyObject* array = numpy ? PyObject_CallOneArg(numpy->ascontiguousarray, result) : nullptr;
   Py_buffer view;
   if (!array || PyObject_GetBuffer(array, &view, PyBUF_FORMAT | PyBUF_C_CONTIGUOUS) != 0) {
