@@ -1,9 +1,5 @@
 #include "extensions/python/PyConvert.h"
 
-// The one translation unit that uses numpy's C interface.
-#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
-#include <numpy/arrayobject.h>
-
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -16,25 +12,40 @@ namespace {
 using IOsmira::IAData;
 
 /// numpy's functions used per call, looked up once when the first array
-/// crosses, and its C interface for the arrays themselves; null (with the
-/// Python error set) when numpy cannot be imported.
+/// crosses; null (with the Python error set) when numpy cannot be imported.
+/// Arrays are reached through Python calls and the buffer protocol only, so
+/// that the plug-in runs with whatever numpy the Python folder holds.
 struct NumpyFunctions {
+  PyObject* empty = nullptr;
   PyObject* ascontiguousarray = nullptr;
+  PyObject* float64 = nullptr;
+  PyObject* int32 = nullptr;
+  PyObject* ndarray = nullptr;
 };
 
 const NumpyFunctions* Numpy() {
   static NumpyFunctions functions;
-  if (functions.ascontiguousarray) return &functions;
-  // The C interface's table, kept in this library's PyArray_API.
-  if (_import_array() < 0) return nullptr;
+  if (functions.empty) return &functions;
   PyObject* numpy = PyImport_ImportModule("numpy");
   if (!numpy) return nullptr;
   NumpyFunctions found;
+  found.empty = PyObject_GetAttrString(numpy, "empty");
   found.ascontiguousarray = PyObject_GetAttrString(numpy, "ascontiguousarray");
+  found.float64 = PyObject_GetAttrString(numpy, "float64");
+  found.int32 = PyObject_GetAttrString(numpy, "int32");
+  found.ndarray = PyObject_GetAttrString(numpy, "ndarray");
   Py_DECREF(numpy);
-  if (!found.ascontiguousarray) return nullptr;
+  if (!found.empty || !found.ascontiguousarray || !found.float64 || !found.int32 || !found.ndarray) return nullptr;
   functions = found;  // kept for the life of the process, like the module
   return &functions;
+}
+
+/// True when the buffer format names the element type ('d' or 'i') in
+/// native order.
+bool IsFormat(const char* format, char type) {
+  if (!format) return false;
+  if (*format == '@' || *format == '=' || *format == '<') ++format;
+  return format[0] == type && format[1] == '\0';
 }
 
 std::vector<Py_ssize_t> Shape(const IAData* data) {
@@ -43,42 +54,63 @@ std::vector<Py_ssize_t> Shape(const IAData* data) {
   return shape;
 }
 
-/// True when the spare array may be filled again for data of the shape and
-/// type: no one but the spare slot holds it, and the function it was
-/// given to changed neither its shape nor its type nor its flags.
-bool Reusable(PyObject* spare, const std::vector<Py_ssize_t>& shape, int type) {
-  if (!spare || Py_REFCNT(spare) != 1 || !PyArray_CheckExact(spare)) return false;
-  auto* array = reinterpret_cast<PyArrayObject*>(spare);
-  if (PyArray_TYPE(array) != type || PyArray_NDIM(array) != static_cast<int>(shape.size())) return false;
-  if (!PyArray_ISCARRAY(array) || !PyArray_CHKFLAGS(array, NPY_ARRAY_OWNDATA)) return false;
-  for (size_t d = 0; d < shape.size(); ++d)
-    if (PyArray_DIM(array, static_cast<int>(d)) != shape[d]) return false;
-  return true;
+PyObject* Tuple(const std::vector<Py_ssize_t>& shape) {
+  PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(shape.size()));
+  if (!tuple) return nullptr;
+  for (size_t d = 0; d < shape.size(); ++d) PyTuple_SET_ITEM(tuple, d, PyLong_FromSsize_t(shape[d]));
+  return tuple;
 }
 
-/// A numpy array of the shape and type filled from the elements: the spare
-/// one when it may be reused, else a new one, which becomes the spare.
+/// A writable C-contiguous view of the array when it holds elements of the
+/// shape and type; false (nothing held) otherwise.
+bool ViewOf(PyObject* array, const std::vector<Py_ssize_t>& shape, bool integer, Py_buffer* view) {
+  if (PyObject_GetBuffer(array, view, PyBUF_WRITABLE | PyBUF_FORMAT | PyBUF_C_CONTIGUOUS) != 0) {
+    PyErr_Clear();
+    return false;
+  }
+  bool fits = view->ndim == static_cast<int>(shape.size()) && IsFormat(view->format, integer ? 'i' : 'd') &&
+              view->itemsize == (integer ? 4 : 8);
+  for (size_t d = 0; fits && d < shape.size(); ++d) fits = view->shape[d] == shape[d];
+  if (!fits) PyBuffer_Release(view);
+  return fits;
+}
+
+/// A numpy array of the shape and type filled from the elements. The spare
+/// array is filled again when no one but the spare slot holds it and the
+/// function it was given to changed neither its shape nor its type nor its
+/// flags; else a new one is made, which becomes the spare.
 PyObject* NumpyCopy(const std::vector<Py_ssize_t>& shape, bool integer, const void* elements, size_t bytes,
                     PyObject** spare) {
-  if (!Numpy()) return nullptr;
-  const int type = integer ? NPY_INT32 : NPY_FLOAT64;
+  const NumpyFunctions* numpy = Numpy();
+  if (!numpy) return nullptr;
+  Py_buffer view;
   PyObject* array = *spare;
-  if (Reusable(array, shape, type)) {
+  if (array && Py_REFCNT(array) == 1 && Py_TYPE(array) == reinterpret_cast<PyTypeObject*>(numpy->ndarray) &&
+      ViewOf(array, shape, integer, &view)) {
     Py_INCREF(array);
   } else {
-    std::vector<npy_intp> dims(shape.begin(), shape.end());
-    array = PyArray_SimpleNew(static_cast<int>(dims.size()), dims.data(), type);
+    PyObject* tuple = Tuple(shape);
+    if (!tuple) return nullptr;
+    array = PyObject_CallFunctionObjArgs(numpy->empty, tuple, integer ? numpy->int32 : numpy->float64, nullptr);
+    Py_DECREF(tuple);
     if (!array) return nullptr;
+    if (!ViewOf(array, shape, integer, &view)) {
+      Py_DECREF(array);
+      PyErr_SetString(PyExc_RuntimeError, "numpy made no array of the data's shape");
+      return nullptr;
+    }
     Py_XDECREF(*spare);
     Py_INCREF(array);
     *spare = array;
   }
-  if (static_cast<size_t>(PyArray_NBYTES(reinterpret_cast<PyArrayObject*>(array))) != bytes) {
+  const bool fits = static_cast<size_t>(view.len) == bytes;
+  if (fits && bytes > 0) std::memcpy(view.buf, elements, bytes);
+  PyBuffer_Release(&view);
+  if (!fits) {
     Py_DECREF(array);
     PyErr_SetString(PyExc_RuntimeError, "array size does not match the data");
     return nullptr;
   }
-  if (bytes > 0) std::memcpy(PyArray_DATA(reinterpret_cast<PyArrayObject*>(array)), elements, bytes);
   return array;
 }
 
@@ -250,29 +282,29 @@ bool ShapeFits(const Py_buffer& view, const std::vector<Py_ssize_t>& shape, int 
   return true;
 }
 
-/// A numpy array of exactly the Return's element type in row-major order
-/// needs no conversion: one copy of its block. False for every other result.
+/// A result that exports a C-contiguous buffer of exactly the Return's
+/// element type (a float64 or int32 array in row-major order) needs no
+/// conversion: one copy of its block. False for every other result.
 bool CopiedWhole(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shape, int count, bool wantInteger) {
-  if (!PyArray_Check(result)) return false;
-  auto* array = reinterpret_cast<PyArrayObject*>(result);
-  if (PyArray_TYPE(array) != (wantInteger ? NPY_INT32 : NPY_FLOAT64) || !PyArray_ISCARRAY_RO(array)) return false;
-  if (PyArray_SIZE(array) != count) return false;
-  if (shape.size() >= 2) {
-    if (PyArray_NDIM(array) != static_cast<int>(shape.size())) return false;
-    for (size_t d = 0; d < shape.size(); ++d)
-      if (PyArray_DIM(array, static_cast<int>(d)) != shape[d]) return false;
+  Py_buffer view;
+  if (PyObject_GetBuffer(result, &view, PyBUF_FORMAT | PyBUF_C_CONTIGUOUS) != 0) {
+    PyErr_Clear();
+    return false;
   }
   void* elements =
       wantInteger ? static_cast<void*>(out->GetIntElements()) : static_cast<void*>(out->GetFloatElements());
-  if (!elements) return false;
-  if (count > 0) std::memcpy(elements, PyArray_DATA(array), PyArray_NBYTES(array));
-  return true;
+  const size_t size = wantInteger ? sizeof(int32_t) : sizeof(double);
+  const bool fits = elements && IsFormat(view.format, wantInteger ? 'i' : 'd') &&
+                    view.itemsize == static_cast<Py_ssize_t>(size) && ShapeFits(view, shape, count);
+  if (fits && count > 0) std::memcpy(elements, view.buf, size * static_cast<size_t>(count));
+  PyBuffer_Release(&view);
+  return fits;
 }
 
 /// Any number, sequence or array of numbers, through a contiguous numpy array.
 int FromArray(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shape, int count, bool wantInteger) {
+  if (CopiedWhole(result, out, shape, count, wantInteger)) return IOsmira::kPyExOk;
   const NumpyFunctions* numpy = Numpy();
-  if (numpy && CopiedWhole(result, out, shape, count, wantInteger)) return IOsmira::kPyExOk;
   PyObject* array = numpy ? PyObject_CallOneArg(numpy->ascontiguousarray, result) : nullptr;
   Py_buffer view;
   if (!array || PyObject_GetBuffer(array, &view, PyBUF_FORMAT | PyBUF_C_CONTIGUOUS) != 0) {
