@@ -8,9 +8,13 @@
 
 #include <boost/locale/encoding_utf.hpp>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
+#include "base/CollectedStr.h"
 #include "base/LogSystem.h"
 #include "extensions/include/osmira/IOsmira.h"
 
@@ -70,13 +74,6 @@ void* Accept(const std::string& path) {
   // Pinned: the interpreter it starts is never finalised.
   dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
   return handle;
-}
-
-void SetOrUnset(const char* name, const std::optional<std::string>& value) {
-  if (value)
-    setenv(name, value->c_str(), 1);
-  else
-    unsetenv(name);
 }
 
 // The abort report and where it goes, made before the handler is installed:
@@ -172,24 +169,111 @@ std::vector<std::pair<std::string, std::string>> ComposePythonEnvironment(const 
   return {{"PYTHONHOME", home}, {"PYTHONPATH", std::move(pythonPath)}, {"PATH", std::move(path)}};
 }
 
+// The three variables, in the order of ComposePythonEnvironment.
+namespace {
+constexpr std::string_view kGuarded[3] = {"PYTHONHOME", "PYTHONPATH", "PATH"};
+
+/// Which of the three the entry "NAME=value" sets; -1 for any other.
+int GuardedIndex(const char* entry) {
+  if (entry[0] != 'P') return -1;
+  for (int k = 0; k < 3; ++k)
+    if (std::strncmp(entry, kGuarded[k].data(), kGuarded[k].size()) == 0 && entry[kGuarded[k].size()] == '=') return k;
+  return -1;
+}
+
+// The arrays of the last guard, handed on so that a call allocates nothing.
+thread_local std::vector<char*> tSpareEntries;
+thread_local std::vector<char*> tSpareExpected;
+}  // namespace
+
+/// The entries for one folder and PATH. Never freed: a program that asked
+/// getenv during the call may still hold the text, as it may after setenv.
+struct PythonEnvGuard::Composed {
+  std::string folder;
+  std::optional<std::string> currentPath;
+  std::string pythonPath;
+  char* entries[3] = {};
+};
+
 PythonEnvGuard::PythonEnvGuard(const std::string& pythonFolder) {
   if (pythonFolder.empty()) return;
-  for (Saved& saved : saved_)
-    if (const char* value = getenv(saved.name)) saved.value = value;
-  active_ = true;
-  const auto values = ComposePythonEnvironment(pythonFolder, saved_[2].value ? saved_[2].value->c_str() : nullptr);
-  for (const auto& [name, value] : values) setenv(name.c_str(), value.c_str(), 1);
-  pythonPath_ = values[1].second;
+  found_ = environ;
+  entries_ = std::move(tSpareEntries);
+  expected_ = std::move(tSpareExpected);
+  entries_.clear();
+  for (char** entry = found_; entry && *entry; ++entry) {
+    const int k = GuardedIndex(*entry);
+    if (k < 0)
+      entries_.push_back(*entry);
+    else if (!foundEntries_[k])
+      foundEntries_[k] = *entry;
+  }
+  const char* currentPath = foundEntries_[2] ? foundEntries_[2] + kGuarded[2].size() + 1 : nullptr;
+
+  // Composed again only when the folder or PATH changed; every composition
+  // is kept (see Composed).
+  static std::mutex mutex;
+  static auto* all = new std::vector<std::unique_ptr<Composed>>;
+  static const Composed* last = nullptr;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!last || last->folder != pythonFolder || last->currentPath.has_value() != (currentPath != nullptr) ||
+      (currentPath && *last->currentPath != currentPath)) {
+    auto made = std::make_unique<Composed>();
+    made->folder = pythonFolder;
+    if (currentPath) made->currentPath = currentPath;
+    const auto values = ComposePythonEnvironment(pythonFolder, currentPath);
+    for (int k = 0; k < 3; ++k) {
+      const std::string entry = values[k].first + "=" + values[k].second;
+      // Interned texts live as long as the process.
+      made->entries[k] = const_cast<char*>(ACollectedStr::Get(entry).CStr());
+    }
+    made->pythonPath = values[1].second;
+    last = made.get();
+    all->push_back(std::move(made));
+  }
+  composed_ = last;
+  for (char* entry : composed_->entries) entries_.push_back(entry);
+  entries_.push_back(nullptr);
+  expected_.assign(entries_.begin(), entries_.end());
+  environ = entries_.data();
 }
 
 PythonEnvGuard::~PythonEnvGuard() {
-  if (!active_) return;
-  for (const Saved& saved : saved_) SetOrUnset(saved.name, saved.value);
+  if (!composed_) return;
+  const bool untouched = environ == entries_.data() && entries_ == expected_;
+  if (untouched) {
+    environ = found_;
+    tSpareEntries = std::move(entries_);
+    tSpareExpected = std::move(expected_);
+    return;
+  }
+  // Something set or unset a variable meanwhile. setenv may have moved the
+  // array the guard found, so the environment stays as the call left it
+  // and only the three go back; the guard's array may still be the one in
+  // force and is kept for good.
+  static auto* kept = new std::vector<std::vector<char*>>;
+  if (environ == entries_.data()) kept->push_back(std::move(entries_));
+  for (int k = 0; k < 3; ++k) {
+    const std::string name(kGuarded[k]);
+    if (foundEntries_[k])
+      setenv(name.c_str(), foundEntries_[k] + name.size() + 1, 1);
+    else
+      unsetenv(name.c_str());
+  }
+}
+
+const std::string& PythonEnvGuard::GetPythonPath() const {
+  static const std::string none;
+  return composed_ ? composed_->pythonPath : none;
 }
 
 bool InitialisePythonWithAbortHandler(IOsmira::IAPyEx* python, const std::string& pythonPath) {
-  gRememberedPythonPath = pythonPath;
-  const std::wstring wide = boost::locale::conv::utf_to_utf<wchar_t>(pythonPath);
+  // Converted again only when the text changed: this runs before every call.
+  static std::wstring wide;
+  if (gRememberedPythonPath != pythonPath || wide.empty()) {
+    gRememberedPythonPath = pythonPath;
+    wide = boost::locale::conv::utf_to_utf<wchar_t>(pythonPath);
+  }
   // Once the interpreter has started, Initialise starts nothing and cannot
   // abort: the guard's two system calls are spared on every later call.
   static bool started = false;

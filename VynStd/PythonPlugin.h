@@ -48,6 +48,11 @@ std::vector<std::pair<std::string, std::string>> ComposePythonEnvironment(const 
 /// folder; its end puts back exactly what it found (an unset variable is
 /// unset again), so programs started later never inherit them. Does nothing
 /// for an empty folder.
+///
+/// It runs around every Python call, so it swaps the whole environment in
+/// one step (an array of the entries found with the three replaced) instead
+/// of six setenv calls, each a locked scan of the environment. Changes made
+/// to the environment during its life are kept: only the three are put back.
 class PythonEnvGuard {
  public:
   explicit PythonEnvGuard(const std::string& pythonFolder);
@@ -56,18 +61,19 @@ class PythonEnvGuard {
   PythonEnvGuard& operator=(const PythonEnvGuard&) = delete;
 
   /// The composed PYTHONPATH; empty when the guard does nothing.
-  const std::string& GetPythonPath() const { return pythonPath_; }
+  const std::string& GetPythonPath() const;
 
  private:
-  struct Saved {
-    const char* name;
-    std::optional<std::string> value;
-  };
-  Saved saved_[3] = {{"PYTHONHOME", {}}, {"PYTHONPATH", {}}, {"PATH", {}}};
-  bool active_ = false;
-  std::string pythonPath_;
+  struct Composed;
+  /// The environment in force when the guard began.
+  char** found_ = nullptr;
+  /// The entries "NAME=value" of the three when the guard began; null: unset.
+  const char* foundEntries_[3] = {};
+  /// The environment while the guard lives, and a copy to see changes by.
+  std::vector<char*> entries_;
+  std::vector<char*> expected_;
+  const Composed* composed_ = nullptr;
 };
-
 /// Starts the plug-in's interpreter with the search path, with a SIGABRT
 /// handler in place that reports a failing start before the process ends.
 /// Throws std::runtime_error when the handler cannot be set or set back.

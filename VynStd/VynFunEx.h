@@ -83,4 +83,5 @@ class VynFunExMonoPy : public VynFunExMonoBase {
   void ReportStatus(int code, const char* text, const char* moduleFile, VynValue* result);
 
   VynFileVar* moduleFile_;
+  std::string completeName_;
 };

@@ -31,15 +31,16 @@ constexpr char kChangedFolder[] =
     "Please restart Osmira and reload the model.";
 constexpr char kCallContext[] = "External Python module extention call";
 
-std::string ConfiguredPythonFolder() {
+const std::string& ConfiguredPythonFolder() {
+  static const std::string none;
   const VynScriptApp* app = GetVynScriptApp();
-  return app ? app->GetPythonHome() : std::string();
+  return app ? app->GetPythonHome() : none;
 }
 
 }  // namespace
 
 VynValue* VynFunExMonoPy::Evaluate(VynFunction* /*function*/, AExpression3Gen* call, const ADataList& arguments) {
-  const std::string folder = ConfiguredPythonFolder();
+  const std::string& folder = ConfiguredPythonFolder();
   void* plugin = FindPythonPluginDll(folder);
   if (!plugin) {
     AErrorInVynScriptExtension_PyExtentionModule_Matching_Osmira_Python_dll_WasNotFound(this).Report(__FILE__,
@@ -85,16 +86,17 @@ void VynFunExMonoPy::CallModule(void* plugin, const std::string& pythonPath, Vyn
   const ACollectedStr moduleFile = moduleFile_->GetData()->GetFileName(0);
   // The plug-in imports a module once per process, so a file that could be
   // read once is not asked about again (a system call per call otherwise).
-  static std::unordered_set<std::string> readable;
-  const std::string name = moduleFile.CStr();
-  if (!readable.count(name) && access(name.c_str(), R_OK) == 0) readable.insert(name);
-  if (!readable.count(name)) {
+  static std::unordered_set<ACollectedStr> readable;
+  if (!readable.count(moduleFile) && access(moduleFile.CStr(), R_OK) == 0) readable.insert(moduleFile);
+  if (!readable.count(moduleFile)) {
     AErrorInVynScriptExtension_PyExtentionModule_PyModuleWasNotFound(this, nullptr, moduleFile.CStr())
         .Report(__FILE__, __LINE__);
     return;
   }
 
-  const std::string completeName = GetCompleteName(this);
+  // Names do not change once the model is loaded.
+  if (completeName_.empty()) completeName_ = GetCompleteName(this);
+  const std::string& completeName = completeName_;
   IOsmira::APyExRequest request{};
   request.moduleFile = moduleFile.CStr();
   request.functionName = GetName().CStr();

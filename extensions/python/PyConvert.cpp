@@ -13,11 +13,14 @@ using IOsmira::IAData;
 
 /// numpy's functions used per call, looked up once when the first array
 /// crosses; null (with the Python error set) when numpy cannot be imported.
+/// Arrays are reached through Python calls and the buffer protocol only, so
+/// that the plug-in runs with whatever numpy the Python folder holds.
 struct NumpyFunctions {
   PyObject* empty = nullptr;
   PyObject* ascontiguousarray = nullptr;
   PyObject* float64 = nullptr;
   PyObject* int32 = nullptr;
+  PyObject* ndarray = nullptr;
 };
 
 const NumpyFunctions* Numpy() {
@@ -30,10 +33,19 @@ const NumpyFunctions* Numpy() {
   found.ascontiguousarray = PyObject_GetAttrString(numpy, "ascontiguousarray");
   found.float64 = PyObject_GetAttrString(numpy, "float64");
   found.int32 = PyObject_GetAttrString(numpy, "int32");
+  found.ndarray = PyObject_GetAttrString(numpy, "ndarray");
   Py_DECREF(numpy);
-  if (!found.empty || !found.ascontiguousarray || !found.float64 || !found.int32) return nullptr;
+  if (!found.empty || !found.ascontiguousarray || !found.float64 || !found.int32 || !found.ndarray) return nullptr;
   functions = found;  // kept for the life of the process, like the module
   return &functions;
+}
+
+/// True when the buffer format names the element type ('d' or 'i') in
+/// native order.
+bool IsFormat(const char* format, char type) {
+  if (!format) return false;
+  if (*format == '@' || *format == '=' || *format == '<') ++format;
+  return format[0] == type && format[1] == '\0';
 }
 
 std::vector<Py_ssize_t> Shape(const IAData* data) {
@@ -49,19 +61,47 @@ PyObject* Tuple(const std::vector<Py_ssize_t>& shape) {
   return tuple;
 }
 
-/// A fresh numpy array of the shape and type, filled from the elements.
-PyObject* NumpyCopy(const std::vector<Py_ssize_t>& shape, bool integer, const void* elements, size_t bytes) {
+/// A writable C-contiguous view of the array when it holds elements of the
+/// shape and type; false (nothing held) otherwise.
+bool ViewOf(PyObject* array, const std::vector<Py_ssize_t>& shape, bool integer, Py_buffer* view) {
+  if (PyObject_GetBuffer(array, view, PyBUF_WRITABLE | PyBUF_FORMAT | PyBUF_C_CONTIGUOUS) != 0) {
+    PyErr_Clear();
+    return false;
+  }
+  bool fits = view->ndim == static_cast<int>(shape.size()) && IsFormat(view->format, integer ? 'i' : 'd') &&
+              view->itemsize == (integer ? 4 : 8);
+  for (size_t d = 0; fits && d < shape.size(); ++d) fits = view->shape[d] == shape[d];
+  if (!fits) PyBuffer_Release(view);
+  return fits;
+}
+
+/// A numpy array of the shape and type filled from the elements. The spare
+/// array is filled again when no one but the spare slot holds it and the
+/// function it was given to changed neither its shape nor its type nor its
+/// flags; else a new one is made, which becomes the spare.
+PyObject* NumpyCopy(const std::vector<Py_ssize_t>& shape, bool integer, const void* elements, size_t bytes,
+                    PyObject** spare) {
   const NumpyFunctions* numpy = Numpy();
   if (!numpy) return nullptr;
-  PyObject* tuple = Tuple(shape);
-  if (!tuple) return nullptr;
-  PyObject* array = PyObject_CallFunctionObjArgs(numpy->empty, tuple, integer ? numpy->int32 : numpy->float64, nullptr);
-  Py_DECREF(tuple);
-  if (!array) return nullptr;
   Py_buffer view;
-  if (PyObject_GetBuffer(array, &view, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) != 0) {
-    Py_DECREF(array);
-    return nullptr;
+  PyObject* array = *spare;
+  if (array && Py_REFCNT(array) == 1 && Py_TYPE(array) == reinterpret_cast<PyTypeObject*>(numpy->ndarray) &&
+      ViewOf(array, shape, integer, &view)) {
+    Py_INCREF(array);
+  } else {
+    PyObject* tuple = Tuple(shape);
+    if (!tuple) return nullptr;
+    array = PyObject_CallFunctionObjArgs(numpy->empty, tuple, integer ? numpy->int32 : numpy->float64, nullptr);
+    Py_DECREF(tuple);
+    if (!array) return nullptr;
+    if (!ViewOf(array, shape, integer, &view)) {
+      Py_DECREF(array);
+      PyErr_SetString(PyExc_RuntimeError, "numpy made no array of the data's shape");
+      return nullptr;
+    }
+    Py_XDECREF(*spare);
+    Py_INCREF(array);
+    *spare = array;
   }
   const bool fits = static_cast<size_t>(view.len) == bytes;
   if (fits && bytes > 0) std::memcpy(view.buf, elements, bytes);
@@ -104,7 +144,7 @@ PyObject* StringLists(const IAData* data, const std::vector<Py_ssize_t>& shape, 
 
 }  // namespace
 
-PyObject* ToPython(const IAData* data, int* code, std::string* error) {
+PyObject* ToPython(const IAData* data, int* code, std::string* error, PyObject** spare) {
   const int type = data->GetType();
   const std::vector<Py_ssize_t> shape = Shape(data);
   const int count = data->GetNElements();
@@ -129,8 +169,9 @@ PyObject* ToPython(const IAData* data, int* code, std::string* error) {
                                            : (data->GetInt(&integer, 0), PyLong_FromLong(integer));
   } else {
     auto* source = const_cast<IAData*>(data);
-    value = type == IOsmira::kIADataDouble ? NumpyCopy(shape, false, source->GetFloatElements(), sizeof(double) * count)
-                                           : NumpyCopy(shape, true, source->GetIntElements(), sizeof(int32_t) * count);
+    value = type == IOsmira::kIADataDouble
+                ? NumpyCopy(shape, false, source->GetFloatElements(), sizeof(double) * count, spare)
+                : NumpyCopy(shape, true, source->GetIntElements(), sizeof(int32_t) * count, spare);
   }
   if (!value) {
     *code = IOsmira::kPyExException;
@@ -241,8 +282,28 @@ bool ShapeFits(const Py_buffer& view, const std::vector<Py_ssize_t>& shape, int 
   return true;
 }
 
+/// A result that exports a C-contiguous buffer of exactly the Return's
+/// element type (a float64 or int32 array in row-major order) needs no
+/// conversion: one copy of its block. False for every other result.
+bool CopiedWhole(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shape, int count, bool wantInteger) {
+  Py_buffer view;
+  if (PyObject_GetBuffer(result, &view, PyBUF_FORMAT | PyBUF_C_CONTIGUOUS) != 0) {
+    PyErr_Clear();
+    return false;
+  }
+  void* elements =
+      wantInteger ? static_cast<void*>(out->GetIntElements()) : static_cast<void*>(out->GetFloatElements());
+  const size_t size = wantInteger ? sizeof(int32_t) : sizeof(double);
+  const bool fits = elements && IsFormat(view.format, wantInteger ? 'i' : 'd') &&
+                    view.itemsize == static_cast<Py_ssize_t>(size) && ShapeFits(view, shape, count);
+  if (fits && count > 0) std::memcpy(elements, view.buf, size * static_cast<size_t>(count));
+  PyBuffer_Release(&view);
+  return fits;
+}
+
 /// Any number, sequence or array of numbers, through a contiguous numpy array.
 int FromArray(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shape, int count, bool wantInteger) {
+  if (CopiedWhole(result, out, shape, count, wantInteger)) return IOsmira::kPyExOk;
   const NumpyFunctions* numpy = Numpy();
   PyObject* array = numpy ? PyObject_CallOneArg(numpy->ascontiguousarray, result) : nullptr;
   Py_buffer view;

@@ -17,7 +17,13 @@ namespace pyplugin {
 /// for arrays, a str or nested lists of str for String data. Null with
 /// kPyExArgumentNotSupported in *code for other kinds, with kPyExException
 /// and the text in *error when Python raised (numpy missing, no memory).
-PyObject* ToPython(const IOsmira::IAData* data, int* code, std::string* error);
+///
+/// *spare keeps the array copy of one argument position from call to call
+/// (a reference of its own, or null): it is filled again when nothing else
+/// holds it and it still has the data's shape, type and flags, so that a
+/// large argument costs one copy and no allocation. A function that kept
+/// its argument keeps its own copy; the next call gets a new one.
+PyObject* ToPython(const IOsmira::IAData* data, int* code, std::string* error, PyObject** spare);
 
 /// Writes the Python result into the Return data: a number, sequence or
 /// array of its element count, and of its shape from two dimensions up.

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "extensions/python/PyConvert.h"
 
@@ -55,9 +56,17 @@ PyObject* ModuleOf(const char* file, Status& status) {
   // An absolute name seen before needs no resolution: the file system is
   // asked once per name, not once per call.
   static auto* named = new std::unordered_map<std::string, PyObject*>;
+  // Calls mostly repeat the last module: found without a key to build.
+  static std::string lastName;
+  static PyObject* lastModule = nullptr;
   const bool absolute = file && file[0] == '/';
+  if (absolute && lastModule && lastName == file) return lastModule;
   if (absolute)
-    if (auto it = named->find(file); it != named->end()) return it->second;
+    if (auto it = named->find(file); it != named->end()) {
+      lastName = file;
+      lastModule = it->second;
+      return it->second;
+    }
   char resolved[PATH_MAX];
   if (!file || !realpath(file, resolved)) {
     status.Set(IOsmira::kPyExModuleNotFound, std::string("No such file: ") + (file ? file : ""));
@@ -112,6 +121,9 @@ class PythonBridge final : public IOsmira::IAPyEx {
   bool started_ = false;
   std::string failure_;
   Status status_;
+  /// The array copies of the arguments, one per position, filled again by
+  /// the next call when the function kept none of them.
+  std::vector<PyObject*> spares_;
 };
 
 bool PythonBridge::Initialise(const wchar_t* pythonPath) {
@@ -162,8 +174,10 @@ Status* PythonBridge::CallHeld(const IOsmira::APyExRequest& request, IAData* ret
   PyObject* tuple = PyTuple_New(count);
   int code = tuple ? IOsmira::kPyExOk : IOsmira::kPyExException;
   std::string error;
+  if (spares_.size() < static_cast<size_t>(count)) spares_.resize(static_cast<size_t>(count), nullptr);
   for (int i = 0; code == IOsmira::kPyExOk && i < count; ++i) {
-    if (PyObject* value = pyplugin::ToPython(arguments[i], &code, &error)) PyTuple_SET_ITEM(tuple, i, value);
+    if (PyObject* value = pyplugin::ToPython(arguments[i], &code, &error, &spares_[static_cast<size_t>(i)]))
+      PyTuple_SET_ITEM(tuple, i, value);
   }
   PyObject* result = nullptr;
   if (code == IOsmira::kPyExOk) {

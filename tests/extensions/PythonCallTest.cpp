@@ -142,6 +142,12 @@ const ReturnCase kReturns[] = {
     {"None", "VynFloat 0.0", "EXT7"},
     {"'1.5'", "VynFloat 0.0", "EXT7"},
     {"np.int64(-4)", "VynInt 0", "VynInt -4"},
+    // A result of the Return's own element type and layout is taken whole.
+    {"np.arange(6, dtype=np.int32).reshape(2, 3)", "VynInt {{0, 0, 0}, {0, 0, 0}}",
+     "VynInt[2][3] {{0, 1, 2}, {3, 4, 5}}"},
+    {"np.arange(6, dtype=np.int32).reshape(3, 2)", "VynInt {{0, 0, 0}, {0, 0, 0}}", "EXT7"},
+    {"np.asfortranarray(np.arange(6.0).reshape(2, 3))", "VynFloat {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}",
+     "VynFloat[2][3] {{0.0, 1.0, 2.0}, {3.0, 4.0, 5.0}}"},
     {"[True, False]", "VynInt {0, 0}", "VynInt[2] {1, 0}"},
     // An Int takes integers of its range only.
     {"2.5", "VynInt 0", "EXT7"},
@@ -214,6 +220,38 @@ TEST_F(PythonCall, TheCallSeesThePythonFolderAndTheEnvironmentIsPutBack) {
   EXPECT_EQ(Env("PYTHONHOME"), "<unset>");
   EXPECT_EQ(Env("PYTHONPATH"), "");
   EXPECT_EQ(Env("PATH"), path);
+}
+
+TEST_F(PythonCall, ChangesTheCallMakesToTheEnvironmentStayAndTheGuardedThreeGoBack) {
+  unsetenv("PYTHONHOME");
+  setenv("PYTHONPATH", "", 1);
+  unsetenv("OSMIRA_TEST_MARK");
+  const std::string path = Env("PATH");
+  ASSERT_EQ(Load("py/env_changed.vyn"), "") << output_;
+  EXPECT_EQ(DataAt("E2"),
+            "VynString[3] {\"/usr\", \"/usr:/usr/lib/python3.11:/usr/lib/python3.11/lib-dynload:"
+            "/usr/lib/python3.11/site-packages:/usr/lib/python3/dist-packages\", \"/nowhere\"}");
+  EXPECT_EQ(Env("OSMIRA_TEST_MARK"), "kept");
+  EXPECT_EQ(Env("PYTHONHOME"), "<unset>");
+  EXPECT_EQ(Env("PYTHONPATH"), "");
+  EXPECT_EQ(Env("PATH"), path);
+  // The next guard begins from the environment the changes left.
+  ASSERT_EQ(Load("py/env.vyn"), "") << output_;
+  EXPECT_EQ(Env("OSMIRA_TEST_MARK"), "kept");
+  EXPECT_EQ(Env("PYTHONHOME"), "<unset>");
+  EXPECT_EQ(Env("PATH"), path);
+  unsetenv("OSMIRA_TEST_MARK");
+}
+
+TEST_F(PythonCall, EachCallGetsItsOwnArgumentArraysWhatTheLastOneDidWithThem) {
+  ASSERT_EQ(Load("py/arguments_kept.vyn"), "") << output_;
+  // The first array, kept by the function, is not filled with the second.
+  EXPECT_EQ(DataAt("K2"),
+            "VynString \"[[1.0, 2.0, 3.0], [4.0, 5.0, 6.0]] | [[10.0, 20.0, 30.0], [40.0, 50.0, 60.0]]\"");
+  // Elements, shape and flags changed by one call are new at the next.
+  for (const char* name : {"T1", "T2"}) EXPECT_EQ(DataAt(name), "VynString \"(2, 3) 21\"") << name;
+  for (const char* name : {"L1", "L2"}) EXPECT_EQ(DataAt(name), "VynString \"(2, 3)\"") << name;
+  for (const char* name : {"R1", "R2"}) EXPECT_EQ(DataAt(name), "VynString \"True\"") << name;
 }
 
 TEST_F(PythonCall, AChangedFolderIsReportedAtEachCallWhichStillRuns) {

@@ -1,0 +1,28 @@
+# Functions that do with their argument arrays what a caller's copy allows:
+# keep them, change their elements, shape or flags.
+_kept = []
+
+
+def Keep(a, reset):
+    if reset:
+        _kept.clear()
+    _kept.append(a)
+    return " | ".join(str(k.tolist()) for k in _kept)
+
+
+def Twice(a):
+    seen = "%s %g" % (a.shape, a.sum())
+    a *= 2
+    return seen
+
+
+def Flatten(a):
+    seen = str(a.shape)
+    a.shape = (a.size,)
+    return seen
+
+
+def Freeze(label, a):
+    seen = str(a.flags.writeable)
+    a.flags.writeable = False
+    return seen
