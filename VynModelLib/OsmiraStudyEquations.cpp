@@ -8,7 +8,9 @@
 #include "VynModelLib/VynReacForce.h"
 
 void OsmiraStudy::BuildMuscleEquations(double threshold) {
-  UpdateForces();
+  // The kinematics of the step have just brought the muscle paths to this
+  // posture; only the force level is new.
+  RefreshForces();
   recruited_.clear();
   for (VynMuscle* muscle : muscles_) {
     if (muscle->GetStrength() > threshold)
