@@ -2,13 +2,19 @@
 // their columns, the right-hand side and the reaction columns by kind, all in
 // work arrays sized at set-up, and the hand-over of the muscle forces.
 #include <algorithm>
+#include <cstddef>
+#include <span>
 
 #include "VynModelLib/OsmiraStudy.h"
 #include "VynModelLib/VynMuscle.h"
 #include "VynModelLib/VynReacForce.h"
+#include "VynModelLib/VynSeg.h"
+#include "VynScript/VynValueCallback.h"
 
 void OsmiraStudy::BuildMuscleEquations(double threshold) {
-  UpdateForces();
+  // The kinematics of the step have just brought the muscle paths to this
+  // posture; only the force level is new.
+  RefreshForces();
   recruited_.clear();
   for (VynMuscle* muscle : muscles_) {
     if (muscle->GetStrength() > threshold)
@@ -16,26 +22,55 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
     else
       muscle->SetRecruitedForce(0.0);
   }
-  std::vector<double>& applied = GetAppliedForceJacobianWork();
-  GetAppliedForceJacobian(applied.data());
-  GetGravityAndInertiaForces(GetRightHandSideWork().data(), applied.data());
 
-  // A muscle's unknown is its activity: its column is the force gradient
-  // times its line of action, turned by the side the muscle pulls from.
+  // The right-hand side is −(inertia and gravity wrenches + Σ applied-force
+  // rows · forces) and a muscle's column is its row times its force gradient,
+  // turned by the side the muscle pulls from (its unknown is its activity). An
+  // applied force acts on a few segments only, so both are summed block by
+  // block from the segments it depends on rather than from the full Jacobian of
+  // all applied forces: the same products in the same order, without the rows'
+  // zeros.
+  GetAppliedForceEngine().CallAll();
+  const std::vector<VynSeg*>& segments = GetSegments();
+  const std::vector<VynAppliedForce*>& forces = GetAppliedForces();
+  const std::vector<int32_t>& mask = GetDependencyMask(1);
   const size_t m = equationCount_;
-  size_t next = 0, offset = 0;
-  for (VynAppliedForce* force : GetAppliedForces()) {
-    if (next == recruited_.size()) break;
-    if (force == recruited_[next]) {
+  const size_t nSeg = segments.size();
+  const size_t n = forces.size();
+  double* rhs = GetRightHandSideWork().data();
+  std::fill(rhs, rhs + m, 0.0);
+  const VynRefFrame* frame = GetReferenceFrame();
+  for (size_t i = 0; i < nSeg; ++i) {
+    segments[i]->AddInertiaWrenchRelative(rhs + 6 * i, frame);
+    segments[i]->AddGravityWrench(rhs + 6 * i, this);
+  }
+  std::fill(muscleColumns_.begin(), muscleColumns_.begin() + static_cast<std::ptrdiff_t>(recruited_.size() * m), 0.0);
+  // One segment's rows of one force, six numbers per component; the work
+  // array of the full Jacobian holds every force's rows, so it holds these.
+  double* block = GetAppliedForceJacobianWork().data();
+  size_t next = 0;
+  for (size_t j = 0; j < n; ++j) {
+    VynAppliedForce* force = forces[j];
+    const std::span<double> fin = force->GetFin();
+    double* column = nullptr;
+    double g = 0.0;
+    if (next < recruited_.size() && force == recruited_[next]) {
       const VynMuscle* muscle = recruited_[next];
-      const double g = muscle->GetDirection() < 0 ? -muscle->GetForceGradient() : muscle->GetForceGradient();
-      const double* row = applied.data() + offset * m;
-      double* column = muscleColumns_.data() + next * m;
-      for (size_t j = 0; j < m; ++j) column[j] = g * row[j];
+      g = muscle->GetDirection() < 0 ? -muscle->GetForceGradient() : muscle->GetForceGradient();
+      column = muscleColumns_.data() + next * m;
       ++next;
     }
-    offset += force->GetFin().size();
+    for (size_t i = 0; i < nSeg; ++i) {
+      if (mask[i * n + j] == 0) continue;
+      force->GetSegmentJacobian(segments[i], block, 6);
+      double* out = rhs + 6 * i;
+      for (size_t c = 0; c < fin.size(); ++c)
+        for (size_t k = 0; k < 6; ++k) out[k] += fin[c] * block[6 * c + k];
+      if (column != nullptr)
+        for (size_t k = 0; k < 6; ++k) column[6 * i + k] = g * block[k];
+    }
   }
+  for (size_t k = 0; k < m; ++k) rhs[k] = -rhs[k];
 
   ClassifyReactions();
   components_.clear();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "VynModelLib/MechSystemMessages.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
@@ -215,6 +216,8 @@ bool VynMechStudyBase::IsTimeVariable(const VynValue* value) const {
 }
 
 void VynMechStudyBase::SetTime(double time) {
+  // Drivers and time-dependent values move with the time.
+  ForgetSweeps();
   for (VynMechObject* object : all_) object->SetTime(time);
   VynTimeStudy::SetTime(time);
 }
@@ -264,9 +267,12 @@ void VynMechStudyBase::AfterLoad() {
   VynTimeStudy::AfterLoad();
   for (AExpressionHandler* handler : {posHandler_.get(), velHandler_.get(), accHandler_.get(), forceHandler_.get()})
     RegisterHandlerObjects(handler);
+  refreshableFound_ = false;
 }
 
 void VynMechStudyBase::ClearObjectLists() {
+  refreshableFound_ = false;
+  refreshable_.clear();
   reached_.clear();
   all_.clear();
   measures_.clear();
@@ -360,27 +366,37 @@ void VynMechStudyBase::ClaimObjects() {
 
 // ---- Update levels ----
 
+int32_t VynMechStudyBase::NextSweep() {
+  if (VynMechObject::EvaluationCounter != lastSweep_) ForgetSweeps();
+  lastSweep_ = ++VynMechObject::EvaluationCounter;
+  return lastSweep_;
+}
+
+void VynMechStudyBase::ForgetSweeps() { positionSweep_ = velocitySweep_ = -1; }
+
 void VynMechStudyBase::UpdatePositions() {
-  ++VynMechObject::EvaluationCounter;
+  positionSweep_ = NextSweep();
+  // Velocities computed before the new positions belong to the old ones.
+  velocitySweep_ = -1;
   for (VynMechObject* frame : fixedFrames_) frame->UpdatePos();
   for (VynSeg* segment : segments_) segment->UpdatePos();
   for (VynKinEq* constraint : kinEqs_) constraint->UpdatePos();
 }
 
 void VynMechStudyBase::UpdateVelocities() {
-  ++VynMechObject::EvaluationCounter;
+  velocitySweep_ = NextSweep();
   for (VynSeg* segment : segments_) segment->UpdateVel();
   for (VynKinEq* constraint : kinEqs_) constraint->UpdateVel();
 }
 
 void VynMechStudyBase::UpdateAccelerations() {
-  ++VynMechObject::EvaluationCounter;
+  NextSweep();
   for (VynSeg* segment : segments_) segment->UpdateAcc();
   for (VynKinEq* constraint : kinEqs_) constraint->UpdateAcc();
 }
 
 void VynMechStudyBase::UpdateForces() {
-  ++VynMechObject::EvaluationCounter;
+  NextSweep();
   for (VynSeg* segment : segments_) segment->UpdateForce();
   for (VynKinEq* constraint : kinEqs_) constraint->UpdateForce();
   const auto force = [](VynMechObject* object) {
@@ -393,8 +409,96 @@ void VynMechStudyBase::UpdateForces() {
   forceHandler_->Update();
 }
 
+void VynMechStudyBase::RefreshForces() {
+  if (!refreshableFound_ || refreshable_.size() != appliedForces_.size() + reactions_.size()) FindRefreshableForces();
+  NextSweep();
+  for (VynSeg* segment : segments_) segment->UpdateForce();
+  for (VynKinEq* constraint : kinEqs_) constraint->UpdateForce();
+  size_t i = 0;
+  const auto force = [this, &i](VynMechObject* object) {
+    // The stamps say the levels ran at the sweeps; the positions and
+    // velocities they read have not moved since, so running them again
+    // would compute the same numbers. A velocity is only kept over a kept
+    // position: one computed before the position was brought up to date
+    // read the old position.
+    const bool keepPos =
+        refreshable_[i++] != 0 && positionSweep_ >= 0 && object->GetStamp(EMechLevel::Pos) == positionSweep_;
+    const bool keepVel = keepPos && velocitySweep_ >= 0 && object->GetStamp(EMechLevel::Vel) == velocitySweep_;
+    if (!keepPos) object->UpdatePos();
+    if (!keepVel) object->UpdateVel();
+    object->UpdateForce();
+  };
+  for (VynAppliedForce* applied : appliedForces_) force(applied);
+  for (VynReacForce* reaction : reactions_) force(reaction);
+  forceHandler_->Update();
+}
+
+namespace {
+
+// Whether a value of the folder, of its non-mechanical sub-folders or behind
+// its references to values is among the given ones. Mechanical members are
+// left to the caller, which visits them as objects of their own.
+bool HoldsAnyOf(const VynFolder* folder, const std::unordered_set<const VynValue*>& values) {
+  for (VynObject* member : folder->GetMembers()) {
+    if (member == nullptr) continue;
+    if (member->IsRefObject()) {
+      const VynValue* target = AsVynValue(member->GetReferenceTarget());
+      if (target != nullptr && values.count(target) != 0) return true;
+      continue;
+    }
+    if (const VynValue* value = AsVynValue(member)) {
+      if (values.count(value) != 0) return true;
+      continue;
+    }
+    if (member->IsKindOf(VynMechObject::RuntimeClass())) continue;
+    if (const auto* sub = dynamic_cast<const VynFolder*>(member); sub != nullptr && HoldsAnyOf(sub, values))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The position and velocity handlers run their objects' levels before they
+// evaluate their expressions, so a level that reads such an expression's
+// value may have read the one before. Such an object, found among the
+// mechanical objects its levels walk (and their owners, whose poses the
+// nodes read), is never kept.
+void VynMechStudyBase::FindRefreshableForces() {
+  std::unordered_set<const VynValue*> late;
+  for (const AExpressionHandler* handler : {posHandler_.get(), velHandler_.get()})
+    for (const VynValue* value : handler->GetEvaluatedValues()) late.insert(value);
+  std::vector<VynMechObject*> pending;
+  std::unordered_set<const VynMechObject*> seen;
+  const auto readsOnlyMechanicalState = [&](VynMechObject* root) {
+    if (late.empty()) return true;
+    pending.assign(1, root);
+    seen.clear();
+    seen.insert(root);
+    while (!pending.empty()) {
+      VynMechObject* object = pending.back();
+      pending.pop_back();
+      if (HoldsAnyOf(object, late)) return false;
+      const auto visit = [&](VynObject* next) {
+        if (next == nullptr || !next->IsKindOf(VynMechObject::RuntimeClass())) return;
+        auto* mech = static_cast<VynMechObject*>(next);
+        if (seen.insert(mech).second) pending.push_back(mech);
+      };
+      auto* dependencies = object->GetDependencyList();
+      for (size_t k = 0; k < dependencies->Size(); ++k) visit(dependencies->GetAt(k));
+      visit(object->GetOwner());
+    }
+    return true;
+  };
+  refreshable_.clear();
+  for (VynAppliedForce* applied : appliedForces_) refreshable_.push_back(readsOnlyMechanicalState(applied) ? 1 : 0);
+  for (VynReacForce* reaction : reactions_) refreshable_.push_back(readsOnlyMechanicalState(reaction) ? 1 : 0);
+  refreshableFound_ = true;
+}
+
 void VynMechStudyBase::ResetToLoadTimePositions() {
   VynMechObject::EvaluationCounter = 0;
+  ForgetSweeps();
   for (VynSeg* segment : segments_) segment->CallResetUpdateStamps();
   for (VynMechObject* object : all_)
     if (!object->IsKindOf(VynSeg::RuntimeClass())) object->CallResetUpdateStamps();

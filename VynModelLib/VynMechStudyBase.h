@@ -71,6 +71,15 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   virtual void UpdateVelocities();
   virtual void UpdateAccelerations();
   virtual void UpdateForces();
+  /// The force level of UpdateForces without repeating the position and
+  /// velocity levels of an applied force or reaction that is already
+  /// current: one whose levels ran at this study's last position and
+  /// velocity sweeps, with nothing but this study's own sweeps since, and
+  /// whose objects read no value the position or velocity expressions
+  /// compute after those levels ran. Every other object gets UpdateForces'
+  /// full treatment; the counter still advances, so every force level is
+  /// fresh.
+  void RefreshForces();
   /// Solves the equilibrium of the rigid segments for the active reactions
   /// (and, with include, the force-dependent ones) and writes them back;
   /// an indeterminate system is raised as an error message.
@@ -218,6 +227,15 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
 
  private:
   void SetTimeArrayFrom(const VynVector* array);
+  /// Advances the evaluation counter for one of this study's sweeps; a
+  /// counter that moved since the study's last sweep forgets the position
+  /// and velocity sweeps, for coordinates or times may have changed with it.
+  int32_t NextSweep();
+  /// Forgets the position and velocity sweeps.
+  void ForgetSweeps();
+  /// Per applied force, then per reaction: whether its position and velocity
+  /// levels read only mechanical state (see RefreshForces).
+  void FindRefreshableForces();
   void BuildDependencyMasks();
   void RegisterEngines();
   /// The constraint-count warning, or with reactions the reaction-count one.
@@ -275,6 +293,13 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   std::unique_ptr<AVynUpdateEngine> engines_[4];
 
   bool freshStart_ = true;
+  // The counter after this study's last sweep, and the counters of its last
+  // position and velocity sweeps; -1 for none.
+  int32_t lastSweep_ = -1;
+  int32_t positionSweep_ = -1;
+  int32_t velocitySweep_ = -1;
+  std::vector<uint8_t> refreshable_;
+  bool refreshableFound_ = false;
   bool designChanged_ = false;
   bool forceDepMode_ = false;
   bool normalizedEulerJacobian_ = false;

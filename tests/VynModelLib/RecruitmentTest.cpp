@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "VynModelLib/OsmiraStudy.h"
 #include "VynModelLib/VynMuscle.h"
 #include "VynModelLib/VynReacForce.h"
+#include "VynModelLib/VynSeg.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnOutputSearch.h"
 #include "tests/VynModelLib/support/MechStudyFixture.h"
@@ -481,6 +483,95 @@ TEST_F(RecruitmentTest, OnAChainOfHingesTheReactionsCloseEverySegmentsEquilibriu
       EXPECT_GT(Body()->GetMaxMuscleActivity(), 1e-3);
       EXPECT_LT(EquilibriumResidual(), 1e-8);
     }
+  }
+}
+
+// What the position, velocity and force levels left in every muscle.
+std::vector<double> MuscleLevels(OsmiraStudy* study) {
+  std::vector<double> out;
+  for (VynMuscle* muscle : study->GetMuscles()) {
+    const VynMuscle::AState& s = muscle->GetState();
+    for (double x : {s.lmt, s.lmtDot, s.strength, s.ft0, s.ft0Grad, muscle->GetFin()[0]}) out.push_back(x);
+  }
+  return out;
+}
+
+struct ARefreshCase {
+  const char* name;
+  const char* extra;                          // added to the Biceps
+  std::function<void(OsmiraStudy*)> between;  // after the run, before the refresh
+  bool positionsKept;
+  bool velocitiesKept;
+  bool bicepsRecomputed;  // whatever the others do
+  bool musclesMove;
+};
+
+void MoveForearm(OsmiraStudy* study, double dx) {
+  std::vector<double> q(7 * study->GetSegments().size());
+  study->GetAllPosCoords(q.data());
+  q[7] += dx;  // the forearm is the second segment
+  study->SetAllPosCoords(q.data());
+}
+
+// The step's force refresh keeps a muscle path the kinematics of the step
+// computed and recomputes it whenever positions, velocities or its inputs may
+// have moved since; kept or not, it leaves every muscle exactly as the full
+// force update does.
+TEST_F(RecruitmentTest, TheForceRefreshKeepsOnlyMusclePathsThatAreStillCurrent) {
+  const ARefreshCase cases[] = {
+      {"right after the run's last step", "", [](OsmiraStudy*) {}, true, true, false, false},
+      {"the study moved the forearm", "", [](OsmiraStudy* study) { MoveForearm(study, 0.01); }, false, false, false,
+       true},
+      {"another sweep moved the forearm", "",
+       [](OsmiraStudy* study) {
+         VynSeg* fore = study->GetSegments()[1];
+         double q[7];
+         fore->GetPosCoords(q);
+         q[0] += 0.01;
+         fore->SetPosCoords(q);
+         ++VynMechObject::EvaluationCounter;
+         fore->UpdatePos();
+       },
+       false, false, false, true},
+      {"new velocities", "",
+       [](OsmiraStudy* study) {
+         std::vector<double> v(6 * study->GetSegments().size());
+         study->GetAllVelCoords(v.data());
+         v[6 + 4] += 0.5;  // the forearm's angular velocity about its y axis
+         study->SetAllVelCoords(v.data());
+       },
+       true, false, false, true},
+      {"back to the load-time positions", "", [](OsmiraStudy* study) { study->ResetToLoadTimePositions(); }, false,
+       false, false, true},
+      {"a value the position expressions compute", "VynVar Late = Main.Elbow.Pos[0];", [](OsmiraStudy*) {}, true, true,
+       true, false},
+  };
+  for (const ARefreshCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = ArmModel(kMotions[1], "");
+    text = osmira::test::ReplaceAll(text, "VynMuscleModel M = { F0 = 500;",
+                                    std::string(c.extra) + " VynMuscleModel M = { F0 = 500;");
+    ASSERT_EQ(LoadText(text), "") << output_;
+    ASSERT_EQ(Run(), "") << output_;
+    OsmiraStudy* study = Body();
+    const std::vector<double> before = MuscleLevels(study);
+    c.between(study);
+    study->BuildMuscleEquations(-1.0);
+    const std::vector<double> refreshed = MuscleLevels(study);
+    const int32_t counter = VynMechObject::EvaluationCounter;
+    for (size_t k = 0; k < study->GetMuscles().size(); ++k) {
+      const VynMuscle* muscle = study->GetMuscles()[k];
+      const bool recomputed = k == 0 && c.bicepsRecomputed;
+      EXPECT_EQ(muscle->GetStamp(EMechLevel::Pos) != counter, c.positionsKept && !recomputed) << kMuscles[k];
+      EXPECT_EQ(muscle->GetStamp(EMechLevel::Vel) != counter, c.velocitiesKept && !recomputed) << kMuscles[k];
+      EXPECT_EQ(muscle->GetStamp(EMechLevel::Force), counter) << kMuscles[k];
+    }
+    study->UpdateForces();
+    const std::vector<double> full = MuscleLevels(study);
+    ASSERT_EQ(refreshed.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i) EXPECT_EQ(refreshed[i], full[i]) << kMuscles[i / 6] << " value " << i % 6;
+    // A case that should move the muscles shows nothing unless it does.
+    EXPECT_EQ(before != full, c.musclesMove);
   }
 }
 
