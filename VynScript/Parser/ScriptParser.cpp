@@ -14,9 +14,11 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
 
 #include "VynScript/Parser/FrontEndMessages.h"
 #include "VynScript/Parser/ModelFileAccess.h"
+#include "VynScript/Parser/NumberRun.h"
 #include "VynScript/Parser/TextUtil.h"
 #include "VynScript/Parser/TokenCodes.h"
 #include "base/Check.h"
@@ -87,6 +89,67 @@ bool ReadFloatToken(std::string_view text, double& value) {
   return errno == ERANGE;
 }
 
+// The number runs of each parser, freed with it.
+class NumberRuns {
+ public:
+  static NumberRuns& Instance() {
+    // Never destroyed: parsers owned by static objects may be deleted at exit.
+    static NumberRuns* runs = new NumberRuns;
+    return *runs;
+  }
+
+  ANumberRun* Make(const AScriptParser* parser, ACollectedStr* file, int32_t firstSequence) {
+    auto run = std::make_unique<ANumberRun>(file, firstSequence);
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::unique_ptr<ANumberRun>>& list = runs_[parser];
+    list.push_back(std::move(run));
+    return list.back().get();
+  }
+
+  void Release(const AScriptParser* parser) {
+    std::vector<std::unique_ptr<ANumberRun>> gone;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = runs_.find(parser);
+    if (it == runs_.end()) return;
+    gone.swap(it->second);
+    runs_.erase(it);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<const AScriptParser*, std::vector<std::unique_ptr<ANumberRun>>> runs_;
+};
+
+bool IsNumberCode(int32_t code) { return code == kTokInteger || code == kTokFloat; }
+
+// Puts a number into the run at the output's end, or starts a run with it
+// after a number whose comma went in without a token; answers the run token
+// it went into, or none. own is a scanned number with its value, the store's
+// newest token and never emitted; nothing is being captured. An appended
+// number gives its slot back; a number that starts a run becomes the run
+// token in its slot.
+AToken* EmitIntoRun(const AScriptParser& parser, AToken*& end, int32_t& sequence, size_t& tokensInLastBlock,
+                    AToken& own) {
+  if (!end || own.GetOrigin() || own.GetFirstComment() || own.GetFile() != end->GetFile()) return nullptr;
+  if (end->GetCode() == kTokNumberRun) {
+    ANumberRun& run = *ANumberRun::Of(*end);
+    if (!run.HasTrailingComma()) return nullptr;
+    run.Append(own);
+    ++sequence;
+    --tokensInLastBlock;
+    return end;
+  }
+  if (!IsNumberCode(end->GetCode()) || !end->HasFollowingComma()) return nullptr;
+  ANumberRun* run = NumberRuns::Instance().Make(&parser, own.GetFile(), sequence);
+  run->Append(own);
+  own = AToken(kTokNumberRun, &own.UpdText(), own.GetFile(), own.GetLine());
+  own.SetPointerValue(run);
+  own.MakeStreamToken(sequence++);
+  end->SetNext(&own);
+  end = &own;
+  return end;
+}
+
 }  // namespace
 
 void ADefinitionRecord::AppendBody(AToken* token) {
@@ -103,6 +166,7 @@ const ACollectedStr* ADefinitionRecord::GetLastBodyText() const { return bodyLas
 AScriptParser::AScriptParser() : includeTree_(std::make_shared<AIncludeTree2Gen>()) {}
 
 AScriptParser::~AScriptParser() {
+  NumberRuns::Instance().Release(this);
   // Interned names outlive the parser: no later parser may find these records.
   for (ADefinitionRecord* record : defines_) {
     ACollectedStr& name = record->nameToken->UpdText();
@@ -261,24 +325,37 @@ AToken* AScriptParser::EmitCharacter(const AToken* token) {
 // and still the store's newest token, is folded: the grammar's reader then
 // makes the same token again.
 bool AScriptParser::FoldComma(const AToken* comma) {
-  if (!captures_.empty() || !outputEnd_ || outputEnd_->HasFollowingComma()) return false;
-  const int32_t before = outputEnd_->GetCode();
-  if (before != kTokInteger && before != kTokFloat) return false;
-  if (comma->GetOrigin() || comma->GetFirstComment() || comma->GetLine() != outputEnd_->GetLine() ||
-      comma->GetFile() != outputEnd_->GetFile())
+  if (!captures_.empty() || !outputEnd_) return false;
+  if (comma->GetOrigin() || comma->GetFirstComment() || comma->GetFile() != outputEnd_->GetFile()) return false;
+  ANumberRun* run = outputEnd_->GetCode() == kTokNumberRun ? ANumberRun::Of(*outputEnd_) : nullptr;
+  if (run) {
+    if (run->HasTrailingComma() || comma->GetLine() != run->GetLine(run->Size() - 1)) return false;
+  } else if (outputEnd_->HasFollowingComma() || !IsNumberCode(outputEnd_->GetCode()) ||
+             comma->GetLine() != outputEnd_->GetLine()) {
     return false;
+  }
   AToken* own = FindUnemittedToken(comma);
   if (!own || own != tokenBlocks_.back().get() + tokensInLastBlock_ - 1) return false;
-  outputEnd_->SetFollowingComma();
+  if (run)
+    run->SetTrailingComma();
+  else
+    outputEnd_->SetFollowingComma();
   ++sequence_;
   DropNewestToken(own);
   return true;
 }
 
 AToken* AScriptParser::EmitInteger(const AToken* token) {
-  AToken* emitted = EmitCopy(token);
   int32_t value = 0;
-  const bool outOfRange = ReadIntegerToken(emitted->GetText().Str(), value);
+  const bool outOfRange = ReadIntegerToken(token->GetText().Str(), value);
+  if (!outOfRange && captures_.empty()) {
+    AToken* own = FindUnemittedToken(token);
+    if (own && own == tokenBlocks_.back().get() + tokensInLastBlock_ - 1) {
+      own->SetIntValue(value);
+      if (AToken* run = EmitIntoRun(*this, outputEnd_, sequence_, tokensInLastBlock_, *own)) return run;
+    }
+  }
+  AToken* emitted = EmitCopy(token);
   emitted->SetIntValue(value);
   if (outOfRange)
     AErrorScanner_ValueOutOfRange(token->CStr(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
@@ -287,21 +364,26 @@ AToken* AScriptParser::EmitInteger(const AToken* token) {
 }
 
 AToken* AScriptParser::EmitFloat(const AToken* token) {
-  AToken* emitted = EmitCopy(token);
   // Texts are interned: the same text is the same handle.
-  const ACollectedStr* text = &emitted->GetText();
+  const ACollectedStr* text = &token->GetText();
   const uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15u;
   AFloatValue& known = floatValues_[(hash >> 32) % kFloatValues];
-  if (known.text == text) {
-    emitted->SetFloatValue(known.value);
-    return emitted;
+  double value = known.value;
+  bool outOfRange = false;
+  if (known.text != text) {
+    outOfRange = ReadFloatToken(text->Str(), value);
+    if (!outOfRange) known = {text, value};
   }
-  double value = 0;
-  const bool outOfRange = ReadFloatToken(text->Str(), value);
+  if (!outOfRange && captures_.empty()) {
+    AToken* own = FindUnemittedToken(token);
+    if (own && own == tokenBlocks_.back().get() + tokensInLastBlock_ - 1) {
+      own->SetFloatValue(value);
+      if (AToken* run = EmitIntoRun(*this, outputEnd_, sequence_, tokensInLastBlock_, *own)) return run;
+    }
+  }
+  AToken* emitted = EmitCopy(token);
   emitted->SetFloatValue(value);
-  if (!outOfRange)
-    known = {text, value};
-  else
+  if (outOfRange)
     AErrorScanner_ValueOutOfRange(token->CStr(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
         .Report(__FILE__, __LINE__);
   return emitted;
@@ -371,7 +453,12 @@ ADocCommentRecord* AScriptParser::MakeDocComment(const AToken* token) {
   record.text = commentBuffer_;
   record.line = token->GetLine();
   record.file = token->GetFile();
-  record.orderKey = outputEnd_ ? outputEnd_->GetSequenceNumber() + (outputEnd_->HasFollowingComma() ? 1 : 0) : 0;
+  if (!outputEnd_)
+    record.orderKey = 0;
+  else if (outputEnd_->GetCode() == kTokNumberRun)
+    record.orderKey = ANumberRun::Of(*outputEnd_)->GetLastSequenceNumber();
+  else
+    record.orderKey = outputEnd_->GetSequenceNumber() + (outputEnd_->HasFollowingComma() ? 1 : 0);
   commentBuffer_.clear();
   return &record;
 }

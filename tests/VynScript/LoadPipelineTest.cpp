@@ -214,6 +214,9 @@ TEST_F(ArrayLiterals, NumbersLoadToTheValuesWritten) {
   EXPECT_EQ(DataAt("C"), "VynFloat[3] {-1.0, 2.5, -3.0}");
   EXPECT_EQ(DataAt("D"), "VynFloat[3] {-1.0, -2.0, -4.0}");
   EXPECT_EQ(DataAt("E"), "VynInt[2] {-3, -4}");
+  EXPECT_EQ(DataAt("F"), "VynFloat[6] {1.0, 2.5, 3.0, 4.0, 5.0, 0.625}");
+  EXPECT_EQ(DataAt("G"), "VynInt[4] {7, 8, 9, 2147483647}");
+  EXPECT_EQ(DataAt("H"), "VynFloat[6] {1.0, 2.0, 3.0, 1.5, 4.0, 5.0}");
 }
 
 }  // namespace

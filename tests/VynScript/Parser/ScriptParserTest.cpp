@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "VynScript/Parser/FrontEndMessages.h"
+#include "VynScript/Parser/NumberRun.h"
 #include "VynScript/Parser/TokenCodes.h"
 #include "VynScript/Parser/VynScriptParser.h"
 #include "base/TextObject.h"
@@ -94,10 +95,7 @@ TEST_F(ScriptParser, ResolveFileName) {
 
 std::vector<std::string> TextsFrom(const AToken* t) {
   std::vector<std::string> texts;
-  for (; t; t = t->GetNext()) {
-    texts.emplace_back(t->CStr());
-    if (t->HasFollowingComma()) texts.emplace_back(",");
-  }
+  ForEachOutputToken(t, [&](const AToken& token) { texts.emplace_back(token.CStr()); });
   return texts;
 }
 
@@ -178,6 +176,63 @@ TEST_F(ScriptParser, CommaAfterANumberOnItsLineHasNoTokenOfItsOwn) {
     EXPECT_EQ(after == comma, c.folded);
     EXPECT_EQ(after->GetSequenceNumber(), taken + 2);
   }
+}
+
+// The numbers that follow a number and its comma, on its line or later ones
+// of the same file, go into one run token: each of them and of their commas
+// gives its slot back. Read out, they are the tokens the scanner made, with
+// their places, numbering and values. A number that goes into a macro, or
+// comes from another file, stays a token of its own.
+TEST_F(ScriptParser, NumbersAfterANumberAndItsCommaShareOneRunToken) {
+  AVynScriptParser p;
+  ACollectedStr* other = &ACollectedStr::Get("/models/arm/other.vyn");
+  ADefinitionRecord* record = p.NewDefineRecord(p.NewToken(261, "M", file, 1));
+  p.EmitCharacter(p.NewToken('{', "{", file, 2));
+  AToken* first = p.EmitInteger(p.NewToken(258, "1", file, 2));
+  p.EmitCharacter(p.NewToken(',', ",", file, 2));
+  AToken* run = p.EmitFloat(p.NewToken(259, "2.5", file, 2));
+  p.EmitCharacter(p.NewToken(',', ",", file, 2));
+  EXPECT_EQ(p.EmitInteger(p.NewToken(258, "3", file, 3)), run);
+  EXPECT_EQ(p.EmitCharacter(p.NewToken(',', ",", file, 3)), run);
+  // Numbers and commas given back leave the next token the slot after the run.
+  AToken* captured = p.NewToken(258, "4", file, 3);
+  EXPECT_EQ(captured, run + 1);
+  p.PushCapture(record);
+  p.EmitInteger(captured);
+  p.PopCapture();
+  p.EmitCharacter(p.NewToken(',', ",", file, 3));
+  AToken* elsewhere = p.EmitInteger(p.NewToken(258, "5", other, 1));
+  p.EmitCharacter(p.NewToken('}', "}", other, 1));
+
+  ASSERT_EQ(run->GetCode(), kTokNumberRun);
+  EXPECT_EQ(first->GetNext(), run);
+  EXPECT_EQ(record->bodyFirst, captured);
+  EXPECT_NE(elsewhere, run);
+  std::vector<std::string> read;
+  ForEachOutputToken(p.GetOutputHead(), [&](const AToken& t) {
+    std::string value;
+    if (t.GetCode() == kTokInteger) value = " " + std::to_string(t.GetIntValue());
+    if (t.GetCode() == kTokFloat) value = " " + std::to_string(t.GetFloatValue());
+    read.push_back(std::to_string(t.GetSequenceNumber()) + " " + std::to_string(t.GetCode()) + " " + t.CStr() + " " +
+                   t.GetFileName().CStr() + ":" + std::to_string(t.GetLine()) + value +
+                   (t.GetOrigin() ? " copied" : "") + (t.GetRootLine() == t.GetLine() ? "" : " other root"));
+  });
+  const std::string main = file->CStr();
+  const std::string second = other->CStr();
+  const std::vector<std::string> expected = {
+      "0 123 { " + main + ":2",
+      "1 258 1 " + main + ":2 1",
+      "2 44 , " + main + ":2",
+      "3 259 2.5 " + main + ":2 2.500000",
+      "4 44 , " + main + ":2",
+      "5 258 3 " + main + ":3 3",
+      "6 44 , " + main + ":3",
+      // "4" went into the macro, numbered as it was emitted.
+      "8 44 , " + main + ":3",
+      "9 258 5 " + second + ":1 5",
+      "10 125 } " + second + ":1",
+  };
+  EXPECT_EQ(read, expected);
 }
 
 // A newline the preprocessor drops gives its slot back; one that went into
