@@ -11,6 +11,7 @@
 /// the scanner made for them: same code, text, file, line, value and
 /// sequence number.
 
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -37,11 +38,11 @@ class ANumberRun {
   /// Whether a comma follows the last number.
   bool HasTrailingComma() const { return trailingComma_; }
 
-  uint32_t Size() const { return static_cast<uint32_t>(items_.size()); }
+  uint32_t Size() const { return size_; }
   bool IsInteger(uint32_t i) const { return !floats_[i]; }
-  int32_t GetIntValue(uint32_t i) const { return items_[i].value.i; }
-  double GetFloatValue(uint32_t i) const { return items_[i].value.d; }
-  const ACollectedStr& GetText(uint32_t i) const { return *items_[i].text; }
+  int32_t GetIntValue(uint32_t i) const { return At(i).value.i; }
+  double GetFloatValue(uint32_t i) const { return At(i).value.d; }
+  const ACollectedStr& GetText(uint32_t i) const { return *At(i).text; }
   int32_t GetLine(uint32_t i) const;
   ACollectedStr* GetFile() const { return file_; }
   /// A number and the comma after it take two places of the stream.
@@ -71,10 +72,32 @@ class ANumberRun {
       double d;
     } value;
   };
+  /// Numbers live in chunks that never move: the first holds 16, each next
+  /// one twice as many up to a large page, then large pages. A growing
+  /// array copied a long literal over and over into fresh pages.
+  static constexpr uint32_t kFirstChunkBits = 4;
+  static constexpr uint32_t kDoublings = 14;
+  static constexpr uint32_t kLargestChunk = (1u << kFirstChunkBits) << (kDoublings - 1);
+  static constexpr uint32_t kInDoublings = (1u << kFirstChunkBits) * ((1u << kDoublings) - 1);
+  /// Frees a chunk; a large one goes back to the process's chunk cache.
+  struct ChunkFree {
+    bool large = false;
+    void operator()(Item* chunk) const;
+  };
+  const Item& At(uint32_t i) const {
+    if (i < kInDoublings) {
+      const uint32_t chunk = static_cast<uint32_t>(std::bit_width((i >> kFirstChunkBits) + 1)) - 1;
+      return chunks_[chunk][i - ((1u << kFirstChunkBits) * ((1u << chunk) - 1))];
+    }
+    const uint32_t beyond = i - kInDoublings;
+    return chunks_[kDoublings + beyond / kLargestChunk][beyond % kLargestChunk];
+  }
+
   ACollectedStr* file_;
   int32_t firstSequence_;
   bool trailingComma_ = false;
-  std::vector<Item> items_;
+  uint32_t size_ = 0;
+  std::vector<std::unique_ptr<Item[], ChunkFree>> chunks_;
   std::vector<bool> floats_;
   /// The first number of each line the run spans, with that line.
   std::vector<std::pair<uint32_t, int32_t>> lines_;

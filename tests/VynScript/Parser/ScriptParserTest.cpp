@@ -235,6 +235,42 @@ TEST_F(ScriptParser, NumbersAfterANumberAndItsCommaShareOneRunToken) {
   EXPECT_EQ(read, expected);
 }
 
+// A run keeps its numbers in chunks that grow and then stay at one size:
+// every number reads back as it went in, across the chunk boundaries, with
+// the line it was written on and its place in the stream.
+TEST_F(ScriptParser, NumberRunReadsBackEveryNumberAcrossItsChunks) {
+  ANumberRun run(file, 40);
+  constexpr uint32_t kCount = 300000;  // past the doubling chunks into the fixed ones
+  const char* texts[] = {"0", "1", "2", "3", "4", "5", "6"};
+  for (uint32_t i = 0; i < kCount; ++i) {
+    const bool integer = i % 3 != 0;
+    AToken number(integer ? kTokInteger : kTokFloat, texts[i % 7], file, static_cast<int32_t>(2 + i / 1000));
+    if (integer)
+      number.SetIntValue(static_cast<int32_t>(i));
+    else
+      number.SetFloatValue(i + 0.5);
+    run.Append(number);
+  }
+  run.SetTrailingComma();
+  ASSERT_EQ(run.Size(), kCount);
+  EXPECT_EQ(run.GetLastSequenceNumber(), 40 + 2 * static_cast<int32_t>(kCount - 1) + 1);
+  for (uint32_t i : {0u, 15u, 16u, 47u, 48u, 999u, 1000u, 131055u, 131056u, 262127u, 262128u, 262129u, 299999u}) {
+    SCOPED_TRACE(i);
+    AToken token;
+    run.MakeToken(i, token);
+    EXPECT_EQ(token.GetCode(), i % 3 != 0 ? kTokInteger : kTokFloat);
+    if (i % 3 != 0)
+      EXPECT_EQ(token.GetIntValue(), static_cast<int32_t>(i));
+    else
+      EXPECT_EQ(token.GetFloatValue(), i + 0.5);
+    EXPECT_STREQ(token.CStr(), texts[i % 7]);
+    EXPECT_EQ(token.GetLine(), static_cast<int32_t>(2 + i / 1000));
+    EXPECT_EQ(token.GetSequenceNumber(), 40 + 2 * static_cast<int32_t>(i));
+    EXPECT_EQ(token.GetOrigin(), nullptr);
+    EXPECT_EQ(run.GetToken(i)->GetIntValue(), token.GetIntValue());
+  }
+}
+
 // A newline the preprocessor drops gives its slot back; one that went into
 // the output, or is no longer the newest, keeps it.
 TEST_F(ScriptParser, DroppedNewestTokenGivesItsSlotBack) {
