@@ -131,15 +131,18 @@ bool IsNumberCode(int32_t code) { return code == kTokInteger || code == kTokFloa
 AToken* EmitIntoRun(const AScriptParser& parser, AToken*& end, int32_t& sequence, size_t& tokensInLastBlock,
                     AToken& own) {
   if (!end || own.GetOrigin() || own.GetFirstComment() || own.GetFile() != end->GetFile()) return nullptr;
+  // A run's numbers and commas take consecutive places of the stream: a
+  // token numbered in between (one a directive dropped) ends the run.
   if (end->GetCode() == kTokNumberRun) {
     ANumberRun& run = *ANumberRun::Of(*end);
-    if (!run.HasTrailingComma()) return nullptr;
+    if (!run.HasTrailingComma() || sequence != run.GetLastSequenceNumber() + 1) return nullptr;
     run.Append(own);
     ++sequence;
     --tokensInLastBlock;
     return end;
   }
-  if (!IsNumberCode(end->GetCode()) || !end->HasFollowingComma()) return nullptr;
+  if (!IsNumberCode(end->GetCode()) || !end->HasFollowingComma() || sequence != end->GetSequenceNumber() + 2)
+    return nullptr;
   ANumberRun* run = NumberRuns::Instance().Make(&parser, own.GetFile(), sequence);
   run->Append(own);
   own = AToken(kTokNumberRun, &own.UpdText(), own.GetFile(), own.GetLine());
@@ -328,10 +331,14 @@ bool AScriptParser::FoldComma(const AToken* comma) {
   if (!captures_.empty() || !outputEnd_) return false;
   if (comma->GetOrigin() || comma->GetFirstComment() || comma->GetFile() != outputEnd_->GetFile()) return false;
   ANumberRun* run = outputEnd_->GetCode() == kTokNumberRun ? ANumberRun::Of(*outputEnd_) : nullptr;
+  // The comma takes the place right after the number: its token is made
+  // again there.
   if (run) {
-    if (run->HasTrailingComma() || comma->GetLine() != run->GetLine(run->Size() - 1)) return false;
+    if (run->HasTrailingComma() || comma->GetLine() != run->GetLine(run->Size() - 1) ||
+        sequence_ != run->GetLastSequenceNumber() + 1)
+      return false;
   } else if (outputEnd_->HasFollowingComma() || !IsNumberCode(outputEnd_->GetCode()) ||
-             comma->GetLine() != outputEnd_->GetLine()) {
+             comma->GetLine() != outputEnd_->GetLine() || sequence_ != outputEnd_->GetSequenceNumber() + 1) {
     return false;
   }
   AToken* own = FindUnemittedToken(comma);

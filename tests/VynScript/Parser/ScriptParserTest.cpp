@@ -235,6 +235,37 @@ TEST_F(ScriptParser, NumbersAfterANumberAndItsCommaShareOneRunToken) {
   EXPECT_EQ(read, expected);
 }
 
+// A token numbered between them (one a directive's discard took) keeps a
+// number and its comma, or the next number, apart: read out, every token has
+// its own place in the stream.
+TEST_F(ScriptParser, ATokenNumberedInBetweenEndsARun) {
+  for (const bool beforeComma : {true, false}) {
+    SCOPED_TRACE(beforeComma ? "before the comma" : "before the number");
+    AVynScriptParser p;
+    p.EmitInteger(p.NewToken(258, "1", file, 2));
+    p.EmitCharacter(p.NewToken(',', ",", file, 2));
+    const AToken* run = p.EmitInteger(p.NewToken(258, "2", file, 2));
+    const auto dropped = [&] {
+      p.PushCapture(nullptr);
+      p.EmitCopy(p.NewToken(261, "X", file, 2));
+      p.PopCapture();
+    };
+    if (beforeComma) dropped();
+    p.EmitCharacter(p.NewToken(',', ",", file, 2));
+    if (!beforeComma) dropped();
+    const AToken* three = p.EmitInteger(p.NewToken(258, "3", file, 2));
+    EXPECT_EQ(run->GetCode(), kTokNumberRun);
+    EXPECT_NE(three, run);
+    std::vector<std::string> read;
+    ForEachOutputToken(p.GetOutputHead(), [&](const AToken& t) {
+      read.push_back(std::to_string(t.GetSequenceNumber()) + " " + t.CStr());
+    });
+    const std::vector<std::string> expected = beforeComma ? std::vector<std::string>{"0 1", "1 ,", "2 2", "4 ,", "5 3"}
+                                                          : std::vector<std::string>{"0 1", "1 ,", "2 2", "3 ,", "5 3"};
+    EXPECT_EQ(read, expected);
+  }
+}
+
 // A run keeps its numbers in chunks that grow and then stay at one size:
 // every number reads back as it went in, across the chunk boundaries, with
 // the line it was written on and its place in the stream.
