@@ -4,9 +4,10 @@
 /// token. A token of 56 bytes per number made a million-number literal cost
 /// more than all the rest of its load; a run keeps 16 bytes per number.
 ///
-/// A run begins with the second number of such a list (the first one stays a
-/// token: a minus before it may still be folded into it) and takes every
-/// number that follows a comma, on any line of the same file. Readers of the
+/// A run begins with the sixteenth number of such a list (the first ones stay
+/// tokens: a short list costs less so, and a minus before its first number
+/// may still be folded into it) and takes every number that follows a comma
+/// at the next place of the stream, on any line of the same file. Readers of the
 /// output meet the run token and read its numbers and commas as the tokens
 /// the scanner made for them: same code, text, file, line, value and
 /// sequence number.

@@ -122,8 +122,24 @@ class NumberRuns {
 
 bool IsNumberCode(int32_t code) { return code == kTokInteger || code == kTokFloat; }
 
+// How many numbers of a list stay tokens of their own before a run takes the
+// rest: a run costs a few hundred bytes, so a point or a row of a matrix
+// stays as it was.
+constexpr uint32_t kNumbersBeforeRun = 16;
+
+// The last number of the list the output ends with, and how many numbers
+// that list has so far. A stale entry (another parser, a number no longer
+// at the end) counts for nothing.
+struct ListTail {
+  const AScriptParser* parser = nullptr;
+  const AToken* last = nullptr;
+  uint32_t count = 0;
+};
+thread_local ListTail listTail;
+
 // Puts a number into the run at the output's end, or starts a run with it
-// after a number whose comma went in without a token; answers the run token
+// after the first numbers of a list, each with its comma held without a
+// token; answers the run token
 // it went into, or none. own is a scanned number with its value, the store's
 // newest token and never emitted; nothing is being captured. An appended
 // number gives its slot back; a number that starts a run becomes the run
@@ -143,6 +159,12 @@ AToken* EmitIntoRun(const AScriptParser& parser, AToken*& end, int32_t& sequence
   }
   if (!IsNumberCode(end->GetCode()) || !end->HasFollowingComma() || sequence != end->GetSequenceNumber() + 2)
     return nullptr;
+  const uint32_t count = listTail.parser == &parser && listTail.last == end ? listTail.count + 1 : 2;
+  if (count < kNumbersBeforeRun) {
+    // Emitted as itself: the next number of the list finds it at the end.
+    listTail = {&parser, &own, count};
+    return nullptr;
+  }
   ANumberRun* run = NumberRuns::Instance().Make(&parser, own.GetFile(), sequence);
   run->Append(own);
   own = AToken(kTokNumberRun, &own.UpdText(), own.GetFile(), own.GetLine());
@@ -170,6 +192,7 @@ AScriptParser::AScriptParser() : includeTree_(std::make_shared<AIncludeTree2Gen>
 
 AScriptParser::~AScriptParser() {
   NumberRuns::Instance().Release(this);
+  if (listTail.parser == this) listTail = ListTail();
   // Interned names outlive the parser: no later parser may find these records.
   for (ADefinitionRecord* record : defines_) {
     ACollectedStr& name = record->nameToken->UpdText();

@@ -178,18 +178,41 @@ TEST_F(ScriptParser, CommaAfterANumberOnItsLineHasNoTokenOfItsOwn) {
   }
 }
 
-// The numbers that follow a number and its comma, on its line or later ones
-// of the same file, go into one run token: each of them and of their commas
-// gives its slot back. Read out, they are the tokens the scanner made, with
-// their places, numbering and values. A number that goes into a macro, or
-// comes from another file, stays a token of its own.
+// Emits the first numbers of a list, each with its comma on line 2, that
+// stay tokens of their own: 1, 2, ... 15.
+void EmitListHead(AScriptParser& p, ACollectedStr* file) {
+  for (int k = 1; k <= 15; ++k) {
+    AToken* number = p.EmitInteger(p.NewToken(258, std::to_string(k).c_str(), file, 2));
+    EXPECT_EQ(number->GetCode(), 258);
+    p.EmitCharacter(p.NewToken(',', ",", file, 2));
+  }
+}
+
+// What the output reads as: place, code, text, file, line and value.
+std::vector<std::string> ReadOutput(const AScriptParser& p) {
+  std::vector<std::string> read;
+  ForEachOutputToken(p.GetOutputHead(), [&](const AToken& t) {
+    std::string value;
+    if (t.GetCode() == kTokInteger) value = " " + std::to_string(t.GetIntValue());
+    if (t.GetCode() == kTokFloat) value = " " + std::to_string(t.GetFloatValue());
+    read.push_back(std::to_string(t.GetSequenceNumber()) + " " + std::to_string(t.GetCode()) + " " + t.CStr() + " " +
+                   t.GetFileName().CStr() + ":" + std::to_string(t.GetLine()) + value +
+                   (t.GetOrigin() ? " copied" : "") + (t.GetRootLine() == t.GetLine() ? "" : " other root"));
+  });
+  return read;
+}
+
+// From the sixteenth number of a list on, the numbers that follow a number
+// and its comma, on its line or later ones of the same file, go into one run
+// token: each of them and of their commas gives its slot back. Read out, they
+// are the tokens the scanner made, with their places, numbering and values.
+// A number that goes into a macro, or comes from another file, stays a token
+// of its own.
 TEST_F(ScriptParser, NumbersAfterANumberAndItsCommaShareOneRunToken) {
   AVynScriptParser p;
   ACollectedStr* other = &ACollectedStr::Get("/models/arm/other.vyn");
   ADefinitionRecord* record = p.NewDefineRecord(p.NewToken(261, "M", file, 1));
-  p.EmitCharacter(p.NewToken('{', "{", file, 2));
-  AToken* first = p.EmitInteger(p.NewToken(258, "1", file, 2));
-  p.EmitCharacter(p.NewToken(',', ",", file, 2));
+  EmitListHead(p, file);
   AToken* run = p.EmitFloat(p.NewToken(259, "2.5", file, 2));
   p.EmitCharacter(p.NewToken(',', ",", file, 2));
   EXPECT_EQ(p.EmitInteger(p.NewToken(258, "3", file, 3)), run);
@@ -205,34 +228,28 @@ TEST_F(ScriptParser, NumbersAfterANumberAndItsCommaShareOneRunToken) {
   p.EmitCharacter(p.NewToken('}', "}", other, 1));
 
   ASSERT_EQ(run->GetCode(), kTokNumberRun);
-  EXPECT_EQ(first->GetNext(), run);
   EXPECT_EQ(record->bodyFirst, captured);
   EXPECT_NE(elsewhere, run);
-  std::vector<std::string> read;
-  ForEachOutputToken(p.GetOutputHead(), [&](const AToken& t) {
-    std::string value;
-    if (t.GetCode() == kTokInteger) value = " " + std::to_string(t.GetIntValue());
-    if (t.GetCode() == kTokFloat) value = " " + std::to_string(t.GetFloatValue());
-    read.push_back(std::to_string(t.GetSequenceNumber()) + " " + std::to_string(t.GetCode()) + " " + t.CStr() + " " +
-                   t.GetFileName().CStr() + ":" + std::to_string(t.GetLine()) + value +
-                   (t.GetOrigin() ? " copied" : "") + (t.GetRootLine() == t.GetLine() ? "" : " other root"));
-  });
   const std::string main = file->CStr();
   const std::string second = other->CStr();
-  const std::vector<std::string> expected = {
-      "0 123 { " + main + ":2",
-      "1 258 1 " + main + ":2 1",
-      "2 44 , " + main + ":2",
-      "3 259 2.5 " + main + ":2 2.500000",
-      "4 44 , " + main + ":2",
-      "5 258 3 " + main + ":3 3",
-      "6 44 , " + main + ":3",
+  std::vector<std::string> expected;
+  for (int k = 1; k <= 15; ++k) {
+    const std::string n = std::to_string(k);
+    expected.push_back(std::to_string(2 * k - 2) + " 258 " + n + " " + main + ":2 " + n);
+    expected.push_back(std::to_string(2 * k - 1) + " 44 , " + main + ":2");
+  }
+  const std::vector<std::string> tail = {
+      "30 259 2.5 " + main + ":2 2.500000",
+      "31 44 , " + main + ":2",
+      "32 258 3 " + main + ":3 3",
+      "33 44 , " + main + ":3",
       // "4" went into the macro, numbered as it was emitted.
-      "8 44 , " + main + ":3",
-      "9 258 5 " + second + ":1 5",
-      "10 125 } " + second + ":1",
+      "35 44 , " + main + ":3",
+      "36 258 5 " + second + ":1 5",
+      "37 125 } " + second + ":1",
   };
-  EXPECT_EQ(read, expected);
+  expected.insert(expected.end(), tail.begin(), tail.end());
+  EXPECT_EQ(ReadOutput(p), expected);
 }
 
 // A token numbered between them (one a directive's discard took) keeps a
@@ -242,8 +259,7 @@ TEST_F(ScriptParser, ATokenNumberedInBetweenEndsARun) {
   for (const bool beforeComma : {true, false}) {
     SCOPED_TRACE(beforeComma ? "before the comma" : "before the number");
     AVynScriptParser p;
-    p.EmitInteger(p.NewToken(258, "1", file, 2));
-    p.EmitCharacter(p.NewToken(',', ",", file, 2));
+    EmitListHead(p, file);
     const AToken* run = p.EmitInteger(p.NewToken(258, "2", file, 2));
     const auto dropped = [&] {
       p.PushCapture(nullptr);
@@ -256,12 +272,14 @@ TEST_F(ScriptParser, ATokenNumberedInBetweenEndsARun) {
     const AToken* three = p.EmitInteger(p.NewToken(258, "3", file, 2));
     EXPECT_EQ(run->GetCode(), kTokNumberRun);
     EXPECT_NE(three, run);
-    std::vector<std::string> read;
-    ForEachOutputToken(p.GetOutputHead(), [&](const AToken& t) {
-      read.push_back(std::to_string(t.GetSequenceNumber()) + " " + t.CStr());
-    });
-    const std::vector<std::string> expected = beforeComma ? std::vector<std::string>{"0 1", "1 ,", "2 2", "4 ,", "5 3"}
-                                                          : std::vector<std::string>{"0 1", "1 ,", "2 2", "3 ,", "5 3"};
+    std::vector<std::string> read = ReadOutput(p);
+    read.erase(read.begin(), read.begin() + 30);
+    const std::string main = file->CStr();
+    const std::vector<std::string> expected =
+        beforeComma ? std::vector<std::string>{"30 258 2 " + main + ":2 2", "32 44 , " + main + ":2",
+                                               "33 258 3 " + main + ":2 3"}
+                    : std::vector<std::string>{"30 258 2 " + main + ":2 2", "31 44 , " + main + ":2",
+                                               "33 258 3 " + main + ":2 3"};
     EXPECT_EQ(read, expected);
   }
 }
