@@ -10,6 +10,7 @@
 #include "VynScript/ExpressionMessages.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/Parser/AToken.h"
+#include "VynScript/Parser/NumberRun.h"
 #include "VynScript/Parser/ObjectData.h"
 #include "VynScript/Parser/OperatorKernels.h"
 #include "VynScript/Parser/TokenCodes.h"
@@ -271,26 +272,67 @@ const AToken* NumberOf(const AToken* item) { return IsNegatedItem(item) ? item->
 
 bool IsIntegerItem(const AToken* item) { return NumberOf(item)->GetCode() == kTokInteger; }
 
+// The number of the literal item as its node holds it.
+std::unique_ptr<AData> NumberData(const AToken* number) {
+  return number->GetCode() == kTokInteger ? ScalarData<AIntData>(number->GetIntValue())
+                                          : ScalarData<AFloatData>(number->GetFloatValue());
+}
+
 }  // namespace
 
 bool AExpressionVector::AddLiteral(const AToken* literal) {
   if (!elements_.empty()) return false;
-  literals_.push_back(literal);
+  literals_.push_back({literal, 0, 0});
+  ++literalCount_;
   return true;
+}
+
+bool AExpressionVector::AddRunItem(const AToken* run, uint32_t index) {
+  if (!elements_.empty()) return false;
+  // A literal's numbers come one after another: the last span grows.
+  if (!literals_.empty() && literals_.back().token == run && literals_.back().first + literals_.back().count == index)
+    ++literals_.back().count;
+  else
+    literals_.push_back({run, index, 1});
+  ++literalCount_;
+  return true;
+}
+
+void AExpressionVector::ForEachLiteral(const std::function<void(const AToken&)>& visit) const {
+  for (const ALiteralSpan& span : literals_) {
+    if (span.count == 0) {
+      visit(*span.token);
+      continue;
+    }
+    const ANumberRun& run = *ANumberRun::Of(*span.token);
+    for (uint32_t i = span.first; i < span.first + span.count; ++i) {
+      AToken number;
+      run.MakeToken(i, number);
+      visit(static_cast<const AToken&>(number));
+    }
+  }
 }
 
 void AExpressionVector::AddElement(AExpression3Gen* element) {
   // The literals become the nodes the grammar would have made for them.
-  for (const AToken* literal : literals_) {
-    const AToken* number = NumberOf(literal);
-    auto data = number->GetCode() == kTokInteger ? ScalarData<AIntData>(number->GetIntValue())
-                                                 : ScalarData<AFloatData>(number->GetFloatValue());
-    AExpression3Gen* node = new AExpressionTerminalValue3Gen(pool_, GetScope(), number, std::move(data));
-    if (IsNegatedItem(literal)) node = new AExpression1Operator3Gen(pool_, GetScope(), literal, kOpNegate, node);
-    elements_.push_back(node);
+  for (const ALiteralSpan& span : literals_) {
+    if (span.count == 0) {
+      const AToken* literal = span.token;
+      AExpression3Gen* node =
+          new AExpressionTerminalValue3Gen(pool_, GetScope(), NumberOf(literal), NumberData(NumberOf(literal)));
+      if (IsNegatedItem(literal)) node = new AExpression1Operator3Gen(pool_, GetScope(), literal, kOpNegate, node);
+      elements_.push_back(node);
+      continue;
+    }
+    ANumberRun& run = *ANumberRun::Of(*span.token);
+    for (uint32_t i = span.first; i < span.first + span.count; ++i) {
+      const AToken* number = run.GetToken(i);
+      elements_.push_back(new AExpressionTerminalValue3Gen(pool_, GetScope(), number, NumberData(number)));
+    }
   }
   literals_.clear();
   literals_.shrink_to_fit();
+  literalCount_ = 0;
   elements_.push_back(element);
 }
 
@@ -300,13 +342,24 @@ void AExpressionVector::Print(std::ostream& os) const {
     if (i > 0) os << ", ";
     elements_[i]->Print(os);
   }
-  for (size_t i = 0; i < literals_.size(); ++i) {
-    const AToken* literal = literals_[i];
-    if (i > 0) os << ", ";
-    if (IsNegatedItem(literal))
-      os << TokenText(literal) << " ( " << TokenText(literal->GetNext()) << "  ) ";
-    else
-      os << TokenText(literal) << ' ';
+  bool first = true;
+  for (const ALiteralSpan& span : literals_) {
+    if (span.count == 0) {
+      const AToken* literal = span.token;
+      if (!first) os << ", ";
+      first = false;
+      if (IsNegatedItem(literal))
+        os << TokenText(literal) << " ( " << TokenText(literal->GetNext()) << "  ) ";
+      else
+        os << TokenText(literal) << ' ';
+      continue;
+    }
+    const ANumberRun& run = *ANumberRun::Of(*span.token);
+    for (uint32_t i = span.first; i < span.first + span.count; ++i) {
+      if (!first) os << ", ";
+      first = false;
+      os << run.GetText(i).CStr() << ' ';
+    }
   }
   os << "} ";
 }
@@ -352,23 +405,38 @@ void AExpressionVector::Evaluate(int32_t moment, bool once, bool relink) {
 // The data Stack makes of the literal nodes: Int, or Float when any literal
 // is one, of one dimension.
 void AExpressionVector::StackLiterals() {
-  const bool anyFloat = !std::all_of(literals_.begin(), literals_.end(), IsIntegerItem);
-  const int32_t count = static_cast<int32_t>(literals_.size());
+  bool anyFloat = false;
+  for (const ALiteralSpan& span : literals_) {
+    if (span.count == 0) {
+      anyFloat = anyFloat || !IsIntegerItem(span.token);
+      continue;
+    }
+    const ANumberRun& run = *ANumberRun::Of(*span.token);
+    for (uint32_t i = span.first; i < span.first + span.count && !anyFloat; ++i) anyFloat = !run.IsInteger(i);
+  }
+  const auto count = static_cast<int32_t>(literalCount_);
   const int32_t extents[] = {count, ADimensions::kTerminator};
+  const auto stack = [this](auto* out) {
+    for (const ALiteralSpan& span : literals_) {
+      if (span.count == 0) {
+        const AToken* literal = span.token;
+        *out++ = IsIntegerItem(literal) ? literal->GetIntValue() : literal->GetFloatValue();
+        continue;
+      }
+      const ANumberRun& run = *ANumberRun::Of(*span.token);
+      for (uint32_t i = span.first; i < span.first + span.count; ++i)
+        *out++ = run.IsInteger(i) ? run.GetIntValue(i) : run.GetFloatValue(i);
+    }
+  };
   if (anyFloat) {
     if (!GetResult() || GetResult()->GetTypeCode() != kAFloatDataCode)
       SetOwnedResult(std::make_unique<AFloatData>(this));
     GetResult()->SetDimensions(extents);
-    auto* out = static_cast<double*>(GetResult()->GetElements());
-    for (int32_t i = 0; i < count; ++i) {
-      const AToken* literal = literals_[static_cast<size_t>(i)];
-      out[i] = IsIntegerItem(literal) ? literal->GetIntValue() : literal->GetFloatValue();
-    }
+    stack(static_cast<double*>(GetResult()->GetElements()));
   } else {
     if (!GetResult() || GetResult()->GetTypeCode() != kAIntDataCode) SetOwnedResult(std::make_unique<AIntData>(this));
     GetResult()->SetDimensions(extents);
-    auto* out = static_cast<int32_t*>(GetResult()->GetElements());
-    for (int32_t i = 0; i < count; ++i) out[i] = literals_[static_cast<size_t>(i)]->GetIntValue();
+    stack(static_cast<int32_t*>(GetResult()->GetElements()));
   }
 }
 

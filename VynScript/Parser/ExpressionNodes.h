@@ -4,7 +4,9 @@
 /// the node; null: the caller owns it), the owner scope (the declaration or
 /// assignment being parsed) and the token the node stands for.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -120,10 +122,17 @@ class AExpressionVector : public AExpression3Gen {
   /// whose next token is the number's; false, and nothing done, once the
   /// vector holds other items.
   bool AddLiteral(const AToken* literal);
+  /// Appends number index of the number run that the run token stands for
+  /// (NumberRun.h); false, and nothing done, once the vector holds other items.
+  bool AddRunItem(const AToken* run, uint32_t index);
   /// The item nodes; empty while the items are literal tokens only.
   const std::vector<AExpression3Gen*>& GetElements() const { return elements_; }
-  /// The literal tokens held instead of nodes (minus tokens for negated ones).
-  const std::vector<const AToken*>& GetLiterals() const { return literals_; }
+  /// The number of literal items held instead of nodes.
+  size_t GetLiteralCount() const { return literalCount_; }
+  /// Calls visit with each literal item held instead of a node, in order: the
+  /// held token (a minus token for a negated one), or for a number of a run a
+  /// token made for the call only.
+  void ForEachLiteral(const std::function<void(const AToken&)>& visit) const;
 
   void Print(std::ostream& os) const override;
   int32_t GetEvaluationMoment(AEvalReason& reason, int32_t moment) override;
@@ -138,9 +147,18 @@ class AExpressionVector : public AExpression3Gen {
   void Stack();
   void StackLiterals();
 
+  /// Literal items: one held token (count 0), or count numbers of a run
+  /// from first on (token is the run token).
+  struct ALiteralSpan {
+    const AToken* token;
+    uint32_t first;
+    uint32_t count;
+  };
+
   AExpressionPool* pool_;
   std::vector<AExpression3Gen*> elements_;
-  std::vector<const AToken*> literals_;
+  std::vector<ALiteralSpan> literals_;
+  size_t literalCount_ = 0;
 };
 
 /// A function call. reference is the reference record of the function name;

@@ -14,9 +14,23 @@ namespace VynParse {
 class ANameScope;
 }
 
+/// The reader of a parse that lends tokens for the numbers of number runs
+/// (NumberRun.h): a numeric literal held by a vector need not keep one.
+class ARunItemSource {
+ public:
+  virtual ~ARunItemSource() = default;
+  /// The run token and the number of a lent token; false for any other token.
+  virtual bool FindRunItem(const AToken* token, const AToken*& run, uint32_t& index) const = 0;
+  /// Takes a lent token back: its number is held through its run from now on.
+  virtual void GiveBack(const AToken* token) = 0;
+};
+
 class AGrammarNodeBuilder {
  public:
   virtual ~AGrammarNodeBuilder() = default;
+
+  /// The reader that lends tokens while a parse runs; none outside one.
+  void SetRunItemSource(ARunItemSource* source) { runItems_ = source; }
 
   /// Unary operator codes.
   static constexpr int32_t kNegation = 0;
@@ -48,9 +62,13 @@ class AGrammarNodeBuilder {
                                      AExpression3Gen* right) = 0;
   /// The node a scope keeps as its assignment.
   virtual AExpression3Gen* NewAssignment(VynParse::ANameScope* owner, AToken* equals, AExpression3Gen* value) = 0;
+
+ protected:
+  ARunItemSource* runItems_ = nullptr;
 };
 
 class AExpressionPool;
+class AExpressionVector;
 
 /// The builder of a model load: the expression tree's node classes, owned by
 /// the parser's node pool. A numeric literal's node stays the builder's until
@@ -79,10 +97,10 @@ class AExpressionTreeBuilder : public AGrammarNodeBuilder {
  private:
   /// Hands the literal node not yet taken over to the pool.
   void AdoptLiteral();
-  /// The token of the element when it is the literal node not yet taken
-  /// over; the node is deleted. None otherwise (the node then goes to the
-  /// pool).
-  const AToken* FoldLiteral(AExpression3Gen* element);
+  /// Whether the element was the literal node not yet taken over and went
+  /// into the vector as its token or as a number of its run; the node is
+  /// deleted then. Otherwise the node goes to the pool.
+  bool FoldLiteral(AExpressionVector& vector, AExpression3Gen* element);
 
   AExpressionPool& pool_;
   std::unique_ptr<AExpression3Gen> literal_;

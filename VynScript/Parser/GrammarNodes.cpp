@@ -64,26 +64,35 @@ bool NegatesQuietly(const AExpression3Gen* literal) {
 // the number back (the grammar left the node in its value slot) and the node
 // is deleted. A node and its data for each number made a million-number
 // array cost a third of a gigabyte. A negative item keeps its minus token,
-// which holds the negated number, and the number's token right after it.
-const AToken* AExpressionTreeBuilder::FoldLiteral(AExpression3Gen* element) {
+// which holds the negated number, and the number's token right after it. A
+// number of a run is held through its run, and its lent token goes back.
+bool AExpressionTreeBuilder::FoldLiteral(AExpressionVector& vector, AExpression3Gen* element) {
   const bool plain = literal_ && !negated_ && literal_.get() == element;
   const bool negated = negated_ && negated_.get() == element;
   if (!plain && !negated) {
     AdoptLiteral();
-    return nullptr;
+    return false;
   }
   // Tokens belong to the parser's store, which the grammar writes into.
   auto* number = const_cast<AToken*>(literal_->GetToken());
-  RestoreValue(number, *literal_->GetResult(), false);
-  const AToken* folded = number;
-  if (negated) {
-    auto* minus = const_cast<AToken*>(negated_->GetToken());
-    RestoreValue(minus, *literal_->GetResult(), true);
-    folded = minus;
+  const AToken* run = nullptr;
+  uint32_t index = 0;
+  if (plain && runItems_ && runItems_->FindRunItem(number, run, index)) {
+    vector.AddRunItem(run, index);
+    runItems_->GiveBack(number);
+  } else {
+    RestoreValue(number, *literal_->GetResult(), false);
+    const AToken* folded = number;
+    if (negated) {
+      auto* minus = const_cast<AToken*>(negated_->GetToken());
+      RestoreValue(minus, *literal_->GetResult(), true);
+      folded = minus;
+    }
+    vector.AddLiteral(folded);
   }
   negated_.reset();
   literal_.reset();
-  return folded;
+  return true;
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewInteger(VynParse::ANameScope* owner, AToken* token, int32_t value) {
@@ -128,12 +137,11 @@ void AExpressionTreeBuilder::AppendArgument(AExpression3Gen* call, AExpression3G
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewVector(VynParse::ANameScope* owner, AToken* token, AExpression3Gen* first) {
-  const AToken* literal = FoldLiteral(first);
+  // A first item that is no pending literal goes to the pool before the vector.
+  const bool pending = (literal_ && !negated_ && literal_.get() == first) || (negated_ && negated_.get() == first);
+  if (!pending) AdoptLiteral();
   auto* vector = new AExpressionVector(&pool_, owner, token);
-  if (literal)
-    vector->AddLiteral(literal);
-  else
-    vector->AddElement(first);
+  if (!pending || !FoldLiteral(*vector, first)) vector->AddElement(first);
   return vector;
 }
 
@@ -141,8 +149,7 @@ void AExpressionTreeBuilder::AppendElement(AExpression3Gen* vector, AExpression3
   auto* items = static_cast<AExpressionVector*>(vector);
   if (!items->GetElements().empty()) {
     AdoptLiteral();
-  } else if (const AToken* literal = FoldLiteral(element)) {
-    items->AddLiteral(literal);
+  } else if (FoldLiteral(*items, element)) {
     return;
   }
   items->AddElement(element);

@@ -14,9 +14,11 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
 
 #include "VynScript/Parser/FrontEndMessages.h"
 #include "VynScript/Parser/ModelFileAccess.h"
+#include "VynScript/Parser/NumberRun.h"
 #include "VynScript/Parser/TextUtil.h"
 #include "VynScript/Parser/TokenCodes.h"
 #include "base/Check.h"
@@ -87,6 +89,92 @@ bool ReadFloatToken(std::string_view text, double& value) {
   return errno == ERANGE;
 }
 
+// The number runs of each parser, freed with it.
+class NumberRuns {
+ public:
+  static NumberRuns& Instance() {
+    // Never destroyed: parsers owned by static objects may be deleted at exit.
+    static NumberRuns* runs = new NumberRuns;
+    return *runs;
+  }
+
+  ANumberRun* Make(const AScriptParser* parser, ACollectedStr* file, int32_t firstSequence) {
+    auto run = std::make_unique<ANumberRun>(file, firstSequence);
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::unique_ptr<ANumberRun>>& list = runs_[parser];
+    list.push_back(std::move(run));
+    return list.back().get();
+  }
+
+  void Release(const AScriptParser* parser) {
+    std::vector<std::unique_ptr<ANumberRun>> gone;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = runs_.find(parser);
+    if (it == runs_.end()) return;
+    gone.swap(it->second);
+    runs_.erase(it);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<const AScriptParser*, std::vector<std::unique_ptr<ANumberRun>>> runs_;
+};
+
+bool IsNumberCode(int32_t code) { return code == kTokInteger || code == kTokFloat; }
+
+// How many numbers of a list stay tokens of their own before a run takes the
+// rest: a run costs a few hundred bytes, so a point or a row of a matrix
+// stays as it was.
+constexpr uint32_t kNumbersBeforeRun = 16;
+
+// The last number of the list the output ends with, and how many numbers
+// that list has so far. A stale entry (another parser, a number no longer
+// at the end) counts for nothing.
+struct ListTail {
+  const AScriptParser* parser = nullptr;
+  const AToken* last = nullptr;
+  uint32_t count = 0;
+};
+thread_local ListTail listTail;
+
+// Puts a number into the run at the output's end, or starts a run with it
+// after the first numbers of a list, each with its comma held without a
+// token; answers the run token
+// it went into, or none. own is a scanned number with its value, the store's
+// newest token and never emitted; nothing is being captured. An appended
+// number gives its slot back; a number that starts a run becomes the run
+// token in its slot.
+AToken* EmitIntoRun(const AScriptParser& parser, AToken*& end, int32_t& sequence, size_t& tokensInLastBlock,
+                    AToken& own) {
+  if (!end || own.GetOrigin() || own.GetFirstComment() || own.GetFile() != end->GetFile()) return nullptr;
+  // A run's numbers and commas take consecutive places of the stream: a
+  // token numbered in between (one a directive dropped) ends the run.
+  if (end->GetCode() == kTokNumberRun) {
+    ANumberRun& run = *ANumberRun::Of(*end);
+    if (!run.HasTrailingComma() || sequence != run.GetLastSequenceNumber() + 1) return nullptr;
+    run.Append(own);
+    ++sequence;
+    --tokensInLastBlock;
+    return end;
+  }
+  if (!IsNumberCode(end->GetCode()) || !end->HasFollowingComma() || sequence != end->GetSequenceNumber() + 2)
+    return nullptr;
+  const uint32_t count = listTail.parser == &parser && listTail.last == end ? listTail.count + 1 : 2;
+  if (count < kNumbersBeforeRun) {
+    // Emitted as itself: the next number of the list finds it at the end.
+    listTail = {&parser, &own, count};
+    return nullptr;
+  }
+  ANumberRun* run = NumberRuns::Instance().Make(&parser, own.GetFile(), sequence);
+  run->Append(own);
+  own = AToken(kTokNumberRun, &own.UpdText(), own.GetFile(), own.GetLine());
+  own.SetPointerValue(run);
+  own.MakeStreamToken(sequence++);
+  end->SetNext(&own);
+  end = &own;
+  return end;
+}
+
 }  // namespace
 
 void ADefinitionRecord::AppendBody(AToken* token) {
@@ -103,6 +191,8 @@ const ACollectedStr* ADefinitionRecord::GetLastBodyText() const { return bodyLas
 AScriptParser::AScriptParser() : includeTree_(std::make_shared<AIncludeTree2Gen>()) {}
 
 AScriptParser::~AScriptParser() {
+  NumberRuns::Instance().Release(this);
+  if (listTail.parser == this) listTail = ListTail();
   // Interned names outlive the parser: no later parser may find these records.
   for (ADefinitionRecord* record : defines_) {
     ACollectedStr& name = record->nameToken->UpdText();
@@ -261,24 +351,41 @@ AToken* AScriptParser::EmitCharacter(const AToken* token) {
 // and still the store's newest token, is folded: the grammar's reader then
 // makes the same token again.
 bool AScriptParser::FoldComma(const AToken* comma) {
-  if (!captures_.empty() || !outputEnd_ || outputEnd_->HasFollowingComma()) return false;
-  const int32_t before = outputEnd_->GetCode();
-  if (before != kTokInteger && before != kTokFloat) return false;
-  if (comma->GetOrigin() || comma->GetFirstComment() || comma->GetLine() != outputEnd_->GetLine() ||
-      comma->GetFile() != outputEnd_->GetFile())
+  if (!captures_.empty() || !outputEnd_) return false;
+  if (comma->GetOrigin() || comma->GetFirstComment() || comma->GetFile() != outputEnd_->GetFile()) return false;
+  ANumberRun* run = outputEnd_->GetCode() == kTokNumberRun ? ANumberRun::Of(*outputEnd_) : nullptr;
+  // The comma takes the place right after the number: its token is made
+  // again there.
+  if (run) {
+    if (run->HasTrailingComma() || comma->GetLine() != run->GetLine(run->Size() - 1) ||
+        sequence_ != run->GetLastSequenceNumber() + 1)
+      return false;
+  } else if (outputEnd_->HasFollowingComma() || !IsNumberCode(outputEnd_->GetCode()) ||
+             comma->GetLine() != outputEnd_->GetLine() || sequence_ != outputEnd_->GetSequenceNumber() + 1) {
     return false;
+  }
   AToken* own = FindUnemittedToken(comma);
   if (!own || own != tokenBlocks_.back().get() + tokensInLastBlock_ - 1) return false;
-  outputEnd_->SetFollowingComma();
+  if (run)
+    run->SetTrailingComma();
+  else
+    outputEnd_->SetFollowingComma();
   ++sequence_;
   DropNewestToken(own);
   return true;
 }
 
 AToken* AScriptParser::EmitInteger(const AToken* token) {
-  AToken* emitted = EmitCopy(token);
   int32_t value = 0;
-  const bool outOfRange = ReadIntegerToken(emitted->GetText().Str(), value);
+  const bool outOfRange = ReadIntegerToken(token->GetText().Str(), value);
+  if (!outOfRange && captures_.empty()) {
+    AToken* own = FindUnemittedToken(token);
+    if (own && own == tokenBlocks_.back().get() + tokensInLastBlock_ - 1) {
+      own->SetIntValue(value);
+      if (AToken* run = EmitIntoRun(*this, outputEnd_, sequence_, tokensInLastBlock_, *own)) return run;
+    }
+  }
+  AToken* emitted = EmitCopy(token);
   emitted->SetIntValue(value);
   if (outOfRange)
     AErrorScanner_ValueOutOfRange(token->CStr(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
@@ -287,21 +394,26 @@ AToken* AScriptParser::EmitInteger(const AToken* token) {
 }
 
 AToken* AScriptParser::EmitFloat(const AToken* token) {
-  AToken* emitted = EmitCopy(token);
   // Texts are interned: the same text is the same handle.
-  const ACollectedStr* text = &emitted->GetText();
+  const ACollectedStr* text = &token->GetText();
   const uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15u;
   AFloatValue& known = floatValues_[(hash >> 32) % kFloatValues];
-  if (known.text == text) {
-    emitted->SetFloatValue(known.value);
-    return emitted;
+  double value = known.value;
+  bool outOfRange = false;
+  if (known.text != text) {
+    outOfRange = ReadFloatToken(text->Str(), value);
+    if (!outOfRange) known = {text, value};
   }
-  double value = 0;
-  const bool outOfRange = ReadFloatToken(text->Str(), value);
+  if (!outOfRange && captures_.empty()) {
+    AToken* own = FindUnemittedToken(token);
+    if (own && own == tokenBlocks_.back().get() + tokensInLastBlock_ - 1) {
+      own->SetFloatValue(value);
+      if (AToken* run = EmitIntoRun(*this, outputEnd_, sequence_, tokensInLastBlock_, *own)) return run;
+    }
+  }
+  AToken* emitted = EmitCopy(token);
   emitted->SetFloatValue(value);
-  if (!outOfRange)
-    known = {text, value};
-  else
+  if (outOfRange)
     AErrorScanner_ValueOutOfRange(token->CStr(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
         .Report(__FILE__, __LINE__);
   return emitted;
@@ -371,7 +483,12 @@ ADocCommentRecord* AScriptParser::MakeDocComment(const AToken* token) {
   record.text = commentBuffer_;
   record.line = token->GetLine();
   record.file = token->GetFile();
-  record.orderKey = outputEnd_ ? outputEnd_->GetSequenceNumber() + (outputEnd_->HasFollowingComma() ? 1 : 0) : 0;
+  if (!outputEnd_)
+    record.orderKey = 0;
+  else if (outputEnd_->GetCode() == kTokNumberRun)
+    record.orderKey = ANumberRun::Of(*outputEnd_)->GetLastSequenceNumber();
+  else
+    record.orderKey = outputEnd_->GetSequenceNumber() + (outputEnd_->HasFollowingComma() ? 1 : 0);
   commentBuffer_.clear();
   return &record;
 }

@@ -3,12 +3,14 @@
 
 #include "VynScript/Parser/VynScriptGrammar.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "VynScript/Parser/AToken.h"
 #include "VynScript/Parser/DeclarationRecord.h"
 #include "VynScript/Parser/FrontEndMessages.h"
 #include "VynScript/Parser/GrammarNodeBuilder.h"
+#include "VynScript/Parser/NumberRun.h"
 #include "VynScript/Parser/ScriptParser.h"
 #include "VynScript/ParserMessages.h"
 #include "VynScript/VynFolder.h"
@@ -32,32 +34,85 @@ AVynScriptGrammar::AVynScriptGrammar(AScriptParser& parser, AScopeStore& store, 
     : parser_(parser), store_(store), nodes_(nodes) {}
 
 int AVynScriptGrammar::Run() {
+  std::fill(std::begin(loans_), std::end(loans_), ALoan());
   cursor_ = nullptr;
+  item_ = nullptr;
   onComma_ = false;
+  // The builder asks which of the tokens it gets are lent for run numbers.
+  struct Lending {
+    AGrammarNodeBuilder& nodes;
+    ~Lending() { nodes.SetRunItemSource(nullptr); }
+  } lending{nodes_};
+  nodes_.SetRunItemSource(this);
   return RunGenerated();
+}
+
+void AVynScriptGrammar::MoveTo(AToken* token) {
+  cursor_ = token;
+  onComma_ = false;
+  item_ = nullptr;
+  itemIndex_ = 0;
+  if (cursor_ && cursor_->GetCode() == kTokNumberRun) LendItem();
+}
+
+void AVynScriptGrammar::LendItem() {
+  item_ = ANumberRun::Of(*cursor_)->Lend(itemIndex_);
+  lastLoan_ = (lastLoan_ + 1) % std::size(loans_);
+  loans_[lastLoan_] = {item_, cursor_, itemIndex_};
+}
+
+bool AVynScriptGrammar::CommaFollows() const {
+  if (!item_) return cursor_->HasFollowingComma();
+  const ANumberRun& run = *ANumberRun::Of(*cursor_);
+  return itemIndex_ + 1 < run.Size() || run.HasTrailingComma();
 }
 
 int AVynScriptGrammar::Lex(AToken*& value) {
   if (!cursor_) {
-    cursor_ = parser_.GetOutputHead();
-    onComma_ = false;
-  } else if (!onComma_ && cursor_->HasFollowingComma()) {
+    MoveTo(parser_.GetOutputHead());
+  } else if (!onComma_ && CommaFollows()) {
     // The comma the output holds without a token: made as the scanner made
     // it, emitted as it was made.
-    static ACollectedStr* const text = &ACollectedStr::Get(",");
     lastComma_ = (lastComma_ + 1) % std::size(commas_);
     AToken& comma = commas_[lastComma_];
-    comma = AToken(',', text, cursor_->GetFile(), cursor_->GetLine());
-    comma.MakeStreamToken(cursor_->GetSequenceNumber() + 1);
+    if (item_) {
+      ANumberRun::Of(*cursor_)->MakeComma(itemIndex_, comma);
+    } else {
+      static ACollectedStr* const text = &ACollectedStr::Get(",");
+      comma = AToken(',', text, cursor_->GetFile(), cursor_->GetLine());
+      comma.MakeStreamToken(cursor_->GetSequenceNumber() + 1);
+    }
     onComma_ = true;
-  } else if (cursor_->GetNext()) {
-    cursor_ = cursor_->GetNext();
+  } else if (item_ && itemIndex_ + 1 < ANumberRun::Of(*cursor_)->Size()) {
+    ++itemIndex_;
     onComma_ = false;
+    LendItem();
+  } else if (cursor_->GetNext()) {
+    MoveTo(cursor_->GetNext());
   }
   value = CurrentToken();
   if (!value) return 0;
   const int32_t code = value->GetCode();
   return code <= 0 ? 0 : code;
+}
+
+bool AVynScriptGrammar::FindRunItem(const AToken* token, const AToken*& run, uint32_t& index) const {
+  for (const ALoan& loan : loans_) {
+    if (loan.token != token) continue;
+    run = loan.run;
+    index = loan.index;
+    return true;
+  }
+  return false;
+}
+
+void AVynScriptGrammar::GiveBack(const AToken* token) {
+  for (ALoan& loan : loans_) {
+    if (loan.token != token) continue;
+    ANumberRun::Of(*loan.run)->GiveBack(const_cast<AToken*>(token));
+    loan = ALoan();
+    return;
+  }
 }
 
 void AVynScriptGrammar::ReportSyntaxError() {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "VynScript/Parser/AToken.h"
+#include "VynScript/Parser/GrammarNodeBuilder.h"
 #include "VynScript/Parser/NameScope.h"
 
-class AGrammarNodeBuilder;
 class AScriptParser;
 
-class AVynScriptGrammar {
+class AVynScriptGrammar : public ARunItemSource {
  public:
   /// Reads the parser's output token list; scopes and records go into store.
   AVynScriptGrammar(AScriptParser& parser, VynParse::AScopeStore& store, AGrammarNodeBuilder& nodes);
@@ -62,10 +62,7 @@ class AVynScriptGrammar {
 
   // The look-ahead after "=".
   void SetRewindPoint(AToken* equals) { rewindPoint_ = equals; }
-  void Rewind() {
-    cursor_ = rewindPoint_;
-    onComma_ = false;
-  }
+  void Rewind() { MoveTo(rewindPoint_); }
 
   // Paths.
   void UpOneLevel(const AToken* dot) { pathScope_ = current_->UpOneLevel(dot); }
@@ -89,6 +86,10 @@ class AVynScriptGrammar {
   AToken* Index(AToken* indexed, AToken* bracket, AToken* index);
   AToken* IdReference(AToken* pathToken);
 
+  // The tokens lent for the numbers of runs.
+  bool FindRunItem(const AToken* token, const AToken*& run, uint32_t& index) const override;
+  void GiveBack(const AToken* token) override;
+
  private:
   VynParse::ANameScope* NewScope(bool reference);
   void CheckTemplateOnly(const AToken* token) const;
@@ -98,16 +99,36 @@ class AVynScriptGrammar {
   VynParse::AScopeStore& store_;
   AGrammarNodeBuilder& nodes_;
   /// The token under the read cursor: the comma that follows the cursor's
-  /// token without a token of its own, when the cursor stands on it.
-  AToken* CurrentToken() { return onComma_ ? &commas_[lastComma_] : cursor_; }
+  /// token (or its run's number) without a token of its own, when the cursor
+  /// stands on it; the lent token of the run's number; else the token.
+  AToken* CurrentToken() { return onComma_ ? &commas_[lastComma_] : item_ ? item_ : cursor_; }
+  /// Puts the cursor on a token of the output list (on its first number
+  /// when it is a run token).
+  void MoveTo(AToken* token);
+  /// Lends the token of the cursor run's number itemIndex_.
+  void LendItem();
+  bool CommaFollows() const;
 
   AToken* cursor_ = nullptr;
+  /// The cursor's number when cursor_ is a run token, and its lent token.
+  uint32_t itemIndex_ = 0;
+  AToken* item_ = nullptr;
   /// Whether the cursor stands on the comma after cursor_'s token.
   bool onComma_ = false;
   /// Commas made for the reader. No action reads a comma's value, so a few
   /// serve: a message names the newest one at once.
   AToken commas_[4];
   size_t lastComma_ = 0;
+  /// The latest lent tokens with their run token and number. The builder
+  /// asks about a literal read a token or two ago; a token lent earlier
+  /// simply stays the item's token.
+  struct ALoan {
+    const AToken* token = nullptr;
+    const AToken* run = nullptr;
+    uint32_t index = 0;
+  };
+  ALoan loans_[8];
+  size_t lastLoan_ = 0;
   AToken* rewindPoint_ = nullptr;
   AToken* mainEnd_ = nullptr;
   VynParse::AGlobalNameScope* root_ = nullptr;

@@ -214,6 +214,13 @@ TEST_F(ArrayLiterals, NumbersLoadToTheValuesWritten) {
   EXPECT_EQ(DataAt("C"), "VynFloat[3] {-1.0, 2.5, -3.0}");
   EXPECT_EQ(DataAt("D"), "VynFloat[3] {-1.0, -2.0, -4.0}");
   EXPECT_EQ(DataAt("E"), "VynInt[2] {-3, -4}");
+  EXPECT_EQ(DataAt("F"),
+            "VynFloat[19] {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 11.0, 12.0, 13.0, 14.0, 15.0, 16.0, 2.5, "
+            "18.0, 0.625}");
+  EXPECT_EQ(DataAt("G"), "VynInt[18] {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 2147483647}");
+  EXPECT_EQ(DataAt("H"),
+            "VynFloat[20] {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 11.0, 12.0, 13.0, 14.0, 15.0, 16.0, "
+            "17.0, 18.0, 1.5, 4.0}");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "VynScript/Parser/NumberRun.h"
 #include "VynScript/Parser/VynScriptParser.h"
 
 namespace {
@@ -71,8 +72,8 @@ std::unique_ptr<AVynScriptParser> Preprocess(benchmark::State& state) {
 
 int64_t CountOutput(const AVynScriptParser& parser) {
   int64_t tokens = 0;
-  // A comma folded into the number before it counts as the token it stands for.
-  for (const AToken* t = parser.GetOutputHead(); t; t = t->GetNext()) tokens += t->HasFollowingComma() ? 2 : 1;
+  // Commas and numbers held without tokens of their own count as the tokens they stand for.
+  ForEachOutputToken(parser.GetOutputHead(), [&](const AToken&) { ++tokens; });
   return tokens;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "VynScript/Parser/FrontEndMessages.h"
+#include "VynScript/Parser/NumberRun.h"
 #include "VynScript/Parser/TokenCodes.h"
 #include "VynScript/Parser/VynScriptParser.h"
 #include "base/TextObject.h"
@@ -55,10 +56,7 @@ ALoadResult Load(const std::string& mainFile, bool direct) {
     result.stop = header.str();
   }
   result.printed = testing::internal::GetCapturedStdout();
-  for (const AToken* t = parser.GetOutputHead(); t; t = t->GetNext()) {
-    result.tokens.push_back(Describe(*t));
-    if (t->HasFollowingComma()) result.tokens.push_back("following comma");
-  }
+  ForEachOutputToken(parser.GetOutputHead(), [&](const AToken& t) { result.tokens.push_back(Describe(t)); });
   return result;
 }
 

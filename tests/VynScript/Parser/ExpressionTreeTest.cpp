@@ -430,7 +430,7 @@ TEST_F(ExpressionTree, LiteralItemsHeldAsTokensActAsTheirNodes) {
       }
     }
     EXPECT_EQ(held->GetElements().size(), c.nodesAfter);
-    EXPECT_EQ(held->GetLiterals().empty(), c.nodesAfter > 0);
+    EXPECT_EQ(held->GetLiteralCount() == 0, c.nodesAfter > 0);
     EXPECT_EQ(Printed(held), Printed(reference));
     AEvalReason heldReason;
     AEvalReason referenceReason;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "VynScript/Parser/FrontEndMessages.h"
+#include "VynScript/Parser/NumberRun.h"
 #include "VynScript/Parser/VynScriptParser.h"
 #include "base/TextObject.h"
 #include "base/UsrMsg.h"
@@ -51,14 +52,13 @@ std::string Place(const AToken& token, const std::string& mainFile) {
 
 std::string RenderOutput(const AVynScriptParser& parser, const std::string& mainFile) {
   std::string out;
-  for (const AToken* t = parser.GetOutputHead(); t; t = t->GetNext()) {
-    out += Place(*t, mainFile) + " " + std::to_string(t->GetCode()) + " \"" + osmira::test::Escape(t->CStr()) + "\"";
-    for (const ADocCommentRecord* c = t->GetFirstComment(); c; c = c == t->GetLastComment() ? nullptr : c->next)
+  // Commas and numbers held without tokens of their own read as their tokens.
+  ForEachOutputToken(parser.GetOutputHead(), [&](const AToken& t) {
+    out += Place(t, mainFile) + " " + std::to_string(t.GetCode()) + " \"" + osmira::test::Escape(t.CStr()) + "\"";
+    for (const ADocCommentRecord* c = t.GetFirstComment(); c; c = c == t.GetLastComment() ? nullptr : c->next)
       out += " doc \"" + osmira::test::Escape(c->text) + "\"";
     out += "\n";
-    // A comma folded into the number before it reads as its own token.
-    if (t->HasFollowingComma()) out += Place(*t, mainFile) + " 44 \",\"\n";
-  }
+  });
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "VynScript/Parser/FrontEndMessages.h"
+#include "VynScript/Parser/NumberRun.h"
 #include "VynScript/Parser/TokenCodes.h"
 #include "VynScript/Parser/VynScriptParser.h"
 #include "base/TextObject.h"
@@ -39,10 +40,11 @@ class Preprocessor : public ::testing::Test {
   // The texts of the output tokens, blank-separated, up to the end of input.
   static std::string Texts(const AVynScriptParser& parser) {
     std::string out;
-    for (const AToken* t = parser.GetOutputHead(); t && t->GetCode() != kTokEndOfInput; t = t->GetNext()) {
-      out += (out.empty() ? "" : " ") + std::string(t->CStr());
-      if (t->HasFollowingComma()) out += " ,";
-    }
+    bool ended = false;
+    ForEachOutputToken(parser.GetOutputHead(), [&](const AToken& t) {
+      ended = ended || t.GetCode() == kTokEndOfInput;
+      if (!ended) out += (out.empty() ? "" : " ") + std::string(t.CStr());
+    });
     return out;
   }
 

@@ -80,11 +80,11 @@ std::string ScopeDump::Expression(const AExpression3Gen* node) {
     for (size_t i = 0; i < vector->GetElements().size(); ++i)
       out += (i ? ", " : "") + Expression(vector->GetElements()[i]);
     // Numeric literal items are held as their tokens: shown as their nodes are.
-    for (size_t i = 0; i < vector->GetLiterals().size(); ++i) {
+    size_t i = 0;
+    vector->ForEachLiteral([&](const AToken& held) {
       // A negated one is its minus token, the number's token right after it.
-      const AToken* held = vector->GetLiterals()[i];
-      const bool negated = held->GetCode() == '-';
-      const AToken* literal = negated ? held->GetNext() : held;
+      const bool negated = held.GetCode() == '-';
+      const AToken* literal = negated ? held.GetNext() : &held;
       std::string text;
       if (literal->GetCode() == kTokInteger) {
         AIntData data;
@@ -97,8 +97,8 @@ std::string ScopeDump::Expression(const AExpression3Gen* node) {
         data.SetFloat(literal->GetFloatValue(), 0);
         data.ElementToString(text, 0, nullptr, true);
       }
-      out += (i ? ", " : "") + (negated ? "(neg " + text + ")" : text);
-    }
+      out += (i++ ? ", " : "") + (negated ? "(neg " + text + ")" : text);
+    });
     return out + "}";
   }
   if (auto* unary = dynamic_cast<const AExpression1Operator3Gen*>(node))

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "VynScript/Parser/FrontEndMessages.h"
+#include "VynScript/Parser/NumberRun.h"
 #include "VynScript/Parser/TokenCodes.h"
 #include "VynScript/Parser/VynScriptParser.h"
 #include "base/TextObject.h"
@@ -94,10 +95,7 @@ TEST_F(ScriptParser, ResolveFileName) {
 
 std::vector<std::string> TextsFrom(const AToken* t) {
   std::vector<std::string> texts;
-  for (; t; t = t->GetNext()) {
-    texts.emplace_back(t->CStr());
-    if (t->HasFollowingComma()) texts.emplace_back(",");
-  }
+  ForEachOutputToken(t, [&](const AToken& token) { texts.emplace_back(token.CStr()); });
   return texts;
 }
 
@@ -177,6 +175,148 @@ TEST_F(ScriptParser, CommaAfterANumberOnItsLineHasNoTokenOfItsOwn) {
     // as if it had a token (a captured comma is numbered too).
     EXPECT_EQ(after == comma, c.folded);
     EXPECT_EQ(after->GetSequenceNumber(), taken + 2);
+  }
+}
+
+// Emits the first numbers of a list, each with its comma on line 2, that
+// stay tokens of their own: 1, 2, ... 15.
+void EmitListHead(AScriptParser& p, ACollectedStr* file) {
+  for (int k = 1; k <= 15; ++k) {
+    AToken* number = p.EmitInteger(p.NewToken(258, std::to_string(k).c_str(), file, 2));
+    EXPECT_EQ(number->GetCode(), 258);
+    p.EmitCharacter(p.NewToken(',', ",", file, 2));
+  }
+}
+
+// What the output reads as: place, code, text, file, line and value.
+std::vector<std::string> ReadOutput(const AScriptParser& p) {
+  std::vector<std::string> read;
+  ForEachOutputToken(p.GetOutputHead(), [&](const AToken& t) {
+    std::string value;
+    if (t.GetCode() == kTokInteger) value = " " + std::to_string(t.GetIntValue());
+    if (t.GetCode() == kTokFloat) value = " " + std::to_string(t.GetFloatValue());
+    read.push_back(std::to_string(t.GetSequenceNumber()) + " " + std::to_string(t.GetCode()) + " " + t.CStr() + " " +
+                   t.GetFileName().CStr() + ":" + std::to_string(t.GetLine()) + value +
+                   (t.GetOrigin() ? " copied" : "") + (t.GetRootLine() == t.GetLine() ? "" : " other root"));
+  });
+  return read;
+}
+
+// From the sixteenth number of a list on, the numbers that follow a number
+// and its comma, on its line or later ones of the same file, go into one run
+// token: each of them and of their commas gives its slot back. Read out, they
+// are the tokens the scanner made, with their places, numbering and values.
+// A number that goes into a macro, or comes from another file, stays a token
+// of its own.
+TEST_F(ScriptParser, NumbersAfterANumberAndItsCommaShareOneRunToken) {
+  AVynScriptParser p;
+  ACollectedStr* other = &ACollectedStr::Get("/models/arm/other.vyn");
+  ADefinitionRecord* record = p.NewDefineRecord(p.NewToken(261, "M", file, 1));
+  EmitListHead(p, file);
+  AToken* run = p.EmitFloat(p.NewToken(259, "2.5", file, 2));
+  p.EmitCharacter(p.NewToken(',', ",", file, 2));
+  EXPECT_EQ(p.EmitInteger(p.NewToken(258, "3", file, 3)), run);
+  EXPECT_EQ(p.EmitCharacter(p.NewToken(',', ",", file, 3)), run);
+  // Numbers and commas given back leave the next token the slot after the run.
+  AToken* captured = p.NewToken(258, "4", file, 3);
+  EXPECT_EQ(captured, run + 1);
+  p.PushCapture(record);
+  p.EmitInteger(captured);
+  p.PopCapture();
+  p.EmitCharacter(p.NewToken(',', ",", file, 3));
+  AToken* elsewhere = p.EmitInteger(p.NewToken(258, "5", other, 1));
+  p.EmitCharacter(p.NewToken('}', "}", other, 1));
+
+  ASSERT_EQ(run->GetCode(), kTokNumberRun);
+  EXPECT_EQ(record->bodyFirst, captured);
+  EXPECT_NE(elsewhere, run);
+  const std::string main = file->CStr();
+  const std::string second = other->CStr();
+  std::vector<std::string> expected;
+  for (int k = 1; k <= 15; ++k) {
+    const std::string n = std::to_string(k);
+    expected.push_back(std::to_string(2 * k - 2) + " 258 " + n + " " + main + ":2 " + n);
+    expected.push_back(std::to_string(2 * k - 1) + " 44 , " + main + ":2");
+  }
+  const std::vector<std::string> tail = {
+      "30 259 2.5 " + main + ":2 2.500000",
+      "31 44 , " + main + ":2",
+      "32 258 3 " + main + ":3 3",
+      "33 44 , " + main + ":3",
+      // "4" went into the macro, numbered as it was emitted.
+      "35 44 , " + main + ":3",
+      "36 258 5 " + second + ":1 5",
+      "37 125 } " + second + ":1",
+  };
+  expected.insert(expected.end(), tail.begin(), tail.end());
+  EXPECT_EQ(ReadOutput(p), expected);
+}
+
+// A token numbered between them (one a directive's discard took) keeps a
+// number and its comma, or the next number, apart: read out, every token has
+// its own place in the stream.
+TEST_F(ScriptParser, ATokenNumberedInBetweenEndsARun) {
+  for (const bool beforeComma : {true, false}) {
+    SCOPED_TRACE(beforeComma ? "before the comma" : "before the number");
+    AVynScriptParser p;
+    EmitListHead(p, file);
+    const AToken* run = p.EmitInteger(p.NewToken(258, "2", file, 2));
+    const auto dropped = [&] {
+      p.PushCapture(nullptr);
+      p.EmitCopy(p.NewToken(261, "X", file, 2));
+      p.PopCapture();
+    };
+    if (beforeComma) dropped();
+    p.EmitCharacter(p.NewToken(',', ",", file, 2));
+    if (!beforeComma) dropped();
+    const AToken* three = p.EmitInteger(p.NewToken(258, "3", file, 2));
+    EXPECT_EQ(run->GetCode(), kTokNumberRun);
+    EXPECT_NE(three, run);
+    std::vector<std::string> read = ReadOutput(p);
+    read.erase(read.begin(), read.begin() + 30);
+    const std::string main = file->CStr();
+    const std::vector<std::string> expected =
+        beforeComma ? std::vector<std::string>{"30 258 2 " + main + ":2 2", "32 44 , " + main + ":2",
+                                               "33 258 3 " + main + ":2 3"}
+                    : std::vector<std::string>{"30 258 2 " + main + ":2 2", "31 44 , " + main + ":2",
+                                               "33 258 3 " + main + ":2 3"};
+    EXPECT_EQ(read, expected);
+  }
+}
+
+// A run keeps its numbers in chunks that grow and then stay at one size:
+// every number reads back as it went in, across the chunk boundaries, with
+// the line it was written on and its place in the stream.
+TEST_F(ScriptParser, NumberRunReadsBackEveryNumberAcrossItsChunks) {
+  ANumberRun run(file, 40);
+  constexpr uint32_t kCount = 300000;  // past the doubling chunks into the fixed ones
+  const char* texts[] = {"0", "1", "2", "3", "4", "5", "6"};
+  for (uint32_t i = 0; i < kCount; ++i) {
+    const bool integer = i % 3 != 0;
+    AToken number(integer ? kTokInteger : kTokFloat, texts[i % 7], file, static_cast<int32_t>(2 + i / 1000));
+    if (integer)
+      number.SetIntValue(static_cast<int32_t>(i));
+    else
+      number.SetFloatValue(i + 0.5);
+    run.Append(number);
+  }
+  run.SetTrailingComma();
+  ASSERT_EQ(run.Size(), kCount);
+  EXPECT_EQ(run.GetLastSequenceNumber(), 40 + 2 * static_cast<int32_t>(kCount - 1) + 1);
+  for (uint32_t i : {0u, 15u, 16u, 47u, 48u, 999u, 1000u, 131055u, 131056u, 262127u, 262128u, 262129u, 299999u}) {
+    SCOPED_TRACE(i);
+    AToken token;
+    run.MakeToken(i, token);
+    EXPECT_EQ(token.GetCode(), i % 3 != 0 ? kTokInteger : kTokFloat);
+    if (i % 3 != 0)
+      EXPECT_EQ(token.GetIntValue(), static_cast<int32_t>(i));
+    else
+      EXPECT_EQ(token.GetFloatValue(), i + 0.5);
+    EXPECT_STREQ(token.CStr(), texts[i % 7]);
+    EXPECT_EQ(token.GetLine(), static_cast<int32_t>(2 + i / 1000));
+    EXPECT_EQ(token.GetSequenceNumber(), 40 + 2 * static_cast<int32_t>(i));
+    EXPECT_EQ(token.GetOrigin(), nullptr);
+    EXPECT_EQ(run.GetToken(i)->GetIntValue(), token.GetIntValue());
   }
 }
 
