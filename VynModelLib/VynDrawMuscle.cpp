@@ -211,14 +211,14 @@ AMuscleDrawValues VynDrawMuscle::GetValues() const {
 }
 
 const std::vector<const double*>& VynDrawMuscle::GetPathPoints() {
-  if (!pathGathered_ || WrapSignatureOf(muscle_) != pathSignature_) GatherPathPoints();
+  if (!pathGathered_ || !WrapSignatureHolds(muscle_, pathSignature_)) GatherPathPoints();
   return path_;
 }
 
 void VynDrawMuscle::GatherPathPoints() {
   path_.clear();
   pathGathered_ = true;
-  pathSignature_ = WrapSignatureOf(muscle_);
+  ReadWrapSignature(muscle_, pathSignature_);
   if (!muscle_) return;
   const VynKinMeasure* measure = muscle_->GetKinMeasure(0);
   if (!measure) return;

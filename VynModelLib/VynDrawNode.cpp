@@ -7,6 +7,7 @@
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
 #include "VynScript/Parser/AData.h"
+#include "VynScript/Parser/ADimensions.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnParamSupport.h"
@@ -149,9 +150,11 @@ void VynDrawPointCloud::RefreshPointCopy() {
   // The vector object stays; only its contents change.
   points_.clear();
   const AData* data = pointsMember_->GetData();
-  const std::vector<int32_t> extents = fnparam::ExtentsOf(data);
+  // The shape's own list, ended by its terminator: read in place at every
+  // step rather than copied.
+  const std::vector<int32_t>* extents = data ? &data->GetDimensions()->GetExtents() : nullptr;
   const std::span<const double> v = fnparam::FloatsOf(data);
-  const size_t rows = extents.empty() ? 0 : static_cast<size_t>(std::max(0, extents[0]));
+  const size_t rows = extents && extents->size() > 1 ? static_cast<size_t>(std::max(0, (*extents)[0])) : 0;
   const size_t n = std::min(v.size(), rows * 3);
   points_.assign(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
 }

@@ -13,6 +13,7 @@
 #include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/Parser/AData.h"
+#include "VynScript/Parser/ADimensions.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnParamSupport.h"
@@ -73,42 +74,79 @@ void AppendLineWithWraps(const std::vector<const VynRefFrame*>& frames, const Vy
   }
 }
 
+// Read from the shared shape in place: the counts are asked for at every
+// step and per point.
 int CountOf(const AData* data, bool colour) {
-  const std::vector<int32_t> extents = fnparam::ExtentsOf(data);
+  const std::vector<int32_t>* list = data ? &data->GetDimensions()->GetExtents() : nullptr;
+  // The list ends with its terminator; an undefined shape has none.
+  const size_t rank = list && !list->empty() ? list->size() - 1 : 0;
+  const int32_t* extents = list ? list->data() : nullptr;
   if (colour) {
-    if (extents.size() == 2 && extents[1] == 3) return extents[0];
-    if (extents.size() == 1 && extents[0] == 3) return 1;
+    if (rank == 2 && extents[1] == 3) return extents[0];
+    if (rank == 1 && extents[0] == 3) return 1;
     return -1;
   }
-  if (extents.size() == 1) return extents[0];
-  if (extents.empty()) return 1;
+  if (rank == 1) return extents[0];
+  if (rank == 0) return 1;
   return -1;
+}
+
+}  // namespace
+
+namespace {
+
+// The class record first: the answer is mostly no, and a failing type
+// search costs more than the rest of a muscle's per-step reading.
+template <class T>
+const T* KindOf(const VynObject* object) {
+  return object && object->IsKindOf(T::RuntimeClass()) ? dynamic_cast<const T*>(object) : nullptr;
+}
+
+// Hands each entry of the owner's wrap-point signature to take.
+template <class Take>
+void VisitWrapSignature(const VynObject* owner, Take take) {
+  const VynKinSPLine* line = KindOf<VynKinSPLine>(owner);
+  if (const auto* muscle = KindOf<VynMuscleShortestPath>(owner)) line = muscle->GetSPLine();
+  const VynKinSPSheet* sheet = KindOf<VynKinSPSheet>(owner);
+  if (const auto* muscle = KindOf<VynMuscleSheet>(owner)) sheet = muscle->GetSheet();
+  if (line) {
+    const int strings = std::max(0, line->GetViaPointCount() - 1);
+    for (int i = 0; i < strings; ++i) {
+      const int n = line->GetNumberOfWrapPoints(i);
+      take(reinterpret_cast<const void*>(static_cast<intptr_t>(n)));
+      take(n > 0 ? static_cast<const void*>(line->GetWrapPointPos(i, 0)) : nullptr);
+    }
+  }
+  if (sheet) {
+    for (int part = 0; part < sheet->GetPartCount(); ++part) {
+      const int n = sheet->GetPartPointCount(part);
+      take(reinterpret_cast<const void*>(static_cast<intptr_t>(n)));
+      take(n > 0 ? static_cast<const void*>(sheet->GetPartMeshPoint(part, 0)) : nullptr);
+    }
+  }
 }
 
 }  // namespace
 
 std::vector<const void*> WrapSignatureOf(const VynObject* owner) {
   std::vector<const void*> signature;
-  const VynKinSPLine* line = dynamic_cast<const VynKinSPLine*>(owner);
-  if (const auto* muscle = dynamic_cast<const VynMuscleShortestPath*>(owner)) line = muscle->GetSPLine();
-  const VynKinSPSheet* sheet = dynamic_cast<const VynKinSPSheet*>(owner);
-  if (const auto* muscle = dynamic_cast<const VynMuscleSheet*>(owner)) sheet = muscle->GetSheet();
-  if (line) {
-    const int strings = std::max(0, line->GetViaPointCount() - 1);
-    for (int i = 0; i < strings; ++i) {
-      const int n = line->GetNumberOfWrapPoints(i);
-      signature.push_back(reinterpret_cast<const void*>(static_cast<intptr_t>(n)));
-      signature.push_back(n > 0 ? line->GetWrapPointPos(i, 0) : nullptr);
-    }
-  }
-  if (sheet) {
-    for (int part = 0; part < sheet->GetPartCount(); ++part) {
-      const int n = sheet->GetPartPointCount(part);
-      signature.push_back(reinterpret_cast<const void*>(static_cast<intptr_t>(n)));
-      signature.push_back(n > 0 ? sheet->GetPartMeshPoint(part, 0) : nullptr);
-    }
-  }
+  ReadWrapSignature(owner, signature);
   return signature;
+}
+
+void ReadWrapSignature(const VynObject* owner, std::vector<const void*>& signature) {
+  signature.clear();
+  VisitWrapSignature(owner, [&](const void* entry) { signature.push_back(entry); });
+}
+
+bool WrapSignatureHolds(const VynObject* owner, const std::vector<const void*>& signature) {
+  size_t next = 0;
+  bool holds = true;
+  VisitWrapSignature(owner, [&](const void* entry) {
+    holds = holds && next < signature.size() && signature[next] == entry;
+    ++next;
+  });
+  return holds && next == signature.size();
 }
 
 VynDrawPLine::VynDrawPLine(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
@@ -146,29 +184,27 @@ void VynDrawPLine::GatherPoints() {
   nodeRows_ = 0;
   sheet_ = false;
   VynFolder* owner = GetOwner();
-  if (dynamic_cast<VynKinSPSheet*>(owner)) {
+  if (KindOf<VynKinSPSheet>(owner)) {
     sheet_ = true;
     GatherSheet();
-  } else if (auto* muscle = dynamic_cast<VynMuscle*>(owner)) {
-    if (auto* wrapping = dynamic_cast<VynMuscleShortestPath*>(muscle)) {
+  } else if (const auto* muscle = KindOf<VynMuscle>(owner)) {
+    if (const auto* wrapping = KindOf<VynMuscleShortestPath>(muscle)) {
       const VynKinSPLine* line = wrapping->GetSPLine();
       if (line) AppendLineWithWraps(MeasureFrames(line), line, points_);
     } else {
       AppendMemberFrames(muscle, points_);
     }
-  } else if (auto* measure = dynamic_cast<VynKinMeasure*>(owner)) {
-    AppendLineWithWraps(MeasureFrames(measure), dynamic_cast<VynKinSPLine*>(measure), points_);
+  } else if (const auto* measure = KindOf<VynKinMeasure>(owner)) {
+    AppendLineWithWraps(MeasureFrames(measure), KindOf<VynKinSPLine>(measure), points_);
   } else if (owner) {
     AppendMemberFrames(owner, points_);
   }
-  signature_ = ReadSignature();
+  ReadWrapSignature(GetOwner(), signature_);
   CheckShapes();
 }
 
-VynDrawPLine::Signature VynDrawPLine::ReadSignature() const { return WrapSignatureOf(GetOwner()); }
-
 bool VynDrawPLine::RegatherIfStale() {
-  if (ReadSignature() == signature_) return false;
+  if (WrapSignatureHolds(GetOwner(), signature_)) return false;
   GatherPoints();
   return true;
 }

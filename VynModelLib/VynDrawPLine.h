@@ -68,12 +68,6 @@ class VynDrawPLine : public VynDrawObject {
   int GetThicknessCount() const;
   int GetColourCount() const;
 
- protected:
-  /// The signature of what the points were read through: wrap counts and
-  /// the first wrap point's address per string or part.
-  using Signature = std::vector<const void*>;
-  virtual Signature ReadSignature() const;
-
  private:
   void GatherSheet();
   void CheckShapes();
@@ -87,7 +81,9 @@ class VynDrawPLine : public VynDrawObject {
   std::array<std::vector<uint64_t>, 2> lineEnd_;
   int nodeRows_ = 0;
   bool sheet_ = false;
-  Signature signature_;
+  /// What the points were read through: wrap counts and the first wrap
+  /// point's address per string or part.
+  std::vector<const void*> signature_;
 };
 
 class VynDrawViaPointMuscle : public VynDrawPLine {
@@ -100,3 +96,8 @@ class VynDrawViaPointMuscle : public VynDrawPLine {
 /// The wrap-point signature of a measure or muscle path: for a wrapping
 /// line each string's count and first point, for a sheet each part's.
 std::vector<const void*> WrapSignatureOf(const VynObject* owner);
+/// The same into a kept list, which allocates nothing once it has room.
+void ReadWrapSignature(const VynObject* owner, std::vector<const void*>& signature);
+/// True while the owner's wrap points are still where the signature saw
+/// them; reads in place, for the check at every step.
+bool WrapSignatureHolds(const VynObject* owner, const std::vector<const void*>& signature);

@@ -58,6 +58,8 @@ ASGDrawObject::ASGDrawObject(ASGContainer* container, ASGCompositeObject* parent
       materialStyle_ = style;
       creaseStyle_ = dynamic_cast<VynStyleDrawMaterialCrease*>(style);
       material1Style_ = dynamic_cast<VynStyleDrawMaterial1*>(style);
+      // A member the style's class declares: found once, read every step.
+      creaseWireframe_ = dynamic_cast<const VynSwitchVar*>(Member(creaseStyle_, "EnableWireframe"));
     }
     completeName_ = ::GetCompleteName(drawing);
   }
@@ -164,7 +166,7 @@ void ASGDrawObject::Update(bool full, bool flag2, bool flag3) {
       PushColor(fnparam::ThreeOf(rigidDrawing_->GetRGB(), {0.65, 0.65, 0.65}));
     }
     if (creaseStyle_) {
-      const bool wireframe = IsOn(dynamic_cast<const VynSwitchVar*>(Member(creaseStyle_, "EnableWireframe")));
+      const bool wireframe = IsOn(creaseWireframe_);
       if (wireframe != GetViewState(1).wireframe) SetWireframe(wireframe, 1);
     }
     if (material1Style_) {

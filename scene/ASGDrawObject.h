@@ -23,6 +23,7 @@ class VynDrawObjectRigidFormatted;
 class VynFolder;
 class VynStyleDrawMaterial1;
 class VynStyleDrawMaterialCrease;
+class VynSwitchVar;
 
 namespace asg {
 
@@ -89,6 +90,7 @@ class ASGDrawObject : public ASGCompositeObject, public ASGLink {
   VynDrawObject* drawing_;
   VynFolder* materialStyle_ = nullptr;
   VynStyleDrawMaterialCrease* creaseStyle_ = nullptr;
+  const VynSwitchVar* creaseWireframe_ = nullptr;
   VynStyleDrawMaterial1* material1Style_ = nullptr;
   VynDrawObjectRigidFormatted* rigidDrawing_ = nullptr;
   bool materialDirty_ = true;

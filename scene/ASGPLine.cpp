@@ -231,7 +231,9 @@ double PointNorm(const PointVec& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1]
 void ASGPLine2D::RemoveRedundantPoints() {
   const size_t n = points_.size();
   if (n < 2) return;
-  std::vector<bool> marked(n, false);
+  // Kept between calls: muscles thin their paths at every rebuild.
+  std::vector<unsigned char>& marked = redundant_;
+  marked.assign(n, 0);
   size_t anchor = 0;
   PointVec d{0, 0, 0};
   bool hasDirection = false;
@@ -240,7 +242,7 @@ void ASGPLine2D::RemoveRedundantPoints() {
       const PointVec v = PointDifference(points_[i], points_[anchor]);
       const double length = PointNorm(v);
       if (length <= 1e-6) {
-        marked[i] = true;
+        marked[i] = 1;
         hasDirection = false;
       } else {
         d = {v[0] / length, v[1] / length, v[2] / length};
@@ -256,7 +258,7 @@ void ASGPLine2D::RemoveRedundantPoints() {
       for (int c = 0; c < 3; ++c) same = same && std::abs(w[c] / length - d[c]) <= 0.001;
     }
     if (same) {
-      marked[i - 1] = true;
+      marked[i - 1] = 1;
     } else {
       anchor = i - 1;
       d = {w[0] / length, w[1] / length, w[2] / length};

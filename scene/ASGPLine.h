@@ -114,6 +114,8 @@ class ASGPLine2D : public ASGPrimitive {
   std::vector<Point> points_;
   std::vector<double> widths_;
   std::vector<Colour> colours_;
+  /// RemoveRedundantPoints' marks, one per point.
+  std::vector<unsigned char> redundant_;
   bool lineSmooth_ = false;
   bool blend_ = false;
   bool stipple_ = false;
@@ -131,12 +133,29 @@ class ASGPLine3D : public ASGPLine2D {
   void SetTransparency(double opacity, uint32_t view, uint32_t mode) override;
   void ReapplyMaterial() override;
   void SetUseSharedMaterial(bool on) override;
+  /// A tube hidden in the shown view takes the step's input at once but
+  /// shapes and meshes it only when it is shown, asked for its bounds or
+  /// exported: hidden tubes (every muscle's default drawing) would
+  /// otherwise cost as much per step as the drawn ones.
+  void Update(bool full, bool flag2, bool flag3) override;
+  /// Shown again, a tube meshes the records it took while hidden.
+  void ApplyVisible(bool on) override;
+  void AppendBoundingSpheres(std::vector<BoundingSphere>& list, bool visibleOnly, double minSize) override;
+  std::vector<BoundingSphere> GetBoundingSpheres(bool visibleOnly, double minSize) override;
   /// Refills the tube's arrays in place; the drawable stays the same object
   /// while the tube has two points or more.
   void Rebuild() override;
-  /// The tube of the current points, built into the kept geometry; null
-  /// with fewer than two points.
-  osg::Geometry* CreateGeometry() override;
+  /// The tube of the step's input (TakeStepInput, ComputeTubeRecords),
+  /// built into the kept geometry; null with fewer than two records.
+  osg::Geometry* CreateGeometry() final;
+  /// Reads what the tube's shape depends on besides its point lists, as
+  /// it stands in this step; nothing for a plain tube.
+  virtual void TakeStepInput() {}
+  /// The records of the point lists and the input taken last; a tube that
+  /// shapes its points otherwise (a muscle) gives its own.
+  virtual const std::vector<TubePoint>& ComputeTubeRecords();
+  /// True while the input of a hidden update waits for its mesh.
+  bool IsMeshPending() const { return meshPending_; }
   /// Builds the mesh of the records into the kept geometry.
   virtual osg::Geometry* BuildTubeGeometry(const std::vector<TubePoint>& records);
   /// Writes 12 n + 2 vertices, n - 1 strips of 26 indices and two fans of
@@ -144,7 +163,14 @@ class ASGPLine3D : public ASGPLine2D {
   /// are kept between builds.
   virtual void BuildTubeMesh(const std::vector<TubePoint>& records, CGeometryBase& output);
 
+ protected:
+  /// Shapes and meshes the input a hidden update took, if any.
+  void FinishPendingMesh();
+
  private:
+  /// Puts the geometry built last in place of the drawable when it is
+  /// another, with the material, faces and bin a new drawable needs.
+  void PlaceGeometry(osg::Geometry* geometry);
   using Vec = std::array<double, 3>;
   void ComputeDirections(size_t n);
   void ClassifyPoints(size_t n);
@@ -161,6 +187,8 @@ class ASGPLine3D : public ASGPLine2D {
   /// Each ring's vertex indices from 180 degrees round to 180 again.
   std::vector<std::array<int, 13>> loops_;
   std::vector<TubePoint> records_;
+  /// A hidden update took its input and left the mesh for later.
+  bool meshPending_ = false;
 
   osg::Geometry* tube_ = nullptr;
   struct OsgArrays;

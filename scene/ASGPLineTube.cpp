@@ -92,8 +92,48 @@ void ASGPLine3D::ReapplyMaterial() {
     GetDrawable()->getOrCreateStateSet()->setAttribute(shared, osg::StateAttribute::ON);
 }
 
+void ASGPLine3D::Update(bool full, bool flag2, bool flag3) {
+  // Hidden: the step's input is taken now, so that the mesh made when the
+  // tube is shown is the one this step would have drawn. Only the kept
+  // tube waits: a drawable that comes takes material, faces and bin from
+  // the view records, which is left to a full rebuild.
+  if ((full || IsDirty()) && !GetAppliedState().visible && GetDrawable()) {
+    TakeStepInput();
+    meshPending_ = true;
+    SetDirty(false);
+    return;
+  }
+  ASGPLine2D::Update(full, flag2, flag3);
+}
+
+void ASGPLine3D::ApplyVisible(bool on) {
+  ASGPLine2D::ApplyVisible(on);
+  if (on) FinishPendingMesh();
+}
+
+void ASGPLine3D::AppendBoundingSpheres(std::vector<BoundingSphere>& list, bool visibleOnly, double minSize) {
+  FinishPendingMesh();
+  ASGPLine2D::AppendBoundingSpheres(list, visibleOnly, minSize);
+}
+
+std::vector<BoundingSphere> ASGPLine3D::GetBoundingSpheres(bool visibleOnly, double minSize) {
+  FinishPendingMesh();
+  return ASGPLine2D::GetBoundingSpheres(visibleOnly, minSize);
+}
+
+void ASGPLine3D::FinishPendingMesh() {
+  if (!meshPending_) return;
+  meshPending_ = false;
+  const std::vector<TubePoint>& records = ComputeTubeRecords();
+  PlaceGeometry(records.size() < 2 ? nullptr : BuildTubeGeometry(records));
+}
+
 void ASGPLine3D::Rebuild() {
-  osg::Geometry* geometry = CreateGeometry();
+  meshPending_ = false;
+  PlaceGeometry(CreateGeometry());
+}
+
+void ASGPLine3D::PlaceGeometry(osg::Geometry* geometry) {
   // The kept geometry was refilled in place: only a change between having
   // a drawable and not touches the geodes.
   if (geometry == GetDrawable()) return;
@@ -109,6 +149,13 @@ void ASGPLine3D::Rebuild() {
 }
 
 osg::Geometry* ASGPLine3D::CreateGeometry() {
+  TakeStepInput();
+  const std::vector<TubePoint>& records = ComputeTubeRecords();
+  if (records.size() < 2) return nullptr;
+  return BuildTubeGeometry(records);
+}
+
+const std::vector<TubePoint>& ASGPLine3D::ComputeTubeRecords() {
   const std::vector<Colour>& colours = GetColours();
   const bool coloured = !colours.empty() && colours[0][0] >= -0.5;
   const double opacity = GetAppliedState().material.GetOpacity();
@@ -124,8 +171,7 @@ osg::Geometry* ASGPLine3D::CreateGeometry() {
     if (widths[i] > -0.01) width = widths[i];
     r.width = width;
   }
-  if (records_.size() < 2) return nullptr;
-  return BuildTubeGeometry(records_);
+  return records_;
 }
 
 void ASGPLine3D::EnsureTubeGeometry() {
@@ -147,6 +193,7 @@ osg::Geometry* ASGPLine3D::BuildTubeGeometry(const std::vector<TubePoint>& recor
   arrays_->colours->clear();
   CGeometryOSG output(arrays_->vertices.get(), arrays_->normals.get(), arrays_->colours.get(), &arrays_->sets);
   BuildTubeMesh(records, output);
+  output.Finish();
   if (output.colourFlag == 1) {
     if (tube_->getColorArray() != arrays_->colours.get())
       tube_->setColorArray(arrays_->colours.get(), osg::Array::BIND_PER_VERTEX);
@@ -160,7 +207,6 @@ osg::Geometry* ASGPLine3D::BuildTubeGeometry(const std::vector<TubePoint>& recor
     tube_->removePrimitiveSet(0, tube_->getNumPrimitiveSets());
     for (size_t i = 0; i < used; ++i) tube_->addPrimitiveSet(arrays_->sets[i].get());
   }
-  for (size_t i = 0; i < used; ++i) arrays_->sets[i]->dirty();
   arrays_->vertices->dirty();
   arrays_->normals->dirty();
   arrays_->colours->dirty();

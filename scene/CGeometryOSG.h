@@ -14,12 +14,17 @@ namespace asg {
 
 /// Writes the tube into OpenSceneGraph arrays. The index sets of earlier
 /// builds are kept and refilled, so a rebuild of the same size allocates
-/// nothing.
+/// nothing; a set whose indices came out as they were is not marked for
+/// upload again (a tube of the same point count has the same strips unless
+/// a ring turned by a twelfth).
 class CGeometryOSG : public CGeometryBase {
  public:
   CGeometryOSG(osg::Vec3Array* vertices, osg::Vec3Array* normals, osg::Vec4Array* colours,
                std::vector<osg::ref_ptr<osg::DrawElementsUInt>>* sets)
       : vertices_(vertices), normals_(normals), colours_(colours), sets_(sets) {}
+  ~CGeometryOSG() override { Finish(); }
+  CGeometryOSG(const CGeometryOSG&) = delete;
+  CGeometryOSG& operator=(const CGeometryOSG&) = delete;
 
   int AddVertex(const TubeVertex& v) override {
     vertices_->push_back(osg::Vec3(F(v.position[0]), F(v.position[1]), F(v.position[2])));
@@ -29,17 +34,46 @@ class CGeometryOSG : public CGeometryBase {
   }
 
   void BeginPrimitiveSet(int kind, size_t reserve) override {
+    Finish();
     const GLenum mode = kind == 1 ? GL_TRIANGLE_FAN : kind == 2 ? GL_TRIANGLE_STRIP : GL_TRIANGLES;
-    if (used_ == sets_->size()) sets_->push_back(new osg::DrawElementsUInt(mode));
+    changed_ = used_ == sets_->size();
+    if (changed_) sets_->push_back(new osg::DrawElementsUInt(mode));
     current_ = (*sets_)[used_++].get();
-    current_->setMode(mode);
-    current_->clear();
+    if (current_->getMode() != mode) {
+      current_->setMode(mode);
+      changed_ = true;
+    }
     current_->reserve(reserve);
+    written_ = 0;
   }
 
   void AddIndex(uint64_t index) override {
     if (index > 0xFFFFFFFFull) throw std::overflow_error("tube vertex index exceeds 32 bits");
-    current_->push_back(static_cast<GLuint>(index));
+    const auto value = static_cast<GLuint>(index);
+    if (written_ < current_->size()) {
+      GLuint& held = (*current_)[written_];
+      if (held != value) {
+        held = value;
+        changed_ = true;
+      }
+    } else {
+      current_->push_back(value);
+      changed_ = true;
+    }
+    ++written_;
+  }
+
+  /// Ends the current set: drops what the last build left beyond it and
+  /// marks it for upload when anything changed. BeginPrimitiveSet and the
+  /// destructor call it.
+  void Finish() {
+    if (!current_) return;
+    if (written_ < current_->size()) {
+      current_->resize(written_);
+      changed_ = true;
+    }
+    if (changed_) current_->dirty();
+    current_ = nullptr;
   }
 
   size_t GetUsedSets() const { return used_; }
@@ -51,6 +85,8 @@ class CGeometryOSG : public CGeometryBase {
   std::vector<osg::ref_ptr<osg::DrawElementsUInt>>* sets_;
   osg::DrawElementsUInt* current_ = nullptr;
   size_t used_ = 0;
+  size_t written_ = 0;
+  bool changed_ = false;
 
   static float F(double v) { return static_cast<float>(v); }
 };

@@ -24,6 +24,29 @@ std::array<double, 3> Mix(const std::array<double, 3>& a, const std::array<doubl
   return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
 }
 
+// What every profile shares, computed once with the very expressions the
+// thinning would otherwise evaluate per sample: the half sine, the angle
+// tolerance's tangent by distance from the last kept sample, and the
+// quotients m / j of the slope test.
+struct AProfileTables {
+  std::array<double, kProfileSamples> sine{};
+  std::array<double, kProfileSamples> tolerance{};
+  std::array<std::array<unsigned char, kProfileSamples>, kProfileSamples> quotient{};
+
+  AProfileTables() {
+    const int n = kProfileSamples;
+    for (int k = 0; k < n; ++k) sine[k] = std::sin(k * std::numbers::pi / (n - 1));
+    for (int i = 1; i < n; ++i) tolerance[i] = std::tan(0.001 / i);
+    for (size_t m = 1; m < quotient.size(); ++m)
+      for (size_t j = 1; j <= m; ++j) quotient[m][j] = static_cast<unsigned char>(m / j);
+  }
+};
+
+const AProfileTables& ProfileTables() {
+  static const AProfileTables tables;
+  return tables;
+}
+
 }  // namespace
 
 double PathLength(std::span<const std::array<double, 3>> points) {
@@ -36,28 +59,32 @@ void AMuscleShaper::MakeProfile(double amplitude) {
   if (amplitude == profileAmplitude_) return;
   profileAmplitude_ = amplitude;
   const int n = kProfileSamples;
+  const AProfileTables& tables = ProfileTables();
   std::array<double, kProfileSamples> v{};
-  for (int k = 0; k < n; ++k) v[k] = std::max(kTendonWidth, std::sin(k * std::numbers::pi / (n - 1)) * amplitude);
+  for (int k = 0; k < n; ++k) v[k] = std::max(kTendonWidth, tables.sine[k] * amplitude);
   profile_ = v;
   // Drop each sample whose neighbours' slopes, seen from the last kept one,
   // all stay within a small angle of the chord to the next sample.
   int a = 0;
   double D = v[0];
+  // Room for the longest run at once: a profile thinned anew at every step
+  // would otherwise grow the list now and then for as long as it runs.
+  slopes_.reserve(kProfileSamples);
   slopes_.clear();
   for (int k = 1; k < n; ++k) {
     if (k == n - 1) break;
     slopes_.push_back((v[k] - D) / (k - a));
     const double x = (v[k + 1] - D) / (k + 1 - a);
-    const double tol = 0.001 / (k + 1 - a);
-    // tan(atan x +- tol) by the addition theorem: one tangent, no arc
-    // tangent. A denominator not above 0 means the angle passed +-pi / 2.
-    const double t = std::tan(tol);
+    // tan(atan x +- tol), tol = 0.001 / (k + 1 - a), by the addition
+    // theorem: no arc tangent. A denominator not above 0 means the angle
+    // passed +-pi / 2.
+    const double t = tables.tolerance[k + 1 - a];
     const double upper = 1.0 - x * t > 0.0 ? (x + t) / (1.0 - x * t) : std::tan(kSteepest);
     const double lower = 1.0 - x * t > 0.0 && 1.0 + x * t <= 0.0 ? -std::tan(kSteepest) : (x - t) / (1.0 + x * t);
     const size_t m = slopes_.size();
     bool drop = true;
     for (size_t j = 1; j <= m && drop; ++j) {
-      const double test = (slopes_[j - 1] - x) / static_cast<double>(m / j) + x;
+      const double test = (slopes_[j - 1] - x) / static_cast<double>(tables.quotient[m][j]) + x;
       drop = test >= lower && test <= upper;
     }
     if (drop) {

@@ -142,13 +142,19 @@ ASGPrimitiveMuscle::ASGPrimitiveMuscle(ASGContainer* container, ASGCompositeObje
 ASGPrimitiveMuscle::~ASGPrimitiveMuscle() = default;
 
 const std::vector<TubePoint>& ASGPrimitiveMuscle::ComputeRecords() {
-  records_.clear();
-  if (GetPointCount() < 2) return records_;
+  TakeStepInput();
+  return ComputeTubeRecords();
+}
+
+void ASGPrimitiveMuscle::TakeStepInput() {
+  points_.clear();
+  if (GetPointCount() < 2) return;
   if (GetPointCount() > 2) RemoveRedundantPoints();
   const auto& points = Points();
   points_.assign(points.begin(), points.end());
   const AMuscleDrawValues v = drawing_ ? drawing_->GetValues() : AMuscleDrawValues{};
-  drawlayout::AMuscleShapeInput in;
+  drawlayout::AMuscleShapeInput& in = input_;
+  in = drawlayout::AMuscleShapeInput{};
   in.T0 = v.Lt / 2.0;
   in.T1 = v.Lt / 2.0;
   in.Lm = v.Lm;
@@ -174,17 +180,17 @@ const std::vector<TubePoint>& ASGPrimitiveMuscle::ComputeRecords() {
   // A muscle without strength has no cross-section: the profile's floor.
   const double A = 2.0 * B * MuscleBaseRadius(v);
   in.amplitude = std::isfinite(A) ? A : 0.0;
-  shaper_.Build(points_, in, records_);
+}
+
+const std::vector<TubePoint>& ASGPrimitiveMuscle::ComputeTubeRecords() {
+  records_.clear();
+  if (points_.size() < 2) return records_;
+  shaper_.Build(points_, input_, records_);
   return records_;
 }
 
-osg::Geometry* ASGPrimitiveMuscle::CreateGeometry() {
-  ComputeRecords();
-  if (records_.size() < 2) return nullptr;
-  return BuildTubeGeometry(records_);
-}
-
 void ASGPrimitiveMuscle::ExportVRML(std::ostream& os) {
+  FinishPendingMesh();
   const auto* geometry = dynamic_cast<const osg::Geometry*>(GetDrawable());
   if (!geometry) return;
   const double rotation[4] = {1.0, 0.0, 0.0, 0.0};
@@ -194,6 +200,7 @@ void ASGPrimitiveMuscle::ExportVRML(std::ostream& os) {
 }
 
 void ASGPrimitiveMuscle::ExportX3D(std::ostream& os) {
+  FinishPendingMesh();
   const auto* geometry = dynamic_cast<const osg::Geometry*>(GetDrawable());
   if (!geometry) return;
   const double rotation[4] = {1.0, 0.0, 0.0, 0.0};

@@ -47,8 +47,11 @@ class ASGPrimitiveMuscle : public ASGPLine3D {
  public:
   ASGPrimitiveMuscle(ASGContainer* container, ASGCompositeObject* parent, VynDrawMuscle* drawing, bool groupFlag);
   ~ASGPrimitiveMuscle() override;
-  /// The tube of the current points as the muscle's shape.
-  osg::Geometry* CreateGeometry() override;
+  /// The muscle's current values, colours and swelling, and the points
+  /// with repeats and straight runs dropped.
+  void TakeStepInput() override;
+  /// The muscle's shape of the input taken last: its tube's records.
+  const std::vector<TubePoint>& ComputeTubeRecords() override;
   void ExportVRML(std::ostream& os) override;
   void ExportX3D(std::ostream& os) override;
 
@@ -69,6 +72,7 @@ class ASGPrimitiveMuscle : public ASGPLine3D {
   std::array<double, 3> tendonColour_;
   drawlayout::AMuscleShaper shaper_;
   std::vector<std::array<double, 3>> points_;
+  drawlayout::AMuscleShapeInput input_;
   std::vector<TubePoint> records_;
 };
 

@@ -9,6 +9,7 @@
 #include <osg/LineStipple>
 #include <osg/LineWidth>
 #include <osg/Material>
+#include <osg/MatrixTransform>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -216,6 +217,123 @@ TEST(TubeMesh, TheOsgGeometryHoldsTheSameMeshAndIsRefilledInPlace) {
   tube.Update(true, false, false);
   EXPECT_EQ(tube.GetDrawable(), nullptr);
   EXPECT_FALSE(tube.GetGeode()->containsDrawable(first));
+}
+
+// A second build that writes the same indices leaves their sets unmarked,
+// so nothing is uploaded again; a changed, shorter or re-kinded set is
+// marked and holds exactly what was written.
+TEST(TubeMesh, TheOsgOutputMarksOnlyTheSetsThatChanged) {
+  osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+  osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
+  osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
+  std::vector<osg::ref_ptr<osg::DrawElementsUInt>> sets;
+  struct Set {
+    int kind;
+    std::vector<GLuint> indices;
+  };
+  const auto write = [&](const std::vector<Set>& build) {
+    asg::CGeometryOSG out(vertices.get(), normals.get(), colours.get(), &sets);
+    for (const Set& set : build) {
+      out.BeginPrimitiveSet(set.kind, set.indices.size());
+      for (GLuint index : set.indices) out.AddIndex(index);
+    }
+    out.Finish();
+    std::vector<unsigned> counts;
+    for (const auto& set : sets) counts.push_back(set->getModifiedCount());
+    return counts;
+  };
+  const std::vector<unsigned> first = write({{2, {0, 1, 2, 3}}, {2, {2, 3, 4, 5}}, {1, {6, 0, 1}}});
+  struct Case {
+    const char* name;
+    std::vector<Set> build;
+    std::vector<bool> marked;
+  };
+  const Case cases[] = {
+      {"the same indices", {{2, {0, 1, 2, 3}}, {2, {2, 3, 4, 5}}, {1, {6, 0, 1}}}, {false, false, false}},
+      {"one index turned", {{2, {0, 1, 2, 3}}, {2, {2, 3, 5, 4}}, {1, {6, 0, 1}}}, {false, true, false}},
+      {"a set shorter", {{2, {0, 1, 2}}, {2, {2, 3, 5, 4}}, {1, {6, 0, 1}}}, {true, false, false}},
+      {"another kind", {{2, {0, 1, 2}}, {2, {2, 3, 5, 4}}, {0, {6, 0, 1}}}, {false, false, true}},
+  };
+  std::vector<unsigned> before = first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<unsigned> after = write(c.build);
+    ASSERT_EQ(sets.size(), c.build.size());
+    for (size_t i = 0; i < sets.size(); ++i) {
+      EXPECT_EQ(after[i] != before[i], c.marked[i]) << "set " << i;
+      EXPECT_EQ(std::vector<GLuint>(sets[i]->begin(), sets[i]->end()), c.build[i].indices) << "set " << i;
+    }
+    EXPECT_EQ(sets[2]->getMode(), static_cast<GLenum>(c.build[2].kind == 1 ? GL_TRIANGLE_FAN : GL_TRIANGLES));
+    before = after;
+  }
+}
+
+// A tube hidden in the shown view meshes its step only when shown again,
+// asked for its bounds or exported; what it shows then is exactly the
+// mesh a shown tube makes of the same points.
+TEST(TubeMesh, AHiddenTubeMeshesItsStepWhenShown) {
+  const auto vertexList = [](const ASGPLine3D& tube) {
+    std::vector<float> flat;
+    const auto* geometry = dynamic_cast<const osg::Geometry*>(tube.GetDrawable());
+    if (!geometry) return flat;
+    for (const osg::Vec3& v : *static_cast<const osg::Vec3Array*>(geometry->getVertexArray()))
+      flat.insert(flat.end(), {v.x(), v.y(), v.z()});
+    return flat;
+  };
+  const auto fill = [](ASGPLine3D& tube, double bend) {
+    tube.ClearPoints();
+    tube.AddPoint({0, 0, 0}, 0.1, {0.2, 0.4, 0.6});
+    tube.AddPoint({0, bend, 1}, 0.1, {0.2, 0.4, 0.6});
+    tube.AddPoint({0, 0, 2}, 0.1, {0.2, 0.4, 0.6});
+  };
+  asg::ASGContainer container;
+  container.SetCurrentView(1);
+  ASGPLine3D hidden(&container, nullptr, true);
+  ASGPLine3D shown(&container, nullptr, true);
+  for (ASGPLine3D* tube : {&hidden, &shown}) {
+    fill(*tube, 0.5);
+    tube->BuildNode();
+    tube->SetCurrentView(1);
+  }
+  const std::vector<float> before = vertexList(hidden);
+  hidden.SetVisible(false, 1, 0);
+
+  fill(hidden, -0.5);
+  fill(shown, -0.5);
+  hidden.Update(true, true, true);
+  shown.Update(true, true, true);
+  EXPECT_TRUE(hidden.IsMeshPending());
+  EXPECT_EQ(vertexList(hidden), before);
+  EXPECT_NE(vertexList(shown), before);
+
+  // Bounds are asked for: the mesh is made, hidden or not.
+  const std::vector<asg::BoundingSphere> spheres = hidden.GetBoundingSpheres(false, 0.0);
+  EXPECT_FALSE(hidden.IsMeshPending());
+  EXPECT_EQ(vertexList(hidden), vertexList(shown));
+  ASSERT_EQ(spheres.size(), shown.GetBoundingSpheres(false, 0.0).size());
+  EXPECT_DOUBLE_EQ(spheres[0].centre[1], shown.GetBoundingSpheres(false, 0.0)[0].centre[1]);
+
+  // Shown again after a hidden step: the geometry stays the same object
+  // and holds the step's mesh.
+  const osg::Drawable* kept = hidden.GetDrawable();
+  fill(hidden, 0.25);
+  fill(shown, 0.25);
+  hidden.Update(true, true, true);
+  shown.Update(true, true, true);
+  EXPECT_TRUE(hidden.IsMeshPending());
+  hidden.SetVisible(true, 1, 0);
+  EXPECT_FALSE(hidden.IsMeshPending());
+  EXPECT_EQ(hidden.GetDrawable(), kept);
+  EXPECT_EQ(vertexList(hidden), vertexList(shown));
+  EXPECT_EQ(hidden.GetTransform()->getNodeMask(), 0xFFFFFFFFu);
+
+  // Shown again after a hidden step left it one point: no drawable.
+  hidden.SetVisible(false, 1, 0);
+  hidden.ClearPoints();
+  hidden.AddPoint({0, 0, 0}, 0.1, {0.2, 0.4, 0.6});
+  hidden.Update(true, true, true);
+  hidden.SetVisible(true, 1, 0);
+  EXPECT_EQ(hidden.GetDrawable(), nullptr);
 }
 
 TEST(TubeLists, WidthsAndColoursOfTheRecords) {

@@ -12,12 +12,14 @@
 // warm-up update).
 // BM_DrawChainMusclesRefresh is the whole drawing refresh of the same chain
 // carrying 300 drawn via-point muscles of six points each, with new poses
-// and activities at every step, as the program runs it (every drawing
-// updated, the refresh pass, the container's full update). Target: at most
-// 4 ms per pose; BM_DrawChainMusclesShares refreshes segments, joints and
-// muscles one class after the other and gives each class's time as a share
-// of the 1 ms frame (segments_share, joints_share, muscles_share; the
-// frames of the nodes and the rest in other_share).
+// and activities at every step: every drawing updated (which the program
+// does once, when it collects the drawings), the refresh pass and the
+// container's full update. Target: at most 4 ms per pose.
+// BM_DrawChainMusclesStep is what the program runs at each recorded step
+// of the same model: the refresh pass and the container's full update;
+// the drawings keep what they gathered at collection. The same target; BM_DrawChainMusclesShares refreshes segments,
+// joints and muscles one class after the other and gives each class's time as a share of the 1 ms frame
+// (segments_share, joints_share, muscles_share; the frames of the nodes and the rest in other_share).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -400,6 +402,40 @@ void BM_DrawChainMusclesRefresh(benchmark::State& state) {
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DrawChainMusclesRefresh)->Unit(benchmark::kMicrosecond);
+
+// The program's step: the drawings' refresh pass, then the full update.
+void MuscleChainStep(MuscleChain& chain) {
+  for (ADrawObject* d : chain.drawings) d->RefreshGeometry();
+  asg::LockGuard guard(chain.container.GetUpdateLock());
+  chain.container.SetFullUpdate(true);
+  chain.container.SetUpdateMode2(true);
+  chain.container.SetUpdateMode3(true);
+  chain.container.UpdateRoot(true, true, true);
+  chain.container.SetFullUpdate(false);
+  chain.container.SetUpdateMode2(false);
+  chain.container.SetUpdateMode3(false);
+}
+
+void BM_DrawChainMusclesStep(benchmark::State& state) {
+  MuscleChain& chain = *LoadMuscleChain();
+  if (!MuscleChainLoaded(chain, state)) return;
+  int step = 0;
+  PoseMuscleChain(chain, step);
+  MuscleChainRefresh(chain);  // the collection's update, and warm-up
+  long allocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PoseMuscleChain(chain, ++step);
+    state.ResumeTiming();
+    const long before = osmira::bench::gAllocations.load();
+    MuscleChainStep(chain);
+    allocations += osmira::bench::gAllocations.load() - before;
+  }
+  state.counters["allocs_per_pose"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["frame_share"] = benchmark::Counter(1e-3 * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DrawChainMusclesStep)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawChainMusclesShares(benchmark::State& state) {
   MuscleChain& chain = *LoadMuscleChain();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "VynModelLib/Draw/DrawNodes.h"
 #include "VynModelLib/Draw/PLineNodes.h"
@@ -19,6 +20,7 @@
 #include "VynModelLib/VynDrawPLine.h"
 #include "VynModelLib/VynKinSPLine.h"
 #include "VynModelLib/VynKinSPSheet.h"
+#include "VynModelLib/VynMuscle.h"
 #include "VynModelLib/VynMusclePath.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynScript/SwitchValue.h"
@@ -262,6 +264,57 @@ TEST_F(PLineDrawings, MuscleNodeDrawsItsPathWithTheDefaultBelly) {
   // The thinned profile keeps a sample near the top, not the top itself.
   EXPECT_NEAR(widest, 2.0 * std::sqrt(500.0 / 250000.0 / M_PI), 1e-2 * widest);
   EXPECT_NE(tube->GetDrawable(), nullptr);
+}
+
+// A hidden muscle reads its step but shapes and meshes it only when shown:
+// shown before the next update it draws the step it was hidden in, not the
+// muscle's values of the moment it is shown.
+TEST_F(PLineDrawings, AHiddenMuscleShowsTheStepItWasHiddenIn) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_plines.vyn"));
+  auto* drawing = Find<VynDrawMuscle>("Muscle.Drawing");
+  auto* muscle = Find<VynMuscle>("Muscle");
+  ASSERT_TRUE(drawing && muscle);
+  container_.SetCurrentView(1);
+  auto* node = NodeOf<asg::ASGDrawMuscle>(drawing);
+  ASSERT_NE(node, nullptr);
+  asg::ASGPrimitiveMuscle* tube = node->GetMusclePrimitive();
+  ASSERT_NE(tube, nullptr);
+  // The muscle's strength at this pose, so that a force is an activity.
+  muscle->UpdatePos();
+  muscle->UpdateVel();
+  muscle->UpdateForce();
+  const double strength = muscle->GetStrength();
+  ASSERT_GT(strength, 0.0);
+  const auto activity = [&](double a) {
+    muscle->SetRecruitedForce(a * strength);
+    muscle->UpdateOutput();
+  };
+  const auto colours = [](const std::vector<asg::TubePoint>& records) {
+    std::vector<std::array<double, 4>> out;
+    for (const auto& r : records) out.push_back(r.colour);
+    return out;
+  };
+  activity(0.8);
+  node->Update(true, false, false);
+  const auto shownAtFirst = colours(tube->GetRecords());
+  ASSERT_FALSE(shownAtFirst.empty());
+
+  fnparam::SetEnumValue(drawing->GetVisible(), 0);
+  activity(0.2);
+  node->Update(true, false, false);
+  EXPECT_FALSE(node->IsVisible(1));
+  EXPECT_TRUE(tube->IsMeshPending());
+  activity(0.9);
+  node->SetVisible(true, 1, 0);
+  EXPECT_FALSE(tube->IsMeshPending());
+  const auto shown = colours(tube->GetRecords());
+
+  // The same step drawn by a shown node.
+  fnparam::SetEnumValue(drawing->GetVisible(), 1);
+  activity(0.2);
+  node->Update(true, false, false);
+  EXPECT_EQ(shown, colours(tube->GetRecords()));
+  EXPECT_NE(shown, shownAtFirst);
 }
 
 // One deprecation notice for the whole load; Visible and Opacity win where
