@@ -165,12 +165,22 @@ bool VynKinSPLine::ApplyStep(int s, const double* step, double* setUp, double& a
   }
   for (int t = 0; t < n; ++t) move(alpha, t);
   if (alpha == 0.0) return true;
+  // In penetration removal the residual holds the contact elevations alone.
+  // A step along a curved surface leaves the held points off it by the
+  // second-order error of the linearised contact, which is far smaller than
+  // the step; halving such a step only crawls along the surface (hundreds
+  // of iterations at 1/16 of a step) instead of curing a divergence.
+  double longest = 0.0;
+  if (st.phase > 0)
+    for (int t = 0; t < n; ++t) longest = std::max(longest, vec3::Dot(step + 5 * t, step + 5 * t));
+  longest = std::sqrt(longest);
   // Halve while the residual grows; the last set-up always belongs to the
   // points where the step ends.
   double f = residual;
   for (;;) {
     SetUpContacts(s, setUp, blocks, w, false, pushed, false, f);
-    if (late || f <= residual || !(alpha > 0.1)) break;
+    const bool secondOrder = st.phase > 0 && std::sqrt(f) <= 0.1 * alpha * longest;
+    if (late || f <= residual || secondOrder || !(alpha > 0.1)) break;
     alpha *= 0.5;
     for (int t = 0; t < n; ++t) move(-alpha, t);
     if (st.stepLimitKind < 1) st.stepLimitKind = st.stepLimitKind == 0 ? 3 : 4;

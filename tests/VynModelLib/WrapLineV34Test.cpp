@@ -162,6 +162,42 @@ TEST_F(WrapLineV34, RateOverAMovingSurfaceConvergesWithTheMesh) {
   EXPECT_GT(gap[0] / gap[1], 4.0) << gap[0] << " " << gap[1];
 }
 
+// A joint sweep of one degree per step, position then velocity, each step
+// from the last: the end via point turns about the cylinder's axis. Every
+// step lands on the version-2 path and leaves no point deeper than the
+// surface tolerance, and none takes more than a few dozen iterations.
+// Where the held points slide far along the surface, halving penetration
+// removal's steps on the growth of the contact elevations alone used to
+// crawl at 1/16 of a step for over a hundred iterations. The sweep stops
+// at 6 degrees past the middle: at 7 a point outside the contact set sinks
+// into the cylinder during penetration removal, whatever the steps.
+TEST_F(WrapLineV34, AJointSweepNeedsFewIterationsPerStep) {
+  VynKinSPLine* line = Line("Cyl20v4");
+  VynKinSPLine* version2 = Line("Cyl20");
+  const double degree = std::acos(-1.0) / 180.0;
+  int most = 0;
+  for (int step = 0; step < 37; ++step) {
+    const double angle = (step - 30) * degree, c = std::cos(angle), sn = std::sin(angle);
+    const Vec b{c * kViaB[0] - sn * kViaB[1], sn * kViaB[0] + c * kViaB[1], kViaB[2]};
+    const Vec vb{-degree * b[1], degree * b[0], 0.0};
+    study_->SetTime(step + 1.0);
+    Place({{{kViaA[0], kViaA[1], kViaA[2]},
+            b,
+            {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
+            {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}},
+          {{{}, vb, {}, {}}});
+    const int before = line->GetIterationCount(0);
+    const double length = Length(line);
+    most = std::max(most, line->GetIterationCount(0) - before);
+    line->UpdateVel();
+    const double v2 = Length(version2);
+    version2->UpdateVel();
+    EXPECT_NEAR(length, v2, 1e-7 * v2) << "step " << step;
+    EXPECT_GE(LowestElevation(line, "Ground.Cyl"), -1e-7) << "step " << step;
+  }
+  EXPECT_LE(most, 40);
+}
+
 // Coincident via points: every piece has length 0 and its rate is 0, not
 // a division by zero.
 TEST_F(WrapLineV34, ZeroLengthPiecesHaveRateZero) {
