@@ -31,6 +31,27 @@ void VynKinSPLine::AllocateContactArrays() {
   stringWork_.Reserve(static_cast<int>(m));
 }
 
+namespace {
+
+// The contact's multiplier times the curvature of the surface's distance,
+// A C Aᵀ, on the point's 3 x 3 part: the Hessian of the Lagrangian, without
+// which the held points slide along a curved surface only at a linear rate.
+// The multiplier is the last solve's; it is 0 before the first one.
+void AddContactCurvature(const VynSurface* surface, const double* local, const double* hint, double mu, double* B,
+                         int b) {
+  if (mu == 0.0) return;
+  const double* A = surface->GetFrameAxes();
+  double C[9], AC[9];
+  surface->GetNormalDerivatives(C, hint, local);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) AC[3 * i + j] = A[3 * i] * C[j] + A[3 * i + 1] * C[3 + j] + A[3 * i + 2] * C[6 + j];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      B[b * i + j] += mu * (AC[3 * i] * A[3 * j] + AC[3 * i + 1] * A[3 * j + 1] + AC[3 * i + 2] * A[3 * j + 2]);
+}
+
+}  // namespace
+
 bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double w, bool markPushed, bool& pushedOut,
                                  bool fresh, double& residual) {
   SegmentContactState& st = segState_[s];
@@ -79,6 +100,7 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
         // A later contact takes slot 4 of a 5 x 5 block, or replaces the
         // first one in a 4 x 4 block.
         const int c = contacts == 0 ? 3 : (b == 5 ? 4 : 3);
+        if (c == 3 + contacts) AddContactCurvature(surfaces_[d], local, &hints_[4 * pair], unknowns_[5 * t + c], B, b);
         for (int a = 0; a < 3; ++a) B[b * a + c] = B[b * c + a] = m[a];
         B[b * c + c] = 0.0;
         u[contacts == 0 ? 3 : 4] = -e;
