@@ -177,13 +177,19 @@ t_ErrVal SPSheetVel::AssembleFull(uint64_t me) {
   const double rho = AugmentedLagrangianCoefficient;
   if (rho > 0.0) EqualityDense.Gemm(EqualityDense, stiffnessDense_, 'T', 'N', rho, 1.0);
   Stiffness = Sparse(stiffnessDense_);
-  try {
-    InvertStiffness(Stiffness, StiffnessInverse);
-  } catch (const t_ErrVal&) {
+  // The matrix is dense, so its dense Cholesky factor (lower triangle, as
+  // the sparse factor reads it) inverts it in kept storage; a sparse factor
+  // would analyse and allocate anew at every step.
+  factorDense_.CopyFrom(stiffnessDense_);
+  if (factorDense_.Potrf('L') != 0) {
     // Nothing of this step may be solved with: its Solve reports the failure.
     StiffnessInverse.ResizeAndFill(0, 0, 0.0);
     return SPSheetErr::VelocityFactorization();
   }
+  const int n = stiffnessDense_.GetRows();
+  StiffnessInverse.ResizeAndFill(n, n, 0.0);
+  for (int i = 0; i < n; ++i) StiffnessInverse(i, i) = 1.0;
+  factorDense_.Potrs(StiffnessInverse, 'L');
   haveStiffness_ = true;
   return t_ErrVal();
 }
