@@ -36,10 +36,12 @@ namespace {
 // The contact's multiplier times the curvature of the surface's distance,
 // A C Aᵀ, on the point's 3 x 3 part: the Hessian of the Lagrangian, without
 // which the held points slide along a curved surface only at a linear rate.
-// The multiplier is the last solve's; it is 0 before the first one.
+// The multiplier is the last solve's; there is none before the first one.
 void AddContactCurvature(const VynSurface* surface, const double* local, const double* hint, double mu, double* B,
                          int b) {
-  if (mu == 0.0) return;
+  // A held contact pushes (mu < 0); a pulling one is let go at the phase's
+  // end and its multiplier may sit in another contact's slot after a release.
+  if (!(mu < 0.0)) return;
   const double* A = surface->GetFrameAxes();
   double C[9], AC[9];
   surface->GetNormalDerivatives(C, hint, local);
