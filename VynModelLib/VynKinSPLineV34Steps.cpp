@@ -277,6 +277,25 @@ bool VynKinSPLine::ReleaseContacts(int s, const double* unknowns) {
   return released;
 }
 
+bool VynKinSPLine::TakeUpSunkenPoints(int s, double tol, double k, double rad) {
+  const int n = meshCount_[s], g = firstMesh_[s];
+  const size_t S = surfaces_.size();
+  bool taken = false;
+  for (int t = 0; t < n; ++t) {
+    if (!free_[g + t]) continue;
+    for (size_t d = 0; d < S; ++d) {
+      const size_t pair = static_cast<size_t>(g + t) * S + d;
+      if (!IsSurfaceActive(s, d) || pen_[pair]) continue;
+      if (!(ComputeElevationOnly(surfaces_[d], &meshPos_[3 * (g + t)], &hints_[4 * pair], k, rad) < -tol)) continue;
+      pen_[pair] = 1;
+      if (pointSurface_[g + t] < 0) pointSurface_[g + t] = static_cast<int>(d);
+      taken = true;
+      break;
+    }
+  }
+  return taken;
+}
+
 double VynKinSPLine::MaxPenetrationElevation(int s, bool& multiplier, const double* unknowns) {
   const SegmentContactState& st = segState_[s];
   const int n = meshCount_[s], g = firstMesh_[s];

@@ -170,15 +170,16 @@ TEST_F(WrapLineV34, RateOverAMovingSurfaceConvergesWithTheMesh) {
 // penetration removal's steps on the growth of the contact elevations alone
 // used to crawl at 1/16 of a step for over a hundred iterations; without
 // the surface's curvature in the held points' blocks the sliding converges
-// only linearly (up to 33 over the cylinder). The cylinder's sweep stops at
-// 6 degrees past the middle: at 7 a point outside the contact set sinks
-// into the cylinder during penetration removal, whatever the steps.
+// only linearly (up to 33 over the cylinder). At 7 degrees past the middle
+// a free point sank 1.8 mm into the cylinder during penetration removal and
+// stayed there, outside the contact set of the penalty solution; it is now
+// held on the surface like the others.
 TEST_F(WrapLineV34, AJointSweepNeedsFewIterationsPerStep) {
   const struct {
     const char *line, *version2, *surface;
     int moved, steps;
   } cases[] = {
-      {"Cyl20v4", "Cyl20", "Ground.Cyl", 1, 37},
+      {"Cyl20v4", "Cyl20", "Ground.Cyl", 1, 60},
       {"Ell20v4", "Ell20", "Centre.Egg", 3, 60},
   };
   const double degree = std::acos(-1.0) / 180.0;
