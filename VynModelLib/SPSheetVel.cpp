@@ -1,5 +1,6 @@
 #include "VynModelLib/SPSheetVel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "math/opt/NonlinearSolverQPConst.h"
@@ -148,6 +149,31 @@ void SPSheetVel::AddLinearConstraintRate(uint64_t i, const double* rates, double
   LinearRhs.push_back(rhs);
 }
 
+namespace {
+
+// D without its exact zeros, rows ascending, into S; S keeps room for every
+// entry of D, so the steps after the first allocate nothing.
+void SparseFromDense(const AMath::LinAlg::MatrixFC<double>& D, AMath::LinAlg::MatrixCCS<double>& S) {
+  const int rows = D.GetRows(), cols = D.GetCols();
+  if (S.GetRows() != rows || S.GetCols() != cols || S.GetCapacity() < rows * cols || !S.GetColStarts())
+    S.Allocate(rows, cols, std::max(1, rows * cols));
+  int* starts = S.GetColStarts();
+  int* indices = S.GetRowIndices();
+  double* values = S.GetValues();
+  int at = 0;
+  starts[0] = 0;
+  for (int j = 0; j < cols; ++j) {
+    for (int i = 0; i < rows; ++i)
+      if (D(i, j) != 0.0) {
+        indices[at] = i;
+        values[at++] = D(i, j);
+      }
+    starts[j + 1] = at;
+  }
+}
+
+}  // namespace
+
 t_ErrVal SPSheetVel::AssembleFull(uint64_t me) {
   BuildColumns({{&ConstraintContactRowStarts, &ConstraintContactColumns, &ConstraintContactValues},
                 {&DistanceRowStarts, &DistanceColumns, &DistanceValues},
@@ -176,14 +202,20 @@ t_ErrVal SPSheetVel::AssembleFull(uint64_t me) {
   stiffnessDense_.Add(CurvatureMatrix);
   const double rho = AugmentedLagrangianCoefficient;
   if (rho > 0.0) EqualityDense.Gemm(EqualityDense, stiffnessDense_, 'T', 'N', rho, 1.0);
-  Stiffness = Sparse(stiffnessDense_);
-  try {
-    InvertStiffness(Stiffness, StiffnessInverse);
-  } catch (const t_ErrVal&) {
+  SparseFromDense(stiffnessDense_, Stiffness);
+  // The matrix is dense, so its dense Cholesky factor (lower triangle, as
+  // the sparse factor reads it) inverts it in kept storage; a sparse factor
+  // would analyse and allocate anew at every step.
+  factorDense_.CopyFrom(stiffnessDense_);
+  if (factorDense_.Potrf('L') != 0) {
     // Nothing of this step may be solved with: its Solve reports the failure.
     StiffnessInverse.ResizeAndFill(0, 0, 0.0);
     return SPSheetErr::VelocityFactorization();
   }
+  const int n = stiffnessDense_.GetRows();
+  StiffnessInverse.ResizeAndFill(n, n, 0.0);
+  for (int i = 0; i < n; ++i) StiffnessInverse(i, i) = 1.0;
+  factorDense_.Potrs(StiffnessInverse, 'L');
   haveStiffness_ = true;
   return t_ErrVal();
 }

@@ -66,6 +66,8 @@ class SPSheetVel : public SPSheetPos {
   /// True once a full step has built a stiffness the simplified steps keep.
   bool haveStiffness_ = false;
   Dense stiffnessDense_;
+  /// The Cholesky factor of stiffnessDense_, kept between steps.
+  Dense factorDense_;
   /// The column rooms of the rate matrices (see ShapeSparse).
   int rateTransposedRoom_ = 0;
   int rateRoom_ = 0;

@@ -88,6 +88,9 @@ class VynKinSPLine : public VynKinPLine {
   void ResolveDoubleContacts(int s);
   /// Drops contacts whose multiplier pulls; true when one was dropped.
   bool ReleaseContacts(int s, const double* unknowns);
+  /// Holds every free point that lies deeper than tol in an active surface
+  /// on that surface; true when one was taken up.
+  bool TakeUpSunkenPoints(int s, double tol, double k, double rad);
   /// The contact elevation of largest magnitude, with its sign.
   double MaxPenetrationElevation(int s, bool& multiplier, const double* unknowns);
   /// Step that lifts freshly placed points out of the surfaces.
@@ -192,6 +195,7 @@ class VynKinSPLine : public VynKinPLine {
   void SolveContactSegment(int s, ContactRun& run);
   bool ContactIteration(int s, ContactRun& run);
   void EndContactPhase(int s, ContactRun& run);
+  bool ReopenContacts(int s, ContactRun& run);
   bool ComputeContactStep(int s, ContactRun& run);
   void ReportIterationBudget(int s, const ContactRun& run);
   void BuildVelocityContacts(int s);

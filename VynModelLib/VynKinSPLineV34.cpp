@@ -188,12 +188,23 @@ bool VynKinSPLine::ContactIteration(int s, ContactRun& run) {
   return true;
 }
 
+// A contact set changes at the end of penetration removal: pulling
+// contacts let go, and free points that the removal moved into a surface
+// are held on it. The contact set comes from the penalty solution, and a
+// point that sinks in afterwards would otherwise stay inside, the path
+// cutting through the surface.
+bool VynKinSPLine::ReopenContacts(int s, ContactRun& run) {
+  const bool released = ReleaseContacts(s, unknowns_.data());
+  const bool taken = TakeUpSunkenPoints(s, run.surfTol, run.k, run.rad);
+  return released || taken;
+}
+
 void VynKinSPLine::EndContactPhase(int s, ContactRun& run) {
   SegmentContactState& st = segState_[s];
   if (st.phase == 0) UpdateContactSets(run.length, elevation_, st.penetrationCount, s, true);
   if (run.v == 4 && st.phase == 0 && st.penetrationCount > 0) {
     CheckMaxAngle(s, false);
-  } else if (st.phase > 0 && ReleaseContacts(s, unknowns_.data())) {
+  } else if (st.phase > 0 && ReopenContacts(s, run)) {
     run.maxElev = 10.0 * run.surfTol;
     SetUpContacts(s, setUp_.data(), blocks_.data(), run.w, false, run.pushed, false, run.residual);
   } else {

@@ -31,6 +31,29 @@ void VynKinSPLine::AllocateContactArrays() {
   stringWork_.Reserve(static_cast<int>(m));
 }
 
+namespace {
+
+// The contact's multiplier times the curvature of the surface's distance,
+// A C Aᵀ, on the point's 3 x 3 part: the Hessian of the Lagrangian, without
+// which the held points slide along a curved surface only at a linear rate.
+// The multiplier is the last solve's; there is none before the first one.
+void AddContactCurvature(const VynSurface* surface, const double* local, const double* hint, double mu, double* B,
+                         int b) {
+  // A held contact pushes (mu < 0); a pulling one is let go at the phase's
+  // end and its multiplier may sit in another contact's slot after a release.
+  if (!(mu < 0.0)) return;
+  const double* A = surface->GetFrameAxes();
+  double C[9], AC[9];
+  surface->GetNormalDerivatives(C, hint, local);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) AC[3 * i + j] = A[3 * i] * C[j] + A[3 * i + 1] * C[3 + j] + A[3 * i + 2] * C[6 + j];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      B[b * i + j] += mu * (AC[3 * i] * A[3 * j] + AC[3 * i + 1] * A[3 * j + 1] + AC[3 * i + 2] * A[3 * j + 2]);
+}
+
+}  // namespace
+
 bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double w, bool markPushed, bool& pushedOut,
                                  bool fresh, double& residual) {
   SegmentContactState& st = segState_[s];
@@ -79,6 +102,7 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
         // A later contact takes slot 4 of a 5 x 5 block, or replaces the
         // first one in a 4 x 4 block.
         const int c = contacts == 0 ? 3 : (b == 5 ? 4 : 3);
+        if (c == 3 + contacts) AddContactCurvature(surfaces_[d], local, &hints_[4 * pair], unknowns_[5 * t + c], B, b);
         for (int a = 0; a < 3; ++a) B[b * a + c] = B[b * c + a] = m[a];
         B[b * c + c] = 0.0;
         u[contacts == 0 ? 3 : 4] = -e;
@@ -165,12 +189,22 @@ bool VynKinSPLine::ApplyStep(int s, const double* step, double* setUp, double& a
   }
   for (int t = 0; t < n; ++t) move(alpha, t);
   if (alpha == 0.0) return true;
+  // In penetration removal the residual holds the contact elevations alone.
+  // A step along a curved surface leaves the held points off it by the
+  // second-order error of the linearised contact, which is far smaller than
+  // the step; halving such a step only crawls along the surface (hundreds
+  // of iterations at 1/16 of a step) instead of curing a divergence.
+  double longest = 0.0;
+  if (st.phase > 0)
+    for (int t = 0; t < n; ++t) longest = std::max(longest, vec3::Dot(step + 5 * t, step + 5 * t));
+  longest = std::sqrt(longest);
   // Halve while the residual grows; the last set-up always belongs to the
   // points where the step ends.
   double f = residual;
   for (;;) {
     SetUpContacts(s, setUp, blocks, w, false, pushed, false, f);
-    if (late || f <= residual || !(alpha > 0.1)) break;
+    const bool secondOrder = st.phase > 0 && std::sqrt(f) <= 0.1 * alpha * longest;
+    if (late || f <= residual || secondOrder || !(alpha > 0.1)) break;
     alpha *= 0.5;
     for (int t = 0; t < n; ++t) move(-alpha, t);
     if (st.stepLimitKind < 1) st.stepLimitKind = st.stepLimitKind == 0 ? 3 : 4;
@@ -241,6 +275,25 @@ bool VynKinSPLine::ReleaseContacts(int s, const double* unknowns) {
     }
   }
   return released;
+}
+
+bool VynKinSPLine::TakeUpSunkenPoints(int s, double tol, double k, double rad) {
+  const int n = meshCount_[s], g = firstMesh_[s];
+  const size_t S = surfaces_.size();
+  bool taken = false;
+  for (int t = 0; t < n; ++t) {
+    if (!free_[g + t]) continue;
+    for (size_t d = 0; d < S; ++d) {
+      const size_t pair = static_cast<size_t>(g + t) * S + d;
+      if (!IsSurfaceActive(s, d) || pen_[pair]) continue;
+      if (!(ComputeElevationOnly(surfaces_[d], &meshPos_[3 * (g + t)], &hints_[4 * pair], k, rad) < -tol)) continue;
+      pen_[pair] = 1;
+      if (pointSurface_[g + t] < 0) pointSurface_[g + t] = static_cast<int>(d);
+      taken = true;
+      break;
+    }
+  }
+  return taken;
 }
 
 double VynKinSPLine::MaxPenetrationElevation(int s, bool& multiplier, const double* unknowns) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "mech/SurfaceVec.h"
@@ -46,10 +47,20 @@ void EllipsoidGetNormalParameterDerivative(double* derivative, int i, double a, 
 }
 
 /// Closest point on the ellipsoid sum (x_j / e_j)^2 = 1 over the n active
-/// axes, e decreasing and y > 0: bisection on the Lagrange parameter s of
-/// x_j = p_j y_j / (s + p_j), scaled by the smallest semi-axis.
-void Bisect(int n, const double* e, const double* y, double* x) {
+/// axes, e decreasing and y > 0, from the root s of the Lagrange equation
+/// f(s) = sum (w_j / (s + p_j))^2 - 1 with x_j = p_j y_j / (s + p_j),
+/// scaled by the smallest semi-axis. f falls and is convex right of its pole
+/// at -1, so Newton's iteration closes in from below the root within a
+/// bracket; a step that leaves the bracket is replaced by its midpoint.
+/// Wrapping asks for points close to the surface, where s = 0 is nearly the
+/// root and two or three steps suffice.
+void SolveLagrange(int n, const double* e, const double* y, double* x) {
   if (n == 0) return;  // callers have at least one place with y > 0
+  if (n == 1) {
+    // The axis' own vertex, exactly: a pole must give a latitude of exactly 1.
+    x[0] = e[0];
+    return;
+  }
   double z[3] = {0, 0, 0};
   double sum = 0.0;
   for (int j = 0; j < n; ++j) {
@@ -69,6 +80,7 @@ void Bisect(int n, const double* e, const double* y, double* x) {
     w[j] = p[j] * z[j];
     wMax = std::max(wMax, std::fabs(w[j]));
   }
+  // f(lo) >= 0 (the last term alone is 1 there) and f(hi) <= 0.
   double lo = z[n - 1] - 1.0;
   double hi = 0.0;
   if (sum >= 1.0) {
@@ -76,15 +88,16 @@ void Bisect(int n, const double* e, const double* y, double* x) {
     double scaled = 0.0;
     for (int j = 0; j < n; ++j) scaled += (w[j] / wMax) * (w[j] / wMax);
     hi = wMax * std::sqrt(scaled) - 1.0;
+    lo = std::max(lo, 0.0);
   }
-  double s = lo;
-  for (int it = 0; it < 2048; ++it) {
-    s = 0.5 * (lo + hi);
-    if (s == lo || s == hi) break;
+  double s = std::clamp(0.0, lo, hi);
+  for (int it = 0; it < 200 && lo < hi; ++it) {
     double f = -1.0;
+    double df = 0.0;
     for (int j = 0; j < n; ++j) {
       const double r = w[j] / (s + p[j]);
       f += r * r;
+      df -= 2.0 * r * r / (s + p[j]);
     }
     if (f > 0.0)
       lo = s;
@@ -92,6 +105,15 @@ void Bisect(int n, const double* e, const double* y, double* x) {
       hi = s;
     else
       break;
+    double next = df < 0.0 ? s - f / df : 0.5 * (lo + hi);
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    // s + 1 > 0 is the distance to the pole: a step within rounding of it
+    // leaves every x_j as it is.
+    if (std::fabs(next - s) <= 4.0 * std::numeric_limits<double>::epsilon() * (s + 1.0) || next == lo || next == hi) {
+      s = next;
+      break;
+    }
+    s = next;
   }
   for (int j = 0; j < n; ++j) x[j] = p[j] * y[j] / (s + p[j]);
 }
@@ -123,7 +145,7 @@ void ClosestOnFlatDisc(const double* E, const double* Y, double* X) {
       place[n++] = k;
     }
   }
-  Bisect(n, ea, ya, xa);
+  SolveLagrange(n, ea, ya, xa);
   for (int j = 0; j < n; ++j) X[place[j]] = xa[j];
 }
 
@@ -145,7 +167,7 @@ void ClosestInOctant(const double* E, const double* Y, double* X) {
     }
   }
   if (Y[2] > 0.0) {
-    Bisect(n, ea, ya, xa);
+    SolveLagrange(n, ea, ya, xa);
   } else {
     // In the plane of the two longer axes the closest point may leave the
     // plane when the point lies inside the ellipse of the evolute.
@@ -167,7 +189,7 @@ void ClosestInOctant(const double* E, const double* Y, double* X) {
       X[2] = E[2] * std::sqrt(d);
     } else {
       X[2] = 0.0;
-      Bisect(n, ea, ya, xa);
+      SolveLagrange(n, ea, ya, xa);
     }
   }
   for (int j = 0; j < n; ++j) X[place[j]] = xa[j];

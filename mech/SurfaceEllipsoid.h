@@ -16,8 +16,9 @@ class Ellipsoid : public ParamSurfAnalytical {
   void GetPoint(double* point, const double* location) const override;
   void GetNormal(double* normal, const double* location) const override;
   void GetCurvature(double* curvature, const double* location) const override;
-  /// Bisection on the root of the distance's Lagrange equation in the first
-  /// octant with the axes ordered by size; always succeeds. A zero semi-axis
+  /// Newton's iteration within a bracket on the root of the distance's
+  /// Lagrange equation in the first octant with the axes ordered by size;
+  /// always succeeds. A zero semi-axis
   /// c (the flat end of a cylinder with cap ratio 0) gives the flat disc,
   /// with the latitude on the side of the point.
   t_ErrVal FindClosestPoint(const double* point, double* location, bool restart) const override;

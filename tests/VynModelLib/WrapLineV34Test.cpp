@@ -162,6 +162,58 @@ TEST_F(WrapLineV34, RateOverAMovingSurfaceConvergesWithTheMesh) {
   EXPECT_GT(gap[0] / gap[1], 4.0) << gap[0] << " " << gap[1];
 }
 
+// A joint sweep of one degree per step, position then velocity, each step
+// from the last: the end via point turns about the surface's z axis. Every
+// step lands on the version-2 path and leaves no point deeper than the
+// surface tolerance, and no step after the first takes more than 25
+// iterations. Where the held points slide far along the surface, halving
+// penetration removal's steps on the growth of the contact elevations alone
+// used to crawl at 1/16 of a step for over a hundred iterations; without
+// the surface's curvature in the held points' blocks the sliding converges
+// only linearly (up to 33 over the cylinder). At 7 degrees past the middle
+// a free point sank 1.8 mm into the cylinder during penetration removal and
+// stayed there, outside the contact set of the penalty solution; it is now
+// held on the surface like the others.
+TEST_F(WrapLineV34, AJointSweepNeedsFewIterationsPerStep) {
+  const struct {
+    const char *line, *version2, *surface;
+    int moved, steps;
+  } cases[] = {
+      {"Cyl20v4", "Cyl20", "Ground.Cyl", 1, 60},
+      {"Ell20v4", "Ell20", "Centre.Egg", 3, 60},
+  };
+  const double degree = std::acos(-1.0) / 180.0;
+  for (const auto& k : cases) {
+    VynKinSPLine* line = Line(k.line);
+    VynKinSPLine* version2 = Line(k.version2);
+    std::array<Vec, 4> at{{{kViaA[0], kViaA[1], kViaA[2]},
+                           {kViaB[0], kViaB[1], kViaB[2]},
+                           {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
+                           {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}};
+    const Vec rest = at[k.moved];
+    int most = 0;
+    for (int step = 0; step < k.steps; ++step) {
+      const double angle = (step - 30) * degree, c = std::cos(angle), sn = std::sin(angle);
+      Vec& b = at[k.moved];
+      b = {c * rest[0] - sn * rest[1], sn * rest[0] + c * rest[1], rest[2]};
+      std::array<Vec, 4> v{};
+      v[k.moved] = {-degree * b[1], degree * b[0], 0.0};
+      study_->SetTime(step + 1.0);
+      Place(at, v);
+      const int before = line->GetIterationCount(0);
+      const double length = Length(line);
+      // The first step starts from the chords.
+      if (step > 0) most = std::max(most, line->GetIterationCount(0) - before);
+      line->UpdateVel();
+      const double v2 = Length(version2);
+      version2->UpdateVel();
+      EXPECT_NEAR(length, v2, 1e-7 * v2) << k.line << " step " << step;
+      EXPECT_GE(LowestElevation(line, k.surface), -1e-7) << k.line << " step " << step;
+    }
+    EXPECT_LE(most, 25) << k.line;
+  }
+}
+
 // Coincident via points: every piece has length 0 and its rate is 0, not
 // a division by zero.
 TEST_F(WrapLineV34, ZeroLengthPiecesHaveRateZero) {

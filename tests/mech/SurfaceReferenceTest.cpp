@@ -2,6 +2,7 @@
 // independently (surface_reference.py beside this file).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -91,6 +92,25 @@ TEST(SurfaceReference, EllipsoidMatchesTheRootOfTheLagrangeEquation) {
     ellipsoid.GetPoint(p, loc);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], c.closest[k], 1e-12) << k;
   }
+}
+
+// The wrapping line queries points that lie within a fraction of the
+// smallest semi-axis of the surface, on both sides; the closest point must
+// be as exact there as far away, down to elevations of 1e-9.
+TEST(SurfaceReference, EllipsoidClosestPointsCloseToTheSurface) {
+  int inside = 0;
+  for (const LagrangeCase& c : kNearSurfaceLagrangeCases) {
+    AMech::Ellipsoid ellipsoid(c.axes);
+    double x[3];
+    ellipsoid.FindClosestSurfacePoint(x, c.q);
+    const double scale = std::max({c.axes[0], c.axes[1], c.axes[2]});
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(x[k], c.closest[k], 1e-13 * scale) << "axes " << c.axes[0] << " query " << c.q[0] << " " << k;
+    double level = 0.0;
+    for (int k = 0; k < 3; ++k) level += (c.q[k] / c.axes[k]) * (c.q[k] / c.axes[k]);
+    inside += level < 1.0;
+  }
+  EXPECT_GE(inside, 8);
 }
 
 }  // namespace

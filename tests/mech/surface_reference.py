@@ -202,6 +202,22 @@ def main():
                 x = lagrange_ellipsoid(e, q)
                 emit("  {{%s}, {%s}, {%s}}," % tuple(", ".join("%.17g" % v for v in arr) for arr in (e, q, x)))
     emit("};")
+    # Wrapping asks for points a little inside or outside the surface, where
+    # the root is close to that of a point on it.
+    emit("// {semi-axes, query, closest point}: queries at small elevations along the normal.")
+    emit("const LagrangeCase kNearSurfaceLagrangeCases[] = {")
+    for e in ((1.0, 1.0, 0.8), (3.0, 2.0, 1.0), (5.0, 0.3, 0.2), (0.02, 0.015, 0.01)):
+        e = np.asarray(e)
+        for h in (-2e-2, -1e-3, -1e-6, -1e-9, 1e-9, 1e-6, 1e-3, 2e-2):
+            d = RNG.normal(size=3)
+            d /= np.linalg.norm(d)
+            on = d / np.sqrt(np.sum((d / e) ** 2))
+            n = on / (e * e)
+            n /= np.linalg.norm(n)
+            q = on + h * np.min(e) * n
+            x = lagrange_ellipsoid(e, q)
+            emit("  {{%s}, {%s}, {%s}}," % tuple(", ".join("%.17g" % v for v in arr) for arr in (e, q, x)))
+    emit("};")
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "SurfaceReference.inc")
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")
