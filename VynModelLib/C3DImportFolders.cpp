@@ -314,7 +314,7 @@ void VynInputC3D::BuildPoints(AMath::DataIO::c3dreader& reader) {
   double scale = 1.0;
   pointsScaleFactor_->GetData()->GetDouble(scale, 0);
   for (size_t i = 0; i < count; ++i) {
-    const auto& samples = reader.pointTracks[i].samples;
+    std::vector<AMath::DataIO::C3DPointSample>& samples = reader.pointTracks[i].samples;
     const int32_t n = std::min(frames, static_cast<int32_t>(samples.size()));
     for (int32_t k = 0; k < n; ++k) {
       const auto& s = samples[static_cast<size_t>(k)];
@@ -327,10 +327,11 @@ void VynInputC3D::BuildPoints(AMath::DataIO::c3dreader& reader) {
       const auto sign = static_cast<int8_t>(s.cameraMask);
       outputs[i].sign->GetData()->SetDouble(sign > 0 ? 1.0 : sign < 0 ? -1.0 : 0.0, k);
     }
+    std::vector<AMath::DataIO::C3DPointSample>().swap(samples);
   }
 }
 
-void VynInputC3D::BuildAnalog(const AMath::DataIO::c3dreader& reader) {
+void VynInputC3D::BuildAnalog(AMath::DataIO::c3dreader& reader) {
   const int32_t frames = std::max(reader.lastFrame - reader.firstFrame + 1, 0);
   const int32_t samples =
       reader.numAnalogChannels > 0 ? (reader.analogValuesPerFrame / reader.numAnalogChannels) * frames : 0;
@@ -351,8 +352,9 @@ void VynInputC3D::BuildAnalog(const AMath::DataIO::c3dreader& reader) {
   }
   FillAbscissa(analog, samples, reader.firstFrame);
   for (size_t j = 0; j < count; ++j) {
-    const auto& values = reader.analogChannels[j].samples;
+    std::vector<float>& values = reader.analogChannels[j].samples;
     const int32_t n = std::min(samples, static_cast<int32_t>(values.size()));
     for (int32_t s = 0; s < n; ++s) analogOutputs_[j]->GetData()->SetDouble(values[static_cast<size_t>(s)], s);
+    std::vector<float>().swap(values);
   }
 }

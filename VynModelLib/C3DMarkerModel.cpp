@@ -2,6 +2,7 @@
 // becomes a segment whose position on a common fixed frame is driven along
 // its filtered track and whose rotation is held, so the rest of the model can
 // attach to markers as to moving frames; and one chart shows all tracks.
+#include <algorithm>
 #include <string>
 
 #include "VynModelLib/ModelLibEnums.h"
@@ -106,27 +107,23 @@ void VynInputC3D::BuildMarkerModel(const AMath::DataIO::c3dreader& reader) {
   auto* globalRef = c3dmodel::NewModelObject<VynFixedRefFrame>(model, "GlobalRef");
   globalRef_ = globalRef;
   c3dmodel::NewModelObject<VynDrawRefFrame>(globalRef, "drw");
-  double scale = 1.0;
-  pointsScaleFactor_->GetData()->GetDouble(scale, 0);
   const VynFolder* markers = dynamic_cast<VynFolder*>(FindObject("Points.Markers"));
-  for (size_t i = 0; i < pointFolders_.size() && i < reader.pointTracks.size(); ++i) {
+  for (size_t i = 0; i < pointFolders_.size() && i < pointSeries_.size(); ++i) {
     if (pointFolders_[i]->GetOwner() != markers) continue;
     const char* name = pointFolders_[i]->GetName().CStr();
     auto* folder = c3dmodel::NewModelObject<VynFolder>(model, name);
-    const auto& samples = reader.pointTracks[i].samples;
-    double r0[3] = {0.0, 0.0, 0.0};
-    if (!samples.empty()) {
-      r0[0] = samples[0].x * scale;
-      r0[1] = samples[0].y * scale;
-      r0[2] = samples[0].z * scale;
-    }
-    BuildMarkerModelOfMarker(folder, r0, reader.pointTracks[i], name, reader);
+    BuildMarkerModelOfMarker(folder, *pointSeries_[i].pos->GetData(), name, reader);
   }
 }
 
-void VynInputC3D::BuildMarkerModelOfMarker(VynFolder* folder, const double r0[3],
-                                           const AMath::DataIO::C3DPointTrack& track, const char* name,
+void VynInputC3D::BuildMarkerModelOfMarker(VynFolder* folder, const AData& pos, const char* name,
                                            const AMath::DataIO::c3dreader& reader) {
+  // Pos holds the scaled samples, three per frame.
+  const int32_t frames = std::max(reader.lastFrame - reader.firstFrame + 1, 0);
+  const int32_t stored = std::min(frames, pos.GetNumberOfElements() / 3);
+  const double* xyz = pos.GetDoubleData();
+  double r0[3] = {0.0, 0.0, 0.0};
+  if (stored > 0 && xyz) std::copy_n(xyz, 3, r0);
   auto* seg = c3dmodel::NewModelObject<VynSeg>(folder, "Seg");
   c3dmodel::FillEvery(c3dmodel::ValueOf(seg, "Mass"), 1.0);
   c3dmodel::Fill(c3dmodel::ValueOf(seg, "Jii"), {0.0, 0.0, 0.0});
@@ -196,7 +193,6 @@ void VynInputC3D::BuildMarkerModelOfMarker(VynFolder* folder, const double r0[3]
   }
 
   // The frame times count from the file's first frame; one column per frame.
-  const int32_t frames = std::max(reader.lastFrame - reader.firstFrame + 1, 0);
   std::vector<double> t(static_cast<size_t>(frames));
   for (int32_t k = 0; k < frames; ++k)
     t[static_cast<size_t>(k)] = static_cast<double>(reader.firstFrame + k) / static_cast<double>(reader.frameRate);
@@ -204,15 +200,8 @@ void VynInputC3D::BuildMarkerModelOfMarker(VynFolder* folder, const double r0[3]
   if (data) {
     const int32_t shape[] = {3, frames, ADimensions::kTerminator};
     data->GetData()->SetDimensions(shape);
-    double scale = 1.0;
-    pointsScaleFactor_->GetData()->GetDouble(scale, 0);
-    const auto& samples = track.samples;
-    for (int32_t k = 0; k < frames && k < static_cast<int32_t>(samples.size()); ++k) {
-      const auto& s = samples[static_cast<size_t>(k)];
-      data->GetData()->SetDouble(s.x * scale, k);
-      data->GetData()->SetDouble(s.y * scale, frames + k);
-      data->GetData()->SetDouble(s.z * scale, 2 * frames + k);
-    }
+    for (int32_t k = 0; k < stored && xyz; ++k)
+      for (int32_t c = 0; c < 3; ++c) data->GetData()->SetDouble(xyz[3 * k + c], c * frames + k);
     c3dmodel::DefineBySystem(data);
   }
 }

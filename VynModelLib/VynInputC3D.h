@@ -87,8 +87,10 @@ class VynInputC3D : public VynDataFileBase {
   void BuildHeader(const AMath::DataIO::c3dreader& reader);
   void BuildLabels(const AMath::DataIO::c3dreader& reader);
   void BuildGroups(const AMath::DataIO::c3dreader& reader);
+  /// Both builders hand the reader's samples back once their folders hold
+  /// them, so the record and the folders are not both whole at one time.
   void BuildPoints(AMath::DataIO::c3dreader& reader);
-  void BuildAnalog(const AMath::DataIO::c3dreader& reader);
+  void BuildAnalog(AMath::DataIO::c3dreader& reader);
   /// The point's interpolation function over the frame times; its Data
   /// (3 x frames) is answered for the filtered positions.
   VynValue* BuildInterpolation(VynFolder* folder, const AMath::DataIO::c3dreader& reader, int32_t frames);
@@ -160,8 +162,10 @@ class VynInputC3D : public VynDataFileBase {
  private:
   /// One driven segment per marker below Model, fixed to Model.GlobalRef.
   void BuildMarkerModel(const AMath::DataIO::c3dreader& reader);
-  void BuildMarkerModelOfMarker(VynFolder* folder, const double r0[3], const AMath::DataIO::C3DPointTrack& track,
-                                const char* name, const AMath::DataIO::c3dreader& reader);
+  /// The marker's positions come from its Pos: the reader's samples are
+  /// gone by then.
+  void BuildMarkerModelOfMarker(VynFolder* folder, const AData& pos, const char* name,
+                                const AMath::DataIO::c3dreader& reader);
   /// One series per marker of the filtered positions.
   void BuildChart();
   void AddMarkerSerie(VynChart* chart, VynOutputFloat* posFiltered);

@@ -13,7 +13,7 @@
 //   with its chart.
 // Folder build, filtering and model build follow as differences; each
 // reports its heap peak over the load (counter "peakMB") beside the decoded
-// data ("decodedMB").
+// data ("decodedMB") and the heap the loaded model still holds ("keptMB").
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -204,12 +204,14 @@ void LoadRepeatedly(benchmark::State& state, const std::string& members) {
   StartModelLibProgram();
   auto app = std::make_unique<VynStdApp>();
   long long peak = 0;
+  long long kept = 0;
   for (auto _ : state) {
     const long long before = gLive.load();
     gPeak.store(before);
     app->LoadModel(nullptr, model, "");
     state.PauseTiming();
     peak = std::max(peak, gPeak.load() - before);
+    kept = std::max(kept, gLive.load() - before);
     const bool loaded = app->UpdMainFolder().FindObject("C3D.Analog.DataFiltered.A63") != nullptr;
     // Unloading is not part of the load.
     app->UnloadModel(nullptr);
@@ -222,6 +224,8 @@ void LoadRepeatedly(benchmark::State& state, const std::string& members) {
   state.counters["decodedMB"] = decoded;
   state.counters["peakMB"] = double(peak) / 1e6;
   state.counters["peakRatio"] = double(peak) / 1e6 / decoded;
+  // What the loaded model holds; the rest of the peak was scratch of the load.
+  state.counters["keptMB"] = double(kept) / 1e6;
 }
 
 constexpr const char* kNoModel = " ConstructModelOnOff = Off; ConstructChartOnOff = Off;";
