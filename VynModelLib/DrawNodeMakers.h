@@ -30,6 +30,7 @@ class VynDrawVector;
 class VynDrawSurf;
 class VynDrawParamSurf;
 class VynDrawSTL;
+class VynKinMeasureBase;
 
 /// Each maker creates the drawing's node under parent, completes its
 /// display state and link and returns it; the drawing then adds its member
@@ -60,6 +61,9 @@ struct ADrawNodeMakers {
   Maker<VynDrawSurf> surf = nullptr;
   Maker<VynDrawParamSurf> paramSurf = nullptr;
   Maker<VynDrawSTL> stl = nullptr;
+  // The hidden drawing node of a measure outside the kinematic-measure
+  // branch (forces), made under the measure's composite.
+  Maker<VynKinMeasureBase> kinMeasureBase = nullptr;
 };
 
 void SetDrawNodeMakers(const ADrawNodeMakers& makers);

@@ -7,14 +7,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "VynModelLib/DrawNodeMakers.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynModelLib/VynSurface.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ObjectNames.h"
+#include "VynScript/SceneNodes.h"
 #include "VynScript/VynValueCallback.h"
 #include "VynScript/VynValueClasses.h"
+#include "base/Check.h"
 
 VYN_IMPLEMENT_CLASS(VynKinMeasureBase)
 
@@ -175,6 +178,27 @@ void VynKinMeasureBase::AfterLoad() {
   frameIndex_.clear();
   scratch_.assign(3 * static_cast<size_t>(dim_), 0.0);
   VynMechObject::AfterLoad();
+}
+
+asg::ASGCompositeObject* VynKinMeasureBase::CreateSceneNode(asg::ASGContainer* container,
+                                                            asg::ASGCompositeObject* parent, bool flag) {
+  asg::ASceneNodeFactory* factory = asg::GetSceneNodeFactory();
+  OSMIRA_DEMAND(factory, "scene nodes are made before the scene services are installed");
+  asg::ASGCompositeObject* node = factory->CreateComposite(container, parent, flag, this);
+  SetSceneNode(node);
+  // Without the drawing library the measure is a plain folder's node.
+  if (const auto make = GetDrawNodeMakers().kinMeasureBase) {
+    try {
+      factory->AddChild(node, make(*this, container, node, true));
+    } catch (...) {
+      // Not yet its parent's child: nothing else would free the node.
+      SetSceneNode(nullptr);
+      factory->DiscardNode(node);
+      throw;
+    }
+  }
+  CreateMemberSceneNodes(container, node);
+  return node;
 }
 
 void VynKinMeasureBase::CollectRefFramesAndSurfaces() {

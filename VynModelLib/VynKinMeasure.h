@@ -87,6 +87,10 @@ class VynKinMeasureBase : public VynMechObject {
   /// "Segments:" and "Reference Frames:", then the configuration
   /// dependencies.
   void WriteSystemDescription(std::ostream& os) const override;
+  /// A composite linked to the measure, holding the measure's own drawing
+  /// node (hidden until a view asks for it) and its member folders' nodes.
+  asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
+                                           bool flag) override;
 
   // ---- The measure interface ----
 
@@ -209,6 +213,9 @@ class VynKinMeasure : public VynKinMeasureBase {
   void SetUpBuffers() override;
   void ResetUpdateStamps() override;
   void UpdateOutput() override;
+  /// The plain folder's node: these measures are drawn by their drawings.
+  asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
+                                           bool flag) override;
   virtual void StoreApproxPos() {}
   virtual void ClearApproxPos() {}
   virtual void SetApproxPos(double, int32_t) {}

@@ -82,6 +82,11 @@ void VynKinMeasure::ResetUpdateStamps() {
   ClearApproxPos();
 }
 
+asg::ASGCompositeObject* VynKinMeasure::CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
+                                                        bool flag) {
+  return VynFolder::CreateSceneNode(container, parent, flag);
+}
+
 void VynKinMeasure::UpdateOutput() {
   VynKinMeasureBase::UpdateOutput();
   StoreApproxPos();

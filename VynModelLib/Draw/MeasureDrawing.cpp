@@ -760,6 +760,16 @@ ASGCompositeObject* MakeKinMeasure(VynDrawKinMeasure& drawing, ASGContainer* con
   return node;
 }
 
+// A measure outside the kinematic-measure branch draws itself through this
+// node only when a view shows it; its composite holds it hidden.
+ASGCompositeObject* MakeKinMeasureBase(VynKinMeasureBase& measure, ASGContainer* container, ASGCompositeObject* parent,
+                                       bool groupFlag) {
+  auto* node = new ASGDrawKinMeasureBase(container, parent, &measure, nullptr, true, groupFlag);
+  node->SetLinkedObject(&measure);
+  node->SetVisible(false, 1, 0);
+  return node;
+}
+
 template <class Node, class Drawing>
 ASGCompositeObject* MakeLineNode(Drawing& drawing, ASGContainer* container, ASGCompositeObject* parent, bool groupFlag,
                                  size_t guides) {
@@ -788,6 +798,7 @@ void AddMeasureDrawNodeMakers(ADrawNodeMakers& makers) {
   makers.kinMeasure = &MakeKinMeasure;
   makers.line = &MakeLine;
   makers.vector = &MakeVector;
+  makers.kinMeasureBase = &MakeKinMeasureBase;
 }
 
 }  // namespace asg

@@ -10,20 +10,24 @@
 #include <memory>
 #include <osgText/Text>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "VynModelLib/Draw/DrawNodes.h"
 #include "VynModelLib/Draw/MeasureDrawing.h"
+#include "VynModelLib/DrawNodeMakers.h"
 #include "VynModelLib/VynDrawKinMeasure.h"
 #include "VynModelLib/VynDrawVector.h"
 #include "VynModelLib/VynKinMeasure.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
 #include "scene/ASGContainer.h"
+#include "scene/ASGDrawObject.h"
 #include "scene/ASGPLine.h"
 #include "scene/ASGPrimitiveSolids.h"
 #include "scene/ASGPrimitiveText.h"
 #include "scene/ASGRotation.h"
+#include "scene/SceneServices.h"
 #include "tests/VynModelLib/Draw/DrawModelTest.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/SegmentMotion.h"
@@ -430,6 +434,132 @@ TEST_F(MeasureDrawings, BoundingBoxAboutTheFirstFrame) {
   Find<VynDrawKinMeasure>("Org.Drw")->GetBoundingBox(lo2, hi2);
   EXPECT_EQ(lo2[0], 1e10);
   EXPECT_EQ(hi2[0], -1e10);
+}
+
+// ---- The measures' own nodes ----
+
+// The scene nodes the folders keep, in order.
+std::vector<asg::ASGObject*> MemberNodes(const std::vector<VynFolder*>& members) {
+  std::vector<asg::ASGObject*> nodes;
+  for (VynFolder* member : members) nodes.push_back(member ? member->GetSceneNode() : nullptr);
+  return nodes;
+}
+
+VynObject* LinkOf(asg::ASGObject* node) {
+  auto* link = dynamic_cast<asg::ASGLink*>(node);
+  return link ? link->GetLinkedObject() : nullptr;
+}
+
+class MeasureSceneNodes : public MeasureDrawings {
+ protected:
+  // Folders make their composites through the scene's factory, as when the
+  // container builds its graph.
+  static void SetUpTestSuite() {
+    MeasureDrawings::SetUpTestSuite();
+    asg::InstallSceneServices();
+  }
+  asg::ASGCompositeObject* Make(VynFolder* folder) {
+    asg::ASGCompositeObject* node = folder->CreateSceneNode(&container_, root_.get(), false);
+    if (node) root_->AddChild(node);
+    return node;
+  }
+};
+
+// A force's node is a composite linked to it whose first child is the
+// force's own measure node, hidden and unbuilt, and whose further children
+// are its drawings' nodes; a show passed to the composite's drawing part
+// (mode 1) reaches the hidden node and builds it.
+TEST_F(MeasureSceneNodes, ForceHoldsItsHiddenMeasureNodeAndItsDrawings) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/measure_scene_nodes.vyn"));
+  const struct {
+    const char* path;
+    std::vector<const char*> drawings;
+  } kCases[] = {
+      {"Reach.Push", {"Reach.Push.viewForce", "Reach.Push.Drw"}},
+      {"Pull", {"Pull.viewForce", "Pull.Linear"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    auto* force = Find<VynKinMeasureBase>(c.path);
+    ASSERT_NE(force, nullptr);
+    asg::ASGCompositeObject* node = Make(force);
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(dynamic_cast<asg::ASGComposite*>(node), nullptr);
+    EXPECT_EQ(dynamic_cast<asg::ASG3DObject*>(node), nullptr);
+    EXPECT_EQ(LinkOf(node), force);
+    EXPECT_EQ(force->GetSceneNode(), node);
+
+    const std::vector<asg::ASGObject*> children = node->GetChildren();
+    ASSERT_EQ(children.size(), 1 + c.drawings.size());
+    auto* own = dynamic_cast<asg::ASGDrawKinMeasureBase*>(children[0]);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(typeid(*own), typeid(asg::ASGDrawKinMeasureBase));
+    EXPECT_EQ(LinkOf(own), force);
+    EXPECT_EQ(own->GetDrawObject(), nullptr);
+    EXPECT_TRUE(own->GetGroupFlag());
+    EXPECT_FALSE(own->GetViewStateMap().at(1).visible);
+    EXPECT_FALSE(own->IsLazilyBuilt());
+
+    std::vector<VynFolder*> drawings;
+    for (const char* path : c.drawings) drawings.push_back(Find<VynFolder>(path));
+    const std::vector<asg::ASGObject*> expected = MemberNodes(drawings);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_NE(expected[i], nullptr) << c.drawings[i];
+      EXPECT_EQ(children[1 + i], expected[i]) << c.drawings[i];
+      EXPECT_EQ(LinkOf(children[1 + i]), drawings[i]) << c.drawings[i];
+    }
+
+    node->SetVisible(true, 1, 1);
+    EXPECT_TRUE(own->GetViewStateMap().at(1).visible);
+    EXPECT_TRUE(own->IsLazilyBuilt());
+    ASSERT_NE(own->GetLabel(), nullptr);
+    EXPECT_EQ(TextOf(own->GetLabel()), "KMB");
+    EXPECT_TRUE(own->GetLabel()->IsVisible(1));
+  }
+}
+
+// A measure of the kinematic-measure branch makes the plain folder's node:
+// a composite holding only its members' nodes, none of them its own; the
+// force inside it brings its own composite.
+TEST_F(MeasureSceneNodes, KinematicMeasureKeepsThePlainFolderNode) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/measure_scene_nodes.vyn"));
+  auto* reach = Find<VynKinMeasure>("Reach");
+  ASSERT_NE(reach, nullptr);
+  asg::ASGCompositeObject* node = Make(reach);
+  ASSERT_NE(node, nullptr);
+  EXPECT_NE(dynamic_cast<asg::ASGComposite*>(node), nullptr);
+  EXPECT_EQ(dynamic_cast<asg::ASG3DObject*>(node), nullptr);
+  EXPECT_EQ(LinkOf(node), reach);
+  EXPECT_EQ(reach->GetSceneNode(), node);
+
+  std::vector<VynFolder*> members;
+  for (const char* path : {"Reach.viewKinMeasure", "Reach.Drw", "Reach.Push"}) members.push_back(Find<VynFolder>(path));
+  const std::vector<asg::ASGObject*> expected = MemberNodes(members);
+  EXPECT_EQ(node->GetChildren(), expected);
+  for (asg::ASGObject* child : node->GetChildren()) EXPECT_NE(LinkOf(child), reach);
+  EXPECT_NE(dynamic_cast<asg::ASGDrawKinLinear*>(expected[0]), nullptr);
+
+  auto* push = dynamic_cast<asg::ASGCompositeObject*>(expected[2]);
+  ASSERT_NE(push, nullptr);
+  EXPECT_EQ(typeid(*push->GetChildren().at(0)), typeid(asg::ASGDrawKinMeasureBase));
+}
+
+// Without the drawing library's maker a force makes the plain folder's
+// node too, so a program without it still builds a scene.
+TEST_F(MeasureSceneNodes, ForceWithoutTheMakerIsAPlainFolderNode) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/measure_scene_nodes.vyn"));
+  const ADrawNodeMakers installed = GetDrawNodeMakers();
+  ADrawNodeMakers without = installed;
+  without.kinMeasureBase = nullptr;
+  SetDrawNodeMakers(without);
+  auto* pull = Find<VynKinMeasureBase>("Pull");
+  asg::ASGCompositeObject* node = Make(pull);
+  SetDrawNodeMakers(installed);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(LinkOf(node), pull);
+  const std::vector<asg::ASGObject*> expected =
+      MemberNodes({Find<VynFolder>("Pull.viewForce"), Find<VynFolder>("Pull.Linear")});
+  EXPECT_EQ(node->GetChildren(), expected);
 }
 
 // ---- Lines and vectors ----
