@@ -64,20 +64,24 @@ Signature* AddFrameSignature(VynFunction* function, const char* name) {
 }  // namespace
 
 void TransformBetweenFrames(double* out, const double* in, const AFrameParts& parts) {
-  double p[3] = {in[0], in[1], in[2]};
+  // The point stays in registers between the parts; meshes map their
+  // vertices one call at a time through here.
+  double x = in[0], y = in[1], z = in[2];
   if (const double* R = parts.R1) {
-    const double q[3] = {p[0], p[1], p[2]};
-    for (int i = 0; i < 3; ++i) p[i] = R[3 * i] * q[0] + R[3 * i + 1] * q[1] + R[3 * i + 2] * q[2];
+    const double a = R[0] * x + R[1] * y + R[2] * z;
+    const double b = R[3] * x + R[4] * y + R[5] * z;
+    const double c = R[6] * x + R[7] * y + R[8] * z;
+    x = a, y = b, z = c;
   }
-  if (const double* r = parts.r1)
-    for (int i = 0; i < 3; ++i) p[i] += r[i];
-  if (const double* r = parts.r2)
-    for (int i = 0; i < 3; ++i) p[i] -= r[i];
+  if (const double* r = parts.r1) x += r[0], y += r[1], z += r[2];
+  if (const double* r = parts.r2) x -= r[0], y -= r[1], z -= r[2];
   if (const double* R = parts.R2) {
-    for (int i = 0; i < 3; ++i) out[i] = R[i] * p[0] + R[3 + i] * p[1] + R[6 + i] * p[2];
-    return;
+    const double a = R[0] * x + R[3] * y + R[6] * z;
+    const double b = R[1] * x + R[4] * y + R[7] * z;
+    const double c = R[2] * x + R[5] * y + R[8] * z;
+    x = a, y = b, z = c;
   }
-  for (int i = 0; i < 3; ++i) out[i] = p[i];
+  out[0] = x, out[1] = y, out[2] = z;
 }
 
 void ComposeFrameParts(const AFrameParts& parts, double matrix[9], double shift[3]) {
@@ -189,11 +193,15 @@ void VynFunTransform3DLinRefBase::Resolve() {
 }
 
 void VynFunTransform3DLinRefBase::ReadParts() {
-  parts_ = {};
-  if (sourceFrame_) SetFrameParts(sourceFrame_, parts_.R1, parts_.r1);
-  if (targetFrame_) SetFrameParts(targetFrame_, parts_.R2, parts_.r2);
-  if (!translation_) parts_.r1 = parts_.r2 = nullptr;
-  if (!rotation_) parts_.R1 = parts_.R2 = nullptr;
+  AFrameParts parts;
+  if (sourceFrame_) SetFrameParts(sourceFrame_, parts.R1, parts.r1);
+  if (targetFrame_) SetFrameParts(targetFrame_, parts.R2, parts.r2);
+  if (!translation_) parts.r1 = parts.r2 = nullptr;
+  if (!rotation_) parts.R1 = parts.R2 = nullptr;
+  // Written only when a frame moved its buffers. Meshes map one vertex per
+  // call, each reading the parts back at once: a read that spans fresh
+  // narrower stores waits for them.
+  if (parts.R1 != parts_.R1 || parts.r1 != parts_.r1 || parts.R2 != parts_.R2 || parts.r2 != parts_.r2) parts_ = parts;
 }
 
 void VynFunTransform3DLinRefBase::TransformPoints(double* out, const double* in, int64_t n,

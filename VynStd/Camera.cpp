@@ -5,6 +5,7 @@
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/Parser/AData.h"
+#include "VynScript/Parser/TypedData.h"
 #include "VynScript/SceneView.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynScriptApp.h"
@@ -45,12 +46,25 @@ VynVar* NewNumber(VynFolder* owner, const char* name, double value) {
 
 double ElementOf(const VynValue* value, int32_t index, double fallback) {
   const AData* data = value->GetData();
-  if (!data || data->GetNumberOfElements() <= index || !data->GetDoubleData()) return fallback;
-  return data->GetDoubleData()[index];
+  if (!data || data->GetNumberOfElements() <= index) return fallback;
+  const double* elements = data->GetDoubleData();
+  return elements ? elements[index] : fallback;
 }
 
-void PointOf(const VynValue* value, double p[3]) {
-  for (int32_t k = 0; k < 3; ++k) p[k] = ElementOf(value, k, 0.0);
+// Number members keep one AFloatData for life: cameras, which read them at
+// every scene update, take its numbers without asking for the data's type.
+double ElementOf(const VynFloat* value, int32_t index, double fallback) {
+  const AFloatData* data = value->GetData();
+  if (data->GetNumberOfElements() <= index) return fallback;
+  return static_cast<const double*>(data->GetElements())[index];
+}
+
+// Zero for each missing element.
+void PointOf(const VynFloat* value, double p[3]) {
+  const AFloatData* data = value->GetData();
+  const int32_t count = data->GetNumberOfElements();
+  const auto* elements = static_cast<const double*>(data->GetElements());
+  for (int32_t k = 0; k < 3; ++k) p[k] = k < count ? elements[k] : 0.0;
 }
 
 // R * local + P, R row by row.
@@ -265,7 +279,8 @@ void VynCameraLookAt::UpdateCameraPose() {
     axes_[3 * i + 2] = z[i];
   }
   eyeDistance_ = dist;
-  AMath::Amatrix2eulerpar(axes_, euler_);
+  // The axes are orthonormal to rounding by construction.
+  AMath::OrthonormalMatrix2eulerpar(axes_, euler_);
 }
 
 void VynCameraLookAt::WriteViewPose(ASG::ASGView& view) const {

@@ -38,6 +38,24 @@ void SetFont(VynStyleFont3DView* font, const char* name, int32_t height) {
     w->GetData()->SetInt(static_cast<int32_t>(std::ceil(0.4 * height)), 0);
 }
 
+/// Folds the valid rows of a column into [lo, hi]. The running extremes stay
+/// in locals: kept in the chart's members they would be stored and reloaded
+/// at every row, since the column might alias them.
+void FoldColumn(const AChartColumn& column, int32_t rows, const AChartRowStates& states, double& lo, double& hi) {
+  const double* data = column.Data();
+  const int32_t stride = column.stride;
+  const int32_t n = std::min(rows, states.count);
+  double a = lo;
+  double b = hi;
+  for (int32_t r = 0; r < n; ++r)
+    if (states.states[r] == states.current) {
+      a = std::min(a, data[r * stride]);
+      b = std::max(b, data[r * stride]);
+    }
+  lo = a;
+  hi = b;
+}
+
 /// The selection text shortened to its last two dotted components.
 void ShortenInto(const char* text, std::string& out) {
   const char* last = std::strrchr(text, '.');
@@ -118,6 +136,7 @@ void VynChart::GetBoundingBox(double min[3], double max[3]) {
 
 void VynChart::SetSizes(double x, double y, double z) {
   sizes_ = {x, y, z};
+  SetClipLimits();
   for (int k = 0; k < 3; ++k) style_->GetSizes()->GetData()->SetDouble(sizes_[k], k);
 }
 
@@ -163,6 +182,13 @@ bool VynChart::Is2DStyle() const {
 
 bool VynChart::Is3D() const { return !Is2DStyle() && series_->HasSeriesWithAbscissa2Text(); }
 
+void VynChart::SetClipLimits() {
+  for (size_t i = 0; i < 3; ++i) {
+    clipLow_[i] = -1e-5 * sizes_[i];
+    clipHigh_[i] = 1.00001 * sizes_[i];
+  }
+}
+
 bool VynChart::IsAxisUsed(int32_t axis) const { return axis >= 0 && axis < 3 && axisUsed_[axis]; }
 
 void VynChart::UpdateLayout() {
@@ -184,6 +210,7 @@ void VynChart::UpdateLayout() {
     scale_[i] = sizes_[i] / range_[i];
     offset_[i] = style_->GetAutoPosition()->IsOn() ? low_[i] : 0.0;
   }
+  SetClipLimits();
   UpdateAxisTitles();
 }
 
@@ -227,26 +254,13 @@ void VynChart::ComputeDataRanges() {
     if (!serie->HasCurrentRows()) return;
     const int32_t rows = serie->GetRowCount();
     const AChartRowStates states = serie->GetRowStates();
-    for (int32_t k = 0; k < serie->GetAbscissaCount(); ++k) {
-      const AChartColumn& column = serie->GetAbscissaColumn(k);
-      const double* data = column.Data();
-      for (int32_t r = 0; r < rows; ++r)
-        if (states.IsValid(r)) {
-          dataMin_[k] = std::min(dataMin_[k], data[r * column.stride]);
-          dataMax_[k] = std::max(dataMax_[k], data[r * column.stride]);
-        }
-    }
+    for (int32_t k = 0; k < serie->GetAbscissaCount(); ++k)
+      FoldColumn(serie->GetAbscissaColumn(k), rows, states, dataMin_[k], dataMax_[k]);
     totalCurves += serie->GetCurveCount();
     for (int32_t k = 0; k < serie->GetCurveCount(); ++k) {
-      const AChartColumn& curve = serie->GetCurve(k);
-      const double* data = curve.Data();
       double t = -kLargest;
       double u = kLargest;
-      for (int32_t r = 0; r < rows; ++r)
-        if (states.IsValid(r)) {
-          t = std::max(t, data[r * curve.stride]);
-          u = std::min(u, data[r * curve.stride]);
-        }
+      FoldColumn(serie->GetCurve(k), rows, states, u, t);
       flatValues_.push_back(t);
       flatValues_.push_back(u);
     }

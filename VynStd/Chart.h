@@ -103,6 +103,7 @@ class VynChart : public VynDrawObjectRigid {
 
  private:
   bool Is2DStyle() const;
+  void SetClipLimits();
   void UpdateAxisTitles();
   void DrawSerieCurves(const AChartGLTable& gl, VynChartSerie& serie);
   void EmitMarker(const VynChartSerie& serie, int32_t curve, int32_t style, float size, int32_t row) const;
@@ -119,6 +120,10 @@ class VynChart : public VynDrawObjectRigid {
   std::array<double, 3> scale_{1, 1, 1};
   std::array<double, 3> sizes_{1, 1, 1};
   std::array<double, 3> offset_{0, 0, 0};
+  // ClipLine's tolerance limits of the box, -1e-5 and 1.00001 times the
+  // sizes, kept with them.
+  std::array<double, 3> clipLow_{-1e-5, -1e-5, -1e-5};
+  std::array<double, 3> clipHigh_{1.00001, 1.00001, 1.00001};
   std::array<double, 3> dataMin_{0, 0, 0};
   std::array<double, 3> dataMax_{0, 0, 0};
   // Kept between layouts so that a layout allocates nothing once warm.
@@ -132,30 +137,48 @@ inline bool VynChart::ClipLine(const double p0[3], const double p1[3], double q0
   // A point without a place in the box is never drawn (a NaN or infinite
   // coordinate makes the sum of the differences not finite).
   if (!std::isfinite(d[0] + d[1] + d[2])) return false;
+  const double* r = clipLow_.data();
+  const double* u = clipHigh_.data();
   double h = 0.0;
   double g = 1.0;
-  for (int i = 0; i < 3; ++i) {
-    const double L = sizes_[i];
-    const double r = -1e-5 * L;
-    const double u = 1.00001 * L;
-    // Ends within the tolerance count as inside; ends beyond it are cut
-    // exactly at the face.
-    if (p0[i] < r) {
-      if (d[i] == 0.0) return false;
-      h = std::max(h, -p0[i] / d[i]);
-    } else if (p0[i] > u) {
-      if (d[i] == 0.0) return false;
-      h = std::max(h, (L - p0[i]) / d[i]);
+  // Most segments of a curve lie wholly inside the box: one branch settles
+  // them, after the twelve comparisons made two at a time.
+  using Pair = double __attribute__((vector_size(16)));
+  const Pair xy0 = {p0[0], p0[1]}, xy1 = {p1[0], p1[1]}, z = {p0[2], p1[2]};
+  const Pair rxy = {r[0], r[1]}, uxy = {u[0], u[1]}, rz = {r[2], r[2]}, uz = {u[2], u[2]};
+  const auto out = (xy0 < rxy) | (xy0 > uxy) | (xy1 < rxy) | (xy1 > uxy) | (z < rz) | (z > uz);
+  const bool inside = (out[0] | out[1]) == 0;
+  if (!inside) {
+    for (int i = 0; i < 3; ++i) {
+      // Both ends beyond the same face: nothing is visible. The steps below
+      // would find the entry at or after the exit, with rounding too, since
+      // rounding keeps the order of the differences they divide. Below the
+      // lower limit wins where the limits cross (a negative size).
+      const bool below0 = p0[i] < r[i];
+      const bool below1 = p1[i] < r[i];
+      if ((below0 && below1) || (!below0 && !below1 && p0[i] > u[i] && p1[i] > u[i])) return false;
     }
-    if (p1[i] < r) {
-      if (d[i] == 0.0) return false;
-      g = std::min(g, 1.0 - p1[i] / d[i]);
-    } else if (p1[i] > u) {
-      if (d[i] == 0.0) return false;
-      g = std::min(g, (L - p1[i]) / d[i] + 1.0);
+    for (int i = 0; i < 3; ++i) {
+      const double L = sizes_[i];
+      // Ends within the tolerance count as inside; ends beyond it are cut
+      // exactly at the face.
+      if (p0[i] < r[i]) {
+        if (d[i] == 0.0) return false;
+        h = std::max(h, -p0[i] / d[i]);
+      } else if (p0[i] > u[i]) {
+        if (d[i] == 0.0) return false;
+        h = std::max(h, (L - p0[i]) / d[i]);
+      }
+      if (p1[i] < r[i]) {
+        if (d[i] == 0.0) return false;
+        g = std::min(g, 1.0 - p1[i] / d[i]);
+      } else if (p1[i] > u[i]) {
+        if (d[i] == 0.0) return false;
+        g = std::min(g, (L - p1[i]) / d[i] + 1.0);
+      }
     }
+    if (h >= g) return false;
   }
-  if (h >= g) return false;
   for (int i = 0; i < 3; ++i) {
     q0[i] = p0[i] + h * d[i];
     q1[i] = p0[i] + g * d[i];

@@ -53,13 +53,10 @@ int LargestOf(F e1, F e2, F e3) {
   return 3;
 }
 
+/// The Euler parameters of an orthonormal matrix.
 template <typename F>
-void ToEulerParameters(const F Rin[9], F e[4]) {
+void OrthonormalToEulerParameters(const F R[9], F e[4]) {
   const F eps = std::numeric_limits<F>::epsilon();
-  F R[9];
-  std::copy(Rin, Rin + 9, R);
-  const F tol = std::sqrt(eps);
-  Orthonormalize(R, tol);
   const F R00 = R[0], R01 = R[1], R02 = R[2], R10 = R[3], R11 = R[4], R12 = R[5], R20 = R[6], R21 = R[7], R22 = R[8];
   const F t = std::max(F(-1), R00 + R11 + R22);
   const F g = std::fabs(t + 1);
@@ -108,6 +105,14 @@ void ToEulerParameters(const F Rin[9], F e[4]) {
   e[0] = e0 / norm, e[1] = e1 / norm, e[2] = e2 / norm, e[3] = e3 / norm;
 }
 
+template <typename F>
+void ToEulerParameters(const F Rin[9], F e[4]) {
+  F R[9];
+  std::copy(Rin, Rin + 9, R);
+  Orthonormalize(R, std::sqrt(std::numeric_limits<F>::epsilon()));
+  OrthonormalToEulerParameters(R, e);
+}
+
 }  // namespace
 
 void AxisRotationMatrix(double R[9], double angle, int axis) {
@@ -141,5 +146,6 @@ int OrthonormalizeRotationMatrix(float R[9], const float* tol) { return Orthonor
 
 void Amatrix2eulerpar(const double R[9], double e[4]) { ToEulerParameters(R, e); }
 void Amatrix2eulerpar(const float R[9], float e[4]) { ToEulerParameters(R, e); }
+void OrthonormalMatrix2eulerpar(const double R[9], double e[4]) { OrthonormalToEulerParameters(R, e); }
 
 }  // namespace AMath

@@ -17,5 +17,8 @@ int OrthonormalizeRotationMatrix(float R[9], const float* tol);
 /// R is not quite orthonormal; R itself is not changed).
 void Amatrix2eulerpar(const double R[9], double e[4]);
 void Amatrix2eulerpar(const float R[9], float e[4]);
+/// The same for a matrix built orthonormal, to rounding: the repair would
+/// leave it as it is, so it is not attempted.
+void OrthonormalMatrix2eulerpar(const double R[9], double e[4]);
 
 }  // namespace AMath

@@ -85,6 +85,28 @@ TEST(Rotation3x3, NearHalfTurnUsesTheLargestComponent) {
   ExpectMatrixNear(RotationOf(e), R, 1e-14);
 }
 
+TEST(Rotation3x3, OrthonormalMatrixGivesTheParametersOfTheRepairingConversion) {
+  // Every branch: general rotations, e0 below 0.01 near a half turn, and
+  // exact half turns about each axis.
+  const double nearHalf = 179.9 * std::numbers::pi / 180;
+  std::vector<std::vector<double>> rotations = {Axis(nearHalf, 0),
+                                                Axis(nearHalf, 1),
+                                                Axis(-nearHalf, 2),
+                                                {-1, 0, 0, 0, -1, 0, 0, 0, 1},
+                                                {1, 0, 0, 0, -1, 0, 0, 0, -1},
+                                                {-1, 0, 0, 0, 1, 0, 0, 0, -1}};
+  for (double a : {0.0, 0.7, 2.0, 3.1})
+    for (double b : {-1.2, 0.4, 3.14159}) rotations.push_back(Product(Axis(a, 0), Axis(b, 1)));
+  for (const std::vector<double>& R : rotations) {
+    double repaired[4];
+    double direct[4];
+    AMath::Amatrix2eulerpar(R.data(), repaired);
+    AMath::OrthonormalMatrix2eulerpar(R.data(), direct);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(direct[k], repaired[k]) << k;
+    ExpectMatrixNear(RotationOf(direct), R, 1e-14);
+  }
+}
+
 TEST(Rotation3x3, OrthonormalizeLeavesExactRotationsAlone) {
   std::vector<double> R = Product(Axis(0.8, 1), Axis(0.2, 0));
   const std::vector<double> before = R;
