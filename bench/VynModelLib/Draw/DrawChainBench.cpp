@@ -368,41 +368,6 @@ bool MuscleChainLoaded(MuscleChain& chain, benchmark::State& state) {
   return true;
 }
 
-void MuscleChainRefresh(MuscleChain& chain) {
-  for (ADrawObject* d : chain.drawings) d->Update();
-  for (ADrawObject* d : chain.drawings) d->RefreshGeometry();
-  asg::LockGuard guard(chain.container.GetUpdateLock());
-  chain.container.SetFullUpdate(true);
-  chain.container.SetUpdateMode2(true);
-  chain.container.SetUpdateMode3(true);
-  chain.container.UpdateRoot(true, true, true);
-  chain.container.SetFullUpdate(false);
-  chain.container.SetUpdateMode2(false);
-  chain.container.SetUpdateMode3(false);
-}
-
-void BM_DrawChainMusclesRefresh(benchmark::State& state) {
-  MuscleChain& chain = *LoadMuscleChain();
-  if (!MuscleChainLoaded(chain, state)) return;
-  int step = 0;
-  PoseMuscleChain(chain, step);
-  MuscleChainRefresh(chain);  // warm-up
-  long allocations = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    PoseMuscleChain(chain, ++step);
-    state.ResumeTiming();
-    const long before = osmira::bench::gAllocations.load();
-    MuscleChainRefresh(chain);
-    allocations += osmira::bench::gAllocations.load() - before;
-  }
-  state.counters["drawings"] = static_cast<double>(chain.drawings.size());
-  state.counters["allocs_per_pose"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-  state.counters["frame_share"] = benchmark::Counter(1e-3 * static_cast<double>(state.iterations()),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_DrawChainMusclesRefresh)->Unit(benchmark::kMicrosecond);
-
 // The program's step: the drawings' refresh pass, then the full update.
 void MuscleChainStep(MuscleChain& chain) {
   for (ADrawObject* d : chain.drawings) d->RefreshGeometry();
@@ -416,7 +381,15 @@ void MuscleChainStep(MuscleChain& chain) {
   chain.container.SetUpdateMode3(false);
 }
 
-void BM_DrawChainMusclesStep(benchmark::State& state) {
+// The step with every drawing's points gathered again first, as the
+// collection of the drawings does.
+void MuscleChainRefresh(MuscleChain& chain) {
+  for (ADrawObject* d : chain.drawings) d->Update();
+  MuscleChainStep(chain);
+}
+
+// Times pass over a new pose per iteration, after the collection's update.
+void TimeMuscleChainPoses(benchmark::State& state, void (*pass)(MuscleChain&)) {
   MuscleChain& chain = *LoadMuscleChain();
   if (!MuscleChainLoaded(chain, state)) return;
   int step = 0;
@@ -428,13 +401,19 @@ void BM_DrawChainMusclesStep(benchmark::State& state) {
     PoseMuscleChain(chain, ++step);
     state.ResumeTiming();
     const long before = osmira::bench::gAllocations.load();
-    MuscleChainStep(chain);
+    pass(chain);
     allocations += osmira::bench::gAllocations.load() - before;
   }
+  state.counters["drawings"] = static_cast<double>(chain.drawings.size());
   state.counters["allocs_per_pose"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["frame_share"] = benchmark::Counter(1e-3 * static_cast<double>(state.iterations()),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_DrawChainMusclesRefresh(benchmark::State& state) { TimeMuscleChainPoses(state, &MuscleChainRefresh); }
+BENCHMARK(BM_DrawChainMusclesRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawChainMusclesStep(benchmark::State& state) { TimeMuscleChainPoses(state, &MuscleChainStep); }
 BENCHMARK(BM_DrawChainMusclesStep)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawChainMusclesShares(benchmark::State& state) {
