@@ -2,49 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 #include <new>
 
+#include "VynScript/Parser/BlockCache.h"
 #include "VynScript/Parser/TokenCodes.h"
 
 namespace {
 
-// Large chunks of runs that were deleted. Faulting in fresh pages costs a
-// long literal more than reading its numbers, so the next load of the process
-// (a reload replaces the model's parser) takes these first. At most
-// kMaxChunks are kept, so a closed model leaves a bounded amount behind.
-class ChunkCache {
- public:
-  static ChunkCache& Instance() {
-    // Never destroyed: parsers owned by static objects may be deleted at exit.
-    static ChunkCache* cache = new ChunkCache;
-    return *cache;
-  }
-
-  void* Take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (chunks_.empty()) return nullptr;
-    void* chunk = chunks_.back();
-    chunks_.pop_back();
-    return chunk;
-  }
-
-  void Give(void* chunk) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (chunks_.size() < kMaxChunks) {
-        chunks_.push_back(chunk);
-        return;
-      }
-    }
-    std::free(chunk);
-  }
-
- private:
-  static constexpr size_t kMaxChunks = 32;
-  std::mutex mutex_;
-  std::vector<void*> chunks_;
-};
+// The large chunks of deleted runs: a long literal costs more in fresh pages
+// than in reading its numbers.
+using ChunkCache = ABlockCache<struct NumberRunChunkTag, 32>;
 
 }  // namespace
 

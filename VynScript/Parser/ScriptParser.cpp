@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "VynScript/Parser/BlockCache.h"
 #include "VynScript/Parser/FrontEndMessages.h"
 #include "VynScript/Parser/ModelFileAccess.h"
 #include "VynScript/Parser/NumberRun.h"
@@ -28,42 +29,8 @@ namespace {
 // Macro names carry this tag and their record's index in the define table.
 constexpr int32_t kMacroNameTag = kCollectedStrTagIncludeFile;
 
-// Large token blocks that deleted parsers gave back. Faulting in fresh pages
-// costs a load more than scanning does, so the next load of the process (a
-// reload replaces the model's parser) takes these first. At most kMaxBlocks
-// are kept, so a closed model leaves a bounded amount behind.
-class TokenBlockCache {
- public:
-  static TokenBlockCache& Instance() {
-    // Never destroyed: parsers owned by static objects may be deleted at exit.
-    static TokenBlockCache* cache = new TokenBlockCache;
-    return *cache;
-  }
-
-  void* Take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (blocks_.empty()) return nullptr;
-    void* block = blocks_.back();
-    blocks_.pop_back();
-    return block;
-  }
-
-  void Give(void* block) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (blocks_.size() < kMaxBlocks) {
-        blocks_.push_back(block);
-        return;
-      }
-    }
-    std::free(block);
-  }
-
- private:
-  static constexpr size_t kMaxBlocks = 128;
-  std::mutex mutex_;
-  std::vector<void*> blocks_;
-};
+// The large token blocks of deleted parsers.
+using TokenBlockCache = ABlockCache<struct TokenBlockTag, 128>;
 
 // Number tokens hold only what the scanner's number patterns accept, which
 // from_chars reads as strtod does, several times faster. What it cannot take
