@@ -121,6 +121,15 @@ bool WriteText(const std::string& path, const std::string& text) {
   return std::fclose(f.release()) == 0 && written;
 }
 
+// x, y and z of a sample in the model's length unit, separated by commas.
+void AppendScaledPoint(std::string& out, const AMath::DataIO::C3DPointSample& sample, double scale) {
+  AppendReal(out, sample.x * scale);
+  out += ',';
+  AppendReal(out, sample.y * scale);
+  out += ',';
+  AppendReal(out, sample.z * scale);
+}
+
 size_t PointCount(const c3dreader& reader) {
   return std::min(reader.pointTracks.size(), size_t(std::max(reader.numPoints, 0)));
 }
@@ -253,11 +262,7 @@ std::string PointText(const c3dreader& reader, size_t point, const std::string& 
   for (int k = 0; k < frames; ++k) {
     const auto s = sample(k);
     out += '{';
-    AppendReal(out, s.x * scale);
-    out += ',';
-    AppendReal(out, s.y * scale);
-    out += ',';
-    AppendReal(out, s.z * scale);
+    AppendScaledPoint(out, s, scale);
     out += k + 1 < frames ? "}," : "}};\n";
   }
   out += "VynFloat Residual = {";
@@ -324,11 +329,7 @@ std::string ListPointText(const c3dreader& reader, size_t point, const std::stri
   const auto& samples = reader.pointTracks[point].samples;
   const auto first = samples.empty() ? AMath::DataIO::C3DPointSample{} : samples.front();
   out += "VynVec3 r0 = {";
-  AppendReal(out, first.x * scale);
-  out += ',';
-  AppendReal(out, first.y * scale);
-  out += ',';
-  AppendReal(out, first.z * scale);
+  AppendScaledPoint(out, first, scale);
   out += "};\n";
   // No blank before the closing quote: it would become part of the name
   // and the mover would never be found.
