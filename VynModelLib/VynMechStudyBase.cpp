@@ -395,34 +395,26 @@ void VynMechStudyBase::UpdateAccelerations() {
   for (VynKinEq* constraint : kinEqs_) constraint->UpdateAcc();
 }
 
-void VynMechStudyBase::UpdateForces() {
-  NextSweep();
-  for (VynSeg* segment : segments_) segment->UpdateForce();
-  for (VynKinEq* constraint : kinEqs_) constraint->UpdateForce();
-  const auto force = [](VynMechObject* object) {
-    object->UpdatePos();
-    object->UpdateVel();
-    object->UpdateForce();
-  };
-  for (VynAppliedForce* applied : appliedForces_) force(applied);
-  for (VynReacForce* reaction : reactions_) force(reaction);
-  forceHandler_->Update();
-}
+void VynMechStudyBase::UpdateForces() { SweepForces(false); }
 
 void VynMechStudyBase::RefreshForces() {
   if (!refreshableFound_ || refreshable_.size() != appliedForces_.size() + reactions_.size()) FindRefreshableForces();
+  SweepForces(true);
+}
+
+void VynMechStudyBase::SweepForces(bool keepCurrent) {
   NextSweep();
   for (VynSeg* segment : segments_) segment->UpdateForce();
   for (VynKinEq* constraint : kinEqs_) constraint->UpdateForce();
   size_t i = 0;
-  const auto force = [this, &i](VynMechObject* object) {
+  const auto force = [this, keepCurrent, &i](VynMechObject* object) {
     // The stamps say the levels ran at the sweeps; the positions and
     // velocities they read have not moved since, so running them again
     // would compute the same numbers. A velocity is only kept over a kept
     // position: one computed before the position was brought up to date
     // read the old position.
-    const bool keepPos =
-        refreshable_[i++] != 0 && positionSweep_ >= 0 && object->GetStamp(EMechLevel::Pos) == positionSweep_;
+    const bool keepPos = keepCurrent && refreshable_[i++] != 0 && positionSweep_ >= 0 &&
+                         object->GetStamp(EMechLevel::Pos) == positionSweep_;
     const bool keepVel = keepPos && velocitySweep_ >= 0 && object->GetStamp(EMechLevel::Vel) == velocitySweep_;
     if (!keepPos) object->UpdatePos();
     if (!keepVel) object->UpdateVel();

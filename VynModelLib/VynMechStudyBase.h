@@ -236,6 +236,8 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   /// Per applied force, then per reaction: whether its position and velocity
   /// levels read only mechanical state (see RefreshForces).
   void FindRefreshableForces();
+  /// The force sweep of UpdateForces, or, with keepCurrent, of RefreshForces.
+  void SweepForces(bool keepCurrent);
   void BuildDependencyMasks();
   void RegisterEngines();
   /// The constraint-count warning, or with reactions the reaction-count one.
