@@ -24,27 +24,54 @@ Element::Element(const Surface& slave, const double* t, const double* R, int nod
       slave_(slave),
       nNodes_(nodes),
       nTri_(triangles),
-      pos_(3 * size_t(nodes), 0.0),
-      normal_(3 * size_t(nodes), 0.0),
-      depth_(size_t(nodes), 0.0),
-      loc_(kSurfaceLocationSize * size_t(nodes), 0.0),
-      corners_(3 * size_t(triangles), 0),
-      neighbours_(3 * size_t(triangles), -1),
       pressure_(pressure),
       minDepth_(minDepth),
-      maxDepth_(maxDepth) {}
+      maxDepth_(maxDepth) {
+  PlaceArrays();
+}
 
 Element::Element(const Surface& slave, const double* t, const double* R, const ElementCorners& c, double area,
                  const ContactPressureFunction* pressure, double minDepth, double maxDepth)
     : Element(slave, t, R, 3, 1, pressure, minDepth, maxDepth) {
-  std::copy(c.positions, c.positions + 9, pos_.begin());
+  Reset(c, area);
+}
+
+void Element::PlaceArrays() {
+  const size_t nodes = size_t(nNodes_), triangles = size_t(nTri_);
+  double* d = inlineNodes_;
+  int* i = inlineTriangles_;
+  if (nodes > 3 || triangles > 1) {
+    heapNodes_.reset(new double[kNodeDoubles * nodes]);
+    heapTriangles_.reset(new int[6 * triangles]);
+    d = heapNodes_.get();
+    i = heapTriangles_.get();
+  }
+  std::fill(d, d + kNodeDoubles * nodes, 0.0);
+  pos_ = d;
+  normal_ = pos_ + 3 * nodes;
+  depth_ = normal_ + 3 * nodes;
+  loc_ = depth_ + nodes;
+  nodal_ = loc_ + kSurfaceLocationSize * nodes;
+  corners_ = i;
+  neighbours_ = i + 3 * triangles;
+  std::fill(corners_, corners_ + 3 * triangles, 0);
+  std::fill(neighbours_, neighbours_ + 3 * triangles, -1);
+}
+
+void Element::Reset(const ElementCorners& c, double area) {
+  delete finer_;
+  finer_ = nullptr;
+  integrated_ = integratedReversed_ = false;
+  results_ = ElementResults();
+  std::copy(c.positions, c.positions + 9, pos_);
   for (int i = 0; i < 3; ++i) {
     const double len = Norm(c.normals + 3 * i);
     for (int k = 0; k < 3; ++k) normal_[3 * i + k] = c.normals[3 * i + k] / len;
     depth_[i] = c.depths[i];
-    std::copy(c.locations[i], c.locations[i] + kSurfaceLocationSize, loc_.begin() + kSurfaceLocationSize * i);
+    std::copy(c.locations[i], c.locations[i] + kSurfaceLocationSize, loc_ + kSurfaceLocationSize * i);
     vertices_[i] = c.vertices[i];
     corners_[i] = i;
+    neighbours_[i] = -1;
   }
   subArea_ = area;
   const double u[3] = {pos_[3] - pos_[0], pos_[4] - pos_[1], pos_[5] - pos_[2]};
@@ -87,7 +114,8 @@ void Element::Integrate(bool reversed) {
   if (integrated_ && integratedReversed_ == reversed) return;
   integrated_ = true;
   integratedReversed_ = reversed;
-  std::vector<double> nodal(size_t(nNodes_), 0.0);
+  double* nodal = nodal_;
+  std::fill(nodal, nodal + nNodes_, 0.0);
   for (int T = 0; T < nTri_; ++T)
     for (int k = 0; k < 3; ++k) nodal[size_t(corners_[3 * T + k])] += subArea_ / 3.0;
   results_ = ElementResults();
@@ -180,7 +208,7 @@ void Element::LinkChildren(Element& finer, int T, const int* m) const {
 void Element::Refine() {
   if (finer_) return;
   int c = 0;
-  for (int n : neighbours_) c += n >= 0;
+  for (int i = 0; i < 3 * nTri_; ++i) c += neighbours_[i] >= 0;
   auto* finer = new Element(slave_, t_, R_, nNodes_ + 3 * nTri_ - c / 2, 4 * nTri_, pressure_, minDepth_, maxDepth_);
   finer->level_ = level_ + 1;
   finer->subArea_ = subArea_ / 4;

@@ -53,6 +53,12 @@ class Element : public ElementBase {
   Element(const Surface& slave, const double* t, const double* R, int nodes, int triangles,
           const ContactPressureFunction* pressure, double minDepth, double maxDepth);
   ~Element() override;
+  Element(const Element&) = delete;
+  Element& operator=(const Element&) = delete;
+
+  /// Makes this level-0 element the element of another master triangle, as
+  /// if it were built anew: finer levels go, the results are not integrated.
+  void Reset(const ElementCorners& corners, double area);
 
   void GetResults(ElementResults& out, double tolerance, int level, bool reversed) override;
   void GetContactVertices(int* vertices) const override;
@@ -68,18 +74,33 @@ class Element : public ElementBase {
   Element* GetFinerLevel() const { return finer_; }
   const ElementResults& GetLevelResults() const { return results_; }
   double GetNodeDepth(int node) const { return depth_[node]; }
-  const int* GetSubTriangleNeighbours() const { return neighbours_.data(); }
+  const int* GetSubTriangleNeighbours() const { return neighbours_; }
 
  private:
   void CopyNode(Element& to, int from, int index) const;
   int Midpoint(Element& finer, int T, int k, int& next);
   void LinkChildren(Element& finer, int T, const int* m) const;
+  void PlaceArrays();
 
   const Surface& slave_;
   int level_ = 0;
   int nNodes_, nTri_;
-  std::vector<double> pos_, normal_, depth_, loc_;
-  std::vector<int> corners_, neighbours_;
+  // Per node: position, normal, depth, location and nodal area; per
+  // sub-triangle: corners and neighbours. A level-0 element (3 nodes, one
+  // sub-triangle) keeps them inside itself, so the contact's elements cost
+  // one block each; finer levels take one block per kind from the heap.
+  double* pos_ = nullptr;
+  double* normal_ = nullptr;
+  double* depth_ = nullptr;
+  double* loc_ = nullptr;
+  double* nodal_ = nullptr;
+  int* corners_ = nullptr;
+  int* neighbours_ = nullptr;
+  static constexpr int kNodeDoubles = 3 + 3 + 1 + kSurfaceLocationSize + 1;
+  double inlineNodes_[3 * kNodeDoubles];
+  int inlineTriangles_[6];
+  std::unique_ptr<double[]> heapNodes_;
+  std::unique_ptr<int[]> heapTriangles_;
   double subArea_ = 0;
   Element* finer_ = nullptr;
   Element* coarser_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "math/opt/SolverErrVal.h"
 #include "mech/SurfaceVec.h"
@@ -46,18 +45,29 @@ void STLSurface::ReleaseArrays() {
 }
 
 void STLSurface::BuildAdjacency() {
-  incident_.assign(nV_, {});
-  adjacent_.assign(nT_, {});
   largestEdge_.assign(nV_, 0.0);
   const int32_t* tri = m_.triangles;
+  // Counted first, then filled in triangle order, so every list ascends.
+  incidentStart_.assign(nV_ + 1, 0);
+  for (uint64_t i = 0; i < 3 * nT_; ++i) ++incidentStart_[size_t(tri[i]) + 1];
+  for (uint64_t v = 0; v < nV_; ++v) incidentStart_[v + 1] += incidentStart_[v];
+  incidentList_.resize(3 * nT_);
+  std::vector<int32_t> fill(incidentStart_.begin(), incidentStart_.end() - 1);
   for (uint64_t t = 0; t < nT_; ++t)
-    for (int k = 0; k < 3; ++k) incident_[tri[3 * t + k]].push_back(int32_t(t));
+    for (int k = 0; k < 3; ++k) incidentList_[size_t(fill[size_t(tri[3 * t + k])]++)] = int32_t(t);
+  adjacentStart_.assign(nT_ + 1, 0);
+  adjacentList_.clear();
+  adjacentList_.reserve(12 * nT_);
+  std::vector<int32_t> around;
   for (uint64_t t = 0; t < nT_; ++t) {
-    std::set<int32_t> around;
+    around.clear();
     for (int k = 0; k < 3; ++k)
-      for (int32_t o : incident_[tri[3 * t + k]])
-        if (o != int32_t(t)) around.insert(o);
-    adjacent_[t].assign(around.begin(), around.end());
+      for (int32_t o : GetIncident(tri[3 * t + k]))
+        if (o != int32_t(t)) around.push_back(o);
+    std::sort(around.begin(), around.end());
+    around.erase(std::unique(around.begin(), around.end()), around.end());
+    adjacentList_.insert(adjacentList_.end(), around.begin(), around.end());
+    adjacentStart_[t + 1] = int32_t(adjacentList_.size());
     const double* a = Vertex(tri[3 * t]);
     const double* b = Vertex(tri[3 * t + 1]);
     const double* c = Vertex(tri[3 * t + 2]);
@@ -154,7 +164,7 @@ int32_t STLSurface::Walk(int32_t start, const double* point) const {
   for (;;) {
     const int32_t from = best;
     for (int k = 0; k < 3; ++k)
-      for (int32_t t : incident_[m_.triangles[3 * size_t(from) + k]]) {
+      for (int32_t t : GetIncident(m_.triangles[3 * size_t(from) + k])) {
         const double d2 = Dist2(point, Centroid(t));
         if (d2 < bestD2) {
           bestD2 = d2;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -77,9 +78,13 @@ class STLSurface : public Surface {
   const double* GetEnlargedBoxMin() const { return boxLo_; }
   const double* GetEnlargedBoxMax() const { return boxHi_; }
   /// Triangles sharing at least one vertex with the triangle, ascending.
-  const std::vector<int32_t>& GetVertexAdjacent(int32_t triangle) const { return adjacent_[triangle]; }
+  std::span<const int32_t> GetVertexAdjacent(int32_t triangle) const {
+    return Range(adjacentStart_, adjacentList_, size_t(triangle));
+  }
   /// Triangles using the vertex, ascending.
-  const std::vector<int32_t>& GetIncident(int32_t vertex) const { return incident_[vertex]; }
+  std::span<const int32_t> GetIncident(int32_t vertex) const {
+    return Range(incidentStart_, incidentList_, size_t(vertex));
+  }
   /// Longest edge of the triangles using the vertex (0 for none).
   double GetLargestIncidentEdge(int32_t vertex) const { return largestEdge_[vertex]; }
 
@@ -108,6 +113,14 @@ class STLSurface : public Surface {
   void SubdivideTopology(STLMeshArrays& out, bool normaliseOld);
   void SubdivideTriangle(STLMeshArrays& out, int32_t k) const;
   bool Degenerate(int32_t t) const;
+  /// Told when ComputeNormals has rewritten the normal arrays, so that
+  /// copies of them can follow.
+  virtual void OnNormalsChanged() {}
+  /// Whether the three corners of the triangle name vertices of the mesh.
+  bool HasValidCorners(uint64_t t) const {
+    const int32_t* c = m_.triangles + 3 * t;
+    return c[0] >= 0 && uint64_t(c[0]) < nV_ && c[1] >= 0 && uint64_t(c[1]) < nV_ && c[2] >= 0 && uint64_t(c[2]) < nV_;
+  }
   const double* Vertex(int32_t v) const { return m_.vertices + 3 * size_t(v); }
   const double* Centroid(int32_t t) const { return centroids_.data() + 3 * size_t(t); }
 
@@ -122,7 +135,14 @@ class STLSurface : public Surface {
   void ComputeBounds();
   void ReleaseArrays();
 
-  std::vector<std::vector<int32_t>> incident_, adjacent_;
+  static std::span<const int32_t> Range(const std::vector<int32_t>& start, const std::vector<int32_t>& list, size_t i) {
+    return {list.data() + start[i], size_t(start[i + 1] - start[i])};
+  }
+
+  // Per vertex its incident triangles and per triangle its vertex-adjacent
+  // ones, each list packed behind the previous one: a walk reads them in
+  // one sweep instead of hopping between heap blocks.
+  std::vector<int32_t> incidentStart_, incidentList_, adjacentStart_, adjacentList_;
   std::vector<double> largestEdge_, centroids_;
   double boundingRadius_ = 0.0;
   double vertexLo_[3] = {0, 0, 0}, vertexHi_[3] = {0, 0, 0};

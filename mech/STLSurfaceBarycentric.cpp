@@ -12,17 +12,52 @@ namespace AMech {
 using detail::Cross;
 using detail::Dot;
 
+namespace {
+
+// Four lanes of doubles: the three edges of a triangle side by side, the
+// fourth lane riding along unused. Without wider units the compiler splits
+// them into pairs.
+using FacetLanes = double __attribute__((vector_size(32)));
+using FacetLaneMask = long __attribute__((vector_size(32)));
+
+double FacetDist2(const double* a, const double* b) {
+  const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return dx * dx + dy * dy + dz * dz;
+}
+
+}  // namespace
+
 STLSurfacebarycentric::STLSurfacebarycentric(const STLMeshArrays& mesh) : STLSurface(mesh) {
-  edges_.resize(nT_);
+  facets_.resize(nT_);
   for (uint64_t t = 0; t < nT_; ++t) {
+    Facet& f = facets_[t];
+    f = Facet{};
+    if (!HasValidCorners(t)) {
+      f.bound[3] = -1.0;
+      continue;
+    }
     const double* c[3] = {Vertex(m_.triangles[3 * t]), Vertex(m_.triangles[3 * t + 1]),
                           Vertex(m_.triangles[3 * t + 2])};
     for (int i = 0; i < 3; ++i) {
-      double* e = edges_[t].edge[i];
-      for (int k = 0; k < 3; ++k) e[k] = c[(i + 1) % 3][k] - c[i][k];
-      edges_[t].length2[i] = Dot(e, e);
+      f.x[i] = c[i][0];
+      f.y[i] = c[i][1];
+      f.z[i] = c[i][2];
     }
+    for (int k = 0; k < 3; ++k) f.bound[k] = (c[0][k] + c[1][k] + c[2][k]) / 3.0;
+    f.bound[3] = std::sqrt(std::max({FacetDist2(f.bound, c[0]), FacetDist2(f.bound, c[1]), FacetDist2(f.bound, c[2])}));
+    SetFacetNormal(t);
   }
+}
+
+void STLSurfacebarycentric::SetFacetNormal(uint64_t t) {
+  const double* n = m_.triangleNormals ? m_.triangleNormals + 3 * t : nullptr;
+  facets_[t].x[3] = n ? n[0] : 0.0;
+  facets_[t].y[3] = n ? n[1] : 0.0;
+  facets_[t].z[3] = n ? n[2] : 0.0;
+}
+
+void STLSurfacebarycentric::OnNormalsChanged() {
+  for (uint64_t t = 0; t < facets_.size(); ++t) SetFacetNormal(t);
 }
 
 void STLSurfacebarycentric::GetLocationLowerBounds(double* location) const { std::fill(location, location + 4, 0.0); }
@@ -51,31 +86,36 @@ void STLSurfacebarycentric::GetNormal(double* normal, const double* location) co
                 location[3] * n[3 * size_t(m_.triangles[3 * size_t(t) + 2]) + k];
 }
 
-double STLSurfacebarycentric::Project(const double* p, int32_t k, double* w) const {
+void STLSurfacebarycentric::ReportUnexpected() const {
+  const_cast<STLSurfacebarycentric*>(this)->GetStream() << "==== the unexpected case" << std::endl;
+}
+
+namespace {
+
+/// Distance from p to the facet and the weights of its nearest point. Each
+/// lane repeats the arithmetic of one edge exactly as a plain loop over the
+/// edges would, so the figures do not depend on the vector width. Returns
+/// a negative number for the case that must be reported.
+[[gnu::always_inline]] inline double ProjectOnto(const double* X4, const double* p, double sign, double* w) {
   w[0] = w[1] = w[2] = 1.0 / 3.0;
-  const int32_t* c = m_.triangles + 3 * size_t(k);
-  for (int i = 0; i < 3; ++i)
-    if (c[i] < 0 || uint64_t(c[i]) >= nV_) return 1e7;
-  const double* a = Vertex(c[0]);
-  const double* b = Vertex(c[1]);
-  const double* cc = Vertex(c[2]);
-  const double* n = m_.triangleNormals + 3 * size_t(k);
-  const double pa[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
-  const double g = Dot(pa, n);
-  const double q[3] = {p[0] - g * n[0], p[1] - g * n[1], p[2] - g * n[2]};
-  const double ua[3] = {q[0] - a[0], q[1] - a[1], q[2] - a[2]};
-  const double ub[3] = {q[0] - b[0], q[1] - b[1], q[2] - b[2]};
-  const double uc[3] = {q[0] - cc[0], q[1] - cc[1], q[2] - cc[2]};
-  const Edges& edges = edges_[size_t(k)];
-  const double* E[3] = {edges.edge[0], edges.edge[1], edges.edge[2]};
-  double x[3];
-  const double sign = m_.orientation ? 1.0 : -1.0;
-  Cross(x, E[0], ua);
-  const double sc = sign * Dot(n, x);
-  Cross(x, E[1], ub);
-  const double sa = sign * Dot(n, x);
-  Cross(x, E[2], uc);
-  const double sb = sign * Dot(n, x);
+  using V4 = FacetLanes;
+  V4 X, Y, Z;
+  __builtin_memcpy(&X, X4, sizeof X);
+  __builtin_memcpy(&Y, X4 + 4, sizeof Y);
+  __builtin_memcpy(&Z, X4 + 8, sizeof Z);
+  // Lanes (1, 2, 0, 3): corners b, c, a in the first three.
+  const FacetLaneMask next = {1, 2, 0, 3};
+  const double nx = X[3], ny = Y[3], nz = Z[3];
+  const double pa0 = p[0] - X[0], pa1 = p[1] - Y[0], pa2 = p[2] - Z[0];
+  const double g = pa0 * nx + pa1 * ny + pa2 * nz;
+  const double q0 = p[0] - g * nx, q1 = p[1] - g * ny, q2 = p[2] - g * nz;
+  // Lane i: u = q - corner i and the edge from corner i to the next one.
+  const V4 Ux = q0 - X, Uy = q1 - Y, Uz = q2 - Z;
+  const V4 Ex = __builtin_shuffle(X, next) - X, Ey = __builtin_shuffle(Y, next) - Y,
+           Ez = __builtin_shuffle(Z, next) - Z;
+  const V4 Cx = Ey * Uz - Ez * Uy, Cy = Ez * Ux - Ex * Uz, Cz = Ex * Uy - Ey * Ux;
+  const V4 S = sign * (nx * Cx + ny * Cy + nz * Cz);
+  const double sc = S[0], sa = S[1], sb = S[2];
   const double s = sa + sb + sc;
   if (sa >= 0 && sb >= 0 && sc >= 0 && s != 0) {
     w[0] = sa / s;
@@ -83,31 +123,42 @@ double STLSurfacebarycentric::Project(const double* p, int32_t k, double* w) con
     w[2] = sc / s;
     return std::fabs(g);
   }
-  // Nearest to an edge: clamp the foot parameter on each edge.
-  const double* start[3] = {a, b, cc};
-  const double* u[3] = {ua, ub, uc};
-  double t[3], d[3];
-  for (int i = 0; i < 3; ++i) {
-    const double len2 = edges.length2[i];
-    t[i] = len2 == 0 ? 0.0 : std::clamp(Dot(u[i], E[i]) / len2, 0.0, 1.0);
-    if (std::isnan(t[i])) t[i] = Dot(u[i], E[i]) / len2;
-    double f[3];
-    for (int j = 0; j < 3; ++j) f[j] = start[i][j] + t[i] * E[i][j];
-    d[i] = detail::Distance(p, f);
+  // Nearest to an edge: clamp the foot parameter on each edge (0 on an edge
+  // of no length; a parameter that is not a number stays one).
+  const V4 L = Ex * Ex + Ey * Ey + Ez * Ez;
+  V4 T = (Ux * Ex + Uy * Ey + Uz * Ez) / L;
+  T = T < 0.0 ? V4{} : T;
+  T = 1.0 < T ? V4{} + 1.0 : T;
+  T = L == 0.0 ? V4{} : T;
+  const V4 Dx = p[0] - (X + T * Ex), Dy = p[1] - (Y + T * Ey), Dz = p[2] - (Z + T * Ez);
+  const V4 D2 = Dx * Dx + Dy * Dy + Dz * Dz;
+  const double d0 = std::sqrt(D2[0]), d1 = std::sqrt(D2[1]), d2 = std::sqrt(D2[2]);
+  if (d0 <= d1 && d0 <= d2) {
+    w[0] = 1 - T[0], w[1] = T[0], w[2] = 0;
+    return d0;
   }
-  if (d[0] <= d[1] && d[0] <= d[2]) {
-    w[0] = 1 - t[0], w[1] = t[0], w[2] = 0;
-    return d[0];
+  if (d1 <= d0 && d1 <= d2) {
+    w[0] = 0, w[1] = 1 - T[1], w[2] = T[1];
+    return d1;
   }
-  if (d[1] <= d[0] && d[1] <= d[2]) {
-    w[0] = 0, w[1] = 1 - t[1], w[2] = t[1];
-    return d[1];
+  if (d2 <= d0 && d2 <= d1) {
+    w[0] = T[2], w[1] = 0, w[2] = 1 - T[2];
+    return d2;
   }
-  if (d[2] <= d[0] && d[2] <= d[1]) {
-    w[0] = t[2], w[1] = 0, w[2] = 1 - t[2];
-    return d[2];
+  return -1.0;
+}
+
+}  // namespace
+
+double STLSurfacebarycentric::Project(const double* p, int32_t k, double* w) const {
+  const Facet& f = facets_[size_t(k)];
+  if (f.bound[3] < 0) {
+    w[0] = w[1] = w[2] = 1.0 / 3.0;
+    return 1e7;
   }
-  const_cast<STLSurfacebarycentric*>(this)->GetStream() << "==== the unexpected case" << std::endl;
+  const double d = ProjectOnto(f.x, p, m_.orientation ? 1.0 : -1.0, w);
+  if (d >= 0) return d;
+  ReportUnexpected();
   return 1000.0;
 }
 
@@ -120,7 +171,12 @@ t_ErrVal STLSurfacebarycentric::FindClosestPoint(const double* point, double* lo
   double w[3];
   double bestD = Project(point, best, w);
   std::copy(w, w + 3, location + 1);
-  // A triangle projected in an earlier round was no closer than the best
+  // A triangle whose bounding sphere lies farther than the best distance
+  // cannot come nearer and is not projected. The slack covers rounding in
+  // both distances, many orders of magnitude over.
+  const double slack =
+      1e-9 * (GetBoundingRadius() + std::max({std::fabs(point[0]), std::fabs(point[1]), std::fabs(point[2])}));
+  // A triangle looked at in an earlier round was no closer than the best
   // of that round, so it cannot beat a later, closer best: it is skipped.
   constexpr int kRemembered = 64;
   int32_t projected[kRemembered];
@@ -136,6 +192,9 @@ t_ErrVal STLSurfacebarycentric::FindClosestPoint(const double* point, double* lo
     for (int32_t t : GetVertexAdjacent(best)) {
       if (seen(t)) continue;
       if (count < kRemembered) projected[count++] = t;
+      const Facet& f = facets_[size_t(t)];
+      const double reach = bestD + f.bound[3] + slack;
+      if (f.bound[3] >= 0 && FacetDist2(point, f.bound) > reach * reach) continue;
       const double d = Project(point, t, w);
       if (d < bestD) {
         bestD = d;

@@ -3,6 +3,7 @@
 /// element 0 of the record is the triangle, elements 1 to 3 the barycentric
 /// weights of its corners a, b, c.
 
+#include <cstdint>
 #include <vector>
 
 #include "mech/STLSurface.h"
@@ -25,14 +26,23 @@ class STLSurfacebarycentric : public STLSurface {
   /// Distance from p to triangle k and the weights of its nearest point.
   double Project(const double* p, int32_t k, double* weights) const;
 
+ protected:
+  void OnNormalsChanged() override;
+
  private:
-  /// One triangle's edges b - a, c - b, a - c and their squared lengths,
-  /// side by side so that a projection reads them in one go.
-  struct Edges {
-    double edge[3][3];
-    double length2[3];
+  /// One triangle as the closest-point search reads it, in two cache lines:
+  /// x, y and z hold the corners a, b, c and then the triangle normal, so
+  /// that the three edges are handled side by side; `bound` is a sphere
+  /// around the triangle (centre, radius; radius -1 when a corner is not a
+  /// vertex of the mesh).
+  struct alignas(64) Facet {
+    double x[4], y[4], z[4];
+    double bound[4];
   };
-  std::vector<Edges> edges_;
+  void SetFacetNormal(uint64_t t);
+  void ReportUnexpected() const;
+
+  std::vector<Facet> facets_;
 };
 
 }  // namespace AMech

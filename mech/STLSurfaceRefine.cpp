@@ -71,6 +71,7 @@ void STLSurface::ComputeNormals() {
     const double len = Norm(n);
     for (int k = 0; k < 3; ++k) m_.vertexNormals[3 * v + k] = len > 0 ? n[k] / len : n[k];
   }
+  OnNormalsChanged();
 }
 
 int32_t STLSurface::FindCommonTriangle(const std::vector<std::vector<int32_t>>& lists, int32_t u, int32_t w,

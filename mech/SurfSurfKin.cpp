@@ -6,17 +6,6 @@
 
 namespace AMech {
 
-namespace {
-// out = A v (transpose: out = A^T v), A row-major.
-void Mul(const double* A, const double* v, double* out, bool transpose) {
-  double r[3];
-  for (int i = 0; i < 3; ++i)
-    r[i] = transpose ? A[i] * v[0] + A[3 + i] * v[1] + A[6 + i] * v[2]
-                     : A[3 * i] * v[0] + A[3 * i + 1] * v[1] + A[3 * i + 2] * v[2];
-  std::copy(r, r + 3, out);
-}
-}  // namespace
-
 ASurfSurfKin::ASurfSurfKin(const Surface& master, const Surface& slave, const ContactPressureFunction* pressure,
                            double minDepth, double maxDepth)
     : master_(master), slave_(slave), pressure_(pressure), minDepth_(minDepth), maxDepth_(maxDepth) {
@@ -90,7 +79,7 @@ int ASurfSurfKin::GetPatchSize(int patch) {
 }
 int ASurfSurfKin::GetPatchPoint(int patch, int k) {
   Evaluate();
-  return patchMembers_[size_t(patch)][size_t(k)];
+  return patchStarts_[size_t(patch)] + k;
 }
 void ASurfSurfKin::GetContactPointPos(double* out, int point) {
   Evaluate();
@@ -155,7 +144,7 @@ void ASurfSurfKin::ClearResults() {
   auxA_.clear();
   auxB_.clear();
   depths_.clear();
-  patchMembers_.clear();
+  patchStarts_.clear();
   patchSizes_.clear();
   contactVertices_.clear();
   closestPoints_.clear();
@@ -165,37 +154,6 @@ void ASurfSurfKin::ClearResults() {
   pressures_.clear();
   globalDirections_.clear();
   distances_.clear();
-}
-
-void ASurfSurfKin::SlavePointToMaster(const double* p, double* out) const {
-  double g[3];
-  Mul(As_, p, g, false);
-  for (int k = 0; k < 3; ++k) g[k] += rs_[k] - rm_[k];
-  Mul(Am_, g, out, true);
-}
-
-void ASurfSurfKin::MasterPointToSlave(const double* p, double* out) const {
-  double g[3];
-  Mul(Am_, p, g, false);
-  for (int k = 0; k < 3; ++k) g[k] += rm_[k] - rs_[k];
-  Mul(As_, g, out, true);
-}
-
-void ASurfSurfKin::SlaveVectorToMaster(const double* v, double* out) const {
-  double g[3];
-  Mul(As_, v, g, false);
-  Mul(Am_, g, out, true);
-}
-
-void ASurfSurfKin::MasterVectorToSlave(const double* v, double* out) const {
-  double g[3];
-  Mul(Am_, v, g, false);
-  Mul(As_, g, out, true);
-}
-
-void ASurfSurfKin::GetSlaveOriginInMaster(double* out) const {
-  const double d[3] = {rs_[0] - rm_[0], rs_[1] - rm_[1], rs_[2] - rm_[2]};
-  Mul(Am_, d, out, true);
 }
 
 }  // namespace AMech

@@ -57,11 +57,34 @@ class ASurfSurfKin : public CMechObject {
   virtual void Evaluate() = 0;
   void ClearResults();
 
-  void SlavePointToMaster(const double* p, double* out) const;
-  void MasterPointToSlave(const double* p, double* out) const;
-  void SlaveVectorToMaster(const double* v, double* out) const;
-  void MasterVectorToSlave(const double* v, double* out) const;
-  void GetSlaveOriginInMaster(double* out) const;
+  // Every master vertex passes through these at each evaluation: they are
+  // inline.
+  void SlavePointToMaster(const double* p, double* out) const {
+    double g[3];
+    Mul(As_, p, g, false);
+    for (int k = 0; k < 3; ++k) g[k] += rs_[k] - rm_[k];
+    Mul(Am_, g, out, true);
+  }
+  void MasterPointToSlave(const double* p, double* out) const {
+    double g[3];
+    Mul(Am_, p, g, false);
+    for (int k = 0; k < 3; ++k) g[k] += rm_[k] - rs_[k];
+    Mul(As_, g, out, true);
+  }
+  void SlaveVectorToMaster(const double* v, double* out) const {
+    double g[3];
+    Mul(As_, v, g, false);
+    Mul(Am_, g, out, true);
+  }
+  void MasterVectorToSlave(const double* v, double* out) const {
+    double g[3];
+    Mul(Am_, v, g, false);
+    Mul(As_, g, out, true);
+  }
+  void GetSlaveOriginInMaster(double* out) const {
+    const double d[3] = {rs_[0] - rm_[0], rs_[1] - rm_[1], rs_[2] - rm_[2]};
+    Mul(Am_, d, out, true);
+  }
 
   bool GetJumpFlag() const { return jump_; }
   bool IsEvaluated() const { return evaluated_; }
@@ -70,6 +93,14 @@ class ASurfSurfKin : public CMechObject {
   const double* GetRelativePosition() const { return t_; }
 
  protected:
+  /// out = A v (transpose: out = A^T v), A row-major.
+  static void Mul(const double* A, const double* v, double* out, bool transpose) {
+    double r[3];
+    for (int i = 0; i < 3; ++i)
+      r[i] = transpose ? A[i] * v[0] + A[3 + i] * v[1] + A[6 + i] * v[2]
+                       : A[3 * i] * v[0] + A[3 * i + 1] * v[1] + A[3 * i + 2] * v[2];
+    out[0] = r[0], out[1] = r[1], out[2] = r[2];
+  }
   void UpdateRelativePose();
   /// Steps shared by both pose setters; returns whether the pose was stored.
   bool StorePose(double* r0, double* A0, bool known, const double* r, const double* A, bool reset);
@@ -96,7 +127,10 @@ class ASurfSurfKin : public CMechObject {
   int numPoints_ = 0, numPatches_ = 0;
   std::vector<const double*> pointPositions_, pointNormals_;
   std::vector<double> auxA_, auxB_, depths_;
-  std::vector<std::vector<int>> patchMembers_;
+  // The points of a patch are numbered one after another, since a patch
+  // is grown to its end before the next starts: a patch is its first
+  // point and its size.
+  std::vector<int> patchStarts_;
   std::vector<int> patchSizes_, contactVertices_;
   std::vector<double> closestPoints_;
   std::vector<Element*> elements_;

@@ -37,11 +37,9 @@ ASurfSurfKinVertexDist::ASurfSurfKinVertexDist(const Surface& master, const Surf
 ASurfSurfKinVertexDist::~ASurfSurfKinVertexDist() { DeleteElements(); }
 
 void ASurfSurfKinVertexDist::DeleteElements() {
-  // Elements exist only on the triangles the last evaluation touched.
-  for (int32_t T : touched_) {
-    delete elementTable_[size_t(T)];
-    elementTable_[size_t(T)] = nullptr;
-  }
+  // Elements exist only on the triangles the last evaluation touched; they
+  // go back to the pool for the next evaluation.
+  for (int32_t T : touched_) elementTable_[size_t(T)] = nullptr;
 }
 
 void ASurfSurfKinVertexDist::Evaluate() {
@@ -73,13 +71,13 @@ bool ASurfSurfKinVertexDist::HasVertexNearSlave() const {
 }
 
 void ASurfSurfKinVertexDist::FindPatches() {
-  patchMembers_.emplace_back();
+  patchStarts_.push_back(0);
   patchSizes_.push_back(0);
   double scratch[kSurfaceLocationSize] = {0, 0, 0, 0};
   int patch = 0;
   for (int32_t v = 0; v < nV_; ++v)
     if (state_[size_t(v)] == -2 && GrowPatch(v, patch, scratch)) {
-      patchMembers_.emplace_back();
+      patchStarts_.push_back(numPoints_);
       patchSizes_.push_back(0);
       ++patch;
     }
@@ -149,7 +147,6 @@ double ASurfSurfKinVertexDist::EvaluateVertex(int32_t v, int patch, double* scra
   pointNormals_.push_back(vertexNormals_ + 3 * i);
   closestPoints_.insert(closestPoints_.end(), cpm, cpm + 3);
   depths_.push_back(depth_[i]);
-  patchMembers_[size_t(patch)].push_back(numPoints_);
   ++patchSizes_[size_t(patch)];
   ++numPoints_;
   contactVertices_.push_back(v);
@@ -209,7 +206,15 @@ void ASurfSurfKinVertexDist::BuildElements() {
       std::copy(loc, loc + kSurfaceLocationSize, c.locations[k]);
       c.vertices[k] = tri[k];
     }
-    auto* e = new Element(slave_, t_, R_, c, master_.GetTriangleArea(T), pressure_, minDepth_, maxDepth_);
+    const double area = master_.GetTriangleArea(T);
+    Element* e;
+    if (elements_.size() < pool_.size()) {
+      e = pool_[elements_.size()].get();
+      e->Reset(c, area);
+    } else {
+      pool_.push_back(std::make_unique<Element>(slave_, t_, R_, c, area, pressure_, minDepth_, maxDepth_));
+      e = pool_.back().get();
+    }
     elementTable_[size_t(T)] = e;
     elements_.push_back(e);
   }

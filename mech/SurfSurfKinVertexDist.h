@@ -50,6 +50,10 @@ class ASurfSurfKinVertexDist : public ASurfSurfKin {
   // Scratch kept between evaluations so that they allocate nothing new.
   std::vector<char> everFlag_;  // mirror of the ever-in-contact set
   std::vector<int32_t> stack_, touched_;
+  // Every evaluation makes the elements of the triangles it touches; they
+  // are kept here and made anew in place, so that an evaluation in the
+  // steady state takes no memory from the heap.
+  std::vector<std::unique_ptr<Element>> pool_;
 };
 
 }  // namespace AMech
