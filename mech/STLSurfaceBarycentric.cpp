@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "math/opt/KernelClones.h"
 #include "math/opt/SolverErrVal.h"
 #include "mech/SurfaceVec.h"
 
@@ -150,7 +151,7 @@ namespace {
 
 }  // namespace
 
-double STLSurfacebarycentric::Project(const double* p, int32_t k, double* w) const {
+OSMIRA_CLONED_KERNEL double STLSurfacebarycentric::Project(const double* p, int32_t k, double* w) const {
   const Facet& f = facets_[size_t(k)];
   if (f.bound[3] < 0) {
     w[0] = w[1] = w[2] = 1.0 / 3.0;
