@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "mech/STLSurface.h"
 #include "mech/SurfaceVec.h"
 
 namespace AMech {
@@ -27,6 +28,9 @@ ASurfSurfKinVertexDist::ASurfSurfKinVertexDist(const Surface& master, const Surf
   locations_.assign(kSurfaceLocationSize * size_t(nV_), 0.0);
   for (int32_t v = 0; v < nV_; ++v) locations_[kSurfaceLocationSize * size_t(v)] = -1;
   elementTable_.assign(size_t(nT_), nullptr);
+  slaveBox_ = dynamic_cast<const STLSurface*>(&slave);
+  BuildVertexGroups();
+  groupFar_.assign(groups_.size(), 0);
   for (int32_t t = 0; t < nT_; ++t)
     for (int i = 0; i < 3; ++i) {
       auto& set = incident_[size_t(triangles_[3 * t + i])];
@@ -52,25 +56,122 @@ void ASurfSurfKinVertexDist::Evaluate() {
     state_[size_t(v)] = -2;
     depth_[size_t(v)] = minDepth_ - 1;
   }
+  MarkFarGroups();
   if (HasVertexNearSlave()) {
     FindPatches();
     FillDrawingArrays();
   }
   BuildElements();
-  everInContact_.insert(contactVertices_.begin(), contactVertices_.end());
-  for (int32_t v : contactVertices_) everFlag_[size_t(v)] = 1;
+  for (int32_t v : contactVertices_)
+    if (!everFlag_[size_t(v)]) {
+      everFlag_[size_t(v)] = 1;
+      everInContact_.insert(v);
+    }
+}
+
+void ASurfSurfKinVertexDist::BuildVertexGroups() {
+  // Vertices sorted along a Morton curve of their positions, cut into runs:
+  // each run is a small cluster with a tight bounding sphere.
+  groupOrder_.resize(size_t(nV_));
+  if (nV_ == 0) return;
+  double lo[3], hi[3];
+  for (int k = 0; k < 3; ++k) lo[k] = hi[k] = vertices_[k];
+  for (int32_t v = 0; v < nV_; ++v)
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = std::min(lo[k], vertices_[3 * size_t(v) + k]);
+      hi[k] = std::max(hi[k], vertices_[3 * size_t(v) + k]);
+    }
+  auto spread = [](uint64_t x) {
+    x &= 0x3ff;
+    x = (x | x << 16) & 0x30000ff;
+    x = (x | x << 8) & 0x300f00f;
+    x = (x | x << 4) & 0x30c30c3;
+    return (x | x << 2) & 0x9249249;
+  };
+  std::vector<std::pair<uint64_t, int32_t>> keyed(static_cast<size_t>(nV_));
+  for (int32_t v = 0; v < nV_; ++v) {
+    uint64_t key = 0;
+    for (int k = 0; k < 3; ++k) {
+      const double extent = hi[k] - lo[k];
+      const double f = extent > 0 ? (vertices_[3 * size_t(v) + k] - lo[k]) / extent : 0.0;
+      // Not-a-number coordinates land in cell 0; their group never passes
+      // as far (its radius is not a number).
+      const uint64_t cell = f >= 0 ? uint64_t(std::min(f * 1023.0, 1023.0)) : 0;
+      key |= spread(cell) << k;
+    }
+    keyed[size_t(v)] = {key, v};
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (int32_t i = 0; i < nV_; ++i) groupOrder_[size_t(i)] = keyed[size_t(i)].second;
+  for (int32_t begin = 0; begin < nV_; begin += kGroupSize) {
+    VertexGroup g;
+    g.begin = begin;
+    g.end = std::min(begin + kGroupSize, nV_);
+    double glo[3], ghi[3];
+    for (int k = 0; k < 3; ++k) glo[k] = ghi[k] = vertices_[3 * size_t(groupOrder_[size_t(begin)]) + k];
+    for (int32_t i = g.begin; i < g.end; ++i)
+      for (int k = 0; k < 3; ++k) {
+        glo[k] = std::min(glo[k], vertices_[3 * size_t(groupOrder_[size_t(i)]) + k]);
+        ghi[k] = std::max(ghi[k], vertices_[3 * size_t(groupOrder_[size_t(i)]) + k]);
+      }
+    for (int k = 0; k < 3; ++k) g.centre[k] = 0.5 * (glo[k] + ghi[k]);
+    double r2 = 0;
+    for (int32_t i = g.begin; i < g.end; ++i) {
+      const double* p = vertices_ + 3 * size_t(groupOrder_[size_t(i)]);
+      const double d[3] = {p[0] - g.centre[0], p[1] - g.centre[1], p[2] - g.centre[2]};
+      r2 = std::max(r2, Dot(d, d));
+    }
+    g.radius = std::sqrt(r2);
+    groups_.push_back(g);
+  }
+}
+
+void ASurfSurfKinVertexDist::MarkFarGroups() {
+  const size_t n = groups_.size();
+  std::fill(groupFar_.begin(), groupFar_.end(), char(0));
+  if (!slaveBox_) return;
+  const double* lo = slaveBox_->GetEnlargedBoxMin();
+  const double* hi = slaveBox_->GetEnlargedBoxMax();
+  const double margin = std::max(-minDepth_, 0.0);
+  double scale = margin;
+  for (int k = 0; k < 3; ++k) scale += std::fabs(lo[k]) + std::fabs(hi[k]) + std::fabs(rm_[k]) + std::fabs(rs_[k]);
+  for (size_t i = 0; i < n; ++i) {
+    const VertexGroup& g = groups_[i];
+    double c[3];
+    MasterPointToSlave(g.centre, c);
+    // Far by many orders of magnitude more than rounding can move a vertex.
+    const double slack = 1e-9 * (scale + g.radius + std::fabs(g.centre[0]) + std::fabs(g.centre[1]) +
+                                 std::fabs(g.centre[2]) + std::fabs(c[0]) + std::fabs(c[1]) + std::fabs(c[2]));
+    const double reach = g.radius + slack;
+    bool far = false;
+    for (int k = 0; k < 3; ++k) far |= c[k] + reach < lo[k] - margin || c[k] - reach > hi[k] + margin;
+    groupFar_[i] = far;
+  }
 }
 
 bool ASurfSurfKinVertexDist::HasVertexNearSlave() const {
-  for (int32_t v = 0; v < nV_; ++v) {
-    double p[3];
-    MasterPointToSlave(vertices_ + 3 * size_t(v), p);
-    if (slave_.IsNear(p, -minDepth_)) return true;
+  // Whether any vertex is near, so the order of the vertices asked does
+  // not matter; no vertex of a far group is near.
+  for (size_t i = 0; i < groups_.size(); ++i) {
+    if (groupFar_[i]) continue;
+    for (int32_t k = groups_[i].begin; k < groups_[i].end; ++k) {
+      double p[3];
+      MasterPointToSlave(vertices_ + 3 * size_t(groupOrder_[size_t(k)]), p);
+      if (slave_.IsNear(p, -minDepth_)) return true;
+    }
   }
   return false;
 }
 
 void ASurfSurfKinVertexDist::FindPatches() {
+  // A vertex of a far group would fail the first proximity test: it is
+  // marked as evaluated at once, unless it was ever in contact.
+  for (size_t i = 0; i < groups_.size(); ++i)
+    if (groupFar_[i])
+      for (int32_t k = groups_[i].begin; k < groups_[i].end; ++k) {
+        const int32_t v = groupOrder_[size_t(k)];
+        if (!everFlag_[size_t(v)]) state_[size_t(v)] = -1;
+      }
   patchStarts_.push_back(0);
   patchSizes_.push_back(0);
   double scratch[kSurfaceLocationSize] = {0, 0, 0, 0};

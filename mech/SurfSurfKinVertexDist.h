@@ -9,6 +9,8 @@
 
 namespace AMech {
 
+class STLSurface;
+
 /// Summed load of the contact elements.
 struct ContactLoad {
   double force[3] = {0, 0, 0};
@@ -41,6 +43,10 @@ class ASurfSurfKinVertexDist : public ASurfSurfKin {
   void FillDrawingArrays();
   void BuildElements();
   void DeleteElements();
+  void BuildVertexGroups();
+  /// Marks the vertex groups that lie wholly outside the slave's proximity
+  /// box, so that their vertices skip the first proximity test.
+  void MarkFarGroups();
 
   std::vector<double> depth_;
   std::vector<int> previousState_;
@@ -54,6 +60,19 @@ class ASurfSurfKinVertexDist : public ASurfSurfKin {
   // are kept here and made anew in place, so that an evaluation in the
   // steady state takes no memory from the heap.
   std::vector<std::unique_ptr<Element>> pool_;
+  // Master vertices in runs of neighbours, each run inside a sphere: a run
+  // far from the slave is passed over whole instead of vertex by vertex.
+  struct VertexGroup {
+    double centre[3];
+    double radius;
+    int32_t begin, end;  // range of groupOrder_
+  };
+  static constexpr int32_t kGroupSize = 32;
+  std::vector<int32_t> groupOrder_;
+  std::vector<VertexGroup> groups_;
+  std::vector<char> groupFar_;
+  // The slave's proximity box, when the slave is a triangulated surface.
+  const STLSurface* slaveBox_ = nullptr;
 };
 
 }  // namespace AMech
