@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
 
 #include "math/opt/SolverErrVal.h"
@@ -208,6 +209,67 @@ TEST(TriSurf, OwnedArraysAreReleasedOnceWhenBothValueReferencesShareOne) {
   auto surface = std::make_unique<STLSurfacebarycentric>(m);
   EXPECT_EQ(surface->GetNumTriangles(), 8);
   surface.reset();
+}
+
+// The closest point as the barycentric query is defined: the base walk
+// gives the start triangle, then every vertex-adjacent triangle is
+// projected, round after round, until none is strictly nearer.
+void NeighbourhoodSearch(const STLSurfacebarycentric& s, const double* p, double* loc) {
+  ASSERT_TRUE(s.STLSurface::FindClosestPoint(p, loc, false).IsEmpty());
+  int32_t best = int32_t(loc[0]);
+  double w[3];
+  double bestD = s.Project(p, best, w);
+  std::copy(w, w + 3, loc + 1);
+  for (;;) {
+    int32_t candidate = -1;
+    for (int32_t t : s.GetVertexAdjacent(best)) {
+      const double d = s.Project(p, t, w);
+      if (d < bestD) bestD = d, candidate = t, std::copy(w, w + 3, loc + 1);
+    }
+    if (candidate < 0) return;
+    best = candidate;
+    loc[0] = double(best);
+  }
+}
+
+// A wavy strip of slivers 20 times longer than wide, whose bounding spheres
+// reach far past their triangles: points at every height above and below,
+// each query starting from the last answer, get exactly the triangle and
+// weights of the plain neighbourhood search.
+TEST(TriSurf, QueriesGiveThePlainNeighbourhoodSearch) {
+  std::vector<double> v;
+  std::vector<int32_t> t;
+  const int nx = 30, ny = 6;
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const double x = 0.1 * i, y = 2.0 * j;
+      v.insert(v.end(), {x, y, 0.3 * std::sin(3 * x) * std::cos(0.7 * y)});
+    }
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int32_t a = j * (nx + 1) + i, b = a + 1, c = a + nx + 1, d = c + 1;
+      t.insert(t.end(), {a, b, d, a, d, c});
+    }
+  MeshCopy mesh(std::move(v), std::move(t));
+  for (bool orientation : {true, false}) {
+    mesh.orientation = orientation;
+    const STLSurfacebarycentric surface(mesh.Borrowed());
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> x(-0.5, 3.5), y(-2.0, 14.0), z(-2.0, 2.0);
+    double loc[4] = {0, 0, 0, 0}, ref[4];
+    for (int i = 0; i < 3000; ++i) {
+      // Mostly small steps, so that queries start near their answer.
+      double p[3] = {x(random), y(random), z(random)};
+      if (i % 10 != 0) {
+        const double f = 0.02 * (i % 10);
+        p[0] = 1.5 + 1.4 * std::cos(0.01 * i), p[1] = 6 + 5 * std::sin(0.013 * i), p[2] = f * z(random);
+      }
+      std::copy(loc, loc + 4, ref);
+      ASSERT_TRUE(surface.FindClosestPoint(p, loc, false).IsEmpty());
+      NeighbourhoodSearch(surface, p, ref);
+      for (int k = 0; k < 4; ++k) ASSERT_EQ(loc[k], ref[k]) << "query " << i << " element " << k;
+    }
+  }
 }
 
 }  // namespace

@@ -254,3 +254,81 @@ TEST_F(VertexDistTest, VertexHints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The contact's elements are made anew in place at each evaluation: after
+// deeper and shallower presses with finer levels built, the loads at one
+// pose equal those of a contact that evaluates that pose first.
+TEST_F(VertexDistTest, ElementsMadeAnewGiveTheLoadsOfFirstOnes) {
+  const double shift[3] = {0.0013, -0.0021, 0.0};
+  struct Step {
+    double h;
+    int level;
+  };
+  const Step history[] = {{0.02, 2}, {0.005, 1}, {0.012, 0}, {0.02, 2}};
+  ASurfSurfKinVertexDist reused(*sphere, *plate, nullptr, 0.0, 1.0);
+  for (const Step& p : history) {
+    ASurfSurfKinVertexDist first(*sphere, *plate, nullptr, 0.0, 1.0);
+    ContactLoad a, b;
+    for (bool reversed : {false, true}) {
+      Press(reused, p.h, shift);
+      Press(first, p.h, shift);
+      ASSERT_TRUE(reused.ComputeContactForce(1000.0, p.level, a, reversed));
+      ASSERT_TRUE(first.ComputeContactForce(1000.0, p.level, b, reversed));
+      ASSERT_EQ(reused.GetNumContactElements(), first.GetNumContactElements());
+      const double scale = std::hypot(b.force[0], b.force[1], b.force[2]);
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(a.force[k], b.force[k], 1e-12 * scale) << p.h << " " << reversed;
+        EXPECT_NEAR(a.moment[k], b.moment[k], 1e-12 * scale) << p.h << " " << reversed;
+        EXPECT_NEAR(a.centre[k], b.centre[k], 1e-12) << p.h << " " << reversed;
+      }
+      EXPECT_NEAR(a.area, b.area, 1e-12 * b.area);
+      EXPECT_NEAR(a.weightSum, b.weightSum, 1e-12 * b.weightSum);
+      for (size_t e = 0; e < first.GetNumContactElements(); ++e) {
+        int u[3], w[3];
+        reused.GetContactElement(e)->GetContactVertices(u);
+        first.GetContactElement(e)->GetContactVertices(w);
+        EXPECT_EQ(std::vector<int>(u, u + 3), std::vector<int>(w, w + 3));
+        EXPECT_EQ(reused.GetContactElement(e)->GetLevel(), 0);
+      }
+    }
+  }
+}
+
+// Turned upside down, the vertices that were in contact lie far above the
+// plate, far outside its proximity box, with vertices of the new bottom
+// near it: those that were ever in contact still get their search (depth
+// minus their height), the others far away keep minimum depth - 1.
+TEST_F(VertexDistTest, EverInContactVerticesAreSearchedFarFromTheSlave) {
+  ASurfSurfKinVertexDist kin(*sphere, *plate, nullptr, 0.0, 1.0);
+  const double h = 0.01;
+  Press(kin, h);
+  std::vector<int> ever;
+  for (int i = 0; i < kin.GetNumContactPoints(); ++i) ever.push_back(kin.GetContactVertex(i));
+  ASSERT_GT(ever.size(), 3u);
+  const double flipped[9] = {1, 0, 0, 0, -1, 0, 0, 0, -1};
+  const double r[3] = {0, 0, kRadius - h};
+  kin.SetMasterPose(r, flipped, false);
+  ASSERT_GT(kin.GetNumContactPoints(), 3);
+  const int32_t nV = sphere->GetNumVertices();
+  std::vector<char> wasInContact(size_t(nV), 0);
+  for (int v : ever) wasInContact[size_t(v)] = 1;
+  int farNever = 0;
+  for (int32_t v = 0; v < nV; ++v) {
+    double p[3];
+    kin.MasterPointToSlave(sphere->GetVertices() + 3 * size_t(v), p);
+    if (wasInContact[size_t(v)]) {
+      ASSERT_GT(p[2], 0.15);
+      // Above the plate's inside the nearest plate point lies straight below.
+      EXPECT_NEAR(kin.GetVertexDepth(v), -p[2], 1e-12) << v;
+    } else if (p[2] > 0.05) {
+      EXPECT_EQ(kin.GetVertexDepth(v), -1.0) << v;
+      ++farNever;
+    }
+  }
+  EXPECT_GT(farNever, 100);
+  for (int i = 0; i < kin.GetNumContactPoints(); ++i) EXPECT_FALSE(wasInContact[size_t(kin.GetContactVertex(i))]);
+}
+
+}  // namespace
