@@ -4,7 +4,7 @@
 // last, beside VTK's cell locator on the same points; and one evaluation of
 // the vertex-distance contact of a sphere mesh pressed into a plate mesh.
 // Read the medians of --benchmark_repetitions; figures are per query or per
-// evaluation.
+// evaluation, allocations per evaluation after the first.
 #include <benchmark/benchmark.h>
 #include <vtkCellArray.h>
 #include <vtkCellLocator.h>
@@ -12,6 +12,7 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/math/CountingMalloc.h"
 #include "mech/STLSurfaceBarycentric.h"
 #include "mech/SurfSurfKinVertexDist.h"
 #include "mech/VynSurfFile.h"
@@ -244,6 +246,12 @@ void Contact(benchmark::State& state) {
   kin.SetSlavePose(zero, identity, false);
   AMech::ContactLoad load;
   int step = 0;
+  // The first evaluation sizes the contact's reused storage; the steady
+  // state allocates nothing.
+  const double start[3] = {0, 0, 0.1 - h};
+  kin.SetMasterPose(start, identity, false);
+  kin.ComputeContactForce(1000.0, 0, load, false);
+  const long before = osmira::bench::gAllocations.load();
   for (auto _ : state) {
     // A small motion each time, so that every iteration evaluates anew.
     const double r[3] = {1e-6 * (step & 1), 0, 0.1 - h};
@@ -252,6 +260,8 @@ void Contact(benchmark::State& state) {
     kin.ComputeContactForce(1000.0, 0, load, false);
     benchmark::DoNotOptimize(load.force[2]);
   }
+  state.counters["allocs_per_call"] =
+      double(osmira::bench::gAllocations.load() - before) / double(std::max<int64_t>(state.iterations(), 1));
   state.counters["contact_vertices"] = kin.GetNumContactPoints();
 }
 BENCHMARK(Contact)->Arg(15)->Arg(30)->Arg(60)->Arg(90)->Unit(benchmark::kMicrosecond);
