@@ -64,6 +64,12 @@ struct ADrawNodeMakers {
   // The hidden drawing node of a measure outside the kinematic-measure
   // branch (forces), made under the measure's composite.
   Maker<VynKinMeasureBase> kinMeasureBase = nullptr;
+  // The own drawing nodes of linear and trajectory measures (shown only in
+  // view 0, of which no picture is taken) and of driver markers (hidden),
+  // made under the measure's composite.
+  Maker<VynKinMeasureBase> kinLinear = nullptr;
+  Maker<VynKinMeasureBase> kinLinear2 = nullptr;
+  Maker<VynKinMeasureBase> kinDriverMarker = nullptr;
 };
 
 void SetDrawNodeMakers(const ADrawNodeMakers& makers);

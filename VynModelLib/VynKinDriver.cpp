@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "VynModelLib/DrawNodeMakers.h"
 #include "VynModelLib/MechSystemMessages.h"
 #include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
@@ -139,6 +140,11 @@ VynKinDriverMarker::VynKinDriverMarker(VynFolder* owner, ACollectedStr name, AMe
 }
 
 VynKinDriverMarker::~VynKinDriverMarker() = default;
+
+asg::ASGCompositeObject* VynKinDriverMarker::CreateSceneNode(asg::ASGContainer* container,
+                                                             asg::ASGCompositeObject* parent, bool flag) {
+  return CreateDrawnSceneNode(GetDrawNodeMakers().kinDriverMarker, container, parent, flag);
+}
 
 void VynKinDriverMarker::AfterLoad() {
   VynIntArray* organizer = GetMeasureOrganizer();

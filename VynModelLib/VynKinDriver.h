@@ -71,6 +71,10 @@ class VynKinDriverMarker : public VynKinDriver {
   /// Hands the frames and the trajectory function to Linear, then the
   /// defaults (soft, no reaction) and the driver set-up.
   void AfterLoad() override;
+  /// A composite linked to the driver holding its own marker drawing node,
+  /// hidden until a view asks for it, and its member folders' nodes.
+  asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
+                                           bool flag) override;
   void EvaluateDriverPos() override;
   void EvaluateDriverVel() override;
   void EvaluateDriverAcc() override;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "VynModelLib/DrawNodeMakers.h"
 #include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/Vec3Ops.h"
@@ -64,6 +65,11 @@ VynKinLinear::VynKinLinear(VynFolder* owner, ACollectedStr name, AMemberAttribut
 }
 
 VynKinLinear::~VynKinLinear() = default;
+
+asg::ASGCompositeObject* VynKinLinear::CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
+                                                       bool flag) {
+  return CreateDrawnSceneNode(GetDrawNodeMakers().kinLinear, container, parent, flag);
+}
 
 bool VynKinLinear::OnEvaluationMomentStart(int32_t moment) {
   const bool inherited = VynKinMeasureReal::OnEvaluationMomentStart(moment);

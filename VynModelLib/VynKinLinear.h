@@ -39,6 +39,10 @@ class VynKinLinear : public VynKinMeasureReal {
 
   /// Fills the default pair of LineLineDistanceAxes when Const begins.
   bool OnEvaluationMomentStart(int32_t moment) override;
+  /// A composite linked to the measure holding its own linear-measure
+  /// drawing node and its member folders' nodes.
+  asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
+                                           bool flag) override;
   void AfterLoad() override;
   void UpdatePos() override;
   void UpdateVel() override;

@@ -2,6 +2,7 @@
 // functions, evaluated once per change of time.
 #include "VynModelLib/VynKinLinear2.h"
 
+#include "VynModelLib/DrawNodeMakers.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/Vec3Ops.h"
 #include "VynModelLib/VynRefFrame.h"
@@ -35,6 +36,11 @@ VynKinLinear2::VynKinLinear2(VynFolder* owner, ACollectedStr name, AMemberAttrib
 }
 
 VynKinLinear2::~VynKinLinear2() = default;
+
+asg::ASGCompositeObject* VynKinLinear2::CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
+                                                        bool flag) {
+  return CreateDrawnSceneNode(GetDrawNodeMakers().kinLinear2, container, parent, flag);
+}
 
 bool VynKinLinear2::ValidateValuesOfMoment(int32_t moment) {
   const bool inherited = VynKinMeasureReal::ValidateValuesOfMoment(moment);

@@ -19,6 +19,10 @@ class VynKinLinear2 : public VynKinMeasureReal {
 
   /// At DesignVar: the first function must give 3 values.
   bool ValidateValuesOfMoment(int32_t moment) override;
+  /// A composite linked to the measure holding its own trajectory-measure
+  /// drawing node and its member folders' nodes.
+  asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
+                                           bool flag) override;
   void AfterLoad() override;
   void UpdatePos() override;
   void UpdateVel() override;

@@ -182,12 +182,16 @@ void VynKinMeasureBase::AfterLoad() {
 
 asg::ASGCompositeObject* VynKinMeasureBase::CreateSceneNode(asg::ASGContainer* container,
                                                             asg::ASGCompositeObject* parent, bool flag) {
+  return CreateDrawnSceneNode(GetDrawNodeMakers().kinMeasureBase, container, parent, flag);
+}
+
+asg::ASGCompositeObject* VynKinMeasureBase::CreateDrawnSceneNode(AOwnDrawNodeMaker make, asg::ASGContainer* container,
+                                                                 asg::ASGCompositeObject* parent, bool flag) {
   asg::ASceneNodeFactory* factory = asg::GetSceneNodeFactory();
   OSMIRA_DEMAND(factory, "scene nodes are made before the scene services are installed");
   asg::ASGCompositeObject* node = factory->CreateComposite(container, parent, flag, this);
   SetSceneNode(node);
-  // Without the drawing library the measure is a plain folder's node.
-  if (const auto make = GetDrawNodeMakers().kinMeasureBase) {
+  if (make) {
     try {
       factory->AddChild(node, make(*this, container, node, true));
     } catch (...) {
@@ -200,6 +204,8 @@ asg::ASGCompositeObject* VynKinMeasureBase::CreateSceneNode(asg::ASGContainer* c
   CreateMemberSceneNodes(container, node);
   return node;
 }
+
+uint32_t VynKinMeasureBase::CountSceneNodes() const { return 1 + VynFolder::CountSceneNodes(); }
 
 void VynKinMeasureBase::CollectRefFramesAndSurfaces() {
   if (!framesSetByOwner_ && !refFrames_->IsDefinedInModel()) {

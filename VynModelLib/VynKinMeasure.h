@@ -91,6 +91,9 @@ class VynKinMeasureBase : public VynMechObject {
   /// node (hidden until a view asks for it) and its member folders' nodes.
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
+  /// The measure's own node and its member folders': every measure has a
+  /// node, also one without drawings.
+  uint32_t CountSceneNodes() const override;
 
   // ---- The measure interface ----
 
@@ -140,6 +143,15 @@ class VynKinMeasureBase : public VynMechObject {
                               void (VynKinMeasureBase::*callback)());
 
  protected:
+  /// Makes a measure's own drawing node under its composite; the drawing
+  /// library installs these.
+  using AOwnDrawNodeMaker = asg::ASGCompositeObject* (*)(VynKinMeasureBase& measure, asg::ASGContainer* container,
+                                                         asg::ASGCompositeObject* parent, bool groupFlag);
+  /// A composite linked to the measure and kept as its node, holding the
+  /// drawing node make gives (nothing when make is none: a program without
+  /// the drawing library) and then its member folders' nodes.
+  asg::ASGCompositeObject* CreateDrawnSceneNode(AOwnDrawNodeMaker make, asg::ASGContainer* container,
+                                                asg::ASGCompositeObject* parent, bool flag);
   /// The frames of RefFrames, in order, none skipped.
   std::vector<VynRefFrame*> ReadRefFrames() const;
   /// nDim and the dimension the buffers are sized by.

@@ -770,6 +770,29 @@ ASGCompositeObject* MakeKinMeasureBase(VynKinMeasureBase& measure, ASGContainer*
   return node;
 }
 
+// A linear or trajectory measure's own node is shown in view 0 alone, the
+// view a container shows only before it builds its graph: in every view a
+// picture is taken of it draws nothing. The show builds its primitives
+// (hidden in the other views), which then follow the measure at every
+// update.
+template <class Node>
+ASGCompositeObject* MakeOwnLinearNode(VynKinMeasureBase& measure, ASGContainer* container, ASGCompositeObject* parent,
+                                      bool groupFlag) {
+  auto* node = new Node(container, parent, &measure, nullptr, true, groupFlag);
+  node->SetLinkedObject(&measure);
+  node->SetVisible(true, 0, 0);
+  return node;
+}
+
+// The marker's node stays hidden like a force's own measure node.
+ASGCompositeObject* MakeOwnDriverMarkerNode(VynKinMeasureBase& marker, ASGContainer* container,
+                                            ASGCompositeObject* parent, bool groupFlag) {
+  auto* node = new ASGDrawKinDriverMarker(container, parent, &marker, nullptr, true, groupFlag);
+  node->SetLinkedObject(&marker);
+  node->SetVisible(false, 1, 0);
+  return node;
+}
+
 template <class Node, class Drawing>
 ASGCompositeObject* MakeLineNode(Drawing& drawing, ASGContainer* container, ASGCompositeObject* parent, bool groupFlag,
                                  size_t guides) {
@@ -799,6 +822,9 @@ void AddMeasureDrawNodeMakers(ADrawNodeMakers& makers) {
   makers.line = &MakeLine;
   makers.vector = &MakeVector;
   makers.kinMeasureBase = &MakeKinMeasureBase;
+  makers.kinLinear = &MakeOwnLinearNode<ASGDrawKinLinear>;
+  makers.kinLinear2 = &MakeOwnLinearNode<ASGDrawKinLinear2>;
+  makers.kinDriverMarker = &MakeOwnDriverMarkerNode;
 }
 
 }  // namespace asg

@@ -7,6 +7,7 @@
 #include <Eigen/Geometry>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <osgText/Text>
 #include <string>
@@ -19,8 +20,10 @@
 #include "VynModelLib/VynDrawKinMeasure.h"
 #include "VynModelLib/VynDrawVector.h"
 #include "VynModelLib/VynKinMeasure.h"
+#include "VynModelLib/VynKinMeasureUsr.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
+#include "VynScript/MemberCreation.h"
 #include "scene/ASGContainer.h"
 #include "scene/ASGDrawObject.h"
 #include "scene/ASGPLine.h"
@@ -518,30 +521,133 @@ TEST_F(MeasureSceneNodes, ForceHoldsItsHiddenMeasureNodeAndItsDrawings) {
   }
 }
 
-// A measure of the kinematic-measure branch makes the plain folder's node:
-// a composite holding only its members' nodes, none of them its own; the
-// force inside it brings its own composite.
-TEST_F(MeasureSceneNodes, KinematicMeasureKeepsThePlainFolderNode) {
+// Linear and trajectory measures hold their own drawing node first, then
+// their members' nodes. The own node is shown in view 0 alone: that show
+// builds it, and every view a picture is taken of (1, the main view 2, a
+// camera's 3) keeps its primitives hidden. At an update they follow the
+// measure: the second sphere sits on the one frame (a linear measure) or on
+// the trajectory point (1, 1, 0) of Path's functions.
+TEST_F(MeasureSceneNodes, LinearMeasuresHoldTheirOwnNodeShownInViewZeroOnly) {
   ASSERT_NO_FATAL_FAILURE(LoadModel("measure/measure_scene_nodes.vyn"));
-  auto* reach = Find<VynKinMeasure>("Reach");
-  ASSERT_NE(reach, nullptr);
-  asg::ASGCompositeObject* node = Make(reach);
+  const struct {
+    const char* path;
+    const std::type_info& type;
+    const char* label;
+    std::vector<const char*> members;
+    Vec3 end;
+  } kCases[] = {
+      {"Reach", typeid(asg::ASGDrawKinLinear), "KL", {"Reach.viewKinMeasure", "Reach.Drw", "Reach.Push"}, {0, 0, 1}},
+      {"Pull.Linear", typeid(asg::ASGDrawKinLinear), "KL", {"Pull.Linear.viewKinMeasure"}, {0, 0, 1}},
+      {"Path", typeid(asg::ASGDrawKinLinear2), "KL2", {"Path.viewKinMeasure"}, {1, 1, 0}},
+  };
+  // As while the container builds its graph.
+  container_.SetCurrentView(1);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    auto* measure = Find<VynKinMeasure>(c.path);
+    ASSERT_NE(measure, nullptr);
+    asg::ASGCompositeObject* node = Make(measure);
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(dynamic_cast<asg::ASGComposite*>(node), nullptr);
+    EXPECT_EQ(dynamic_cast<asg::ASG3DObject*>(node), nullptr);
+    EXPECT_EQ(LinkOf(node), measure);
+    EXPECT_EQ(measure->GetSceneNode(), node);
+
+    const std::vector<asg::ASGObject*> children = node->GetChildren();
+    ASSERT_EQ(children.size(), 1 + c.members.size());
+    auto* own = dynamic_cast<asg::ASGDrawKinLinear*>(children[0]);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(typeid(*own), c.type);
+    EXPECT_EQ(LinkOf(own), measure);
+    EXPECT_EQ(own->GetDrawObject(), nullptr);
+    EXPECT_TRUE(own->GetGroupFlag());
+    EXPECT_TRUE(own->GetViewStateMap().at(0).visible);
+    EXPECT_TRUE(own->IsLazilyBuilt());
+    ASSERT_NE(own->GetLabel(), nullptr);
+    EXPECT_EQ(TextOf(own->GetLabel()), c.label);
+    ASSERT_NE(own->GetShaft(), nullptr);
+    const asg::ASGObject* primitives[] = {own->GetLabel(), own->GetShaft(), own->GetSphere(0), own->GetSphere(1)};
+    for (const asg::ASGObject* primitive : primitives) {
+      EXPECT_TRUE(primitive->IsVisible(0));
+      for (uint32_t view : {1u, 2u, 3u}) EXPECT_FALSE(primitive->IsVisible(view)) << "view " << view;
+    }
+    for (uint32_t view : {1u, 2u, 3u}) EXPECT_FALSE(own->IsVisible(view)) << "view " << view;
+
+    std::vector<VynFolder*> members;
+    for (const char* path : c.members) members.push_back(Find<VynFolder>(path));
+    const std::vector<asg::ASGObject*> expected = MemberNodes(members);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_NE(expected[i], nullptr) << c.members[i];
+      EXPECT_EQ(children[1 + i], expected[i]) << c.members[i];
+      EXPECT_NE(LinkOf(children[1 + i]), measure) << c.members[i];
+    }
+
+    node->Update(true, false, false);
+    ExpectVec(own->GetSphere(1)->GetPosition(), c.end, 1e-12, "second sphere");
+  }
+}
+
+// A driver marker holds its own marker node, hidden and unbuilt, then its
+// members' nodes; its trajectory measure brings its own linear node. A
+// show passed to the drawing part (mode 1) builds the marker's node.
+TEST_F(MeasureSceneNodes, DriverMarkerHoldsItsHiddenMarkerNode) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/measure_scene_nodes.vyn"));
+  container_.SetCurrentView(1);
+  auto* marker = Find<VynKinMeasureBase>("Marker");
+  ASSERT_NE(marker, nullptr);
+  asg::ASGCompositeObject* node = Make(marker);
   ASSERT_NE(node, nullptr);
   EXPECT_NE(dynamic_cast<asg::ASGComposite*>(node), nullptr);
-  EXPECT_EQ(dynamic_cast<asg::ASG3DObject*>(node), nullptr);
-  EXPECT_EQ(LinkOf(node), reach);
-  EXPECT_EQ(reach->GetSceneNode(), node);
+  EXPECT_EQ(LinkOf(node), marker);
+  EXPECT_EQ(marker->GetSceneNode(), node);
 
+  const std::vector<asg::ASGObject*> children = node->GetChildren();
+  const char* const kMembers[] = {"Marker.viewKinMeasure", "Marker.Reaction", "Marker.Linear", "Marker.Drw"};
+  ASSERT_EQ(children.size(), 1 + std::size(kMembers));
+  auto* own = dynamic_cast<asg::ASGDrawKinDriverMarker*>(children[0]);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(LinkOf(own), marker);
+  EXPECT_EQ(own->GetDrawObject(), nullptr);
+  EXPECT_TRUE(own->GetGroupFlag());
+  EXPECT_FALSE(own->GetViewStateMap().at(1).visible);
+  EXPECT_FALSE(own->IsLazilyBuilt());
   std::vector<VynFolder*> members;
-  for (const char* path : {"Reach.viewKinMeasure", "Reach.Drw", "Reach.Push"}) members.push_back(Find<VynFolder>(path));
+  for (const char* path : kMembers) members.push_back(Find<VynFolder>(path));
   const std::vector<asg::ASGObject*> expected = MemberNodes(members);
-  EXPECT_EQ(node->GetChildren(), expected);
-  for (asg::ASGObject* child : node->GetChildren()) EXPECT_NE(LinkOf(child), reach);
-  EXPECT_NE(dynamic_cast<asg::ASGDrawKinLinear*>(expected[0]), nullptr);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_NE(expected[i], nullptr) << kMembers[i];
+    EXPECT_EQ(children[1 + i], expected[i]) << kMembers[i];
+  }
+  auto* linear = dynamic_cast<asg::ASGCompositeObject*>(expected[2]);
+  ASSERT_NE(linear, nullptr);
+  EXPECT_EQ(typeid(*linear->GetChildren().at(0)), typeid(asg::ASGDrawKinLinear2));
+  EXPECT_EQ(LinkOf(linear->GetChildren().at(0)), members[2]);
 
-  auto* push = dynamic_cast<asg::ASGCompositeObject*>(expected[2]);
-  ASSERT_NE(push, nullptr);
-  EXPECT_EQ(typeid(*push->GetChildren().at(0)), typeid(asg::ASGDrawKinMeasureBase));
+  node->SetVisible(true, 1, 1);
+  EXPECT_TRUE(own->GetViewStateMap().at(1).visible);
+  EXPECT_TRUE(own->IsLazilyBuilt());
+  EXPECT_EQ(TextOf(own->GetLabel()), "KDM");
+  EXPECT_TRUE(own->GetLabel()->IsVisible(2));
+}
+
+// Every measure counts a node of its own, so an owner makes one also for a
+// measure without drawings (as code adds to a folder).
+TEST_F(MeasureSceneNodes, MeasureWithoutDrawingsGetsANodeFromItsOwner) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/measure_scene_nodes.vyn"));
+  auto* holder = Find<VynFolder>("Holder");
+  ASSERT_NE(holder, nullptr);
+  auto* bare = NewMember<VynKinMeasureUsr>({holder, "Bare", AMemberAttributes::Optional, AMemberAttributes::Const});
+  EXPECT_EQ(bare->CountSceneNodes(), 1u);
+  EXPECT_EQ(holder->CountSceneNodes(), 1u);
+
+  asg::ASGCompositeObject* node = Make(holder);
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(bare->GetSceneNode(), nullptr);
+  EXPECT_EQ(node->GetChildren(), std::vector<asg::ASGObject*>{bare->GetSceneNode()});
+  EXPECT_EQ(LinkOf(bare->GetSceneNode()), bare);
+  const std::vector<asg::ASGObject*> own = bare->GetSceneNode()->GetChildren();
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(typeid(*own[0]), typeid(asg::ASGDrawKinMeasureBase));
 }
 
 // Without the drawing library's maker a force makes the plain folder's
