@@ -347,9 +347,12 @@ void CNonlinearSolver_QP_const<U, V>::SetSparseMatrix(const U& newG, const V& ne
   if constexpr (kSparse<U>) keep = keep && SamePattern(newG, this->G);
   if (keep) {
     if constexpr (kSparse<U>) {
+      // A problem without inequality rows may hold no value arrays at all.
       const size_t bytes = sizeof(double) * newG.GetNumberOfElements();
-      std::memcpy(this->G.GetValues(), newG.GetValues(), bytes);
-      std::memcpy(this->Gs.GetValues(), newG.GetValues(), bytes);
+      if (bytes > 0) {
+        std::memcpy(this->G.GetValues(), newG.GetValues(), bytes);
+        std::memcpy(this->Gs.GetValues(), newG.GetValues(), bytes);
+      }
     } else {
       this->G.AssignValues(newG);
       this->Gs.AssignValues(newG);
