@@ -1,5 +1,7 @@
 #include "VynModelLib/SPSheetBase.h"
 
+#include <algorithm>
+
 #include "math/SparseFactor.h"
 #include "math/opt/NonlinearSolverQPConst.h"
 #include "math/opt/SolverErrVal.h"
@@ -164,14 +166,33 @@ void SPSheetBase::BuildModes() {
   if (EqualityDense.GetRows() > 0 && nUsed > 0) EqualityDense.Gemm(modes_, reducedA_, 'N', 'N', 1.0, 0.0);
 }
 
+void SPSheetBase::PickModesSolver() {
+  const int n = reducedP_.GetCols(), m = reducedG_.GetRows(), p = reducedA_.GetRows();
+  const auto fits = [&](const std::unique_ptr<DenseSolver>& solver) {
+    return solver && solver->KKTMode == 2 && solver->n == n && solver->m == m && solver->p == p;
+  };
+  if (!ModesSolver || fits(ModesSolver)) return;
+  // The contact set of a sweep comes back to the same few sizes: a solver
+  // kept for each of them is reset with the new data instead of being made
+  // anew (or reshaped) and allocating every time the size changes.
+  const auto kept = std::find_if(spareModesSolvers_.begin(), spareModesSolvers_.end(), fits);
+  if (kept != spareModesSolvers_.end()) {
+    std::swap(*kept, ModesSolver);
+    return;
+  }
+  if (ModesSolver->KKTMode != 2) return;
+  if (spareModesSolvers_.size() >= kSpareModesSolvers) spareModesSolvers_.erase(spareModesSolvers_.begin());
+  spareModesSolvers_.push_back(std::move(ModesSolver));
+}
+
 t_ErrVal SPSheetBase::SolveModes(double tol) {
   BuildModes();
   t_ErrVal status;
   try {
-    // The solver of the last solve is kept when the reduced order is the
-    // same and it reduces to the rows: reset with the new data it solves as
-    // one made anew. Otherwise, or when the new matrix defeats its inverse,
-    // a new one is made.
+    // A solver kept for the sizes of this solve that reduces to the rows is
+    // reset with the new data and solves as one made anew. Otherwise, or
+    // when the new matrix defeats its inverse, a new one is made.
+    PickModesSolver();
     bool reused = false;
     if (ModesSolver && ModesSolver->n == reducedP_.GetCols() && ModesSolver->KKTMode == 2) {
       try {

@@ -113,6 +113,10 @@ class SPSheetBase : public AMath::CMathObject {
   void CopyIterate(const SolverT& solver);
   /// S (columns of P^-1 at the loaded coordinates) and the reduced data.
   void BuildModes();
+  /// Makes ModesSolver one of the reduced problem's sizes when one was kept
+  /// (the current one is kept in its place), or leaves it to be made anew.
+  void PickModesSolver();
+  static constexpr size_t kSpareModesSolvers = 16;
 
   /// Workspaces of the reduced problem, kept between solves.
   Dense modes_;
@@ -123,4 +127,6 @@ class SPSheetBase : public AMath::CMathObject {
   Dense reducedX_;
   Dense inequalityDense_;
   std::vector<int> usedList_;
+  /// Modes solvers of other sizes, oldest first.
+  std::vector<std::unique_ptr<DenseSolver>> spareModesSolvers_;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "math/opt/NonlinearSolverQPConst.h"
+#include "math/opt/SolverErrVal.h"
 
 SPSheetVel::SPSheetVel(const SPSheetPos& position, double rho)
     : SPSheetPos(position.AxialCount, position.StringCount, position.LongitudinalStiffnessArg,
@@ -31,8 +32,8 @@ void SPSheetVel::Prepare(bool full) {
     ContactMultipliers.clear();
     LinearMultipliers.clear();
     CurvatureMatrix.Fill(0.0);
-    Stiffness.Allocate(0, 0, 0);
-    StiffnessInverse = Dense();
+    // The stiffness keeps its storage for the next one; the flag alone
+    // tells Solve that this step has none yet.
     haveStiffness_ = false;
     for (auto* list : {&ConstraintContactValues, &DistanceValues, &LinearValues, &EqualityRowValues}) list->clear();
     for (auto* list : {&ConstraintContactColumns, &DistanceColumns, &LinearColumns, &EqualityRowColumns}) list->clear();
@@ -46,8 +47,10 @@ void SPSheetVel::Prepare(bool full) {
   ContactRateRhs.clear();
   DistanceRhs.clear();
   LinearRhs.clear();
-  ModesSolver.reset();
-  FullSolver.reset();
+  // The modes solver takes the new reduced stiffness with the data of the
+  // step; the full solver holds the factor of its stiffness, so it goes
+  // when the stiffness does.
+  if (FullMode) FullSolver.reset();
   for (auto* list : {&ContactRateValues, &LinearRateValues, &DistanceRateValues}) list->clear();
   for (auto* list : {&ContactRateColumns, &LinearRateColumns, &DistanceRateColumns}) list->clear();
   for (auto* list : {&ContactRateRowStarts, &LinearRateRowStarts, &DistanceRateRowStarts}) list->assign(1, 0);
@@ -172,7 +175,32 @@ void SparseFromDense(const AMath::LinAlg::MatrixFC<double>& D, AMath::LinAlg::Ma
   }
 }
 
+// to := from in to's arrays while they hold it, so that a step whose
+// stiffness is the position problem's allocates nothing after the first.
+void CopySparse(const AMath::LinAlg::MatrixCCS<double>& from, AMath::LinAlg::MatrixCCS<double>& to) {
+  const int count = from.GetNumberOfElements();
+  if (!to.GetColStarts() || to.GetCols() != from.GetCols() || to.GetCapacity() < count)
+    to.Allocate(from.GetRows(), from.GetCols(), std::max(count, to.GetCapacity()));
+  to.SetSize(from.GetRows(), from.GetCols());
+  to.SetData(from.GetColStarts(), from.GetRowIndices(), from.GetValues());
+}
+
+// D += S for a sparse S of D's shape.
+void AddSparse(const AMath::LinAlg::MatrixCCS<double>& S, AMath::LinAlg::MatrixFC<double>& D) {
+  const int* starts = S.GetColStarts();
+  const int* rows = S.GetRowIndices();
+  const double* values = S.GetValues();
+  for (int j = 0; j < S.GetCols(); ++j)
+    for (int e = starts[j]; e < starts[j + 1]; ++e) D(rows[e], j) += values[e];
+}
+
 }  // namespace
+
+t_ErrVal SPSheetVel::Solve(double tol) {
+  // A full step whose stiffness could not be made has nothing to solve with.
+  if (!haveStiffness_) return AMath::SolverErr::SheetSingularKKT();
+  return SPSheetBase::Solve(tol);
+}
 
 t_ErrVal SPSheetVel::AssembleFull(uint64_t me) {
   BuildColumns({{&ConstraintContactRowStarts, &ConstraintContactColumns, &ConstraintContactValues},
@@ -186,8 +214,8 @@ t_ErrVal SPSheetVel::AssembleFull(uint64_t me) {
     for (int e = Equality.GetColStarts()[j]; e < Equality.GetColStarts()[j + 1]; ++e)
       EqualityDense(Equality.GetRowIndices()[e], j) = Equality.GetValues()[e];
   if (me == 0) {
-    Stiffness = PositionProblem->Stiffness;
-    StiffnessInverse = PositionProblem->StiffnessInverse;
+    CopySparse(PositionProblem->Stiffness, Stiffness);
+    StiffnessInverse.CopyFrom(PositionProblem->StiffnessInverse);
     haveStiffness_ = true;
     return t_ErrVal();
   }
@@ -198,8 +226,8 @@ t_ErrVal SPSheetVel::AssembleFull(uint64_t me) {
   for (double z : LinearMultipliers) RateMultipliers[static_cast<int>(r++)] = z;
   // The velocity stiffness is dense anyway (the curvature terms are), so it
   // is summed dense and stored without its exact zeros, rows ascending.
-  stiffnessDense_ = PositionProblem->Stiffness.ToDense();
-  stiffnessDense_.Add(CurvatureMatrix);
+  stiffnessDense_.CopyFrom(CurvatureMatrix);
+  AddSparse(PositionProblem->Stiffness, stiffnessDense_);
   const double rho = AugmentedLagrangianCoefficient;
   if (rho > 0.0) EqualityDense.Gemm(EqualityDense, stiffnessDense_, 'T', 'N', rho, 1.0);
   SparseFromDense(stiffnessDense_, Stiffness);

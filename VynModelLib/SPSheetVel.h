@@ -35,6 +35,9 @@ class SPSheetVel : public SPSheetPos {
   /// logged and ignored.
   void AddLinearConstraintRate(uint64_t i, const double* rates, double rhs, bool equality);
   t_ErrVal Assemble() override;
+  /// SheetSingularKKT while the step has no stiffness (a full step not yet
+  /// assembled, or one whose stiffness could not be factorised).
+  t_ErrVal Solve(double tol) override;
   void ClassifyConstraints() override {}
 
   const SPSheetPos* PositionProblem;

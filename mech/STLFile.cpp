@@ -178,50 +178,72 @@ bool LooksLikeASCIISTL(std::string_view text) {
 }
 
 namespace {
-/// A binary file of more than 2000 bytes, read record by record; nothing
-/// when it is not one (or cannot be read), 0 when its records are missing.
-std::optional<uint64_t> StreamLargeBinary(const std::string& path, LargeVector<double>& corners) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return std::nullopt;
-  auto closer = std::unique_ptr<std::FILE, int (*)(std::FILE*)>(file, &std::fclose);
-  if (std::fseek(file, 0, SEEK_END) != 0) return std::nullopt;
-  const long size = std::ftell(file);
-  if (size <= 2000) return std::nullopt;
-  std::string ends(2000, '\0');
-  if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(ends.data(), 1, 1000, file) != 1000 ||
-      std::fseek(file, size - 1000, SEEK_SET) != 0 || std::fread(ends.data() + 1000, 1, 1000, file) != 1000)
-    return std::nullopt;
-  if (LooksLikeASCIISTL(ends)) return std::nullopt;
-  const uint64_t count = CountSTLFacets(ends, true);
-  if ((uint64_t(size) - kBinaryHead) / kBinaryRecord < count) return uint64_t(0);
-  corners.resize(9 * count);
-  if (std::fseek(file, long(kBinaryHead), SEEK_SET) != 0) return uint64_t(0);
-  std::vector<char> chunk(kBinaryRecord * 1024);
-  for (uint64_t t = 0; t < count;) {
-    const size_t records = size_t(std::min<uint64_t>(count - t, 1024));
-    if (std::fread(chunk.data(), kBinaryRecord, records, file) != records) return uint64_t(0);
-    for (size_t r = 0; r < records; ++r, ++t) {
-      for (int k = 0; k < 9; ++k) corners[9 * t + k] = FloatAt(chunk.data() + r * kBinaryRecord + 12 + 4 * k);
-    }
-  }
-  return count;
-}
+constexpr size_t kRunRecords = 1024;
 }  // namespace
 
-std::optional<uint64_t> ReadSTLCorners(const std::string& path, LargeVector<double>& corners) {
-  if (std::optional<uint64_t> streamed = StreamLargeBinary(path, corners)) {
-    if (*streamed == 0) return std::nullopt;
-    return streamed;
+STLCornerReader::STLCornerReader() = default;
+
+STLCornerReader::~STLCornerReader() {
+  if (file_) std::fclose(file_);
+}
+
+bool STLCornerReader::Open(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  long size = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  std::string ends(2000, '\0');
+  const bool large = size > 2000 && std::fseek(file, 0, SEEK_SET) == 0 &&
+                     std::fread(ends.data(), 1, 1000, file) == 1000 && std::fseek(file, size - 1000, SEEK_SET) == 0 &&
+                     std::fread(ends.data() + 1000, 1, 1000, file) == 1000;
+  if (large && !LooksLikeASCIISTL(ends)) {
+    // A large binary file: only its size is checked now; its records are
+    // read on every pass.
+    facets_ = CountSTLFacets(ends, true);
+    if (facets_ == 0 || (uint64_t(size) - kBinaryHead) / kBinaryRecord < facets_) {
+      std::fclose(file);
+      return false;
+    }
+    file_ = file;
+    records_.resize(kBinaryRecord * kRunRecords);
+    corners_.resize(9 * kRunRecords);
+    return Rewind();
   }
+  std::fclose(file);
   std::optional<std::string> bytes = ReadFileBytes(path);
-  if (!bytes) return std::nullopt;
+  if (!bytes) return false;
   const bool binary = STLTypeOfBytes(*bytes) == 1;
   const uint64_t count = CountSTLFacets(*bytes, binary);
-  if (count == 0) return std::nullopt;
-  std::optional<uint64_t> facets = ParseSTLFacets(*bytes, binary, count, corners, nullptr);
-  if (!facets || *facets == 0) return std::nullopt;
-  corners.resize(9 * *facets);
-  return facets;
+  if (count == 0) return false;
+  std::optional<uint64_t> facets = ParseSTLFacets(*bytes, binary, count, corners_, nullptr);
+  if (!facets || *facets == 0) return false;
+  facets_ = *facets;
+  corners_.resize(9 * facets_);
+  return Rewind();
+}
+
+bool STLCornerReader::Rewind() {
+  nextFacet_ = 0;
+  failed_ = file_ && std::fseek(file_, long(kBinaryHead), SEEK_SET) != 0;
+  return !failed_;
+}
+
+size_t STLCornerReader::Next(const double*& corners) {
+  if (failed_ || nextFacet_ >= facets_) return 0;
+  corners = corners_.data();
+  if (!file_) {
+    nextFacet_ = facets_;
+    return 3 * facets_;
+  }
+  const size_t records = size_t(std::min<uint64_t>(facets_ - nextFacet_, kRunRecords));
+  if (std::fread(records_.data(), kBinaryRecord, records, file_) != records) {
+    failed_ = true;
+    return 0;
+  }
+  for (size_t r = 0; r < records; ++r)
+    for (int k = 0; k < 9; ++k) corners_[9 * r + k] = FloatAt(records_.data() + r * kBinaryRecord + 12 + 4 * k);
+  nextFacet_ += records;
+  return 3 * records;
 }
 
 int STLTypeOfBytes(std::string_view text) {

@@ -6,6 +6,7 @@
 /// anything; callers turn a failure into their own message.
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,10 +60,36 @@ int STLTypeOfBytes(std::string_view bytes);
 std::optional<uint64_t> ParseSTLFacets(const std::string& bytes, bool binary, uint64_t count,
                                        LargeVector<double>& corners, LargeVector<double>* normals);
 
-/// The facet parser on a file: a binary file streams its records straight
-/// into corners, without a copy of the whole file. Nothing when the file
-/// cannot be read, holds no facet or is malformed.
-std::optional<uint64_t> ReadSTLCorners(const std::string& path, LargeVector<double>& corners);
+/// The corners of an STL file (x, y, z each), handed out a run at a time,
+/// in file order, as many times over as asked. A binary file of more than
+/// 2000 bytes is read record by record on every pass, so that its corners
+/// are never all held at once; any other file is parsed once and kept.
+class STLCornerReader {
+ public:
+  STLCornerReader();
+  ~STLCornerReader();
+  STLCornerReader(const STLCornerReader&) = delete;
+  STLCornerReader& operator=(const STLCornerReader&) = delete;
+
+  /// Opens and checks the file; false when it cannot be read, holds no
+  /// facet or is malformed.
+  bool Open(const std::string& path);
+  uint64_t Facets() const { return facets_; }
+  /// Starts a pass from the first corner.
+  bool Rewind();
+  /// The next run of corners, or 0 at the end of a pass and after a read
+  /// error; Failed() tells them apart.
+  size_t Next(const double*& corners);
+  bool Failed() const { return failed_; }
+
+ private:
+  std::FILE* file_ = nullptr;  // streamed files only
+  uint64_t facets_ = 0;
+  uint64_t nextFacet_ = 0;
+  bool failed_ = false;
+  LargeVector<double> corners_;  // all corners of a parsed file, or one run of a streamed one
+  std::vector<char> records_;
+};
 
 /// The text part of a cache file: a number as printf's "%15.6e " and an
 /// index as "%4d " would write them.

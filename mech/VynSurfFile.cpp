@@ -162,11 +162,9 @@ bool CVynSurfFile_Implementation::ReadCacheFile() {
 
 bool CVynSurfFile_Implementation::ReadSTL(const std::u16string& path) {
   std::optional<std::string> native = detail::NativePath(path);
-  LargeVector<double> corners;
-  std::optional<uint64_t> facets = native ? detail::ReadSTLCorners(*native, corners) : std::nullopt;
-  if (!facets || *facets > uint64_t(INT32_MAX / 3)) return false;
-  LeaveGroup();
-  MergeCorners(corners);
+  detail::STLCornerReader reader;
+  if (!native || !reader.Open(*native) || reader.Facets() > uint64_t(INT32_MAX / 3)) return false;
+  if (!MergeCorners(reader)) return false;
   ComputeNormals();
   ComputeNeighbours();
   std::fill(arrays_->triangleValues.begin(), arrays_->triangleValues.end(), -0.0001);

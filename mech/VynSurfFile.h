@@ -67,6 +67,7 @@ namespace detail {
 struct SurfFileGroup;
 struct SurfFileRegistry;
 class CacheText;
+class STLCornerReader;
 }  // namespace detail
 
 /// The one surface file implementation.
@@ -150,7 +151,9 @@ class CVynSurfFile_Implementation : public CVynSurfFile {
   void ComputeMeshScaleAreasBox();
   /// incidenceBuilt: the incident lists already belong to these triangles.
   void ComputeAnglesAndIncidence(bool incidenceBuilt = false);
-  void MergeCorners(const LargeVector<double>& corners);
+  /// Merges the reader's corners into vertices and triangles; false, with
+  /// nothing changed, when the file fails to read.
+  bool MergeCorners(detail::STLCornerReader& reader);
 
   std::u16string fileName_;
   int32_t format_ = -1;

@@ -58,6 +58,7 @@ int32_t FirstCommonOther(const int32_t* a, const int32_t* aEnd, const int32_t* b
 void CVynSurfFile_Implementation::ComputeNormals() {
   Arrays& a = *arrays_;
   const double* p = a.vertices.data();
+  std::fill(a.vertexNormals.begin(), a.vertexNormals.end(), 0.0);
   for (int32_t t = 0; t < nT_; ++t) {
     const int32_t* c = &a.triangles[3 * t];
     double e1[3], e2[3];
@@ -66,21 +67,20 @@ void CVynSurfFile_Implementation::ComputeNormals() {
     double* n = &a.triangleNormals[3 * t];
     orientation_ ? detail::Cross(n, e1, e2) : detail::Cross(n, e2, e1);
     NormaliseIfPositive(n);
-  }
-  std::fill(a.vertexNormals.begin(), a.vertexNormals.end(), 0.0);
-  for (int32_t t = 0; t < nT_; ++t) {
-    const int32_t* c = &a.triangles[3 * t];
-    const double* n = &a.triangleNormals[3 * t];
+    // The unit direction of each edge, from corner k to the next, is found
+    // once: the way back is its exact negative, as a - b is -(b - a).
+    double edge[3][3];
     for (int k = 0; k < 3; ++k) {
-      const int32_t v = c[k], u = c[(k + 1) % 3], w = c[(k + 2) % 3];
-      double toU[3], toW[3];
-      Sub(p + 3 * u, p + 3 * v, toU);
-      Sub(p + 3 * w, p + 3 * v, toW);
-      NormaliseIfPositive(toU);
-      NormaliseIfPositive(toW);
+      Sub(p + 3 * c[(k + 1) % 3], p + 3 * c[k], edge[k]);
+      NormaliseIfPositive(edge[k]);
+    }
+    for (int k = 0; k < 3; ++k) {
+      const double* toNext = edge[k];
+      const double* back = edge[(k + 2) % 3];
+      const double toPrevious[3] = {-back[0], -back[1], -back[2]};
       // Clamped: rounding can push the cosine of a flat corner past 1.
-      const double angle = ClampedAcos(detail::Dot(toU, toW));
-      for (int d = 0; d < 3; ++d) a.vertexNormals[3 * v + d] += n[d] * angle;
+      const double angle = ClampedAcos(detail::Dot(toNext, toPrevious));
+      for (int d = 0; d < 3; ++d) a.vertexNormals[3 * c[k] + d] += n[d] * angle;
     }
   }
   for (int32_t v = 0; v < nV_; ++v) NormaliseIfPositive(&a.vertexNormals[3 * v]);

@@ -2,11 +2,13 @@
 // of the lowest earlier corner that shares its coarse grid cell and lies
 // closer than the tolerance; a fine hash of cells a few tolerances wide inside
 // each coarse cell finds those candidates, so the cost stays near-linear.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "base/LogSystem.h"
+#include "mech/STLFile.h"
 #include "mech/VynSurfFile.h"
 
 namespace AMech {
@@ -106,21 +108,37 @@ struct MergeGrid {
   double tolerance;
 };
 
-MergeGrid FindGrid(const LargeVector<double>& corners) {
-  MergeGrid grid;
-  double* hi = grid.hi;
-  for (int k = 0; k < 3; ++k) {
-    grid.lo[k] = std::numeric_limits<double>::infinity();
-    hi[k] = -std::numeric_limits<double>::infinity();
-  }
-  for (size_t i = 0; i < corners.size(); i += 3) {
+/// The box of the corners, as the grid sees them: a coordinate that is not
+/// a number takes no part.
+struct CornerBox {
+  double lo[3], hi[3];
+  CornerBox() {
     for (int k = 0; k < 3; ++k) {
-      if (corners[i + k] < grid.lo[k]) grid.lo[k] = corners[i + k];
-      if (corners[i + k] > hi[k]) hi[k] = corners[i + k];
+      lo[k] = std::numeric_limits<double>::infinity();
+      hi[k] = -std::numeric_limits<double>::infinity();
     }
   }
+  void Add(const double* p, size_t corners) {
+    for (size_t i = 0; i < 3 * corners; i += 3) {
+      for (int k = 0; k < 3; ++k) {
+        if (p[i + k] < lo[k]) lo[k] = p[i + k];
+        if (p[i + k] > hi[k]) hi[k] = p[i + k];
+      }
+    }
+  }
+  bool operator==(const CornerBox& other) const {
+    return std::memcmp(lo, other.lo, sizeof lo) == 0 && std::memcmp(hi, other.hi, sizeof hi) == 0;
+  }
+};
+
+MergeGrid GridOfBox(const CornerBox& box) {
+  MergeGrid grid;
   double extent[3];
-  for (int k = 0; k < 3; ++k) extent[k] = hi[k] - grid.lo[k];
+  for (int k = 0; k < 3; ++k) {
+    grid.lo[k] = box.lo[k];
+    grid.hi[k] = box.hi[k];
+    extent[k] = grid.hi[k] - grid.lo[k];
+  }
   grid.tolerance = 0.0001 * std::sqrt(extent[0] * extent[0] + extent[1] * extent[1] + extent[2] * extent[2]);
   double c = 1e50;
   if (extent[1] > 0) c = extent[1];
@@ -131,146 +149,185 @@ MergeGrid FindGrid(const LargeVector<double>& corners) {
   return grid;
 }
 
-/// One position (with its coarse cell) met for the first time.
+/// One position met for the first time: where it is, the vertex it joined
+/// or began, and the position before it in its fine cell.
 struct FirstCorner {
-  int32_t corner, key, nextInCell;
+  double p[3];
+  int32_t vertex, nextInCell;
 };
 
-/// The coarse cell of every corner; a coordinate in no cell (not a number)
-/// keeps the previous corner's cell along that axis.
-void CoarseCells(const double* p, int32_t n, const MergeGrid& grid, LargeVector<int32_t>& cells) {
-  int previous[3] = {0, 0, 0};
-  for (int32_t j = 0; j < n; ++j) {
+/// Corner after corner, the vertex of each: a corner takes the vertex of
+/// the lowest earlier corner in its coarse cell closer than the tolerance,
+/// else begins a vertex of its own; vertices are numbered by first
+/// occurrence. Corners come in runs, so that a file need not be held whole.
+class CornerMerger {
+ public:
+  CornerMerger(const MergeGrid& grid, int32_t corners)
+      : grid_(grid),
+        merging_(grid.tolerance > 0 && std::isfinite(grid.tolerance)),
+        cell_(8 * grid.tolerance),
+        reach_(1.001 * grid.tolerance),
+        // Most closed meshes have about one vertex per six corners.
+        fine_(merging_ ? size_t(corners) / 4 : 0),
+        exact_(merging_ ? size_t(corners) / 4 : 0) {
+    vertexOf_.reserve(size_t(corners));
+    positions_.reserve(3 * (size_t(corners) / 5 + 1));
+    if (merging_) firsts_.reserve(size_t(corners) / 5 + 1);
+  }
+
+  /// The next corners, in runs of any length.
+  void Add(const double* p, size_t count) {
+    for (size_t done = 0; done < count; done += kPiece) AddPiece(p + 3 * done, std::min(kPiece, count - done));
+  }
+
+  /// The vertex of every corner so far, and the position of every vertex.
+  LargeVector<int32_t>& VertexOf() { return vertexOf_; }
+  LargeVector<double>& VertexPositions() { return positions_; }
+
+ private:
+  int32_t NewVertex(const double* q) {
+    positions_.insert(positions_.end(), q, q + 3);
+    return int32_t(positions_.size() / 3 - 1);
+  }
+  /// The coarse cell of each corner of a run; a coordinate in no cell (not a
+  /// number) keeps the previous corner's cell along that axis.
+  void CoarseCells(const double* p, size_t count);
+  void FineCell(const double* q, int64_t* f, double shift = 0.0) const {
+    for (int k = 0; k < 3; ++k) f[k] = int64_t(std::floor((q[k] + shift - grid_.lo[k]) / cell_)) + 1;
+  }
+  static uint64_t FineHash(int32_t key, const int64_t* f) {
+    return ((uint64_t(key) * 32768 + uint64_t(f[0])) * 32768 + uint64_t(f[1])) * 32768 + uint64_t(f[2]);
+  }
+  // The coarse cell of a finite corner follows from its position, so the
+  // position alone hashes it.
+  static uint64_t ExactHash(const double* q) { return Mix(Bits(q[0]) ^ Mix(Bits(q[1]) ^ Mix(Bits(q[2])))); }
+  CellTable::Slot& FindCell(uint64_t h) {
+    return fine_.Find(Mix(h), [h](const CellTable::Slot& s) { return s.key == h; });
+  }
+
+  /// Corners are taken a piece at a time, whose coarse cells are found first.
+  static constexpr size_t kPiece = 4096;
+  void AddPiece(const double* p, size_t count);
+
+  MergeGrid grid_;
+  bool merging_;
+  // Fine cells eight tolerances wide: a corner looks only into the cells its
+  // tolerance ball (a little widened against rounding) reaches, mostly one.
+  double cell_, reach_;
+  CellTable fine_;
+  PositionTable exact_;
+  LargeVector<FirstCorner> firsts_;
+  LargeVector<int32_t> vertexOf_;
+  LargeVector<double> positions_;
+  std::vector<int32_t> keys_;
+  int previous_[3] = {0, 0, 0};
+};
+
+void CornerMerger::CoarseCells(const double* p, size_t count) {
+  keys_.resize(count);
+  for (size_t j = 0; j < count; ++j) {
     for (int k = 0; k < 3; ++k) {
-      const int c = CellAlong(p[3 * j + k], grid.lo[k], grid.hi[k], grid.width[k], grid.g);
-      if (c >= 0) previous[k] = c;
+      const int c = CellAlong(p[3 * j + k], grid_.lo[k], grid_.hi[k], grid_.width[k], grid_.g);
+      if (c >= 0) previous_[k] = c;
     }
-    cells[j] = previous[1] + grid.g * (previous[0] + grid.g * previous[2]);
+    keys_[j] = previous_[1] + grid_.g * (previous_[0] + grid_.g * previous_[2]);
   }
 }
 
-/// The vertex of every corner, numbered by first occurrence, and the corner
-/// that gives each vertex its position. A corner takes the vertex of the
-/// lowest earlier corner in its coarse cell closer than the tolerance; a
-/// coordinate in no cell (not a number) keeps the previous corner's cell
-/// along that axis.
-void FindVertices(const LargeVector<double>& corners, const MergeGrid& grid, LargeVector<int32_t>& vertexOf,
-                  std::vector<int32_t>& vertexCorner) {
-  const int32_t n = int32_t(corners.size() / 3);
-  const double* p = corners.data();
-  const double t = grid.tolerance;
-  vertexOf.resize(n);
-  vertexCorner.clear();
-  auto newVertex = [&](int32_t j) {
-    vertexOf[j] = int32_t(vertexCorner.size());
-    vertexCorner.push_back(j);
-  };
-  if (!(t > 0) || !std::isfinite(t)) {
-    for (int32_t j = 0; j < n; ++j) newVertex(j);
+void CornerMerger::AddPiece(const double* p, size_t count) {
+  if (!merging_) {
+    for (size_t j = 0; j < count; ++j) vertexOf_.push_back(NewVertex(p + 3 * j));
     return;
   }
-  // Fine cells eight tolerances wide: a corner looks only into the cells its
-  // tolerance ball (a little widened against rounding) reaches, mostly one.
-  const double cell = 8 * t, reach = 1.001 * t;
-  LargeVector<FirstCorner> firsts;
-  // Most closed meshes have about one vertex per six corners.
-  CellTable fine(size_t(n) / 4);
-  PositionTable exact(size_t(n) / 4);
-  auto findCell = [&fine](uint64_t h) -> CellTable::Slot& {
-    return fine.Find(Mix(h), [h](const CellTable::Slot& s) { return s.key == h; });
-  };
-  // The coarse cell of a finite corner follows from its position, so the
-  // position alone hashes it.
-  auto exactHash = [&](const double* q) { return Mix(Bits(q[0]) ^ Mix(Bits(q[1]) ^ Mix(Bits(q[2])))); };
-  auto fineCell = [&](const double* q, int64_t* f, double shift = 0.0) {
-    for (int k = 0; k < 3; ++k) f[k] = int64_t(std::floor((q[k] + shift - grid.lo[k]) / cell)) + 1;
-  };
-  auto fineHash = [](int32_t key, const int64_t* f) {
-    return ((uint64_t(key) * 32768 + uint64_t(f[0])) * 32768 + uint64_t(f[1])) * 32768 + uint64_t(f[2]);
-  };
-  // The coarse cells first, kept where the vertices go: a corner's cell is
-  // read just before its vertex replaces it.
-  CoarseCells(p, n, grid, vertexOf);
-  // Table lookups are mostly misses of the cache: the slot of a corner a
-  // little further on is asked for ahead.
-  constexpr int32_t kAhead = 16;
-  for (int32_t j = 0; j < n; ++j) {
+  CoarseCells(p, count);
+  const double t = grid_.tolerance;
+  auto finite = [](const double* q) { return std::isfinite(q[0]) && std::isfinite(q[1]) && std::isfinite(q[2]); };
+  // Table lookups are mostly misses of the cache: the slots of a corner a
+  // little further on are asked for ahead.
+  constexpr size_t kAhead = 16;
+  for (size_t j = 0; j < count; ++j) {
     const double* pj = p + 3 * j;
-    const double* ahead = j + kAhead < n ? pj + 3 * kAhead : pj;
-    int64_t f[3];
-    if (std::isfinite(ahead[0]) && std::isfinite(ahead[1]) && std::isfinite(ahead[2])) {
-      fineCell(ahead, f);
-      fine.Prefetch(Mix(fineHash(vertexOf[(ahead - p) / 3], f)));
-      exact.Prefetch(exactHash(ahead));
+    if (j + kAhead < count && finite(pj + 3 * kAhead)) {
+      int64_t f[3];
+      FineCell(pj + 3 * kAhead, f);
+      fine_.Prefetch(Mix(FineHash(keys_[j + kAhead], f)));
+      exact_.Prefetch(ExactHash(pj + 3 * kAhead));
     }
-    const int32_t key = vertexOf[j];
-    if (!std::isfinite(pj[0]) || !std::isfinite(pj[1]) || !std::isfinite(pj[2])) {
-      newVertex(j);
+    if (!finite(pj)) {
+      vertexOf_.push_back(NewVertex(pj));
       continue;
     }
-    const uint64_t exactKey = exactHash(pj);
+    const uint64_t exactKey = ExactHash(pj);
     const uint32_t exactTag = uint32_t(exactKey >> 32);
-    PositionTable::Slot& same = exact.Find(exactKey, [&](const PositionTable::Slot& s) {
-      const FirstCorner& first = firsts[s.entry];
-      return s.key == exactTag && first.key == key && std::memcmp(p + 3 * first.corner, pj, 3 * sizeof(double)) == 0;
+    PositionTable::Slot& same = exact_.Find(exactKey, [&](const PositionTable::Slot& s) {
+      return s.key == exactTag && std::memcmp(firsts_[s.entry].p, pj, 3 * sizeof(double)) == 0;
     });
     if (same.entry >= 0) {  // the earlier corner at this very spot already found the answer
-      vertexOf[j] = vertexOf[firsts[same.entry].corner];
+      vertexOf_.push_back(firsts_[same.entry].vertex);
       continue;
     }
-    fineCell(pj, f);
-    const uint64_t h = fineHash(key, f);
-    CellTable::Slot& own = findCell(h);
-    const int32_t entry = int32_t(firsts.size());
+    const int32_t key = keys_[j];
+    int64_t f[3];
+    FineCell(pj, f);
+    const uint64_t h = FineHash(key, f);
+    CellTable::Slot& own = FindCell(h);
+    const int32_t entry = int32_t(firsts_.size());
     int64_t from[3], to[3], probe[3];
-    fineCell(pj, from, -reach);
-    fineCell(pj, to, reach);
-    int32_t best = n;
+    FineCell(pj, from, -reach_);
+    FineCell(pj, to, reach_);
+    // Entries are numbered in corner order: the lowest entry is the lowest corner.
+    int32_t best = entry;
     for (probe[0] = from[0]; probe[0] <= to[0]; ++probe[0])
       for (probe[1] = from[1]; probe[1] <= to[1]; ++probe[1])
         for (probe[2] = from[2]; probe[2] <= to[2]; ++probe[2]) {
           const bool home = probe[0] == f[0] && probe[1] == f[1] && probe[2] == f[2];
-          const int32_t head = home ? own.entry : findCell(fineHash(key, probe)).entry;
-          for (int32_t e = head; e >= 0; e = firsts[e].nextInCell) {  // newest first
-            const int32_t i = firsts[e].corner;
-            const double d[3] = {p[3 * i] - pj[0], p[3 * i + 1] - pj[1], p[3 * i + 2] - pj[2]};
-            if (i < best && std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) < t) best = i;
+          const int32_t head = home ? own.entry : FindCell(FineHash(key, probe)).entry;
+          for (int32_t e = head; e >= 0; e = firsts_[e].nextInCell) {  // newest first
+            const double* q = firsts_[e].p;
+            const double d[3] = {q[0] - pj[0], q[1] - pj[1], q[2] - pj[2]};
+            if (e < best && std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) < t) best = e;
           }
         }
-    if (best < n) {
-      vertexOf[j] = vertexOf[best];
-    } else {
-      newVertex(j);
-    }
-    firsts.push_back({j, key, own.entry});
+    const int32_t vertex = best < entry ? firsts_[best].vertex : NewVertex(pj);
+    vertexOf_.push_back(vertex);
+    firsts_.push_back({{pj[0], pj[1], pj[2]}, vertex, own.entry});
     if (own.entry < 0) {
-      fine.Add(own, h, entry, [](const CellTable::Slot& s) { return Mix(s.key); });
+      fine_.Add(own, h, entry, [](const CellTable::Slot& s) { return Mix(s.key); });
     } else {
       own.entry = entry;
     }
-    exact.Add(same, exactTag, entry,
-              [&](const PositionTable::Slot& s) { return exactHash(p + 3 * firsts[s.entry].corner); });
+    exact_.Add(same, exactTag, entry, [&](const PositionTable::Slot& s) { return ExactHash(firsts_[s.entry].p); });
   }
 }
 
 }  // namespace
 
-void CVynSurfFile_Implementation::MergeCorners(const LargeVector<double>& corners) {
-  LargeVector<int32_t> vertexOf;
-  std::vector<int32_t> vertexCorner;
-  FindVertices(corners, FindGrid(corners), vertexOf, vertexCorner);
-  const int32_t nV = int32_t(vertexCorner.size());
-  Allocate(nV, int32_t(vertexOf.size() / 3), false);  // ReadSTL derives everything else
-  arrays_->triangles.swap(vertexOf);
-  for (int32_t v = 0; v < nV; ++v) {
-    const double* q = &corners[3 * size_t(vertexCorner[v])];
-    std::copy(q, q + 3, &arrays_->vertices[3 * size_t(v)]);
+bool CVynSurfFile_Implementation::MergeCorners(detail::STLCornerReader& reader) {
+  // Two passes: the box of all corners sets the grid; the second one merges.
+  // A file that changed in between (another box) fails the read.
+  CornerBox box;
+  const double* run = nullptr;
+  while (size_t n = reader.Next(run)) box.Add(run, n);
+  if (reader.Failed() || !reader.Rewind()) return false;
+  const int32_t corners = int32_t(3 * reader.Facets());
+  CornerMerger merger(GridOfBox(box), corners);
+  CornerBox again;
+  while (size_t n = reader.Next(run)) {
+    again.Add(run, n);
+    merger.Add(run, n);
   }
+  if (reader.Failed() || !(again == box) || merger.VertexOf().size() != size_t(corners)) return false;
+  const int32_t nV = int32_t(merger.VertexPositions().size() / 3);
+  LeaveGroup();
+  Allocate(nV, corners / 3, false);  // ReadSTL derives everything else
+  arrays_->triangles.swap(merger.VertexOf());
+  arrays_->vertices.swap(merger.VertexPositions());
   for (int32_t t = 0; t < nT_; ++t) {
     const int32_t* c = &arrays_->triangles[3 * t];
     if (c[0] >= nV || c[1] >= nV || c[2] >= nV)
       Log(LogChan::VYNSCRIPT.Error, "ERROR in Triangle %i (%i,%i,%i)\n", t, c[0], c[1], c[2]);
   }
+  return true;
 }
 
 }  // namespace AMech

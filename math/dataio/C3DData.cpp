@@ -1,5 +1,8 @@
 // The C3D data section: analog calibration from the ANALOG parameters, the
 // labels of points and channels, and the samples frame after frame.
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -134,53 +137,93 @@ int32_t TruncToInt(float w) {
 
 }  // namespace
 
+namespace {
+
+/// About this many bytes of the data section are decoded at a time. Frame by
+/// frame, every sample went to another of a few hundred arrays, all written
+/// at the same offset within their pages and so into the same few cache
+/// sets; a block of frames gives each array a run of samples instead.
+constexpr size_t kBlockBytes = size_t(1) << 16;
+
+/// Has the kernel map the pages of an array's reserved storage in one call,
+/// instead of one fault per page as the decode first writes them: for a
+/// record of a few hundred megabytes the faults cost more than the decode.
+/// A hint; where it is refused, pages come one fault at a time as before.
+template <class T>
+void MapReservedPages(std::vector<T>& v) {
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(v.data()) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(v.data() + v.capacity())) & ~(kPage - 1);
+  if (end <= begin || end - begin < (size_t(1) << 18)) return;
+  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
+}  // namespace
+
 template <class T>
 t_ErrVal c3dreader::ReadFrames(FILE* f, const AnalogCalibration& cal) {
-  const int64_t frames = FrameCount();
+  const size_t frames = size_t(FrameCount());
   const size_t channels = size_t(numAnalogChannels);
   const size_t samplesPerFrame = channels == 0 ? 0 : size_t(analogValuesPerFrame) / channels;
   const size_t points = size_t(numPoints);
-  std::vector<T> frame(points * 4 + samplesPerFrame * channels);
+  const size_t frameValues = points * 4 + samplesPerFrame * channels;
+  if (frames == 0 || frameValues == 0) return {};
+  const size_t blockFrames = std::clamp<size_t>(kBlockBytes / (frameValues * sizeof(T)), 1, frames);
+  std::vector<T> block(blockFrames * frameValues);
+  std::vector<C3DPointSample> pointRun(blockFrames);
+  std::vector<float> analogRun(blockFrames * samplesPerFrame);
   std::vector<float> offset(channels);
   for (size_t c = 0; c < channels; ++c)
     offset[c] = !cal.offsetIsInt[c]   ? cal.realOffset[c]
                 : analogUnsigned == 1 ? float(uint16_t(cal.intOffset[c]))
                                       : float(cal.intOffset[c]);
   const float scale = pointScale, residualScale = std::fabs(pointScale);
-  for (int64_t fr = 0; fr < frames; ++fr) {
-    if (std::fread(frame.data(), sizeof(T), frame.size(), f) != frame.size()) return Err::DataReadFailed();
+  const bool unsignedSamples = analogUnsigned == 1;
+  auto decodePoint = [&](const T* v) {
+    C3DPointSample s;
+    uint32_t w;
+    if constexpr (sizeof(T) == 2) {
+      s.x = float(v[0]) * scale, s.y = float(v[1]) * scale, s.z = float(v[2]) * scale;
+      w = uint16_t(v[3]);
+    } else {
+      s.x = v[0], s.y = v[1], s.z = v[2];
+      w = uint32_t(TruncToInt(v[3]));
+    }
+    s.cameraMask = uint8_t(w >> 8);
+    s.residual = float(w & 0xFF) * residualScale;
+    if (s.cameraMask & 0x80) s.cameraMask = 0, s.residual = -1.0f;
+    return s;
+  };
+  auto sampleValue = [unsignedSamples](T a) -> float {
     if constexpr (sizeof(T) == 2)
-      ConvertIntegers(frame.data(), frame.size(), processorType);
+      return unsignedSamples ? float(uint16_t(a)) : float(a);
     else
-      ConvertReals(frame.data(), frame.size(), processorType);
+      return a;
+  };
+  for (size_t done = 0; done < frames;) {
+    const size_t wanted = std::min(blockFrames, frames - done);
+    // Whole frames only: the frames before a short read are kept, as they
+    // would have been frame by frame.
+    const size_t got = std::fread(block.data(), sizeof(T) * frameValues, wanted, f);
+    if constexpr (sizeof(T) == 2)
+      ConvertIntegers(block.data(), got * frameValues, processorType);
+    else
+      ConvertReals(block.data(), got * frameValues, processorType);
     for (size_t p = 0; p < points; ++p) {
-      const T* v = frame.data() + 4 * p;
-      C3DPointSample s;
-      uint32_t w;
-      if constexpr (sizeof(T) == 2) {
-        s.x = float(v[0]) * scale, s.y = float(v[1]) * scale, s.z = float(v[2]) * scale;
-        w = uint16_t(v[3]);
-      } else {
-        s.x = v[0], s.y = v[1], s.z = v[2];
-        w = uint32_t(TruncToInt(v[3]));
-      }
-      s.cameraMask = uint8_t(w >> 8);
-      s.residual = float(w & 0xFF) * residualScale;
-      if (s.cameraMask & 0x80) s.cameraMask = 0, s.residual = -1.0f;
-      pointTracks[p].samples.push_back(s);
+      const T* v = block.data() + 4 * p;
+      for (size_t k = 0; k < got; ++k, v += frameValues) pointRun[k] = decodePoint(v);
+      pointTracks[p].samples.insert(pointTracks[p].samples.end(), pointRun.begin(), pointRun.begin() + got);
     }
-    // data(), not [], as a frame of no values is empty.
-    const T* a = frame.data() + 4 * points;
-    for (size_t k = 0; k < samplesPerFrame; ++k) {
-      for (size_t c = 0; c < channels; ++c, ++a) {
-        float v;
-        if constexpr (sizeof(T) == 2)
-          v = analogUnsigned == 1 ? float(uint16_t(*a)) : float(*a);
-        else
-          v = *a;
-        analogChannels[c].samples.push_back(((v - offset[c]) * cal.scale[c]) * cal.genScale);
-      }
+    for (size_t c = 0; c < channels; ++c) {
+      const T* a = block.data() + 4 * points + c;
+      const float o = offset[c], s = cal.scale[c], g = cal.genScale;
+      float* out = analogRun.data();
+      for (size_t k = 0; k < got; ++k, a += frameValues)
+        for (size_t j = 0; j < samplesPerFrame; ++j) *out++ = ((sampleValue(a[j * channels]) - o) * s) * g;
+      analogChannels[c].samples.insert(analogChannels[c].samples.end(), analogRun.data(), out);
     }
+    if (got < wanted) return Err::DataReadFailed();
+    done += got;
   }
   return {};
 }
@@ -201,8 +244,8 @@ t_ErrVal c3dreader::ReadData(FILE* f) {
   const uint64_t values = uint64_t(numPoints) * 4 + samplesPerFrame * uint64_t(numAnalogChannels);
   if (frames * values * (real ? 4 : 2) > uint64_t(BytesLeft(f))) return Err::DataReadFailed();
   // Reserved, not sized: the samples are written once, as they are decoded.
-  for (C3DPointTrack& t : pointTracks) t.samples.reserve(frames);
-  for (C3DAnalogChannel& c : analogChannels) c.samples.reserve(frames * samplesPerFrame);
+  for (C3DPointTrack& t : pointTracks) t.samples.reserve(frames), MapReservedPages(t.samples);
+  for (C3DAnalogChannel& c : analogChannels) c.samples.reserve(frames * samplesPerFrame), MapReservedPages(c.samples);
   return real ? ReadFrames<float>(f, cal) : ReadFrames<int16_t>(f, cal);
 }
 

@@ -99,6 +99,7 @@ CNonlinearSolver_QP_const<U, V>::CNonlinearSolver_QP_const(const U& H, const V& 
   } else if (KKTMode != 0) {
     CheckDenseH();
   }
+  factorCurrent_ = true;
 }
 
 template <typename U, typename V>
@@ -347,9 +348,12 @@ void CNonlinearSolver_QP_const<U, V>::SetSparseMatrix(const U& newG, const V& ne
   if constexpr (kSparse<U>) keep = keep && SamePattern(newG, this->G);
   if (keep) {
     if constexpr (kSparse<U>) {
+      // A problem without inequality rows may hold no value arrays at all.
       const size_t bytes = sizeof(double) * newG.GetNumberOfElements();
-      std::memcpy(this->G.GetValues(), newG.GetValues(), bytes);
-      std::memcpy(this->Gs.GetValues(), newG.GetValues(), bytes);
+      if (bytes > 0) {
+        std::memcpy(this->G.GetValues(), newG.GetValues(), bytes);
+        std::memcpy(this->Gs.GetValues(), newG.GetValues(), bytes);
+      }
     } else {
       this->G.AssignValues(newG);
       this->Gs.AssignValues(newG);
@@ -388,14 +392,26 @@ void CNonlinearSolver_QP_const<U, V>::SetCostVector(const V& cost) {
 
 template <>
 void CNonlinearSolver_QP_const<MatrixFC<double>, MatrixFC<double>>::SetHessian(const MatrixFC<double>& newH) {
-  if (newH.GetRows() == this->H.GetRows() && newH.GetCols() == this->H.GetCols()) {
+  // The same matrix again (a wrapping problem whose loaded coordinates did
+  // not change) keeps the inverse or factor made from it: they would come
+  // out the same, to the bit, at the cost of a factorisation per solve.
+  const bool sameShape = newH.GetRows() == this->H.GetRows() && newH.GetCols() == this->H.GetCols();
+  if (sameShape && factorCurrent_ && this->n == newH.GetCols() &&
+      std::equal(newH.GetData(), newH.GetData() + newH.GetNumberOfElements(), this->H.GetData())) {
+    this->Regularized = false;
+    this->Reset(true);
+    return;
+  }
+  if (sameShape) {
     this->H.AssignValues(newH);
   } else {
     this->H = newH;
     this->n = newH.GetCols();
   }
   this->HessianChanged();
+  factorCurrent_ = false;
   if (KKTMode != 0) CheckDenseH();
+  factorCurrent_ = true;
   this->Regularized = false;
   this->Reset(true);
 }

@@ -81,6 +81,8 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   V factorWork_;
   /// G H^-1 G^T of the small dense mode 2, for the solve under way.
   V rowGram_;
+  /// The inverse or factor the mode needs was made from the H held now.
+  bool factorCurrent_ = false;
 };
 
 // SetHessian exists for the dense instance only.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "VynModelLib/SPSheetVel.h"
@@ -32,14 +33,14 @@ struct MovingPlane {
   static constexpr double kInsertionRate[3] = {0.0, 0.0, 0.05};
 };
 
-void SolvePosition(SPSheetPos& p, const MovingPlane& plane) {
+void SolvePosition(SPSheetPos& p, const MovingPlane& plane, int contacts = kPoints - 1) {
   double n[3], nDot[3], o[3], e[3];
   plane.Normal(n, nDot);
   plane.Ends(o, e);
   p.Reset(kPoints);
   const double c[3] = {-n[0], -n[1], -n[2]};
   // The last point is left free of the plane.
-  for (int i = 0; i + 1 < kPoints; ++i) p.AddContact(i, i + 1, c, -plane.Offset());
+  for (int i = 0; i < contacts; ++i) p.AddContact(i, i + 1, c, -plane.Offset());
   p.SetStringEnds(o, e, 0);
   p.Assemble();
   ASSERT_TRUE(p.Solve(0.0).IsEmpty());
@@ -48,10 +49,12 @@ void SolvePosition(SPSheetPos& p, const MovingPlane& plane) {
 
 /// One velocity step for the active rows of the position problem; `scale`
 /// multiplies every rate so that a second step differs from the first.
-t_ErrVal SolveVelocity(SPSheetVel& v, const SPSheetPos& p, const MovingPlane& plane, bool full, double scale = 1.0) {
+t_ErrVal SolveVelocity(SPSheetVel& v, const SPSheetPos& p, const MovingPlane& plane, bool full, double scale = 1.0,
+                       const double* curvature = nullptr) {
   double n[3], nDot[3];
   plane.Normal(n, nDot);
-  const double flat[9] = {};
+  static const double kFlat[9] = {};
+  const double* flat = curvature ? curvature : kFlat;
   v.Prepare(full);
   for (uint64_t k = 1; k <= p.ContactCount; ++k) {
     if (p.GetConstraintState(k) == 0) continue;
@@ -133,6 +136,33 @@ TEST_P(VelocityForms, SimplifiedStepBeforeAnyFullStepRunsFull) {
   EXPECT_TRUE(early.FullMode);
   ASSERT_TRUE(SolveVelocity(full, p, {0.2}, true).IsEmpty());
   for (int k = 0; k < 3 * kPoints; ++k) EXPECT_NEAR(early.Solution[k], full.Solution[k], 1e-12) << k;
+}
+
+// The velocity problem keeps its solvers and its stiffness storage between
+// steps. Steps with other active rows (none at all among them) and
+// simplified steps in between must leave no trace: the repeated step is the
+// step of a new problem, to the bit.
+TEST_P(VelocityForms, StepAfterOtherStepsIsTheFreshStepToTheBit) {
+  // A curved contact: the stiffness changes with the position multipliers.
+  const double curved[9] = {0.3, 0.0, 0.0, 0.0, 0.2, 0.0, 0.0, 0.0, 0.1};
+  SPSheetPos p(kPoints, 1, 1.0, 1.0, 1, GetParam(), nullptr, nullptr);
+  SPSheetVel kept(p, 0.0);
+  for (const auto& [t, contacts] : {std::pair{0.35, kPoints - 1}, {0.5, 2}, {0.8, 0}, {0.5, kPoints - 1}}) {
+    SolvePosition(p, {t}, contacts);
+    ASSERT_TRUE(SolveVelocity(kept, p, {t}, true, 1.0, curved).IsEmpty());
+    ASSERT_TRUE(SolveVelocity(kept, p, {t}, false, -2.0, curved).IsEmpty());
+  }
+  SolvePosition(p, {0.2});
+  ASSERT_GT(p.ActiveRowCount, 3u);
+  ASSERT_TRUE(SolveVelocity(kept, p, {0.2}, true, 1.0, curved).IsEmpty());
+  SPSheetVel fresh(p, 0.0);
+  ASSERT_TRUE(SolveVelocity(fresh, p, {0.2}, true, 1.0, curved).IsEmpty());
+  for (int k = 0; k < 3 * kPoints; ++k) EXPECT_EQ(kept.Solution[k], fresh.Solution[k]) << k;
+  for (int k = 0; k < fresh.EqualityMultipliers.GetRows(); ++k)
+    EXPECT_EQ(kept.EqualityMultipliers[k], fresh.EqualityMultipliers[k]) << k;
+  ASSERT_TRUE(SolveVelocity(kept, p, {0.2}, false, 0.5, curved).IsEmpty());
+  ASSERT_TRUE(SolveVelocity(fresh, p, {0.2}, false, 0.5, curved).IsEmpty());
+  for (int k = 0; k < 3 * kPoints; ++k) EXPECT_EQ(kept.Solution[k], fresh.Solution[k]) << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, VelocityForms, testing::Values(SPSolverFull, SPSolverModes),

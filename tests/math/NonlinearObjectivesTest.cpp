@@ -311,4 +311,38 @@ TEST(NonlinearObjectives, DenseInverseFollowsTheHessianSetter) {
   osmira::test::ExpectMatrixNear(held.x, reference.x, 1e-7);
 }
 
+TEST(NonlinearObjectives, SameHessianAgainKeepsItsInverseButNeverAFailedOne) {
+  // The setter keeps the inverse when handed the H it holds; a solve after
+  // it is still a fresh solver's. An H whose factorisation failed must fail
+  // again when handed once more, not solve with the inverse of the H before.
+  const BoxQp qp;
+  DenseConst held(qp.H, qp.c, qp.G, qp.h, qp.A, qp.b, 2);
+  Tighten(held, 1e-10);
+  ASSERT_TRUE(Succeeded(held.solve()));
+  MatrixFC<double> cost(qp.c);
+  cost.Scale(0.5);
+  held.SetHessian(qp.H);
+  held.SetCostVector(cost);
+  ASSERT_TRUE(Succeeded(held.solve()));
+  DenseConst fresh(qp.H, cost, qp.G, qp.h, qp.A, qp.b, 2);
+  Tighten(fresh, 1e-10);
+  ASSERT_TRUE(Succeeded(fresh.solve()));
+  EXPECT_EQ(held.IterationIndex, fresh.IterationIndex);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(held.x[i], fresh.x[i]) << i;
+
+  MatrixFC<double> indefinite(qp.H);
+  indefinite.Scale(-1.0);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      held.SetHessian(indefinite);
+      ADD_FAILURE() << "attempt " << attempt << " took an indefinite H";
+    } catch (const t_ErrVal& error) {
+      EXPECT_TRUE(error.IsSameAs(SolverErr::KKTUnableToFactorize())) << error.what();
+    }
+  }
+  held.SetHessian(qp.H);
+  ASSERT_TRUE(Succeeded(held.solve()));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(held.x[i], fresh.x[i]) << i;
+}
+
 }  // namespace

@@ -167,6 +167,35 @@ TEST_F(SurfFileFromSTL, MergingEqualsThePairwiseDefinition) {
                                             << " expected " << *mismatch.first << " got " << *mismatch.second;
 }
 
+TEST_F(SurfFileFromSTL, StreamedBinaryMergingEqualsThePairwiseDefinition) {
+  // A binary file is read in runs of records and merged in pieces of
+  // corners: 2200 facets cross both kinds of boundary.
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> lattice(0, 9);
+  std::uniform_real_distribution<float> shake(-1.5e-3f, 1.5e-3f);
+  std::vector<std::vector<float>> facets(2200);
+  std::vector<double> corners;
+  for (auto& f : facets) {
+    for (int k = 0; k < 9; ++k) f.push_back(float(lattice(random)) + (random() % 3 == 0 ? shake(random) : 0.0f));
+    corners.insert(corners.end(), f.begin(), f.end());
+  }
+  const std::string path = dir_.Path() + "/streamed.stl";
+  WriteBytes(path, mechtest::BinarySTL(facets, "binary", uint32_t(facets.size())));
+  CVynSurfFile_Implementation file(u"unused.vynsurf");
+  ASSERT_TRUE(file.ReadSTL(Wide(path)));
+  const std::vector<int32_t> expected = MergeByPairs(corners);
+  ASSERT_EQ(file.GetNumTriangles(), 2200);
+  ASSERT_EQ(file.GetNumVertices(), *std::max_element(expected.begin(), expected.end()) + 1);
+  const auto mismatch = std::mismatch(expected.begin(), expected.end(), file.GetTriangles());
+  EXPECT_EQ(mismatch.first, expected.end()) << "first differing corner " << (mismatch.first - expected.begin());
+  // Each vertex sits where the first corner that began it does.
+  for (size_t i = 0, next = 0; i < expected.size(); ++i) {
+    if (size_t(expected[i]) != next) continue;
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(file.GetVertices()[3 * next + k], corners[3 * i + k]) << "vertex " << next;
+    ++next;
+  }
+}
+
 class Shift : public CPointMap3D {
  public:
   void TransformPoint(const double* in, double* out) const override {

@@ -350,6 +350,62 @@ TEST(C3DData, LabelBlocksBeyond255) {
   EXPECT_EQ(r->reader->analogChannels[15].samples[0], 2.0f);
 }
 
+// Thousands of frames, integer and real: the data section is decoded a
+// block of frames at a time and ends in a partial block, and every sample
+// must still land in its own track or channel at its own frame.
+TEST(C3DData, ManyFramesKeepEverySampleInPlace) {
+  constexpr int kPoints = 3, kChannels = 3, kSamples = 2, kFrames = 5001;
+  const int16_t offsets[kChannels] = {1, 2, 3};
+  const float scales[kChannels] = {1.0f, 2.0f, 0.5f};
+  auto analog = [](int f, int s, int c) { return 3 * f + 2 * s + c - 7000; };
+  auto invalid = [](int f) { return f % 7 == 3; };
+  for (const bool real : {false, true}) {
+    SCOPED_TRACE(real ? "real" : "integer");
+    C3DFileBuilder b = Basic(kPoints, kChannels, kSamples, kFrames, real ? -0.5f : 0.5f);
+    b.AddIntegers(2, "OFFSET", {offsets, offsets + kChannels});
+    b.AddReals(2, "SCALE", {scales, scales + kChannels});
+    std::vector<int16_t> ints;
+    std::vector<float> reals;
+    auto put = [&](int v) { real ? reals.push_back(float(v)) : ints.push_back(int16_t(v)); };
+    for (int f = 0; f < kFrames; ++f) {
+      for (int p = 0; p < kPoints; ++p) {
+        put(f + p), put(-f), put(2 * p);
+        put(invalid(f) ? int16_t(0xFF05) : (p + 1) << 8 | f % 200);
+      }
+      for (int s = 0; s < kSamples; ++s)
+        for (int c = 0; c < kChannels; ++c) put(analog(f, s, c));
+    }
+    b.SetData(real ? Reals(reals) : Int16s(ints));
+    auto r = OpenBytes<c3dreader>(b.Build());
+    ASSERT_TRUE(r->error.IsEmpty()) << r->error.what();
+    ASSERT_TRUE(r->reader->ReadAllData(true).IsEmpty());
+    const float xScale = real ? 1.0f : 0.5f;
+    int wrong = 0;
+    for (int p = 0; p < kPoints; ++p) {
+      const auto& samples = r->reader->pointTracks[size_t(p)].samples;
+      ASSERT_EQ(samples.size(), size_t(kFrames));
+      for (int f = 0; f < kFrames; ++f) {
+        const C3DPointSample& s = samples[size_t(f)];
+        const bool ok = s.x == float(f + p) * xScale && s.y == float(-f) * xScale && s.z == float(2 * p) * xScale &&
+                        (invalid(f) ? s.cameraMask == 0 && s.residual == -1.0f
+                                    : s.cameraMask == p + 1 && s.residual == float(f % 200) * 0.5f);
+        if (!ok && wrong++ == 0) ADD_FAILURE() << "point " << p << " frame " << f;
+      }
+    }
+    for (int c = 0; c < kChannels; ++c) {
+      const auto& samples = r->reader->analogChannels[size_t(c)].samples;
+      ASSERT_EQ(samples.size(), size_t(kFrames * kSamples));
+      for (int f = 0; f < kFrames; ++f)
+        for (int s = 0; s < kSamples; ++s) {
+          const float expected = float(analog(f, s, c) - offsets[c]) * scales[c];
+          if (samples[size_t(f * kSamples + s)] != expected && wrong++ == 0)
+            ADD_FAILURE() << "channel " << c << " frame " << f << " sample " << s;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST(C3DData, RepeatedLabelsFailTheCheck) {
   C3DFileBuilder b;
   b.SetLayout(2, 0, 0, 1, 1, 1.0f, 100.0f);
