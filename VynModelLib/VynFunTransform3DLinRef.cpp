@@ -208,6 +208,17 @@ void VynFunTransform3DLinRefBase::TransformPoints(double* out, const double* in,
                                                   VynMonoFunTransform3D* signature) {
   if (!resolved_) Resolve();
   ReadParts();
+  // Meshes map one vertex per call without a signature: the parts are then
+  // the object's own (or none), read here without a CallParts round trip.
+  if (n == 1 && !signature && GetResolvedPreTransforms().empty()) {
+    if (plainCallIsIdentity_) {
+      const double x = in[0], y = in[1], z = in[2];
+      out[0] = x, out[1] = y, out[2] = z;
+    } else {
+      TransformBetweenFrames(out, in, parts_);
+    }
+    return;
+  }
   const double* source = in;
   if (!GetResolvedPreTransforms().empty()) {
     ApplyPreTransforms(out, in, n, signature);
@@ -331,6 +342,7 @@ VynFunTransform3DLinRef4Globals::VynFunTransform3DLinRef4Globals(VynFolder* owne
                                                                  AMemberAttributes attributes)
     : VynFunTransform3DLinRefBase(owner, name, std::move(attributes)) {
   globalTarget_ = true;
+  plainCallIsIdentity_ = true;
   signatures_[0] = AddFrameSignature<VynMonoFunTransform3DLinRefArg1>(this, "Function_Ref2Global");
   signatures_[1] = AddFrameSignature<VynMonoFunTransform3DLinRefArg2>(this, "Function_Ref2RefTarget");
   signatures_[2] = AddFrameSignature<VynMonoFunTransform3DLinRefArg4>(this, "Function_Ref2RefTargetWithOptions");

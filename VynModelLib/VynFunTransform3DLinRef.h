@@ -126,6 +126,10 @@ class VynFunTransform3DLinRefBase : public VynFunTransform3D {
   bool rotation_ = true;
   /// True: without a target the output is global, not the source's root.
   bool globalTarget_ = false;
+  /// True: a call without a signature maps with no parts at all (the point
+  /// itself); else with the object's own parts. What CallParts gives for no
+  /// signature, known without asking it.
+  bool plainCallIsIdentity_ = false;
 
  private:
   AFrameParts parts_;

@@ -120,8 +120,24 @@ bool VynKinEqInterPolDriver::ValidateValuesOfMoment(int32_t moment) {
       Report(*message);
   } else if (moment == M::DesignVar) {
     Configure();
+    // It reacted: a study's later updates of the design values must call it
+    // again, so that points changed since are configured again.
+    return true;
   }
   return handled;
+}
+
+AMath::InterpolSpec VynKinEqInterPolDriver::SpecOfMembers() const {
+  AMath::InterpolSpec spec;
+  spec.type = static_cast<AMath::InterpolType>(fnparam::EnumValueOf(type_));
+  spec.bsplineOrder = fnparam::IntOf(bsplineOrder_, 4);
+  spec.bsplineOrderSet = bsplineOrder_->IsDefinedInModel();
+  spec.T = fnparam::FloatsOf(t_);
+  spec.data = fnparam::FloatsOf(data_);
+  spec.rows = dim_;
+  spec.columns = n_;
+  spec.fileNameSet = fileName_->IsDefinedInModel();
+  return spec;
 }
 
 void VynKinEqInterPolDriver::Configure() {
@@ -132,27 +148,41 @@ void VynKinEqInterPolDriver::Configure() {
   if (Extent(data_, 1) != count) Fail(data_, kDataColumns);
   if (Extent(data_, 0) != dim_) Fail(data_, kDataRows);
   n_ = count;
-  const std::span<const double> times = fnparam::FloatsOf(t_);
-  const std::span<const double> points = fnparam::FloatsOf(data_);
-  times_.assign(times.begin(), times.end());
-  points_.assign(points.begin(), points.end());
-  AMath::InterpolSpec spec;
-  spec.type = static_cast<AMath::InterpolType>(fnparam::EnumValueOf(type_));
-  spec.bsplineOrder = fnparam::IntOf(bsplineOrder_, 4);
-  spec.bsplineOrderSet = bsplineOrder_->IsDefinedInModel();
-  spec.T = times_;
-  spec.data = points_;
-  spec.rows = dim_;
-  spec.columns = n_;
-  spec.fileNameSet = fileName_->IsDefinedInModel();
+  function_.reset();
+  const AMath::InterpolSpec spec = SpecOfMembers();
   // A driver needs continuous accelerations: no lower order, and no quiet
   // lowering to the number of points.
   if (n_ >= 2 && spec.type == AMath::InterpolType::Bspline) {
     if (spec.bsplineOrder < 4) Fail(this, kOrderBelow4);
     if (n_ < spec.bsplineOrder) Fail(this, kOrderAboveN);
   }
-  function_.reset();
-  for (const AMath::FunMsg& message : AMath::ConfigureInterpol(spec, function_)) Report(message);
+  // The checks ask the object itself (whether T increases); it is dropped
+  // again until the first evaluation.
+  std::unique_ptr<AInterpolFunction> checked;
+  const AMath::FunMsgList messages = AMath::ConfigureInterpol(spec, checked);
+  checked.reset();
+  for (const AMath::FunMsg& message : messages) Report(message);
+  configuredOn_ = AInterpolStorage::Of(t_->GetData(), data_->GetData());
+}
+
+AInterpolFunction* VynKinEqInterPolDriver::Evaluator() {
+  if (configuredOn_ == AInterpolStorage{}) return nullptr;  // DesignVar has not configured it yet
+  const AInterpolStorage now = AInterpolStorage::Of(t_->GetData(), data_->GetData());
+  if (now != configuredOn_) {
+    // T or Data was set anew behind the configuration ("Set Value" before
+    // the next update): the storage the interpolation read may be gone.
+    Configure();
+  }
+  if (!function_) {
+    // Configure reported what these points give; only an error can be new
+    // (the points were changed in place since), and it stops here too.
+    for (const AMath::FunMsg& message : AMath::ConfigureInterpol(SpecOfMembers(), function_))
+      if (message.EndsWork()) {
+        function_.reset();
+        Report(message);
+      }
+  }
+  return function_.get();
 }
 
 void VynKinEqInterPolDriver::Evaluate(int order, double* out) const {
@@ -160,8 +190,9 @@ void VynKinEqInterPolDriver::Evaluate(int order, double* out) const {
 }
 
 void VynKinEqInterPolDriver::EvaluateDriverPos() {
-  if (!function_) Fail(this, kFailed);
-  if (!function_->SetParameter(GetTime())) Fail(this, kBadTime);
+  AInterpolFunction* function = Evaluator();
+  if (!function) Fail(this, kFailed);
+  if (!function->SetParameter(GetTime())) Fail(this, kBadTime);
   Evaluate(0, d_.data());
 }
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "VynModelLib/VynKinEqDriver.h"
+#include "VynStd/FnInterpol.h"
 #include "math/FunMessage.h"
 
-class AInterpolFunction;
 class VynFileVar;
 class VynIntVar;
 class VynInterPolType;
@@ -35,7 +35,14 @@ class VynKinEqInterPolDriver : public VynKinEqDriver {
 
  private:
   void ReadDataFile();
+  /// The checks of the points; the interpolation itself is built at the
+  /// first evaluation (a load alone never evaluates it).
   void Configure();
+  AMath::InterpolSpec SpecOfMembers() const;
+  /// The interpolation over the members' current points, built when
+  /// missing; the whole configuration runs again first when T or Data was
+  /// given new storage since.
+  AInterpolFunction* Evaluator();
   /// A message of the numerical side with this driver's text, on the
   /// member it names or the driver.
   void Report(const AMath::FunMsg& message);
@@ -49,7 +56,7 @@ class VynKinEqInterPolDriver : public VynKinEqDriver {
   VynFileVar* fileName_;
   VynSwitchVar* fileErrorContinue_;
   int32_t n_ = 0;
-  std::vector<double> times_;   // the interpolation borrows them
-  std::vector<double> points_;  // nDim rows of n points, likewise
+  AInterpolStorage configuredOn_;
+  // Reads T and Data in place, over configuredOn_.
   std::unique_ptr<AInterpolFunction> function_;
 };

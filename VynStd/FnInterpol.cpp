@@ -10,7 +10,6 @@
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
 #include "math/InterpolDataFile.h"
-#include "math/InterpolSetup.h"
 
 VYN_IMPLEMENT_CLASS(VynInterPolType)
 VYN_IMPLEMENT_CLASS(VynFunInterpol)
@@ -76,36 +75,79 @@ void VynFunInterpol::ReadDataFile() {
   fnparam::SetFloats(*data_->GetData(), {file.components, n}, file.data);
 }
 
-void VynFunInterpol::Configure() {
+AInterpolStorage AInterpolStorage::Of(const AData* times, const AData* points) {
+  AInterpolStorage storage;
+  if (times) {
+    storage.times = times->GetElements();
+    storage.timesShape = times->GetDimensions();
+  }
+  if (points) {
+    storage.points = points->GetElements();
+    storage.pointsShape = points->GetDimensions();
+  }
+  return storage;
+}
+
+AMath::InterpolSpec VynFunInterpol::SpecOfMembers() const {
   AMath::InterpolSpec spec;
   spec.type = static_cast<AMath::InterpolType>(fnparam::EnumValueOf(type_));
   spec.bsplineOrder = fnparam::IntOf(bsplineOrder_, 4);
   spec.bsplineOrderSet = bsplineOrder_->IsDefinedInModel();
-  const std::span<const double> times = FloatsOf(t_);
-  const std::span<const double> points = FloatsOf(data_);
-  // The interpolation borrows its points: copies of our own stay put while
-  // the members' data may be reshaped.
-  times_.assign(times.begin(), times.end());
-  points_.assign(points.begin(), points.end());
-  spec.T = times_;
-  spec.data = points_;
+  spec.T = FloatsOf(t_);
+  spec.data = FloatsOf(data_);
   const std::vector<int32_t> extents = ExtentsOf(data_->GetData());
   if (extents.size() >= 2) {
     spec.rows = extents[0];
     spec.columns = extents[1];
   } else {
-    spec.rows = points_.empty() ? 0 : 1;
-    spec.columns = static_cast<int>(points_.size());
+    spec.rows = spec.data.empty() ? 0 : 1;
+    spec.columns = static_cast<int>(spec.data.size());
   }
   spec.fileNameSet = fileName_->IsDefinedInModel();
-  fnparam::ReportFunMessages(this, AMath::ConfigureInterpol(spec, function_));
-  SetOutputShape({spec.rows});
+  return spec;
 }
+
+void VynFunInterpol::Configure() {
+  const AMath::InterpolSpec spec = SpecOfMembers();
+  function_.reset();
+  // The checks ask the object itself (whether T increases); it is dropped
+  // again, to be built when the function is first evaluated.
+  std::unique_ptr<AInterpolFunction> checked;
+  const AMath::FunMsgList messages = AMath::ConfigureInterpol(spec, checked);
+  checked.reset();
+  fnparam::ReportFunMessages(this, messages);
+  SetOutputShape({spec.rows});
+  configuredOn_ = AInterpolStorage::Of(t_->GetData(), data_->GetData());
+}
+
+AInterpolFunction* VynFunInterpol::Evaluator() {
+  const AInterpolStorage now = AInterpolStorage::Of(t_->GetData(), data_->GetData());
+  if (now != configuredOn_) {
+    // T or Data was set anew behind the configuration ("Set Value" before
+    // an update): the storage the object read may be gone.
+    function_.reset();
+    if (!DefiningDataUnchanged()) Reconfigure();
+    configuredOn_ = now;
+  }
+  if (!function_) {
+    // Configure reported what these points give; only an error can be new
+    // (the points were changed in place since), and it stops here too.
+    for (const AMath::FunMsg& message : AMath::ConfigureInterpol(SpecOfMembers(), function_))
+      if (message.EndsWork()) {
+        function_.reset();
+        fnparam::ReportFunMessage(this, message);
+      }
+  }
+  return function_.get();
+}
+
+AFunction* VynFunInterpol::GetNumericalFunction() { return WasEverConfigured() ? Evaluator() : nullptr; }
 
 void VynFunInterpol::EvaluateAt(double* out, double t, int order, bool setAlways) {
   EnsureConfigured();
-  if (!function_) return ReportError("Interpolation failed !");
-  if (auto msg = AMath::EvaluateInterpol(*function_, t, order, out, setAlways)) fnparam::ReportFunMessage(this, *msg);
+  AInterpolFunction* function = Evaluator();
+  if (!function) return ReportError("Interpolation failed !");
+  if (auto msg = AMath::EvaluateInterpol(*function, t, order, out, setAlways)) fnparam::ReportFunMessage(this, *msg);
 }
 
 void VynFunInterpol::Evaluate(double* out, double t) { EvaluateAt(out, t, 0, true); }

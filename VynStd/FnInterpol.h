@@ -10,7 +10,10 @@
 #include "VynScript/EnumValue.h"
 #include "VynStd/FnParamFun.h"
 #include "math/InterpolFunction.h"
+#include "math/InterpolSetup.h"
 
+class AData;
+class ADimensions;
 class VynFileVar;
 class VynMatrix;
 class VynSwitchVar;
@@ -24,6 +27,20 @@ class VynInterPolType : public VynEnum {
   VynInterPolType(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynInterPolType() override;
   VynEnumState* const* GetStates() const override;
+};
+
+/// Where the points an interpolation object reads in place live: the element
+/// blocks and shapes of T and Data. A reshape or a newly set value may free a
+/// block, so an object built over other storage than the members hold now
+/// must be rebuilt before it is used.
+struct AInterpolStorage {
+  const void* times = nullptr;
+  const ADimensions* timesShape = nullptr;
+  const void* points = nullptr;
+  const ADimensions* pointsShape = nullptr;
+
+  static AInterpolStorage Of(const AData* times, const AData* points);
+  bool operator==(const AInterpolStorage&) const = default;
 };
 
 /// f(t) interpolates the points (T[k], Data[:, k]); the output has one
@@ -41,7 +58,11 @@ class VynFunInterpol : public VynParamFun {
   void Evaluate(double* out, double t) override;
   /// Sets the parameter only when it differs from the one held.
   void EvaluateDerivative(double* out, double t, int order) override;
-  AFunction* GetNumericalFunction() override { return function_.get(); }
+  /// The interpolation object; none before the first configuration.
+  AFunction* GetNumericalFunction() override;
+  /// Checks the points and sets the output shape. The object itself waits
+  /// for the first evaluation: a load that never evaluates the function
+  /// holds no tables for it.
   void Configure() override;
 
   /// Reads the file FileName names into T and Data, reporting what the file
@@ -50,6 +71,11 @@ class VynFunInterpol : public VynParamFun {
 
  private:
   void EvaluateAt(double* out, double t, int order, bool setAlways);
+  AMath::InterpolSpec SpecOfMembers() const;
+  /// The object over the members' current points, built when missing;
+  /// configured again first when the points were given new storage and
+  /// other data since the last configuration.
+  AInterpolFunction* Evaluator();
 
   VynInterPolType* type_;
   VynIntVar* bsplineOrder_;
@@ -57,7 +83,7 @@ class VynFunInterpol : public VynParamFun {
   VynMatrix* data_;
   VynFileVar* fileName_;
   VynSwitchVar* fileErrorContinue_;
-  std::vector<double> times_;   // the interpolation borrows them
-  std::vector<double> points_;  // rows x columns, likewise
+  AInterpolStorage configuredOn_;
+  // Reads T and Data in place, over configuredOn_.
   std::unique_ptr<AInterpolFunction> function_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
@@ -72,6 +73,97 @@ AMath::FunArray ArrayOf(const VynValue* value, std::vector<int32_t>& extents) {
 
 }  // namespace
 
+// ---- AParamFunDataStamp ----
+
+namespace {
+
+// A 64-bit fingerprint of a block of bytes: four lanes of a multiply-rotate
+// round (the products of the lanes overlap), folded together with the tail
+// and the length. Any change of the bits changes it but with odds of 2^-64.
+constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
+constexpr uint64_t kPrime3 = 0x165667B19E3779F9ull;
+constexpr uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
+constexpr uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
+
+uint64_t RotateLeft(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+
+uint64_t Round(uint64_t lane, uint64_t word) { return RotateLeft(lane + word * kPrime2, 31) * kPrime1; }
+
+uint64_t Word(const unsigned char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+uint64_t Fingerprint(const void* block, size_t size) {
+  const auto* p = static_cast<const unsigned char*>(block);
+  const unsigned char* const end = p + size;
+  uint64_t h;
+  if (size >= 32) {
+    uint64_t lane[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    for (; p + 32 <= end; p += 32)
+      for (int k = 0; k < 4; ++k) lane[k] = Round(lane[k], Word(p + 8 * k));
+    h = RotateLeft(lane[0], 1) + RotateLeft(lane[1], 7) + RotateLeft(lane[2], 12) + RotateLeft(lane[3], 18);
+    for (uint64_t l : lane) h = (h ^ Round(0, l)) * kPrime1 + kPrime4;
+  } else {
+    h = kPrime5;
+  }
+  h += size;
+  for (; p + 8 <= end; p += 8) h = RotateLeft(h ^ Round(0, Word(p)), 27) * kPrime1 + kPrime4;
+  for (; p < end; ++p) h = RotateLeft(h ^ (*p * kPrime5), 11) * kPrime1;
+  h ^= h >> 33;
+  h *= kPrime2;
+  h ^= h >> 29;
+  h *= kPrime3;
+  return h ^ (h >> 32);
+}
+
+bool IsNumberData(const AData& data) {
+  return data.GetTypeCode() == kAFloatDataCode || data.GetTypeCode() == kAIntDataCode;
+}
+
+uint64_t FingerprintOf(const AData& data) {
+  const void* elements = data.GetElements();
+  const size_t bytes = static_cast<size_t>(data.GetNumberOfElements()) * static_cast<size_t>(data.GetElementSize());
+  return elements ? Fingerprint(elements, bytes) : 0;
+}
+
+}  // namespace
+
+AParamFunDataStamp::Entry AParamFunDataStamp::Of(const VynValue& member) {
+  Entry entry;
+  const AData* data = member.GetData();
+  if (!data) return entry;
+  entry.present = true;
+  entry.type = data->GetTypeCode();
+  entry.shape = data->GetDimensions();
+  if (IsNumberData(*data))
+    entry.bits = FingerprintOf(*data);
+  else
+    entry.copy = member.CloneData();
+  return entry;
+}
+
+bool AParamFunDataStamp::Same(const Entry& entry, const AData* data) {
+  if (!data || !entry.present) return !data && !entry.present;
+  if (entry.type != data->GetTypeCode() || entry.shape != data->GetDimensions()) return false;
+  if (IsNumberData(*data)) return entry.bits == FingerprintOf(*data);
+  return entry.copy && entry.copy->IsEqual(*data);
+}
+
+void AParamFunDataStamp::Take(const std::vector<VynValue*>& members) {
+  entries_.clear();
+  for (const VynValue* member : members) entries_.push_back(Of(*member));
+}
+
+bool AParamFunDataStamp::Matches(const std::vector<VynValue*>& members) const {
+  if (entries_.size() != members.size()) return false;
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (!Same(entries_[i], members[i]->GetData())) return false;
+  return true;
+}
+
 // ---- VynParamFun ----
 
 VynParamFun::VynParamFun(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
@@ -131,24 +223,6 @@ bool VynParamFun::OnEvaluationMoment(int32_t moment) {
   return true;
 }
 
-bool VynParamFun::SnapshotMatches() const {
-  if (snapshot_.size() != definingMembers_.size()) return false;
-  for (size_t i = 0; i < snapshot_.size(); ++i) {
-    const AData* now = definingMembers_[i]->GetData();
-    if (!snapshot_[i] || !now) {
-      if (snapshot_[i].get() != now) return false;
-      continue;
-    }
-    if (!snapshot_[i]->IsEqual(*now) || !(snapshot_[i]->GetDimensions() == now->GetDimensions())) return false;
-  }
-  return true;
-}
-
-void VynParamFun::TakeSnapshot() {
-  snapshot_.clear();
-  for (const VynValue* member : definingMembers_) snapshot_.push_back(member->CloneData());
-}
-
 void VynParamFun::UpdateFunctionData() {
   if (AData* data = updFunData_->GetData())
     if (int32_t* counter = data->GetIntData()) ++counter[0];
@@ -157,13 +231,15 @@ void VynParamFun::UpdateFunctionData() {
 
 void VynParamFun::EnsureConfigured() {
   if (configured_) return;
-  if (!everConfigured_ || !SnapshotMatches()) {
-    Configure();
-    everConfigured_ = true;
-    fnparam::SetFloats(*function_->GetReturn()->GetData(), outputShape_, {});
-    TakeSnapshot();
-  }
+  if (!DefiningDataUnchanged()) Reconfigure();
   configured_ = true;
+}
+
+void VynParamFun::Reconfigure() {
+  Configure();
+  everConfigured_ = true;
+  fnparam::SetFloats(*function_->GetReturn()->GetData(), outputShape_, {});
+  stamp_.Take(definingMembers_);
 }
 
 void VynParamFun::EvaluateDerivative(double* out, double, int) { std::fill(out, out + GetOutputCount(), 0.0); }

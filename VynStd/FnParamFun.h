@@ -14,9 +14,35 @@
 #include "VynStd/FnParamSupport.h"
 #include "math/ParamFunSetup.h"
 
+class ADimensions;
 class AFunction;
 class VynFloat;
 class VynIntVar;
+
+/// What the defining members of a parametric function held when it was last
+/// configured, kept small: numbers as a 64-bit fingerprint of their bits,
+/// other data (states, texts, files) as a copy, each with its shape. A copy
+/// of a large point set would double its memory only to notice a change.
+class AParamFunDataStamp {
+ public:
+  void Take(const std::vector<VynValue*>& members);
+  /// True when every member holds data of the same type and shape as then,
+  /// with the same elements (numbers compared by their bits).
+  bool Matches(const std::vector<VynValue*>& members) const;
+
+ private:
+  struct Entry {
+    bool present = false;
+    int32_t type = -1;
+    const ADimensions* shape = nullptr;
+    uint64_t bits = 0;
+    std::unique_ptr<AData> copy;
+  };
+  static Entry Of(const VynValue& member);
+  static bool Same(const Entry& entry, const AData* data);
+
+  std::vector<Entry> entries_;
+};
 
 /// The interface of a function of one parameter: the value at t into out
 /// (as many doubles as the output shape holds).
@@ -72,20 +98,24 @@ class VynParamFun : public VynFunction, public AParFun {
   static int32_t LatestMoment(const std::vector<VynValue*>& values);
   /// Reports "Interpolation failed !"-style errors on the function.
   void ReportError(const char* text) const;
+  /// Configures now, whatever the flag says: Configure, Return in the output
+  /// shape and a new stamp.
+  void Reconfigure();
+  /// Whether a configuration ran and the defining members still hold what it
+  /// saw.
+  bool DefiningDataUnchanged() const { return everConfigured_ && stamp_.Matches(definingMembers_); }
+  bool WasEverConfigured() const { return everConfigured_; }
 
   std::vector<VynValue*> definingMembers_;
   int32_t configMoment_ = AMemberAttributes::NotDefined;
 
  private:
-  bool SnapshotMatches() const;
-  void TakeSnapshot();
-
   VynMonoFunction* function_;
   VynIntVar* updFunData_;
   std::vector<int32_t> outputShape_;
   bool configured_ = false;
   bool everConfigured_ = false;
-  std::vector<std::unique_ptr<AData>> snapshot_;
+  AParamFunDataStamp stamp_;
 };
 
 /// f(t) = Value; every derivative is zero.

@@ -19,8 +19,10 @@
 #include "VynModelLib/VynRefFrame.h"
 #include "VynStd/Chart.h"
 #include "VynStd/ChartSerie.h"
+#include "VynStd/FnInterpol.h"
 #include "VynStd/OperationBase.h"
 #include "base/TextCodec.h"
+#include "math/InternParamInterpol.h"
 #include "math/dataio/C3DReader.h"
 #include "tests/VynModelLib/support/MechStudyFixture.h"
 #include "tests/math/dataio/C3DFileBuilder.h"
@@ -354,6 +356,35 @@ TEST_F(InputC3DModelTest, KinematicRunPutsEverySegmentOnItsFilteredPositionAtThe
       for (const char* suffix : {"_pos.txt", "_vel.txt", "_acc.txt"})
         std::filesystem::remove(dir_.Path() + "/" + marker + suffix);
     }
+  }
+}
+
+// A load never evaluates a marker's PosInterpol, so it holds no
+// interpolation tables until the first call. That call gives, bit for bit,
+// what a B-spline built over copies of its points at the load gives.
+TEST_F(InputC3DModelTest, PosInterpolFirstEvaluatedAfterTheLoadGivesTheNumbersOfTheLoad) {
+  ASSERT_EQ(Load(""), "") << output_;
+  for (const char* marker : {"RASI", "L_46_ASI"}) {
+    const std::string folder = std::string("C3D.Points.Markers.") + marker + ".PosInterpol";
+    auto* function = dynamic_cast<VynFunInterpol*>(Main().FindObject(folder.c_str()));
+    ASSERT_NE(function, nullptr) << folder;
+    const std::vector<double> t = Numbers(DataOf(folder + ".T"));
+    const std::vector<double> data = Numbers(DataOf(folder + ".Data"));
+    ASSERT_EQ(t.size(), static_cast<size_t>(kFrames));
+    ASSERT_EQ(data.size(), 3 * t.size());
+    ASSERT_EQ(DataAt((folder + ".BsplineOrder").c_str()), "VynInt 4");
+    ABsplineInterpol atLoad(kFrames, t.data(), data.data(), 4, 3);
+    for (int k = 0; k + 1 < kFrames; k += 4)
+      for (const double at :
+           {t[static_cast<size_t>(k)], 0.5 * (t[static_cast<size_t>(k)] + t[static_cast<size_t>(k) + 1])}) {
+        ASSERT_TRUE(atLoad.SetParameter(at));
+        for (int order = 0; order < 3; ++order) {
+          double expected[3], got[3];
+          ASSERT_TRUE(atLoad.GetOutput(expected, order));
+          function->EvaluateDerivative(got, at, order);
+          for (int c = 0; c < 3; ++c) EXPECT_EQ(got[c], expected[c]) << marker << " t " << at << " order " << order;
+        }
+      }
   }
 }
 

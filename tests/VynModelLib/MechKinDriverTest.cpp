@@ -19,12 +19,15 @@
 #include "VynModelLib/VynKinDriver.h"
 #include "VynModelLib/VynKinEqDriver.h"
 #include "VynModelLib/VynKinEqInterPolDriver.h"
+#include "VynModelLib/VynMechStudyBase.h"
 #include "VynModelLib/VynReacForce.h"
+#include "VynScript/Parser/AData.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnParamSupport.h"
 #include "math/InternParamInterpol.h"
 #include "math/InterpolFunction.h"
 #include "mech/KinDriverValues.h"
+#include "tests/VynModelLib/support/MechStudyFixture.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/VynScript/LoadTestSupport.h"
@@ -294,6 +297,65 @@ TEST_F(DriverPendulum, InterpolationEnds) {
       EXPECT_NE(header.find("Time, 't', has an invalid value for this interpolation"), std::string::npos)
           << name << " " << t << ": " << header;
     }
+}
+
+// A driver whose points a study's model holds.
+constexpr const char* kStudiedDriver = R"(
+Main = {
+  VynFolder Model = {
+    VynFixedRefFrame Ground = {};
+    VynSeg Arm = { Mass = 1.0; Jii = {0.1, 0.1, 0.1}; };
+    VynRevoluteJoint Joint = { VynRefFrame &F0 = Main.Model.Ground; VynRefFrame &F1 = Main.Model.Arm; Axis = z; };
+    VynKinEqInterPolDriver Drv = {
+      VynKinMeasure &m = Main.Model.Joint;
+      Type = PiecewiseLinear; T = {0.0, 1.0, 2.0}; Data = {{0.0, 1.0, 4.0}};
+    };
+  };
+  VynMechStudy Study = { VynFolder &Model = Main.Model; Gravity = {0.0, 0.0, -9.81}; };
+};)";
+
+class DriverStudy : public mechstudytest::MechStudyTest {
+ protected:
+  /// "Set Value" on a member of the driver.
+  void Set(const char* member, std::vector<int32_t> extents, const std::vector<double>& elements) {
+    VynValue* value = AsVynValue(Main().FindObject((std::string("Model.Drv.") + member).c_str()));
+    ASSERT_NE(value, nullptr) << member;
+    std::unique_ptr<AData> data = value->CloneData();
+    fnparam::SetFloats(*data, std::move(extents), elements);
+    ASSERT_EQ(value->SetValue(data.get(), false), 0) << member;
+  }
+  /// Driven angle and rate at t.
+  std::vector<double> Driven(double t) {
+    auto* driver = dynamic_cast<VynKinEqDriver*>(Main().FindObject("Model.Drv"));
+    EXPECT_NE(driver, nullptr);
+    if (!driver) return {};
+    driver->SetTime(t);
+    return {driver->GetDriverPos()[0], driver->GetDriverVel()[0]};
+  }
+};
+
+// The driver reads T and Data in place. A reshape by "Set Value" frees
+// their old storage: the next evaluation sees the new points without an
+// update (the sanitised build stops at a read of the old storage). Values
+// changed in place reach it through the update of the design values a study
+// makes before each run, at every such update.
+TEST_F(DriverStudy, ChangedPointsReachTheNextEvaluation) {
+  ASSERT_EQ(LoadText(kStudiedDriver), "") << output_;
+  auto* study = dynamic_cast<VynMechStudyBase*>(Main().FindObject("Study"));
+  ASSERT_NE(study, nullptr);
+  EXPECT_EQ(Driven(1.5), (std::vector<double>{2.5, 3.0}));
+  Set("T", {4}, {0.0, 1.0, 2.0, 3.0});
+  Set("Data", {1, 4}, {0.0, 1.0, 4.0, 9.0});
+  EXPECT_EQ(Driven(2.5), (std::vector<double>{6.5, 5.0}));
+  Set("Data", {1, 4}, {0.0, 2.0, 8.0, 18.0});
+  study->UpdateDesignVariables();
+  EXPECT_EQ(Driven(2.5), (std::vector<double>{13.0, 10.0}));
+  Set("Data", {1, 4}, {0.0, 4.0, 16.0, 36.0});
+  study->UpdateDesignVariables();
+  EXPECT_EQ(Driven(2.5), (std::vector<double>{26.0, 20.0}));
+  Set("T", {2}, {0.0, 4.0});
+  Set("Data", {1, 2}, {0.0, 8.0});
+  EXPECT_EQ(Driven(2.5), (std::vector<double>{5.0, 2.0}));
 }
 
 class DriverLoad : public modellibtest::ModelLibModelTest {

@@ -91,6 +91,33 @@ TEST_F(Transf3D, CallsFollowThePosture) {
   EXPECT_NE(first, At("SNToTN"));
 }
 
+// A mesh maps its vertices one at a time through the point map, without a
+// signature: the transform's own frames (none for transf3D's class, which
+// then gives the point back), bit for bit what the script call gives.
+TEST_F(Transf3D, MeshVerticesMapAsTheCallOfTheSameFrames) {
+  const std::vector<double> p = {0.3, -0.2, 0.7, 1.1, 0.4, -0.5};
+  const auto mapped = [&](const char* name, VynFolder& root) {
+    auto* transform = dynamic_cast<VynFunTransform3D*>(root.FindMemberByName(ACollectedStr::Get(name)));
+    EXPECT_NE(transform, nullptr) << name;
+    std::vector<double> out(p.size());
+    for (size_t i = 0; transform && i < p.size(); i += 3) transform->GetPointMap().TransformPoint(&p[i], &out[i]);
+    return out;
+  };
+  for (const ATransf3DPose& pose : kTransf3DPoses) {
+    study_->SetAllPosCoords(pose.q);
+    EXPECT_EQ(mapped("Across", Main()), At("AcrossOut"));
+    ExpectNear(mapped("Across", Main()), std::vector<double>(pose.expected[2], pose.expected[2] + 6), "Across");
+  }
+  const std::vector<double> point = {0.5, 0.0, 0.0};
+  std::vector<double> out(3);
+  auto* node = dynamic_cast<VynFunTransform3D*>(Main().FindMemberByName(ACollectedStr::Get("NodeNoRotation")));
+  ASSERT_NE(node, nullptr);
+  node->GetPointMap().TransformPoint(point.data(), out.data());
+  EXPECT_EQ(out, At("NodeNoRotationOut"));
+  ASSERT_NE(app_.GetGlobalRoot(), nullptr);
+  EXPECT_EQ(mapped("transf3D", *app_.GetGlobalRoot()), p);
+}
+
 TEST_F(Transf3D, ConstantPlacementNeedsOneRoot) {
   study_.reset();  // it refers to the model the next load deletes
   const std::string header = Load("transf3d_roots.vyn");
