@@ -162,7 +162,6 @@ void OsmiraStudy::SetUpSystem() {
   const size_t components = GetNumberOfReactionComponents();
   muscleColumns_.assign(muscles_.size() * equationCount_, 0.0);
   for (int kind = 0; kind < 6; ++kind) reactionColumns_[kind].assign(components * equationCount_, 0.0);
-  reactionJacobian_.assign(components * equationCount_, 0.0);
   recruited_.reserve(muscles_.size());
   components_.reserve(components);
 }
@@ -171,7 +170,6 @@ void OsmiraStudy::FreeWorkArrays() {
   VynKinStudy::FreeWorkArrays();
   std::vector<double>().swap(muscleColumns_);
   for (auto& columns : reactionColumns_) std::vector<double>().swap(columns);
-  std::vector<double>().swap(reactionJacobian_);
 }
 
 void OsmiraStudy::ResetToLoadTimePositions() {

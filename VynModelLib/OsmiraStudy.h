@@ -96,7 +96,6 @@ class OsmiraStudy : public VynKinStudy {
   size_t equationCount_ = 0;
   std::vector<double> muscleColumns_;
   std::vector<double> reactionColumns_[6];
-  std::vector<double> reactionJacobian_;
   std::vector<VynMuscle*> recruited_;
   std::vector<AComponent> components_;
 };

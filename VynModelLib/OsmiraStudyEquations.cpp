@@ -76,10 +76,10 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
   components_.clear();
   for (VynReacForce* reaction : GetReactions())
     for (int32_t b = 0; b < reaction->GetDim(); ++b) components_.push_back({reaction, b});
-  GetReactionJacobian(reactionJacobian_.data());
+  double* columns[6] = {};
   for (int32_t kind = 1; kind <= 5; ++kind)
-    if (GetSizes().kindCount[kind] > 0)
-      GetReactionColumnsOfKind(kind, reactionColumns_[kind].data(), reactionJacobian_.data());
+    if (GetSizes().kindCount[kind] > 0) columns[kind] = reactionColumns_[kind].data();
+  GetReactionColumnsByKind(columns);
 }
 
 const double* OsmiraStudy::GetEquationRhs() { return GetRightHandSideWork().data(); }

@@ -228,8 +228,8 @@ std::unique_ptr<AMusc::CMuscleRecruitment> VynMechOprInvMuscleDynAnl::CreateCrit
     }
     case Settings::MR_Polynomial:
       if (sparse)
-        return std::make_unique<AMusc::CMuscleRecruitmentPolynomial_sparse>(
-            model, W, in.lbValues, in.lbIndices, in.ubValues, in.ubIndices, c.GetPower(), 1e-6, mf, steps);
+        return AMusc::CMuscleRecruitmentPolynomial_sparse::Make(model, W, in.lbValues, in.lbIndices, in.ubValues,
+                                                                in.ubIndices, c.GetPower(), 1e-6, mf, steps);
       return std::make_unique<AMusc::CMuscleRecruitmentPolynomial>(model, W, in.lbValues, in.lbIndices, in.ubValues,
                                                                    in.ubIndices, c.GetPower(), 1e-6);
     default:
@@ -275,7 +275,8 @@ bool VynMechOprInvMuscleDynAnl::DoForceAnalysis(bool includeForceDependent) {
   if (includeForceDependent && model.RecruitmentStart) model.RecruitmentStart->Held = false;
   const t_ErrVal status = criterion->Solve();
   model.StoreSolution(&criterion->Solution);
-  criterion.reset();
+  // The next step may renew it rather than build its own.
+  model.KeptCriterion = std::move(criterion);
   if (status.IsSameAs(AMath::SolverErr::MusInfeasibleUpperBounds()))
     AWarningMuscSystem_OverloadedMuscleConfiguration(this).Report(kOprSource, __LINE__);
   else if (!AMusc::IsSolverSuccess(status))

@@ -175,6 +175,47 @@ void VynMechStudyBase::GetReactionColumnsOfKind(int32_t kind, double* output, co
   }
 }
 
+void VynMechStudyBase::GetReactionColumnsByKind(double* const (&outputs)[6]) {
+  engines_[2]->CallAll();
+  const size_t nSeg = segments_.size();
+  const size_t columns = 6 * nSeg;
+  const size_t n = reactions_.size();
+  const std::vector<int32_t>& mask = masks_[2];
+  const auto kindOf = [this](size_t component) {
+    const int32_t kind = reactionKind_[component];
+    return kind >= 1 && kind <= 5 ? kind : 0;
+  };
+  for (int32_t kind = 1; kind <= 5; ++kind)
+    if (outputs[kind] != nullptr)
+      std::fill(outputs[kind], outputs[kind] + static_cast<size_t>(sizes_.kindCount[kind]) * columns, 0.0);
+  // Each reaction's rows are nearly all zero: only the blocks of the
+  // segments it acts on are copied, each entry where the full Jacobian would
+  // have put it.
+  size_t next[6] = {0, 0, 0, 0, 0, 0};
+  size_t component = 0;
+  for (size_t j = 0; j < n; ++j) {
+    const auto dim = static_cast<size_t>(reactions_[j]->GetDim());
+    if (blockScratch_.size() < 6 * dim) blockScratch_.resize(6 * dim);
+    double* block = blockScratch_.data();
+    for (size_t i = 0; i < nSeg; ++i) {
+      if (mask[i * n + j] == 0) continue;
+      reactions_[j]->GetSegmentJacobian(segments_[i], block, 6);
+      size_t at[6];
+      std::copy(next, next + 6, at);
+      for (size_t b = 0; b < dim; ++b) {
+        const int32_t kind = kindOf(component + b);
+        const size_t k = at[kind]++;
+        double* out = outputs[kind];
+        if (kind == 0 || out == nullptr) continue;
+        const auto c = static_cast<size_t>(sizes_.kindCount[kind]);
+        for (size_t t = 0; t < 6; ++t) out[k + c * (6 * i + t)] = block[6 * b + t];
+      }
+    }
+    for (size_t b = 0; b < dim; ++b) ++next[kindOf(component + b)];
+    component += dim;
+  }
+}
+
 int32_t VynMechStudyBase::SetReactionForcesOfKind(int32_t kind, const double* values) {
   int32_t written = 0;
   size_t component = 0;

@@ -154,6 +154,10 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   /// Row i of input (nReac × 6·nSeg) becomes column k of output for the
   /// k-th component of the kind.
   void GetReactionColumnsOfKind(int32_t kind, double* output, const double* input) const;
+  /// What GetReactionJacobian and then GetReactionColumnsOfKind give for
+  /// every kind 1 to 5 whose output is not null, taken block by block from
+  /// the segments each reaction depends on, without the full Jacobian.
+  void GetReactionColumnsByKind(double* const (&outputs)[6]);
   /// Writes the values (or zeros) into the components of the kind; answers
   /// their number.
   int32_t SetReactionForcesOfKind(int32_t kind, const double* values);

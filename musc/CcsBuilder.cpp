@@ -24,4 +24,45 @@ AMath::LinAlg::MatrixCCS<double> CcsBuilder::Build() const {
                                           values.data());
 }
 
+void CcsBuilder::BuildInto(AMath::LinAlg::MatrixCCS<double>& target) {
+  // Build's stable order, by the entries' positions: std::stable_sort would
+  // take a buffer every time.
+  sorted_.assign(entries_.begin(), entries_.end());
+  std::sort(sorted_.begin(), sorted_.end(), [](const Entry& a, const Entry& b) {
+    if (a.col != b.col) return a.col < b.col;
+    return a.row != b.row ? a.row < b.row : a.order < b.order;
+  });
+  starts_.assign(cols_ + 1, 0);
+  rowIndices_.clear();
+  values_.clear();
+  for (size_t e = 0; e < sorted_.size(); ++e) {
+    if (!rowIndices_.empty() && e > 0 && sorted_[e - 1].col == sorted_[e].col && sorted_[e - 1].row == sorted_[e].row) {
+      values_.back() += sorted_[e].value;
+      continue;
+    }
+    rowIndices_.push_back(sorted_[e].row);
+    values_.push_back(sorted_[e].value);
+    ++starts_[sorted_[e].col + 1];
+  }
+  for (int j = 0; j < cols_; ++j) starts_[j + 1] += starts_[j];
+  const int count = static_cast<int>(values_.size());
+  const bool samePattern = target.GetColStarts() != nullptr && target.GetRows() == rows_ && target.GetCols() == cols_ &&
+                           target.GetNumberOfElements() == count &&
+                           std::equal(starts_.begin(), starts_.end(), target.GetColStarts()) &&
+                           std::equal(rowIndices_.begin(), rowIndices_.end(), target.GetRowIndices());
+  if (samePattern)
+    std::copy(values_.begin(), values_.end(), target.GetValues());
+  else
+    // No entry arrays for an empty matrix, as Build gives it.
+    target =
+        AMath::LinAlg::MatrixCCS<double>(rows_, cols_, count, starts_.data(), count > 0 ? rowIndices_.data() : nullptr,
+                                         count > 0 ? values_.data() : nullptr);
+}
+
+void CcsBuilder::Restart(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  entries_.clear();
+}
+
 }  // namespace AMusc::detail

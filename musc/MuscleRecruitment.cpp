@@ -10,15 +10,17 @@ namespace {
 using V = CMuscleRecruitment::V;
 
 /// The rows of `constraints` as a compressed matrix with n columns, and
-/// their right-hand sides.
-void BuildRows(const std::vector<CLinearConstraint>& constraints, const std::vector<CConeConstraint>* cones, int n,
+/// their right-hand sides, into the storage held where it fits.
+void BuildRows(detail::CcsBuilder& builder, const std::vector<CLinearConstraint>& constraints,
+               const std::vector<CConeConstraint>* cones, int n,
                std::unique_ptr<AMath::LinAlg::MatrixCCS<double>>& rows, std::unique_ptr<V>& rhs) {
   size_t count = constraints.size();
   if (cones)
     for (const CConeConstraint& cone : *cones) count += static_cast<size_t>(cone.Angles.GetNumberOfElements());
   const int numRows = AMath::LinAlg::CheckedIndex(count);
-  detail::CcsBuilder builder(numRows, n);
-  rhs = std::make_unique<V>(numRows, 1, 0.0);
+  builder.Restart(numRows, n);
+  if (!rhs) rhs = std::make_unique<V>();
+  rhs->ResizeAndFill(numRows, 1, 0.0);
   int row = 0;
   for (const CLinearConstraint& constraint : constraints) {
     for (int e = 0; e < constraint.Indices.GetNumberOfElements(); ++e)
@@ -35,7 +37,8 @@ void BuildRows(const std::vector<CLinearConstraint>& constraints, const std::vec
       }
     }
   }
-  rows = std::make_unique<AMath::LinAlg::MatrixCCS<double>>(builder.Build());
+  if (!rows) rows = std::make_unique<AMath::LinAlg::MatrixCCS<double>>();
+  builder.BuildInto(*rows);
 }
 
 }  // namespace
@@ -46,31 +49,48 @@ bool IsSolverSuccess(const t_ErrVal& status) {
 
 CMuscleRecruitment::CMuscleRecruitment(CMuscleSystemModel* model, const V& W, const V& lbValues, const I& lbIndices,
                                        const V& ubValues, const I& ubIndices)
-    : Model(model),
-      EquilibriumMatrix(*model->EquilibriumMatrix),
-      EquilibriumRhs(*model->EquilibriumRhs),
-      Weights(W),
-      LowerBoundValues(lbValues),
-      UpperBoundValues(ubValues),
-      LowerBoundIndices(lbIndices),
-      UpperBoundIndices(ubIndices),
-      Solution(model->NumUnknowns, 1, 0.0) {
-  const int n = model->NumUnknowns, m = EquilibriumMatrix.GetRows();
-  BuildRows(model->InequalityConstraints, &model->ConeConstraints, n, InequalityRows, InequalityRowsRhs);
-  BuildRows(model->EqualityConstraints, nullptr, n, EqualityRows, EqualityRowsRhs);
+    : Model(model), rowBuilder_(std::make_unique<detail::CcsBuilder>(0, 0)) {
+  Load(W, lbValues, lbIndices, ubValues, ubIndices);
+}
+
+void CMuscleRecruitment::Load(const V& W, const V& lbValues, const I& lbIndices, const V& ubValues,
+                              const I& ubIndices) {
+  const AMath::LinAlg::MatrixFR<double>& C = *Model->EquilibriumMatrix;
+  const AMath::LinAlg::MatrixFR<double>& d = *Model->EquilibriumRhs;
+  // The model's matrices are row-major, the criteria's column-major.
+  EquilibriumMatrix.SetSize(C.GetRows(), C.GetCols());
+  for (int r = 0; r < C.GetRows(); ++r)
+    for (int c = 0; c < C.GetCols(); ++c) EquilibriumMatrix(r, c) = C(r, c);
+  EquilibriumRhs.SetSize(d.GetRows(), d.GetCols());
+  for (int r = 0; r < d.GetRows(); ++r)
+    for (int c = 0; c < d.GetCols(); ++c) EquilibriumRhs(r, c) = d(r, c);
+  Weights.CopyFrom(W);
+  LowerBoundValues.CopyFrom(lbValues);
+  UpperBoundValues.CopyFrom(ubValues);
+  LowerBoundIndices.CopyFrom(lbIndices);
+  UpperBoundIndices.CopyFrom(ubIndices);
+  Solution.ResizeAndFill(Model->NumUnknowns, 1, 0.0);
+  const int n = Model->NumUnknowns, m = EquilibriumMatrix.GetRows();
+  BuildRows(*rowBuilder_, Model->InequalityConstraints, &Model->ConeConstraints, n, InequalityRows, InequalityRowsRhs);
+  BuildRows(*rowBuilder_, Model->EqualityConstraints, nullptr, n, EqualityRows, EqualityRowsRhs);
   const int e = EqualityRows->GetRows();
-  if (e > 0) {
-    const int stacked = AMath::LinAlg::CheckedIndex(static_cast<size_t>(m) + static_cast<size_t>(e));
-    StackedMatrix = std::make_unique<V>(stacked, n, 0.0);
-    StackedRhs = std::make_unique<V>(stacked, 1, 0.0);
-    for (int j = 0; j < n; ++j)
-      for (int i = 0; i < m; ++i) (*StackedMatrix)(i, j) = EquilibriumMatrix(i, j);
-    for (int j = 0; j < n; ++j)
-      for (int p = EqualityRows->GetColStarts()[j]; p < EqualityRows->GetColStarts()[j + 1]; ++p)
-        (*StackedMatrix)(m + EqualityRows->GetRowIndices()[p], j) = EqualityRows->GetValues()[p];
-    for (int i = 0; i < m; ++i) (*StackedRhs)[i] = EquilibriumRhs[i];
-    for (int i = 0; i < e; ++i) (*StackedRhs)[m + i] = (*EqualityRowsRhs)[i];
+  if (e == 0) {
+    StackedMatrix.reset();
+    StackedRhs.reset();
+    return;
   }
+  const int stacked = AMath::LinAlg::CheckedIndex(static_cast<size_t>(m) + static_cast<size_t>(e));
+  if (!StackedMatrix) StackedMatrix = std::make_unique<V>();
+  if (!StackedRhs) StackedRhs = std::make_unique<V>();
+  StackedMatrix->ResizeAndFill(stacked, n, 0.0);
+  StackedRhs->ResizeAndFill(stacked, 1, 0.0);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < m; ++i) (*StackedMatrix)(i, j) = EquilibriumMatrix(i, j);
+  for (int j = 0; j < n; ++j)
+    for (int p = EqualityRows->GetColStarts()[j]; p < EqualityRows->GetColStarts()[j + 1]; ++p)
+      (*StackedMatrix)(m + EqualityRows->GetRowIndices()[p], j) = EqualityRows->GetValues()[p];
+  for (int i = 0; i < m; ++i) (*StackedRhs)[i] = EquilibriumRhs[i];
+  for (int i = 0; i < e; ++i) (*StackedRhs)[m + i] = (*EqualityRowsRhs)[i];
 }
 
 CMuscleRecruitment::~CMuscleRecruitment() = default;

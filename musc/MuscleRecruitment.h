@@ -14,7 +14,12 @@
 
 namespace AMusc {
 
-/// A criterion is built for one step, solved once and deleted. Solve
+namespace detail {
+class CcsBuilder;
+}
+
+/// A criterion is built for one step and solved once; the default one may
+/// then be renewed for the next step (CMuscleSystemModel::KeptCriterion). Solve
 /// returns the empty value on success, "infeasible upper bounds" (compare
 /// by identity with AMath::SolverErr::MusInfeasibleUpperBounds) when
 /// Solution is usable but some muscle could not keep its upper bound, and
@@ -69,6 +74,13 @@ class CMuscleRecruitment : public AMath::CMathObject {
   const V& EquationMatrix() const { return StackedMatrix ? *StackedMatrix : EquilibriumMatrix; }
   const V& EquationRhs() const { return StackedRhs ? *StackedRhs : EquilibriumRhs; }
   bool IsMuscle(int unknown) const { return Model->UnknownKinds[unknown] == MuscleActivity; }
+  /// Reads the model's current problem and these weights and bounds into
+  /// the fields, as the constructor does; storage of the same size is kept.
+  void Load(const V& W, const V& lbValues, const I& lbIndices, const V& ubValues, const I& ubIndices);
+
+ private:
+  /// Scratch of the constraint rows, kept for a renewal.
+  std::unique_ptr<detail::CcsBuilder> rowBuilder_;
 };
 
 /// Whether a solver status counts as success ("nearly optimal solution

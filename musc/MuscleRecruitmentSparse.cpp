@@ -176,23 +176,58 @@ CMuscleRecruitmentPolynomial_sparse::CMuscleRecruitmentPolynomial_sparse(CMuscle
     : CMuscleRecruitment(model, W, lbValues, lbIndices, ubValues, ubIndices),
       Power(power),
       Tolerance(tolerance),
-      ScaledWeights(W.GetRows(), 1, 0.0),
       MultifrontalCholesky(multifrontalCholesky),
-      RefinementSteps(refinementSteps) {
-  for (int i = 0; i < W.GetRows(); ++i) ScaledWeights[i] = std::pow(W[i], 1.0 / power);
-  const int rows = BoundRowCount(ubValues, lbValues, *InequalityRows);
-  detail::CcsBuilder G(rows, model->NumUnknowns);
-  ConstraintRhs = std::make_unique<V>(rows, 1, 0.0);
-  AddBoundRows(G, *ConstraintRhs, 0, ubValues, ubIndices, lbValues, lbIndices, *InequalityRows, *InequalityRowsRhs);
-  ConstraintMatrix = std::make_unique<CCS>(G.Build());
+      RefinementSteps(refinementSteps),
+      boundBuilder_(std::make_unique<detail::CcsBuilder>(0, 0)) {
+  Prepare();
 }
 
 CMuscleRecruitmentPolynomial_sparse::~CMuscleRecruitmentPolynomial_sparse() = default;
 
+std::unique_ptr<CMuscleRecruitment> CMuscleRecruitmentPolynomial_sparse::Make(
+    CMuscleSystemModel* model, const V& W, const V& lbValues, const I& lbIndices, const V& ubValues, const I& ubIndices,
+    double power, double tolerance, bool multifrontalCholesky, int refinementSteps) {
+  auto* kept = dynamic_cast<CMuscleRecruitmentPolynomial_sparse*>(model->KeptCriterion.get());
+  if (kept == nullptr || kept->Model != model)
+    return std::make_unique<CMuscleRecruitmentPolynomial_sparse>(
+        model, W, lbValues, lbIndices, ubValues, ubIndices, power, tolerance, multifrontalCholesky, refinementSteps);
+  kept->Renew(W, lbValues, lbIndices, ubValues, ubIndices, power, tolerance, multifrontalCholesky, refinementSteps);
+  return std::move(model->KeptCriterion);
+}
+
+void CMuscleRecruitmentPolynomial_sparse::Renew(const V& W, const V& lbValues, const I& lbIndices, const V& ubValues,
+                                                const I& ubIndices, double power, double tolerance,
+                                                bool multifrontalCholesky, int refinementSteps) {
+  Load(W, lbValues, lbIndices, ubValues, ubIndices);
+  Power = power;
+  Tolerance = tolerance;
+  MultifrontalCholesky = multifrontalCholesky;
+  RefinementSteps = refinementSteps;
+  Prepare();
+}
+
+void CMuscleRecruitmentPolynomial_sparse::Prepare() {
+  ScaledWeights.ResizeAndFill(Weights.GetRows(), 1, 0.0);
+  for (int i = 0; i < Weights.GetRows(); ++i) ScaledWeights[i] = std::pow(Weights[i], 1.0 / Power);
+  const int rows = BoundRowCount(UpperBoundValues, LowerBoundValues, *InequalityRows);
+  boundBuilder_->Restart(rows, Model->NumUnknowns);
+  if (!ConstraintRhs) ConstraintRhs = std::make_unique<V>();
+  ConstraintRhs->ResizeAndFill(rows, 1, 0.0);
+  AddBoundRows(*boundBuilder_, *ConstraintRhs, 0, UpperBoundValues, UpperBoundIndices, LowerBoundValues,
+               LowerBoundIndices, *InequalityRows, *InequalityRowsRhs);
+  if (!ConstraintMatrix) ConstraintMatrix = std::make_unique<CCS>();
+  boundBuilder_->BuildInto(*ConstraintMatrix);
+}
+
 t_ErrVal CMuscleRecruitmentPolynomial_sparse::Solve() {
   const int n = Model->NumUnknowns;
-  AMath::Opt::CNonlinearSolver_Polynomial<CCS, V> solver(Power, ScaledWeights, *ConstraintMatrix, *ConstraintRhs,
-                                                         EquationMatrix(), EquationRhs());
+  // A solver of the last solve's sizes is renewed: it then solves as a new
+  // one would, without building its storage and K's analysis again.
+  if (!solver_ ||
+      !solver_->Renew(Power, ScaledWeights, *ConstraintMatrix, *ConstraintRhs, EquationMatrix(), EquationRhs()))
+    solver_ = std::make_unique<AMath::Opt::CNonlinearSolver_Polynomial<CCS, V>>(
+        Power, ScaledWeights, *ConstraintMatrix, *ConstraintRhs, EquationMatrix(), EquationRhs());
+  AMath::Opt::CNonlinearSolver_Polynomial<CCS, V>& solver = *solver_;
   SetStopping(solver, Tolerance, MultifrontalCholesky, RefinementSteps);
   solver.DualTol = Tolerance * std::pow(0.1, Power);
   solver.MeritLineSearch = true;
@@ -201,7 +236,7 @@ t_ErrVal CMuscleRecruitmentPolynomial_sparse::Solve() {
   // weightless unknown the two might stop at different points of a face.
   const bool unique =
       std::all_of(ScaledWeights.GetData(), ScaledWeights.GetData() + n, [](double w) { return w > 0.0; });
-  if (unique) solver.WarmStart = Model->RecruitmentStart.get();
+  solver.WarmStart = unique ? Model->RecruitmentStart.get() : nullptr;
   const t_ErrVal status = solver.solve();
   if (IsSolverSuccess(status)) {
     for (int i = 0; i < n; ++i) Solution[i] = solver.x[i];

@@ -6,6 +6,11 @@
 
 #include "musc/MuscleRecruitment.h"
 
+namespace AMath::Opt {
+template <typename U, typename V>
+class CNonlinearSolver_Polynomial;
+}
+
 namespace AMusc {
 
 /// Strict min/max over the sparse kernel, MaxAttempts + 1 attempts with
@@ -71,12 +76,26 @@ class CMuscleRecruitmentLinearQuadratic_sparse : public CMuscleRecruitmentMinMax
 };
 
 /// Polynomial criterion sum W_i |x_i|^Power with the model's constraints.
+/// The default criterion: it can be renewed for the next step of a run,
+/// keeping its storage and its solver's.
 class CMuscleRecruitmentPolynomial_sparse : public CMuscleRecruitment {
  public:
   CMuscleRecruitmentPolynomial_sparse(CMuscleSystemModel* model, const V& W, const V& lbValues, const I& lbIndices,
                                       const V& ubValues, const I& ubIndices, double power, double tolerance,
                                       bool multifrontalCholesky, int refinementSteps);
   ~CMuscleRecruitmentPolynomial_sparse() override;
+  /// The criterion of these arguments: the model's KeptCriterion renewed
+  /// when it is one of this kind (the step after a step), else a new one.
+  /// Either way it is what the constructor would make, to the bit.
+  static std::unique_ptr<CMuscleRecruitment> Make(CMuscleSystemModel* model, const V& W, const V& lbValues,
+                                                  const I& lbIndices, const V& ubValues, const I& ubIndices,
+                                                  double power, double tolerance, bool multifrontalCholesky,
+                                                  int refinementSteps);
+  /// Reads the model's current problem and these arguments, as the
+  /// constructor does; storage of the same size is kept, and a solve of the
+  /// same sizes renews the last solve's solver instead of building one.
+  void Renew(const V& W, const V& lbValues, const I& lbIndices, const V& ubValues, const I& ubIndices, double power,
+             double tolerance, bool multifrontalCholesky, int refinementSteps);
   t_ErrVal Solve() override;
 
   double Power;
@@ -87,6 +106,12 @@ class CMuscleRecruitmentPolynomial_sparse : public CMuscleRecruitment {
   int RefinementSteps;
   std::unique_ptr<CCS> ConstraintMatrix;
   std::unique_ptr<V> ConstraintRhs;
+
+ private:
+  /// ScaledWeights, ConstraintMatrix and ConstraintRhs from the fields.
+  void Prepare();
+  std::unique_ptr<detail::CcsBuilder> boundBuilder_;
+  std::unique_ptr<AMath::Opt::CNonlinearSolver_Polynomial<CCS, V>> solver_;
 };
 
 }  // namespace AMusc

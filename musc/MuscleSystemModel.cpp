@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "math/opt/CvxSolver.h"
+#include "musc/MuscleRecruitment.h"
 
 namespace AMusc {
 

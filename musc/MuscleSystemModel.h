@@ -18,6 +18,8 @@ struct CCvxWarmStart;
 
 namespace AMusc {
 
+class CMuscleRecruitment;
+
 /// Kinds of unknowns (values of CMuscleSystemModel::UnknownKinds).
 enum UnknownKind : int {
   NonPositiveReaction = -1,  ///< reaction force that may only be negative: upper bound 0
@@ -86,6 +88,12 @@ class CMuscleSystemModel : public AMath::CMathObject {
   /// for one step; a new model holds an empty one. Null: every step starts
   /// afresh.
   std::unique_ptr<AMath::Opt::CCvxWarmStart> RecruitmentStart;
+  /// The last step's criterion, handed back by the caller once it has read
+  /// the solution. A criterion of the same kind for the next step renews
+  /// it (CMuscleRecruitmentPolynomial_sparse::Make): its storage and its
+  /// solver's stay, so that a step of the same size allocates nothing. Null:
+  /// the next criterion is built afresh.
+  std::unique_ptr<CMuscleRecruitment> KeptCriterion;
 };
 
 }  // namespace AMusc

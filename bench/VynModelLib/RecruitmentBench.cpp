@@ -157,7 +157,7 @@ void BM_RecruitmentStepParts(benchmark::State& state) {
     const auto t4 = NowMs();
     const long a4 = osmira::bench::gAllocations.load();
     model.StoreSolution(criterion != nullptr ? &criterion->Solution : nullptr);
-    criterion.reset();
+    model.KeptCriterion = std::move(criterion);
     const auto t5 = NowMs();
     outsideSolve += (a3 - a0) + (osmira::bench::gAllocations.load() - a4);
     assembly += t1 - t0;

@@ -19,7 +19,7 @@ bool HasSingleEntryRows(const MatrixCCS<double>& G) {
 
 void BoundRowsLayout::Build(const MatrixCCS<double>& G) {
   const int m = G.GetRows();
-  std::vector<int> column(m, -1);
+  column.assign(m, -1);
   value.assign(m, 0.0);
   sums.assign(G.GetCols(), 0.0);
   const int* cs = G.GetColStarts();

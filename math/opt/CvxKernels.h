@@ -74,6 +74,9 @@ struct SparseMirror {
   mutable std::vector<double> sums_;
   /// weight[column] * values[e] for each entry e (scratch of WeightedGram).
   mutable std::vector<double> weighted_;
+  /// The non-zero masks Build compares with the last pattern (scratch, so
+  /// that a Build of the same pattern allocates nothing).
+  std::vector<uint64_t> masks_;
 };
 
 /// A G of bound rows (one entry in each row) by rows, for kernels that run
@@ -92,6 +95,8 @@ struct BoundRowsLayout {
   std::vector<double> value;
   /// Scratch of n entries.
   std::vector<double> sums;
+  /// Scratch of Build: each row's column.
+  std::vector<int> column;
   void Build(const LinAlg::MatrixCCS<double>& G);
   /// y := beta * y + alpha * G x and y := beta * y + alpha * G^T x with the
   /// operations of MulSparse, to the bit.
@@ -267,6 +272,10 @@ struct SparseKKT {
   bool boundRows = false;
   /// G by rows, when boundRows.
   BoundRowsLayout boundLayout;
+  /// G was renewed with the pattern it had: the first factorisation keeps
+  /// K's pattern, its plan and the factor's analysis (only G's values by
+  /// rows follow), which is what it would build again.
+  bool keepPattern = false;
   /// A^T A on the full lower triangle, once K has become that (Regularized).
   std::vector<double> ata;
   LinAlg::MatrixFC<double> u;

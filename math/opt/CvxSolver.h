@@ -128,6 +128,13 @@ class CCvxSolver : public CCvxSolverBase {
   /// FactorKKT rebuild K's pattern. The factorisation object and
   /// Regularized are kept.
   void Reset(bool reinitialise) override;
+  /// Takes the problem G, h, A, b in place of the one it holds, and is then
+  /// as if constructed on it (iterate, status and factors alike), keeping
+  /// its storage: the next step of a recruitment poses a problem of the
+  /// same sizes. Where G has the pattern it had, K's pattern, its assembly
+  /// plan and the factor's analysis stay too, and nothing is allocated.
+  /// False, and nothing changed, when a size differs.
+  bool Renew(const U& G, const V& h, const V& A, const V& b);
   /// Assembles and factorises K and S for the current d: 0 on success, -1
   /// on failure. The first factorisation after construction or Reset
   /// retries once with A^T A added to K when K is singular.

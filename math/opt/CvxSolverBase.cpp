@@ -97,6 +97,19 @@ void AddValues(const MatrixFC<double>& from, MatrixFC<double>& to) {
   for (int i = 0; i < count; ++i) t[i] += f[i];
 }
 
+/// Whether two sparse matrices store entries at the same places.
+bool SamePattern(const MatrixCCS<double>& a, const MatrixCCS<double>& b) {
+  const int count = a.GetNumberOfElements();
+  if (a.GetRows() != b.GetRows() || a.GetCols() != b.GetCols() || count != b.GetNumberOfElements()) return false;
+  if (count == 0) return true;
+  return std::equal(a.GetColStarts(), a.GetColStarts() + a.GetCols() + 1, b.GetColStarts()) &&
+         std::equal(a.GetRowIndices(), a.GetRowIndices() + count, b.GetRowIndices());
+}
+
+bool SameShape(const LinAlg::Matrix<double>& a, const LinAlg::Matrix<double>& b) {
+  return a.GetRows() == b.GetRows() && a.GetCols() == b.GetCols();
+}
+
 }  // namespace
 
 template <typename U, typename V>
@@ -124,6 +137,7 @@ void CCvxSolver<U, V>::Reset(bool reinitialise) {
     K->Allocate(n, n, 0);
     // G may have changed: its layout by rows is made again with K's pattern.
     kkt_->boundRows = false;
+    kkt_->keepPattern = false;
     ++kkt_->stamp;
     kkt_->ata.clear();
     kkt_->u.ResizeAndFill(n, 1, 0.0);
@@ -136,6 +150,56 @@ void CCvxSolver<U, V>::Reset(bool reinitialise) {
   if (!At) At = std::make_unique<V>();
   FirstFactorization = true;
   AllocateWork();
+}
+
+template <typename U, typename V>
+bool CCvxSolver<U, V>::Renew(const U& Gn, const V& hn, const V& An, const V& bn) {
+  if (!SameShape(G, Gn) || !SameShape(h, hn) || !SameShape(A, An) || !SameShape(b, bn)) return false;
+  // K's pattern follows from G's alone unless A^T A joined it.
+  bool keep = false;
+  if constexpr (kSparse<U>) {
+    keep = !FirstFactorization && !Regularized && SamePattern(G, Gn);
+    if (keep) {
+      const int count = Gn.GetNumberOfElements();
+      std::copy_n(Gn.GetValues(), count, G.GetValues());
+      std::copy_n(Gn.GetValues(), count, Gs.GetValues());
+    } else {
+      G = Gn;
+      Gs = Gn;
+    }
+  } else {
+    G.CopyFrom(Gn);
+    Gs.CopyFrom(Gn);
+  }
+  h.CopyFrom(hn);
+  A.CopyFrom(An);
+  b.CopyFrom(bn);
+  Regularized = false;
+  dinvCurrent_ = false;
+  if (keep) {
+    // Reset(true) without emptying K: what its first factorisation would
+    // build again is there already.
+    CCvxSolverBase::Reset(true);
+    d.Fill(1.0);
+    dinv.Fill(1.0);
+    w.Fill(0.0);
+    S->Fill(0.0);
+    kkt_->u.Fill(0.0);
+    kkt_->ata.clear();
+    kkt_->keepPattern = true;
+    // The products with G read its values by rows from the first residual on.
+    if constexpr (kSparse<U>)
+      if (kkt_->boundRows) kkt_->boundLayout.Build(G);
+    FirstFactorization = true;
+    AllocateWork();
+  } else {
+    // A factor made for another K is not reused: a new solver would not
+    // have it either.
+    if constexpr (kSparse<U>) kkt_->factor.reset();
+    Reset(true);
+  }
+  UpdateAMirror();
+  return true;
 }
 
 template <typename U, typename V>

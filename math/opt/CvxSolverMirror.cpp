@@ -142,14 +142,22 @@ void SparseMirror::Build(const MatrixFC<double>& M) {
   const int total = M.GetNumberOfElements();
   const double* m = M.GetData();
   const int chunks = (rows + 63) / 64;
-  std::vector<uint64_t> masks(static_cast<size_t>(chunks) * cols);
+  std::vector<uint64_t>& masks = masks_;
+  masks.assign(static_cast<size_t>(chunks) * cols, 0);
   const int count = NonZeroMasks(m, rows, cols, masks.data());
   sparse = total > 0 && 4 * static_cast<int64_t>(count) <= total;
   sums_.assign(cols, 0.0);
   std::shared_ptr<const Pattern>& last = LastPattern();
-  if (last && last->rows == rows && last->cols == cols && last->masks.size() == masks.size() &&
-      (sparse ? last->index.size() == static_cast<size_t>(count) : last->index.empty()) &&
-      std::equal(masks.begin(), masks.end(), last->masks.begin())) {
+  const auto matches = [&](const std::shared_ptr<const Pattern>& known) {
+    return known && known->rows == rows && known->cols == cols && known->masks.size() == masks.size() &&
+           (sparse ? known->index.size() == static_cast<size_t>(count) : known->index.empty()) &&
+           std::equal(masks.begin(), masks.end(), known->masks.begin());
+  };
+  // A mirror built again for the next step of one problem usually meets its
+  // own pattern, whatever other problem was solved in between.
+  if (matches(pattern_)) {
+    last = pattern_;
+  } else if (matches(last)) {
     pattern_ = last;
   } else {
     auto made = std::allocate_shared<Pattern>(PatternPages<Pattern>());

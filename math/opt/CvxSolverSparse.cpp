@@ -42,13 +42,14 @@ int SparseCvx::FactorKKT() {
   dinvCurrent_ = false;
   for (int e = 0; e < G.GetNumberOfElements(); ++e) gsv[e] = gv[e] * dinv[rows[e]];
 
-  if (FirstFactorization) {
+  if (FirstFactorization && !kkt.keepPattern) {
     kkt.boundRows = detail::HasSingleEntryRows(G);
     if (kkt.boundRows) kkt.boundLayout.Build(G);
     detail::BuildGramPattern(G, kkt.boundRows, *K);
     ++kkt.stamp;
     kkt.ata.clear();
   }
+  kkt.keepPattern = false;
   if (kkt.planStamp != kkt.stamp) {
     kkt.plan.Build(G, kkt.boundRows, *K);
     kkt.planStamp = kkt.stamp;

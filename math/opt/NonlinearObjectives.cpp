@@ -149,6 +149,17 @@ template <typename U, typename V>
 CNonlinearSolver_Polynomial<U, V>::~CNonlinearSolver_Polynomial() = default;
 
 template <typename U, typename V>
+bool CNonlinearSolver_Polynomial<U, V>::Renew(double power, const V& w, const U& G, const V& h, const V& A,
+                                              const V& b) {
+  if (w.GetRows() != weights.GetRows() || w.GetCols() != weights.GetCols()) return false;
+  if (!CNonlinearSolver<U, V>::Renew(G, h, A, b)) return false;
+  q = power;
+  weights.CopyFrom(w);
+  for (V* column : {&hessian_, &scaled_, &powers_}) column->Fill(0.0);
+  return true;
+}
+
+template <typename U, typename V>
 void CNonlinearSolver_Polynomial<U, V>::UpdatePowers(double exponent) {
   for (int i = 0; i < this->n; ++i) scaled_[i] = weights[i] * this->x[i];
   detail::PowAbsArray(scaled_.GetData(), this->n, exponent, powers_.GetData());

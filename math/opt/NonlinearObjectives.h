@@ -56,6 +56,9 @@ class CNonlinearSolver_Polynomial : public CNonlinearSolver<U, V> {
  public:
   CNonlinearSolver_Polynomial(double q, const V& w, const U& G, const V& h, const V& A, const V& b);
   ~CNonlinearSolver_Polynomial() override;
+  /// As a new solver on these inputs, keeping storage (CCvxSolver::Renew);
+  /// false, and nothing changed, when a size differs.
+  bool Renew(double power, const V& w, const U& G, const V& h, const V& A, const V& b);
 
   double ObjectiveValue() override;
   void AddGradient(V& g) override;

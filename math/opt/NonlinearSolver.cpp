@@ -65,6 +65,13 @@ void CNonlinearSolver<U, V>::Reset(bool) {
 }
 
 template <typename U, typename V>
+bool CNonlinearSolver<U, V>::Renew(const U& G, const V& h, const V& A, const V& b) {
+  if (!CCvxSolver<U, V>::Renew(G, h, A, b)) return false;
+  SizeOwnVectors();
+  return true;
+}
+
+template <typename U, typename V>
 void CNonlinearSolver<U, V>::SizeOwnVectors() {
   xs.ResizeAndFill(this->n, 1, 0.0);
   ys.ResizeAndFill(this->p, 1, 0.0);

@@ -26,6 +26,8 @@ class CNonlinearSolver : public CCvxSolver<U, V> {
   /// The base reset with true whatever the argument, then the saved
   /// vectors are zeroed.
   void Reset(bool reinitialise) override;
+  /// CCvxSolver::Renew, with this layer's vectors zeroed as a new solver's.
+  bool Renew(const U& G, const V& h, const V& A, const V& b);
   /// solve (0).
   t_ErrVal solve() override;
   /// The iteration with stopping mode 0 (residuals relative to their start

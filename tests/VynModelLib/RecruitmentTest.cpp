@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -113,6 +114,28 @@ class RecruitmentTest : public MechStudyTest {
     for (double s : sum) largest = std::max(largest, std::fabs(s));
     return largest / scale;
   }
+
+  // The reaction columns of each kind, which the recruitment step takes
+  // block by block from the segments each reaction acts on, must be those
+  // of the full reaction Jacobian sorted by kind, to the bit.
+  void ExpectReactionColumnsOfTheFullJacobian() {
+    OsmiraStudy* study = Body();
+    study->BuildMuscleEquations(-1.0);
+    const size_t m = 6 * study->GetSegments().size();
+    const size_t nReac = study->GetNumberOfReactionComponents();
+    std::vector<double> full(nReac * m), columns(nReac * m);
+    study->GetReactionJacobian(full.data());
+    int kinds = 0;
+    for (int32_t kind = 1; kind <= 5; ++kind) {
+      const auto count = static_cast<size_t>(study->GetSizes().kindCount[kind]);
+      if (count == 0) continue;
+      ++kinds;
+      study->GetReactionColumnsOfKind(kind, columns.data(), full.data());
+      EXPECT_EQ(std::memcmp(columns.data(), study->GetReactionColumns(kind), sizeof(double) * count * m), 0)
+          << "kind " << kind;
+    }
+    EXPECT_GT(kinds, 0);
+  }
 };
 
 TEST_F(RecruitmentTest, EveryCriterionDenseAndSparseMatchesTheIndependentSolution) {
@@ -186,6 +209,7 @@ TEST_F(RecruitmentTest, ReactionKindsDecideWhatTheMusclesCarry) {
       EXPECT_NEAR(rows[4][k] / s, (c.musclesLoaded ? kReference[0].forces[k] : 0.0) / s, 1e-4) << kMuscles[k];
     }
     EXPECT_LT(EquilibriumResidual(), 1e-8);
+    ExpectReactionColumnsOfTheFullJacobian();
     if (*c.message != '\0') {
       const size_t first = output_.find(c.message);
       EXPECT_NE(first, std::string::npos) << output_;
@@ -482,6 +506,7 @@ TEST_F(RecruitmentTest, OnAChainOfHingesTheReactionsCloseEverySegmentsEquilibriu
       ASSERT_EQ(Run(), "") << output_;
       EXPECT_GT(Body()->GetMaxMuscleActivity(), 1e-3);
       EXPECT_LT(EquilibriumResidual(), 1e-8);
+      ExpectReactionColumnsOfTheFullJacobian();
     }
   }
 }

@@ -10,9 +10,15 @@ using AMath::LinAlg::MatrixFR;
 
 CTestMuscleSystemModel::CTestMuscleSystemModel(const std::vector<int>& kinds, int m, const std::vector<double>& C,
                                                const std::vector<double>& d) {
+  Pose(kinds, m, C, d);
+}
+
+void CTestMuscleSystemModel::Pose(const std::vector<int>& kinds, int m, const std::vector<double>& C,
+                                  const std::vector<double>& d) {
   NumUnknowns = static_cast<int>(kinds.size());
   NumEquations = m;
   UnknownKinds = kinds;
+  NumMuscles = 0;
   for (const int kind : kinds) NumMuscles += kind == AMusc::MuscleActivity;
   EquilibriumMatrix = std::make_unique<MatrixFR<double>>(m, NumUnknowns, C.data(), true);
   EquilibriumRhs = std::make_unique<MatrixFR<double>>(m, 1, d.data(), true);

@@ -18,6 +18,9 @@ class CTestMuscleSystemModel : public AMusc::CMuscleSystemModel {
   /// kinds: one per unknown (muscles first); C row-major m x n.
   CTestMuscleSystemModel(const std::vector<int>& kinds, int m, const std::vector<double>& C,
                          const std::vector<double>& d);
+  /// The same model posed anew with these unknowns and equations (the
+  /// constraint rows stay), as a model does from one step to the next.
+  void Pose(const std::vector<int>& kinds, int m, const std::vector<double>& C, const std::vector<double>& d);
   t_ErrVal Update() override { return t_ErrVal(); }
   void Reserved1() override {}
   void Reserved2() override {}
