@@ -117,6 +117,12 @@ void Paired(benchmark::State& state, const std::function<void()>& bare,
     const double start = CpuSeconds();
     const t_ErrVal status = criterion->Solve();
     criterionTime += CpuSeconds() - start;
+    ok = ok && status.IsEmpty();
+    if (stages) count = stages(*criterion);
+    // A criterion keeps its solver until it goes: gone before a bare solve
+    // that follows, it leaves the allocator and caches as a bare solve
+    // would, which the alternation relies on.
+    criterion.reset();
     if (!bareFirst) {
       const double again = CpuSeconds();
       bare();
@@ -124,8 +130,6 @@ void Paired(benchmark::State& state, const std::function<void()>& bare,
     }
     bareTime += bareSpent;
     bareFirst = !bareFirst;
-    ok = ok && status.IsEmpty();
-    if (stages) count = stages(*criterion);
   }
   const double rounds = static_cast<double>(state.iterations());
   state.counters["bare_us"] = 1e6 * bareTime / rounds;
