@@ -33,6 +33,15 @@ class CGeometryOSG : public CGeometryBase {
     return static_cast<int>(vertices_->size()) - 1;
   }
 
+  TubeVertexBlock AppendVertices(size_t count) override {
+    const size_t first = vertices_->size();
+    vertices_->resize(first + count);
+    normals_->resize(first + count);
+    colours_->resize(first + count);
+    if (count == 0) return {};
+    return {(*vertices_)[first].ptr(), (*normals_)[first].ptr(), (*colours_)[first].ptr(), static_cast<int>(first)};
+  }
+
   void BeginPrimitiveSet(int kind, size_t reserve) override {
     Finish();
     const GLenum mode = kind == 1 ? GL_TRIANGLE_FAN : kind == 2 ? GL_TRIANGLE_STRIP : GL_TRIANGLES;
@@ -47,20 +56,10 @@ class CGeometryOSG : public CGeometryBase {
     written_ = 0;
   }
 
-  void AddIndex(uint64_t index) override {
-    if (index > 0xFFFFFFFFull) throw std::overflow_error("tube vertex index exceeds 32 bits");
-    const auto value = static_cast<GLuint>(index);
-    if (written_ < current_->size()) {
-      GLuint& held = (*current_)[written_];
-      if (held != value) {
-        held = value;
-        changed_ = true;
-      }
-    } else {
-      current_->push_back(value);
-      changed_ = true;
-    }
-    ++written_;
+  void AddIndex(uint64_t index) override { Put(index); }
+
+  void AddIndices(const uint64_t* indices, size_t count) override {
+    for (size_t i = 0; i < count; ++i) Put(indices[i]);
   }
 
   /// Ends the current set: drops what the last build left beyond it and
@@ -89,6 +88,22 @@ class CGeometryOSG : public CGeometryBase {
   bool changed_ = false;
 
   static float F(double v) { return static_cast<float>(v); }
+
+  void Put(uint64_t index) {
+    if (index > 0xFFFFFFFFull) throw std::overflow_error("tube vertex index exceeds 32 bits");
+    const auto value = static_cast<GLuint>(index);
+    if (written_ < current_->size()) {
+      GLuint& held = (*current_)[written_];
+      if (held != value) {
+        held = value;
+        changed_ = true;
+      }
+    } else {
+      current_->push_back(value);
+      changed_ = true;
+    }
+    ++written_;
+  }
 };
 
 }  // namespace asg
