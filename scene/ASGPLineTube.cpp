@@ -188,12 +188,9 @@ void ASGPLine3D::EnsureTubeGeometry() {
 
 osg::Geometry* ASGPLine3D::BuildTubeGeometry(const std::vector<TubePoint>& records) {
   EnsureTubeGeometry();
-  arrays_->vertices->clear();
-  arrays_->normals->clear();
-  arrays_->colours->clear();
   CGeometryOSG output(arrays_->vertices.get(), arrays_->normals.get(), arrays_->colours.get(), &arrays_->sets);
   BuildTubeMesh(records, output);
-  output.Finish();
+  output.Close();
   if (output.colourFlag == 1) {
     if (tube_->getColorArray() != arrays_->colours.get())
       tube_->setColorArray(arrays_->colours.get(), osg::Array::BIND_PER_VERTEX);

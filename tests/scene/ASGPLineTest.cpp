@@ -221,8 +221,9 @@ TEST(TubeMesh, TheOsgGeometryHoldsTheSameMeshAndIsRefilledInPlace) {
 }
 
 // The OpenSceneGraph output lends its arrays to the builder, which writes
-// the rings in place: the mesh must be the one a vertex-by-vertex output
-// gets, bit for bit, also when the arrays held a larger mesh before.
+// the rings in place over the mesh they held: the mesh must be the one a
+// vertex-by-vertex output gets, bit for bit, with nothing of a larger
+// earlier mesh left behind.
 TEST(TubeMesh, TheOsgOutputHoldsWhatAVertexByVertexOutputGets) {
   asg::ASGContainer container;
   ASGPLine3D tube(&container, nullptr, true);
@@ -240,9 +241,6 @@ TEST(TubeMesh, TheOsgOutputHoldsWhatAVertexByVertexOutputGets) {
     SCOPED_TRACE(c.name);
     RecordingGeometry expected;
     tube.BuildTubeMesh(Records(c), expected);
-    vertices->clear();
-    normals->clear();
-    colours->clear();
     size_t used = 0;
     {
       asg::CGeometryOSG out(vertices.get(), normals.get(), colours.get(), &sets);
