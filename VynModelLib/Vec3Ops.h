@@ -54,3 +54,42 @@ inline void RotationOfEuler(const double e[4], double R[9]) {
 }
 
 }  // namespace vec3
+
+namespace vec3 {
+
+/// A three-vector passed by value, for kernels that keep their vectors in
+/// registers: building a vector in a small local array and reading it back
+/// made the optimiser store it in pieces of one width and load it in
+/// another, and each such load waited for the stores before it. The
+/// arithmetic and its order are those of the array forms above.
+struct V3 {
+  double x, y, z;
+};
+
+inline V3 Load(const double* p) { return {p[0], p[1], p[2]}; }
+
+inline void Store(V3 v, double* p) {
+  p[0] = v.x;
+  p[1] = v.y;
+  p[2] = v.z;
+}
+
+inline V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+inline double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+/// A·v and Aᵀ·v with A row by row.
+inline V3 Mul(const double A[9], V3 v) {
+  return {A[0] * v.x + A[1] * v.y + A[2] * v.z, A[3] * v.x + A[4] * v.y + A[5] * v.z,
+          A[6] * v.x + A[7] * v.y + A[8] * v.z};
+}
+
+inline V3 MulT(const double A[9], V3 v) {
+  return {A[0] * v.x + A[3] * v.y + A[6] * v.z, A[1] * v.x + A[4] * v.y + A[7] * v.z,
+          A[2] * v.x + A[5] * v.y + A[8] * v.z};
+}
+
+/// Column c of A.
+inline V3 Column(const double A[9], int c) { return {A[c], A[3 + c], A[6 + c]}; }
+
+}  // namespace vec3

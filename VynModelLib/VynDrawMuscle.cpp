@@ -249,7 +249,16 @@ void VynDrawMuscle::GatherPathPoints() {
   std::erase(path_, nullptr);
 }
 
+void VynDrawMuscle::RefreshGeometry() {
+  if (!GetVisible() || !GetVisible()->IsOn()) {
+    statePending_ = true;
+    return;
+  }
+  UpdateDrawingState();
+}
+
 void VynDrawMuscle::UpdateDrawingState() {
+  statePending_ = false;
   if (!IsDrawOn() || !muscle_ || !muscle_->GetModel()) return;
   const std::vector<const double*>& points = GetPathPoints();
   float length = 0.0f;
@@ -282,6 +291,8 @@ void VynDrawMuscle::WriteVRML(std::ostream& os) {
   // the model draws the muscle itself: written too, each such muscle would
   // appear twice in the file.
   if (!GetVisible() || !GetVisible()->IsOn()) return;
+  // Shown since the last refresh: the colour of the step the model is at.
+  if (statePending_) UpdateDrawingState();
   const std::vector<const double*>& points = GetPathPoints();
   os << "Transform {\n"
      << "children [\n"

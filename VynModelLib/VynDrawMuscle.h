@@ -44,8 +44,14 @@ class VynDrawMuscle : public VynDrawPLine {
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
   /// The per-step line colour of the export and the constant-volume check.
-  void RefreshGeometry() override { UpdateDrawingState(); }
+  /// A hidden drawing only notes that its state is behind: the export
+  /// leaves it out, and most muscles carry a default drawing that stays
+  /// hidden. Its export brings it up to date once it is shown.
+  void RefreshGeometry() override;
   void UpdateDrawingState();
+  /// True when a refresh passed while the drawing was hidden and no update
+  /// of its state came since.
+  bool IsDrawingStatePending() const { return statePending_; }
   /// One IndexedLineSet through the gathered points in the line colour;
   /// nothing while the drawing is hidden.
   void WriteVRML(std::ostream& os) override;
@@ -66,7 +72,8 @@ class VynDrawMuscle : public VynDrawPLine {
   bool IsDrawScaleOn() const;
   /// The colour of DrawScale at x.
   std::array<double, 3> DrawScaleColour(double x) const;
-  /// The line colour of the export.
+  /// The line colour of the export, as the last update of the state left
+  /// it (see IsDrawingStatePending).
   const std::array<float, 3>& GetLineColour() const { return lineColour_; }
   bool IsDrawOn() const;
 
@@ -94,6 +101,7 @@ class VynDrawMuscle : public VynDrawPLine {
   VynStyleDrawMaterialScale* drawScale_;
   VynMuscle* muscle_;
   std::array<float, 3> lineColour_{0.0f, 0.0f, 1.0f};
+  bool statePending_ = false;
   std::vector<const double*> path_;
   std::vector<const void*> pathSignature_;
   bool pathGathered_ = false;

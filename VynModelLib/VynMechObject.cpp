@@ -114,15 +114,34 @@ void VynMechObject::UpdateLevel(EMechLevel level) {
   }
 }
 
+void VynMechObject::RefillWalkList() {
+  const size_t count = dependencies_->Size();
+  walkMore_.clear();
+  if (count <= walkInline_.size()) {
+    for (size_t i = 0; i < count; ++i) walkInline_[i] = dependencies_->GetAt(i);
+    walkItems_ = walkInline_.data();
+  } else {
+    for (size_t i = 0; i < count; ++i) walkMore_.push_back(dependencies_->GetAt(i));
+    walkItems_ = walkMore_.data();
+  }
+  walkCount_ = static_cast<uint32_t>(count);
+  walkStamp_ = GetChangeCounter();
+  walkListFilled_ = true;
+}
+
 void VynMechObject::Walk(EMechLevel level) {
   if (!DependencyWalkOn) return;
   const size_t index = static_cast<size_t>(level);
   const AWalkMark mark(walking_, LevelBit(level));
-  const size_t count = dependencies_->Size();
+  if (!IsWalkListCurrent()) RefillWalkList();
+  const size_t count = walkCount_;
   for (size_t i = 0; i < count; ++i) {
-    // An update may change the member list; the list refills itself then.
-    if (i >= dependencies_->Size()) break;
-    VynMechObject* dependency = dependencies_->GetAt(i);
+    // An update may change the member list; the list is refilled then.
+    if (!IsWalkListCurrent()) {
+      RefillWalkList();
+      if (i >= walkCount_) break;
+    }
+    VynMechObject* dependency = walkItems_[i];
     if (dependency->stamps_[index] != EvaluationCounter && !dependency->IsWalking(level))
       dependency->UpdateLevel(level);
   }

@@ -101,6 +101,8 @@ class VynMechObject : public Vyn3DObject {
 
  private:
   static uint8_t LevelBit(EMechLevel level) { return static_cast<uint8_t>(1u << static_cast<uint32_t>(level)); }
+  bool IsWalkListCurrent() const { return walkListFilled_ && walkStamp_ == GetChangeCounter(); }
+  void RefillWalkList();
 
   VynPick<VynMechObject, VynPick_PickPolicy<VynMechObject>>* dependencies_;
   IMechStudy* study_ = nullptr;
@@ -110,6 +112,15 @@ class VynMechObject : public Vyn3DObject {
   // One bit per level while its walk runs: an object reachable from itself
   // through its members is then not entered again.
   uint8_t walking_ = 0;
+  // The dependency list as the walks read it, a copy held beside the
+  // stamps: reading the pick list itself cost a cache miss per object and
+  // per level. Refilled from the pick list when the member list changed.
+  bool walkListFilled_ = false;
+  int32_t walkStamp_ = 0;
+  uint32_t walkCount_ = 0;
+  VynMechObject* const* walkItems_ = nullptr;
+  std::array<VynMechObject*, 4> walkInline_{};
+  std::vector<VynMechObject*> walkMore_;
   std::vector<const VynRuntimeClass*> dependentClasses_;
   std::unordered_set<VynObject*> dependentSet_;
 };

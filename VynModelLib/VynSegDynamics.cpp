@@ -1,63 +1,70 @@
 // Segments: gravity and inertia wrenches, mass matrix, the Euler-parameter
 // constraint and Jacobian rows. A wrench is the force in global axes, then
 // the moment about the segment origin in segment axes.
-#include <algorithm>
-
+//
+// The kernels hold their vectors in registers (vec3::V3), so results stay
+// bit for bit those of the array helpers.
 #include "VynModelLib/Vec3Ops.h"
 #include "VynModelLib/VynSeg.h"
 
 namespace {
 
-// What the inertia forces read of a segment. The pointers do not alias the
-// wrench being written, so the compiler may keep what it loaded.
-struct ABodyTerms {
-  double m;
-  const double* __restrict s;  // none without an offset centre of mass
-  bool diagonal;
-  const double* __restrict J;
-  const double* __restrict A;
-};
-
-// Inertia wrench of the motion (a0 at the origin, ω and ω̇ global, ω' and
-// ω̇' in segment axes) into out; see AddRigidBodyInertiaWrench.
-void RigidBodyInertiaWrench(const ABodyTerms& b, const double* __restrict a0, const double* __restrict w,
-                            const double* __restrict wd, const double* __restrict wL, const double* __restrict wdL,
-                            double* __restrict out) {
-  const double m = b.m;
-  const double* J = b.J;
-  double a[3] = {a0[0], a0[1], a0[2]};
-  double moment[3] = {0.0, 0.0, 0.0};
-  if (b.s) {
-    double As[3], t[3], wAs[3], c[3];
-    vec3::Mul(b.A, b.s, As);
-    vec3::Cross(wd, As, t);
-    vec3::Cross(w, As, wAs);
-    vec3::Cross(w, wAs, c);
-    double a0L[3], sa[3];
-    vec3::MulT(b.A, a0, a0L);
-    vec3::Cross(b.s, a0L, sa);
-    for (int i = 0; i < 3; ++i) {
-      a[i] += t[i] + c[i];
-      moment[i] = -m * sa[i];
-    }
-  }
-  for (int i = 0; i < 3; ++i) out[i] = -m * a[i];
-  if (b.diagonal) {
-    // Euler's equations in principal axes.
-    out[3] = moment[0] + wL[1] * wL[2] * (J[4] - J[8]) - J[0] * wdL[0];
-    out[4] = moment[1] + wL[2] * wL[0] * (J[8] - J[0]) - J[4] * wdL[1];
-    out[5] = moment[2] + wL[0] * wL[1] * (J[0] - J[4]) - J[8] * wdL[2];
-    return;
-  }
-  double Jwd[3], Jw[3], gyro[3];
-  vec3::Mul(J, wdL, Jwd);
-  vec3::Mul(J, wL, Jw);
-  vec3::Cross(wL, Jw, gyro);
-  for (int i = 0; i < 3; ++i) out[3 + i] = moment[i] - Jwd[i] - gyro[i];
+// Element by element, no array in between: a wrench assembled in a local
+// array was written in pieces of one width and read back in another.
+void AddWrench(double* wrench, vec3::V3 F, vec3::V3 M) {
+  wrench[0] += F.x;
+  wrench[1] += F.y;
+  wrench[2] += F.z;
+  wrench[3] += M.x;
+  wrench[4] += M.y;
+  wrench[5] += M.z;
 }
 
-void AddTo(double* __restrict wrench, const double* __restrict terms) {
-  for (int i = 0; i < 6; ++i) wrench[i] += terms[i];
+double Component(const vec3::V3& v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
+
+// What the inertia forces read of a segment.
+struct ABodyTerms {
+  double m;
+  const double* s;  // none without an offset centre of mass
+  bool diagonal;
+  const double* J;
+  const double* A;
+};
+
+// The motion whose inertia forces are wanted: a0 at the origin, ω and ω̇
+// global, ω' and ω̇' in segment axes.
+struct AMotion {
+  vec3::V3 a0, w, wd, wL, wdL;
+};
+
+// Adds the inertia wrench of the motion; see AddRigidBodyInertiaWrench.
+// Inlined into both callers, so that the motion stays in registers.
+[[gnu::always_inline]] inline void AddRigidBodyWrench(const ABodyTerms& b, const AMotion& q, double* wrench) {
+  const double m = b.m;
+  vec3::V3 a = q.a0;
+  vec3::V3 moment{0.0, 0.0, 0.0};
+  if (b.s) {
+    const vec3::V3 s = vec3::Load(b.s);
+    const vec3::V3 As = vec3::Mul(b.A, s);
+    const vec3::V3 t = vec3::Cross(q.wd, As);
+    const vec3::V3 c = vec3::Cross(q.w, vec3::Cross(q.w, As));
+    const vec3::V3 sa = vec3::Cross(s, vec3::MulT(b.A, q.a0));
+    a = {a.x + (t.x + c.x), a.y + (t.y + c.y), a.z + (t.z + c.z)};
+    moment = {-m * sa.x, -m * sa.y, -m * sa.z};
+  }
+  const double* J = b.J;
+  const vec3::V3 wL = q.wL, wdL = q.wdL;
+  vec3::V3 M;
+  if (b.diagonal) {
+    // Euler's equations in principal axes.
+    M = {moment.x + wL.y * wL.z * (J[4] - J[8]) - J[0] * wdL.x, moment.y + wL.z * wL.x * (J[8] - J[0]) - J[4] * wdL.y,
+         moment.z + wL.x * wL.y * (J[0] - J[4]) - J[8] * wdL.z};
+  } else {
+    const vec3::V3 Jwd = vec3::Mul(J, wdL);
+    const vec3::V3 gyro = vec3::Cross(wL, vec3::Mul(J, wL));
+    M = {moment.x - Jwd.x - gyro.x, moment.y - Jwd.y - gyro.y, moment.z - Jwd.z - gyro.z};
+  }
+  AddWrench(wrench, {-m * a.x, -m * a.y, -m * a.z}, M);
 }
 
 }  // namespace
@@ -67,33 +74,23 @@ void VynSeg::AddGravityWrench(double wrench[6], const IMechStudy* study) const {
   double g[3];
   study->GetGravity(g);
   const double m = *mass_;
-  double terms[6] = {m * g[0], m * g[1], m * g[2], 0.0, 0.0, 0.0};
-  if (sCoM_) {
-    double A[9], s[3] = {sCoM_[0], sCoM_[1], sCoM_[2]}, local[3];
-    for (int i = 0; i < 9; ++i) A[i] = rot_[i];
-    vec3::MulT(A, terms, local);
-    vec3::Cross(s, local, terms + 3);
-  }
-  AddTo(wrench, terms);
+  const vec3::V3 F{m * g[0], m * g[1], m * g[2]};
+  vec3::V3 M{0.0, 0.0, 0.0};
+  if (sCoM_) M = vec3::Cross(vec3::Load(sCoM_), vec3::MulT(rot_, F));
+  AddWrench(wrench, F, M);
 }
 
 void VynSeg::AddRigidBodyInertiaWrench(double wrench[6], const double a0[3], const double omega[3],
                                        const double omegaDot[3], const double omegaL[3],
                                        const double omegaDotL[3]) const {
   const ABodyTerms body{*mass_, sCoM_, !jij_ && !sCoM_, jmatrix_, rot_};
-  double terms[6];
-  RigidBodyInertiaWrench(body, a0, omega, omegaDot, omegaL, omegaDotL, terms);
-  AddTo(wrench, terms);
+  AddRigidBodyWrench(
+      body, {vec3::Load(a0), vec3::Load(omega), vec3::Load(omegaDot), vec3::Load(omegaL), vec3::Load(omegaDotL)},
+      wrench);
 }
 
 void VynSeg::AddInertiaWrench(double wrench[6]) const {
-  double a0[3], w[3], wd[3];
-  for (int i = 0; i < 3; ++i) {
-    a0[i] = acc_[i];
-    w[i] = omega_[i];
-    wd[i] = omegaDot_[i];
-  }
-  AddRigidBodyInertiaWrench(wrench, a0, w, wd, omegaLocal_.data(), omegaDotLocal_.data());
+  AddRigidBodyInertiaWrench(wrench, acc_, omega_, omegaDot_, omegaLocal_.data(), omegaDotLocal_.data());
 }
 
 void VynSeg::AddInertiaWrenchRelative(double wrench[6], const VynRefFrame* frame) const {
@@ -101,75 +98,72 @@ void VynSeg::AddInertiaWrenchRelative(double wrench[6], const VynRefFrame* frame
     AddInertiaWrench(wrench);
     return;
   }
-  const double* rR = frame->GetPosition();
-  const double* vR = frame->GetVelocity();
-  const double* aR = frame->GetAcceleration();
-  const double* wRp = frame->GetOmega();
-  const double* wdRp = frame->GetOmegaDot();
-  double d[3], v[3], wR[3], wdR[3], wRel[3], alphaRel[3], A[9];
-  for (int i = 0; i < 3; ++i) {
-    d[i] = pos_[i] - rR[i];
-    v[i] = vel_[i] - vR[i];
-    wR[i] = wRp[i];
-    wdR[i] = wdRp[i];
-    wRel[i] = omega_[i] - wR[i];
-  }
-  for (int i = 0; i < 9; ++i) A[i] = rot_[i];
+  const vec3::V3 rR = vec3::Load(frame->GetPosition()), vR = vec3::Load(frame->GetVelocity()),
+                 aR = vec3::Load(frame->GetAcceleration());
+  const vec3::V3 wR = vec3::Load(frame->GetOmega()), wdR = vec3::Load(frame->GetOmegaDot());
+  const vec3::V3 r = vec3::Load(pos_), rDot = vec3::Load(vel_), rDDot = vec3::Load(acc_), w = vec3::Load(omega_),
+                 wd = vec3::Load(omegaDot_);
+  const vec3::V3 d{r.x - rR.x, r.y - rR.y, r.z - rR.z};
+  const vec3::V3 v{rDot.x - vR.x, rDot.y - vR.y, rDot.z - vR.z};
+  const vec3::V3 wRel{w.x - wR.x, w.y - wR.y, w.z - wR.z};
   // Rates seen from the frame: derivatives taken in its rotating axes.
-  double wRxwRel[3];
-  vec3::Cross(wR, wRel, wRxwRel);
-  for (int i = 0; i < 3; ++i) alphaRel[i] = omegaDot_[i] - wdR[i] - wRxwRel[i];
-  double wRd[3], wRwRd[3], wRv[3], wdRd[3], aRel[3];
-  vec3::Cross(wR, d, wRd);
-  vec3::Cross(wR, wRd, wRwRd);
-  vec3::Cross(wR, v, wRv);
-  vec3::Cross(wdR, d, wdRd);
-  for (int i = 0; i < 3; ++i) aRel[i] = acc_[i] - aR[i] + wRwRd[i] - 2.0 * wRv[i] - wdRd[i];
-  double wRelL[3], alphaRelL[3];
-  vec3::MulT(A, wRel, wRelL);
-  vec3::MulT(A, alphaRel, alphaRelL);
-  AddRigidBodyInertiaWrench(wrench, aRel, wRel, alphaRel, wRelL, alphaRelL);
+  const vec3::V3 wRxwRel = vec3::Cross(wR, wRel);
+  const vec3::V3 alphaRel{wd.x - wdR.x - wRxwRel.x, wd.y - wdR.y - wRxwRel.y, wd.z - wdR.z - wRxwRel.z};
+  const vec3::V3 wRwRd = vec3::Cross(wR, vec3::Cross(wR, d));
+  const vec3::V3 wRv = vec3::Cross(wR, v);
+  const vec3::V3 wdRd = vec3::Cross(wdR, d);
+  const vec3::V3 aRel{rDDot.x - aR.x + wRwRd.x - 2.0 * wRv.x - wdRd.x, rDDot.y - aR.y + wRwRd.y - 2.0 * wRv.y - wdRd.y,
+                      rDDot.z - aR.z + wRwRd.z - 2.0 * wRv.z - wdRd.z};
+  const ABodyTerms body{*mass_, sCoM_, !jij_ && !sCoM_, jmatrix_, rot_};
+  AddRigidBodyWrench(body, {aRel, wRel, alphaRel, vec3::MulT(rot_, wRel), vec3::MulT(rot_, alphaRel)}, wrench);
 }
 
 void VynSeg::AddFrameJacobianRow(double row[6], const double p[3], const double* l, const double* a) const {
   if (l) {
-    double d[3], dl[3], local[3];
-    for (int i = 0; i < 3; ++i) {
-      row[i] += l[i];
-      d[i] = p[i] - pos_[i];
-    }
-    vec3::Cross(d, l, dl);
-    vec3::MulT(rot_, dl, local);
-    for (int i = 0; i < 3; ++i) row[3 + i] += local[i];
+    const vec3::V3 lin = vec3::Load(l);
+    AddWrench(row, lin, vec3::MulT(rot_, vec3::Cross({p[0] - pos_[0], p[1] - pos_[1], p[2] - pos_[2]}, lin)));
   }
   if (a) {
-    double local[3];
-    vec3::MulT(rot_, a, local);
-    for (int i = 0; i < 3; ++i) row[3 + i] += local[i];
+    const vec3::V3 local = vec3::MulT(rot_, vec3::Load(a));
+    row[3] += local.x;
+    row[4] += local.y;
+    row[5] += local.z;
   }
 }
 
 void VynSeg::GetMassMatrix(double* M, int n) const {
   const double m = *mass_;
-  double J[9];
-  for (int i = 0; i < 9; ++i) J[i] = jmatrix_[i];
+  // Read before the first store: M might, for all the compiler knows,
+  // overlap them.
+  const double* J = jmatrix_;
+  const vec3::V3 J0 = vec3::Load(J), J1 = vec3::Load(J + 3), J2 = vec3::Load(J + 6);
+  const vec3::V3 rows[3] = {J0, J1, J2};
   for (int i = 0; i < 3; ++i) {
     M[i * n + i] = m;
-    for (int j = 0; j < 3; ++j) M[(3 + i) * n + 3 + j] = J[3 * i + j];
+    double* lower = M + (3 + i) * n + 3;
+    lower[0] = rows[i].x;
+    lower[1] = rows[i].y;
+    lower[2] = rows[i].z;
   }
   if (!sCoM_) return;
   // Row i of −m·A·s̃ is m·(s × aᵢ) with aᵢ row i of A; the lower block is
   // its transpose m·s̃·Aᵀ.
-  const double s[3] = {sCoM_[0], sCoM_[1], sCoM_[2]};
-  double A[9];
-  for (int i = 0; i < 9; ++i) A[i] = rot_[i];
+  const vec3::V3 s = vec3::Load(sCoM_);
+  const vec3::V3 c0 = vec3::Cross(s, vec3::Load(rot_)), c1 = vec3::Cross(s, vec3::Load(rot_ + 3)),
+                 c2 = vec3::Cross(s, vec3::Load(rot_ + 6));
+  const vec3::V3 upper[3] = {
+      {m * c0.x, m * c0.y, m * c0.z}, {m * c1.x, m * c1.y, m * c1.z}, {m * c2.x, m * c2.y, m * c2.z}};
   for (int i = 0; i < 3; ++i) {
-    double c[3];
-    vec3::Cross(s, A + 3 * i, c);
-    for (int j = 0; j < 3; ++j) {
-      M[i * n + 3 + j] = m * c[j];
-      M[(3 + j) * n + i] = m * c[j];
-    }
+    double* row = M + i * n + 3;
+    row[0] = upper[i].x;
+    row[1] = upper[i].y;
+    row[2] = upper[i].z;
+  }
+  for (int j = 0; j < 3; ++j) {
+    double* row = M + (3 + j) * n;
+    row[0] = Component(upper[0], j);
+    row[1] = Component(upper[1], j);
+    row[2] = Component(upper[2], j);
   }
 }
 

@@ -32,9 +32,13 @@ void BuildIncidence(CVynSurfFile_Implementation::Arrays& a, int32_t nV, int32_t 
   for (int32_t i = 0; i < 3 * nT; ++i) ++a.incidentStart[a.triangles[i] + 1];
   for (int32_t v = 0; v < nV; ++v) a.incidentStart[v + 1] += a.incidentStart[v];
   a.incident.resize(3 * size_t(nT));
-  LargeVector<int32_t> fill(a.incidentStart.begin(), a.incidentStart.end() - 1);
+  // Each start serves as its list's write cursor, which leaves it at the
+  // next list's start; moving the starts up one place restores them. A
+  // rebuild of a dynamic surface then needs no work array.
   for (int32_t t = 0; t < nT; ++t)
-    for (int k = 0; k < 3; ++k) a.incident[fill[a.triangles[3 * t + k]]++] = t;
+    for (int k = 0; k < 3; ++k) a.incident[a.incidentStart[a.triangles[3 * t + k]]++] = t;
+  for (int32_t v = nV; v > 0; --v) a.incidentStart[v] = a.incidentStart[v - 1];
+  a.incidentStart[0] = 0;
 }
 
 /// The lowest triangle other than self in both ascending lists, or -1.

@@ -1,9 +1,15 @@
 // Writing a surface file as STL, and reading and writing it as a VYNSURF
 // cache file (text part for people, binary block with the exact values).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "mech/STLFile.h"
 #include "mech/VynSurfFile.h"
@@ -51,29 +57,124 @@ void AppendRaw(std::string& out, const T* values, size_t count) {
   if (count) out.append(reinterpret_cast<const char*>(values), count * sizeof(T));
 }
 
+/// The most bytes one number and one index of the text part take.
+constexpr size_t kNumberMax = 32, kIndexMax = 16;
+
+// printf is several times slower than the rest of a conversion put
+// together; to_chars writes the same digits (both round exactly). Every
+// double takes 12 to 14 characters, so with its padding and separator it
+// is always 16.
+char* PutCacheNumber(char* to, double value) {
+  char buffer[64];
+  size_t length;
+  if (std::isfinite(value)) {
+    length =
+        size_t(std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 6).ptr - buffer);
+  } else {
+    length = size_t(std::max(std::snprintf(buffer, sizeof buffer, "%15.6e", value), 0));
+  }
+  length = std::min<size_t>(length, kNumberMax - 1);
+  const size_t pad = length < 15 ? 15 - length : 0;
+  std::memset(to, ' ', pad);
+  std::memcpy(to + pad, buffer, length);
+  to[pad + length] = ' ';
+  return to + pad + length + 1;
+}
+
+char* PutCacheIndex(char* to, int32_t value) {
+  char buffer[16];
+  const size_t length = size_t(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer);
+  const size_t pad = length < 4 ? 4 - length : 0;
+  std::memset(to, ' ', pad);
+  std::memcpy(to + pad, buffer, length);
+  to[pad + length] = ' ';
+  return to + pad + length + 1;
+}
+
+/// A file written through one small buffer that is used again and again:
+/// the text is formatted straight into it, and large binary runs go from
+/// their arrays to the file without a copy. Building the whole file in
+/// memory first cost more than the conversion itself, most of it the first
+/// touch of tens of megabytes of fresh pages.
+class CacheWriter {
+ public:
+  CacheWriter() : buffer_(new char[kBuffer]) {}
+  ~CacheWriter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  CacheWriter(const CacheWriter&) = delete;
+  CacheWriter& operator=(const CacheWriter&) = delete;
+
+  bool Open(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd_ >= 0;
+  }
+  /// At least n bytes (n at most the buffer) to format into; Commit(end)
+  /// keeps what was written up to end.
+  char* Space(size_t n) {
+    if (kBuffer - used_ < n) Flush();
+    return buffer_.get() + used_;
+  }
+  void Commit(const char* end) { used_ = size_t(end - buffer_.get()); }
+  void Write(const void* data, size_t n) {
+    if (n >= kBuffer / 2) {
+      Flush();
+      Send(static_cast<const char*>(data), n);
+      return;
+    }
+    std::memcpy(Space(n), data, n);
+    used_ += n;
+  }
+  /// False when any byte failed to reach the file.
+  bool Close() {
+    Flush();
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 && !failed_;
+  }
+
+ private:
+  static constexpr size_t kBuffer = size_t(256) << 10;
+  void Flush() {
+    Send(buffer_.get(), used_);
+    used_ = 0;
+  }
+  void Send(const char* data, size_t n) {
+    while (n > 0 && !failed_) {
+      const ssize_t sent = ::write(fd_, data, n);
+      if (sent < 0 && errno == EINTR) continue;
+      if (sent <= 0) {
+        failed_ = true;
+        break;
+      }
+      data += sent;
+      n -= size_t(sent);
+    }
+  }
+
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+  bool failed_ = false;
+};
+
+template <class T>
+void WriteRaw(CacheWriter& out, const T* values, size_t count) {
+  if (count) out.Write(values, count * sizeof(T));
+}
+
 }  // namespace
 
 namespace detail {
 
-// printf is several times slower than the rest of a conversion put
-// together; to_chars writes the same digits (both round exactly).
 void AppendCacheNumber(std::string& out, double value) {
-  char buffer[64];
-  if (!std::isfinite(value)) return AppendNumber(out, "%15.6e ", value);
-  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 6);
-  const size_t length = size_t(r.ptr - buffer);
-  if (length < 15) out.append(15 - length, ' ');
-  out.append(buffer, length);
-  out += ' ';
+  char buffer[kNumberMax];
+  out.append(buffer, PutCacheNumber(buffer, value));
 }
 
 void AppendCacheIndex(std::string& out, int32_t value) {
-  char buffer[16];
-  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  const size_t length = size_t(r.ptr - buffer);
-  if (length < 4) out.append(4 - length, ' ');
-  out.append(buffer, length);
-  out += ' ';
+  char buffer[kIndexMax];
+  out.append(buffer, PutCacheIndex(buffer, value));
 }
 
 }  // namespace detail
@@ -126,42 +227,46 @@ void CVynSurfFile_Implementation::WriteBinarySTL(std::ostream& out, const char* 
 bool CVynSurfFile_Implementation::WriteCacheFile(const std::u16string* path) const {
   std::optional<std::string> native = detail::NativePath(path ? *path : fileName_);
   if (!native) return false;
-  std::string text = "VYNSURF\nFORMAT 3\n";
-  text += std::to_string(nV_) + "  " + std::to_string(nT_) + "\n";
-  text.reserve(size_t(nV_) * 97 + size_t(nT_) * 86 + 64 * size_t(nT_) + 48 * size_t(nV_) + 256);
-  auto number = [&](double v) { detail::AppendCacheNumber(text, v); };
+  CacheWriter out;
+  if (!out.Open(*native)) return false;
+  const std::string counts = std::to_string(nV_) + "  " + std::to_string(nT_) + "\n";
+  out.Write("VYNSURF\nFORMAT 3\n", 17);
+  out.Write(counts.data(), counts.size());
+  constexpr size_t kLineMax = 7 * kNumberMax + 3 * kIndexMax + 1;
   for (int32_t v = 0; v < nV_; ++v) {
-    for (int k = 0; k < 3; ++k) number(arrays_->vertices[3 * v + k]);
-    for (int k = 0; k < 3; ++k) number(arrays_->vertexNormals[3 * v + k]);
-    text += '\n';
+    char* at = out.Space(kLineMax);
+    for (int k = 0; k < 3; ++k) at = PutCacheNumber(at, arrays_->vertices[3 * v + k]);
+    for (int k = 0; k < 3; ++k) at = PutCacheNumber(at, arrays_->vertexNormals[3 * v + k]);
+    *at++ = '\n';
+    out.Commit(at);
   }
   for (int32_t t = 0; t < nT_; ++t) {
-    for (int k = 0; k < 3; ++k) detail::AppendCacheIndex(text, arrays_->triangles[3 * t + k]);
-    for (int k = 0; k < 3; ++k) number(arrays_->triangleNormals[3 * t + k]);
-    number(arrays_->triangleValues[t]);
-    text += '\n';
+    char* at = out.Space(kLineMax);
+    for (int k = 0; k < 3; ++k) at = PutCacheIndex(at, arrays_->triangles[3 * t + k]);
+    for (int k = 0; k < 3; ++k) at = PutCacheNumber(at, arrays_->triangleNormals[3 * t + k]);
+    at = PutCacheNumber(at, arrays_->triangleValues[t]);
+    *at++ = '\n';
+    out.Commit(at);
   }
   const uint64_t size = 64 * uint64_t(nT_) + 48 * uint64_t(nV_) + 64;
-  text += "BINARY_BLOCK_SIZE " + std::to_string(size) + "\n";
-  AppendRaw(text, &nV_, 1);
-  AppendRaw(text, &nT_, 1);
-  AppendRaw(text, boxMin_, 3);
-  AppendRaw(text, boxMax_, 3);
-  AppendRaw(text, &meshScale_, 1);
+  const std::string blockLine = "BINARY_BLOCK_SIZE " + std::to_string(size) + "\n";
+  out.Write(blockLine.data(), blockLine.size());
+  WriteRaw(out, &nV_, 1);
+  WriteRaw(out, &nT_, 1);
+  WriteRaw(out, boxMin_, 3);
+  WriteRaw(out, boxMax_, 3);
+  WriteRaw(out, &meshScale_, 1);
   if (arrays_) {
     const Arrays& a = *arrays_;
-    AppendRaw(text, a.vertices.data(), a.vertices.size());
-    AppendRaw(text, a.vertexNormals.data(), a.vertexNormals.size());
-    AppendRaw(text, a.triangles.data(), a.triangles.size());
-    AppendRaw(text, a.triangleNormals.data(), a.triangleNormals.size());
-    AppendRaw(text, a.triangleValues.data(), a.triangleValues.size());
-    AppendRaw(text, a.neighbours.data(), a.neighbours.size());
-    AppendRaw(text, a.areas.data(), a.areas.size());
+    WriteRaw(out, a.vertices.data(), a.vertices.size());
+    WriteRaw(out, a.vertexNormals.data(), a.vertexNormals.size());
+    WriteRaw(out, a.triangles.data(), a.triangles.size());
+    WriteRaw(out, a.triangleNormals.data(), a.triangleNormals.size());
+    WriteRaw(out, a.triangleValues.data(), a.triangleValues.size());
+    WriteRaw(out, a.neighbours.data(), a.neighbours.size());
+    WriteRaw(out, a.areas.data(), a.areas.size());
   }
-  std::FILE* file = std::fopen(native->c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && written;
+  return out.Close();
 }
 
 }  // namespace AMech

@@ -1,12 +1,18 @@
 #include "scene/ASGDrawObject.h"
 
+#include <algorithm>
+
 #include "VynScript/ObjectNames.h"
+#include "VynScript/Parser/ObjectData.h"
+#include "VynScript/Parser/TypedData.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValue.h"
+#include "VynScript/VynValueClasses.h"
 #include "VynStd/CamRecorder.h"
 #include "VynStd/DrawObject.h"
 #include "VynStd/DrawObjectRigid.h"
 #include "VynStd/FnParamSupport.h"
+#include "VynStd/StyleColour.h"
 #include "VynStd/StyleFolder.h"
 #include "scene/ASGContainer.h"
 #include "scene/ASGPrimitive.h"
@@ -32,6 +38,27 @@ double NumberOf(const VynValue* value, double fallback) {
 
 bool Defined(const VynValue* value) { return value && value->IsDefinedInModel(); }
 
+// As VynSwitchVar::IsOn, from the value's data: element 0 holds the state
+// On; an element without a state and an empty switch are off.
+bool SwitchDataOn(const AEnumData* data) {
+  if (!data || data->GetNumberOfElements() < 1) return false;
+  const VynEnumState* state = data->At(0);
+  return state && state->GetValue() == 1;
+}
+
+// As NumberOf, from the value's data.
+double FirstFloatOr(const AFloatData* data, double fallback) {
+  return data && data->GetNumberOfElements() >= 1 ? data->At(0) : fallback;
+}
+
+// As fnparam::ThreeOf, from the value's data.
+std::array<double, 3> FirstThreeFloatsOr(const AFloatData* data, const std::array<double, 3>& fallback) {
+  std::array<double, 3> out = fallback;
+  const int count = data ? std::min(3, data->GetNumberOfElements()) : 0;
+  for (int i = 0; i < count; ++i) out[static_cast<size_t>(i)] = data->At(i);
+  return out;
+}
+
 // The drawing's position and orientation as its node places them.
 const VynFolder* PoseSource(const ASGLink& link, const VynDrawObject* drawing) {
   const auto* linked = dynamic_cast<const VynFolder*>(link.GetLinkedObject());
@@ -47,6 +74,11 @@ ASGDrawObject::ASGDrawObject(ASGContainer* container, ASGCompositeObject* parent
     : ASGCompositeObject(container, parent, creationFlag, groupFlag), drawing_(drawing) {
   SetLinkedObject(drawing);
   rigidDrawing_ = dynamic_cast<VynDrawObjectRigidFormatted*>(drawing);
+  if (drawing) {
+    if (const VynSwitchVar* visible = drawing->GetVisible()) visibleData_ = visible->GetData();
+    if (const VynVar* opacity = drawing->GetOpacity()) opacityData_ = opacity->GetData();
+  }
+  if (rigidDrawing_ && rigidDrawing_->GetRGB()) rgbData_ = rigidDrawing_->GetRGB()->GetData();
   if (drawing) {
     ViewState& first = GetViewState(1);
     first.material.Opacity() = NumberOf(drawing->GetOpacity(), 1.0);
@@ -156,14 +188,14 @@ MaterialState ASGDrawObject::StyleMaterial() const {
 void ASGDrawObject::Update(bool full, bool flag2, bool flag3) {
   if (drawing_) {
     const ViewState& first = GetViewState(1);
-    const bool visible = IsOn(drawing_->GetVisible());
-    const double opacity = NumberOf(drawing_->GetOpacity(), 1.0);
+    const bool visible = SwitchDataOn(visibleData_);
+    const double opacity = FirstFloatOr(opacityData_, 1.0);
     if (visible != first.visible) SetVisible(visible, 1, 0);
     // Exact: any change, however small, reaches the picture; a NaN never
     // compares equal and is pushed again.
     if (opacity != GetViewState(1).material.GetOpacity()) SetTransparency(opacity, 1, 0);
     if (rigidDrawing_ && !material1Style_) {
-      PushColor(fnparam::ThreeOf(rigidDrawing_->GetRGB(), {0.65, 0.65, 0.65}));
+      PushColor(FirstThreeFloatsOr(rgbData_, {0.65, 0.65, 0.65}));
     }
     if (creaseStyle_) {
       const bool wireframe = IsOn(creaseWireframe_);

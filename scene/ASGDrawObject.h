@@ -18,6 +18,8 @@
 
 #include "scene/ASGCompositeObject.h"
 
+class AEnumData;
+class AFloatData;
 class VynDrawCamera;
 class VynDrawObjectRigidFormatted;
 class VynFolder;
@@ -88,6 +90,14 @@ class ASGDrawObject : public ASGCompositeObject, public ASGLink {
   void RememberViewOne();
 
   VynDrawObject* drawing_;
+  // The data of the drawing's Visible and Opacity (and of a formatted
+  // drawing's RGB), read at every update. A value's data object never
+  // changes, so reading it directly skips the value object, one cache miss
+  // in each of the thousands of drawings a model carries; the elements are
+  // still read every time, so every change shows at the next update.
+  const AEnumData* visibleData_ = nullptr;
+  const AFloatData* opacityData_ = nullptr;
+  const AFloatData* rgbData_ = nullptr;
   VynFolder* materialStyle_ = nullptr;
   VynStyleDrawMaterialCrease* creaseStyle_ = nullptr;
   const VynSwitchVar* creaseWireframe_ = nullptr;

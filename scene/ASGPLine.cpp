@@ -89,6 +89,7 @@ osg::Geometry* ASGPLine2D::CreateGeometry() {
   geometry->ref();
   if (strip_) strip_->unref();
   strip_ = geometry;
+  stripWidth_ = lineWidth;
   ComputeBound();
   return geometry;
 }
@@ -129,9 +130,7 @@ bool ASGPLine2D::RefillStrip() {
     strip_->dirtyBound();
   }
   if (recoloured) colours->dirty();
-  osg::StateSet* state = strip_->getStateSet();
-  auto* lineWidth = state ? static_cast<osg::LineWidth*>(state->getAttribute(osg::StateAttribute::LINEWIDTH)) : nullptr;
-  if (lineWidth && lineWidth->getWidth() != width) lineWidth->setWidth(width);
+  if (stripWidth_ && stripWidth_->getWidth() != width) stripWidth_->setWidth(width);
   ComputeBound();
   return true;
 }

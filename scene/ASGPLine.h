@@ -16,7 +16,8 @@
 
 namespace osg {
 class Geometry;
-}
+class LineWidth;
+}  // namespace osg
 
 namespace asg {
 
@@ -35,17 +36,35 @@ struct TubeVertex {
   std::array<double, 4> colour{0, 0, 0, 0};
 };
 
+/// Vertices a mesh output lets the builder write in place, in the single
+/// precision the scene keeps: three floats per position and normal, four
+/// per colour, starting at vertex index first.
+struct TubeVertexBlock {
+  float* positions = nullptr;
+  float* normals = nullptr;
+  float* colours = nullptr;
+  int first = 0;
+};
+
 /// Where the tube builder writes its mesh.
 class CGeometryBase {
  public:
   virtual ~CGeometryBase() = default;
   /// Returns the new vertex's index.
   virtual int AddVertex(const TubeVertex& vertex) = 0;
+  /// Room for count more vertices, written in place instead of one call
+  /// per vertex; a block without positions (this default) asks for
+  /// AddVertex. Every vertex of the block must then be written.
+  virtual TubeVertexBlock AppendVertices(size_t /*count*/) { return {}; }
   /// kind 0 triangles, 1 triangle fan, 2 triangle strip; the new set becomes
   /// current.
   virtual void BeginPrimitiveSet(int kind, size_t reserve) = 0;
   /// Appends to the current set; throws std::overflow_error above 32 bits.
   virtual void AddIndex(uint64_t index) = 0;
+  /// AddIndex for each of count indices.
+  virtual void AddIndices(const uint64_t* indices, size_t count) {
+    for (size_t i = 0; i < count; ++i) AddIndex(indices[i]);
+  }
 
   /// The colour array is attached only when this is 1.
   int colourFlag = 0;
@@ -122,6 +141,9 @@ class ASGPLine2D : public ASGPrimitive {
   /// The strip CreateGeometry made last, held so that a geometry made later
   /// at the same address is never taken for it.
   osg::Geometry* strip_ = nullptr;
+  /// The strip's line width, kept by its state set; found once so that a
+  /// refill needs no attribute search.
+  osg::LineWidth* stripWidth_ = nullptr;
 };
 
 class ASGPLine3D : public ASGPLine2D {

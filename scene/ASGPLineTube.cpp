@@ -188,12 +188,9 @@ void ASGPLine3D::EnsureTubeGeometry() {
 
 osg::Geometry* ASGPLine3D::BuildTubeGeometry(const std::vector<TubePoint>& records) {
   EnsureTubeGeometry();
-  arrays_->vertices->clear();
-  arrays_->normals->clear();
-  arrays_->colours->clear();
   CGeometryOSG output(arrays_->vertices.get(), arrays_->normals.get(), arrays_->colours.get(), &arrays_->sets);
   BuildTubeMesh(records, output);
-  output.Finish();
+  output.Close();
   if (output.colourFlag == 1) {
     if (tube_->getColorArray() != arrays_->colours.get())
       tube_->setColorArray(arrays_->colours.get(), osg::Array::BIND_PER_VERTEX);
@@ -332,17 +329,31 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase&
     }
     return ring;
   }();
+  // An output that lends its arrays gets every ring in one block.
+  const TubeVertexBlock block = output.AppendVertices(12 * records.size());
   for (size_t k = 0; k < records.size(); ++k) {
     const double h = A_[k] / 2.0;
     const double s = h <= kPi / 2.0 ? 1.0 / std::cos(h) : 1.0;
     const double r = records[k].width / 2.0;
+    const std::array<double, 4>& colour = records[k].colour;
     int first = 0;
     for (int slot = 0; slot < 12; ++slot) {
       const Vec u = Add(Scale(S_[k], kRing[slot][0]), Scale(R_[k], s * kRing[slot][1]));
+      const Vec position = Add(P_[k], Scale(u, r));
+      if (block.positions) {
+        const size_t at = 12 * k + static_cast<size_t>(slot);
+        for (int i = 0; i < 3; ++i) {
+          block.positions[3 * at + i] = static_cast<float>(position[i]);
+          block.normals[3 * at + i] = static_cast<float>(u[i]);
+        }
+        for (int i = 0; i < 4; ++i) block.colours[4 * at + i] = static_cast<float>(colour[i]);
+        if (slot == 0) first = block.first + static_cast<int>(12 * k);
+        continue;
+      }
       TubeVertex v;
-      v.position = Add(P_[k], Scale(u, r));
+      v.position = position;
       v.normal = u;
-      v.colour = records[k].colour;
+      v.colour = colour;
       const int index = output.AddVertex(v);
       if (slot == 0) first = index;
     }
@@ -367,13 +378,15 @@ void ASGPLine3D::EmitStrips(size_t n, CGeometryBase& output) {
       alpha += step;
       --t;
     }
+    std::array<uint64_t, 26> strip;
     for (int m = 0; m <= 12; ++m) {
       int j = m + t;
       if (j >= 13) j -= 12;
       if (j < 0) j += 12;
-      output.AddIndex(static_cast<uint64_t>(loops_[k][m]));
-      output.AddIndex(static_cast<uint64_t>(loops_[k + 1][j]));
+      strip[2 * static_cast<size_t>(m)] = static_cast<uint64_t>(loops_[k][m]);
+      strip[2 * static_cast<size_t>(m) + 1] = static_cast<uint64_t>(loops_[k + 1][j]);
     }
+    output.AddIndices(strip.data(), strip.size());
   }
 }
 
@@ -387,8 +400,10 @@ void ASGPLine3D::EmitCaps(const std::vector<TubePoint>& records, CGeometryBase& 
     centre.position = P_[end];
     centre.normal = end == 0 ? Scale(D_[0], -1.0) : D_[n - 2];
     centre.colour = records[end].colour;
-    output.AddIndex(static_cast<uint64_t>(output.AddVertex(centre)));
-    for (int m = 0; m < 13; ++m) output.AddIndex(static_cast<uint64_t>(loops_[end][m]));
+    std::array<uint64_t, 14> fan;
+    fan[0] = static_cast<uint64_t>(output.AddVertex(centre));
+    for (int m = 0; m < 13; ++m) fan[static_cast<size_t>(m) + 1] = static_cast<uint64_t>(loops_[end][m]);
+    output.AddIndices(fan.data(), fan.size());
   }
 }
 

@@ -12,25 +12,55 @@
 
 namespace asg {
 
-/// Writes the tube into OpenSceneGraph arrays. The index sets of earlier
-/// builds are kept and refilled, so a rebuild of the same size allocates
-/// nothing; a set whose indices came out as they were is not marked for
-/// upload again (a tube of the same point count has the same strips unless
-/// a ring turned by a twelfth).
+/// Writes the tube into OpenSceneGraph arrays. The vertices are written
+/// over what the arrays hold from vertex 0 on, and Close cuts them to the
+/// vertices written: a rebuild of the same size neither allocates nor
+/// constructs elements it then overwrites. The index sets of earlier builds
+/// are kept and refilled likewise; a set whose indices came out as they
+/// were is not marked for upload again (a tube of the same point count has
+/// the same strips unless a ring turned by a twelfth).
 class CGeometryOSG : public CGeometryBase {
  public:
   CGeometryOSG(osg::Vec3Array* vertices, osg::Vec3Array* normals, osg::Vec4Array* colours,
                std::vector<osg::ref_ptr<osg::DrawElementsUInt>>* sets)
-      : vertices_(vertices), normals_(normals), colours_(colours), sets_(sets) {}
-  ~CGeometryOSG() override { Finish(); }
+      : vertices_(vertices), normals_(normals), colours_(colours), sets_(sets) {
+    // Arrays of different lengths did not come from this writer: start over.
+    if (normals_->size() != vertices_->size() || colours_->size() != vertices_->size()) {
+      vertices_->clear();
+      normals_->clear();
+      colours_->clear();
+    }
+  }
+  ~CGeometryOSG() override { Close(); }
   CGeometryOSG(const CGeometryOSG&) = delete;
   CGeometryOSG& operator=(const CGeometryOSG&) = delete;
 
   int AddVertex(const TubeVertex& v) override {
-    vertices_->push_back(osg::Vec3(F(v.position[0]), F(v.position[1]), F(v.position[2])));
-    normals_->push_back(osg::Vec3(F(v.normal[0]), F(v.normal[1]), F(v.normal[2])));
-    colours_->push_back(osg::Vec4(F(v.colour[0]), F(v.colour[1]), F(v.colour[2]), F(v.colour[3])));
-    return static_cast<int>(vertices_->size()) - 1;
+    const osg::Vec3 position(F(v.position[0]), F(v.position[1]), F(v.position[2]));
+    const osg::Vec3 normal(F(v.normal[0]), F(v.normal[1]), F(v.normal[2]));
+    const osg::Vec4 colour(F(v.colour[0]), F(v.colour[1]), F(v.colour[2]), F(v.colour[3]));
+    if (vertexCount_ < vertices_->size()) {
+      (*vertices_)[vertexCount_] = position;
+      (*normals_)[vertexCount_] = normal;
+      (*colours_)[vertexCount_] = colour;
+    } else {
+      vertices_->push_back(position);
+      normals_->push_back(normal);
+      colours_->push_back(colour);
+    }
+    return static_cast<int>(vertexCount_++);
+  }
+
+  TubeVertexBlock AppendVertices(size_t count) override {
+    if (count == 0) return {};
+    const size_t first = vertexCount_;
+    vertexCount_ += count;
+    if (vertices_->size() < vertexCount_) {
+      vertices_->resize(vertexCount_);
+      normals_->resize(vertexCount_);
+      colours_->resize(vertexCount_);
+    }
+    return {(*vertices_)[first].ptr(), (*normals_)[first].ptr(), (*colours_)[first].ptr(), static_cast<int>(first)};
   }
 
   void BeginPrimitiveSet(int kind, size_t reserve) override {
@@ -47,20 +77,10 @@ class CGeometryOSG : public CGeometryBase {
     written_ = 0;
   }
 
-  void AddIndex(uint64_t index) override {
-    if (index > 0xFFFFFFFFull) throw std::overflow_error("tube vertex index exceeds 32 bits");
-    const auto value = static_cast<GLuint>(index);
-    if (written_ < current_->size()) {
-      GLuint& held = (*current_)[written_];
-      if (held != value) {
-        held = value;
-        changed_ = true;
-      }
-    } else {
-      current_->push_back(value);
-      changed_ = true;
-    }
-    ++written_;
+  void AddIndex(uint64_t index) override { Put(index); }
+
+  void AddIndices(const uint64_t* indices, size_t count) override {
+    for (size_t i = 0; i < count; ++i) Put(indices[i]);
   }
 
   /// Ends the current set: drops what the last build left beyond it and
@@ -76,6 +96,17 @@ class CGeometryOSG : public CGeometryBase {
     current_ = nullptr;
   }
 
+  /// Ends the build: the last set, and the arrays cut to the vertices
+  /// written. The destructor calls it.
+  void Close() {
+    Finish();
+    if (vertices_->size() > vertexCount_) {
+      vertices_->resize(vertexCount_);
+      normals_->resize(vertexCount_);
+      colours_->resize(vertexCount_);
+    }
+  }
+
   size_t GetUsedSets() const { return used_; }
 
  private:
@@ -86,9 +117,26 @@ class CGeometryOSG : public CGeometryBase {
   osg::DrawElementsUInt* current_ = nullptr;
   size_t used_ = 0;
   size_t written_ = 0;
+  size_t vertexCount_ = 0;
   bool changed_ = false;
 
   static float F(double v) { return static_cast<float>(v); }
+
+  void Put(uint64_t index) {
+    if (index > 0xFFFFFFFFull) throw std::overflow_error("tube vertex index exceeds 32 bits");
+    const auto value = static_cast<GLuint>(index);
+    if (written_ < current_->size()) {
+      GLuint& held = (*current_)[written_];
+      if (held != value) {
+        held = value;
+        changed_ = true;
+      }
+    } else {
+      current_->push_back(value);
+      changed_ = true;
+    }
+    ++written_;
+  }
 };
 
 }  // namespace asg

@@ -115,6 +115,7 @@ ASGDrawRefFrame::ASGDrawRefFrame(ASGContainer* container, ASGCompositeObject* pa
                                  const std::array<double, 3>& axisScale, const std::array<double, 3>& colour,
                                  VynDrawObject* drawing, bool creationFlag, bool groupFlag)
     : ASGLazyDrawNode(container, parent, drawing, creationFlag, groupFlag),
+      rigid_(dynamic_cast<VynDrawObjectRigid*>(drawing)),
       T_(T),
       F_(F),
       axisScale_(axisScale),
@@ -160,7 +161,7 @@ void ASGDrawRefFrame::CreatePrimitives(bool visible) {
 void ASGDrawRefFrame::Update(bool forced, bool flag2, bool flag3) {
   ASGContainer* container = GetContainer();
   const bool viewport = container && container->IsViewportUpdate() && GetScaleWithView();
-  auto* drawing = dynamic_cast<VynDrawObjectRigid*>(GetDrawObject());
+  VynDrawObjectRigid* drawing = rigid_;
   if ((forced || viewport) && drawing) {
     const auto q = drawing->GetDefaultOrientation();
     const Vec3 p = DrawingPosition(drawing);
@@ -340,6 +341,14 @@ ASGGeneralJoint::ASGGeneralJoint(const VynStdJoint* joint, const drawlayout::AJo
       case drawlayout::ASolidShape::None:
         break;
     }
+    // The order of the tests is the update's: a sphere that is also a
+    // round primitive takes radius and height.
+    ASGObject* object = solids_[k];
+    fits_[k] = !object                                     ? ASolidFit::None
+               : dynamic_cast<ASGPrimitiveBox*>(object)    ? ASolidFit::Box
+               : dynamic_cast<ASGPrimitiveRound*>(object)  ? ASolidFit::Round
+               : dynamic_cast<ASGPrimitiveSphere*>(object) ? ASolidFit::Sphere
+                                                           : ASolidFit::None;
   }
 }
 
@@ -362,16 +371,19 @@ void ASGGeneralJoint::Update(bool full, bool flag2, bool flag3) {
       ASGObject* object = solids_[k];
       if (!object) continue;
       const auto& q = solid.orientation;
-      if (auto* box = dynamic_cast<ASGPrimitiveBox*>(object)) {
+      if (fits_[k] == ASolidFit::Box) {
+        auto* box = static_cast<ASGPrimitiveBox*>(object);
         box->SetScale(solid.size[0], solid.size[1], solid.size[2]);
         box->SetPosition(solid.centre[0], solid.centre[1], solid.centre[2]);
         box->SetOrientation(q[0], q[1], q[2], q[3]);
-      } else if (auto* round = dynamic_cast<ASGPrimitiveRound*>(object)) {
+      } else if (fits_[k] == ASolidFit::Round) {
+        auto* round = static_cast<ASGPrimitiveRound*>(object);
         round->SetRadius(solid.size[0]);
         round->SetHeight(solid.size[1]);
         round->SetPosition(solid.centre[0], solid.centre[1], solid.centre[2]);
         round->SetOrientation(q[0], q[1], q[2], q[3]);
-      } else if (auto* sphere = dynamic_cast<ASGPrimitiveSphere*>(object)) {
+      } else if (fits_[k] == ASolidFit::Sphere) {
+        auto* sphere = static_cast<ASGPrimitiveSphere*>(object);
         sphere->SetRadius(solid.size[0]);
         sphere->SetPosition(solid.centre[0], solid.centre[1], solid.centre[2]);
       }

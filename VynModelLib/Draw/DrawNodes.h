@@ -7,11 +7,13 @@
 /// coordinates; their own transform stays the identity.
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "VynModelLib/Draw/DrawNode.h"
 #include "VynModelLib/Draw/JointDrawing.h"
 
+class VynDrawObjectRigid;
 class VynDrawRefFrame;
 class VynDrawRefFrameNodes;
 class VynDrawSeg;
@@ -58,6 +60,9 @@ class ASGDrawRefFrame : public ASGLazyDrawNode {
   std::array<ASGPrimitiveCylinder*, 3> shafts_{};
   std::array<ASGPrimitiveCone*, 3> heads_{};
   ASGPrimitiveSphere* ball_ = nullptr;
+  // The drawing as a rigid drawing, found once: the node places itself at
+  // its pose on every forced update.
+  VynDrawObjectRigid* rigid_ = nullptr;
   double T_;
   double F_;
   std::array<double, 3> axisScale_;
@@ -206,6 +211,9 @@ class ASGGeneralJoint : public ASGCompositeObject {
   drawlayout::AJointSizes handed_;
   drawlayout::AJointSizes drawn_;
   std::array<ASGObject*, 5> solids_{};
+  // How each solid takes its sizes, found once from its class.
+  enum class ASolidFit : uint8_t { None, Box, Round, Sphere };
+  std::array<ASolidFit, 5> fits_{};
 };
 
 /// A standard joint's one to three illustrations.

@@ -6,6 +6,9 @@
 //   100,000.
 // - BM_CacheLoad/<facets>: the next load, which reads the cache only.
 //   Target: at most a third of BM_FirstLoad.
+// - BM_CacheWrite/<facets>: the cache write of the first load alone, a new
+//   file each time (no target; it shows the write's share of the first
+//   load without the noise of the rest).
 // - BM_VtkReadAndLinks/<facets>: vtkSTLReader with point merging, then
 //   BuildLinks (only when VTK is found).
 // - BM_ContactStep vs BM_ContactEvaluators: one step of a two-sided contact
@@ -126,6 +129,23 @@ void BM_CacheLoad(benchmark::State& state) {
     if (!LoadThroughValue(stl)) state.SkipWithError("load failed");
 }
 BENCHMARK(BM_CacheLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_CacheWrite(benchmark::State& state) {
+  const std::string name = "sphere" + std::to_string(state.range(0));
+  const std::string stl = SphereSTL(name, int(state.range(0)), 1.0);
+  const std::string cache = Folder() + "/" + name + ".written.vynsurf3";
+  AMech::CVynSurfFile_Implementation mesh(u"unused.vynsurf3");
+  if (!mesh.ReadSTL(std::u16string(stl.begin(), stl.end()))) return state.SkipWithError("import failed");
+  const std::u16string target(cache.begin(), cache.end());
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(cache);
+    state.ResumeTiming();
+    if (!mesh.WriteCacheFile(&target)) state.SkipWithError("write failed");
+  }
+  fs::remove(cache);
+}
+BENCHMARK(BM_CacheWrite)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 #ifdef OSMIRA_BENCH_VTK
 void BM_VtkReadAndLinks(benchmark::State& state) {

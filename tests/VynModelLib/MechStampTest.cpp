@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynRefFrame.h"
@@ -117,6 +119,62 @@ TEST_F(MechStamps, MemberAddedLaterJoinsTheNextWalk) {
   Sweep(a);
   EXPECT_EQ(late->runs[0], 1);
   EXPECT_EQ(a->GetDependencyList()->Size(), 2u);
+}
+
+// The walks keep a short member list inside the object and a longer one
+// beside it; either way each member updates once per sweep, and a member
+// added later joins the next one.
+TEST_F(MechStamps, ShortAndLongMemberListsWalkEachMemberOnce) {
+  for (int count : {3, 4, 5, 9}) {
+    SCOPED_TRACE(count);
+    VynFolder root{nullptr, ACollectedStr::Get("Root"), Attributes()};
+    ACountingObject* owner = Make(&root, "owner");
+    std::vector<ACountingObject*> members;
+    for (int i = 0; i < count; ++i) members.push_back(Make(owner, ("m" + std::to_string(i)).c_str()));
+    Sweep(owner);
+    Sweep(owner);
+    members.push_back(Make(owner, "late"));
+    Sweep(owner);
+    for (size_t i = 0; i < members.size(); ++i) EXPECT_EQ(members[i]->runs[0], i < members.size() - 1 ? 3 : 1);
+  }
+}
+
+namespace {
+
+// Adds a sibling to its owner at its first position update.
+class AGrowingObject : public ACountingObject {
+ public:
+  using ACountingObject::ACountingObject;
+  void UpdatePos() override {
+    if (!grown) {
+      grown = true;
+      added =
+          NewMember<ACountingObject>(static_cast<VynFolder*>(GetOwner()), ACollectedStr::Get("added"), Attributes());
+    }
+    ACountingObject::UpdatePos();
+  }
+  bool grown = false;
+  ACountingObject* added = nullptr;
+};
+
+}  // namespace
+
+// The walk takes its member count once: a member added by an update during
+// the walk is walked from the next sweep on, the members after the adding
+// one still in this sweep.
+TEST_F(MechStamps, AMemberAddedDuringTheWalkJoinsTheNextSweep) {
+  ACountingObject* owner = Make(&root_, "owner");
+  ACountingObject* first = Make(owner, "first");
+  auto* grower = Make<AGrowingObject>(owner, "grower");
+  ACountingObject* last = Make(owner, "last");
+  Sweep(owner);
+  ASSERT_NE(grower->added, nullptr);
+  EXPECT_EQ(first->runs[0], 1);
+  EXPECT_EQ(last->runs[0], 1);
+  EXPECT_EQ(grower->added->runs[0], 0);
+  Sweep(owner);
+  EXPECT_EQ(grower->added->runs[0], 1);
+  EXPECT_EQ(last->runs[0], 2);
 }
 
 TEST_F(MechStamps, OnlyMomentsSixToNineRunLevels) {

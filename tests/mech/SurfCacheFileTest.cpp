@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -249,6 +250,110 @@ TEST_F(SurfCacheFile, FailedReadRegistersNothing) {
   EXPECT_EQ(failed.GetTriangles(), next.GetTriangles());
   CVynSurfFile_Implementation empty(u"");
   EXPECT_FALSE(empty.ReadCacheFile());
+}
+
+/// The bytes of a FORMAT 3 cache file of the mesh, put together with printf
+/// and the object's getters, away from the writer.
+std::string ExpectedCacheBytes(const CVynSurfFile_Implementation& f) {
+  const int32_t nV = f.GetNumVertices(), nT = f.GetNumTriangles();
+  char line[64];
+  std::string out = "VYNSURF\nFORMAT 3\n" + std::to_string(nV) + "  " + std::to_string(nT) + "\n";
+  auto number = [&](double v) { out.append(line, size_t(std::snprintf(line, sizeof line, "%15.6e ", v))); };
+  for (int32_t v = 0; v < nV; ++v) {
+    for (int k = 0; k < 3; ++k) number(f.GetVertices()[3 * v + k]);
+    for (int k = 0; k < 3; ++k) number(f.GetVertexNormals()[3 * v + k]);
+    out += '\n';
+  }
+  for (int32_t t = 0; t < nT; ++t) {
+    for (int k = 0; k < 3; ++k)
+      out.append(line, size_t(std::snprintf(line, sizeof line, "%4d ", f.GetTriangles()[3 * t + k])));
+    for (int k = 0; k < 3; ++k) number(f.GetTriangleNormals()[3 * t + k]);
+    number(f.GetTriangleValues()[t]);
+    out += '\n';
+  }
+  out += "BINARY_BLOCK_SIZE " + std::to_string(64 * uint64_t(nT) + 48 * uint64_t(nV) + 64) + "\n";
+  auto raw = [&](const void* data, size_t bytes) { out.append(static_cast<const char*>(data), bytes); };
+  const double scale = f.GetMeshScale();
+  raw(&nV, 4);
+  raw(&nT, 4);
+  raw(f.GetBoundingBoxMin(), 24);
+  raw(f.GetBoundingBoxMax(), 24);
+  raw(&scale, 8);
+  raw(f.GetVertices(), 24 * size_t(nV));
+  raw(f.GetVertexNormals(), 24 * size_t(nV));
+  raw(f.GetTriangles(), 12 * size_t(nT));
+  raw(f.GetTriangleNormals(), 24 * size_t(nT));
+  raw(f.GetTriangleValues(), 8 * size_t(nT));
+  raw(f.GetTriangleNeighbours(), 12 * size_t(nT));
+  raw(f.GetTriangleAreas(), 8 * size_t(nT));
+  return out;
+}
+
+/// A wavy 80 x 80 grid of 12,800 triangles around the origin: its text is
+/// several times the writer's buffer, and most of its arrays are larger
+/// than half of it while two are smaller.
+std::vector<std::vector<double>> WavyGridFacets() {
+  constexpr int n = 80;
+  auto at = [](int i, int j) {
+    const double x = (i - 40) * 0.0123456789, y = (j - 40) * 0.0098765432;
+    return std::vector<double>{x, y, 0.05 * std::sin(7 * x) * std::cos(5 * y) - 1e-3};
+  };
+  std::vector<std::vector<double>> facets;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      for (const auto& tri : {std::vector<std::pair<int, int>>{{i, j}, {i + 1, j}, {i + 1, j + 1}},
+                              std::vector<std::pair<int, int>>{{i, j}, {i + 1, j + 1}, {i, j + 1}}}) {
+        std::vector<double> f;
+        for (auto [a, b] : tri) {
+          const std::vector<double> p = at(a, b);
+          f.insert(f.end(), p.begin(), p.end());
+        }
+        facets.push_back(f);
+      }
+    }
+  return facets;
+}
+
+TEST_F(SurfCacheFile, LargeMeshIsWrittenAsPrintfAndItsArraysWouldWriteIt) {
+  const std::string stl = dir_.Path() + "/grid.stl";
+  WriteBytes(stl, mechtest::AsciiSTL(WavyGridFacets()));
+  CVynSurfFile_Implementation grid(u"unused.vynsurf");
+  ASSERT_TRUE(grid.ReadSTL(Wide(stl)));
+  ASSERT_EQ(grid.GetNumTriangles(), 12800);
+  const std::string path = dir_.Path() + "/grid.vynsurf3";
+  const std::u16string target = Wide(path);
+  auto expectWritten = [&](const char* what) {
+    ASSERT_TRUE(grid.WriteCacheFile(&target)) << what;
+    const std::string written = ReadFile(path), expected = ExpectedCacheBytes(grid);
+    EXPECT_GT(written.size(), size_t(1) << 20) << what;
+    const auto differ = std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(written == expected) << what << ": first difference at byte " << (differ.first - written.begin());
+  };
+  expectWritten("wavy grid");
+  // Non-finite and signed values take the same sixteen columns as printf's.
+  grid.GetVertices()[0] = std::nan("");
+  grid.GetVertices()[1] = -HUGE_VAL;
+  grid.GetVertices()[2] = -0.0;
+  expectWritten("with non-finite values");
+  // The small cube file, written whole in one go, is the same route.
+  CVynSurfFile_Implementation cube(Wide(cache_));
+  ASSERT_TRUE(cube.ReadCacheFile());
+  EXPECT_EQ(bytes_, ExpectedCacheBytes(cube));
+}
+
+TEST_F(SurfCacheFile, WriteThatFailsOnTheWayReportsFailure) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  const std::u16string full = u"/dev/full";
+  CVynSurfFile_Implementation cube(Wide(cache_));
+  ASSERT_TRUE(cube.ReadCacheFile());
+  EXPECT_FALSE(cube.WriteCacheFile(&full));  // fails only when the buffer is handed over at the end
+  const std::string stl = dir_.Path() + "/grid.stl";
+  WriteBytes(stl, mechtest::AsciiSTL(WavyGridFacets()));
+  CVynSurfFile_Implementation grid(u"unused.vynsurf");
+  ASSERT_TRUE(grid.ReadSTL(Wide(stl)));
+  EXPECT_FALSE(grid.WriteCacheFile(&full));
+  const std::u16string noFolder = Wide(dir_.Path() + "/missing/grid.vynsurf3");
+  EXPECT_FALSE(grid.WriteCacheFile(&noFolder));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "mech/VynSurfFile.h"
 #include "tests/mech/SurfFileTestUtil.h"
@@ -68,6 +69,30 @@ TEST_F(SurfFileFromSTL, CubeIsClosedWithOutwardNormals) {
     const int32_t* around = cube->GetVertexTriangles(v, count);
     EXPECT_TRUE(count == 4 || count == 5 || count == 6);
     EXPECT_TRUE(std::is_sorted(around, around + count));
+  }
+}
+
+// Each vertex's incident list holds exactly the triangles that use it, in
+// ascending order, as a search of every triangle finds them; a triangle
+// using a vertex twice is listed twice.
+TEST_F(SurfFileFromSTL, EachVertexListsExactlyTheTrianglesThatUseIt) {
+  const std::vector<std::vector<std::vector<double>>> meshes = {
+      mechtest::CubeFacets(),
+      {{0, 0, 0, 1, 0, 0, 1, 0, 0}, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {1, 0, 0, 1, 1, 0, 0, 1, 0}},
+  };
+  for (const auto& facets : meshes) {
+    auto mesh = Load(facets);
+    const int32_t* tri = mesh->GetTriangles();
+    for (int32_t v = 0; v < mesh->GetNumVertices(); ++v) {
+      std::vector<int32_t> expected;
+      for (int32_t t = 0; t < mesh->GetNumTriangles(); ++t)
+        for (int k = 0; k < 3; ++k)
+          if (tri[3 * t + k] == v) expected.push_back(t);
+      int32_t count = 0;
+      const int32_t* around = mesh->GetVertexTriangles(v, count);
+      ASSERT_EQ(count, static_cast<int32_t>(expected.size())) << "vertex " << v;
+      EXPECT_EQ(std::vector<int32_t>(around, around + count), expected) << "vertex " << v;
+    }
   }
 }
 

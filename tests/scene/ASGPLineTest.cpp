@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <osg/Geometry>
 #include <osg/LineStipple>
@@ -217,6 +218,49 @@ TEST(TubeMesh, TheOsgGeometryHoldsTheSameMeshAndIsRefilledInPlace) {
   tube.Update(true, false, false);
   EXPECT_EQ(tube.GetDrawable(), nullptr);
   EXPECT_FALSE(tube.GetGeode()->containsDrawable(first));
+}
+
+// The OpenSceneGraph output lends its arrays to the builder, which writes
+// the rings in place over the mesh they held: the mesh must be the one a
+// vertex-by-vertex output gets, bit for bit, with nothing of a larger
+// earlier mesh left behind.
+TEST(TubeMesh, TheOsgOutputHoldsWhatAVertexByVertexOutputGets) {
+  asg::ASGContainer container;
+  ASGPLine3D tube(&container, nullptr, true);
+  osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+  osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
+  osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
+  std::vector<osg::ref_ptr<osg::DrawElementsUInt>> sets;
+  std::vector<TubeReference> cases = References();
+  // Largest first, so that every later build refills arrays that are
+  // longer than its mesh.
+  std::sort(cases.begin(), cases.end(),
+            [](const TubeReference& a, const TubeReference& b) { return a.points.size() > b.points.size(); });
+  ASSERT_GT(cases.front().points.size(), cases.back().points.size());
+  for (const TubeReference& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingGeometry expected;
+    tube.BuildTubeMesh(Records(c), expected);
+    size_t used = 0;
+    {
+      asg::CGeometryOSG out(vertices.get(), normals.get(), colours.get(), &sets);
+      tube.BuildTubeMesh(Records(c), out);
+      used = out.GetUsedSets();
+    }
+    std::vector<float> v, n, k;
+    for (const osg::Vec3& x : *vertices) v.insert(v.end(), {x.x(), x.y(), x.z()});
+    for (const osg::Vec3& x : *normals) n.insert(n.end(), {x.x(), x.y(), x.z()});
+    for (const osg::Vec4& x : *colours) k.insert(k.end(), {x.r(), x.g(), x.b(), x.a()});
+    EXPECT_EQ(v, expected.vertices);
+    EXPECT_EQ(n, expected.normals);
+    EXPECT_EQ(k, expected.colours);
+    ASSERT_EQ(used, expected.sets.size());
+    for (size_t s = 0; s < used; ++s) {
+      std::vector<int> got{sets[s]->getMode() == GL_TRIANGLE_STRIP ? 2 : sets[s]->getMode() == GL_TRIANGLE_FAN ? 1 : 0};
+      got.insert(got.end(), sets[s]->begin(), sets[s]->end());
+      EXPECT_EQ(got, expected.sets[s]) << "set " << s;
+    }
+  }
 }
 
 // A second build that writes the same indices leaves their sets unmarked,

@@ -23,9 +23,13 @@
 #include "VynModelLib/VynMuscle.h"
 #include "VynModelLib/VynMusclePath.h"
 #include "VynModelLib/VynRefFrame.h"
+#include "VynScript/ClassOperationObject.h"
+#include "VynScript/ClassOperationTable.h"
+#include "VynScript/MainFolderOps.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnParamSupport.h"
+#include "base/ProgramArgParser.h"
 #include "scene/ASGContainer.h"
 #include "tests/VynModelLib/Draw/DrawModelTest.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
@@ -315,6 +319,92 @@ TEST_F(PLineDrawings, AHiddenMuscleShowsTheStepItWasHiddenIn) {
   node->Update(true, false, false);
   EXPECT_EQ(shown, colours(tube->GetRecords()));
   EXPECT_NE(shown, shownAtFirst);
+}
+
+// A hidden muscle drawing's refresh leaves the export colour for later;
+// shown again, its export writes the colour of the step the model is at,
+// the one a refresh of the shown drawing gives.
+TEST_F(PLineDrawings, AHiddenMuscleDrawingColoursItsExportOnceShown) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_plines.vyn"));
+  auto* drawing = Find<VynDrawMuscle>("Muscle.Drawing");
+  auto* muscle = Find<VynMuscle>("Muscle");
+  ASSERT_TRUE(drawing && muscle);
+  muscle->UpdatePos();
+  muscle->UpdateVel();
+  muscle->UpdateForce();
+  const double strength = muscle->GetStrength();
+  ASSERT_GT(strength, 0.0);
+  const auto activity = [&](double a) {
+    muscle->SetRecruitedForce(a * strength);
+    muscle->UpdateOutput();
+  };
+  const auto exported = [&] {
+    std::ostringstream os;
+    drawing->WriteVRML(os);
+    return os.str();
+  };
+  activity(0.1);
+  drawing->RefreshGeometry();
+  const std::array<float, 3> low = drawing->GetLineColour();
+  const std::string lowText = exported();
+  activity(0.9);
+  drawing->RefreshGeometry();
+  const std::array<float, 3> high = drawing->GetLineColour();
+  ASSERT_NE(low, high);
+  EXPECT_FALSE(drawing->IsDrawingStatePending());
+
+  fnparam::SetEnumValue(drawing->GetVisible(), 0);
+  activity(0.1);
+  drawing->RefreshGeometry();
+  EXPECT_TRUE(drawing->IsDrawingStatePending());
+  EXPECT_EQ(drawing->GetLineColour(), high);
+  EXPECT_EQ(exported(), "");
+  EXPECT_TRUE(drawing->IsDrawingStatePending());
+
+  fnparam::SetEnumValue(drawing->GetVisible(), 1);
+  EXPECT_EQ(exported(), lowText);
+  EXPECT_FALSE(drawing->IsDrawingStatePending());
+  EXPECT_EQ(drawing->GetLineColour(), low);
+}
+
+// The drawing node reads Visible and Opacity at every update: what "Set
+// Value" or a value file changes between two steps shows at the next one.
+TEST_F(PLineDrawings, SetValueAndValueFilesReachTheNodeAtTheNextUpdate) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_plines.vyn"));
+  auto* drawing = Find<VynDrawMuscle>("Muscle.Drawing");
+  ASSERT_NE(drawing, nullptr);
+  container_.SetCurrentView(1);
+  auto* node = NodeOf<asg::ASGDrawMuscle>(drawing);
+  ASSERT_NE(node, nullptr);
+  ASSERT_TRUE(node->IsVisible(1));
+  ASSERT_EQ(node->GetViewState(1).material.GetOpacity(), 1.0);
+
+  const auto setValue = [&](VynObject* value, const std::string& text) {
+    const ClassOperationEntry* entry = value->GetClassOperations()->Find(ACollectedStr::Get("Set Value"));
+    ASSERT_NE(entry, nullptr);
+    CProgramArgParser parser;
+    for (const IOsmira::ArgumentDescription& argument : entry->arguments)
+      parser.AddOption(argument.shortName.CStr(), argument.longName.CStr(), argument.description.CStr(), argument.kind,
+                       argument.valueName.CStr());
+    std::unique_ptr<IOsmira::ArgumentList> arguments =
+        value->GetInterface()->ParseClassOperationArguments(parser, "--value=\"" + text + "\"");
+    ASSERT_NE(arguments, nullptr);
+    value->GetInterface()->DoClassOperation("Set Value", arguments.get(), nullptr);
+  };
+  ASSERT_NO_FATAL_FAILURE(setValue(drawing->GetOpacity(), "0.4"));
+  ASSERT_NO_FATAL_FAILURE(setValue(drawing->GetVisible(), "Off"));
+  ASSERT_TRUE(drawing->GetOpacity()->IsModified());
+  node->Update(true, false, false);
+  EXPECT_FALSE(node->IsVisible(1));
+  EXPECT_EQ(node->GetViewState(1).material.GetOpacity(), 0.4);
+
+  const std::string file = ::testing::TempDir() + "draw_plines_switches.vynset";
+  std::ofstream(file) << "Main.Muscle.Drawing.Visible = On;\nMain.Muscle.Drawing.Opacity = 0.75;\n";
+  EXPECT_TRUE(LoadValuesFile(Main(), file)) << output_;
+  node->Update(true, false, false);
+  EXPECT_TRUE(node->IsVisible(1));
+  EXPECT_EQ(node->GetViewState(1).material.GetOpacity(), 0.75);
+  std::remove(file.c_str());
 }
 
 // One deprecation notice for the whole load; Visible and Opacity win where
