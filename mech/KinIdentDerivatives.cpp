@@ -300,6 +300,7 @@ t_ErrVal CKinScaleSumDiagWeightedLeastSquareOptProb::UpdateNumericalJacobiansP()
   // insert into the middle of each step's sorted store.
   // Every entry is written before it is read: no zeroing of these large
   // arrays on each call.
+  differencesValid_ = false;
   base_.resize(N * nC);
   diff_.resize(N * nC * nP_);
   perturbed_.assign(nC, 0.0);
@@ -334,7 +335,15 @@ t_ErrVal CKinScaleSumDiagWeightedLeastSquareOptProb::UpdateNumericalJacobiansP()
   }
   FlushDifferences(nP_, 0);
   model_->SetParameters(p_.data());
+  differencesQ_ = Q_;
+  differencesP_ = p_;
+  differencesValid_ = true;
   return t_ErrVal();
+}
+
+t_ErrVal CKinScaleSumDiagWeightedLeastSquareOptProb::UpdateNumericalJacobiansPIfMoved() {
+  if (differencesValid_ && differencesQ_ == Q_ && differencesP_ == p_) return t_ErrVal();
+  return UpdateNumericalJacobiansP();
 }
 
 }  // namespace AMech

@@ -66,7 +66,7 @@ t_ErrVal CKinScaleSumDiagWeightedLeastSquareOptProbExtraConstraints::SolveKKT(do
   std::fill(coupling_.begin(), coupling_.end(), 0.0);
   model_->SetParameters(p_.data());
   model_->BeginStep(0);
-  if (numericalDesignJacobians_) IDENT_TRY(UpdateNumericalJacobiansP());
+  if (numericalDesignJacobians_) IDENT_TRY(UpdateNumericalJacobiansPIfMoved());
   for (int64_t i = 0; i < numSteps_; ++i) {
     model_->BeginStep(static_cast<int>(i));
     SetUpStep(i);

@@ -167,10 +167,19 @@ class CKinScaleSumDiagWeightedLeastSquareOptProb : public CKinScaleOptProb {
   /// Stores the differences of the first `parameters` design parameters
   /// of every step, and of the next one for the first `stepsOfLast` steps.
   void FlushDifferences(size_t parameters, size_t stepsOfLast);
+  /// UpdateNumericalJacobiansP unless the stored differences were taken at
+  /// the present coordinates and design parameters: the direction follows
+  /// the residual at the same point, and the differences cost 2·(nP + 1)
+  /// passes of the model over every step.
+  t_ErrVal UpdateNumericalJacobiansPIfMoved();
   double* StepQ(int64_t step) { return Q_.data() + static_cast<size_t>(step) * nQ_; }
   const double* StepLambda(int64_t step) const { return L_.data() + static_cast<size_t>(step) * nH_; }
 
   std::vector<double> Q_, L_, p_;
+  // Where the stored design differences were taken; valid only after a
+  // complete update.
+  std::vector<double> differencesQ_, differencesP_;
+  bool differencesValid_ = false;
   std::vector<double> stepKKT_;
   size_t nQ_, nP_, nG_, nS_, nH_;
   std::vector<double> softValues_, hardValues_, weights_;

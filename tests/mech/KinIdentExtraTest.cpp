@@ -4,6 +4,7 @@
 // without steps, rank-deficient attempts and the failure texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -253,6 +254,47 @@ TEST(KinIdentExtra, ASolveThatFailsAfterTheFactorisationFailsTheDirection) {
   EXPECT_TRUE(s.status.IsSameAs(AMath::SolverErr::KinIndeterminate())) << s.status.what();
   // Nothing went on past the first step.
   EXPECT_EQ(std::count(model->hooks.begin(), model->hooks.end(), "E0:1:1"), 0);
+}
+
+// The direction at the point the residual was just evaluated at takes the
+// design differences from that evaluation: same numbers as taking them
+// afresh, without the model's passes (hooks "Ej:0:0"). Once the point moves
+// they are taken again.
+TEST(KinIdentExtra, NumericalDesignDifferencesAreTakenOncePerPoint) {
+  const auto differencePasses = [](const CChainModel& model) {
+    return std::count_if(model.hooks.begin(), model.hooks.end(),
+                         [](const std::string& h) { return h.size() > 4 && h.compare(h.size() - 4, 4, ":0:0") == 0; });
+  };
+  auto model = KinIdentFix::MakeModel(3, 1);
+  Problem problem(*model, 3, 0.0, 2.0);
+  KinIdentFix::SetOffState(problem, problem.GetTimes());
+  problem.SetNumericalDesignJacobians(true);
+  auto freshModel = KinIdentFix::MakeModel(3, 1);
+  Problem fresh(*freshModel, 3, 0.0, 2.0);
+  fresh.SetNumericalDesignJacobians(true);
+
+  std::vector<double> x = Unknowns(problem);
+  for (int move = 0; move < 2; ++move) {
+    SetUnknowns(problem, x);
+    SetUnknowns(fresh, x);
+    std::vector<double> R(x.size());
+    ASSERT_TRUE(problem.EvaluateKKTConditions(R.data()).IsEmpty());
+    model->hooks.clear();
+    const Solved kept = Direction(problem);
+    ASSERT_TRUE(kept.status.IsEmpty()) << kept.status.what();
+    EXPECT_EQ(differencePasses(*model), 0);
+    const Solved taken = Direction(fresh);
+    ASSERT_TRUE(taken.status.IsEmpty()) << taken.status.what();
+    EXPECT_GT(differencePasses(*freshModel), 0);
+    EXPECT_EQ(kept.direction, taken.direction);
+    // The next point: a part of the direction, so the differences change.
+    for (size_t k = 0; k < x.size(); ++k) x[k] += 0.5 * kept.direction[k];
+    SetUnknowns(problem, x);
+    model->hooks.clear();
+    const Solved moved = Direction(problem);
+    ASSERT_TRUE(moved.status.IsEmpty()) << moved.status.what();
+    EXPECT_GT(differencePasses(*model), 0);
+  }
 }
 
 TEST(KinIdentExtra, LagrangianAddsTheExtraTermAndTakesTheModelsCoordinates) {
