@@ -1,6 +1,7 @@
 // Writing a surface file as STL, and reading and writing it as a VYNSURF
 // cache file (text part for people, binary block with the exact values).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -106,6 +107,7 @@ class CacheWriter {
   CacheWriter& operator=(const CacheWriter&) = delete;
 
   bool Open(const std::string& path) {
+    path_ = path;
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     return fd_ >= 0;
   }
@@ -125,12 +127,19 @@ class CacheWriter {
     std::memcpy(Space(n), data, n);
     used_ += n;
   }
-  /// False when any byte failed to reach the file.
+  /// False when any byte failed to reach the file. A cut-off cache file is
+  /// removed: left behind, it would look newer than its STL file, and every
+  /// later load would fail on it instead of converting again. Only a regular
+  /// file goes; a device named as the path stays.
   bool Close() {
     Flush();
-    const int fd = fd_;
+    struct stat info {};
+    const bool regular = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+    const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    return ::close(fd) == 0 && !failed_;
+    if (closed && !failed_) return true;
+    if (regular) ::unlink(path_.c_str());
+    return false;
   }
 
  private:
@@ -152,6 +161,7 @@ class CacheWriter {
     }
   }
 
+  std::string path_;
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;

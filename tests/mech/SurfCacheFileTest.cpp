@@ -2,11 +2,13 @@
 // objects naming one cache file share its mesh.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -354,6 +356,35 @@ TEST_F(SurfCacheFile, WriteThatFailsOnTheWayReportsFailure) {
   EXPECT_FALSE(grid.WriteCacheFile(&full));
   const std::u16string noFolder = Wide(dir_.Path() + "/missing/grid.vynsurf3");
   EXPECT_FALSE(grid.WriteCacheFile(&noFolder));
+  EXPECT_TRUE(std::filesystem::exists("/dev/full"));  // a device named as the path is never removed
+}
+
+// A cache file cut off by a failed write would look newer than its STL file
+// to every later load, which would then fail on it instead of converting
+// again: the cut-off file goes. The file-size limit makes the write fail
+// part of the way, as a full disk would.
+TEST_F(SurfCacheFile, ACacheFileCutOffByAFailedWriteIsRemoved) {
+  const std::string stl = dir_.Path() + "/grid.stl";
+  WriteBytes(stl, mechtest::AsciiSTL(WavyGridFacets()));
+  CVynSurfFile_Implementation grid(u"unused.vynsurf");
+  ASSERT_TRUE(grid.ReadSTL(Wide(stl)));
+  const std::string path = dir_.Path() + "/grid.vynsurf";
+  const std::u16string wide = Wide(path);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 64 * 1024;
+  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = grid.WriteCacheFile(&wide);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  // With room again the same write succeeds and reads back.
+  ASSERT_TRUE(grid.WriteCacheFile(&wide));
+  CVynSurfFile_Implementation back(wide);
+  EXPECT_TRUE(back.ReadCacheFile());
 }
 
 }  // namespace
