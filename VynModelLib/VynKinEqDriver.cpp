@@ -11,6 +11,7 @@
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ConfigFolder.h"
 #include "VynScript/ObjectMessages.h"
+#include "VynScript/Parser/AData.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnParamSupport.h"
 
@@ -96,6 +97,11 @@ void VynKinEqDriver::ZeroIfOpen(VynVector* vector) const {
   vector->SetAllElements(0.0);
 }
 
+VynKinEqDriver::Storage VynKinEqDriver::Storage::Of(const VynValue* value) {
+  const AData* data = value->GetData();
+  return data ? Storage{data->GetElements(), data->GetDimensions()} : Storage{};
+}
+
 void VynKinEqDriver::CheckDriverCount(VynVector* vector) const {
   if (vector->GetData()->GetNumberOfElements() == dim_) return;
   AErrorMechSystem_WrongNumberOfDriverCoord(vector, this, "").Report(__FILE__, __LINE__);
@@ -148,20 +154,36 @@ VynKinEqPolynomialDriver::~VynKinEqPolynomialDriver() = default;
 bool VynKinEqPolynomialDriver::ValidateValuesOfMoment(int32_t moment) {
   const bool handled = VynKinEqDriver::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return handled;
+  Configure();
+  // It reacted: a study's later updates of the design values must call it
+  // again, so that coefficients set since are configured again.
+  return true;
+}
+
+void VynKinEqPolynomialDriver::Configure() {
   if (Extent(coef_, 0) != dim_) Fail(coef_, kPolyRows);
   m_ = Extent(coef_, 1);
   coefData_ = coef_->GetData()->GetDoubleData();
-  return handled;
+  configuredOn_ = Storage::Of(coef_);
+}
+
+const double* VynKinEqPolynomialDriver::Coefficients() {
+  // Before DesignVar has configured it there is nothing to compare with.
+  if (configuredOn_ != Storage{} && Storage::Of(coef_) != configuredOn_) Configure();
+  return coefData_;
 }
 
 void VynKinEqPolynomialDriver::EvaluateDriverPos() {
-  AMech::PolynomialDriverValues(coefData_, dim_, m_, GetTime(), 0, d_.data());
+  const double* coef = Coefficients();  // first: it may change m_
+  AMech::PolynomialDriverValues(coef, dim_, m_, GetTime(), 0, d_.data());
 }
 void VynKinEqPolynomialDriver::EvaluateDriverVel() {
-  AMech::PolynomialDriverValues(coefData_, dim_, m_, GetTime(), 1, dVel_.data());
+  const double* coef = Coefficients();
+  AMech::PolynomialDriverValues(coef, dim_, m_, GetTime(), 1, dVel_.data());
 }
 void VynKinEqPolynomialDriver::EvaluateDriverAcc() {
-  AMech::PolynomialDriverValues(coefData_, dim_, m_, GetTime(), 2, dAcc_.data());
+  const double* coef = Coefficients();
+  AMech::PolynomialDriverValues(coef, dim_, m_, GetTime(), 2, dAcc_.data());
 }
 
 // ---- VynKinEqFourierDriver ----
@@ -179,6 +201,13 @@ VynKinEqFourierDriver::~VynKinEqFourierDriver() = default;
 bool VynKinEqFourierDriver::ValidateValuesOfMoment(int32_t moment) {
   const bool handled = VynKinEqDriver::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return handled;
+  Configure();
+  // The series holds its own terms: only a call at each of a study's updates
+  // of the design values brings it coefficients and a frequency set since.
+  return true;
+}
+
+void VynKinEqFourierDriver::Configure() {
   if (Extent(a_, 0) != dim_) Fail(a_, kPolyRows);
   const int32_t n = Extent(a_, 1);
   if (Extent(b_, 0) != dim_) Fail(b_, kFourierRowsB);
@@ -187,9 +216,16 @@ bool VynKinEqFourierDriver::ValidateValuesOfMoment(int32_t moment) {
   const auto type = static_cast<AMech::FourierSeriesType>(fnparam::EnumValueOf(type_));
   values_.Configure(type, (freq + freq) * std::numbers::pi, a_->GetData()->GetDoubleData(),
                     b_->GetData()->GetDoubleData(), dim_, n);
-  return handled;
+  configuredA_ = Storage::Of(a_);
+  configuredB_ = Storage::Of(b_);
 }
 
-void VynKinEqFourierDriver::EvaluateDriverPos() { values_.Evaluate(GetTime(), 0, d_.data()); }
-void VynKinEqFourierDriver::EvaluateDriverVel() { values_.Evaluate(GetTime(), 1, dVel_.data()); }
-void VynKinEqFourierDriver::EvaluateDriverAcc() { values_.Evaluate(GetTime(), 2, dAcc_.data()); }
+AMech::CFourierDriverValues& VynKinEqFourierDriver::Values() {
+  // Before DesignVar has configured it there is nothing to compare with.
+  if (configuredA_ != Storage{} && (Storage::Of(a_) != configuredA_ || Storage::Of(b_) != configuredB_)) Configure();
+  return values_;
+}
+
+void VynKinEqFourierDriver::EvaluateDriverPos() { Values().Evaluate(GetTime(), 0, d_.data()); }
+void VynKinEqFourierDriver::EvaluateDriverVel() { Values().Evaluate(GetTime(), 1, dVel_.data()); }
+void VynKinEqFourierDriver::EvaluateDriverAcc() { Values().Evaluate(GetTime(), 2, dAcc_.data()); }

@@ -12,6 +12,7 @@
 #include "VynModelLib/VynKinEq.h"
 #include "mech/KinDriverValues.h"
 
+class ADimensions;
 class VynEnumFourierSerieType;
 class VynMatrix;
 class VynVar;
@@ -54,6 +55,18 @@ class VynKinEqDriver : public VynKinEq {
   /// elements.
   void CheckDriverCount(VynVector* vector) const;
 
+  /// The element block and shape of a member as the driver configured over
+  /// them. "Set Value" or a value file may give the member new storage with
+  /// no design update following, freeing the old block; a driver whose
+  /// members hold other storage now must configure again before it reads.
+  struct Storage {
+    const void* elements = nullptr;
+    const ADimensions* shape = nullptr;
+
+    static Storage Of(const VynValue* value);
+    bool operator==(const Storage&) const = default;
+  };
+
   std::vector<double> d_, dVel_, dAcc_;
 };
 
@@ -92,9 +105,15 @@ class VynKinEqPolynomialDriver : public VynKinEqDriver {
   void EvaluateDriverAcc() override;
 
  private:
+  void Configure();
+  /// The coefficients in place, configured again first when PolyCoef was
+  /// given new storage since.
+  const double* Coefficients();
+
   VynMatrix* coef_;
   int32_t m_ = 0;
-  const double* coefData_ = nullptr;
+  Storage configuredOn_;
+  const double* coefData_ = nullptr;  // inside configuredOn_
 };
 
 /// One Fourier series in t per component: rows of A and B, the fundamental
@@ -111,9 +130,15 @@ class VynKinEqFourierDriver : public VynKinEqDriver {
   void EvaluateDriverAcc() override;
 
  private:
+  void Configure();
+  /// The series, configured again first when A or B was given new storage
+  /// since.
+  AMech::CFourierDriverValues& Values();
+
   VynEnumFourierSerieType* type_;
   VynVar* freq_;
   VynMatrix* a_;
   VynMatrix* b_;
+  Storage configuredA_, configuredB_;
   AMech::CFourierDriverValues values_;
 };

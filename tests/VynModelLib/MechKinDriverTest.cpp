@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "VynModelLib/VynKinEqInterPolDriver.h"
 #include "VynModelLib/VynMechStudyBase.h"
 #include "VynModelLib/VynReacForce.h"
+#include "VynScript/MainFolderOps.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnParamSupport.h"
@@ -488,6 +491,216 @@ TEST_F(DriverLoad, NumbersAreThoseOfStrtod) {
   ASSERT_EQ(readData.size(), 6u);
   EXPECT_EQ(std::memcmp(readT.data(), T.data(), 3 * sizeof(double)), 0);
   EXPECT_EQ(std::memcmp(readData.data(), data.data(), 6 * sizeof(double)), 0);
+}
+
+// ---- Coefficients set anew ----
+
+// A polynomial and a Fourier driver on a joint a study's model holds.
+constexpr const char* kClosedFormDrivers = R"(
+Main = {
+  VynFolder Model = {
+    VynFixedRefFrame Ground = {};
+    VynSeg Arm = { Mass = 1.0; Jii = {0.1, 0.1, 0.1}; };
+    VynRevoluteJoint Joint = { VynRefFrame &F0 = Main.Model.Ground; VynRefFrame &F1 = Main.Model.Arm; Axis = z; };
+    VynKinEqPolynomialDriver Poly = { VynKinMeasure &m = Main.Model.Joint; PolyCoef = {{1.0, 2.0}}; };
+    VynKinEqFourierDriver Fourier = {
+      VynKinMeasure &m = Main.Model.Joint;
+      Type = CosSin; Freq = 0.25; A = {{1.0, 0.5}}; B = {{0.0, 2.0}};
+    };
+  };
+  VynMechStudy Study = { VynFolder &Model = Main.Model; Gravity = {0.0, 0.0, -9.81}; };
+};)";
+
+/// The sum of a_j cos(j w t) + b_j sin(j w t) and its derivatives, term by
+/// term.
+Motion CosSinSeries(const std::vector<double>& a, const std::vector<double>& b, double w, double t) {
+  Motion m{0, 0, 0};
+  for (size_t j = 0; j < a.size(); ++j) {
+    const double x = static_cast<double>(j) * w * t, jw = static_cast<double>(j) * w;
+    m.q += a[j] * std::cos(x) + b[j] * std::sin(x);
+    m.qd += jw * (b[j] * std::cos(x) - a[j] * std::sin(x));
+    m.qdd -= jw * jw * (a[j] * std::cos(x) + b[j] * std::sin(x));
+  }
+  return m;
+}
+
+class ClosedFormDriverChange : public mechstudytest::MechStudyTest {
+ protected:
+  void SetUp() override {
+    MechStudyTest::SetUp();
+    // Set values are not saved anywhere when the model closes.
+    previousValuesFile_ = VynMainFolder::GetModifiedValuesFile();
+    VynMainFolder::SetModifiedValuesFile(&values_);
+    ASSERT_EQ(LoadText(kClosedFormDrivers), "") << output_;
+  }
+  void TearDown() override {
+    loadtest::CaptureOutput([&] { app_.UnloadModel(nullptr); });
+    VynMainFolder::SetModifiedValuesFile(previousValuesFile_);
+  }
+
+ public:
+  /// "Set Value" on a member of a driver.
+  void Set(const char* path, std::vector<int32_t> extents, const std::vector<double>& elements) {
+    VynValue* value = AsVynValue(Main().FindObject(path));
+    ASSERT_NE(value, nullptr) << path;
+    std::unique_ptr<AData> data = value->CloneData();
+    fnparam::SetFloats(*data, std::move(extents), elements);
+    ASSERT_EQ(value->SetValue(data.get(), false), 0) << path;
+  }
+
+  /// What a study does before each run.
+  void UpdateDesignValues() {
+    ASSERT_NE(Study(), nullptr);
+    Study()->UpdateDesignVariables();
+  }
+
+  void LoadValueFile(const std::string& text) {
+    const std::string file = testing::TempDir() + "closed_form_drivers_" + std::to_string(getpid()) + ".vynset";
+    std::ofstream(file) << text;
+    output_ = loadtest::CaptureOutput([&] { EXPECT_TRUE(LoadValuesFile(Main(), file)); });
+    std::filesystem::remove(file);
+  }
+
+  /// d, d' and d'' of the driver at t.
+  Motion Driven(const char* path, double t) {
+    auto* driver = dynamic_cast<VynKinEqDriver*>(Main().FindObject(path));
+    EXPECT_NE(driver, nullptr) << path;
+    if (!driver) return {};
+    driver->SetTime(t);
+    return {driver->GetDriverPos()[0], driver->GetDriverVel()[0], driver->GetDriverAcc()[0]};
+  }
+
+ private:
+  loadtest::CountingValuesFile values_;
+  AModifiedValuesFile* previousValuesFile_ = nullptr;
+};
+
+struct CoefRoad {
+  const char* name;
+  const char* driver;
+  void (*change)(ClosedFormDriverChange& test);
+  MotionFn expected;
+};
+
+constexpr double kW = std::numbers::pi / 2.0;  // Freq 0.25 Hz
+
+const CoefRoad kCoefRoads[] = {
+    {"PolyMoreColumnsWithoutUpdate", "Model.Poly",
+     [](ClosedFormDriverChange& test) {
+       test.Set("Model.Poly.PolyCoef", {1, 4}, {1.0, -2.0, 0.5, 0.25});
+     },
+     [](double t) {
+       return Power({1.0, -2.0, 0.5, 0.25}, t);
+     }},
+    {"PolyFewerColumnsWithoutUpdate", "Model.Poly",
+     [](ClosedFormDriverChange& test) {
+       test.Set("Model.Poly.PolyCoef", {1, 1}, {3.0});
+     },
+     [](double t) { return Power({3.0}, t); }},
+    {"PolyReshapedAtTwoUpdates", "Model.Poly",
+     [](ClosedFormDriverChange& test) {
+       test.Set("Model.Poly.PolyCoef", {1, 3}, {0.0, 1.0, 1.0});
+       test.UpdateDesignValues();
+       test.Set("Model.Poly.PolyCoef", {1, 5}, {1.0, 0.0, 0.0, 0.0, -0.5});
+       test.UpdateDesignValues();
+     },
+     [](double t) {
+       return Power({1.0, 0.0, 0.0, 0.0, -0.5}, t);
+     }},
+    {"PolyValueFileWithoutUpdate", "Model.Poly",
+     [](ClosedFormDriverChange& test) { test.LoadValueFile("Main.Model.Poly.PolyCoef = {{2.0, 0.0, -1.0}};\n"); },
+     [](double t) {
+       return Power({2.0, 0.0, -1.0}, t);
+     }},
+    {"FourierMoreTermsWithoutUpdate", "Model.Fourier",
+     [](ClosedFormDriverChange& test) {
+       test.Set("Model.Fourier.A", {1, 3}, {1.0, 0.5, -0.25});
+       test.Set("Model.Fourier.B", {1, 3}, {0.0, 2.0, 0.75});
+     },
+     [](double t) {
+       return CosSinSeries({1.0, 0.5, -0.25}, {0.0, 2.0, 0.75}, kW, t);
+     }},
+    {"FourierFewerTermsWithoutUpdate", "Model.Fourier",
+     [](ClosedFormDriverChange& test) {
+       test.Set("Model.Fourier.A", {1, 1}, {3.0});
+       test.Set("Model.Fourier.B", {1, 1}, {0.0});
+     },
+     [](double t) { return CosSinSeries({3.0}, {0.0}, kW, t); }},
+    {"FourierValuesSetAtTwoUpdates", "Model.Fourier",
+     [](ClosedFormDriverChange& test) {
+       test.Set("Model.Fourier.A", {1, 2}, {2.0, 1.0});
+       test.UpdateDesignValues();
+       test.Set("Model.Fourier.A", {1, 2}, {-1.0, 4.0});
+       test.Set("Model.Fourier.Freq", {}, {0.5});
+       test.UpdateDesignValues();
+     },
+     [](double t) {
+       return CosSinSeries({-1.0, 4.0}, {0.0, 2.0}, 2.0 * kW, t);
+     }},
+    {"FourierValueFileThenUpdated", "Model.Fourier",
+     [](ClosedFormDriverChange& test) {
+       test.LoadValueFile(
+           "Main.Model.Fourier.A = {{0.5, 0.0, 1.0}};\n"
+           "Main.Model.Fourier.B = {{0.0, 1.0, -1.0}};\n");
+       test.UpdateDesignValues();
+     },
+     [](double t) {
+       return CosSinSeries({0.5, 0.0, 1.0}, {0.0, 1.0, -1.0}, kW, t);
+     }},
+};
+
+class CoefChangeRoad : public ClosedFormDriverChange, public ::testing::WithParamInterface<CoefRoad> {};
+
+// The polynomial driver reads PolyCoef in place and the Fourier driver holds
+// the terms of A and B. Each road by which they change (a reshape frees the
+// old storage) is followed by evaluations that must give the closed form of
+// the new coefficients; the sanitised build stops at a read of the old
+// storage.
+TEST_P(CoefChangeRoad, ReachesTheNextEvaluation) {
+  const CoefRoad& road = GetParam();
+  const MotionFn before = std::string(road.driver) == "Model.Poly"
+                              ? MotionFn([](double t) {
+                                  return Power({1.0, 2.0}, t);
+                                })
+                              : MotionFn([](double t) {
+                                  return CosSinSeries({1.0, 0.5}, {0.0, 2.0}, kW, t);
+                                });
+  for (const double t : {0.5, 1.5}) {
+    const Motion m = Driven(road.driver, t), e = before(t);
+    ASSERT_NEAR(m.q, e.q, 1e-12) << t;
+    ASSERT_NEAR(m.qd, e.qd, 1e-12) << t;
+    ASSERT_NEAR(m.qdd, e.qdd, 1e-12) << t;
+  }
+  road.change(*this);
+  for (const double t : {0.5, 1.5, 2.0}) {
+    const Motion m = Driven(road.driver, t), e = road.expected(t);
+    EXPECT_NEAR(m.q, e.q, 1e-12) << t << output_;
+    EXPECT_NEAR(m.qd, e.qd, 1e-12) << t;
+    EXPECT_NEAR(m.qdd, e.qdd, 1e-12) << t;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, CoefChangeRoad, ::testing::ValuesIn(kCoefRoads),
+                         [](const ::testing::TestParamInfo<CoefRoad>& info) { return std::string(info.param.name); });
+
+// Rows that no longer match the driven coordinates stop the evaluation that
+// would read them, and again at the next one; fitting rows set later are
+// taken.
+TEST_F(ClosedFormDriverChange, WrongRowsSetAnewStopEachEvaluation) {
+  Set("Model.Poly.PolyCoef", {2, 2}, {1.0, 1.0, 2.0, 2.0});
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::string header;
+    output_ = loadtest::CaptureOutput([&] { header = loadtest::ThrownHeader([&] { Driven("Model.Poly", 1.0); }); });
+    EXPECT_NE((header + output_)
+                  .find("The number of rows in the matrix must be the same as the number of driven coordinates"),
+              std::string::npos)
+        << attempt << ": " << header << output_;
+  }
+  Set("Model.Poly.PolyCoef", {1, 3}, {1.0, 1.0, 1.0});
+  const Motion m = Driven("Model.Poly", 2.0);
+  EXPECT_NEAR(m.q, 7.0, 1e-12);
+  EXPECT_NEAR(m.qd, 5.0, 1e-12);
+  EXPECT_NEAR(m.qdd, 2.0, 1e-12);
 }
 
 }  // namespace
