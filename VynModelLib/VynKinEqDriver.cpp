@@ -97,11 +97,6 @@ void VynKinEqDriver::ZeroIfOpen(VynVector* vector) const {
   vector->SetAllElements(0.0);
 }
 
-VynKinEqDriver::Storage VynKinEqDriver::Storage::Of(const VynValue* value) {
-  const AData* data = value->GetData();
-  return data ? Storage{data->GetElements(), data->GetDimensions()} : Storage{};
-}
-
 void VynKinEqDriver::CheckDriverCount(VynVector* vector) const {
   if (vector->GetData()->GetNumberOfElements() == dim_) return;
   AErrorMechSystem_WrongNumberOfDriverCoord(vector, this, "").Report(__FILE__, __LINE__);
@@ -164,12 +159,12 @@ void VynKinEqPolynomialDriver::Configure() {
   if (Extent(coef_, 0) != dim_) Fail(coef_, kPolyRows);
   m_ = Extent(coef_, 1);
   coefData_ = coef_->GetData()->GetDoubleData();
-  configuredOn_ = Storage::Of(coef_);
+  configuredOn_ = StorageOf(coef_);
 }
 
 const double* VynKinEqPolynomialDriver::Coefficients() {
   // Before DesignVar has configured it there is nothing to compare with.
-  if (configuredOn_ != Storage{} && Storage::Of(coef_) != configuredOn_) Configure();
+  if (configuredOn_ != ADataStorage{} && StorageOf(coef_) != configuredOn_) Configure();
   return coefData_;
 }
 
@@ -216,13 +211,13 @@ void VynKinEqFourierDriver::Configure() {
   const auto type = static_cast<AMech::FourierSeriesType>(fnparam::EnumValueOf(type_));
   values_.Configure(type, (freq + freq) * std::numbers::pi, a_->GetData()->GetDoubleData(),
                     b_->GetData()->GetDoubleData(), dim_, n);
-  configuredA_ = Storage::Of(a_);
-  configuredB_ = Storage::Of(b_);
+  configuredA_ = StorageOf(a_);
+  configuredB_ = StorageOf(b_);
 }
 
 AMech::CFourierDriverValues& VynKinEqFourierDriver::Values() {
   // Before DesignVar has configured it there is nothing to compare with.
-  if (configuredA_ != Storage{} && (Storage::Of(a_) != configuredA_ || Storage::Of(b_) != configuredB_)) Configure();
+  if (configuredA_ != ADataStorage{} && (StorageOf(a_) != configuredA_ || StorageOf(b_) != configuredB_)) Configure();
   return values_;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "VynModelLib/VynKinEq.h"
+#include "VynStd/DataStorage.h"
 #include "mech/KinDriverValues.h"
 
 class ADimensions;
@@ -55,17 +56,11 @@ class VynKinEqDriver : public VynKinEq {
   /// elements.
   void CheckDriverCount(VynVector* vector) const;
 
-  /// The element block and shape of a member as the driver configured over
-  /// them. "Set Value" or a value file may give the member new storage with
-  /// no design update following, freeing the old block; a driver whose
-  /// members hold other storage now must configure again before it reads.
-  struct Storage {
-    const void* elements = nullptr;
-    const ADimensions* shape = nullptr;
-
-    static Storage Of(const VynValue* value);
-    bool operator==(const Storage&) const = default;
-  };
+  /// "Set Value" or a value file may give a member new storage with no
+  /// design update following, freeing the block the driver configured over;
+  /// a driver whose members hold other storage now must configure again
+  /// before it reads.
+  static ADataStorage StorageOf(const VynValue* value) { return ADataStorage::Of(value->GetData()); }
 
   std::vector<double> d_, dVel_, dAcc_;
 };
@@ -112,7 +107,7 @@ class VynKinEqPolynomialDriver : public VynKinEqDriver {
 
   VynMatrix* coef_;
   int32_t m_ = 0;
-  Storage configuredOn_;
+  ADataStorage configuredOn_;
   const double* coefData_ = nullptr;  // inside configuredOn_
 };
 
@@ -139,6 +134,6 @@ class VynKinEqFourierDriver : public VynKinEqDriver {
   VynVar* freq_;
   VynMatrix* a_;
   VynMatrix* b_;
-  Storage configuredA_, configuredB_;
+  ADataStorage configuredA_, configuredB_;
   AMech::CFourierDriverValues values_;
 };

@@ -75,19 +75,6 @@ void VynFunInterpol::ReadDataFile() {
   fnparam::SetFloats(*data_->GetData(), {file.components, n}, file.data);
 }
 
-AInterpolStorage AInterpolStorage::Of(const AData* times, const AData* points) {
-  AInterpolStorage storage;
-  if (times) {
-    storage.times = times->GetElements();
-    storage.timesShape = times->GetDimensions();
-  }
-  if (points) {
-    storage.points = points->GetElements();
-    storage.pointsShape = points->GetDimensions();
-  }
-  return storage;
-}
-
 AMath::InterpolSpec VynFunInterpol::SpecOfMembers() const {
   AMath::InterpolSpec spec;
   spec.type = static_cast<AMath::InterpolType>(fnparam::EnumValueOf(type_));

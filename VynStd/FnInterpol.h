@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VynScript/EnumValue.h"
+#include "VynStd/DataStorage.h"
 #include "VynStd/FnParamFun.h"
 #include "math/InterpolFunction.h"
 #include "math/InterpolSetup.h"
@@ -29,17 +30,14 @@ class VynInterPolType : public VynEnum {
   VynEnumState* const* GetStates() const override;
 };
 
-/// Where the points an interpolation object reads in place live: the element
-/// blocks and shapes of T and Data. A reshape or a newly set value may free a
-/// block, so an object built over other storage than the members hold now
-/// must be rebuilt before it is used.
+/// The storage an interpolation object reads in place: T's and Data's.
 struct AInterpolStorage {
-  const void* times = nullptr;
-  const ADimensions* timesShape = nullptr;
-  const void* points = nullptr;
-  const ADimensions* pointsShape = nullptr;
+  ADataStorage times;
+  ADataStorage points;
 
-  static AInterpolStorage Of(const AData* times, const AData* points);
+  static AInterpolStorage Of(const AData* times, const AData* points) {
+    return {ADataStorage::Of(times), ADataStorage::Of(points)};
+  }
   bool operator==(const AInterpolStorage&) const = default;
 };
 
