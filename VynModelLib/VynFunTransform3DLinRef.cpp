@@ -47,9 +47,12 @@ VynObjectPtrVar* NewFramePointer(VynFolder* owner, const char* name, int32_t ini
 }
 
 // A frame's pose parts; a frame whose buffers are not bound yet gives none.
+// Every frame class keeps its pose in the buffers of the frame base, so the
+// base's own accessors are read without a virtual call: meshes come here
+// once per vertex.
 void SetFrameParts(VynRefFrame* frame, const double*& R, const double*& r) {
-  R = frame ? frame->GetAxes() : nullptr;
-  r = frame ? frame->GetPosition() : nullptr;
+  R = frame ? frame->VynRefFrame::GetAxes() : nullptr;
+  r = frame ? frame->VynRefFrame::GetPosition() : nullptr;
 }
 
 AMemberAttributes SignatureMemberAttributes() { return AMemberAttributes(M::Optional, M::Const, M::Normal); }
@@ -61,9 +64,7 @@ Signature* AddFrameSignature(VynFunction* function, const char* name) {
   return signature;
 }
 
-}  // namespace
-
-void TransformBetweenFrames(double* out, const double* in, const AFrameParts& parts) {
+inline void MapBetweenFrames(double* out, const double* in, const AFrameParts& parts) {
   // The point stays in registers between the parts; meshes map their
   // vertices one call at a time through here.
   double x = in[0], y = in[1], z = in[2];
@@ -82,6 +83,12 @@ void TransformBetweenFrames(double* out, const double* in, const AFrameParts& pa
     x = a, y = b, z = c;
   }
   out[0] = x, out[1] = y, out[2] = z;
+}
+
+}  // namespace
+
+void TransformBetweenFrames(double* out, const double* in, const AFrameParts& parts) {
+  MapBetweenFrames(out, in, parts);
 }
 
 void ComposeFrameParts(const AFrameParts& parts, double matrix[9], double shift[3]) {
@@ -192,33 +199,44 @@ void VynFunTransform3DLinRefBase::Resolve() {
   resolved_ = true;
 }
 
-void VynFunTransform3DLinRefBase::ReadParts() {
+AFrameParts VynFunTransform3DLinRefBase::FindParts() const {
   AFrameParts parts;
   if (sourceFrame_) SetFrameParts(sourceFrame_, parts.R1, parts.r1);
   if (targetFrame_) SetFrameParts(targetFrame_, parts.R2, parts.r2);
   if (!translation_) parts.r1 = parts.r2 = nullptr;
   if (!rotation_) parts.R1 = parts.R2 = nullptr;
-  // Written only when a frame moved its buffers. Meshes map one vertex per
-  // call, each reading the parts back at once: a read that spans fresh
+  return parts;
+}
+
+void VynFunTransform3DLinRefBase::ReadParts() {
+  const AFrameParts parts = FindParts();
+  // Written only when a frame moved its buffers: a read that spans fresh
   // narrower stores waits for them.
   if (parts.R1 != parts_.R1 || parts.r1 != parts_.r1 || parts.R2 != parts_.R2 || parts.r2 != parts_.r2) parts_ = parts;
 }
 
 void VynFunTransform3DLinRefBase::TransformPoints(double* out, const double* in, int64_t n,
                                                   VynMonoFunTransform3D* signature) {
-  if (!resolved_) Resolve();
-  ReadParts();
   // Meshes map one vertex per call without a signature: the parts are then
-  // the object's own (or none), read here without a CallParts round trip.
+  // the object's own (or none). They are found afresh for every vertex, in
+  // registers, and neither stored nor asked of CallParts.
   if (n == 1 && !signature && GetResolvedPreTransforms().empty()) {
     if (plainCallIsIdentity_) {
       const double x = in[0], y = in[1], z = in[2];
       out[0] = x, out[1] = y, out[2] = z;
-    } else {
-      TransformBetweenFrames(out, in, parts_);
+      return;
     }
+    if (!resolved_) Resolve();
+    MapBetweenFrames(out, in, FindParts());
     return;
   }
+  TransformPointList(out, in, n, signature);
+}
+
+void VynFunTransform3DLinRefBase::TransformPointList(double* out, const double* in, int64_t n,
+                                                     VynMonoFunTransform3D* signature) {
+  if (!resolved_) Resolve();
+  ReadParts();
   const double* source = in;
   if (!GetResolvedPreTransforms().empty()) {
     ApplyPreTransforms(out, in, n, signature);

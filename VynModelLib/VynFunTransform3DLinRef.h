@@ -115,9 +115,14 @@ class VynFunTransform3DLinRefBase : public VynFunTransform3D {
   /// At DesignVar, before the values of the moment: forget the parts; the
   /// member-holding class reads its frames and switches here too.
   virtual void ReadMembers() {}
+  /// TransformPoints past the one-vertex path, in a function of its own so
+  /// that a mesh's vertex pays for none of its frame and registers.
+  void TransformPointList(double* out, const double* in, int64_t n, VynMonoFunTransform3D* signature);
   /// Finds the frames once after the moment hook.
   void Resolve();
   /// The pose parts of the frames found, with the switches applied.
+  AFrameParts FindParts() const;
+  /// FindParts kept as the object's own parts.
   void ReadParts();
 
   VynObject* source_ = nullptr;

@@ -103,7 +103,8 @@ class VynKinSPLine : public VynKinPLine {
 
   /// Signed distance of global point p above the surface less rad; the
   /// normal (global) and local point are written; below the surface the
-  /// Hessian of the penalty k e^2/2 too.
+  /// Hessian of the penalty k e^2/2 too, unless H is null (it costs a
+  /// normal-derivative query that only the penalty steps use).
   virtual double ComputeElevation(VynSurface* surface, const double* p, double* hint, double* H, double* n,
                                   double* local, double k, double rad, bool fresh);
   double ComputeElevationOnly(VynSurface* surface, const double* p, double* hint, double k, double rad);

@@ -46,12 +46,11 @@ double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, doub
   if (fresh) std::fill(hint, hint + 4, 0.0);
   surface->ClosestPoint(local, hint, this, fresh);
   double c[3], m[3];
-  surface->GetPoint(c, hint);
-  surface->GetNormal(m, hint);
+  surface->GetPointAndNormal(c, m, hint);
   vec3::Mul(A, m, n);
   const double d[3] = {local[0] - c[0], local[1] - c[1], local[2] - c[2]};
   const double e = vec3::Dot(d, m) - rad;
-  if (e < 0.0) {
+  if (e < 0.0 && H) {
     double C[9], K[9];
     surface->GetNormalDerivatives(C, hint, local);
     Rotate(A, C, K);
@@ -62,8 +61,8 @@ double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, doub
 }
 
 double VynKinSPLine::ComputeElevationOnly(VynSurface* surface, const double* p, double* hint, double k, double rad) {
-  double H[9], n[3], local[3];
-  return ComputeElevation(surface, p, hint, H, n, local, k, rad, false);
+  double n[3], local[3];
+  return ComputeElevation(surface, p, hint, nullptr, n, local, k, rad, false);
 }
 
 bool VynKinSPLine::ComputeSurfaceCurvature(VynSurface* surface, const double* p, double* K) {

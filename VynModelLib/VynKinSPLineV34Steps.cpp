@@ -83,9 +83,11 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
       const size_t pair = static_cast<size_t>(g + t) * S + d;
       double H[9], local[3];
       elev_[pair] = 0.0;
+      // Contact rows take no penalty Hessian: their curvature term is the
+      // multiplier's.
       if (st.phase == 0 || pen_[pair])
-        elev_[pair] = ComputeElevation(surfaces_[d], p, &hints_[4 * pair], H, &normals_[3 * pair], local, k, rad,
-                                       st.phase == 0 && fresh);
+        elev_[pair] = ComputeElevation(surfaces_[d], p, &hints_[4 * pair], st.phase == 0 ? H : nullptr,
+                                       &normals_[3 * pair], local, k, rad, st.phase == 0 && fresh);
       contactSurface_[counter++] = static_cast<int>(d);
       const double e = elev_[pair];
       const double* m = &normals_[3 * pair];
@@ -153,8 +155,8 @@ void VynKinSPLine::LimitStep(int s, const double* step, double limit, double& al
         for (int pass = 0; std::fabs(Q) > 1e-7 && W < 1.0 && pass < 100; ++pass) {
           const double* p = &meshPos_[3 * (g + j)];
           const double x[3] = {p[0] + W * u[0], p[1] + W * u[1], p[2] + W * u[2]};
-          double H[9], m[3], local[3];
-          const double e = ComputeElevation(surfaces_[d], x, &hints_[4 * pair], H, m, local, k, rad, false);
+          double m[3], local[3];
+          const double e = ComputeElevation(surfaces_[d], x, &hints_[4 * pair], nullptr, m, local, k, rad, false);
           U = vec3::Dot(m, u);
           const double a = e / std::fabs(U);
           double gap = std::max(N, e);
@@ -218,9 +220,11 @@ void VynKinSPLine::UpdatePointContacts(int s, int t, double k, double rad) {
   const size_t S = surfaces_.size();
   for (size_t d = 0; d < S; ++d) {
     const size_t pair = static_cast<size_t>(g + t) * S + d;
-    if (!IsSurfaceActive(s, d) || !(pen_[pair] || workList_[pair])) continue;
+    // A held pair's elevation came with the set-up at the step's end, at
+    // these very points: only the pairs waiting to be taken up are asked.
+    if (!IsSurfaceActive(s, d) || !workList_[pair]) continue;
     const double e = ComputeElevationOnly(surfaces_[d], &meshPos_[3 * (g + t)], &hints_[4 * pair], k, rad);
-    if (workList_[pair] && e < 0.0) {
+    if (e < 0.0) {
       pen_[pair] = 1;
       workList_[pair] = 0;
     }

@@ -50,9 +50,8 @@ void VynKinSPLine::BuildVelocityContacts(int s) {
       double* local = &surfLocal_[3 * pair];
       elev_[pair] = 0.0;
       if (version != 4 || st.phase >= 1) {
-        double H[9];
         elev_[pair] =
-            ComputeElevation(surfaces_[d], p, &hints_[4 * pair], H, &normals_[3 * pair], local, k, rad, false);
+            ComputeElevation(surfaces_[d], p, &hints_[4 * pair], nullptr, &normals_[3 * pair], local, k, rad, false);
       } else {
         // No elevation is computed here: the point's own place in the
         // surface's axes stands for its contact.

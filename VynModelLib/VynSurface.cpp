@@ -82,6 +82,12 @@ void VynSurface::GetNormal(double* normal, const double* params) const {
   ReportNotFullyEquipped("normals");
 }
 
+void VynSurface::GetPointAndNormal(double* point, double* normal, const double* params) const {
+  if (geometry_) return geometry_->GetPointAndNormal(point, normal, params);
+  GetPoint(point, params);
+  GetNormal(normal, params);
+}
+
 void VynSurface::GetNormalDerivatives(double* derivative, const double* params, const double* point) const {
   if (geometry_) return geometry_->GetNormalDerivative(derivative, params, point);
   std::fill(derivative, derivative + 9, 0.0);

@@ -38,6 +38,8 @@ class VynSurface : public VynMechObject {
   virtual void GetPoint(double* point, const double* params) const;
   /// The outward unit normal; zeros without geometry.
   virtual void GetNormal(double* normal, const double* params) const;
+  /// Both of the above in one query.
+  virtual void GetPointAndNormal(double* point, double* normal, const double* params) const;
   /// The parameters of the surface point closest to point. False, with
   /// nothing written, when there is no geometry; a doubtful answer is
   /// reported as a warning on the reporting object and still true.

@@ -20,6 +20,11 @@ double Surface::GetTangent(double* tangent, int index, const double* location, c
   return len;
 }
 
+void Surface::GetPointAndNormal(double* point, double* normal, const double* location) const {
+  GetPoint(point, location);
+  GetNormal(normal, location);
+}
+
 void Surface::GetSecondTangent(double* tangent, const double* location) const {
   double t1[3] = {0, 0, 0};
   double n[3] = {0, 0, 0};

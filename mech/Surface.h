@@ -35,6 +35,9 @@ class Surface : public CMechObject {
   virtual void GetPoint(double* /*point*/, const double* /*location*/) const {}
   /// The outward unit normal at the location.
   virtual void GetNormal(double* /*normal*/, const double* /*location*/) const {}
+  /// Both of the above at once, the same numbers; a kind that evaluates
+  /// the same angles for either answers it in one pass.
+  virtual void GetPointAndNormal(double* point, double* normal, const double* location) const;
   /// A unit tangent; the default removes the normal part of the reference
   /// vector (index 0) or turns it by n x (index 1), and answers the length
   /// of that vector before normalising.

@@ -110,6 +110,20 @@ void Cylinder::GetNormal(double* normal, const double* location) const {
     SubSurface(piece).GetNormal(normal, sub);
 }
 
+void Cylinder::GetPointAndNormal(double* point, double* normal, const double* location) const {
+  double sub[2];
+  const Piece piece = PieceAt(location, false, sub);
+  if (piece != Piece::kBarrel) {
+    GetPoint(point, location);
+    GetNormal(normal, location);
+    return;
+  }
+  const double phi = pi * location[0];
+  const double cf = std::cos(phi), sf = std::sin(phi);
+  Set(point, radius_ * cf, radius_ * sf, (location[1] + 0.5) * length_);
+  Set(normal, cf, sf, 0.0);
+}
+
 void Cylinder::GetCurvature(double* curvature, const double* location) const {
   double sub[2];
   const Piece piece = PieceAt(location, false, sub);

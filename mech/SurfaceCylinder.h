@@ -23,6 +23,7 @@ class Cylinder : public ParamSurfAnalytical {
 
   void GetPoint(double* point, const double* location) const override;
   void GetNormal(double* normal, const double* location) const override;
+  void GetPointAndNormal(double* point, double* normal, const double* location) const override;
   void GetCurvature(double* curvature, const double* location) const override;
   /// The barrel in closed form, the caps through their sub-surfaces, a
   /// golden-section search between barrel and ellipsoidal cap, a compass

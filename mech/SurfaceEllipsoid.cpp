@@ -94,10 +94,12 @@ void SolveLagrange(int n, const double* e, const double* y, double* x) {
   for (int it = 0; it < 200 && lo < hi; ++it) {
     double f = -1.0;
     double df = 0.0;
+    // One division per axis: this loop is the bulk of a wrapping step.
     for (int j = 0; j < n; ++j) {
-      const double r = w[j] / (s + p[j]);
+      const double q = 1.0 / (s + p[j]);
+      const double r = w[j] * q;
       f += r * r;
-      df -= 2.0 * r * r / (s + p[j]);
+      df -= 2.0 * r * r * q;
     }
     if (f > 0.0)
       lo = s;
@@ -255,6 +257,14 @@ void Ellipsoid::GetDifferentials(Differentials& out, const double* location) con
 
 void Ellipsoid::GetNormal(double* normal, const double* location) const {
   const Angles g = detail::LocationAngles(location);
+  const double n[3] = {b_ * c_ * g.cf * g.cp, a_ * c_ * g.sf * g.cp, a_ * b_ * g.sp};
+  const double len = detail::Norm(n);
+  Set(normal, n[0] / len, n[1] / len, n[2] / len);
+}
+
+void Ellipsoid::GetPointAndNormal(double* point, double* normal, const double* location) const {
+  const Angles g = detail::LocationAngles(location);
+  Set(point, a_ * g.cf * g.cp, b_ * g.sf * g.cp, c_ * g.sp);
   const double n[3] = {b_ * c_ * g.cf * g.cp, a_ * c_ * g.sf * g.cp, a_ * b_ * g.sp};
   const double len = detail::Norm(n);
   Set(normal, n[0] / len, n[1] / len, n[2] / len);

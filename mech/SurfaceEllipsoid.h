@@ -15,6 +15,7 @@ class Ellipsoid : public ParamSurfAnalytical {
 
   void GetPoint(double* point, const double* location) const override;
   void GetNormal(double* normal, const double* location) const override;
+  void GetPointAndNormal(double* point, double* normal, const double* location) const override;
   void GetCurvature(double* curvature, const double* location) const override;
   /// Newton's iteration within a bracket on the root of the distance's
   /// Lagrange equation in the first octant with the axes ordered by size;

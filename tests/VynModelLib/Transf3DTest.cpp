@@ -4,6 +4,7 @@
 // (ref/make_transf3d_refs.py).
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +108,14 @@ TEST_F(Transf3D, MeshVerticesMapAsTheCallOfTheSameFrames) {
     study_->SetAllPosCoords(pose.q);
     EXPECT_EQ(mapped("Across", Main()), At("AcrossOut"));
     ExpectNear(mapped("Across", Main()), std::vector<double>(pose.expected[2], pose.expected[2] + 6), "Across");
+  }
+  // Mesh passes back to back, only the posture changed between them: each
+  // pass sees its own frames with no script call reading them first.
+  for (size_t k = std::size(kTransf3DPoses); k-- > 0;) {
+    const ATransf3DPose& pose = kTransf3DPoses[k];
+    study_->SetAllPosCoords(pose.q);
+    ExpectNear(mapped("Across", Main()), std::vector<double>(pose.expected[2], pose.expected[2] + 6),
+               "Across, mesh only");
   }
   const std::vector<double> point = {0.5, 0.0, 0.0};
   std::vector<double> out(3);

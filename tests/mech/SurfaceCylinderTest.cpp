@@ -247,4 +247,25 @@ TEST(Cylinder, RefinementSearchesWhereTheCapAnswersItsHiddenHalf) {
   }
 }
 
+// The joint query is what wrapping lines ask at every step; it must give
+// the separate queries' numbers on every piece, including the piece ends.
+TEST(Cylinder, PointAndNormalTogetherMatchTheSeparateQueries) {
+  const Cylinder ell(1.0, 4.0, 0.3, 0.2, false, false);
+  const Cylinder circ(1.0, 4.0, 0.3, 0.2, true, true);
+  const Ellipsoid ellipsoid(3.0, 2.0, 1.0);
+  const AMech::Surface* surfaces[] = {&ell, &circ, &ellipsoid};
+  const double locations[][2] = {{0.3, 0.0}, {-0.9, 0.49}, {0.7, 0.5},   {0.2, -0.5}, {-0.4, 0.6},
+                                 {0.1, 0.8}, {1.0, 1.0},   {-0.6, -0.7}, {0.5, -0.9}, {0.0, -1.0}};
+  for (const AMech::Surface* surface : surfaces) {
+    for (const auto& location : locations) {
+      double p[3], n[3], pj[3], nj[3];
+      surface->GetPoint(p, location);
+      surface->GetNormal(n, location);
+      surface->GetPointAndNormal(pj, nj, location);
+      mechtest::ExpectArrayNear(pj, p, 3, 1e-15, "point");
+      mechtest::ExpectArrayNear(nj, n, 3, 1e-15, "normal");
+    }
+  }
+}
+
 }  // namespace
