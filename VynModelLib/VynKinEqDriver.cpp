@@ -97,6 +97,8 @@ void VynKinEqDriver::ZeroIfOpen(VynVector* vector) const {
   vector->SetAllElements(0.0);
 }
 
+ADataStorage VynKinEqDriver::StorageOf(const VynValue* value) { return ADataStorage::Of(value->GetData()); }
+
 void VynKinEqDriver::CheckDriverCount(VynVector* vector) const {
   if (vector->GetData()->GetNumberOfElements() == dim_) return;
   AErrorMechSystem_WrongNumberOfDriverCoord(vector, this, "").Report(__FILE__, __LINE__);

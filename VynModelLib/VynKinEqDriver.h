@@ -60,7 +60,7 @@ class VynKinEqDriver : public VynKinEq {
   /// design update following, freeing the block the driver configured over;
   /// a driver whose members hold other storage now must configure again
   /// before it reads.
-  static ADataStorage StorageOf(const VynValue* value) { return ADataStorage::Of(value->GetData()); }
+  static ADataStorage StorageOf(const VynValue* value);
 
   std::vector<double> d_, dVel_, dAcc_;
 };
