@@ -47,12 +47,11 @@ VynObjectPtrVar* NewFramePointer(VynFolder* owner, const char* name, int32_t ini
 }
 
 // A frame's pose parts; a frame whose buffers are not bound yet gives none.
-// Every frame class keeps its pose in the buffers of the frame base, so the
-// base's own accessors are read without a virtual call: meshes come here
-// once per vertex.
+// The frame's accessors are final, so meshes, which come here once per
+// vertex, read them without a virtual call.
 void SetFrameParts(VynRefFrame* frame, const double*& R, const double*& r) {
-  R = frame ? frame->VynRefFrame::GetAxes() : nullptr;
-  r = frame ? frame->VynRefFrame::GetPosition() : nullptr;
+  R = frame ? frame->GetAxes() : nullptr;
+  r = frame ? frame->GetPosition() : nullptr;
 }
 
 AMemberAttributes SignatureMemberAttributes() { return AMemberAttributes(M::Optional, M::Const, M::Normal); }

@@ -26,8 +26,10 @@ class VynRefFrame : public VynMechObject {
   /// Allocates the buffers no member holds, decides the default visibility
   /// of the frame drawing, then rebuilds the dependency set.
   void AfterLoad() override;
-  const double* GetPosition() const override { return pos_; }
-  const double* GetAxes() const override { return rot_; }
+  /// Final: every frame keeps its pose in these buffers, and the mesh
+  /// transforms read them once per vertex without a virtual call.
+  const double* GetPosition() const final { return pos_; }
+  const double* GetAxes() const final { return rot_; }
   const double* GetEulerParameters() const override { return euler_; }
   /// The Euler parameters computed again from the axes.
   void UpdateEulerParameters() override;
