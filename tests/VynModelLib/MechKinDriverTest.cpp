@@ -321,11 +321,7 @@ class DriverStudy : public mechstudytest::MechStudyTest {
  protected:
   /// "Set Value" on a member of the driver.
   void Set(const char* member, std::vector<int32_t> extents, const std::vector<double>& elements) {
-    VynValue* value = AsVynValue(Main().FindObject((std::string("Model.Drv.") + member).c_str()));
-    ASSERT_NE(value, nullptr) << member;
-    std::unique_ptr<AData> data = value->CloneData();
-    fnparam::SetFloats(*data, std::move(extents), elements);
-    ASSERT_EQ(value->SetValue(data.get(), false), 0) << member;
+    loadtest::SetFloatsAt(Main(), std::string("Model.Drv.") + member, std::move(extents), elements);
   }
   /// Driven angle and rate at t.
   std::vector<double> Driven(double t) {
@@ -541,11 +537,7 @@ class ClosedFormDriverChange : public mechstudytest::MechStudyTest {
  public:
   /// "Set Value" on a member of a driver.
   void Set(const char* path, std::vector<int32_t> extents, const std::vector<double>& elements) {
-    VynValue* value = AsVynValue(Main().FindObject(path));
-    ASSERT_NE(value, nullptr) << path;
-    std::unique_ptr<AData> data = value->CloneData();
-    fnparam::SetFloats(*data, std::move(extents), elements);
-    ASSERT_EQ(value->SetValue(data.get(), false), 0) << path;
+    loadtest::SetFloatsAt(Main(), path, std::move(extents), elements);
   }
 
   /// What a study does before each run.

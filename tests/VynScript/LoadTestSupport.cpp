@@ -5,6 +5,7 @@
 #include "VynScript/LibraryStartup.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynValue.h"
+#include "VynStd/FnParamSupport.h"
 #include "VynStd/StdStartup.h"
 #include "base/TextObject.h"
 
@@ -92,6 +93,15 @@ std::string ModelTest::DataAt(const char* path) {
   int counter = 0;
   data.PrintElements(out, 0, 0, counter, nullptr, true);
   return out;
+}
+
+void SetFloatsAt(VynMainFolder& main, const std::string& path, std::vector<int32_t> extents,
+                 const std::vector<double>& elements) {
+  VynValue* value = AsVynValue(main.FindObject(path.c_str()));
+  ASSERT_NE(value, nullptr) << path;
+  std::unique_ptr<AData> data = value->CloneData();
+  fnparam::SetFloats(*data, std::move(extents), elements);
+  ASSERT_EQ(value->SetValue(data.get(), false), 0) << path;
 }
 
 }  // namespace loadtest

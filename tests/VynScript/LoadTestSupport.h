@@ -65,6 +65,12 @@ double NumberAt(VynMainFolder& main, const char* path);
 /// The text of the scalar string value at the dotted path below Main.
 std::string TextAt(VynMainFolder& main, const char* path);
 
+/// "Set Value" of the number value at the dotted path below Main: the
+/// elements in the extents, through the value's own setter, as the class
+/// operation and value files reach it.
+void SetFloatsAt(VynMainFolder& main, const std::string& path, std::vector<int32_t> extents,
+                 const std::vector<double>& elements);
+
 /// Runs body with standard output captured; answers the output.
 std::string CaptureOutput(const std::function<void()>& body);
 

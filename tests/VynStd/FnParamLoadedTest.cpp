@@ -86,11 +86,7 @@ class FnParamChanged : public FnParamLoaded {
  public:
   /// "Set Value" with the elements in the extents.
   void SetValue(const char* path, std::vector<int32_t> extents, std::vector<double> elements) {
-    VynValue* value = AsVynValue(Main().FindObject(path));
-    ASSERT_NE(value, nullptr) << path;
-    std::unique_ptr<AData> data = value->CloneData();
-    fnparam::SetFloats(*data, std::move(extents), elements);
-    ASSERT_EQ(value->SetValue(data.get(), false), 0) << path;
+    loadtest::SetFloatsAt(Main(), path, std::move(extents), elements);
   }
 
   /// What a study does before it runs: brings the design values of the tree
