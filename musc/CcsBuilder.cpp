@@ -4,12 +4,11 @@
 
 namespace AMusc::detail {
 
-AMath::LinAlg::MatrixCCS<double> CcsBuilder::Build() const {
-  std::vector<Entry> sorted = entries_;
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const Entry& a, const Entry& b) { return a.col != b.col ? a.col < b.col : a.row < b.row; });
-  std::vector<int> starts(cols_ + 1, 0), rows;
-  std::vector<double> values;
+void CcsBuilder::Compress(const std::vector<Entry>& sorted, int cols, std::vector<int>& starts, std::vector<int>& rows,
+                          std::vector<double>& values) {
+  starts.assign(cols + 1, 0);
+  rows.clear();
+  values.clear();
   for (size_t e = 0; e < sorted.size(); ++e) {
     if (!rows.empty() && e > 0 && sorted[e - 1].col == sorted[e].col && sorted[e - 1].row == sorted[e].row) {
       values.back() += sorted[e].value;
@@ -19,7 +18,16 @@ AMath::LinAlg::MatrixCCS<double> CcsBuilder::Build() const {
     values.push_back(sorted[e].value);
     ++starts[sorted[e].col + 1];
   }
-  for (int j = 0; j < cols_; ++j) starts[j + 1] += starts[j];
+  for (int j = 0; j < cols; ++j) starts[j + 1] += starts[j];
+}
+
+AMath::LinAlg::MatrixCCS<double> CcsBuilder::Build() const {
+  std::vector<Entry> sorted = entries_;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Entry& a, const Entry& b) { return a.col != b.col ? a.col < b.col : a.row < b.row; });
+  std::vector<int> starts, rows;
+  std::vector<double> values;
+  Compress(sorted, cols_, starts, rows, values);
   return AMath::LinAlg::MatrixCCS<double>(rows_, cols_, static_cast<int>(values.size()), starts.data(), rows.data(),
                                           values.data());
 }
@@ -32,19 +40,7 @@ void CcsBuilder::BuildInto(AMath::LinAlg::MatrixCCS<double>& target) {
     if (a.col != b.col) return a.col < b.col;
     return a.row != b.row ? a.row < b.row : a.order < b.order;
   });
-  starts_.assign(cols_ + 1, 0);
-  rowIndices_.clear();
-  values_.clear();
-  for (size_t e = 0; e < sorted_.size(); ++e) {
-    if (!rowIndices_.empty() && e > 0 && sorted_[e - 1].col == sorted_[e].col && sorted_[e - 1].row == sorted_[e].row) {
-      values_.back() += sorted_[e].value;
-      continue;
-    }
-    rowIndices_.push_back(sorted_[e].row);
-    values_.push_back(sorted_[e].value);
-    ++starts_[sorted_[e].col + 1];
-  }
-  for (int j = 0; j < cols_; ++j) starts_[j + 1] += starts_[j];
+  Compress(sorted_, cols_, starts_, rowIndices_, values_);
   const int count = static_cast<int>(values_.size());
   const bool samePattern = target.GetColStarts() != nullptr && target.GetRows() == rows_ && target.GetCols() == cols_ &&
                            target.GetNumberOfElements() == count &&

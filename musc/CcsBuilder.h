@@ -33,6 +33,11 @@ class CcsBuilder {
     int order;
     double value;
   };
+  /// The columns' starts, rows and values of entries sorted by column, then
+  /// row, then order; entries at one place add up.
+  static void Compress(const std::vector<Entry>& sorted, int cols, std::vector<int>& starts, std::vector<int>& rows,
+                       std::vector<double>& values);
+
   int rows_;
   int cols_;
   std::vector<Entry> entries_;
