@@ -760,36 +760,24 @@ ASGCompositeObject* MakeKinMeasure(VynDrawKinMeasure& drawing, ASGContainer* con
   return node;
 }
 
-// A measure outside the kinematic-measure branch draws itself through this
-// node only when a view shows it; its composite holds it hidden.
-ASGCompositeObject* MakeKinMeasureBase(VynKinMeasureBase& measure, ASGContainer* container, ASGCompositeObject* parent,
-                                       bool groupFlag) {
-  auto* node = new ASGDrawKinMeasureBase(container, parent, &measure, nullptr, true, groupFlag);
-  node->SetLinkedObject(&measure);
-  node->SetVisible(false, 1, 0);
-  return node;
-}
+// A measure's own node. A measure outside the kinematic-measure branch, and
+// a driver marker, draw through theirs only when a view shows it; their
+// composites hold it hidden. A linear or trajectory measure's own node is
+// shown in view 0 alone, the view a container shows only before it builds
+// its graph: in every view a picture is taken of it draws nothing. The show
+// builds its primitives (hidden in the other views), which then follow the
+// measure at every update.
+enum class OwnNode { kHidden, kShownInViewZero };
 
-// A linear or trajectory measure's own node is shown in view 0 alone, the
-// view a container shows only before it builds its graph: in every view a
-// picture is taken of it draws nothing. The show builds its primitives
-// (hidden in the other views), which then follow the measure at every
-// update.
-template <class Node>
-ASGCompositeObject* MakeOwnLinearNode(VynKinMeasureBase& measure, ASGContainer* container, ASGCompositeObject* parent,
-                                      bool groupFlag) {
+template <class Node, OwnNode kShow>
+ASGCompositeObject* MakeOwnMeasureNode(VynKinMeasureBase& measure, ASGContainer* container, ASGCompositeObject* parent,
+                                       bool groupFlag) {
   auto* node = new Node(container, parent, &measure, nullptr, true, groupFlag);
   node->SetLinkedObject(&measure);
-  node->SetVisible(true, 0, 0);
-  return node;
-}
-
-// The marker's node stays hidden like a force's own measure node.
-ASGCompositeObject* MakeOwnDriverMarkerNode(VynKinMeasureBase& marker, ASGContainer* container,
-                                            ASGCompositeObject* parent, bool groupFlag) {
-  auto* node = new ASGDrawKinDriverMarker(container, parent, &marker, nullptr, true, groupFlag);
-  node->SetLinkedObject(&marker);
-  node->SetVisible(false, 1, 0);
+  if (kShow == OwnNode::kShownInViewZero)
+    node->SetVisible(true, 0, 0);
+  else
+    node->SetVisible(false, 1, 0);
   return node;
 }
 
@@ -821,10 +809,10 @@ void AddMeasureDrawNodeMakers(ADrawNodeMakers& makers) {
   makers.kinMeasure = &MakeKinMeasure;
   makers.line = &MakeLine;
   makers.vector = &MakeVector;
-  makers.kinMeasureBase = &MakeKinMeasureBase;
-  makers.kinLinear = &MakeOwnLinearNode<ASGDrawKinLinear>;
-  makers.kinLinear2 = &MakeOwnLinearNode<ASGDrawKinLinear2>;
-  makers.kinDriverMarker = &MakeOwnDriverMarkerNode;
+  makers.kinMeasureBase = &MakeOwnMeasureNode<ASGDrawKinMeasureBase, OwnNode::kHidden>;
+  makers.kinLinear = &MakeOwnMeasureNode<ASGDrawKinLinear, OwnNode::kShownInViewZero>;
+  makers.kinLinear2 = &MakeOwnMeasureNode<ASGDrawKinLinear2, OwnNode::kShownInViewZero>;
+  makers.kinDriverMarker = &MakeOwnMeasureNode<ASGDrawKinDriverMarker, OwnNode::kHidden>;
 }
 
 }  // namespace asg
