@@ -1,5 +1,6 @@
 #include "math/MatrixF.h"
 
+#include <algorithm>
 #include <boost/numeric/conversion/converter_policies.hpp>
 #include <climits>
 #include <cmath>
@@ -8,7 +9,30 @@
 
 #include "math/NumericalLibrary.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define OSMIRA_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
+#define OSMIRA_UNPOISON(address, bytes) ASAN_UNPOISON_MEMORY_REGION(address, bytes)
+#else
+#define OSMIRA_POISON(address, bytes) ((void)(address), (void)(bytes))
+#define OSMIRA_UNPOISON(address, bytes) ((void)(address), (void)(bytes))
+#endif
+
 namespace AMath::LinAlg {
+
+namespace {
+/// A kept block may be larger than its count by this much or by the count
+/// itself, whichever is more: a matrix that shrinks far gives its memory
+/// back, one that moves between nearby shapes keeps its block.
+constexpr size_t kKeptSlackBytes = 64 * 1024;
+
+template <typename T>
+bool BlockStillFits(int32_t count, int32_t capacity) {
+  if (count == 0 || count > capacity) return false;
+  const size_t unused = static_cast<size_t>(capacity - count) * sizeof(T);
+  return unused <= std::max(kKeptSlackBytes, static_cast<size_t>(count) * sizeof(T));
+}
+}  // namespace
 
 int CheckedIndex(size_t index) {
   if (index == SIZE_MAX) return -1;
@@ -83,6 +107,7 @@ MatrixF<T>& MatrixF<T>::operator=(const MatrixF& other) {
 
 template <typename T>
 MatrixF<T>::~MatrixF() {
+  OSMIRA_UNPOISON(data_, static_cast<size_t>(capacity_) * sizeof(T));
   FreeAligned(data_);
 }
 
@@ -90,9 +115,18 @@ template <typename T>
 void MatrixF<T>::SetSize(int rows, int cols) {
   if (rows == this->rows_ && cols == this->cols_) return;
   const int32_t count = CheckedCount(rows, cols);
-  T* block = static_cast<T*>(AllocAligned(static_cast<size_t>(count) * sizeof(T)));
-  FreeAligned(data_);
-  data_ = block;
+  if (BlockStillFits<T>(count, capacity_)) {
+    // The elements past the count stay poisoned under the address sanitiser,
+    // so a read beyond the new size is still caught.
+    OSMIRA_UNPOISON(data_, static_cast<size_t>(capacity_) * sizeof(T));
+    OSMIRA_POISON(data_ + count, static_cast<size_t>(capacity_ - count) * sizeof(T));
+  } else {
+    T* block = static_cast<T*>(AllocAligned(static_cast<size_t>(count) * sizeof(T)));
+    OSMIRA_UNPOISON(data_, static_cast<size_t>(capacity_) * sizeof(T));
+    FreeAligned(data_);
+    data_ = block;
+    capacity_ = count;
+  }
   count_ = count;
   this->rows_ = rows;
   this->cols_ = cols;

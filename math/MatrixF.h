@@ -3,7 +3,7 @@
 /// aligned element block in an order its subclasses fix (`MatrixFC`
 /// column-major, `MatrixFR` row-major, `Vector` n x 1). Element-wise
 /// operations and block copies trust their operands; resizing to another
-/// size discards the contents. Members that take or give double data (the
+/// size leaves the contents undefined. Members that take or give double data (the
 /// BLAS and LAPACK layer among them) are defined for the double instances
 /// only, as specialisations: used on another instance they fail to link.
 
@@ -73,7 +73,10 @@ class MatrixF : public Matrix<T>, public DataIO::CHDF5GroupObject {
   MatrixF& operator=(const MatrixF& other);
   ~MatrixF() override;
 
-  /// Same size: nothing happens. Another size: a new block, contents lost.
+  /// Same size: nothing happens. Another size: the contents are undefined;
+  /// the block is kept while the new count fits it without wasting much of
+  /// it (solvers whose shapes change every step then stop allocating), else
+  /// replaced. A count of 0 releases the block.
   void SetSize(int rows, int cols) override;
   int GetNumberOfElements() const override { return count_; }
   virtual void ResizeAndFill(int rows, int cols, T value);
@@ -136,6 +139,8 @@ class MatrixF : public Matrix<T>, public DataIO::CHDF5GroupObject {
   bool ReadBlockHDF5(H5::H5File& file, const std::string& dataSetPath, T* block);
 
   int32_t count_ = 0;
+  /// Elements the block holds; at least count_.
+  int32_t capacity_ = 0;
   T* data_ = nullptr;
 };
 

@@ -35,6 +35,49 @@ TEST(MatrixF, ResizeToOtherShapeAllocatesSameShapeKeeps) {
   (void)first;
 }
 
+TEST(MatrixF, ShapeChangesWithinTheBlockKeepItAndFarShrinksOrGrowthsReplaceIt) {
+  // Solvers whose shapes change every step must not allocate each time, yet a
+  // matrix shrunk from a large size must give its memory back.
+  struct Case {
+    int rows, cols;
+    bool sameBlock;
+  };
+  const Case steps[] = {
+      {40, 30, false},                      // first block: 1200 elements
+      {30, 40, true},                       // same count, other shape
+      {10, 10, true},                       // far smaller, but within the slack of 64 KB
+      {40, 31, false},                      // more than the block holds
+      {2000, 20, false}, {1000, 20, true},  // half: within the count itself
+      {300, 20, false},                     // 6000 elements wasted beyond 64 KB and the count
+      {0, 0, false},                        // released
+  };
+  MatrixFC<double> m;
+  for (const Case& c : steps) {
+    const double* before = m.GetData();
+    m.SetSize(c.rows, c.cols);
+    EXPECT_EQ(m.GetNumberOfElements(), c.rows * c.cols);
+    if (c.rows * c.cols == 0) {
+      EXPECT_EQ(m.GetData(), nullptr);
+      continue;
+    }
+    EXPECT_EQ(m.GetData() == before, c.sameBlock) << c.rows << " x " << c.cols;
+    // The whole new count is writable and readable.
+    m.Fill(static_cast<double>(c.rows));
+    for (int i = 0; i < m.GetNumberOfElements(); ++i) ASSERT_EQ(m[i], c.rows);
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(MatrixFDeathTest, ReadPastTheCountOfAKeptBlockIsCaught) {
+  MatrixFC<double> m(10, 10, 1.0);
+  m.SetSize(5, 5);
+  const double* data = m.GetData();
+  volatile double sink = 0;
+  EXPECT_DEATH(sink = data[30], "use-after-poison");
+  (void)sink;
+}
+#endif
+
 TEST(MatrixF, EmptyMatrixHoldsNoBlock) {
   MatrixFC<double> m;
   EXPECT_EQ(m.GetData(), nullptr);
