@@ -65,7 +65,11 @@ class FactorObject : public CMathFactorObject {
 }  // namespace CHOLMOD
 
 namespace UMFPACK {
-/// Sparse LU of a square matrix.
+/// Sparse LU of a square matrix. Refactorising on the kept analysis starts
+/// with room for the factors the last factorisation needed, takes its
+/// blocks from those the object's earlier factors and workspaces left, and
+/// the solves use the object's own workspace: once a pattern has been
+/// factorised, factorising and solving again allocate nothing.
 class FactorObject : public CStatusFactorObject {
  public:
   explicit FactorObject(const LinAlg::MatrixCCS<double>& A);
@@ -75,8 +79,15 @@ class FactorObject : public CStatusFactorObject {
   t_ErrVal Solve(const LinAlg::MatrixCCS<double>& A, LinAlg::MatrixF<double>& X, const LinAlg::MatrixFC<double>& B);
 
  private:
+  struct BlockPool;
+  void FreeNumeric();
+
   void* symbolic_ = nullptr;
   void* numeric_ = nullptr;
+  std::unique_ptr<BlockPool> pool_;
+  std::vector<double> control_, info_;
+  std::vector<int> solveIndices_;
+  std::vector<double> solveValues_;
 };
 }  // namespace UMFPACK
 

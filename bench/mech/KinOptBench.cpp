@@ -6,32 +6,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "base/LogSystem.h"
+#include "bench/math/CountingMalloc.h"
 #include "bench/mech/KinTreeModel.h"
 #include "mech/KinOptProblemWeighted.h"
 #include "mech/KinSolverApproxVelAcc.h"
 #include "mech/KinSolverOptNewtonRaphson.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// Counting replacements of the global allocation functions. GCC pairs the
-// inlined replacement delete with the library's new and warns wrongly.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// Every allocation of the process counts, the sparse solvers' own included.
+using osmira::bench::gAllocations;
 
 namespace {
 

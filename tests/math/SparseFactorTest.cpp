@@ -282,4 +282,62 @@ TEST(SparseFactor, DssReportsAFailedFactorisation) {
   EXPECT_STREQ(w.Factorize(wide).what(), "error on creating factorization");
 }
 
+/// A KKT matrix [[H, J^T], [J, 0]] of n coordinates and m constraints on one
+/// pattern; `diagonal` scales H's diagonal, so small values push the pivots
+/// off the diagonal and make the factors fill in more.
+MatrixFC<double> KKTValues(int n, int m, double diagonal, uint32_t seed) {
+  std::mt19937 patternGenerator(90), generator(seed);
+  std::uniform_real_distribution<double> coin(0.0, 1.0), uniform(0.5, 1.5);
+  MatrixFC<double> K(n + m, n + m, 0.0);
+  for (int j = 0; j < n; ++j) {
+    K(j, j) = diagonal * (2.0 + uniform(generator));
+    for (int r = j + 1; r < n; ++r)
+      if (coin(patternGenerator) < 0.12) K(r, j) = K(j, r) = uniform(generator) - 1.0;
+  }
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < n; ++j)
+      if (j % m == i || coin(patternGenerator) < 0.1) K(n + i, j) = K(j, n + i) = uniform(generator);
+  return K;
+}
+
+TEST(SparseFactor, UmfpackRefactorisationsOnTheKeptAnalysisMatchFreshObjects) {
+  // The kept object reuses its blocks and starts with the room the last
+  // factorisation needed. Between its calls another kept object, a CHOLMOD
+  // factor and a one-off solve allocate through the same library; each
+  // result must equal, to the bit, that of an object made for these values.
+  constexpr int n = 36, m = 12;
+  const MatrixCCS<double> first(KKTValues(n, m, 1.0, 1));
+  AMath::UMFPACK::FactorObject kept(first);
+  const MatrixCCS<double> otherMatrix(osmira::test::ReadMatrixMarket("pores_1.mtx", false).ToDense());
+  AMath::UMFPACK::FactorObject other(otherMatrix);
+  const MatrixFC<double> spd = RandomSymmetric(30, 0.1, 8.0, 91);
+  const MatrixCCS<double> spdLower(LowerOf(spd));
+  const MatrixFC<double> b = osmira::test::RandomMatrix(n + m, 3, 92);
+  const MatrixFC<double> bOther = osmira::test::RandomMatrix(otherMatrix.GetRows(), 1, 93);
+  // Diagonal scales: dominant, then ever smaller (more fill), then back.
+  const double scales[] = {1.0, 1e-3, 1.0, 1e-8, 0.5, 1e-8, 2.0};
+  for (int k = 0; k < 7; ++k) {
+    const MatrixFC<double> dense = KKTValues(n, m, scales[k], 100 + k);
+    const MatrixCCS<double> A(dense);
+    ASSERT_EQ(A.GetNumberOfElements(), first.GetNumberOfElements()) << k;
+    ASSERT_TRUE(kept.Factorize(A).IsEmpty()) << k;
+    MatrixFC<double> x(n + m, 3), y(n + m, 3), xOther(otherMatrix.GetRows(), 1), z(30, 1, 1.0);
+    ASSERT_TRUE(other.Factorize(otherMatrix).IsEmpty());
+    ASSERT_TRUE(other.Solve(otherMatrix, xOther, bOther).IsEmpty());
+    AMath::CHOLMOD::FactorObject cholmod(spdLower);
+    cholmod.Factorize(spdLower);
+    cholmod.Solve(z);
+    ASSERT_TRUE(kept.Solve(A, x, b).IsEmpty()) << k;
+    EXPECT_LT(RelativeResidual(dense, x, b), 1e-14) << k;
+    EXPECT_LT(RelativeResidual(spd, z, MatrixFC<double>(30, 1, 1.0)), 1e-14) << k;
+    AMath::UMFPACK::FactorObject fresh(A);
+    ASSERT_TRUE(fresh.Factorize(A).IsEmpty());
+    ASSERT_TRUE(fresh.Solve(A, y, b).IsEmpty());
+    for (int i = 0; i < x.GetNumberOfElements(); ++i) ASSERT_EQ(x[i], y[i]) << "values " << k << ", entry " << i;
+    MatrixFC<double> oneOff(n + m, 3);
+    ASSERT_TRUE(AMath::SolveSparseUmfpack(A, oneOff, b).IsEmpty());
+    for (int i = 0; i < x.GetNumberOfElements(); ++i) ASSERT_EQ(x[i], oneOff[i]) << "values " << k << ", entry " << i;
+  }
+}
+
 }  // namespace
