@@ -125,7 +125,7 @@ class Extents {
   Shape Get() const { return {more_.empty() ? local_.data() : more_.data(), size_}; }
 
  private:
-  std::array<Py_ssize_t, 8> local_{};
+  std::array<Py_ssize_t, 8> local_;
   std::vector<Py_ssize_t> more_;
   size_t size_ = 0;
 };

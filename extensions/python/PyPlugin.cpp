@@ -214,11 +214,12 @@ Status* PythonBridge::CallHeld(const IOsmira::APyExRequest& request, IAData* ret
   const auto size = static_cast<size_t>(count);
   if (spares_.size() < size) spares_.resize(size, nullptr);
   // The usual handful of arguments fits on the stack: no allocation per call.
-  std::array<PyObject*, 16> local{};
+  std::array<PyObject*, 16> local;
   std::vector<PyObject*> large(size > local.size() ? size : 0, nullptr);
   PyObject** values = large.empty() ? local.data() : large.data();
-  for (size_t i = 0; code == IOsmira::kPyExOk && i < size; ++i)
-    values[i] = pyplugin::ToPython(arguments[i], &code, &error, &spares_[i]);
+  size_t made = 0;
+  for (; code == IOsmira::kPyExOk && made < size; ++made)
+    values[made] = pyplugin::ToPython(arguments[made], &code, &error, &spares_[made]);
   PyObject* result = nullptr;
   if (code == IOsmira::kPyExOk) {
     // The arguments go as they are: no tuple is made for a Python function.
@@ -231,7 +232,7 @@ Status* PythonBridge::CallHeld(const IOsmira::APyExRequest& request, IAData* ret
   if (result) code = pyplugin::FromPython(result, returnData);
   if (code == IOsmira::kPyExException && error.empty()) error = pyplugin::TakeException();
   Py_XDECREF(result);
-  for (size_t i = 0; i < size; ++i) Py_XDECREF(values[i]);
+  for (size_t i = 0; i < made; ++i) Py_XDECREF(values[i]);
   Py_DECREF(function);
   return status_.Set(code, std::move(error));
 }
