@@ -64,14 +64,13 @@ struct BetweenCase {
 
 const BetweenCase kBetween[] = {
     {"nothing", [] {}, [] {}, "/usr", "OSMIRA_GUARD_A", "one"},
-    {"a variable replaced where it stands", [] {}, [] { setenv("OSMIRA_GUARD_A", "two", 1); }, "/usr",
-     "OSMIRA_GUARD_A", "two"},
+    {"a variable replaced where it stands", [] {}, [] { setenv("OSMIRA_GUARD_A", "two", 1); }, "/usr", "OSMIRA_GUARD_A",
+     "two"},
     {"a variable added", [] {}, [] { setenv("OSMIRA_GUARD_B", "new", 1); }, "/usr", "OSMIRA_GUARD_B", "new"},
     {"a variable removed", [] {}, [] { unsetenv("OSMIRA_GUARD_A"); }, "/usr", "OSMIRA_GUARD_A", "<unset>"},
-    {"PATH set anew", [] {}, [] { setenv("PATH", "/elsewhere/bin", 1); }, "/usr", "PATH",
-     "/usr/bin:/elsewhere/bin"},
-    {"PATH's text changed in place", [] { putenv(gPutPath); },
-     [] { std::strcpy(gPutPath, "PATH=/other/bin"); }, "/usr", "PATH", "/usr/bin:/other/bin"},
+    {"PATH set anew", [] {}, [] { setenv("PATH", "/elsewhere/bin", 1); }, "/usr", "PATH", "/usr/bin:/elsewhere/bin"},
+    {"PATH's text changed in place", [] { putenv(gPutPath); }, [] { std::strcpy(gPutPath, "PATH=/other/bin"); }, "/usr",
+     "PATH", "/usr/bin:/other/bin"},
     {"PYTHONHOME set", [] {}, [] { setenv("PYTHONHOME", "/mine", 1); }, "/usr", "PYTHONHOME", "/usr"},
     {"another folder", [] {}, [] {}, "/opt/py", "PYTHONHOME", "/opt/py"},
 };
