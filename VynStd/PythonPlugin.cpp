@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/locale/encoding_utf.hpp>
 #include <cstring>
 #include <memory>
@@ -181,9 +182,6 @@ int GuardedIndex(const char* entry) {
   return -1;
 }
 
-// The arrays of the last guard, handed on so that a call allocates nothing.
-thread_local std::vector<char*> tSpareEntries;
-thread_local std::vector<char*> tSpareExpected;
 }  // namespace
 
 /// The entries for one folder and PATH. Never freed: a program that asked
@@ -195,19 +193,68 @@ struct PythonEnvGuard::Composed {
   char* entries[3] = {};
 };
 
+/// What the thread's last guard found and put in force, left by a guard
+/// whose environment nobody changed while it lived; its arrays are reused
+/// either way, so that a call allocates nothing.
+struct PythonEnvGuard::Parked {
+  char** found = nullptr;
+  std::vector<char*> foundCopy;
+  const char* foundEntries[3] = {};
+  std::vector<char*> entries;
+  std::vector<char*> expected;
+  const Composed* composed = nullptr;
+};
+
+PythonEnvGuard::Parked& PythonEnvGuard::ParkedOfThread() {
+  thread_local Parked parked;
+  return parked;
+}
+
 PythonEnvGuard::PythonEnvGuard(const std::string& pythonFolder) {
   if (pythonFolder.empty()) return;
   found_ = environ;
-  entries_ = std::move(tSpareEntries);
-  expected_ = std::move(tSpareExpected);
+  Parked& parked = ParkedOfThread();
+  foundCopy_ = std::move(parked.foundCopy);
+  entries_ = std::move(parked.entries);
+  expected_ = std::move(parked.expected);
+  if (!ReuseParked(pythonFolder)) Compose(pythonFolder);
+  environ = entries_.data();
+}
+
+bool PythonEnvGuard::ReuseParked(const std::string& pythonFolder) {
+  Parked& parked = ParkedOfThread();
+  const Composed* composed = parked.composed;
+  if (!composed || parked.found != found_ || !found_ || composed->folder != pythonFolder) return false;
+  // The same array may hold other entries: setenv replaces one in place,
+  // unsetenv closes up the rest. The copy ends with a null, so the walk
+  // stops at the first difference or at the end of both.
+  const char* const* copy = foundCopy_.data();
+  if (foundCopy_.empty() || entries_.empty()) return false;
+  size_t i = 0;
+  while (found_[i] == copy[i] && copy[i]) ++i;
+  if (found_[i] != copy[i]) return false;
+  // A text given with putenv can change without its entry changing; the
+  // composed PATH holds the old one.
+  const char* path = parked.foundEntries[2];
+  if (path && (!composed->currentPath || std::strcmp(composed->currentPath->c_str(), path + kGuarded[2].size() + 1)))
+    return false;
+  std::copy(std::begin(parked.foundEntries), std::end(parked.foundEntries), foundEntries_);
+  composed_ = composed;
+  return true;
+}
+
+void PythonEnvGuard::Compose(const std::string& pythonFolder) {
+  foundCopy_.clear();
   entries_.clear();
   for (char** entry = found_; entry && *entry; ++entry) {
+    foundCopy_.push_back(*entry);
     const int k = GuardedIndex(*entry);
     if (k < 0)
       entries_.push_back(*entry);
     else if (!foundEntries_[k])
       foundEntries_[k] = *entry;
   }
+  foundCopy_.push_back(nullptr);
   const char* currentPath = foundEntries_[2] ? foundEntries_[2] + kGuarded[2].size() + 1 : nullptr;
 
   // Composed again only when the folder or PATH changed; every composition
@@ -235,22 +282,28 @@ PythonEnvGuard::PythonEnvGuard(const std::string& pythonFolder) {
   for (char* entry : composed_->entries) entries_.push_back(entry);
   entries_.push_back(nullptr);
   expected_.assign(entries_.begin(), entries_.end());
-  environ = entries_.data();
 }
 
 PythonEnvGuard::~PythonEnvGuard() {
   if (!composed_) return;
+  Parked& parked = ParkedOfThread();
   const bool untouched = environ == entries_.data() && entries_ == expected_;
   if (untouched) {
     environ = found_;
-    tSpareEntries = std::move(entries_);
-    tSpareExpected = std::move(expected_);
+    parked.found = found_;
+    std::copy(std::begin(foundEntries_), std::end(foundEntries_), parked.foundEntries);
+    parked.composed = composed_;
+    parked.foundCopy = std::move(foundCopy_);
+    parked.entries = std::move(entries_);
+    parked.expected = std::move(expected_);
     return;
   }
   // Something set or unset a variable meanwhile. setenv may have moved the
   // array the guard found, so the environment stays as the call left it
   // and only the three go back; the guard's array may still be the one in
-  // force and is kept for good.
+  // force and is kept for good. The next guard starts afresh.
+  parked.composed = nullptr;
+  parked.foundCopy = std::move(foundCopy_);
   static auto* kept = new std::vector<std::vector<char*>>;
   if (environ == entries_.data()) kept->push_back(std::move(entries_));
   for (int k = 0; k < 3; ++k) {

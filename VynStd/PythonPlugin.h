@@ -53,6 +53,9 @@ std::vector<std::pair<std::string, std::string>> ComposePythonEnvironment(const 
 /// one step (an array of the entries found with the three replaced) instead
 /// of six setenv calls, each a locked scan of the environment. Changes made
 /// to the environment during its life are kept: only the three are put back.
+/// A guard that finds the environment its thread's last guard left (the same
+/// array, the same entries, PATH with the same text, the same folder) puts
+/// that guard's array in force again without scanning or composing.
 class PythonEnvGuard {
  public:
   explicit PythonEnvGuard(const std::string& pythonFolder);
@@ -65,8 +68,15 @@ class PythonEnvGuard {
 
  private:
   struct Composed;
+  struct Parked;
+  static Parked& ParkedOfThread();
+  bool ReuseParked(const std::string& pythonFolder);
+  void Compose(const std::string& pythonFolder);
+
   /// The environment in force when the guard began.
   char** found_ = nullptr;
+  /// Its entries then, the closing null included, to know it again by.
+  std::vector<char*> foundCopy_;
   /// The entries "NAME=value" of the three when the guard began; null: unset.
   const char* foundEntries_[3] = {};
   /// The environment while the guard lives, and a copy to see changes by.

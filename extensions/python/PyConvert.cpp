@@ -1,8 +1,12 @@
 #include "extensions/python/PyConvert.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace pyplugin {
@@ -21,23 +25,77 @@ struct NumpyFunctions {
   PyObject* float64 = nullptr;
   PyObject* int32 = nullptr;
   PyObject* ndarray = nullptr;
+  /// numpy's dtype objects of float64 and int32, and the name "dtype".
+  PyObject* float64Type = nullptr;
+  PyObject* int32Type = nullptr;
+  PyObject* dtypeName = nullptr;
 };
 
-const NumpyFunctions* Numpy() {
-  static NumpyFunctions functions;
-  if (functions.empty) return &functions;
-  PyObject* numpy = PyImport_ImportModule("numpy");
-  if (!numpy) return nullptr;
+NumpyFunctions gNumpy;
+
+/// Takes numpy's functions from the module; false (with the Python error
+/// set) when one is missing.
+bool TakeFunctions(PyObject* numpy) {
   NumpyFunctions found;
   found.empty = PyObject_GetAttrString(numpy, "empty");
   found.ascontiguousarray = PyObject_GetAttrString(numpy, "ascontiguousarray");
   found.float64 = PyObject_GetAttrString(numpy, "float64");
   found.int32 = PyObject_GetAttrString(numpy, "int32");
   found.ndarray = PyObject_GetAttrString(numpy, "ndarray");
+  PyObject* dtype = PyObject_GetAttrString(numpy, "dtype");
+  if (dtype && found.float64 && found.int32) {
+    found.float64Type = PyObject_CallOneArg(dtype, found.float64);
+    found.int32Type = PyObject_CallOneArg(dtype, found.int32);
+  }
+  Py_XDECREF(dtype);
+  if (found.float64Type && found.int32Type) found.dtypeName = PyUnicode_InternFromString("dtype");
+  PyObject* const all[] = {found.empty,   found.ascontiguousarray, found.float64,   found.int32,
+                           found.ndarray, found.float64Type,       found.int32Type, found.dtypeName};
+  for (PyObject* one : all)
+    if (!one) {
+      for (PyObject* taken : all) Py_XDECREF(taken);
+      if (!PyErr_Occurred()) PyErr_SetString(PyExc_ImportError, "numpy lacks a function the plug-in uses");
+      return false;
+    }
+  gNumpy = found;  // kept for the life of the process, like the module
+  return true;
+}
+
+const NumpyFunctions* Numpy() {
+  if (gNumpy.empty) return &gNumpy;
+  PyObject* numpy = PyImport_ImportModule("numpy");
+  if (!numpy) return nullptr;
+  const bool taken = TakeFunctions(numpy);
   Py_DECREF(numpy);
-  if (!found.empty || !found.ascontiguousarray || !found.float64 || !found.int32 || !found.ndarray) return nullptr;
-  functions = found;  // kept for the life of the process, like the module
-  return &functions;
+  return taken ? &gNumpy : nullptr;
+}
+
+/// numpy's functions once some module has imported numpy; null before (a
+/// result that is no array imports nothing). Leaves no Python error set.
+const NumpyFunctions* NumpyIfImported() {
+  if (gNumpy.empty) return &gNumpy;
+  PyObject* name = PyUnicode_FromString("numpy");
+  PyObject* numpy = name ? PyImport_GetModule(name) : nullptr;
+  Py_XDECREF(name);
+  const bool taken = numpy && TakeFunctions(numpy);
+  Py_XDECREF(numpy);
+  PyErr_Clear();
+  return taken ? &gNumpy : nullptr;
+}
+
+/// True when the object is a plain ndarray of float64 (or int32) in native
+/// order: its dtype is numpy's own object for that type. Its buffer then
+/// needs no format text, which numpy composes anew at every request.
+bool IsArrayOf(const NumpyFunctions& numpy, PyObject* object, bool integer) {
+  if (Py_TYPE(object) != reinterpret_cast<PyTypeObject*>(numpy.ndarray)) return false;
+  PyObject* dtype = PyObject_GetAttr(object, numpy.dtypeName);
+  if (!dtype) {
+    PyErr_Clear();
+    return false;
+  }
+  const bool same = dtype == (integer ? numpy.int32Type : numpy.float64Type);
+  Py_DECREF(dtype);
+  return same;
 }
 
 /// True when the buffer format names the element type ('d' or 'i') in
@@ -48,13 +106,31 @@ bool IsFormat(const char* format, char type) {
   return format[0] == type && format[1] == '\0';
 }
 
-std::vector<Py_ssize_t> Shape(const IAData* data) {
-  std::vector<Py_ssize_t> shape(static_cast<size_t>(data->GetNDims()));
-  for (size_t d = 0; d < shape.size(); ++d) shape[d] = data->GetDim(static_cast<int>(d));
-  return shape;
-}
+using Shape = std::span<const Py_ssize_t>;
 
-PyObject* Tuple(const std::vector<Py_ssize_t>& shape) {
+/// The extents of a data object, held without allocation up to eight
+/// dimensions: every call takes those of its arguments and of Return.
+class Extents {
+ public:
+  explicit Extents(const IAData* data) {
+    const int n = data->GetNDims();
+    size_ = n > 0 ? static_cast<size_t>(n) : 0;
+    if (size_ > local_.size()) more_.resize(size_);
+    Py_ssize_t* at = more_.empty() ? local_.data() : more_.data();
+    for (size_t d = 0; d < size_; ++d) at[d] = data->GetDim(static_cast<int>(d));
+  }
+  Extents(const Extents&) = delete;
+  Extents& operator=(const Extents&) = delete;
+
+  Shape Get() const { return {more_.empty() ? local_.data() : more_.data(), size_}; }
+
+ private:
+  std::array<Py_ssize_t, 8> local_;
+  std::vector<Py_ssize_t> more_;
+  size_t size_ = 0;
+};
+
+PyObject* Tuple(Shape shape) {
   PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(shape.size()));
   if (!tuple) return nullptr;
   for (size_t d = 0; d < shape.size(); ++d) PyTuple_SET_ITEM(tuple, d, PyLong_FromSsize_t(shape[d]));
@@ -62,14 +138,16 @@ PyObject* Tuple(const std::vector<Py_ssize_t>& shape) {
 }
 
 /// A writable C-contiguous view of the array when it holds elements of the
-/// shape and type; false (nothing held) otherwise.
-bool ViewOf(PyObject* array, const std::vector<Py_ssize_t>& shape, bool integer, Py_buffer* view) {
-  if (PyObject_GetBuffer(array, view, PyBUF_WRITABLE | PyBUF_FORMAT | PyBUF_C_CONTIGUOUS) != 0) {
+/// shape and type; false (nothing held) otherwise. typeKnown: the array is
+/// one of that element type (IsArrayOf), which its format need not show.
+bool ViewOf(PyObject* array, Shape shape, bool integer, bool typeKnown, Py_buffer* view) {
+  const int flags = PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS | (typeKnown ? 0 : PyBUF_FORMAT);
+  if (PyObject_GetBuffer(array, view, flags) != 0) {
     PyErr_Clear();
     return false;
   }
-  bool fits = view->ndim == static_cast<int>(shape.size()) && IsFormat(view->format, integer ? 'i' : 'd') &&
-              view->itemsize == (integer ? 4 : 8);
+  bool fits = view->ndim == static_cast<int>(shape.size()) &&
+              (typeKnown || IsFormat(view->format, integer ? 'i' : 'd')) && view->itemsize == (integer ? 4 : 8);
   for (size_t d = 0; fits && d < shape.size(); ++d) fits = view->shape[d] == shape[d];
   if (!fits) PyBuffer_Release(view);
   return fits;
@@ -79,14 +157,13 @@ bool ViewOf(PyObject* array, const std::vector<Py_ssize_t>& shape, bool integer,
 /// array is filled again when no one but the spare slot holds it and the
 /// function it was given to changed neither its shape nor its type nor its
 /// flags; else a new one is made, which becomes the spare.
-PyObject* NumpyCopy(const std::vector<Py_ssize_t>& shape, bool integer, const void* elements, size_t bytes,
-                    PyObject** spare) {
+PyObject* NumpyCopy(Shape shape, bool integer, const void* elements, size_t bytes, PyObject** spare) {
   const NumpyFunctions* numpy = Numpy();
   if (!numpy) return nullptr;
   Py_buffer view;
   PyObject* array = *spare;
   if (array && Py_REFCNT(array) == 1 && Py_TYPE(array) == reinterpret_cast<PyTypeObject*>(numpy->ndarray) &&
-      ViewOf(array, shape, integer, &view)) {
+      ViewOf(array, shape, integer, IsArrayOf(*numpy, array, integer), &view)) {
     Py_INCREF(array);
   } else {
     PyObject* tuple = Tuple(shape);
@@ -94,7 +171,7 @@ PyObject* NumpyCopy(const std::vector<Py_ssize_t>& shape, bool integer, const vo
     array = PyObject_CallFunctionObjArgs(numpy->empty, tuple, integer ? numpy->int32 : numpy->float64, nullptr);
     Py_DECREF(tuple);
     if (!array) return nullptr;
-    if (!ViewOf(array, shape, integer, &view)) {
+    if (!ViewOf(array, shape, integer, false, &view)) {
       Py_DECREF(array);
       PyErr_SetString(PyExc_RuntimeError, "numpy made no array of the data's shape");
       return nullptr;
@@ -121,7 +198,7 @@ PyObject* Str(const char* text) {
 }
 
 /// Nested lists of str for dimension d onwards, starting at element *next.
-PyObject* StringLists(const IAData* data, const std::vector<Py_ssize_t>& shape, size_t d, int* next) {
+PyObject* StringLists(const IAData* data, Shape shape, size_t d, int* next) {
   PyObject* list = PyList_New(shape[d]);
   if (!list) return nullptr;
   for (Py_ssize_t i = 0; i < shape[d]; ++i) {
@@ -146,7 +223,8 @@ PyObject* StringLists(const IAData* data, const std::vector<Py_ssize_t>& shape, 
 
 PyObject* ToPython(const IAData* data, int* code, std::string* error, PyObject** spare) {
   const int type = data->GetType();
-  const std::vector<Py_ssize_t> shape = Shape(data);
+  const Extents extents(data);
+  const Shape shape = extents.Get();
   const int count = data->GetNElements();
   PyObject* value = nullptr;
   if (count < 0 || type == IOsmira::kIADataOther) {
@@ -182,62 +260,83 @@ PyObject* ToPython(const IAData* data, int* code, std::string* error, PyObject**
 
 namespace {
 
+template <typename T>
+T Loaded(const unsigned char* bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
 /// One element of a C-contiguous buffer as a double or an int64, by its
-/// struct format; false for formats that hold no number.
+/// struct format and item size; false for formats that hold no number.
+/// Elements in the other byte order (numpy's ">f8" of data read from a
+/// big-endian file) are turned round first.
 bool ReadNumber(const Py_buffer& view, Py_ssize_t i, bool wantInteger, double* real, int64_t* integer) {
   const char* format = view.format ? view.format : "B";
-  if (*format == '@' || *format == '=' || *format == '<') ++format;
+  bool swapped = false;
+  if (*format == '<' || *format == '>' || *format == '!') {
+    swapped = (*format == '<') != (std::endian::native == std::endian::little);
+    ++format;
+  } else if (*format == '@' || *format == '=') {
+    ++format;
+  }
   if (format[0] == '\0' || format[1] != '\0') return false;
-  const char* at = static_cast<const char*>(view.buf) + i * view.itemsize;
-  auto load = [&](auto sample) {
-    decltype(sample) v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-  };
+  const auto size = static_cast<size_t>(view.itemsize);
+  unsigned char bytes[8];
+  if (size == 0 || size > sizeof bytes) return false;
+  std::memcpy(bytes, static_cast<const char*>(view.buf) + i * view.itemsize, size);
+  if (swapped) std::reverse(bytes, bytes + size);
+  const char type = format[0];
   bool isInteger = true;
-  switch (*format) {
-    case '?':
-      *integer = load(bool{});
-      break;
-    case 'b':
-      *integer = load(int8_t{});
-      break;
-    case 'B':
-      *integer = load(uint8_t{});
-      break;
-    case 'h':
-      *integer = load(int16_t{});
-      break;
-    case 'H':
-      *integer = load(uint16_t{});
-      break;
-    case 'i':
-      *integer = load(int32_t{});
-      break;
-    case 'I':
-      *integer = load(uint32_t{});
-      break;
-    case 'l':
-    case 'q':
-      *integer = load(int64_t{});
-      break;
-    case 'L':
-    case 'Q': {
-      const uint64_t u = load(uint64_t{});
-      if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
-      *integer = static_cast<int64_t>(u);
-      break;
-    }
-    case 'f':
-      *real = load(float{});
-      isInteger = false;
-      break;
-    case 'd':
-      *real = load(double{});
-      isInteger = false;
-      break;
-    default:
+  if (type == 'f' || type == 'd') {
+    if (size == sizeof(float))
+      *real = Loaded<float>(bytes);
+    else if (size == sizeof(double))
+      *real = Loaded<double>(bytes);
+    else
       return false;
+    isInteger = false;
+  } else if (std::strchr("bhilq", type)) {
+    // Standard-size formats ("<l" is four bytes) and native ones alike: the
+    // width is the item size.
+    switch (size) {
+      case 1:
+        *integer = Loaded<int8_t>(bytes);
+        break;
+      case 2:
+        *integer = Loaded<int16_t>(bytes);
+        break;
+      case 4:
+        *integer = Loaded<int32_t>(bytes);
+        break;
+      case 8:
+        *integer = Loaded<int64_t>(bytes);
+        break;
+      default:
+        return false;
+    }
+  } else if (std::strchr("?BHILQ", type)) {
+    uint64_t u = 0;
+    switch (size) {
+      case 1:
+        u = Loaded<uint8_t>(bytes);
+        break;
+      case 2:
+        u = Loaded<uint16_t>(bytes);
+        break;
+      case 4:
+        u = Loaded<uint32_t>(bytes);
+        break;
+      case 8:
+        u = Loaded<uint64_t>(bytes);
+        break;
+      default:
+        return false;
+    }
+    if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+    *integer = static_cast<int64_t>(u);
+  } else {
+    return false;
   }
   // An Int Return takes integers only: a float would be cut silently.
   if (wantInteger) return isInteger;
@@ -271,7 +370,7 @@ int FromScalar(PyObject* result, IAData* out, bool wantInteger) {
 
 /// True when the buffer's shape can fill the Return: the element count,
 /// and from two dimensions up the shape itself.
-bool ShapeFits(const Py_buffer& view, const std::vector<Py_ssize_t>& shape, int count) {
+bool ShapeFits(const Py_buffer& view, Shape shape, int count) {
   Py_ssize_t elements = 1;
   for (int d = 0; d < view.ndim; ++d) elements *= view.shape[d];
   if (elements != count) return false;
@@ -285,16 +384,18 @@ bool ShapeFits(const Py_buffer& view, const std::vector<Py_ssize_t>& shape, int 
 /// A result that exports a C-contiguous buffer of exactly the Return's
 /// element type (a float64 or int32 array in row-major order) needs no
 /// conversion: one copy of its block. False for every other result.
-bool CopiedWhole(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shape, int count, bool wantInteger) {
+bool CopiedWhole(PyObject* result, IAData* out, Shape shape, int count, bool wantInteger) {
+  const NumpyFunctions* numpy = NumpyIfImported();
+  const bool typeKnown = numpy && IsArrayOf(*numpy, result, wantInteger);
   Py_buffer view;
-  if (PyObject_GetBuffer(result, &view, PyBUF_FORMAT | PyBUF_C_CONTIGUOUS) != 0) {
+  if (PyObject_GetBuffer(result, &view, PyBUF_C_CONTIGUOUS | (typeKnown ? 0 : PyBUF_FORMAT)) != 0) {
     PyErr_Clear();
     return false;
   }
   void* elements =
       wantInteger ? static_cast<void*>(out->GetIntElements()) : static_cast<void*>(out->GetFloatElements());
   const size_t size = wantInteger ? sizeof(int32_t) : sizeof(double);
-  const bool fits = elements && IsFormat(view.format, wantInteger ? 'i' : 'd') &&
+  const bool fits = elements && (typeKnown || IsFormat(view.format, wantInteger ? 'i' : 'd')) &&
                     view.itemsize == static_cast<Py_ssize_t>(size) && ShapeFits(view, shape, count);
   if (fits && count > 0) std::memcpy(elements, view.buf, size * static_cast<size_t>(count));
   PyBuffer_Release(&view);
@@ -302,7 +403,7 @@ bool CopiedWhole(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& s
 }
 
 /// Any number, sequence or array of numbers, through a contiguous numpy array.
-int FromArray(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shape, int count, bool wantInteger) {
+int FromArray(PyObject* result, IAData* out, Shape shape, int count, bool wantInteger) {
   if (CopiedWhole(result, out, shape, count, wantInteger)) return IOsmira::kPyExOk;
   const NumpyFunctions* numpy = Numpy();
   PyObject* array = numpy ? PyObject_CallOneArg(numpy->ascontiguousarray, result) : nullptr;
@@ -314,7 +415,7 @@ int FromArray(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shap
   }
   int code = ShapeFits(view, shape, count) ? IOsmira::kPyExOk : IOsmira::kPyExNoReturnConversion;
   double* doubles = wantInteger ? nullptr : out->GetFloatElements();
-  if (code == IOsmira::kPyExOk && doubles && view.format && std::strcmp(view.format, "d") == 0) {
+  if (code == IOsmira::kPyExOk && doubles && IsFormat(view.format, 'd') && view.itemsize == sizeof(double)) {
     std::memcpy(doubles, view.buf, sizeof(double) * static_cast<size_t>(count));
   } else {
     // Every element is checked before the first is written: a refused
@@ -340,7 +441,7 @@ int FromArray(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shap
 /// The str items of nested sequences in row-major order, checking the
 /// extents of dimension d onwards (a flat sequence of the count below two
 /// dimensions).
-bool CollectStrings(PyObject* item, const std::vector<Py_ssize_t>& extents, size_t d, std::vector<PyObject*>& out) {
+bool CollectStrings(PyObject* item, Shape extents, size_t d, std::vector<PyObject*>& out) {
   if (d == extents.size()) {
     if (!PyUnicode_Check(item)) return false;
     // A sequence that is not a list or tuple gives its items through a
@@ -362,9 +463,10 @@ bool CollectStrings(PyObject* item, const std::vector<Py_ssize_t>& extents, size
   return fits;
 }
 
-int FromStrings(PyObject* result, IAData* out, const std::vector<Py_ssize_t>& shape, int count) {
+int FromStrings(PyObject* result, IAData* out, Shape shape, int count) {
   std::vector<PyObject*> items;
-  const std::vector<Py_ssize_t> extents = shape.size() < 2 ? std::vector<Py_ssize_t>{count} : shape;
+  const Py_ssize_t flat = count;
+  const Shape extents = shape.size() < 2 ? Shape(&flat, 1) : shape;
   bool fits = true;
   if (count == 1 && PyUnicode_Check(result)) {
     Py_INCREF(result);
@@ -391,7 +493,8 @@ int FromPython(PyObject* result, IAData* returnData) {
   const int count = returnData->GetNElements();
   if (type == IOsmira::kIADataOther) return IOsmira::kPyExArgumentNotSupported;
   if (count < 0) return IOsmira::kPyExNoReturnConversion;
-  const std::vector<Py_ssize_t> shape = Shape(returnData);
+  const Extents extents(returnData);
+  const Shape shape = extents.Get();
   if (type == IOsmira::kIADataString) return FromStrings(result, returnData, shape, count);
   // A text is a sequence too, and numpy would read "1.5" as a number.
   if (PyUnicode_Check(result) || PyBytes_Check(result)) return IOsmira::kPyExNoReturnConversion;

@@ -6,7 +6,10 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <array>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -108,6 +111,41 @@ PyObject* ModuleOf(const char* file, Status& status) {
   return module;
 }
 
+/// The interned str of a function name, made once per name and kept for
+/// the life of the process like the modules.
+PyObject* NameObject(const char* name) {
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+  static auto* names = new std::unordered_map<std::string, PyObject*, Hash, std::equal_to<>>;
+  if (auto it = names->find(std::string_view(name)); it != names->end()) return it->second;
+  PyObject* made = PyUnicode_InternFromString(name);
+  if (made) names->emplace(name, made);
+  return made;
+}
+
+/// A new reference to the module's attribute of that name, null with the
+/// Python error set when there is none. Looked up at every call, so that a
+/// function the module has since rebound (or defined anew by running its
+/// source again) is the one called; a plain module's namespace is asked
+/// directly, without building a name or walking the module type.
+PyObject* FunctionOf(PyObject* module, const char* name) {
+  PyObject* key = NameObject(name);
+  if (!key) return nullptr;
+  // Double-underscore names may be the module type's own descriptors,
+  // which come before the namespace: those take the general route.
+  if (PyModule_CheckExact(module) && std::strncmp(name, "__", 2) != 0) {
+    if (PyObject* found = PyDict_GetItemWithError(PyModule_GetDict(module), key)) {
+      Py_INCREF(found);
+      return found;
+    }
+    if (PyErr_Occurred()) return nullptr;
+  }
+  // Absent from the namespace: the module's __getattr__ may still answer.
+  return PyObject_GetAttr(module, key);
+}
+
 class PythonBridge final : public IOsmira::IAPyEx {
  public:
   bool Initialise(const wchar_t* pythonPath) override;
@@ -165,23 +203,27 @@ Status* PythonBridge::CallHeld(const IOsmira::APyExRequest& request, IAData* ret
                                int count) {
   PyObject* module = ModuleOf(request.moduleFile, status_);
   if (!module) return &status_;
-  PyObject* function = PyObject_GetAttrString(module, request.functionName ? request.functionName : "");
+  PyObject* function = FunctionOf(module, request.functionName ? request.functionName : "");
   if (!function || !PyCallable_Check(function)) {
     Py_XDECREF(function);
     PyErr_Clear();
     return status_.Set(IOsmira::kPyExFunctionNotFound);
   }
-  PyObject* tuple = PyTuple_New(count);
-  int code = tuple ? IOsmira::kPyExOk : IOsmira::kPyExException;
+  int code = IOsmira::kPyExOk;
   std::string error;
-  if (spares_.size() < static_cast<size_t>(count)) spares_.resize(static_cast<size_t>(count), nullptr);
-  for (int i = 0; code == IOsmira::kPyExOk && i < count; ++i) {
-    if (PyObject* value = pyplugin::ToPython(arguments[i], &code, &error, &spares_[static_cast<size_t>(i)]))
-      PyTuple_SET_ITEM(tuple, i, value);
-  }
+  const auto size = static_cast<size_t>(count);
+  if (spares_.size() < size) spares_.resize(size, nullptr);
+  // The usual handful of arguments fits on the stack: no allocation per call.
+  std::array<PyObject*, 16> local;
+  std::vector<PyObject*> large(size > local.size() ? size : 0, nullptr);
+  PyObject** values = large.empty() ? local.data() : large.data();
+  size_t made = 0;
+  for (; code == IOsmira::kPyExOk && made < size; ++made)
+    values[made] = pyplugin::ToPython(arguments[made], &code, &error, &spares_[made]);
   PyObject* result = nullptr;
   if (code == IOsmira::kPyExOk) {
-    result = PyObject_Call(function, tuple, nullptr);
+    // The arguments go as they are: no tuple is made for a Python function.
+    result = PyObject_Vectorcall(function, values, size, nullptr);
     if (!result) {
       code = IOsmira::kPyExException;
       error = pyplugin::TakeException();
@@ -190,7 +232,7 @@ Status* PythonBridge::CallHeld(const IOsmira::APyExRequest& request, IAData* ret
   if (result) code = pyplugin::FromPython(result, returnData);
   if (code == IOsmira::kPyExException && error.empty()) error = pyplugin::TakeException();
   Py_XDECREF(result);
-  Py_XDECREF(tuple);
+  for (size_t i = 0; i < made; ++i) Py_XDECREF(values[i]);
   Py_DECREF(function);
   return status_.Set(code, std::move(error));
 }

@@ -149,6 +149,13 @@ const ReturnCase kReturns[] = {
     {"np.asfortranarray(np.arange(6.0).reshape(2, 3))", "VynFloat {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}",
      "VynFloat[2][3] {{0.0, 1.0, 2.0}, {3.0, 4.0, 5.0}}"},
     {"[True, False]", "VynInt {0, 0}", "VynInt[2] {1, 0}"},
+    // Data in the other byte order, as read from a big-endian file.
+    {"np.arange(3.0).astype('>f8')", "VynFloat {0.0, 0.0, 0.0}", "VynFloat[3] {0.0, 1.0, 2.0}"},
+    {"np.array([[-1, 2], [3, -4]], dtype='>i4')", "VynInt {{0, 0}, {0, 0}}", "VynInt[2][2] {{-1, 2}, {3, -4}}"},
+    {"np.array([2**40], dtype='>i8')", "VynFloat {0.0}", "VynFloat[1] {1099511627776.0}"},
+    // A subclass of ndarray, and a float32 array: no whole copy, the same values.
+    {"np.ma.masked_array([1.5, 2.5])", "VynFloat {0.0, 0.0}", "VynFloat[2] {1.5, 2.5}"},
+    {"np.array([0.5, 1.5], dtype=np.float32)", "VynFloat {0.0, 0.0}", "VynFloat[2] {0.5, 1.5}"},
     // An Int takes integers of its range only.
     {"2.5", "VynInt 0", "EXT7"},
     {"2**31", "VynInt 0", "EXT7"},
@@ -187,6 +194,30 @@ TEST_F(PythonCall, AModuleIsImportedOncePerProcess) {
   const int first = count();
   ASSERT_EQ(Load("py/count.vyn"), "") << output_;
   EXPECT_EQ(count(), first + 1);
+}
+
+/// The module the reload test calls, returning version from Version.
+void WriteReloadModule(double version) {
+  std::ofstream(loadtest::ModelFolder() + "/py/reload.py")
+      << "def Version():\n    return " << version << "\n\n\n"
+      << "def Rerun():\n    # The module's new source, run in its own namespace.\n"
+      << "    with open(__file__) as source:\n"
+      << "        exec(compile(source.read(), __file__, \"exec\"), globals())\n    return 0.0\n\n\n"
+      << "def __getattr__(name):\n    if name == \"Lazy\":\n        return lambda: 7.0\n"
+      << "    raise AttributeError(name)\n";
+}
+
+TEST_F(PythonCall, TheFunctionTheModuleHoldsAtTheCallIsTheOneCalled) {
+  WriteReloadModule(1.0);
+  ASSERT_EQ(Load("py/reload_before.vyn"), "") << output_;
+  EXPECT_EQ(loadtest::NumberAt(Main(), "V"), 1.0);
+  WriteReloadModule(2.0);
+  ASSERT_EQ(Load("py/reload_after.vyn"), "") << output_;
+  // Imported once: the new file counts only once the module runs it again.
+  EXPECT_EQ(loadtest::NumberAt(Main(), "V0"), 1.0);
+  EXPECT_EQ(loadtest::NumberAt(Main(), "V"), 2.0);
+  // A function the module's __getattr__ makes.
+  EXPECT_EQ(loadtest::NumberAt(Main(), "L"), 7.0);
 }
 
 TEST_F(PythonCall, WithoutAPathDefinitionTheInstallFoldersPythonServesWhenItHoldsAnInterpreter) {
@@ -252,6 +283,7 @@ TEST_F(PythonCall, EachCallGetsItsOwnArgumentArraysWhatTheLastOneDidWithThem) {
   for (const char* name : {"T1", "T2"}) EXPECT_EQ(DataAt(name), "VynString \"(2, 3) 21\"") << name;
   for (const char* name : {"L1", "L2"}) EXPECT_EQ(DataAt(name), "VynString \"(2, 3)\"") << name;
   for (const char* name : {"R1", "R2"}) EXPECT_EQ(DataAt(name), "VynString \"True\"") << name;
+  for (const char* name : {"D1", "D2"}) EXPECT_EQ(DataAt(name), "VynString \"float64 (2, 3)\"") << name;
 }
 
 TEST_F(PythonCall, AChangedFolderIsReportedAtEachCallWhichStillRuns) {

@@ -26,3 +26,10 @@ def Freeze(label, a):
     seen = str(a.flags.writeable)
     a.flags.writeable = False
     return seen
+
+
+def Retype(a):
+    seen = "%s %s" % (a.dtype, a.shape)
+    # Same item size, other type: the data would be read as integers.
+    a.dtype = "int64"
+    return seen
