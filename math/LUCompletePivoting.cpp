@@ -95,11 +95,14 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     // A column swap only reorders a row's remaining entries, so its kept
     // largest still holds until the elimination below.
     const double pivot = A[i * n + i];
+    // A zero entry gives a zero multiplier unless the pivot is 0 or NaN;
+    // tested on the entry, the branch need not wait for the division.
+    const bool zeroGivesZero = pivot != 0.0 && !std::isnan(pivot);
     for (I k = i + 1; k < m; ++k) {
       const double below = A[k * n + i];
       const double f = below / pivot;
       A[k * n + i] = f;
-      if (f == 0.0) {
+      if ((zeroGivesZero && below == 0.0) || f == 0.0) {
         // Only the entry in the pivot's column leaves the row's search.
         if (rowLargests && !(std::fabs(below) < rowLargests[k])) rowLargests[k] = RowLargest(A + k * n, i + 1, n);
         continue;
