@@ -433,7 +433,11 @@ void VynKinMeasureBase::EvaluateSegmentJacobians() {
   if (frames <= kGathered) {
     for (size_t f = 0; f < frames; ++f) at[f] = dependentFrames_[f]->GetPosition();
     for (size_t f = 0; f < frames; ++f)
-      if (at[f] != nullptr) std::copy(at[f], at[f] + 3, gathered[f]);
+      if (at[f] != nullptr) {
+        gathered[f][0] = at[f][0];
+        gathered[f][1] = at[f][1];
+        gathered[f][2] = at[f][2];
+      }
   }
   for (size_t s = 0; s < segments_.size(); ++s) {
     double* rows = segmentJacobians_[s].data();
