@@ -230,7 +230,18 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
 
 void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const double* column, size_t stride, double* out) const {
   const int m = NumStudyEquations, c = ReactionRank;
+  // A muscle's column holds the rows of the few segments it pulls on: runs
+  // of zeros are passed eight at a time rather than tested one by one.
+  constexpr int kRun = 8;
   for (int r = 0; r < m; ++r) {
+    if (stride == 1 && r % kRun == 0 && r + kRun <= m) {
+      bool any = false;
+      for (int k = 0; k < kRun; ++k) any |= column[r + k] != 0.0;
+      if (!any) {
+        r += kRun - 1;
+        continue;
+      }
+    }
     const double value = column[static_cast<size_t>(r) * stride];
     if (value == 0.0) continue;
     const int position = rowPosition_[r];
