@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "VynModelLib/MechSystemMessages.h"
@@ -230,7 +232,22 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
 
 void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const double* column, size_t stride, double* out) const {
   const int m = NumStudyEquations, c = ReactionRank;
+  // A muscle's column holds the rows of the few segments it pulls on: runs
+  // of zeros are passed eight at a time rather than tested one by one. A
+  // double is ±0 exactly when its bits but the sign are all clear (a NaN is
+  // not), which the bits of eight entries show at once.
+  constexpr int kRun = 8;
   for (int r = 0; r < m; ++r) {
+    if (stride == 1 && r % kRun == 0 && r + kRun <= m) {
+      uint64_t bits[kRun];
+      std::memcpy(bits, column + r, sizeof bits);
+      uint64_t any = 0;
+      for (int k = 0; k < kRun; ++k) any |= bits[k] << 1;
+      if (any == 0) {
+        r += kRun - 1;
+        continue;
+      }
+    }
     const double value = column[static_cast<size_t>(r) * stride];
     if (value == 0.0) continue;
     const int position = rowPosition_[r];

@@ -423,11 +423,27 @@ void VynKinMeasureBase::EvaluateChainRuleJacobians() {
 
 void VynKinMeasureBase::EvaluateSegmentJacobians() {
   const size_t dim = static_cast<size_t>(dim_);
+  // Every frame is an object of its own, far from the others in memory, and
+  // a step passes through hundreds of them: read all positions first, so the
+  // reads wait together rather than one after another in the sums below.
+  constexpr size_t kGathered = 16;
+  const size_t frames = dependentFrames_.size();
+  double gathered[kGathered][3];
+  const double* at[kGathered];
+  if (frames <= kGathered) {
+    for (size_t f = 0; f < frames; ++f) at[f] = dependentFrames_[f]->GetPosition();
+    for (size_t f = 0; f < frames; ++f)
+      if (at[f] != nullptr) {
+        gathered[f][0] = at[f][0];
+        gathered[f][1] = at[f][1];
+        gathered[f][2] = at[f][2];
+      }
+  }
   for (size_t s = 0; s < segments_.size(); ++s) {
     double* rows = segmentJacobians_[s].data();
     std::fill(rows, rows + 6 * dim, 0.0);
     for (size_t f : framesPerSegment_[s]) {
-      const double* r = dependentFrames_[f]->GetPosition();
+      const double* r = frames > kGathered ? dependentFrames_[f]->GetPosition() : at[f] ? gathered[f] : nullptr;
       for (size_t k = 0; k < dim; ++k) {
         const double* row = jacobians_ + (f * dim + k) * 6;
         segments_[s]->AddFrameJacobianRow(rows + 6 * k, r, row, row + 3);
@@ -441,8 +457,18 @@ void VynKinMeasureBase::GetVel(double* out) const { std::copy(vel_, vel_ + dim_,
 void VynKinMeasureBase::GetAcc(double* out) const { std::copy(acc_, acc_ + dim_, out); }
 
 void VynKinMeasureBase::GetSegmentJacobian(const VynSeg* segment, double* out, int32_t stride) const {
-  const auto found = segmentIndex_.find(segment);
-  const double* rows = found == segmentIndex_.end() ? nullptr : segmentJacobians_[found->second].data();
+  // A measure reaches a few segments: looking along them beats hashing.
+  const double* rows = nullptr;
+  constexpr size_t kScanned = 8;
+  if (segments_.size() <= kScanned) {
+    for (size_t s = 0; s < segments_.size(); ++s)
+      if (segments_[s] == segment) {
+        rows = segmentJacobians_[s].data();
+        break;
+      }
+  } else if (const auto found = segmentIndex_.find(segment); found != segmentIndex_.end()) {
+    rows = segmentJacobians_[found->second].data();
+  }
   for (int32_t k = 0; k < dim_; ++k)
     for (int32_t c = 0; c < 6; ++c) out[k * stride + c] = rows ? rows[6 * k + c] : 0.0;
 }

@@ -22,6 +22,20 @@ void SwapCols(double* A, I m, I n, I c1, I c2) {
   for (I i = 0; i < m; ++i) std::swap(A[i * n + c1], A[i * n + c2]);
 }
 
+// The largest magnitude of row[from, to). Four running maxima: one chain
+// would wait on each comparison. The maximum is exact, so the lanes give the
+// same value in any order, and so does a value kept from an earlier scan of
+// the same entries.
+template <typename I>
+double RowLargest(const double* row, I from, I to) {
+  double lane[4] = {0.0, 0.0, 0.0, 0.0};
+  I c = from;
+  for (; c + 4 <= to; c += 4)
+    for (int l = 0; l < 4; ++l) lane[l] = std::max(lane[l], std::fabs(row[c + l]));
+  for (; c < to; ++c) lane[0] = std::max(lane[0], std::fabs(row[c]));
+  return std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
+}
+
 template <typename I>
 I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
   if (m == 0 || n == 0) return 0;
@@ -29,6 +43,22 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     for (I i = 0; i < m; ++i) P[i] = i;
   if (Q)
     for (I j = 0; j < n; ++j) Q[j] = j;
+  // With both pivotings every step searches all remaining rows, most of
+  // which the step before left as they were (the reactions of a body study
+  // reach a few equations each). Each row's largest remaining magnitude is
+  // therefore kept and rescanned only where the step changed the row or took
+  // away the entry that was its largest. Kept per thread like the solve's
+  // rows; an unusually large system gets its own.
+  constexpr size_t kKeptRows = size_t{1} << 16;
+  thread_local std::vector<double> kept;
+  std::vector<double> own;
+  double* rowLargests = nullptr;
+  if (P && Q) {
+    std::vector<double>& store = static_cast<size_t>(m) <= kKeptRows ? kept : own;
+    if (store.size() < static_cast<size_t>(m)) store.resize(static_cast<size_t>(m));
+    rowLargests = store.data();
+    for (I r = 0; r < m; ++r) rowLargests[r] = RowLargest(A + r * n, I{0}, n);
+  }
   for (I i = 0;; ++i) {
     if (i == m) return m;
     if (i == n) return n;
@@ -41,14 +71,7 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     const I lastRow = P ? m : i + 1, lastCol = Q ? n : i + 1;
     for (I r = i; r < lastRow; ++r) {
       const double* row = A + r * n;
-      // Four running maxima: one chain would wait on each comparison. The
-      // maximum is exact, so the lanes give the same value in any order.
-      double lane[4] = {0.0, 0.0, 0.0, 0.0};
-      I c = i;
-      for (; c + 4 <= lastCol; c += 4)
-        for (int l = 0; l < 4; ++l) lane[l] = std::max(lane[l], std::fabs(row[c + l]));
-      for (; c < lastCol; ++c) lane[0] = std::max(lane[0], std::fabs(row[c]));
-      const double rowLargest = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
+      const double rowLargest = rowLargests ? rowLargests[r] : RowLargest(row, i, lastCol);
       if (!(rowLargest > largest)) continue;
       largest = rowLargest;
       pivotRow = r;
@@ -60,6 +83,7 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
       if (pivotRow != i) {
         SwapRows(A, n, i, pivotRow);
         std::swap(P[i], P[pivotRow]);
+        if (rowLargests) std::swap(rowLargests[i], rowLargests[pivotRow]);
       }
       if (pivotCol != i) {
         SwapCols(A, m, n, i, pivotCol);
@@ -68,12 +92,23 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     }
     // A row with a zero below the pivot keeps its values: skipping it
     // matters for the sparse systems of reactions, where most rows have one.
+    // A column swap only reorders a row's remaining entries, so its kept
+    // largest still holds until the elimination below.
     const double pivot = A[i * n + i];
+    // A zero entry gives a zero multiplier unless the pivot is 0 or NaN;
+    // tested on the entry, the branch need not wait for the division.
+    const bool zeroGivesZero = pivot != 0.0 && !std::isnan(pivot);
     for (I k = i + 1; k < m; ++k) {
-      const double f = A[k * n + i] / pivot;
+      const double below = A[k * n + i];
+      const double f = below / pivot;
       A[k * n + i] = f;
-      if (f == 0.0) continue;
+      if ((zeroGivesZero && below == 0.0) || f == 0.0) {
+        // Only the entry in the pivot's column leaves the row's search.
+        if (rowLargests && !(std::fabs(below) < rowLargests[k])) rowLargests[k] = RowLargest(A + k * n, i + 1, n);
+        continue;
+      }
       for (I j = i + 1; j < n; ++j) A[k * n + j] -= f * A[i * n + j];
+      if (rowLargests) rowLargests[k] = RowLargest(A + k * n, i + 1, n);
     }
   }
 }

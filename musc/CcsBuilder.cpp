@@ -35,11 +35,33 @@ AMath::LinAlg::MatrixCCS<double> CcsBuilder::Build() const {
 void CcsBuilder::BuildInto(AMath::LinAlg::MatrixCCS<double>& target) {
   // Build's stable order, by the entries' positions: std::stable_sort would
   // take a buffer every time.
-  sorted_.assign(entries_.begin(), entries_.end());
-  std::sort(sorted_.begin(), sorted_.end(), [](const Entry& a, const Entry& b) {
+  const auto before = [](const Entry& a, const Entry& b) {
     if (a.col != b.col) return a.col < b.col;
     return a.row != b.row ? a.row < b.row : a.order < b.order;
-  });
+  };
+  // Dealt out by column, which keeps the order the entries came in, so only
+  // a column whose rows came unordered needs a sort of its own: the order of
+  // one sort by column, row and order, without its n log n every step. The
+  // column starts are scratch here; Compress writes them afresh.
+  sorted_.resize(entries_.size());
+  starts_.assign(static_cast<size_t>(std::max(cols_, 0)) + 1, 0);
+  const bool inRange =
+      std::all_of(entries_.begin(), entries_.end(), [this](const Entry& e) { return e.col >= 0 && e.col < cols_; });
+  if (!inRange) {
+    std::copy(entries_.begin(), entries_.end(), sorted_.begin());
+    std::sort(sorted_.begin(), sorted_.end(), before);
+  } else {
+    for (const Entry& e : entries_) ++starts_[static_cast<size_t>(e.col) + 1];
+    for (int j = 0; j < cols_; ++j) starts_[j + 1] += starts_[j];
+    for (const Entry& e : entries_) sorted_[static_cast<size_t>(starts_[e.col]++)] = e;
+    // Each start has moved to its column's end.
+    int begin = 0;
+    for (int j = 0; j < cols_; ++j) {
+      const auto first = sorted_.begin() + begin, last = sorted_.begin() + starts_[j];
+      if (!std::is_sorted(first, last, before)) std::sort(first, last, before);
+      begin = starts_[j];
+    }
+  }
   Compress(sorted_, cols_, starts_, rowIndices_, values_);
   const int count = static_cast<int>(values_.size());
   const bool samePattern = target.GetColStarts() != nullptr && target.GetRows() == rows_ && target.GetCols() == cols_ &&

@@ -156,7 +156,9 @@ TEST(LUCompletePivoting, SparseMatricesWithTiesFactorAsThePlainScanDoes) {
     int m, n;
     double factor;
   };
-  const Case cases[] = {{12, 7, 1.0}, {7, 12, 1.1}, {30, 20, 1.1}, {9, 9, 1.0}};
+  // The last is the size of a body study's reactions, where a row's kept
+  // largest magnitude serves many steps before the row changes.
+  const Case cases[] = {{12, 7, 1.0}, {7, 12, 1.1}, {30, 20, 1.1}, {9, 9, 1.0}, {120, 70, 1.1}};
   uint32_t seed = 7;
   for (const Case& c : cases) {
     for (int round = 0; round < 5; ++round) {
@@ -175,6 +177,33 @@ TEST(LUCompletePivoting, SparseMatricesWithTiesFactorAsThePlainScanDoes) {
       EXPECT_EQ(Q, plainQ);
       for (size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k] == 0.0 ? 0.0 : a[k], plain[k] == 0.0 ? 0.0 : plain[k]) << k;
     }
+  }
+}
+
+// A row that the elimination leaves alone can still lose its largest
+// magnitude: the entry below the pivot when it is so small that its
+// multiplier underflows to zero, or when the row holds nothing else. The
+// next pivot must come from what the row has left.
+TEST(LUCompletePivoting, ARowLosingItsLargestEntryBelowThePivotIsSearchedAgain) {
+  struct Case {
+    const char* name;
+    std::vector<double> a;
+    int m, n;
+  };
+  const Case cases[] = {
+      {"multiplier underflows", {1e200, 0, 0, 1e-200, 1e-201, 0, 0, 0, 2e-201}, 3, 3},
+      {"row of zeros but the pivot's column", {4, 1, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0}, 4, 3},
+      {"tie with the removed entry", {1e200, 1, 0, 1e-200, 1e-200, 0, 0, 0, 5e-201}, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> a = c.a, plain = c.a;
+    std::vector<int> P(c.m), Q(c.n), plainP(c.m), plainQ(c.n);
+    const int rank = LUDecomposeCompletePivoting(a.data(), c.m, c.n, P.data(), Q.data(), 1.0, 1e-250);
+    EXPECT_EQ(rank, PlainDecompose(plain, c.m, c.n, plainP, plainQ, 1.0, 1e-250));
+    EXPECT_EQ(P, plainP);
+    EXPECT_EQ(Q, plainQ);
+    for (size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k] == 0.0 ? 0.0 : a[k], plain[k] == 0.0 ? 0.0 : plain[k]) << k;
   }
 }
 
