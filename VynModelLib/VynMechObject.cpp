@@ -135,10 +135,6 @@ void VynMechObject::Walk(EMechLevel level) {
   const AWalkMark mark(walking_, LevelBit(level));
   if (!IsWalkListCurrent()) RefillWalkList();
   const size_t count = walkCount_;
-  // The dependencies lie scattered over the heap and the stamp check below
-  // waited on each one's line in turn, between updates: ask for all of them
-  // at once.
-  for (size_t i = 0; i < count; ++i) __builtin_prefetch(walkItems_[i]->stamps_.data());
   for (size_t i = 0; i < count; ++i) {
     // An update may change the member list; the list is refilled then.
     if (!IsWalkListCurrent()) {
