@@ -51,6 +51,9 @@ class VynKinLinear : public VynKinMeasureReal {
   /// warning again.
   void ResetUpdateStamps() override;
   void ComputeDimension() override;
+  /// Line-to-line distances: the rows in closed form (the velocity is
+  /// linear in the frames' rDot and omega); other types take the unit steps.
+  void EvaluateFrameJacobians() override;
 
   /// result = A_Rᵀ·v with a Ref frame, else v.
   void ToRefAxes(double result[3], const double v[3]) const;
@@ -76,6 +79,8 @@ class VynKinLinear : public VynKinMeasureReal {
   void PairPos(APair& pair, int32_t index);
   void PairVel(APair& pair, int32_t index);
   void PairAcc(APair& pair, int32_t index);
+  // The pair's velocity as lin·(rDot1 − rDot0) + ang0·omega0 + ang1·omega1.
+  void PairRows(const APair& pair, double lin[3], double ang0[3], double ang1[3]) const;
   int32_t ReadType() const;
 
   VynKinLinearType* type_;

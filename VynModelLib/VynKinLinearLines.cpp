@@ -4,11 +4,13 @@
 // segment give the distance between the lines (status 0); otherwise the
 // distance from frame 0's line to the centre of the segment (status 1,
 // parallel axes) or to its nearer end (statuses 2 and 3).
+#include <algorithm>
 #include <cmath>
 
 #include "VynModelLib/ModelLibMessages.h"
 #include "VynModelLib/Vec3Ops.h"
 #include "VynModelLib/VynKinLinear.h"
+#include "VynModelLib/VynRefFrame.h"
 
 namespace {
 
@@ -128,4 +130,79 @@ void VynKinLinear::PairAcc(APair& P, int32_t index) {
   double piDDot[3];
   for (int i = 0; i < 3; ++i) piDDot[i] = vDDot[i] - tDDot * P.u[i] - 2.0 * P.tDot * P.uDot[i] - P.t * P.uDDot[i];
   acc_[index] = (vec3::Dot(P.pi, piDDot) + vec3::Dot(P.piDot, P.piDot) - vel_[index] * vel_[index]) * P.inverse;
+}
+
+// The velocity of PairVel written as a linear map of the frames' rates at
+// the pose of the last PairPos, with uDot = omega0 × u and wDot = omega1 × w
+// and the triple products turned so that each rate stands alone:
+// (omega × a)·b = omega·(a × b).
+void VynKinLinear::PairRows(const APair& P, double lin[3], double ang0[3], double ang1[3]) const {
+  double a[3], b[3];
+  if (P.status == 0) {
+    // eDot·d + e·dDot with eDot = nDot/s − (sDot/s²)·n, sDot = −c·cDot/s and
+    // cDot = (omega0 − omega1)·n.
+    const double sign = P.delta < 0.0 ? -1.0 : 1.0;
+    const double inv = P.inverse;
+    const double kappa = P.c * inv * inv * inv * vec3::Dot(P.n, d_);
+    double wd[3], du[3];
+    vec3::Cross(P.w, d_, wd);
+    vec3::Cross(d_, P.u, du);
+    vec3::Cross(P.u, wd, a);
+    vec3::Cross(P.w, du, b);
+    for (int i = 0; i < 3; ++i) {
+      lin[i] = sign * P.e[i];
+      ang0[i] = sign * (a[i] * inv + kappa * P.n[i]);
+      ang1[i] = sign * (b[i] * inv - kappa * P.n[i]);
+    }
+    return;
+  }
+  // (pi·piDot)/|pi| with piDot = vDot − tDot·u − t·uDot; pi·u is zero but
+  // for rounding, and kept so that the rows are those of the velocity as
+  // computed.
+  const double side = P.status == 2 ? h_ : P.status == 3 ? -h_ : 0.0;
+  const double inv = P.inverse;
+  const double pu = vec3::Dot(P.pi, P.u);
+  double upi[3], uv[3], wpi[3], wu[3];
+  vec3::Cross(P.u, P.pi, upi);
+  vec3::Cross(P.u, P.v, uv);
+  vec3::Cross(P.w, P.pi, wpi);
+  vec3::Cross(P.w, P.u, wu);
+  for (int i = 0; i < 3; ++i) {
+    lin[i] = (P.pi[i] - pu * P.u[i]) * inv;
+    ang0[i] = -(pu * uv[i] + P.t * upi[i]) * inv;
+    ang1[i] = side * (wpi[i] - pu * wu[i]) * inv;
+  }
+}
+
+void VynKinLinear::EvaluateFrameJacobians() {
+  if (typeValue_ != LineLine) {
+    VynKinMeasureReal::EvaluateFrameJacobians();
+    return;
+  }
+  AMechWalkSwitchOff off;
+  const size_t dim = static_cast<size_t>(dim_);
+  const std::vector<VynRefFrame*>& frames = GetDependentFrames();
+  double* jacobians = MutableFrameJacobians();
+  std::fill(jacobians, jacobians + 6 * dim * frames.size(), 0.0);
+  for (size_t k = 0; k < dim && k < pairs_.size(); ++k) {
+    double lin[3], ang0[3], ang1[3];
+    PairRows(pairs_[k], lin, ang0, ang1);
+    // A frame is frame 0, frame 1 or both: its rates are what the bindings
+    // read.
+    for (size_t f = 0; f < frames.size(); ++f) {
+      double* row = jacobians + (f * dim + k) * 6;
+      if (frames[f]->GetVelocity() == f1_.rDot)
+        for (int i = 0; i < 3; ++i) {
+          row[i] += lin[i];
+          row[3 + i] += ang1[i];
+        }
+      if (frames[f]->GetVelocity() == f0_.rDot)
+        for (int i = 0; i < 3; ++i) {
+          row[i] -= lin[i];
+          row[3 + i] += ang0[i];
+        }
+    }
+  }
+  // The velocity of the current state, as the unit steps leave it.
+  UpdateVel();
 }

@@ -4,6 +4,7 @@
 
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynMechStudyBase.h"
+#include "VynModelLib/VynSeg.h"
 #include "VynScript/VynValueCallback.h"
 #include "VynScript/VynValueClasses.h"
 
@@ -147,11 +148,10 @@ void VynMechStudyBase::GetReactionJacobian(double* out) {
 void VynMechStudyBase::GetGravityAndInertiaForces(double* out, const double* appliedForceJacobian) const {
   const size_t columns = 6 * segments_.size();
   std::fill(out, out + columns, 0.0);
-  const VynRefFrame* frame = GetReferenceFrame();
-  for (size_t i = 0; i < segments_.size(); ++i) {
-    segments_[i]->AddInertiaWrenchRelative(out + 6 * i, frame);
-    segments_[i]->AddGravityWrench(out + 6 * i, this);
-  }
+  // The frame and the gravity are the same for every segment: looking them
+  // up per segment cost as much as a segment's own arithmetic.
+  const VynSeg::AReferenceMotion reference = VynSeg::AReferenceMotion::Of(GetReferenceFrame(), this);
+  for (size_t i = 0; i < segments_.size(); ++i) segments_[i]->AddInertiaAndGravityWrench(out + 6 * i, reference);
   const double* row = appliedForceJacobian;
   for (VynAppliedForce* force : appliedForces_) {
     for (double f : force->GetFin()) {

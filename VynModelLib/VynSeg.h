@@ -48,6 +48,21 @@ class VynSeg : public VynMovingRefFrame {
   /// Inertia forces of the motion seen from frame (absolute with none).
   virtual void AddInertiaWrenchRelative(double wrench[6], const VynRefFrame* frame) const;
   virtual void AddInertiaWrench(double wrench[6]) const;
+  /// What a study's right-hand side reads once for all its segments: the
+  /// motion of its reference frame (zero without one) and its gravity in
+  /// global axes.
+  struct AReferenceMotion {
+    bool moving = false;
+    double r[3] = {}, v[3] = {}, a[3] = {}, w[3] = {}, wd[3] = {};
+    double gravity[3] = {};
+    /// The frame's motion (none: absolute motion) and the study's gravity
+    /// (none: no gravity).
+    static AReferenceMotion Of(const VynRefFrame* frame, const IMechStudy* study);
+  };
+  /// AddInertiaWrenchRelative with the reference's frame, then
+  /// AddGravityWrench with its gravity, in one pass: the same wrench to
+  /// rounding, without reading the frame and the gravity per segment.
+  void AddInertiaAndGravityWrench(double wrench[6], const AReferenceMotion& reference) const;
   /// Turns a frame Jacobian row (linear part l, angular part a, either may
   /// be none) of a frame at global position p carried by the segment into
   /// the row over the segment's velocity coordinates, added to row.

@@ -37,20 +37,25 @@ struct AMotion {
   vec3::V3 a0, w, wd, wL, wdL;
 };
 
-// Adds the inertia wrench of the motion; see AddRigidBodyInertiaWrench.
-// Inlined into both callers, so that the motion stays in registers.
-[[gnu::always_inline]] inline void AddRigidBodyWrench(const ABodyTerms& b, const AMotion& q, double* wrench) {
+// Adds the inertia wrench of the motion plus the gravity wrench of g; see
+// AddRigidBodyInertiaWrench. With g zero the wrench is bit for bit that of
+// the inertia forces alone: m·(s × Aᵀ·(0 − a0)) is −m·(s × Aᵀ·a0) exactly.
+// Inlined into its callers, so that the motion stays in registers.
+[[gnu::always_inline]] inline void AddRigidBodyWrench(const ABodyTerms& b, const AMotion& q, vec3::V3 g,
+                                                      double* wrench) {
   const double m = b.m;
-  vec3::V3 a = q.a0;
+  // Gravity and the origin's acceleration act alike on the body.
+  const vec3::V3 e{g.x - q.a0.x, g.y - q.a0.y, g.z - q.a0.z};
+  vec3::V3 F = e;
   vec3::V3 moment{0.0, 0.0, 0.0};
   if (b.s) {
     const vec3::V3 s = vec3::Load(b.s);
     const vec3::V3 As = vec3::Mul(b.A, s);
     const vec3::V3 t = vec3::Cross(q.wd, As);
     const vec3::V3 c = vec3::Cross(q.w, vec3::Cross(q.w, As));
-    const vec3::V3 sa = vec3::Cross(s, vec3::MulT(b.A, q.a0));
-    a = {a.x + (t.x + c.x), a.y + (t.y + c.y), a.z + (t.z + c.z)};
-    moment = {-m * sa.x, -m * sa.y, -m * sa.z};
+    const vec3::V3 se = vec3::Cross(s, vec3::MulT(b.A, e));
+    F = {e.x - (t.x + c.x), e.y - (t.y + c.y), e.z - (t.z + c.z)};
+    moment = {m * se.x, m * se.y, m * se.z};
   }
   const double* J = b.J;
   const vec3::V3 wL = q.wL, wdL = q.wdL;
@@ -64,7 +69,30 @@ struct AMotion {
     const vec3::V3 gyro = vec3::Cross(wL, vec3::Mul(J, wL));
     M = {moment.x - Jwd.x - gyro.x, moment.y - Jwd.y - gyro.y, moment.z - Jwd.z - gyro.z};
   }
-  AddWrench(wrench, {-m * a.x, -m * a.y, -m * a.z}, M);
+  AddWrench(wrench, {m * F.x, m * F.y, m * F.z}, M);
+}
+
+// The motion of a segment seen from a frame with position rR, velocity vR,
+// acceleration aR, angular velocity ωR and angular acceleration ω̇R: rates
+// are derivatives taken in the frame's rotating axes.
+struct AFrameMotion {
+  vec3::V3 r, v, a, w, wd;
+};
+
+[[gnu::always_inline]] inline AMotion RelativeMotion(const AFrameMotion& f, const double* A, vec3::V3 r, vec3::V3 rDot,
+                                                     vec3::V3 rDDot, vec3::V3 w, vec3::V3 wd) {
+  const vec3::V3 d{r.x - f.r.x, r.y - f.r.y, r.z - f.r.z};
+  const vec3::V3 v{rDot.x - f.v.x, rDot.y - f.v.y, rDot.z - f.v.z};
+  const vec3::V3 wRel{w.x - f.w.x, w.y - f.w.y, w.z - f.w.z};
+  const vec3::V3 wRxwRel = vec3::Cross(f.w, wRel);
+  const vec3::V3 alphaRel{wd.x - f.wd.x - wRxwRel.x, wd.y - f.wd.y - wRxwRel.y, wd.z - f.wd.z - wRxwRel.z};
+  // ωR × (ωR × d) − 2·ωR × v as one product ωR × (ωR × d − 2·v).
+  const vec3::V3 wRd = vec3::Cross(f.w, d);
+  const vec3::V3 coriolis = vec3::Cross(f.w, {wRd.x - 2.0 * v.x, wRd.y - 2.0 * v.y, wRd.z - 2.0 * v.z});
+  const vec3::V3 wdRd = vec3::Cross(f.wd, d);
+  const vec3::V3 aRel{rDDot.x - f.a.x + (coriolis.x - wdRd.x), rDDot.y - f.a.y + (coriolis.y - wdRd.y),
+                      rDDot.z - f.a.z + (coriolis.z - wdRd.z)};
+  return {aRel, wRel, alphaRel, vec3::MulT(A, wRel), vec3::MulT(A, alphaRel)};
 }
 
 }  // namespace
@@ -86,7 +114,7 @@ void VynSeg::AddRigidBodyInertiaWrench(double wrench[6], const double a0[3], con
   const ABodyTerms body{*mass_, sCoM_, !jij_ && !sCoM_, jmatrix_, rot_};
   AddRigidBodyWrench(
       body, {vec3::Load(a0), vec3::Load(omega), vec3::Load(omegaDot), vec3::Load(omegaL), vec3::Load(omegaDotL)},
-      wrench);
+      {0.0, 0.0, 0.0}, wrench);
 }
 
 void VynSeg::AddInertiaWrench(double wrench[6]) const {
@@ -98,24 +126,46 @@ void VynSeg::AddInertiaWrenchRelative(double wrench[6], const VynRefFrame* frame
     AddInertiaWrench(wrench);
     return;
   }
-  const vec3::V3 rR = vec3::Load(frame->GetPosition()), vR = vec3::Load(frame->GetVelocity()),
-                 aR = vec3::Load(frame->GetAcceleration());
-  const vec3::V3 wR = vec3::Load(frame->GetOmega()), wdR = vec3::Load(frame->GetOmegaDot());
-  const vec3::V3 r = vec3::Load(pos_), rDot = vec3::Load(vel_), rDDot = vec3::Load(acc_), w = vec3::Load(omega_),
-                 wd = vec3::Load(omegaDot_);
-  const vec3::V3 d{r.x - rR.x, r.y - rR.y, r.z - rR.z};
-  const vec3::V3 v{rDot.x - vR.x, rDot.y - vR.y, rDot.z - vR.z};
-  const vec3::V3 wRel{w.x - wR.x, w.y - wR.y, w.z - wR.z};
-  // Rates seen from the frame: derivatives taken in its rotating axes.
-  const vec3::V3 wRxwRel = vec3::Cross(wR, wRel);
-  const vec3::V3 alphaRel{wd.x - wdR.x - wRxwRel.x, wd.y - wdR.y - wRxwRel.y, wd.z - wdR.z - wRxwRel.z};
-  const vec3::V3 wRwRd = vec3::Cross(wR, vec3::Cross(wR, d));
-  const vec3::V3 wRv = vec3::Cross(wR, v);
-  const vec3::V3 wdRd = vec3::Cross(wdR, d);
-  const vec3::V3 aRel{rDDot.x - aR.x + wRwRd.x - 2.0 * wRv.x - wdRd.x, rDDot.y - aR.y + wRwRd.y - 2.0 * wRv.y - wdRd.y,
-                      rDDot.z - aR.z + wRwRd.z - 2.0 * wRv.z - wdRd.z};
+  const AFrameMotion f{vec3::Load(frame->GetPosition()), vec3::Load(frame->GetVelocity()),
+                       vec3::Load(frame->GetAcceleration()), vec3::Load(frame->GetOmega()),
+                       vec3::Load(frame->GetOmegaDot())};
   const ABodyTerms body{*mass_, sCoM_, !jij_ && !sCoM_, jmatrix_, rot_};
-  AddRigidBodyWrench(body, {aRel, wRel, alphaRel, vec3::MulT(rot_, wRel), vec3::MulT(rot_, alphaRel)}, wrench);
+  AddRigidBodyWrench(body,
+                     RelativeMotion(f, rot_, vec3::Load(pos_), vec3::Load(vel_), vec3::Load(acc_), vec3::Load(omega_),
+                                    vec3::Load(omegaDot_)),
+                     {0.0, 0.0, 0.0}, wrench);
+}
+
+VynSeg::AReferenceMotion VynSeg::AReferenceMotion::Of(const VynRefFrame* frame, const IMechStudy* study) {
+  AReferenceMotion reference;
+  if (frame) {
+    reference.moving = true;
+    vec3::Store(vec3::Load(frame->GetPosition()), reference.r);
+    vec3::Store(vec3::Load(frame->GetVelocity()), reference.v);
+    vec3::Store(vec3::Load(frame->GetAcceleration()), reference.a);
+    vec3::Store(vec3::Load(frame->GetOmega()), reference.w);
+    vec3::Store(vec3::Load(frame->GetOmegaDot()), reference.wd);
+  }
+  if (study) study->GetGravity(reference.gravity);
+  return reference;
+}
+
+void VynSeg::AddInertiaAndGravityWrench(double wrench[6], const AReferenceMotion& reference) const {
+  const ABodyTerms body{*mass_, sCoM_, !jij_ && !sCoM_, jmatrix_, rot_};
+  const vec3::V3 g = vec3::Load(reference.gravity);
+  if (!reference.moving) {
+    AddRigidBodyWrench(body,
+                       {vec3::Load(acc_), vec3::Load(omega_), vec3::Load(omegaDot_), vec3::Load(omegaLocal_.data()),
+                        vec3::Load(omegaDotLocal_.data())},
+                       g, wrench);
+    return;
+  }
+  const AFrameMotion f{vec3::Load(reference.r), vec3::Load(reference.v), vec3::Load(reference.a),
+                       vec3::Load(reference.w), vec3::Load(reference.wd)};
+  AddRigidBodyWrench(body,
+                     RelativeMotion(f, rot_, vec3::Load(pos_), vec3::Load(vel_), vec3::Load(acc_), vec3::Load(omega_),
+                                    vec3::Load(omegaDot_)),
+                     g, wrench);
 }
 
 void VynSeg::AddFrameJacobianRow(double row[6], const double p[3], const double* l, const double* a) const {

@@ -329,6 +329,33 @@ TEST_F(KinLinear, ParallelAxesWarnOncePerReset) {
   }
 }
 
+// The closed-form line-to-line rows against the unit steps on the frames'
+// velocities that every other real measure takes: at the tumbling pose and
+// at poses of each status (0 skewed, 1 parallel, 2 and 3 past an end).
+TEST_F(KinLinear, LineDistanceRowsEqualTheUnitStepRows) {
+  const auto expectSameRows = [](VynKinMeasureReal* m, const std::string& where) {
+    m->UpdatePos();
+    m->UpdateVel();
+    const std::vector<double> vel = MeasureValues(m, 1);
+    const size_t size = 6 * m->GetDim() * m->GetDependentFrames().size();
+    m->EvaluateFrameJacobians();
+    const std::vector<double> closed(m->GetFrameJacobians(), m->GetFrameJacobians() + size);
+    EXPECT_EQ(MeasureValues(m, 1), vel) << where << ": the velocity is left as it was";
+    m->VynKinMeasureReal::EvaluateFrameJacobians();
+    ExpectMatrixNear(closed.data(), m->GetFrameJacobians(), static_cast<int>(size), 1e-13, where);
+  };
+  for (const char* name : {"Lines1", "Lines3", "Lines5", "LinesXY"}) expectSameRows(Measure(name), name);
+  const Vec poses[] = {{0.7, 0.1, 0.4}, {0.7, -0.3, 0.4}, {0.7, 0.3, -0.4}};
+  for (const Vec& d : poses) {
+    KinLinearPlace(*study_, d);
+    // A turning, moving state: the rows must not depend on it.
+    const double qd[12] = {0.3, -0.2, 0.1, 0.5, -0.7, 0.2, -0.1, 0.4, 0.6, -0.3, 0.8, 0.9};
+    study_->SetAllVelCoords(qd);
+    for (const char* name : {"Lines5", "LinesXY"})
+      expectSameRows(Measure(name), std::string(name) + " at d_y " + std::to_string(d[1]));
+  }
+}
+
 // The loop form of the angle continuation, as a reference.
 double UnwrapByTurns(double a, double b) {
   const double twoPi = 6.283185307179586;

@@ -351,6 +351,16 @@ TEST_F(MechSegments, RelativeInertiaWrenchIsThatOfTheMotionSeenFromTheFrame) {
     double wrench[6] = {};
     Seg(ref.c)->AddInertiaWrenchRelative(wrench, frame);
     ExpectClose(wrench, ref.wrench, 6);
+    // The study's right-hand side reads the frame and the gravity (turned
+    // into the frame's axes) once for all segments: the same to rounding.
+    study_->SetReferenceFrame(frame);
+    std::vector<double> moving(Size());
+    study_->GetGravityAndInertiaForces(moving.data(), nullptr);
+    double expected[6] = {};
+    Seg(ref.c)->AddGravityWrench(expected, study_.get());
+    for (int i = 0; i < 6; ++i) expected[i] = -(expected[i] + wrench[i]);
+    ExpectClose(moving.data() + 6 * ref.c, expected, 6, 1e-14);
+    study_->SetReferenceFrame(nullptr);
 
     // A frame at rest, wherever it stands, sees the absolute motion.
     pose.rDot = pose.rDDot = pose.omega = pose.omegaDot = Vec{};
