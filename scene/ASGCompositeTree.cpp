@@ -130,6 +130,10 @@ void ASGCompositeObject::Update(bool full, bool flag2, bool flag3) {
   }
 }
 
+void ASGCompositeObject::FinishDeferredWork() {
+  for (const auto& child : children_) child->FinishDeferredWork();
+}
+
 void ASGCompositeObject::CreateGeometryRecursive(uint32_t mode) {
   const bool propagates = PropagatesToChildren(mode);
   if (propagates) CreateGeometry();
@@ -187,6 +191,10 @@ void ASGCompositeObject::SetSphereSize(double size) {
 void ASGCompositeObject::InvalidateSpheres() {
   for (const auto& child : children_) child->InvalidateSpheres();
   cacheValid_[0] = cacheValid_[1] = false;
+}
+
+void ASGCompositeObject::InvalidateSphereCachesUpward() {
+  for (ASGCompositeObject* node = this; node; node = node->parent_) node->cacheValid_[0] = node->cacheValid_[1] = false;
 }
 
 void ASGCompositeObject::ShowBoundingSpheres() {
