@@ -48,6 +48,8 @@ bool ASGCompositeObject::AddChild(ASGObject* child) {
     if (existing.get() == child) return false;
   children_.emplace_back(child);
   pending_.push_back(child);
+  // The new child still waits for its first re-apply.
+  CountMaterialChange();
   return true;
 }
 
