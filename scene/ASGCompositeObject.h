@@ -69,6 +69,7 @@ class ASGCompositeObject : public ASGObject {
   void SetSubtreeMark(bool mark) override;
   bool PropagatesToChildren(uint32_t mode) const override { return mode < 2; }
   bool IsFrameNode() const override { return frameNode_; }
+  void FinishDeferredWork() override;
 
   // ---- What composites add ----
   /// Drawing nodes create their primitives here when first shown; true.
@@ -97,6 +98,9 @@ class ASGCompositeObject : public ASGObject {
   virtual osg::Group* GetGroup() const { return group_; }
   virtual std::array<double, 3> GetPositionOffset() const { return positionOffset_; }
   virtual std::array<double, 4> GetOrientationOffset() const { return orientationOffset_; }
+  /// Drops the cached spheres of this node and its ancestors: for a node
+  /// whose primitives moved outside the container's full update.
+  void InvalidateSphereCachesUpward();
   virtual void SetPositionOffset(const std::array<double, 3>& p) { positionOffset_ = p; }
   virtual void SetOrientationOffset(const std::array<double, 4>& q) { orientationOffset_ = q; }
   /// The transform's node mask: every bit when on, none when off.

@@ -48,6 +48,8 @@ bool ASGCompositeObject::AddChild(ASGObject* child) {
     if (existing.get() == child) return false;
   children_.emplace_back(child);
   pending_.push_back(child);
+  // The new child still waits for its first re-apply.
+  CountMaterialChange();
   return true;
 }
 
@@ -130,6 +132,10 @@ void ASGCompositeObject::Update(bool full, bool flag2, bool flag3) {
   }
 }
 
+void ASGCompositeObject::FinishDeferredWork() {
+  for (const auto& child : children_) child->FinishDeferredWork();
+}
+
 void ASGCompositeObject::CreateGeometryRecursive(uint32_t mode) {
   const bool propagates = PropagatesToChildren(mode);
   if (propagates) CreateGeometry();
@@ -187,6 +193,10 @@ void ASGCompositeObject::SetSphereSize(double size) {
 void ASGCompositeObject::InvalidateSpheres() {
   for (const auto& child : children_) child->InvalidateSpheres();
   cacheValid_[0] = cacheValid_[1] = false;
+}
+
+void ASGCompositeObject::InvalidateSphereCachesUpward() {
+  for (ASGCompositeObject* node = this; node; node = node->parent_) node->cacheValid_[0] = node->cacheValid_[1] = false;
 }
 
 void ASGCompositeObject::ShowBoundingSpheres() {

@@ -176,6 +176,8 @@ void ASGContainer::ClearSelection() {
 
 bool ASGContainer::WriteModelNodeFile(const std::string& fileName, const std::string&) {
   if (!modelNode_) return false;
+  // The file holds the hidden nodes as well, as they stand at this step.
+  modelNode_->FinishDeferredWork();
   return osgDB::writeNodeFile(*modelNode_->GetGroup(), fileName, osgDB::Registry::instance()->getOptions());
 }
 

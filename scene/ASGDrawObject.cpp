@@ -210,7 +210,14 @@ void ASGDrawObject::Update(bool full, bool flag2, bool flag3) {
     }
   }
   ASGCompositeObject::Update(full, flag2, flag3);
-  ReapplyMaterial();
+  // The walk through every primitive below changes nothing unless a
+  // primitive's material or drawable changed since.
+  if (reappliedAt_ != MaterialChangeCount()) ReapplyMaterial();
+}
+
+void ASGDrawObject::ReapplyMaterial() {
+  ASGCompositeObject::ReapplyMaterial();
+  reappliedAt_ = MaterialChangeCount();
 }
 
 void ASGDrawObject::RememberDisplayState() {

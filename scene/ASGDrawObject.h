@@ -50,8 +50,11 @@ class ASGDrawObject : public ASGCompositeObject, public ASGLink {
   void SetMaterialOverride(bool on, uint32_t view) override;
   /// View 2 with a propagating mode forgets the main-view overrides.
   void ResetViewState(uint32_t view, uint32_t mode) override;
+  /// The composite's re-apply, noting the material change count it saw.
+  void ReapplyMaterial() override;
   /// Re-reads the drawing and pushes what changed into view 1, then the
-  /// children's update and ReapplyMaterial. Only the formatted drawing's
+  /// children's update and ReapplyMaterial, which is skipped when no
+  /// material changed anywhere since the last one. Only the formatted drawing's
   /// colour (without a material-1 style) is pushed on every call.
   void Update(bool full, bool flag2, bool flag3) override;
 
@@ -115,6 +118,8 @@ class ASGDrawObject : public ASGCompositeObject, public ASGLink {
   bool colourPushed_ = false;
   std::array<double, 3> pushedColour_{0, 0, 0};
   size_t pushedChildren_ = 0;
+  // The material change count at the last re-apply; none yet.
+  std::optional<uint64_t> reappliedAt_;
 };
 
 /// A drawing placed at its drawing's position; the primitive, when one is

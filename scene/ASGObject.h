@@ -85,6 +85,10 @@ class ASGObject {
   virtual bool PropagatesToChildren(uint32_t mode) const = 0;
   /// True for nodes that stand for or are drawn at a reference frame.
   virtual bool IsFrameNode() const = 0;
+  /// Does what a node hidden in the shown view left for later (a tube's
+  /// mesh, a drawing's refresh), in this node and below; before a write of
+  /// the whole graph, which holds hidden nodes too.
+  virtual void FinishDeferredWork() {}
 };
 
 }  // namespace asg

@@ -164,6 +164,7 @@ class ASGPLine3D : public ASGPLine2D {
   void ApplyVisible(bool on) override;
   void AppendBoundingSpheres(std::vector<BoundingSphere>& list, bool visibleOnly, double minSize) override;
   std::vector<BoundingSphere> GetBoundingSpheres(bool visibleOnly, double minSize) override;
+  void FinishDeferredWork() override { FinishPendingMesh(); }
   /// Refills the tube's arrays in place; the drawable stays the same object
   /// while the tube has two points or more.
   void Rebuild() override;

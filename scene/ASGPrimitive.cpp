@@ -11,6 +11,14 @@
 
 namespace asg {
 
+namespace {
+uint64_t materialChanges = 0;
+}  // namespace
+
+uint64_t MaterialChangeCount() { return materialChanges; }
+
+void CountMaterialChange() { ++materialChanges; }
+
 // ---- State object ----
 
 ASGStateObject::ASGStateObject(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag)
@@ -55,6 +63,7 @@ ASGPrimitive::~ASGPrimitive() {
 
 void ASGPrimitive::SetDrawable(osg::Drawable* drawable) {
   if (drawable == drawable_) return;
+  CountMaterialChange();
   if (drawable) drawable->ref();
   if (drawable_) drawable_->unref();
   drawable_ = drawable;
@@ -65,6 +74,7 @@ void ASGPrimitive::SetDrawable(osg::Drawable* drawable) {
 
 void ASGPrimitive::SetMaterialAttribute(osg::Material* material) {
   if (material == material_) return;
+  CountMaterialChange();
   if (material) material->ref();
   if (material_) material_->unref();
   material_ = material;

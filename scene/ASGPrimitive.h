@@ -34,6 +34,15 @@ inline constexpr uint32_t kFaceFrontAndBack = 0x0408;
 /// Opacities below this are drawn transparent.
 inline constexpr double kOpaqueFrom = 0.999;
 
+/// Counts, process-wide, the changes after which a primitive's
+/// ReapplyMaterial would change something: a new drawable or material
+/// object, a material whose colours are left for the next apply (an opacity
+/// change, emphasis), the shared material switched or its drawable's
+/// material replaced. A drawing node that saw the same count at its last
+/// re-apply skips the walk through its primitives.
+uint64_t MaterialChangeCount();
+void CountMaterialChange();
+
 class ASGStateObject : public ASGObject {
  public:
   ASGStateObject(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag);

@@ -44,6 +44,9 @@ osg::Material* ASGPrimitive::EnsureMaterial() {
 void ASGPrimitive::ApplyMaterialAttribute(osg::Material* material) {
   SetMaterialAttribute(material);
   if (!drawable_) return;
+  // Over the shared material of a selection, which the next re-apply puts
+  // back.
+  if (applied_.sharedMaterial) CountMaterialChange();
   drawable_->getOrCreateStateSet()->setAttribute(material, osg::StateAttribute::ON);
   materialOn_ = material ? drawable_ : nullptr;
 }
@@ -92,6 +95,7 @@ void ASGPrimitive::ApplyOpacity(double opacity) {
   // The colours' alphas still hold the old opacity: the next apply of the
   // material writes them all.
   materialPushed_ = false;
+  CountMaterialChange();
 }
 
 void ASGPrimitive::ApplyVisible(bool on) {
@@ -120,7 +124,10 @@ void ASGPrimitive::SetUseSharedMaterial(bool on) {
     const MaterialState own = applied_.material;
     ApplyMaterial(own);
   }
-  if (was != on) Shown().sharedMaterial = on;
+  if (was != on) {
+    Shown().sharedMaterial = on;
+    CountMaterialChange();
+  }
 }
 
 void ASGPrimitive::ReapplyMaterial() {
@@ -279,6 +286,7 @@ void ASGPrimitive::SetEmphasized(bool on) {
   }
   ApplyMaterialAttribute(material);
   materialPushed_ = false;
+  CountMaterialChange();
   emphasized_ = on;
 }
 

@@ -178,6 +178,7 @@ void ASGPrimitiveText::Update(bool forced, bool flag2, bool) {
 
 void ASGPrimitiveText::SetTextColour(const double rgb[3], double alpha) {
   colourShown_ = false;
+  CountMaterialChange();
   text_->setColor(osg::Vec4(static_cast<float>(rgb[0]), static_cast<float>(rgb[1]), static_cast<float>(rgb[2]),
                             static_cast<float>(alpha)));
 }

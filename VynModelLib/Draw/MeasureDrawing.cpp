@@ -150,8 +150,13 @@ bool AssignedInModel(const VynFolder* folder) {
   return false;
 }
 
+// Above zero while a bounds request refreshes a node that had deferred.
+int boundsWalkDepth = 0;
+
 // The centre of the model node's box. Every label of a refresh needs it and
 // the box walks the whole scene, so it is taken once per model evaluation.
+// A label refreshed from inside a walk of the boxes takes the centre found
+// last: a second walk would start the first one's caches over under it.
 Vec3 ModelCentre(ASGContainer* container) {
   static struct {
     const ASGContainer* container = nullptr;
@@ -161,7 +166,9 @@ Vec3 ModelCentre(ASGContainer* container) {
   } cache;
   const ASGCompositeObject* model = container ? container->GetModelNode() : nullptr;
   if (!model) return {0.0, 0.0, 0.0};
-  if (cache.container != container || cache.model != model || cache.evaluation != VynMechObject::EvaluationCounter) {
+  const bool cached = cache.container == container && cache.model == model;
+  if (boundsWalkDepth > 0) return cached ? cache.centre : Vec3{0.0, 0.0, 0.0};
+  if (!cached || cache.evaluation != VynMechObject::EvaluationCounter) {
     const auto box = container->GetModelNode()->GetBoundingBox(false, 0.0);
     for (int i = 0; i < 3; ++i) cache.centre[i] = 0.5 * (box[i] + box[i + 3]);
     cache.container = container;
@@ -206,8 +213,90 @@ P* ASGDrawKinMeasureBase::NewShown(P* primitive, bool visible) {
 }
 
 void ASGDrawKinMeasureBase::Update(bool full, bool flag2, bool flag3) {
+  if (DefersRefresh(full, flag2, flag3)) return;
   if (full) RefreshPrimitives();
   ASGCompositeObject::Update(full, flag2, flag3);
+}
+
+bool ASGDrawKinMeasureBase::ShownInCurrentView() const {
+  const ASGContainer* container = GetContainer();
+  return IsVisible(container ? container->GetCurrentView() : GetNodeView());
+}
+
+bool ASGDrawKinMeasureBase::DefersRefresh(bool full, bool flag2, bool flag3) {
+  if (!full) return false;
+  if (finishing_ || !IsLazilyBuilt() || ShownInCurrentView()) {
+    // This refresh is the one that waited.
+    refreshPending_ = false;
+    return false;
+  }
+  // The children are left too: their poses change only with a refresh.
+  pendingFlag2_ = (refreshPending_ && pendingFlag2_) || flag2;
+  pendingFlag3_ = (refreshPending_ && pendingFlag3_) || flag3;
+  refreshPending_ = true;
+  return true;
+}
+
+void ASGDrawKinMeasureBase::FinishPendingRefresh() {
+  if (!refreshPending_) return;
+  refreshPending_ = false;
+  finishing_ = true;
+  Update(true, pendingFlag2_, pendingFlag3_);
+  finishing_ = false;
+  // Outside a full update the boxes cached above still hold the old ones.
+  InvalidateSphereCachesUpward();
+}
+
+void ASGDrawKinMeasureBase::FinishPendingRefreshInBoundsWalk() {
+  if (!refreshPending_) return;
+  ++boundsWalkDepth;
+  FinishPendingRefresh();
+  --boundsWalkDepth;
+}
+
+void ASGDrawKinMeasureBase::SetVisible(bool visible, uint32_t view, uint32_t mode) {
+  ASGLazyDrawNode::SetVisible(visible, view, mode);
+  if (refreshPending_ && ShownInCurrentView()) FinishPendingRefresh();
+}
+
+void ASGDrawKinMeasureBase::ResetViewState(uint32_t view, uint32_t mode) {
+  ASGLazyDrawNode::ResetViewState(view, mode);
+  if (refreshPending_ && ShownInCurrentView()) FinishPendingRefresh();
+}
+
+void ASGDrawKinMeasureBase::CopyViewStates(const ViewStateMap& map, uint32_t view) {
+  ASGLazyDrawNode::CopyViewStates(map, view);
+  if (refreshPending_ && ShownInCurrentView()) FinishPendingRefresh();
+}
+
+void ASGDrawKinMeasureBase::SetCurrentView(uint32_t view) {
+  ASGLazyDrawNode::SetCurrentView(view);
+  if (refreshPending_ && ShownInCurrentView()) FinishPendingRefresh();
+}
+
+void ASGDrawKinMeasureBase::AppendBoundingSpheres(std::vector<BoundingSphere>& list, bool visibleOnly, double minSize) {
+  FinishPendingRefreshInBoundsWalk();
+  ASGLazyDrawNode::AppendBoundingSpheres(list, visibleOnly, minSize);
+}
+
+std::vector<BoundingSphere> ASGDrawKinMeasureBase::GetBoundingSpheres(bool visibleOnly, double minSize) {
+  FinishPendingRefreshInBoundsWalk();
+  return ASGLazyDrawNode::GetBoundingSpheres(visibleOnly, minSize);
+}
+
+void ASGDrawKinMeasureBase::ExportVRML(std::ostream& os) {
+  FinishPendingRefresh();
+  ASGLazyDrawNode::ExportVRML(os);
+}
+
+void ASGDrawKinMeasureBase::ExportX3D(std::ostream& os) {
+  FinishPendingRefresh();
+  ASGLazyDrawNode::ExportX3D(os);
+}
+
+void ASGDrawKinMeasureBase::FinishDeferredWork() {
+  FinishPendingRefresh();
+  ASGLazyDrawNode::FinishDeferredWork();
 }
 
 void ASGDrawKinMeasureBase::CreatePrimitives(bool visible) {
@@ -515,6 +604,7 @@ void ASGDrawKinRotational::RefreshPrimitives() {
 }
 
 void ASGDrawKinRotational::Update(bool full, bool flag2, bool flag3) {
+  if (DefersRefresh(full, flag2, flag3)) return;
   if (full) {
     RefreshPrimitives();
     if (IsLazilyBuilt() && rotation_) {

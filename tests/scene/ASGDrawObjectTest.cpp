@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <osg/Drawable>
+#include <osg/Material>
 #include <osg/MatrixTransform>
 #include <string>
 
@@ -17,7 +19,9 @@
 #include "VynStd/StyleColour.h"
 #include "scene/ASGContainer.h"
 #include "scene/ASGDrawObject.h"
+#include "scene/ASGPLine.h"
 #include "scene/ASGPrimitiveCamera.h"
+#include "scene/ASGPrimitiveSolids.h"
 #include "scene/SceneServices.h"
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/scene/SceneTestClasses.h"
@@ -236,6 +240,60 @@ TEST_F(DrawNodes, UpdateWalksTheColourDownOnlyWhenSomethingChanged) {
   plain->Update(false, false, false);
   EXPECT_EQ(late->colours, 1);
   EXPECT_EQ(Triple(late->GetViewState(1).material.Diffuse()), "1 0 0");
+}
+
+// The material a primitive holds reaches OpenSceneGraph again at an update
+// only where something changed since the last one: a selection's shared
+// material written over by a colour, a new drawable. A drawable left as it was is not
+// touched (a state set emptied behind the scene's back stays empty).
+TEST_F(DrawNodes, UpdateReappliesMaterialsOnlyWhereSomethingChanged) {
+  ASGDrawObject* plain = Node("F.Plain");
+  auto* sphere = new asg::ASGPrimitiveSphere(&container_, plain, true);
+  plain->AddChild(sphere);
+  sphere->SetCurrentView(2);
+  const double green[3] = {0.0, 1.0, 0.0};
+  sphere->SetColor(green, 1.0, 2);
+  plain->Update(true, false, false);
+  const auto materialOn = [&]() -> osg::StateAttribute* {
+    osg::StateSet* state = sphere->GetDrawable()->getStateSet();
+    return state ? state->getAttribute(osg::StateAttribute::MATERIAL) : nullptr;
+  };
+  ASSERT_EQ(materialOn(), sphere->GetMaterialAttribute());
+
+  sphere->GetDrawable()->getOrCreateStateSet()->removeAttribute(osg::StateAttribute::MATERIAL);
+  plain->Update(true, false, false);
+  EXPECT_EQ(materialOn(), nullptr) << "nothing changed, nothing applied";
+
+  // A colour puts the material back at once.
+  sphere->SetColor(green, 0.5, 2);
+  EXPECT_EQ(materialOn(), sphere->GetMaterialAttribute());
+
+  // A selected primitive given a colour shows its own material until the
+  // update puts the selection's back.
+  container_.Select(sphere, 2, 0);
+  EXPECT_EQ(materialOn(), container_.GetSharedMaterial());
+  const double red[3] = {1.0, 0.0, 0.0};
+  sphere->SetColor(red, 1.0, 2);
+  EXPECT_EQ(materialOn(), sphere->GetMaterialAttribute());
+  plain->Update(true, false, false);
+  EXPECT_EQ(materialOn(), container_.GetSharedMaterial());
+  container_.Deselect(sphere, 2);
+  EXPECT_EQ(materialOn(), sphere->GetMaterialAttribute());
+
+  // A line's first drawable takes its material at the update after it came.
+  auto* line = new asg::ASGPLine2D(&container_, plain, true);
+  plain->AddChild(line);
+  line->SetCurrentView(2);
+  line->SetColor(green, 1.0, 2);
+  plain->Update(true, false, false);
+  line->AddPoint({0.0, 0.0, 0.0}, 1.0, {0.0, 1.0, 0.0});
+  line->AddPoint({1.0, 0.0, 0.0}, 1.0, {0.0, 1.0, 0.0});
+  line->Rebuild();
+  ASSERT_NE(line->GetDrawable(), nullptr);
+  plain->Update(false, false, false);
+  ASSERT_NE(line->GetDrawable()->getStateSet(), nullptr);
+  EXPECT_EQ(line->GetDrawable()->getStateSet()->getAttribute(osg::StateAttribute::MATERIAL),
+            line->GetMaterialAttribute());
 }
 
 TEST_F(DrawNodes, OnlyPropagatingMainViewChangesAreOverrides) {

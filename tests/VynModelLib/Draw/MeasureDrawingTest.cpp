@@ -3,14 +3,19 @@
 // Label placements and arrows come from measure_references.py (NumPy and
 // SciPy); cap poses are checked against Eigen's shortest rotation.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <Eigen/Geometry>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <osgText/Text>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <typeinfo>
 #include <vector>
 
@@ -373,6 +378,111 @@ TEST_F(MeasureDrawings, ArrowHeadLeavesWhenTheEndsMeetAndComesBack) {
   EXPECT_EQ(node->GetArrowHead()->IsVisible(1), node->GetShaft()->IsVisible(1));
 }
 
+// What a linear node draws, as a shown and a caught-up node must agree on.
+void ExpectSameLinearDrawing(asg::ASGDrawKinLinear& actual, asg::ASGDrawKinLinear& expected) {
+  ASSERT_EQ(actual.HasArrowHead(), expected.HasArrowHead());
+  if (expected.HasArrowHead()) {
+    ExpectVec(actual.GetArrowHead()->GetPosition(), expected.GetArrowHead()->GetPosition(), 0.0, "head");
+    ExpectSameTurn(actual.GetArrowHead()->GetOrientation(), expected.GetArrowHead()->GetOrientation(), 0.0);
+    EXPECT_EQ(actual.GetArrowHead()->GetRadius(), expected.GetArrowHead()->GetRadius());
+    EXPECT_EQ(actual.GetArrowHead()->GetHeight(), expected.GetArrowHead()->GetHeight());
+  }
+  ASSERT_EQ(actual.GetShaft()->GetPointCount(), expected.GetShaft()->GetPointCount());
+  for (int i = 0; i < static_cast<int>(expected.GetShaft()->GetPointCount()); ++i) {
+    ExpectVec(PointOf(actual.GetShaft(), i), PointOf(expected.GetShaft(), i), 0.0, "shaft");
+    EXPECT_EQ(actual.GetShaft()->GetWidth(i), expected.GetShaft()->GetWidth(i));
+  }
+  for (int i = 0; i < 2; ++i)
+    ExpectVec(actual.GetSphere(i)->GetPosition(), expected.GetSphere(i)->GetPosition(), 0.0, "sphere");
+  ExpectVec(actual.GetLabel()->GetPosition(), expected.GetLabel()->GetPosition(), 0.0, "label");
+  ASSERT_EQ(actual.GetLabelLines().size(), expected.GetLabelLines().size());
+  for (size_t k = 0; k < expected.GetLabelLines().size(); ++k)
+    for (int i = 0; i < 2; ++i)
+      ExpectVec(PointOf(actual.GetLabelLines()[k], i), PointOf(expected.GetLabelLines()[k], i), 0.0, "label line");
+  // The bounds come from the primitives' applied poses and the tube's mesh,
+  // so they show that the children were updated as well. An arrow head
+  // made again joins the children last, so they are compared in order.
+  const auto sorted = [](std::vector<asg::BoundingSphere> list) {
+    std::sort(list.begin(), list.end(), [](const asg::BoundingSphere& l, const asg::BoundingSphere& r) {
+      return std::tie(l.centre, l.radius) < std::tie(r.centre, r.radius);
+    });
+    return list;
+  };
+  const std::vector<asg::BoundingSphere> bounds = sorted(actual.GetBoundingSpheres(false, 0.0));
+  const std::vector<asg::BoundingSphere> reference = sorted(expected.GetBoundingSpheres(false, 0.0));
+  ASSERT_EQ(bounds.size(), reference.size());
+  for (size_t k = 0; k < reference.size(); ++k) {
+    ExpectVec(bounds[k].centre, reference[k].centre, 1e-12, "bound");
+    EXPECT_NEAR(bounds[k].radius, reference[k].radius, 1e-12) << k;
+  }
+}
+
+// A built linear node that the shown view does not show (as every linear
+// measure's own node) leaves its refresh at full updates. Once it is shown,
+// its view becomes the shown one, it is asked for its bounds or exported,
+// it draws what a shown twin drew at every step, though the ends met (the
+// arrow head left) and parted again meanwhile.
+TEST_F(MeasureDrawings, AHiddenLinearNodeCatchesUpOnceShownBoundedOrExported) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/draw_measures.vyn"));
+  auto* measure = Find<VynKinMeasureBase>("Unit");
+  auto* b = Find<VynRefNode>("Ground.B");
+  ASSERT_NE(measure, nullptr);
+  ASSERT_NE(b, nullptr);
+  double* position = const_cast<double*>(b->GetPosition());
+  const std::array<double, 3> start{position[0], position[1], position[2]};
+  enum Route { kShown, kViewSwitch, kBounds, kVrml, kDeferredWork };
+  const char* const kNames[] = {"shown", "view switch", "bounds", "VRML", "graph write"};
+  for (Route route : {kShown, kViewSwitch, kBounds, kVrml, kDeferredWork}) {
+    SCOPED_TRACE(kNames[route]);
+    std::copy(start.begin(), start.end(), position);
+    container_.SetCurrentView(1);
+    root_->SetCurrentView(1);
+    auto* shown = new asg::ASGDrawKinLinear(&container_, root_.get(), measure, nullptr, true, true);
+    auto* hidden = new asg::ASGDrawKinLinear(&container_, root_.get(), measure, nullptr, true, true);
+    root_->AddChild(shown);
+    root_->AddChild(hidden);
+    shown->SetVisible(true, 1, 0);
+    // As the measure's own node: shown in view 0 alone.
+    hidden->SetVisible(true, 0, 0);
+    ASSERT_TRUE(hidden->IsLazilyBuilt());
+    ASSERT_FALSE(hidden->IsVisible(1));
+    root_->Update(true, false, false);
+    EXPECT_TRUE(hidden->IsRefreshPending());
+    for (double x : {0.5, 0.5e-4, 2.0, 1.5}) {
+      position[0] = x;
+      position[1] = 0.25 * x;
+      root_->Update(true, false, false);
+      EXPECT_TRUE(hidden->IsRefreshPending()) << x;
+      EXPECT_FALSE(shown->IsRefreshPending()) << x;
+    }
+    ExpectVec(shown->GetSphere(1)->GetPosition(), {1.5, 0.375, 0.0}, 1e-15, "shown end");
+    EXPECT_NE(hidden->GetSphere(1)->GetPosition(), shown->GetSphere(1)->GetPosition());
+    std::ostringstream exported;
+    switch (route) {
+      case kShown:
+        hidden->SetVisible(true, 1, 0);
+        break;
+      case kViewSwitch:
+        container_.SetCurrentView(0);
+        root_->SetCurrentView(0);
+        break;
+      case kBounds:
+        root_->GetBoundingBox(false, 0.0);
+        break;
+      case kVrml:
+        root_->ExportVRML(exported);
+        break;
+      case kDeferredWork:
+        root_->FinishDeferredWork();
+        break;
+    }
+    EXPECT_FALSE(hidden->IsRefreshPending());
+    ExpectSameLinearDrawing(*hidden, *shown);
+    root_->RemoveChild(shown);
+    root_->RemoveChild(hidden);
+  }
+}
+
 TEST_F(MeasureDrawings, TrajectoryMeasureAndDriverMarker) {
   ASSERT_NO_FATAL_FAILURE(LoadModel("measure/draw_measures.vyn"));
   auto* traj = Build<asg::ASGDrawKinLinear2>("Traj.Drw");
@@ -582,9 +692,84 @@ TEST_F(MeasureSceneNodes, LinearMeasuresHoldTheirOwnNodeShownInViewZeroOnly) {
       EXPECT_NE(LinkOf(children[1 + i]), measure) << c.members[i];
     }
 
+    // Shown in no pictured view, the node refreshes once asked for its
+    // bounds.
     node->Update(true, false, false);
+    EXPECT_TRUE(own->IsRefreshPending());
+    node->GetBoundingBox(false, 0.0);
+    EXPECT_FALSE(own->IsRefreshPending());
     ExpectVec(own->GetSphere(1)->GetPosition(), c.end, 1e-12, "second sphere");
   }
+}
+
+// In the program's graph the measures' own nodes, shown in no pictured
+// view, wait at full updates. A shown label takes the model's centre from
+// a walk of the boxes, which brings each waiting node up to date on its
+// way without starting a second walk under itself (that one would refill
+// the caches the first is filling, counting spheres twice). With nothing
+// shown the nodes wait until the graph is written.
+TEST_F(MeasureSceneNodes, OwnNodesCatchUpInTheLabelsBoxWalkAndBeforeTheGraphIsWritten) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/draw_measures.vyn"));
+  auto* one = Find<VynKinMeasure>("One");
+  auto* unit = Find<VynKinMeasure>("Unit");
+  auto* p = Find<VynRefNode>("Ground.P");
+  auto* b = Find<VynRefNode>("Ground.B");
+  ASSERT_TRUE(one && unit && p && b);
+  double* pPosition = const_cast<double*>(p->GetPosition());
+  double* bPosition = const_cast<double*>(b->GetPosition());
+  container_.SetCurrentView(1);
+  {
+    asg::LockGuard guard(container_.GetUpdateLock());
+    container_.BuildGraph();
+  }
+  container_.SetCurrentView(2);
+  const auto ownNode = [](VynFolder* measure) {
+    asg::ASGCompositeObject* node = measure->GetSceneNode();
+    return node ? dynamic_cast<asg::ASGDrawKinLinear*>(node->GetChildren().at(0)) : nullptr;
+  };
+  // One's own node comes before One.Drw, the first shown label; Unit's
+  // after it.
+  asg::ASGDrawKinLinear* oneOwn = ownNode(one);
+  asg::ASGDrawKinLinear* unitOwn = ownNode(unit);
+  ASSERT_TRUE(oneOwn && unitOwn);
+  ASSERT_TRUE(unitOwn->IsLazilyBuilt());
+  ASSERT_FALSE(unitOwn->IsVisible(2));
+  asg::ASGComposite* model = container_.GetModelNode();
+  const auto step = [&](double x) {
+    pPosition[1] = 0.1 * x;
+    bPosition[0] = x;
+    ++VynMechObject::EvaluationCounter;
+    asg::LockGuard guard(container_.GetUpdateLock());
+    container_.SetFullUpdate(true);
+    container_.UpdateRoot(true, true, true);
+    container_.SetFullUpdate(false);
+  };
+  step(1.0);
+  for (double x : {1.5, 2.0, 0.75}) {
+    SCOPED_TRACE(x);
+    step(x);
+    EXPECT_FALSE(oneOwn->IsRefreshPending());
+    ExpectVec(oneOwn->GetSphere(1)->GetPosition(), {0.1, 0.1 * x, 0.0}, 0.0, "caught up in the labels' walk");
+    const size_t cached = model->GetBoundingSpheres(false, 0.0).size();
+    model->InvalidateSpheres();
+    EXPECT_EQ(model->GetBoundingSpheres(false, 0.0).size(), cached);
+    EXPECT_FALSE(unitOwn->IsRefreshPending());
+    ExpectVec(unitOwn->GetSphere(1)->GetPosition(), {x, 0.0, 0.0}, 0.0, "caught up in a later walk");
+  }
+
+  model->SetVisible(false, 2, 0);
+  step(3.0);
+  EXPECT_TRUE(oneOwn->IsRefreshPending());
+  EXPECT_TRUE(unitOwn->IsRefreshPending());
+  ExpectVec(unitOwn->GetSphere(1)->GetPosition(), {0.75, 0.0, 0.0}, 0.0, "waiting");
+  const auto folder = std::filesystem::temp_directory_path() / ("measure_node_file_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(container_.WriteModelNodeFile((folder / "model.osgt").string(), "osgt"));
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(oneOwn->IsRefreshPending());
+  EXPECT_FALSE(unitOwn->IsRefreshPending());
+  ExpectVec(unitOwn->GetSphere(1)->GetPosition(), {3.0, 0.0, 0.0}, 0.0, "written");
+  container_.ReleaseGraph();
 }
 
 // A driver marker holds its own marker node, hidden and unbuilt, then its
