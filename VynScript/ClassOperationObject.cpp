@@ -162,8 +162,9 @@ void VynObject::DoClassOperation(const ACollectedStr& name, const IOsmira::Argum
 }
 
 IOsmira::I2VynObject* VynObject::GetInterface() {
-  if (!interface_) interface_ = MakeObjectInterface(*this);
-  return interface_.get();
+  ARareParts& rare = UpdRareParts();
+  if (!rare.handle) rare.handle = MakeObjectInterface(*this);
+  return rare.handle.get();
 }
 
 // ---- IIVynObject ----

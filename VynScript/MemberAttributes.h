@@ -49,21 +49,26 @@ class AMemberAttributes {
   /// A TEvaluationMoment.
   int32_t GetEvalMoment() const { return evalMoment_; }
   int32_t GetAppearance() const { return appearance_; }
-  const std::string& GetDescription() const { return description_; }
+  const std::string& GetDescription() const { return description_ ? *description_ : EmptyDescription(); }
 
   void SetInitialisation(int32_t value) { initialisation_ = value; }
   void SetEvalMoment(int32_t value) { evalMoment_ = value; }
   /// Appearance and note change together (a deprecated member carries its note).
   void SetAppearance(int32_t value, std::string text) {
     appearance_ = value;
-    description_ = std::move(text);
+    description_ = text.empty() ? nullptr : KeepDescription(std::move(text));
   }
 
  private:
   int32_t initialisation_;
   int32_t evalMoment_;
   int32_t appearance_;
-  std::string description_;
+  static const std::string& EmptyDescription();
+  /// The one pooled copy of the text, kept until exit: notes are few, while
+  /// every object of a model holds its attributes.
+  static const std::string* KeepDescription(std::string text);
+
+  const std::string* description_ = nullptr;
 };
 
 using TEvaluationMoment = AMemberAttributes::TEvaluationMoment;

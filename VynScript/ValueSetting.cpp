@@ -49,7 +49,7 @@ int32_t VynValue::SetValue(const AData* data, bool throwing) {
     // Data of another element type cannot be copied element for element.
     if (!own || (data && data->GetTypeCode() != own->GetTypeCode()))
       throw ADataInitializationError("data of another type");
-    if (!keptCopy_) keptCopy_ = CloneData();
+    if (!GetKeptCopy()) UpdRareParts().keptCopy = CloneData();
     if (data) own->CopyFrom(*data);
   } catch (...) {
     ReportSetMessage(this, kSetUnknownError, throwing ? 5 : 4);

@@ -209,11 +209,19 @@ void VynMainFolder::EvaluateModel(ALoadProgress* progress) {
 
 void VynMainFolder::ConfigureOutput(ALoadProgress* progress) {
   BeginLoadStep(progress, "Configuring output", "DoLoadPostProcess()");
-  std::vector<VynValue*> values;
-  CollectValuesOfTree(this, values);
+  // Walked in place: a list of every value of a big model would raise the
+  // load's peak memory at its very end.
   const VynRuntimeClass* floatClass = VynFloat::RuntimeClass();
-  for (VynValue* value : values)
-    if (value->IsKindOf(floatClass)) value->SetOutputMark(0);
+  std::vector<VynObject*> pending{this};
+  while (!pending.empty()) {
+    VynObject* object = pending.back();
+    pending.pop_back();
+    if (object->IsValue() && object->IsKindOf(floatClass)) static_cast<VynValue*>(object)->SetOutputMark(0);
+    if (object->IsFolder()) {
+      const std::vector<VynObject*>& members = static_cast<VynFolder*>(object)->GetMembers();
+      pending.insert(pending.end(), members.begin(), members.end());
+    }
+  }
   ValidateTree();
   EndLoadStep(progress, 15);
   loadState_ = kLoaded;

@@ -42,7 +42,7 @@ bool VynObjectGeneral::IsKindOf(const VynRuntimeClass* base) const {
 }
 
 VynObjectTreeElement::VynObjectTreeElement(VynFolder* owner, ACollectedStr name, VynObject* self)
-    : name_(name), owner_(owner) {
+    : name_(&name.Master()), owner_(owner) {
   if (owner_) owner_->AddMember(self);
 }
 
@@ -56,6 +56,35 @@ VynObject::VynObject(VynFolder* owner, ACollectedStr name, AMemberAttributes att
       attributes_(std::move(attributes)) {}
 
 VynObject::~VynObject() = default;
+
+VynObject::ARareParts::ARareParts() = default;
+VynObject::ARareParts::~ARareParts() = default;
+
+VynObject::ARareParts& VynObject::UpdRareParts() {
+  if (!rare_) rare_ = std::make_unique<ARareParts>();
+  return *rare_;
+}
+
+const std::optional<VynObject*>& VynObject::GetRedirection() const {
+  static const std::optional<VynObject*> none;
+  return rare_ ? rare_->redirection : none;
+}
+
+AAcceptedOwners& VynObject::UpdAcceptedOwners() const {
+  if (!acceptedOwners_) acceptedOwners_ = std::make_unique<AAcceptedOwners>(const_cast<VynObject*>(this));
+  return *acceptedOwners_;
+}
+
+void VynObject::ValidateObject() {
+  if (acceptedOwners_) {
+    acceptedOwners_->Validate();
+    return;
+  }
+  // An object that never listed an owner accepts every owner, but its class
+  // table must still agree with that.
+  AAcceptedOwners none(this);
+  none.Validate();
+}
 
 ANameScopeElement* VynObject::GetDefinition() const {
   const VynObject* top = this;
@@ -97,9 +126,10 @@ bool VynObject::IsInitialisedOrSupplied() const {
 }
 
 int VynObject::MarkPicked(int32_t stamp, const VynPickI* pick) {
-  if (pickStamp_ == stamp && pick_ == pick) return 1;
-  pickStamp_ = stamp;
-  pick_ = pick;
+  ARareParts& rare = UpdRareParts();
+  if (rare.pickStamp == stamp && rare.pick == pick) return 1;
+  rare.pickStamp = stamp;
+  rare.pick = pick;
   return 0;
 }
 

@@ -74,7 +74,7 @@ class VynObjectTreeElement : public VynObjectGeneral, public virtual HiddenPrope
   ~VynObjectTreeElement() override;
 
   /// The interned name; names compare by identity of the pooled text.
-  const ACollectedStr& GetName() const { return name_; }
+  const ACollectedStr& GetName() const { return *name_; }
   /// The owning folder; null for a tree root.
   VynFolder* GetOwner() const { return owner_; }
 
@@ -84,7 +84,8 @@ class VynObjectTreeElement : public VynObjectGeneral, public virtual HiddenPrope
   VynObjectTreeElement(VynFolder* owner, ACollectedStr name, VynObject* self);
 
  private:
-  ACollectedStr name_;
+  /// The master handle of the name: a word instead of a handle of four.
+  ACollectedStr* name_;
   VynFolder* owner_;
 };
 
@@ -99,8 +100,8 @@ class VynObject : public VynObjectTreeElement {
 
   VynObject* GetRoot() const { return root_; }
   /// The classes of folder the object may stand in; empty: any.
-  AAcceptedOwners& GetAcceptedOwners() { return acceptedOwners_; }
-  const AAcceptedOwners& GetAcceptedOwners() const { return acceptedOwners_; }
+  AAcceptedOwners& GetAcceptedOwners() { return UpdAcceptedOwners(); }
+  const AAcceptedOwners& GetAcceptedOwners() const { return UpdAcceptedOwners(); }
   /// The object's own attribute record, writable.
   AMemberAttributes& GetMemberAttributes() { return attributes_; }
   const AMemberAttributes& GetMemberAttributes() const { return attributes_; }
@@ -116,7 +117,7 @@ class VynObject : public VynObjectTreeElement {
 
   /// When engaged, lookups through this object act on the object it holds
   /// (references); an engaged null finds nothing.
-  const std::optional<VynObject*>& GetRedirection() const { return redirection_; }
+  const std::optional<VynObject*>& GetRedirection() const;
 
   /// 0: content from the model text only; 1: a default given in code; 4: filled
   /// from imported data or computed while loading (3 counts like 4).
@@ -210,7 +211,7 @@ class VynObject : public VynObjectTreeElement {
   /// ValidateObject on the object itself; folders also on their members.
   virtual void ValidateTree() { ValidateObject(); }
   /// The accepted-owner check.
-  virtual void ValidateObject() { acceptedOwners_.Validate(); }
+  virtual void ValidateObject();
   /// True for a value whose check must run after every update of its
   /// moment, not only at the first: its folder then keeps its post-hook in
   /// the expression handler.
@@ -260,7 +261,7 @@ class VynObject : public VynObjectTreeElement {
 
  protected:
   /// References keep their target here.
-  void SetRedirection(VynObject* object) { redirection_ = object; }
+  void SetRedirection(VynObject* object) { UpdRareParts().redirection = object; }
   /// Set by the folder and value constructors.
   void MarkFolder() { isFolder_ = true; }
   void MarkValue() { isValue_ = true; }
@@ -270,20 +271,33 @@ class VynObject : public VynObjectTreeElement {
   /// or has an initialiser element.
   bool IsInitialisedByDeclaration() const;
 
-  AAcceptedOwners acceptedOwners_{this};
+  /// Made on first use: most objects accept every owner, and a model may
+  /// hold a great many objects.
+  AAcceptedOwners& UpdAcceptedOwners() const;
+
+  /// What only some objects have: a pick mark, a redirection (references),
+  /// the handle hosts see the object through. Made on first use.
+  struct ARareParts {
+    ARareParts();
+    ~ARareParts();
+    int32_t pickStamp = 0;
+    const VynPickI* pick = nullptr;
+    std::optional<VynObject*> redirection;
+    std::unique_ptr<IOsmira::I2VynObject> handle;
+  };
+  ARareParts& UpdRareParts();
+
+  mutable std::unique_ptr<AAcceptedOwners> acceptedOwners_;
   ANameScope* declarationScope_ = nullptr;
   ANameScopeElement* definitionElement_ = nullptr;
   ANameScope* constructionScope_ = nullptr;
   ANameScopeElement* constructionElement_ = nullptr;
-  int32_t pickStamp_ = 0;
-  const VynPickI* pick_ = nullptr;
-  bool isFolder_ = false;
-  bool isValue_ = false;
-  std::optional<VynObject*> redirection_;
   VynObject* root_;
   AMemberAttributes attributes_;
   int32_t codeInitialisationKind_ = 0;
-  std::unique_ptr<IOsmira::I2VynObject> interface_;
+  bool isFolder_ = false;
+  bool isValue_ = false;
+  std::unique_ptr<ARareParts> rare_;
 };
 
 /// An object that exists in its own right: the base of folders and values.

@@ -23,6 +23,19 @@ VynValue::VynValue(VynFolder* owner, ACollectedStr name, AMemberAttributes attri
 // others and stay untouched.
 VynValue::~VynValue() = default;
 
+VynValue::ARareParts::ARareParts() = default;
+VynValue::ARareParts::~ARareParts() = default;
+
+VynValue::ARareParts& VynValue::UpdRareParts() {
+  if (!rare_) rare_ = std::make_unique<ARareParts>();
+  return *rare_;
+}
+
+const std::vector<VynObject*>& VynValue::GetExtraInputs() const {
+  static const std::vector<VynObject*> none;
+  return rare_ ? rare_->extraInputs : none;
+}
+
 void VynValue::SetDeclarationScope(ANameScope* scope, ANameScopeElement* element, int32_t which) {
   if (scope && scope->HasFolderBody())
     AError_FolderAssignmentIsNotExpected(scope->GetFolderBodyToken()).Report(__FILE__, __LINE__);
@@ -30,7 +43,7 @@ void VynValue::SetDeclarationScope(ANameScope* scope, ANameScopeElement* element
 }
 
 void VynValue::Reset() {
-  if (snapshot_ && GetData()) GetData()->CopyFrom(*snapshot_);
+  if (HasSnapshot() && GetData()) GetData()->CopyFrom(*rare_->snapshot);
   expression_ = nullptr;
   circularState_ = 0;
   dependencies_.clear();
@@ -52,7 +65,7 @@ int32_t VynValue::CanSetValue() const {
 
 const AToken* VynValue::GetExpressionToken() const {
   if (expression_) return expression_->GetToken();
-  return updateFunction_ ? GetDefinitionToken() : nullptr;
+  return HasUpdateFunction() ? GetDefinitionToken() : nullptr;
 }
 
 // ---- Moments ----
@@ -77,7 +90,7 @@ int32_t VynValue::GetValidEvaluationMoment(AEvalReason& reason, int32_t moment) 
     valid = std::max(valid, dependency->latestInputMoment_);
   }
   latestInputMoment_ = valid;
-  for (const VynObject* input : extraInputs_)
+  for (const VynObject* input : GetExtraInputs())
     latestInputMoment_ = std::max(latestInputMoment_, input->GetMemberAttributes().GetEvalMoment());
   validMoment_ = valid;
   return valid;
@@ -276,7 +289,7 @@ int32_t VynValue::AddDependencyAndUpdateSource(VynValue* value) {
 
 void VynValue::AddExtraInput(VynObject* object) {
   if (std::find(dependencies_.begin(), dependencies_.end(), object) == dependencies_.end())
-    extraInputs_.push_back(object);
+    UpdRareParts().extraInputs.push_back(object);
 }
 
 bool VynValue::EnterCircularCheck() {
@@ -404,7 +417,7 @@ bool VynValue::FindDependencyCycle(std::vector<const VynValue*>& path) const {
 // ---- Evaluation ----
 
 void VynValue::ValidateObject() {
-  if (checkCallback_) checkCallback_->Call();
+  if (rare_ && rare_->checkCallback) rare_->checkCallback->Call();
 }
 
 void VynValue::BeginEvaluationMoment(int32_t) { beingEvaluated_ = false; }
@@ -417,7 +430,7 @@ thread_local bool t_evaluatingInputs = false;
 }  // namespace
 
 bool VynValue::WalksInputsOnEvaluation(int32_t moment) const {
-  return !evaluated_ && !keptCopy_ && validMoment_ <= moment && !dependencies_.empty();
+  return !evaluated_ && !GetKeptCopy() && validMoment_ <= moment && !dependencies_.empty();
 }
 
 // A value evaluated once evaluates the values it reads first, and they
@@ -437,7 +450,7 @@ void VynValue::Evaluate(int32_t moment, bool once) {
   if (once) EvaluateInputsFirst(moment);
   if (beingEvaluated_) AError_CircularDependency(this).Report(__FILE__, __LINE__);
   beingEvaluated_ = true;
-  if ((!once || !evaluated_) && !keptCopy_) {
+  if ((!once || !evaluated_) && !GetKeptCopy()) {
     const bool early = validMoment_ > moment;
     if (!early)
       for (VynValue* dependency : dependencies_) dependency->Evaluate(moment, once);
@@ -448,9 +461,9 @@ void VynValue::Evaluate(int32_t moment, bool once) {
       } else if (!once) {
         expression_->Evaluate(moment, false, false);
       }
-    } else if (updateFunction_) {
+    } else if (HasUpdateFunction()) {
       if (!early) {
-        updateFunction_->Call();
+        rare_->updateFunction->Call();
         evaluated_ = 1;
       }
     } else if (!early) {
@@ -465,8 +478,9 @@ int32_t VynValue::SetElementFromText(const char*, int32_t, int32_t) { return 0; 
 // ---- Output links and copies ----
 
 VynObject* VynValue::FindOutputLink(VynObject* outputFolder) const {
-  const auto found = outputLinks_.find(outputFolder);
-  return found == outputLinks_.end() ? nullptr : found->second;
+  if (!rare_) return nullptr;
+  const auto found = rare_->outputLinks.find(outputFolder);
+  return found == rare_->outputLinks.end() ? nullptr : found->second;
 }
 
 std::unique_ptr<AData> VynValue::CloneData() const {
@@ -477,12 +491,12 @@ std::unique_ptr<AData> VynValue::CloneData() const {
   return clone;
 }
 
-void VynValue::TakeSnapshot() { snapshot_ = CloneData(); }
+void VynValue::TakeSnapshot() { UpdRareParts().snapshot = CloneData(); }
 
 void VynValue::RestoreKeptCopy() {
-  if (!keptCopy_) return;
-  if (AData* data = GetData()) data->CopyFrom(*keptCopy_);
-  keptCopy_.reset();
+  if (!GetKeptCopy()) return;
+  if (AData* data = GetData()) data->CopyFrom(*rare_->keptCopy);
+  rare_->keptCopy.reset();
 }
 
 bool VynValue::IsEqual(const VynValue& other) const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "VynScript/Parser/Expression3Gen.h"
+#include "VynScript/Parser/InlineVector.h"
 #include "VynScript/VynObject.h"
 #include "VynScript/VynValueCallback.h"
 
@@ -41,7 +42,7 @@ class VynValue : public VynRealObject {
   /// False for Denied members and for values computed at load time from
   /// load-time inputs.
   int32_t CanSetValue() const override;
-  int32_t IsModified() const override { return keptCopy_ != nullptr; }
+  int32_t IsModified() const override { return GetKeptCopy() != nullptr; }
   /// The expression's token; else the definition token when an update
   /// function computes the value; else null.
   const AToken* GetExpressionToken() const override;
@@ -98,8 +99,8 @@ class VynValue : public VynRealObject {
   int32_t AddDependencyAndUpdateSource(VynValue* value);
   /// An object whose declared moment counts as an input moment.
   void AddExtraInput(VynObject* object);
-  std::span<VynValue* const> GetDependencies() const { return dependencies_; }
-  const std::vector<VynObject*>& GetExtraInputs() const { return extraInputs_; }
+  std::span<VynValue* const> GetDependencies() const { return {dependencies_.data(), dependencies_.size()}; }
+  const std::vector<VynObject*>& GetExtraInputs() const;
   VynValue* GetUpdateSource() const { return updateSource_; }
   /// Depth-first search for a dependency chain from this value back to the
   /// first value of path; on success path holds the cycle, first value first
@@ -113,12 +114,12 @@ class VynValue : public VynRealObject {
   /// Binds an operation of the owner (or any object) that computes the value.
   template <class T>
   void SetUpdateFunction(T* object, void (T::*operation)()) {
-    updateFunction_ = std::make_unique<ACallbackRecord>(object, operation);
+    UpdRareParts().updateFunction = std::make_unique<ACallbackRecord>(object, operation);
   }
-  bool HasUpdateFunction() const { return updateFunction_ != nullptr; }
+  bool HasUpdateFunction() const { return rare_ && rare_->updateFunction; }
   template <class T>
   void SetCheckCallback(T* object, void (T::*operation)()) {
-    checkCallback_ = std::make_unique<ACallbackRecord>(object, operation);
+    UpdRareParts().checkCallback = std::make_unique<ACallbackRecord>(object, operation);
   }
   /// The stored valid moment and latest input moment (NotDefined until
   /// computed).
@@ -131,9 +132,11 @@ class VynValue : public VynRealObject {
 
   // ---- Output links ----
 
-  void SetOutputLink(VynObject* outputFolder, VynObject* outputValue) { outputLinks_[outputFolder] = outputValue; }
+  void SetOutputLink(VynObject* outputFolder, VynObject* outputValue) {
+    UpdRareParts().outputLinks[outputFolder] = outputValue;
+  }
   VynObject* FindOutputLink(VynObject* outputFolder) const;
-  bool HasOutputLink(VynObject* outputFolder) const { return outputLinks_.count(outputFolder) != 0; }
+  bool HasOutputLink(VynObject* outputFolder) const { return rare_ && rare_->outputLinks.count(outputFolder) != 0; }
   /// The output entries: an output folder's entry names the output that
   /// records the value there, or is empty when that folder visited the value
   /// and does not record it.
@@ -149,10 +152,10 @@ class VynValue : public VynRealObject {
   /// null for a value without data.
   std::unique_ptr<AData> CloneData() const;
   void TakeSnapshot();
-  bool HasSnapshot() const { return snapshot_ != nullptr; }
+  bool HasSnapshot() const { return rare_ && rare_->snapshot; }
   /// Copies the kept copy back and drops it; the value is no longer modified.
   void RestoreKeptCopy();
-  const AData* GetKeptCopy() const { return keptCopy_.get(); }
+  const AData* GetKeptCopy() const { return rare_ ? rare_->keptCopy.get() : nullptr; }
   /// Equality of the two values' data.
   bool IsEqual(const VynValue& other) const;
   /// Appends the printed position ("[1][0]") of element index of the data.
@@ -194,27 +197,38 @@ class VynValue : public VynRealObject {
   /// before their readers.
   void EvaluateInputsFirst(int32_t moment);
 
+  /// What only some values have: output links, callbacks, the copies of
+  /// "Set Value" and of a snapshot, extra inputs. A model holds a great many
+  /// plain values, so these live in a record made on first use.
+  struct ARareParts {
+    ARareParts();
+    ~ARareParts();
+    std::map<VynObject*, VynObject*> outputLinks;
+    std::unique_ptr<ACallbackRecord> updateFunction;
+    std::unique_ptr<ACallbackRecord> checkCallback;
+    std::unique_ptr<AData> keptCopy;
+    std::unique_ptr<AData> snapshot;
+    std::vector<VynObject*> extraInputs;
+  };
+  ARareParts& UpdRareParts();
+
   AExpression3Gen* expression_ = nullptr;
-  std::map<VynObject*, VynObject*> outputLinks_;
-  int32_t outputMark_ = 0;
-  std::unique_ptr<ACallbackRecord> updateFunction_;
+  std::unique_ptr<ARareParts> rare_;
   VynValue* updateSource_ = nullptr;
-  std::unique_ptr<ACallbackRecord> checkCallback_;
-  std::unique_ptr<AData> keptCopy_;
-  std::unique_ptr<AData> snapshot_;
+  /// Most values read one value or none.
+  AInlineVector<VynValue*, 1> dependencies_;
+  uint64_t referenceWalkCount_ = 0;
+  uint64_t walkEpoch_ = 0;
+  int32_t outputMark_ = 0;
   int32_t evaluated_ = 0;
   int32_t validMoment_ = AMemberAttributes::NotDefined;
   int32_t latestInputMoment_ = AMemberAttributes::NotDefined;
-  bool beingEvaluated_ = false;
   int32_t initialisationDone_ = 0;
-  std::vector<VynValue*> dependencies_;
-  std::vector<VynObject*> extraInputs_;
-  uint64_t referenceWalkCount_ = 0;
   int32_t circularState_ = -1;
+  bool beingEvaluated_ = false;
   // Marks of the circular-reference walk, valid while walkEpoch_ is the
   // current walk's epoch (else white).
   enum : uint8_t { kWalkWhite, kWalkGrey, kWalkBlack };
-  uint64_t walkEpoch_ = 0;
   uint8_t walkMark_ = kWalkWhite;
 };
 
@@ -247,19 +261,21 @@ class VynValueTemplate : public VynValue {
   /// dimensions: an extent list ended by -2, or null for the undefined shape.
   VynValueTemplate(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes,
                    const int32_t* dimensions = nullptr)
-      : VynValue(owner, name, std::move(attributes)), data_(std::make_unique<Data>(this)) {
-    if (dimensions) data_->SetDimensions(dimensions);
+      : VynValue(owner, name, std::move(attributes)), data_(this) {
+    if (dimensions) data_.SetDimensions(dimensions);
   }
 
-  Data* GetData() override { return data_.get(); }
-  const Data* GetData() const override { return data_.get(); }
+  Data* GetData() override { return &data_; }
+  const Data* GetData() const override { return &data_; }
   int32_t SetElementFromText(const char* text, int32_t index, int32_t mark) override {
-    if (!data_->ParseElement(text, index)) return 0;
+    if (!data_.ParseElement(text, index)) return 0;
     SetExpression(nullptr);
     SetCodeInitialisationKind(mark);
     return 1;
   }
 
  private:
-  std::unique_ptr<Data> data_;
+  // A member, not a block of its own: a model may hold a few hundred
+  // thousand values, most of them one number.
+  Data data_;
 };

@@ -3,6 +3,11 @@
 /// code, with exactly one data class below each instance.
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "VynScript/Parser/AData.h"
@@ -18,6 +23,75 @@ inline bool DataElementEquals(const ACollectedStr& a, const ACollectedStr& b) { 
 inline bool DataElementEquals(const VynEnumState* a, const VynEnumState* b) { return a == b; }
 bool DataElementEquals(const TFileData& a, const TFileData& b);
 bool DataElementEquals(const TObjectPtrData& a, const TObjectPtrData& b);
+
+/// Elements of a plain type of at most a word: a model holds a great many
+/// scalars (every literal, every operator result, most values), so one
+/// element lives in the record itself instead of in a heap block of its own,
+/// and the record is two words instead of three. Larger counts use a heap
+/// block that grows as std::vector's does; a failed growth leaves the
+/// elements as they were.
+template <typename T>
+class AInlineElements {
+  static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(void*) && alignof(T) <= alignof(void*));
+
+ public:
+  AInlineElements() = default;
+  AInlineElements(const AInlineElements&) = delete;
+  AInlineElements& operator=(const AInlineElements&) = delete;
+  ~AInlineElements() {
+    if (capacity_ > 1) std::free(heap_);
+  }
+
+  /// Null before any element was made, as std::vector's.
+  T* data() { return capacity_ > 1 ? heap_ : capacity_ ? &one_ : nullptr; }
+  const T* data() const { return capacity_ > 1 ? heap_ : capacity_ ? &one_ : nullptr; }
+  size_t size() const { return size_; }
+  T& operator[](size_t index) { return data()[index]; }
+  const T& operator[](size_t index) const { return data()[index]; }
+  T* begin() { return data(); }
+  T* end() { return data() + size_; }
+  const T* begin() const { return data(); }
+  const T* end() const { return data() + size_; }
+
+  /// New elements are T{}, as std::vector's resize makes them.
+  void resize(size_t count) {
+    if (count > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+    const auto wanted = static_cast<uint32_t>(count);
+    if (wanted > capacity_) {
+      if (wanted == 1)
+        capacity_ = 1;
+      else
+        Grow(std::max(wanted, std::min<uint32_t>(2 * size_, INT32_MAX)));
+    }
+    T* elements = data();
+    for (uint32_t i = size_; i < wanted; ++i) elements[i] = T{};
+    size_ = wanted;
+  }
+
+ private:
+  void Grow(uint32_t capacity) {
+    auto* block = static_cast<T*>(std::malloc(static_cast<size_t>(capacity) * sizeof(T)));
+    if (!block) throw std::bad_alloc();
+    if (size_) std::memcpy(block, data(), size_ * sizeof(T));
+    if (capacity_ > 1) std::free(heap_);
+    heap_ = block;
+    capacity_ = capacity;
+  }
+
+  union {
+    T one_{};
+    T* heap_;
+  };
+  uint32_t size_ = 0;
+  /// 0 before the first element, 1 while the element lives in one_.
+  uint32_t capacity_ = 0;
+};
+
+/// The storage of elements of type T: inline for plain word-sized types.
+template <typename T>
+using TElementStorage =
+    std::conditional_t<std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(void*) && alignof(T) <= alignof(void*),
+                       AInlineElements<T>, std::vector<T>>;
 
 /// Data with a vector of elements of type T, one per element of the shape, in
 /// row-major order. T{} is the default element unless the data class says
@@ -71,12 +145,12 @@ class ADataTemplate : public AData {
     if (count <= 0) return;
     OSMIRA_DEMAND(destinationIndex >= 0 && destinationIndex + count <= static_cast<int>(elements_.size()),
                   "element copy out of range");
-    std::copy_n(static_cast<const T*>(source) + sourceIndex, count, elements_.begin() + destinationIndex);
+    std::copy_n(static_cast<const T*>(source) + sourceIndex, count, elements_.data() + destinationIndex);
   }
 
   /// Element index without index check; callers pass a valid index.
   const T& At(int index) const { return elements_[index]; }
 
  protected:
-  std::vector<T> elements_;
+  TElementStorage<T> elements_;
 };

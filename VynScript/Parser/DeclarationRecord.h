@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "VynScript/NameScope.h"
+#include "VynScript/Parser/InlineVector.h"
 
 class AExpression3Gen;
 class AToken;
@@ -28,7 +30,7 @@ class ADeclarationRecord : public ::ANameScope {
   ADeclarationRecord& operator=(const ADeclarationRecord&) = delete;
 
   VynObject* GetObject() const { return object_; }
-  const std::vector<VynParse::ANameScope*>& GetScopes() const { return scopes_; }
+  std::span<VynParse::ANameScope* const> GetScopes() const { return {scopes_.data(), scopes_.size()}; }
   VynParse::ANameScope* GetBlockScope() const { return blockScope_; }
   VynParse::ANameScope* GetAssigningScope() const { return assigningScope_; }
 
@@ -90,7 +92,8 @@ class ADeclarationRecord : public ::ANameScope {
   VynObject* object_ = nullptr;
   VynParse::ANameScope* blockScope_ = nullptr;
   VynParse::ANameScope* assigningScope_ = nullptr;
-  std::vector<VynParse::ANameScope*> scopes_;
+  /// A name is mostly declared once and mentioned once.
+  AInlineVector<VynParse::ANameScope*, 2> scopes_;
   uint8_t varCache_ = 0;
   uint8_t varCacheValid_ = 0;
   ADeclarationRecord* mergedInto_ = nullptr;

@@ -5,9 +5,12 @@
 /// the concrete node kinds (literals, identifiers, operators, vectors,
 /// function calls, assignments) are in ExpressionNodes.h.
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "VynScript/Parser/ExpressionScope.h"
@@ -34,6 +37,10 @@ inline constexpr int32_t kMomentNone = -1;
 /// The nodes made by one parser object (the model parser or the
 /// modified-value loader). Nodes register here when made and are deleted
 /// together when the parser cleans up; parents never delete their children.
+///
+/// A model makes millions of small nodes, so a node may also be made in the
+/// pool's own blocks (Make): no heap block and no owner pointer of its own
+/// each.
 class AExpressionPool {
  public:
   AExpressionPool() = default;
@@ -41,13 +48,52 @@ class AExpressionPool {
   AExpressionPool& operator=(const AExpressionPool&) = delete;
   ~AExpressionPool();
 
-  void Add(AExpression3Gen* node) { nodes_.emplace_back(node); }
+  /// Registers a node: one made in the room Allocate gave last stays there;
+  /// any other the pool deletes.
+  void Add(AExpression3Gen* node);
   /// Deletes every node made so far.
-  void Clear() { nodes_.clear(); }
-  size_t GetCount() const { return nodes_.size(); }
+  void Clear();
+  size_t GetCount() const { return nodes_.size() + placedCount_; }
+
+  /// A node of class T made in the pool's room: T's constructor takes the
+  /// pool first, then args.
+  template <class T, class... Args>
+  T* Make(Args&&... args) {
+    static_assert(alignof(T) <= alignof(void*));
+    void* room = Allocate(sizeof(T));
+    try {
+      return ::new (room) T(this, std::forward<Args>(args)...);
+    } catch (...) {
+      GiveBack(room);
+      throw;
+    }
+  }
+  /// Destroys a node made in the pool's room that the grammar had no use
+  /// for. The newest node gives its room back. Nothing is done for a node
+  /// made elsewhere.
+  void Discard(AExpression3Gen* node);
 
  private:
+  /// The blocks hold nodes one after the other, each knowing the size of its
+  /// room, so the pool walks them without a list of its own. A room whose
+  /// node is gone holds a vacant node.
+  struct ABlock {
+    std::unique_ptr<std::byte[]> bytes;
+    size_t size = 0;
+    size_t used = 0;
+  };
+  void* Allocate(size_t bytes);
+  /// Forgets a node whose construction in room threw.
+  void GiveBack(void* room);
+  /// Puts a vacant node into the room, which nothing holds now.
+  void Vacate(std::byte* room, size_t bytes);
+  void DestroyPlaced();
+
   std::vector<std::unique_ptr<AExpression3Gen>> nodes_;
+  std::vector<ABlock> blocks_;
+  size_t placedCount_ = 0;
+  std::byte* pending_ = nullptr;
+  size_t pendingBytes_ = 0;
 };
 
 /// Abstract node of an expression tree. The virtual operations are, in
@@ -112,4 +158,7 @@ class AExpression3Gen {
   const AToken* token_;
   AData* result_ = nullptr;
   bool ownsResult_ = false;
+  /// The size of the room a pool made the node in; 0 elsewhere.
+  uint32_t roomBytes_ = 0;
+  friend class AExpressionPool;
 };

@@ -95,7 +95,7 @@ class AExpressionTreeBuilder : public AGrammarNodeBuilder {
   AExpression3Gen* NewAssignment(VynParse::ANameScope* owner, AToken* equals, AExpression3Gen* value) override;
 
  private:
-  /// Hands the literal node not yet taken over to the pool.
+  /// The literal node not yet taken over stays a node of the pool.
   void AdoptLiteral();
   /// Whether the element was the literal node not yet taken over and went
   /// into the vector as its token or as a number of its run; the node is
@@ -103,9 +103,11 @@ class AExpressionTreeBuilder : public AGrammarNodeBuilder {
   bool FoldLiteral(AExpressionVector& vector, AExpression3Gen* element);
 
   AExpressionPool& pool_;
-  std::unique_ptr<AExpression3Gen> literal_;
+  /// The pool holds both from the start; the vector that takes them in
+  /// discards them.
+  AExpression3Gen* literal_ = nullptr;
   /// The negation of literal_ written right before it, not yet taken over
   /// either: a negative item folds as its minus token, which takes the
   /// negated number.
-  std::unique_ptr<AExpression3Gen> negated_;
+  AExpression3Gen* negated_ = nullptr;
 };

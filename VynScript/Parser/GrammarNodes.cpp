@@ -25,6 +25,26 @@ std::unique_ptr<AData> OneElement(const Element& element) {
   return data;
 }
 
+// A numeric literal with its one-element data in the node itself: a model
+// holds hundreds of thousands of them, and a node, a data record and an
+// element block each were three heap blocks a number.
+template <class Data>
+class AInlineLiteral final : public AExpressionTerminalValue3Gen {
+ public:
+  AInlineLiteral(AExpressionPool* pool, const AExpressionScope* scope, const AToken* token,
+                 typename Data::Element value)
+      : AExpressionTerminalValue3Gen(pool, scope, token, nullptr) {
+    const int32_t scalar[] = {ADimensions::kTerminator};
+    data_.SetDimensions(scalar);
+    OSMIRA_DEMAND(data_.GetNumberOfElements() == 1, "a scalar holds one element");
+    data_.SetAt(value, 0);
+    SetLinkedResult(&data_);
+  }
+
+ private:
+  Data data_;
+};
+
 }  // namespace
 
 AExpressionTreeBuilder::AExpressionTreeBuilder(AExpressionPool& pool) : pool_(pool) {}
@@ -32,8 +52,8 @@ AExpressionTreeBuilder::AExpressionTreeBuilder(AExpressionPool& pool) : pool_(po
 AExpressionTreeBuilder::~AExpressionTreeBuilder() = default;
 
 void AExpressionTreeBuilder::AdoptLiteral() {
-  if (literal_) pool_.Add(literal_.release());
-  if (negated_) pool_.Add(negated_.release());
+  literal_ = nullptr;
+  negated_ = nullptr;
 }
 
 namespace {
@@ -67,8 +87,8 @@ bool NegatesQuietly(const AExpression3Gen* literal) {
 // which holds the negated number, and the number's token right after it. A
 // number of a run is held through its run, and its lent token goes back.
 bool AExpressionTreeBuilder::FoldLiteral(AExpressionVector& vector, AExpression3Gen* element) {
-  const bool plain = literal_ && !negated_ && literal_.get() == element;
-  const bool negated = negated_ && negated_.get() == element;
+  const bool plain = literal_ && !negated_ && literal_ == element;
+  const bool negated = negated_ && negated_ == element;
   if (!plain && !negated) {
     AdoptLiteral();
     return false;
@@ -90,21 +110,24 @@ bool AExpressionTreeBuilder::FoldLiteral(AExpressionVector& vector, AExpression3
     }
     vector.AddLiteral(folded);
   }
-  negated_.reset();
-  literal_.reset();
+  // The negation was made after its number.
+  if (negated_) pool_.Discard(negated_);
+  pool_.Discard(literal_);
+  negated_ = nullptr;
+  literal_ = nullptr;
   return true;
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewInteger(VynParse::ANameScope* owner, AToken* token, int32_t value) {
   AdoptLiteral();
-  literal_ = std::make_unique<AExpressionTerminalValue3Gen>(nullptr, owner, token, OneElement<AIntData>(value));
-  return literal_.get();
+  literal_ = pool_.Make<AInlineLiteral<AIntData>>(owner, token, value);
+  return literal_;
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewFloat(VynParse::ANameScope* owner, AToken* token, double value) {
   AdoptLiteral();
-  literal_ = std::make_unique<AExpressionTerminalValue3Gen>(nullptr, owner, token, OneElement<AFloatData>(value));
-  return literal_.get();
+  literal_ = pool_.Make<AInlineLiteral<AFloatData>>(owner, token, value);
+  return literal_;
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewString(VynParse::ANameScope* owner, AToken* token) {
@@ -123,7 +146,7 @@ AExpression3Gen* AExpressionTreeBuilder::NewObjectPointer(VynParse::ANameScope* 
 AExpression3Gen* AExpressionTreeBuilder::NewIdReference(VynParse::ANameScope* owner, AToken*,
                                                         VynParse::ANameScope* target) {
   AdoptLiteral();
-  return new AExpressionIdRef3Gen(&pool_, owner, target);
+  return pool_.Make<AExpressionIdRef3Gen>(owner, target);
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewCall(VynParse::ANameScope* owner, AToken*, VynParse::ANameScope* function) {
@@ -138,7 +161,7 @@ void AExpressionTreeBuilder::AppendArgument(AExpression3Gen* call, AExpression3G
 
 AExpression3Gen* AExpressionTreeBuilder::NewVector(VynParse::ANameScope* owner, AToken* token, AExpression3Gen* first) {
   // A first item that is no pending literal goes to the pool before the vector.
-  const bool pending = (literal_ && !negated_ && literal_.get() == first) || (negated_ && negated_.get() == first);
+  const bool pending = (literal_ && !negated_ && literal_ == first) || (negated_ && negated_ == first);
   if (!pending) AdoptLiteral();
   auto* vector = new AExpressionVector(&pool_, owner, token);
   if (!pending || !FoldLiteral(*vector, first)) vector->AddElement(first);
@@ -159,23 +182,23 @@ AExpression3Gen* AExpressionTreeBuilder::NewUnary(VynParse::ANameScope* owner, A
                                                   AExpression3Gen* operand) {
   // Only a minus written right before the number folds: the vector finds the
   // number as the token after it.
-  if (op == kNegation && literal_ && !negated_ && literal_.get() == operand &&
-      token->GetNext() == operand->GetToken() && NegatesQuietly(operand)) {
-    negated_ = std::make_unique<AExpression1Operator3Gen>(nullptr, owner, token, op, operand);
-    return negated_.get();
+  if (op == kNegation && literal_ && !negated_ && literal_ == operand && token->GetNext() == operand->GetToken() &&
+      NegatesQuietly(operand)) {
+    negated_ = pool_.Make<AExpression1Operator3Gen>(owner, token, op, operand);
+    return negated_;
   }
   AdoptLiteral();
-  return new AExpression1Operator3Gen(&pool_, owner, token, op, operand);
+  return pool_.Make<AExpression1Operator3Gen>(owner, token, op, operand);
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewBinary(VynParse::ANameScope* owner, AToken* token, int32_t op,
                                                    AExpression3Gen* left, AExpression3Gen* right) {
   AdoptLiteral();
-  return new AExpression2Operator3Gen(&pool_, owner, token, op, left, right);
+  return pool_.Make<AExpression2Operator3Gen>(owner, token, op, left, right);
 }
 
 AExpression3Gen* AExpressionTreeBuilder::NewAssignment(VynParse::ANameScope* owner, AToken* equals,
                                                        AExpression3Gen* value) {
   AdoptLiteral();
-  return new AExpressionEqual3Gen(&pool_, owner, equals, value);
+  return pool_.Make<AExpressionEqual3Gen>(owner, equals, value);
 }

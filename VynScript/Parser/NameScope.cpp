@@ -2,6 +2,9 @@
 
 #include "VynScript/Parser/NameScope.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "VynScript/LibraryRegistry.h"
 #include "VynScript/Parser/AToken.h"
 #include "VynScript/Parser/DeclarationRecord.h"
@@ -33,7 +36,25 @@ bool IsClassName(const ACollectedStr& name) {
 }  // namespace
 
 AScopeStore::AScopeStore() = default;
-AScopeStore::~AScopeStore() = default;
+
+AScopeStore::~AScopeStore() {
+  for (ANameScope* scope : scopes_) scope->~ANameScope();
+}
+
+void* AScopeStore::Allocate(size_t bytes) {
+  // Blocks grow from 4 KB to 256 KB, so a small parse keeps little.
+  constexpr size_t kAlignment = alignof(void*);
+  bytes = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+  if (blocks_.empty() || blockBytes_ - used_ < bytes) {
+    const size_t size = std::max(bytes, blocks_.empty() ? size_t{4096} : std::min(2 * blockBytes_, size_t{256 * 1024}));
+    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+    blockBytes_ = size;
+    used_ = 0;
+  }
+  void* room = blocks_.back().get() + used_;
+  used_ += bytes;
+  return room;
+}
 
 ADeclarationRecord* AScopeStore::NewRecord() { return &records_.emplace_back(); }
 
@@ -50,7 +71,11 @@ VynObject* ANameScope::GetRecordObject() const { return record_->GetObject(); }
 
 int32_t ANameScope::GetMentionCount() const { return static_cast<int32_t>(record_->GetScopes().size()); }
 
-const AExpressionScope* ANameScope::GetMention(int32_t index) const { return record_->GetScopes().at(index); }
+const AExpressionScope* ANameScope::GetMention(int32_t index) const {
+  const std::span<ANameScope* const> mentions = record_->GetScopes();
+  if (index < 0 || static_cast<size_t>(index) >= mentions.size()) throw std::out_of_range("mention index out of range");
+  return mentions[static_cast<size_t>(index)];
+}
 
 void ANameScope::Bind(ANameScope* parent, AToken* name, uint32_t flags) {
   flags_ = flags;

@@ -10,11 +10,13 @@
 /// (::ANameScopeElement); the front end's own classes live in VynParse so that
 /// the two views keep their names.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "VynScript/NameScope.h"
@@ -75,10 +77,16 @@ class AScopeStore {
   /// A new scope of class T, owned by the store.
   template <class T>
   T* Make() {
-    auto scope = std::make_unique<T>(*this);
-    T* raw = scope.get();
-    scopes_.push_back(std::move(scope));
-    return raw;
+    static_assert(alignof(T) <= alignof(void*));
+    void* room = Allocate(sizeof(T));
+    T* scope = ::new (room) T(*this);
+    try {
+      scopes_.push_back(scope);
+    } catch (...) {
+      scope->~T();
+      throw;
+    }
+    return scope;
   }
   /// A new, empty record from the pool.
   ADeclarationRecord* NewRecord();
@@ -103,7 +111,15 @@ class AScopeStore {
   bool IsTreeConstructed() const { return treeConstructed_; }
 
  private:
-  std::vector<std::unique_ptr<ANameScope>> scopes_;
+  /// Room for one scope in the store's blocks: a model makes a few
+  /// scopes for every value, hundreds of thousands of small records.
+  void* Allocate(size_t bytes);
+
+  /// The scopes, oldest first, made in blocks_ and destroyed with the store.
+  std::deque<ANameScope*> scopes_;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  size_t blockBytes_ = 0;
+  size_t used_ = 0;
   std::deque<ADeclarationRecord> records_;
   GlobalLookup globals_;
   VynFolder* modelRoot_ = nullptr;
@@ -223,10 +239,10 @@ class ANameScope : public ANameScopeElement, public AExpressionScope {
   std::vector<ANameScope*> children_;
   AExpression3Gen* assigned_ = nullptr;
   const AToken* assignmentToken_ = nullptr;
-  uint8_t varFlag_ = 0;
-  uint8_t defaultMark_ = 0;
   ANameScope* templateScope_ = nullptr;
   uint32_t flags_ = 0;
+  uint8_t varFlag_ = 0;
+  uint8_t defaultMark_ = 0;
 };
 
 /// A declaration Class Name = ... of a folder or a value.

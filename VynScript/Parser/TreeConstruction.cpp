@@ -133,7 +133,7 @@ void ADeclarationRecord::BindMember(VynObject* member) {
 }
 
 void VynParse::ANameScope::ReportUnresolved() const {
-  const std::vector<VynParse::ANameScope*>& scopes = record_->GetScopes();
+  const std::span<VynParse::ANameScope* const> scopes = record_->GetScopes();
   constexpr uint32_t kTargetEnd = ScopeIdentifier | ScopeReferenced | ScopeNamed | ScopeBlock;
   for (const VynParse::ANameScope* scope : scopes) {
     if (scope->flags_ != kTargetEnd) continue;

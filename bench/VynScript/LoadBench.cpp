@@ -59,20 +59,36 @@ std::string GenerateModel(const fs::path& folder, size_t& bytes) {
   return (folder / "main.vyn").string();
 }
 
-// Accumulates the time of each labelled step over all loads.
+// The kernel's high-water mark of the process's resident memory, in KiB;
+// -1 where the kernel does not report it.
+long HighWaterKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// Accumulates the time of each labelled step over all loads, and notes the
+// growth of the process's peak memory during each step, so a report shows
+// which step sets the peak and by how much.
 class StepTimer : public ALoadProgress {
  public:
   void BeginStep(const char* label) override {
     label_ = label;
+    peakBefore_ = HighWaterKiB();
     start_ = std::chrono::steady_clock::now();
   }
   void EndStep(int32_t) override {
     seconds[label_] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const long peak = HighWaterKiB();
+    if (peak > peakBefore_) peakGrowthKiB[label_] += peak - peakBefore_;
   }
   std::map<std::string, double> seconds;
+  std::map<std::string, long> peakGrowthKiB;
 
  private:
   std::string label_;
+  long peakBefore_ = 0;
   std::chrono::steady_clock::time_point start_;
 };
 
@@ -88,9 +104,7 @@ void PrepareProcess() {
 // The peak resident memory since the last ResetPeakMemory, from the kernel's
 // high-water mark; the process's whole peak where that cannot be reset.
 long PeakMemoryKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  if (const long peak = HighWaterKiB(); peak >= 0) return peak;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
@@ -114,6 +128,7 @@ void BM_LoadGeneratedModel(benchmark::State& state) {
   state.counters["peak_MiB"] = static_cast<double>(PeakMemoryKiB()) / 1024.0;
   for (const auto& [label, seconds] : steps.seconds)
     state.counters["ms " + label] = 1000.0 * seconds / static_cast<double>(state.iterations());
+  for (const auto& [label, kib] : steps.peakGrowthKiB) state.counters["peak+MiB " + label] = kib / 1024.0;
   state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
   app.UnloadModel(nullptr);
   std::error_code error;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -491,6 +492,80 @@ TEST_F(ExpressionTree, LongStringSumsJoinTheirTerms) {
     ASSERT_EQ(ThrownText([&] { sum->Evaluate(2, true, false); }), "");
     EXPECT_EQ(static_cast<const ACollectedStr*>(sum->GetResult()->GetElements())[0].Str(), expected[0]);
   }
+}
+
+// A node that counts its lives and can be told to fail in its own
+// constructor, after its base registered it with the pool.
+class CountedNode : public AExpression3Gen {
+ public:
+  CountedNode(AExpressionPool* pool, int* alive, bool fail) : AExpression3Gen(pool, nullptr, nullptr), alive_(alive) {
+    if (fail) throw std::runtime_error("failed node");
+    ++*alive_;
+  }
+  ~CountedNode() override { --*alive_; }
+  void Print(std::ostream&) const override {}
+  int32_t GetEvaluationMoment(AEvalReason&, int32_t) override { return kMomentNone; }
+  void Evaluate(int32_t, bool, bool) override {}
+  void LookUpDependencies(VynValue*) override {}
+  void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}
+
+ private:
+  int* alive_;
+};
+
+// Nodes made in the pool's blocks live until the pool goes, each destroyed
+// once; the newest node's room is given back when it is discarded, an older
+// one's is not, and a node whose constructor throws is forgotten.
+TEST(ExpressionPool, PlacedNodesLiveUntilThePoolGoesAndDieOnce) {
+  int alive = 0;
+  {
+    AExpressionPool pool;
+    std::vector<CountedNode*> nodes;
+    // Enough to need several blocks.
+    for (int i = 0; i < 5000; ++i) nodes.push_back(pool.Make<CountedNode>(&alive, false));
+    EXPECT_EQ(alive, 5000);
+    EXPECT_EQ(pool.GetCount(), 5000u);
+
+    // The newest gives its room back: the next node takes it.
+    CountedNode* newest = nodes.back();
+    pool.Discard(newest);
+    EXPECT_EQ(alive, 4999);
+    CountedNode* again = pool.Make<CountedNode>(&alive, false);
+    EXPECT_EQ(static_cast<void*>(again), static_cast<void*>(newest));
+
+    // An older one is destroyed in place; its room stays taken.
+    pool.Discard(nodes[4990]);
+    EXPECT_EQ(alive, 4999);
+    EXPECT_EQ(pool.GetCount(), 4999u);
+    CountedNode* next = pool.Make<CountedNode>(&alive, false);
+    EXPECT_NE(static_cast<void*>(next), static_cast<void*>(nodes[4990]));
+
+    // A failed constructor leaves nothing behind, newest or not.
+    EXPECT_THROW(pool.Make<CountedNode>(&alive, true), std::runtime_error);
+    EXPECT_EQ(pool.GetCount(), 5000u);
+    EXPECT_EQ(alive, 5000);
+
+    // A node made elsewhere is not the pool's to discard.
+    CountedNode own(nullptr, &alive, false);
+    pool.Discard(&own);
+    EXPECT_EQ(alive, 5001);
+
+    // Heap nodes given to the pool go with it too.
+    new CountedNode(&pool, &alive, false);
+    EXPECT_EQ(pool.GetCount(), 5001u);
+  }
+  EXPECT_EQ(alive, 0);
+
+  // Clear empties the pool, which takes new nodes after.
+  AExpressionPool pool;
+  for (int i = 0; i < 100; ++i) pool.Make<CountedNode>(&alive, false);
+  pool.Clear();
+  EXPECT_EQ(alive, 0);
+  EXPECT_EQ(pool.GetCount(), 0u);
+  pool.Make<CountedNode>(&alive, false);
+  EXPECT_EQ(alive, 1);
+  pool.Clear();
+  EXPECT_EQ(alive, 0);
 }
 
 }  // namespace

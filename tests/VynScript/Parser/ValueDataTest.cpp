@@ -7,9 +7,13 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "DataTestSupport.h"
+#include "VynScript/Parser/InlineVector.h"
 #include "VynScript/Parser/TypedData.h"
 
 namespace {
@@ -580,6 +584,95 @@ TEST(ValueData, FailedGrowthKeepsShapeAndElements) {
     EXPECT_EQ(ShapeText(*data), "[2][2]");
     EXPECT_EQ(ElementsText(*data), "5 6 7 8");
   }
+}
+
+// Scalars keep their element in the data record itself; growing past one
+// element moves the elements to a heap block, and reshaping keeps the
+// leading elements. A std::vector run through the same sizes is the
+// reference.
+TEST(ValueData, ElementsKeepTheirValuesAcrossEveryResize) {
+  const int sizes[] = {0, 1, 1, 2, 1, 5, 3, 0, 1, 4, 9, 33, 2, 0};
+  AFloatData data;
+  AIntData integers;
+  std::vector<double> reference;
+  for (const int size : sizes) {
+    SCOPED_TRACE(size);
+    data.SetDimensions(Terminated({size}).data());
+    integers.SetDimensions(Terminated({size}).data());
+    reference.resize(static_cast<size_t>(size));
+    ASSERT_EQ(data.GetNumberOfElements(), size);
+    // What was there stays; new elements are zero, as in the reference.
+    for (int i = 0; i < size; ++i) {
+      EXPECT_EQ(data.GetDoubleData()[i], reference[static_cast<size_t>(i)]);
+      EXPECT_EQ(integers.GetIntData()[i], static_cast<int>(reference[static_cast<size_t>(i)]));
+    }
+    for (int i = 0; i < size; ++i) {
+      reference[static_cast<size_t>(i)] = 100.0 * size + i;
+      data.SetDouble(reference[static_cast<size_t>(i)], i);
+      integers.SetInt(100 * size + i, i);
+    }
+  }
+  // A copy of a long and of a scalar datum.
+  AFloatData copy;
+  data.SetScalarCount(40);
+  for (int i = 0; i < 40; ++i) data.SetDouble(i * 0.5, i);
+  copy.CopyFrom(data);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(copy.GetDoubleData()[i], i * 0.5);
+  data.SetScalarCount(1);
+  copy.CopyFrom(data);
+  ASSERT_EQ(copy.GetNumberOfElements(), 1);
+  EXPECT_EQ(copy.GetDoubleData()[0], 0.0);
+}
+
+// The short lists of the object model against std::vector: the same
+// operations leave the same elements, within the inline room and past it.
+TEST(InlineVector, BehavesAsAVectorOfItsElements) {
+  struct Step {
+    char op;  // p push_back, f insert at front, m insert in the middle, e erase at, c clear
+    int value;
+  };
+  const Step steps[] = {{'p', 1}, {'p', 2}, {'f', 3}, {'m', 4}, {'e', 1},  {'p', 5},  {'f', 6}, {'c', 0},
+                        {'p', 7}, {'e', 0}, {'f', 8}, {'p', 9}, {'p', 10}, {'m', 11}, {'e', 3}, {'p', 12}};
+  AInlineVector<int, 2> vector;
+  std::vector<int> reference;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(1, step.op) + std::to_string(step.value));
+    switch (step.op) {
+      case 'p':
+        vector.push_back(step.value);
+        reference.push_back(step.value);
+        break;
+      case 'f':
+        EXPECT_EQ(*vector.insert(vector.begin(), step.value), step.value);
+        reference.insert(reference.begin(), step.value);
+        break;
+      case 'm':
+        vector.insert(vector.begin() + vector.size() / 2, step.value);
+        reference.insert(reference.begin() + static_cast<std::ptrdiff_t>(reference.size() / 2), step.value);
+        break;
+      case 'e':
+        vector.erase(vector.begin() + step.value);
+        reference.erase(reference.begin() + step.value);
+        break;
+      case 'c':
+        vector.clear();
+        reference.clear();
+        break;
+    }
+    ASSERT_EQ(std::vector<int>(vector.begin(), vector.end()), reference);
+    EXPECT_EQ(vector.empty(), reference.empty());
+    if (!reference.empty()) {
+      EXPECT_EQ(vector.front(), reference.front());
+      EXPECT_EQ(vector.back(), reference.back());
+    }
+  }
+  EXPECT_THROW(vector.at(vector.size()), std::out_of_range);
+  // An element of the vector pushed onto it while it grows.
+  AInlineVector<int, 1> one;
+  one.push_back(41);
+  one.push_back(one[0]);
+  one.push_back(one[1]);
+  EXPECT_EQ(std::vector<int>(one.begin(), one.end()), (std::vector<int>{41, 41, 41}));
 }
 
 }  // namespace
