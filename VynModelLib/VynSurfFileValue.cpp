@@ -214,6 +214,12 @@ void VynSurfFile::LoadFile(size_t i) {
       AErrorInFile(this, "Error while importing STL file.", 0, int32_t(5)).Report(__FILE__, __LINE__);
     const std::u16string target = Wide(targetNames_[i]);
     if (!reader->WriteCacheFile(&target)) AErrorInFile(this, kSaveFailed, 0, int32_t(5)).Report(__FILE__, __LINE__);
+    // The mesh just written is what reading the file back would give; a
+    // large file's read would cost a good share of the conversion.
+    if (loadNames_[i] == targetNames_[i] && reader->AdoptWrittenCacheFile()) {
+      readers_[i] = std::move(reader);
+      return;
+    }
   }
   // The reader skips the first line unread: a file of another kind is
   // refused here before it is parsed as a mesh.

@@ -160,6 +160,20 @@ bool CVynSurfFile_Implementation::ReadCacheFile() {
   return true;
 }
 
+bool CVynSurfFile_Implementation::AdoptWrittenCacheFile() {
+  if (!arrays_ || fileName_.empty()) return false;
+  // A FORMAT 3 file holds every array bit for bit, and what a read derives
+  // from them (angles, incidence) is derived from the same arrays here.
+  LeaveGroup();
+  if (JoinGroupOf(fileName_)) return true;
+  format_ = 3;
+  auto group = std::make_unique<detail::SurfFileGroup>();
+  group->members.push_back(this);
+  group_ = group.get();
+  registry_->groups.push_back(std::move(group));
+  return true;
+}
+
 bool CVynSurfFile_Implementation::ReadSTL(const std::u16string& path) {
   std::optional<std::string> native = detail::NativePath(path);
   detail::STLCornerReader reader;

@@ -112,6 +112,11 @@ class CVynSurfFile_Implementation : public CVynSurfFile {
   bool ReadCacheFile() override;
   bool WriteCacheFile(const std::u16string* path) const override;
   bool ReadSTL(const std::u16string& path) override;
+  /// Takes the mesh in memory as the content of the object's cache file,
+  /// just written from it, instead of reading the file back: the object
+  /// then stands as if ReadCacheFile had read it, and joins the group of
+  /// that file when one exists. False, with nothing changed, without a mesh.
+  bool AdoptWrittenCacheFile();
 
   /// The number after "FORMAT" in the last cache file read; -1 before, after
   /// a copy, or when none was read.

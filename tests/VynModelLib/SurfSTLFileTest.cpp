@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -287,6 +288,67 @@ TEST_F(SurfSTLCache, TwoSurfacesOfOneSTLFileConvertItOnce) {
   EXPECT_EQ(CountOf(output_, "Converting STL file"), 1) << output_;
   EXPECT_EQ(LargestCoordinate("S0"), 2.0);
   EXPECT_EQ(LargestCoordinate("S1"), 2.0);
+}
+
+// The conversion keeps the mesh it wrote instead of reading the file back:
+// what it holds must equal, bit for bit, a fresh read of that file, and a
+// later object of the same cache file must share it.
+TEST_F(SurfSTLCache, AConvertedMeshEqualsAReadOfTheCacheItWrote) {
+  // An open, uneven mesh: a cube without its last facet, one corner pulled.
+  std::vector<std::vector<double>> facets = surfstltest::Cube(1.5);
+  facets.pop_back();
+  for (auto& f : facets)
+    for (size_t c = 3; c + 2 < f.size(); c += 3)
+      if (f[c] > 1.0 && f[c + 1] > 1.0 && f[c + 2] > 1.0) f[c] = 1.9, f[c + 2] = 1.7;
+  mechtest::WriteBytes(Dir() + "/bone.stl", mechtest::AsciiSTL(facets));
+  ASSERT_EQ(LoadSurfaces(Dir(), {"bone.stl"}), "") << output_;
+  ASSERT_EQ(CountOf(output_, "Converting STL file"), 1) << output_;
+  VynSurfSTL* surface = Surface("S0");
+  ASSERT_NE(surface, nullptr);
+  // Without a scale or transform the active mesh is the file's own.
+  const AMech::CVynSurfFile_Implementation* loaded = surface->GetActiveMesh();
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_FALSE(surface->UsesOwnMesh());
+
+  // A copy under another name is read by an object of its own group.
+  fs::copy_file(Dir() + "/bone.vynsurf3", Dir() + "/copy.vynsurf3");
+  AMech::CVynSurfFile_Implementation read(mechtest::Wide(Dir() + "/copy.vynsurf3"));
+  ASSERT_TRUE(read.ReadCacheFile());
+  ASSERT_FALSE(read.IsJoined());
+
+  const int32_t nV = read.GetNumVertices(), nT = read.GetNumTriangles();
+  ASSERT_EQ(loaded->GetNumVertices(), nV);
+  ASSERT_EQ(loaded->GetNumTriangles(), nT);
+  ASSERT_GT(nT, 0);
+  EXPECT_TRUE(loaded->IsOpen());
+  auto same = [](const auto* a, const auto* b, size_t n) { return a && b && std::memcmp(a, b, n * sizeof *a) == 0; };
+  const size_t v3 = 3 * size_t(nV), t3 = 3 * size_t(nT);
+  EXPECT_TRUE(same(loaded->GetVertices(), read.GetVertices(), v3));
+  EXPECT_TRUE(same(loaded->GetVertexNormals(), read.GetVertexNormals(), v3));
+  EXPECT_TRUE(same(loaded->GetTriangles(), read.GetTriangles(), t3));
+  EXPECT_TRUE(same(loaded->GetTriangleNeighbours(), read.GetTriangleNeighbours(), t3));
+  EXPECT_TRUE(same(loaded->GetTriangleNormals(), read.GetTriangleNormals(), t3));
+  EXPECT_TRUE(same(loaded->GetTriangleValues(), read.GetTriangleValues(), size_t(nT)));
+  EXPECT_TRUE(same(loaded->GetTriangleAreas(), read.GetTriangleAreas(), size_t(nT)));
+  EXPECT_TRUE(same(loaded->GetNeighbourAngles(), read.GetNeighbourAngles(), t3));
+  EXPECT_TRUE(same(loaded->GetBoundingBoxMin(), read.GetBoundingBoxMin(), 3));
+  EXPECT_TRUE(same(loaded->GetBoundingBoxMax(), read.GetBoundingBoxMax(), 3));
+  const double scaleLoaded = loaded->GetMeshScale(), scaleRead = read.GetMeshScale();
+  EXPECT_TRUE(same(&scaleLoaded, &scaleRead, 1));
+  EXPECT_EQ(loaded->GetOrientation(), read.GetOrientation());
+  EXPECT_EQ(loaded->GetFormatNumber(), read.GetFormatNumber());
+  for (int32_t v = 0; v < nV; ++v) {
+    int32_t countLoaded = 0, countRead = 0;
+    const int32_t* a = loaded->GetVertexTriangles(v, countLoaded);
+    const int32_t* b = read.GetVertexTriangles(v, countRead);
+    ASSERT_EQ(countLoaded, countRead) << "vertex " << v;
+    EXPECT_TRUE(same(a, b, size_t(countRead))) << "vertex " << v;
+  }
+
+  AMech::CVynSurfFile_Implementation second(mechtest::Wide(Dir() + "/bone.vynsurf3"));
+  ASSERT_TRUE(second.ReadCacheFile());
+  EXPECT_TRUE(second.IsJoined());
+  EXPECT_EQ(second.GetVertices(), loaded->GetVertices());
 }
 
 TEST_F(SurfSTLCache, ACacheOfAnotherFormatOrUnreadableIsUnsupported) {
