@@ -35,7 +35,6 @@ STACK = [
     "osmira_musc",
     "osmira_wrapnum",
     "osmira_frontend",
-    "osmira_parser",
     "osmira_vynscript",
     "osmira_std",
     "osmira_scene",

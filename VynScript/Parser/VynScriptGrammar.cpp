@@ -12,6 +12,7 @@
 #include "VynScript/Parser/GrammarNodeBuilder.h"
 #include "VynScript/Parser/NumberRun.h"
 #include "VynScript/Parser/ScriptParser.h"
+#include "VynScript/Parser/VynScriptParser.h"
 #include "VynScript/ParserMessages.h"
 #include "VynScript/VynFolder.h"
 #include "base/Check.h"
@@ -340,4 +341,25 @@ AToken* AVynScriptGrammar::IdReference(AToken* pathToken) {
   target->CheckGlobalUse(true);
   target->MarkReferenced(ScopeExpression);
   return Hold(pathToken, nodes_.NewIdReference(ownerScope_, pathToken, target));
+}
+
+// The parser's members that reach into the grammar and its name scopes.
+
+VynParse::AScopeStore& AVynScriptParser::UpdScopes() {
+  if (!scopes_) scopes_ = {new VynParse::AScopeStore, [](VynParse::AScopeStore* store) { delete store; }};
+  return *scopes_;
+}
+
+int AVynScriptParser::Parse(AGrammarNodeBuilder& nodes) {
+  VynParse::AScopeStore& scopes = UpdScopes();
+  scopes.SetFileIndexLookup([this](const ACollectedStr& file) { return GetFileIndex(std::string(file.Str())); });
+  AVynScriptGrammar grammar(*this, scopes, nodes);
+  const int result = grammar.Run();
+  rootScope_ = grammar.GetRootScope();
+  return result;
+}
+
+int AVynScriptParser::Parse() {
+  AExpressionTreeBuilder nodes(*expressions_);
+  return Parse(nodes);
 }

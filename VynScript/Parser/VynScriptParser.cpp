@@ -4,11 +4,9 @@
 
 #include "VynScript/Parser/Expression3Gen.h"
 #include "VynScript/Parser/FrontEndMessages.h"
-#include "VynScript/Parser/GrammarNodeBuilder.h"
 #include "VynScript/Parser/ModelFileAccess.h"
 #include "VynScript/Parser/PreprocessorEntry.h"
 #include "VynScript/Parser/TokenCodes.h"
-#include "VynScript/Parser/VynScriptGrammar.h"
 #include "base/StrUtil.h"
 
 AVynScriptParser::AVynScriptParser() : expressions_(std::make_unique<AExpressionPool>()) {}
@@ -93,17 +91,4 @@ bool AVynScriptParser::CloseFile(const AToken* endToken) {
     EmitNew(0, "nullptr", endToken);
   }
   return parentRemains;
-}
-
-int AVynScriptParser::Parse(AGrammarNodeBuilder& nodes) {
-  scopes_.SetFileIndexLookup([this](const ACollectedStr& file) { return GetFileIndex(std::string(file.Str())); });
-  AVynScriptGrammar grammar(*this, scopes_, nodes);
-  const int result = grammar.Run();
-  rootScope_ = grammar.GetRootScope();
-  return result;
-}
-
-int AVynScriptParser::Parse() {
-  AExpressionTreeBuilder nodes(*expressions_);
-  return Parse(nodes);
 }

@@ -11,11 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "VynScript/Parser/NameScope.h"
 #include "VynScript/Parser/ScriptParser.h"
 
 class AExpressionPool;
 class AGrammarNodeBuilder;
+
+namespace VynParse {
+class AGlobalNameScope;
+class AScopeStore;
+}  // namespace VynParse
 
 namespace ATex {
 class TextObject;
@@ -136,9 +140,12 @@ class AVynScriptParser : public AScriptParser {
   /// Answers whether a file remains open.
   bool CloseFile(const AToken* endToken);
 
+  // The grammar and its name scopes belong to the script core, which
+  // defines these three: the scanner and the preprocessor need none of them.
+
   /// The name scopes and declaration records of this load; they live as long
   /// as the parser.
-  VynParse::AScopeStore& UpdScopes() { return scopes_; }
+  VynParse::AScopeStore& UpdScopes();
   /// Parses the output token list into name scopes, with expression nodes
   /// made by nodes. 0 on success; syntax and binding errors are thrown.
   int Parse(AGrammarNodeBuilder& nodes);
@@ -170,7 +177,9 @@ class AVynScriptParser : public AScriptParser {
   std::vector<AExpansionFrame> calls_;
   std::vector<AExpansionFrame> expansions_;
   int64_t expandedTokens_ = 0;
-  VynParse::AScopeStore scopes_;
+  // Made by the first UpdScopes(), which also gives the deleter: the type is
+  // complete only in the script core.
+  std::unique_ptr<VynParse::AScopeStore, void (*)(VynParse::AScopeStore*)> scopes_{nullptr, nullptr};
   std::unique_ptr<AExpressionPool> expressions_;
   VynParse::AGlobalNameScope* rootScope_ = nullptr;
 };

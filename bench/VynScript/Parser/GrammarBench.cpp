@@ -13,6 +13,7 @@
 
 #include "VynScript/LibraryStartup.h"
 #include "VynScript/Parser/DeclarationRecord.h"
+#include "VynScript/Parser/NameScope.h"
 #include "VynScript/Parser/VynScriptParser.h"
 #include "VynScript/VynFolder.h"
 #include "VynStd/StdStartup.h"
