@@ -43,8 +43,6 @@ class ControlProgress : public ALoadProgress {
   }
 
  private:
-  static constexpr int32_t kEventStepStart = 1;
-  static constexpr int32_t kEventStepEnd = 2;
   AWorkerControl* control_;
 };
 

@@ -2,6 +2,7 @@
 // of level 0 and of operation macros, stepping between operation steps, and exit.
 
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include "VynScript/SystemMessages.h"
@@ -24,20 +25,35 @@ struct LoopMode {
 };
 
 constexpr LoopMode kModes[] = {
-    {true, true, false, true, false},    // 0: the outermost loop, a pause between steps
-    {true, true, false, true, false},    // 1: the pause after a completed macro step
-    {true, false, true, false, false},   // 2: an operation macro
-    {false, false, false, true, false},  // 3: one pass between the steps of a run
-    {false, false, true, false, false},  // 4
-    {true, false, false, false, true},   // 5: the locked worker
+#define MODE(id, value, loops, readsLevelZero, runsMacroLevel, takesRequests, sleeps) \
+  {loops, readsLevelZero, runsMacroLevel, takesRequests, sleeps},
+#include "console/JobLoopModes.def"
+#undef MODE
 };
+
+// The table is indexed by the mode's value.
+constexpr bool ModesInOrder() {
+  int32_t index = 0;
+#define MODE(id, value, loops, readsLevelZero, runsMacroLevel, takesRequests, sleeps) \
+  if (value != index++) return false;
+#include "console/JobLoopModes.def"
+#undef MODE
+  return true;
+}
+static_assert(ModesInOrder(), "JobLoopModes.def lists the modes in the order of their values");
+
+// A mode outside the table runs as the outermost loop.
+TJobLoopMode KnownMode(TJobLoopMode mode) {
+  return mode >= 0 && mode < static_cast<int32_t>(std::size(kModes)) ? mode : kLoopOutermost;
+}
 
 void Sleep50() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 
 }  // namespace
 
-int32_t AWorker::JobLoop(int32_t mode, std::optional<int64_t> level) {
-  const LoopMode& m = kModes[mode >= 0 && mode <= 5 ? mode : 0];
+int32_t AWorker::JobLoop(TJobLoopMode mode, std::optional<int64_t> level) {
+  mode = KnownMode(mode);
+  const LoopMode& m = kModes[mode];
   ++depth_;
   leave_ = 0;
   // However the loop ends, the depth and the worker lock are restored.
@@ -53,7 +69,7 @@ int32_t AWorker::JobLoop(int32_t mode, std::optional<int64_t> level) {
   bool executed = false;
   do {
     try {
-      executed |= RunPass(mode >= 0 && mode <= 5 ? mode : 0, level);
+      executed |= RunPass(mode, level);
     } catch (const AWorkerControlException& e) {
       if (!HandleControlException(e, level)) throw;
     } catch (const AWorkerControlCriticalResetException&) {
@@ -77,7 +93,7 @@ bool AWorker::HandleControlException(const AWorkerControlException& e, std::opti
   return true;
 }
 
-bool AWorker::RunPass(int32_t mode, std::optional<int64_t> level) {
+bool AWorker::RunPass(TJobLoopMode mode, std::optional<int64_t> level) {
   const LoopMode& m = kModes[mode];
   if (IsStopRequested()) throw AWorker_AppExitException();
   bool busy = false;
@@ -149,7 +165,7 @@ int32_t AWorker::RunJobLoop() {
   if (depth_ >= 0) return 1;
   parser_->SetInteractive(true);
   try {
-    JobLoop(0, std::nullopt);
+    JobLoop(kLoopOutermost, std::nullopt);
   } catch (const AWorker_AppExitException&) {
     if (app_) DeleteModel(bottom_);
   }
@@ -162,7 +178,7 @@ int32_t AWorker::StartWorkerThread(HostCallback callback) {
   workerThread_ = std::thread([this] {
     workerThreadId_ = std::this_thread::get_id();
     try {
-      JobLoop(0, std::nullopt);
+      JobLoop(kLoopOutermost, std::nullopt);
     } catch (const AWorker_AppExitException&) {
     }
   });
@@ -241,7 +257,7 @@ void AWorker::RunMacroSources(I2VynObject* owner) {
   level->steppingState = CurrentMacroLevel()->steppingState;
   levels_.push_back(std::move(level));
   if (head_) head_->SetOwnedLevel(index);
-  JobLoop(2, index);
+  JobLoop(kLoopOperationMacro, index);
   ResetMacroLevelsFrom(false, index - 1);
 }
 
@@ -292,7 +308,7 @@ void AWorker::DropMacroLevels() {
 
 // ---- Stepping ----
 
-void AWorker::PauseAtStep(int32_t mode) {
+void AWorker::PauseAtStep(TJobLoopMode mode) {
   stepping_ = 3;
   if (!IsStopRequested()) {
     NotifyState(0, 2, true);
@@ -300,16 +316,16 @@ void AWorker::PauseAtStep(int32_t mode) {
   JobLoop(mode, std::nullopt);
 }
 
-void AWorker::StepMacroLevels(int32_t event, AWorkerControl* control) {
+void AWorker::StepMacroLevels(TControlEvent event, AWorkerControl* control) {
   if (stepProcessing_) return;
   const bool last = control->GetStepIndex() >= 0 && control->GetSubStepCount() >= 1 &&
                     control->GetStepIndex() + 1 == control->GetSubStepCount();
   const bool current = control == head_ || !head_ || head_->GetState() == kStateInitial;
   bool paused = false;
   if (stepping_ == 1 && event == kEventStepEnd) {
-    JobLoop(3, std::nullopt);
+    JobLoop(kLoopBetweenSteps, std::nullopt);
   } else if (stepping_ == 2 && current && !last && (event == kEventStepEnd || event == kEventMacroStepEnd)) {
-    PauseAtStep(0);
+    PauseAtStep(kLoopOutermost);
     paused = true;
   }
   if (event != kEventStepEnd && event != kEventMacroStepEnd) return;
@@ -319,7 +335,8 @@ void AWorker::StepMacroLevels(int32_t event, AWorkerControl* control) {
     ~Clear() { flag = 0; }
   } clear{stepProcessing_};
   const auto innermost = static_cast<int64_t>(levels_.size()) - 1;
-  if (StepMacroLevel(innermost, control->GetOwnedLevel() != 0) == 1 && !paused && !last) PauseAtStep(1);
+  if (StepMacroLevel(innermost, control->GetOwnedLevel() != 0) == 1 && !paused && !last)
+    PauseAtStep(kLoopMacroStepPause);
 }
 
 int32_t AWorker::StepMacroLevel(int64_t index, bool owned) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "VynScript/OperationHost.h"
 #include "base/CollectedStr.h"
 #include "console/ScriptApp.h"
 
@@ -138,7 +139,7 @@ class I2OsmiraApp {
   virtual void BeginOperationControl(I2VynObject* object, const std::string& name) = 0;
   virtual void EndOperationControl() {}
   /// Applies a control event to the control, or to the head when none is given.
-  virtual int32_t ControlEventOf(int32_t event, int32_t detail, AWorkerControl* control) = 0;
+  virtual int32_t ControlEventOf(TControlEvent event, int32_t detail, AWorkerControl* control) = 0;
 
   virtual int32_t TakeActivityState() = 0;
   virtual bool IsIdle() = 0;

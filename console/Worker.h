@@ -21,6 +21,7 @@
 #include "console/OsmiraApp.h"
 #include "console/WorkerControl.h"
 #include "console/WorkerLock.h"
+#include "console/WorkerTables.h"
 
 namespace IOsmira {
 
@@ -28,7 +29,7 @@ class ACommandParser;
 
 /// A request to the worker.
 struct WorkerRequest {
-  int32_t event = INoEvent;
+  TRequestEvent event = INoEvent;
   I2VynObject* object = nullptr;
   ACollectedStr name;
   std::unique_ptr<ArgumentList> arguments;
@@ -77,17 +78,18 @@ class AWorker final : public I2OsmiraApp {
   const IClassOperations* GetClassOperations(I2VynObject* object) override;
 
   /// Accepts "ILoad", "ISelectOperation", "IRunClassOperation" and "IRunUIOperationSequence".
-  int32_t PostRequest(int32_t event, I2VynObject* object, const std::string& name, const ArgumentList* arguments,
+  int32_t PostRequest(TRequestEvent event, I2VynObject* object, const std::string& name, const ArgumentList* arguments,
                       const MacroSourceRecord* record);
   /// Accepts every other event.
-  int32_t PostControlRequest(int32_t event, const ArgumentList* arguments, const MacroSourceRecord* record);
+  int32_t PostControlRequest(TRequestEvent event, const ArgumentList* arguments, const MacroSourceRecord* record);
   /// The action the table gives the request against the control.
-  int32_t GetRequestAction(int32_t event, const AWorkerControl* control, const MacroSourceRecord* record) const;
-  bool IsRequestAllowed(int32_t event, const AWorkerControl* control, const MacroSourceRecord* record) const;
+  TRequestAction GetRequestAction(TRequestEvent event, const AWorkerControl* control,
+                                  const MacroSourceRecord* record) const;
+  bool IsRequestAllowed(TRequestEvent event, const AWorkerControl* control, const MacroSourceRecord* record) const;
   int32_t ExecuteRequest(const WorkerRequest& request, AWorkerControl* control);
 
   // ---- The control stack ----
-  AWorkerControl* PushControl(int32_t kind, int32_t subState, I2VynObject* object, ACollectedStr name);
+  AWorkerControl* PushControl(TControlKind kind, TControlSubState subState, I2VynObject* object, ACollectedStr name);
   bool PopControl();
   void UnwindControlsTo(AWorkerControl* control) override;
   size_t GetControlCount() const;
@@ -101,8 +103,8 @@ class AWorker final : public I2OsmiraApp {
   void MarkIncomplete();
   void ResetControl(AWorkerControl* control);
   void BeginOperationControl(I2VynObject* object, const std::string& name) override;
-  int32_t ControlEventOf(int32_t event, int32_t detail, AWorkerControl* control) override;
-  int32_t ControlEvent(int32_t event, int32_t detail, AWorkerControl* control);
+  int32_t ControlEventOf(TControlEvent event, int32_t detail, AWorkerControl* control) override;
+  int32_t ControlEvent(TControlEvent event, int32_t detail, AWorkerControl* control);
   void NotifyState(uint32_t detail, int32_t phase, bool withData);
   void Notify(uint32_t code, void* data);
   void SequenceTick();
@@ -127,7 +129,7 @@ class AWorker final : public I2OsmiraApp {
   std::FILE* GetInput() const { return input_; }
 
   // ---- Job loop and macro levels ----
-  int32_t JobLoop(int32_t mode, std::optional<int64_t> level);
+  int32_t JobLoop(TJobLoopMode mode, std::optional<int64_t> level);
   int32_t TakeActivityState() override { return activity_.exchange(0); }
   bool IsIdle() override { return activity_.load() == 1; }
   bool IsRequestSlotFree() override;
@@ -152,7 +154,7 @@ class AWorker final : public I2OsmiraApp {
   bool IsNonInteractive() const override;
   void SetNonInteractive() override;
   void SetPendingPlugin(const std::string& name) override { pendingPlugin_ = name; }
-  void StepMacroLevels(int32_t event, AWorkerControl* control);
+  void StepMacroLevels(TControlEvent event, AWorkerControl* control);
   int32_t StepMacroLevel(int64_t index, bool owned);
 
   ACommandParser& GetCommandParser() { return *parser_; }
@@ -165,21 +167,21 @@ class AWorker final : public I2OsmiraApp {
   int32_t GetErrorCount() const { return errors_; }
 
  private:
-  int32_t SubmitRequest(int32_t event, I2VynObject* object, const std::string& name, const ArgumentList* arguments,
-                        AWorkerControl* control, const MacroSourceRecord* record);
+  int32_t SubmitRequest(TRequestEvent event, I2VynObject* object, const std::string& name,
+                        const ArgumentList* arguments, AWorkerControl* control, const MacroSourceRecord* record);
   int32_t PostRequestToSlot(const WorkerRequest& request);
   bool TakePendingRequest(WorkerRequest& out);
-  bool IsSteppingRefused(int32_t event) const;
+  bool IsSteppingRefused(TRequestEvent event) const;
   AWorkerControl* FindOwnerControl(const MacroSourceRecord* record) const;
   void RunLoadBody(const WorkerRequest& request);
   void LoadFailed();
   void RunOperationBody(AWorkerControl* control, const MacroSourceRecord* record);
   void RunClassOperationBody(const WorkerRequest& request);
-  bool RunPass(int32_t mode, std::optional<int64_t> level);
+  bool RunPass(TJobLoopMode mode, std::optional<int64_t> level);
   bool HandleControlException(const AWorkerControlException& e, std::optional<int64_t> level);
   void MoveInboxToLevelZero();
   void PopControlsAndReselect(std::optional<int64_t> ownedLevel);
-  void PauseAtStep(int32_t mode);
+  void PauseAtStep(TJobLoopMode mode);
   bool OnHostThread() const;
   bool OnForeignThread() const;
   std::string ReadInputLine(bool* ended);

@@ -56,7 +56,8 @@ const char* ControlSubStateName(int32_t subState) {
 }
 const char* ControlEventName(int32_t event) { return FindName(kEventNames, std::size(kEventNames), event); }
 
-AWorkerControl::AWorkerControl(AWorker* worker, int32_t kind, int32_t subState, I2VynObject* object, ACollectedStr name)
+AWorkerControl::AWorkerControl(AWorker* worker, TControlKind kind, TControlSubState subState, I2VynObject* object,
+                               ACollectedStr name)
     : kind_(kind), subState_(subState), object_(object), name_(name), worker_(worker) {}
 
 ACollectedStr AWorkerControl::Describe() const {

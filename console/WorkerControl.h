@@ -54,7 +54,8 @@ const char* ControlEventName(int32_t event);
 /// One entry of the worker-control stack. The stack owns its controls.
 class AWorkerControl {
  public:
-  AWorkerControl(AWorker* worker, int32_t kind, int32_t subState, I2VynObject* object, ACollectedStr name);
+  AWorkerControl(AWorker* worker, TControlKind kind, TControlSubState subState, I2VynObject* object,
+                 ACollectedStr name);
 
   /// "%s (%i) : %s : %s" (kind, step index, name, state), or with a sub-step
   /// count "%s (%i:%i) : %s : %s" (kind, step index, count - 1, name, state);
@@ -68,11 +69,11 @@ class AWorkerControl {
   AWorkerControl* GetAbove() const { return above_; }
   I2VynObject* GetObject() const { return object_; }
   const ACollectedStr& GetName() const { return name_; }
-  int32_t GetKind() const { return kind_; }
-  int32_t GetState() const { return state_; }
-  void SetState(int32_t state) { state_ = state; }
-  int32_t GetSubState() const { return subState_; }
-  void SetSubState(int32_t subState) { subState_ = subState; }
+  TControlKind GetKind() const { return kind_; }
+  TControlState GetState() const { return state_; }
+  void SetState(TControlState state) { state_ = state; }
+  TControlSubState GetSubState() const { return subState_; }
+  void SetSubState(TControlSubState subState) { subState_ = subState; }
   int64_t GetOwnedLevel() const { return ownedLevel_; }
   void SetOwnedLevel(int64_t level) { ownedLevel_ = level; }
   int32_t GetEcho() const { return echo_; }
@@ -99,9 +100,9 @@ class AWorkerControl {
  private:
   friend class AWorker;
 
-  int32_t kind_;
-  int32_t state_ = kStateInitial;
-  int32_t subState_;
+  TControlKind kind_;
+  TControlState state_ = kStateInitial;
+  TControlSubState subState_;
   int64_t ownedLevel_ = 0;
   I2VynObject* object_;
   ACollectedStr name_;

@@ -265,11 +265,11 @@ void AWorker::BeginOperationControl(I2VynObject* object, const std::string& name
   PushControl(kKindVynOperation, kSubCPPSelected, object, ACollectedStr::Get(name));
 }
 
-int32_t AWorker::ControlEventOf(int32_t event, int32_t detail, AWorkerControl* control) {
+int32_t AWorker::ControlEventOf(TControlEvent event, int32_t detail, AWorkerControl* control) {
   return ControlEvent(event, detail, control ? control : head_);
 }
 
-int32_t AWorker::ControlEvent(int32_t event, int32_t detail, AWorkerControl* control) {
+int32_t AWorker::ControlEvent(TControlEvent event, int32_t detail, AWorkerControl* control) {
   if (IsStopRequested() || !head_) return 0;
   if (!control) control = head_;
   lastDetail_ = detail;

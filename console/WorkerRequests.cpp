@@ -27,10 +27,11 @@ AWorker::~AWorker() {
 
 // ---- Permission checks ----
 
-int32_t AWorker::GetRequestAction(int32_t event, const AWorkerControl* control, const MacroSourceRecord* record) const {
+TRequestAction AWorker::GetRequestAction(TRequestEvent event, const AWorkerControl* control,
+                                         const MacroSourceRecord* record) const {
   if (event == IRunUIOperationSequence) return sequenceCounter_ < 0 ? kActionUISequence : kActionRefused;
   if (!control) return event == ILoad ? kActionLoad : kActionRefused;
-  int32_t row = event == IStep ? IRun : event;
+  TRequestEvent row = event == IStep ? IRun : event;
   if (record) {
     if (row == ISelectOperation)
       row = ISelectOperationFromMacro;
@@ -43,13 +44,14 @@ int32_t AWorker::GetRequestAction(int32_t event, const AWorkerControl* control, 
   return GetPermission(row, control->GetSubState(), control->GetState(), control->GetKind());
 }
 
-bool AWorker::IsSteppingRefused(int32_t event) const { return GetStepTransition(event, stepping_).result == 1; }
+bool AWorker::IsSteppingRefused(TRequestEvent event) const { return GetStepTransition(event, stepping_).result == 1; }
 
-bool AWorker::IsRequestAllowed(int32_t event, const AWorkerControl* control, const MacroSourceRecord* record) const {
+bool AWorker::IsRequestAllowed(TRequestEvent event, const AWorkerControl* control,
+                               const MacroSourceRecord* record) const {
   for (;;) {
     if (event == ILeaveCriticalSection && head_ && head_->GetState() == kStateLocked) return true;
     if (slot_.event != INoEvent) return false;
-    const int32_t action = GetRequestAction(event, control, record);
+    const TRequestAction action = GetRequestAction(event, control, record);
     if (action == kActionRefused) return false;
     if (action == kActionBreak) return !record && !IsSteppingRefused(event);
     if (action == kActionDelegate || action == kActionPopAndRetry) {
@@ -93,8 +95,8 @@ bool AWorker::CanLeaveCriticalSection() {
 
 // ---- Posting ----
 
-int32_t AWorker::PostRequest(int32_t event, I2VynObject* object, const std::string& name, const ArgumentList* arguments,
-                             const MacroSourceRecord* record) {
+int32_t AWorker::PostRequest(TRequestEvent event, I2VynObject* object, const std::string& name,
+                             const ArgumentList* arguments, const MacroSourceRecord* record) {
   if (event != ILoad && event != ISelectOperation && event != IRunClassOperation && event != IRunUIOperationSequence) {
     return 0;
   }
@@ -103,7 +105,8 @@ int32_t AWorker::PostRequest(int32_t event, I2VynObject* object, const std::stri
   return SubmitRequest(event, object, name, arguments, head_, record);
 }
 
-int32_t AWorker::PostControlRequest(int32_t event, const ArgumentList* arguments, const MacroSourceRecord* record) {
+int32_t AWorker::PostControlRequest(TRequestEvent event, const ArgumentList* arguments,
+                                    const MacroSourceRecord* record) {
   if (event == ILoad || event == ISelectOperation || event == IRunClassOperation) return 0;
   if (!IsRequestAllowed(event, head_, record)) return 0;
   return SubmitRequest(event, nullptr, std::string(), arguments, head_, record);
@@ -183,7 +186,7 @@ AWorkerControl* AWorker::FindOwnerControl(const MacroSourceRecord* record) const
   return nullptr;
 }
 
-int32_t AWorker::SubmitRequest(int32_t event, I2VynObject* object, const std::string& name,
+int32_t AWorker::SubmitRequest(TRequestEvent event, I2VynObject* object, const std::string& name,
                                const ArgumentList* arguments, AWorkerControl* control,
                                const MacroSourceRecord* record) {
   if (record) {
@@ -256,7 +259,7 @@ bool AWorker::IsRequestSlotFree() {
 // ---- Execution ----
 
 int32_t AWorker::ExecuteRequest(const WorkerRequest& request, AWorkerControl* control) {
-  const int32_t action = GetRequestAction(request.event, control, request.record);
+  const TRequestAction action = GetRequestAction(request.event, control, request.record);
   if (request.record) {
     if (MacroLevel* level = GetMacroLevel(request.record->level)) {
       if (level->steppingState == 0 && request.event == IStep) {
@@ -318,9 +321,9 @@ int32_t AWorker::ExecuteRequest(const WorkerRequest& request, AWorkerControl* co
       ResetMacroLevels(true, true, true);
       break;
     case kActionLock: {
-      const int32_t state = control->GetState();
+      const TControlState state = control->GetState();
       control->SetState(kStateLocked);
-      JobLoop(5, std::nullopt);
+      JobLoop(kLoopLocked, std::nullopt);
       control->SetState(state);
       break;
     }
@@ -339,7 +342,8 @@ int32_t AWorker::ExecuteRequest(const WorkerRequest& request, AWorkerControl* co
 
 // ---- The control stack ----
 
-AWorkerControl* AWorker::PushControl(int32_t kind, int32_t subState, I2VynObject* object, ACollectedStr name) {
+AWorkerControl* AWorker::PushControl(TControlKind kind, TControlSubState subState, I2VynObject* object,
+                                     ACollectedStr name) {
   auto* control = new AWorkerControl(this, kind, subState, object, name);
   control->below_ = head_;
   if (head_) head_->above_ = control;

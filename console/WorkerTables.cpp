@@ -8,16 +8,17 @@ namespace IOsmira {
 
 namespace {
 
-using Table = std::array<std::array<std::array<std::array<int32_t, kKinds>, kStates>, kSubStates>, kPermissionRows>;
+using Table =
+    std::array<std::array<std::array<std::array<TRequestAction, kKinds>, kStates>, kSubStates>, kPermissionRows>;
 
 struct Row {
-  int32_t event;
-  int32_t state;
-  int32_t cells[kSubStates][kKinds];
+  TRequestEvent event;
+  TControlState state;
+  TRequestAction cells[kSubStates][kKinds];
 };
 
 #define CELL(a, b, c, d) \
-  { a, b, c, d }
+  { kAction##a, kAction##b, kAction##c, kAction##d }
 #define ROW(event, state, s0, s1, s2) {event, kState##state, {CELL s0, CELL s1, CELL s2}},
 constexpr Row kRows[] = {
 #include "console/PermissionTable.def"
@@ -27,6 +28,9 @@ constexpr Row kRows[] = {
 
 constexpr Table BuildTable() {
   Table table{};
+  for (auto& row : table)
+    for (auto& sub : row)
+      for (auto& state : sub) state.fill(kActionRefused);
   for (const Row& row : kRows) {
     for (int sub = 0; sub < kSubStates; ++sub) {
       for (int kind = 0; kind < kKinds; ++kind) table[row.event][sub][row.state][kind] = row.cells[sub][kind];
@@ -39,7 +43,7 @@ constexpr Table kTable = BuildTable();
 
 // Per event: results in stepping states 0..3, then next states from 0..3.
 struct StepRow {
-  int32_t event;
+  TRequestEvent event;
   int32_t result[4];
   int32_t next[4];
 };
@@ -51,7 +55,7 @@ constexpr StepRow kStepRows[] = {
 
 }  // namespace
 
-int32_t GetPermission(int32_t row, int32_t subState, int32_t state, int32_t kind) {
+TRequestAction GetPermission(TRequestEvent row, TControlSubState subState, TControlState state, TControlKind kind) {
   if (row < 0 || row >= kPermissionRows || subState < 0 || subState >= kSubStates || state < 0 || state >= kStates ||
       kind < 0 || kind >= kKinds) {
     return kActionRefused;
@@ -59,7 +63,7 @@ int32_t GetPermission(int32_t row, int32_t subState, int32_t state, int32_t kind
   return kTable[row][subState][state][kind];
 }
 
-StepTransition GetStepTransition(int32_t event, int32_t steppingState) {
+StepTransition GetStepTransition(TRequestEvent event, int32_t steppingState) {
   if (steppingState < 0 || steppingState > 3) return {0, steppingState};
   for (const StepRow& row : kStepRows) {
     if (row.event == event) return {row.result[steppingState], row.next[steppingState]};

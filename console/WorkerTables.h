@@ -5,25 +5,22 @@
 
 #include <cstdint>
 
+#include "console/WorkerControl.h"
+
 namespace IOsmira {
 
-/// Action codes of the permission table.
+/// What the worker does with a request: the codes of the permission table.
 enum TRequestAction : int32_t {
-  kActionRefused = 0,
-  kActionBreak = 1,
-  kActionLoad = 2,
-  kActionSelect = 5,
-  kActionRun = 6,
-  kActionResetUnwindAll = 11,
-  kActionClassOperation = 13,
-  kActionPopHead = 14,
-  kActionUISequence = 18,
-  kActionContinue = 20,
-  kActionUnwindToMacroLevel = 36,
-  kActionResetLevels = 37,
-  kActionLock = 80,
-  kActionDelegate = 256,
-  kActionPopAndRetry = 257,
+#define ACTION(id, value) kAction##id = value,
+#include "console/RequestActions.def"
+#undef ACTION
+};
+
+/// The job loop's modes: which sources a pass reads and whether it loops.
+enum TJobLoopMode : int32_t {
+#define MODE(id, value, loops, readsLevelZero, runsMacroLevel, takesRequests, sleeps) kLoop##id = value,
+#include "console/JobLoopModes.def"
+#undef MODE
 };
 
 inline constexpr int kPermissionRows = 11;
@@ -31,8 +28,8 @@ inline constexpr int kSubStates = 3;
 inline constexpr int kStates = 6;
 inline constexpr int kKinds = 4;
 
-/// The table entry [row][sub-state][state][kind]; 0 outside the table.
-int32_t GetPermission(int32_t row, int32_t subState, int32_t state, int32_t kind);
+/// The table entry [row][sub-state][state][kind]; refused outside the table.
+TRequestAction GetPermission(TRequestEvent row, TControlSubState subState, TControlState state, TControlKind kind);
 
 /// Stepping: the result (0 allow, 1 refuse, 2 allow and leave the waiting
 /// loop) and the next stepping state of an event in a stepping state 0..3.
@@ -41,6 +38,6 @@ struct StepTransition {
   int32_t result;
   int32_t next;
 };
-StepTransition GetStepTransition(int32_t event, int32_t steppingState);
+StepTransition GetStepTransition(TRequestEvent event, int32_t steppingState);
 
 }  // namespace IOsmira

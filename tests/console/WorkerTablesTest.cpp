@@ -23,14 +23,16 @@ std::string RenderTables() {
       for (int sub = 0; sub < kSubStates; ++sub) {
         out << " |";
         for (int kind = 0; kind < kKinds; ++kind) {
-          out << (kind ? " / " : " ") << GetPermission(row, sub, state, kind);
+          out << (kind ? " / " : " ")
+              << GetPermission(static_cast<TRequestEvent>(row), static_cast<TControlSubState>(sub),
+                               static_cast<TControlState>(state), static_cast<TControlKind>(kind));
         }
       }
       out << " |\n";
     }
   }
   out << "Stepping:\n";
-  for (const int event : {IStep, IRun, IBreak, IReset}) {
+  for (const TRequestEvent event : {IStep, IRun, IBreak, IReset}) {
     out << RequestEventName(event) << ":";
     for (int state = 0; state < 4; ++state) {
       const StepTransition t = GetStepTransition(event, state);
@@ -47,33 +49,42 @@ TEST(WorkerTables, RenderAsGolden) {
 }
 
 TEST(WorkerTables, OutsideTheTableIsRefused) {
-  EXPECT_EQ(GetPermission(11, 0, 0, 0), kActionRefused);
-  EXPECT_EQ(GetPermission(1, 3, 0, 0), kActionRefused);
-  EXPECT_EQ(GetPermission(-1, 0, 0, 0), kActionRefused);
+  EXPECT_EQ(GetPermission(IBreak, kSubISelectRunSelected, kStateInitial, kKindNoOperation), kActionRefused);
+  EXPECT_EQ(GetPermission(ILoad, static_cast<TControlSubState>(3), kStateInitial, kKindNoOperation), kActionRefused);
+  EXPECT_EQ(GetPermission(static_cast<TRequestEvent>(-1), kSubISelectRunSelected, kStateInitial, kKindNoOperation),
+            kActionRefused);
 }
 
 struct ActionCase {
   const char* name;
-  int32_t event;
-  int32_t kind, state, subState;
+  TRequestEvent event;
+  int32_t kind;  ///< a TControlKind; -1: no control
+  TControlState state;
+  TControlSubState subState;
   bool withRecord;
-  int32_t expected;
+  TRequestAction expected;
 };
 
 // The fixed rules before the table, and the macro rows a record selects.
 const ActionCase kActionCases[] = {
-    {"LoadOnEmptyStack", ILoad, -1, 0, 0, false, kActionLoad},
-    {"RunOnEmptyStack", IRun, -1, 0, 0, false, kActionRefused},
-    {"BreakAlwaysOne", IBreak, kKindVynOperation, kStateLocked, 0, false, kActionBreak},
-    {"StepReadsRunRow", IStep, kKindVynOperation, kStateStepFinished, 0, false, kActionContinue},
-    {"RunFromMacroWhileStepStarted", IRun, kKindVynOperation, kStateStepStarted, 0, true, kActionContinue},
-    {"RunWithoutMacroWhileStepStarted", IRun, kKindVynOperation, kStateStepStarted, 0, false, kActionRefused},
-    {"SelectFromMacroWhileStepFinished", ISelectOperation, kKindVynOperation, kStateStepFinished, 0, true,
-     kActionSelect},
-    {"SelectWhileStepFinished", ISelectOperation, kKindVynOperation, kStateStepFinished, 0, false, kActionRefused},
-    {"ResetFromMacroUnwindsToLevel", IReset, kKindVynOperation, kStateFinished, 2, true, kActionUnwindToMacroLevel},
-    {"ResetClassOperationPops", IReset, kKindClassOperation, kStateIncompletelyFinished, 0, false, kActionPopHead},
-    {"UISequenceWhenIdle", IRunUIOperationSequence, -1, 0, 0, false, kActionUISequence},
+    {"LoadOnEmptyStack", ILoad, -1, kStateInitial, kSubISelectRunSelected, false, kActionLoad},
+    {"RunOnEmptyStack", IRun, -1, kStateInitial, kSubISelectRunSelected, false, kActionRefused},
+    {"BreakAlwaysOne", IBreak, kKindVynOperation, kStateLocked, kSubISelectRunSelected, false, kActionBreak},
+    {"StepReadsRunRow", IStep, kKindVynOperation, kStateStepFinished, kSubISelectRunSelected, false, kActionContinue},
+    {"RunFromMacroWhileStepStarted", IRun, kKindVynOperation, kStateStepStarted, kSubISelectRunSelected, true,
+     kActionContinue},
+    {"RunWithoutMacroWhileStepStarted", IRun, kKindVynOperation, kStateStepStarted, kSubISelectRunSelected, false,
+     kActionRefused},
+    {"SelectFromMacroWhileStepFinished", ISelectOperation, kKindVynOperation, kStateStepFinished,
+     kSubISelectRunSelected, true, kActionSelect},
+    {"SelectWhileStepFinished", ISelectOperation, kKindVynOperation, kStateStepFinished, kSubISelectRunSelected, false,
+     kActionRefused},
+    {"ResetFromMacroUnwindsToLevel", IReset, kKindVynOperation, kStateFinished, kSubVynOperationMacroSelected, true,
+     kActionUnwindToMacroLevel},
+    {"ResetClassOperationPops", IReset, kKindClassOperation, kStateIncompletelyFinished, kSubISelectRunSelected, false,
+     kActionPopHead},
+    {"UISequenceWhenIdle", IRunUIOperationSequence, -1, kStateInitial, kSubISelectRunSelected, false,
+     kActionUISequence},
 };
 
 void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
@@ -85,7 +96,7 @@ TEST_P(RequestActionTest, GivesTheAction) {
   AWorker worker(nullptr);
   AWorkerControl* control = nullptr;
   if (c.kind >= 0) {
-    control = worker.PushControl(c.kind, c.subState, nullptr, ACollectedStr::Get("x"));
+    control = worker.PushControl(static_cast<TControlKind>(c.kind), c.subState, nullptr, ACollectedStr::Get("x"));
     control->SetState(c.state);
   }
   const MacroSourceRecord record;
@@ -98,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RequestActionTest, ::testing::ValuesIn(kActionCa
 // 256 and 257 ask the control below; with none the request is refused.
 TEST(WorkerTables, DelegationAsksTheControlBelow) {
   AWorker worker(nullptr);
-  worker.PushControl(kKindModelLoad, 0, nullptr, ACollectedStr::Get("m.vyn"))->SetState(kStateFinished);
+  worker.PushControl(kKindModelLoad, kSubISelectRunSelected, nullptr, ACollectedStr::Get("m.vyn"))
+      ->SetState(kStateFinished);
   worker.PushControl(kKindVynOperation, kSubVynOperationMacroSelected, nullptr, ACollectedStr::Get("op"));
   // IRun on an initial macro-selected operation delegates to the load below, which refuses.
   EXPECT_FALSE(worker.IsRequestAllowed(IRun, worker.HeadControl(), nullptr));
@@ -109,8 +121,10 @@ TEST(WorkerTables, DelegationAsksTheControlBelow) {
 
 TEST(WorkerTables, SteppingRefusesAsTheTableSays) {
   AWorker worker(nullptr);
-  worker.PushControl(kKindModelLoad, 0, nullptr, ACollectedStr::Get("m.vyn"))->SetState(kStateFinished);
-  worker.PushControl(kKindVynOperation, 0, nullptr, ACollectedStr::Get("op"))->SetState(kStateStepFinished);
+  worker.PushControl(kKindModelLoad, kSubISelectRunSelected, nullptr, ACollectedStr::Get("m.vyn"))
+      ->SetState(kStateFinished);
+  worker.PushControl(kKindVynOperation, kSubISelectRunSelected, nullptr, ACollectedStr::Get("op"))
+      ->SetState(kStateStepFinished);
   EXPECT_TRUE(worker.CanStep(nullptr));  // stepping state 0
   EXPECT_FALSE(worker.CanBreak());       // break only while running
   EXPECT_TRUE(worker.CanRun(nullptr));

@@ -231,7 +231,7 @@ TEST(WorkerInterface, WithoutApplicationEveryCheckedOperationIsRefused) {
 }
 
 TEST(WorkerControl, DescribeAndStepPath) {
-  AWorkerControl load(nullptr, kKindModelLoad, 0, nullptr, ACollectedStr::Get("m.vyn"));
+  AWorkerControl load(nullptr, kKindModelLoad, kSubISelectRunSelected, nullptr, ACollectedStr::Get("m.vyn"));
   EXPECT_STREQ(load.Describe().CStr(), "Model Load (0) : m.vyn : Initial");
   load.SetSubStepCount(23);
   load.SetStepIndex(5);
@@ -239,7 +239,8 @@ TEST(WorkerControl, DescribeAndStepPath) {
   EXPECT_STREQ(load.Describe().CStr(), "Model Load (5:22) : m.vyn : Step Finished");
 
   AWorker worker(nullptr);
-  AWorkerControl* parent = worker.PushControl(kKindVynOperation, 0, nullptr, ACollectedStr::Get("Main.Seq"));
+  AWorkerControl* parent =
+      worker.PushControl(kKindVynOperation, kSubISelectRunSelected, nullptr, ACollectedStr::Get("Main.Seq"));
   AWorkerControl* child = worker.PushControl(kKindVynOperation, kSubCPPSelected, nullptr, ACollectedStr::Get("K"));
   parent->SetStepIndex(3);
   child->SetStepIndex(2);
@@ -319,7 +320,7 @@ TEST_F(WorkerTest, NestedJobLoopReleasesTheLockCompletely) {
         lock.lock();
       },
       0);
-  worker_->JobLoop(3, std::nullopt);
+  worker_->JobLoop(kLoopBetweenSteps, std::nullopt);
   EXPECT_EQ(depthInJob, 1);
   EXPECT_TRUE(otherThreadGotIt);
   EXPECT_EQ(lock.GetDepthOfThisThread(), 2);
@@ -363,15 +364,15 @@ TEST_F(WorkerTest, JobsRunNewestFirst) {
   std::string order;
   worker_->PostJob([&] { order += "a"; }, 0);
   worker_->PostJob([&] { order += "b"; }, 0);
-  worker_->JobLoop(3, std::nullopt);
-  worker_->JobLoop(3, std::nullopt);
+  worker_->JobLoop(kLoopBetweenSteps, std::nullopt);
+  worker_->JobLoop(kLoopBetweenSteps, std::nullopt);
   EXPECT_EQ(order, "ba");
 }
 
 TEST_F(WorkerTest, ExitRequestEndsTheLoopAtItsNextPass) {
   worker_->RequestExit(1);
   EXPECT_TRUE(worker_->IsStopRequested());
-  EXPECT_THROW(worker_->JobLoop(0, std::nullopt), AWorker_AppExitException);
+  EXPECT_THROW(worker_->JobLoop(kLoopOutermost, std::nullopt), AWorker_AppExitException);
   EXPECT_EQ(worker_->GetJobLoopDepth(), -1);
   EXPECT_EQ(worker_->GetWorkerLock().GetDepthOfThisThread(), 0);
 }
