@@ -7,16 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/AddressPoison.h"
 #include "math/NumericalLibrary.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define OSMIRA_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
-#define OSMIRA_UNPOISON(address, bytes) ASAN_UNPOISON_MEMORY_REGION(address, bytes)
-#else
-#define OSMIRA_POISON(address, bytes) ((void)(address), (void)(bytes))
-#define OSMIRA_UNPOISON(address, bytes) ((void)(address), (void)(bytes))
-#endif
 
 namespace AMath::LinAlg {
 
@@ -107,7 +99,7 @@ MatrixF<T>& MatrixF<T>::operator=(const MatrixF& other) {
 
 template <typename T>
 MatrixF<T>::~MatrixF() {
-  OSMIRA_UNPOISON(data_, static_cast<size_t>(capacity_) * sizeof(T));
+  osmira::UnpoisonRegion(data_, static_cast<size_t>(capacity_) * sizeof(T));
   FreeAligned(data_);
 }
 
@@ -118,11 +110,11 @@ void MatrixF<T>::SetSize(int rows, int cols) {
   if (BlockStillFits<T>(count, capacity_)) {
     // The elements past the count stay poisoned under the address sanitiser,
     // so a read beyond the new size is still caught.
-    OSMIRA_UNPOISON(data_, static_cast<size_t>(capacity_) * sizeof(T));
-    OSMIRA_POISON(data_ + count, static_cast<size_t>(capacity_ - count) * sizeof(T));
+    osmira::UnpoisonRegion(data_, static_cast<size_t>(capacity_) * sizeof(T));
+    osmira::PoisonRegion(data_ + count, static_cast<size_t>(capacity_ - count) * sizeof(T));
   } else {
     T* block = static_cast<T*>(AllocAligned(static_cast<size_t>(count) * sizeof(T)));
-    OSMIRA_UNPOISON(data_, static_cast<size_t>(capacity_) * sizeof(T));
+    osmira::UnpoisonRegion(data_, static_cast<size_t>(capacity_) * sizeof(T));
     FreeAligned(data_);
     data_ = block;
     capacity_ = count;

@@ -2,21 +2,7 @@
 
 #include <mutex>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define OSMIRA_KEPT_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define OSMIRA_KEPT_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/asan_interface.h>
-#define OSMIRA_KEPT_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define OSMIRA_KEPT_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#endif
-#endif
-#ifndef OSMIRA_KEPT_POISON
-#define OSMIRA_KEPT_POISON(p, n) ((void)(p), (void)(n))
-#define OSMIRA_KEPT_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
+#include "base/AddressPoison.h"
 
 namespace AMech::detail {
 namespace {
@@ -51,7 +37,7 @@ void* LargeBlockCache::Take(size_t bytes) noexcept {
   void* block = best->block;
   // A kept block is poisoned while kept: the sanitised build still finds a
   // use of an array after it was freed.
-  OSMIRA_KEPT_UNPOISON(block, best->bytes);
+  osmira::UnpoisonRegion(block, best->bytes);
   kept.bytes -= best->bytes;
   kept.blocks.erase(best);
   return block;
@@ -69,7 +55,7 @@ void LargeBlockCache::Keep(void* block, size_t bytes) noexcept {
     std::lock_guard<std::mutex> lock(kept.mutex);
     try {
       kept.blocks.push_back({block, bytes});
-      OSMIRA_KEPT_POISON(block, bytes);
+      osmira::PoisonRegion(block, bytes);
     } catch (...) {
       released.push_back(block);  // no room to note it: given back
       bytes = 0;
@@ -78,7 +64,7 @@ void LargeBlockCache::Keep(void* block, size_t bytes) noexcept {
     size_t drop = 0;
     while (kept.bytes > kLimit && drop < kept.blocks.size()) kept.bytes -= kept.blocks[drop++].bytes;
     for (size_t i = 0; i < drop; ++i) {
-      OSMIRA_KEPT_UNPOISON(kept.blocks[i].block, kept.blocks[i].bytes);
+      osmira::UnpoisonRegion(kept.blocks[i].block, kept.blocks[i].bytes);
       std::free(kept.blocks[i].block);
     }
     kept.blocks.erase(kept.blocks.begin(), kept.blocks.begin() + std::ptrdiff_t(drop));
@@ -96,7 +82,7 @@ void LargeBlockCache::Release() noexcept {
   Kept& kept = TheKept();
   std::lock_guard<std::mutex> lock(kept.mutex);
   for (const KeptBlock& b : kept.blocks) {
-    OSMIRA_KEPT_UNPOISON(b.block, b.bytes);
+    osmira::UnpoisonRegion(b.block, b.bytes);
     std::free(b.block);
   }
   kept.blocks.clear();
