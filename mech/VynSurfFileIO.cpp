@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -61,14 +62,90 @@ void AppendRaw(std::string& out, const T* values, size_t count) {
 /// The most bytes one number and one index of the text part take.
 constexpr size_t kNumberMax = 32, kIndexMax = 16;
 
+// Writes a finite, nonzero value as printf's "%15.6e " would, when one
+// scaling by a power of ten decides the digits: the scaled value lies
+// within a few units in its last place (under 3e-9 below 1e7) of the exact
+// one, so its rounding gives the exact value's digits unless it lies that
+// close to a tie, which is left to the exact conversion. Returns the end of
+// the text, or nullptr when the caller must convert.
+char* PutScaledNumber(char* to, double value) {
+  static constexpr double kTens[] = {1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
+                                     1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+                                     1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+                                     1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  const double a = std::fabs(value);
+  uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = int(bits >> 52);
+  if (biased == 0) return nullptr;  // subnormal
+  // floor(log10(a)) or one off (78913 / 2^18 is log10(2) from below);
+  // corrected from the scaled value.
+  int exponent = ((biased - 1023) * 78913) >> 18;
+  double scaled = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int shift = 6 - exponent;
+    if (shift > 22 || shift < -22) return nullptr;
+    scaled = a * kTens[shift + 22];
+    if (scaled < 1e6) {
+      --exponent;
+    } else if (scaled >= 1e7) {
+      ++exponent;
+    } else {
+      break;
+    }
+  }
+  if (scaled < 1e6 || scaled >= 1e7) return nullptr;
+  auto digits = uint32_t(scaled);
+  const double fraction = scaled - double(digits);
+  if (std::fabs(fraction - 0.5) < 1e-8) return nullptr;
+  if (fraction > 0.5) ++digits;
+  if (digits == 10000000u) {
+    digits = 1000000u;
+    ++exponent;
+  }
+  const bool negative = std::signbit(value);
+  const int power = exponent < 0 ? -exponent : exponent;
+  // Sign, "d.dddddd", "e+" and two or three exponent digits, padded to 15.
+  const int length = int(negative) + 10 + (power >= 100 ? 3 : 2);
+  std::memset(to, ' ', 4);
+  char* at = to + (15 - length);
+  if (negative) *at++ = '-';
+  const uint32_t first = digits / 1000000u, rest = digits % 1000000u;
+  *at++ = char('0' + first);
+  *at++ = '.';
+  std::memcpy(at, kPairs + 2 * (rest / 10000u), 2);
+  std::memcpy(at + 2, kPairs + 2 * (rest / 100u % 100u), 2);
+  std::memcpy(at + 4, kPairs + 2 * (rest % 100u), 2);
+  at += 6;
+  *at++ = 'e';
+  *at++ = exponent < 0 ? '-' : '+';
+  if (power >= 100) *at++ = char('0' + power / 100);
+  std::memcpy(at, kPairs + 2 * (power % 100), 2);
+  at += 2;
+  *at++ = ' ';
+  return at;
+}
+
 // printf is several times slower than the rest of a conversion put
-// together; to_chars writes the same digits (both round exactly). Every
-// double takes 12 to 14 characters, so with its padding and separator it
-// is always 16.
+// together; to_chars writes the same digits (both round exactly), and the
+// scaling above the same again, several times faster, for the numbers a
+// mesh holds. Every double takes 12 to 14 characters, so with its padding
+// and separator it is always 16.
 char* PutCacheNumber(char* to, double value) {
+  if (value != 0 && std::isfinite(value)) {
+    if (char* end = PutScaledNumber(to, value)) return end;
+  }
   char buffer[64];
-  size_t length;
-  if (std::isfinite(value)) {
+  size_t length = 0;
+  if (value == 0) {
+    const char* zero = std::signbit(value) ? "-0.000000e+00" : "0.000000e+00";
+    length = std::strlen(zero);
+    std::memcpy(buffer, zero, length);
+  } else if (std::isfinite(value)) {
     length =
         size_t(std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 6).ptr - buffer);
   } else {

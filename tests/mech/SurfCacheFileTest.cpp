@@ -403,6 +403,24 @@ TEST(SurfCacheText, NumbersAndIndicesAreWrittenAsPrintfWritesThem) {
   std::uniform_int_distribution<int> exponent(-358, 341);
   for (int i = 0; i < 20000; ++i) values.push_back(std::ldexp(mantissa(random), exponent(random) * 3));
   for (int i = 0; i < 2000; ++i) values.push_back(std::round(mantissa(random) * 1e7) / 2e7);
+  // The magnitudes of meshes, where the scaled conversion answers: plain
+  // coordinates and normals, and numbers a tie or a carry away from their
+  // seventh digit at every decimal exponent it covers, with their neighbours
+  // one unit in the last place either side.
+  std::uniform_real_distribution<double> coordinate(-1000.0, 1000.0);
+  for (int i = 0; i < 20000; ++i) values.push_back(coordinate(random) / (i % 2 ? 1.0 : 3.0e4));
+  std::uniform_int_distribution<int> sevenDigits(1000000, 9999999);
+  for (int power = -16; power <= 22; ++power) {
+    for (int i = 0; i < 40; ++i) {
+      const double digits = sevenDigits(random) + (i % 4 == 0   ? 0.5
+                                                   : i % 4 == 1 ? 0.4999999
+                                                   : i % 4 == 2 ? 0.9999999
+                                                                : 0.0);
+      const double tie = digits * std::pow(10.0, power - 6);
+      values.insert(values.end(), {tie, -tie, std::nextafter(tie, 0.0), std::nextafter(tie, HUGE_VAL)});
+    }
+  }
+  values.insert(values.end(), {1234567.5, 9999999.5, 0.99999995, 99999.995, 1e22, 9.9999995e22, 1e-16, 1e-17});
   for (double v : values) {
     std::string fast;
     AMech::detail::AppendCacheNumber(fast, v);
