@@ -167,9 +167,12 @@ class CornerMerger {
         merging_(grid.tolerance > 0 && std::isfinite(grid.tolerance)),
         cell_(8 * grid.tolerance),
         reach_(1.001 * grid.tolerance),
-        // Most closed meshes have about one vertex per six corners.
-        fine_(merging_ ? size_t(corners) / 4 : 0),
-        exact_(merging_ ? size_t(corners) / 4 : 0) {
+        // Most closed meshes have about one vertex per six corners; a
+        // table sized for that stays below half full and half as large as
+        // one sized for more, which counts once the tables outgrow the
+        // caches (a mesh with more vertices grows them once or twice).
+        fine_(merging_ ? size_t(corners) / 6 + 1 : 0),
+        exact_(merging_ ? size_t(corners) / 6 + 1 : 0) {
     vertexOf_.reserve(size_t(corners));
     positions_.reserve(3 * (size_t(corners) / 5 + 1));
     if (merging_) firsts_.reserve(size_t(corners) / 5 + 1);
