@@ -29,8 +29,7 @@ std::pair<size_t, size_t> BlockOf(const std::string& content) {
 }
 
 // A setting line: a known key, ": ", a value.
-bool SplitSetting(const std::string& line, const std::vector<std::string>& keys, std::string& key,
-                  std::string& value) {
+bool SplitSetting(const std::string& line, const std::vector<std::string>& keys, std::string& key, std::string& value) {
   const size_t colon = line.find(": ");
   if (colon == std::string::npos) return false;
   key = line.substr(0, colon);
