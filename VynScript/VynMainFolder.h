@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "VynScript/LoadSteps.h"
 #include "VynScript/PlaceholderClasses.h"
 
 class ALoadProgress;
@@ -35,10 +36,23 @@ class VynMainFolder : public VynClassRow<VynMainFolder>::ParentType {
   // ---- Load and close (VynMainFolderLoad.cpp) ----
 
   /// Closes the current model and loads the main file with the load-argument
-  /// text. Every failure is thrown; what was built so far stays until the
-  /// next load or close. A load started while one runs on this thread is
-  /// refused with an error.
-  void DoLoad(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments);
+  /// text, up to and including the step `last`. Every failure is thrown;
+  /// what was built so far stays until the next load or close. A load
+  /// started while one runs on this thread is refused with an error.
+  void DoLoad(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments,
+              ALoadStep last = ALoadStep::Loaded);
+  /// Runs the steps of the current load not yet run, up to and including
+  /// `last`. Refused with an error when there is no load to continue (none
+  /// started, or the last one failed or was closed); nothing happens when
+  /// `last` has run already.
+  void ContinueLoad(ALoadProgress* progress, ALoadStep last = ALoadStep::Loaded);
+  /// True when the current load has run the step.
+  bool HasRunLoadStep(ALoadStep step) const { return stepsRun_ > static_cast<int32_t>(step); }
+  /// The global root the next loads link against in place of the
+  /// application's: for a program part or a test that builds the global
+  /// objects itself. Null goes back to the application's. The caller keeps
+  /// the root alive while the model is loaded.
+  void SetGlobalRootForLoad(VynFolder* root) { globalRootForLoad_ = root; }
   /// Deletes the loaded model; writes its modified values first when it was
   /// loaded completely and holds any. Waits for a load running on another
   /// thread; refuses, with an error, to wait for one on its own thread.
@@ -100,9 +114,14 @@ class VynMainFolder : public VynClassRow<VynMainFolder>::ParentType {
   static AModifiedValuesFile* GetModifiedValuesFile();
 
  private:
-  void RunLoad(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments);
-  void ScanParseConstruct(ALoadProgress* progress, const std::string& loadArguments);
+  void RunLoadSteps(ALoadProgress* progress, ALoadStep last);
+  void RunLoadStep(ALoadProgress* progress, ALoadStep step);
+  void Scan(ALoadProgress* progress);
+  void ParseModel(ALoadProgress* progress);
+  void ConstructTree(ALoadProgress* progress);
   void LinkAndCheck(ALoadProgress* progress);
+  void EvaluateConstants(ALoadProgress* progress);
+  void ConfigureModel(ALoadProgress* progress);
   void EvaluateModel(ALoadProgress* progress);
   void ConfigureOutput(ALoadProgress* progress);
   void OfferValuesFile(ALoadProgress* progress);
@@ -117,6 +136,12 @@ class VynMainFolder : public VynClassRow<VynMainFolder>::ParentType {
   std::thread::id loadingThread_;
   int32_t loadState_ = kNothingLoaded;
   VynFolder* globalRoot_ = nullptr;
+  VynFolder* globalRootForLoad_ = nullptr;
+  std::string loadArguments_;
+  /// Steps of the current load run so far; kNoLoad when there is none to
+  /// continue.
+  static constexpr int32_t kNoLoad = -1;
+  int32_t stepsRun_ = kNoLoad;
   std::unique_ptr<AVynScriptParser> parser_;
 };
 

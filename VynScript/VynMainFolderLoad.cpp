@@ -80,36 +80,71 @@ void VynMainFolder::EndLoadStep(ALoadProgress* progress, int32_t code) {
   if (progress) progress->EndStep(code);
 }
 
-void VynMainFolder::DoLoad(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments) {
+void VynMainFolder::DoLoad(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments,
+                           ALoadStep last) {
   ResetLoadTimer();
   // A second load while one runs would delete the model under the first.
   if (loading_.load())
     ThrowLoadError("The model '" + mainFile + "' cannot be loaded while another model is being loaded");
   CloseModel(progress, 0);
   LoadingFlag flag(loading_, loadingThread_);
-  RunLoad(progress, mainFile, loadArguments);
-}
-
-void VynMainFolder::RunLoad(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments) {
   VynScriptApp* app = GetVynScriptApp();
-  globalRoot_ = app ? app->GetGlobalRoot() : nullptr;
+  globalRoot_ = globalRootForLoad_ ? globalRootForLoad_ : app ? app->GetGlobalRoot() : nullptr;
   if (globalRoot_) ForgetModelDeclarations(*globalRoot_);
   CreateParser(mainFile, 1);
   mainFileName_ = mainFile;
+  loadArguments_ = loadArguments;
+  stepsRun_ = 0;
   Log(LogChan::SYSTEM.Info, "Loading  %s  :  \"%s\"\n", "Main", mainFileName_.c_str());
-  ScanParseConstruct(progress, loadArguments);
-  LinkAndCheck(progress);
-  EvaluateModel(progress);
-  ConfigureOutput(progress);
-  OfferValuesFile(progress);
-  WriteLine("Loaded successfully.");
-  GetLoadElapsedTime();
+  RunLoadSteps(progress, last);
 }
 
-void VynMainFolder::ScanParseConstruct(ALoadProgress* progress, const std::string& loadArguments) {
+void VynMainFolder::ContinueLoad(ALoadProgress* progress, ALoadStep last) {
+  if (loading_.load()) ThrowLoadError("The model cannot be loaded further while another model is being loaded");
+  if (stepsRun_ == kNoLoad) ThrowLoadError("There is no model load to continue");
+  LoadingFlag flag(loading_, loadingThread_);
+  RunLoadSteps(progress, last);
+}
+
+void VynMainFolder::RunLoadSteps(ALoadProgress* progress, ALoadStep last) {
+  while (stepsRun_ != kNoLoad && stepsRun_ <= static_cast<int32_t>(last)) {
+    const auto step = static_cast<ALoadStep>(stepsRun_);
+    // A step that throws leaves a model that no later step may build on.
+    stepsRun_ = kNoLoad;
+    RunLoadStep(progress, step);
+    stepsRun_ = static_cast<int32_t>(step) + 1;
+  }
+}
+
+void VynMainFolder::RunLoadStep(ALoadProgress* progress, ALoadStep step) {
+  switch (step) {
+    case ALoadStep::Scan:
+      return Scan(progress);
+    case ALoadStep::Parse:
+      return ParseModel(progress);
+    case ALoadStep::ConstructTree:
+      return ConstructTree(progress);
+    case ALoadStep::LinkIds:
+      return LinkAndCheck(progress);
+    case ALoadStep::EvaluateConstants:
+      return EvaluateConstants(progress);
+    case ALoadStep::Configure:
+      return ConfigureModel(progress);
+    case ALoadStep::Evaluate:
+      return EvaluateModel(progress);
+    case ALoadStep::Loaded:
+      ConfigureOutput(progress);
+      OfferValuesFile(progress);
+      WriteLine("Loaded successfully.");
+      GetLoadElapsedTime();
+      return;
+  }
+}
+
+void VynMainFolder::Scan(ALoadProgress* progress) {
   VynScriptApp* app = GetVynScriptApp();
   std::vector<ALoadDefinition> definitions;
-  if (app) definitions = app->BuildLoadArguments(loadArguments, mainFileName_);
+  if (app) definitions = app->BuildLoadArguments(loadArguments_, mainFileName_);
 
   WriteLine("Scanning...");
   BeginLoadStep(progress, "Scanning", "pParser->DoScann(pParametersString)");
@@ -117,7 +152,9 @@ void VynMainFolder::ScanParseConstruct(ALoadProgress* progress, const std::strin
   EndLoadStep(progress, 16);
   loadState_ = kScanned;
   ResolvePythonHomes();
+}
 
+void VynMainFolder::ParseModel(ALoadProgress* progress) {
   WriteLine("Passing...");
   BeginLoadStep(progress, "Parsing", "pParser->DoParse()");
   VynParse::AScopeStore& scopes = parser_->UpdScopes();
@@ -128,9 +165,11 @@ void VynMainFolder::ScanParseConstruct(ALoadProgress* progress, const std::strin
   });
   ObjectNamePath::SetMainRoot(this);
   if (parser_->Parse() != 0) ThrowLoadError("Parsing of '" + mainFileName_ + "' failed");
-  VynParse::AGlobalNameScope* root = parser_->GetRootScope();
   EndLoadStep(progress, 0);
+}
 
+void VynMainFolder::ConstructTree(ALoadProgress* progress) {
+  VynParse::AGlobalNameScope* root = parser_->GetRootScope();
   WriteLine("Constructing model tree...");
   BeginLoadStep(progress, "Constructing model tree", "pRootScope->DoLoad_ConstructTree()");
   if (root) root->DoLoad_ConstructTree();
@@ -176,12 +215,14 @@ void VynMainFolder::LinkAndCheck(ALoadProgress* progress) {
   EndLoadStep(progress, 0);
 }
 
-void VynMainFolder::EvaluateModel(ALoadProgress* progress) {
+void VynMainFolder::EvaluateConstants(ALoadProgress* progress) {
   WriteLine("Evaluating constants...");
   BeginLoadStep(progress, "Evaluating constants", "DoLoad_EvaluateExpressions(Const)");
   DoLoad_EvaluateExpressions(AMemberAttributes::Const);
   EndLoadStep(progress, 0);
+}
 
+void VynMainFolder::ConfigureModel(ALoadProgress* progress) {
   WriteLine("Configuring model...");
   BeginLoadStep(progress, "Configuring model (1/3)", "ConfigureSystemFolder()");
   if (auto* global = dynamic_cast<VynSystemFolder*>(globalRoot_)) global->ConfigureSystemFolder();
@@ -194,7 +235,9 @@ void VynMainFolder::EvaluateModel(ALoadProgress* progress) {
   BeginLoadStep(progress, "Configuring model (3/3)", "DoLoad_EvaluateExpressions(ConfigVar)");
   DoLoad_EvaluateExpressions(AMemberAttributes::ConfigVar);
   EndLoadStep(progress, 0);
+}
 
+void VynMainFolder::EvaluateModel(ALoadProgress* progress) {
   WriteLine("Evaluating model...");
   constexpr int32_t kFirst = AMemberAttributes::DesignVar;
   constexpr int32_t kLast = AMemberAttributes::RuntimeVar;
@@ -272,6 +315,7 @@ void VynMainFolder::CloseModel(ALoadProgress*, int32_t) {
     }
     WriteLine("\nDeleting loaded model...");
   }
+  stepsRun_ = kNoLoad;
   ClearConfigurationTable();
   if (parser_) {
     loadState_ = kNothingLoaded;

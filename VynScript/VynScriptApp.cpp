@@ -61,9 +61,9 @@ VynScriptApp::~VynScriptApp() {
   storedText_.clear();
 }
 
-int32_t VynScriptApp::LoadModel(ALoadProgress* progress, const std::string& mainFile,
-                                const std::string& loadArguments) {
-  main_.DoLoad(progress, mainFile, loadArguments);
+int32_t VynScriptApp::LoadModel(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments,
+                                ALoadStep last) {
+  main_.DoLoad(progress, mainFile, loadArguments, last);
   return 1;
 }
 

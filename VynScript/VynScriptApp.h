@@ -34,9 +34,10 @@ class VynScriptApp {
   /// The application's settings root; null when it has none.
   virtual VynFolder* GetSettingsRoot() = 0;
 
-  /// Loads the main file under the progress sink; load errors are thrown.
-  /// Answers 1.
-  virtual int32_t LoadModel(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments);
+  /// Loads the main file under the progress sink, up to and including the
+  /// step `last`; load errors are thrown. Answers 1.
+  virtual int32_t LoadModel(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments,
+                            ALoadStep last = ALoadStep::Loaded);
   /// Closes the loaded model; answers 1.
   virtual int32_t UnloadModel(ALoadProgress* progress);
   /// Hooks of the derived applications; nothing here.

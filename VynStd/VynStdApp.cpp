@@ -127,10 +127,11 @@ int32_t VynStdApp::UnloadModel(ALoadProgress* progress) {
   return result;
 }
 
-int32_t VynStdApp::LoadModel(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments) {
+int32_t VynStdApp::LoadModel(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments,
+                             ALoadStep last) {
   // The load closes the previous model first: its scene goes before it.
   CloseScene();
-  const int32_t result = VynScriptApp::LoadModel(progress, mainFile, loadArguments);
+  const int32_t result = VynScriptApp::LoadModel(progress, mainFile, loadArguments, last);
   CollectScene();
   return result;
 }

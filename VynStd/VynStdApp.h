@@ -47,7 +47,8 @@ class VynStdApp : public VynScriptApp {
   VynFolder* GetSettingsRoot() override;
   /// Lets go of the previous model's scene, loads, then collects what the
   /// scene services work on (see the class comment). Load errors are thrown.
-  int32_t LoadModel(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments) override;
+  int32_t LoadModel(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments,
+                    ALoadStep last = ALoadStep::Loaded) override;
   /// Lets go of the scene, closes the model, then returns the global root's
   /// System settings to their start-up values, so one model's settings
   /// never leak into the next.

@@ -1,6 +1,7 @@
 #pragma once
-// A small model parsed, constructed, linked and evaluated as a load does,
-// for the tests of dumps, descriptions and modified values.
+// A small model loaded as far as its values are evaluated (through the
+// application's load steps, without an application), for the tests of
+// dumps, descriptions and modified values.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,17 +10,16 @@
 #include <fstream>
 #include <string>
 
-#include "VynScript/FolderLoadSteps.h"
-#include "VynScript/Parser/DeclarationRecord.h"
+#include "VynScript/Parser/DottedName.h"
 #include "VynScript/Parser/FrontEndMessages.h"
-#include "VynScript/Parser/NameScope.h"
-#include "VynScript/Parser/VynScriptParser.h"
 #include "VynScript/ScriptMessages.h"
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynFolder.h"
+#include "VynScript/VynMainFolder.h"
 #include "VynScript/VynValue.h"
 #include "base/UsrMsg.h"
 #include "tests/VynScript/RegisteredLibraries.h"
+#include "tests/support/ScriptCases.h"
 
 namespace dumptest {
 
@@ -53,26 +53,23 @@ class LoadedModel : public ::testing::Test, public AScriptTreeRoots {
     SetScriptTreeRoots(this);
   }
   void TearDown() override {
+    main_.CloseModel(nullptr, 0);
+    // The load made Main the root dotted names resolve from.
+    ObjectNamePath::SetMainRoot(nullptr);
     SetScriptTreeRoots(nullptr);
     std::filesystem::remove_all(folder_);
   }
   VynFolder* GetModelRoot() const override { return &main_; }
   VynFolder* GetGlobalRoot() const override { return nullptr; }
 
-  /// Parses, constructs, links and evaluates the text as the main file.
+  /// Loads the text as the main file up to its evaluated values.
   void Load(const std::string& text) {
     std::ofstream(file_) << text;
-    ASSERT_EQ(parser_.OpenMainFile(file_), 1);
-    ASSERT_EQ(parser_.DoScann({}), 0);
-    parser_.UpdScopes().SetModelRoot(&main_);
-    ASSERT_EQ(parser_.Parse(), 0);
-    parser_.GetRootScope()->DoLoad_ConstructTree();
-    VynParse::DoLoad_ConstructTreeCheck(parser_.GetRootScope()->GetRecord());
-    main_.DoLoad_LinkIds(false);
-    main_.DoLoad_LookUpDependencies();
-    main_.UpdateValidEvaluationMoment();
-    for (int32_t moment = AMemberAttributes::SysConst; moment <= AMemberAttributes::DesignVar; ++moment)
-      EvaluateExpressionsOfTree(&main_, moment, false);
+    testing::internal::CaptureStdout();
+    const std::string thrown =
+        osmira::test::ThrownMessage([&] { main_.DoLoad(nullptr, file_, "", ALoadStep::Evaluate); });
+    (void)testing::internal::GetCapturedStdout();
+    ASSERT_EQ(thrown, "");
   }
   template <class T = VynObject>
   T* Find(const char* path) const {
@@ -85,10 +82,7 @@ class LoadedModel : public ::testing::Test, public AScriptTreeRoots {
   std::string folder_ =
       (std::filesystem::temp_directory_path() / ("osmira_dump_fixture_" + std::to_string(::getpid()))).string();
   std::string file_ = folder_ + "/model.vyn";
-  mutable VynFolder main_{
-      nullptr, ACollectedStr("Main"),
-      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal)};
-  AVynScriptParser parser_;
+  mutable VynMainFolder main_;
 };
 
 }  // namespace dumptest

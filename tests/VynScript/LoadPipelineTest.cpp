@@ -199,6 +199,118 @@ TEST_F(LoadPipeline, CloseOfAModelWithoutSetValuesLeavesTheValuesFileAlone) {
   EXPECT_EQ(values_.saves, 0) << "writing would empty the user's file";
 }
 
+// A load stopped after a step: the progress lines printed up to it, the
+// sink's events, how far the model got. What the later steps do is checked
+// through the model: members appear with the tree, numbers with evaluation.
+struct StopCase {
+  ALoadStep last;
+  const char* lines;  ///< printed after the "Loading" line
+  size_t events;      ///< progress events (begins and ends)
+  int32_t state;
+  bool members;
+  bool numbers;
+};
+
+class LoadStops : public LoadPipeline, public ::testing::WithParamInterface<StopCase> {};
+
+// Everything after the "Loading  Main  :  ..." line.
+std::string AfterLoadingLine(const std::string& printed) {
+  const size_t end = printed.find('\n');
+  return end == std::string::npos ? std::string() : printed.substr(end + 1);
+}
+
+TEST_P(LoadStops, StopAfterTheStepAsked) {
+  const StopCase& c = GetParam();
+  const std::string printed =
+      CaptureOutput([&] { app_.LoadModel(&progress_, ModelPath("include/main.vyn"), "", c.last); });
+  EXPECT_EQ(AfterLoadingLine(printed), c.lines);
+  EXPECT_EQ(progress_.events.size(), c.events);
+  EXPECT_EQ(Main().GetLoadState(), c.state);
+  EXPECT_FALSE(Main().IsLoading());
+  EXPECT_TRUE(Main().HasRunLoadStep(c.last));
+  if (c.last != ALoadStep::Loaded) {
+    EXPECT_FALSE(Main().HasRunLoadStep(static_cast<ALoadStep>(static_cast<int>(c.last) + 1)));
+  }
+  EXPECT_EQ(Main().FindObject("Sub.c") != nullptr, c.members);
+  if (c.numbers) {
+    EXPECT_EQ(NumberAt(Main(), "total"), 22.0);
+  }
+  EXPECT_EQ(values_.offers, c.last == ALoadStep::Loaded ? 1 : 0);
+}
+
+const StopCase kStopCases[] = {
+    {ALoadStep::Scan, "Scanning...\n", 2, VynMainFolder::kScanned, false, false},
+    {ALoadStep::Parse, "Scanning...\nPassing...\n", 4, VynMainFolder::kScanned, false, false},
+    {ALoadStep::ConstructTree, "Scanning...\nPassing...\nConstructing model tree...\n", 8, VynMainFolder::kConstructed,
+     true, false},
+    {ALoadStep::LinkIds, "Scanning...\nPassing...\nConstructing model tree...\nLinking identifiers...\n", 16,
+     VynMainFolder::kConstructed, true, false},
+    {ALoadStep::EvaluateConstants,
+     "Scanning...\nPassing...\nConstructing model tree...\nLinking identifiers...\nEvaluating constants...\n", 18,
+     VynMainFolder::kConstructed, true, false},
+    {ALoadStep::Configure,
+     "Scanning...\nPassing...\nConstructing model tree...\nLinking identifiers...\nEvaluating constants...\n"
+     "Configuring model...\n",
+     24, VynMainFolder::kConstructed, true, false},
+    {ALoadStep::Evaluate,
+     "Scanning...\nPassing...\nConstructing model tree...\nLinking identifiers...\nEvaluating constants...\n"
+     "Configuring model...\nEvaluating model...\n",
+     44, VynMainFolder::kConstructed, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, LoadStops, ::testing::ValuesIn(kStopCases),
+                         [](const ::testing::TestParamInfo<StopCase>& info) {
+                           return "After" + std::to_string(static_cast<int>(info.param.last));
+                         });
+
+TEST_F(LoadPipeline, ContinuedLoadEndsAsAWholeLoad) {
+  const std::string whole = Load("include/main.vyn");
+  const std::vector<std::string> wholeEvents = progress_.events;
+  progress_.events.clear();
+  std::string printed = CaptureOutput([&] {
+    app_.LoadModel(&progress_, ModelPath("include/main.vyn"), "", ALoadStep::Parse);
+    Main().ContinueLoad(&progress_, ALoadStep::ConstructTree);
+    Main().ContinueLoad(&progress_);
+  });
+  // The second load closes the first model before it starts.
+  printed = printed.substr(printed.find("Loading  Main"));
+  const std::string elapsed = "Elapsed Time : ";
+  EXPECT_EQ(printed.substr(0, printed.find(elapsed)), whole.substr(0, whole.find(elapsed)));
+  EXPECT_EQ(progress_.events, wholeEvents);
+  EXPECT_EQ(Main().GetLoadState(), VynMainFolder::kLoaded);
+  EXPECT_EQ(NumberAt(Main(), "total"), 22.0);
+}
+
+TEST_F(LoadPipeline, ContinuingToAStepAlreadyRunDoesNothing) {
+  CaptureOutput([&] { app_.LoadModel(&progress_, ModelPath("include/main.vyn"), "", ALoadStep::LinkIds); });
+  const size_t events = progress_.events.size();
+  EXPECT_EQ(CaptureOutput([&] { Main().ContinueLoad(&progress_, ALoadStep::Parse); }), "");
+  EXPECT_EQ(progress_.events.size(), events);
+  EXPECT_TRUE(Main().HasRunLoadStep(ALoadStep::LinkIds));
+  EXPECT_FALSE(Main().HasRunLoadStep(ALoadStep::EvaluateConstants));
+}
+
+// A load that failed, or a model that was closed, leaves nothing a later
+// step could build on: continuing is refused, and nothing runs.
+TEST_F(LoadPipeline, NothingToContinueIsRefused) {
+  const std::string refused = "ERROR(SYS1) :   Model load  :  Unknown error\n  There is no model load to continue\n";
+  std::string header;
+  CaptureOutput([&] { header = ThrownHeader([&] { Main().ContinueLoad(&progress_); }); });
+  EXPECT_EQ(header, refused) << "before any load";
+
+  CaptureOutput([&] { ThrownHeader([&] { app_.LoadModel(&progress_, ModelPath("errors/unresolved.vyn"), ""); }); });
+  progress_.events.clear();
+  CaptureOutput([&] { header = ThrownHeader([&] { Main().ContinueLoad(&progress_); }); });
+  EXPECT_EQ(header, refused) << "after a failed load";
+  EXPECT_TRUE(progress_.events.empty());
+  EXPECT_FALSE(Main().IsLoading());
+
+  CaptureOutput([&] { app_.LoadModel(&progress_, ModelPath("include/main.vyn"), "", ALoadStep::Parse); });
+  CaptureOutput([&] { app_.UnloadModel(nullptr); });
+  CaptureOutput([&] { header = ThrownHeader([&] { Main().ContinueLoad(&progress_); }); });
+  EXPECT_EQ(header, refused) << "after a close";
+}
+
 }  // namespace
 
 namespace {

@@ -1,15 +1,15 @@
 #pragma once
-/// The process's class registry with the application's five libraries
-/// created and registered once, for every test of this binary.
+/// The process's class registry after the libraries' start-up (the standard
+/// library's part installed), run once for every test of this binary.
 
-#include "VynScript/ClassLibraries.h"
+#include "VynScript/LibraryRegistry.h"
+#include "VynScript/LibraryStartup.h"
 #include "VynStd/StdStartup.h"
 
 inline ALibraryRegistry& RegisteredLibraries() {
   static bool done = [] {
     InstallStdStartup();
-    CreateClassLibraries();
-    ALibraryRegistry::Instance().RegisterAll();
+    StartLibraries();
     return true;
   }();
   (void)done;

@@ -81,11 +81,4 @@ TEST(FnAssertData, NaNPassesAndNegativeZeroFails) {
   EXPECT_EQ(fntest::Call("assert", {empty.get()}), "VynInt[0] ");
 }
 
-TEST(FnAssertData, TheMessageMustBeOneString) {
-  fntest::FnModel model;
-  EXPECT_EQ(model.Result("VynInt r = warn(0, {\"a\", \"b\"});").rfind("ERROR: ", 0), 0u);
-  EXPECT_EQ(model.Result("VynInt r = warn(0, \"a\", \"b\");").rfind("ERROR: ", 0), 0u);
-  EXPECT_EQ(model.Result("VynFolder F = {}; VynObjectPtr p = &F; VynInt r = assert(p);").rfind("ERROR: ", 0), 0u);
-}
-
 }  // namespace

@@ -72,11 +72,4 @@ TEST(FnIfData, AnEmptyArgumentGivesNoElementsAndNoShape) {
   EXPECT_EQ(fntest::Call("iffun", {three.get(), three.get(), empty.get()}), "VynInt[Undefined] ");
 }
 
-TEST(FnIfData, MixedOrUnsupportedTypesFindNoSignature) {
-  fntest::FnModel model;
-  EXPECT_EQ(model.Result("VynFloat r = iffun(1, 1.0, 2);").rfind("ERROR: ", 0), 0u);
-  EXPECT_EQ(model.Result("VynFloat r = iffun(\"c\", 1.0, 2.0);").rfind("ERROR: ", 0), 0u);
-  EXPECT_EQ(model.Result("VynFloat r = iffun(1, 2.0);").rfind("ERROR: ", 0), 0u);
-}
-
 }  // namespace

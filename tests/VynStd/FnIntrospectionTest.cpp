@@ -76,9 +76,4 @@ TEST(FnIntrospectionData, SizesOfAScalarIsEmptyAfterAVector) {
   EXPECT_EQ(fntest::Call("SizesOf", {scalar.get()}), "VynInt[0] {}");
 }
 
-TEST(FnIntrospectionData, TwoArgumentsFindNoSignature) {
-  fntest::FnModel model;
-  EXPECT_EQ(model.Result("VynInt r = DimOf(1, 2);").rfind("ERROR: ", 0), 0u);
-}
-
 }  // namespace

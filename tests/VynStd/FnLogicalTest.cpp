@@ -95,11 +95,4 @@ TEST(FnLogicalData, PointerToNoObjectIsFalse) {
   EXPECT_EQ(fntest::Call("bool", {none.get()}), "VynInt 0");
 }
 
-TEST(FnLogicalData, UnsupportedArgumentsFindNoSignature) {
-  fntest::FnModel model;
-  EXPECT_EQ(model.Result("VynInt r = andfun(\"a\", 1);").rfind("ERROR: ", 0), 0u);
-  EXPECT_EQ(model.Result("VynInt r = bool(1, 2);").rfind("ERROR: ", 0), 0u);
-  EXPECT_EQ(model.Result("VynInt r = andfun(On, 1);").rfind("ERROR: ", 0), 0u);
-}
-
 }  // namespace

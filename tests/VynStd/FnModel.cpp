@@ -11,9 +11,8 @@
 #include "VynScript/LibraryStartup.h"
 #include "VynScript/ObjectPtrValue.h"
 #include "VynScript/Parser/AData.h"
-#include "VynScript/Parser/DeclarationRecord.h"
+#include "VynScript/Parser/DottedName.h"
 #include "VynScript/Parser/FrontEndMessages.h"
-#include "VynScript/Parser/NameScope.h"
 #include "VynScript/ScriptMessages.h"
 #include "VynScript/VynFunction.h"
 #include "VynScript/VynValue.h"
@@ -22,6 +21,7 @@
 #include "VynStd/StdStartup.h"
 #include "base/TextObject.h"
 #include "base/UsrMsg.h"
+#include "tests/support/ScriptCases.h"
 
 namespace fntest {
 
@@ -59,9 +59,8 @@ int g_fileCounter = 0;
 FnModel::FnModel() {
   SetUpProcessOnce();
   global_ = std::make_unique<VynStdGlobalRoot>();
-  main_ = std::make_unique<VynFolder>(
-      nullptr, ACollectedStr::Get("Main"),
-      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
+  main_ = std::make_unique<VynMainFolder>();
+  main_->SetGlobalRootForLoad(global_.get());
   SetScriptTreeRoots(this);
   RegisterBuiltInFunctions();
   // The model library creates these in its own order; here the fixture does.
@@ -75,6 +74,8 @@ FnModel::FnModel() {
 FnModel::~FnModel() {
   std::filesystem::remove(file_);
   main_.reset();
+  // The load made Main the root dotted names resolve from.
+  ObjectNamePath::SetMainRoot(nullptr);
   SetScriptTreeRoots(nullptr);
 }
 
@@ -82,24 +83,19 @@ VynFolder* FnModel::GetGlobalRoot() const { return global_.get(); }
 
 std::string FnModel::Load(const std::string& text) {
   std::ofstream(file_) << text;
-  if (parser_.OpenMainFile(file_) != 1) return "cannot open " + file_;
-  try {
-    if (parser_.DoScann({}) != 0) return "scan failed";
-    parser_.UpdScopes().SetModelRoot(main_.get());
-    VynStdGlobalRoot* global = global_.get();
-    parser_.UpdScopes().SetGlobalLookup([global](const ACollectedStr& name) { return global->FindMemberByName(name); });
-    if (parser_.Parse() != 0) return "parse failed";
-    VynParse::AGlobalNameScope* root = parser_.GetRootScope();
-    root->DoLoad_ConstructTree();
-    VynParse::DoLoad_ConstructTreeCheck(root->GetRecord());
-    main_->DoLoad_LinkIds(false);
-    main_->DoLoad_LookUpDependencies();
-    main_->CheckCircularDependencies();
-    main_->UpdateValidEvaluationMoment();
-  } catch (const AUsrIO::AStdUsrMsg& message) {
-    return Replace(HeaderOf(message), file_, "<model>");
-  }
-  return "";
+  const std::string thrown = LoadFile(file_);
+  shownFile_ = "<model>";
+  return Replace(thrown, file_, shownFile_);
+}
+
+std::string FnModel::LoadFile(const std::string& file) {
+  loaded_ = file;
+  shownFile_ = file;
+  // What the load prints is no business of the function tests.
+  testing::internal::CaptureStdout();
+  const std::string thrown = osmira::test::ThrownMessage([&] { main_->DoLoad(nullptr, file, "", ALoadStep::LinkIds); });
+  (void)testing::internal::GetCapturedStdout();
+  return thrown;
 }
 
 const AData* FnModel::Evaluate(const char* path) {
@@ -114,9 +110,9 @@ const AData* FnModel::Evaluate(const char* path) {
   try {
     value->Evaluate(AMemberAttributes::RuntimeVar, false);
   } catch (const AUsrIO::AStdUsrMsg& message) {
-    error_ = Replace(HeaderOf(message), file_, "<model>");
+    error_ = Replace(HeaderOf(message), loaded_, shownFile_);
   }
-  printed_ = Replace(testing::internal::GetCapturedStdout(), file_, "<model>");
+  printed_ = Replace(testing::internal::GetCapturedStdout(), loaded_, shownFile_);
   return error_.empty() ? value->GetData() : nullptr;
 }
 

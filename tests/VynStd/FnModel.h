@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "VynScript/Parser/VynScriptParser.h"
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynFolder.h"
+#include "VynScript/VynMainFolder.h"
 
 class AData;
 class VynStdGlobalRoot;
@@ -29,9 +29,12 @@ class FnModel : public AScriptTreeRoots {
   VynFolder* GetModelRoot() const override { return main_.get(); }
   VynFolder* GetGlobalRoot() const override;
 
-  /// Loads the model text; "" on success, else the header of the message
-  /// the load threw. Message texts show the model file as "<model>".
+  /// Loads the model text as far as its identifiers are linked and checked
+  /// (nothing is evaluated); "" on success, else the message the load threw. Message texts show the model file as
+  /// "<model>".
   std::string Load(const std::string& text);
+  /// Loads the model file as Load does; message texts show its path.
+  std::string LoadFile(const std::string& file);
   /// Evaluates the value at the dotted path below Main; its data, or null
   /// when the evaluation threw (the header is then in GetError()).
   const AData* Evaluate(const char* path);
@@ -46,9 +49,11 @@ class FnModel : public AScriptTreeRoots {
 
  private:
   std::unique_ptr<VynStdGlobalRoot> global_;
-  std::unique_ptr<VynFolder> main_;
-  AVynScriptParser parser_;
+  std::unique_ptr<VynMainFolder> main_;
   std::string file_;
+  /// What message texts show in place of the loaded file's path.
+  std::string shownFile_;
+  std::string loaded_;
   std::string error_;
   std::string printed_;
 };

@@ -8,14 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
 #include "VynScript/LibraryStartup.h"
-#include "VynScript/Parser/DeclarationRecord.h"
-#include "VynScript/Parser/NameScope.h"
-#include "VynScript/Parser/VynScriptParser.h"
-#include "VynScript/VynFolder.h"
+#include "VynScript/Parser/DottedName.h"
+#include "VynScript/VynMainFolder.h"
 #include "VynStd/StdStartup.h"
 
 namespace {
@@ -50,10 +47,6 @@ class GeneratedModel {
   std::filesystem::path file_;
 };
 
-AMemberAttributes RootAttributes() {
-  return AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal);
-}
-
 void BM_ParseAndConstruct(benchmark::State& state) {
   static const bool registered = [] {
     InstallStdStartup();
@@ -62,23 +55,18 @@ void BM_ParseAndConstruct(benchmark::State& state) {
   }();
   (void)registered;
   static const GeneratedModel model;
+  VynMainFolder main;
   for (auto _ : state) {
     state.PauseTiming();
-    auto main = std::make_unique<VynFolder>(nullptr, ACollectedStr("Main"), RootAttributes());
-    auto parser = std::make_unique<AVynScriptParser>();
-    parser->OpenMainFile(model.File());
-    parser->DoScann({});
-    parser->UpdScopes().SetModelRoot(main.get());
+    main.DoLoad(nullptr, model.File(), "", ALoadStep::Scan);
     state.ResumeTiming();
-    parser->Parse();
-    VynParse::AGlobalNameScope* root = parser->GetRootScope();
-    root->DoLoad_ConstructTree();
-    VynParse::DoLoad_ConstructTreeCheck(root->GetRecord());
+    main.ContinueLoad(nullptr, ALoadStep::ConstructTree);
     state.PauseTiming();
-    parser.reset();
-    main.reset();
+    main.CloseModel(nullptr, 0);
     state.ResumeTiming();
   }
+  // The load made this root the one dotted names resolve from.
+  ObjectNamePath::SetMainRoot(nullptr);
   state.counters["declarations/s"] =
       benchmark::Counter(static_cast<double>(kDeclarations), benchmark::Counter::kIsIterationInvariantRate);
 }

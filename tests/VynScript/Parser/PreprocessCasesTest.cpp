@@ -1,26 +1,20 @@
-// Runs the annotated preprocessor cases in cases/preprocess/: each .vyn file
-// there is a main model file (files it includes live in the subfolders). It
-// ends with a block comment that starts with the line "/*!---" and holds:
-//   - optional lines "load: define NAME VALUE" or "load: path NAME VALUE"
-//     (a path value relative to the case folder), the load definitions;
+// Runs the preprocessor's script cases in cases/preprocess/ (the case format
+// is in tests/support/ScriptCases.h): each is a main model file (files it
+// includes live in the subfolders), scanned and preprocessed. Its settings
+// are the load definitions, "load: define NAME VALUE" or "load: path NAME
+// VALUE" (a path value relative to the case folder). A case gives
 //   - the output tokens, one line each: `<place> <code> "<text>"` and a
 //     ` doc "<text>"` for each documentation comment filed on the token, where
 //     the place is the line in the case file ("end" for the end-of-input
-//     tokens after it), or `<file>:<line>` for another
-//     file (its path relative to the case folder, `<virtual>` for the virtual
-//     definitions file); only when the load succeeds;
-//   - the messages printed on standard output, verbatim;
-//   - the header of the message that stopped the load, verbatim.
-// Texts use \n, \t, \r, \" and \\ escapes; the case folder's path shows as
-// "<cases>". With OSMIRA_UPDATE_CASES=1 in the environment each block is
-// rewritten with what the load gave: review the difference before keeping it.
+//     tokens after it), or `<file>:<line>` for another file (its path
+//     relative to the case folder, `<virtual>` for the virtual definitions
+//     file); only when the load succeeds; texts use \n, \t, \r, \" and \\
+//     escapes;
+//   - the messages printed on standard output;
+//   - the message that stopped the load.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,13 +25,12 @@
 #include "base/TextObject.h"
 #include "base/UsrMsg.h"
 #include "tests/VynScript/Parser/ScannerFixture.h"
+#include "tests/support/ScriptCases.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 const std::string kFolder = std::string(OSMIRA_PARSER_CASES) + "/preprocess";
-
-std::vector<std::string> CaseFiles() { return osmira::test::CaseFiles(kFolder, ".vyn"); }
 
 using osmira::test::ReplaceAll;
 
@@ -62,12 +55,10 @@ std::string RenderOutput(const AVynScriptParser& parser, const std::string& main
   return out;
 }
 
-std::vector<ALoadDefinition> LoadDefinitions(std::string& expected) {
+std::vector<ALoadDefinition> LoadDefinitions(const osmira::test::ScriptCase& scriptCase) {
   std::vector<ALoadDefinition> definitions;
-  const std::string prefix = "load: ";
-  while (expected.compare(0, prefix.size(), prefix) == 0) {
-    const size_t end = expected.find('\n');
-    std::istringstream line(expected.substr(prefix.size(), end - prefix.size()));
+  for (const std::string& setting : scriptCase.Settings("load")) {
+    std::istringstream line(setting);
     std::string kind, name, value;
     line >> kind >> name;
     std::getline(line >> std::ws, value);
@@ -75,9 +66,20 @@ std::vector<ALoadDefinition> LoadDefinitions(std::string& expected) {
       definitions.push_back({ALoadDefinition::kPath, name, kFolder + "/" + value});
     else
       definitions.push_back({ALoadDefinition::kDefine, name, value});
-    expected.erase(0, end + 1);
   }
   return definitions;
+}
+
+std::string Preprocess(const osmira::test::ScriptCase& scriptCase) {
+  AVynScriptParser parser;
+  EXPECT_EQ(parser.OpenMainFile(scriptCase.file), 1);
+  std::string tokens;
+  testing::internal::CaptureStdout();
+  const std::string thrown = osmira::test::ThrownMessage([&] {
+    EXPECT_EQ(parser.DoScann(LoadDefinitions(scriptCase)), 0);
+    tokens = RenderOutput(parser, scriptCase.file);
+  });
+  return tokens + testing::internal::GetCapturedStdout() + thrown;
 }
 
 class PreprocessCase : public ::testing::TestWithParam<std::string> {
@@ -89,42 +91,11 @@ class PreprocessCase : public ::testing::TestWithParam<std::string> {
   static void TearDownTestSuite() { AUsrIO::SetMessageOutputMode(ATex::kModeTagged); }
 };
 
-TEST_P(PreprocessCase, OutputsAsAnnotated) {
-  const std::string content = osmira::test::ReadFile(GetParam());
-  const std::string marker = "/*!---\n";
-  const size_t at = content.rfind(marker);
-  const size_t end = content.rfind("*/");
-  ASSERT_TRUE(at != std::string::npos && end != std::string::npos && end > at) << "case file without /*!--- block";
-  std::string expected = content.substr(at + marker.size(), end - at - marker.size());
-  const std::vector<ALoadDefinition> definitions = LoadDefinitions(expected);
+TEST_P(PreprocessCase, OutputsAsAnnotated) { osmira::test::RunScriptCase(GetParam(), kFolder, {"load"}, Preprocess); }
 
-  AVynScriptParser parser;
-  ASSERT_EQ(parser.OpenMainFile(GetParam()), 1);
-  std::string actual;
-  testing::internal::CaptureStdout();
-  try {
-    EXPECT_EQ(parser.DoScann(definitions), 0);
-    actual = RenderOutput(parser, GetParam());
-    actual += testing::internal::GetCapturedStdout();
-  } catch (const AUsrIO::AStdUsrMsg& m) {
-    actual = testing::internal::GetCapturedStdout();
-    std::ostringstream header;
-    m.WriteHeader(header, ATex::kModePlain, 0);
-    actual += header.str();
-  }
-  actual = ReplaceAll(actual, kFolder, "<cases>");
-  EXPECT_EQ(actual, expected);
-  if (std::getenv("OSMIRA_UPDATE_CASES") && actual != expected) {
-    std::string loads = content.substr(at + marker.size(), end - at - marker.size());
-    loads.resize(loads.size() - expected.size());
-    std::ofstream(GetParam(), std::ios::binary)
-        << content.substr(0, at + marker.size()) << loads << actual << content.substr(end);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, PreprocessCase, ::testing::ValuesIn(CaseFiles()),
+INSTANTIATE_TEST_SUITE_P(Files, PreprocessCase, ::testing::ValuesIn(osmira::test::ScriptCaseFiles(kFolder)),
                          [](const ::testing::TestParamInfo<std::string>& info) {
-                           return std::filesystem::path(info.param).stem().string();
+                           return osmira::test::ScriptCaseName(info.param);
                          });
 
 }  // namespace

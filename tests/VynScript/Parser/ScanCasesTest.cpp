@@ -1,55 +1,47 @@
-// Runs the annotated scanner cases in cases/scan/. A case file holds the text
-// to scan, then a line "//!---", then what the scanner must answer, one line
-// per answer: `<line> <code> "<text>"` for a token (text with \n, \t, \r, \"
-// and \\ escapes), `- <code>` for an ordinary comment, or
-// `error <line> <short text>` for the message that stops the scan.
+// Runs the scanner's script cases in cases/scan/ (the case format is in
+// tests/support/ScriptCases.h): the text before the block is scanned alone.
+// A case gives what the scanner answers, one line per answer:
+// `<line> <code> "<text>"` for a token (text with \n, \t, \r, \" and \\
+// escapes) or `- <code>` for an ordinary comment; then the message that
+// stopped the scan.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
-#include <vector>
 
+#include "VynScript/Parser/FrontEndMessages.h"
 #include "VynScript/Parser/VynScriptParser.h"
 #include "base/TextObject.h"
 #include "base/UsrMsg.h"
 #include "tests/VynScript/Parser/ScannerFixture.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/ScriptCases.h"
 
 namespace {
 
-std::vector<std::string> CaseFiles() {
-  return osmira::test::CaseFiles(std::string(OSMIRA_PARSER_CASES) + "/scan", ".vyn");
-}
+const std::string kFolder = std::string(OSMIRA_PARSER_CASES) + "/scan";
 
-class ScanCase : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(ScanCase, AnswersAsAnnotated) {
-  const std::string content = osmira::test::ReadFile(GetParam());
-  const std::string marker = "//!---\n";
-  const size_t at = content.find(marker);
-  ASSERT_NE(at, std::string::npos) << "case file without //!--- line";
-  const std::string text = content.substr(0, at);
-  const std::string expected = content.substr(at + marker.size());
-
+std::string Scan(const osmira::test::ScriptCase& scriptCase) {
   AVynScriptParser parser;
-  std::string actual;
-  try {
-    actual = osmira::test::Render(osmira::test::ScanText(parser, text, GetParam()));
-  } catch (const AUsrIO::AStdUsrMsg& m) {
-    const auto* where = m.GetFileLocation();
-    ASSERT_NE(where, nullptr);
-    EXPECT_EQ(where->GetFileName(), GetParam());
-    actual = "error " + std::to_string(where->GetLine().value_or(0)) + " " +
-             ATex::ToString(m.GetShortText(), ATex::kModePlain) + "\n";
-  }
-  EXPECT_EQ(actual, expected);
+  std::string tokens;
+  const std::string thrown = osmira::test::ThrownMessage(
+      [&] { tokens = osmira::test::Render(osmira::test::ScanText(parser, scriptCase.text, scriptCase.file)); });
+  return tokens + thrown;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ScanCase, ::testing::ValuesIn(CaseFiles()),
+class ScanCase : public ::testing::TestWithParam<std::string> {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterFrontEndMessageClasses();
+    AUsrIO::SetMessageOutputMode(ATex::kModePlain);
+  }
+  static void TearDownTestSuite() { AUsrIO::SetMessageOutputMode(ATex::kModeTagged); }
+};
+
+TEST_P(ScanCase, AnswersAsAnnotated) { osmira::test::RunScriptCase(GetParam(), kFolder, {}, Scan); }
+
+INSTANTIATE_TEST_SUITE_P(Files, ScanCase, ::testing::ValuesIn(osmira::test::ScriptCaseFiles(kFolder)),
                          [](const ::testing::TestParamInfo<std::string>& info) {
-                           return std::filesystem::path(info.param).stem().string();
+                           return osmira::test::ScriptCaseName(info.param);
                          });
 
 }  // namespace

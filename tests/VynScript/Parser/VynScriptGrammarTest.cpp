@@ -120,7 +120,7 @@ TEST_F(GrammarTokens, AStackBeyondItsLimitIsASyntaxError) {
   words += "1 ";
   for (int i = 0; i < 12000; ++i) words += ") ";
   Emit(words + "; } ;");
-  EXPECT_EQ(Parse().rfind("ERROR(SCR.PRS11) :   m.vyn(1)  :   '", 0), 0u);
+  EXPECT_EQ(Parse(), "ERROR(SCR.PRS11) :   m.vyn(1)  :   '(' unexpected\n");
 }
 
 }  // namespace
