@@ -156,9 +156,10 @@ class ASGPLine3D : public ASGPLine2D {
   void ReapplyMaterial() override;
   void SetUseSharedMaterial(bool on) override;
   /// A tube hidden in the shown view takes the step's input at once but
-  /// shapes and meshes it only when it is shown, asked for its bounds or
-  /// exported: hidden tubes (every muscle's default drawing) would
-  /// otherwise cost as much per step as the drawn ones.
+  /// shapes and meshes it only when it is shown or exported: hidden tubes
+  /// (every muscle's default drawing) would otherwise cost as much per step
+  /// as the drawn ones. Asked for its bounds it gives the spheres of the
+  /// step's points, which are what a mesh would give, and goes on waiting.
   void Update(bool full, bool flag2, bool flag3) override;
   /// Shown again, a tube meshes the records it took while hidden.
   void ApplyVisible(bool on) override;
@@ -189,6 +190,9 @@ class ASGPLine3D : public ASGPLine2D {
  protected:
   /// Shapes and meshes the input a hidden update took, if any.
   void FinishPendingMesh();
+  /// The spheres of the points a hidden update left, if any, without the
+  /// mesh.
+  void RefreshPendingBounds();
 
  private:
   /// Puts the geometry built last in place of the drawable when it is

@@ -112,13 +112,20 @@ void ASGPLine3D::ApplyVisible(bool on) {
 }
 
 void ASGPLine3D::AppendBoundingSpheres(std::vector<BoundingSphere>& list, bool visibleOnly, double minSize) {
-  FinishPendingMesh();
+  RefreshPendingBounds();
   ASGPLine2D::AppendBoundingSpheres(list, visibleOnly, minSize);
 }
 
 std::vector<BoundingSphere> ASGPLine3D::GetBoundingSpheres(bool visibleOnly, double minSize) {
-  FinishPendingMesh();
+  RefreshPendingBounds();
   return ASGPLine2D::GetBoundingSpheres(visibleOnly, minSize);
+}
+
+// A shown measure label takes its place from the box of the whole model,
+// hidden drawings included, once per evaluation: meshing every hidden tube
+// for it cost as much as drawing them.
+void ASGPLine3D::RefreshPendingBounds() {
+  if (meshPending_) ComputeBound();
 }
 
 void ASGPLine3D::FinishPendingMesh() {

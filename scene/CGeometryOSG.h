@@ -2,6 +2,7 @@
 /// The tube builder's output into OpenSceneGraph arrays. Includes
 /// OpenSceneGraph: for the scene's .cpp files and its tests only.
 
+#include <algorithm>
 #include <osg/Array>
 #include <osg/PrimitiveSet>
 #include <osg/ref_ptr>
@@ -80,7 +81,26 @@ class CGeometryOSG : public CGeometryBase {
   void AddIndex(uint64_t index) override { Put(index); }
 
   void AddIndices(const uint64_t* indices, size_t count) override {
-    for (size_t i = 0; i < count; ++i) Put(indices[i]);
+    // Every tube strip is refilled at every step, mostly with the indices
+    // it held: one pass over the held run instead of a checked store each.
+    size_t fit = 0;
+    while (fit < count && indices[fit] <= 0xFFFFFFFFull) ++fit;
+    const size_t held = current_->size();
+    size_t i = 0;
+    if (written_ < held) {
+      const size_t over = std::min(fit, held - written_);
+      GLuint* at = current_->asVector().data() + written_;
+      bool changed = false;
+      for (; i < over; ++i) {
+        const auto value = static_cast<GLuint>(indices[i]);
+        changed |= at[i] != value;
+        at[i] = value;
+      }
+      changed_ = changed_ || changed;
+      written_ += over;
+    }
+    // Past the held run, and the index that does not fit, one at a time.
+    for (; i < count; ++i) Put(indices[i]);
   }
 
   /// Ends the current set: drops what the last build left beyond it and

@@ -71,31 +71,6 @@ const double* DoublesOf(const VynValue* value) {
   return value->GetData()->GetDoubleData();
 }
 
-// The settings one refresh of a force's arrows uses: the view's force
-// defaults, each replaced by the drawing's member where the model assigns it.
-struct AForceSettings {
-  bool showTotal, showComponents;
-  double forceScale, componentScale, maximum, minimum;
-  std::array<double, 3> reactionColour, appliedColour;
-};
-
-AForceSettings ReadSettings(const ViewParameters& view, const VynDrawForce* drawing) {
-  AForceSettings s{view.mode1 != 0, view.mode2 != 0, view.sizes[0], view.sizes[1],
-                   view.sizes[3],   view.sizes[4],   view.colour1,  view.colour2};
-  if (!drawing) return s;
-  if (Assigned(drawing->GetShowTotalForces())) s.showTotal = IsOn(drawing->GetShowTotalForces());
-  if (Assigned(drawing->GetShowComponentForces())) s.showComponents = IsOn(drawing->GetShowComponentForces());
-  if (Assigned(drawing->GetForceScale())) s.forceScale = Value(drawing->GetForceScale(), s.forceScale);
-  if (Assigned(drawing->GetComponentScale())) s.componentScale = Value(drawing->GetComponentScale(), s.componentScale);
-  if (Assigned(drawing->GetMaximumForceLength())) s.maximum = Value(drawing->GetMaximumForceLength(), s.maximum);
-  if (Assigned(drawing->GetMinimumForceLength())) s.minimum = Value(drawing->GetMinimumForceLength(), s.minimum);
-  if (Assigned(drawing->GetReactionForceColor()))
-    s.reactionColour = Colour(drawing->GetReactionForceColor(), s.reactionColour);
-  if (Assigned(drawing->GetAppliedForceColor()))
-    s.appliedColour = Colour(drawing->GetAppliedForceColor(), s.appliedColour);
-  return s;
-}
-
 // What the node's own record of the view says, else whether anything below
 // shows: a node's pieces may be hidden on their own, and asking them all
 // walks every primitive below at every step.
@@ -117,6 +92,23 @@ ASGDrawForceBase::ASGDrawForceBase(ASGContainer* container, ASGCompositeObject* 
 
 ASGDrawForceBase::~ASGDrawForceBase() = default;
 
+ASGDrawForceBase::ASettings ASGDrawForceBase::ReadSettings(const ViewParameters& view, const VynDrawForce* drawing) {
+  ASettings s{view.mode1 != 0, view.mode2 != 0, view.sizes[0], view.sizes[1],
+              view.sizes[3],   view.sizes[4],   view.colour1,  view.colour2};
+  if (!drawing) return s;
+  if (Assigned(drawing->GetShowTotalForces())) s.showTotal = IsOn(drawing->GetShowTotalForces());
+  if (Assigned(drawing->GetShowComponentForces())) s.showComponents = IsOn(drawing->GetShowComponentForces());
+  if (Assigned(drawing->GetForceScale())) s.forceScale = Value(drawing->GetForceScale(), s.forceScale);
+  if (Assigned(drawing->GetComponentScale())) s.componentScale = Value(drawing->GetComponentScale(), s.componentScale);
+  if (Assigned(drawing->GetMaximumForceLength())) s.maximum = Value(drawing->GetMaximumForceLength(), s.maximum);
+  if (Assigned(drawing->GetMinimumForceLength())) s.minimum = Value(drawing->GetMinimumForceLength(), s.minimum);
+  if (Assigned(drawing->GetReactionForceColor()))
+    s.reactionColour = Colour(drawing->GetReactionForceColor(), s.reactionColour);
+  if (Assigned(drawing->GetAppliedForceColor()))
+    s.appliedColour = Colour(drawing->GetAppliedForceColor(), s.appliedColour);
+  return s;
+}
+
 void ASGDrawForceBase::CreatePrimitives(bool visible) {
   ASGContainer* container = GetContainer();
   for (size_t i = 0; i < frames_.size(); ++i) {
@@ -135,6 +127,24 @@ void ASGDrawForceBase::Update(bool full, bool flag2, bool flag3) {
   if (full && force_ && !frames_.empty() && force_->GetFrameJacobians() && DoublesOf(force_->GetFrameForces()) &&
       static_cast<size_t>(force_->GetFrameCount()) == frames_.size())
     force_->ComputeForceAndMoment();
+  // Every arrow below refreshes with the same settings, and reading them
+  // (a dozen members, each asked whether the model assigns it) cost more
+  // than laying an arrow out. They are held for this refresh only, so a
+  // change between refreshes shows at the next one.
+  const ASGContainer* container = GetContainer();
+  if (!container || !(full || container->IsViewportUpdate())) {
+    ASGLazyDrawNode::Update(full, flag2, flag3);
+    return;
+  }
+  settings_ = ReadSettings(container->GetViewParameters(), drawing_);
+  scaleToView_ = drawing_ ? IsOn(drawing_->GetScaleToView()) : true;
+  struct AHold {
+    bool& held;
+    explicit AHold(bool& flag) : held(flag) { held = true; }
+    ~AHold() { held = false; }
+    AHold(const AHold&) = delete;
+    AHold& operator=(const AHold&) = delete;
+  } hold(settingsHeld_);
   ASGLazyDrawNode::Update(full, flag2, flag3);
 }
 
@@ -271,11 +281,12 @@ void ASGDrawForceComponent::Update(bool full, bool flag2, bool flag3) {
   ASGContainer* container = GetContainer();
   const ASGDrawForceBase* base = frameNode_ ? frameNode_->GetBase() : nullptr;
   const VynDrawForce* drawing = base ? base->GetForceDrawing() : nullptr;
-  const bool toView = drawing ? IsOn(drawing->GetScaleToView()) : true;
+  const ASGDrawForceBase::ASettings* held = base ? base->GetHeldSettings() : nullptr;
+  const bool toView = held ? base->GetHeldScaleToView() : drawing ? IsOn(drawing->GetScaleToView()) : true;
   const bool refresh = full || (toView && container && container->IsViewportUpdate());
   if (forceArrow_ && momentArrow_ && refresh && container) {
     const ViewParameters& view = container->GetViewParameters();
-    const AForceSettings s = ReadSettings(view, drawing);
+    const ASGDrawForceBase::ASettings s = held ? *held : ASGDrawForceBase::ReadSettings(view, drawing);
 
     if (isReaction_ || isApplied_) {
       const std::array<double, 3>& tip = isReaction_ ? s.reactionColour : s.appliedColour;

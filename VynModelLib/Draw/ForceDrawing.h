@@ -29,6 +29,7 @@ class ASGDrawRefFrameForce;
 class ASGPrimitiveNormalGeometry;
 class ASGPrimitivePointCloudGeometry;
 class ASGProjectionOverlayImage;
+struct ViewParameters;
 
 class ASGDrawForceBase : public ASGLazyDrawNode {
  public:
@@ -43,6 +44,21 @@ class ASGDrawForceBase : public ASGLazyDrawNode {
   void CreatePrimitives(bool visible) override;
   virtual void Refresh() {}
 
+  /// The settings one refresh of the arrows uses: the view's force defaults,
+  /// each replaced by the drawing's member where the model assigns it.
+  struct ASettings {
+    bool showTotal, showComponents;
+    double forceScale, componentScale, maximum, minimum;
+    std::array<double, 3> reactionColour, appliedColour;
+  };
+  /// The settings as they stand now.
+  static ASettings ReadSettings(const ViewParameters& view, const VynDrawForce* drawing);
+  /// While this node's refresh runs, the settings it read once for all its
+  /// arrows; else null, and a component refreshed on its own reads them.
+  const ASettings* GetHeldSettings() const { return settingsHeld_ ? &settings_ : nullptr; }
+  /// Whether the arrows scale to the view, as held with the settings.
+  bool GetHeldScaleToView() const { return scaleToView_; }
+
   VynForceBase* GetForce() const { return force_; }
   VynDrawForce* GetForceDrawing() const { return drawing_; }
   const std::vector<VynRefFrame*>& GetFrames() const { return frames_; }
@@ -53,6 +69,9 @@ class ASGDrawForceBase : public ASGLazyDrawNode {
   VynDrawForce* drawing_;
   std::vector<VynRefFrame*> frames_;
   std::vector<ASGDrawRefFrameForce*> frameNodes_;
+  ASettings settings_{};
+  bool scaleToView_ = true;
+  bool settingsHeld_ = false;
 };
 
 class ASGDrawForceComponent;

@@ -350,12 +350,24 @@ TEST(TubeMesh, AHiddenTubeMeshesItsStepWhenShown) {
   EXPECT_EQ(vertexList(hidden), before);
   EXPECT_NE(vertexList(shown), before);
 
-  // Bounds are asked for: the mesh is made, hidden or not.
-  const std::vector<asg::BoundingSphere> spheres = hidden.GetBoundingSpheres(false, 0.0);
+  // Bounds are asked for, alone and in a walk: the spheres of this step,
+  // as the shown twin has them, while the mesh goes on waiting.
+  const std::vector<asg::BoundingSphere> twin = shown.GetBoundingSpheres(false, 0.0);
+  std::vector<asg::BoundingSphere> walked;
+  hidden.AppendBoundingSpheres(walked, false, 0.0);
+  for (const std::vector<asg::BoundingSphere>& spheres : {hidden.GetBoundingSpheres(false, 0.0), walked}) {
+    ASSERT_EQ(spheres.size(), twin.size());
+    for (size_t i = 0; i < spheres.size(); ++i) {
+      EXPECT_EQ(spheres[i].centre, twin[i].centre) << i;
+      EXPECT_EQ(spheres[i].radius, twin[i].radius) << i;
+    }
+  }
+  EXPECT_TRUE(hidden.IsMeshPending());
+  EXPECT_EQ(vertexList(hidden), before);
+  // Written out (a node file): the mesh is made, hidden or not.
+  hidden.FinishDeferredWork();
   EXPECT_FALSE(hidden.IsMeshPending());
   EXPECT_EQ(vertexList(hidden), vertexList(shown));
-  ASSERT_EQ(spheres.size(), shown.GetBoundingSpheres(false, 0.0).size());
-  EXPECT_DOUBLE_EQ(spheres[0].centre[1], shown.GetBoundingSpheres(false, 0.0)[0].centre[1]);
 
   // Shown again after a hidden step: the geometry stays the same object
   // and holds the step's mesh.

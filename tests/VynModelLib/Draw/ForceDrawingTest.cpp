@@ -376,6 +376,51 @@ TEST_F(ForceDrawing, SmallForceArrowStaysHiddenWhileSwitchedOff) {
   }
 }
 
+// The force node reads the scale and show settings once for all its arrows
+// while it refreshes. A settings change shows at the next refresh, whether
+// the node runs it or its total's node runs one on its own afterwards.
+TEST_F(ForceDrawing, SettingsChangesShowWhicheverNodeRefreshesNext) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
+  asg::ASGDrawForceBase* push = Node("Push");
+  ASSERT_NE(push, nullptr);
+  VynDrawForce* drawing = Drawing("Push");
+  asg::ASGDrawForceComponent* total = Total(push);
+  asg::ASGArrow* arrow = total->GetForceArrow();
+  const struct {
+    const char* name;
+    bool byForceNode;
+    bool toView;
+    double viewScale;
+    bool totals;
+    bool visible;
+    double thickness;  // 0.03 L unscaled, 0.03 times the view's maximum when scaled to the view
+  } kSteps[] = {
+      {"the node, as it is", true, false, 1.0, true, true, 0.003},
+      {"the total alone, scaled to the view", false, true, 2.0, true, true, 0.015},
+      {"the total alone, totals switched off", false, true, 2.0, false, false, 0},
+      {"the node, totals back, as it is", true, false, 2.0, true, true, 0.003},
+      {"the total alone, view scale 4", false, true, 4.0, true, true, 0.03},
+      {"the node, view scale 2", true, true, 2.0, true, true, 0.015},
+  };
+  Refresh(push, {100, 0, 0});
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.name);
+    fnparam::SetEnumValue(drawing->GetScaleToView(), step.toView ? 1 : 0);
+    asg::ViewParameters view = container_.GetViewParameters();
+    view.scale = step.viewScale;
+    view.mode1 = step.totals ? 1 : 0;
+    container_.SetViewParameters(view);
+    if (step.byForceNode)
+      push->Update(true, false, false);
+    else
+      total->Update(true, false, false);
+    EXPECT_EQ(arrow->IsVisible(View()), step.visible);
+    if (step.visible) {
+      EXPECT_NEAR(arrow->GetThickness(), step.thickness, 1e-12);
+    }
+  }
+}
+
 TEST_F(ForceDrawing, BoundingBoxIsTheFirstFrame) {
   ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
   double low[3] = {1e10, 1e10, 1e10}, high[3] = {-1e10, -1e10, -1e10};
