@@ -45,7 +45,7 @@ double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, doub
   vec3::MulT(A, rel, local);
   if (fresh) std::fill(hint, hint + 4, 0.0);
   double c[3], m[3];
-  surface->ClosestPointAndNormal(local, hint, this, fresh, c, m);
+  if (!surface->ClosestPointAndNormal(local, hint, this, fresh, c, m)) surface->GetPointAndNormal(c, m, hint);
   vec3::Mul(A, m, n);
   const double d[3] = {local[0] - c[0], local[1] - c[1], local[2] - c[2]};
   const double e = vec3::Dot(d, m) - rad;

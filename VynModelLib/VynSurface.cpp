@@ -104,10 +104,9 @@ bool VynSurface::ClosestPoint(const double* point, double* params, const VynObje
 
 bool VynSurface::ClosestPointAndNormal(const double* point, double* params, const VynObject* reporter, bool restart,
                                        double* closest, double* normal) const {
-  if (!geometry_) {
-    GetPointAndNormal(closest, normal, params);
-    return false;
-  }
+  // Without geometry nothing is written, as ClosestPoint leaves the
+  // parameters: the caller decides what a surface without one means.
+  if (!geometry_) return false;
   const t_ErrVal status = geometry_->FindClosestPointAndNormal(point, params, restart, closest, normal);
   if (!status.IsEmpty())
     AWarningMechSystem_NonUniqueClosestPoint(reporter, this, status.what()).Report(__FILE__, __LINE__);
