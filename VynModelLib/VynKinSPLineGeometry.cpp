@@ -44,9 +44,8 @@ double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, doub
   const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
   vec3::MulT(A, rel, local);
   if (fresh) std::fill(hint, hint + 4, 0.0);
-  surface->ClosestPoint(local, hint, this, fresh);
   double c[3], m[3];
-  surface->GetPointAndNormal(c, m, hint);
+  if (!surface->ClosestPointAndNormal(local, hint, this, fresh, c, m)) surface->GetPointAndNormal(c, m, hint);
   vec3::Mul(A, m, n);
   const double d[3] = {local[0] - c[0], local[1] - c[1], local[2] - c[2]};
   const double e = vec3::Dot(d, m) - rad;

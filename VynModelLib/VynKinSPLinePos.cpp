@@ -155,7 +155,7 @@ void VynKinSPLine::AddSegmentRows(int k, bool first, size_t rowStart, std::vecto
       double local[3], c[3], m[3], normal[3], cg[3];
       vec3::MulT(A, rel, local);
       if (first) std::fill(hint, hint + 4, 0.0);
-      if (!surface->ClosestPoint(local, hint, this, first)) {
+      if (!surface->ClosestPointAndNormal(local, hint, this, first, c, m)) {
         Log(LogChan::VYNSCRIPT.Info, "%s", "Position Analysis of VynKinSPLine: \n");
         VynErrorInObject_IncompleteCppCodedError(this,
                                                  "Closest point on a possible contact surface could not be found.", 5)
@@ -163,8 +163,6 @@ void VynKinSPLine::AddSegmentRows(int k, bool first, size_t rowStart, std::vecto
         return;
       }
       contactSurface_[row] = static_cast<int>(s);
-      surface->GetPoint(c, hint);
-      surface->GetNormal(m, hint);
       vec3::Mul(A, m, normal);
       std::copy(normal, normal + 3, &contactNormal_[3 * row]);
       vec3::Mul(A, c, cg);

@@ -102,6 +102,17 @@ bool VynSurface::ClosestPoint(const double* point, double* params, const VynObje
   return true;
 }
 
+bool VynSurface::ClosestPointAndNormal(const double* point, double* params, const VynObject* reporter, bool restart,
+                                       double* closest, double* normal) const {
+  // Without geometry nothing is written, as ClosestPoint leaves the
+  // parameters: the caller decides what a surface without one means.
+  if (!geometry_) return false;
+  const t_ErrVal status = geometry_->FindClosestPointAndNormal(point, params, restart, closest, normal);
+  if (!status.IsEmpty())
+    AWarningMechSystem_NonUniqueClosestPoint(reporter, this, status.what()).Report(__FILE__, __LINE__);
+  return true;
+}
+
 // ---- VynParamSurf ----
 
 VynParamSurf::VynParamSurf(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)

@@ -25,6 +25,13 @@ void Surface::GetPointAndNormal(double* point, double* normal, const double* loc
   GetNormal(normal, location);
 }
 
+t_ErrVal Surface::FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
+                                            double* normal) const {
+  const t_ErrVal status = FindClosestPoint(point, location, restart);
+  GetPointAndNormal(closest, normal, location);
+  return status;
+}
+
 void Surface::GetSecondTangent(double* tangent, const double* location) const {
   double t1[3] = {0, 0, 0};
   double n[3] = {0, 0, 0};

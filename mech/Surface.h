@@ -57,6 +57,11 @@ class Surface : public CMechObject {
   /// `restart` false the record's content is the start of an iterative
   /// search; with true the surface searches from its own start.
   virtual t_ErrVal FindClosestPoint(const double* point, double* location, bool restart) const = 0;
+  /// FindClosestPoint, then the point and normal at the location found; a
+  /// kind whose search ends at the point itself answers without turning the
+  /// location back into it (equal to rounding).
+  virtual t_ErrVal FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
+                                             double* normal) const;
   /// 3 x 3 derivative of the unit normal at the closest point with respect
   /// to the query point (the closest point following the query point). The
   /// default works from the curvature matrix and the signed distance.

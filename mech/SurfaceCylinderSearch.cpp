@@ -160,4 +160,21 @@ t_ErrVal Cylinder::FindClosestPoint(const double* point, double* location, bool)
   return t_ErrVal();
 }
 
+t_ErrVal Cylinder::FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
+                                             double* normal) const {
+  const t_ErrVal status = FindClosestPoint(point, location, restart);
+  const double x = point[0], y = point[1], z = point[2];
+  const double rho = std::sqrt(x * x + y * y);
+  double sub[2];
+  // Between the end planes the azimuth is atan2(y, x) as the search set it.
+  if (!(z >= 0.0 && z <= length_ && rho > 0.0) || PieceAt(location, false, sub) != Piece::kBarrel) {
+    GetPointAndNormal(closest, normal, location);
+    return status;
+  }
+  const double cf = x / rho, sf = y / rho;
+  detail::Set(closest, radius_ * cf, radius_ * sf, (location[1] + 0.5) * length_);
+  detail::Set(normal, cf, sf, 0.0);
+  return status;
+}
+
 }  // namespace AMech

@@ -91,6 +91,9 @@ void SolveLagrange(int n, const double* e, const double* y, double* x) {
     lo = std::max(lo, 0.0);
   }
   double s = std::clamp(0.0, lo, hi);
+  // The last Newton step, 0 after a midpoint: two shrinking Newton steps
+  // give the rate of the quadratic convergence.
+  double lastStep = 0.0;
   for (int it = 0; it < 200 && lo < hi; ++it) {
     double f = -1.0;
     double df = 0.0;
@@ -108,13 +111,25 @@ void SolveLagrange(int n, const double* e, const double* y, double* x) {
     else
       break;
     double next = df < 0.0 ? s - f / df : 0.5 * (lo + hi);
-    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    bool newton = df < 0.0;
+    if (!(next > lo && next < hi)) {
+      next = 0.5 * (lo + hi);
+      newton = false;
+    }
     // s + 1 > 0 is the distance to the pole: a step within rounding of it
     // leaves every x_j as it is.
-    if (std::fabs(next - s) <= 4.0 * std::numeric_limits<double>::epsilon() * (s + 1.0) || next == lo || next == hi) {
+    const double rounding = 4.0 * std::numeric_limits<double>::epsilon() * (s + 1.0);
+    const double step = std::fabs(next - s);
+    // Once the steps shrink quadratically, the next one is about
+    // step^3 / lastStep^2: when that is within rounding, this step already
+    // lands on the root and the evaluation that would confirm it is spared.
+    const bool lastNeeded =
+        newton && lastStep > 0.0 && step < lastStep && step * (step / lastStep) * (step / lastStep) <= rounding;
+    if (step <= rounding || lastNeeded || next == lo || next == hi) {
       s = next;
       break;
     }
+    lastStep = newton ? step : 0.0;
     s = next;
   }
   for (int j = 0; j < n; ++j) x[j] = p[j] * y[j] / (s + p[j]);
@@ -221,6 +236,25 @@ void Ellipsoid::FindClosestSurfacePoint(double* closest, const double* point) co
 t_ErrVal Ellipsoid::FindClosestPoint(const double* point, double* location, bool) const {
   double x[3];
   FindClosestSurfacePoint(x, point);
+  LocationOf(x, point, location);
+  return t_ErrVal();
+}
+
+t_ErrVal Ellipsoid::FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
+                                              double* normal) const {
+  if (!(a_ > 0.0 && b_ > 0.0 && c_ > 0.0))
+    return Surface::FindClosestPointAndNormal(point, location, restart, closest, normal);
+  FindClosestSurfacePoint(closest, point);
+  LocationOf(closest, point, location);
+  // The gradient (x / a^2, y / b^2, z / c^2) is a b c times the normal of
+  // the parameterisation divided by (a b c)^2: the same direction.
+  const double n[3] = {closest[0] / (a_ * a_), closest[1] / (b_ * b_), closest[2] / (c_ * c_)};
+  const double len = detail::Norm(n);
+  Set(normal, n[0] / len, n[1] / len, n[2] / len);
+  return t_ErrVal();
+}
+
+void Ellipsoid::LocationOf(const double* x, const double* point, double* location) const {
   location[0] = std::atan2(Quotient(x[1], b_), Quotient(x[0], a_)) / pi;
   if (c_ == 0.0) {
     // A flat ellipsoid: the latitude follows from the distance to the rim,
@@ -231,7 +265,6 @@ t_ErrVal Ellipsoid::FindClosestPoint(const double* point, double* location, bool
   } else {
     location[1] = std::asin(std::clamp(Quotient(x[2], c_), -1.0, 1.0)) / (0.5 * pi);
   }
-  return t_ErrVal();
 }
 
 bool Ellipsoid::IsNear(const double* point, double margin) const {

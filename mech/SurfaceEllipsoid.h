@@ -23,6 +23,10 @@ class Ellipsoid : public ParamSurfAnalytical {
   /// c (the flat end of a cylinder with cap ratio 0) gives the flat disc,
   /// with the latitude on the side of the point.
   t_ErrVal FindClosestPoint(const double* point, double* location, bool restart) const override;
+  /// The point of the search itself and the normal from the gradient of the
+  /// implicit form; a flat ellipsoid answers through the location.
+  t_ErrVal FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
+                                     double* normal) const override;
   bool IsNear(const double* point, double margin) const override;
   void GetPointDerivative(double* derivative, int i, const double* location) const override;
   void GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const override;
@@ -33,6 +37,9 @@ class Ellipsoid : public ParamSurfAnalytical {
   void FindClosestSurfacePoint(double* closest, const double* point) const;
 
  private:
+  /// The location of the surface point x closest to the query point.
+  void LocationOf(const double* x, const double* point, double* location) const;
+
   double a_;
   double b_;
   double c_;

@@ -271,6 +271,43 @@ void MulSmallDense(const MatrixFC<double>& M, const double* x, double* y, bool t
     CombineColumns(M.GetData(), rows, cols, x, y, alpha, beta);
 }
 
+void FindColumnSpans(const MatrixFC<double>& M, std::vector<int>& spans) {
+  const int rows = M.GetRows(), cols = M.GetCols();
+  spans.assign(2 * static_cast<size_t>(cols), 0);
+  for (int j = 0; j < cols; ++j) {
+    const double* column = M.GetData() + static_cast<int64_t>(j) * rows;
+    int first = 0, end = rows;
+    while (first < rows && column[first] == 0.0) ++first;
+    while (end > first && column[end - 1] == 0.0) --end;
+    if (first == end) first = end = 0;
+    spans[2 * static_cast<size_t>(j)] = first;
+    spans[2 * static_cast<size_t>(j) + 1] = end;
+  }
+}
+
+bool SpansWorthUsing(const MatrixFC<double>& M, const std::vector<int>& spans) {
+  const int cols = M.GetCols();
+  if (spans.size() != 2 * static_cast<size_t>(cols)) return false;
+  int64_t covered = 0;
+  for (int j = 0; j < cols; ++j) covered += spans[2 * static_cast<size_t>(j) + 1] - spans[2 * static_cast<size_t>(j)];
+  return 2 * covered <= static_cast<int64_t>(M.GetRows()) * cols;
+}
+
+OSMIRA_CLONED_KERNEL void MulSpans(const MatrixFC<double>& M, const std::vector<int>& spans, const double* x,
+                                   double* __restrict y, double alpha, double beta) {
+  const int rows = M.GetRows(), cols = M.GetCols();
+  if (beta == 0.0)
+    std::fill_n(y, rows, 0.0);
+  else if (beta != 1.0)
+    for (int i = 0; i < rows; ++i) y[i] *= beta;
+  const int* span = spans.data();
+  for (int j = 0; j < cols; ++j) {
+    const double* __restrict column = M.GetData() + static_cast<int64_t>(j) * rows;
+    const double xj = alpha * x[j];
+    for (int i = span[2 * j]; i < span[2 * j + 1]; ++i) y[i] += column[i] * xj;
+  }
+}
+
 OSMIRA_CLONED_KERNEL void AddLowerRankOne(double* __restrict k, int n, const double* __restrict r) {
   for (int j = 0; j < n; ++j) {
     const double rj = r[j];

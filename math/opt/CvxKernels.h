@@ -113,6 +113,19 @@ void MulDense(const LinAlg::MatrixFC<double>& M, const double* x, double* y, boo
 /// entries, where the BLAS call costs more than its arithmetic.
 void MulSmallDense(const LinAlg::MatrixFC<double>& M, const double* x, double* y, bool transposed, double alpha,
                    double beta);
+/// For each column j of M the rows [spans[2j], spans[2j + 1]) outside
+/// which it holds only zeros (an empty range for a zero column). The
+/// stiffness of a wrapping string does not couple its three axes, so its
+/// inverse and the reduced matrices made from it are block diagonal.
+void FindColumnSpans(const LinAlg::MatrixFC<double>& M, std::vector<int>& spans);
+/// Whether the spans cover at most half of M: only then is MulSpans worth
+/// more than the plain product.
+bool SpansWorthUsing(const LinAlg::MatrixFC<double>& M, const std::vector<int>& spans);
+/// y := beta * y + alpha * M x through the spans of M's columns only; beta =
+/// 0 overwrites. The same operations as MulSmallDense's plain product less
+/// those that add zeros, so for finite x the same numbers.
+void MulSpans(const LinAlg::MatrixFC<double>& M, const std::vector<int>& spans, const double* x, double* y,
+              double alpha, double beta);
 /// The lower triangle of the n x n column-major k gains r r^T.
 void AddLowerRankOne(double* k, int n, const double* r);
 

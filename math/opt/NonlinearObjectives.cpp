@@ -63,6 +63,7 @@ template <typename U, typename V>
 void CNonlinearSolver_QP<U, V>::HessianChanged() {
   if constexpr (!std::is_same_v<U, MatrixCCS<double>>) {
     const int n = H.GetCols();
+    fullHBySpans_ = false;
     if (n > kSmallDenseHessian || H.GetRows() != n) {
       fullH_.ResizeAndFill(0, 0, 0.0);
       return;
@@ -70,6 +71,8 @@ void CNonlinearSolver_QP<U, V>::HessianChanged() {
     fullH_.ResizeAndFill(n, n, 0.0);
     for (int j = 0; j < n; ++j)
       for (int i = j; i < n; ++i) fullH_(i, j) = fullH_(j, i) = H(i, j);
+    detail::FindColumnSpans(fullH_, fullHSpans_);
+    fullHBySpans_ = detail::SpansWorthUsing(fullH_, fullHSpans_);
   }
 }
 
@@ -94,6 +97,7 @@ void CNonlinearSolver_QP<U, V>::MulH(const V& v, V& out, double beta) const {
     if (fullH_.GetCols() != n || out.GetRows() != n) return H.Symv(v, out, 1.0, beta, 'L');
     // Small (a reduced wrapping problem): through both triangles by
     // columns, cheaper than the BLAS call.
+    if (fullHBySpans_) return detail::MulSpans(fullH_, fullHSpans_, v.GetData(), out.GetData(), 1.0, beta);
     detail::MulSmallDense(fullH_, v.GetData(), out.GetData(), false, 1.0, beta);
   }
 }

@@ -40,6 +40,9 @@ class CNonlinearSolver_QP : public CNonlinearSolver<U, V> {
   static constexpr int kSmallDenseHessian = 64;
   /// Both triangles of a small dense H for its products, else empty.
   V fullH_;
+  /// The spans of fullH_'s columns, used while they cover at most half of it.
+  std::vector<int> fullHSpans_;
+  bool fullHBySpans_ = false;
   /// out := alpha * H v + beta * out from H's lower triangle.
   void MulH(const V& v, V& out, double beta) const;
   std::vector<int> hessianSlots_;

@@ -100,6 +100,24 @@ CNonlinearSolver_QP_const<U, V>::CNonlinearSolver_QP_const(const U& H, const V& 
     CheckDenseH();
   }
   factorCurrent_ = true;
+  IndexInverse();
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::IndexInverse() {
+  inverseBySpans_ = false;
+  if (KKTMode == 0 || Hinv.GetRows() != this->n || Hinv.GetCols() != this->n) return;
+  detail::FindColumnSpans(Hinv, inverseSpans_);
+  inverseBySpans_ = detail::SpansWorthUsing(Hinv, inverseSpans_);
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::MulInverse(const double* x, double* y) const {
+  if (inverseBySpans_ && Hinv.GetCols() == this->n) return detail::MulSpans(Hinv, inverseSpans_, x, y, 1.0, 0.0);
+  if constexpr (kSparse<U>)
+    detail::MulDense(Hinv, x, y, false, 1.0, 0.0);
+  else
+    detail::MulSmallDense(Hinv, x, y, false, 1.0, 0.0);
 }
 
 template <typename U, typename V>
@@ -246,7 +264,7 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseReduced() {
       for (int k = 0; k < m; ++k) {
         for (int j = 0; j < n; ++j) this->w[j] = this->G(k, j);
         double* column = HG.GetData() + static_cast<int64_t>(k) * n;
-        detail::MulSmallDense(Hinv, this->w.GetData(), column, false, 1.0, 0.0);
+        MulInverse(this->w.GetData(), column);
         detail::MulSmallDense(this->G, column, rowGram_.GetData() + static_cast<int64_t>(k) * m, false, 1.0, 0.0);
       }
       this->FirstFactorization = false;
@@ -277,7 +295,7 @@ void CNonlinearSolver_QP_const<U, V>::SolveSmallDenseReduced(V& bx, V& bz) {
     // bx := -H^-1 (bx + Gs^T bz).
     detail::MulSmallDense(this->Gs, bz.GetData(), x, true, 1.0, 1.0);
     for (int j = 0; j < n; ++j) x[j] = -x[j];
-    detail::MulSmallDense(Hinv, x, this->w.GetData(), false, 1.0, 0.0);
+    MulInverse(x, this->w.GetData());
     bx.AssignValues(this->w);
   }
 }
@@ -333,7 +351,7 @@ void CNonlinearSolver_QP_const<U, V>::SolveKKT(V& bx, V& by, V& bz) {
       if (KKTMode == 1) {
         factorH->Solve(bx, 0);
       } else {
-        Hinv.Gemv(bx, this->w, 'N', 1.0, 0.0);
+        MulInverse(bx.GetData(), this->w.GetData());
         bx.AssignValues(this->w);
       }
       return;
@@ -412,6 +430,7 @@ void CNonlinearSolver_QP_const<MatrixFC<double>, MatrixFC<double>>::SetHessian(c
   factorCurrent_ = false;
   if (KKTMode != 0) CheckDenseH();
   factorCurrent_ = true;
+  IndexInverse();
   this->Regularized = false;
   this->Reset(true);
 }

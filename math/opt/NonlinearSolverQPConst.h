@@ -11,6 +11,7 @@
 /// otherwise its mode only adds a check that H can be factorised.
 
 #include <memory>
+#include <vector>
 
 #include "math/SparseFactor.h"
 #include "math/opt/NonlinearObjectives.h"
@@ -83,6 +84,12 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   V rowGram_;
   /// The inverse or factor the mode needs was made from the H held now.
   bool factorCurrent_ = false;
+  /// Products with H^-1 by the spans of its columns (see FindColumnSpans)
+  /// while they cover at most half of it; redone whenever H^-1 is.
+  void IndexInverse();
+  void MulInverse(const double* x, double* y) const;
+  std::vector<int> inverseSpans_;
+  bool inverseBySpans_ = false;
 };
 
 // SetHessian exists for the dense instance only.

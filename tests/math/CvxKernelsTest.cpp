@@ -482,4 +482,51 @@ TEST(CvxKernels, SmallDenseProductAgreesWithBlasForEveryBeta) {
       }
 }
 
+TEST(CvxKernels, ProductThroughColumnSpansIsThePlainOneToTheBit) {
+  // Block-diagonal (the inverse of a string's stiffness over its axes), a
+  // zero column, a band and a full matrix; spans found from the zeros. The
+  // entries outside the spans are zero, so skipping them changes no bit.
+  struct Case {
+    const char* name;
+    int n;
+    bool (*zero)(int i, int j);
+    std::vector<int> spans;
+  };
+  const Case cases[] = {
+      {"blocks", 6, [](int i, int j) { return i / 3 != j / 3; }, {0, 3, 0, 3, 0, 3, 3, 6, 3, 6, 3, 6}},
+      {"zero column", 4, [](int, int j) { return j == 2; }, {0, 4, 0, 4, 0, 0, 0, 4}},
+      {"band", 5, [](int i, int j) { return i - j > 1 || j - i > 1; }, {0, 2, 0, 3, 1, 4, 2, 5, 3, 5}},
+      {"inner zeros", 3, [](int i, int j) { return i == 1 && j != 1; }, {0, 3, 0, 3, 0, 3}},
+      {"full", 4, [](int, int) { return false; }, {0, 4, 0, 4, 0, 4, 0, 4}},
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const Case& c : cases) {
+    MatrixFC<double> M = osmira::test::RandomMatrix(c.n, c.n, 11);
+    for (int j = 0; j < c.n; ++j)
+      for (int i = 0; i < c.n; ++i)
+        if (c.zero(i, j)) M(i, j) = 0.0;
+    std::vector<int> spans;
+    detail::FindColumnSpans(M, spans);
+    EXPECT_EQ(spans, c.spans) << c.name;
+    for (const double beta : {0.0, 1.0, -0.5}) {
+      const MatrixFC<double> x = osmira::test::RandomMatrix(c.n, 1, 12);
+      MatrixFC<double> y = osmira::test::RandomMatrix(c.n, 1, 13), expected(y);
+      if (beta == 0.0) y.Fill(nan);
+      detail::MulSmallDense(M, x.GetData(), expected.GetData(), false, 0.75, beta);
+      detail::MulSpans(M, spans, x.GetData(), y.GetData(), 0.75, beta);
+      for (int i = 0; i < c.n; ++i) EXPECT_EQ(y[i], expected[i]) << c.name << " beta " << beta << " row " << i;
+    }
+  }
+  // Worth using only while the spans cover at most half of the matrix.
+  MatrixFC<double> blocks(6, 6, 0.0), band(5, 5, 1.0);
+  for (int j = 0; j < 6; ++j)
+    for (int i = 0; i < 6; ++i) blocks(i, j) = i / 3 == j / 3 ? 1.0 : 0.0;
+  std::vector<int> spans;
+  detail::FindColumnSpans(blocks, spans);
+  EXPECT_TRUE(detail::SpansWorthUsing(blocks, spans));
+  detail::FindColumnSpans(band, spans);
+  EXPECT_FALSE(detail::SpansWorthUsing(band, spans));
+  EXPECT_FALSE(detail::SpansWorthUsing(blocks, spans)) << "spans of another matrix";
+}
+
 }  // namespace

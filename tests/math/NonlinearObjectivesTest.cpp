@@ -345,4 +345,49 @@ TEST(NonlinearObjectives, SameHessianAgainKeepsItsInverseButNeverAFailedOne) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(held.x[i], fresh.x[i]) << i;
 }
 
+TEST(NonlinearObjectives, BlockDiagonalHessianSolvesAsAnyOtherAndFollowsTheSetter) {
+  // A string's stiffness couples no two axes: H and H^-1 are block diagonal
+  // and their products skip the zero blocks. The solution must be the
+  // general solver's, and a held solver handed an H of another pattern must
+  // solve as a fresh one, to the bit, in both directions.
+  const BoxQp qp;
+  MatrixFC<double> blocks(6, 6, 0.0);
+  const MatrixFC<double> first = osmira::test::RandomSpdMatrix(3, 51), second = osmira::test::RandomSpdMatrix(3, 52);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      blocks(i, j) = first(i, j);
+      blocks(3 + i, 3 + j) = second(i, j);
+    }
+  MatrixFC<double> lower(blocks);
+  for (int j = 0; j < 6; ++j)
+    for (int i = 0; i < j; ++i) lower(i, j) = 0.0;
+  SparseQP reference(MatrixCCS<double>(lower), qp.c, MatrixCCS<double>(qp.G), qp.h, qp.A, qp.b);
+  Tighten(reference, 1e-10);
+  ASSERT_TRUE(Succeeded(reference.solve()));
+  for (const int mode : {0, 2}) {
+    DenseConst dense(blocks, qp.c, qp.G, qp.h, qp.A, qp.b, mode);
+    Tighten(dense, 1e-10);
+    ASSERT_TRUE(Succeeded(dense.solve())) << "dense mode " << mode;
+    osmira::test::ExpectMatrixNear(dense.x, reference.x, 1e-7);
+  }
+  SparseConst sparse(MatrixCCS<double>(lower), qp.c, MatrixCCS<double>(qp.G), qp.h, qp.A, qp.b, 2);
+  Tighten(sparse, 1e-10);
+  ASSERT_TRUE(Succeeded(sparse.solve()));
+  osmira::test::ExpectMatrixNear(sparse.x, reference.x, 1e-7);
+
+  DenseConst held(blocks, qp.c, qp.G, qp.h, qp.A, qp.b, 2);
+  Tighten(held, 1e-10);
+  ASSERT_TRUE(Succeeded(held.solve()));
+  const MatrixFC<double>* hessians[] = {&qp.H, &blocks};
+  for (const MatrixFC<double>* H : hessians) {
+    held.SetHessian(*H);
+    ASSERT_TRUE(Succeeded(held.solve()));
+    DenseConst fresh(*H, qp.c, qp.G, qp.h, qp.A, qp.b, 2);
+    Tighten(fresh, 1e-10);
+    ASSERT_TRUE(Succeeded(fresh.solve()));
+    EXPECT_EQ(held.IterationIndex, fresh.IterationIndex);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(held.x[i], fresh.x[i]) << (H == &blocks ? "blocks " : "full ") << i;
+  }
+}
+
 }  // namespace

@@ -268,4 +268,47 @@ TEST(Cylinder, PointAndNormalTogetherMatchTheSeparateQueries) {
   }
 }
 
+// The closest-point query that also answers the point and normal must find
+// the location (and status) of the plain search, to the bit, and the point
+// and normal of the separate queries at that location. The cylinder's
+// barrel and the ellipsoid answer from the search's own point, so they
+// agree to rounding only.
+TEST(Cylinder, ClosestPointWithNormalIsTheSearchThenTheQueries) {
+  const Cylinder ell(1.0, 4.0, 0.3, 0.2, false, false);
+  const Cylinder circ(1.0, 4.0, 0.3, 0.2, true, true);
+  const Ellipsoid ellipsoid(3.0, 2.0, 1.0);
+  const Ellipsoid flat(3.0, 2.0, 0.0);
+  const Ellipsoid round(1.5, 1.5, 1.5);
+  const AMech::Surface* surfaces[] = {&ell, &circ, &ellipsoid, &flat, &round};
+  const double queries[][3] = {
+      {1.01, 0.02, 2.0},   // just outside the barrel
+      {-0.7, 0.6, 0.5},    // inside it
+      {0.3, -0.999, 3.9},  // near the top rim, inside
+      {0.0, 0.0, 0.0},     // on the axis in the bottom end plane
+      {0.4, 0.3, 4.25},    // over the top cap
+      {1.5, -0.2, -0.1},   // beside the bottom cap
+      {0.0, 0.0, 5.0},     // over the top pole
+      {2.9, 0.4, 0.3},     // near the ellipsoid's long end
+      {0.0, 0.0, 1.0},     // the ellipsoid's pole itself
+      {-1.2, 1.7, -0.05},  // near its equator, below it
+      {0.0, 0.0, 0.0},     // its centre
+      {-0.3, 0.0, 0.2},    // inside, on the plane y = 0
+  };
+  for (const AMech::Surface* surface : surfaces) {
+    for (const auto& q : queries) {
+      double expected[4] = {0.1, 0.2, 0, 0}, location[4] = {0.1, 0.2, 0, 0};
+      const t_ErrVal status = surface->FindClosestPoint(q, expected, false);
+      double p[3], n[3], closest[3], normal[3];
+      surface->GetPointAndNormal(p, n, expected);
+      const t_ErrVal jointStatus = surface->FindClosestPointAndNormal(q, location, false, closest, normal);
+      EXPECT_TRUE(jointStatus.IsSameAs(status) || (jointStatus.IsEmpty() && status.IsEmpty()))
+          << q[0] << ", " << q[1] << ", " << q[2];
+      EXPECT_EQ(location[0], expected[0]) << q[0] << ", " << q[1] << ", " << q[2];
+      EXPECT_EQ(location[1], expected[1]) << q[0] << ", " << q[1] << ", " << q[2];
+      mechtest::ExpectArrayNear(closest, p, 3, 1e-12, "point");
+      mechtest::ExpectArrayNear(normal, n, 3, 1e-12, "normal");
+    }
+  }
+}
+
 }  // namespace
