@@ -195,42 +195,32 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
     multiplierColumns_[static_cast<size_t>(t)] = {first, multiplierEntries_.size()};
   }
 
-  std::vector<double>& system = system_;
-  system.assign(e * static_cast<size_t>(n + 1), 0.0);
-  for (int j = 0; j < n; ++j) AddReducedColumn(columns_[j].data, columns_[j].stride, system.data() + j * e);
-  AddReducedColumn(FullRhs->GetData(), 1, system.data() + static_cast<size_t>(n) * e);
   Shape(EquilibriumMatrix, NumEquations, n);
   Shape(EquilibriumRhs, NumEquations, 1);
+  // Each column is reduced straight into its place in the row-major matrix
+  // (both come zero-filled): no column-major copy to fill and transpose.
+  // Without equations left the matrix holds no storage to point into.
+  if (e == 0) return;
+  double* const matrix = EquilibriumMatrix->GetData();
+  const size_t cols = static_cast<size_t>(n);
+  for (size_t j = 0; j < cols; ++j) AddReducedColumn(columns_[j].data, columns_[j].stride, matrix + j, cols);
+  AddReducedColumn(FullRhs->GetData(), 1, EquilibriumRhs->GetData(), 1);
   // Where a column's terms cancel exactly, rounding leaves traces near
   // 1e-15 of the row's scale: they are zeros (a lever arm that small moves
   // no force), and kept they would make the solver's products and Schur
   // complements dense.
-  // The rows' largest entries in one pass down the columns, then the
-  // transposition into the row-major matrix a few rows at a time, so both
-  // the reads and the writes run along memory.
-  rowTraces_.assign(e, 0.0);
-  for (int j = 0; j < n; ++j) {
-    const double* column = system.data() + static_cast<size_t>(j) * e;
-    for (size_t r = 0; r < e; ++r) rowTraces_[r] = std::max(rowTraces_[r], std::fabs(column[r]));
+  for (size_t r = 0; r < e; ++r) {
+    double* row = matrix + r * cols;
+    double largest = 0.0;
+    for (size_t j = 0; j < cols; ++j) largest = std::max(largest, std::fabs(row[j]));
+    const double trace = largest * kRoundingTrace;
+    for (size_t j = 0; j < cols; ++j)
+      if (std::fabs(row[j]) <= trace) row[j] = 0.0;
   }
-  for (double& trace : rowTraces_) trace *= kRoundingTrace;
-  constexpr size_t kRowBlock = 8;
-  double* const matrix = EquilibriumMatrix->GetData();
-  const size_t cols = static_cast<size_t>(n);
-  for (size_t r0 = 0; r0 < e; r0 += kRowBlock) {
-    const size_t r1 = std::min(e, r0 + kRowBlock);
-    for (size_t j = 0; j < cols; ++j) {
-      const double* column = system.data() + j * e;
-      for (size_t r = r0; r < r1; ++r) {
-        const double value = column[r];
-        matrix[r * cols + j] = std::fabs(value) <= rowTraces_[r] ? 0.0 : value;
-      }
-    }
-  }
-  for (size_t r = 0; r < e; ++r) (*EquilibriumRhs)(static_cast<int>(r), 0) = system[cols * e + r];
 }
 
-void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const double* column, size_t stride, double* out) const {
+void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const double* column, size_t stride, double* out,
+                                                        size_t outStride) const {
   const int m = NumStudyEquations, c = ReactionRank;
   // A muscle's column holds the rows of the few segments it pulls on: runs
   // of zeros are passed eight at a time rather than tested one by one. A
@@ -252,11 +242,12 @@ void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const double* column, si
     if (value == 0.0) continue;
     const int position = rowPosition_[r];
     if (position >= c) {
-      out[position - c] += value;
+      out[static_cast<size_t>(position - c) * outStride] += value;
       continue;
     }
     const auto [first, last] = multiplierColumns_[static_cast<size_t>(position)];
-    for (size_t k = first; k < last; ++k) out[multiplierEntries_[k].row] -= value * multiplierEntries_[k].value;
+    for (size_t k = first; k < last; ++k)
+      out[multiplierEntries_[k].row * outStride] -= value * multiplierEntries_[k].value;
   }
 }
 

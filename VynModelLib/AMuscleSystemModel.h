@@ -59,8 +59,8 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   /// from the rank on, which are free of them.
   void EliminateReactions(std::vector<double>& reactions, int32_t q);
   /// Adds the column's share of the reduced equations to out
-  /// (NumEquations entries).
-  void AddReducedColumn(const double* column, size_t stride, double* out) const;
+  /// (NumEquations entries, outStride apart).
+  void AddReducedColumn(const double* column, size_t stride, double* out, size_t outStride) const;
   /// The eliminated reactions that balance the muscles and free reactions x
   /// (NumUnknowns values), into x's entries from NumUnknowns on.
   void RecoverReactions(std::vector<double>& x);
@@ -75,13 +75,11 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   std::vector<int32_t> componentUnknowns_;
   std::vector<AColumn> columns_;
   /// Kept from step to step so that a step allocates nothing: the
-  /// eliminated reactions' columns (then their factors), the reduced
-  /// equations by columns, the multipliers that clear the reactions from
-  /// the rows beyond the rank (the column being formed), the residual and reactions of the write-back,
-  /// and the solution with and without strengths.
-  std::vector<double> reactions_, system_, multipliers_, residual_, x_, f_;
-  /// Below these magnitudes an entry of a reduced equation is rounding.
-  std::vector<double> rowTraces_;
+  /// eliminated reactions' columns (then their factors), the multipliers
+  /// that clear the reactions from the rows beyond the rank (the column
+  /// being formed), the residual and reactions of the write-back, and the
+  /// solution with and without strengths.
+  std::vector<double> reactions_, multipliers_, residual_, x_, f_;
   /// The place of each study equation in the factor's row order.
   std::vector<int32_t> rowPosition_;
   /// The multipliers' nonzero entries column by column, and each column's

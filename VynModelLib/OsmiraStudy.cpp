@@ -161,6 +161,7 @@ void OsmiraStudy::SetUpSystem() {
   equationCount_ = 6 * GetSegments().size();
   const size_t components = GetNumberOfReactionComponents();
   muscleColumns_.assign(muscles_.size() * equationCount_, 0.0);
+  columnBlocks_.assign(muscles_.size() * GetSegments().size(), 0);
   for (int kind = 0; kind < 6; ++kind) reactionColumns_[kind].assign(components * equationCount_, 0.0);
   recruited_.reserve(muscles_.size());
   components_.reserve(components);
@@ -169,6 +170,7 @@ void OsmiraStudy::SetUpSystem() {
 void OsmiraStudy::FreeWorkArrays() {
   VynKinStudy::FreeWorkArrays();
   std::vector<double>().swap(muscleColumns_);
+  std::vector<uint8_t>().swap(columnBlocks_);
   for (auto& columns : reactionColumns_) std::vector<double>().swap(columns);
 }
 

@@ -95,6 +95,9 @@ class OsmiraStudy : public VynKinStudy {
   // ---- Work arrays, sized by SetUpSystem ----
   size_t equationCount_ = 0;
   std::vector<double> muscleColumns_;
+  /// Per column place and segment: 1 where the last step wrote that
+  /// segment's block; every other block of the place holds zeros.
+  std::vector<uint8_t> columnBlocks_;
   std::vector<double> reactionColumns_[6];
   std::vector<VynMuscle*> recruited_;
   std::vector<AComponent> components_;

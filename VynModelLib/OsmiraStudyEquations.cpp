@@ -3,6 +3,7 @@
 // work arrays sized at set-up, and the hand-over of the muscle forces.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "VynModelLib/OsmiraStudy.h"
@@ -44,7 +45,6 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
     segments[i]->AddInertiaWrenchRelative(rhs + 6 * i, frame);
     segments[i]->AddGravityWrench(rhs + 6 * i, this);
   }
-  std::fill(muscleColumns_.begin(), muscleColumns_.begin() + static_cast<std::ptrdiff_t>(recruited_.size() * m), 0.0);
   // One segment's rows of one force, six numbers per component; the work
   // array of the full Jacobian holds every force's rows, so it holds these.
   double* block = GetAppliedForceJacobianWork().data();
@@ -53,15 +53,26 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
     VynAppliedForce* force = forces[j];
     const std::span<double> fin = force->GetFin();
     double* column = nullptr;
+    uint8_t* written = nullptr;
     double g = 0.0;
     if (next < recruited_.size() && force == recruited_[next]) {
       const VynMuscle* muscle = recruited_[next];
       g = muscle->GetDirection() < 0 ? -muscle->GetForceGradient() : muscle->GetForceGradient();
       column = muscleColumns_.data() + next * m;
+      written = columnBlocks_.data() + next * nSeg;
       ++next;
     }
     for (size_t i = 0; i < nSeg; ++i) {
-      if (mask[i * n + j] == 0) continue;
+      if (mask[i * n + j] == 0) {
+        // A column is mostly zeros: only the blocks another muscle left in
+        // this place last step are cleared, not the whole column.
+        if (written != nullptr && written[i] != 0) {
+          std::fill(column + 6 * i, column + 6 * i + 6, 0.0);
+          written[i] = 0;
+        }
+        continue;
+      }
+      if (written != nullptr) written[i] = 1;
       force->GetSegmentJacobian(segments[i], block, 6);
       double* out = rhs + 6 * i;
       for (size_t c = 0; c < fin.size(); ++c)
@@ -70,6 +81,13 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
         for (size_t k = 0; k < 6; ++k) column[6 * i + k] = g * block[k];
     }
   }
+  // A recruited muscle the force list did not reach keeps a zero column.
+  for (size_t s = next; s < recruited_.size(); ++s)
+    for (size_t i = 0; i < nSeg; ++i)
+      if (uint8_t& written = columnBlocks_[s * nSeg + i]; written != 0) {
+        std::fill_n(muscleColumns_.data() + s * m + 6 * i, 6, 0.0);
+        written = 0;
+      }
   for (size_t k = 0; k < m; ++k) rhs[k] = -rhs[k];
 
   ClassifyReactions();

@@ -286,6 +286,7 @@ void VynMechStudyBase::ClearObjectLists() {
   reactions_.clear();
   reactionFirst_.clear();
   forceConstraints_.clear();
+  forceArrays_.clear();
 }
 
 void VynMechStudyBase::AddObject(VynMechObject* object) {

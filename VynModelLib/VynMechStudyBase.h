@@ -337,6 +337,8 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   // ---- Reaction bookkeeping ----
   std::map<const VynReacForce*, int64_t> reactionFirst_;
   std::vector<const VynObject*> constrainedScratch_;
+  /// Each force constraint's "ForceArr" member, found once per set-up.
+  std::vector<const VynObjectPtrArray*> forceArrays_;
   struct AForceDependent {
     VynKinEq* constraint;
     VynReacForce* reaction;

@@ -126,6 +126,9 @@ void VynMechStudyBase::SetUpSystem() {
   BuildDependencyMasks();
   RegisterEngines();
   WriteModelWarnings(false);
+  // The objects may have changed: what the steps keep is found again.
+  forceArrays_.clear();
+  reactionFirst_.clear();
   ClassifyReactions();
   WriteModelWarnings(true);
   systemSetUp_ = true;
@@ -195,21 +198,28 @@ uint64_t VynMechStudyBase::ClassifyReactions() {
   fdReactions_.clear();
   fdRows_.clear();
   otherRows_.clear();
-  // The kinetic analysis classifies in every step: the map keeps its nodes
-  // while the reactions stay the same, and the scratch list its capacity,
-  // so that a step allocates nothing.
-  if (reactionFirst_.size() != reactions_.size()) reactionFirst_.clear();
+  // The kinetic analysis classifies in every step. The reactions, their
+  // sizes and the constraints' members are fixed from one set-up to the
+  // next, so the first components and the members are found once (set-up
+  // clears both); the constraints' lists and the reactions' types are read
+  // anew, since a step may change them. The scratch list keeps its
+  // capacity, so that a step allocates nothing.
+  if (forceArrays_.size() != forceConstraints_.size()) {
+    forceArrays_.clear();
+    for (VynMechObject* constraint : forceConstraints_)
+      forceArrays_.push_back(MemberOf<VynObjectPtrArray>(constraint, "ForceArr"));
+  }
+  const bool mapped = reactionFirst_.size() == reactions_.size();
+  if (!mapped) reactionFirst_.clear();
   int32_t met[6] = {0, 0, 0, 0, 0, 0};
   std::vector<const VynObject*>& constrained = constrainedScratch_;
   constrained.clear();
-  for (VynMechObject* constraint : forceConstraints_) {
-    const auto* forces = MemberOf<VynObjectPtrArray>(constraint, "ForceArr");
+  for (const VynObjectPtrArray* forces : forceArrays_)
     for (int32_t i = 0; forces != nullptr && i < forces->GetData()->GetNumberOfElements(); ++i)
       constrained.push_back(forces->GetData()->At(i).object);
-  }
   size_t component = 0;
   for (VynReacForce* reaction : reactions_) {
-    reactionFirst_[reaction] = static_cast<int64_t>(component);
+    if (!mapped) reactionFirst_[reaction] = static_cast<int64_t>(component);
     const bool listed = std::find(constrained.begin(), constrained.end(), reaction) != constrained.end();
     for (int32_t b = 0; b < reaction->GetDim(); ++b, ++component) {
       int32_t kind = 0;
@@ -237,10 +247,14 @@ uint64_t VynMechStudyBase::ClassifyReactions() {
       reactionIndex_[component] = met[kind]++;
     }
   }
+  // The type's ForceDep state is found by name in the global root: once
+  // here, not once per row.
+  const VynEnumState* const forceDep = VynKinEqType::AllowedStates()[2];
   int32_t row = 0;
   for (size_t c = 0; c < kinEqs_.size(); ++c) {
+    const AEnumData* types = kinEqs_[c]->GetCType()->GetData();
     for (int32_t j = 0; j < kinEqs_[c]->GetDim(); ++j, ++row)
-      (kinEqs_[c]->IsForceDepType(j) ? fdRows_ : otherRows_).push_back(row);
+      (types->At(j) == forceDep ? fdRows_ : otherRows_).push_back(row);
   }
   for (int k = 0; k < 6; ++k) sizes_.kindCount[k] = met[k];
   return component;

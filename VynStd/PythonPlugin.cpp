@@ -226,13 +226,14 @@ bool PythonEnvGuard::ReuseParked(const std::string& pythonFolder) {
   const Composed* composed = parked.composed;
   if (!composed || parked.found != found_ || !found_ || composed->folder != pythonFolder) return false;
   // The same array may hold other entries: setenv replaces one in place,
-  // unsetenv closes up the rest. The copy ends with a null, so the walk
-  // stops at the first difference or at the end of both.
+  // unsetenv closes up the rest. Only the copy's closing null is null, so
+  // an entry of the array is read only after the one before it matched a
+  // non-null entry: the walk never passes the array's own end.
   const char* const* copy = foundCopy_.data();
-  if (foundCopy_.empty() || entries_.empty()) return false;
-  size_t i = 0;
-  while (found_[i] == copy[i] && copy[i]) ++i;
-  if (found_[i] != copy[i]) return false;
+  const size_t count = foundCopy_.size();
+  if (count == 0 || entries_.empty()) return false;
+  for (size_t i = 0; i < count; ++i)
+    if (found_[i] != copy[i]) return false;
   // A text given with putenv can change without its entry changing; the
   // composed PATH holds the old one.
   const char* path = parked.foundEntries[2];

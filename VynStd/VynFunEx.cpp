@@ -48,9 +48,13 @@ VynFunEx::~VynFunEx() = default;
 
 VynValue* VynFunExMonoBase::GetReturn() const {
   static constexpr char kReturn[] = "Return";
-  VynFolder* function = GetOwner();
+  const VynFolder* function = GetOwner();
   if (!function) return nullptr;
-  return dynamic_cast<VynValue*>(function->FindMember(kReturn, sizeof(kReturn) - 1));
+  if (function == returnOwner_ && function->GetChangeCounter() == returnCounter_) return return_;
+  return_ = AsVynValue(function->FindMember(kReturn, sizeof(kReturn) - 1));
+  returnOwner_ = function;
+  returnCounter_ = function->GetChangeCounter();
+  return return_;
 }
 
 // ---- VynFunExMonoC ----

@@ -27,6 +27,13 @@ class VynFunExMonoBase : public VynMonoFunction {
   using VynMonoFunction::VynMonoFunction;
   /// The value member "Return" of the owning VynFunEx; null when it has none.
   VynValue* GetReturn() const override;
+
+ private:
+  // Every call asks for Return: the answer is kept until the owner's
+  // members change (its change counter moves).
+  mutable const VynFolder* returnOwner_ = nullptr;
+  mutable int32_t returnCounter_ = 0;
+  mutable VynValue* return_ = nullptr;
 };
 
 /// A signature whose body is the export of its own name in the C shared

@@ -119,10 +119,22 @@ PyObject* NameObject(const char* name) {
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
   };
   static auto* names = new std::unordered_map<std::string, PyObject*, Hash, std::equal_to<>>;
-  if (auto it = names->find(std::string_view(name)); it != names->end()) return it->second;
-  PyObject* made = PyUnicode_InternFromString(name);
-  if (made) names->emplace(name, made);
-  return made;
+  // Calls mostly repeat the last name: found without hashing it.
+  static std::string lastName;
+  static PyObject* lastObject = nullptr;
+  if (lastObject && lastName == name) return lastObject;
+  PyObject* found = nullptr;
+  if (auto it = names->find(std::string_view(name)); it != names->end()) {
+    found = it->second;
+  } else {
+    found = PyUnicode_InternFromString(name);
+    if (found) names->emplace(name, found);
+  }
+  if (found) {
+    lastName = name;
+    lastObject = found;
+  }
+  return found;
 }
 
 /// A new reference to the module's attribute of that name, null with the

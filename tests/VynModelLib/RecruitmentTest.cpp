@@ -511,6 +511,49 @@ TEST_F(RecruitmentTest, OnAChainOfHingesTheReactionsCloseEverySegmentsEquilibriu
   }
 }
 
+// A recruited muscle's column is its rows of the full applied-force
+// Jacobian times its force gradient, turned by its side, whatever muscle
+// held that place in the steps before: the recruited set changes from step
+// to step, so places shift between muscles that pull on other segments
+// (the chain's muscles span one to three hinges; M1 and M2 are made the
+// weakest, so a threshold of 200 moves every later muscle two places up).
+TEST_F(RecruitmentTest, AMuscleColumnHoldsItsOwnRowsWhateverThePlaceHeldBefore) {
+  std::string chain = osmira::test::ReadFile(std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/recruit/chain.vyn");
+  chain = osmira::test::ReplaceAll(chain, "F0 = 1000;", "F0 = 100;");
+  ASSERT_EQ(LoadText(osmira::test::ReplaceAll(chain, "CRITERION", "")), "") << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  OsmiraStudy* study = Body();
+  const size_t m = 6 * study->GetSegments().size();
+  struct AStep {
+    double threshold;
+    size_t recruited;
+  };
+  const AStep steps[] = {{-1.0, 9}, {200.0, 7}, {-1.0, 9}, {450.0, 6}, {1e9, 0}, {200.0, 7}, {-1.0, 9}};
+  for (const AStep& step : steps) {
+    SCOPED_TRACE("threshold " + std::to_string(step.threshold));
+    study->BuildMuscleEquations(step.threshold);
+    const std::vector<VynMuscle*>& recruited = study->GetRecruited();
+    ASSERT_EQ(recruited.size(), step.recruited);
+    std::vector<double>& applied = study->GetAppliedForceJacobianWork();
+    study->GetAppliedForceJacobian(applied.data());
+    size_t offset = 0;
+    size_t next = 0;
+    for (VynAppliedForce* force : study->GetAppliedForces()) {
+      if (next < recruited.size() && force == recruited[next]) {
+        const VynMuscle* muscle = recruited[next];
+        const double g = muscle->GetDirection() < 0 ? -muscle->GetForceGradient() : muscle->GetForceGradient();
+        const double* column = study->GetMuscleColumn(next);
+        size_t wrong = 0;
+        for (size_t j = 0; j < m; ++j) wrong += column[j] == g * applied[offset * m + j] ? 0 : 1;
+        EXPECT_EQ(wrong, 0u) << "place " << next << " (" << muscle->GetName().Str() << ")";
+        ++next;
+      }
+      offset += force->GetFin().size();
+    }
+    EXPECT_EQ(next, recruited.size());
+  }
+}
+
 // What the position, velocity and force levels left in every muscle.
 std::vector<double> MuscleLevels(OsmiraStudy* study) {
   std::vector<double> out;

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "VynScript/FunctionMembers.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynValue.h"
+#include "VynScript/VynValueBasic.h"
+#include "VynStd/VynFunEx.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
 namespace {
@@ -137,6 +140,30 @@ TEST_F(ExtensionCall, ALibraryWhoseFirstCallFailedIsUnloadedAgain) {
   void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
   EXPECT_EQ(handle, nullptr);
   if (handle) dlclose(handle);
+}
+
+// Every call asks its signature for Return, which is kept between calls:
+// it must follow the function's members as they come and go.
+TEST_F(ExtensionCall, ASignatureFindsTheReturnTheFunctionHoldsNow) {
+  ASSERT_EQ(Load("calls.vyn"), "") << output_;
+  auto* function = new VynFunEx(&Main(), ACollectedStr::Get("Built"), BuiltInFunctionAttributes());
+  auto* signature = new VynFunExMonoC(function, ACollectedStr::Get("Scale3"), SignatureAttributes());
+  EXPECT_EQ(signature->GetReturn(), nullptr);
+
+  VynFloat* first = CreateFloatMember(function, ACollectedStr::Get("Return"), ArgumentAttributes());
+  EXPECT_EQ(signature->GetReturn(), first);
+  EXPECT_EQ(signature->GetReturn(), first);
+  delete first;
+  EXPECT_EQ(signature->GetReturn(), nullptr);
+
+  // A member of that name that holds no value is no Return.
+  auto* folder = new VynFunEx(function, ACollectedStr::Get("Return"), BuiltInFunctionAttributes());
+  EXPECT_EQ(signature->GetReturn(), nullptr);
+  delete folder;
+
+  VynFloat* second = CreateFloatMember(function, ACollectedStr::Get("Return"), ArgumentAttributes());
+  EXPECT_EQ(signature->GetReturn(), second);
+  delete function;
 }
 
 }  // namespace
