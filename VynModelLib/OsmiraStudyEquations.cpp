@@ -40,11 +40,8 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
   const size_t n = forces.size();
   double* rhs = GetRightHandSideWork().data();
   std::fill(rhs, rhs + m, 0.0);
-  const VynRefFrame* frame = GetReferenceFrame();
-  for (size_t i = 0; i < nSeg; ++i) {
-    segments[i]->AddInertiaWrenchRelative(rhs + 6 * i, frame);
-    segments[i]->AddGravityWrench(rhs + 6 * i, this);
-  }
+  const VynSeg::AReferenceMotion reference = VynSeg::AReferenceMotion::Of(GetReferenceFrame(), this);
+  for (size_t i = 0; i < nSeg; ++i) segments[i]->AddInertiaAndGravityWrench(rhs + 6 * i, reference);
   // One segment's rows of one force, six numbers per component; the work
   // array of the full Jacobian holds every force's rows, so it holds these.
   double* block = GetAppliedForceJacobianWork().data();

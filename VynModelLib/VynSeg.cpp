@@ -250,6 +250,11 @@ void VynSeg::UpdateDesign() {
       }
     }
   }
+  inertia_.m = *mass_;
+  std::copy(J, J + 9, inertia_.J);
+  inertia_.offset = sCoM_ != nullptr;
+  if (sCoM_) std::copy(sCoM_, sCoM_ + 3, inertia_.s);
+  inertia_.diagonal = !jij_ && !sCoM_;
   ComputePrincipalAxes();
 }
 

@@ -55,6 +55,9 @@ class VynSeg : public VynMovingRefFrame {
     bool moving = false;
     double r[3] = {}, v[3] = {}, a[3] = {}, w[3] = {}, wd[3] = {};
     double gravity[3] = {};
+    /// [ωR]×² − [ω̇R]× and 2·ωR: what every segment's relative acceleration
+    /// takes of the frame's rotation.
+    double K[9] = {}, w2[3] = {};
     /// The frame's motion (none: absolute motion) and the study's gravity
     /// (none: no gravity).
     static AReferenceMotion Of(const VynRefFrame* frame, const IMechStudy* study);
@@ -147,6 +150,17 @@ class VynSeg : public VynMovingRefFrame {
   double* epotValue_;
   std::array<double, 9> inertiaCoM_{};
   std::array<double, 3> principalMoments_{};
+  // What the dynamic terms read of the inertia, copied here by UpdateDesign:
+  // behind the members' own storage each term began with a chain of
+  // dependent loads, one cache miss after another.
+  struct AInertiaBlock {
+    double m = 0.0;
+    double s[3] = {};
+    double J[9] = {};
+    bool offset = false;
+    bool diagonal = true;
+  };
+  AInertiaBlock inertia_;
   std::array<double, 3> omegaLocal_{};
   std::array<double, 3> omegaDotLocal_{};
   std::array<double, 7> initialPos_{0, 0, 0, 1, 0, 0, 0};

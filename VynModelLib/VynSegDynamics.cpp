@@ -79,19 +79,34 @@ struct AFrameMotion {
   vec3::V3 r, v, a, w, wd;
 };
 
-[[gnu::always_inline]] inline AMotion RelativeMotion(const AFrameMotion& f, const double* A, vec3::V3 r, vec3::V3 rDot,
-                                                     vec3::V3 rDDot, vec3::V3 w, vec3::V3 wd) {
+// K = [ωR]×² − [ω̇R]×, so that K·d = ωR × (ωR × d) − ω̇R × d: the same for
+// every segment, built once for all of them.
+void FrameMatrix(const double w[3], const double wd[3], double K[9]) {
+  const double ww = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
+  K[0] = w[0] * w[0] - ww;
+  K[1] = w[0] * w[1] + wd[2];
+  K[2] = w[0] * w[2] - wd[1];
+  K[3] = w[1] * w[0] - wd[2];
+  K[4] = w[1] * w[1] - ww;
+  K[5] = w[1] * w[2] + wd[0];
+  K[6] = w[2] * w[0] + wd[1];
+  K[7] = w[2] * w[1] - wd[0];
+  K[8] = w[2] * w[2] - ww;
+}
+
+// K and w2 = 2·ωR come from FrameMatrix.
+[[gnu::always_inline]] inline AMotion RelativeMotion(const AFrameMotion& f, const double* K, vec3::V3 w2,
+                                                     const double* A, vec3::V3 r, vec3::V3 rDot, vec3::V3 rDDot,
+                                                     vec3::V3 w, vec3::V3 wd) {
   const vec3::V3 d{r.x - f.r.x, r.y - f.r.y, r.z - f.r.z};
   const vec3::V3 v{rDot.x - f.v.x, rDot.y - f.v.y, rDot.z - f.v.z};
   const vec3::V3 wRel{w.x - f.w.x, w.y - f.w.y, w.z - f.w.z};
   const vec3::V3 wRxwRel = vec3::Cross(f.w, wRel);
   const vec3::V3 alphaRel{wd.x - f.wd.x - wRxwRel.x, wd.y - f.wd.y - wRxwRel.y, wd.z - f.wd.z - wRxwRel.z};
-  // ωR × (ωR × d) − 2·ωR × v as one product ωR × (ωR × d − 2·v).
-  const vec3::V3 wRd = vec3::Cross(f.w, d);
-  const vec3::V3 coriolis = vec3::Cross(f.w, {wRd.x - 2.0 * v.x, wRd.y - 2.0 * v.y, wRd.z - 2.0 * v.z});
-  const vec3::V3 wdRd = vec3::Cross(f.wd, d);
-  const vec3::V3 aRel{rDDot.x - f.a.x + (coriolis.x - wdRd.x), rDDot.y - f.a.y + (coriolis.y - wdRd.y),
-                      rDDot.z - f.a.z + (coriolis.z - wdRd.z)};
+  const vec3::V3 Kd = vec3::Mul(K, d);
+  const vec3::V3 coriolis = vec3::Cross(w2, v);
+  const vec3::V3 aRel{rDDot.x - f.a.x + (Kd.x - coriolis.x), rDDot.y - f.a.y + (Kd.y - coriolis.y),
+                      rDDot.z - f.a.z + (Kd.z - coriolis.z)};
   return {aRel, wRel, alphaRel, vec3::MulT(A, wRel), vec3::MulT(A, alphaRel)};
 }
 
@@ -101,17 +116,17 @@ void VynSeg::AddGravityWrench(double wrench[6], const IMechStudy* study) const {
   if (!study) return;
   double g[3];
   study->GetGravity(g);
-  const double m = *mass_;
+  const double m = inertia_.m;
   const vec3::V3 F{m * g[0], m * g[1], m * g[2]};
   vec3::V3 M{0.0, 0.0, 0.0};
-  if (sCoM_) M = vec3::Cross(vec3::Load(sCoM_), vec3::MulT(rot_, F));
+  if (inertia_.offset) M = vec3::Cross(vec3::Load(inertia_.s), vec3::MulT(rot_, F));
   AddWrench(wrench, F, M);
 }
 
 void VynSeg::AddRigidBodyInertiaWrench(double wrench[6], const double a0[3], const double omega[3],
                                        const double omegaDot[3], const double omegaL[3],
                                        const double omegaDotL[3]) const {
-  const ABodyTerms body{*mass_, sCoM_, !jij_ && !sCoM_, jmatrix_, rot_};
+  const ABodyTerms body{inertia_.m, inertia_.offset ? inertia_.s : nullptr, inertia_.diagonal, inertia_.J, rot_};
   AddRigidBodyWrench(
       body, {vec3::Load(a0), vec3::Load(omega), vec3::Load(omegaDot), vec3::Load(omegaL), vec3::Load(omegaDotL)},
       {0.0, 0.0, 0.0}, wrench);
@@ -129,10 +144,13 @@ void VynSeg::AddInertiaWrenchRelative(double wrench[6], const VynRefFrame* frame
   const AFrameMotion f{vec3::Load(frame->GetPosition()), vec3::Load(frame->GetVelocity()),
                        vec3::Load(frame->GetAcceleration()), vec3::Load(frame->GetOmega()),
                        vec3::Load(frame->GetOmegaDot())};
-  const ABodyTerms body{*mass_, sCoM_, !jij_ && !sCoM_, jmatrix_, rot_};
+  double K[9];
+  FrameMatrix(frame->GetOmega(), frame->GetOmegaDot(), K);
+  const vec3::V3 w2{2.0 * f.w.x, 2.0 * f.w.y, 2.0 * f.w.z};
+  const ABodyTerms body{inertia_.m, inertia_.offset ? inertia_.s : nullptr, inertia_.diagonal, inertia_.J, rot_};
   AddRigidBodyWrench(body,
-                     RelativeMotion(f, rot_, vec3::Load(pos_), vec3::Load(vel_), vec3::Load(acc_), vec3::Load(omega_),
-                                    vec3::Load(omegaDot_)),
+                     RelativeMotion(f, K, w2, rot_, vec3::Load(pos_), vec3::Load(vel_), vec3::Load(acc_),
+                                    vec3::Load(omega_), vec3::Load(omegaDot_)),
                      {0.0, 0.0, 0.0}, wrench);
 }
 
@@ -145,13 +163,15 @@ VynSeg::AReferenceMotion VynSeg::AReferenceMotion::Of(const VynRefFrame* frame, 
     vec3::Store(vec3::Load(frame->GetAcceleration()), reference.a);
     vec3::Store(vec3::Load(frame->GetOmega()), reference.w);
     vec3::Store(vec3::Load(frame->GetOmegaDot()), reference.wd);
+    FrameMatrix(reference.w, reference.wd, reference.K);
+    for (int k = 0; k < 3; ++k) reference.w2[k] = 2.0 * reference.w[k];
   }
   if (study) study->GetGravity(reference.gravity);
   return reference;
 }
 
 void VynSeg::AddInertiaAndGravityWrench(double wrench[6], const AReferenceMotion& reference) const {
-  const ABodyTerms body{*mass_, sCoM_, !jij_ && !sCoM_, jmatrix_, rot_};
+  const ABodyTerms body{inertia_.m, inertia_.offset ? inertia_.s : nullptr, inertia_.diagonal, inertia_.J, rot_};
   const vec3::V3 g = vec3::Load(reference.gravity);
   if (!reference.moving) {
     AddRigidBodyWrench(body,
@@ -163,8 +183,8 @@ void VynSeg::AddInertiaAndGravityWrench(double wrench[6], const AReferenceMotion
   const AFrameMotion f{vec3::Load(reference.r), vec3::Load(reference.v), vec3::Load(reference.a),
                        vec3::Load(reference.w), vec3::Load(reference.wd)};
   AddRigidBodyWrench(body,
-                     RelativeMotion(f, rot_, vec3::Load(pos_), vec3::Load(vel_), vec3::Load(acc_), vec3::Load(omega_),
-                                    vec3::Load(omegaDot_)),
+                     RelativeMotion(f, reference.K, vec3::Load(reference.w2), rot_, vec3::Load(pos_), vec3::Load(vel_),
+                                    vec3::Load(acc_), vec3::Load(omega_), vec3::Load(omegaDot_)),
                      g, wrench);
 }
 
@@ -182,10 +202,10 @@ void VynSeg::AddFrameJacobianRow(double row[6], const double p[3], const double*
 }
 
 void VynSeg::GetMassMatrix(double* M, int n) const {
-  const double m = *mass_;
+  const double m = inertia_.m;
   // Read before the first store: M might, for all the compiler knows,
   // overlap them.
-  const double* J = jmatrix_;
+  const double* J = inertia_.J;
   const vec3::V3 J0 = vec3::Load(J), J1 = vec3::Load(J + 3), J2 = vec3::Load(J + 6);
   const vec3::V3 rows[3] = {J0, J1, J2};
   for (int i = 0; i < 3; ++i) {
@@ -195,10 +215,10 @@ void VynSeg::GetMassMatrix(double* M, int n) const {
     lower[1] = rows[i].y;
     lower[2] = rows[i].z;
   }
-  if (!sCoM_) return;
+  if (!inertia_.offset) return;
   // Row i of −m·A·s̃ is m·(s × aᵢ) with aᵢ row i of A; the lower block is
   // its transpose m·s̃·Aᵀ.
-  const vec3::V3 s = vec3::Load(sCoM_);
+  const vec3::V3 s = vec3::Load(inertia_.s);
   const vec3::V3 c0 = vec3::Cross(s, vec3::Load(rot_)), c1 = vec3::Cross(s, vec3::Load(rot_ + 3)),
                  c2 = vec3::Cross(s, vec3::Load(rot_ + 6));
   const vec3::V3 upper[3] = {

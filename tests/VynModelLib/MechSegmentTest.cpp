@@ -379,6 +379,78 @@ TEST_F(MechSegments, RelativeInertiaWrenchIsThatOfTheMotionSeenFromTheFrame) {
   }
 }
 
+TEST_F(MechSegments, DynamicTermsFollowEachNewDesign) {
+  // One segment redesigned in turn, about its origin; the later designs
+  // drop the offset centre of mass and the products of inertia again, so
+  // that terms kept from an earlier design show. Each is checked against
+  // the closed form [[m·I, −m·A·s̃], [m·s̃·Aᵀ, J]] built here: the inertia
+  // wrench at rest is −M·qdd, the gravity wrench (m·g, s × Aᵀ·m·g).
+  const struct {
+    const char* name;
+    double mass, jii[3], jij[3], s[3];
+  } designs[] = {
+      {"full", 4.0, {1.0, 2.0, 3.0}, {0.01, 0.02, -0.03}, {0.2, -0.1, 0.3}},
+      {"diagonal", 4.0, {1.0, 2.0, 3.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
+      {"offset only", 0.5, {0.3, 0.2, 0.1}, {0.0, 0.0, 0.0}, {0.0, 0.4, 0.0}},
+      {"products only", 7.0, {0.3, 0.2, 0.1}, {-0.05, 0.0, 0.02}, {0.0, 0.0, 0.0}},
+  };
+  const int k = 0;
+  const AStateRef& state = kStates[0];
+  ASSERT_EQ(state.c, k);
+  const auto set = [this](const char* name, const double* values, int n) {
+    auto* member = static_cast<VynFloat*>(Seg(k)->FindMemberByName(ACollectedStr::Get(name)));
+    std::copy(values, values + n, member->GetData()->GetDoubleData());
+  };
+  const int n = Size();
+  for (const auto& d : designs) {
+    SCOPED_TRACE(d.name);
+    set("Mass", &d.mass, 1);
+    set("Jii", d.jii, 3);
+    set("Jij", d.jij, 3);
+    set("sCoM", d.s, 3);
+    Seg(k)->UpdateDesign();
+    const double rest[6] = {};
+    Apply(k, state.q, rest, state.qdd);
+    const double* A = Seg(k)->GetAxes();
+    const double m = d.mass;
+    double M[6][6] = {};
+    for (int i = 0; i < 3; ++i) M[i][i] = m;
+    const double J[9] = {d.jii[0], d.jij[0], d.jij[2], d.jij[0], d.jii[1], d.jij[1], d.jij[2], d.jij[1], d.jii[2]};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) M[3 + i][3 + j] = J[3 * i + j];
+    // Column j of the lower left block is m·(s × row j of A).
+    for (int j = 0; j < 3; ++j) {
+      const Vec c = Cross(d.s, A + 3 * j);
+      for (int i = 0; i < 3; ++i) M[3 + i][j] = M[j][3 + i] = m * c[i];
+    }
+    std::vector<double> blocks(static_cast<size_t>(n) * n, 0.0);
+    study_->GetMassMatrixBlocks(blocks.data(), n);
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) EXPECT_NEAR(blocks[i * n + j], M[i][j], 1e-14) << i << ", " << j;
+
+    double expected[6] = {};
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) expected[i] -= M[i][j] * state.qdd[j];
+    double wrench[6] = {};
+    Seg(k)->AddInertiaWrench(wrench);
+    ExpectClose(wrench, expected, 6);
+
+    const double mg[3] = {m * kGravity[0], m * kGravity[1], m * kGravity[2]};
+    double local[3];
+    for (int i = 0; i < 3; ++i) local[i] = A[i] * mg[0] + A[3 + i] * mg[1] + A[6 + i] * mg[2];
+    const Vec moment = Cross(d.s, local);
+    const double gravity[6] = {mg[0], mg[1], mg[2], moment[0], moment[1], moment[2]};
+    double actual[6] = {};
+    Seg(k)->AddGravityWrench(actual, study_.get());
+    ExpectClose(actual, gravity, 6);
+    // The study's right-hand side reads the same design.
+    std::vector<double> rhs(n);
+    study_->GetGravityAndInertiaForces(rhs.data(), nullptr);
+    for (int i = 0; i < 6; ++i) expected[i] = -(expected[i] + gravity[i]);
+    ExpectClose(rhs.data(), expected, 6);
+  }
+}
+
 TEST_F(MechSegments, GravityWrenchActsAtTheCentreOfMass) {
   for (const AStateRef& ref : kStates) {
     SCOPED_TRACE(kInertia[ref.c].name);
