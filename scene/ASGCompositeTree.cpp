@@ -130,6 +130,10 @@ void ASGCompositeObject::Update(bool full, bool flag2, bool flag3) {
     if (i + 1 < count) __builtin_prefetch(children_[i + 1].get());
     children_[i]->Update(full, flag2, flag3);
   }
+  // A walk of the boxes made by a child during this update (a label asking
+  // for the model's centre) filled this node's caches while the children
+  // after it still stood where the last step left them.
+  if (container_ && container_->IsFullUpdate()) cacheValid_[0] = cacheValid_[1] = false;
 }
 
 void ASGCompositeObject::FinishDeferredWork() {

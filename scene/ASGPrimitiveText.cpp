@@ -183,26 +183,39 @@ void ASGPrimitiveText::SetTextColour(const double rgb[3], double alpha) {
                             static_cast<float>(alpha)));
 }
 
-void ASGPrimitiveText::ApplyMaterial(const MaterialState& material) {
-  // Frame labels get their colour again at every step.
-  if (colourShown_ && material == GetAppliedState().material) return;
-  MutableAppliedState().material = material;
-  SetTextColour(material.values.data() + 3, material.GetOpacity());
+void ASGPrimitiveText::ShowColour() {
+  const ViewState& applied = GetAppliedState();
+  // A selected label stays pink through every colour and opacity its
+  // drawing pushes; its own colour returns when the selection ends.
+  const double pink[3] = {1.0, 0.6, 0.6};
+  SetTextColour(applied.sharedMaterial ? pink : applied.material.values.data() + 3, applied.material.GetOpacity());
   if (GetDrawable()) ApplyTransparencyBin();
   colourShown_ = true;
 }
 
+void ASGPrimitiveText::ApplyMaterial(const MaterialState& material) {
+  // Frame labels get their colour again at every step.
+  if (colourShown_ && material == GetAppliedState().material) return;
+  MutableAppliedState().material = material;
+  ShowColour();
+}
+
 void ASGPrimitiveText::ApplyOpacity(double opacity) {
-  MaterialState& applied = MutableAppliedState().material;
-  applied.Opacity() = opacity;
-  SetTextColour(applied.values.data() + 3, opacity);
-  if (GetDrawable()) ApplyTransparencyBin();
+  MutableAppliedState().material.Opacity() = opacity;
+  ShowColour();
 }
 
 void ASGPrimitiveText::SetUseSharedMaterial(bool on) {
-  const MaterialState& applied = GetAppliedState().material;
-  const double pink[3] = {1.0, 0.6, 0.6};
-  SetTextColour(on ? pink : applied.values.data() + 3, applied.GetOpacity());
+  // The flag is what a later re-apply or view switch reads: without it the
+  // next update would give a selected label its own colour back.
+  MutableAppliedState().sharedMaterial = on;
+  ShowColour();
+}
+
+// The container's shared material means nothing to a text, which is drawn
+// unlit in its own colour; the selection shows as the pink colour instead.
+void ASGPrimitiveText::ReapplyMaterial() {
+  if (!colourShown_) ShowColour();
 }
 
 void ASGPrimitiveText::SetFont(const std::string& fontName, bool bold, bool italic) {

@@ -49,6 +49,7 @@ class ASGPrimitiveText : public ASGPrimitive {
   void ApplyMaterial(const MaterialState& material) override;
   void ApplyOpacity(double opacity) override;
   void SetUseSharedMaterial(bool on) override;
+  void ReapplyMaterial() override;
 
   void SetFont(const std::string& fontName, bool bold, bool italic);
   void SetText(const std::string& text);
@@ -73,6 +74,9 @@ class ASGPrimitiveText : public ASGPrimitive {
   double WorldPerPixel() const;
   std::array<std::array<double, 3>, 4> LocalCorners() const;
   void SetTextColour(const double rgb[3], double alpha);
+  /// The applied diffuse colour, or pink while the shared material is on,
+  /// with the applied opacity.
+  void ShowColour();
   void OwnStateSet();
 
   osgText::Text* text_;
@@ -89,8 +93,8 @@ class ASGPrimitiveText : public ASGPrimitive {
   double screenSizeFactor_ = 0.7;
   double rotation_;
   bool onTop_ = false;
-  /// The text shows the applied material's diffuse colour and opacity,
-  /// written by ApplyMaterial and not changed since.
+  /// The text shows the colour ShowColour gives for the applied state and
+  /// nothing has written over it since.
   bool colourShown_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include <osg/Drawable>
 #include <osg/Material>
 #include <osg/MatrixTransform>
+#include <osgText/Text>
 #include <string>
 
 #include "VynScript/Parser/AData.h"
@@ -22,6 +23,7 @@
 #include "scene/ASGPLine.h"
 #include "scene/ASGPrimitiveCamera.h"
 #include "scene/ASGPrimitiveSolids.h"
+#include "scene/ASGPrimitiveText.h"
 #include "scene/SceneServices.h"
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/scene/SceneTestClasses.h"
@@ -294,6 +296,55 @@ TEST_F(DrawNodes, UpdateReappliesMaterialsOnlyWhereSomethingChanged) {
   ASSERT_NE(line->GetDrawable()->getStateSet(), nullptr);
   EXPECT_EQ(line->GetDrawable()->getStateSet()->getAttribute(osg::StateAttribute::MATERIAL),
             line->GetMaterialAttribute());
+}
+
+// A label has no material of its own to swap for the shared one: it shows a
+// selection in pink. Its drawing pushes its colour again at each step and
+// the node re-applies materials at each update; the label must stay pink
+// through both, plain and full updates alike, until it is deselected.
+TEST_F(DrawNodes, SelectedLabelStaysPinkThroughUpdates) {
+  ASGDrawObject* plain = Node("F.Plain");
+  const double blue[3] = {0.2, 0.4, 0.6};
+  const double position[3] = {0, 0, 0};
+  auto* label = new asg::ASGPrimitiveText(&container_, plain, "Arial", blue, 1.0, 32, 1.0, position, 0, true, false,
+                                          "L", true, 1.0, false, false, 0.0, false);
+  plain->AddChild(label);
+  label->SetCurrentView(2);
+  plain->Update(true, false, false);
+  // The drawing's colour reaches its children at the update.
+  const osg::Vec4 own(0.1f, 0.2f, 0.3f, 1.0f);
+  const double ownRgb[3] = {0.1, 0.2, 0.3};
+  const osg::Vec4 pink(1.0f, 0.6f, 0.6f, 1.0f);
+  ASSERT_EQ(label->GetTextObject()->getColor(), own);
+
+  container_.Select(label, 2, 0);
+  EXPECT_EQ(label->GetTextObject()->getColor(), pink);
+  const struct {
+    const char* what;
+    bool full;
+    bool colourFirst;
+  } steps[] = {{"update", false, false},
+               {"full update", true, false},
+               {"colour, then update", false, true},
+               {"colour, then full update", true, true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.colourFirst) label->SetColor(ownRgb, 1.0, 1);
+    plain->Update(step.full, false, false);
+    EXPECT_EQ(label->GetTextObject()->getColor(), pink);
+    EXPECT_TRUE(label->GetAppliedState().sharedMaterial);
+  }
+  // Away to another view and back keeps the selection shown.
+  label->SetCurrentView(1);
+  EXPECT_EQ(label->GetTextObject()->getColor(), own);
+  label->SetCurrentView(2);
+  EXPECT_EQ(label->GetTextObject()->getColor(), pink);
+
+  container_.Deselect(label, 2);
+  EXPECT_EQ(label->GetTextObject()->getColor(), own);
+  plain->Update(true, false, false);
+  EXPECT_EQ(label->GetTextObject()->getColor(), own);
+  EXPECT_FALSE(label->GetAppliedState().sharedMaterial);
 }
 
 TEST_F(DrawNodes, OnlyPropagatingMainViewChangesAreOverrides) {

@@ -772,6 +772,46 @@ TEST_F(MeasureSceneNodes, OwnNodesCatchUpInTheLabelsBoxWalkAndBeforeTheGraphIsWr
   container_.ReleaseGraph();
 }
 
+// The label's walk in the middle of a full update fills the model node's
+// box while the drawings after the label still stand where the last step
+// left them. Once the update is over, the box the model node hands out
+// must be the one a walk from scratch finds: B moving back towards the
+// origin must not leave the box stretched out to where it was.
+TEST_F(MeasureSceneNodes, ModelBoxAfterAFullUpdateHoldsTheNodesRefreshedAfterTheLabel) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("measure/draw_measures.vyn"));
+  auto* b = Find<VynRefNode>("Ground.B");
+  ASSERT_NE(b, nullptr);
+  double* bPosition = const_cast<double*>(b->GetPosition());
+  container_.SetCurrentView(1);
+  {
+    asg::LockGuard guard(container_.GetUpdateLock());
+    container_.BuildGraph();
+  }
+  container_.SetCurrentView(2);
+  asg::ASGComposite* model = container_.GetModelNode();
+  ASSERT_NE(model, nullptr);
+  // Steps out and back in, so a box kept from before shows in either
+  // direction.
+  for (double x : {1.0, 3.0, 0.5, 2.0, -1.0}) {
+    SCOPED_TRACE(x);
+    bPosition[0] = x;
+    ++VynMechObject::EvaluationCounter;
+    {
+      asg::LockGuard guard(container_.GetUpdateLock());
+      container_.SetFullUpdate(true);
+      container_.UpdateRoot(true, true, true);
+      container_.SetFullUpdate(false);
+    }
+    const std::array<double, 6> kept = model->GetBoundingBox(false, 0.0);
+    model->InvalidateSpheres();
+    const std::array<double, 6> fresh = model->GetBoundingBox(false, 0.0);
+    for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(kept[i], fresh[i]) << "coordinate " << i;
+    EXPECT_GE(fresh[0], x) << "B lies inside the box";
+    EXPECT_LE(fresh[3], std::min(x, 0.0)) << "A and B lie inside the box";
+  }
+  container_.ReleaseGraph();
+}
+
 // A driver marker holds its own marker node, hidden and unbuilt, then its
 // members' nodes; its trajectory measure brings its own linear node. A
 // show passed to the drawing part (mode 1) builds the marker's node.
