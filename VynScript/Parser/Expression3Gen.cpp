@@ -63,8 +63,10 @@ void AExpressionPool::DestroyPlaced() {
       at += bytes;
     }
   }
-  for (std::byte* block : blocks_) std::free(block);
   blocks_.clear();
+  for (std::byte* region : regions_) std::free(region);
+  regions_.clear();
+  regionBytes_ = regionUsed_ = 0;
   // The nodes destroyed their results.
   resultBlocks_.clear();
   resultBlockBytes_ = resultUsed_ = 0;
@@ -76,10 +78,19 @@ void* AExpressionPool::Allocate(size_t bytes) {
   bytes = RoundUp(std::max(bytes, sizeof(AVacantRoom)));
   OSMIRA_DEMAND(bytes <= kBlockBytes - sizeof(ABlockHeader), "an expression node fits a block");
   if (blocks_.empty() || kBlockBytes - HeaderOf(blocks_.back()).used < bytes) {
-    // Room for the pointer first: a block made must not be lost.
+    // Room for the pointers first: a region made must not be lost.
     if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 8);
-    auto* block = static_cast<std::byte*>(std::aligned_alloc(kBlockBytes, kBlockBytes));
-    if (!block) throw std::bad_alloc();
+    if (regionUsed_ == regionBytes_) {
+      if (regions_.size() == regions_.capacity()) regions_.reserve(2 * regions_.size() + 8);
+      const size_t size = regions_.empty() ? kBlockBytes : std::min(2 * regionBytes_, 64 * kBlockBytes);
+      auto* region = static_cast<std::byte*>(std::aligned_alloc(kBlockBytes, size));
+      if (!region) throw std::bad_alloc();
+      regions_.push_back(region);
+      regionBytes_ = size;
+      regionUsed_ = 0;
+    }
+    std::byte* block = regions_.back() + regionUsed_;
+    regionUsed_ += kBlockBytes;
     ::new (block) ABlockHeader{this, sizeof(ABlockHeader)};
     blocks_.push_back(block);
   }

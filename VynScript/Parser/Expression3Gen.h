@@ -102,6 +102,12 @@ class AExpressionPool {
 
   std::vector<std::unique_ptr<AExpression3Gen>> nodes_;
   std::vector<std::byte*> blocks_;
+  /// The blocks are cut from regions that grow from one block to 64: an
+  /// aligned allocation leaves a gap before it, which one per block would
+  /// multiply.
+  std::vector<std::byte*> regions_;
+  size_t regionBytes_ = 0;
+  size_t regionUsed_ = 0;
   /// The rooms of result data, kept apart from the walked node blocks.
   std::vector<std::unique_ptr<std::byte[]>> resultBlocks_;
   size_t resultBlockBytes_ = 0;

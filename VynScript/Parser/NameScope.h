@@ -144,6 +144,12 @@ class AScopeStore {
   friend class ANameScope;
 
   std::vector<std::byte*> blocks_;
+  /// The blocks are cut from regions that grow from one block to 32: an
+  /// aligned allocation leaves a gap before it, which one per block would
+  /// multiply.
+  std::vector<std::byte*> regions_;
+  size_t regionBytes_ = 0;
+  size_t regionUsed_ = 0;
   size_t scopeCount_ = 0;
   std::deque<ADeclarationRecord> records_;
   GlobalLookup globals_;
