@@ -1,5 +1,6 @@
 // Name and path lookups and the wildcard collections of folders.
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -53,26 +54,50 @@ void MatchMembers(std::vector<VynObject*>& out, const std::vector<VynObject*>& m
 
 }  // namespace
 
+VynObject* VynFolder::NameIndex::Find(std::string_view name) const {
+  if (!slots) return nullptr;
+  // Linear probing at most half full: a miss, the common answer while a
+  // folder is being filled, ends after a slot or two.
+  for (size_t i = std::hash<std::string_view>()(name) & mask;; i = (i + 1) & mask) {
+    VynObject* member = slots[i];
+    if (!member || member->GetName().Str() == name) return member;
+  }
+}
+
+void VynFolder::NameIndex::AddFirst(VynObject* member) {
+  if (2 * (filled + 1) > mask + 1 || !slots) {
+    const size_t count = slots ? 2 * (mask + 1) : 64;
+    auto grown = std::make_unique<VynObject*[]>(count);
+    for (size_t i = 0; slots && i <= mask; ++i) {
+      if (!slots[i]) continue;
+      size_t j = std::hash<std::string_view>()(slots[i]->GetName().Str()) & (count - 1);
+      while (grown[j]) j = (j + 1) & (count - 1);
+      grown[j] = slots[i];
+    }
+    slots = std::move(grown);
+    mask = count - 1;
+  }
+  const std::string_view name = member->GetName().Str();
+  size_t i = std::hash<std::string_view>()(name) & mask;
+  for (; slots[i]; i = (i + 1) & mask)
+    if (slots[i]->GetName().Str() == name) return;
+  slots[i] = member;
+  ++filled;
+}
+
 VynFolder::NameIndex* VynFolder::UpdatedIndex() const {
   if (!index_) {
     if (indexSuspended_ || members_.size() < kIndexThreshold) return nullptr;
     index_ = std::make_unique<NameIndex>();
-    index_->first.reserve(members_.size());
   }
   // Members appended since the last look-up; the first of a name stays.
-  for (; index_->indexed < members_.size(); ++index_->indexed) {
-    VynObject* member = members_[index_->indexed];
-    index_->first.try_emplace(member->GetName().Str(), member);
-  }
+  for (; index_->indexed < members_.size(); ++index_->indexed) index_->AddFirst(members_[index_->indexed]);
   return index_.get();
 }
 
 VynObject* VynFolder::FindDirectMember(const char* name, size_t length) const {
   const std::string_view key(name, length);
-  if (NameIndex* index = UpdatedIndex()) {
-    auto it = index->first.find(key);
-    return it == index->first.end() ? nullptr : it->second;
-  }
+  if (NameIndex* index = UpdatedIndex()) return index->Find(key);
   for (VynObject* member : members_)
     if (member->GetName().Str() == key) return member;
   return nullptr;

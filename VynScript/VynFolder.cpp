@@ -50,8 +50,7 @@ void VynFolder::RemoveMember(const VynObjectTreeElement* member) {
     indexSuspended_ = false;
     if (index_ && i < index_->indexed) {
       // The member is only compared by address here: it is being destroyed.
-      auto it = index_->first.find(member->GetName().Str());
-      if (it != index_->first.end() && it->second == members_[i])
+      if (index_->Find(member->GetName().Str()) == members_[i])
         index_.reset();  // a later member of the same name may take its place
       else
         --index_->indexed;

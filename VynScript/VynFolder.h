@@ -170,9 +170,19 @@ class VynFolder : public VynRealObject {
   void CreateMemberSceneNodes(asg::ASGContainer* container, asg::ASGCompositeObject* node);
 
  private:
-  /// The first member of each name among the first indexed members.
+  /// The first member of each name among the first indexed members. An
+  /// open table of the members themselves, their names being the keys: a
+  /// node per member cost a big model more than its members' names.
   struct NameIndex {
-    std::unordered_map<std::string_view, VynObject*> first;
+    /// The member of that name, or none.
+    VynObject* Find(std::string_view name) const;
+    /// Files the member unless one of its name is there.
+    void AddFirst(VynObject* member);
+
+    std::unique_ptr<VynObject*[]> slots;
+    /// Slot count minus one; the count is a power of two.
+    size_t mask = 0;
+    size_t filled = 0;
     size_t indexed = 0;
   };
 

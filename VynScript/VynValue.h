@@ -220,11 +220,13 @@ class VynValue : public VynRealObject {
   uint64_t referenceWalkCount_ = 0;
   uint64_t walkEpoch_ = 0;
   int32_t outputMark_ = 0;
-  int32_t evaluated_ = 0;
   int32_t validMoment_ = AMemberAttributes::NotDefined;
   int32_t latestInputMoment_ = AMemberAttributes::NotDefined;
-  int32_t initialisationDone_ = 0;
-  int32_t circularState_ = -1;
+  // Flags and the circular check's state (-1 to 2) take a byte each: a
+  // model holds hundreds of thousands of values.
+  int8_t evaluated_ = 0;
+  int8_t initialisationDone_ = 0;
+  int8_t circularState_ = -1;
   bool beingEvaluated_ = false;
   // Marks of the circular-reference walk, valid while walkEpoch_ is the
   // current walk's epoch (else white).

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -70,6 +71,43 @@ class FileNameTable {
 
 uint32_t FileNumber(ACollectedStr* file) { return FileNameTable::Instance().NumberOf(file); }
 
+// Comment chains of the few tokens that have one. Ordered by address, so a
+// store giving back a block of tokens drops their entries in one range.
+template <class Link>
+class CommentLinks {
+ public:
+  static CommentLinks& Instance() {
+    // Never destroyed: tokens of static parsers may be read while the process exits.
+    static CommentLinks* links = new CommentLinks;
+    return *links;
+  }
+
+  Link Find(const AToken* token) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = links_.find(token);
+    return it == links_.end() ? Link() : it->second;
+  }
+
+  void Set(const AToken* token, Link link) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    links_.insert_or_assign(token, link);
+  }
+
+  void Erase(const AToken* token) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    links_.erase(token);
+  }
+
+  void EraseRange(const AToken* first, const AToken* end) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    links_.erase(links_.lower_bound(first), links_.lower_bound(end));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<const AToken*, Link, std::less<>> links_;
+};
+
 int16_t PackedCode(int32_t code) {
   OSMIRA_DEMAND(code >= INT16_MIN && code <= INT16_MAX, "token code needs more than 16 bits");
   return static_cast<int16_t>(code);
@@ -100,23 +138,64 @@ AToken::AToken(const AToken* source, int32_t code, const char* text, int32_t seq
 AToken::AToken(const AToken* source, int32_t sequenceNumber)
     : text_(source->text_),
       origin_(source),
-      firstComment_(source->firstComment_),
       line_(source->line_),
       sequence_(sequenceNumber),
       file_(source->file_ ? source->file_ : FileNumber(EmptyText())),
-      code_(source->code_),
-      commentCount_(source->commentCount_) {}
+      code_(source->code_) {
+  if (source->hasComments_) SetCommentLink(source->CommentLink());
+}
 
 AToken::AToken(const AToken* source, ACollectedStr* file, int32_t line)
-    : text_(source->text_),
-      origin_(source),
-      firstComment_(source->firstComment_),
-      line_(line),
-      file_(FileNumber(file)),
-      code_(source->code_),
-      commentCount_(source->commentCount_) {}
+    : text_(source->text_), origin_(source), line_(line), file_(FileNumber(file)), code_(source->code_) {
+  if (source->hasComments_) SetCommentLink(source->CommentLink());
+}
 
 AToken::AToken() : text_(EmptyText()), file_(FileNumber(EmptyText())) {}
+
+AToken::AToken(const AToken& other)
+    : text_(other.text_),
+      origin_(other.origin_),
+      value_(other.value_),
+      next_(other.next_),
+      line_(other.line_),
+      sequence_(other.sequence_),
+      file_(other.file_),
+      commaFollows_(other.commaFollows_),
+      code_(other.code_) {
+  if (other.hasComments_) SetCommentLink(other.CommentLink());
+}
+
+AToken& AToken::operator=(const AToken& other) {
+  if (this == &other) return *this;
+  const ACommentLink link = other.hasComments_ ? other.CommentLink() : ACommentLink();
+  text_ = other.text_;
+  origin_ = other.origin_;
+  value_ = other.value_;
+  next_ = other.next_;
+  line_ = other.line_;
+  sequence_ = other.sequence_;
+  file_ = other.file_;
+  commaFollows_ = other.commaFollows_;
+  code_ = other.code_;
+  SetCommentLink(link);
+  return *this;
+}
+
+AToken::ACommentLink AToken::CommentLink() const { return CommentLinks<ACommentLink>::Instance().Find(this); }
+
+void AToken::SetCommentLink(ACommentLink link) {
+  if (link.first) {
+    CommentLinks<ACommentLink>::Instance().Set(this, link);
+    hasComments_ = 1;
+  } else if (hasComments_) {
+    CommentLinks<ACommentLink>::Instance().Erase(this);
+    hasComments_ = 0;
+  }
+}
+
+void AToken::ForgetComments(const AToken* first, const AToken* end) {
+  CommentLinks<ACommentLink>::Instance().EraseRange(first, end);
+}
 
 ACollectedStr* AToken::GetFile() const { return FileNameTable::Instance().FileOf(file_); }
 
@@ -147,42 +226,50 @@ int32_t AToken::GetRootLine() const {
 }
 
 ADocCommentRecord* AToken::GetLastComment() const {
-  ADocCommentRecord* last = firstComment_;
-  for (int32_t i = 1; last && i < commentCount_; ++i) last = last->next;
+  if (!hasComments_) return nullptr;
+  const ACommentLink link = CommentLink();
+  ADocCommentRecord* last = link.first;
+  for (int32_t i = 1; last && i < link.count; ++i) last = last->next;
   return last;
 }
 
 void AToken::InsertComments(ADocCommentRecord* chain) {
+  if (!chain) return;
+  ACommentLink link = hasComments_ ? CommentLink() : ACommentLink();
   // A chain shared with this token (a copy filed on its source) is already in place.
-  if (chain && chain == firstComment_) return;
+  if (chain == link.first) return;
   ADocCommentRecord* last = GetLastComment();
   while (chain) {
     ADocCommentRecord* c = chain;
     chain = chain->next;
     c->next = nullptr;
-    OSMIRA_DEMAND(commentCount_ < UINT16_MAX, "too many documentation comments on one token");
-    if (!firstComment_) {
-      firstComment_ = last = c;
+    if (link.count >= UINT16_MAX) {
+      SetCommentLink(link);
+      OSMIRA_DEMAND(false, "too many documentation comments on one token");
+    }
+    if (!link.first) {
+      link.first = last = c;
     } else if (c->orderKey >= last->orderKey) {
       // A shared chain may go on past this token's last record: the copy that
       // added those keeps them, this token now continues with its own.
       last->next = c;
       last = c;
-    } else if (c->orderKey < firstComment_->orderKey) {
-      c->next = firstComment_;
-      firstComment_ = c;
+    } else if (c->orderKey < link.first->orderKey) {
+      c->next = link.first;
+      link.first = c;
     } else {
-      ADocCommentRecord* after = firstComment_;
+      ADocCommentRecord* after = link.first;
       while (after->next && after != last && after->next->orderKey <= c->orderKey) after = after->next;
       c->next = after->next;
       after->next = c;
     }
-    ++commentCount_;
+    ++link.count;
   }
+  SetCommentLink(link);
 }
 
 void AToken::TakeComments(const AToken& other) {
-  if (other.firstComment_) InsertComments(other.firstComment_);
+  if (other.hasComments_) InsertComments(other.CommentLink().first);
 }
 
 void AToken::Expect(const char* text) const {

@@ -24,11 +24,14 @@ struct ADocCommentRecord {
 /// or expanded from, a parsed value and its place in the parser's output
 /// stream, and the documentation comments attached to it.
 ///
-/// A big model makes millions of tokens, so the record is packed into 56
-/// bytes: the file is a number in a process-wide table of file names, the
-/// code takes 16 bits, and the comment chain is its first record and a count
-/// (copies share records, and a copy's own chain may run on past its
-/// source's last record).
+/// A big model makes millions of tokens, so the record is packed into 48
+/// bytes: the file is a number in a process-wide table of file names and the
+/// code takes 16 bits. Few tokens carry documentation, so the comment chain
+/// (its first record and a count: copies share records, and a copy's own
+/// chain may run on past its source's last record) lives in a process-wide
+/// side table keyed by the token's address, read only when the token's own
+/// flag says it has one. A new token starts without a chain, so an entry a
+/// dead token left at the same address is never read.
 class AToken {
  public:
   /// Plain token: the text is interned unchanged.
@@ -47,6 +50,9 @@ class AToken {
   AToken(const AToken* source, ACollectedStr* file, int32_t line);
   /// Blank token: code -1, line -1, empty texts.
   AToken();
+  /// Copies carry the comment chain of their source, as any other field.
+  AToken(const AToken& other);
+  AToken& operator=(const AToken& other);
 
   int32_t GetCode() const { return code_; }
   const ACollectedStr& GetText() const { return *text_; }
@@ -89,11 +95,11 @@ class AToken {
   bool HasFollowingComma() const { return commaFollows_ != 0; }
   void SetFollowingComma() { commaFollows_ = 1; }
 
-  ADocCommentRecord* GetFirstComment() const { return firstComment_; }
+  ADocCommentRecord* GetFirstComment() const { return hasComments_ ? CommentLink().first : nullptr; }
   /// The last record of this token's chain (records after it belong to
   /// copies that added their own).
   ADocCommentRecord* GetLastComment() const;
-  int32_t GetCommentCount() const { return commentCount_; }
+  int32_t GetCommentCount() const { return hasComments_ ? CommentLink().count : 0; }
   /// Inserts each record of the chain at the place of its key; records of
   /// equal key keep their order of arrival.
   void InsertComments(ADocCommentRecord* chain);
@@ -103,7 +109,18 @@ class AToken {
   /// Reports AError_TokenExpected (thrown) when the text is not the given one.
   void Expect(const char* text) const;
 
+  /// Drops the comment chains of the tokens in [first, end): a store calls
+  /// it before the room of its tokens goes back.
+  static void ForgetComments(const AToken* first, const AToken* end);
+
  private:
+  struct ACommentLink {
+    ADocCommentRecord* first = nullptr;
+    int32_t count = 0;
+  };
+  ACommentLink CommentLink() const;
+  void SetCommentLink(ACommentLink link);
+
   ACollectedStr* text_;
   /// The source of a copy; this token itself when it went into the output
   /// stream as it was made.
@@ -114,13 +131,13 @@ class AToken {
     void* p;
   } value_{};
   AToken* next_ = nullptr;
-  ADocCommentRecord* firstComment_ = nullptr;
   int32_t line_ = -1;
   int32_t sequence_ = -1;
   /// Number in the file-name table; 0 for none. The table holds far fewer
-  /// than 2^31 names.
-  uint32_t file_ : 31 = 0;
+  /// than 2^30 names.
+  uint32_t file_ : 30 = 0;
   uint32_t commaFollows_ : 1 = 0;
+  /// Whether the side table holds this token's comment chain.
+  uint32_t hasComments_ : 1 = 0;
   int16_t code_ = -1;
-  uint16_t commentCount_ = 0;
 };

@@ -29,15 +29,65 @@ ADeclarationRecord* ADeclarationRecord::GetLive() {
   return record;
 }
 
-ADeclarationRecord* ADeclarationRecord::FindChildRecord(const ACollectedStr& name) const {
-  if (!children_) return nullptr;
-  const auto it = children_->find(name.CStr());
-  return it == children_->end() ? nullptr : it->second->GetLive();
+namespace {
+
+// Names are interned: one name, one text, so the text's address is the key.
+const char* KeyOf(const VynParse::ANameScope* scope) { return scope->GetNameText().CStr(); }
+
+size_t SlotOf(const char* name, size_t mask) {
+  uint64_t h = reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull;
+  h ^= h >> 29;
+  return static_cast<size_t>(h) & mask;
 }
 
-void ADeclarationRecord::IndexChild(const ACollectedStr& name, ADeclarationRecord* record) {
-  if (!children_) children_ = std::make_unique<ChildIndex>();
-  children_->emplace(name.CStr(), record);
+// A scope's record stays the record it was filed with, or the one that
+// record was merged into.
+ADeclarationRecord* LiveRecordOf(const VynParse::ANameScope* scope) { return scope->GetRecord()->GetLive(); }
+
+}  // namespace
+
+VynParse::ANameScope* ADeclarationRecord::AChildIndex::Find(const char* name) const {
+  // Linear probing at most half full: a miss, as common as a hit while a
+  // folder is being declared, ends after a slot or two.
+  for (size_t i = SlotOf(name, mask);; i = (i + 1) & mask)
+    if (!slots[i] || KeyOf(slots[i]) == name) return slots[i];
+}
+
+void ADeclarationRecord::AChildIndex::Add(VynParse::ANameScope* scope) {
+  if (2 * (filled + 1) > mask + 1) {
+    const size_t count = 2 * (mask + 1);
+    auto grown = std::make_unique<VynParse::ANameScope*[]>(count);
+    for (size_t i = 0; i <= mask; ++i) {
+      if (!slots[i]) continue;
+      size_t j = SlotOf(KeyOf(slots[i]), count - 1);
+      while (grown[j]) j = (j + 1) & (count - 1);
+      grown[j] = slots[i];
+    }
+    slots = std::move(grown);
+    mask = count - 1;
+  }
+  const char* name = KeyOf(scope);
+  size_t i = SlotOf(name, mask);
+  for (; slots[i]; i = (i + 1) & mask)
+    if (KeyOf(slots[i]) == name) return;
+  slots[i] = scope;
+  ++filled;
+}
+
+ADeclarationRecord* ADeclarationRecord::FindChildRecord(const ACollectedStr& name) const {
+  if (!children_) return nullptr;
+  const VynParse::ANameScope* scope = children_->Find(name.CStr());
+  return scope ? LiveRecordOf(scope) : nullptr;
+}
+
+void ADeclarationRecord::IndexChild(VynParse::ANameScope* scope) {
+  if (!children_) {
+    auto index = std::make_unique<AChildIndex>();
+    index->slots = std::make_unique<VynParse::ANameScope*[]>(8);
+    index->mask = 7;
+    children_ = std::move(index);
+  }
+  children_->Add(scope);
 }
 
 void ADeclarationRecord::SetObject(VynObject* object) {
@@ -108,13 +158,14 @@ void ADeclarationRecord::Merge(ADeclarationRecord* other) {
   if (source == this) return;
   // Members mentioned through the reference and through the target are one.
   if (source->children_) {
-    if (!children_) children_ = std::make_unique<ChildIndex>();
-    for (const auto& [name, child] : *source->children_) {
-      ADeclarationRecord* from = child->GetLive();
-      auto it = children_->find(name);
-      if (it == children_->end())
-        children_->emplace(name, from);
-      else if (ADeclarationRecord* into = it->second->GetLive(); into != from)
+    const AChildIndex& theirs = *source->children_;
+    for (size_t i = 0; i <= theirs.mask; ++i) {
+      VynParse::ANameScope* child = theirs.slots[i];
+      if (!child) continue;
+      const VynParse::ANameScope* mine = children_ ? children_->Find(KeyOf(child)) : nullptr;
+      if (!mine)
+        IndexChild(child);
+      else if (ADeclarationRecord* into = LiveRecordOf(mine), *from = LiveRecordOf(child); into != from)
         into->Merge(from);
     }
   }

@@ -54,8 +54,9 @@ class ADeclarationRecord : public ::ANameScope {
   /// The record of the first member mention of that name, or none; kept in
   /// an index that follows merges.
   ADeclarationRecord* FindChildRecord(const ACollectedStr& name) const;
-  /// Files a new member mention's record under its name unless one is there.
-  void IndexChild(const ACollectedStr& name, ADeclarationRecord* record);
+  /// Files a new member mention's record under its name unless one is
+  /// there; the mention is bound already, to its name and record.
+  void IndexChild(VynParse::ANameScope* scope);
   /// The record this one was merged into, followed to the end.
   ADeclarationRecord* GetLive();
 
@@ -98,9 +99,19 @@ class ADeclarationRecord : public ::ANameScope {
   uint8_t varCacheValid_ = 0;
   ADeclarationRecord* mergedInto_ = nullptr;
   /// Only folders have members, and a big model has far more values than
-  /// folders: the index is made with the first member.
-  using ChildIndex = std::unordered_map<const char*, ADeclarationRecord*>;
-  std::unique_ptr<ChildIndex> children_;
+  /// folders: the index is made with the first member. It is an open table
+  /// of the first mention bound under each name: the mention's interned name
+  /// is the key, and its record, followed through merges, the answer.
+  struct AChildIndex {
+    VynParse::ANameScope* Find(const char* name) const;
+    void Add(VynParse::ANameScope* scope);
+
+    std::unique_ptr<VynParse::ANameScope*[]> slots;
+    /// Slot count minus one; the count is a power of two.
+    size_t mask = 0;
+    size_t filled = 0;
+  };
+  std::unique_ptr<AChildIndex> children_;
 };
 
 /// The load step: checks every scope registered on the record (the root's).

@@ -1,14 +1,16 @@
 #include "VynScript/Parser/Expression3Gen.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "VynScript/Parser/AData.h"
 #include "base/Check.h"
 
 namespace {
 
-// Blocks grow from 4 KB to 256 KB: a small parser (a value typed by the
-// user) keeps little, a model's parser few blocks.
+// Result blocks grow from 4 KB to 256 KB: a small parser (a value typed by
+// the user) keeps little, a model's parser few blocks.
 constexpr size_t kFirstBlockBytes = 4096;
 constexpr size_t kLargestBlockBytes = 256 * 1024;
 // Nodes hold words at most.
@@ -52,9 +54,9 @@ void AExpressionPool::Clear() {
 }
 
 void AExpressionPool::DestroyPlaced() {
-  for (ABlock& block : blocks_) {
-    for (size_t at = 0; at < block.used;) {
-      auto* node = reinterpret_cast<AExpression3Gen*>(block.bytes.get() + at);
+  for (std::byte* block : blocks_) {
+    for (size_t at = sizeof(ABlockHeader); at < HeaderOf(block).used;) {
+      auto* node = reinterpret_cast<AExpression3Gen*>(block + at);
       const size_t bytes = node->roomBytes_;
       OSMIRA_DEMAND(bytes >= sizeof(AExpression3Gen), "a room of the expression pool knows its size");
       node->~AExpression3Gen();
@@ -62,22 +64,55 @@ void AExpressionPool::DestroyPlaced() {
     }
   }
   blocks_.clear();
+  for (std::byte* region : regions_) std::free(region);
+  regions_.clear();
+  regionBytes_ = regionUsed_ = 0;
+  // The nodes destroyed their results.
+  resultBlocks_.clear();
+  resultBlockBytes_ = resultUsed_ = 0;
   placedCount_ = 0;
   pending_ = nullptr;
 }
 
 void* AExpressionPool::Allocate(size_t bytes) {
   bytes = RoundUp(std::max(bytes, sizeof(AVacantRoom)));
-  if (blocks_.empty() || blocks_.back().size - blocks_.back().used < bytes) {
-    const size_t size =
-        std::max(bytes, blocks_.empty() ? kFirstBlockBytes : std::min(2 * blocks_.back().size, kLargestBlockBytes));
-    blocks_.push_back({std::make_unique_for_overwrite<std::byte[]>(size), size, 0});
+  OSMIRA_DEMAND(bytes <= kBlockBytes - sizeof(ABlockHeader), "an expression node fits a block");
+  if (blocks_.empty() || kBlockBytes - HeaderOf(blocks_.back()).used < bytes) {
+    // Room for the pointers first: a region made must not be lost.
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 8);
+    if (regionUsed_ == regionBytes_) {
+      if (regions_.size() == regions_.capacity()) regions_.reserve(2 * regions_.size() + 8);
+      const size_t size = regions_.empty() ? kBlockBytes : std::min(2 * regionBytes_, 64 * kBlockBytes);
+      auto* region = static_cast<std::byte*>(std::aligned_alloc(kBlockBytes, size));
+      if (!region) throw std::bad_alloc();
+      regions_.push_back(region);
+      regionBytes_ = size;
+      regionUsed_ = 0;
+    }
+    std::byte* block = regions_.back() + regionUsed_;
+    regionUsed_ += kBlockBytes;
+    ::new (block) ABlockHeader{this, sizeof(ABlockHeader)};
+    blocks_.push_back(block);
   }
-  ABlock& block = blocks_.back();
-  pending_ = block.bytes.get() + block.used;
+  ABlockHeader& header = HeaderOf(blocks_.back());
+  pending_ = blocks_.back() + header.used;
   pendingBytes_ = bytes;
-  block.used += bytes;
+  header.used += bytes;
   return pending_;
+}
+
+void* AExpressionPool::AllocateResult(size_t bytes) {
+  bytes = RoundUp(bytes);
+  if (resultBlocks_.empty() || resultBlockBytes_ - resultUsed_ < bytes) {
+    const size_t size =
+        std::max(bytes, resultBlocks_.empty() ? kFirstBlockBytes : std::min(2 * resultBlockBytes_, kLargestBlockBytes));
+    resultBlocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+    resultBlockBytes_ = size;
+    resultUsed_ = 0;
+  }
+  void* room = resultBlocks_.back().get() + resultUsed_;
+  resultUsed_ += bytes;
+  return room;
 }
 
 void AExpressionPool::Vacate(std::byte* room, size_t bytes) {
@@ -90,9 +125,9 @@ void AExpressionPool::GiveBack(void* room) {
   // A node registers from its base's constructor: when it did before its
   // own constructor threw, its parts are destroyed already.
   if (!pending_) --placedCount_;
-  ABlock& block = blocks_.back();
-  if (at + pendingBytes_ == block.bytes.get() + block.used)
-    block.used -= pendingBytes_;
+  ABlockHeader& header = HeaderOf(blocks_.back());
+  if (at + pendingBytes_ == blocks_.back() + header.used)
+    header.used -= pendingBytes_;
   else
     Vacate(at, pendingBytes_);
   pending_ = nullptr;
@@ -105,9 +140,9 @@ void AExpressionPool::Discard(AExpression3Gen* node) {
   node->~AExpression3Gen();
   --placedCount_;
   // A room that ends the last block's used part has nothing made after it.
-  ABlock& block = blocks_.back();
-  if (at + bytes == block.bytes.get() + block.used)
-    block.used -= bytes;
+  ABlockHeader& header = HeaderOf(blocks_.back());
+  if (at + bytes == blocks_.back() + header.used)
+    header.used -= bytes;
   else
     Vacate(at, bytes);
 }
@@ -117,18 +152,24 @@ AExpression3Gen::AExpression3Gen(AExpressionPool* pool, const AExpressionScope* 
   if (pool) pool->Add(this);
 }
 
-AExpression3Gen::~AExpression3Gen() {
-  if (ownsResult_) delete result_;
+AExpression3Gen::~AExpression3Gen() { DropResult(); }
+
+void AExpression3Gen::DropResult() {
+  if (!ownsResult_) return;
+  if (placedResult_)
+    result_->~AData();
+  else
+    delete result_;
+  ownsResult_ = placedResult_ = false;
 }
 
 void AExpression3Gen::SetOwnedResult(std::unique_ptr<AData> data) {
-  if (ownsResult_) delete result_;
+  DropResult();
   result_ = data.release();
   ownsResult_ = true;
 }
 
 void AExpression3Gen::SetLinkedResult(AData* data) {
-  if (ownsResult_) delete result_;
+  DropResult();
   result_ = data;
-  ownsResult_ = false;
 }

@@ -73,15 +73,26 @@ class AExpressionPool {
   /// made elsewhere.
   void Discard(AExpression3Gen* node);
 
+  /// The pool a node was made in by Make; the node knows whether it was.
+  static AExpressionPool& Of(const AExpression3Gen* node) {
+    const auto block = reinterpret_cast<uintptr_t>(node) & ~(uintptr_t{kBlockBytes} - 1);
+    return *reinterpret_cast<const ABlockHeader*>(block)->pool;
+  }
+  /// Room for the result data of one of the pool's nodes, which destroys the
+  /// data; the room goes with the pool.
+  void* AllocateResult(size_t bytes);
+
  private:
   /// The blocks hold nodes one after the other, each knowing the size of its
   /// room, so the pool walks them without a list of its own. A room whose
-  /// node is gone holds a vacant node.
-  struct ABlock {
-    std::unique_ptr<std::byte[]> bytes;
-    size_t size = 0;
-    size_t used = 0;
+  /// node is gone holds a vacant node. Blocks are aligned to their size and
+  /// begin with this header: a node finds its pool from its own address.
+  static constexpr size_t kBlockBytes = size_t{16} << 10;
+  struct ABlockHeader {
+    AExpressionPool* pool;
+    size_t used;
   };
+  static ABlockHeader& HeaderOf(std::byte* block) { return *reinterpret_cast<ABlockHeader*>(block); }
   void* Allocate(size_t bytes);
   /// Forgets a node whose construction in room threw.
   void GiveBack(void* room);
@@ -90,7 +101,17 @@ class AExpressionPool {
   void DestroyPlaced();
 
   std::vector<std::unique_ptr<AExpression3Gen>> nodes_;
-  std::vector<ABlock> blocks_;
+  std::vector<std::byte*> blocks_;
+  /// The blocks are cut from regions that grow from one block to 64: an
+  /// aligned allocation leaves a gap before it, which one per block would
+  /// multiply.
+  std::vector<std::byte*> regions_;
+  size_t regionBytes_ = 0;
+  size_t regionUsed_ = 0;
+  /// The rooms of result data, kept apart from the walked node blocks.
+  std::vector<std::unique_ptr<std::byte[]>> resultBlocks_;
+  size_t resultBlockBytes_ = 0;
+  size_t resultUsed_ = 0;
   size_t placedCount_ = 0;
   std::byte* pending_ = nullptr;
   size_t pendingBytes_ = 0;
@@ -147,6 +168,23 @@ class AExpression3Gen {
   /// Result data the node made for itself (the operator kernels make it on
   /// the first evaluation) and deletes with itself.
   void SetOwnedResult(std::unique_ptr<AData> data);
+  /// New result data of class Data, made for the node: in its pool's room
+  /// when the node lives in a pool (a model has hundreds of thousands of
+  /// operator results, each a heap block of its own otherwise).
+  template <class Data>
+  Data* MakeOwnedResult() {
+    static_assert(alignof(Data) <= alignof(void*));
+    if (roomBytes_ == 0) {
+      SetOwnedResult(std::make_unique<Data>(this));
+      return static_cast<Data*>(result_);
+    }
+    Data* data = ::new (AExpressionPool::Of(this).AllocateResult(sizeof(Data))) Data(this);
+    DropResult();
+    result_ = data;
+    ownsResult_ = true;
+    placedResult_ = true;
+    return data;
+  }
 
  protected:
   /// Result data that belongs to a value (identifiers, assignments).
@@ -154,10 +192,15 @@ class AExpression3Gen {
   bool OwnsResult() const { return ownsResult_; }
 
  private:
+  /// Destroys owned result data.
+  void DropResult();
+
   const AExpressionScope* scope_;
   const AToken* token_;
   AData* result_ = nullptr;
   bool ownsResult_ = false;
+  /// The owned result lives in the pool's room.
+  bool placedResult_ = false;
   /// The size of the room a pool made the node in; 0 elsewhere.
   uint32_t roomBytes_ = 0;
   friend class AExpressionPool;

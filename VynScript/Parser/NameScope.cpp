@@ -3,6 +3,8 @@
 #include "VynScript/Parser/NameScope.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 
 #include "VynScript/LibraryRegistry.h"
@@ -38,23 +40,44 @@ bool IsClassName(const ACollectedStr& name) {
 AScopeStore::AScopeStore() = default;
 
 AScopeStore::~AScopeStore() {
-  for (ANameScope* scope : scopes_) scope->~ANameScope();
+  for (std::byte* block : blocks_) {
+    const size_t used = reinterpret_cast<ABlockHeader*>(block)->used;
+    for (size_t at = sizeof(ABlockHeader); at < used;) {
+      ANameScope* scope = std::launder(reinterpret_cast<ANameScope*>(block + at));
+      at += scope->roomBytes_;
+      scope->~ANameScope();
+    }
+  }
+  for (std::byte* region : regions_) std::free(region);
 }
 
 void* AScopeStore::Allocate(size_t bytes) {
-  // Blocks grow from 4 KB to 256 KB, so a small parse keeps little.
-  constexpr size_t kAlignment = alignof(void*);
-  bytes = (bytes + kAlignment - 1) / kAlignment * kAlignment;
-  if (blocks_.empty() || blockBytes_ - used_ < bytes) {
-    const size_t size = std::max(bytes, blocks_.empty() ? size_t{4096} : std::min(2 * blockBytes_, size_t{256 * 1024}));
-    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-    blockBytes_ = size;
-    used_ = 0;
+  if (blocks_.empty() || kBlockBytes - reinterpret_cast<ABlockHeader*>(blocks_.back())->used < bytes) {
+    // Room for the pointer first: a block made must not be lost.
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 8);
+    if (regionUsed_ == regionBytes_) {
+      if (regions_.size() == regions_.capacity()) regions_.reserve(2 * regions_.size() + 8);
+      const size_t size = regions_.empty() ? kBlockBytes : std::min(2 * regionBytes_, 32 * kBlockBytes);
+      auto* region = static_cast<std::byte*>(std::aligned_alloc(kBlockBytes, size));
+      if (!region) throw std::bad_alloc();
+      regions_.push_back(region);
+      regionBytes_ = size;
+      regionUsed_ = 0;
+    }
+    std::byte* block = regions_.back() + regionUsed_;
+    regionUsed_ += kBlockBytes;
+    ::new (block) ABlockHeader{this, sizeof(ABlockHeader)};
+    blocks_.push_back(block);
   }
-  void* room = blocks_.back().get() + used_;
-  used_ += bytes;
+  auto* header = reinterpret_cast<ABlockHeader*>(blocks_.back());
+  void* room = blocks_.back() + header->used;
+  header->used += bytes;
   return room;
 }
+
+void AScopeStore::GiveBack(size_t bytes) { reinterpret_cast<ABlockHeader*>(blocks_.back())->used -= bytes; }
+
+void AScopeStore::WrongLayout() { OSMIRA_DEMAND(false, "a scope class does not start with its scope"); }
 
 ADeclarationRecord* AScopeStore::NewRecord() { return &records_.emplace_back(); }
 
@@ -83,11 +106,11 @@ void ANameScope::Bind(ANameScope* parent, AToken* name, uint32_t flags) {
   nameToken_ = name;
   if (!record_) {
     ADeclarationRecord* sibling = parent ? parent->record_->FindChildRecord(name->GetText()) : nullptr;
-    record_ = sibling ? sibling : store_.NewRecord();
+    record_ = sibling ? sibling : UpdStore().NewRecord();
   }
   if (parent) {
     parent->children_.push_back(this);
-    parent->record_->IndexChild(name->GetText(), record_);
+    parent->record_->IndexChild(this);
   }
 }
 
@@ -95,7 +118,7 @@ void ANameScope::InitValueScope(ANameScope* parent, AToken* name, VynObject* obj
   flags_ = flags;
   parent_ = parent;
   nameToken_ = name;
-  record_ = store_.NewRecord();
+  record_ = UpdStore().NewRecord();
   record_->Register(this);
   record_->SetObject(object);
 }
@@ -256,7 +279,7 @@ void AConstructRefNameScope::SetTarget(ANameScope* target) {
 }
 
 void AGlobalNameScope::InitRootScope(AToken* name, VynObject* object, bool secondary) {
-  ADeclarationRecord* record = store_.NewRecord();
+  ADeclarationRecord* record = UpdStore().NewRecord();
   record->SetObject(object);
   record->AddBlockScope(this);
   object->SetDeclarationScope(record, nullptr, secondary ? 1 : 0);

@@ -17,10 +17,12 @@
 #include <iosfwd>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "VynScript/NameScope.h"
 #include "VynScript/Parser/ExpressionScope.h"
+#include "VynScript/Parser/InlineVector.h"
 #include "base/CollectedStr.h"
 
 class AExpression3Gen;
@@ -77,20 +79,25 @@ class AScopeStore {
   /// A new scope of class T, owned by the store.
   template <class T>
   T* Make() {
-    static_assert(alignof(T) <= alignof(void*));
-    void* room = Allocate(sizeof(T));
-    T* scope = ::new (room) T(*this);
+    static_assert(alignof(T) <= alignof(void*) && sizeof(T) + sizeof(ABlockHeader) <= kBlockBytes);
+    const size_t bytes = RoomBytes(sizeof(T));
+    void* room = Allocate(bytes);
+    T* scope;
     try {
-      scopes_.push_back(scope);
+      scope = ::new (room) T(*this);
     } catch (...) {
-      scope->~T();
+      GiveBack(bytes);
       throw;
     }
+    // The blocks are walked as scopes: each must start its room.
+    if (static_cast<void*>(static_cast<ANameScope*>(scope)) != room) WrongLayout();
+    scope->roomBytes_ = static_cast<uint16_t>(bytes);
+    ++scopeCount_;
     return scope;
   }
   /// A new, empty record from the pool.
   ADeclarationRecord* NewRecord();
-  size_t GetScopeCount() const { return scopes_.size(); }
+  size_t GetScopeCount() const { return scopeCount_; }
 
   /// Answers the global object of a name, or none. The model root installs it.
   using GlobalLookup = std::function<VynObject*(const ACollectedStr& name)>;
@@ -113,13 +120,37 @@ class AScopeStore {
  private:
   /// Room for one scope in the store's blocks: a model makes a few
   /// scopes for every value, hundreds of thousands of small records.
+  /// The scopes lie one after the other in the blocks, each knowing the
+  /// size of its room, so they are destroyed by walking the blocks, oldest
+  /// first, with no list of their own.
+  static size_t RoomBytes(size_t bytes) { return (bytes + alignof(void*) - 1) / alignof(void*) * alignof(void*); }
   void* Allocate(size_t bytes);
+  /// Forgets the newest room, whose scope was never made.
+  void GiveBack(size_t bytes);
+  [[noreturn]] static void WrongLayout();
 
-  /// The scopes, oldest first, made in blocks_ and destroyed with the store.
-  std::deque<ANameScope*> scopes_;
-  std::vector<std::unique_ptr<std::byte[]>> blocks_;
-  size_t blockBytes_ = 0;
-  size_t used_ = 0;
+  /// Blocks are aligned to their size and begin with this header, so a
+  /// scope finds its store from its own address: hundreds of thousands of
+  /// scopes need not each hold a pointer to it.
+  static constexpr size_t kBlockBytes = size_t{64} << 10;
+  struct ABlockHeader {
+    AScopeStore* store;
+    size_t used;
+  };
+  static AScopeStore& StoreOf(const void* scope) {
+    const auto block = reinterpret_cast<uintptr_t>(scope) & ~(uintptr_t{kBlockBytes} - 1);
+    return *reinterpret_cast<const ABlockHeader*>(block)->store;
+  }
+  friend class ANameScope;
+
+  std::vector<std::byte*> blocks_;
+  /// The blocks are cut from regions that grow from one block to 32: an
+  /// aligned allocation leaves a gap before it, which one per block would
+  /// multiply.
+  std::vector<std::byte*> regions_;
+  size_t regionBytes_ = 0;
+  size_t regionUsed_ = 0;
+  size_t scopeCount_ = 0;
   std::deque<ADeclarationRecord> records_;
   GlobalLookup globals_;
   VynFolder* modelRoot_ = nullptr;
@@ -131,7 +162,8 @@ class AScopeStore {
 /// reads it as an element of its record; expression nodes as their scope.
 class ANameScope : public ANameScopeElement, public AExpressionScope {
  public:
-  explicit ANameScope(AScopeStore& store) : store_(store) {}
+  /// Made only by its store's Make, in the store's blocks.
+  explicit ANameScope(AScopeStore&) {}
   ANameScope(const ANameScope&) = delete;
   ANameScope& operator=(const ANameScope&) = delete;
 
@@ -141,7 +173,7 @@ class ANameScope : public ANameScopeElement, public AExpressionScope {
   ANameScope* GetParent() const { return parent_; }
   ADeclarationRecord* GetRecord() const { return record_; }
   void SetRecord(ADeclarationRecord* record) { record_ = record; }
-  const std::vector<ANameScope*>& GetChildren() const { return children_; }
+  std::span<ANameScope* const> GetChildren() const { return {children_.data(), children_.size()}; }
   uint32_t GetFlags() const { return flags_; }
   bool Has(uint32_t flags) const { return (flags_ & flags) == flags; }
   AExpression3Gen* GetAssignedExpression() const override { return assigned_; }
@@ -157,7 +189,7 @@ class ANameScope : public ANameScopeElement, public AExpressionScope {
   void SetDefaultMark() { defaultMark_ = 1; }
   ANameScope* GetTemplateScope() const { return templateScope_; }
   void SetTemplateScope(ANameScope* scope) { templateScope_ = scope; }
-  AScopeStore& UpdStore() const { return store_; }
+  AScopeStore& UpdStore() const { return AScopeStore::StoreOf(this); }
 
   // What the object model reads of a mention.
   bool HasAssignedContent() const override { return assigned_ != nullptr; }
@@ -232,17 +264,21 @@ class ANameScope : public ANameScopeElement, public AExpressionScope {
   const char* LocationKind() const;
   void ReportUnresolved() const;
 
-  AScopeStore& store_;
   AToken* nameToken_ = nullptr;
   ANameScope* parent_ = nullptr;
   ADeclarationRecord* record_ = nullptr;
-  std::vector<ANameScope*> children_;
+  /// Most mentions have no child or one (a step of a dotted path): those
+  /// need no heap block.
+  AInlineVector<ANameScope*, 1> children_;
   AExpression3Gen* assigned_ = nullptr;
   const AToken* assignmentToken_ = nullptr;
   ANameScope* templateScope_ = nullptr;
   uint32_t flags_ = 0;
   uint8_t varFlag_ = 0;
   uint8_t defaultMark_ = 0;
+  /// The size of the store's room the scope was made in.
+  uint16_t roomBytes_ = 0;
+  friend class AScopeStore;
 };
 
 /// A declaration Class Name = ... of a folder or a value.

@@ -27,8 +27,7 @@ template <class Data>
 Data& PrepareResult(AExpression3Gen* node, const ADimensions* shape) {
   AData* result = node->GetResult();
   if (!result || result->GetTypeCode() != CodeOf(static_cast<Data*>(nullptr))) {
-    node->SetOwnedResult(std::make_unique<Data>(node));
-    result = node->GetResult();
+    result = node->MakeOwnedResult<Data>();
   }
   if (result->GetDimensions() != shape) result->SetDimensions(shape->GetExtents().data());
   return static_cast<Data&>(*result);

@@ -159,6 +159,13 @@ AScriptParser::AScriptParser() : includeTree_(std::make_shared<AIncludeTree2Gen>
 
 AScriptParser::~AScriptParser() {
   NumberRuns::Instance().Release(this);
+  // The blocks go back to the cache or the system: a token made there later
+  // must not meet these chains.
+  const size_t largest = kLargestBlockBytes / sizeof(AToken);
+  for (size_t i = 0; i < tokenBlocks_.size(); ++i) {
+    const AToken* first = tokenBlocks_[i].get();
+    AToken::ForgetComments(first, first + (tokenBlocks_[i].get_deleter().large ? largest : BlockTokens(i)));
+  }
   if (listTail.parser == this) listTail = ListTail();
   // Interned names outlive the parser: no later parser may find these records.
   for (ADefinitionRecord* record : defines_) {

@@ -212,7 +212,7 @@ void VynParse::ANameScope::XmlFileLocation(std::ostream& out, int indent, int) c
   if (!kind) return;
   WriteIndent(out, indent + 1);
   out << StrUtil::Format("<FileLoc loc = \"%s\" file = \"%i\" line = \"%i\"/>\n", kind,
-                         store_.GetFileIndex(nameToken_->GetFileName()), nameToken_->GetLine());
+                         UpdStore().GetFileIndex(nameToken_->GetFileName()), nameToken_->GetLine());
 }
 
 void VynParse::ANameScope::XmlComments(std::ostream& out, int indent, int) const {
@@ -221,7 +221,7 @@ void VynParse::ANameScope::XmlComments(std::ostream& out, int indent, int) const
        c = c == nameToken_->GetLastComment() || c->next == c ? nullptr : c->next) {
     WriteIndent(out, indent);
     const ACollectedStr& file = c->file ? *c->file : ACollectedStr::GetEmpty();
-    out << StrUtil::Format("<Comment file = \"%i\" line = \"%i\" >\n", store_.GetFileIndex(file), c->line);
+    out << StrUtil::Format("<Comment file = \"%i\" line = \"%i\" >\n", UpdStore().GetFileIndex(file), c->line);
     out << Reindent(c->text, 2 * static_cast<size_t>(indent) + 2) << "\n";
     WriteIndent(out, indent);
     out << "</Comment>\n";

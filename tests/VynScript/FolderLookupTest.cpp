@@ -222,4 +222,37 @@ TEST(FolderIndex, LargeFolderAnswersLikeItsMemberList) {
   EXPECT_EQ(big.FindMember("m0", 2), made[0]);
 }
 
+// The index grows through several sizes while members of repeated names
+// come and go; each answer must be the first member of that name in the
+// list, as a scan of the list finds it.
+TEST(FolderIndex, GrowingFolderWithRepeatedNamesAnswersLikeAScan) {
+  VynFolder big(nullptr, ACollectedStr("Big"), objtest::Attrs());
+  auto scan = [&](const std::string& name) -> VynObject* {
+    for (VynObject* member : big.GetMembers())
+      if (member->GetName().Str() == name) return member;
+    return nullptr;
+  };
+  auto expectLikeScan = [&](const char* when) {
+    for (int k = 0; k < 1300; ++k) {  // names 1000 to 1299 are never made
+      const std::string name = "n" + std::to_string(k);
+      ASSERT_EQ(big.FindMember(name.c_str(), name.size()), scan(name)) << when << ": " << name;
+      ASSERT_EQ(big.FindMemberByName(ACollectedStr(name.c_str())), scan(name)) << when << ": " << name;
+    }
+  };
+  std::vector<VynFolder*> made;
+  for (int i = 0; i < 2500; ++i) {
+    made.push_back(Make<VynFolder>(&big, ("n" + std::to_string(i % 1000)).c_str()));
+    // A look-up now and then catches the index up in steps of every size.
+    if (i % 97 == 0) EXPECT_EQ(big.FindMember("n0", 2), made[0]);
+  }
+  expectLikeScan("filled");
+  // Firsts of their names and later twins, in and out of the indexed part.
+  for (int i : {0, 3, 1003, 999, 2003, 1500, 42}) {
+    delete made[static_cast<size_t>(i)];
+    made[static_cast<size_t>(i)] = nullptr;
+  }
+  for (int i = 0; i < 40; ++i) Make<VynFolder>(&big, ("n" + std::to_string(i * 31)).c_str());
+  expectLikeScan("after removals and additions");
+}
+
 }  // namespace

@@ -133,7 +133,7 @@ TEST(AToken, KeepsTheFileHandleItWasGiven) {
   EXPECT_EQ(relocated.GetFile(), Name("keep/n.vyn"));
   AToken absent(261, "x", nullptr, 7);
   EXPECT_EQ(absent.GetFile(), nullptr);
-  EXPECT_LE(sizeof(AToken), 56u);  // millions of them make a big load
+  EXPECT_LE(sizeof(AToken), 48u);  // millions of them make a big load
 }
 
 TEST(AToken, CopyAddingCommentsLeavesTheSourcesChain) {
@@ -147,6 +147,51 @@ TEST(AToken, CopyAddingCommentsLeavesTheSourcesChain) {
   EXPECT_EQ(copy.GetLastComment(), &b);
   EXPECT_EQ(source.GetCommentCount(), 1);
   EXPECT_EQ(source.GetLastComment(), &a);
+}
+
+// Comment chains are kept outside the tokens, by address: whatever the
+// storage held before, a token has exactly the chain it was given.
+TEST(AToken, CommentChainsFollowTheTokenNotItsStorage) {
+  ADocCommentRecord a{"a", 1, nullptr, 2, nullptr};
+  ADocCommentRecord b{"b", 1, nullptr, 4, nullptr};
+  AToken commented(261, "x", nullptr, 1);
+  commented.InsertComments(&a);
+  const AToken plain(261, "y", nullptr, 1);
+
+  // A token made in the room of one that had a chain starts without one.
+  alignas(AToken) unsigned char room[sizeof(AToken)];
+  AToken* old = new (room) AToken(&commented, 3);
+  ASSERT_EQ(old->GetFirstComment(), &a);
+  AToken* fresh = new (room) AToken(261, "z", nullptr, 2);
+  EXPECT_EQ(fresh->GetFirstComment(), nullptr);
+  EXPECT_EQ(fresh->GetCommentCount(), 0);
+  EXPECT_EQ(fresh->GetLastComment(), nullptr);
+  // and takes one of its own as any token does.
+  fresh->InsertComments(&b);
+  EXPECT_EQ(KeysOf(*fresh), (std::vector<int>{4}));
+  EXPECT_EQ(KeysOf(commented), (std::vector<int>{2}));
+
+  // Value copies carry the chain, and an assignment replaces it.
+  AToken copied(commented);
+  EXPECT_EQ(copied.GetFirstComment(), &a);
+  EXPECT_EQ(copied.GetCommentCount(), 1);
+  AToken assigned(261, "w", nullptr, 5);
+  assigned = commented;
+  EXPECT_EQ(assigned.GetFirstComment(), &a);
+  EXPECT_STREQ(assigned.CStr(), "x");
+  assigned = plain;
+  EXPECT_EQ(assigned.GetFirstComment(), nullptr);
+  EXPECT_EQ(assigned.GetCommentCount(), 0);
+  EXPECT_EQ(commented.GetFirstComment(), &a);  // the source keeps its chain
+  assigned = commented;
+  const AToken& same = assigned;
+  assigned = same;
+  EXPECT_EQ(assigned.GetFirstComment(), &a);
+
+  // Dropping the chains of a range touches no token outside it.
+  AToken kept(commented);
+  AToken::ForgetComments(old, old + 1);
+  EXPECT_EQ(kept.GetFirstComment(), &a);
 }
 
 TEST(AToken, ExpectReportsTokenExpected) {

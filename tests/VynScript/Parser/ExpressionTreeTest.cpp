@@ -503,6 +503,7 @@ class CountedNode : public AExpression3Gen {
     ++*alive_;
   }
   ~CountedNode() override { --*alive_; }
+  void SetLinkedResultForTest(AData* data) { SetLinkedResult(data); }
   void Print(std::ostream&) const override {}
   int32_t GetEvaluationMoment(AEvalReason&, int32_t) override { return kMomentNone; }
   void Evaluate(int32_t, bool, bool) override {}
@@ -565,6 +566,58 @@ TEST(ExpressionPool, PlacedNodesLiveUntilThePoolGoesAndDieOnce) {
   pool.Make<CountedNode>(&alive, false);
   EXPECT_EQ(alive, 1);
   pool.Clear();
+  EXPECT_EQ(alive, 0);
+}
+
+// Every node made in a pool finds that pool, also among the nodes of
+// another pool made in turn. Results of pooled nodes are made in the pool's
+// room, those of other nodes on the heap; each result goes with its node or
+// when replaced. The results hold many elements in storage of their own, so
+// one destroyed twice or never shows in the sanitised run.
+TEST(ExpressionPool, NodesFindTheirPoolAndOwnTheirResults) {
+  int alive = 0;
+  auto giveResult = [](AExpression3Gen* node, double first) {
+    AFloatData* data = node->MakeOwnedResult<AFloatData>();
+    EXPECT_EQ(node->GetResult(), data);
+    data->SetScalarCount(64);
+    EXPECT_EQ(data->SetFloat(first, 0), 0);
+    EXPECT_EQ(data->SetFloat(first + 63, 63), 0);
+  };
+  auto firstOf = [](const AExpression3Gen* node) {
+    return static_cast<const double*>(node->GetResult()->GetElements())[0];
+  };
+  {
+    AExpressionPool one;
+    AExpressionPool two;
+    std::vector<CountedNode*> ofOne, ofTwo;
+    for (int i = 0; i < 3000; ++i) {  // each pool needs many blocks
+      ofOne.push_back(one.Make<CountedNode>(&alive, false));
+      ofTwo.push_back(two.Make<CountedNode>(&alive, false));
+    }
+    for (int i = 0; i < 3000; ++i) {
+      ASSERT_EQ(&AExpressionPool::Of(ofOne[static_cast<size_t>(i)]), &one) << i;
+      ASSERT_EQ(&AExpressionPool::Of(ofTwo[static_cast<size_t>(i)]), &two) << i;
+      giveResult(ofOne[static_cast<size_t>(i)], i);
+      giveResult(ofTwo[static_cast<size_t>(i)], -i);
+    }
+    // A second result replaces the first; the values read are the node's own.
+    giveResult(ofOne[7], 1e6);
+    EXPECT_EQ(firstOf(ofOne[7]), 1e6);
+    EXPECT_EQ(firstOf(ofOne[8]), 8.0);
+    EXPECT_EQ(firstOf(ofTwo[2999]), -2999.0);
+    // A discarded node takes its result along; a linked result replaces an owned one.
+    one.Discard(ofOne[100]);
+    two.Discard(ofTwo.back());
+    AFloatData linked;
+    ofOne[5]->SetLinkedResultForTest(&linked);
+    EXPECT_EQ(ofOne[5]->GetResult(), &linked);
+
+    // A node of no pool keeps its result on the heap.
+    CountedNode own(nullptr, &alive, false);
+    giveResult(&own, 3);
+    giveResult(&own, 4);
+    EXPECT_EQ(firstOf(&own), 4.0);
+  }
   EXPECT_EQ(alive, 0);
 }
 

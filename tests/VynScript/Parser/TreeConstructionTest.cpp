@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "VynScript/Parser/DeclarationRecord.h"
 #include "VynScript/Parser/FrontEndMessages.h"
@@ -95,6 +96,39 @@ TEST_F(TreeConstruction, ResolvingAReferenceBindsItsScopeInTheResolvedParent) {
   scope->ResolveReference();
   EXPECT_EQ(y->GetObject(), member);
   EXPECT_EQ(member->GetDeclarationScope(), y);
+}
+
+// Every scope finds its store, and a folder's records answer by name as
+// the object tree does, also for names mentioned through a reference whose
+// record joined the folder's.
+TEST_F(TreeConstruction, MembersAreFoundByNameThroughMergesAndEveryScopeKnowsItsStore) {
+  std::string text = "Main = {\n  VynFolder F = {\n";
+  for (int k = 0; k < 300; ++k) text += "    VynVar m" + std::to_string(k) + " = " + std::to_string(k) + ";\n";
+  text += "  };\n  VynFolder &R = F;\n  VynVar s = R.m5 + R.m250 + R.m299;\n};\n";
+  Load(text, true);
+  auto* f = static_cast<VynFolder*>(RecordOf("F")->GetObject());
+  ASSERT_NE(f, nullptr);
+  for (int k = 0; k < 320; ++k) {  // m300 to m319 are never declared
+    const std::string name = "m" + std::to_string(k);
+    VynParse::ADeclarationRecord* record = RecordOf("F")->FindChildRecord(ACollectedStr(name.c_str()));
+    VynObject* member = f->FindMemberByName(ACollectedStr(name.c_str()));
+    ASSERT_EQ(record != nullptr, member != nullptr) << name;
+    if (record) EXPECT_EQ(record->GetObject(), member) << name;
+  }
+  // The mentions through R belong to the member's record.
+  int mentions = 0;
+  std::vector<const VynParse::ANameScope*> pending{Root()};
+  while (!pending.empty()) {
+    const VynParse::ANameScope* scope = pending.back();
+    pending.pop_back();
+    ASSERT_EQ(&scope->UpdStore(), &parser_.UpdScopes());
+    if (scope->GetParent() && scope->GetParent()->GetNameText() == ACollectedStr("R")) {
+      ++mentions;
+      EXPECT_EQ(scope->GetRecord()->GetLive(), RecordOf("F")->FindChildRecord(scope->GetNameText()));
+    }
+    for (const VynParse::ANameScope* child : scope->GetChildren()) pending.push_back(child);
+  }
+  EXPECT_EQ(mentions, 3);
 }
 
 TEST_F(TreeConstruction, ADeclarationReachedTwiceIsMadeOnce) {
