@@ -4,6 +4,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "base/Check.h"
 #include "base/LogStream.h"
 #include "base/MessageClass.h"
 
@@ -44,7 +45,7 @@ const char* GetHeaderName(int32_t type) {
   return t ? t->headerName : "";
 }
 
-void AUsrMsg::Report(const char*, int32_t) const {}
+void AUsrMsg::Report() const {}
 void AUsrMsg::WriteHeader(std::ostream&, int, int) const {}
 void AUsrMsg::WriteDetail(std::ostream&, int, int) const {}
 
@@ -88,11 +89,16 @@ AStdUsrMsg::~AStdUsrMsg() = default;
 
 void AStdUsrMsg::AddPrefix(const ATex::TextObject& piece) { shortText_.Add(piece).AddText("  :  "); }
 
-void AStdUsrMsg::Report(const char*, int32_t) const {
-  if (type_ >= kThrowThreshold) throw AStdUsrMsg(*this);
+void AStdUsrMsg::Report() const {
+  if (type_ >= kThrowThreshold) Raise();
   if (type_ < kPrintThreshold) return;
   LogStream stream(GetChannel());
   WriteHeader(stream, gMessageOutputMode, 0);
+}
+
+void AStdUsrMsg::Raise() const {
+  OSMIRA_DEMAND(type_ >= kThrowThreshold, "a message of a reported type raised");
+  throw AStdUsrMsg(*this);
 }
 
 const char* AStdUsrMsg::GetSeverityName() const {

@@ -71,7 +71,8 @@ class LoadedModel : public ::testing::Test, public AScriptTreeRoots {
     main_.DoLoad_LinkIds(false);
     main_.DoLoad_LookUpDependencies();
     main_.UpdateValidEvaluationMoment();
-    for (int32_t moment = AMemberAttributes::SysConst; moment <= AMemberAttributes::DesignVar; ++moment)
+    for (TEvaluationMoment moment = AMemberAttributes::SysConst; moment <= AMemberAttributes::DesignVar;
+         moment = NextMoment(moment))
       EvaluateExpressionsOfTree(&main_, moment, false);
   }
   template <class T = VynObject>

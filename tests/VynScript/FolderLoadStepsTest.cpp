@@ -26,12 +26,12 @@ class NotedValue : public VynValue {
 class NotedFolder : public VynFolder {
  public:
   NotedFolder(VynFolder* owner, const char* name) : VynFolder(owner, ACollectedStr(name), Attrs()) {}
-  bool OnEvaluationMomentStart(int32_t moment) override { return Note("start", moment); }
-  bool OnEvaluationMoment(int32_t moment) override { return Note("step", moment); }
-  bool ValidateValuesOfMoment(int32_t moment) override { return Note("end", moment); }
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override { return Note("start", moment); }
+  bool OnEvaluationMoment(TEvaluationMoment moment) override { return Note("step", moment); }
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override { return Note("end", moment); }
 
  private:
-  bool Note(const char* hook, int32_t moment) {
+  bool Note(const char* hook, TEvaluationMoment moment) {
     g_order.push_back(std::string(hook) + " " + GetName().CStr() + " " + std::to_string(moment));
     return false;
   }

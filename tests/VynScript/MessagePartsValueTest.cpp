@@ -33,7 +33,7 @@ class PrintedExpr : public AExpression3Gen {
   void Print(std::ostream& os) const override {
     os << "Main.Model.Seg.r + Main.Model + Main.Model.Seg.rx + 'Main.Model.Seg.r' + Main.Model.Seg.r.x";
   }
-  int32_t GetEvaluationMoment(AEvalReason&, int32_t) override { return 2; }
+  TEvaluationMoment GetEvaluationMoment(AEvalReason&, TEvaluationMoment) override { return 2; }
   void Evaluate(int32_t, bool, bool) override {}
   void LookUpDependencies(VynValue*) override {}
   void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}

@@ -158,17 +158,18 @@ TEST(EvalMomentName, CoversMinusOneToFourteen) {
   const char* const names[] = {"NotDefinedDemand", "SysConst",      "PreprocVar", "Const",     "ConfigVar", "DesignVar",
                                "TimeVar",          "PosVar",        "VelVar",     "AccVar",    "ForceVar",  "OutputVar",
                                "DesignMeasureVar", "ModelSceneVar", "RuntimeVar", "NotDefined"};
-  for (int32_t moment = -1; moment <= 14; ++moment) EXPECT_EQ(ATex::EvalMomentName(moment), names[moment + 1]);
-  EXPECT_THROW(ATex::EvalMomentName(15), std::out_of_range);
-  EXPECT_THROW(ATex::EvalMomentName(-2), std::out_of_range);
+  for (int32_t moment = -1; moment <= 14; ++moment)
+    EXPECT_EQ(ATex::EvalMomentName(*EvalMomentFromNumber(moment)), names[moment + 1]);
+  EXPECT_THROW(ATex::EvalMomentName(static_cast<TEvaluationMoment>(15)), std::out_of_range);
+  EXPECT_THROW(ATex::EvalMomentName(static_cast<TEvaluationMoment>(-2)), std::out_of_range);
 }
 
 TEST(EvalMomentOf, MomentOutsideTheTableFailsWhenWrittenOrAsked) {
-  const ATex::EvalMomentOf piece(20);
+  const ATex::EvalMomentOf piece(static_cast<TEvaluationMoment>(20));
   EXPECT_THROW(ToString(piece, 0), std::out_of_range);
   EXPECT_THROW(piece.GetText(), std::out_of_range);
   EXPECT_EQ(ToString(piece, 0, 1), "'EvaluationMoment'");
-  EXPECT_EQ(ATex::EvalMomentOf(6).GetText(), "PosVar");
+  EXPECT_EQ(ATex::EvalMomentOf(AEvalMomentCodes::PosVar).GetText(), "PosVar");
 }
 
 TEST(NameOf, NamesComeFromTheTreeAtConstruction) {

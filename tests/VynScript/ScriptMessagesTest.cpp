@@ -251,7 +251,7 @@ class CallNode : public AExpression3Gen {
  public:
   CallNode(const AExpressionScope* scope, const AToken* token) : AExpression3Gen(nullptr, scope, token) {}
   void Print(std::ostream&) const override {}
-  int32_t GetEvaluationMoment(AEvalReason&, int32_t) override { return 2; }
+  TEvaluationMoment GetEvaluationMoment(AEvalReason&, TEvaluationMoment) override { return 2; }
   void Evaluate(int32_t, bool, bool) override {}
   void LookUpDependencies(VynValue*) override {}
   void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}

@@ -52,7 +52,7 @@ TEST_F(SystemMessagesTest, UnknownErrorWithoutErrorTextIsThrown) {
   EXPECT_EQ(msg.GetShortText().Size(), 5u);
   EXPECT_EQ(Detail(msg), kUnknownDetail);
   try {
-    msg.Report(__FILE__, __LINE__);
+    msg.Report();
     ADD_FAILURE() << "not thrown";
   } catch (const AUsrIO::AStdUsrMsg& thrown) {
     EXPECT_EQ(Header(thrown), "ERROR(SYS1) :   Operation  :  Unknown error\n  \n");
@@ -87,12 +87,12 @@ TEST_F(SystemMessagesTest, DeprecatedMessageIsPrintedAsWarningOrThrown) {
       "new format.",
       3);
   testing::internal::CaptureStdout();
-  warning.Report(__FILE__, __LINE__);
+  warning.Report();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "WARNING(SYS2) :   VynInputVYNDATA  :  Deprecated\n  The format of .vyndata.h5 has been redesigned. This "
             "file's format is deprecated. Please save the data with the new format.\n");
   EXPECT_EQ(Detail(warning), kDeprecationDetail);
-  EXPECT_THROW(AError_DeprecatedMessage("m", "a", 5).Report(__FILE__, __LINE__), AUsrIO::AStdUsrMsg);
+  EXPECT_THROW(AError_DeprecatedMessage("m", "a", 5).Report(), AUsrIO::AStdUsrMsg);
 }
 
 TEST_F(SystemMessagesTest, BoundToGroupSysInTheirOrder) {
@@ -175,7 +175,7 @@ TEST_F(SystemMessagesTest, DeprecationsOfObjectsStartWithTheOwner) {
     EXPECT_EQ(Header(*c.msg), c.header);
     EXPECT_EQ(Detail(*c.msg), kDeprecationDetail);
   }
-  EXPECT_THROW(AError_DeprecatedObject(&old, "", 5).Report(__FILE__, __LINE__), AUsrIO::AStdUsrMsg);
+  EXPECT_THROW(AError_DeprecatedObject(&old, "", 5).Report(), AUsrIO::AStdUsrMsg);
 }
 
 }  // namespace

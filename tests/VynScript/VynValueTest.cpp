@@ -362,8 +362,8 @@ TEST_F(VynValueTest, ReachingAValueWhileItIsEvaluatedIsACircularDependency) {
 TEST_F(VynValueTest, WhichValuesMayBeSet) {
   struct Case {
     const char* name;
-    int32_t moment;
-    int32_t initialisation;
+    TEvaluationMoment moment;
+    TInitialisation initialisation;
     int32_t inputMoment;  // -2: no input
     bool settable;
   } const cases[] = {

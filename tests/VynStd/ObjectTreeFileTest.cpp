@@ -241,7 +241,7 @@ TEST_F(ObjectTreeTest, ObjectsWithoutMatchAreReportedAndTheRestLoads) {
 // A new tree under Main.In: a new output folder, variables of the saved
 // shapes and elements, and the reference carried over to the new tree.
 TEST_F(ObjectTreeTest, LoadAsNewTreeBuildsFoldersVariablesAndReferences) {
-  const int32_t moment = AMemberAttributes::Const;
+  const TEvaluationMoment moment = AMemberAttributes::Const;
   for (const char* layout : kLayouts) {
     SCOPED_TRACE(layout);
     const std::string file = File(layout);
@@ -316,7 +316,7 @@ TEST_F(ObjectTreeTest, FileTypeIsReadFromTheFirstRootMember) {
 }
 
 TEST_F(ObjectTreeTest, ForeignFlatFileBuildsANewTree) {
-  const int32_t moment = AMemberAttributes::Const;
+  const TEvaluationMoment moment = AMemberAttributes::Const;
   CHDF_VynObject_VynDataFlat loader(In());
   ASSERT_TRUE(loader.LoadAsNewTree(loadtest::ModelPath("objtree/flat_foreign.vyndata.h5"), &moment))
       << loader.GetErrorText();
@@ -342,7 +342,7 @@ TEST_F(ObjectTreeTest, BrokenFlatRecordsAreSkippedWithALine) {
       {"flat_bad_extent", "Record 1 (x) is skipped: extent 0 is not a valid size.\n"},
       {"flat_nan_extent", "Record 1 (x) is skipped: extent 0 is not a valid size.\n"},
   };
-  const int32_t moment = AMemberAttributes::Const;
+  const TEvaluationMoment moment = AMemberAttributes::Const;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string file = loadtest::ModelPath(std::string("objtree/") + c.file + ".vyndata.h5");
@@ -370,7 +370,7 @@ TEST_F(ObjectTreeTest, UnreadableFlatFilesFailAfterTheReadWarningLine) {
       {"flat_int_tree", "DataSet TreeStructure can not be read: "},
       {"flat_huge_floats", "DataSet VynFloats can not be read: Element count out of range"},
   };
-  const int32_t moment = AMemberAttributes::Const;
+  const TEvaluationMoment moment = AMemberAttributes::Const;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string file = loadtest::ModelPath(std::string("objtree/") + c.file + ".vyndata.h5");
@@ -394,7 +394,7 @@ TEST_F(ObjectTreeTest, CraftedTreeFilesAreRefusedWithALine) {
       {"tree_cycle", "Group Back is reached twice.\n"},
       {"tree_huge", "Main.In.Output.big can not be read from its dataset. Element count out of range"},
   };
-  const int32_t moment = AMemberAttributes::Const;
+  const TEvaluationMoment moment = AMemberAttributes::Const;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string file = loadtest::ModelPath(std::string("objtree/") + c.file + ".vyndata.h5");
@@ -411,7 +411,7 @@ TEST_F(ObjectTreeTest, CraftedTreeFilesAreRefusedWithALine) {
 // Soft and external links are not members: building from the file opens no
 // other file and makes nothing for them.
 TEST_F(ObjectTreeTest, LinksToOtherPlacesAreNotFollowed) {
-  const int32_t moment = AMemberAttributes::Const;
+  const TEvaluationMoment moment = AMemberAttributes::Const;
   CHDF_VynObject_VynDataTree builder(In());
   EXPECT_TRUE(builder.LoadAsNewTree(loadtest::ModelPath("objtree/tree_links.vyndata.h5"), &moment))
       << builder.GetErrorText();
@@ -424,7 +424,7 @@ TEST_F(ObjectTreeTest, LinksToOtherPlacesAreNotFollowed) {
 // A value that already has a shape keeps it when a dataset of another size
 // meets it: a line, and the build still succeeds.
 TEST_F(ObjectTreeTest, TreeBuildKeepsAShapedValueOfAnotherSize) {
-  const int32_t moment = AMemberAttributes::Const;
+  const TEvaluationMoment moment = AMemberAttributes::Const;
   CHDF_VynObject_VynDataTree builder(In());
   EXPECT_TRUE(builder.LoadAsNewTree(loadtest::ModelPath("objtree/tree_sizes.vyndata.h5"), &moment));
   EXPECT_EQ(builder.GetErrorText(),

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int32_t kScalar[] = {-2};
 
-AMemberAttributes Attrs(int32_t moment) { return AMemberAttributes(0, moment, 0); }
+AMemberAttributes Attrs(TEvaluationMoment moment) { return AMemberAttributes(0, moment, 0); }
 
 /// A folder whose hooks log their calls and answer as told: "pre" answers
 /// for OnEvaluationMoment, "post" for ValidateValuesOfMoment, by moment.
@@ -23,11 +23,11 @@ class HookFolder : public VynFolder {
  public:
   HookFolder(VynFolder* owner, const char* name, std::vector<std::string>* log)
       : VynFolder(owner, ACollectedStr(name), Attrs(-1)), log_(log) {}
-  bool OnEvaluationMoment(int32_t moment) override {
+  bool OnEvaluationMoment(TEvaluationMoment moment) override {
     log_->push_back("pre " + std::string(GetName().CStr()) + " " + std::to_string(moment));
     return preAnswer(moment);
   }
-  bool ValidateValuesOfMoment(int32_t moment) override {
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override {
     log_->push_back("post " + std::string(GetName().CStr()) + " " + std::to_string(moment));
     return postAnswer(moment);
   }
@@ -42,11 +42,11 @@ class HookFolder : public VynFolder {
 /// evaluation with the moment it was asked for.
 class LoggingExpr : public AExpression3Gen {
  public:
-  LoggingExpr(const char* name, int32_t moment, std::vector<std::string>* log)
+  LoggingExpr(const char* name, TEvaluationMoment moment, std::vector<std::string>* log)
       : AExpression3Gen(nullptr, nullptr, nullptr), name_(name), moment_(moment), log_(log) {}
   void Print(std::ostream&) const override {}
-  int32_t GetEvaluationMoment(AEvalReason&, int32_t) override { return moment_; }
-  void Evaluate(int32_t moment, bool, bool) override {
+  TEvaluationMoment GetEvaluationMoment(AEvalReason&, TEvaluationMoment) override { return moment_; }
+  void Evaluate(TEvaluationMoment moment, bool, bool) override {
     log_->push_back("eval " + name_ + " " + std::to_string(moment));
   }
   void LookUpDependencies(VynValue*) override {}
@@ -68,7 +68,7 @@ class ExpressionHandlerTest : public testing::Test {
   void TearDown() override { AUsrIO::SetMessageOutputMode(ATex::kModeTagged); }
 
   // A value of the folder at the moment; with an expression ready at ready.
-  VynFloat* Value(VynFolder* folder, const char* name, int32_t moment, int32_t ready = -2) {
+  VynFloat* Value(VynFolder* folder, const char* name, TEvaluationMoment moment, int32_t ready = -2) {
     auto* value = new VynFloat(folder, ACollectedStr(name), Attrs(moment), kScalar);
     if (ready != -2) {
       expressions.push_back(std::make_unique<LoggingExpr>(name, ready, &log));

@@ -48,7 +48,7 @@ class ResultNode : public AExpression3Gen {
   explicit ResultNode(const AExpressionScope* scope = nullptr, const AToken* token = nullptr)
       : AExpression3Gen(nullptr, scope, token) {}
   void Print(std::ostream&) const override {}
-  int32_t GetEvaluationMoment(AEvalReason&, int32_t) override { return 2; }
+  TEvaluationMoment GetEvaluationMoment(AEvalReason&, TEvaluationMoment) override { return 2; }
   void Evaluate(int32_t, bool, bool) override {}
   void LookUpDependencies(VynValue*) override {}
   void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}

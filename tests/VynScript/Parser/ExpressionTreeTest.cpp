@@ -25,18 +25,18 @@ namespace {
 constexpr int32_t kScalar[] = {-2};
 constexpr int32_t kOpenVector[] = {-1, -2};
 
-AMemberAttributes Attrs(int32_t moment) { return AMemberAttributes(0, moment, 0); }
+AMemberAttributes Attrs(TEvaluationMoment moment) { return AMemberAttributes(0, moment, 0); }
 
 /// A function object whose call returns the sum of its Float arguments plus
 /// one, at a fixed evaluation moment, with an optional extra dependency.
 class FakeFunction : public VynFolder, public AFunctionInterface {
  public:
-  FakeFunction(VynFolder* owner, const char* name, int32_t moment)
+  FakeFunction(VynFolder* owner, const char* name, TEvaluationMoment moment)
       : VynFolder(owner, ACollectedStr(name), Attrs(moment)), moment_(moment) {
     result_.SetDimensions(kScalar);
   }
   VynObject* GetFunctionObject() override { return this; }
-  int32_t GetFunctionEvaluationMoment() const override { return moment_; }
+  TEvaluationMoment GetFunctionEvaluationMoment() const override { return moment_; }
   std::vector<ExtraDependency> GetExtraDependencies() const override { return extras; }
   void EvaluateDependencies(int32_t, bool, bool) override { ++dependencyEvaluations; }
   void EvaluateMemberTree(int32_t, bool) override {}
