@@ -19,7 +19,7 @@ std::vector<std::string> g_order;
 class NotedValue : public VynValue {
  public:
   NotedValue(VynFolder* owner, const char* name) : VynValue(owner, ACollectedStr(name), Attrs()) {}
-  void Evaluate(int32_t, bool) override { g_order.emplace_back(GetName().CStr()); }
+  void Evaluate(TEvaluationMoment, bool) override { g_order.emplace_back(GetName().CStr()); }
 };
 
 // A folder that notes the hooks the walks call.

@@ -34,7 +34,7 @@ class PrintedExpr : public AExpression3Gen {
     os << "Main.Model.Seg.r + Main.Model + Main.Model.Seg.rx + 'Main.Model.Seg.r' + Main.Model.Seg.r.x";
   }
   TEvaluationMoment GetEvaluationMoment(AEvalReason&, TEvaluationMoment) override { return 2; }
-  void Evaluate(int32_t, bool, bool) override {}
+  void Evaluate(TEvaluationMoment, bool, bool) override {}
   void LookUpDependencies(VynValue*) override {}
   void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}
 };

@@ -252,7 +252,7 @@ class CallNode : public AExpression3Gen {
   CallNode(const AExpressionScope* scope, const AToken* token) : AExpression3Gen(nullptr, scope, token) {}
   void Print(std::ostream&) const override {}
   TEvaluationMoment GetEvaluationMoment(AEvalReason&, TEvaluationMoment) override { return 2; }
-  void Evaluate(int32_t, bool, bool) override {}
+  void Evaluate(TEvaluationMoment, bool, bool) override {}
   void LookUpDependencies(VynValue*) override {}
   void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}
 };

@@ -46,7 +46,7 @@ class ConstExpr : public AExpression3Gen {
     reason = {target_, AEvalReason::kOwnValue};
     return AMemberAttributes::Const;
   }
-  void Evaluate(int32_t, bool, bool) override {
+  void Evaluate(TEvaluationMoment, bool, bool) override {
     ++evaluations;
     target_->GetData()->SetDouble(number_, 0);
   }

@@ -49,7 +49,7 @@ class ResultNode : public AExpression3Gen {
       : AExpression3Gen(nullptr, scope, token) {}
   void Print(std::ostream&) const override {}
   TEvaluationMoment GetEvaluationMoment(AEvalReason&, TEvaluationMoment) override { return 2; }
-  void Evaluate(int32_t, bool, bool) override {}
+  void Evaluate(TEvaluationMoment, bool, bool) override {}
   void LookUpDependencies(VynValue*) override {}
   void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}
 };

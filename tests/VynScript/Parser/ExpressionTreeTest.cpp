@@ -38,8 +38,8 @@ class FakeFunction : public VynFolder, public AFunctionInterface {
   VynObject* GetFunctionObject() override { return this; }
   TEvaluationMoment GetFunctionEvaluationMoment() const override { return moment_; }
   std::vector<ExtraDependency> GetExtraDependencies() const override { return extras; }
-  void EvaluateDependencies(int32_t, bool, bool) override { ++dependencyEvaluations; }
-  void EvaluateMemberTree(int32_t, bool) override {}
+  void EvaluateDependencies(TEvaluationMoment, bool, bool) override { ++dependencyEvaluations; }
+  void EvaluateMemberTree(TEvaluationMoment, bool) override {}
   const AData* Evaluate(AExpression3Gen*, const std::vector<const AData*>& arguments) override {
     double sum = 1.0;
     for (const AData* a : arguments) {
@@ -504,8 +504,8 @@ class CountedNode : public AExpression3Gen {
   }
   ~CountedNode() override { --*alive_; }
   void Print(std::ostream&) const override {}
-  int32_t GetEvaluationMoment(AEvalReason&, int32_t) override { return kMomentNone; }
-  void Evaluate(int32_t, bool, bool) override {}
+  TEvaluationMoment GetEvaluationMoment(AEvalReason&, TEvaluationMoment) override { return kMomentNone; }
+  void Evaluate(TEvaluationMoment, bool, bool) override {}
   void LookUpDependencies(VynValue*) override {}
   void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}
 
