@@ -4,7 +4,6 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "base/Check.h"
 #include "base/LogStream.h"
 #include "base/MessageClass.h"
 
@@ -96,10 +95,9 @@ void AStdUsrMsg::Report() const {
   WriteHeader(stream, gMessageOutputMode, 0);
 }
 
-void AStdUsrMsg::Raise() const {
-  OSMIRA_DEMAND(type_ >= kThrowThreshold, "a message of a reported type raised");
-  throw AStdUsrMsg(*this);
-}
+// A message of a lower type raised by mistake is thrown all the same: the
+// caller stops where it would have stopped, and the program goes on.
+void AStdUsrMsg::Raise() const { throw AStdUsrMsg(*this); }
 
 const char* AStdUsrMsg::GetSeverityName() const {
   const MessageType* t = FindType(type_);

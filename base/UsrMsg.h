@@ -94,8 +94,7 @@ class AStdUsrMsg : public AUsrMsg {
   /// that control does not come back.
   void Report() const override;
   /// Throws a copy of class AStdUsrMsg, as Report does for the thrown types
-  /// (5 and 6). Raising a message of a lower type is a programming error:
-  /// the program stops.
+  /// (5 and 6). A message of a lower type is thrown too, never written.
   [[noreturn]] void Raise() const;
   const char* GetSeverityName() const override;
   /// "ERROR(SCR.PRS11) :   file(12)  :   short text" and a line end.

@@ -45,7 +45,7 @@ TEST(FolderLoadSteps, EvaluatesTheTreeDepthFirstInMemberOrder) {
   new NotedValue(f, "y");
   new NotedValue(f, "z");
   new NotedValue(&root, "w");
-  EvaluateExpressionsOfTree(&root, 4, true);
+  EvaluateExpressionsOfTree(&root, AMemberAttributes::DesignVar, true);
   EXPECT_EQ(g_order, (std::vector<std::string>{"x", "y", "z", "w"}));
 }
 
@@ -56,9 +56,9 @@ TEST(FolderLoadSteps, WalksVisitEachFolderBeforeItsMemberFolders) {
   new NotedFolder(a, "A1");
   new NotedValue(&root, "v");
   new NotedFolder(&root, "B");
-  BeginEvaluateExpressions(root, 3);
-  StepEvaluateExpressions(root, 4);
-  EndEvaluateExpressions(root, 5);
+  BeginEvaluateExpressions(root, AMemberAttributes::ConfigVar);
+  StepEvaluateExpressions(root, AMemberAttributes::DesignVar);
+  EndEvaluateExpressions(root, AMemberAttributes::TimeVar);
   EXPECT_EQ(g_order,
             (std::vector<std::string>{"start R 3", "start A 3", "start A1 3", "start B 3", "step R 4", "step A 4",
                                       "step A1 4", "step B 4", "end R 5", "end A 5", "end A1 5", "end B 5"}));

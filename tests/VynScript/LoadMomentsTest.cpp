@@ -30,7 +30,7 @@ class ProbeFolder : public VynFolder {
  public:
   explicit ProbeFolder(VynFolder* owner) : VynFolder(owner, ACollectedStr("MomentProbe"), valuetest::Attrs(M::Const)) {
     SetRuntimeClass(VynFolder::RuntimeClass());
-    for (int32_t k = M::ConfigVar; k <= kLast; ++k) {
+    for (TEvaluationMoment k = M::ConfigVar; k <= kLast; k = NextMoment(k)) {
       VynFloat* input = valuetest::MakeScalar(this, ("V" + std::to_string(k)).c_str(), k);
       input->GetData()->SetDouble(10.0 * k, 0);
     }
@@ -42,7 +42,7 @@ class ProbeFolder : public VynFolder {
     return true;
   }
 
-  std::function<void(int32_t)> atEnd;
+  std::function<void(TEvaluationMoment)> atEnd;
 };
 
 class LoadMoments : public ::testing::Test {

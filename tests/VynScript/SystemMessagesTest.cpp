@@ -70,7 +70,9 @@ TEST_F(SystemMessagesTest, UnknownErrorShowsTheCaughtText) {
 
 TEST_F(SystemMessagesTest, UnknownErrorNamesTheClassOfTheObject) {
   VynFolder::RuntimeClass();
-  VynFolder folder(nullptr, ACollectedStr("Study"), AMemberAttributes(0, -1, 0));
+  VynFolder folder(
+      nullptr, ACollectedStr("Study"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
   EXPECT_EQ(Header(AError_UnknownError(std::string("boom"), "Operation", &folder)),
             "ERROR(SYS1) :   Operation  :  boom  :  'VynFolder'\n");
   const VynObjectGeneral* none = nullptr;
@@ -147,10 +149,20 @@ TEST_F(SystemMessagesTest, PrototypesAsTheCatalogueShowsThem) {
 // Objects made in code have no place of definition, so the location is empty.
 TEST_F(SystemMessagesTest, DeprecationsOfObjectsStartWithTheOwner) {
   VynFolder::RuntimeClass();
-  VynFolder model(nullptr, ACollectedStr("Main"), AMemberAttributes(0, -1, 0));
-  VynFolder old(&model, ACollectedStr("OldSeg"), AMemberAttributes(0, -1, 0));
-  VynRefObject ref(&model, ACollectedStr("SegRef"), AMemberAttributes(0, -1, 0), nullptr);
-  VynRefObject dangling(&model, ACollectedStr("Loose"), AMemberAttributes(0, -1, 0), nullptr);
+  VynFolder model(
+      nullptr, ACollectedStr("Main"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
+  VynFolder old(
+      &model, ACollectedStr("OldSeg"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
+  VynRefObject ref(
+      &model, ACollectedStr("SegRef"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal),
+      nullptr);
+  VynRefObject dangling(
+      &model, ACollectedStr("Loose"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal),
+      nullptr);
   ref.SetTarget(&old);
   struct Case {
     std::unique_ptr<AUsrIO::AStdUsrMsg> msg;

@@ -77,7 +77,7 @@ class SumExpr : public AExpression3Gen {
     TEvaluationMoment latest = AMemberAttributes::SysConst;
     for (VynValue* source : sources_) {
       AEvalReason ignored;
-      const int32_t m = source->GetValidEvaluationMoment(ignored, moment);
+      const TEvaluationMoment m = source->GetValidEvaluationMoment(ignored, moment);
       if (m > latest || reason.kind == AEvalReason::kNone) {
         latest = std::max(latest, m);
         reason = {source, AEvalReason::kReferencedObject};
@@ -104,7 +104,7 @@ class SumExpr : public AExpression3Gen {
   }
 
   double offset = 0.0;
-  int32_t functionMoment = kMomentNone;
+  TEvaluationMoment functionMoment = kMomentNone;
   bool reevaluateSources = false;
   int circularChecks = 0;
 

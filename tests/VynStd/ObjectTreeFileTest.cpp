@@ -88,9 +88,8 @@ class ObjectTreeTest : public loadtest::ModelTest {
   /// enumeration, a file, object pointers, a reference into the output, and
   /// a folder holding a bare output link.
   void AddExtras(VynOutputFolder* output) {
-    const int32_t attributes[] = {AMemberAttributes::Denied, AMemberAttributes::Const};
     auto declare = [&](VynFolder* owner, const char* name) {
-      return AMemberDeclaration{owner, name, attributes[0], attributes[1]};
+      return AMemberDeclaration{owner, name, AMemberAttributes::Denied, AMemberAttributes::Const};
     };
     VynFolder* extra = NewFolderMember(declare(output, "Extra"));
     const int32_t three[] = {3, -2};
@@ -107,12 +106,16 @@ class ObjectTreeTest : public loadtest::ModelTest {
     const int32_t two[] = {2, -2};
     pointers->GetData()->SetDimensions(two);
     pointers->GetData()->GetObjectPtrData()[0].object = output->GetAbscissa();
-    auto* reference =
-        new VynRefObject(extra, ACollectedStr("Ref"), AMemberAttributes(2, 2, 0), VynFolder::RuntimeClass());
+    auto* reference = new VynRefObject(
+        extra, ACollectedStr("Ref"),
+        AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal),
+        VynFolder::RuntimeClass());
     reference->SetRuntimeClass(VynRefObject::RuntimeClass());
     reference->SetTarget(output->GetAbscissa());
     VynFolder* links = NewFolderMember(declare(output, "Links"));
-    NewMember<VynOutputFloatLink>(links, ACollectedStr("Bare"), AMemberAttributes(2, 2, 0));
+    NewMember<VynOutputFloatLink>(
+        links, ACollectedStr("Bare"),
+        AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal));
   }
 
   /// The shape and elements of every float and integer value below the
@@ -224,7 +227,9 @@ TEST_F(ObjectTreeTest, ObjectsWithoutMatchAreReportedAndTheRestLoads) {
     auto* extra = dynamic_cast<VynFolder*>(Output("StudyB")->FindObject("Extra"));
     delete extra->FindObject("Count");
     delete Output("StudyB")->FindObject("Vec");
-    VynFloatVar* count = CreateFloatVarMember(extra, ACollectedStr("Count"), AMemberAttributes(2, 2, 0));
+    VynFloatVar* count = CreateFloatVarMember(
+        extra, ACollectedStr("Count"),
+        AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal));
     count->SetElement(5.0, 0);
     auto loader = Make(layout, Output("StudyB"));
     EXPECT_FALSE(loader->Load(file));
@@ -278,7 +283,9 @@ TEST_F(ObjectTreeTest, ProgressShowsEachPercentageOnlyWithAHundredStepsOrMore) {
       SCOPED_TRACE(std::string(layout) + " " + std::to_string(objects));
       VynFolder* folder = NewFolderMember({In(), "P", AMemberAttributes::Denied, AMemberAttributes::Const});
       for (int i = 1; i < objects; ++i)
-        CreateFloatVarMember(folder, ACollectedStr::Get("v" + std::to_string(i)), AMemberAttributes(2, 2, 0));
+        CreateFloatVarMember(
+            folder, ACollectedStr::Get("v" + std::to_string(i)),
+            AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal));
       ProgressRecorder recorder;
       ASSERT_TRUE(Make(layout, folder)->Save(File("progress.vyndata.h5")));
       EXPECT_EQ(recorder.calls, "[Saving]" + std::string(objects == 200 ? all : "") + " done");

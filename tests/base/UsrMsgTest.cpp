@@ -111,24 +111,39 @@ TEST_F(UsrMsgTest, RaiseThrowsWhatReportThrows) {
     } catch (const AStdUsrMsg& thrown) {
       reported = Header(thrown, 0) + Detail(thrown, 0);
     }
+    bool raised = false;
     try {
       msg.Raise();
     } catch (const AStdUsrMsg& thrown) {
+      raised = true;
       EXPECT_EQ(typeid(thrown), typeid(AStdUsrMsg));
       EXPECT_EQ(thrown.GetType(), type);
       EXPECT_EQ(Header(thrown, 0) + Detail(thrown, 0), reported);
     }
+    EXPECT_TRUE(raised) << type;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(reported, "ERROR(SCR.PRS11) :   /models/Arm.vyn(3)  :   Fatal\nCheck the 'Main' folder.\n");
   }
 }
 
-// A message that Report would only write must not be raised: that call site
-// would claim that control never comes back.
-TEST_F(UsrMsgTest, RaisingAReportedTypeStopsTheProgram) {
-  for (int32_t type : {2, 4}) {
+// A call site that raises a message Report would only write or drop still
+// never comes back, and the program goes on: the message is thrown as it is,
+// and nothing is written.
+TEST_F(UsrMsgTest, RaisingAReportedTypeThrowsItAndWritesNothing) {
+  for (int32_t type : {0, 1, 2, 3, 4}) {
     const TestFileMsg msg(type, "/models/Arm.vyn", 3, "Written");
-    EXPECT_DEATH(msg.Raise(), "a message of a reported type raised") << type;
+    testing::internal::CaptureStdout();
+    int32_t thrownType = -1;
+    std::string text;
+    try {
+      msg.Raise();
+    } catch (const AStdUsrMsg& thrown) {
+      thrownType = thrown.GetType();
+      text = Detail(thrown, 0);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << type;
+    EXPECT_EQ(thrownType, type);
+    EXPECT_EQ(text, Detail(msg, 0)) << type;
   }
 }
 

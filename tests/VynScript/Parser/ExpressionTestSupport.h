@@ -48,7 +48,7 @@ class ResultNode : public AExpression3Gen {
   explicit ResultNode(const AExpressionScope* scope = nullptr, const AToken* token = nullptr)
       : AExpression3Gen(nullptr, scope, token) {}
   void Print(std::ostream&) const override {}
-  TEvaluationMoment GetEvaluationMoment(AEvalReason&, TEvaluationMoment) override { return 2; }
+  TEvaluationMoment GetEvaluationMoment(AEvalReason&, TEvaluationMoment) override { return AMemberAttributes::Const; }
   void Evaluate(TEvaluationMoment, bool, bool) override {}
   void LookUpDependencies(VynValue*) override {}
   void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}
