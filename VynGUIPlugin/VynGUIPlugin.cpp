@@ -83,10 +83,10 @@ const std::string& DefaultPluginCommand() {
 
 VynGUIPlugin::VynGUIPlugin(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
     : VynFolder(owner, name, std::move(attributes)) {
-  constexpr int32_t kOptional = AMemberAttributes::Optional;
-  constexpr int32_t kObligatory = AMemberAttributes::Obligatory;
-  constexpr int32_t kConst = AMemberAttributes::Const;
-  constexpr int32_t kRuntime = AMemberAttributes::RuntimeVar;
+  constexpr auto kOptional = AMemberAttributes::Optional;
+  constexpr auto kObligatory = AMemberAttributes::Obligatory;
+  constexpr auto kConst = AMemberAttributes::Const;
+  constexpr auto kRuntime = AMemberAttributes::RuntimeVar;
   pluginFile_ = NewFileVarMember({this, "PluginFile", kOptional, kConst});
   pluginCommand_ = NewStringVarMember({this, "PluginCommand", kOptional, kConst});
   displayName_ = NewStringVarMember({this, "DisplayName", kObligatory, kConst});
@@ -111,7 +111,7 @@ VynGUIPlugin::~VynGUIPlugin() = default;
 void VynGUIPlugin::StartPlugInOperation(const IOsmira::ArgumentList* arguments) {
   AOperationHost& host = GetOperationHost();
   if (!host.HasHostCallback()) {
-    VynErrorInObject_IncompleteCppCodedError(this, kConsoleRefusal, 4).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, kConsoleRefusal, 4).Report();
     return;
   }
   std::string blocking;

@@ -23,8 +23,6 @@ namespace AMusc {
 
 namespace {
 
-constexpr const char* kModelSource = "VynModelLib/AMuscleSystemModel";
-constexpr const char* kStudySource = "VynModelLib/OsmiraStudy";
 // Rows and columns swap only for a clearly better pivot, and a reaction
 // column whose best remaining pivot is below the tolerance is redundant.
 constexpr double kPivotSwap = 1.1;
@@ -53,7 +51,7 @@ void Shape(std::unique_ptr<AMath::LinAlg::MatrixFR<double>>& matrix, int rows, i
 
 [[noreturn]] void ReportIssue(OsmiraStudy* study, const char* problem, const VynObject* constraint,
                               const VynObject* offender) {
-  AErrorMechSystem_StudyIssueWithObjects(study, problem, constraint, offender, nullptr).Report(kModelSource, __LINE__);
+  AErrorMechSystem_StudyIssueWithObjects(study, problem, constraint, offender, nullptr).Raise();
   throw AErrorMechSystem_StudyIssueWithObjects(study, problem, constraint, offender, nullptr);
 }
 
@@ -162,8 +160,7 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
     for (int i = 0; i < m; ++i) RowPermutation[i] = i;
   ReactionRank = c;
   NumEquations = m - c;
-  if (NumEquations <= 0 && Study->TakeOverConstraintWarning())
-    AWarningMuscSystem_NoMuscleSystemLoading(Study).Report(kStudySource, __LINE__);
+  if (NumEquations <= 0 && Study->TakeOverConstraintWarning()) AWarningMuscSystem_NoMuscleSystemLoading(Study).Report();
   if (c < q && Study->TakeRedundantReactionReport()) ReportRedundantReactions(q);
 
   rowPosition_.resize(static_cast<size_t>(m));
@@ -296,7 +293,7 @@ void CMuscleSystemModelForOsmiraStudy::ReportRedundantReactions(int32_t q) {
     list += "   " + std::to_string(line++) + ": " + GetCompleteName(components[i].reaction) + "[" +
             std::to_string(components[i].component) + "]\n";
   }
-  AErrorMechSystem_RedundantConstraintReactions(Study, list.c_str(), true).Report(kStudySource, __LINE__);
+  AErrorMechSystem_RedundantConstraintReactions(Study, list.c_str(), true).Report();
 }
 
 int32_t CMuscleSystemModelForOsmiraStudy::UnknownOfComponent(size_t component) const {

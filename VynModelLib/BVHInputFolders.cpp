@@ -60,21 +60,18 @@ VynValue* FunctionMember(VynFunInterpol* function, const char* name) {
 }  // namespace
 
 void VynInputBVH::ReportReaderMessages(const CBVHReader& reader, bool loaded) {
-  if (reader.errorText)
-    AErrorInFile(GetFileName(), reader.errorText, 0, int32_t{loaded ? 4 : 5}).Report(__FILE__, __LINE__);
+  if (reader.errorText) AErrorInFile(GetFileName(), reader.errorText, 0, int32_t{loaded ? 4 : 5}).Report();
   for (const AMath::DataIO::CBVHLineError& error : reader.lineErrors)
-    AErrorInFile(GetFileName(), error.text, error.line, int32_t{4}).Report(__FILE__, __LINE__);
-  if (!reader.root)
-    AErrorInFile(GetFileName(), "The file holds no ROOT joint.", 0, int32_t{5}).Report(__FILE__, __LINE__);
+    AErrorInFile(GetFileName(), error.text, error.line, int32_t{4}).Report();
+  if (!reader.root) AErrorInFile(GetFileName(), "The file holds no ROOT joint.", 0, int32_t{5}).Report();
   if (!(reader.frameTime > 0.0))
-    AErrorInFile(GetFileName(), "The frame time of the file is missing or not positive.", 0, int32_t{5})
-        .Report(__FILE__, __LINE__);
+    AErrorInFile(GetFileName(), "The frame time of the file is missing or not positive.", 0, int32_t{5}).Report();
   if (const CBVHJoint* joint = JointWithoutFrames(*reader.root, std::max<uint64_t>(reader.frameCount, 1))) {
     const std::string text = "Joint '" + joint->name + "' has no complete row of data in the MOTION section.";
-    AErrorInFile(GetFileName(), text.c_str(), 0, int32_t{5}).Report(__FILE__, __LINE__);
+    AErrorInFile(GetFileName(), text.c_str(), 0, int32_t{5}).Report();
   }
   const std::string frames = bvhinput::FrameCountMessage(reader.declaredFrameCount, reader.dataLineCount);
-  if (!frames.empty()) AErrorInFile(GetFileName(), frames.c_str(), 0, int32_t{4}).Report(__FILE__, __LINE__);
+  if (!frames.empty()) AErrorInFile(GetFileName(), frames.c_str(), 0, int32_t{4}).Report();
 }
 
 void VynInputBVH::ComputeFrameRange(const CBVHReader& reader) {
@@ -83,11 +80,11 @@ void VynInputBVH::ComputeFrameRange(const CBVHReader& reader) {
   if (range.startWarning)
     VynErrorInObject_IncompleteCppCodedError(
         startFrame_, "Start-frame value is larger than the number of frames. The last frame is selected.", 3)
-        .Report(__FILE__, __LINE__);
+        .Report();
   if (range.endWarning)
     VynErrorInObject_IncompleteCppCodedError(
         endFrame_, "End-frame value is larger than the number of frames. The last frame is selected.", 3)
-        .Report(__FILE__, __LINE__);
+        .Report();
   framesInFile_ = std::max<uint64_t>(reader.frameCount, 1);
   firstFrame_ = range.first;
   lastFrame_ = range.last;
@@ -100,7 +97,7 @@ void VynInputBVH::ComputeFrameRange(const CBVHReader& reader) {
                                              "points. The order used internally has been decreased to the amount of "
                                              "data points.",
                                              3)
-        .Report(__FILE__, __LINE__);
+        .Report();
     usedBsplineOrder_ = static_cast<int32_t>(frameCount_);
   }
 }
@@ -146,7 +143,7 @@ bool VynInputBVH::ReadFile(int mode, const std::string& exportPath) {
   } else {
     const bvhinput::ExportFiles files = bvhinput::ExportFileNames(exportPath);
     if (const char* failure = bvhinput::WriteExportFiles(reader, GetName().CStr(), files)) {
-      AErrorInFile(GetFileName(), failure, 0, int32_t{4}).Report(__FILE__, __LINE__);
+      AErrorInFile(GetFileName(), failure, 0, int32_t{4}).Report();
       written = false;
     }
   }
@@ -286,7 +283,7 @@ void VynInputBVH::FillMotion(const CBVHReader&) {
                  "Error in Euler angle discontinuity filtering. Jumps in third angle do not match jumps in first "
                  "angle. (line# refers to the data section of BHV file)",
                  mismatch->frame, int32_t{4}, mismatch->column)
-        .Report(__FILE__, __LINE__);
+        .Report();
 }
 
 void VynInputBVH::SetUpMarkers() {

@@ -186,13 +186,13 @@ void VynInputBVH::UpdateInitialPositions() {
     VynErrorInObject_IncompleteCppCodedError(
         initialPosFrameNo_,
         "The frame number for initial positioning is lower than the start-frame. First frame is used.", 3)
-        .Report(__FILE__, __LINE__);
+        .Report();
     f = firstFrame_;
   } else if (f > lastFrame_) {
     VynErrorInObject_IncompleteCppCodedError(
         initialPosFrameNo_,
         "The frame number for initial positioning is larger than the end-frame. Last frame is used.", 3)
-        .Report(__FILE__, __LINE__);
+        .Report();
     f = lastFrame_;
   }
   const uint64_t k = f - firstFrame_;
@@ -226,7 +226,7 @@ void VynInputBVH::CreateMarkersFromNames() {
     if (!seen.insert(text).second) {
       VynErrorInObject_IncompleteCppCodedError(markerNames_,
                                                "Dublicate marker names found. All marker names must be unique.", 3)
-          .Report(__FILE__, __LINE__);
+          .Report();
       continue;
     }
     auto* marker = NewMember<VynVirtualMarkerBVH>(

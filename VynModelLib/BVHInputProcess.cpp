@@ -80,7 +80,7 @@ std::vector<std::vector<size_t>> VynInputBVH::MapMarkersToRecords() {
       marker.frame = VynMechObject::AsRefFrameOrNull(PointedObject(pointer));
       if (!marker.frame)
         VynErrorInObject_IncompleteCppCodedError(pointer, "A marker does not point to an actual reference frame.", 3)
-            .Report(__FILE__, __LINE__);
+            .Report();
     }
     if (marker.frame && !marker.segment) marker.segment = dynamic_cast<VynSeg*>(marker.frame->GetBaseFrame());
     // A marker on no segment of the model gets no positions.

@@ -50,6 +50,6 @@ bool VynInputC3D::SaveAsVynScript(const std::string& argument) {
 
   const std::unique_ptr<AMath::DataIO::c3dreader> reader = OpenReader();
   const std::string failure = c3dexport::WriteExportFiles(*reader, settings, files);
-  if (!failure.empty()) AErrorInFile(GetFileName(), failure.c_str(), 0, int32_t{5}).Report(__FILE__, __LINE__);
+  if (!failure.empty()) AErrorInFile(GetFileName(), failure.c_str(), 0, int32_t{5}).Report();
   return true;
 }

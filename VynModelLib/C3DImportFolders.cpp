@@ -84,7 +84,7 @@ void SetLabels(VynValue* value, const std::vector<std::string>& texts) {
 }
 
 VynOutputFloat* NewOutput(VynOutputFolder* output, VynFolder* owner, const std::string& name, VynFloat* source,
-                          const char* description, int32_t moment) {
+                          const char* description, TEvaluationMoment moment) {
   auto* value = NewMember<VynOutputFloat>(owner, ACollectedStr::Get(name.c_str()),
                                           AMemberAttributes(M::Denied, moment, M::Normal));
   output->AttachOutput(value, source);
@@ -257,7 +257,7 @@ void VynInputC3D::BuildWeight(VynFolder* folder, const std::vector<AMath::DataIO
   if (source->GetNumberOfElements() < needed)
     VynErrorInObject_IncompleteCppCodedError(
         weightOutput_, "WeightOutput holds fewer values than the three rows of the weight functions' OutputValues.", 5)
-        .Report(__FILE__, __LINE__);
+        .Raise();
   std::vector<double> values(source->GetDoubleData(), source->GetDoubleData() + needed);
   fnparam::SetFloats(*outputValues->GetData(), {3, columns}, values);
 }
@@ -275,7 +275,7 @@ void VynInputC3D::BuildPoints(AMath::DataIO::c3dreader& reader) {
                                              "points. The order used internally has been decreased to the amount of "
                                              "data points.",
                                              3)
-        .Report(__FILE__, __LINE__);
+        .Report();
     usedBsplineOrder_ = frames;
   }
   VynOutputFolder* points = NewOutputFolder(this, "Points", pointSample_.get());

@@ -36,7 +36,7 @@ namespace c3dmodel {
 using M = AMemberAttributes;
 
 template <class T>
-T* NewModelObject(VynFolder* owner, const std::string& name, int32_t initialisation = M::Denied) {
+T* NewModelObject(VynFolder* owner, const std::string& name, TInitialisation initialisation = M::Denied) {
   return NewMember<T>(owner, ACollectedStr::Get(name.c_str()), AMemberAttributes(initialisation, M::Const, M::Normal));
 }
 
@@ -261,7 +261,7 @@ void VynInputC3D::CopyToMarkerDriver(size_t marker, const AData& filtered) {
     for (int32_t c = 0; c < 3; ++c) data.SetDouble(filtered.GetDoubleData()[3 * k + c], c * frames + k);
 }
 
-bool VynInputC3D::OnEvaluationMoment(int32_t moment) {
+bool VynInputC3D::OnEvaluationMoment(TEvaluationMoment moment) {
   const bool reacted = VynDataFileBase::OnEvaluationMoment(moment);
   if (moment != AMemberAttributes::DesignVar) return reacted;
   // The filters' settings of this update come first: filtering with the

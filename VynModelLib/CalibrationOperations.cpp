@@ -43,12 +43,12 @@ const int32_t kScalar[] = {-2};
 void ReportMuscle(const VynMuscle* muscle, const char* text) {
   const bool error =
       text == CalibrationMessageTexts::kCalibrationFailed || text == CalibrationMessageTexts::kInsufficientLmtInterval;
-  AMessageMuscSystem_MuscleCalibration(muscle, text, error ? 4 : 2).Report(__FILE__, __LINE__);
+  AMessageMuscSystem_MuscleCalibration(muscle, text, error ? 4 : 2).Report();
 }
 
 void ReportLigament(const VynLigament* ligament, const char* text) {
   const int32_t type = text == CalibrationMessageTexts::kCalibrationFailed ? 4 : 2;
-  AMessageMuscSystem_LigamentCalibration(ligament, text, type).Report(__FILE__, __LINE__);
+  AMessageMuscSystem_LigamentCalibration(ligament, text, type).Report();
 }
 
 double FirstValue(const VynVar* member) {

@@ -131,7 +131,7 @@ OsmiraCalibrationStudy::OsmiraCalibrationStudy(VynFolder* owner, ACollectedStr n
 
 OsmiraCalibrationStudy::~OsmiraCalibrationStudy() = default;
 
-bool OsmiraCalibrationStudy::OnEvaluationMomentStart(int32_t moment) {
+bool OsmiraCalibrationStudy::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool result = VynKinStudy::OnEvaluationMomentStart(moment);
   if (moment == M::Const) FillDefaultLists();
   if (moment == M::DesignVar) FillDefaultRatios();
@@ -202,7 +202,7 @@ void OsmiraCalibrationStudy::SetCalibratedValue(VynValue* value, double x) {
   AMemberAttributes& attributes = value->GetMemberAttributes();
   if (attributes.GetEvalMoment() == M::NotDefinedDemand)
     attributes.SetEvalMoment(internalDependency_->GetMemberAttributes().GetEvalMoment());
-  AErrorInDesignStudy_WrongVarLink(internalDependency_, value, kValueError, nullptr, 5).Report(__FILE__, __LINE__);
+  AErrorInDesignStudy_WrongVarLink(internalDependency_, value, kValueError, nullptr, 5).Report();
 }
 
 // ---- The operations ----

@@ -46,7 +46,7 @@ class OsmiraCalibrationStudy : public VynKinStudy, private IMuscleCalibration {
 
   /// After the base: the default muscle and ligament lists at Const, the
   /// default ratios and the sizes of Lmt and Llig at DesignVar.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// The calibrated muscles and ligaments may lie outside the study: the
   /// segments they depend on are checked first, then the base collection.
   void CollectObjects(const std::vector<VynMechObject*>& candidates, const std::vector<VynSeg*>& segments) override;

@@ -126,7 +126,7 @@ void CheckDesignVariables(VynDesStudy* study, VynOperation* operation, bool requ
   if (variables->Size() == 0)
     AErrorInDesignStudy_OptimizationFailed(
         reportOn, "No design variables to optimize. Add VynDesVar to the optimization study.", 5)
-        .Report(__FILE__, __LINE__);
+        .Report();
   if (!requireBounds) return;
   bool failed = false;
   for (size_t i = 0; i < variables->Size(); ++i) {
@@ -137,14 +137,14 @@ void CheckDesignVariables(VynDesStudy* study, VynOperation* operation, bool requ
     const char* detail = !hasMin && !hasMax ? "Upper bound (Max) and lower bound (Min) are missing."
                          : !hasMax          ? "Upper bound (Max) is missing."
                                             : "Lower bound (Min) missing.";
-    AErrorInDesignStudy_DesVarBoundsNotUserDefined(variable, detail, 4).Report(__FILE__, __LINE__);
+    AErrorInDesignStudy_DesVarBoundsNotUserDefined(variable, detail, 4).Report();
     failed = true;
   }
   if (failed)
     AErrorInDesignStudy_OptimizationFailed(
         reportOn,
         "This optimization operation requires the design domain to be limitted by the design variable bounds.", 5)
-        .Report(__FILE__, __LINE__);
+        .Report();
 }
 
 void MarkDesignOutput(VynFolder* root) {

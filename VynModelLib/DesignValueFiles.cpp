@@ -50,7 +50,7 @@ std::string ChooseDesignFile(VynDesStudy& study, const char* path, bool saving) 
 }
 
 void ReportDesignIssue(VynObject* on, const char* detail, int32_t type) {
-  AErrorInDesignStudy_DesignInitializationIssue(on, detail, type).Report(__FILE__, __LINE__);
+  AErrorInDesignStudy_DesignInitializationIssue(on, detail, type).Report();
 }
 
 void OnSaveDesign(VynObject& object, const ACollectedStr&, const IOsmira::ArgumentList* arguments,

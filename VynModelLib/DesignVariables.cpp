@@ -65,10 +65,11 @@ const VynObject* StudyOf(const VynObject* value) {
 void CheckFloatTarget(const VynVarRef* reference, const VynValue* target) {
   const AData* data = target->GetData();
   if (!data || !data->GetDoubleData())
-    AErrorInDesignStudy_WrongVarLink(reference, target, kNotFloat, StudyOf(reference), 5).Report(__FILE__, __LINE__);
+    AErrorInDesignStudy_WrongVarLink(reference, target, kNotFloat, StudyOf(reference), 5).Report();
 }
 
-AMemberDeclaration Declare(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment) {
+AMemberDeclaration Declare(VynFolder* owner, const char* name, TInitialisation initialisation,
+                           TEvaluationMoment moment) {
   return {owner, name, initialisation, moment, AMemberAttributes::Normal};
 }
 
@@ -94,7 +95,7 @@ void VynVarRef::DoLoad_LinkIds(bool flag) {
     target->GetMemberAttributes().SetEvalMoment(GetMemberAttributes().GetEvalMoment());
 }
 
-void VynVarRef::Evaluate(int32_t moment, bool once) {
+void VynVarRef::Evaluate(TEvaluationMoment moment, bool once) {
   // Checked before the assignment, which would refuse a value of many
   // elements with a message that does not say why.
   if (!resolved_) {
@@ -123,7 +124,7 @@ void VynVarRef::ResolveLink() {
     }
     const AData* data = path.target->GetData();
     if (!data || data->GetNumberOfElements() != 1)
-      AErrorInDesignStudy_WrongVarLink(this, path.target, kNotScalar, StudyOf(this), 5).Report(__FILE__, __LINE__);
+      AErrorInDesignStudy_WrongVarLink(this, path.target, kNotScalar, StudyOf(this), 5).Report();
     CheckFloatTarget(this, path.target);
     linked_ = path.target;
     resolved_ = true;
@@ -137,7 +138,7 @@ void VynVarRef::ResolveLink() {
                     std::all_of(indices_.begin(), indices_.end(), [](int32_t i) { return i >= 0; });
   if (!fits) {
     indices_.clear();
-    AErrorInDesignStudy_WrongVarLink(this, path.target, kNotScalar, StudyOf(this), 5).Report(__FILE__, __LINE__);
+    AErrorInDesignStudy_WrongVarLink(this, path.target, kNotScalar, StudyOf(this), 5).Report();
   }
   CheckFloatTarget(this, path.target);
   linked_ = path.target;
@@ -146,7 +147,7 @@ void VynVarRef::ResolveLink() {
   if (linkedElement_ < 0 || linkedElement_ >= data->GetNumberOfElements()) {
     linked_ = nullptr;
     linkedElement_ = 0;
-    AErrorInDesignStudy_WrongVarLink(this, path.target, kNotScalar, StudyOf(this), 5).Report(__FILE__, __LINE__);
+    AErrorInDesignStudy_WrongVarLink(this, path.target, kNotScalar, StudyOf(this), 5).Report();
   }
   resolved_ = true;
 }

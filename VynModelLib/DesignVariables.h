@@ -29,7 +29,7 @@ class VynVarRef : public VynVar {
   /// declared moment takes this one's.
   void ValidateObject() override;
   /// Resolves the link first when it is not yet resolved.
-  void Evaluate(int32_t moment, bool once) override;
+  void Evaluate(TEvaluationMoment moment, bool once) override;
 
   /// Derives the link from the defining expression afresh and checks it
   /// (AErrorInDesignStudy_WrongVarLink, thrown, when it does not name one

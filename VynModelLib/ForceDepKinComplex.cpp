@@ -44,7 +44,7 @@ void VynMechOprInvDynAnl::CreateComplexSolver() {
                                              "The Complex solver requires a least one more element in the population "
                                              "than the number of design variables",
                                              5)
-        .Report(__FILE__, __LINE__);
+        .Raise();
   w.solver->SetPopulationSize(population);
   const VynOprSetForceDepKin::AComplexPhase first = forceDepKin_->GetComplexPhase(false);
   ConfigureComplexSolver(first.objectiveTol, first.designTol, first.boxSize);
@@ -75,8 +75,7 @@ void TakeBestPoint(const AMath::Opt::COptSolverComplexPenalty& solver, std::vect
 void RunComplex(AFDKWork& w, VynOprSetForceDepKin* settings) {
   AMath::Opt::COptSolverComplexPenalty& solver = *w.solver;
   if (!solver.Initialize())
-    VynErrorInObject_IncompleteCppCodedError(settings, "initialization of optimizer failed", 5)
-        .Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(settings, "initialization of optimizer failed", 5).Raise();
   w.objective->SetDesign(w.x2.data());
   w.objective->Evaluate();
   solver.GeneratePopulation();
@@ -87,7 +86,7 @@ void RunComplex(AFDKWork& w, VynOprSetForceDepKin* settings) {
     if (!solver.Iterate()) {
       const char* reason = solver.GetLastFailureText();
       const std::string text = std::string("Optimization step failed :  ") + (reason != nullptr ? reason : "");
-      VynErrorInObject_IncompleteCppCodedError(settings, text.c_str(), 5).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(settings, text.c_str(), 5).Raise();
     }
     if (solver.IsConverged()) return;
   }

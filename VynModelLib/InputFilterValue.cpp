@@ -26,7 +26,7 @@ void FilterValueInto(const VynFloat* source, VynFloat* target, VynFunLinFilterBa
       std::copy_n(filtered->GetDoubleData(), out.GetNumberOfElements(), out.GetDoubleData());
       return;
     }
-    VynErrorInObject_IncompleteCppCodedError(target, sizeMessage, 4).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(target, sizeMessage, 4).Report();
   }
   std::copy_n(in.GetDoubleData(), out.GetNumberOfElements(), out.GetDoubleData());
 }

@@ -46,20 +46,20 @@ void VynInputVYNDATA::Read() {
     layout_ = std::make_unique<CHDF_VynObject_VynDataFlat>(this);
   } else if (type == "TreeDeprecated") {
     layout_ = std::make_unique<CHDF_VynObject_VynDataTree_Deprecated>(this);
-    ASystemMessages::AError_DeprecatedMessage(fileName.c_str(), kDeprecatedLayout, 3).Report(__FILE__, __LINE__);
+    ASystemMessages::AError_DeprecatedMessage(fileName.c_str(), kDeprecatedLayout, 3).Report();
   }
   if (layout_ && layout_->CanOpen(fileName)) {
     if (!layout_->LoadAsNewTree(fileName, &moment_)) {
       AErrorInVynInputVYNDATA message(this, layout_->GetErrorText().c_str());
-      message.Report(__FILE__, __LINE__);
+      message.Report();
       throw message;
     }
     // Lines of a successful read (sizes that differ, attributes not read)
     // still tell the user that values kept their old data.
     const std::string lines = layout_->GetErrorText();
-    if (!lines.empty()) AErrorInFile(GetFileName(), lines.c_str(), 0, 3).Report(__FILE__, __LINE__);
+    if (!lines.empty()) AErrorInFile(GetFileName(), lines.c_str(), 0, 3).Report();
   } else {
-    AErrorInFile(GetFileName(), "Fail to open the file.", 0, true).Report(__FILE__, __LINE__);
+    AErrorInFile(GetFileName(), "Fail to open the file.", 0, true).Report();
   }
   layout_.reset();
 }

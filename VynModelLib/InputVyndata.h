@@ -25,5 +25,5 @@ class VynInputVYNDATA : public VynDataFileBase {
 
  private:
   std::unique_ptr<CHDF_VynObject> layout_;
-  int32_t moment_ = 0;
+  TEvaluationMoment moment_ = AMemberAttributes::SysConst;
 };

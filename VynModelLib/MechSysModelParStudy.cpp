@@ -29,7 +29,7 @@ CVynMechStudyModelParStudy::CVynMechStudyModelParStudy(VynMechStudyBase& study, 
     else if (type != kObjectiveFun)
       VynErrorInObject_IncompleteCppCodedError(
           measure, "Design measures of this type are not used in this optimization problem and are ignored", 3)
-          .Report(__FILE__, __LINE__);
+          .Report();
   }
 }
 

@@ -29,7 +29,8 @@ namespace {
 
 using M = AMemberAttributes;
 
-VynVar* KktVar(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment, double value) {
+VynVar* KktVar(VynFolder* owner, const char* name, TInitialisation initialisation, TEvaluationMoment moment,
+               double value) {
   VynVar* member = NewVarMember({owner, name, initialisation, moment});
   member->SetAllElements(value);
   return member;
@@ -66,12 +67,12 @@ VynOptKinStudy::VynOptKinStudy(VynFolder* owner, ACollectedStr name, AMemberAttr
 
 VynOptKinStudy::~VynOptKinStudy() = default;
 
-bool VynOptKinStudy::OnEvaluationMoment(int32_t moment) {
+bool VynOptKinStudy::OnEvaluationMoment(TEvaluationMoment moment) {
   if (moment == M::DesignMeasureVar) return true;
   return VynOptStudy::OnEvaluationMoment(moment);
 }
 
-bool VynOptKinStudy::ValidateValuesOfMoment(int32_t moment) {
+bool VynOptKinStudy::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool answer = VynOptStudy::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return answer;
   std::vector<VynOperation*> operations;
@@ -85,12 +86,12 @@ bool VynOptKinStudy::ValidateValuesOfMoment(int32_t moment) {
                                              "In this optimization study, the Analysis operation-sequence is only "
                                              "allowed to include exactly one kinematic analysis",
                                              5)
-        .Report(__FILE__, __LINE__);
+        .Report();
   auto* kinematics = dynamic_cast<VynMechOprKinAnl*>(operations[0]);
   if (!kinematics)
     VynErrorInObject_IncompleteCppCodedError(
         this, "The Analysis operation does not include a reference to a kinematic analysis operation", 5)
-        .Report(__FILE__, __LINE__);
+        .Raise();
   kinematicAnalysis_ = kinematics;
   kinematicStudy_ = kinematics->GetStudy();
   return true;
@@ -143,8 +144,7 @@ void VynOptKinStudyOpr::CreateSolver(Control* control) {
   const std::vector<double>& positions = study_->GetKinematicAnalysis()->GetStepPositions();
   const size_t needed = problem_->GetNumCoordinates() * static_cast<size_t>(steps);
   if (positions.size() < needed)
-    AErrorInDesignStudy_OptimizationFailed(this, "The kinematic analysis did not solve every time step.", 5)
-        .Report(__FILE__, __LINE__);
+    AErrorInDesignStudy_OptimizationFailed(this, "The kinematic analysis did not solve every time step.", 5).Report();
   solver_->SetCoordinates(positions.data());
   const std::vector<double> multipliers(problem_->GetNumHardConstraints() * static_cast<size_t>(steps), 0.0);
   solver_->SetMultipliers(multipliers.data());
@@ -161,7 +161,7 @@ void VynOptKinStudyOpr::Iterate(Control* control) {
     BeginOperation(control, "Optimization step");
     study_->SetIterationStep(i);
     const t_ErrVal error = solver_->Iterate();
-    if (!error.IsEmpty()) AErrorInDesignStudy_OptimizationFailed(this, error.what(), 5).Report(__FILE__, __LINE__);
+    if (!error.IsEmpty()) AErrorInDesignStudy_OptimizationFailed(this, error.what(), 5).Report();
     study_->SetStepIndex(0, i);
     SetNumber(maxKKTError_, solver_->maxAbsResidual);
     SetNumber(objectiveFunctionValue_, solver_->objective);

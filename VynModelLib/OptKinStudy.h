@@ -56,8 +56,8 @@ class VynOptKinStudy : public VynOptStudy {
 
   /// The optimisation study's classification, then at DesignVar the check
   /// that Analysis holds exactly one kinematic analysis.
-  bool ValidateValuesOfMoment(int32_t moment) override;
-  bool OnEvaluationMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
+  bool OnEvaluationMoment(TEvaluationMoment moment) override;
 
   VynDesMeasure* GetKinObjective() const { return kinObjective_; }
   VynMechOprKinAnl* GetKinematicAnalysis() const { return kinematicAnalysis_; }

@@ -104,7 +104,7 @@ int32_t VynOptStudy::GetMaxIterationStep() const {
 
 void VynOptStudy::SetIterationStep(double step) { iterationStep_->SetElement(step, 0); }
 
-bool VynOptStudy::ValidateValuesOfMoment(int32_t moment) {
+bool VynOptStudy::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool answer = VynDesStudy::ValidateValuesOfMoment(moment);
   if (moment == M::DesignMeasureVar) return true;
   if (moment != M::DesignVar) return answer;
@@ -119,7 +119,7 @@ bool VynOptStudy::ValidateValuesOfMoment(int32_t moment) {
         if (objective_)
           VynErrorInObject_IncompleteCppCodedError(this,
                                                    "Multiple objectives have been specified, only one is allowed.", 5)
-              .Report(__FILE__, __LINE__);
+              .Report();
         objective_ = measure;
         break;
       case kEqualToZero:
@@ -133,8 +133,7 @@ bool VynOptStudy::ValidateValuesOfMoment(int32_t moment) {
         break;
     }
   }
-  if (!objective_)
-    VynErrorInObject_IncompleteCppCodedError(this, "Objective function is missing.", 5).Report(__FILE__, __LINE__);
+  if (!objective_) VynErrorInObject_IncompleteCppCodedError(this, "Objective function is missing.", 5).Raise();
   return true;
 }
 

@@ -128,7 +128,7 @@ class VynOptStudy : public VynDesStudy {
   ~VynOptStudy() override;
 
   /// At DesignVar: the objective and the two constraint lists, by Type.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// The IterationStep abscissa gets MaxIterationStep rows.
   void ValidateTree() override;
 

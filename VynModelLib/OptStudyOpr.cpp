@@ -34,7 +34,7 @@ enum TSolver : int32_t { kSimpleSearch = 0, kFeasibleDir1, kFeasibleDir2, kCompl
 std::optional<uint32_t> complexSeed;
 
 void Report(VynObject* on, const char* text, int32_t type) {
-  VynErrorInObject_IncompleteCppCodedError(on, text, type).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(on, text, type).Report();
 }
 
 VynVar* Setting(VynFolder* owner, const char* name, double value) {
@@ -226,8 +226,7 @@ void VynOptStudyOpr::OpenLog() {
   if (!log->is_open()) {
     log->clear();
     log->open(std::string(study_->GetLogFile()->GetData()->GetFileName(0).Str()), std::ios::out | std::ios::app);
-    if (!log->is_open())
-      AErrorInFile(study_->GetLogFile(), "Error while opening logfile.", 0, int32_t{5}).Report(__FILE__, __LINE__);
+    if (!log->is_open()) AErrorInFile(study_->GetLogFile(), "Error while opening logfile.", 0, int32_t{5}).Report();
   }
   optimizer_->SetLogStream(log);
   *log << "Optimization started (Operation: " << GetCompleteName(this) << ")\n";
@@ -296,7 +295,7 @@ bool VynOptStudyOpr::RunIterations(Control* control) {
     optimizer_->ClearLastFailureText();
     if (!optimizer_->Iterate()) {
       const char* failure = optimizer_->GetLastFailureText();
-      AErrorInDesignStudy_OptimizationFailed(this, failure ? failure : "", 5).Report(__FILE__, __LINE__);
+      AErrorInDesignStudy_OptimizationFailed(this, failure ? failure : "", 5).Report();
     }
     RecordSolverData();
     study_->UpdateOutputVariables();

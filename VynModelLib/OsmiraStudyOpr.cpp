@@ -29,7 +29,6 @@ using V = AMath::LinAlg::MatrixFC<double>;
 using I = AMath::LinAlg::MatrixFC<int>;
 using Settings = VynOprSetMuscleRecruitment;
 
-constexpr const char* kOprSource = "VynModelLib/OsmiraStudyOpr";
 constexpr double kFactorTolerance = 1e-6;
 
 // A direct float member of the muscle named name, at most ForceVar.
@@ -43,7 +42,7 @@ const double* FindRecruitmentVariable(VynMuscle* muscle, const std::string& name
                                              "This variable has been selected for use in Muscle Recruitment, but it "
                                              "is evaluated too late for this type of usage.",
                                              5)
-        .Report(kOprSource, __LINE__);
+        .Report();
   if (value->GetData()->GetNumberOfElements() < 1) return nullptr;
   return value->GetData()->GetDoubleData();
 }
@@ -108,7 +107,7 @@ void VynMechOprInvMuscleDynAnl::AfterLoad() {
   if (study_ != nullptr && BodyStudy() == nullptr)
     VynErrorInObject_IncompleteCppCodedError(
         this, "The inverse dynamics with muscle recruitment can only be used in an OsmiraStudy.", 5)
-        .Report(kOprSource, __LINE__);
+        .Raise();
 }
 
 bool VynMechOprInvMuscleDynAnl::PrepareSteps() {
@@ -138,7 +137,7 @@ void VynMechOprInvMuscleDynAnl::ReportDroppedBound(const char* which) {
                                             "per-muscle weight or normalisation factor) and is left out.")
                                                .c_str(),
                                            3)
-      .Report(kOprSource, __LINE__);
+      .Report();
 }
 
 // The weights and bound lists of one step, from the criterion settings, the
@@ -235,7 +234,7 @@ std::unique_ptr<AMusc::CMuscleRecruitment> VynMechOprInvMuscleDynAnl::CreateCrit
     default:
       VynErrorInObject_IncompleteCppCodedError(
           this, "No appropiate muscle recruitment solver was found. This is unexpected behaviour", 5)
-          .Report(kOprSource, __LINE__);
+          .Raise();
       return nullptr;
   }
 }
@@ -252,7 +251,7 @@ bool VynMechOprInvMuscleDynAnl::DoForceAnalysis(bool includeForceDependent) {
   model.Update();
   if (model.NumMuscles == 0 && !noMusclesReported_) {
     noMusclesReported_ = true;
-    VynErrorInObject_IncompleteCppCodedError(this, "No muscles in the model.", 2).Report(kOprSource, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, "No muscles in the model.", 2).Report();
   }
   if (model.NumEquations == 0) {
     model.StoreSolution(nullptr);
@@ -262,7 +261,7 @@ bool VynMechOprInvMuscleDynAnl::DoForceAnalysis(bool includeForceDependent) {
     model.StoreSolution(nullptr);
     VynErrorInObject_IncompleteCppCodedError(
         this, "No solution found :  There are fewer unknown forces (muscles and reactions) than dynamic equations.", 4)
-        .Report(kOprSource, __LINE__);
+        .Report();
     return true;
   }
   AStepInputs& inputs = inputs_;
@@ -278,8 +277,8 @@ bool VynMechOprInvMuscleDynAnl::DoForceAnalysis(bool includeForceDependent) {
   // The next step may renew it rather than build its own.
   model.KeptCriterion = std::move(criterion);
   if (status.IsSameAs(AMath::SolverErr::MusInfeasibleUpperBounds()))
-    AWarningMuscSystem_OverloadedMuscleConfiguration(this).Report(kOprSource, __LINE__);
+    AWarningMuscSystem_OverloadedMuscleConfiguration(this).Report();
   else if (!AMusc::IsSolverSuccess(status))
-    AErrorMuscSystem_MuscleRecruitmentSolverMessage(this, status.what(), 5).Report(kOprSource, __LINE__);
+    AErrorMuscSystem_MuscleRecruitmentSolverMessage(this, status.what(), 5).Report();
   return true;
 }

@@ -33,7 +33,7 @@ class VynOprSetMuscleRecruitmentNormalization : public VynOprSetMechSolver {
   ~VynOprSetMuscleRecruitmentNormalization() override;
 
   /// Refuses a negative Weight.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
   void SetDefaultWeight(double weight);
   /// The normalisation state's value; -1 without a state.
@@ -69,7 +69,7 @@ class VynOprSetMuscleRecruitment : public VynOprSetMechSolver {
 
   /// The settings that would make the criterion meaningless, the first found
   /// first.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
   /// The criterion state's value; -1 without a state.
   int32_t GetType() const;

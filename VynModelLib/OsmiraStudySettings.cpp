@@ -17,8 +17,6 @@ namespace {
 
 using M = AMemberAttributes;
 
-constexpr const char* kSettingsSource = "VynModelLib/OsmiraStudyOpr";
-
 // Puts the state of the given value from the class's own list into element 0.
 void SetState(VynEnum* value, VynEnumState* const* states, int32_t stateValue) {
   for (VynEnumState* const* s = states; s != nullptr && *s != nullptr; ++s)
@@ -37,7 +35,7 @@ std::string StringOf(const VynStringVar* value) {
 int32_t StateValueOf(const VynEnum* value) { return value->GetStateName().Length() > 0 ? value->GetValue() : -1; }
 
 void Indeterminate(const VynObject* owner, const char* text) {
-  AErrorMuscSystem_MuscleRecruitmentProblemIndeterminate(owner, text).Report(kSettingsSource, __LINE__);
+  AErrorMuscSystem_MuscleRecruitmentProblemIndeterminate(owner, text).Raise();
 }
 
 }  // namespace
@@ -57,13 +55,13 @@ VynOprSetMuscleRecruitmentNormalization::VynOprSetMuscleRecruitmentNormalization
 
 VynOprSetMuscleRecruitmentNormalization::~VynOprSetMuscleRecruitmentNormalization() = default;
 
-bool VynOprSetMuscleRecruitmentNormalization::ValidateValuesOfMoment(int32_t moment) {
+bool VynOprSetMuscleRecruitmentNormalization::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool inherited = VynOprSetMechSolver::ValidateValuesOfMoment(moment);
   if (moment != M::Const) return inherited;
   if (GetWeight() < 0.0)
     VynErrorInObject_IncompleteCppCodedError(
         weight_, "Weight factor for a muscle recruitment criterion term must be nonnegative.", 5)
-        .Report(kSettingsSource, __LINE__);
+        .Raise();
   return inherited;
 }
 
@@ -105,7 +103,7 @@ VynOprSetMuscleRecruitment::~VynOprSetMuscleRecruitment() = default;
 
 // The bound checks hold whatever the switches say: a switch may be turned on
 // later without the values being looked at again.
-bool VynOprSetMuscleRecruitment::ValidateValuesOfMoment(int32_t moment) {
+bool VynOprSetMuscleRecruitment::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool inherited = VynOprSetMechSolver::ValidateValuesOfMoment(moment);
   if (moment != M::Const) return inherited;
   if (PrimaryTerm()->GetWeight() <= 0.0) Indeterminate(this, "PrimaryTerm.Weight must be positive");
@@ -116,11 +114,11 @@ bool VynOprSetMuscleRecruitment::ValidateValuesOfMoment(int32_t moment) {
                   "positive.");
   if (GetType() == MR_Polynomial && (GetPower() < 2.0 || GetPower() > 5.0))
     VynErrorInObject_IncompleteCppCodedError(power_, "The Polynomial criterion allows only Power values of 2.0..5.0", 5)
-        .Report(kSettingsSource, __LINE__);
+        .Raise();
   if (GetIterativeRefinementSteps() < 0)
     VynErrorInObject_IncompleteCppCodedError(iterativeRefinementSteps_,
                                              "The number of iterative refinement steps must be non-negative", 5)
-        .Report(kSettingsSource, __LINE__);
+        .Raise();
   if (GetLowerBound() >= GetUpperBound()) Indeterminate(this, "Lower bound must be less than upper bound");
   if (GetLowerBound() < 0.0) Indeterminate(this, "Lower bound must be positive");
   return inherited;

@@ -19,13 +19,14 @@ VYN_IMPLEMENT_CLASS(VynDesEvalStudy)
 
 namespace {
 
-AMemberDeclaration Declare(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment) {
+AMemberDeclaration Declare(VynFolder* owner, const char* name, TInitialisation initialisation,
+                           TEvaluationMoment moment) {
   return {owner, name, initialisation, moment, AMemberAttributes::Normal};
 }
 
 // A type 5 error about a study member, thrown.
 [[noreturn]] void ThrowMemberError(VynObject* on, const char* text) {
-  VynErrorInObject_IncompleteCppCodedError(on, text, 5).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(on, text, 5).Raise();
   throw std::logic_error(text);  // not reached: type 5 is thrown
 }
 

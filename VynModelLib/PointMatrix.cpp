@@ -10,7 +10,7 @@ int32_t PointMatrixRows(const VynValue* points) {
   return shape->GetExtents()[0];
 }
 
-VynMatrix* NewPointMatrix(VynFolder* owner, const char* name, int32_t initialisation) {
+VynMatrix* NewPointMatrix(VynFolder* owner, const char* name, TInitialisation initialisation) {
   auto* member = NewMember<VynMatrix>({owner, name, initialisation, AMemberAttributes::DesignVar});
   static constexpr int32_t kExtents[] = {ADimensions::kOpen, 3, ADimensions::kTerminator};
   member->GetData()->SetDimensions(kExtents);

@@ -11,4 +11,4 @@ class VynValue;
 int32_t PointMatrixRows(const VynValue* points);
 
 /// A new design-variable member of owner: an n x 3 matrix, n open.
-VynMatrix* NewPointMatrix(VynFolder* owner, const char* name, int32_t initialisation);
+VynMatrix* NewPointMatrix(VynFolder* owner, const char* name, TInitialisation initialisation);

@@ -25,13 +25,13 @@ VynVar* NewSize(VynFolder* owner, const char* name, double value) {
   return member;
 }
 
-VynSwitchVar* NewSwitch(VynFolder* owner, const char* name, bool on, int32_t moment) {
+VynSwitchVar* NewSwitch(VynFolder* owner, const char* name, bool on, TEvaluationMoment moment) {
   auto* member = NewMember<VynSwitchVar>({owner, name, M::Optional, moment, M::Normal});
   fnparam::SetEnumValue(member, on ? 1 : 0);
   return member;
 }
 
-VynRGB* NewColour(VynFolder* owner, const char* name, double r, double g, double b, int32_t moment) {
+VynRGB* NewColour(VynFolder* owner, const char* name, double r, double g, double b, TEvaluationMoment moment) {
   auto* member = NewMember<VynRGB>({owner, name, M::Optional, moment, M::Normal});
   member->SetColour(r, g, b);
   return member;

@@ -21,8 +21,6 @@ namespace {
 
 using M = AMemberAttributes;
 
-constexpr const char* kSourcePlace = "VynModelLib/VynDrawKinMeasure";
-
 VynSwitchVar* NewSwitch(VynFolder* owner, const char* name, bool on) {
   auto* member = NewSwitchVarMember({owner, name, M::Optional, M::Const});
   fnparam::SetEnumValue(member, on ? 1 : 0);
@@ -92,30 +90,28 @@ VynDrawKinMeasure::VynDrawKinMeasure(VynFolder* owner, ACollectedStr name, AMemb
 
 VynDrawKinMeasure::~VynDrawKinMeasure() = default;
 
-bool VynDrawKinMeasure::OnEvaluationMomentStart(int32_t moment) {
+bool VynDrawKinMeasure::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool inherited = VynDrawObject::OnEvaluationMomentStart(moment);
   if (moment != M::RuntimeVar) return inherited;
   if (!showLabelLines_->IsDefinedInModel()) fnparam::SetEnumValue(showLabelLines_, label_->IsOn() ? 1 : 0);
   return true;
 }
 
-void VynDrawKinMeasure::CheckFrameIndex(const VynIntVar* member, int32_t line, const char* text) const {
+void VynDrawKinMeasure::CheckFrameIndex(const VynIntVar* member, const char* text) const {
   if (!member->IsDefinedInModel()) return;
   const int32_t n = measure_ ? measure_->GetRefFramesMember()->GetData()->GetNumberOfElements() : 0;
   const int32_t value = fnparam::IntOf(member, -2);
   if (value >= -2 && value < n) return;
-  const VynErrorInObject_IncompleteCppCodedError message(member, text, 5);
-  message.Report(kSourcePlace, line);
-  throw message;
+  VynErrorInObject_IncompleteCppCodedError(member, text, 5).Raise();
 }
 
-bool VynDrawKinMeasure::ValidateValuesOfMoment(int32_t moment) {
+bool VynDrawKinMeasure::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool result = VynDrawObject::ValidateValuesOfMoment(moment);
   if (moment == M::DesignVar) {
-    CheckFrameIndex(refIllustration_, 105,
+    CheckFrameIndex(refIllustration_,
                     "Valid values for RefIllustration must be in the range -2 to number of RefFrames in the parent "
                     "kinematic measure minus 1.");
-    CheckFrameIndex(refLabel_, 110,
+    CheckFrameIndex(refLabel_,
                     "Valid values for RefLabel must be in the range -2 to number of RefFrames in the parent "
                     "kinematic measure minus 1.");
   }

@@ -28,9 +28,9 @@ class VynDrawKinMeasure : public VynDrawObject {
   ~VynDrawKinMeasure() override;
 
   /// At RuntimeVar: ShowLabelLines follows Label unless the model sets it.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// At DesignVar: RefIllustration, then RefLabel, when the model sets them.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
   /// The pose of the frame RefIllustration names, else the origin.
@@ -72,7 +72,7 @@ class VynDrawKinMeasure : public VynDrawObject {
   bool ReadOffsetMatrix(const VynObjectPtrVar* member, double out[9]) const;
 
  private:
-  void CheckFrameIndex(const VynIntVar* member, int32_t line, const char* text) const;
+  void CheckFrameIndex(const VynIntVar* member, const char* text) const;
 
   VynKinMeasureBase* measure_;
   VynRGB* rgb_[4];

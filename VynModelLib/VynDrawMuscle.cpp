@@ -123,17 +123,17 @@ VynDrawMuscle::VynDrawMuscle(VynFolder* owner, ACollectedStr name, AMemberAttrib
 
 VynDrawMuscle::~VynDrawMuscle() = default;
 
-bool VynDrawMuscle::OnEvaluationMomentStart(int32_t moment) {
+bool VynDrawMuscle::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool result = VynDrawPLine::OnEvaluationMomentStart(moment);
   if (moment != M::Const) return result;
   if (drawOnOff_->IsDefinedInModel()) {
     const double value = ModelValueOf(drawOnOff_);
     if (!gDeprecationShown) {
       gDeprecationShown = true;
-      ASystemMessages::AError_DeprecatedObject(drawOnOff_, kDrawOnOffDeprecated, 3).Report(__FILE__, __LINE__);
+      ASystemMessages::AError_DeprecatedObject(drawOnOff_, kDrawOnOffDeprecated, 3).Report();
     }
     if (GetVisible()->IsDefinedInModel())
-      VynErrorInObject_IncompleteCppCodedError(drawOnOff_, kVisibleOverrides, 3).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(drawOnOff_, kVisibleOverrides, 3).Report();
     else
       fnparam::SetEnumValue(GetVisible(), value != 0.0 ? 1 : 0);
   }
@@ -141,10 +141,10 @@ bool VynDrawMuscle::OnEvaluationMomentStart(int32_t moment) {
     const double value = ModelValueOf(transparency_);
     if (!gDeprecationShown) {
       gDeprecationShown = true;
-      ASystemMessages::AError_DeprecatedObject(transparency_, kTransparencyDeprecated, 3).Report(__FILE__, __LINE__);
+      ASystemMessages::AError_DeprecatedObject(transparency_, kTransparencyDeprecated, 3).Report();
     }
     if (GetOpacity()->IsDefinedInModel()) {
-      VynErrorInObject_IncompleteCppCodedError(transparency_, kOpacityOverrides, 3).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(transparency_, kOpacityOverrides, 3).Report();
     } else {
       fnparam::SetFloats(*GetOpacity()->GetData(), {}, std::array{value});
     }
@@ -279,7 +279,7 @@ void VynDrawMuscle::UpdateDrawingState() {
   std::array<double, 3> colour{};
   for (int k = 0; k < 3; ++k) colour[k] = rgb[k] + (scale[k] - rgb[k]) * f;
   if (GetBulgingMode() == 4 && values.Lf0 == 0.0) {
-    VynErrorInObject_IncompleteCppCodedError(this, kZeroFibreLength, 3).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, kZeroFibreLength, 3).Report();
     fnparam::SetFloats(*bulging_->GetData(), {}, std::array{0.0});
   }
   if (values.activity > 1.0 && GetBulgingMode() != 4) colour = kOverActiveColour;

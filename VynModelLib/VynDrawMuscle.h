@@ -40,7 +40,7 @@ class VynDrawMuscle : public VynDrawPLine {
   ~VynDrawMuscle() override;
 
   /// The polyline's defaults; at Const the deprecated members pass on.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
   /// The per-step line colour of the export and the constant-volume check.

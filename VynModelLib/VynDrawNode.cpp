@@ -139,7 +139,7 @@ VynDrawPointCloud::VynDrawPointCloud(VynFolder* owner, ACollectedStr name, AMemb
 
 VynDrawPointCloud::~VynDrawPointCloud() = default;
 
-bool VynDrawPointCloud::ValidateValuesOfMoment(int32_t moment) {
+bool VynDrawPointCloud::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool result = VynDrawObjectRigidFormatted::ValidateValuesOfMoment(moment);
   if (moment != M::RuntimeVar) return result;
   RefreshPointCopy();

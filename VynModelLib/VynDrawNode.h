@@ -61,7 +61,7 @@ class VynDrawPointCloud : public VynDrawObjectRigidFormatted {
   ~VynDrawPointCloud() override;
 
   /// At RuntimeVar the point copy is rebuilt from Points.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
   void Update() override;

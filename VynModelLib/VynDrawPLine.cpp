@@ -156,7 +156,7 @@ VynDrawPLine::VynDrawPLine(VynFolder* owner, ACollectedStr name, AMemberAttribut
 
 VynDrawPLine::~VynDrawPLine() = default;
 
-bool VynDrawPLine::OnEvaluationMomentStart(int32_t moment) {
+bool VynDrawPLine::OnEvaluationMomentStart(TEvaluationMoment moment) {
   if (moment != M::ModelSceneVar) return VynDrawObject::OnEvaluationMomentStart(moment);
   if (!thickness_->IsDefinedInModel()) fnparam::SetFloats(*thickness_->GetData(), {}, std::array{kDefaultThickness});
   if (!rgb_->IsDefinedInModel()) fnparam::SetFloats(*rgb_->GetData(), {3}, kDefaultColour);
@@ -266,10 +266,9 @@ void VynDrawPLine::GatherSheet() {
 }
 
 void VynDrawPLine::CheckShapes() {
-  if (CountOf(rgb_->GetData(), true) < 0)
-    VynErrorInObject_IncompleteCppCodedError(this, kColourShape, 5).Report(__FILE__, __LINE__);
+  if (CountOf(rgb_->GetData(), true) < 0) VynErrorInObject_IncompleteCppCodedError(this, kColourShape, 5).Raise();
   if (CountOf(thickness_->GetData(), false) < 0)
-    VynErrorInObject_IncompleteCppCodedError(this, kThicknessShape, 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, kThicknessShape, 5).Raise();
 }
 
 int VynDrawPLine::GetThicknessCount() const { return std::max(0, CountOf(thickness_->GetData(), false)); }

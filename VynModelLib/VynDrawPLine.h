@@ -30,7 +30,7 @@ class VynDrawPLine : public VynDrawObject {
 
   /// At ModelSceneVar: Thickness 0.005 and RGB (0, 0, 1) where the model
   /// gave none; true at that moment.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
 

@@ -80,12 +80,12 @@ VynDrawSTL::~VynDrawSTL() = default;
 
 std::string VynDrawSTL::GetFilePath() const { return std::string(fileName_->GetData()->GetFileName(0).Str()); }
 
-bool VynDrawSTL::ValidateValuesOfMoment(int32_t moment) {
+bool VynDrawSTL::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynDrawObjectRigidFormatted::ValidateValuesOfMoment(moment);
   if (moment == fileName_->GetMemberAttributes().GetEvalMoment()) {
     std::error_code error;
     const bool exists = std::filesystem::exists(GetFilePath(), error);
-    if (!exists || error) AErrorInFile(fileName_, "STL file is not found.\n", 0, int32_t{5}).Report(__FILE__, __LINE__);
+    if (!exists || error) AErrorInFile(fileName_, "STL file is not found.\n", 0, int32_t{5}).Report();
   }
   return reacted;
 }

@@ -45,7 +45,7 @@ class VynDrawSTL : public VynDrawObjectRigidFormatted {
   ~VynDrawSTL() override;
 
   /// At FileName's moment a file that does not exist stops the load.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
   uint32_t CountSceneNodes() const override;

@@ -181,10 +181,10 @@ int32_t VynDrawRefFrame::GetFaceNumber() const {
   const double face = std::trunc(fnparam::FloatOf(GetFace(), 2.0));
   if (face <= -2147483649.0)
     VynErrorInObject_IncompleteCppCodedError(GetFace(), "Face: negative overflow in the conversion to an integer.", 5)
-        .Report(__FILE__, __LINE__);
+        .Raise();
   if (face >= 2147483648.0 || std::isnan(face))
     VynErrorInObject_IncompleteCppCodedError(GetFace(), "Face: positive overflow in the conversion to an integer.", 5)
-        .Report(__FILE__, __LINE__);
+        .Raise();
   return static_cast<int32_t>(face);
 }
 

@@ -355,7 +355,7 @@ void VynDrawSurf::ExportSurfaceOperation(const ACollectedStr&, const IOsmira::Ar
   const bool written = ExportSTL(local, reference == "local", scale);
   temp.written = written;
   if (!written) {
-    AErrorInFile(local.c_str(), kNotWritten, 0, false).Report(__FILE__, __LINE__);
+    AErrorInFile(local.c_str(), kNotWritten, 0, false).Raise();
     return;
   }
   LogLine(LogChan::SYSTEM.Info, "Surface file saved successfully.");
@@ -370,7 +370,7 @@ void VynDrawSurf::WriteVRML(std::ostream& os) {
                                              "Export to of Model Scene to VRML requires requires initialization of "
                                              "the scene, e.g., by opening a Model View.",
                                              5)
-        .Report(__FILE__, __LINE__);
+        .Report();
   if (!shown_) return;
 
   // Where the scene draws the surface: the offsets inside the frame's pose.

@@ -22,9 +22,6 @@ namespace {
 
 using M = AMemberAttributes;
 
-// Both drawings report the missing frame from the same source place.
-constexpr const char* kSourcePlace = "VynModelLib/VynDrawVector";
-
 // R·v with R row by row, local to global; v itself without axes.
 std::array<double, 3> Turn(const double* R, const std::array<double, 3>& v) {
   if (!R) return v;
@@ -73,7 +70,7 @@ double VynDrawLineBase::GetThicknessValue() const { return fnparam::FloatOf(line
 
 std::array<double, 3> VynDrawLineBase::GetLineColour() const { return fnparam::ThreeOf(line_->GetRGB()); }
 
-bool VynDrawLineBase::HandleMomentStart(int32_t moment, int32_t missingFrameLine, const char* missingFrameText) {
+bool VynDrawLineBase::HandleMomentStart(TEvaluationMoment moment, const char* missingFrameText) {
   if (moment == M::Const) {
     // Caps the model leaves open are None after the style's check; the
     // pictures of existing models rely on that.
@@ -84,9 +81,7 @@ bool VynDrawLineBase::HandleMomentStart(int32_t moment, int32_t missingFrameLine
     } else if (auto* owner = dynamic_cast<VynRefFrame*>(GetOwner())) {
       frame_ = owner;
     } else {
-      const VynErrorInObject_IncompleteCppCodedError message(this, missingFrameText, 5);
-      message.Report(kSourcePlace, missingFrameLine);
-      throw message;
+      VynErrorInObject_IncompleteCppCodedError(this, missingFrameText, 5).Raise();
     }
     return true;
   }
@@ -120,14 +115,14 @@ VynDrawLine::VynDrawLine(VynFolder* owner, ACollectedStr name, AMemberAttributes
 
 VynDrawLine::~VynDrawLine() = default;
 
-bool VynDrawLine::OnEvaluationMomentStart(int32_t moment) {
+bool VynDrawLine::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool inherited = VynDrawObject::OnEvaluationMomentStart(moment);
   const bool own = HandleMomentStart(
-      moment, 435, "Missing VynRefFrame for VynDrawLine. Either a member or the owner must be an VynRefFrame.");
+      moment, "Missing VynRefFrame for VynDrawLine. Either a member or the owner must be an VynRefFrame.");
   return inherited || own;
 }
 
-bool VynDrawLine::ValidateValuesOfMoment(int32_t moment) {
+bool VynDrawLine::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool result = VynDrawObject::ValidateValuesOfMoment(moment);
   if (moment == M::Const) SetUpAxisMask();
   if (moment == M::RuntimeVar) UpdateGeometry();
@@ -206,19 +201,19 @@ VynDrawVector::VynDrawVector(VynFolder* owner, ACollectedStr name, AMemberAttrib
 
 VynDrawVector::~VynDrawVector() = default;
 
-bool VynDrawVector::OnEvaluationMomentStart(int32_t moment) {
+bool VynDrawVector::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool inherited = VynDrawObject::OnEvaluationMomentStart(moment);
   const bool own = HandleMomentStart(
-      moment, 91, "Missing VynRefFrame for VynDrawVector. Either a member or the owner must be an VynRefFrame.");
+      moment, "Missing VynRefFrame for VynDrawVector. Either a member or the owner must be an VynRefFrame.");
   return inherited || own;
 }
 
-bool VynDrawVector::OnEvaluationMoment(int32_t moment) {
+bool VynDrawVector::OnEvaluationMoment(TEvaluationMoment moment) {
   VynDrawObject::OnEvaluationMoment(moment);
   return moment == M::RuntimeVar;
 }
 
-bool VynDrawVector::ValidateValuesOfMoment(int32_t moment) {
+bool VynDrawVector::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool result = VynDrawObject::ValidateValuesOfMoment(moment);
   if (moment == M::RuntimeVar) UpdateGeometry();
   return result;

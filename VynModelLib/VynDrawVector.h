@@ -46,7 +46,7 @@ class VynDrawLineBase : public VynDrawObject {
  protected:
   /// At Const: the style's check, then the frame; at RuntimeVar the font
   /// takes the line's colour unless the model gives it one.
-  bool HandleMomentStart(int32_t moment, int32_t missingFrameLine, const char* missingFrameText);
+  bool HandleMomentStart(TEvaluationMoment moment, const char* missingFrameText);
   /// The members a derived class adds come between these two calls.
   void CreateStyleMembers();
 
@@ -65,8 +65,8 @@ class VynDrawLine : public VynDrawLineBase {
   VynDrawLine(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynDrawLine() override;
 
-  bool OnEvaluationMomentStart(int32_t moment) override;
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
   /// Over S, S' and E'.
@@ -104,9 +104,9 @@ class VynDrawVector : public VynDrawLineBase {
   VynDrawVector(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynDrawVector() override;
 
-  bool OnEvaluationMomentStart(int32_t moment) override;
-  bool OnEvaluationMoment(int32_t moment) override;
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
+  bool OnEvaluationMoment(TEvaluationMoment moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
   /// Over A and B.

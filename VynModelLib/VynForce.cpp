@@ -53,7 +53,7 @@ VynForceBase::VynForceBase(VynFolder* owner, ACollectedStr name, AMemberAttribut
 
 VynForceBase::~VynForceBase() = default;
 
-bool VynForceBase::OnEvaluationMomentStart(int32_t moment) {
+bool VynForceBase::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool handled = VynKinMeasureUsr::OnEvaluationMomentStart(moment);
   if (moment == M::ForceVar) {
     if (!finMember_->IsDefinedInModel()) finMember_->SetAllElements(0.0);
@@ -153,7 +153,7 @@ VynForce::VynForce(VynFolder* owner, ACollectedStr name, AMemberAttributes attri
 
 VynForce::~VynForce() = default;
 
-bool VynForce::OnEvaluationMomentStart(int32_t moment) {
+bool VynForce::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool handled = VynForceBase::OnEvaluationMomentStart(moment);
   if (moment == M::VelVar && !f_->IsDefinedInModel()) {
     const int32_t vector[] = {dim_, -2};
@@ -162,7 +162,7 @@ bool VynForce::OnEvaluationMomentStart(int32_t moment) {
   return handled;
 }
 
-bool VynForce::ValidateValuesOfMoment(int32_t moment) {
+bool VynForce::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool handled = VynAppliedForce::ValidateValuesOfMoment(moment);
   if (moment != M::VelVar || !f_->IsDefinedInModel()) return handled;
   const int32_t extent = f_->GetData()->GetNumberOfElements() > 0 ? f_->GetData()->GetDimension(0) : 0;
@@ -171,7 +171,7 @@ bool VynForce::ValidateValuesOfMoment(int32_t moment) {
       LogStream log(LogChan::VYNSCRIPT.Info);
       log << extent << "   " << dim_ << '\n';
     }
-    VynErrorInObject_IncompleteCppCodedError(f_, kSizeOfF, 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(f_, kSizeOfF, 5).Raise();
   }
   return handled;
 }

@@ -22,7 +22,7 @@ class VynForceBase : public VynKinMeasureUsr {
   ~VynForceBase() override;
 
   /// ForceVar zeroes Fin unless the model defines it; OutputVar zeroes Fout.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   void CollectDependencies(std::unordered_set<VynObject*>& objects) const override;
   /// The user measure's set-up, viewForce's default visibility, then Fin,
   /// Fout and the frame force tables sized.
@@ -73,9 +73,9 @@ class VynForce : public VynAppliedForce {
   ~VynForce() override;
 
   /// VelVar gives an undefined F nDim zeros.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// VelVar refuses an F whose length is not nDim.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// The force-level walk, then Fin := F.
   void UpdateForce() override;
 

@@ -59,8 +59,7 @@ const double* HandFramesTo(VynPick<VynRefFrame, VynPick_PickPolicy<VynRefFrame>>
 // error.
 bool ChooseLocal(VynObject* force, const VynVec3* global, const VynVec3* local, const char* both, const char* neither) {
   const bool isGlobal = global->IsDefinedInModel(), isLocal = local->IsDefinedInModel();
-  if (isGlobal == isLocal)
-    VynErrorInObject_IncompleteCppCodedError(force, isGlobal ? both : neither, 5).Report(__FILE__, __LINE__);
+  if (isGlobal == isLocal) VynErrorInObject_IncompleteCppCodedError(force, isGlobal ? both : neither, 5).Raise();
   return isLocal;
 }
 
@@ -103,13 +102,13 @@ VynForce3D::VynForce3D(VynFolder* owner, ACollectedStr name, AMemberAttributes a
 
 VynForce3D::~VynForce3D() = default;
 
-bool VynForce3D::OnEvaluationMomentStart(int32_t moment) {
+bool VynForce3D::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool handled = VynForceBase::OnEvaluationMomentStart(moment);
   if (moment == M::VelVar) ZeroUndefined(global_, local_);
   return handled;
 }
 
-bool VynForce3D::ValidateValuesOfMoment(int32_t moment) {
+bool VynForce3D::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool handled = VynAppliedForce::ValidateValuesOfMoment(moment);
   if (moment == M::VelVar) useLocal_ = ChooseLocal(this, global_, local_, kBoth, kNeither);
   return handled;
@@ -117,8 +116,7 @@ bool VynForce3D::ValidateValuesOfMoment(int32_t moment) {
 
 void VynForce3D::AfterLoad() {
   axes_ = HandFramesTo(framePick_, linear_);
-  if (GetMemberMeasures().size() > 1)
-    VynErrorInObject_IncompleteCppCodedError(this, kExtraMeasure, 5).Report(__FILE__, __LINE__);
+  if (GetMemberMeasures().size() > 1) VynErrorInObject_IncompleteCppCodedError(this, kExtraMeasure, 5).Raise();
   VynForceBase::AfterLoad();
 }
 
@@ -142,13 +140,13 @@ VynMoment3D::VynMoment3D(VynFolder* owner, ACollectedStr name, AMemberAttributes
 
 VynMoment3D::~VynMoment3D() = default;
 
-bool VynMoment3D::OnEvaluationMomentStart(int32_t moment) {
+bool VynMoment3D::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool handled = VynForceBase::OnEvaluationMomentStart(moment);
   if (moment == M::VelVar) ZeroUndefined(global_, local_);
   return handled;
 }
 
-bool VynMoment3D::ValidateValuesOfMoment(int32_t moment) {
+bool VynMoment3D::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool handled = VynAppliedForce::ValidateValuesOfMoment(moment);
   if (moment == M::VelVar) useLocal_ = ChooseLocal(this, global_, local_, kBothMoments, kNeitherMoment);
   return handled;
@@ -158,8 +156,7 @@ void VynMoment3D::AfterLoad() {
   // Again here: the load's evaluation gives the switches their defaults.
   SetRateSwitches(orientation_);
   axes_ = HandFramesTo(framePick_, orientation_);
-  if (GetMemberMeasures().size() > 1)
-    VynErrorInObject_IncompleteCppCodedError(this, kExtraMeasure, 5).Report(__FILE__, __LINE__);
+  if (GetMemberMeasures().size() > 1) VynErrorInObject_IncompleteCppCodedError(this, kExtraMeasure, 5).Raise();
   VynForceBase::AfterLoad();
 }
 

@@ -22,10 +22,10 @@ class VynForce3D : public VynAppliedForce {
   ~VynForce3D() override;
 
   /// VelVar gives an undefined F or Flocal zeros.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// VelVar chooses the global or the local vector; both or neither is an
   /// error.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// The frame handed to Linear, then the force set-up.
   void AfterLoad() override;
   /// The force-level walk, then Fin := A·Flocal or F.
@@ -48,8 +48,8 @@ class VynMoment3D : public VynAppliedForce {
   VynMoment3D(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynMoment3D() override;
 
-  bool OnEvaluationMomentStart(int32_t moment) override;
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void AfterLoad() override;
   void UpdateForce() override;
 

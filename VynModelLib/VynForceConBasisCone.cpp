@@ -65,7 +65,7 @@ void VynForceConBasisCone::UpdateConfig() {
     int32_t index = 0;
     findex_->GetData()->GetInt(index, e);
     if (index < 0 || index >= dim) {
-      AErrorInObject_IntegerValueOutOfRange(findex_, 0, true, false, dim, false, false).Report(__FILE__, __LINE__);
+      AErrorInObject_IntegerValueOutOfRange(findex_, 0, true, false, dim, false, false).Raise();
       SetRowCount(0);
       VynForceConstraint::UpdateConfig();
       DropRows();
@@ -81,7 +81,7 @@ void VynForceConBasisCone::UpdateConfig() {
   GetRowAngles(0)->SetSize(angleSteps_->GetData()->GetNumberOfElements(), 1);
 }
 
-bool VynForceConBasisCone::ValidateValuesOfMoment(int32_t moment) {
+bool VynForceConBasisCone::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool handled = VynForceConstraint::ValidateValuesOfMoment(moment);
   if (moment != M::VelVar) return handled;
   if (!RowsBuilt()) return true;

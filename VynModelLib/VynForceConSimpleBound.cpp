@@ -56,7 +56,7 @@ void VynForceConSimpleBound::UpdateConfig() {
   int32_t index = 0;
   findex_->GetData()->GetInt(index, 0);
   if (index < 0 || index >= dim) {
-    AErrorInObject_IntegerValueOutOfRange(findex_, 0, true, false, dim, false, false).Report(__FILE__, __LINE__);
+    AErrorInObject_IntegerValueOutOfRange(findex_, 0, true, false, dim, false, false).Raise();
     SetRowCount(0);
     VynForceConstraint::UpdateConfig();
     DropRows();
@@ -78,7 +78,7 @@ void VynForceConSimpleBound::WriteConstants() {
   if (upperOn_->IsOn()) SetConstant(row, ValueOf(upper_));
 }
 
-bool VynForceConSimpleBound::ValidateValuesOfMoment(int32_t moment) {
+bool VynForceConSimpleBound::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool handled = VynForceConstraint::ValidateValuesOfMoment(moment);
   if (moment != M::VelVar) return handled;
   WriteConstants();

@@ -59,7 +59,7 @@ void VynForceConstraint::DoLoad_LookUpDependencies() {
   if (forceArr_->IsDefinedInModel()) return;
   for (VynForceBase* force : PickForces()) forceArr_->AddDependency(force->GetDimValue());
   if (forceIndexArr_->IsDefinedInModel())
-    VynErrorInObject_IncompleteCppCodedError(forceIndexArr_, kIndexWithoutForces, 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(forceIndexArr_, kIndexWithoutForces, 5).Raise();
 }
 
 int32_t VynForceConstraint::GetEntryCount() const { return forceArr_->GetData()->GetNumberOfElements(); }
@@ -84,7 +84,7 @@ int32_t VynForceConstraint::GetForceIndex(int32_t entry) const {
 bool VynForceConstraint::CheckEntries() {
   const int32_t n = GetEntryCount();
   if (forceIndexArr_->GetData()->GetNumberOfElements() < n) {
-    VynErrorInObject_IncompleteCppCodedError(forceIndexArr_, kIndexTooLarge, 4).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(forceIndexArr_, kIndexTooLarge, 4).Report();
     return false;
   }
   for (int32_t k = 0; k < n; ++k) {
@@ -92,10 +92,9 @@ bool VynForceConstraint::CheckEntries() {
     const int32_t c = GetForceIndex(k);
     const int32_t dim = force != nullptr ? force->GetDim() : 0;
     if (c < 0 || c >= dim) {
-      VynErrorInObject_IncompleteCppCodedError(forceIndexArr_, kIndexTooLarge, 4).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(forceIndexArr_, kIndexTooLarge, 4).Report();
       const int32_t element[] = {k};
-      AErrorInObject_IntegerValueOutOfRange(forceIndexArr_, element, 0, true, false, dim, false, false)
-          .Report(__FILE__, __LINE__);
+      AErrorInObject_IntegerValueOutOfRange(forceIndexArr_, element, 0, true, false, dim, false, false).Raise();
       return false;
     }
     AddParent(force);

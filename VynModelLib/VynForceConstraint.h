@@ -82,7 +82,7 @@ class VynForceConSimpleBound : public VynForceConstraint {
   ~VynForceConSimpleBound() override;
 
   /// VelVar takes the bounds anew into the constants.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// Findex checked, then a row per bound switched on, the lower first.
   void UpdateConfig() override;
   void SetDefaultForces() override;
@@ -105,7 +105,7 @@ class VynForceConBasisCone : public VynForceConstraint {
   ~VynForceConBasisCone() override;
 
   /// VelVar copies A, b and the angles into the cone row.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// Findex checked against the forces, then one cone row sized.
   void UpdateConfig() override;
   /// One force serves all three entries, two give (first, second, first).

@@ -36,17 +36,15 @@ VynForceMeasure::~VynForceMeasure() = default;
 void VynForceMeasure::CheckGiven(const VynValue* pointer, const VynRuntimeClass* expected, size_t picked,
                                  int32_t minimum, int32_t maximum) const {
   const bool defined = pointer->IsDefinedInModel();
-  if (defined && picked > 0)
-    AErrorInObject_MemberExpectationNotSatisfied(this, pointer, expected, true).Report(__FILE__, __LINE__);
+  if (defined && picked > 0) AErrorInObject_MemberExpectationNotSatisfied(this, pointer, expected, true).Raise();
   if (minimum > 0 && !defined && picked == 0)
-    AErrorInObject_MemberExpectationNotSatisfied(this, pointer, expected, false).Report(__FILE__, __LINE__);
+    AErrorInObject_MemberExpectationNotSatisfied(this, pointer, expected, false).Raise();
   const int32_t n = defined ? pointer->GetData()->GetNumberOfElements() : static_cast<int32_t>(picked);
   if (n < minimum || (maximum != 0 && n > maximum))
-    AErrorInObject_MemberExpectationNotSatisfied(this, pointer, expected, n, minimum, maximum, 0)
-        .Report(__FILE__, __LINE__);
+    AErrorInObject_MemberExpectationNotSatisfied(this, pointer, expected, n, minimum, maximum, 0).Raise();
 }
 
-bool VynForceMeasure::OnEvaluationMomentStart(int32_t moment) {
+bool VynForceMeasure::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool handled = VynMechObject::OnEvaluationMomentStart(moment);
   if (moment == M::ConfigVar)
     CheckGiven(includeForces_, VynForceBase::RuntimeClass(), forcePick_->Size(), forceMin_, forceMax_);

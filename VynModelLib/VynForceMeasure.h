@@ -25,7 +25,7 @@ class VynForceMeasure : public VynMechObject {
   ~VynForceMeasure() override;
 
   /// ConfigVar checks how the forces are given.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// Selects the forces: IncludeForces when the model gives it, else the
   /// force members; each force once.
   void AfterLoad() override;
@@ -62,7 +62,7 @@ class VynForceMomentMeasure : public VynForceMeasure {
   ~VynForceMomentMeasure() override;
 
   /// ConfigVar: the force checks, then the frame checks.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// F and M about the reference frame's origin from the contributions on
   /// that frame and the nodes below it.
   void UpdateOutput() override;
@@ -98,7 +98,7 @@ class VynForceMomentMeasure2 : public VynForceMomentMeasure {
   ~VynForceMomentMeasure2() override;
 
   /// ConfigVar: the force and frame checks, then the segment checks.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// F and M on the selected segments: the forces on their frames (on the
   /// non-negative side of the cut plane when cut), with their gravity and
   /// inertia wrenches when asked and not cut.

@@ -28,7 +28,7 @@ VynForceMomentMeasure::VynForceMomentMeasure(VynFolder* owner, ACollectedStr nam
 
 VynForceMomentMeasure::~VynForceMomentMeasure() = default;
 
-bool VynForceMomentMeasure::OnEvaluationMomentStart(int32_t moment) {
+bool VynForceMomentMeasure::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool handled = VynForceMeasure::OnEvaluationMomentStart(moment);
   if (moment == M::ConfigVar)
     CheckGiven(refPointMember_, VynRefFrame::RuntimeClass(), framePick_->Size(), frameMin_, frameMax_);

@@ -51,7 +51,7 @@ VynForceMomentMeasure2::VynForceMomentMeasure2(VynFolder* owner, ACollectedStr n
 
 VynForceMomentMeasure2::~VynForceMomentMeasure2() = default;
 
-bool VynForceMomentMeasure2::OnEvaluationMomentStart(int32_t moment) {
+bool VynForceMomentMeasure2::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool handled = VynForceMomentMeasure::OnEvaluationMomentStart(moment);
   if (moment == M::ConfigVar) CheckGiven(includeSegments_, VynSeg::RuntimeClass(), segmentPick_->Size(), 1, 0);
   return handled;
@@ -96,11 +96,11 @@ void VynForceMomentMeasure2::UpdateOutput() {
   bool gravity = includeGravity_->IsOn(), inertia = includeInertia_->IsOn();
   const bool cut = cutSystem_->IsOn();
   if (inertia && cut) {
-    VynErrorInObject_IncompleteCppCodedError(includeInertia_, kNoInertia, 4).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(includeInertia_, kNoInertia, 4).Report();
     inertia = false;
   }
   if (gravity && cut) {
-    VynErrorInObject_IncompleteCppCodedError(includeGravity_, kNoGravity, 4).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(includeGravity_, kNoGravity, 4).Report();
     gravity = false;
   }
   double force[3] = {0.0, 0.0, 0.0}, moment[3] = {0.0, 0.0, 0.0};

@@ -151,19 +151,19 @@ VynForceSurfaceContact::VynForceSurfaceContact(VynFolder* owner, ACollectedStr n
 
 VynForceSurfaceContact::~VynForceSurfaceContact() = default;
 
-bool VynForceSurfaceContact::OnEvaluationMomentStart(int32_t moment) {
+bool VynForceSurfaceContact::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool handled = VynAppliedForce::OnEvaluationMomentStart(moment);
   if (moment == M::VelVar)
     for (VynVec3* v : {fMaster_, fSlave_, mMaster_, mSlave_, cop_}) v->SetAllElements(0.0);
   return handled;
 }
 
-bool VynForceSurfaceContact::ValidateValuesOfMoment(int32_t moment) {
+bool VynForceSurfaceContact::ValidateValuesOfMoment(TEvaluationMoment moment) {
   VynAppliedForce::ValidateValuesOfMoment(moment);
   if (moment == M::DesignVar) {
     // Checked here too, so that a design study cannot close the window.
     if (!(Number(minDepth_) < Number(maxDepth_)))
-      VynErrorInObject_IncompleteCppCodedError(this, kDepthWindow, 5).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, kDepthWindow, 5).Raise();
     DropEvaluators();
   }
   return moment == M::DesignVar || moment == M::VelVar;
@@ -206,11 +206,10 @@ void VynForceSurfaceContact::AfterLoad() {
       }
     }
   }
-  if (!(Number(minDepth_) < Number(maxDepth_)))
-    VynErrorInObject_IncompleteCppCodedError(this, kDepthWindow, 5).Report(__FILE__, __LINE__);
+  if (!(Number(minDepth_) < Number(maxDepth_))) VynErrorInObject_IncompleteCppCodedError(this, kDepthWindow, 5).Raise();
   const std::vector<VynKinMeasure*> measures = GetMemberMeasures();
   const std::vector<VynKinMeasure*> own = {linear0_, orientation0_, linear1_, orientation1_};
-  if (measures != own) VynErrorInObject_IncompleteCppCodedError(this, kWrongMeasures, 5).Report(__FILE__, __LINE__);
+  if (measures != own) VynErrorInObject_IncompleteCppCodedError(this, kWrongMeasures, 5).Raise();
   // Again here: the load's evaluation gives the switches their defaults.
   MakeRotationVector(orientation0_);
   MakeRotationVector(orientation1_);
@@ -221,9 +220,9 @@ void VynForceSurfaceContact::AfterLoad() {
     v->AddDependency(GetTimeVariable());
   pressureFunction_.reset(function ? new ParamFunPressure(function) : nullptr);
   if (!surfaces_[0] || !surfaces_[0]->IsKindOf(VynSurfSTL::RuntimeClass()))
-    VynErrorInObject_IncompleteCppCodedError(this, kMasterNotSTL, 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, kMasterNotSTL, 5).Raise();
   if (!surfaces_[1] || !surfaces_[1]->IsKindOf(VynSurfSTL::RuntimeClass()))
-    VynErrorInObject_IncompleteCppCodedError(this, kSlaveNotSTL, 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, kSlaveNotSTL, 5).Raise();
 }
 
 std::unique_ptr<AMech::ASurfSurfKinVertexDist> VynForceSurfaceContact::NewEvaluator(const AMech::Surface& own,

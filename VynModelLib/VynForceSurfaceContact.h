@@ -31,10 +31,10 @@ class VynForceSurfaceContact : public VynAppliedForce {
   ~VynForceSurfaceContact() override;
 
   /// VelVar zeroes the forces, moments and the centre of pressure.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// DesignVar checks the depth window and drops the evaluators, so that
   /// the next computation builds them from the current values.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void CollectDependencies(std::unordered_set<VynObject*>& objects) const override;
   void AfterLoad() override;
   /// The contact, then the force-level walk, then Fin.

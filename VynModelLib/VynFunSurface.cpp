@@ -54,7 +54,7 @@ using namespace fnsurface;
 
 [[noreturn]] void Fail(VynFunction* function, AExpression3Gen* call, const std::string& text) {
   const AErrorInFunction_General message(function, call, text.c_str(), 0, nullptr);
-  message.Report(__FILE__, __LINE__);
+  message.Report();
   throw message;
 }
 

@@ -93,7 +93,7 @@ void VynFunTransform3DLin2::UpdateTransformationMatrix() {
   double* published = transformationMatrix_->GetData()->GetDoubleData();
   for (int j = 0; j < 16; ++j) {
     if (std::isnan(matrix_[j])) {
-      VynErrorInObject_IncompleteCppCodedError(this, kFailed, 4).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, kFailed, 4).Report();
       return;
     }
     published[j] = matrix_[j];
@@ -105,17 +105,17 @@ void VynFunTransform3DLin2::TransformPoint(double* out, const double* in, VynMon
   for (int i = 0; i < 3; ++i) out[i] = m[4 * i] * in[0] + m[4 * i + 1] * in[1] + m[4 * i + 2] * in[2] + m[4 * i + 3];
 }
 
-bool VynFunTransform3DLin2::OnEvaluationMomentStart(int32_t moment) {
+bool VynFunTransform3DLin2::OnEvaluationMomentStart(TEvaluationMoment moment) {
   VynFunTransform3D::OnEvaluationMomentStart(moment);
   return moment == M::DesignVar || moment == M::RuntimeVar;
 }
 
-bool VynFunTransform3DLin2::OnEvaluationMoment(int32_t moment) {
+bool VynFunTransform3DLin2::OnEvaluationMoment(TEvaluationMoment moment) {
   VynFunTransform3D::OnEvaluationMoment(moment);
   return moment == M::DesignVar;
 }
 
-bool VynFunTransform3DLin2::ValidateValuesOfMoment(int32_t moment) {
+bool VynFunTransform3DLin2::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynFunTransform3D::ValidateValuesOfMoment(moment);
   if (moment == M::Const) {
     for (VynFunTransform3D* pre : GetResolvedPreTransforms())

@@ -27,11 +27,11 @@ class VynFunTransform3DLin2 : public VynFunTransform3D {
   /// The registration's matrix applied to (p, 1).
   void TransformPoint(double* out, const double* in, VynMonoFunTransform3D* signature) override;
 
-  bool OnEvaluationMomentStart(int32_t moment) override;
-  bool OnEvaluationMoment(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
+  bool OnEvaluationMoment(TEvaluationMoment moment) override;
   /// At Const: Points0Pretransformed follows the pre-transforms' counters.
   /// At DesignVar: the landmark counts.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void AddMemberDependencies(std::vector<VynValue*>& chain, bool counting) override;
 
  private:

@@ -39,7 +39,7 @@ bool IsOnState(const AData* data) {
   return state && state->GetValue() == 1;
 }
 
-VynObjectPtrVar* NewFramePointer(VynFolder* owner, const char* name, int32_t initialisation, bool orNone) {
+VynObjectPtrVar* NewFramePointer(VynFolder* owner, const char* name, TInitialisation initialisation, bool orNone) {
   auto* member = NewMember<VynObjectPtrVar>({owner, name, initialisation, M::Const});
   member->AddAllowedClass(VynMechObject::RuntimeClass());
   if (orNone) member->AddAllowedClass(RuntimeClassOf(VynTypeTag<VynObjectPtrNone>{}));
@@ -271,7 +271,7 @@ void VynFunTransform3DLinRefBase::MapPoint(double* out, const double* in, VynMon
   TransformBetweenFrames(out, in, CallParts(signature));
 }
 
-bool VynFunTransform3DLinRefBase::OnEvaluationMomentStart(int32_t moment) {
+bool VynFunTransform3DLinRefBase::OnEvaluationMomentStart(TEvaluationMoment moment) {
   VynFunTransform3D::OnEvaluationMomentStart(moment);
   if (moment == M::DesignVar) {
     resolved_ = false;
@@ -280,7 +280,7 @@ bool VynFunTransform3DLinRefBase::OnEvaluationMomentStart(int32_t moment) {
   return moment == M::DesignVar || moment == M::RuntimeVar;
 }
 
-bool VynFunTransform3DLinRefBase::OnEvaluationMoment(int32_t moment) {
+bool VynFunTransform3DLinRefBase::OnEvaluationMoment(TEvaluationMoment moment) {
   VynFunTransform3D::OnEvaluationMoment(moment);
   if (moment != M::DesignVar) return false;
   resolved_ = false;
@@ -314,14 +314,14 @@ void VynFunTransform3DLinRef::ReadMembers() {
   rotation_ = rotationOnOff_->IsOn();
 }
 
-bool VynFunTransform3DLinRef::ValidateValuesOfMoment(int32_t moment) {
+bool VynFunTransform3DLinRef::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynFunTransform3DLinRefBase::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar || globalTarget_) return reacted;
   VynRefFrame* f1 = FrameOfObject(source_);
   VynRefFrame* f2 = FrameOfObject(target_);
   if (f1 && f2 && RootFrameOf(f1) != RootFrameOf(f2)) {
     const VynErrorInObject_IncompleteCppCodedError message(refTarget_, kSameRoot, 5);
-    message.Report(__FILE__, __LINE__);
+    message.Report();
     throw message;
   }
   return true;

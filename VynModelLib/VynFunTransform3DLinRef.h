@@ -104,8 +104,8 @@ class VynFunTransform3DLinRefBase : public VynFunTransform3D {
   /// The parts a call through the signature maps with: the object's own.
   virtual AFrameParts CallParts(VynMonoFunTransform3D* /*signature*/) const { return parts_; }
 
-  bool OnEvaluationMomentStart(int32_t moment) override;
-  bool OnEvaluationMoment(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
+  bool OnEvaluationMoment(TEvaluationMoment moment) override;
 
   bool IsTranslationOn() const { return translation_; }
   bool IsRotationOn() const { return rotation_; }
@@ -150,7 +150,7 @@ class VynFunTransform3DLinRef : public VynFunTransform3DLinRefBase {
 
   /// At DesignVar: Ref and RefTarget must hang on the same root unless the
   /// output may be global.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void AddMemberDependencies(std::vector<VynValue*>& chain, bool counting) override;
 
  protected:

@@ -94,7 +94,7 @@ VynFunTransform3DRBF::VynFunTransform3DRBF(VynFolder* owner, ACollectedStr name,
 
 VynFunTransform3DRBF::~VynFunTransform3DRBF() = default;
 
-void VynFunTransform3DRBF::MoveLandmarksToMoment(int32_t moment) {
+void VynFunTransform3DRBF::MoveLandmarksToMoment(TEvaluationMoment moment) {
   landmarkMoment_ = moment;
   for (VynValue* member : {static_cast<VynValue*>(points0Pretransformed_), static_cast<VynValue*>(points1_),
                            static_cast<VynValue*>(boundingBoxPoints_), static_cast<VynValue*>(GetUpdFunData())})
@@ -138,7 +138,7 @@ void VynFunTransform3DRBF::Rebuild() {
       CopyRows(boundingBoxPoints_->GetData()->GetDoubleData(), k, targets_, n);
     }
     if (!map_.Fit(targets_, kernel_, param_, degree_))
-      VynErrorInObject_IncompleteCppCodedError(this, kFailed, 4).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, kFailed, 4).Report();
   } else {
     map_.Reset(kernel_, param_, degree_);
     if (PointMatrixRows(rbfCoefs_) >= n) CopyRows(rbfCoefs_->GetData()->GetDoubleData(), n, map_.Weights(), 0);
@@ -153,12 +153,12 @@ void VynFunTransform3DRBF::TransformPoint(double* out, const double* in, VynMono
   map_.Evaluate(in, out);
 }
 
-bool VynFunTransform3DRBF::OnEvaluationMomentStart(int32_t moment) {
+bool VynFunTransform3DRBF::OnEvaluationMomentStart(TEvaluationMoment moment) {
   VynFunTransform3D::OnEvaluationMomentStart(moment);
   return moment == M::DesignVar || moment == M::RuntimeVar;
 }
 
-bool VynFunTransform3DRBF::OnEvaluationMoment(int32_t moment) {
+bool VynFunTransform3DRBF::OnEvaluationMoment(TEvaluationMoment moment) {
   VynFunTransform3D::OnEvaluationMoment(moment);
   return moment == landmarkMoment_;
 }
@@ -180,10 +180,9 @@ void VynFunTransform3DRBF::SizeDefaultCoefficients() {
 void VynFunTransform3DRBF::CheckLandmarkCounts() {
   n_ = PointMatrixRows(points0_);
   if (hasTargets_) {
-    if (rbfCoefs_->IsDefinedInModel())
-      VynErrorInObject_IncompleteCppCodedError(rbfCoefs_, kNotUsed, 3).Report(__FILE__, __LINE__);
+    if (rbfCoefs_->IsDefinedInModel()) VynErrorInObject_IncompleteCppCodedError(rbfCoefs_, kNotUsed, 3).Report();
     if (polynomCoefs_->IsDefinedInModel())
-      VynErrorInObject_IncompleteCppCodedError(polynomCoefs_, kNotUsed, 3).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(polynomCoefs_, kNotUsed, 3).Report();
     if (PointMatrixRows(points1_) != n_) {
       {
         LogStream log(LogChan::VYNSCRIPT.Error);
@@ -214,7 +213,7 @@ void VynFunTransform3DRBF::CheckTextCounts() {
     RaiseObjectError(pointNames_, kNameCount);
 }
 
-bool VynFunTransform3DRBF::ValidateValuesOfMoment(int32_t moment) {
+bool VynFunTransform3DRBF::ValidateValuesOfMoment(TEvaluationMoment moment) {
   bool reacted = VynFunTransform3D::ValidateValuesOfMoment(moment);
   if (moment == M::Const) {
     kernel_ = rbfDef_->GetKernelCode();

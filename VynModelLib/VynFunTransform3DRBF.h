@@ -41,12 +41,12 @@ class VynFunTransform3DRBF : public VynFunTransform3D {
   /// Sum of the weighted kernels of the centres plus the polynomial part.
   void TransformPoint(double* out, const double* in, VynMonoFunTransform3D* signature) override;
 
-  bool OnEvaluationMomentStart(int32_t moment) override;
-  bool OnEvaluationMoment(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
+  bool OnEvaluationMoment(TEvaluationMoment moment) override;
   /// Const: kernel, degree and the target flag fixed. The landmark moment:
   /// the coefficient and landmark counts. RuntimeVar: names and
   /// descriptions.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void AddMemberDependencies(std::vector<VynValue*>& chain, bool counting) override;
 
   /// Landmark files (VynFunTransform3DRBFLandmarks.cpp). 1 when written, 0
@@ -69,7 +69,7 @@ class VynFunTransform3DRBF : public VynFunTransform3D {
   int32_t landmarkMoment_;
 
   /// Gives the targets, the computed members and UpdFunData the moment.
-  void MoveLandmarksToMoment(int32_t moment);
+  void MoveLandmarksToMoment(TEvaluationMoment moment);
 
  private:
   void Rebuild();

@@ -258,7 +258,7 @@ void VynFunTransform3DSTL::MatchTargets() {
   for (const Mesh* mesh : targets) surfaces.push_back(SurfaceOver(*mesh));
   double location[4] = {0.0, 0.0, 0.0, 0.0};
   double point[3];
-  auto failed = [this] { VynErrorInObject_IncompleteCppCodedError(this, kFailed, 4).Report(__FILE__, __LINE__); };
+  auto failed = [this] { VynErrorInObject_IncompleteCppCodedError(this, kFailed, 4).Report(); };
   if (useCorrespondence_->IsOn()) {
     int64_t i = 0;
     for (size_t j = 0; j < perSurface_.size(); ++j) {
@@ -319,7 +319,7 @@ void VynFunTransform3DSTL::Rebuild() {
   if (n == 0)
     map_.Reset(kernel_, param_, degree_);
   else if (!map_.Fit(targets_, kernel_, param_, degree_))
-    VynErrorInObject_IncompleteCppCodedError(this, kFailed, 4).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, kFailed, 4).Report();
   lastBuilt_ = GetUpdFunDataValue();
 }
 
@@ -328,7 +328,7 @@ void VynFunTransform3DSTL::TransformPoint(double* out, const double* in, VynMono
   map_.Evaluate(in, out);
 }
 
-bool VynFunTransform3DSTL::OnEvaluationMomentStart(int32_t moment) {
+bool VynFunTransform3DSTL::OnEvaluationMomentStart(TEvaluationMoment moment) {
   VynFunTransform3D::OnEvaluationMomentStart(moment);
   if (moment == M::DesignVar) {
     degree_ = IntOf(polynomDegree_, -1);
@@ -351,12 +351,12 @@ bool VynFunTransform3DSTL::OnEvaluationMomentStart(int32_t moment) {
   return moment == M::DesignVar || moment == M::RuntimeVar;
 }
 
-bool VynFunTransform3DSTL::OnEvaluationMoment(int32_t moment) {
+bool VynFunTransform3DSTL::OnEvaluationMoment(TEvaluationMoment moment) {
   VynFunTransform3D::OnEvaluationMoment(moment);
   return moment == M::DesignVar;
 }
 
-bool VynFunTransform3DSTL::ValidateValuesOfMoment(int32_t moment) {
+bool VynFunTransform3DSTL::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynFunTransform3D::ValidateValuesOfMoment(moment);
   if (moment == M::Const) {
     for (int side = 0; side < 2; ++side) {

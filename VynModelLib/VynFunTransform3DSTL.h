@@ -43,11 +43,11 @@ class VynFunTransform3DSTL : public VynFunTransform3D {
   void TransformPoint(double* out, const double* in, VynMonoFunTransform3D* signature) override;
 
   /// DesignVar: the definition checks; sized default coefficients.
-  bool OnEvaluationMomentStart(int32_t moment) override;
-  bool OnEvaluationMoment(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
+  bool OnEvaluationMoment(TEvaluationMoment moment) override;
   /// Const: the files loaded and scaled, the surface objects' counters
   /// wired. DesignVar: the vertex-count and surface-count checks.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void AddMemberDependencies(std::vector<VynValue*>& chain, bool counting) override;
 
   /// True when both lists hold as many meshes with as many vertices, every

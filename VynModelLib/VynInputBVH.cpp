@@ -35,14 +35,15 @@ namespace {
 
 using M = AMemberAttributes;
 
-VynSwitchVar* NewSwitch(VynFolder* owner, const char* name, const char* state, int32_t moment = M::Const) {
+VynSwitchVar* NewSwitch(VynFolder* owner, const char* name, const char* state, TEvaluationMoment moment = M::Const) {
   VynSwitchVar* member = NewSwitchVarMember({owner, name, M::Optional, moment});
   SetStateDefault(member, FindGlobalState(state));
   return member;
 }
 
 template <class T>
-T* NewConst(VynFolder* owner, const char* name, int32_t initialisation = M::Optional, int32_t moment = M::Const) {
+T* NewConst(VynFolder* owner, const char* name, TInitialisation initialisation = M::Optional,
+            TEvaluationMoment moment = M::Const) {
   return NewMember<T>({owner, name, initialisation, moment});
 }
 
@@ -169,7 +170,7 @@ void VynInputBVH::EvaluateLoadOptions() {
   rotation1PiFix_->EvaluatePreprocVar();
 }
 
-bool VynInputBVH::OnEvaluationMomentStart(int32_t moment) {
+bool VynInputBVH::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool reacted = VynDataFileBase::OnEvaluationMomentStart(moment);
   if (moment == M::Const) {
     SetUpMarkers();
@@ -195,13 +196,13 @@ void VynInputBVH::SetUpFilter() {
   if (type && type->IsDefinedInModel() && !fcGiven) {
     VynErrorInObject_IncompleteCppCodedError(
         member("W"), "Filter cut-off frequency(ies) should also be provided for these filter-settings", 5)
-        .Report(__FILE__, __LINE__);
+        .Raise();
   } else if (!fcGiven && 10.0 >= 0.5 / frameTime_) {
     VynErrorInObject_IncompleteCppCodedError(filter_,
                                              "The default filter cutoff frequency is too high for the sample "
                                              "frequency in the C3D file. Please change it using Fc",
                                              5)
-        .Report(__FILE__, __LINE__);
+        .Raise();
   }
   if (fc && !fcGiven) {
     const int32_t one[] = {1, ADimensions::kTerminator};
@@ -226,7 +227,7 @@ VynFunLinFilterBase* VynInputBVH::GetFilterByIndex(int32_t index) {
   if (static_cast<size_t>(index) >= filters.size())
     VynErrorInObject_IncompleteCppCodedError(
         this, "The filter index higher than the number of available filters in this object", 5)
-        .Report(__FILE__, __LINE__);
+        .Raise();
   return filters[static_cast<size_t>(index)];
 }
 

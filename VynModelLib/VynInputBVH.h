@@ -89,7 +89,7 @@ class VynInputBVH : public VynDataFileBase {
   void AfterCreate() override;
   /// Before the filter's values are evaluated: its sample frequency is the
   /// file's, its cut-off 10 Hz unless the model gives one.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// With the model, the data update waits for the design of every model
   /// object but the segments (their poses are what the update moves).
   void DoLoad_LookUpDependencies() override;

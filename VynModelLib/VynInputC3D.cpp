@@ -38,7 +38,7 @@ VynSwitchVar* NewSwitch(VynFolder* owner, const char* name, const char* state) {
 }
 
 template <class T>
-T* NewConst(VynFolder* owner, const char* name, int32_t initialisation = M::Optional) {
+T* NewConst(VynFolder* owner, const char* name, TInitialisation initialisation = M::Optional) {
   return NewMember<T>({owner, name, initialisation, M::Const});
 }
 
@@ -149,7 +149,7 @@ void VynInputC3D::ReadNameRules() {
     const std::string text = "Row " + std::to_string(*bad) +
                              " would be replaced without end: its search text is empty or its replacement holds the "
                              "search text after its first character.";
-    VynErrorInObject_IncompleteCppCodedError(searchAndReplace_, text.c_str(), 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(searchAndReplace_, text.c_str(), 5).Raise();
   }
 }
 
@@ -166,11 +166,10 @@ std::unique_ptr<AMath::DataIO::c3dreader> VynInputC3D::OpenReader() {
   else
     reader = std::make_unique<AMath::DataIO::c3dreader>();
   reader->Open(path);
-  if (!reader->lastError.IsEmpty())
-    AErrorInFile(GetFileName(), reader->lastError.what(), 0, int32_t{5}).Report(__FILE__, __LINE__);
+  if (!reader->lastError.IsEmpty()) AErrorInFile(GetFileName(), reader->lastError.what(), 0, int32_t{5}).Report();
   for (const t_ErrVal& warning : reader->warnings) {
     const std::string text = warning.IsEmpty() ? std::string("unintialized t_ErrVal") : warning.what();
-    AErrorInFile(GetFileName(), text.c_str(), 0, int32_t{4}).Report(__FILE__, __LINE__);
+    AErrorInFile(GetFileName(), text.c_str(), 0, int32_t{4}).Report();
   }
   return reader;
 }
@@ -182,14 +181,14 @@ void VynInputC3D::Load() {
   BuildGroups(*reader);
   if (!readAllData_->IsOn()) return;
   const t_ErrVal read = reader->ReadAllData(false);
-  if (!read.IsEmpty()) AErrorInFile(GetFileName(), read.what(), 0, int32_t{5}).Report(__FILE__, __LINE__);
+  if (!read.IsEmpty()) AErrorInFile(GetFileName(), read.what(), 0, int32_t{5}).Report();
   BuildPoints(*reader);
   BuildAnalog(*reader);
   if (constructModel_->IsOn()) BuildMarkerModel(*reader);
   if (constructChart_->IsOn()) BuildChart();
 }
 
-bool VynInputC3D::OnEvaluationMomentStart(int32_t moment) {
+bool VynInputC3D::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool reacted = VynDataFileBase::OnEvaluationMomentStart(moment);
   if (moment != M::DesignVar) return reacted;
   SetUpFilter();
@@ -215,13 +214,13 @@ void VynInputC3D::SetUpFilter() {
     if (type && type->IsDefinedInModel() && !fcGiven) {
       VynErrorInObject_IncompleteCppCodedError(
           w, "Filter cut-off frequency(ies) should also be provided when the filter is changed", 5)
-          .Report(__FILE__, __LINE__);
+          .Raise();
     } else if (!fcGiven && 0.5 * frameRate <= 10.0) {
       VynErrorInObject_IncompleteCppCodedError(filter_,
                                                "The default filter cutoff frequency is too high for the sample "
                                                "frequency in the C3D file. Please change it using Fc",
                                                5)
-          .Report(__FILE__, __LINE__);
+          .Raise();
     }
   }
   if (fc && !fcGiven) {
@@ -247,7 +246,7 @@ int32_t VynInputC3D::IndexOf(const VynIntVar* member) const {
   return index;
 }
 
-bool VynInputC3D::ValidateValuesOfMoment(int32_t moment) {
+bool VynInputC3D::ValidateValuesOfMoment(TEvaluationMoment moment) {
   bool reacted = VynDataFileBase::ValidateValuesOfMoment(moment);
   if (moment == M::Const) {
     const auto count = static_cast<int32_t>(GetFilters().size());
@@ -255,7 +254,7 @@ bool VynInputC3D::ValidateValuesOfMoment(int32_t moment) {
       if (IndexOf(member) >= count)
         VynErrorInObject_IncompleteCppCodedError(member,
                                                  "The filter index is higher than the number of filters available.", 5)
-            .Report(__FILE__, __LINE__);
+            .Raise();
     }
     reacted = true;
   }
@@ -274,7 +273,7 @@ void VynInputC3D::FilterData(VynFloat* source, VynFloat* target, int32_t index) 
     if (index >= static_cast<int32_t>(filters.size()))
       VynErrorInObject_IncompleteCppCodedError(
           this, "filter index higher than the number of specified filters in the class", 5)
-          .Report(__FILE__, __LINE__);
+          .Raise();
     filter = filters[static_cast<size_t>(index)];
   }
   // "bu" stays: this input's message has always been written so.

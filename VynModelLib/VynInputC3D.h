@@ -49,10 +49,10 @@ class VynInputC3D : public VynDataFileBase {
 
   /// Before the filter's values are evaluated: its sample frequency is the
   /// file's frame rate, its cut-off 10 Hz unless the model gives one.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// After the DesignVar values: the imported data is filtered. At Const
   /// the filter indices are checked against the filters present.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
   /// The filters of the object: Filter first, then those declared or
   /// referenced inside it, in member order.
@@ -157,7 +157,7 @@ class VynInputC3D : public VynDataFileBase {
  public:
   /// When a study re-evaluates its design values the data is filtered
   /// again before the marker drivers rebuild their interpolation from it.
-  bool OnEvaluationMoment(int32_t moment) override;
+  bool OnEvaluationMoment(TEvaluationMoment moment) override;
 
  private:
   /// One driven segment per marker below Model, fixed to Model.GlobalRef.

@@ -32,17 +32,19 @@ enum : int32_t { kSql2008 = 0, kSql2005 = 1, kSql2000 = 2, kAccess = 3, kMySQL =
 
 [[noreturn]] void ThrowConnectionError(const VynObject* owner, const std::string& explanation) {
   const AErrorInDBConnection message(owner, (kErrorPrefix + explanation).c_str());
-  message.Report(__FILE__, __LINE__);
+  message.Report();
   throw message;
 }
 
 std::string TextOf(const VynString* value) { return value->GetText(); }
 
 // A member created from the database: Denied, so no model assigns it.
-AMemberAttributes CreatedAttributes(int32_t moment) { return AMemberAttributes(M::Denied, moment, M::Normal); }
+AMemberAttributes CreatedAttributes(TEvaluationMoment moment) {
+  return AMemberAttributes(M::Denied, moment, M::Normal);
+}
 
 template <class T>
-T* NewDataMember(VynFolder* folder, const std::string& name, int32_t moment) {
+T* NewDataMember(VynFolder* folder, const std::string& name, TEvaluationMoment moment) {
   return NewMember<T>(folder, ACollectedStr::Get(name), CreatedAttributes(moment));
 }
 }  // namespace
@@ -126,8 +128,7 @@ void VynInputDB::RunSQLCommands() {
     const std::string name = tag ? std::string(tag) : "Data" + std::to_string(j);
     VynFolder* folder = NewDataMember<VynFolder>(data, name, moment_);
     if (!database_->Query(sql)) {
-      AErrorInDBQuery(sqlCommand_, sql, (kErrorPrefix + database_->GetErrorText()).c_str(), 4)
-          .Report(__FILE__, __LINE__);
+      AErrorInDBQuery(sqlCommand_, sql, (kErrorPrefix + database_->GetErrorText()).c_str(), 4).Report();
     } else {
       ReadColumns(folder);
     }

@@ -50,5 +50,5 @@ class VynInputDB : public VynDataFileBase {
   VynString* sqlCommand_ = nullptr;
   VynString* sqlCommandTag_ = nullptr;
   std::unique_ptr<AMath::DataIO::CDatabase> database_;
-  int32_t moment_ = 0;
+  TEvaluationMoment moment_ = AMemberAttributes::SysConst;
 };

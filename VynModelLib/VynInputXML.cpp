@@ -85,17 +85,17 @@ void VynInputXML::CheckIndexingPattern() const {
   if (!xmlinput::IsIntegerFormatPattern(Text(indexingPattern_))) xmlinput::Refuse(indexingPattern_, kPatternError);
 }
 
-bool VynInputXML::OnEvaluationMomentStart(int32_t) {
+bool VynInputXML::OnEvaluationMomentStart(TEvaluationMoment) {
   CheckIndexingPattern();
   return false;
 }
 
-bool VynInputXML::OnEvaluationMoment(int32_t) {
+bool VynInputXML::OnEvaluationMoment(TEvaluationMoment) {
   CheckIndexingPattern();
   return false;
 }
 
-bool VynInputXML::ValidateValuesOfMoment(int32_t moment) {
+bool VynInputXML::ValidateValuesOfMoment(TEvaluationMoment moment) {
   CheckIndexingPattern();
   return VynDataFileBase::ValidateValuesOfMoment(moment);
 }
@@ -119,7 +119,7 @@ void VynInputXML::Load() {
 bool VynInputXML::IsNameFree(VynFolder* folder, const std::string& name) const {
   if (!folder->FindMemberByName(ACollectedStr::Get(name))) return true;
   const std::string text = "The XML node " + name + " is left out: the folder already holds a member of that name.";
-  VynErrorInObject_IncompleteCppCodedError(folder, text.c_str(), 3).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(folder, text.c_str(), 3).Report();
   return false;
 }
 

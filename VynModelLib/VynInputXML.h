@@ -36,9 +36,9 @@ class VynInputXML : public VynDataFileBase {
   void Load();
 
   /// The indexing pattern is checked again at every moment.
-  bool OnEvaluationMomentStart(int32_t moment) override;
-  bool OnEvaluationMoment(int32_t moment) override;
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
+  bool OnEvaluationMoment(TEvaluationMoment moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
   /// Reads every value again from the file through its XPath; the kept
   /// document is not changed. Errors are reported; values read before one
@@ -86,5 +86,5 @@ class VynInputXML : public VynDataFileBase {
   ATable contentTable_;
   /// Value names and their identifiers, while the document is mirrored.
   std::unordered_map<std::string, std::string> identifiers_;
-  int32_t moment_ = 0;
+  TEvaluationMoment moment_ = AMemberAttributes::SysConst;
 };

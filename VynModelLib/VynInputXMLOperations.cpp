@@ -146,7 +146,7 @@ void VynInputXML::SaveAsVynScript(std::string path) {
   if (file.empty() || !contents_) return;
   std::ofstream out(file, std::ios::trunc);
   if (!out) {
-    AErrorInFile(file.c_str(), "The file could not be opened for writing.", 0, true).Report(__FILE__, __LINE__);
+    AErrorInFile(file.c_str(), "The file could not be opened for writing.", 0, true).Report();
     return;
   }
   AObjectPrintOptions options;

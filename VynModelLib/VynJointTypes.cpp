@@ -30,7 +30,7 @@ void OtherAxes(int32_t a, int32_t& c1, int32_t& c2) {
   if (c2 == a) ++c2;
 }
 
-VynRefFrameAxis* NewAxis(VynFolder* owner, const char* name, int32_t initialisation) {
+VynRefFrameAxis* NewAxis(VynFolder* owner, const char* name, TInitialisation initialisation) {
   auto* axis = NewMember<VynRefFrameAxis>({owner, name, initialisation, M::Const, M::Normal});
   if (initialisation == M::Optional) fnparam::SetEnumValue(axis, kAxisZ);
   return axis;

@@ -34,21 +34,20 @@ VynKinCoM::~VynKinCoM() = default;
 
 void VynKinCoM::ComputeDimension() { SetDim(3); }
 
-bool VynKinCoM::OnEvaluationMoment(int32_t moment) {
+bool VynKinCoM::OnEvaluationMoment(TEvaluationMoment moment) {
   const bool inherited = VynKinLinear::OnEvaluationMoment(moment);
   if (moment != M::TimeVar) return inherited;
   massMember_->GetData()->GetDoubleData()[0] = massTotal_;
   return true;
 }
 
-bool VynKinCoM::ValidateValuesOfMoment(int32_t moment) {
+bool VynKinCoM::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool inherited = VynKinLinear::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return inherited;
   massTotal_ = 0.0;
   for (const VynSeg* segment : segs_) massTotal_ += segment->GetMass();
   if (!(massTotal_ > 0.0))
-    VynErrorInObject_IncompleteCppCodedError(this, "The total mass of all segments must be positive", 5)
-        .Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, "The total mass of all segments must be positive", 5).Raise();
   inverseMass_ = 1.0 / massTotal_;
   return true;
 }

@@ -18,9 +18,9 @@ class VynKinCoM : public VynKinLinear {
   ~VynKinCoM() override;
 
   /// TimeVar writes the total mass into MassTotal.
-  bool OnEvaluationMoment(int32_t moment) override;
+  bool OnEvaluationMoment(TEvaluationMoment moment) override;
   /// DesignVar sums the masses and refuses a total that is not positive.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// Gathers the segments, makes them the dependent frames, names them in
   /// SegNames.
   void AfterLoad() override;

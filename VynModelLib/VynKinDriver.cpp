@@ -53,14 +53,14 @@ VynKinDriver::VynKinDriver(VynFolder* owner, ACollectedStr name, AMemberAttribut
 
 VynKinDriver::~VynKinDriver() = default;
 
-bool VynKinDriver::OnEvaluationMomentStart(int32_t moment) {
+bool VynKinDriver::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool handled = VynKinEqDriver::OnEvaluationMomentStart(moment);
   if (moment != M::DesignVar || GetConfigurationState() != 1) return handled;
   for (VynVector* v : {pos0_, vel0_, acc0_}) ZeroIfOpen(v);
   return true;
 }
 
-bool VynKinDriver::ValidateValuesOfMoment(int32_t moment) {
+bool VynKinDriver::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool handled = VynKinEqDriver::ValidateValuesOfMoment(moment);
   functions_->Refresh();
   picked_.clear();
@@ -72,7 +72,7 @@ bool VynKinDriver::ValidateValuesOfMoment(int32_t moment) {
     std::vector<int32_t> shape = function->GetOutputShape();
     if (shape.size() == 1 && shape[0] == dim_) continue;
     shape.push_back(-2);
-    AErrorMechSystem_WrongNumberOfDriverCoord(function, this, shape.data(), "").Report(__FILE__, __LINE__);
+    AErrorMechSystem_WrongNumberOfDriverCoord(function, this, shape.data(), "").Report();
     throw std::logic_error("an error message of type 5 did not stop the load");
   }
   for (VynVector* v : {pos0_, vel0_, acc0_}) CheckDriverCount(v);

@@ -21,10 +21,10 @@ class VynKinDriver : public VynKinEqDriver {
   ~VynKinDriver() override;
 
   /// At DesignVar once configured: open start values become nDim zeros.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// Refreshes the function pick; at DesignVar every function must give a
   /// vector of nDim values and the start values nDim elements.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// Then DriverPos, DriverVel and DriverAcc sized to nDim.
   void AfterLoad() override;
   void EvaluateDriverPos() override;

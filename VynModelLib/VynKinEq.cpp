@@ -65,7 +65,7 @@ VynKinEq::VynKinEq(VynFolder* owner, ACollectedStr name, AMemberAttributes attri
 
 VynKinEq::~VynKinEq() = default;
 
-bool VynKinEq::ValidateValuesOfMoment(int32_t moment) {
+bool VynKinEq::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool result = VynKinMeasureOrg::ValidateValuesOfMoment(moment);
   if (moment == M::DesignVar && weightFun_->IsDefinedInModel()) CheckWeightFunctions();
   return result;
@@ -83,12 +83,12 @@ void VynKinEq::CheckWeightFunctions() {
     if (shape.size() > 1) {
       std::vector<int32_t> extents(shape);
       extents.push_back(-2);
-      AErrorMechSystem_WrongNumberOfDriverCoord(function, this, extents.data(), kNotVector).Report(__FILE__, __LINE__);
+      AErrorMechSystem_WrongNumberOfDriverCoord(function, this, extents.data(), kNotVector).Report();
     }
   }
   if (sum != dim_) {
     const int32_t extents[] = {sum, -2};
-    AErrorMechSystem_WrongNumberOfDriverCoord(weightFun_, this, extents, kWrongSum).Report(__FILE__, __LINE__);
+    AErrorMechSystem_WrongNumberOfDriverCoord(weightFun_, this, extents, kWrongSum).Report();
   }
 }
 
@@ -99,7 +99,7 @@ void VynKinEq::AfterLoad() {
       const std::string text =
           "Number of elements in CType specification must match number of elements in Pos vector (num. elem = " +
           std::to_string(dim_) + ")";
-      VynErrorInObject_IncompleteCppCodedError(cType_, text.c_str(), 5).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(cType_, text.c_str(), 5).Raise();
     }
   } else {
     SetLength(cType_, dim_);

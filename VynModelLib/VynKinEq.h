@@ -25,7 +25,7 @@ class VynKinEq : public VynKinMeasureOrg {
   ~VynKinEq() override;
 
   /// At DesignVar, the weight functions must give nDim values together.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// The organiser set-up, then CType, weights, flags, offsets and the
   /// reaction's force-dependent flags sized to nDim.
   void AfterLoad() override;

@@ -31,7 +31,7 @@ constexpr const char* kFourierRowsB =
 constexpr const char* kFourierTerms = "The same number of Fourier terms, i.e., columns, must be specified in A and B";
 
 [[noreturn]] void Fail(const VynObject* owner, const char* text) {
-  VynErrorInObject_IncompleteCppCodedError(owner, text, 5).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(owner, text, 5).Raise();
   throw std::logic_error("an error message of type 5 did not stop the load");
 }
 
@@ -101,7 +101,7 @@ ADataStorage VynKinEqDriver::StorageOf(const VynValue* value) { return ADataStor
 
 void VynKinEqDriver::CheckDriverCount(VynVector* vector) const {
   if (vector->GetData()->GetNumberOfElements() == dim_) return;
-  AErrorMechSystem_WrongNumberOfDriverCoord(vector, this, "").Report(__FILE__, __LINE__);
+  AErrorMechSystem_WrongNumberOfDriverCoord(vector, this, "").Report();
   throw std::logic_error("an error message of type 5 did not stop the load");
 }
 
@@ -116,14 +116,14 @@ VynKinEqSimpleDriver::VynKinEqSimpleDriver(VynFolder* owner, ACollectedStr name,
 
 VynKinEqSimpleDriver::~VynKinEqSimpleDriver() = default;
 
-bool VynKinEqSimpleDriver::OnEvaluationMomentStart(int32_t moment) {
+bool VynKinEqSimpleDriver::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool handled = VynKinEqDriver::OnEvaluationMomentStart(moment);
   if (moment != M::DesignVar || GetConfigurationState() != 1) return handled;
   for (VynVector* v : {driverPos_, driverVel_, driverAcc_}) ZeroIfOpen(v);
   return true;
 }
 
-bool VynKinEqSimpleDriver::ValidateValuesOfMoment(int32_t moment) {
+bool VynKinEqSimpleDriver::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool handled = VynKinEqDriver::ValidateValuesOfMoment(moment);
   if (moment == M::DesignVar)
     for (VynVector* v : {driverPos_, driverVel_, driverAcc_}) CheckDriverCount(v);
@@ -148,7 +148,7 @@ VynKinEqPolynomialDriver::VynKinEqPolynomialDriver(VynFolder* owner, ACollectedS
 
 VynKinEqPolynomialDriver::~VynKinEqPolynomialDriver() = default;
 
-bool VynKinEqPolynomialDriver::ValidateValuesOfMoment(int32_t moment) {
+bool VynKinEqPolynomialDriver::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool handled = VynKinEqDriver::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return handled;
   Configure();
@@ -195,7 +195,7 @@ VynKinEqFourierDriver::VynKinEqFourierDriver(VynFolder* owner, ACollectedStr nam
 
 VynKinEqFourierDriver::~VynKinEqFourierDriver() = default;
 
-bool VynKinEqFourierDriver::ValidateValuesOfMoment(int32_t moment) {
+bool VynKinEqFourierDriver::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool handled = VynKinEqDriver::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return handled;
   Configure();

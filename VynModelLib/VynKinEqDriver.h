@@ -72,8 +72,8 @@ class VynKinEqSimpleDriver : public VynKinEqDriver {
   VynKinEqSimpleDriver(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynKinEqSimpleDriver() override;
 
-  bool OnEvaluationMomentStart(int32_t moment) override;
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void EvaluateDriverPos() override;
   void EvaluateDriverVel() override;
   void EvaluateDriverAcc() override;
@@ -94,7 +94,7 @@ class VynKinEqPolynomialDriver : public VynKinEqDriver {
   VynKinEqPolynomialDriver(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynKinEqPolynomialDriver() override;
 
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void EvaluateDriverPos() override;
   void EvaluateDriverVel() override;
   void EvaluateDriverAcc() override;
@@ -119,7 +119,7 @@ class VynKinEqFourierDriver : public VynKinEqDriver {
   VynKinEqFourierDriver(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynKinEqFourierDriver() override;
 
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void EvaluateDriverPos() override;
   void EvaluateDriverVel() override;
   void EvaluateDriverAcc() override;

@@ -73,7 +73,7 @@ VynKinEqInterPolDriver::VynKinEqInterPolDriver(VynFolder* owner, ACollectedStr n
 VynKinEqInterPolDriver::~VynKinEqInterPolDriver() = default;
 
 void VynKinEqInterPolDriver::Fail(const VynObject* owner, const char* text) const {
-  VynErrorInObject_IncompleteCppCodedError(owner, text, 5).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(owner, text, 5).Raise();
   throw std::logic_error("an error message of type 5 did not stop the load");
 }
 
@@ -82,14 +82,13 @@ void VynKinEqInterPolDriver::Report(const AMath::FunMsg& message) {
   if (*message.GetMember() != '\0')
     if (VynObject* member = FindMemberByName(ACollectedStr(message.GetMember()))) target = member;
   if (message.GetKind() == AMath::FunMsgKind::InFile)
-    AErrorInFile(target, DriverText(message), static_cast<uint64_t>(message.line), message.type)
-        .Report(__FILE__, __LINE__);
+    AErrorInFile(target, DriverText(message), static_cast<uint64_t>(message.line), message.type).Report();
   else
-    VynErrorInObject_IncompleteCppCodedError(target, DriverText(message), message.type).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(target, DriverText(message), message.type).Report();
   if (message.EndsWork()) throw std::logic_error("an error message of type 5 did not stop the load");
 }
 
-bool VynKinEqInterPolDriver::OnEvaluationMomentStart(int32_t moment) {
+bool VynKinEqInterPolDriver::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool handled = VynKinEqDriver::OnEvaluationMomentStart(moment);
   if (moment != M::DesignVar || !fileName_->IsDefinedInModel() || data_->IsDefinedInModel()) return handled;
   ReadDataFile();
@@ -105,14 +104,14 @@ void VynKinEqInterPolDriver::ReadDataFile() {
   // Every line gives all its values or none, so this holds unless the
   // reading itself is wrong.
   if (file.data.size() != file.T.size() * static_cast<size_t>(dim_)) {
-    AErrorInFile(fileName_, kFileColumns, 0, 5).Report(__FILE__, __LINE__);
+    AErrorInFile(fileName_, kFileColumns, 0, 5).Raise();
     throw std::logic_error("an error message of type 5 did not stop the load");
   }
   fnparam::SetFloats(*t_->GetData(), {n}, file.T);
   fnparam::SetFloats(*data_->GetData(), {dim_, n}, file.data);
 }
 
-bool VynKinEqInterPolDriver::ValidateValuesOfMoment(int32_t moment) {
+bool VynKinEqInterPolDriver::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool handled = VynKinEqDriver::ValidateValuesOfMoment(moment);
   if (moment == M::Const) {
     if (auto message = AMath::CheckInterpolSources(fileName_->IsDefinedInModel(), t_->IsDefinedInModel(),

@@ -25,10 +25,10 @@ class VynKinEqInterPolDriver : public VynKinEqDriver {
 
   /// At DesignVar, a named file fills T and Data unless the model gives
   /// Data.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// At Const the file against the points; at DesignVar the checks of the
   /// points and the interpolation built from them.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void EvaluateDriverPos() override;
   void EvaluateDriverVel() override;
   void EvaluateDriverAcc() override;

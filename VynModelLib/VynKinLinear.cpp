@@ -71,7 +71,7 @@ asg::ASGCompositeObject* VynKinLinear::CreateSceneNode(asg::ASGContainer* contai
   return CreateDrawnSceneNode(GetDrawNodeMakers().kinLinear, container, parent, flag);
 }
 
-bool VynKinLinear::OnEvaluationMomentStart(int32_t moment) {
+bool VynKinLinear::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool inherited = VynKinMeasureReal::OnEvaluationMomentStart(moment);
   if (moment != M::Const) return inherited;
   if (!lineAxes_->IsDefinedInModel()) {

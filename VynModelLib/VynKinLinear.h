@@ -38,7 +38,7 @@ class VynKinLinear : public VynKinMeasureReal {
   ~VynKinLinear() override;
 
   /// Fills the default pair of LineLineDistanceAxes when Const begins.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// A composite linked to the measure holding its own linear-measure
   /// drawing node and its member folders' nodes.
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,

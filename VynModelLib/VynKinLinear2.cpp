@@ -42,13 +42,12 @@ asg::ASGCompositeObject* VynKinLinear2::CreateSceneNode(asg::ASGContainer* conta
   return CreateDrawnSceneNode(GetDrawNodeMakers().kinLinear2, container, parent, flag);
 }
 
-bool VynKinLinear2::ValidateValuesOfMoment(int32_t moment) {
+bool VynKinLinear2::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool inherited = VynKinMeasureReal::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return inherited;
   functions_->Refresh();
   if (functions_->Size() > 0 && functions_->GetAt(0)->GetOutputCount() != 3)
-    VynErrorInObject_IncompleteCppCodedError(this, "The parameter function has an incorrect dimension", 5)
-        .Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, "The parameter function has an incorrect dimension", 5).Raise();
   return true;
 }
 

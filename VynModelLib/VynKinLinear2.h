@@ -18,7 +18,7 @@ class VynKinLinear2 : public VynKinMeasureReal {
   ~VynKinLinear2() override;
 
   /// At DesignVar: the first function must give 3 values.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// A composite linked to the measure holding its own trajectory-measure
   /// drawing node and its member folders' nodes.
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,

@@ -60,7 +60,7 @@ void VynKinLinear::PairPos(APair& P, int32_t index) {
   P.inverse = 1.0 / pos_[index];
   if (warningArmed_) {
     warningArmed_ = false;
-    AWarningMechSystem_SingularPosition(this, kParallelText, 3).Report(__FILE__, __LINE__);
+    AWarningMechSystem_SingularPosition(this, kParallelText, 3).Report();
   }
 }
 

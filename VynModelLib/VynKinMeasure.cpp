@@ -25,12 +25,12 @@ namespace {
 
 using M = AMemberAttributes;
 
-AMemberDeclaration Detailed(VynFolder* owner, const char* name, int32_t moment) {
+AMemberDeclaration Detailed(VynFolder* owner, const char* name, TEvaluationMoment moment) {
   return {owner, name, M::Denied, moment, M::Detailed};
 }
 
-VynObjectPtrArray* NewPtrArray(VynFolder* owner, const char* name, int32_t moment, const VynRuntimeClass* element,
-                               bool detailed = true) {
+VynObjectPtrArray* NewPtrArray(VynFolder* owner, const char* name, TEvaluationMoment moment,
+                               const VynRuntimeClass* element, bool detailed = true) {
   VynObjectPtrArray* member = NewMember<VynObjectPtrArray>(
       detailed ? Detailed(owner, name, moment) : AMemberDeclaration{owner, name, M::Denied, moment, M::Normal});
   member->AddAllowedClass(element);

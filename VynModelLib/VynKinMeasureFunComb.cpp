@@ -21,7 +21,7 @@ using M = AMemberAttributes;
 const double kFunCombSentinel[6] = {};
 
 [[noreturn]] void Fail(const VynObject* member, const std::string& text) {
-  VynErrorInObject_IncompleteCppCodedError(member, text.c_str(), 5).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(member, text.c_str(), 5).Raise();
   throw std::logic_error("an error message of type 5 did not stop the load");
 }
 
@@ -62,7 +62,7 @@ void VynKinMeasureFunComb1::CheckScalar(size_t i) const {
   Fail(functions_, text);
 }
 
-bool VynKinMeasureFunComb1::ValidateValuesOfMoment(int32_t moment) {
+bool VynKinMeasureFunComb1::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool inherited = VynKinMeasureCombBase::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return inherited;
   for (size_t i = 0; i < f_.size(); ++i) CheckScalar(i);

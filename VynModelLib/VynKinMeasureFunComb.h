@@ -18,7 +18,7 @@ class VynKinMeasureFunComb1 : public VynKinMeasureCombBase {
   ~VynKinMeasureFunComb1() override;
 
   /// At DesignVar: every function gives exactly one value; throws.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void AfterLoad() override;
   void UpdatePos() override;
   void UpdateVel() override;

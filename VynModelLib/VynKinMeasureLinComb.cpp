@@ -30,7 +30,7 @@ std::string Format(const char* format, Args... args) {
 }
 
 [[noreturn]] void Fail(const VynObject* member, const std::string& text) {
-  VynErrorInObject_IncompleteCppCodedError(member, text.c_str(), 5).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(member, text.c_str(), 5).Raise();
   throw std::logic_error("an error message of type 5 did not stop the load");
 }
 
@@ -75,7 +75,7 @@ double VynKinMeasureLinComb::GetTime() const { return GetTimeVariable()->GetData
 void VynKinMeasureLinComb::ComputeOutputDimension() {
   const int32_t m = outDim_->GetData()->At(0);
   if (m < 1) {
-    AErrorInObject_IntegerValueOutOfRange(outDim_, 1, true, false, 0, false, true).Report(__FILE__, __LINE__);
+    AErrorInObject_IntegerValueOutOfRange(outDim_, 1, true, false, 0, false, true).Raise();
     throw std::logic_error("an error message of type 5 did not stop the load");
   }
   coefFun_ = ParamFunOf(coefTimeFun_);
@@ -107,7 +107,7 @@ void VynKinMeasureLinComb::CheckConstDimension(const VynObject* member, int32_t 
                         dim_));
 }
 
-bool VynKinMeasureLinComb::ValidateValuesOfMoment(int32_t moment) {
+bool VynKinMeasureLinComb::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool inherited = VynKinMeasureCombBase::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return inherited;
   const auto* coef = coef_->GetData();

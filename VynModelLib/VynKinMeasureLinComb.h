@@ -25,7 +25,7 @@ class VynKinMeasureLinComb : public VynKinMeasureCombBase {
   ~VynKinMeasureLinComb() override;
 
   /// At DesignVar: the dimension checks, then the work vectors are sized.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void AfterLoad() override;
   void UpdatePos() override;
   void UpdateVel() override;
@@ -84,7 +84,7 @@ class VynKinMeasureQuadComb : public VynKinMeasureLinComb {
   VynKinMeasureQuadComb(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynKinMeasureQuadComb() override;
 
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void ComputeDimension() override;
   const char* ApproxPosNotSetText() const override { return "This is not possible in VynKinMeasureQuadComb objects"; }
   void EvaluateCoef() override;

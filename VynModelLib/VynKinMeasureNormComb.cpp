@@ -20,7 +20,7 @@ using M = AMemberAttributes;
 const double kNormCombSentinel[6] = {};
 
 [[noreturn]] void Fail(const VynObject* member, const std::string& text) {
-  VynErrorInObject_IncompleteCppCodedError(member, text.c_str(), 5).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(member, text.c_str(), 5).Raise();
   throw std::logic_error("an error message of type 5 did not stop the load");
 }
 
@@ -37,7 +37,7 @@ VynKinMeasureNormComb::VynKinMeasureNormComb(VynFolder* owner, ACollectedStr nam
 
 VynKinMeasureNormComb::~VynKinMeasureNormComb() = default;
 
-bool VynKinMeasureNormComb::OnEvaluationMomentStart(int32_t moment) {
+bool VynKinMeasureNormComb::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool inherited = VynKinMeasureCombBase::OnEvaluationMomentStart(moment);
   if (moment != M::DesignVar) return inherited;
   if (!order_->IsDefinedInModel()) order_->SetAllElements(2.0);
@@ -50,7 +50,7 @@ bool VynKinMeasureNormComb::OnEvaluationMomentStart(int32_t moment) {
   return true;
 }
 
-bool VynKinMeasureNormComb::ValidateValuesOfMoment(int32_t moment) {
+bool VynKinMeasureNormComb::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool inherited = VynKinMeasureCombBase::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return inherited;
   o_ = offset_->GetData()->GetDoubleData()[0];

@@ -18,9 +18,9 @@ class VynKinMeasureNormComb : public VynKinMeasureCombBase {
 
   /// At DesignVar: Order 2, Offset 0 and n weights of 1 where the model
   /// sets none.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// At DesignVar: a non-zero Order and n weights; throws.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void AfterLoad() override;
   void UpdatePos() override;
   void UpdateVel() override;

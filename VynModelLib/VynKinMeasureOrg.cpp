@@ -63,7 +63,7 @@ void VynKinMeasureCombBase::DoLoad_LookUpDependencies() {
   if (GetKinMeasureIndexArr()->IsDefinedInModel())
     VynErrorInObject_IncompleteCppCodedError(
         GetKinMeasureIndexArr(), "'KinMeasureIndexArr' cannot be initialized without 'KinMeasureArr' also being set", 5)
-        .Report(__FILE__, __LINE__);
+        .Raise();
 }
 
 void VynKinMeasureCombBase::CollectKinMeasures() {
@@ -127,7 +127,7 @@ void VynKinMeasureCombBase::GatherInputs(int level) {
 }
 
 void VynKinMeasureCombBase::WarnApproxPosNotSet() const {
-  AWarningMechSystem_ApproxPositionsNotSet(this, ApproxPosNotSetText()).Report(__FILE__, __LINE__);
+  AWarningMechSystem_ApproxPositionsNotSet(this, ApproxPosNotSetText()).Report();
 }
 
 int32_t VynKinMeasureCombBase::GetSourceCount() const { return static_cast<int32_t>(pick_->Size()); }
@@ -220,7 +220,7 @@ void VynKinMeasureOrg::CollectKinMeasures() {
   for (int32_t i = 0; i < count; ++i) {
     const int32_t e = organizer->At(i);
     if (e < 0 || e >= total)
-      VynErrorInObject_IncompleteCppCodedError(this, "Wrong values in 'MeasureOrganizer", 5).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, "Wrong values in 'MeasureOrganizer", 5).Raise();
   }
   SetKinMeasureCount(count);
   for (int32_t i = 0; i < count; ++i) {

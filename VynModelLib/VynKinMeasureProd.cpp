@@ -27,7 +27,7 @@ const double kProdSentinel[6] = {};
 enum : int32_t { kConstantValue = 0, kPiecewiseLinear = 1, kBezier = 2, kBspline = 3 };
 
 [[noreturn]] void Fail(const VynObject* object, const std::string& text) {
-  VynErrorInObject_IncompleteCppCodedError(object, text.c_str(), 5).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(object, text.c_str(), 5).Raise();
   throw std::logic_error("an error message of type 5 did not stop the load");
 }
 
@@ -59,10 +59,10 @@ void VynKinMeasureProd::DoLoad_LookUpDependencies() {
                                           "Please use VynKinMeasureLinComb, which now offers the same functionality. "
                                           "VynKinMeasureProd was an experimental class introduced in Osmira v7.2 Beta.",
                                           3)
-      .Report(__FILE__, __LINE__);
+      .Report();
 }
 
-bool VynKinMeasureProd::OnEvaluationMomentStart(int32_t moment) {
+bool VynKinMeasureProd::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool inherited = VynKinMeasureCombBase::OnEvaluationMomentStart(moment);
   if (moment == M::Const) {
     if (!bsplineOrder_->IsDefinedInModel()) bsplineOrder_->GetData()->SetAt(4, 0);
@@ -87,15 +87,15 @@ void VynKinMeasureProd::ComputeDimension() {
         "Currently, it has an implicit value of '1' if not set, but it is strongly recommended to specify it anyway. "
         "Obligatory initialization requirement will come in future versions.",
         3)
-        .Report(__FILE__, __LINE__);
+        .Report();
   } else if (outDim_->GetData()->At(0) < 1) {
-    AErrorInObject_IntegerValueOutOfRange(outDim_, 1, true, false, 0, false, true).Report(__FILE__, __LINE__);
+    AErrorInObject_IntegerValueOutOfRange(outDim_, 1, true, false, 0, false, true).Raise();
     throw std::logic_error("an error message of type 5 did not stop the load");
   }
   SetDim(outDim_->IsDefinedInModel() ? outDim_->GetData()->At(0) : 1);
 }
 
-bool VynKinMeasureProd::ValidateValuesOfMoment(int32_t moment) {
+bool VynKinMeasureProd::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool inherited = VynKinMeasureCombBase::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return inherited;
   char text[400];
@@ -147,7 +147,7 @@ void VynKinMeasureProd::BuildInterpolation(int32_t c) {
                                                "The time array T must have at least two elements for a proper "
                                                "interpolation. A constant function will be used instead",
                                                3)
-          .Report(__FILE__, __LINE__);
+          .Report();
     interpolation_ = std::make_unique<AConstInterpolFunction>(c, T, data, dim_);
   } else {
     if (type != kBspline && bsplineOrder_->IsDefinedInModel())

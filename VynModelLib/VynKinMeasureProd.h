@@ -24,9 +24,9 @@ class VynKinMeasureProd : public VynKinMeasureCombBase {
   /// Then the deprecation notice, with the load's deprecation report.
   void DoLoad_LookUpDependencies() override;
   /// At Const the BsplineOrder default, at DesignVar the Const default.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// At DesignVar: the sizes, then the interpolation object; throws.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void AfterLoad() override;
   /// Throws when the time lies outside the interpolation's parameters.
   void UpdatePos() override;

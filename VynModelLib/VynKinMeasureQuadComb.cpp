@@ -30,7 +30,7 @@ std::string Format(const char* format, Args... args) {
 }
 
 [[noreturn]] void Fail(const VynObject* member, const std::string& text) {
-  VynErrorInObject_IncompleteCppCodedError(member, text.c_str(), 5).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(member, text.c_str(), 5).Raise();
   throw std::logic_error("an error message of type 5 did not stop the load");
 }
 
@@ -71,7 +71,7 @@ void VynKinMeasureQuadComb::ComputeDimension() {
   }
 }
 
-bool VynKinMeasureQuadComb::ValidateValuesOfMoment(int32_t moment) {
+bool VynKinMeasureQuadComb::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool inherited = VynKinMeasureLinComb::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return inherited;
   const int32_t n = GetInputCount();
@@ -99,8 +99,7 @@ bool VynKinMeasureQuadComb::ValidateValuesOfMoment(int32_t moment) {
     const int32_t* org = measureOrg_->GetData()->GetIntData();
     for (int32_t j = 0; j < elements; ++j) {
       if (org[j] >= n) {
-        AErrorInObject_IntegerValueOutOfRange(measureOrg_, 0, false, true, n - 1, true, false)
-            .Report(__FILE__, __LINE__);
+        AErrorInObject_IntegerValueOutOfRange(measureOrg_, 0, false, true, n - 1, true, false).Raise();
         throw std::logic_error("an error message of type 5 did not stop the load");
       }
     }

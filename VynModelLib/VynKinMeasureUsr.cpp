@@ -75,7 +75,7 @@ void VynKinMeasureUsr::DoLoad_LookUpDependencies() {
     ownerSource_ = static_cast<VynKinMeasureBase*>(owner);
     sources_.push_back(ownerSource_);
   } else if (memberMeasures_->Size() == 0) {
-    VynErrorInObject_IncompleteCppCodedError(this, kNoSource, 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, kNoSource, 5).Raise();
     return;
   } else {
     for (VynKinMeasure* measure : GetMemberMeasures()) sources_.push_back(measure);
@@ -83,8 +83,7 @@ void VynKinMeasureUsr::DoLoad_LookUpDependencies() {
   for (VynKinMeasureBase* source : sources_) entries->AddDependency(source->GetDimValue());
   GetKinMeasureIndexArr()->AddDependency(entries);
   if (GetKinMeasureIndexArr()->IsDefinedInModel())
-    VynErrorInObject_IncompleteCppCodedError(GetKinMeasureIndexArr(), kIndexWithoutEntries, 5)
-        .Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(GetKinMeasureIndexArr(), kIndexWithoutEntries, 5).Raise();
 }
 
 void VynKinMeasureUsr::CollectKinMeasures() {
@@ -115,7 +114,7 @@ void VynKinMeasureUsr::AfterLoad() {
                         : nullptr;
     const int32_t component = i < components->GetNumberOfElements() ? components->At(i) : 0;
     if (measure != nullptr && (component < 0 || component >= measure->GetDim()))
-      VynErrorInObject_IncompleteCppCodedError(GetKinMeasureIndexArr(), kBadComponent, 5).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(GetKinMeasureIndexArr(), kBadComponent, 5).Raise();
     entryMeasures_.push_back(measure);
     entryComponents_.push_back(component);
     if (measure != nullptr && std::find(distinct.begin(), distinct.end(), measure) == distinct.end())

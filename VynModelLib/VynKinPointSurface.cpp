@@ -54,12 +54,12 @@ void VynKinPointSurface::ComputeDimension() {
   SetDim(static_cast<int32_t>(frames.size()));
 }
 
-bool VynKinPointSurface::ValidateValuesOfMoment(int32_t moment) {
+bool VynKinPointSurface::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynKinMeasureReal::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar || !IsNormed()) return reacted;
   const double e = exponent_->GetData()->GetDoubleData()[0];
   if (!(e > 0.0) || e == 1.0 || !std::isfinite(e))
-    VynErrorInObject_IncompleteCppCodedError(this, kBadExponent, 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, kBadExponent, 5).Raise();
   return reacted;
 }
 
@@ -115,7 +115,7 @@ void VynKinPointSurface::UpdatePos() {
       const std::string text = "Closest point could not be found for point '" + ::GetCompleteName(frames_[i]) +
                                "' on '" + ::GetCompleteName(this) + "' for surface '" + ::GetCompleteName(surface_) +
                                ".";
-      VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 5).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 5).Raise();
       return;
     }
     double* p = &p_[3 * i];

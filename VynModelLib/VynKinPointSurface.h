@@ -23,7 +23,7 @@ class VynKinPointSurface : public VynKinMeasureReal {
 
   /// DesignVar: with the normed measure on, an Exponent of 1 or not above 0
   /// (no finite smooth minimum) stops the load.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void AfterLoad() override;
   void UpdatePos() override;
   void UpdateVel() override;

@@ -67,7 +67,7 @@ VynKinRotational::VynKinRotational(VynFolder* owner, ACollectedStr name, AMember
 
 VynKinRotational::~VynKinRotational() = default;
 
-bool VynKinRotational::OnEvaluationMomentStart(int32_t moment) {
+bool VynKinRotational::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool inherited = VynKinMeasureReal::OnEvaluationMomentStart(moment);
   if (moment != M::Const) return inherited;
   if (!dirCosineAxes_->IsDefinedInModel()) {
@@ -82,13 +82,13 @@ bool VynKinRotational::OnEvaluationMomentStart(int32_t moment) {
   return true;
 }
 
-bool VynKinRotational::ValidateValuesOfMoment(int32_t moment) {
+bool VynKinRotational::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool inherited = VynKinMeasureReal::ValidateValuesOfMoment(moment);
   if (moment != M::ConfigVar) return inherited;
   if (!angVelOnOff_->IsOn() && angVelGlobal_->IsOn())
     AErrorInObject_InitializationWithoutEffect(angVelGlobal_,
                                                "'AngVelGlobal' has no effect when 'AngVelOnOff' is not 'On'", true)
-        .Report(__FILE__, __LINE__);
+        .Report();
   return true;
 }
 
@@ -119,7 +119,7 @@ void VynKinRotational::CheckAngularVelocitySwitch(const char* typeName) const {
   if (!angVelOnOff_->IsOn()) return;
   const std::string text = std::string(angVelOnOff_->GetName().Str()) + " cannot be 'On' when " +
                            std::string(type_->GetName().Str()) + " is set to '" + typeName + "'";
-  VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 5).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 5).Raise();
 }
 
 void VynKinRotational::AfterLoad() {
@@ -178,12 +178,8 @@ void VynKinRotational::SetUpAngles() {
   i1_ = AxisIndex(axis_[0]->GetData()->At(0));
   i2_ = AxisIndex(axis_[1]->GetData()->At(0));
   i3_ = AxisIndex(axis_[2]->GetData()->At(0));
-  if (i1_ == i2_)
-    VynErrorInObject_IncompleteCppCodedError(this, "Axis1 and Axis2 must not be the same", 5)
-        .Report(__FILE__, __LINE__);
-  if (i3_ == i2_)
-    VynErrorInObject_IncompleteCppCodedError(this, "Axis2 and Axis3 must not be the same", 5)
-        .Report(__FILE__, __LINE__);
+  if (i1_ == i2_) VynErrorInObject_IncompleteCppCodedError(this, "Axis1 and Axis2 must not be the same", 5).Raise();
+  if (i3_ == i2_) VynErrorInObject_IncompleteCppCodedError(this, "Axis2 and Axis3 must not be the same", 5).Raise();
   next1_ = (i1_ + 1) % 3;
   prev1_ = (i1_ + 2) % 3;
   next3_ = (i3_ + 1) % 3;
@@ -202,7 +198,7 @@ void VynKinRotational::ResetUpdateStamps() {
 void VynKinRotational::WarnSingular(const char* text, int type) {
   if (!warningArmed_) return;
   warningArmed_ = false;
-  AWarningMechSystem_SingularPosition(this, text, type).Report(__FILE__, __LINE__);
+  AWarningMechSystem_SingularPosition(this, text, type).Report();
 }
 
 void VynKinRotational::ToFrame0Axes(double result[3], const double v[3]) const {

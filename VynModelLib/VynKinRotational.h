@@ -22,9 +22,9 @@ class VynKinRotational : public VynKinMeasureReal {
   ~VynKinRotational() override;
 
   /// Fills the nine default pairs of DirCosineAxes when Const begins.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// Warns at ConfigVar about AngVelGlobal without AngVelOnOff.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void AfterLoad() override;
   void UpdatePos() override;
   void UpdateVel() override;

@@ -42,8 +42,8 @@ double CompatibilityValue(const char* path, double fallback) {
 constexpr const char* kVersionPath = "System.Compatibility.ShortestPathSolverVersion";
 constexpr const char* kAnglePath = "System.Compatibility.ShortestPathMaxAngle";
 
-void Report(const VynObject* owner, const std::string& text, int type, int line) {
-  VynErrorInObject_IncompleteCppCodedError(owner, text.c_str(), type).Report(__FILE__, line);
+void Report(const VynObject* owner, const std::string& text, int type) {
+  VynErrorInObject_IncompleteCppCodedError(owner, text.c_str(), type).Report();
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ int VynKinSPLine::SolverVersion() const {
   const int version = std::isfinite(value) && std::fabs(value) < 1e9 ? static_cast<int>(value) : 5;
   if (version > 4)
     Report(this, "SolverVersion " + std::to_string(version) + " is not a shortest-path solver version; use 2, 3 or 4.",
-           5, __LINE__);
+           5);
   return version;
 }
 
@@ -138,7 +138,7 @@ void VynKinSPLine::AfterLoad() {
     Report(this,
            "There must be a least one surface to wrap about defined in this object. Alternatively, use VynKinPLine for "
            "defining a polyline without wrapping capailities.",
-           5, __LINE__);
+           5);
   for (VynSurface* surface : surfaces_) {
     VynConfigFolder::Configure(surface);
     AddConfigDependency(surface);
@@ -161,7 +161,7 @@ void VynKinSPLine::ReadMeshCounts(int version) {
   const int nSeg = GetSegmentCount();
   meshCount_.assign(static_cast<size_t>(nSeg), 0);
   const int dims = data->GetNumberOfDimensions();
-  if (dims >= 2) Report(stringMesh_, "StringMesh has more than 1 dimension", 5, __LINE__);
+  if (dims >= 2) Report(stringMesh_, "StringMesh has more than 1 dimension", 5);
   const double* values = data->GetDoubleData();
   if (dims == 1) {
     const int c = data->GetNumberOfElements();
@@ -169,12 +169,12 @@ void VynKinSPLine::ReadMeshCounts(int version) {
       Report(stringMesh_,
              std::to_string(nSeg) + " line segments defined, but it has only got " + std::to_string(c) +
                  ". The value of last entry is used for the missing entries.",
-             3, __LINE__);
+             3);
     if (version <= 2 && c > 1)
       Report(stringMesh_,
              "More than one value define, but the selected SolverVersion (2) is only supporting one value. The highest "
              "value is used for all line segments.",
-             3, __LINE__);
+             3);
     maxMesh_ = 0;
     for (int k = 0; k < nSeg; ++k) {
       double m = k < c ? std::trunc(values[k]) : (k > 0 ? meshCount_[k - 1] : 0);
@@ -193,8 +193,7 @@ void VynKinSPLine::ReadMeshCounts(int version) {
   firstMesh_.assign(static_cast<size_t>(nSeg) + 1, 0);
   for (int k = 1; k <= nSeg; ++k) firstMesh_[k] = firstMesh_[k - 1] + meshCount_[k - 1];
   if (maxMesh_ < 1)
-    Report(stringMesh_, "At least one point of contact must specified to enable wrapping (i.e. nContacts>0)", 5,
-           __LINE__);
+    Report(stringMesh_, "At least one point of contact must specified to enable wrapping (i.e. nContacts>0)", 5);
 }
 
 void VynKinSPLine::ReadSurfaceMap() {
@@ -210,13 +209,13 @@ void VynKinSPLine::ReadSurfaceMap() {
     Report(surfaceMap_,
            std::to_string(nSeg) + " line segments defined, but " + std::to_string(rows) +
                " entries defined for line segments in the StringSurfaceMap.",
-           5, __LINE__);
+           5);
   for (int k = 0; k < nSeg; ++k) {
     if (cols != static_cast<int>(S))
       Report(surfaceMap_,
              std::to_string(S) + " surfaces defined, but it has only got " + std::to_string(cols) +
                  " entries in the StringSurfaceMap for line segment " + std::to_string(k) + ".",
-             5, __LINE__);
+             5);
     for (size_t s = 0; s < S; ++s)
       active_[k * S + s] = surfaceMap_->GetStateValue(static_cast<int32_t>(k * S + s)) == 1;
   }
@@ -226,12 +225,11 @@ void VynKinSPLine::CheckInitMembers() {
   const AData* data = initVectors_->GetData();
   if (initVectors_->IsDefinedInModel() && data->GetNumberOfDimensions() == 2) {
     if (data->GetDimension(0) > 2 * GetSegmentCount())
-      Report(initVectors_, "Too many initial points are specified in 'InitWrapPosVectors'.", 5, __LINE__);
-    if (data->GetDimension(1) != 3) Report(initVectors_, "Input only 3-D vectors in 'InitWrapPosVectors'", 5, __LINE__);
+      Report(initVectors_, "Too many initial points are specified in 'InitWrapPosVectors'.", 5);
+    if (data->GetDimension(1) != 3) Report(initVectors_, "Input only 3-D vectors in 'InitWrapPosVectors'", 5);
   }
   if (initArray_->IsDefinedInModel() && initArray_->GetData()->GetNumberOfElements() != GetSegmentCount())
-    Report(initArray_, "One array of 3D vector is expected for each segment of the string in VynKinSPLine.", 3,
-           __LINE__);
+    Report(initArray_, "One array of 3D vector is expected for each segment of the string in VynKinSPLine.", 3);
 }
 
 void VynKinSPLine::AllocateWorkArrays() {

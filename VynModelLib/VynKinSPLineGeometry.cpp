@@ -147,7 +147,7 @@ bool VynKinSPLine::CheckViaPointPenetration() {
         const std::string text = "Closest point could not be found for via-point '" +
                                  ::GetCompleteName(ReadRefFrames()[v]) + "' on '" + ::GetCompleteName(this) +
                                  "' for surface '" + ::GetCompleteName(surface) + ".";
-        VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 5).Report(__FILE__, __LINE__);
+        VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 5).Raise();
         return warned;
       }
       surface->GetPoint(c, hint);
@@ -157,7 +157,7 @@ bool VynKinSPLine::CheckViaPointPenetration() {
       const std::string text = "Via-point '" + ::GetCompleteName(ReadRefFrames()[v]) + "' on '" +
                                ::GetCompleteName(this) + "' is located below the wrapping surface'" +
                                ::GetCompleteName(surface);
-      AWarningMechSystem_Penetration(this, surface, text.c_str()).Report(__FILE__, __LINE__);
+      AWarningMechSystem_Penetration(this, surface, text.c_str()).Report();
       warned = true;
     }
   }
@@ -181,7 +181,7 @@ bool VynKinSPLine::CheckMaxAngle(int k, bool report) {
       std::ostringstream text;
       text << "Max angle exceeded in line segment " << k << " at time " << Time() << ": Angle " << angle << ", Limit "
            << limit << ". ";
-      VynErrorInObject_IncompleteCppCodedError(this, text.str().c_str(), 3).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, text.str().c_str(), 3).Report();
     }
     angles_[g + i] = angle;
   }

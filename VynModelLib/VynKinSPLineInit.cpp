@@ -51,7 +51,7 @@ std::vector<const VynFloat*> VynKinSPLine::ReadInitArray(bool& defined) {
     if (!VynFloat::IsFloat(object)) {
       // Reported and then seeded on the chord: nothing of it is read.
       VynErrorInObject_IncompleteCppCodedError(initArray_, "Input only 3-D vectors or None in 'InitWrapPosVecArr'", 4)
-          .Report(__FILE__, __LINE__);
+          .Report();
       entries.push_back(nullptr);
       continue;
     }
@@ -62,7 +62,7 @@ std::vector<const VynFloat*> VynKinSPLine::ReadInitArray(bool& defined) {
                                   : pd->GetNumberOfDimensions() == 1 && pd->GetDimension(0) == 3;
     if (!threeColumns)
       VynErrorInObject_IncompleteCppCodedError(initArray_, "Input only 3-D vectors or None in 'InitWrapPosVecArr'", 5)
-          .Report(__FILE__, __LINE__);
+          .Raise();
     entries.push_back(points);
   }
   return entries;

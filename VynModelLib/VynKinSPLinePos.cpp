@@ -29,7 +29,7 @@ bool IsFallbackNotice(const t_ErrVal& status) {
 void VynKinSPLine::ReportFallbackOnce(const char* text, int type) {
   if (fallbackNoticeGiven_) return;
   fallbackNoticeGiven_ = true;
-  VynErrorInObject_IncompleteCppCodedError(this, text, type).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(this, text, type).Report();
 }
 
 void VynKinSPLine::PositionAnalysis() {
@@ -37,7 +37,7 @@ void VynKinSPLine::PositionAnalysis() {
     const std::string text =
         "StringRadius is different from 0 for " + ::GetCompleteName(this) +
         " , even though this fuctionality, is not supported with the selected Shortest Path Solver";
-    VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 3).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 3).Report();
   }
   ++posUpdateCount_;
   VynMechObject::UpdatePos();
@@ -90,7 +90,7 @@ void VynKinSPLine::SolveSegment(int k, double relTol, double absTol, int maxIter
       FormatString(tail, "at time %e: %e rel error, %e abs error", Time(), eRel, eAbs);
       const std::string text = "Number of allowed iterations for contact solution has been exceeded in " +
                                ::GetCompleteName(this) + ". Final error " + tail;
-      VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 3).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 3).Report();
       break;
     }
     std::fill(elevation_.begin(), elevation_.end(), 100.0);
@@ -159,7 +159,7 @@ void VynKinSPLine::AddSegmentRows(int k, bool first, size_t rowStart, std::vecto
         Log(LogChan::VYNSCRIPT.Info, "%s", "Position Analysis of VynKinSPLine: \n");
         VynErrorInObject_IncompleteCppCodedError(this,
                                                  "Closest point on a possible contact surface could not be found.", 5)
-            .Report(__FILE__, __LINE__);
+            .Raise();
         return;
       }
       contactSurface_[row] = static_cast<int>(s);
@@ -188,15 +188,14 @@ void VynKinSPLine::AddSegmentRows(int k, bool first, size_t rowStart, std::vecto
 void VynKinSPLine::SolveSegmentProblem(int k) {
   SPSheetPos& problem = *posProblems_[k];
   const t_ErrVal assembled = problem.Assemble();
-  if (!assembled.IsEmpty())
-    VynErrorInObject_IncompleteCppCodedError(this, assembled.what(), 5).Report(__FILE__, __LINE__);
+  if (!assembled.IsEmpty()) VynErrorInObject_IncompleteCppCodedError(this, assembled.what(), 5).Raise();
   ++solveCount_;
   const t_ErrVal solved = problem.Solve(0.0);
   if (!solved.IsEmpty()) {
     if (IsFallbackNotice(solved))
       ReportFallbackOnce(solved.what(), 1);
     else
-      VynErrorInObject_IncompleteCppCodedError(this, solved.what(), 5).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, solved.what(), 5).Raise();
   }
   problem.ClassifyConstraints();
 }

@@ -95,7 +95,7 @@ void VynKinSPLine::WriteTraceRecord(int s, const double* unknowns, int iteration
     if (!traceWarned_) {
       traceWarned_ = true;
       const std::string message = "The trace file '" + name + "' of the wrapping line could not be opened.";
-      VynErrorInObject_IncompleteCppCodedError(this, message.c_str(), 3).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, message.c_str(), 3).Report();
     }
     return;
   }

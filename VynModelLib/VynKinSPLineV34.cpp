@@ -109,11 +109,11 @@ void VynKinSPLine::ReportIterationBudget(int s, const ContactRun& run) {
        << " has been exceeded in line segment " << s << ". Final error at time " << Time() << " : " << run.relErr
        << " rel error, " << run.absErr << " abs error";
   if (phase != 0 || run.v != 4) {
-    VynErrorInObject_IncompleteCppCodedError(this, text.str().c_str(), 3).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, text.str().c_str(), 3).Report();
     return;
   }
   text << ", continuing with removing penetration";
-  VynErrorInObject_IncompleteCppCodedError(this, text.str().c_str(), 1).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(this, text.str().c_str(), 1).Report();
 }
 
 bool VynKinSPLine::ComputeContactStep(int s, ContactRun& run) {

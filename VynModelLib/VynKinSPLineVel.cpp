@@ -27,7 +27,7 @@ void ClosestPointOrThrow(const VynSurface* surface, const double* q, double* hin
   if (surface->ClosestPoint(q, hint, line, false)) return;
   Log(LogChan::VYNSCRIPT.Info, "%s", logText);
   VynErrorInObject_IncompleteCppCodedError(line, "Closest point on a possible contact surface could not be found.", 5)
-      .Report(__FILE__, __LINE__);
+      .Raise();
 }
 
 }  // namespace
@@ -58,8 +58,7 @@ void VynKinSPLine::SegmentVelocity(int k, size_t& rowStart, double& total) {
     // type 1, below the print threshold that is fixed for the process, so
     // it is not built for every row and step.
     if (state == 2 && AUsrIO::kPrintThreshold <= 1)
-      VynErrorInObject_IncompleteCppCodedError(this, "Weak contact is not handled for velocity analysis.", 1)
-          .Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, "Weak contact is not handled for velocity analysis.", 1).Report();
     const size_t c = rowStart + row - 1;
     const int s = contactSurface_[c], p = contactPoint_[c];
     const VynSurface* surface = surfaces_[s];
@@ -106,7 +105,7 @@ void VynKinSPLine::SegmentVelocity(int k, size_t& rowStart, double& total) {
   const t_ErrVal assembled = problem.Assemble();
   if (!assembled.IsEmpty()) {
     const std::string text = std::string(assembled.what()) + "Try to use a use a larger AugLagCoef value.";
-    VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 5).Raise();
   }
   ++solveCount_;
   const t_ErrVal solved = problem.Solve(0.0);
@@ -115,7 +114,7 @@ void VynKinSPLine::SegmentVelocity(int k, size_t& rowStart, double& total) {
         solved.IsSameAs(AMath::SolverErr::SheetOuterFallback()))
       ReportFallbackOnce(solved.what(), 3);
     else
-      VynErrorInObject_IncompleteCppCodedError(this, solved.what(), 5).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, solved.what(), 5).Raise();
   }
   problem.ClassifyConstraints();
   problem.GetPoints(reinterpret_cast<double(*)[3]>(&meshVel_[3 * g]));

@@ -34,8 +34,8 @@ namespace {
 
 using M = AMemberAttributes;
 
-void Report(const VynObject* owner, const std::string& text, int type, int line) {
-  VynErrorInObject_IncompleteCppCodedError(owner, text.c_str(), type).Report(__FILE__, line);
+void Report(const VynObject* owner, const std::string& text, int type) {
+  VynErrorInObject_IncompleteCppCodedError(owner, text.c_str(), type).Report();
 }
 
 // Extents of a value's data; 0 for an extent the data does not have.
@@ -172,7 +172,7 @@ void VynKinSPSheet::AfterLoad() {
       Report(conLinPointIndex_,
              "ConLinPointIndex " + std::to_string(l) + " is not a mesh point of the sheet (0 to " +
                  std::to_string(nPoints_ - 1) + ").",
-             5, __LINE__);
+             5);
   const size_t Z = static_cast<size_t>(nPoints_), nS = surfaces_.size();
   for (auto* list : {&meshPos_, &meshPosPrev_, &meshVel_}) list->assign(3 * Z, 0.0);
   hints_.assign(4 * Z * nS, 0.0);
@@ -194,8 +194,7 @@ void VynKinSPSheet::AfterLoad() {
   sparseValues_.assign(nVar, 0.0);
 
   if (initArray_->IsDefinedInModel() && Entries(initArray_) + 1 != nRows_)
-    Report(initArray_, "One array of 3D vector is expected for each segment of the string in VynKinSPLine.", 3,
-           __LINE__);
+    Report(initArray_, "One array of 3D vector is expected for each segment of the string in VynKinSPLine.", 3);
 
   const int32_t shape[] = {nPoints_, 3, -2};
   p_->GetData()->SetDimensions(shape);
@@ -215,8 +214,7 @@ VynRefFrame* VynKinSPSheet::CheckedFrame(VynObject* entry, const VynValue* membe
   // no frame cannot be passed over.
   if (entry == nullptr || entry->IsKindOf(RuntimeClassOf(VynTypeTag<VynObjectPtrNone>{}))) {
     Log(LogChan::VYNSCRIPT.Error, "%s", "At least two VynRefFrame objects have to be defined\n");
-    Report(member, "Entry " + std::to_string(index) + " of " + std::string(member->GetName().Str()) + " is None.", 5,
-           __LINE__);
+    Report(member, "Entry " + std::to_string(index) + " of " + std::string(member->GetName().Str()) + " is None.", 5);
     return nullptr;
   }
   if (!entry->IsKindOf(VynRefFrame::RuntimeClass())) {
@@ -224,7 +222,7 @@ VynRefFrame* VynKinSPSheet::CheckedFrame(VynObject* entry, const VynValue* membe
     Report(
         member,
         "Entry " + std::to_string(index) + " of " + std::string(member->GetName().Str()) + " is not a reference frame.",
-        5, __LINE__);
+        5);
     return nullptr;
   }
   auto* frame = static_cast<VynRefFrame*>(entry);
@@ -240,8 +238,7 @@ void VynKinSPSheet::ReadFrames() {
   nRows_ = data->GetNumberOfDimensions() >= 2 ? std::max(0, data->GetDimension(0)) : 0;
   nStrings_ = GetDim();
   // Without a row there is no cross-section to start the strings from.
-  if (nRows_ < 1 || nStrings_ < 1)
-    Report(member, "RefFrames must hold at least one row of reference frames.", 5, __LINE__);
+  if (nRows_ < 1 || nStrings_ < 1) Report(member, "RefFrames must hold at least one row of reference frames.", 5);
   nParts_ = nRows_ - 1;
   frames_.assign(static_cast<size_t>(nRows_ * nStrings_), nullptr);
   framePos_.assign(frames_.size(), nullptr);
@@ -262,14 +259,14 @@ void VynKinSPSheet::ReadMeshCounts() {
   const int32_t* values = meshLong_->GetData()->GetIntData();
   if (count < 2) {
     // An empty list has no first entry to take.
-    if (count == 0 || values[0] < 1) Report(meshLong_, kMeshLongText, 5, __LINE__);
+    if (count == 0 || values[0] < 1) Report(meshLong_, kMeshLongText, 5);
     std::fill(meshPerPart_.begin(), meshPerPart_.end(), values[0]);
     return;
   }
   if (nRows_ != count + 1)
-    Report(meshLong_, "Number of axial mesh sizes does not fit to the number of axial sheet parts.", 5, __LINE__);
+    Report(meshLong_, "Number of axial mesh sizes does not fit to the number of axial sheet parts.", 5);
   for (int i = 0; i < nParts_; ++i) {
-    if (values[i] < 0) Report(meshLong_, kMeshLongText, 5, __LINE__);
+    if (values[i] < 0) Report(meshLong_, kMeshLongText, 5);
     meshPerPart_[i] = values[i];
   }
 }
@@ -280,11 +277,10 @@ void VynKinSPSheet::ReadSurfaceSwitch() {
   if (surfacesSwitch_->IsDefinedInModel()) {
     if (Cols(surfacesSwitch_) != nStrings_)
       Report(surfacesSwitch_,
-             "Number of columns in matrix SurfacesSwitch has to be equal to number of strings in the sheet.", 5,
-             __LINE__);
+             "Number of columns in matrix SurfacesSwitch has to be equal to number of strings in the sheet.", 5);
     if (Rows(surfacesSwitch_) != nS)
       Report(surfacesSwitch_, "Number of rows in matrix SurfacesSwitch has to be equal to number of wrapping surfaces.",
-             5, __LINE__);
+             5);
     const int32_t* values = surfacesSwitch_->GetData()->GetIntData();
     for (int k = 0; k < nS * nStrings_; ++k) wraps_[k] = values[k] != 0;
     return;
@@ -307,16 +303,15 @@ void VynKinSPSheet::ReadLinearConstraints() {
         conLinDirRefFrame_,
         "All arrays ConLinDir, ConLinPointIndex, ConLinDirRefFrame and ConLinRefFrame need to be initialized for the "
         "definition of linear constraints.",
-        5, __LINE__);
+        5);
   if (Entries(conLinDirRefFrame_) != n)
-    Report(conLinDirRefFrame_, "Input in ConLinDirRefFrame needs to have the same length as ConLinPointIndex", 5,
-           __LINE__);
+    Report(conLinDirRefFrame_, "Input in ConLinDirRefFrame needs to have the same length as ConLinPointIndex", 5);
   if (Entries(conLinRefFrame_) != n)
-    Report(conLinRefFrame_, "Input in ConLinRefFrame needs to have the same length as ConLinPointIndex", 5, __LINE__);
+    Report(conLinRefFrame_, "Input in ConLinRefFrame needs to have the same length as ConLinPointIndex", 5);
   if (Rows(conLinDir_) != n)
-    Report(conLinDir_, "Input in ConLinDir needs to have the same length as ConLinPointIndex", 5, __LINE__);
+    Report(conLinDir_, "Input in ConLinDir needs to have the same length as ConLinPointIndex", 5);
   if (n > 0 && Cols(conLinDir_) != 3)
-    Report(conLinDir_, "Input in ConLinDir should only contain vectors of length 3", 5, __LINE__);
+    Report(conLinDir_, "Input in ConLinDir should only contain vectors of length 3", 5);
   const TObjectPtrData* at = conLinRefFrame_->GetData()->GetObjectPtrData();
   const TObjectPtrData* dir = conLinDirRefFrame_->GetData()->GetObjectPtrData();
   const int32_t* points = conLinPointIndex_->GetData()->GetIntData();
@@ -333,28 +328,28 @@ void VynKinSPSheet::SetUpDistanceConstraints() {
     Report(this,
            "Arrays ConDistLongPointSwitch, ConDistLongIndex, ConDistLongValue and ConstAxStiffFactor need to have the "
            "same number of entries.",
-           5, __LINE__);
+           5);
   if (Cols(conDistLongPointSwitch_) > 0 && Cols(conDistLongPointSwitch_) != pointsPerString_)
     Report(this,
            "Rows in ConDistLongPointSwitch need to have the same length as the sum of all wrapping points in axial "
            "direction.",
-           5, __LINE__);
+           5);
   if (nLat != Rows(conDistLatPointSwitch_))
     Report(
         this,
         "Arrays ConDistLatPointSwitch, ConDistLatIndex, ConDistLatValue and ConstLatStiffFactor need to have the same "
         "number of entries.",
-        5, __LINE__);
+        5);
   if (Rows(conDistLatPointSwitch_) > 0 && Cols(conDistLatPointSwitch_) != nStrings_)
     Report(this,
            "Rows in ConDistLatPointSwitch need to have the same length as lateral points in the mesh defined in "
            "RefFrames.",
-           5, __LINE__);
+           5);
   // Each constraint reads the value at its own index.
   if (nLong > 0 && Entries(conDistLongValue_) < nLong)
-    Report(conDistLongValue_, "ConDistLongValue needs one value per longitudinal distance constraint.", 5, __LINE__);
+    Report(conDistLongValue_, "ConDistLongValue needs one value per longitudinal distance constraint.", 5);
   if (nLat > 0 && Entries(conDistLatValue_) < nLat)
-    Report(conDistLatValue_, "ConDistLatValue needs one value per lateral distance constraint.", 5, __LINE__);
+    Report(conDistLatValue_, "ConDistLatValue needs one value per lateral distance constraint.", 5);
 
   latConPoints_.assign(static_cast<size_t>(nLat), {});
   latConPart_.assign(static_cast<size_t>(nLat), -1);
@@ -390,7 +385,7 @@ void VynKinSPSheet::SetUpLongitudinalDistanceConstraints() {
       Report(conDistLongIndex_,
              "ConDistLongIndex " + std::to_string(s) + " is not a string of the sheet (0 to " +
                  std::to_string(nStrings_ - 1) + ").",
-             5, __LINE__);
+             5);
     int a = 0;
     bool warned = false;
     if (Cols(conDistLongPointSwitch_) != pointsPerString_) continue;
@@ -399,7 +394,7 @@ void VynKinSPSheet::SetUpLongitudinalDistanceConstraints() {
         if (select[k * pointsPerString_ + a] != 1) continue;
         if (longConPart_[k] < 0) longConPart_[k] = i;
         if (longConPart_[k] != i) {
-          if (!warned) Report(this, "Axial constraints between different sheet segments are not allowed.", 3, __LINE__);
+          if (!warned) Report(this, "Axial constraints between different sheet segments are not allowed.", 3);
           warned = true;
           // The part problem of the constraint knows only its own points.
           continue;
@@ -414,24 +409,24 @@ void VynKinSPSheet::CheckRatioTables() {
     if (Rows(ratiosLat_) != pointsPerString_)
       Report(ratiosLat_,
              "Number of lines in StiffnessRatiosLat has to fit the number of axial wrapping points in VynKinSPSheet.",
-             5, __LINE__);
+             5);
     if (Cols(ratiosLat_) + 1 != nStrings_)
       Report(ratiosLat_,
              "Number of colums in StiffnessRatiosLat has to fit the number of elements in lateral direction (i.e. one "
              "less than number of ref nodes in lateral direction) in VynKinSPSheet.",
-             5, __LINE__);
+             5);
   }
   if (ratiosLong_->IsDefinedInModel()) {
     if (Rows(ratiosLong_) != pointsPerString_ + nParts_)
       Report(ratiosLong_,
              "Number of rows in StiffnessRatiosLong has to fit the number of elements in axial direction (i.e. number "
              "of wrapping points + number of sheet segments) in VynKinSPSheet.",
-             5, __LINE__);
+             5);
     if (Cols(ratiosLong_) != nStrings_)
       Report(ratiosLong_,
              "Number of colums in StiffnessRatiosLong has to fit the number of ref nodes in lateral direction in "
              "VynKinSPSheet.",
-             5, __LINE__);
+             5);
   }
 }
 
@@ -536,26 +531,25 @@ void VynKinSPSheet::ReadInitialArray(std::vector<const VynFloat*>& entries) {
   entries.assign(static_cast<size_t>(std::max(0, nParts_)), nullptr);
   const AData* data = initArray_->GetData();
   if (data->GetNumberOfElements() + 1 != nRows_)
-    Report(initArray_, "Input in 'InitWrapPosVecArr' has to be as many objects as sheet segments.", 5, __LINE__);
+    Report(initArray_, "Input in 'InitWrapPosVecArr' has to be as many objects as sheet segments.", 5);
   const TObjectPtrData* elements = data->GetObjectPtrData();
   for (int i = 0; i < data->GetNumberOfElements(); ++i) {
     const VynObject* object = elements[i].object;
     if (object == nullptr || object->IsKindOf(RuntimeClassOf(VynTypeTag<VynObjectPtrNone>{}))) continue;
     if (!VynFloat::IsFloat(object)) {
-      Report(initArray_, "Input only matrices of 3-D vectors or None in 'InitWrapPosVecArr'", 4, __LINE__);
+      Report(initArray_, "Input only matrices of 3-D vectors or None in 'InitWrapPosVecArr'", 4);
       continue;
     }
     const auto* points = static_cast<const VynFloat*>(object);
     const AData* pd = points->GetData();
-    if (pd->GetNumberOfDimensions() != 3)
-      Report(initArray_, "Input in 'InitWrapPosVecArr' have to be matrices", 5, __LINE__);
+    if (pd->GetNumberOfDimensions() != 3) Report(initArray_, "Input in 'InitWrapPosVecArr' have to be matrices", 5);
     if (pd->GetDimension(1) != nStrings_)
       Report(initArray_,
              "Input matrices need to have as many 3-D points in a row as reference nodes in lateral direction (i.e. "
              "number of points in a line of RefFrames).",
-             5, __LINE__);
+             5);
     if (pd->GetDimension(2) != 3)
-      Report(initArray_, "Input only matrices of 3-D vectors or None in 'InitWrapPosVecArr'", 5, __LINE__);
+      Report(initArray_, "Input only matrices of 3-D vectors or None in 'InitWrapPosVecArr'", 5);
     entries[static_cast<size_t>(i)] = points;
   }
 }
@@ -606,7 +600,7 @@ bool VynKinSPSheet::CheckViaPointPenetration() {
         const std::string text = "Closest point could not be found for via-point '" + ::GetCompleteName(frames_[e]) +
                                  "' on '" + ::GetCompleteName(this) + "' for surface '" + ::GetCompleteName(surface) +
                                  ".";
-        Report(this, text, 5, __LINE__);
+        Report(this, text, 5);
         return warned;
       }
       surface->GetPoint(c, hint);
@@ -615,7 +609,7 @@ bool VynKinSPSheet::CheckViaPointPenetration() {
       if (!(vec3::Dot(d, n) < 0.0)) continue;
       const std::string text = "Via-point '" + ::GetCompleteName(frames_[e]) + "' on '" + ::GetCompleteName(this) +
                                "' is located below the wrapping surface'" + ::GetCompleteName(surface);
-      AWarningMechSystem_Penetration(this, surface, text.c_str()).Report(__FILE__, __LINE__);
+      AWarningMechSystem_Penetration(this, surface, text.c_str()).Report();
       warned = true;
     }
   }

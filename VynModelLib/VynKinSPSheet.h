@@ -112,7 +112,7 @@ class VynKinSPSheet : public VynKinPLine {
   void AddDistanceRows(int i, const std::vector<std::vector<int>>& lists, const std::vector<int>& parts,
                        const VynVector* values);
   void AddLinearRows(int i);
-  void HandleSolveStatus(const t_ErrVal& status, int fallbackLine, int errorLine);
+  void HandleSolveStatus(const t_ErrVal& status);
   double PartStringLengths(int i);
   void PartVelocity(int i, size_t rowStart);
   int AddDistanceRateRows(int i, const std::vector<std::vector<int>>& lists, const std::vector<int>& parts,

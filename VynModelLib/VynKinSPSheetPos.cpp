@@ -29,16 +29,16 @@ constexpr double kStrongContactDistance = 0.0001;
 
 }  // namespace
 
-void VynKinSPSheet::HandleSolveStatus(const t_ErrVal& status, int fallbackLine, int errorLine) {
+void VynKinSPSheet::HandleSolveStatus(const t_ErrVal& status) {
   if (status.IsEmpty()) return;
   if (status.IsSameAs(AMath::SolverErr::SheetInnerFallback()) ||
       status.IsSameAs(AMath::SolverErr::SheetOuterFallback())) {
     if (fallbackNoticeGiven_) return;
     fallbackNoticeGiven_ = true;
-    VynErrorInObject_IncompleteCppCodedError(this, status.what(), 3).Report(__FILE__, fallbackLine);
+    VynErrorInObject_IncompleteCppCodedError(this, status.what(), 3).Report();
     return;
   }
-  VynErrorInObject_IncompleteCppCodedError(this, status.what(), 5).Report(__FILE__, errorLine);
+  VynErrorInObject_IncompleteCppCodedError(this, status.what(), 5).Raise();
 }
 
 void VynKinSPSheet::UpdatePos() {
@@ -95,7 +95,7 @@ void VynKinSPSheet::SolvePart(int i, double relTol, double absTol, size_t& rowSt
       FormatString(tail, "at time %e: %e rel error, %e abs error", Time(), eRel, eAbs);
       const std::string text = "Number of allowed iterations for contact solution has been exceeded in " +
                                ::GetCompleteName(this) + ". Final error " + tail;
-      VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 3).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 3).Report();
       break;
     }
     ++passes;
@@ -110,9 +110,8 @@ void VynKinSPSheet::SolvePart(int i, double relTol, double absTol, size_t& rowSt
     for (int s = 0; s < nStrings_; ++s)
       problem.SetStringEnds(FramePos(PartFrame(i, s)), FramePos(PartFrame(i + 1, s)), static_cast<uint64_t>(s));
     const t_ErrVal assembled = problem.Assemble();
-    if (!assembled.IsEmpty())
-      VynErrorInObject_IncompleteCppCodedError(this, assembled.what(), 5).Report(__FILE__, __LINE__);
-    HandleSolveStatus(problem.Solve(0.0), __LINE__, __LINE__);
+    if (!assembled.IsEmpty()) VynErrorInObject_IncompleteCppCodedError(this, assembled.what(), 5).Raise();
+    HandleSolveStatus(problem.Solve(0.0));
     problem.ClassifyConstraints();
     const double lambda = problem.CheckWeakContacts(&meshPos_[3 * static_cast<size_t>(F)], pairKeep_.data());
     problem.MarkContactSurfaces(pairKeep_.data());
@@ -162,7 +161,7 @@ void VynKinSPSheet::AddPartContacts(int i, bool first, size_t rowStart, size_t& 
         Log(LogChan::VYNSCRIPT.Info, "%s", "Position Analysis of VynKinSPSheet: \n");
         VynErrorInObject_IncompleteCppCodedError(this,
                                                  "Closest point on a possible contact surface could not be found.", 5)
-            .Report(__FILE__, __LINE__);
+            .Raise();
         return;
       }
       contactSurface_[row] = static_cast<int>(j);

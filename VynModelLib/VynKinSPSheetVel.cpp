@@ -23,11 +23,11 @@ namespace {
 constexpr double kNormalStep = 1e-8;
 
 void ClosestPointOrThrow(const VynSurface* surface, const double* q, double* hint, const VynObject* sheet,
-                         const char* logText, int line) {
+                         const char* logText) {
   if (surface->ClosestPoint(q, hint, sheet, false)) return;
   Log(LogChan::VYNSCRIPT.Info, "%s", logText);
   VynErrorInObject_IncompleteCppCodedError(sheet, "Closest point on a possible contact surface could not be found.", 5)
-      .Report(__FILE__, line);
+      .Raise();
 }
 
 bool InUse(const SPSheetPos& problem, uint64_t row) {
@@ -75,13 +75,12 @@ void VynKinSPSheet::PartVelocity(int i, size_t rowStart) {
     // A copy: the position analysis's hint stays as it left it.
     const size_t tag = static_cast<size_t>(contactTag_[c]);
     std::copy(&hints_[4 * tag], &hints_[4 * tag] + 4, hint);
-    ClosestPointOrThrow(surface, local, hint, this, "VynKinSPLine: Numerical diff. of normals: \n", __LINE__);
+    ClosestPointOrThrow(surface, local, hint, this, "VynKinSPLine: Numerical diff. of normals: \n");
     surface->GetNormal(nx, hint);
     for (int a = 0; a < 3; ++a) {
       double na[3];
       local[a] += kNormalStep;
-      ClosestPointOrThrow(surface, local, hint, this, "VynKinSPLine: Numerical diff. of normals (pertubed): \n",
-                          __LINE__);
+      ClosestPointOrThrow(surface, local, hint, this, "VynKinSPLine: Numerical diff. of normals (pertubed): \n");
       surface->GetNormal(na, hint);
       for (int b = 0; b < 3; ++b) D[3 * b + a] = (na[b] - nx[b]) / kNormalStep;
       local[a] -= kNormalStep;
@@ -107,9 +106,8 @@ void VynKinSPSheet::PartVelocity(int i, size_t rowStart) {
   for (int s = 0; s < nStrings_; ++s)
     problem.SetStringEnds(FrameVel(PartFrame(i, s)), FrameVel(PartFrame(i + 1, s)), static_cast<uint64_t>(s));
   const t_ErrVal assembled = problem.Assemble();
-  if (!assembled.IsEmpty())
-    VynErrorInObject_IncompleteCppCodedError(this, assembled.what(), 5).Report(__FILE__, __LINE__);
-  HandleSolveStatus(problem.Solve(0.0), __LINE__, __LINE__);
+  if (!assembled.IsEmpty()) VynErrorInObject_IncompleteCppCodedError(this, assembled.what(), 5).Raise();
+  HandleSolveStatus(problem.Solve(0.0));
   problem.ClassifyConstraints();
   problem.GetPoints(reinterpret_cast<double(*)[3]>(&meshVel_[3 * static_cast<size_t>(F)]));
 }

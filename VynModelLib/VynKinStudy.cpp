@@ -43,7 +43,7 @@ void VynKinStudy::FollowKinematicsSolver() {
   initialConditions_->GetSolverMember()->GetData()->SetAt(source->At(0), 0);
 }
 
-bool VynKinStudy::OnEvaluationMomentStart(int32_t moment) {
+bool VynKinStudy::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool result = VynMechStudyBase::OnEvaluationMomentStart(moment);
   if (!initialConditions_->GetSolverMember()->IsDefinedInModel()) FollowKinematicsSolver();
   return result;

@@ -17,7 +17,7 @@ class VynKinStudy : public VynMechStudyBase {
 
   /// The base's behaviour; then InitialConditions follows the Solver of
   /// Kinematics unless the model sets its own.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
 
   VynMechOprKinAnl* GetInitialConditions() const { return initialConditions_; }
   VynMechOprKinAnl* GetKinematics() const { return kinematics_; }

@@ -51,9 +51,9 @@ VynLigament::~VynLigament() = default;
 
 void VynLigament::AfterLoad() {
   VynAppliedForce::AfterLoad();
-  if (GetDim() >= 2) VynErrorInObject_IncompleteCppCodedError(this, kOneDimension, 5).Report(__FILE__, __LINE__);
+  if (GetDim() >= 2) VynErrorInObject_IncompleteCppCodedError(this, kOneDimension, 5).Raise();
   const std::vector<VynConfigFolder*> models = FindConstitutiveModels(this, VynLigamentModel::RuntimeClass());
-  if (models.empty()) VynErrorInObject_IncompleteCppCodedError(this, kNoModel, 5).Report(__FILE__, __LINE__);
+  if (models.empty()) VynErrorInObject_IncompleteCppCodedError(this, kNoModel, 5).Raise();
   if (models.size() > 1) {
     LogStream log(LogChan::VYNSCRIPT.Warning);
     log << kTwoModels << '\n';
@@ -121,7 +121,7 @@ VynLigamentModelPol::VynLigamentModelPol(VynFolder* owner, ACollectedStr name, A
 
 VynLigamentModelPol::~VynLigamentModelPol() = default;
 
-bool VynLigamentModelPol::ValidateValuesOfMoment(int32_t moment) {
+bool VynLigamentModelPol::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynLigamentModel::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return reacted;
   l0_ = ValueOf(l0Member_);

@@ -84,7 +84,7 @@ class VynLigamentModelPol : public VynLigamentModel {
   ~VynLigamentModelPol() override;
 
   /// At DesignVar the nominal length, the stiffnesses and the coefficients.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// 0 when slack; F1 + (L - L1)·k1 in the linear region; else the
   /// polynomial c1·x + c2·x² + c3·x⁴ of the elongation x = L - L0.
   double GetForce() const override;

@@ -36,13 +36,13 @@ VynMechObject::VynMechObject(VynFolder* owner, ACollectedStr name, AMemberAttrib
 
 VynMechObject::~VynMechObject() = default;
 
-bool VynMechObject::OnEvaluationMomentStart(int32_t moment) {
+bool VynMechObject::OnEvaluationMomentStart(TEvaluationMoment moment) {
   if (moment != AMemberAttributes::PosVar) return false;
   CallResetUpdateStamps();
   return true;
 }
 
-bool VynMechObject::OnEvaluationMoment(int32_t moment) {
+bool VynMechObject::OnEvaluationMoment(TEvaluationMoment moment) {
   switch (moment) {
     case AMemberAttributes::PosVar:
       UpdatePos();

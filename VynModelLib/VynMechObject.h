@@ -50,9 +50,9 @@ class VynMechObject : public Vyn3DObject {
   const std::unordered_set<VynObject*>& GetDependencySet() const { return dependentSet_; }
 
   /// PosVar resets the stamps; other moments do nothing.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// PosVar to ForceVar run the matching level.
-  bool OnEvaluationMoment(int32_t moment) override;
+  bool OnEvaluationMoment(TEvaluationMoment moment) override;
   /// Empties the parent list and counts UpdConfig up once.
   void UpdateConfig() override;
   /// Rebuilds the dependency set.

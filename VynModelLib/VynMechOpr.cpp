@@ -146,11 +146,11 @@ int32_t VynMechOpr::GetTimeStepCount() {
 
 void VynMechOpr::ReportAnalysisFailure(int32_t step, const t_ErrVal& error) {
   if (error.IsSameAs(AMath::SolverErr::KinIndeterminate())) {
-    AErrorMechSystem_KinematicallyIndeterminate(this, "", false).Report(__FILE__, __LINE__);
+    AErrorMechSystem_KinematicallyIndeterminate(this, "", false).Report();
   } else if (error.IsSameAs(AMath::SolverErr::KinOverConstrained())) {
-    AErrorMechSystem_KinematicallyOverconstrained(this, "", false).Report(__FILE__, __LINE__);
+    AErrorMechSystem_KinematicallyOverconstrained(this, "", false).Report();
   } else {
-    AErrorMechSystem_KinematicAnalysisFailed(this, step, error).Report(__FILE__, __LINE__);
+    AErrorMechSystem_KinematicAnalysisFailed(this, step, error).Raise();
   }
 }
 

@@ -43,7 +43,7 @@ int32_t KinAnlInt(const VynIntVar* value) {
   return out;
 }
 
-VynVar* KinAnlVar(VynFolder* owner, const char* name, int32_t init, int32_t moment, double value) {
+VynVar* KinAnlVar(VynFolder* owner, const char* name, TInitialisation init, TEvaluationMoment moment, double value) {
   VynVar* member = NewVarMember({owner, name, init, moment, M::Normal});
   member->SetAllElements(value);
   return member;
@@ -110,11 +110,10 @@ int32_t VynMechOprKinAnl::GetSolverType() const { return solverType_->GetValue()
 
 // An iteration limit below one leaves every step unsolved: refused where
 // the model sets it rather than found out at the first step.
-bool VynMechOprKinAnl::ValidateValuesOfMoment(int32_t moment) {
+bool VynMechOprKinAnl::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool inherited = VynMechOpr::ValidateValuesOfMoment(moment);
   if (moment == M::DesignVar && KinAnlInt(maxIteration_) < 1)
-    VynErrorInObject_IncompleteCppCodedError(maxIteration_, "MaxIteration must be positive integer", 5)
-        .Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(maxIteration_, "MaxIteration must be positive integer", 5).Raise();
   return inherited;
 }
 

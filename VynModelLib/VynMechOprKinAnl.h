@@ -53,7 +53,7 @@ class VynMechOprKinAnl : public VynMechOpr {
   void DoAnalysis(Control* control) override;
   int32_t GetStepCount() override;
   /// Refuses a MaxIteration below 1 when the members are evaluated.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
   /// Solves the study at t; an empty value on success.
   virtual t_ErrVal DoKinematicAnalysis(double t, bool forceDependent, bool singleIteration);

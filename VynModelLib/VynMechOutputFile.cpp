@@ -139,13 +139,13 @@ VynMechOutputFileForceExport::VynMechOutputFileForceExport(VynFolder* owner, ACo
 
 VynMechOutputFileForceExport::~VynMechOutputFileForceExport() = default;
 
-bool VynMechOutputFileForceExport::OnEvaluationMomentStart(int32_t moment) {
+bool VynMechOutputFileForceExport::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool handled = VynMechOutputFileBase::OnEvaluationMomentStart(moment);
   if (moment != M::Const) return handled;
   segmentPick_->Refresh();
   const size_t picked = segmentPick_->Size();
   if (picked > 0 && !segmentsMember_->IsDefinedInModel()) {
-    VynErrorInObject_IncompleteCppCodedError(this, kImplicitSegments, 3).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, kImplicitSegments, 3).Report();
     segmentsMember_->GetData()->SetScalarCount(static_cast<int32_t>(picked));
     meshRefFrames_->GetData()->SetScalarCount(static_cast<int32_t>(picked));
     implicitSegments_.clear();
@@ -160,7 +160,7 @@ bool VynMechOutputFileForceExport::OnEvaluationMomentStart(int32_t moment) {
   if (!refFrame_->IsDefinedInModel()) {
     framePick_->Refresh();
     if (framePick_->Size() > 0) {
-      VynErrorInObject_IncompleteCppCodedError(this, kImplicitFrame, 3).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, kImplicitFrame, 3).Report();
       refFrame_->GetData()->SetScalarCount(1);
       SetPointer(refFrame_, 0, framePick_->GetAt(0));
     }
@@ -170,7 +170,7 @@ bool VynMechOutputFileForceExport::OnEvaluationMomentStart(int32_t moment) {
 
 void VynMechOutputFileForceExport::CheckMeshFrames() const {
   if (CountOf(meshRefFrames_) != CountOf(segmentsMember_)) {
-    VynErrorInObject_IncompleteCppCodedError(meshRefFrames_, kLengths, 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(meshRefFrames_, kLengths, 5).Raise();
   }
   for (int32_t i = 0; i < CountOf(segmentsMember_); ++i) {
     const VynObject* mesh = PointerAt(meshRefFrames_, i);
@@ -178,7 +178,7 @@ void VynMechOutputFileForceExport::CheckMeshFrames() const {
     if (IsOwnedBy(mesh, segment)) continue;
     const std::string text =
         StrUtil::Format(kNotSubnode, GetCompleteName(mesh).c_str(), GetCompleteName(segment).c_str());
-    VynErrorInObject_IncompleteCppCodedError(meshRefFrames_, text.c_str(), 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(meshRefFrames_, text.c_str(), 5).Raise();
   }
 }
 
@@ -202,7 +202,7 @@ void VynMechOutputFileForceExport::Prepare(VynStudy* study, VynOperation* operat
   if (useRefFrame_->IsOn()) {
     exportFrame_ = VynMechObject::AsRefFrameOrNull(PointerAt(refFrame_, 0));
     if (PointerAt(refFrame_, 0) == nullptr) {
-      VynErrorInObject_IncompleteCppCodedError(refFrame_, kNoRefFrame, 3).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(refFrame_, kNoRefFrame, 3).Report();
     }
   }
 }

@@ -49,7 +49,7 @@ class VynMechOutputFileForceExport : public VynMechOutputFileBase {
 
   /// At Const: the deprecated segments and frame declared inside the export
   /// become Segments, MeshRefFrames and RefFrame.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// The study, the segment list (the implicit segments, then those chosen
   /// now) and the export frame; throws on inconsistent mesh frames.
   void Prepare(VynStudy* study, VynOperation* operation) override;

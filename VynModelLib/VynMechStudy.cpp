@@ -77,7 +77,7 @@ void VynMechStudy1::ReportDeprecated() const {
       "VynMechStudy1 and VynBodyStudy1 are deprecated/non-functional classes, replace with "
       "VynMechStudy and VynBodyStudy, respectively.",
       3)
-      .Report(__FILE__, __LINE__);
+      .Report();
 }
 
 VynMechStudyModelInfo::~VynMechStudyModelInfo() = default;

@@ -29,10 +29,8 @@ namespace {
 
 using M = AMemberAttributes;
 
-constexpr const char* kSource = "VynModelLib/VynMechStudyBase";
-
 void Report(const VynObject* on, const char* text, int32_t type) {
-  VynErrorInObject_IncompleteCppCodedError(on, text, type).Report(kSource, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(on, text, type).Report();
 }
 
 int32_t IntOf(const VynIntVar* value) {
@@ -137,7 +135,7 @@ void VynMechStudyBase::SetTimeArrayFrom(const VynVector* array) {
   lastTime_ = timeStepCount_ > 0 ? times_[timeStepCount_ - 1] : 0.0;
 }
 
-bool VynMechStudyBase::OnEvaluationMomentStart(int32_t moment) {
+bool VynMechStudyBase::OnEvaluationMomentStart(TEvaluationMoment moment) {
   switch (moment) {
     case M::DesignVar:
       if (!tArray_->IsDefinedInModel()) {
@@ -158,7 +156,7 @@ bool VynMechStudyBase::OnEvaluationMomentStart(int32_t moment) {
   }
 }
 
-bool VynMechStudyBase::ValidateValuesOfMoment(int32_t moment) {
+bool VynMechStudyBase::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool handled = VynTimeStudy::ValidateValuesOfMoment(moment);
   if (moment == M::Const) {
     if (IntOf(nStep_) < 1)
@@ -311,7 +309,7 @@ void VynMechStudyBase::VisitObject(VynMechObject* object, const std::vector<VynS
   if (object->GetOwningStudy() == this) return;
   if (object->IsKindOf(VynSeg::RuntimeClass()) &&
       std::find(segments.begin(), segments.end(), static_cast<VynSeg*>(object)) == segments.end()) {
-    AWarningMechSystem_SegmentForgottenInStudy(this, object).Report(kSource, __LINE__);
+    AWarningMechSystem_SegmentForgottenInStudy(this, object).Report();
     forgotten_.push_back(static_cast<VynSeg*>(object));
   } else {
     reached_.push_back(object);

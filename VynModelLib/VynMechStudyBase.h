@@ -110,8 +110,8 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
 
   // ---- Study protocol ----
 
-  bool OnEvaluationMomentStart(int32_t moment) override;
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void UpdateOutput() override;
   void AfterLoad() override;
   void RegisterHandlerObjects(AExpressionHandler* handler) override;

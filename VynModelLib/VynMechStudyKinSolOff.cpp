@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kKinSolOffSource = "VynModelLib/VynMechStudyBase";
 constexpr double kMinRelaxation = 1e-5;
 constexpr double kPivotSwap = 1.05;
 constexpr double kZeroPivot = 1e-16;
@@ -27,11 +26,11 @@ constexpr int kRefinements = 5;
 constexpr int32_t kAttempts = 5;
 
 void ReportIndeterminate(const VynObject* owner, const std::string& text, bool warning) {
-  AErrorMechSystem_KinematicallyIndeterminate(owner, text.c_str(), warning).Report(kKinSolOffSource, __LINE__);
+  AErrorMechSystem_KinematicallyIndeterminate(owner, text.c_str(), warning).Report();
 }
 
 void ReportOverconstrained(const VynObject* owner, const std::string& text, bool warning) {
-  AErrorMechSystem_KinematicallyOverconstrained(owner, text.c_str(), warning).Report(kKinSolOffSource, __LINE__);
+  AErrorMechSystem_KinematicallyOverconstrained(owner, text.c_str(), warning).Report();
 }
 
 std::string UnsolvableText(const char* level, int count) {

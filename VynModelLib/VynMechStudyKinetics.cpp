@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char* kKineticsSource = "VynModelLib/VynMechStudyKinetics";
 // The same pivoting rule as the study's kinematic solve, so that rank
 // decisions agree between the two levels.
 constexpr double kPivotSwap = 1.05;
@@ -32,7 +31,7 @@ bool VynMechStudyBase::DoKineticAnalysis(bool includeForceDependent) {
         "The model is kinetically indeterminate, because the number of active reaction forces from kinematic "
         "constraints and drivers is smaller than the number of rigid-body degrees of freedom of the system.",
         5)
-        .Report(kKineticsSource, __LINE__);
+        .Report();
   UpdateForces();
 
   GetAppliedForceJacobian(appliedJacobian_.data());
@@ -67,7 +66,7 @@ bool VynMechStudyBase::DoKineticAnalysis(bool includeForceDependent) {
                                               "The number of independent reaction forces from kinematic constraints "
                                               "and drivers is smaller than the number of rigid-body degrees of "
                                               "freedom of the system.")
-        .Report(kKineticsSource, __LINE__);
+        .Raise();
   AMath::LinAlg::LUCompletePivotingSolve(g.data(), m, n, rhs_.data(), 1, kineticRows_.data(), kineticColumns_.data(),
                                          rank, kZeroPivot);
 

@@ -230,7 +230,7 @@ uint64_t VynMechStudyBase::ClassifyReactions() {
                                                    "Reactions associated with kinematic constraints set to "
                                                    "'ForceDep' must be 'Off'",
                                                    5)
-              .Report("VynModelLib/VynMechStudyBase", __LINE__);
+              .Raise();
         kind = 5;
         VynFolder* owner = reaction->GetOwner();
         auto* constraint =

@@ -93,10 +93,10 @@ AMetabInputs VynMetabModelBase::ReadInputs(const VynMuscle& muscle) {
 void VynMetabModelBase::Report(int32_t& count, const VynMuscle* muscle, const char* issue, const char* text) {
   if (count == 0) {
     const std::string full = std::string(issue) + " :  " + text;
-    AMessageMuscSystem_MetabolicModel(this, muscle, full.c_str(), 4).Report(__FILE__, __LINE__);
+    AMessageMuscSystem_MetabolicModel(this, muscle, full.c_str(), 4).Report();
   } else if (count == 1) {
     const std::string summary = std::string(issue) + " :  " + kSeveral;
-    AMessageMuscSystem_MetabolicModel(this, nullptr, summary.c_str(), 3).Report(__FILE__, __LINE__);
+    AMessageMuscSystem_MetabolicModel(this, nullptr, summary.c_str(), 3).Report();
   }
   if (count < 2) ++count;
 }
@@ -136,7 +136,7 @@ void VynMetabModelSimple::TakeEfficiencies() {
   etaEcc_ = ValueOf(etaEccMember_);
 }
 
-bool VynMetabModelSimple::ValidateValuesOfMoment(int32_t moment) {
+bool VynMetabModelSimple::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynMetabModelBase::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return reacted;
   TakeEfficiencies();
@@ -172,7 +172,7 @@ VynMetabModelB::VynMetabModelB(VynFolder* owner, ACollectedStr name, AMemberAttr
 
 VynMetabModelB::~VynMetabModelB() = default;
 
-bool VynMetabModelB::ValidateValuesOfMoment(int32_t moment) {
+bool VynMetabModelB::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynMetabModelBase::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return reacted;
   for (int i = 0; i < kCoefCount; ++i) coef_[i] = ValueOf(members_[i]);
@@ -239,7 +239,7 @@ VynMetabModelU::VynMetabModelU(VynFolder* owner, ACollectedStr name, AMemberAttr
 
 VynMetabModelU::~VynMetabModelU() = default;
 
-bool VynMetabModelU::ValidateValuesOfMoment(int32_t moment) {
+bool VynMetabModelU::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynMetabModelBase::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return reacted;
   for (int i = 0; i < kCoefCount; ++i) coef_[i] = ValueOf(members_[i]);

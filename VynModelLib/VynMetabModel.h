@@ -80,7 +80,7 @@ class VynMetabModelSimple : public VynMetabModelBase {
   ~VynMetabModelSimple() override;
 
   /// Takes the efficiencies.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void UpdateDesign() override;
   void ComputeMetabolicPower(const VynMuscle& muscle, double& pmet, AMetabHeatRates& heat) override;
   double Compute(double pm) const { return pm >= 0.0 ? pm / etaCon_ : pm / etaEcc_; }
@@ -100,7 +100,7 @@ class VynMetabModelB : public VynMetabModelBase {
   VynMetabModelB(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynMetabModelB() override;
 
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void ComputeMetabolicPower(const VynMuscle& muscle, double& pmet, AMetabHeatRates& heat) override;
   /// Pmet from the inputs; the reports name muscle.
   double Compute(const AMetabInputs& in, const VynMuscle* muscle, AMetabHeatRates& heat);
@@ -132,7 +132,7 @@ class VynMetabModelU : public VynMetabModelBase {
   VynMetabModelU(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynMetabModelU() override;
 
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void ComputeMetabolicPower(const VynMuscle& muscle, double& pmet, AMetabHeatRates& heat) override;
   double Compute(const AMetabInputs& in, const VynMuscle* muscle, AMetabHeatRates& heat);
 

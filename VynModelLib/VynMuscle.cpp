@@ -30,8 +30,8 @@ constexpr const char* kTwoModels =
 
 struct AOutputDeclaration {
   const char* name;
-  int32_t moment;
-  int32_t appearance;
+  TEvaluationMoment moment;
+  TObjectAppearanceState appearance;
   // 0: depends on nothing, 1: on the time, 2: on the output counter.
   int dependency;
 };
@@ -75,7 +75,7 @@ VynRecruitedForce::~VynRecruitedForce() = default;
 
 void VynRecruitedForce::AfterLoad() {
   VynAppliedForce::AfterLoad();
-  if (GetDim() >= 2) VynErrorInObject_IncompleteCppCodedError(this, kOneDimension, 5).Report(__FILE__, __LINE__);
+  if (GetDim() >= 2) VynErrorInObject_IncompleteCppCodedError(this, kOneDimension, 5).Raise();
 }
 
 // ---- VynMuscle ----
@@ -106,14 +106,14 @@ void VynMuscle::AfterLoad() {
 
 void VynMuscle::SelectModel() {
   const std::vector<VynConfigFolder*> models = FindConstitutiveModels(this, VynMuscleModel::RuntimeClass());
-  if (models.empty()) VynErrorInObject_IncompleteCppCodedError(this, kNoModel, 5).Report(__FILE__, __LINE__);
-  if (models.size() > 1) VynErrorInObject_IncompleteCppCodedError(this, kTwoModels, 3).Report(__FILE__, __LINE__);
+  if (models.empty()) VynErrorInObject_IncompleteCppCodedError(this, kNoModel, 5).Raise();
+  if (models.size() > 1) VynErrorInObject_IncompleteCppCodedError(this, kTwoModels, 3).Report();
   if (models.empty()) return;
   model_ = static_cast<VynMuscleModel*>(models.front());
   if (model_->IsKindOf(VynMuscleModel3E::RuntimeClass())) {
     auto* model3E = static_cast<VynMuscleModel3E*>(model_);
     if (model3E->GetOwnerMuscle() != nullptr && model3E->GetOwnerMuscle() != this)
-      VynErrorInObject_IncompleteCppCodedError(this, kShared3E, 5).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, kShared3E, 5).Raise();
     model3E->SetOwnerMuscle(this);
   }
 }

@@ -121,7 +121,7 @@ void VynMuscleActivityBound::WriteConstants() {
   if (upperOn_->IsOn()) Constants()[row] = ValueOf(upper_);
 }
 
-bool VynMuscleActivityBound::ValidateValuesOfMoment(int32_t moment) {
+bool VynMuscleActivityBound::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool handled = VynForceConOnMuscleActivity::ValidateValuesOfMoment(moment);
   if (moment != M::VelVar) return handled;
   WriteConstants();
@@ -147,7 +147,7 @@ VynMuscleActivityConstraint::~VynMuscleActivityConstraint() = default;
 void VynMuscleActivityConstraint::UpdateConfig() {
   PickMuscles();
   const int32_t n = IntOf(nCon_);
-  if (n < 0) AErrorInObject_IntegerValueOutOfRange(nCon_, 0, true, false, 0, false, true).Report(__FILE__, __LINE__);
+  if (n < 0) AErrorInObject_IntegerValueOutOfRange(nCon_, 0, true, false, 0, false, true).Raise();
   SetActivityRowCount(std::max(n, 0));
   VynForceConOnMuscleActivity::UpdateConfig();
   const std::string state(cType_->GetStateName().Str());
@@ -158,7 +158,7 @@ void VynMuscleActivityConstraint::UpdateConfig() {
 // The rows are read from Coef with the force list's length as the stride:
 // both must agree, or a row would take the next row's numbers (or read past
 // Coef), so a force list of another length is refused with the size error.
-bool VynMuscleActivityConstraint::ValidateValuesOfMoment(int32_t moment) {
+bool VynMuscleActivityConstraint::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool handled = VynForceConOnMuscleActivity::ValidateValuesOfMoment(moment);
   if (moment != M::VelVar) return handled;
   const int32_t rows = GetActivityRowCount();
@@ -167,9 +167,9 @@ bool VynMuscleActivityConstraint::ValidateValuesOfMoment(int32_t moment) {
   const int32_t coefColumns = coef->GetNumberOfElements() == 0 ? 0 : coef->GetDimension(1);
   const auto muscles = static_cast<int32_t>(PickMuscles().size());
   if (coefRows != rows || (rows > 0 && (coefColumns != muscles || coefColumns != GetEntryCount())))
-    VynErrorInObject_IncompleteCppCodedError(this, kCoefSize, 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, kCoefSize, 5).Raise();
   if (const_->GetData()->GetNumberOfElements() != rows)
-    VynErrorInObject_IncompleteCppCodedError(this, kConstSize, 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, kConstSize, 5).Raise();
   if (!ActivityRowsBuilt()) return true;
   const double* values = coef->GetDoubleData();
   const double* constants = const_->GetData()->GetDoubleData();

@@ -58,7 +58,7 @@ class VynMuscleActivityBound : public VynForceConOnMuscleActivity {
   ~VynMuscleActivityBound() override;
 
   /// VelVar takes the bounds anew, so that they may change over time.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// A row of -1 for the lower bound, then one of 1 for the upper.
   void UpdateConfig() override;
 
@@ -79,7 +79,7 @@ class VynMuscleActivityConstraint : public VynForceConOnMuscleActivity {
 
   /// VelVar checks Coef and Const against the rows and the force list and
   /// fills the rows.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// nCon rows; the relation from CType.
   void UpdateConfig() override;
   int32_t GetActivityRowKind() const override { return constraintKind_; }

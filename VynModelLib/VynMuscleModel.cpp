@@ -21,7 +21,7 @@ constexpr const char* kEpsilonbarIgnored = "Epsilonbar is ignored, Epsilon0 is u
 constexpr const char* kDeprecated2ELin =
     "Lfbar and Espilonbar are deprecated objects. It is recommended to use Lf0 and Epsilon0, respectively.";
 
-VynVar* Declare(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment) {
+VynVar* Declare(VynFolder* owner, const char* name, TInitialisation initialisation, TEvaluationMoment moment) {
   return NewVarMember({owner, name, initialisation, moment, AMemberAttributes::Normal});
 }
 
@@ -50,7 +50,7 @@ double VynMuscleModel::ValueOf(const VynVar* member) {
   return value;
 }
 
-bool VynMuscleModel::ValidateValuesOfMoment(int32_t moment) {
+bool VynMuscleModel::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynConstitutiveModel::ValidateValuesOfMoment(moment);
   if (moment != AMemberAttributes::DesignVar) return reacted;
   // The default constants of the three-element model's K1, K2 and Fcfast.
@@ -105,7 +105,7 @@ double VynMuscleModel::ActivityRatio(const VynObject* object, double force, doub
   if (!(force > 0.0)) return 0.0;
   const double ratio = force / strength;
   if (!std::isnan(ratio)) return ratio;
-  if (force >= 1e-6) VynErrorInObject_IncompleteCppCodedError(object, kBadActivity, 4).Report(__FILE__, __LINE__);
+  if (force >= 1e-6) VynErrorInObject_IncompleteCppCodedError(object, kBadActivity, 4).Report();
   return 0.0;
 }
 
@@ -114,13 +114,12 @@ VynVar* VynMuscleModel::ChooseEffective(VynVar* current, VynVar* old, const char
   const bool currentGiven = current->IsDefinedInModel();
   if (old->IsDefinedInModel()) {
     if (!DeprecationNoticeGiven) {
-      ASystemMessages::AError_DeprecatedMessage(old, currentGiven ? ignoredText : deprecatedText, 3)
-          .Report(__FILE__, __LINE__);
+      ASystemMessages::AError_DeprecatedMessage(old, currentGiven ? ignoredText : deprecatedText, 3).Report();
       DeprecationNoticeGiven = true;
     }
     return currentGiven ? current : old;
   }
-  if (!currentGiven && demanded) AErrorInObject_DefineDemandUnsatisfied(current).Report(__FILE__, __LINE__);
+  if (!currentGiven && demanded) AErrorInObject_DefineDemandUnsatisfied(current).Raise();
   return current;
 }
 
@@ -154,7 +153,7 @@ VynMuscleModel2ELin::VynMuscleModel2ELin(VynFolder* owner, ACollectedStr name, A
 
 VynMuscleModel2ELin::~VynMuscleModel2ELin() = default;
 
-bool VynMuscleModel2ELin::ValidateValuesOfMoment(int32_t moment) {
+bool VynMuscleModel2ELin::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynMuscleModel::ValidateValuesOfMoment(moment);
   if (moment != AMemberAttributes::DesignVar) return reacted;
   lf0Effective_ = ChooseEffective(GetLf0(), lfbar_, kLfbarIgnored, kDeprecated2ELin, true);

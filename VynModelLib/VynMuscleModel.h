@@ -71,7 +71,7 @@ class VynMuscleModel : public VynConstitutiveModel {
   ~VynMuscleModel() override;
 
   /// At DesignVar the fibre-type constants from the fibre length.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// Clears the process-wide deprecation-notice flag, so the next model
   /// validated may give its notice again.
   void UpdateConfig() override;
@@ -150,7 +150,7 @@ class VynMuscleModel2ELin : public VynMuscleModel {
 
   /// After the base: the effective fibre length and tendon strain, the
   /// tendon stiffness and the fibre-type constants from V0.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void SetCalibratedFiberLength(IMuscleCalibration& calibration, double value) override;
   void SetCalibratedTendonLength(IMuscleCalibration& calibration, double value) override;
   /// Linear in length and velocity; not clamped.

@@ -31,7 +31,7 @@ constexpr const char* kDeprecated3E =
     "Lfbar, Gammabar, and Espilonbar are deprecated objects. It is recommended to use Lf0, Gamma0, and Epsilon0, "
     "respectively.";
 
-VynVar* Declare(VynFolder* owner, const char* name, int32_t initialisation, double initial) {
+VynVar* Declare(VynFolder* owner, const char* name, TInitialisation initialisation, double initial) {
   VynVar* member = NewVarMember({owner, name, initialisation, AMemberAttributes::DesignVar, AMemberAttributes::Normal});
   if (!std::isnan(initial)) member->SetAllElements(initial);
   return member;
@@ -42,7 +42,7 @@ VynVar* Declare(VynFolder* owner, const char* name, int32_t initialisation, doub
 VynMuscleModel3E::VynMuscleModel3E(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynMuscleModel(owner, name, std::move(attributes)) {
   constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-  constexpr int32_t kOptional = AMemberAttributes::Optional;
+  constexpr auto kOptional = AMemberAttributes::Optional;
   lt0_ = Declare(this, "Lt0", AMemberAttributes::Obligatory, kNone);
   gamma0_ = Declare(this, "Gamma0", kOptional, 0.0);
   epsilon0_ = Declare(this, "Epsilon0", kOptional, 0.05);
@@ -59,7 +59,7 @@ VynMuscleModel3E::VynMuscleModel3E(VynFolder* owner, ACollectedStr name, AMember
 
 VynMuscleModel3E::~VynMuscleModel3E() = default;
 
-bool VynMuscleModel3E::ValidateValuesOfMoment(int32_t moment) {
+bool VynMuscleModel3E::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynMuscleModel::ValidateValuesOfMoment(moment);
   if (moment != AMemberAttributes::DesignVar) return reacted;
   lf0Effective_ = ChooseEffective(GetLf0(), lfbar_, kLfbarIgnored, kDeprecated3E, true);
@@ -203,7 +203,7 @@ void VynMuscleModel3E::FailSearch() {
   SetNoStrength();
   if (!failureMessagePending_) return;
   failureMessagePending_ = false;
-  AErrorMath_ConvergenceFailed(this, kSearchFailed).Report(__FILE__, __LINE__);
+  AErrorMath_ConvergenceFailed(this, kSearchFailed).Raise();
 }
 
 void VynMuscleModel3E::UpdateStrength(double lmt, double, bool) {
@@ -213,7 +213,7 @@ void VynMuscleModel3E::UpdateStrength(double lmt, double, bool) {
     SetNoStrength();
     if (stretched && stretchWarningPending_) {
       stretchWarningPending_ = false;
-      AWarningMuscSystem_MuscleWithNoStrength(this, kStretched).Report(__FILE__, __LINE__);
+      AWarningMuscSystem_MuscleWithNoStrength(this, kStretched).Report();
     }
     return;
   }
@@ -233,7 +233,7 @@ void VynMuscleModel3E::UpdateStrength(double lmt, double, bool) {
   values_.Ft0 = ft0;
   values_.Strength = p.LegacyPennation ? (ft0 - fpe1 / c) + (f1 - ft0) : (ft0 - c * fpe1) + (f1 - ft0);
   if (alpha1 > kSteepPennation && values_.Strength != 0.0)
-    AWarningMuscSystem_MuscleWithNoStrength(this, kSteepAngle).Report(__FILE__, __LINE__);
+    AWarningMuscSystem_MuscleWithNoStrength(this, kSteepAngle).Report();
   values_.Ft0Grad = f1 - ft0;
 }
 
@@ -253,7 +253,7 @@ void VynMuscleModel3E::UpdateState(double ft) {
   if (p.LegacyPennation) {
     fce = ft / c - c * fpe;
     if (fce < 0.0) {
-      VynErrorInObject_IncompleteCppCodedError(this, kNegativeFiberForce, 3).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, kNegativeFiberForce, 3).Report();
       fce = 0.0;
       values_.Fp = ft / c;
       fpe = ft / c / c;
@@ -261,8 +261,7 @@ void VynMuscleModel3E::UpdateState(double ft) {
   } else {
     fce = ft / c - fpe;
     if (fce < 0.0) {
-      if (-fce > p.F0 * 1e-8)
-        VynErrorInObject_IncompleteCppCodedError(this, kNegativeFiberForce, 3).Report(__FILE__, __LINE__);
+      if (-fce > p.F0 * 1e-8) VynErrorInObject_IncompleteCppCodedError(this, kNegativeFiberForce, 3).Report();
       fce = 0.0;
       fpe = ft / c;
       values_.Fp = (ft / c) * c;

@@ -21,7 +21,7 @@ class VynMuscleModel3E : public VynMuscleModel {
   /// After the base: effective parameters (with their deprecation notices),
   /// the pennation form of the compatibility mode and the tendon search
   /// interval.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// Re-arms the stretch warning and the convergence error.
   void ResetUpdateStamps() override;
   void SetCalibratedFiberLength(IMuscleCalibration& calibration, double value) override;

@@ -37,7 +37,7 @@ constexpr const char* kNoPath = "The path measure of this muscle class is not av
 
 }  // namespace
 
-VynKinPLine* NewViaPointLine(VynKinMeasureUsr* force, const char* name, int32_t appearance) {
+VynKinPLine* NewViaPointLine(VynKinMeasureUsr* force, const char* name, TObjectAppearanceState appearance) {
   auto* line = NewMember<VynKinPLine>({force, name, M::Denied, M::Const, appearance});
   force->AddSharedFrameTarget(line, 1);
   force->AddKinMeasure(line);
@@ -93,8 +93,7 @@ void VynMuscleViaPointBase::CollectDependencies(std::unordered_set<VynObject*>& 
 }
 
 void VynMuscleViaPointBase::AfterLoad() {
-  if (GetKinMeasure(0) == nullptr)
-    VynErrorInObject_IncompleteCppCodedError(this, kNoPath, 5).Report(__FILE__, __LINE__);
+  if (GetKinMeasure(0) == nullptr) VynErrorInObject_IncompleteCppCodedError(this, kNoPath, 5).Raise();
   VynMuscle::AfterLoad();
   VynRefFrame::ShowDefaultDrawingOf(this, viewMuscle_, "VynMuscleOnOff");
 }
@@ -178,7 +177,7 @@ void VynMuscleSheet::AfterLoad() {
     if (std::find(sheetFrames.begin(), sheetFrames.end(), frames->GetAt(i)) != sheetFrames.end()) continue;
     std::snprintf(text, sizeof text,
                   "VynRefFrame no %zu not declared in measure VynKinSPSheet. Declaration does not have any effect", i);
-    VynErrorInObject_IncompleteCppCodedError(this, text, 3).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, text, 3).Report();
   }
   surfacePick_->Refresh();
   const std::vector<VynSurface*>& sheetSurfaces = sheet_->GetSurfaces();
@@ -186,7 +185,7 @@ void VynMuscleSheet::AfterLoad() {
     if (std::find(sheetSurfaces.begin(), sheetSurfaces.end(), surfacePick_->GetAt(i)) != sheetSurfaces.end()) continue;
     std::snprintf(text, sizeof text,
                   "Surface no %zu not declared in measure VynKinSPSheet. Declaration does not have any effect", i);
-    VynErrorInObject_IncompleteCppCodedError(this, text, 3).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, text, 3).Report();
   }
   int32_t index = 0;
   sheetIndex_->GetData()->GetInt(index, 0);
@@ -195,7 +194,7 @@ void VynMuscleSheet::AfterLoad() {
   if (index < 0 || index >= strings) {
     const std::string message = "SheetIndex " + std::to_string(index) + " is not a string of the sheet (0 to " +
                                 std::to_string(strings - 1) + ").";
-    VynErrorInObject_IncompleteCppCodedError(this, message.c_str(), 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, message.c_str(), 5).Raise();
     return;
   }
   SetKinMeasure(sheet_, index, 0);

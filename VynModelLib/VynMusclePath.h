@@ -24,7 +24,7 @@ class VynRefFrame;
 
 /// A force's own via-point line, created as its member name: its frames
 /// are the force's frames, and it is the force's one component.
-VynKinPLine* NewViaPointLine(VynKinMeasureUsr* force, const char* name, int32_t appearance);
+VynKinPLine* NewViaPointLine(VynKinMeasureUsr* force, const char* name, TObjectAppearanceState appearance);
 /// The picked frames as references in the line, in pick order, repeats
 /// kept; then the line configured.
 void HandFramesToLine(VynPick<VynRefFrame, VynPick_PickPolicy<VynRefFrame>>* pick, VynKinPLine* line);

@@ -75,15 +75,13 @@ VynOprSetForceDepKin::~VynOprSetForceDepKin() = default;
 
 // A tolerance of zero or an iteration limit of zero could never let a step
 // converge: both are refused where the model sets them, the first found first.
-bool VynOprSetForceDepKin::ValidateValuesOfMoment(int32_t moment) {
+bool VynOprSetForceDepKin::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool inherited = VynOprSetMechSolver::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return inherited;
   if (GetForceTol() <= 0.0)
-    VynErrorInObject_IncompleteCppCodedError(forceTol_, "ForceTol must be small positive number", 5)
-        .Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(forceTol_, "ForceTol must be small positive number", 5).Raise();
   if (GetMaxIteration() < 1)
-    VynErrorInObject_IncompleteCppCodedError(maxIteration_, "MaxIteration must be positive integer", 5)
-        .Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(maxIteration_, "MaxIteration must be positive integer", 5).Raise();
   return inherited;
 }
 

@@ -22,7 +22,7 @@ class VynOprSetForceDepKin : public VynOprSetMechSolver {
   ~VynOprSetForceDepKin() override;
 
   /// Refuses a ForceTol that is not positive, then a MaxIteration below 1.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
   double GetForceTol() const;
   int32_t GetMaxIteration() const;

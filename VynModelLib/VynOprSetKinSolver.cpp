@@ -78,11 +78,10 @@ VynOprSetNLEqSolver::~VynOprSetNLEqSolver() = default;
 
 // An iteration limit below one would leave every solve unsolved and yet
 // looking finished: refused where the model sets it.
-bool VynOprSetNLEqSolver::ValidateValuesOfMoment(int32_t moment) {
+bool VynOprSetNLEqSolver::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool inherited = VynOprSetSolver::ValidateValuesOfMoment(moment);
   if (moment == M::Const && GetMaxIteration() < 1)
-    VynErrorInObject_IncompleteCppCodedError(maxIteration_, "MaxIteration must be positive integer", 5)
-        .Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(maxIteration_, "MaxIteration must be positive integer", 5).Raise();
   return inherited;
 }
 

@@ -23,7 +23,7 @@ class VynOprSetNLEqSolver : public VynOprSetSolver {
   ~VynOprSetNLEqSolver() override;
 
   /// Refuses a MaxIteration below 1 when the settings are evaluated.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
   int32_t GetMaxIteration() const;
   double GetSearchIntervalLength() const;

@@ -149,7 +149,7 @@ void VynOutputBVH::CountFrame() {
   }
   const double d = a - lastTime_;
   if (runFrames_ > 1 && framesWritten_ > 1 && std::fabs(d - frameTime_) > std::max(d, frameTime_) * 1e-6) {
-    VynErrorInObject_IncompleteCppCodedError(this, kVaryingStep, 4).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, kVaryingStep, 4).Report();
     finishedRuns_.emplace_back(frameTime_, runFrames_ - 1);
     runFrames_ = 1;
   }

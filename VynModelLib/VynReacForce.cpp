@@ -35,7 +35,7 @@ VynReacForce::VynReacForce(VynFolder* owner, ACollectedStr name, AMemberAttribut
 
 VynReacForce::~VynReacForce() = default;
 
-bool VynReacForce::OnEvaluationMomentStart(int32_t moment) {
+bool VynReacForce::OnEvaluationMomentStart(TEvaluationMoment moment) {
   if (moment != M::OutputVar || solvedAt_ != VynMechObject::EvaluationCounter)
     return VynForceBase::OnEvaluationMomentStart(moment);
   // The solve of this step wrote Fout: zeroing it here would lose them.
@@ -49,7 +49,7 @@ void VynReacForce::AfterLoad() {
       const std::string text =
           "Number of elements in type specification must match number of elements in force vector (num. elem = " +
           std::to_string(dim_) + ")";
-      VynErrorInObject_IncompleteCppCodedError(type_, text.c_str(), 5).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(type_, text.c_str(), 5).Raise();
     }
   } else {
     const int32_t shape[] = {dim_, -2};
@@ -59,7 +59,7 @@ void VynReacForce::AfterLoad() {
   if (owningConstraint_ == nullptr || forceDep_.size() != static_cast<size_t>(dim_)) ResetForceDependent(dim_);
   for (int32_t i = 0; i < dim_; ++i)
     if (forceDep_[static_cast<size_t>(i)] && GetType(i) != Off)
-      VynErrorInObject_IncompleteCppCodedError(type_, kForceDep, 5).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(type_, kForceDep, 5).Raise();
 }
 
 int32_t VynReacForce::GetType(int32_t i) const { return type_->GetStateValue(i); }

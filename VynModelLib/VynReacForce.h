@@ -21,7 +21,7 @@ class VynReacForce : public VynForceBase {
   ~VynReacForce() override;
 
   /// OutputVar keeps a Fout the force solve wrote in the same step.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// The force set-up, then Type filled or checked against nDim and the
   /// force-dependent coordinates.
   void AfterLoad() override;

@@ -52,7 +52,8 @@ void SetSwitch(VynSwitchVar* visible, bool on) {
   if (visible) fnparam::SetEnumValue(visible, on ? 1 : 0);
 }
 
-AMemberDeclaration Declare(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment) {
+AMemberDeclaration Declare(VynFolder* owner, const char* name, TInitialisation initialisation,
+                           TEvaluationMoment moment) {
   return {owner, name, initialisation, moment, AMemberAttributes::Normal};
 }
 
@@ -213,7 +214,7 @@ VynPositionedRefFrame::VynPositionedRefFrame(VynFolder* owner, ACollectedStr nam
   const struct {
     VynVec3*& member;
     const char* name;
-    int32_t moment;
+    TEvaluationMoment moment;
   } rows[] = {{r_, "r", AMemberAttributes::PosVar},
               {rDot_, "rDot", AMemberAttributes::VelVar},
               {rDDot_, "rDDot", AMemberAttributes::AccVar}};

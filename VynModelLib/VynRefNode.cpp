@@ -25,7 +25,8 @@ void QuaternionProduct(const double p[4], const double q[4], double out[4]) {
   out[3] = p[0] * q[3] + p[3] * q[0] + p[1] * q[2] - p[2] * q[1];
 }
 
-AMemberDeclaration Declare(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment) {
+AMemberDeclaration Declare(VynFolder* owner, const char* name, TInitialisation initialisation,
+                           TEvaluationMoment moment) {
   return {owner, name, initialisation, moment, AMemberAttributes::Normal};
 }
 
@@ -75,7 +76,7 @@ void VynRefNode::UpdateConfig() {
     return;
   }
   const AErrorInObject_OwnerNotAccepted error(this, VynRefFrame::RuntimeClass(), true);
-  error.Report(__FILE__, __LINE__);
+  error.Report();
   throw error;
 }
 

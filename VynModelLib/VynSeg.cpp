@@ -22,7 +22,8 @@ using M = AMemberAttributes;
 
 double* Elements(VynFloat* value) { return value->GetData()->GetDoubleData(); }
 
-AMemberDeclaration Declare(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment) {
+AMemberDeclaration Declare(VynFolder* owner, const char* name, TInitialisation initialisation,
+                           TEvaluationMoment moment) {
   return {owner, name, initialisation, moment, M::Normal};
 }
 

@@ -101,11 +101,10 @@ int32_t VynStyleRBFFun::GetKernelCode() const {
 
 double VynStyleRBFFun::GetParam() const { return param_->GetData()->GetDoubleData()[0]; }
 
-bool VynStyleRBFFun::ValidateValuesOfMoment(int32_t moment) {
+bool VynStyleRBFFun::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynStyle::ValidateValuesOfMoment(moment);
   if (moment != M::Const) return reacted;
-  if (GetParam() <= 0.0)
-    AErrorInObject_FloatValueOutOfRange(param_, 0.0, false, false, 0.0, false, true).Report(__FILE__, __LINE__);
+  if (GetParam() <= 0.0) AErrorInObject_FloatValueOutOfRange(param_, 0.0, false, false, 0.0, false, true).Raise();
   return true;
 }
 
@@ -142,7 +141,7 @@ void VynStyleBoundingBox::ComputeBoundaryPoints(const double* points, int64_t n,
       }
 }
 
-bool VynStyleBoundingBox::ValidateValuesOfMoment(int32_t moment) {
+bool VynStyleBoundingBox::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynStyle::ValidateValuesOfMoment(moment);
   if (moment != M::Const) return reacted;
   const AData& scale = *scaleXYZ_->GetData();

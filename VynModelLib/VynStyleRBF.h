@@ -25,7 +25,7 @@ class VynStyleRBFFun : public VynStyle {
   double GetParam() const;
 
   /// At Const: Param must be above 0.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
  private:
   VynEnumRBFFunType* type_;
@@ -44,7 +44,7 @@ class VynStyleBoundingBox : public VynStyle {
   void ComputeBoundaryPoints(const double* points, int64_t n, std::vector<double>& out) const;
 
   /// At Const: scales above 0, divisions at least 1.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
  private:
   VynEnumBoundingBoxType* type_;

@@ -56,7 +56,7 @@ bool FileExists(const std::string& name) {
 fs::file_time_type ModificationTime(const VynSurfFile* value, const std::string& name, const char* failure) {
   std::error_code error;
   const fs::file_time_type time = fs::last_write_time(fs::path(name), error);
-  if (error) AErrorInFile(value, failure, 0, int32_t(5)).Report(__FILE__, __LINE__);
+  if (error) AErrorInFile(value, failure, 0, int32_t(5)).Report();
   return time;
 }
 
@@ -137,14 +137,14 @@ void VynSurfFile::ValidateObject() {
 }
 
 void VynSurfFile::ResolveCache(size_t i, const std::string& name) {
-  if (!FileExists(name)) AErrorInFile(this, "VYNSURF file is not found.\n", 0, int32_t(5)).Report(__FILE__, __LINE__);
+  if (!FileExists(name)) AErrorInFile(this, "VYNSURF file is not found.\n", 0, int32_t(5)).Report();
   loadNames_[i] = name;
   if (!DeprecationWarned && EndsWithNoCase(name, kCacheExtensions[0]) && !upgradeCache_[i]) {
     AWarningInFile_DeprecatedFormat(this, ".vynsurf",
                                     "The version of this vynsurf file is not the newest version. The vynsurf file can "
                                     "be updated to the newest version by specifying the vynsurf file without a file "
                                     "extension")
-        .Report(__FILE__, __LINE__);
+        .Report();
     DeprecationWarned = true;
   }
 }
@@ -189,7 +189,7 @@ void VynSurfFile::ResolveStl(size_t i, const std::string& name) {
     if (stlExists)
       convertFromSTL_[i] = 1;
     else
-      AErrorInFile(this, "Neither STL nor VYNSURF file is found.\n", 0, int32_t(5)).Report(__FILE__, __LINE__);
+      AErrorInFile(this, "Neither STL nor VYNSURF file is found.\n", 0, int32_t(5)).Report();
   }
   if (hasStlEnding) return;
   if (convertFromSTL_[i])
@@ -211,9 +211,9 @@ void VynSurfFile::LoadFile(size_t i) {
     // A failed import writes no cache, so that the next load converts again
     // instead of reading a file without the mesh.
     if (!reader->ReadSTL(Wide(stlNames_[i])))
-      AErrorInFile(this, "Error while importing STL file.", 0, int32_t(5)).Report(__FILE__, __LINE__);
+      AErrorInFile(this, "Error while importing STL file.", 0, int32_t(5)).Report();
     const std::u16string target = Wide(targetNames_[i]);
-    if (!reader->WriteCacheFile(&target)) AErrorInFile(this, kSaveFailed, 0, int32_t(5)).Report(__FILE__, __LINE__);
+    if (!reader->WriteCacheFile(&target)) AErrorInFile(this, kSaveFailed, 0, int32_t(5)).Report();
     // The mesh just written is what reading the file back would give; a
     // large file's read would cost a good share of the conversion.
     if (loadNames_[i] == targetNames_[i] && reader->AdoptWrittenCacheFile()) {
@@ -231,13 +231,13 @@ void VynSurfFile::LoadFile(size_t i) {
                  known ? "Error while loading VYNSURF file."
                        : "Error while loading VYNSURF file, unsupported format in VYNSURF file.",
                  0, int32_t(5))
-        .Report(__FILE__, __LINE__);
+        .Report();
   }
   if (upgradeCache_[i]) {
     LogInfo("Converting VYNSURF file to newer format/extension. File '%s' to VYNSURF file '%s' \n", loadNames_[i],
             targetNames_[i]);
     const std::u16string target = Wide(targetNames_[i]);
-    if (!reader->WriteCacheFile(&target)) AErrorInFile(this, kSaveFailed, 0, int32_t(5)).Report(__FILE__, __LINE__);
+    if (!reader->WriteCacheFile(&target)) AErrorInFile(this, kSaveFailed, 0, int32_t(5)).Report();
   }
   readers_[i] = std::move(reader);
 }

@@ -32,7 +32,7 @@ VynSwitchVar* NewSwitchOff(VynFolder* owner, const char* name) {
   return member;
 }
 
-VynMatrix* NewMatrix(VynFolder* owner, const char* name, int32_t initialisation) {
+VynMatrix* NewMatrix(VynFolder* owner, const char* name, TInitialisation initialisation) {
   return NewMember<VynMatrix>({owner, name, initialisation, M::DesignVar});
 }
 
@@ -64,7 +64,7 @@ const char* ReadPoints(VynMatrix* points, const double*& data, int64_t& n) {
 // The error stops the fit: under the standard thresholds it is thrown.
 bool Failed(const VynObject* surface, const char* error) {
   if (error == nullptr) return false;
-  VynErrorInObject_IncompleteCppCodedError(surface, error, 5).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(surface, error, 5).Raise();
   return true;
 }
 

@@ -128,14 +128,13 @@ void VynSurfSTL::RebuildGeometry() {
 
 bool VynSurfSTL::CheckOpenSurface() const {
   const bool open = activeMesh_ != nullptr && activeMesh_->IsOpen();
-  if (open) ANoticeMechSystem_OpenSurface(this, "Hole in surface found.").Report(__FILE__, __LINE__);
+  if (open) ANoticeMechSystem_OpenSurface(this, "Hole in surface found.").Report();
   return open;
 }
 
 bool VynSurfSTL::CheckDegenerateTriangles() const {
   const bool degenerate = activeMesh_ != nullptr && activeMesh_->HasCollapsedTriangles();
-  if (degenerate)
-    AWarningMechSystem_DegenerateTriangles(this, "Degenerate triangels found.").Report(__FILE__, __LINE__);
+  if (degenerate) AWarningMechSystem_DegenerateTriangles(this, "Degenerate triangels found.").Report();
   return degenerate;
 }
 

@@ -25,7 +25,7 @@ using M = AMemberAttributes;
 constexpr const char* kCircularCapTooHigh =
     "Circular cap is set and CapRatio is higher than 1.0. Circular cap can't have a CapRatio above 1.0.";
 
-VynVar* NewVar(VynFolder* owner, const char* name, int32_t initialisation, double value) {
+VynVar* NewVar(VynFolder* owner, const char* name, TInitialisation initialisation, double value) {
   VynVar* member = NewVarMember({owner, name, initialisation, M::DesignVar});
   member->SetAllElements(value);
   return member;
@@ -51,7 +51,7 @@ VynSurfCylinder::VynSurfCylinder(VynFolder* owner, ACollectedStr name, AMemberAt
 
 VynSurfCylinder::~VynSurfCylinder() = default;
 
-bool VynSurfCylinder::ValidateValuesOfMoment(int32_t moment) {
+bool VynSurfCylinder::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynParamSurfAnalytical::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return reacted;
   builtRadius_ = ValueOf(radius_);
@@ -63,7 +63,7 @@ bool VynSurfCylinder::ValidateValuesOfMoment(int32_t moment) {
   builtCircular1_ = circularCap_->IsOn();
   builtCircular2_ = circularCap2_->IsDefinedInModel() ? circularCap2_->IsOn() : builtCircular1_;
   if ((builtCap1_ >= 1.0 && builtCircular1_) || (builtCap2_ >= 1.0 && builtCircular2_)) {
-    VynErrorInObject_IncompleteCppCodedError(this, kCircularCapTooHigh, 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, kCircularCapTooHigh, 5).Raise();
     if (builtCap1_ > 1.0) builtCircular1_ = false;
     if (builtCap2_ > 1.0) builtCircular2_ = false;
   }
@@ -81,7 +81,7 @@ VynSurfEllipsoid::VynSurfEllipsoid(VynFolder* owner, ACollectedStr name, AMember
 
 VynSurfEllipsoid::~VynSurfEllipsoid() = default;
 
-bool VynSurfEllipsoid::ValidateValuesOfMoment(int32_t moment) {
+bool VynSurfEllipsoid::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynParamSurfAnalytical::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return reacted;
   builtRadii_ = radius_->GetData()->GetDoubleData();
@@ -98,7 +98,7 @@ VynSurfSphere::VynSurfSphere(VynFolder* owner, ACollectedStr name, AMemberAttrib
 
 VynSurfSphere::~VynSurfSphere() = default;
 
-bool VynSurfSphere::ValidateValuesOfMoment(int32_t moment) {
+bool VynSurfSphere::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynParamSurfAnalytical::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return reacted;
   builtRadius_ = ValueOf(radius_);
@@ -116,7 +116,7 @@ VynSurfTorus::VynSurfTorus(VynFolder* owner, ACollectedStr name, AMemberAttribut
 
 VynSurfTorus::~VynSurfTorus() = default;
 
-bool VynSurfTorus::ValidateValuesOfMoment(int32_t moment) {
+bool VynSurfTorus::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynParamSurfAnalytical::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return reacted;
   builtMajor_ = ValueOf(major_);

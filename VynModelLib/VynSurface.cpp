@@ -36,7 +36,7 @@ void VynSurface::UpdateConfig() {
     return;
   }
   const AErrorInObject_OwnerNotAccepted error(this, VynRefFrame::RuntimeClass(), true);
-  error.Report(__FILE__, __LINE__);
+  error.Report();
   throw error;
 }
 
@@ -97,8 +97,7 @@ void VynSurface::GetNormalDerivatives(double* derivative, const double* params, 
 bool VynSurface::ClosestPoint(const double* point, double* params, const VynObject* reporter, bool restart) const {
   if (!geometry_) return false;
   const t_ErrVal status = geometry_->FindClosestPoint(point, params, restart);
-  if (!status.IsEmpty())
-    AWarningMechSystem_NonUniqueClosestPoint(reporter, this, status.what()).Report(__FILE__, __LINE__);
+  if (!status.IsEmpty()) AWarningMechSystem_NonUniqueClosestPoint(reporter, this, status.what()).Report();
   return true;
 }
 
@@ -125,7 +124,7 @@ VynParamSurf::VynParamSurf(VynFolder* owner, ACollectedStr name, AMemberAttribut
 
 VynParamSurf::~VynParamSurf() = default;
 
-bool VynParamSurf::ValidateValuesOfMoment(int32_t moment) {
+bool VynParamSurf::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynSurface::ValidateValuesOfMoment(moment);
   if (moment == AMemberAttributes::DesignVar) ++geometryVersion_;
   return reacted;

@@ -84,7 +84,7 @@ class VynParamSurf : public VynSurface {
   ~VynParamSurf() override;
 
   /// DesignVar counts the geometry version up by one.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   void CollectDependencies(std::unordered_set<VynObject*>& objects) const override;
   /// The binding, then the default visibility of viewSurface.
   void AfterLoad() override;
@@ -115,7 +115,7 @@ class VynSurfCylinder : public VynParamSurfAnalytical {
 
   /// DesignVar: CapRatio2 and CircularCap2 follow their first-end members
   /// unless the model sets them; then a new geometry.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
  protected:
   VynVar* GetRadiusMember() const { return radius_; }
@@ -140,7 +140,7 @@ class VynSurfEllipsoid : public VynParamSurfAnalytical {
   VynSurfEllipsoid(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynSurfEllipsoid() override;
 
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
  protected:
   VynVec3* GetRadiusMember() const { return radius_; }
@@ -156,7 +156,7 @@ class VynSurfSphere : public VynParamSurfAnalytical {
   VynSurfSphere(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynSurfSphere() override;
 
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
  private:
   VynVar* radius_;
@@ -169,7 +169,7 @@ class VynSurfTorus : public VynParamSurfAnalytical {
   VynSurfTorus(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
   ~VynSurfTorus() override;
 
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
  private:
   VynVar* major_;

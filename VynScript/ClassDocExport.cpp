@@ -188,7 +188,8 @@ VynObject* MakeInstance(const VynRuntimeClass* record, std::ostream& log) {
         AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal));
     if (instance && instance->IsFolder()) {
       auto* folder = static_cast<VynFolder*>(instance);
-      for (int32_t moment = 0; moment <= AMemberAttributes::NotDefined; ++moment)
+      for (TEvaluationMoment moment = AMemberAttributes::SysConst; moment <= AMemberAttributes::NotDefined;
+           moment = NextMoment(moment))
         folder->OnEvaluationMomentStart(moment);
     }
   } catch (const AUsrIO::AStdUsrMsg& message) {

@@ -3,22 +3,12 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "VynScript/MemberAttributes.h"
 #include "VynScript/RuntimeClass.h"
 
 namespace ATex {
 
 namespace {
-
-struct MomentName {
-  int32_t moment;
-  const char* name;
-};
-
-constexpr MomentName kMomentNames[] = {
-#define X(value, name) {value, name},
-#include "VynScript/EvalMoments.def"
-#undef X
-};
 
 // The quoting of the name-like pieces: apostrophes, as entities in HTML.
 void WriteQuoted(std::ostream& os, int mode, const std::string& text) {
@@ -42,11 +32,7 @@ void ClassOf::Write(std::ostream& os, int mode, int kindFlag) const {
     WriteQuoted(os, mode, name);
 }
 
-std::string EvalMomentName(int32_t moment) {
-  for (const MomentName& m : kMomentNames)
-    if (m.moment == moment) return m.name;
-  throw std::out_of_range("no evaluation moment " + std::to_string(moment));
-}
+std::string EvalMomentName(TEvaluationMoment moment) { return GetEvaluationMomentName(moment); }
 
 void EvalMomentOf::Write(std::ostream& os, int mode, int kindFlag) const {
   if (kindFlag == kKindFlagShowKind)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "VynScript/Parser/EvalMomentCodes.h"
 #include "base/TextPieces.h"
 
 struct VynRuntimeClass;
@@ -26,22 +27,22 @@ class ClassOf : public TextObject1Token {
 };
 
 /// The name of an evaluation moment (-1 NotDefinedDemand ... 14 NotDefined).
-/// Throws std::out_of_range for any other moment.
-std::string EvalMomentName(int32_t moment);
+/// Throws std::out_of_range for any other (cast) moment.
+std::string EvalMomentName(TEvaluationMoment moment);
 
 /// An evaluation moment by name, kind "EvaluationMoment". Writing a moment
 /// outside -1..14 throws std::out_of_range.
 class EvalMomentOf : public TextObject1Token {
  public:
-  explicit EvalMomentOf(int32_t moment) : TextObject1Token("EvaluationMoment"), moment_(moment) {}
+  explicit EvalMomentOf(TEvaluationMoment moment) : TextObject1Token("EvaluationMoment"), moment_(moment) {}
   std::unique_ptr<TextObject> Clone() const override { return std::make_unique<EvalMomentOf>(*this); }
   void Write(std::ostream& os, int mode, int kindFlag) const override;
   /// The moment's name.
   virtual std::string GetText() const { return EvalMomentName(moment_); }
-  int32_t GetMoment() const { return moment_; }
+  TEvaluationMoment GetMoment() const { return moment_; }
 
  private:
-  int32_t moment_;
+  TEvaluationMoment moment_;
 };
 
 }  // namespace ATex

@@ -173,7 +173,7 @@ std::unique_ptr<ArgumentList> I2VynObject::ParseClassOperationArguments(const CP
 void I2VynObject::ReportInvalidArgument(const CProgramArgParser::Option& option) {
   AUsrIO::AStdUsrMsg message(4);
   message.UpdShortText().AddText(InvalidArgumentText(option));
-  message.Report(__FILE__, __LINE__);
+  message.Report();
 }
 
 std::string I2VynObject::InvalidArgumentText(const CProgramArgParser::Option& option) {

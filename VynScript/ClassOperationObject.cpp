@@ -199,7 +199,7 @@ void IIVynObject::DoClassOperation(const std::string& name, const IOsmira::Argum
 }
 
 void IIVynObject::ReportInvalidArgument(const CProgramArgParser::Option& option) {
-  VynErrorInObject_IncompleteCppCodedError(&object_, InvalidArgumentText(option).c_str(), 4).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(&object_, InvalidArgumentText(option).c_str(), 4).Report();
 }
 
 std::unique_ptr<AData> IIVynObject::ConvertTypedArgument(const std::string& text) {

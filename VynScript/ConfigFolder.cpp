@@ -20,9 +20,9 @@ struct AConfigTables {
   std::vector<VynConfigFolder*> ordered;
   // The moment each walk last dispatched at; NotDefined when clear. Keeping
   // the moment means a walk of the next moment never meets a stale flag.
-  int32_t beginDone = AMemberAttributes::NotDefined;
-  int32_t stepDone = AMemberAttributes::NotDefined;
-  int32_t endDone = AMemberAttributes::NotDefined;
+  TEvaluationMoment beginDone = AMemberAttributes::NotDefined;
+  TEvaluationMoment stepDone = AMemberAttributes::NotDefined;
+  TEvaluationMoment endDone = AMemberAttributes::NotDefined;
 };
 
 AConfigTables& Tables() {
@@ -30,7 +30,7 @@ AConfigTables& Tables() {
   return tables;
 }
 
-VynIntVar* NewCounter(VynFolder* owner, const char* name, int32_t moment) {
+VynIntVar* NewCounter(VynFolder* owner, const char* name, TEvaluationMoment moment) {
   VynIntVar* counter = NewIntVarMember({owner, name, AMemberAttributes::Denied, moment, AMemberAttributes::System});
   counter->GetData()->SetInt(0, 0);
   return counter;
@@ -79,8 +79,7 @@ void VynConfigFolder::UpdateOutput() { CountUp(updOutput_); }
 void VynConfigFolder::Configure(VynConfigFolder* folder) {
   if (folder->state_ == 1) return;
   if (folder->state_ == -1) {
-    VynErrorInObject_IncompleteCppCodedError(folder, "Circular dependency in configuration.", 5)
-        .Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(folder, "Circular dependency in configuration.", 5).Raise();
     return;
   }
   folder->GetAcceptedOwners().Validate();
@@ -171,7 +170,7 @@ void VynConfigFolder::PrepareBeginEvaluation() {
   VynFolder::PrepareBeginEvaluation();
 }
 
-void VynConfigFolder::BeginEvaluateExpressions(int32_t moment) {
+void VynConfigFolder::BeginEvaluateExpressions(TEvaluationMoment moment) {
   AConfigTables& tables = Tables();
   if (tables.beginDone == moment) return;
   if (moment >= AMemberAttributes::ConfigVar) {
@@ -182,7 +181,7 @@ void VynConfigFolder::BeginEvaluateExpressions(int32_t moment) {
   WalkMemberFolders(*this, [moment](VynFolder& inner) { ::BeginEvaluateExpressions(inner, moment); });
 }
 
-void VynConfigFolder::StepEvaluateExpressions(int32_t moment) {
+void VynConfigFolder::StepEvaluateExpressions(TEvaluationMoment moment) {
   AConfigTables& tables = Tables();
   if (tables.stepDone == moment) return;
   if (moment >= AMemberAttributes::ConfigVar) {
@@ -194,7 +193,7 @@ void VynConfigFolder::StepEvaluateExpressions(int32_t moment) {
   WalkMemberFolders(*this, [moment](VynFolder& inner) { ::StepEvaluateExpressions(inner, moment); });
 }
 
-void VynConfigFolder::EndEvaluateExpressions(int32_t moment) {
+void VynConfigFolder::EndEvaluateExpressions(TEvaluationMoment moment) {
   AConfigTables& tables = Tables();
   if (tables.endDone == moment) return;
   if (moment >= AMemberAttributes::ConfigVar) {

@@ -61,11 +61,11 @@ class VynConfigFolder : public VynFolder {
   /// configuration folder reached runs OnEvaluationMomentStart on every
   /// ordered folder, then its own once more and walks its members; the
   /// others do nothing. Earlier moments walk like a plain folder.
-  void BeginEvaluateExpressions(int32_t moment);
+  void BeginEvaluateExpressions(TEvaluationMoment moment);
   /// The same with OnEvaluationMoment (its own not repeated).
-  void StepEvaluateExpressions(int32_t moment);
+  void StepEvaluateExpressions(TEvaluationMoment moment);
   /// The same with ValidateValuesOfMoment.
-  void EndEvaluateExpressions(int32_t moment);
+  void EndEvaluateExpressions(TEvaluationMoment moment);
   /// Clears the three dispatch flags.
   static void ClearMomentFlags();
 

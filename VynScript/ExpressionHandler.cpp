@@ -35,8 +35,8 @@ void ForgetMarks(const AExpressionHandler* handler, VynFolder* owner) {
   }
 }
 
-bool CallPreHook(VynFolder* folder, int32_t moment) { return folder->OnEvaluationMoment(moment); }
-bool CallPostHook(VynFolder* folder, int32_t moment) { return folder->ValidateValuesOfMoment(moment); }
+bool CallPreHook(VynFolder* folder, TEvaluationMoment moment) { return folder->OnEvaluationMoment(moment); }
+bool CallPostHook(VynFolder* folder, TEvaluationMoment moment) { return folder->ValidateValuesOfMoment(moment); }
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void AttachExpressionHandler(AExpressionHandler* handler, VynFolder* folder) {
     VynObject* member = folder->GetMembers()[i];
     if (!member) continue;
     if (VynValue* value = AsVynValue(member)) {
-      const int32_t moment = value->GetMemberAttributes().GetEvalMoment();
+      const TEvaluationMoment moment = value->GetMemberAttributes().GetEvalMoment();
       if (moment <= handler->start_ || moment > handler->target_) continue;
       if (!IsRegistrable(*value))
         handler->plain_.push_back(value);
@@ -87,8 +87,8 @@ void AExpressionHandler::Clear() {
 // A hook that reacted once stays for good; one that has never reacted is
 // dropped when the update reaches the target, and the next hook moves into
 // its place without being skipped.
-void AExpressionHandler::CallHooks(std::vector<VynFolder*>& folders, std::vector<int32_t>& counters, int32_t moment,
-                                   bool atTarget, HookCall call) {
+void AExpressionHandler::CallHooks(std::vector<VynFolder*>& folders, std::vector<int32_t>& counters,
+                                   TEvaluationMoment moment, bool atTarget, HookCall call) {
   size_t i = 0;
   while (i < folders.size()) {
     if (call(folders[i], moment)) {
@@ -108,7 +108,7 @@ void AExpressionHandler::Update() {
     value->BeginEvaluationMoment(target_);
   }
   const size_t count = evaluated_.size();
-  for (int32_t moment = start_ + 1; moment <= target_; ++moment) {
+  for (TEvaluationMoment moment = NextMoment(start_); moment <= target_; moment = NextMoment(moment)) {
     const bool atTarget = moment == target_;
     CallHooks(preHooks_, preCounters_, moment, atTarget, &CallPreHook);
     // Each value is evaluated for the target, once per update, in the first

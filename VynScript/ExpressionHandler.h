@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "VynScript/Parser/EvalMomentCodes.h"
+
 class VynFolder;
 class VynValue;
 
@@ -15,15 +17,15 @@ class AExpressionHandler {
  public:
   /// The start moment is the previous handler's target, else target - 1;
   /// the handler steps the moments start + 1 .. target. Lists start empty.
-  AExpressionHandler(int32_t targetMoment, VynFolder* owner, AExpressionHandler* previous)
-      : owner_(owner), target_(targetMoment), start_(previous ? previous->target_ : targetMoment - 1) {}
+  AExpressionHandler(TEvaluationMoment targetMoment, VynFolder* owner, AExpressionHandler* previous)
+      : owner_(owner), target_(targetMoment), start_(previous ? previous->target_ : PreviousMoment(targetMoment)) {}
   AExpressionHandler(const AExpressionHandler&) = delete;
   AExpressionHandler& operator=(const AExpressionHandler&) = delete;
   virtual ~AExpressionHandler() = default;
 
-  int32_t GetTargetMoment() const { return target_; }
-  int32_t GetStartMoment() const { return start_; }
-  void SetStartMoment(int32_t moment) { start_ = moment; }
+  TEvaluationMoment GetTargetMoment() const { return target_; }
+  TEvaluationMoment GetStartMoment() const { return start_; }
+  void SetStartMoment(TEvaluationMoment moment) { start_ = moment; }
   VynFolder* GetOwner() const { return owner_; }
 
   /// Registers the owner's tree (AttachExpressionHandler of this and owner).
@@ -49,13 +51,13 @@ class AExpressionHandler {
 
  private:
   friend void AttachExpressionHandler(AExpressionHandler* handler, VynFolder* folder);
-  using HookCall = bool (*)(VynFolder* folder, int32_t moment);
-  static void CallHooks(std::vector<VynFolder*>& folders, std::vector<int32_t>& counters, int32_t moment, bool atTarget,
-                        HookCall call);
+  using HookCall = bool (*)(VynFolder* folder, TEvaluationMoment moment);
+  static void CallHooks(std::vector<VynFolder*>& folders, std::vector<int32_t>& counters, TEvaluationMoment moment,
+                        bool atTarget, HookCall call);
 
   VynFolder* owner_;
-  int32_t target_;
-  int32_t start_;
+  TEvaluationMoment target_;
+  TEvaluationMoment start_;
   std::vector<VynValue*> evaluated_;
   std::vector<VynValue*> early_;
   std::vector<VynValue*> plain_;

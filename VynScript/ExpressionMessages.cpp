@@ -145,8 +145,9 @@ AError_UnsupportedFunctionArgumentsList::AError_UnsupportedFunctionArgumentsList
 }
 OSMIRA_MESSAGE_CLASS_DEFINE(AError_UnsupportedFunctionArgumentsList, nullptr, nullptr, nullptr);
 
-AError_ArgumentNotEvaluatedYet::AError_ArgumentNotEvaluatedYet(const AToken* token, int32_t moment,
-                                                               const VynObject* argument, int32_t argumentMoment)
+AError_ArgumentNotEvaluatedYet::AError_ArgumentNotEvaluatedYet(const AToken* token, TEvaluationMoment moment,
+                                                               const VynObject* argument,
+                                                               TEvaluationMoment argumentMoment)
     : AStdUsrMsg(5, MakeTokenOrigin(token)) {
   AUsrIO::AddTokenPrefix(*this, token);
   UpdShortText().AddText(kEvaluationFailedAt).Add(ATex::EvalMomentOf(moment)).AddText(kArgumentIntro);
@@ -154,4 +155,5 @@ AError_ArgumentNotEvaluatedYet::AError_ArgumentNotEvaluatedYet(const AToken* tok
   UpdShortText().AddText(kNotReadyUntil).Add(ATex::EvalMomentOf(argumentMoment));
   AddTexts(UpdDetailText(), {kNotEvaluatedDetail1, kNotEvaluatedDetail2, kNotEvaluatedDetail3, kNotEvaluatedDetail4});
 }
-OSMIRA_MESSAGE_CLASS_DEFINE(AError_ArgumentNotEvaluatedYet, nullptr, 14, nullptr, 14);
+OSMIRA_MESSAGE_CLASS_DEFINE(AError_ArgumentNotEvaluatedYet, nullptr, AEvalMomentCodes::NotDefined, nullptr,
+                            AEvalMomentCodes::NotDefined);

@@ -11,6 +11,7 @@
 
 #include "VynScript/MessageParts.h"
 #include "VynScript/MessageShapes.h"
+#include "VynScript/Parser/EvalMomentCodes.h"
 
 class AData;
 class AToken;
@@ -87,6 +88,6 @@ class AError_UnsupportedFunctionArgumentsList : public AUsrIO::AStdUsrMsg {
 class AError_ArgumentNotEvaluatedYet : public AUsrIO::AStdUsrMsg {
   OSMIRA_MESSAGE_CLASS()
  public:
-  AError_ArgumentNotEvaluatedYet(const AToken* token, int32_t moment, const VynObject* argument,
-                                 int32_t argumentMoment);
+  AError_ArgumentNotEvaluatedYet(const AToken* token, TEvaluationMoment moment, const VynObject* argument,
+                                 TEvaluationMoment argumentMoment);
 };

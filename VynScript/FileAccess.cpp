@@ -38,7 +38,7 @@ using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 using XPathPtr = std::unique_ptr<xmlXPathObject, XPathObjectFree>;
 
 void Report(const TFileData& record, const char* explanation) {
-  AErrorInFile(record.completeSourcePath.CStr(), explanation, 0, true).Report(__FILE__, __LINE__);
+  AErrorInFile(record.completeSourcePath.CStr(), explanation, 0, true).Report();
 }
 
 bool IsLocalScheme(const TFileData& record) {

@@ -21,7 +21,7 @@ bool DoSaveStringToFile(const VynString& value, const std::string& fileArgument,
   std::FILE* file = std::fopen(local.c_str(), "w");
   if (file == nullptr) {
     AErrorInFile(local.c_str(), "Unable to write to file - The file could not be opened for writing.", 0, true)
-        .Report(__FILE__, __LINE__);
+        .Report();
     DeleteTempFileVar(target, false);
     return false;
   }
@@ -34,7 +34,7 @@ bool DoSaveStringToFile(const VynString& value, const std::string& fileArgument,
   written = std::fclose(file) == 0 && written;
   if (!written)
     AErrorInFile(local.c_str(), "Unable to write to file - The file could not be written completely.", 0, true)
-        .Report(__FILE__, __LINE__);
+        .Report();
   // The copy goes back into its source only once it is complete and closed.
   DeleteTempFileVar(target, written);
   return written;

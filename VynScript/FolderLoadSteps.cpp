@@ -26,21 +26,21 @@ VynFolder* AsFolder(VynObject* member) { return member->IsFolder() ? static_cast
 
 // A configuration folder walks its own subtree: from ConfigVar on it hands
 // each event to all configuration folders in dependency order, once.
-void BeginEvaluateExpressions(VynFolder& folder, int32_t moment) {
+void BeginEvaluateExpressions(VynFolder& folder, TEvaluationMoment moment) {
   if (auto* config = dynamic_cast<VynConfigFolder*>(&folder)) return config->BeginEvaluateExpressions(moment);
   folder.OnEvaluationMomentStart(moment);
   for (size_t i = 0; i < folder.GetMemberCount(); ++i)
     if (VynFolder* inner = AsFolder(folder.GetMembers()[i])) BeginEvaluateExpressions(*inner, moment);
 }
 
-void StepEvaluateExpressions(VynFolder& folder, int32_t moment) {
+void StepEvaluateExpressions(VynFolder& folder, TEvaluationMoment moment) {
   if (auto* config = dynamic_cast<VynConfigFolder*>(&folder)) return config->StepEvaluateExpressions(moment);
   folder.OnEvaluationMoment(moment);
   for (size_t i = 0; i < folder.GetMemberCount(); ++i)
     if (VynFolder* inner = AsFolder(folder.GetMembers()[i])) StepEvaluateExpressions(*inner, moment);
 }
 
-void EndEvaluateExpressions(VynFolder& folder, int32_t moment) {
+void EndEvaluateExpressions(VynFolder& folder, TEvaluationMoment moment) {
   if (auto* config = dynamic_cast<VynConfigFolder*>(&folder)) return config->EndEvaluateExpressions(moment);
   folder.ValidateValuesOfMoment(moment);
   for (size_t i = 0; i < folder.GetMemberCount(); ++i)
@@ -53,7 +53,7 @@ void ForgetExpressionHandler(VynFolder& folder) {
     if (member->IsFolder()) ForgetExpressionHandler(static_cast<VynFolder&>(*member));
 }
 
-void EvaluateExpressionsOfTree(VynObject* root, int32_t moment, bool once) {
+void EvaluateExpressionsOfTree(VynObject* root, TEvaluationMoment moment, bool once) {
   std::vector<VynObject*> stack{root};
   while (!stack.empty()) {
     VynObject* object = stack.back();
@@ -82,13 +82,13 @@ void ReportDeprecated(const VynFolder& folder) {
   for (const VynObject* member : folder.GetMembers()) {
     if (IsDeprecated(member) && member->IsDefinedInModel())
       ASystemMessages::AError_DeprecatedObject(member, member->GetMemberAttributes().GetDescription().c_str(), 3)
-          .Report(__FILE__, __LINE__);
+          .Report();
     if (const auto* reference = dynamic_cast<const VynRefObject*>(member)) {
       const VynObject* target = reference->GetTarget();
       if (target && IsDeprecated(target))
         ASystemMessages::AError_DeprecatedRefObjectTarget(member,
                                                           target->GetMemberAttributes().GetDescription().c_str(), 3)
-            .Report(__FILE__, __LINE__);
+            .Report();
     }
   }
 }
@@ -109,7 +109,7 @@ void SetAppearanceRecursive(VynFolder& folder, const std::string& note) {
   }
 }
 
-void SetInitialisationRecursive(VynFolder& folder, int32_t rule) {
+void SetInitialisationRecursive(VynFolder& folder, TInitialisation rule) {
   for (VynObject* member : folder.GetMembers()) {
     member->GetMemberAttributes().SetInitialisation(rule);
     if (auto* inner = dynamic_cast<VynFolder*>(member)) SetInitialisationRecursive(*inner, rule);

@@ -7,16 +7,18 @@
 #include <cstdint>
 #include <string>
 
+#include "VynScript/MemberAttributes.h"
+
 class VynFolder;
 class VynObject;
 
 /// Calls OnEvaluationMomentStart on the folder, then on its member folders
 /// (each before its own member folders, in member order).
-void BeginEvaluateExpressions(VynFolder& folder, int32_t moment);
+void BeginEvaluateExpressions(VynFolder& folder, TEvaluationMoment moment);
 /// The same walk calling OnEvaluationMoment.
-void StepEvaluateExpressions(VynFolder& folder, int32_t moment);
+void StepEvaluateExpressions(VynFolder& folder, TEvaluationMoment moment);
 /// The same walk calling ValidateValuesOfMoment.
-void EndEvaluateExpressions(VynFolder& folder, int32_t moment);
+void EndEvaluateExpressions(VynFolder& folder, TEvaluationMoment moment);
 
 /// Clears the current handler of the folder and of every folder below it.
 void ForgetExpressionHandler(VynFolder& folder);
@@ -24,7 +26,7 @@ void ForgetExpressionHandler(VynFolder& folder);
 /// Evaluates every value below root for the moment, depth first in member
 /// order. A user message thrown by a value is logged once more as
 /// AError_ErrorInExpression at the value's expression, then thrown on.
-void EvaluateExpressionsOfTree(VynObject* root, int32_t moment, bool once);
+void EvaluateExpressionsOfTree(VynObject* root, TEvaluationMoment moment, bool once);
 
 /// Warns (printed, not thrown) about every member marked deprecated that the
 /// model sets, and every reference member whose target is deprecated.
@@ -35,4 +37,4 @@ void ReportDeprecatedRecursive(const VynFolder& folder);
 /// Marks the folder and everything below it Deprecated with the note.
 void SetAppearanceRecursive(VynFolder& folder, const std::string& note);
 /// Gives every member below the folder, but not the folder, the rule.
-void SetInitialisationRecursive(VynFolder& folder, int32_t rule);
+void SetInitialisationRecursive(VynFolder& folder, TInitialisation rule);

@@ -275,8 +275,7 @@ void CopySendToFiles(const std::vector<SendToFileRecord>& records, const std::st
     line << "Copying file : " << record.sourcePath << "  ->  " << target.generic_string();
     if (record.relativeText.empty() || inside.empty() || *inside.begin() == "..") {
       line << " - failed (target outside the destination folder)\n";
-      AErrorInFile(record.sourcePath.c_str(), "Target outside the destination folder", 0, true)
-          .Report(__FILE__, __LINE__);
+      AErrorInFile(record.sourcePath.c_str(), "Target outside the destination folder", 0, true).Report();
       continue;
     }
     std::error_code error;
@@ -293,7 +292,7 @@ void CopySendToFiles(const std::vector<SendToFileRecord>& records, const std::st
       if (c == '\n') c = ' ';
     std::erase(text, '\r');
     Log(LogChan::SYSTEM.Error, " - failed (%s)\n", text.c_str());
-    AErrorInFile(record.sourcePath.c_str(), text.c_str(), 0, true).Report(__FILE__, __LINE__);
+    AErrorInFile(record.sourcePath.c_str(), text.c_str(), 0, true).Report();
   }
   if (!mainTarget.empty()) Log(LogChan::SYSTEM.Info, "\nThe main file of the copy is %s\n", mainTarget.c_str());
 }

@@ -12,8 +12,8 @@ using NameTable = std::map<int32_t, std::string>;
 // destroyed, so that names asked for during static destruction stay valid.
 const NameTable& EvaluationMomentNames() {
   static const NameTable* table = new NameTable{
-#define X(value, name) {value, name},
-#include "VynScript/EvalMoments.def"
+#define X(id, value, name) {value, name},
+#include "VynScript/Parser/EvalMoments.def"
 #undef X
   };
   return *table;
@@ -21,7 +21,7 @@ const NameTable& EvaluationMomentNames() {
 
 const NameTable& AppearanceNames() {
   static const NameTable* table = new NameTable{
-#define X(value, name) {value, name},
+#define X(id, value, name) {value, name},
 #include "VynScript/AppearanceStates.def"
 #undef X
   };
@@ -30,18 +30,33 @@ const NameTable& AppearanceNames() {
 
 const NameTable& InitialisationNames() {
   static const NameTable* table = new NameTable{
-#define X(value, name) {value, name},
+#define X(id, value, name) {value, name},
 #include "VynScript/InitialisationRules.def"
 #undef X
   };
   return *table;
 }
 
+template <typename Code>
+std::optional<Code> CodeOf(const NameTable& table, int64_t number) {
+  if (number < INT32_MIN || number > INT32_MAX || !table.count(static_cast<int32_t>(number))) return std::nullopt;
+  return static_cast<Code>(number);
+}
+
 }  // namespace
 
-const std::string& GetEvaluationMomentName(int32_t moment) { return EvaluationMomentNames().at(moment); }
-const std::string& GetAppearanceName(int32_t appearance) { return AppearanceNames().at(appearance); }
-const std::string& GetInitialisationName(int32_t initialisation) { return InitialisationNames().at(initialisation); }
+const std::string& GetEvaluationMomentName(TEvaluationMoment moment) { return EvaluationMomentNames().at(moment); }
+const std::string& GetAppearanceName(TObjectAppearanceState appearance) { return AppearanceNames().at(appearance); }
+const std::string& GetInitialisationName(TInitialisation initialisation) {
+  return InitialisationNames().at(initialisation);
+}
+
+std::optional<TObjectAppearanceState> AppearanceFromNumber(int64_t number) {
+  return CodeOf<TObjectAppearanceState>(AppearanceNames(), number);
+}
+std::optional<TInitialisation> InitialisationFromNumber(int64_t number) {
+  return CodeOf<TInitialisation>(InitialisationNames(), number);
+}
 
 const std::string& AMemberAttributes::EmptyDescription() {
   static const std::string* empty = new std::string;

@@ -27,12 +27,10 @@ class VynVector;
 struct AMemberDeclaration {
   VynFolder* owner;
   const char* name;
-  /// An AMemberAttributes::TInitialisation.
-  int32_t initialisation;
-  /// A TEvaluationMoment.
-  int32_t evalMoment;
-  /// An AMemberAttributes::TObjectAppearanceState; Normal when absent.
-  std::optional<int32_t> appearance = std::nullopt;
+  TInitialisation initialisation;
+  TEvaluationMoment evalMoment;
+  /// Normal when absent.
+  std::optional<TObjectAppearanceState> appearance = std::nullopt;
 };
 
 /// The attributes of the declared member: its rule, moment and appearance,

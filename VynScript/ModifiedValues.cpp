@@ -82,7 +82,7 @@ void SaveModifiedValues(VynObject& object, const char* fileName) {
   for (VynValue* value : ValuesOf{&object}) {
     if (!value->IsModified()) continue;
     if (!CanBeWritten(*value)) {
-      VynErrorInObject_IncompleteCppCodedError(value, kNotWritable, 3).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(value, kNotWritable, 3).Report();
       continue;
     }
     std::ostringstream text;
@@ -93,7 +93,7 @@ void SaveModifiedValues(VynObject& object, const char* fileName) {
   // old values file as it was.
   if (const std::optional<std::string> failure = ReplaceFileContents(name, contents)) {
     const std::string explanation = "File could not be written (" + *failure + "); an existing file is left as it was";
-    AErrorInFile(name.c_str(), explanation.c_str(), 0, true).Report(__FILE__, __LINE__);
+    AErrorInFile(name.c_str(), explanation.c_str(), 0, true).Report();
   }
 }
 

@@ -8,14 +8,14 @@ void VynObject::CheckInitialisation() {
   switch (attributes_.GetInitialisation()) {
     case AMemberAttributes::Obligatory:
       // A default given by class code does not count: the model must say it.
-      if (!IsInitialisedByDeclaration()) AErrorInObject_DefineDemandUnsatisfied(this).Report(__FILE__, __LINE__);
+      if (!IsInitialisedByDeclaration()) AErrorInObject_DefineDemandUnsatisfied(this).Raise();
       break;
     case AMemberAttributes::Denied:
       if (!declarationScope_) break;
       if (declarationScope_->AssignedExpression())
-        AError_InitDenied(declarationScope_->GetAssignedExpressionToken()).Report(__FILE__, __LINE__);
+        AError_InitDenied(declarationScope_->GetAssignedExpressionToken()).Raise();
       else if (const ANameScopeElement* initialiser = declarationScope_->GetInitialiserElement())
-        AError_InitDenied(initialiser->GetToken()).Report(__FILE__, __LINE__);
+        AError_InitDenied(initialiser->GetToken()).Raise();
       break;
     default:
       break;

@@ -74,7 +74,7 @@ void VynObjectPtr::ValidateObject() {
   if (!allowedClasses_.empty()) {
     for (int i = 0; i < data->GetNumberOfElements(); ++i) {
       const VynObject* object = data->At(i).object;
-      if (!IsAllowed(object)) AErrorInObject_TypeErrorForTypeRestrictedPointer(this, object).Report(__FILE__, __LINE__);
+      if (!IsAllowed(object)) AErrorInObject_TypeErrorForTypeRestrictedPointer(this, object).Raise();
     }
   }
   VynValue::ValidateObject();

@@ -98,7 +98,7 @@ void AAcceptedOwners::Validate() {
   }
   std::string accepted;
   for (size_t i = 0; i < classes_.size(); ++i) accepted += (i ? ", " : "") + GetExpectationText(i);
-  AErrorInObject_OwnerNotAccepted(GetObject(), accepted.c_str()).Report(__FILE__, __LINE__);
+  AErrorInObject_OwnerNotAccepted(GetObject(), accepted.c_str()).Raise();
 }
 
 void AAcceptedOwners::Add(const VynRuntimeClass* record, bool orDerived) {
@@ -134,7 +134,7 @@ void AExpectedMembers::Validate() {
     if (found >= minimum_[i] && (maximum_[i] == 0 || found <= maximum_[i])) continue;
     const AMemberExpectation expectation{classes_[i], ClampToInt32(minimum_[i]), ClampToInt32(maximum_[i]), depth_[i]};
     AErrorInObject_MemberExpectationNotSatisfied(folder_, &expectation, AMemberCount{ClampToInt32(found), true})
-        .Report(__FILE__, __LINE__);
+        .Raise();
     return;
   }
 }

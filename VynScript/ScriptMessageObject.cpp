@@ -67,7 +67,7 @@ void VynMessage::AfterCreate() {
   Issue();
 }
 
-bool VynMessage::ValidateValuesOfMoment(int32_t moment) {
+bool VynMessage::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool result = VynParent::ValidateValuesOfMoment(moment);
   const VynSwitchVar* trigger = nullptr;
   if (moment == AMemberAttributes::Const)
@@ -86,7 +86,7 @@ void VynMessage::Issue() const {
   for (size_t i = 0; i < std::size(kStateNames); ++i) {
     if (std::strcmp(state.CStr(), kStateNames[i]) != 0) continue;
     const int32_t type = kFirstMessageType + static_cast<int32_t>(i);
-    VynErrorInObject_IncompleteCppCodedError(this, text ? text : "", type).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, text ? text : "", type).Report();
     return;
   }
 }

@@ -34,7 +34,7 @@ class VynMessage : public VynClassRow<VynMessage>::ParentType {
   void AfterCreate() override;
   /// At Const with TriggerConst on, and at RuntimeVar with TriggerRuntime on,
   /// issues the message (answering true).
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// Reports Message as the type Type names; a fatal one is thrown.
   void Issue() const;
 

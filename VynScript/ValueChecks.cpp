@@ -57,16 +57,16 @@ void ReportInitCheck(InitCheck check, const VynValue& value, const ANameScopeEle
     case InitCheck::None:
       return;
     case InitCheck::DefineDemand:
-      AErrorInObject_DefineDemandUnsatisfied(&value).Report(__FILE__, __LINE__);
+      AErrorInObject_DefineDemandUnsatisfied(&value).Raise();
       return;
     case InitCheck::DefaultNotAllowed:
-      AError_DefaultIsNotAllovedForObligatoryInit(contentToken, recordToken).Report(__FILE__, __LINE__);
+      AError_DefaultIsNotAllovedForObligatoryInit(contentToken, recordToken).Raise();
       return;
     case InitCheck::InitDenied:
-      AError_InitDenied(recordToken).Report(__FILE__, __LINE__);
+      AError_InitDenied(recordToken).Raise();
       return;
     case InitCheck::SetToObligatory:
-      AError_SetToObligatoryAndNotInitialized(contentToken, recordToken).Report(__FILE__, __LINE__);
+      AError_SetToObligatoryAndNotInitialized(contentToken, recordToken).Raise();
       return;
   }
 }
@@ -81,7 +81,7 @@ bool VynValue::CheckOwnInitialisation() {
   // assigning a Denied member is refused.
   if (ANameScope::GetAssignmentElement(scope) && scope->GetInitialiserElement()) row = kOwnAssignmentRow;
   if (OwnerAssignsPastValue(*this)) {
-    if (row == AMemberAttributes::Obligatory) AErrorInObject_DefineDemandUnsatisfied(this).Report(__FILE__, __LINE__);
+    if (row == AMemberAttributes::Obligatory) AErrorInObject_DefineDemandUnsatisfied(this).Raise();
     if (row == AMemberAttributes::Optional) row = AMemberAttributes::Denied;
   }
   const ANameScopeElement* record = scope ? scope->GetAssignmentRecord() : nullptr;
@@ -135,18 +135,18 @@ void VynValue::EvaluatePreprocVar() {
   ANameScope* scope = FindPreprocScope();
   if (!scope) {
     if (GetMemberAttributes().GetInitialisation() == AMemberAttributes::Obligatory)
-      AErrorInObject_DefineDemandUnsatisfied(this).Report(__FILE__, __LINE__);
+      AErrorInObject_DefineDemandUnsatisfied(this).Raise();
     return;
   }
   AExpression3Gen* expression = scope->AssignedExpression();
   const ANameScopeElement* assignment = scope->GetAssignmentElement();
   if (GetMemberAttributes().GetInitialisation() == AMemberAttributes::Denied && (expression || assignment)) {
     const AToken* token = expression ? expression->GetToken() : assignment->GetToken();
-    AError_InitDenied(token).Report(__FILE__, __LINE__);
+    AError_InitDenied(token).Raise();
   }
   scope->BindObject(this);
   if (expression)
     expression->EvaluatePreprocessor();
   else if (assignment)
-    AError_ExpressionErrorForPreProcVar(assignment->GetToken()).Report(__FILE__, __LINE__);
+    AError_ExpressionErrorForPreProcVar(assignment->GetToken()).Report();
 }

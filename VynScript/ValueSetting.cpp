@@ -22,7 +22,7 @@ namespace {
 #undef TEXT
 
 void ReportSetMessage(const VynValue* value, const char* text, int32_t type) {
-  VynErrorInObject_IncompleteCppCodedError(value, text, type).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(value, text, type).Report();
 }
 
 // The value's data as the editor first shows it: the elements only, strings

@@ -128,7 +128,7 @@ void VynFolder::PrepareBeginEvaluation() {
   for (VynObject* member : members_) member->PrepareBeginEvaluation();
 }
 
-void VynFolder::BeginEvaluationMoment(int32_t moment) {
+void VynFolder::BeginEvaluationMoment(TEvaluationMoment moment) {
   for (VynObject* member : members_) member->BeginEvaluationMoment(moment);
 }
 
@@ -137,7 +137,7 @@ void VynFolder::DoLoad_LinkIds(bool flag) {
   if (ANameScope::GetAssignedExpression(scope)) {
     // Unresolved names inside the expression are reported first.
     scope->LinkAssignedExpression(flag ? 1 : 0);
-    AError_ExpressionAssignmentIsNotExpected(scope->GetAssignedExpressionToken()).Report(__FILE__, __LINE__);
+    AError_ExpressionAssignmentIsNotExpected(scope->GetAssignedExpressionToken()).Raise();
     return;
   }
   for (VynObject* member : members_) member->DoLoad_LinkIds(flag);
@@ -165,10 +165,10 @@ AReferenceGraphNode* VynFolder::BuildReferenceGraph() {
   return node;
 }
 
-bool VynFolder::OnEvaluationMomentStart(int32_t) { return false; }
-bool VynFolder::OnEvaluationMoment(int32_t) { return false; }
+bool VynFolder::OnEvaluationMomentStart(TEvaluationMoment) { return false; }
+bool VynFolder::OnEvaluationMoment(TEvaluationMoment) { return false; }
 
-bool VynFolder::ValidateValuesOfMoment(int32_t moment) {
+bool VynFolder::ValidateValuesOfMoment(TEvaluationMoment moment) {
   bool checkedAtEveryUpdate = false;
   for (VynObject* member : members_) {
     if (member && member->IsValue() && member->GetMemberAttributes().GetEvalMoment() == moment) {

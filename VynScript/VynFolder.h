@@ -105,7 +105,7 @@ class VynFolder : public VynRealObject {
   void CheckCircularDependencies() override;
   void CheckCircularExpression(std::vector<VynValue*>& chain, bool counting, bool passThrough) override;
   void PrepareBeginEvaluation() override;
-  void BeginEvaluationMoment(int32_t moment) override;
+  void BeginEvaluationMoment(TEvaluationMoment moment) override;
   /// Refuses an expression assigned to the folder, else forwards.
   void DoLoad_LinkIds(bool flag) override;
   /// ValidateObject on the folder, then ValidateTree on every member.
@@ -121,14 +121,14 @@ class VynFolder : public VynRealObject {
   // ---- Evaluation hooks and driver ----
 
   /// Hooks for subclasses; false here.
-  virtual bool OnEvaluationMomentStart(int32_t moment);
-  virtual bool OnEvaluationMoment(int32_t moment);
+  virtual bool OnEvaluationMomentStart(TEvaluationMoment moment);
+  virtual bool OnEvaluationMoment(TEvaluationMoment moment);
   /// The post-hook of a moment: validates the member values of that moment;
   /// at ConfigVar also the folder itself (class hook and expected members),
   /// answering true. For every other moment true only when one of those
   /// values is checked at every update (IsCheckedAtEveryUpdate), so that the
   /// handler keeps calling the folder.
-  virtual bool ValidateValuesOfMoment(int32_t moment);
+  virtual bool ValidateValuesOfMoment(TEvaluationMoment moment);
   /// Attaches the folder's own handler on first use, then runs its update.
   void UpdateExpressions();
   /// Empties the folder's handler and marks it not attached.

@@ -118,7 +118,7 @@ VynMonoFunction* VynFunction::SelectMonoFunction(AExpression3Gen* call, const AD
 
 void VynFunction::ReportUnsupportedArguments(AExpression3Gen* call, const ADataList& arguments) const {
   const AError_UnsupportedFunctionArgumentsList message(call ? call->GetToken() : nullptr, &arguments, this);
-  message.Report(__FILE__, __LINE__);
+  message.Report();
   throw message;  // Report throws every message of type 5; this keeps the promise of [[noreturn]]
 }
 
@@ -152,12 +152,14 @@ std::vector<AFunctionInterface::ExtraDependency> VynFunction::GetExtraDependenci
   return out;
 }
 
-void VynFunction::EvaluateDependencies(int32_t moment, bool once, bool) {
+void VynFunction::EvaluateDependencies(TEvaluationMoment moment, bool once, bool) {
   for (VynObject* object : extraDependencies_)
     if (VynValue* value = AsVynValue(object)) value->Evaluate(moment, once);
 }
 
-void VynFunction::EvaluateMemberTree(int32_t moment, bool once) { EvaluateExpressionsOfTree(this, moment, once); }
+void VynFunction::EvaluateMemberTree(TEvaluationMoment moment, bool once) {
+  EvaluateExpressionsOfTree(this, moment, once);
+}
 
 const AData* VynFunction::Evaluate(AExpression3Gen* call, const std::vector<const AData*>& arguments) {
   VynValue* ret = EvaluateCall(call, arguments);

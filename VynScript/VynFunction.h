@@ -112,8 +112,8 @@ class VynMonoFunction : public VynFunctionBase {
   bool Accepts(const ADataList& arguments) const;
 
   /// The moment from which the signature's result may be computed; -1 none.
-  int32_t GetEvaluationMomentField() const { return evaluationMoment_; }
-  void SetEvaluationMomentField(int32_t moment) { evaluationMoment_ = moment; }
+  TEvaluationMoment GetEvaluationMomentField() const { return evaluationMoment_; }
+  void SetEvaluationMomentField(TEvaluationMoment moment) { evaluationMoment_ = moment; }
 
   /// The signature's class documentation after the object's: the
   /// MonoFunction element with its return class and arguments.
@@ -122,7 +122,7 @@ class VynMonoFunction : public VynFunctionBase {
                                   const std::string& suffix) const override;
 
  private:
-  int32_t evaluationMoment_ = -1;
+  TEvaluationMoment evaluationMoment_ = AMemberAttributes::NotDefinedDemand;
   VynFunctionArgList* argList_;
 };
 
@@ -152,8 +152,8 @@ class VynFunction : public VynFunctionBase, public AFunctionInterface {
   /// listing, " )" and a newline.
   void ListSignatures(std::string& text) const;
 
-  int32_t GetEvaluationMomentField() const { return evaluationMoment_; }
-  void SetEvaluationMomentField(int32_t moment) { evaluationMoment_ = moment; }
+  TEvaluationMoment GetEvaluationMomentField() const { return evaluationMoment_; }
+  void SetEvaluationMomentField(TEvaluationMoment moment) { evaluationMoment_ = moment; }
 
   /// A registration slot that forgets the object when it is destroyed, so
   /// that a registration function never hands out a deleted object.
@@ -161,18 +161,18 @@ class VynFunction : public VynFunctionBase, public AFunctionInterface {
 
   // ---- AFunctionInterface ----
   VynObject* GetFunctionObject() override { return this; }
-  int32_t GetFunctionEvaluationMoment() const override { return evaluationMoment_; }
+  TEvaluationMoment GetFunctionEvaluationMoment() const override { return evaluationMoment_; }
   /// The function's value members (their attribute moments) and signatures
   /// (their moment fields), in member order: what dates a call.
   std::vector<ExtraDependency> GetExtraDependencies() const override;
-  void EvaluateDependencies(int32_t moment, bool once, bool relink) override;
-  void EvaluateMemberTree(int32_t moment, bool once) override;
+  void EvaluateDependencies(TEvaluationMoment moment, bool once, bool relink) override;
+  void EvaluateMemberTree(TEvaluationMoment moment, bool once) override;
   const AData* Evaluate(AExpression3Gen* call, const std::vector<const AData*>& arguments) override;
   void AddRegisteredDependencies(VynValue* value) override;
   void AddMemberDependencies(std::vector<VynValue*>& chain, bool counting) override;
 
  private:
-  int32_t evaluationMoment_ = -1;
+  TEvaluationMoment evaluationMoment_ = AMemberAttributes::NotDefinedDemand;
   VynMemberPick<VynMonoFunction>* signatures_;
   std::vector<VynObject*> extraDependencies_;
   /// The same objects, so that a function that finds thousands of values

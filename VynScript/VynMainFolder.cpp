@@ -84,7 +84,7 @@ int VynMainFolder::CreateParser(const std::string& fileName, int32_t report) {
     return std::make_unique<ATex::CompleteNameOf>(global);
   });
   if (parser->OpenMainFile(fileName) != 1) {
-    if (report != 0) AErrorScanner_FileWasNotFound(fileName.c_str(), nullptr, std::nullopt).Report(__FILE__, __LINE__);
+    if (report != 0) AErrorScanner_FileWasNotFound(fileName.c_str(), nullptr, std::nullopt).Raise();
     return 0;
   }
   parser_ = std::move(parser);

@@ -69,12 +69,12 @@ class VynMainFolder : public VynClassRow<VynMainFolder>::ParentType {
   void DoLoad_CircularReferenceCheck();
   /// Evaluates every value of the model tree, then of the global tree, for
   /// the moment, with the moment's hooks.
-  void DoLoad_EvaluateExpressions(int32_t moment);
+  void DoLoad_EvaluateExpressions(TEvaluationMoment moment);
 
   // ---- Overrides ----
 
   /// Lets every object run its pre-moment step, then the folder's own.
-  void BeginEvaluationMoment(int32_t moment) override;
+  void BeginEvaluationMoment(TEvaluationMoment moment) override;
   /// Rebuilds the model-file list, then configures the member system folders.
   void ConfigureSystemFolder() override;
 

@@ -52,7 +52,7 @@ void Mark(AReferenceGraphNode* start) {
     }
     AReferenceGraphNode* successor = successors[frame.next++];
     if (successor->mark == kOnPath) {
-      if (successor->via) AError_CircularReference(successor->via->GetDefinitionToken()).Report(__FILE__, __LINE__);
+      if (successor->via) AError_CircularReference(successor->via->GetDefinitionToken()).Raise();
       continue;
     }
     if (successor->mark == kDone) continue;

@@ -34,7 +34,7 @@ void WriteLine(const std::string& text) {
 // goes out under the system group's number, so no message prints with id 0.
 [[noreturn]] void ThrowLoadError(const std::string& text) {
   ASystemMessages::AError_UnknownError message(std::nullopt, "Model load", text.c_str());
-  message.Report(__FILE__, __LINE__);
+  message.Report();
   throw std::logic_error(text);  // Report throws type 5; never reached
 }
 
@@ -239,9 +239,9 @@ void VynMainFolder::ConfigureModel(ALoadProgress* progress) {
 
 void VynMainFolder::EvaluateModel(ALoadProgress* progress) {
   WriteLine("Evaluating model...");
-  constexpr int32_t kFirst = AMemberAttributes::DesignVar;
-  constexpr int32_t kLast = AMemberAttributes::RuntimeVar;
-  for (int32_t moment = kFirst; moment <= kLast; ++moment) {
+  constexpr TEvaluationMoment kFirst = AMemberAttributes::DesignVar;
+  constexpr TEvaluationMoment kLast = AMemberAttributes::RuntimeVar;
+  for (TEvaluationMoment moment = kFirst; moment <= kLast; moment = NextMoment(moment)) {
     const std::string label =
         "Evaluating variables (" + std::to_string(moment - kFirst + 1) + "/" + std::to_string(kLast - kFirst + 1) + ")";
     BeginLoadStep(progress, label.c_str(), "DoLoad_EvaluateExpressions(moment)");
@@ -280,7 +280,7 @@ void VynMainFolder::OfferValuesFile(ALoadProgress* progress) {
   EndLoadStep(progress, 5);
 }
 
-void VynMainFolder::DoLoad_EvaluateExpressions(int32_t moment) {
+void VynMainFolder::DoLoad_EvaluateExpressions(TEvaluationMoment moment) {
   BeginEvaluationMoment(moment);
   BeginEvaluateExpressions(*this, moment);
   EvaluateExpressionsOfTree(this, moment, true);
@@ -291,7 +291,7 @@ void VynMainFolder::DoLoad_EvaluateExpressions(int32_t moment) {
   EndEvaluateExpressions(*globalRoot_, moment);
 }
 
-void VynMainFolder::BeginEvaluationMoment(int32_t moment) {
+void VynMainFolder::BeginEvaluationMoment(TEvaluationMoment moment) {
   VynConfigFolder::ClearMomentFlags();
   VynParent::BeginEvaluationMoment(moment);
 }

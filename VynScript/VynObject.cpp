@@ -199,7 +199,7 @@ std::string& VynObject::GetDescriptionText(std::string& out, const VynObject*, c
   return out;
 }
 
-void VynObject::BeginEvaluationMoment(int32_t) {}
+void VynObject::BeginEvaluationMoment(TEvaluationMoment) {}
 
 void VynObject::CollectDeclarationsAt(std::vector<VynObject*>& list, VynObject* reference, const char* file,
                                       int32_t line) {

@@ -223,7 +223,7 @@ class VynObject : public VynObjectTreeElement {
   virtual std::string& GetDescriptionText(std::string& out, const VynObject* stopObject,
                                           const std::string& suffix) const;
   virtual void PrepareBeginEvaluation() {}
-  virtual void BeginEvaluationMoment(int32_t moment);
+  virtual void BeginEvaluationMoment(TEvaluationMoment moment);
   /// Hands the search to the declaration scope, when there is one.
   virtual void CollectDeclarationsAt(std::vector<VynObject*>& list, VynObject* reference, const char* file,
                                      int32_t line);

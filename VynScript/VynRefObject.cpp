@@ -51,21 +51,21 @@ void VynRefObject::DoLoad_LinkIds(bool flag) {
   const ANameScopeElement* definition = GetDefinitionElement();
   const AToken* token = definition ? definition->GetToken() : nullptr;
   VynObject* bound = scope->GetBoundObject();
-  if (!bound) AError_UnresolvedObject(token).Report(__FILE__, __LINE__);
+  if (!bound) AError_UnresolvedObject(token).Raise();
   VynObject* target = bound && bound->IsFolder() ? bound : nullptr;
   SetRedirection(target);
   if (!target) {
-    AError_ReferenceToNonFolder(token, bound).Report(__FILE__, __LINE__);
+    AError_ReferenceToNonFolder(token, bound).Raise();
     return;
   }
   if (targetClass_ && !target->IsKindOf(targetClass_))
-    AError_ReferenceToWrongClass(token, targetClass_, target->GetRuntimeClass()).Report(__FILE__, __LINE__);
+    AError_ReferenceToWrongClass(token, targetClass_, target->GetRuntimeClass()).Report();
   const VynObject* globalRoot = GetGlobalRoot();
   if (globalRoot && target->GetRoot() == globalRoot)
-    AError_IncorrectGlobalObjectUse(GetDefinitionToken(), target->GetName().CStr()).Report(__FILE__, __LINE__);
+    AError_IncorrectGlobalObjectUse(GetDefinitionToken(), target->GetName().CStr()).Raise();
   if (ANameScope::GetAssignedExpression(scope)) {
     scope->LinkAssignedExpression(0);
-    AError_ExpressionAssignmentIsNotExpected(scope->GetAssignedExpressionToken()).Report(__FILE__, __LINE__);
+    AError_ExpressionAssignmentIsNotExpected(scope->GetAssignedExpressionToken()).Raise();
   }
 }
 

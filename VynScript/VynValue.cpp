@@ -37,8 +37,7 @@ const std::vector<VynObject*>& VynValue::GetExtraInputs() const {
 }
 
 void VynValue::SetDeclarationScope(ANameScope* scope, ANameScopeElement* element, int32_t which) {
-  if (scope && scope->HasFolderBody())
-    AError_FolderAssignmentIsNotExpected(scope->GetFolderBodyToken()).Report(__FILE__, __LINE__);
+  if (scope && scope->HasFolderBody()) AError_FolderAssignmentIsNotExpected(scope->GetFolderBodyToken()).Raise();
   VynObject::SetDeclarationScope(scope, element, which);
 }
 
@@ -70,9 +69,9 @@ const AToken* VynValue::GetExpressionToken() const {
 
 // ---- Moments ----
 
-int32_t VynValue::GetValidEvaluationMoment(AEvalReason& reason, int32_t moment) {
+TEvaluationMoment VynValue::GetValidEvaluationMoment(AEvalReason& reason, TEvaluationMoment moment) {
   if (validMoment_ != AMemberAttributes::NotDefined) return validMoment_;
-  int32_t valid;
+  TEvaluationMoment valid;
   if (!expression_) {
     valid = GetMemberAttributes().GetEvalMoment();
     reason = {this, AEvalReason::kOwnValue};
@@ -81,7 +80,7 @@ int32_t VynValue::GetValidEvaluationMoment(AEvalReason& reason, int32_t moment) 
   }
   for (VynValue* dependency : dependencies_) {
     AEvalReason dependencyReason;
-    const int32_t candidate = dependency->GetValidEvaluationMoment(dependencyReason, moment);
+    const TEvaluationMoment candidate = dependency->GetValidEvaluationMoment(dependencyReason, moment);
     if (candidate > valid) {
       valid = candidate;
       reason = dependencyReason.kind != AEvalReason::kNone ? dependencyReason
@@ -240,7 +239,7 @@ void VynValue::UpdateValidEvaluationMoment() {
   SettleInputMoments();
   AMemberAttributes& attributes = GetMemberAttributes();
   AEvalReason reason;
-  int32_t valid = GetValidEvaluationMoment(reason, attributes.GetEvalMoment());
+  TEvaluationMoment valid = GetValidEvaluationMoment(reason, attributes.GetEvalMoment());
   // The moment is computed once; when a walk through the dependencies of
   // another value computed it first, the answer above carries no reason.
   // A value declared earlier than that moment needs the reason to report it.
@@ -250,17 +249,17 @@ void VynValue::UpdateValidEvaluationMoment() {
     valid = GetValidEvaluationMoment(reason, attributes.GetEvalMoment());
   }
   if (attributes.GetEvalMoment() == AMemberAttributes::NotDefinedDemand) {
-    int32_t moment = valid;
+    TEvaluationMoment moment = valid;
     for (const VynValue* dependency : dependencies_) moment = std::max(moment, dependency->latestInputMoment_);
     attributes.SetEvalMoment(moment);
   }
   if (expression_) {
-    const int32_t required = expression_->GetFunctionMoment();
+    const TEvaluationMoment required = expression_->GetFunctionMoment();
     if (required > attributes.GetEvalMoment()) attributes.SetEvalMoment(required);
   }
-  const int32_t declared = attributes.GetEvalMoment();
+  const TEvaluationMoment declared = attributes.GetEvalMoment();
   if (valid > declared && reason.kind >= AEvalReason::kOwnValue && reason.kind <= AEvalReason::kReferencedObject)
-    AError_ArgumentNotEvaluatedYet(GetDefinitionToken(), declared, reason.object, valid).Report(__FILE__, __LINE__);
+    AError_ArgumentNotEvaluatedYet(GetDefinitionToken(), declared, reason.object, valid).Raise();
 }
 
 // ---- Linking, dependencies and cycles ----
@@ -297,7 +296,7 @@ bool VynValue::EnterCircularCheck() {
     case 2:
       return false;
     case 1:
-      AError_CircularDependency(this).Report(__FILE__, __LINE__);
+      AError_CircularDependency(this).Raise();
       return false;
     case 0:
       circularState_ = 1;
@@ -376,7 +375,7 @@ void VynValue::CheckCircularExpression(std::vector<VynValue*>& chain, bool count
                        std::find(chain.begin(), chain.begin() + static_cast<std::ptrdiff_t>(t_walk.outerChain), this) !=
                            chain.begin() + static_cast<std::ptrdiff_t>(t_walk.outerChain);
   if (onChain) {
-    AError_CircularDependency(this).Report(__FILE__, __LINE__);
+    AError_CircularDependency(this).Raise();
     return;  // already being walked further up: walking it again would never end
   }
   // A counting walk still lets the head collect what it reads.
@@ -420,7 +419,7 @@ void VynValue::ValidateObject() {
   if (rare_ && rare_->checkCallback) rare_->checkCallback->Call();
 }
 
-void VynValue::BeginEvaluationMoment(int32_t) { beingEvaluated_ = false; }
+void VynValue::BeginEvaluationMoment(TEvaluationMoment) { beingEvaluated_ = false; }
 
 namespace {
 
@@ -429,7 +428,7 @@ thread_local bool t_evaluatingInputs = false;
 
 }  // namespace
 
-bool VynValue::WalksInputsOnEvaluation(int32_t moment) const {
+bool VynValue::WalksInputsOnEvaluation(TEvaluationMoment moment) const {
   return !evaluated_ && !GetKeptCopy() && validMoment_ <= moment && !dependencies_.empty();
 }
 
@@ -437,7 +436,7 @@ bool VynValue::WalksInputsOnEvaluation(int32_t moment) const {
 // theirs: as deep as the longest chain of values. So the inputs not yet
 // evaluated are evaluated here beforehand, inputs before their readers, each
 // of them then finding its own inputs done.
-void VynValue::EvaluateInputsFirst(int32_t moment) {
+void VynValue::EvaluateInputsFirst(TEvaluationMoment moment) {
   if (t_evaluatingInputs || !WalksInputsOnEvaluation(moment)) return;
   const ScopedFlag evaluating(t_evaluatingInputs);
   WalkInputsFirst(
@@ -446,9 +445,9 @@ void VynValue::EvaluateInputsFirst(int32_t moment) {
       [moment](VynValue* value) { value->Evaluate(moment, true); });
 }
 
-void VynValue::Evaluate(int32_t moment, bool once) {
+void VynValue::Evaluate(TEvaluationMoment moment, bool once) {
   if (once) EvaluateInputsFirst(moment);
-  if (beingEvaluated_) AError_CircularDependency(this).Report(__FILE__, __LINE__);
+  if (beingEvaluated_) AError_CircularDependency(this).Raise();
   beingEvaluated_ = true;
   if ((!once || !evaluated_) && !GetKeptCopy()) {
     const bool early = validMoment_ > moment;

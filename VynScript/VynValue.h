@@ -65,7 +65,7 @@ class VynValue : public VynRealObject {
   void CheckCircularExpression(std::vector<VynValue*>& chain, bool counting, bool passThrough) override;
   /// Calls the check callback when one is bound.
   void ValidateObject() override;
-  void BeginEvaluationMoment(int32_t moment) override;
+  void BeginEvaluationMoment(TEvaluationMoment moment) override;
   /// Takes the expression the declaration assigns and links its names.
   void DoLoad_LinkIds(bool flag) override;
   /// Data, expression and dependency parts as the options select
@@ -81,11 +81,11 @@ class VynValue : public VynRealObject {
   virtual const AData* GetData() const { return nullptr; }
   /// The first moment at which the value can be computed, worked out once;
   /// reason names what decided it.
-  virtual int32_t GetValidEvaluationMoment(AEvalReason& reason, int32_t moment);
+  virtual TEvaluationMoment GetValidEvaluationMoment(AEvalReason& reason, TEvaluationMoment moment);
   /// Brings the value up to date for moment m, dependencies first. With once,
   /// a value already evaluated in this sweep is left alone. A modified value
   /// is never recomputed.
-  virtual void Evaluate(int32_t moment, bool once);
+  virtual void Evaluate(TEvaluationMoment moment, bool once);
   /// Reads one element from text; on success the expression is dropped and
   /// the code initialisation kind becomes mark. 1 accepted, 0 refused.
   virtual int32_t SetElementFromText(const char* text, int32_t index, int32_t mark);
@@ -123,8 +123,8 @@ class VynValue : public VynRealObject {
   }
   /// The stored valid moment and latest input moment (NotDefined until
   /// computed).
-  int32_t GetValidMoment() const { return validMoment_; }
-  int32_t GetLatestInputMoment() const { return latestInputMoment_; }
+  TEvaluationMoment GetValidMoment() const { return validMoment_; }
+  TEvaluationMoment GetLatestInputMoment() const { return latestInputMoment_; }
   bool IsEvaluated() const { return evaluated_ != 0; }
   void ClearEvaluated() { evaluated_ = 0; }
   bool IsBeingEvaluated() const { return beingEvaluated_; }
@@ -192,10 +192,10 @@ class VynValue : public VynRealObject {
   /// values it reads are to be checked next (the first time only).
   bool CheckOwnInitialisation();
   /// Whether Evaluate(moment, true) would evaluate the values read first.
-  bool WalksInputsOnEvaluation(int32_t moment) const;
+  bool WalksInputsOnEvaluation(TEvaluationMoment moment) const;
   /// Evaluates the values this one reads that are not evaluated yet, inputs
   /// before their readers.
-  void EvaluateInputsFirst(int32_t moment);
+  void EvaluateInputsFirst(TEvaluationMoment moment);
 
   /// What only some values have: output links, callbacks, the copies of
   /// "Set Value" and of a snapshot, extra inputs. A model holds a great many
@@ -220,8 +220,8 @@ class VynValue : public VynRealObject {
   uint64_t referenceWalkCount_ = 0;
   uint64_t walkEpoch_ = 0;
   int32_t outputMark_ = 0;
-  int32_t validMoment_ = AMemberAttributes::NotDefined;
-  int32_t latestInputMoment_ = AMemberAttributes::NotDefined;
+  TEvaluationMoment validMoment_ = AMemberAttributes::NotDefined;
+  TEvaluationMoment latestInputMoment_ = AMemberAttributes::NotDefined;
   // Flags and the circular check's state (-1 to 2) take a byte each: a
   // model holds hundreds of thousands of values.
   int8_t evaluated_ = 0;

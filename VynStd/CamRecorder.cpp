@@ -40,7 +40,7 @@ void SetInt(VynIntVar* value, int32_t number) {
 
 void RequirePositive(VynIntVar* value) {
   if (fnparam::IntOf(value, 0) < 1)
-    AErrorInObject_IntegerValueOutOfRange(value, 0, false, false, 0, false, true).Report(__FILE__, __LINE__);
+    AErrorInObject_IntegerValueOutOfRange(value, 0, false, false, 0, false, true).Raise();
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ VynCamRecorder::VynCamRecorder(VynFolder* owner, ACollectedStr name, AMemberAttr
 }
 VynCamRecorder::~VynCamRecorder() = default;
 
-bool VynCamRecorder::ValidateValuesOfMoment(int32_t moment) {
+bool VynCamRecorder::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool answer = VynModelViewObject::ValidateValuesOfMoment(moment);
   if (moment != M::Const) return answer;
   RequirePositive(pxWidth_);
@@ -71,7 +71,7 @@ bool VynCamRecorder::ValidateValuesOfMoment(int32_t moment) {
     SetInt(antiAlias_, bounded);
     const std::string text =
         "AntiAlias support values in the range 0-16. Antialias value set to " + std::to_string(bounded);
-    VynErrorInObject_IncompleteCppCodedError(antiAlias_, text.c_str(), 3).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(antiAlias_, text.c_str(), 3).Report();
   }
   return answer;
 }

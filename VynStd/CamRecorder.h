@@ -24,7 +24,7 @@ class VynCamRecorder : public VynModelViewObject {
 
   /// At Const: a pixel size below 1 ends the load; AntiAlias outside 0..16
   /// is moved to the nearer bound with a warning.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
   VynIntVar* GetCounter() const { return counter_; }
   VynFileVar* GetFileName() const { return fileName_; }

@@ -120,13 +120,13 @@ VynCamera::VynCamera(VynFolder* owner, ACollectedStr name, AMemberAttributes att
 }
 VynCamera::~VynCamera() = default;
 
-bool VynCamera::OnEvaluationMomentStart(int32_t moment) {
+bool VynCamera::OnEvaluationMomentStart(TEvaluationMoment moment) {
   if (moment != M::ModelSceneVar) return false;
   UpdateCameraPose();
   return true;
 }
 
-bool VynCamera::ValidateValuesOfMoment(int32_t moment) {
+bool VynCamera::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool answer = VynModelViewObject::ValidateValuesOfMoment(moment);
   if (moment != M::ModelSceneVar) return answer;
   CheckCameraValues();
@@ -138,11 +138,11 @@ void VynCamera::CheckCameraValues() {
   if (GetFocalDist() <= 0.0) {
     AErrorInObject_FloatValueOutOfRange message(focalDist_, 0.0, false, false, 0.0, false, true);
     message.SetType(4);
-    message.Report(__FILE__, __LINE__);
+    message.Report();
   }
   const AData* definitions = modelViewDefinitions_->GetData();
   if (renderUserView_->IsOn() && definitions && definitions->GetNumberOfElements() > 0) {
-    VynErrorInObject_IncompleteCppCodedError(renderUserView_, kModelViewNeedsModelState, 3).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(renderUserView_, kModelViewNeedsModelState, 3).Report();
     SetSwitch(renderUserView_, false);
   }
 }
@@ -264,7 +264,7 @@ void VynCameraLookAt::UpdateCameraPose() {
   if (!(dist > 0.0) || !std::isfinite(dist) || !(xLength > 1e-12 * wLength) || !std::isfinite(xLength)) {
     if (!degenerateReported_) {
       degenerateReported_ = true;
-      VynErrorInObject_IncompleteCppCodedError(this, kDegenerateLookAt, 4).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, kDegenerateLookAt, 4).Report();
     }
     return;
   }
@@ -298,7 +298,7 @@ VynCameraModelView::VynCameraModelView(VynFolder* owner, ACollectedStr name, AMe
       lookAtDist_(NewSetting<VynVar>(this, "LookAtDist")) {}
 VynCameraModelView::~VynCameraModelView() = default;
 
-bool VynCameraModelView::ValidateValuesOfMoment(int32_t moment) {
+bool VynCameraModelView::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool answer = VynModelViewObject::ValidateValuesOfMoment(moment);
   return moment == M::ModelSceneVar ? true : answer;
 }

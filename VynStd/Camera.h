@@ -48,11 +48,11 @@ class VynCamera : public VynModelViewObject {
   ~VynCamera() override;
 
   /// At ModelSceneVar, before its values are evaluated: UpdateCameraPose.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// At ModelSceneVar: FocalDist must be above 0 (a printed error, the load
   /// goes on); model-view definitions turn RenderUserInterfaceViewState Off
   /// with a warning.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// Chooses the first VynScene member, once.
   void AfterLoad() override;
 
@@ -147,7 +147,7 @@ class VynCameraModelView : public VynCamera {
   ~VynCameraModelView() override;
 
   /// Only the folder's own validation; true at ModelSceneVar.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   const double* GetPosition() const override { return eye_; }
   const double* GetAxes() const override { return axes_; }
   /// The data of EulerPar.

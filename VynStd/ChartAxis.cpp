@@ -82,8 +82,7 @@ VynChartAxisUnit::~VynChartAxisUnit() = default;
 
 int32_t VynChartAxisUnit::CheckedDivisions() const {
   const int32_t n = fnparam::IntOf(divisions_, 0);
-  if (n < 1)
-    AErrorInObject_IntegerValueOutOfRange(divisions_, 1, true, false, 0, false, true).Report(__FILE__, __LINE__);
+  if (n < 1) AErrorInObject_IntegerValueOutOfRange(divisions_, 1, true, false, 0, false, true).Raise();
   return n;
 }
 

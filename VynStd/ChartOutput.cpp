@@ -181,7 +181,7 @@ void SaveChartFile(VynChart& chart, const char* path, const char* title, const c
   }
   if (!written) {
     DeleteTempFileVar(target, false);
-    AErrorInFile(name.c_str(), kChartFileNotWritten, 0, false).Report(__FILE__, __LINE__);
+    AErrorInFile(name.c_str(), kChartFileNotWritten, 0, false).Raise();
     return;
   }
   DeleteTempFileVar(target, true);

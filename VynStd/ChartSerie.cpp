@@ -87,7 +87,7 @@ VynChartSeriesFolder::VynChartSeriesFolder(VynFolder* owner, ACollectedStr name,
 }
 VynChartSeriesFolder::~VynChartSeriesFolder() = default;
 
-bool VynChartSeriesFolder::OnEvaluationMomentStart(int32_t moment) {
+bool VynChartSeriesFolder::OnEvaluationMomentStart(TEvaluationMoment moment) {
   if (moment != M::Const) return false;
   if (!rgbDef_->IsDefinedInModel()) {
     double values[30];
@@ -124,7 +124,7 @@ void VynChartSeriesFolder::UpdateSeries(bool linkCursors) {
   for (VynChartSerie* serie : series) serie->ClearResolvedData();
   const AData* table = rgbDef_->GetData();
   if (table->GetNumberOfDimensions() != 2 || table->GetDimension(1) != 3)
-    VynErrorInObject_IncompleteCppCodedError(this, kRGBdefShape, 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, kRGBdefShape, 5).Raise();
   totalCurves_ = 0;
   for (VynChartSerie* serie : series) {
     serie->GetCursor()->SetLinkedCursor(nullptr);
@@ -173,7 +173,7 @@ void VynChartSerie::ValidateObject() {
     ownerChart_ = dynamic_cast<VynChart*>(owner);
   if (!ownerChart_)
     VynErrorInObject_IncompleteCppCodedError(this, "VynChartSerie objects must be owned by an VynChart object", 5)
-        .Report(__FILE__, __LINE__);
+        .Raise();
   VynChartObject::ValidateObject();
 }
 

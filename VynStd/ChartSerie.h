@@ -68,7 +68,7 @@ class VynChartSeriesFolder : public VynChartObject {
   ~VynChartSeriesFolder() override;
 
   /// At Const: the default table unless the model defines RGBdef.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// Clears and resolves every series, then links the cursors of matching
   /// series when asked. Selection errors are thrown.
   virtual void UpdateSeries(bool linkCursors);

@@ -52,7 +52,7 @@ constexpr int32_t kLineStyleFull = 1;
 constexpr int32_t kPointStyleBox = 1;
 
 [[noreturn]] void Refuse(VynObject* member, const char* reason) {
-  AErrorInChart_InvalidSerieSelection(member, reason).Report(__FILE__, __LINE__);
+  AErrorInChart_InvalidSerieSelection(member, reason).Raise();
   throw std::logic_error("a selection message did not throw");
 }
 
@@ -288,7 +288,7 @@ void VynChartSerie::CompleteStyles(int32_t n) {
           "Default colors for data series must be defined by a matrix with 3 columns (RGB values) and as many rows "
           "as you want colors.",
           5)
-          .Report(__FILE__, __LINE__);
+          .Raise();
     // The colour offset of the line style is 0: nothing sets it.
     std::copy_n(table->GetData()->GetDoubleData() + 3 * (i % rows), 3, row);
   });

@@ -39,7 +39,7 @@ asg::ASceneNodeFactory* Factory() {
 }
 
 template <class T>
-T* NewScalar(VynFolder* owner, const char* name, int32_t moment, double value) {
+T* NewScalar(VynFolder* owner, const char* name, TEvaluationMoment moment, double value) {
   auto* member = NewStyleMember<T>(owner, name, moment);
   member->GetData()->SetDouble(value, 0);
   return member;
@@ -95,7 +95,7 @@ VynDrawObjectRigidFormatted::VynDrawObjectRigidFormatted(VynFolder* owner, AColl
 }
 VynDrawObjectRigidFormatted::~VynDrawObjectRigidFormatted() = default;
 
-bool VynDrawObjectRigidFormatted::OnEvaluationMomentStart(int32_t moment) {
+bool VynDrawObjectRigidFormatted::OnEvaluationMomentStart(TEvaluationMoment moment) {
   if (moment != M::Const) return false;
   if (!transparency_->IsDefinedInModel()) return true;
   // The hook runs before the Const values are evaluated: the value moved to
@@ -103,11 +103,11 @@ bool VynDrawObjectRigidFormatted::OnEvaluationMomentStart(int32_t moment) {
   transparency_->Evaluate(M::Const, true);
   if (!gTransparencyNoticeGiven) {
     gTransparencyNoticeGiven = true;
-    ASystemMessages::AError_DeprecatedObject(transparency_, kTransparencyDeprecated, 3).Report(__FILE__, __LINE__);
+    ASystemMessages::AError_DeprecatedObject(transparency_, kTransparencyDeprecated, 3).Report();
   }
   VynVar* opacity = GetOpacity();
   if (opacity->IsDefinedInModel()) {
-    VynErrorInObject_IncompleteCppCodedError(transparency_, kOpacityOverrides, 3).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(transparency_, kOpacityOverrides, 3).Report();
   } else {
     const int32_t scalar[] = {-2};
     opacity->GetData()->SetDimensions(scalar);

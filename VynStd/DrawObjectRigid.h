@@ -65,7 +65,7 @@ class VynDrawObjectRigidFormatted : public VynDrawObjectRigid {
   /// At Const, when the model set Transparency: one deprecation notice per
   /// load, and its value moves to Opacity unless the model set Opacity too
   /// (then a notice that Opacity wins). True at Const.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   asg::ASGCompositeObject* CreateSceneNode(asg::ASGContainer* container, asg::ASGCompositeObject* parent,
                                            bool flag) override;
   /// Keeps the owner as the drawn frame, configures it first and caches

@@ -74,7 +74,7 @@ VynDrawWidgetBase::VynDrawWidgetBase(VynFolder* owner, ACollectedStr name, AMemb
 }
 VynDrawWidgetBase::~VynDrawWidgetBase() = default;
 
-VynObjectPtrVar* VynDrawWidgetBase::NewPointer(const char* name, int32_t initialisation,
+VynObjectPtrVar* VynDrawWidgetBase::NewPointer(const char* name, TInitialisation initialisation,
                                                const VynRuntimeClass* accepted) {
   auto* member = NewMember<VynObjectPtrVar>({this, name, initialisation, M::Const});
   member->AddAllowedClass(accepted);
@@ -166,7 +166,6 @@ asg::AWidgetNodeSetup VynDrawWidgetBase::BaseSetup(bool rotation, const VynSwitc
 void VynDrawWidgetBase::CheckTargetSettable(const VynValue* target, const VynObjectPtrVar* about,
                                             const char* nonEditable) const {
   if (target->CanSetValue() && target->HasSymbolicDependency())
-    VynErrorInObject_IncompleteCppCodedError(about, kBrokenDependency, 3).Report(__FILE__, __LINE__);
-  if (!target->CanSetValue())
-    VynErrorInObject_IncompleteCppCodedError(about, nonEditable, 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(about, kBrokenDependency, 3).Report();
+  if (!target->CanSetValue()) VynErrorInObject_IncompleteCppCodedError(about, nonEditable, 5).Raise();
 }

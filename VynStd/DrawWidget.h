@@ -91,7 +91,7 @@ class VynDrawWidgetBase : public VynDrawObject, public asg::ASGObserver {
   /// Armed (starting the operation when not yet) and allowed to run now.
   bool ReadyToWrite();
   void Disarm() { armed_ = false; }
-  VynObjectPtrVar* NewPointer(const char* name, int32_t initialisation, const VynRuntimeClass* accepted);
+  VynObjectPtrVar* NewPointer(const char* name, TInitialisation initialisation, const VynRuntimeClass* accepted);
   VynSwitch* NewAxisOnOff();
 
   VynObjectPtrVar* refFrame_ = nullptr;
@@ -113,7 +113,7 @@ class VynDrawWidgetRot : public VynDrawWidgetBase {
 
   /// At DesignVar: the target must be settable and hold a value per
   /// defined axis; axes are defined in order; AxisOnOff has 3 elements.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   asg::AWidgetNodeSetup GetNodeSetup() const override;
   /// Press arms, drag or release writes back as UpdateEvent says.
   void Notify(asg::ASGSubject* subject) override;
@@ -140,7 +140,7 @@ class VynDrawWidgetLin : public VynDrawWidgetBase {
   ~VynDrawWidgetLin() override;
 
   /// At Const: the target must be settable.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   asg::AWidgetNodeSetup GetNodeSetup() const override;
   /// Press arms, drag or release writes back as UpdateEvent says; every
   /// release disarms.

@@ -54,7 +54,7 @@ VynDrawWidgetLin::~VynDrawWidgetLin() = default;
 
 VynVec3* VynDrawWidgetLin::GetTargetVector() const { return PointedAs<VynVec3>(target_); }
 
-bool VynDrawWidgetLin::ValidateValuesOfMoment(int32_t moment) {
+bool VynDrawWidgetLin::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool answer = VynDrawWidgetBase::ValidateValuesOfMoment(moment);
   if (moment != M::Const) return answer;
   if (const VynVec3* target = GetTargetVector()) CheckTargetSettable(target, target_, kNonEditable);

@@ -33,7 +33,7 @@ bool FirstThree(const VynFloat* value, std::array<double, 3>& out) {
 }
 
 void ReportAbout(const VynObject* about, const char* text) {
-  VynErrorInObject_IncompleteCppCodedError(about, text, 5).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(about, text, 5).Raise();
 }
 
 // The rotation matrix of Euler parameters as written, row by row.
@@ -72,7 +72,7 @@ VynDrawWidgetRot::~VynDrawWidgetRot() = default;
 VynMat33* VynDrawWidgetRot::GetTargetMatrix() const { return PointedAs<VynMat33>(target_); }
 VynFloat* VynDrawWidgetRot::GetTargetFloat() const { return PointedAs<VynFloat>(target_); }
 
-bool VynDrawWidgetRot::ValidateValuesOfMoment(int32_t moment) {
+bool VynDrawWidgetRot::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool answer = VynDrawWidgetBase::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return answer;
   const bool defined[3] = {axes_[0]->IsDefinedInModel(), axes_[1]->IsDefinedInModel(), axes_[2]->IsDefinedInModel()};

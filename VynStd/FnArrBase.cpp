@@ -11,7 +11,7 @@ namespace {
 // Report throws every error; the throw after it only tells the compiler.
 template <class Message>
 [[noreturn]] void Raise(const Message& message) {
-  message.Report(__FILE__, __LINE__);
+  message.Report();
   throw message;
 }
 
@@ -29,7 +29,7 @@ VynIntVar* CreateIntVarMember(VynFolder* owner, ACollectedStr name, AMemberAttri
   return NewMember<VynIntVar>(owner, name, std::move(attributes));
 }
 
-AMemberAttributes DeniedAttributes(int32_t moment) {
+AMemberAttributes DeniedAttributes(TEvaluationMoment moment) {
   return AMemberAttributes(AMemberAttributes::Denied, moment, AMemberAttributes::Normal);
 }
 

@@ -18,15 +18,15 @@
 /// is borrowed: it has to live only until the creation returns (it is
 /// interned there).
 struct MemberSpec {
-  MemberSpec(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment,
-             std::optional<int32_t> appearance = std::nullopt)
+  MemberSpec(VynFolder* owner, const char* name, TInitialisation initialisation, TEvaluationMoment moment,
+             std::optional<TObjectAppearanceState> appearance = std::nullopt)
       : owner(owner), name(name), initialisation(initialisation), moment(moment), appearance(appearance) {}
 
   VynFolder* owner;
   const char* name;
-  int32_t initialisation;             ///< AMemberAttributes::TInitialisation
-  int32_t moment;                     ///< AMemberAttributes::TEvaluationMoment
-  std::optional<int32_t> appearance;  ///< Normal when absent
+  TInitialisation initialisation;
+  TEvaluationMoment moment;
+  std::optional<TObjectAppearanceState> appearance;  ///< Normal when absent
 };
 
 /// Creates a signature of class T as the last member of spec.owner and
@@ -59,7 +59,7 @@ T* CreateReturnMember(VynFolder* signature, AMemberAttributes attributes) {
 
 /// Member attributes Denied, moment, Normal: the set every signature member
 /// of this family is made with.
-AMemberAttributes DeniedAttributes(int32_t moment);
+AMemberAttributes DeniedAttributes(TEvaluationMoment moment);
 
 /// Name stems of the six value classes in signature names
 /// ("FloatFunction" ...), and their creation order in the generated

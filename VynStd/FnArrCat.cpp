@@ -34,14 +34,12 @@ void CheckAgainstFirst(const VynFunction* function, const AExpression3Gen* call,
   const size_t d1 = first.size();
   const size_t dk = extents.size();
   if ((d1 <= 1 && dk > 1) || (d1 >= 2 && dk != d1)) {
-    AErrorInFunction_WrongDimensionalityOfArgument(function, call, k, nullptr, kSameDimensionality)
-        .Report(__FILE__, __LINE__);
+    AErrorInFunction_WrongDimensionalityOfArgument(function, call, k, nullptr, kSameDimensionality).Raise();
   }
   if (d1 == 0 || dk == 0) return;
   for (size_t j = 1; j < dk; ++j) {
     if (extents[j] != first[j]) {
-      AErrorInFunction_WrongDimensionalityOfArgument(function, call, k, nullptr, kSameExtents)
-          .Report(__FILE__, __LINE__);
+      AErrorInFunction_WrongDimensionalityOfArgument(function, call, k, nullptr, kSameExtents).Raise();
     }
   }
 }
@@ -62,7 +60,7 @@ void EvaluateJoin(VynFunction* function, AExpression3Gen* call, const ADataList&
   else
     shape[0] = total;
   if (!FitsElementRange(shape)) {
-    AErrorInFunction_General(function, call, kResultTooLarge, 0, nullptr).Report(__FILE__, __LINE__);
+    AErrorInFunction_General(function, call, kResultTooLarge, 0, nullptr).Raise();
   }
   SetExtents(out, shape);
   int32_t at = 0;

@@ -107,7 +107,7 @@ class VynFunVectorMono1 final : public ARangeSignature<VynVector> {
     const double d = ElementsOf<double>(*arguments[1])[0];
     const int32_t n = ReadInt(*arguments[2]);
     if (!(d > 0.0)) {
-      AErrorInObject_FloatValueOutOfRange(this, 1, 0.0, false, true, 0.0, false, true).Report(__FILE__, __LINE__);
+      AErrorInObject_FloatValueOutOfRange(this, 1, 0.0, false, true, 0.0, false, true).Raise();
     }
     if (n < 0) ReportSignatureError(this, kNegativeCount);
     double* out = Resize<double>(n);

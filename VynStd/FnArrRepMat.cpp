@@ -42,8 +42,7 @@ void EvaluateTile(VynFunction* function, AExpression3Gen* call, const VynMonoFun
   if (rows < 0) ReportIntRange(signature, 0, 0, std::nullopt);
   if (cols < 0) ReportIntRange(signature, 1, 0, std::nullopt);
   const std::vector<int32_t> source = ExtentsOf(value);
-  if (source.size() > 2)
-    AErrorInFunction_General(function, call, kRepMatDimensions, 0, nullptr).Report(__FILE__, __LINE__);
+  if (source.size() > 2) AErrorInFunction_General(function, call, kRepMatDimensions, 0, nullptr).Raise();
   const int64_t r = source.size() >= 1 ? source[0] : 1;
   const int64_t c = source.size() >= 2 ? source[1] : 1;
   const int64_t height = rows * r;

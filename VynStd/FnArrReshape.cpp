@@ -31,13 +31,12 @@ void EvaluateReshape(VynFunction* function, AExpression3Gen* call, const AData& 
   const int32_t* entries = ElementsOf<int32_t>(newSizes);
   std::vector<int64_t> sizes(entries, entries + n);
   for (int64_t size : sizes) {
-    if (size < 0) AErrorInFunction_General(function, call, kNegativeSizes, 2, &newSizes).Report(__FILE__, __LINE__);
+    if (size < 0) AErrorInFunction_General(function, call, kNegativeSizes, 2, &newSizes).Raise();
   }
   if (ProductOf(sizes) != argument.GetNumberOfElements())
-    AErrorInFunction_General(function, call, kSizesMismatch, 2, &newSizes).Report(__FILE__, __LINE__);
+    AErrorInFunction_General(function, call, kSizesMismatch, 2, &newSizes).Raise();
   // An empty array may still name trailing sizes whose strides overflow.
-  if (!FitsElementRange(sizes))
-    AErrorInFunction_General(function, call, kResultTooLarge, 2, &newSizes).Report(__FILE__, __LINE__);
+  if (!FitsElementRange(sizes)) AErrorInFunction_General(function, call, kResultTooLarge, 2, &newSizes).Raise();
   SetExtents(out, sizes);
   CopyBlock(out, 0, argument);
 }

@@ -68,16 +68,16 @@ VynFunAssertion::~VynFunAssertion() = default;
 void VynFunAssertion::ReportFailure(AExpression3Gen* call, const char* userText) const {
   switch (kind_) {
     case 0:
-      AErrorInFunction_AssertErrrorMsg(this, call, nullptr, userText, true).Report(__FILE__, __LINE__);
+      AErrorInFunction_AssertErrrorMsg(this, call, nullptr, userText, true).Report();
       break;
     case 1:
-      AErrorInFunction_AssertErrrorMsg(this, call, nullptr, userText, false).Report(__FILE__, __LINE__);
+      AErrorInFunction_AssertErrrorMsg(this, call, nullptr, userText, false).Report();
       break;
     case 2:
-      AErrorInFunction_AssertWarningMsg(this, call, nullptr, userText).Report(__FILE__, __LINE__);
+      AErrorInFunction_AssertWarningMsg(this, call, nullptr, userText).Report();
       break;
     default:
-      AErrorInFunction_AssertNoticeMsg(this, call, nullptr, userText).Report(__FILE__, __LINE__);
+      AErrorInFunction_AssertNoticeMsg(this, call, nullptr, userText).Report();
       break;
   }
 }

@@ -52,7 +52,7 @@ class AIntOfFloatSignature final
       if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
         AErrorInObject_FloatValueOutOfRange(this, 0, Domain.lower, Domain.lowerClosed, Domain.upperClosed, Domain.upper,
                                             false, false)
-            .Report(__FILE__, __LINE__);
+            .Raise();
       }
     }
     Base::EvaluateElements(arguments);

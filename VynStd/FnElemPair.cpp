@@ -63,7 +63,7 @@ struct PowOp {
                                         int32_t a) {
   const AErrorInFunction_General message(function, call, a == INT32_MIN ? kIntDivisionOverflow : kIntDivisionByZero, 2,
                                          arguments[1]);
-  message.Report(__FILE__, __LINE__);
+  message.Report();
   throw message;
 }
 

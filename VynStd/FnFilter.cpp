@@ -93,21 +93,21 @@ AMath::DataIO::CFilterDirectFormIITransposed& VynFunLinFilterBase::UpdFilter() {
   return *filter_;
 }
 
-bool VynFunLinFilterBase::OnEvaluationMomentStart(int32_t moment) {
+bool VynFunLinFilterBase::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool reacted = VynFunction::OnEvaluationMomentStart(moment);
   if (moment != M::DesignVar) return reacted;
   filter_.reset();
   return true;
 }
 
-bool VynFunLinFilterBase::OnEvaluationMoment(int32_t moment) {
+bool VynFunLinFilterBase::OnEvaluationMoment(TEvaluationMoment moment) {
   const bool reacted = VynFunction::OnEvaluationMoment(moment);
   if (moment != M::DesignVar) return reacted;
   filter_.reset();
   return true;
 }
 
-bool VynFunLinFilterBase::ValidateValuesOfMoment(int32_t moment) {
+bool VynFunLinFilterBase::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynFunction::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return reacted;
   if (!filter_) SetupFilter();

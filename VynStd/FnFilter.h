@@ -45,10 +45,10 @@ class VynFunLinFilterBase : public VynFunction {
 
   /// Before the DesignVar values (at the start of the moment in a load, as
   /// the pre-hook of a later update): the filter is dropped.
-  bool OnEvaluationMomentStart(int32_t moment) override;
-  bool OnEvaluationMoment(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
+  bool OnEvaluationMoment(TEvaluationMoment moment) override;
   /// After the DesignVar values: the filter is built.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
  protected:
   bool IsAutomatic() const;

@@ -56,7 +56,7 @@ VynFunInterpol::VynFunInterpol(VynFolder* owner, ACollectedStr name, AMemberAttr
 
 VynFunInterpol::~VynFunInterpol() = default;
 
-bool VynFunInterpol::ValidateValuesOfMoment(int32_t moment) {
+bool VynFunInterpol::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynParamFun::ValidateValuesOfMoment(moment);
   if (moment != M::Const) return reacted;
   if (fileName_->IsDefinedInModel()) ReadDataFile();

@@ -50,7 +50,7 @@ class VynFunInterpol : public VynParamFun {
 
   /// At Const, when the model sets FileName: reads the data file into T
   /// and Data.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
   /// Sets the parameter, then gives the value.
   void Evaluate(double* out, double t) override;

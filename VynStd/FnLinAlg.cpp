@@ -44,7 +44,7 @@ using namespace fnlinalg;
 
 [[noreturn]] void Fail(VynFunction* function, AExpression3Gen* call, const char* text) {
   const AErrorInFunction_General message(function, call, text, 0, nullptr);
-  message.Report(__FILE__, __LINE__);
+  message.Report();
   throw message;
 }
 

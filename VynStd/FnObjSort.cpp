@@ -134,10 +134,10 @@ class VynMonoFunObjSort final : public VynMonoFunObjBase<T> {
     std::vector<int32_t> order(static_cast<size_t>(key->GetNumberOfElements()));
     std::iota(order.begin(), order.end(), 0);
     if (key->GetTypeCode() == kAObjectPtrDataCode || !SortIndices(*key, ascending, wide, order))
-      AErrorInFunction_General(function, call, kKeyTypeNotSupported, argument, shown).Report(__FILE__, __LINE__);
+      AErrorInFunction_General(function, call, kKeyTypeNotSupported, argument, shown).Raise();
     // Every row needs exactly one key element.
     if (key->GetNumberOfElements() != rows)
-      AErrorInFunction_General(function, call, kKeyLengthDiffers, argument, shown).Report(__FILE__, __LINE__);
+      AErrorInFunction_General(function, call, kKeyLengthDiffers, argument, shown).Raise();
     AData& out = *this->return_->GetData();
     out.SetDimensions(ExtentListOf(data));
     for (int32_t j = 0; j < rows; ++j) CopyRow(data, order[j], out, j, rowLength);

@@ -27,7 +27,7 @@ constexpr const char* kNothingFound = "No variables have been found in this func
 
 [[noreturn]] void RaiseOn(const VynObject* object, const char* text) {
   VynErrorInObject_IncompleteCppCodedError message(object, text, 5);
-  message.Report(__FILE__, __LINE__);
+  message.Report();
   throw message;
 }
 

@@ -183,8 +183,8 @@ void VynParamFun::AddDefiningMember(VynValue* member) {
   updFunData_->AddDependency(member);
 }
 
-int32_t VynParamFun::LatestMoment(const std::vector<VynValue*>& values) {
-  int32_t latest = M::NotDefinedDemand;
+TEvaluationMoment VynParamFun::LatestMoment(const std::vector<VynValue*>& values) {
+  TEvaluationMoment latest = M::NotDefinedDemand;
   for (const VynValue* value : values) latest = std::max(latest, value->GetMemberAttributes().GetEvalMoment());
   return latest;
 }
@@ -196,10 +196,10 @@ int32_t VynParamFun::GetOutputCount() const {
 }
 
 void VynParamFun::ReportError(const char* text) const {
-  VynErrorInObject_IncompleteCppCodedError(this, text, 5).Report(fnparam::kMessageLocation, 0);
+  VynErrorInObject_IncompleteCppCodedError(this, text, 5).Raise();
 }
 
-void VynParamFun::BeginEvaluationMoment(int32_t moment) {
+void VynParamFun::BeginEvaluationMoment(TEvaluationMoment moment) {
   VynFunction::BeginEvaluationMoment(moment);
   configMoment_ = LatestMoment(definingMembers_);
   if (moment == configMoment_) configured_ = false;
@@ -209,14 +209,14 @@ void VynParamFun::BeforeDesignVar() {
   if (LatestMoment(definingMembers_) >= M::DesignVar) configured_ = false;
 }
 
-bool VynParamFun::OnEvaluationMomentStart(int32_t moment) {
+bool VynParamFun::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool reacted = VynFunction::OnEvaluationMomentStart(moment);
   if (moment != M::DesignVar) return reacted;
   BeforeDesignVar();
   return true;
 }
 
-bool VynParamFun::OnEvaluationMoment(int32_t moment) {
+bool VynParamFun::OnEvaluationMoment(TEvaluationMoment moment) {
   const bool reacted = VynFunction::OnEvaluationMoment(moment);
   if (moment != M::DesignVar) return reacted;
   BeforeDesignVar();

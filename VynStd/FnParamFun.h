@@ -81,12 +81,12 @@ class VynParamFun : public VynFunction, public AParFun {
   int32_t GetOutputCount() const;
   bool IsConfigured() const { return configured_; }
 
-  void BeginEvaluationMoment(int32_t moment) override;
+  void BeginEvaluationMoment(TEvaluationMoment moment) override;
   /// Before the DesignVar values (at the start of the moment in a load, as
   /// the pre-hook of a later update): the configuration is due again when a
   /// defining member is evaluated at DesignVar or later.
-  bool OnEvaluationMomentStart(int32_t moment) override;
-  bool OnEvaluationMoment(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
+  bool OnEvaluationMoment(TEvaluationMoment moment) override;
 
  protected:
   /// A member whose data defines the evaluator (UpdFunData depends on it).
@@ -95,7 +95,7 @@ class VynParamFun : public VynFunction, public AParFun {
   /// Clears the configured flag before the DesignVar values.
   virtual void BeforeDesignVar();
   /// The latest evaluation moment of the values.
-  static int32_t LatestMoment(const std::vector<VynValue*>& values);
+  static TEvaluationMoment LatestMoment(const std::vector<VynValue*>& values);
   /// Reports "Interpolation failed !"-style errors on the function.
   void ReportError(const char* text) const;
   /// Configures now, whatever the flag says: Configure, Return in the output
@@ -107,7 +107,7 @@ class VynParamFun : public VynFunction, public AParFun {
   bool WasEverConfigured() const { return everConfigured_; }
 
   std::vector<VynValue*> definingMembers_;
-  int32_t configMoment_ = AMemberAttributes::NotDefined;
+  TEvaluationMoment configMoment_ = AMemberAttributes::NotDefined;
 
  private:
   VynMonoFunction* function_;

@@ -115,7 +115,7 @@ VynFunSquareWaveThreshold::VynFunSquareWaveThreshold(VynFolder* owner, ACollecte
 
 VynFunSquareWaveThreshold::~VynFunSquareWaveThreshold() = default;
 
-void VynFunSquareWaveThreshold::BeginEvaluationMoment(int32_t moment) {
+void VynFunSquareWaveThreshold::BeginEvaluationMoment(TEvaluationMoment moment) {
   VynFunSquareWave::BeginEvaluationMoment(moment);
   if (moment == LatestMoment(sources_)) detected_ = false;
 }

@@ -65,7 +65,7 @@ class VynFunSquareWaveThreshold : public VynFunSquareWave {
   virtual void DetectTransitions();
 
   void Configure() override;
-  void BeginEvaluationMoment(int32_t moment) override;
+  void BeginEvaluationMoment(TEvaluationMoment moment) override;
   void BeforeDesignVar() override;
 
  private:

@@ -106,11 +106,10 @@ const VynObject* FindTarget(VynFolder* function, const char* member) {
 void ReportFunMessage(VynFolder* function, const AMath::FunMsg& message) {
   const VynObject* target = FindTarget(function, message.GetMember());
   if (message.GetKind() == AMath::FunMsgKind::InFile) {
-    AErrorInFile(target, message.text.c_str(), static_cast<uint64_t>(message.line), message.type)
-        .Report(kMessageLocation, 0);
+    AErrorInFile(target, message.text.c_str(), static_cast<uint64_t>(message.line), message.type).Report();
     return;
   }
-  VynErrorInObject_IncompleteCppCodedError(target, message.text.c_str(), message.type).Report(kMessageLocation, 0);
+  VynErrorInObject_IncompleteCppCodedError(target, message.text.c_str(), message.type).Report();
 }
 
 void ReportFunMessages(VynFolder* function, const AMath::FunMsgList& messages) {

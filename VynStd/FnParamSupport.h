@@ -21,9 +21,6 @@ class VynValue;
 
 namespace fnparam {
 
-/// The source place the messages of these classes carry.
-inline constexpr const char* kMessageLocation = "VynStd/VynFunVar2Vec";
-
 /// The elements of float data (empty for data of another type or none).
 std::span<const double> FloatsOf(const AData* data);
 std::span<const double> FloatsOf(const VynValue* value);

@@ -96,7 +96,7 @@ class VynMonoFunRotMatXYZAxis final : public VynMonoFunRotMatBase {
       index = 0;
     if (index < 0) {
       const VynErrorInObject_IncompleteCppCodedError message(function, kWrongAxis, 5);
-      message.Report(__FILE__, __LINE__);
+      message.Report();
       throw message;
     }
     return_->GetData()->SetDimensions(kMat33Extents);

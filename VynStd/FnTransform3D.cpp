@@ -49,7 +49,7 @@ VynValue* VynMonoFunTransform3D::Evaluate(VynFunction* function, AExpression3Gen
   const int32_t count = shape->GetDimensionCount();
   if (count == 0 || shape->GetExtents()[count - 1] != 3) {
     const AErrorInFunction_WrongDimensionalityOfArgument message(function, call, 1, nullptr, kTransformArgumentText);
-    message.Report(__FILE__, __LINE__);
+    message.Report();
     throw message;
   }
   // Shapes are shared descriptors: the shape of the last call costs nothing.
@@ -121,7 +121,7 @@ void VynFunTransform3D::TransformPoints(double* out, const double* in, int64_t n
   }
 }
 
-bool VynFunTransform3D::ValidateValuesOfMoment(int32_t moment) {
+bool VynFunTransform3D::ValidateValuesOfMoment(TEvaluationMoment moment) {
   VynFun3D::ValidateValuesOfMoment(moment);
   if (moment != M::Const) return true;
   preTransforms_.clear();
@@ -136,7 +136,7 @@ bool VynFunTransform3D::ValidateValuesOfMoment(int32_t moment) {
   return true;
 }
 
-void VynFunTransform3D::EvaluateDependencies(int32_t moment, bool once, bool relink) {
+void VynFunTransform3D::EvaluateDependencies(TEvaluationMoment moment, bool once, bool relink) {
   VynFun3D::EvaluateDependencies(moment, once, relink);
   for (VynFunTransform3D* pre : preTransforms_) pre->EvaluateDependencies(moment, once, relink);
 }

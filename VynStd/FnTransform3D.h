@@ -73,9 +73,9 @@ class VynFunTransform3D : public VynFun3D {
 
   /// At Const: resolves PreTransforms and makes UpdFunData depend on the
   /// counters of the pre-transforms.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// The function's own dependencies, then those of the pre-transforms.
-  void EvaluateDependencies(int32_t moment, bool once, bool relink) override;
+  void EvaluateDependencies(TEvaluationMoment moment, bool once, bool relink) override;
   /// A value calling the transform also depends on what its pre-transforms
   /// depend on.
   void AddRegisteredDependencies(VynValue* value) override;

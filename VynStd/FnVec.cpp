@@ -209,7 +209,7 @@ double SectionIntegral(const EY* y, const EX* x, int32_t n) {
   const int32_t row[] = {rowLength, ADimensions::kTerminator};
   const AErrorInFunction_WrongDimensionalityOfArgument message(
       function, call, number, &argument, y.GetDimensions()->GetExtents().data(), withRow ? row : nullptr);
-  message.Report(__FILE__, __LINE__);
+  message.Report();
   throw message;
 }
 
@@ -233,7 +233,7 @@ class VynMonoFunSecInt final : public VynMonoFunVecBase_Arg2<VynFloat, A1, A2> {
       ReportDimensions(function, call, 2, x, y, n, true);
     if (n < 2) {
       const AErrorInFunction_WrongDimensionalityOfArgument message(function, call, 1, nullptr, kSecIntOneSample);
-      message.Report(__FILE__, __LINE__);
+      message.Report();
       throw message;
     }
     SetReducedDimensions(this->return_, y);

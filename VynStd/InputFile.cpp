@@ -24,7 +24,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // What a missing value on a short data line becomes.
 constexpr double kMissing = std::numeric_limits<double>::max();
 
-VynSwitchVar* NewSwitch(VynFolder* owner, const char* name, int32_t initialisation, int32_t moment, const char* state) {
+VynSwitchVar* NewSwitch(VynFolder* owner, const char* name, TInitialisation initialisation, TEvaluationMoment moment,
+                        const char* state) {
   VynSwitchVar* member = NewSwitchVarMember({owner, name, initialisation, moment});
   if (state) SetStateDefault(member, FindGlobalState(state));
   return member;
@@ -95,7 +96,7 @@ bool VynInputFile::IsDue() const { return reload_->IsOn() || GetUpdDataCount() <
 int32_t VynInputFile::FileErrorType() const { return fileErrorContinue_->IsOn() ? 4 : 5; }
 
 void VynInputFile::Warn(const char* text) const {
-  VynErrorInObject_IncompleteCppCodedError(this, text, suppressWarnings_->IsOn() ? 1 : 3).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(this, text, suppressWarnings_->IsOn() ? 1 : 3).Report();
 }
 
 void VynInputFile::UpdateData() {
@@ -114,7 +115,7 @@ VynInputFile::TReadResult VynInputFile::ReadFile(bool quiet) const {
     if (!quiet) {
       const bool defaults = data0_->IsDefinedInModel() && (!tOnOff_->IsOn() || t0_->IsDefinedInModel());
       const int32_t type = defaults ? (suppressWarnings_->IsOn() ? 1 : 3) : FileErrorType();
-      AErrorInFile(GetFileName(), "The data file does not exist.", 0, type).Report(__FILE__, __LINE__);
+      AErrorInFile(GetFileName(), "The data file does not exist.", 0, type).Report();
     }
     return result;
   }
@@ -122,7 +123,7 @@ VynInputFile::TReadResult VynInputFile::ReadFile(bool quiet) const {
   int32_t tooMany = 0, tooFew = 0;
   uint64_t lineNumber = 0;
   const auto report = [&](const char* text, uint64_t line) {
-    if (!quiet) AErrorInFile(GetFileName(), text, line, FileErrorType()).Report(__FILE__, __LINE__);
+    if (!quiet) AErrorInFile(GetFileName(), text, line, FileErrorType()).Report();
   };
   for (std::string line; std::getline(in, line);) {
     ++lineNumber;
@@ -171,7 +172,7 @@ void VynInputFile::LoadData() {
                                              "The matrix must contain the same number of columns as T0 has "
                                              "elements, i.e., the number of data and parameter values must match",
                                              5)
-        .Report(__FILE__, __LINE__);
+        .Report();
   }
   const bool hadShape = HasShape(data_);
   DecideFileUse(read, rows, perRow, hadShape);
@@ -192,7 +193,7 @@ void VynInputFile::DecideFileUse(const TReadResult& read, int64_t& rows, int32_t
   } else if (read.values.size() % perLine != 0) {
     AErrorInFile(GetFileName(), "File appears to contain incomplete data lines. Data in file is ignored.", 0,
                  FileErrorType())
-        .Report(__FILE__, __LINE__);
+        .Report();
     rows = perRow = 0;
   }
   if (hadShape && rows > 0) {

@@ -84,14 +84,14 @@ void AModelViewMembers::CheckSizes() const {
   };
   for (const auto& check : checks)
     if (check.member->GetData()->GetNumberOfElements() > groups)
-      VynErrorInObject_IncompleteCppCodedError(check.member, check.text, 5).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(check.member, check.text, 5).Raise();
 }
 
 VynModelViewDefinition::VynModelViewDefinition(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
     : VynProjectDescriptionObject(owner, name, std::move(attributes)), members_(this) {}
 VynModelViewDefinition::~VynModelViewDefinition() = default;
 
-bool VynModelViewDefinition::OnEvaluationMomentStart(int32_t moment) {
+bool VynModelViewDefinition::OnEvaluationMomentStart(TEvaluationMoment moment) {
   if (moment == M::DesignVar) members_.CheckSizes();
   return VynProjectDescriptionObject::OnEvaluationMomentStart(moment);
 }
@@ -101,7 +101,7 @@ VynProjectModelViewDefinition::VynProjectModelViewDefinition(VynFolder* owner, A
     : VynProjectDescriptionObject(owner, name, std::move(attributes)), members_(this) {}
 VynProjectModelViewDefinition::~VynProjectModelViewDefinition() = default;
 
-bool VynProjectModelViewDefinition::OnEvaluationMomentStart(int32_t moment) {
+bool VynProjectModelViewDefinition::OnEvaluationMomentStart(TEvaluationMoment moment) {
   if (moment == M::DesignVar) members_.CheckSizes();
   return VynProjectDescriptionObject::OnEvaluationMomentStart(moment);
 }

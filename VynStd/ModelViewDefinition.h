@@ -48,7 +48,7 @@ class VynModelViewDefinition : public VynProjectDescriptionObject {
   VynModelViewDefinition(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool mostDerived = true);
   ~VynModelViewDefinition() override;
 
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   VYN_MODEL_VIEW_ACCESSORS
 
  private:
@@ -63,7 +63,7 @@ class VynProjectModelViewDefinition : public VynProjectDescriptionObject {
                                 bool mostDerived = true);
   ~VynProjectModelViewDefinition() override;
 
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   VYN_MODEL_VIEW_ACCESSORS
 
  private:

@@ -47,7 +47,7 @@ VynObject* Follow(VynObject* object) {
   return object;
 }
 
-VynObjectPtrArray* NewLayerPointers(VynFolder* owner, const char* name, int32_t initialisation) {
+VynObjectPtrArray* NewLayerPointers(VynFolder* owner, const char* name, TInitialisation initialisation) {
   VynObjectPtrArray* member = NewObjectPtrArrayMember({owner, name, initialisation, M::Const});
   return member;
 }
@@ -61,7 +61,7 @@ void ReportCycles(std::vector<VynObjectLayer*>& cycles) {
     named.push_back(layer);
     VynErrorInObject_IncompleteCppCodedError(
         layer, "The layer is reached again through itself; the repeated reference adds no objects.", 4)
-        .Report(__FILE__, __LINE__);
+        .Report();
   }
   cycles.clear();
 }

@@ -39,7 +39,7 @@ class CHDF_VynObject {
   virtual bool Load(const std::string& fileName) = 0;
   /// Builds the saved tree as new objects under the construction folder,
   /// each created member taking the evaluation moment.
-  virtual bool LoadAsNewTree(const std::string& fileName, const int32_t* evalMoment) = 0;
+  virtual bool LoadAsNewTree(const std::string& fileName, const TEvaluationMoment* evalMoment) = 0;
   /// Whether the file opens read-only.
   virtual bool CanOpen(const std::string& fileName);
   /// One step done; shows the percentage when it grew by exactly one.

@@ -37,7 +37,7 @@ class CHDF_VynObject_VynDataFlat : public CHDF_VynObject {
 
   bool Save(const std::string& fileName) override;
   bool Load(const std::string& fileName) override;
-  bool LoadAsNewTree(const std::string& fileName, const int32_t* evalMoment) override;
+  bool LoadAsNewTree(const std::string& fileName, const TEvaluationMoment* evalMoment) override;
   /// Writes the records and the value arrays into the data group.
   virtual void WriteTreeStructure(H5::Group& dataGroup);
 
@@ -77,7 +77,7 @@ class CHDF_VynObject_VynDataFlat : public CHDF_VynObject {
   std::string GetRecordCompleteName(size_t index) const;
 
   bool MatchRecords(VynFolder* folder);
-  bool BuildTree(const int32_t* evalMoment);
+  bool BuildTree(const TEvaluationMoment* evalMoment);
   /// The member of folder named name, through a per-folder hash.
   VynObject* FindChild(VynObject* parent, const std::string& name);
   /// Gives the value the record's shape and elements; keepShape leaves a

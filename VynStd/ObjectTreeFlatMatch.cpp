@@ -172,18 +172,18 @@ bool CHDF_VynObject_VynDataFlat::MatchRecords(VynFolder* folder) {
   return false;
 }
 
-bool CHDF_VynObject_VynDataFlat::LoadAsNewTree(const std::string& fileName, const int32_t* evalMoment) {
+bool CHDF_VynObject_VynDataFlat::LoadAsNewTree(const std::string& fileName, const TEvaluationMoment* evalMoment) {
   if (!ReadFile(fileName)) return false;
   if (!BuildTree(evalMoment)) return false;
   return ResolvePendingReferences();
 }
 
-bool CHDF_VynObject_VynDataFlat::BuildTree(const int32_t* evalMoment) {
+bool CHDF_VynObject_VynDataFlat::BuildTree(const TEvaluationMoment* evalMoment) {
   errorText_ = recordLines_;
   bool result = recordLines_.empty();
   if (records_.empty()) return result;
   if (!records_[0].valid) return false;
-  const int32_t moment = evalMoment ? *evalMoment : AMemberAttributes::Const;
+  const TEvaluationMoment moment = evalMoment ? *evalMoment : AMemberAttributes::Const;
   const AMemberAttributes attributes(AMemberAttributes::Denied, moment, AMemberAttributes::Normal);
   newRoot_ = CreateOutputFolder(folder_, ACollectedStr::Get(records_[0].name), attributes);
   folder_ = newRoot_;

@@ -26,13 +26,13 @@ class CHDF_VynObject_VynDataTree : public CHDF_VynObject {
 
   bool Save(const std::string& fileName) override;
   bool Load(const std::string& fileName) override;
-  bool LoadAsNewTree(const std::string& fileName, const int32_t* evalMoment) override;
+  bool LoadAsNewTree(const std::string& fileName, const TEvaluationMoment* evalMoment) override;
 
   virtual void SaveObject(VynObject* object, H5::Group& parent);
   /// Loads the values of the group's datasets into the existing tree.
   bool LoadGroupInto(const H5::Group& group, VynFolder* folder) { return LoadGroupInto(group, folder, 1); }
   /// Builds the group's content below folder, creating what is missing.
-  bool LoadGroupAsNew(const H5::Group& group, VynFolder* folder, const int32_t* evalMoment) {
+  bool LoadGroupAsNew(const H5::Group& group, VynFolder* folder, const TEvaluationMoment* evalMoment) {
     return LoadGroupAsNew(group, folder, evalMoment, 1);
   }
 
@@ -45,7 +45,8 @@ class CHDF_VynObject_VynDataTree : public CHDF_VynObject {
   /// The two group walkers; depth counts the groups below the data group,
   /// for the nesting guard.
   virtual bool LoadGroupInto(const H5::Group& group, VynFolder* folder, int32_t depth);
-  virtual bool LoadGroupAsNew(const H5::Group& group, VynFolder* folder, const int32_t* evalMoment, int32_t depth);
+  virtual bool LoadGroupAsNew(const H5::Group& group, VynFolder* folder, const TEvaluationMoment* evalMoment,
+                              int32_t depth);
 
   AMath::DataIO::CHDF5GroupObject& Groups() { return *groups_; }
   /// False, with a line, for a group too deep or reached before.
@@ -60,13 +61,13 @@ class CHDF_VynObject_VynDataTree : public CHDF_VynObject {
   /// The dataset's values into the value of that complete name, which is
   /// created in folder under name when missing; a differing size is a line.
   void LoadValueAsNew(const H5::DataSet& dataset, NumberKind kind, const std::string& name,
-                      const std::string& completeName, VynFolder* folder, const int32_t* evalMoment);
+                      const std::string& completeName, VynFolder* folder, const TEvaluationMoment* evalMoment);
   /// A reference group met by a load into the existing tree.
   bool LoadReferenceInto(const std::string& storedName, const std::string& target);
   /// A new folder member for a saved "VynOutputFolder" or "VynFolder"; null
   /// for other classes and for names that cannot be members.
   VynFolder* CreateFolder(VynFolder* folder, const std::string& name, const std::string& className,
-                          const int32_t* evalMoment);
+                          const TEvaluationMoment* evalMoment);
   /// The object of that complete name, through a hash of the tree's names.
   VynObject* FindByCompleteName(const std::string& name);
 
@@ -85,7 +86,8 @@ class CHDF_VynObject_VynDataTree : public CHDF_VynObject {
   bool ReadData(const H5::DataSet& dataset, VynValue* value, bool isFloat);
   void ResolveReference(const std::string& target, VynObject* reference);
   void IndexTree(VynObject* object, const std::string& name);
-  bool LoadDataSetAsNew(const H5::Group& group, const std::string& name, VynFolder* folder, const int32_t* evalMoment);
+  bool LoadDataSetAsNew(const H5::Group& group, const std::string& name, VynFolder* folder,
+                        const TEvaluationMoment* evalMoment);
 
   VynFolder* folder_;
   VynOutputFolder* newRoot_ = nullptr;

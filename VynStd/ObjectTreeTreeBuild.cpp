@@ -18,7 +18,7 @@ using AMath::DataIO::CHDF5GroupObject;
 
 namespace {
 
-AMemberAttributes CreatedAttributes(const int32_t* evalMoment) {
+AMemberAttributes CreatedAttributes(const TEvaluationMoment* evalMoment) {
   return AMemberAttributes(AMemberAttributes::Denied, evalMoment ? *evalMoment : AMemberAttributes::Const,
                            AMemberAttributes::Normal);
 }
@@ -28,7 +28,7 @@ bool IsMemberName(const std::string& name) { return !name.empty() && name.find('
 
 }  // namespace
 
-bool CHDF_VynObject_VynDataTree::LoadAsNewTree(const std::string& fileName, const int32_t* evalMoment) {
+bool CHDF_VynObject_VynDataTree::LoadAsNewTree(const std::string& fileName, const TEvaluationMoment* evalMoment) {
   const H5::Group dataGroup = OpenDataGroup(fileName);
   if (dataGroup.getId() <= 0) return false;
   storedRootName_ = ReadGroupAttribute(dataGroup, "CompleteName");
@@ -44,8 +44,8 @@ bool CHDF_VynObject_VynDataTree::LoadAsNewTree(const std::string& fileName, cons
   return ok && ResolvePendingReferences();
 }
 
-bool CHDF_VynObject_VynDataTree::LoadGroupAsNew(const H5::Group& group, VynFolder* folder, const int32_t* evalMoment,
-                                                int32_t depth) {
+bool CHDF_VynObject_VynDataTree::LoadGroupAsNew(const H5::Group& group, VynFolder* folder,
+                                                const TEvaluationMoment* evalMoment, int32_t depth) {
   bool result = true;
   for (const std::string& member : groups_->GetObjectNames(group)) {
     const std::string kind = groups_->GetObjectKindByName(group, member);
@@ -84,7 +84,7 @@ bool CHDF_VynObject_VynDataTree::LoadGroupAsNew(const H5::Group& group, VynFolde
 }
 
 VynFolder* CHDF_VynObject_VynDataTree::CreateFolder(VynFolder* folder, const std::string& name,
-                                                    const std::string& className, const int32_t* evalMoment) {
+                                                    const std::string& className, const TEvaluationMoment* evalMoment) {
   if (!IsMemberName(name)) return nullptr;
   const ACollectedStr interned = ACollectedStr::Get(name);
   VynFolder* created = nullptr;
@@ -97,7 +97,7 @@ VynFolder* CHDF_VynObject_VynDataTree::CreateFolder(VynFolder* folder, const std
 }
 
 bool CHDF_VynObject_VynDataTree::LoadDataSetAsNew(const H5::Group& group, const std::string& member, VynFolder* folder,
-                                                  const int32_t* evalMoment) {
+                                                  const TEvaluationMoment* evalMoment) {
   H5::DataSet dataset = groups_->OpenDataSet(group, member);
   if (!groups_->GetErrorText().empty() || dataset.getId() <= 0) {
     errorText_ += "DataSet " + member + " can not be opened.\n";
@@ -114,7 +114,7 @@ bool CHDF_VynObject_VynDataTree::LoadDataSetAsNew(const H5::Group& group, const 
 
 void CHDF_VynObject_VynDataTree::LoadValueAsNew(const H5::DataSet& dataset, NumberKind kind, const std::string& name,
                                                 const std::string& completeName, VynFolder* folder,
-                                                const int32_t* evalMoment) {
+                                                const TEvaluationMoment* evalMoment) {
   const bool isFloat = kind == NumberKind::kFloat;
   VynObject* value = FindByCompleteName(completeName);
   if (!value && IsMemberName(name)) {

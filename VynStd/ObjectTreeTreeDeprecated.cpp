@@ -67,7 +67,7 @@ bool CHDF_VynObject_VynDataTree_Deprecated::LoadGroupInto(const H5::Group& group
 }
 
 bool CHDF_VynObject_VynDataTree_Deprecated::LoadGroupAsNew(const H5::Group& group, VynFolder* folder,
-                                                           const int32_t* evalMoment, int32_t depth) {
+                                                           const TEvaluationMoment* evalMoment, int32_t depth) {
   const auto object = [&](const H5::Group& child) {
     const std::string name = ReadGroupAttribute(child, "Name");
     const std::string completeName = Rerooted(ReadGroupAttribute(child, "CompleteName"));

@@ -15,7 +15,8 @@ class CHDF_VynObject_VynDataTree_Deprecated : public CHDF_VynObject_VynDataTree 
  protected:
   /// An object group: its container groups' object groups and its "Data".
   bool LoadGroupInto(const H5::Group& group, VynFolder* folder, int32_t depth) override;
-  bool LoadGroupAsNew(const H5::Group& group, VynFolder* folder, const int32_t* evalMoment, int32_t depth) override;
+  bool LoadGroupAsNew(const H5::Group& group, VynFolder* folder, const TEvaluationMoment* evalMoment,
+                      int32_t depth) override;
 
  private:
   /// Walks the members of an object group: visitObject for each object

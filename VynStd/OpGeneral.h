@@ -49,7 +49,7 @@ class VynOperationShellExec : public VynOperation {
   void Execute(Control* control) override;
   /// At Const, a "WorkDir" the model left empty becomes the folder of the
   /// defining model file.
-  void BeginEvaluationMoment(int32_t moment) override;
+  void BeginEvaluationMoment(TEvaluationMoment moment) override;
 
  private:
   VynFileVar* fileName_;

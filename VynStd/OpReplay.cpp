@@ -48,7 +48,7 @@ bool CopyRecordedStep(VynOperation* operation, VynOutputFloat& output, VynValue*
                               data ? data->GetNumberOfElements() : 0, target->GetName().CStr())
             : StrUtil::Format("Time step %d is outside the %d recorded steps of the output of '%s'", step,
                               recordedSteps, target->GetName().CStr());
-  VynErrorInObject_IncompleteCppCodedError(operation, text.c_str(), 4).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(operation, text.c_str(), 4).Report();
   return false;
 }
 
@@ -147,7 +147,7 @@ void VynOperationReplay::Execute(Control* control) {
     }
   }
   if (post && study) study->ClearOutputFiles();
-  if (failed >= 0) AErrorInOperationReplay(this, failed).Report(__FILE__, __LINE__);
+  if (failed >= 0) AErrorInOperationReplay(this, failed).Raise();
   EndOperation(control, "Replay Operation completed");
   const double seconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() * 0.001;

@@ -40,26 +40,22 @@ void VynOperationSetValue::Execute(Control* control) {
   const int32_t targets = target_->GetData()->GetNumberOfElements();
   const int32_t sources = source_->GetData()->GetNumberOfElements();
   if (sources != 1 && sources != targets)
-    AErrorInObject_VynOperationAssignment_SourceAndTargetValuesQuantityMismatch(source_, target_)
-        .Report(__FILE__, __LINE__);
+    AErrorInObject_VynOperationAssignment_SourceAndTargetValuesQuantityMismatch(source_, target_).Report();
   if (control) GetOperationHost().SetSubStepCount(control, 1);
   for (int32_t i = 0; i < targets; ++i) {
     BeginStep(control, nullptr);
     VynValue* source = ValueAt(source_, sources == 1 ? 0 : i);
     VynValue* target = ValueAt(target_, i);
     if (!source)
-      VynErrorInObject_IncompleteCppCodedError(source_, "Source array contains a non-valid VynObjectPtr", 5)
-          .Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(source_, "Source array contains a non-valid VynObjectPtr", 5).Raise();
     if (!target) {
-      AErrorInObject_VynOperationAssignment_NonVynValueArgument(target_, target_->GetData()->At(i).object)
-          .Report(__FILE__, __LINE__);
-      VynErrorInObject_IncompleteCppCodedError(target_, "Target array contains a non-valid VynObjectPtr", 5)
-          .Report(__FILE__, __LINE__);
+      AErrorInObject_VynOperationAssignment_NonVynValueArgument(target_, target_->GetData()->At(i).object).Raise();
+      VynErrorInObject_IncompleteCppCodedError(target_, "Target array contains a non-valid VynObjectPtr", 5).Raise();
     }
     const AData* from = source->GetData();
     const AData* to = target->GetData();
     if (!from || !to || from->GetTypeCode() != to->GetTypeCode() || !SameShape(*from, *to))
-      AErrorInObject_VynOperationAssignment_IllegalArgumentTypes(target_, target, source).Report(__FILE__, __LINE__);
+      AErrorInObject_VynOperationAssignment_IllegalArgumentTypes(target_, target, source).Raise();
     target->SetValue(from, false);
   }
   EndStep(control, nullptr, true);

@@ -105,7 +105,7 @@ void WaitForProgram(pid_t pid) {
 
 VynOperationShellExec::VynOperationShellExec(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, bool)
     : VynOperation(owner, name, std::move(attributes)) {
-  constexpr int32_t kOptional = AMemberAttributes::Optional;
+  constexpr auto kOptional = AMemberAttributes::Optional;
   fileName_ = NewFileVarMember({this, "FileName", AMemberAttributes::Obligatory, AMemberAttributes::Const});
   arguments_ = NewStringVarMember({this, "Arguments", kOptional, AMemberAttributes::DesignVar});
   workDir_ = NewFileVarMember({this, "WorkDir", kOptional, AMemberAttributes::Const});
@@ -115,7 +115,7 @@ VynOperationShellExec::VynOperationShellExec(VynFolder* owner, ACollectedStr nam
   SetStateDefault(wait_, FindGlobalState("On"));
 }
 
-void VynOperationShellExec::BeginEvaluationMoment(int32_t moment) {
+void VynOperationShellExec::BeginEvaluationMoment(TEvaluationMoment moment) {
   VynOperation::BeginEvaluationMoment(moment);
   if (moment != AMemberAttributes::Const || workDir_->IsDefinedInModel()) return;
   const AToken* token = GetDefinitionToken();
@@ -141,8 +141,7 @@ void VynOperationShellExec::Execute(Control* control) {
   if (!VynOperation::IsInterruptPending()) {
     const int error = Spawn(file, SplitArguments(arguments), folder, pid);
     if (error != 0)
-      AErrorInFile_ShellExec(fileName_, std::strerror(error), arguments.c_str(), folder.c_str())
-          .Report(__FILE__, __LINE__);
+      AErrorInFile_ShellExec(fileName_, std::strerror(error), arguments.c_str(), folder.c_str()).Report();
     else if (wait_->IsOn())
       WaitForProgram(pid);
     else

@@ -131,8 +131,7 @@ void VynOperation::EndOperation(Control*& control, const char* text) {
     }
     if (GetMemberAttributes().GetAppearance() == AMemberAttributes::Deprecated) {
       const std::string& note = GetMemberAttributes().GetDescription();
-      ASystemMessages::AError_DeprecatedObject(this, note.empty() ? kDeprecatedDefault : note.c_str(), 3)
-          .Report(__FILE__, __LINE__);
+      ASystemMessages::AError_DeprecatedObject(this, note.empty() ? kDeprecatedDefault : note.c_str(), 3).Report();
     }
     if (this == gTopOperation) PrintSummary(log);
     if (this == gTopOperation && IsAboveBottom(control)) log << kStarLine;
@@ -152,7 +151,7 @@ void VynOperation::CheckInterrupt(Control* control) {
     WritePath(log, control);
     log << "terminated\n";
   }
-  VynErrorInObject_IncompleteCppCodedError(this, kTerminated, 5).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(this, kTerminated, 5).Raise();
 }
 
 void VynOperation::ExecuteWithCurrentControl() {

@@ -12,8 +12,8 @@ VYN_IMPLEMENT_CLASS(VynDisplayPriority)
 
 namespace {
 
-constexpr int32_t kOptional = AMemberAttributes::Optional;
-constexpr int32_t kConst = AMemberAttributes::Const;
+constexpr auto kOptional = AMemberAttributes::Optional;
+constexpr auto kConst = AMemberAttributes::Const;
 
 }  // namespace
 

@@ -32,13 +32,11 @@ void Line(const std::string& text) { LogLine(LogChan::SYSTEM.Info, text); }
 
 [[noreturn]] void ThrowFileError(const std::string& path, const std::string& text) {
   AErrorInFile message(path.c_str(), text.c_str(), 0, false);
-  message.Report(__FILE__, __LINE__);
+  message.Report();
   throw message;
 }
 
-void WarnFile(const std::string& path, const char* text) {
-  AErrorInFile(path.c_str(), text, 0, true).Report(__FILE__, __LINE__);
-}
+void WarnFile(const std::string& path, const char* text) { AErrorInFile(path.c_str(), text, 0, true).Report(); }
 
 bool HasEnding(const std::string& path) {
   const std::string ending(kEnding);
@@ -88,7 +86,7 @@ std::unique_ptr<CHDF_VynObject> LayoutForFile(VynOutputFolder& folder, const std
   if (type == "Flat") return std::make_unique<CHDF_VynObject_VynDataFlat>(&folder);
   if (type == "TreeDeprecated") {
     auto layout = std::make_unique<CHDF_VynObject_VynDataTree_Deprecated>(&folder);
-    ASystemMessages::AError_DeprecatedMessage(path.c_str(), kDeprecatedLayout, 3).Report(__FILE__, __LINE__);
+    ASystemMessages::AError_DeprecatedMessage(path.c_str(), kDeprecatedLayout, 3).Report();
     return layout;
   }
   if (!type.empty())

@@ -22,9 +22,9 @@ VYN_IMPLEMENT_CLASS(VynOutputFile)
 
 namespace {
 
-constexpr int32_t kOptional = AMemberAttributes::Optional;
-constexpr int32_t kConst = AMemberAttributes::Const;
-constexpr int32_t kDesignVar = AMemberAttributes::DesignVar;
+constexpr auto kOptional = AMemberAttributes::Optional;
+constexpr auto kConst = AMemberAttributes::Const;
+constexpr auto kDesignVar = AMemberAttributes::DesignVar;
 
 constexpr const char* kTitleLine = "---- Osmira Output File ---------------------------------";
 constexpr const char* kDeprecatedSaveOptions =
@@ -38,7 +38,7 @@ constexpr const char* kUnsupportedType =
 
 const std::string kSeparatorLine(58, '-');
 
-VynSwitchVar* NewSwitch(VynFolder* owner, const char* name, const char* state, int32_t moment = kDesignVar) {
+VynSwitchVar* NewSwitch(VynFolder* owner, const char* name, const char* state, TEvaluationMoment moment = kDesignVar) {
   VynSwitchVar* member = NewSwitchVarMember({owner, name, kOptional, moment});
   SetStateDefault(member, FindGlobalState(state));
   return member;
@@ -168,7 +168,7 @@ void VynOutputFile::AddValue(VynValue* value) {
     VynFloat* source = static_cast<VynOutputFloat*>(value)->GetSource();
     const std::string text = StrUtil::Format(kRecordedCopy, GetCompleteName(value).c_str(), GetTargetFileName().c_str(),
                                              GetCompleteName(source).c_str());
-    VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 3).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 3).Report();
     if (source) columns_.push_back(source);
     return;
   }
@@ -304,7 +304,7 @@ void VynOutputFile::WriteColumnValues(std::ostream& os, const VynValue& column, 
   const AData* data = column.GetData();
   const bool isFloat = column.IsKindOf(VynFloat::RuntimeClass());
   if (!data || (!isFloat && !column.IsKindOf(VynInt::RuntimeClass()))) {
-    VynErrorInObject_IncompleteCppCodedError(this, kUnsupportedType, 5).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, kUnsupportedType, 5).Raise();
     return;
   }
   const int32_t count = ElementCount(column);

@@ -26,7 +26,7 @@ bool CreatesFile(int32_t step) {
 }
 
 void ReportCannotCreate(const std::string& fileName) {
-  AErrorInFile(fileName.c_str(), kCannotCreate, 0, true).Report(__FILE__, __LINE__);
+  AErrorInFile(fileName.c_str(), kCannotCreate, 0, true).Report();
 }
 
 }  // namespace
@@ -200,7 +200,7 @@ void VynOutputFileBase::DoSaveOutputOperation(const char* pathArgument) {
     if (!probe.is_open()) {
       const std::string shown = name;
       DeleteTempFileVar(target, false);
-      AErrorInFile(shown.c_str(), kCannotSave, 0, false).Report(__FILE__, __LINE__);
+      AErrorInFile(shown.c_str(), kCannotSave, 0, false).Raise();
       return;
     }
   }

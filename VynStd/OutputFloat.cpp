@@ -147,7 +147,7 @@ void VynOutputFloatPostProc::SetDims(const int32_t* list) {
     ++extentCount_;
     stepSize_ *= entry;
   }
-  VynErrorInObject_IncompleteCppCodedError(this, kDimsError, 5).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(this, kDimsError, 5).Raise();
 }
 
 void VynOutputFloatPostProc::AllocateSteps() { AllocateFor(extents_.empty() ? std::vector<int32_t>{-2} : extents_); }

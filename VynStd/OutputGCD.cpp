@@ -34,7 +34,7 @@ constexpr const char* kOwnMembers[] = {"LeftHeelStrike1",  "LeftHeelStrike2", "R
                                        "Digits",           "Points",          "Width"};
 
 void Throw(const VynObject* owner, const char* text) {
-  VynErrorInObject_IncompleteCppCodedError(owner, text, 5).Report(__FILE__, __LINE__);
+  VynErrorInObject_IncompleteCppCodedError(owner, text, 5).Raise();
 }
 
 double First(const VynValue* value) {
@@ -200,7 +200,7 @@ void VynOutputGCD::WriteColumn(std::ostream& os, VynValue* column) const {
     if (!other) {
       section(side, *samples);
     } else if (isLeft && isRight) {
-      VynErrorInObject_IncompleteCppCodedError(column, kBothSides, 3).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(column, kBothSides, 3).Report();
     }
   }
 }

@@ -39,7 +39,7 @@ namespace {
 
 using M = AMemberAttributes;
 
-VynObjectPtrVar* NewPointer(VynFolder* owner, const char* name, int32_t initialisation,
+VynObjectPtrVar* NewPointer(VynFolder* owner, const char* name, TInitialisation initialisation,
                             const VynRuntimeClass* accepted) {
   auto* member = NewMember<VynObjectPtrVar>({owner, name, initialisation, M::Const});
   member->AddAllowedClass(accepted);

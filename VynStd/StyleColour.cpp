@@ -23,8 +23,7 @@ void VynRGBs::ValidateObject() {
   AData* data = GetData();
   const int32_t count = data->GetNumberOfElements();
   const int32_t rank = data->GetNumberOfDimensions();
-  if (count > 0 && (rank == 0 || data->GetDimension(rank - 1) != 3))
-    AErrorInStyle_RGBsIllegalDimensions(this).Report(__FILE__, __LINE__);
+  if (count > 0 && (rank == 0 || data->GetDimension(rank - 1) != 3)) AErrorInStyle_RGBsIllegalDimensions(this).Raise();
   double* colour = data->GetDoubleData();
   for (int32_t i = 0; i < count / 3; ++i, colour += 3) {
     double before[3];
@@ -38,7 +37,7 @@ void VynRGBs::ValidateObject() {
       }
       colour[k] = colour[k] < 0.0 ? 0.0 : 1.0;
     }
-    if (corrected) AErrorInStyle_RGBValueOutOfRange(this, before, colour).Report(__FILE__, __LINE__);
+    if (corrected) AErrorInStyle_RGBValueOutOfRange(this, before, colour).Report();
   }
   VynFloat::ValidateObject();
 }

@@ -34,20 +34,20 @@ using stylemember::NewStyleMember;
 
 enum ACapStyleValue : int32_t { kCapStyleNone = 1 };
 
-VynSwitchVar* NewSwitch(VynFolder* owner, const char* name, int32_t moment, bool on) {
+VynSwitchVar* NewSwitch(VynFolder* owner, const char* name, TEvaluationMoment moment, bool on) {
   auto* member = NewStyleMember<VynSwitchVar>(owner, name, moment);
   if (on) fnparam::SetSwitchOn(member);
   return member;
 }
 
 template <class T>
-T* NewFloatScalar(VynFolder* owner, const char* name, int32_t moment, double value) {
+T* NewFloatScalar(VynFolder* owner, const char* name, TEvaluationMoment moment, double value) {
   auto* member = NewStyleMember<T>(owner, name, moment);
   member->GetData()->SetDouble(value, 0);
   return member;
 }
 
-VynRGB* NewColour(VynFolder* owner, const char* name, int32_t moment, double red, double green, double blue) {
+VynRGB* NewColour(VynFolder* owner, const char* name, TEvaluationMoment moment, double red, double green, double blue) {
   auto* member = NewStyleMember<VynRGB>(owner, name, moment);
   member->SetColour(red, green, blue);
   return member;
@@ -68,8 +68,7 @@ int32_t FirstExtent(const VynValue* value) {
 /// Refuses value when an element is not above 0 (a NaN passes).
 void RequirePositive(VynValue* value) {
   for (double element : DoublesOf(value))
-    if (element <= 0.0)
-      AErrorInObject_FloatValueOutOfRange(value, 0.0, false, false, 0.0, false, true).Report(__FILE__, __LINE__);
+    if (element <= 0.0) AErrorInObject_FloatValueOutOfRange(value, 0.0, false, false, 0.0, false, true).Raise();
 }
 
 void MarkGivenBySystem(VynObject* member) { member->SetCodeInitialisationKind(1); }
@@ -100,7 +99,7 @@ VynStyleDrawLine::~VynStyleDrawLine() = default;
 void VynStyleDrawLine::ValidateObject() {
   const std::span<double> thickness = DoublesOf(thickness_);
   if (!thickness.empty() && thickness[0] <= 0.0)
-    AErrorInObject_FloatValueOutOfRange(thickness_, 0.0, false, false, 0.0, false, true).Report(__FILE__, __LINE__);
+    AErrorInObject_FloatValueOutOfRange(thickness_, 0.0, false, false, 0.0, false, true).Raise();
   VynStyle::ValidateObject();
   record_ = ALineRecord{};
   record_.styleValue = style_->GetValue();
@@ -119,7 +118,7 @@ VynStyleDrawLineCap::VynStyleDrawLineCap(VynFolder* owner, ACollectedStr name, A
 }
 VynStyleDrawLineCap::~VynStyleDrawLineCap() = default;
 
-bool VynStyleDrawLineCap::OnEvaluationMomentStart(int32_t moment) {
+bool VynStyleDrawLineCap::OnEvaluationMomentStart(TEvaluationMoment moment) {
   if (moment != M::Const) return false;
   // Assignments keep a value's shape; an undefined shape takes any.
   if (style_->IsDefinedInModel()) style_->GetData()->SetDimensions(nullptr);
@@ -222,7 +221,7 @@ VynStyleDrawMaterialScale::VynStyleDrawMaterialScale(VynFolder* owner, ACollecte
       opacityArray_(NewStyleMember<VynVector>(this, "OpacityArray", M::Const)) {}
 VynStyleDrawMaterialScale::~VynStyleDrawMaterialScale() = default;
 
-bool VynStyleDrawMaterialScale::OnEvaluationMomentStart(int32_t moment) {
+bool VynStyleDrawMaterialScale::OnEvaluationMomentStart(TEvaluationMoment moment) {
   if (moment != M::Const) return false;
   static constexpr double kParams[] = {0.0, 0.167, 0.333, 0.5, 0.667, 0.833, 1.0};
   static constexpr double kColours[] = {0, 0, 0.6, 0, 0, 1, 0, 1, 1, 0, 1, 0, 1, 1, 0, 1, 0, 0, 0.6, 0, 0};
@@ -238,19 +237,19 @@ bool VynStyleDrawMaterialScale::OnEvaluationMomentStart(int32_t moment) {
   return true;
 }
 
-bool VynStyleDrawMaterialScale::ValidateValuesOfMoment(int32_t moment) {
+bool VynStyleDrawMaterialScale::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool answer = VynStyleDrawMaterialCrease::ValidateValuesOfMoment(moment);
   if (moment != M::Const) return answer;
   const int32_t rows = FirstExtent(paramArray_);
   if (FirstExtent(rgbArray_) != rows)
     VynErrorInObject_IncompleteCppCodedError(
         rgbArray_, "RGBArray must hold the same number of RGB colors as there are parameter values in ParamArray.", 5)
-        .Report(__FILE__, __LINE__);
+        .Raise();
   if (FirstExtent(opacityArray_) != rows)
     VynErrorInObject_IncompleteCppCodedError(
         opacityArray_,
         "OpacityArray must hold the same number of opacity values as there are parameter values in ParamArray.", 5)
-        .Report(__FILE__, __LINE__);
+        .Raise();
   return true;
 }
 
@@ -286,8 +285,7 @@ void VynStyleDrawPointMarkers::ValidateObject() {
   const AData* skip = skipPoints_->GetData();
   const int32_t* first = skip->GetIntData();
   for (int32_t i = 0; first && i < skip->GetNumberOfElements(); ++i)
-    if (first[i] < 0)
-      AErrorInObject_IntegerValueOutOfRange(skipPoints_, 0, true, false, 0, false, true).Report(__FILE__, __LINE__);
+    if (first[i] < 0) AErrorInObject_IntegerValueOutOfRange(skipPoints_, 0, true, false, 0, false, true).Raise();
   VynStyle::ValidateObject();
 }
 

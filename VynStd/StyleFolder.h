@@ -92,7 +92,7 @@ class VynStyleDrawLineCap : public VynStyleDraw {
 
   /// At Const, before the model's values: a Style the model sets may be an
   /// array of cap styles, so it drops its scalar shape for the model's.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// Fills the defaults from the owning line, runs the base check and
   /// rebuilds the cap record.
   void ValidateObject() override;
@@ -192,10 +192,10 @@ class VynStyleDrawMaterialScale : public VynStyleDrawMaterialCrease {
 
   /// At Const: the default scale for each of the three arrays the model
   /// does not define; true at Const only.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
   /// At Const, after the base: RGBArray and OpacityArray must have as many
   /// rows as ParamArray.
-  bool ValidateValuesOfMoment(int32_t moment) override;
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
   /// The colour at parameter x: linear between neighbouring parameters,
   /// the first colour at or below the first, the last segment continued

@@ -9,7 +9,7 @@
 namespace stylemember {
 
 template <class T>
-T* NewStyleMember(VynFolder* owner, const char* name, int32_t moment) {
+T* NewStyleMember(VynFolder* owner, const char* name, TEvaluationMoment moment) {
   return NewMember<T>({owner, name, AMemberAttributes::Optional, moment});
 }
 

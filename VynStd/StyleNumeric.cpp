@@ -142,7 +142,7 @@ void VynStyleNumeric1f::ValidateObject() {
   VynStyle::ValidateObject();
 }
 
-bool VynStyleNumeric1f::OnEvaluationMoment(int32_t moment) {
+bool VynStyleNumeric1f::OnEvaluationMoment(TEvaluationMoment moment) {
   if (moment != M::Const) return false;
   ReconcileFormat();
   return true;

@@ -61,7 +61,7 @@ class VynStyleNumeric1f : public VynStyleNumeric1 {
   void ValidateObject() override;
   /// At Const the update reconciles the format again (true); false at the
   /// other moments.
-  bool OnEvaluationMoment(int32_t moment) override;
+  bool OnEvaluationMoment(TEvaluationMoment moment) override;
   /// x formatted by FormatStr (zero without sign). A format that is not one
   /// floating-point conversion never reaches printf: the general form of
   /// Digits is used instead.

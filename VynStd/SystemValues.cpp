@@ -43,13 +43,14 @@ T* NewSubFolder(VynFolder* owner, const char* name) {
   return NewMember<T>({owner, name, kDenied, kConst});
 }
 
-VynIntVar* NewInt(VynFolder* owner, const char* name, int32_t initialisation, int32_t value, int32_t moment = kConst) {
+VynIntVar* NewInt(VynFolder* owner, const char* name, TInitialisation initialisation, int32_t value,
+                  TEvaluationMoment moment = kConst) {
   auto* member = NewMember<VynIntVar>({owner, name, initialisation, moment});
   member->GetData()->SetInt(value, 0);
   return member;
 }
 
-VynFloatVar* NewFloat(VynFolder* owner, const char* name, int32_t initialisation, double value) {
+VynFloatVar* NewFloat(VynFolder* owner, const char* name, TInitialisation initialisation, double value) {
   auto* member = NewMember<VynFloatVar>({owner, name, initialisation, kConst});
   member->GetData()->SetDouble(value, 0);
   return member;
@@ -217,7 +218,7 @@ VynSystemValuesCompatibilityFolder::VynSystemValuesCompatibilityFolder(VynFolder
   MarkDeprecated(NewInt(this, "NewWrappingInSPLineOnOff", kOptional, 1), kNewWrappingText);
   bool warning = false;
   const int32_t version = ReadShortestPathSolverVersion(std::getenv("ShortestPathSolverVersion"), warning);
-  if (warning) VynErrorInObject_IncompleteCppCodedError(this, kSolverVersionWarning, 3).Report(__FILE__, __LINE__);
+  if (warning) VynErrorInObject_IncompleteCppCodedError(this, kSolverVersionWarning, 3).Report();
   NewInt(this, "ShortestPathSolverVersion", kOptional, version);
   NewFloat(this, "ShortestPathMaxAngle", kOptional, ReadShortestPathMaxAngle(std::getenv("ShortestPathMaxAngle")));
   MarkDeprecated(NewSwitch(this, "Osmira73_ExperimentalShortestPathSolver"), kExperimentalSolverText);
@@ -233,7 +234,7 @@ VynSystemValuesEnvironmentFolder::VynSystemValuesEnvironmentFolder(VynFolder* ow
 }
 VynSystemValuesEnvironmentFolder::~VynSystemValuesEnvironmentFolder() = default;
 
-bool VynSystemValuesEnvironmentFolder::OnEvaluationMomentStart(int32_t moment) {
+bool VynSystemValuesEnvironmentFolder::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const VynScriptApp* app = GetVynScriptApp();
   if (moment == kConst && app != nullptr) {
     const std::string* texts[] = {&app->GetHostName(), &app->GetUserName(), &app->GetPythonHome(),

@@ -82,7 +82,7 @@ class VynSystemValuesEnvironmentFolder : public VynSystemFolder {
   VYN_RUNTIME_CLASS(VynSystemValuesEnvironmentFolder)
   VYN_SYSTEM_VALUES_FOLDER_CTOR(VynSystemValuesEnvironmentFolder)
 
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
 };
 
 /// "StandardViewDefinitions" and "Layers".
@@ -96,7 +96,7 @@ class VynSystemValuesStandardViewDefinitionsFolder : public VynSystemFolder {
   VYN_RUNTIME_CLASS(VynSystemValuesStandardViewDefinitionsFolder)
   VYN_SYSTEM_VALUES_FOLDER_CTOR(VynSystemValuesStandardViewDefinitionsFolder)
 
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
 };
 
 /// The sixteen object layers of the model view, indices 0 to 15.

@@ -62,8 +62,8 @@ const AViewRow kViews[] = {
     {"GSVKinematicsDriversMotion", "Kinematics - DriversMotion", {"OLGKinematicsDriversMotion"}, false, true},
 };
 
-constexpr int32_t kDenied = AMemberAttributes::Denied;
-constexpr int32_t kConst = AMemberAttributes::Const;
+constexpr auto kDenied = AMemberAttributes::Denied;
+constexpr auto kConst = AMemberAttributes::Const;
 
 }  // namespace
 
@@ -86,7 +86,7 @@ VynSystemValuesStandardViewDefinitionsFolder::VynSystemValuesStandardViewDefinit
 }
 VynSystemValuesStandardViewDefinitionsFolder::~VynSystemValuesStandardViewDefinitionsFolder() = default;
 
-bool VynSystemValuesStandardViewDefinitionsFolder::OnEvaluationMomentStart(int32_t moment) {
+bool VynSystemValuesStandardViewDefinitionsFolder::OnEvaluationMomentStart(TEvaluationMoment moment) {
   auto* views = dynamic_cast<VynSystemValuesStandardViewsFolder*>(GetOwner());
   auto* root = dynamic_cast<VynStdGlobalRoot*>(GetRoot());
   if (moment == AMemberAttributes::Const && views != nullptr) {
@@ -125,7 +125,7 @@ VynObjectLayerGlobals::VynObjectLayerGlobals(VynFolder* owner, ACollectedStr nam
 }
 VynObjectLayerGlobals::~VynObjectLayerGlobals() = default;
 
-bool VynObjectLayerGlobals::OnEvaluationMomentStart(int32_t moment) {
+bool VynObjectLayerGlobals::OnEvaluationMomentStart(TEvaluationMoment moment) {
   if (moment == AMemberAttributes::Const) {
     std::vector<VynObjectLayerGlobals*> layers;
     if (VynFolder* owner = GetOwner()) {

@@ -22,7 +22,7 @@ class VynObjectLayerGlobals : public VynObjectLayer {
 
   /// At Const the first global layer of its folder fills itself and every
   /// other global layer of the folder in one walk of the model tree.
-  bool OnEvaluationMomentStart(int32_t moment) override;
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
 
   int32_t GetKind() const { return kind_; }
   void SetKind(int32_t kind) { kind_ = kind; }

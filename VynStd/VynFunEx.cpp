@@ -73,15 +73,14 @@ VynFunExMonoC::Function VynFunExMonoC::Bind(const ACollectedStr& file, void** ha
   *handle = dlopen(file.CStr(), RTLD_NOW | RTLD_LOCAL);
   if (!*handle) {
     const char* reason = dlerror();
-    AErrorInVynScriptExtension_CExtentionModule_DllWasNotFound(dllFile_, file.CStr(), reason)
-        .Report(__FILE__, __LINE__);
+    AErrorInVynScriptExtension_CExtentionModule_DllWasNotFound(dllFile_, file.CStr(), reason).Raise();
     return nullptr;
   }
   void* symbol = dlsym(*handle, GetName().CStr());
   if (!symbol || !IsDefinedIn(*handle, symbol)) {
     dlclose(*handle);
     *handle = nullptr;
-    AErrorInVynScriptExtension_CExtentionModule_CFunctionWasNotFound(this, file.CStr()).Report(__FILE__, __LINE__);
+    AErrorInVynScriptExtension_CExtentionModule_CFunctionWasNotFound(this, file.CStr()).Report();
     return nullptr;
   }
   return reinterpret_cast<Function>(symbol);
@@ -90,7 +89,7 @@ VynFunExMonoC::Function VynFunExMonoC::Bind(const ACollectedStr& file, void** ha
 VynValue* VynFunExMonoC::Evaluate(VynFunction* /*function*/, AExpression3Gen* /*call*/, const ADataList& arguments) {
   VynValue* result = GetReturn();
   if (!result) {
-    AErrorInVynScriptExtension_VynFunEx_MissingReturnMember(GetOwner()).Report(__FILE__, __LINE__);
+    AErrorInVynScriptExtension_VynFunEx_MissingReturnMember(GetOwner()).Raise();
     return nullptr;
   }
   const ACollectedStr file = dllFile_->GetData()->GetFileName(0);
@@ -120,7 +119,7 @@ VynValue* VynFunExMonoC::Evaluate(VynFunction* /*function*/, AExpression3Gen* /*
     // Gives back this call's own load; a library kept since an earlier
     // success stays.
     if (handle) dlclose(handle);
-    AErrorInVynScriptExtension_CExtentionModule_ExceptionInExternalDll(this).Report(__FILE__, __LINE__);
+    AErrorInVynScriptExtension_CExtentionModule_ExceptionInExternalDll(this).Report();
     return nullptr;
   }
   if (handle) {

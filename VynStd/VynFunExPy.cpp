@@ -43,15 +43,14 @@ VynValue* VynFunExMonoPy::Evaluate(VynFunction* /*function*/, AExpression3Gen* c
   const std::string& folder = ConfiguredPythonFolder();
   void* plugin = FindPythonPluginDll(folder);
   if (!plugin) {
-    AErrorInVynScriptExtension_PyExtentionModule_Matching_Osmira_Python_dll_WasNotFound(this).Report(__FILE__,
-                                                                                                     __LINE__);
+    AErrorInVynScriptExtension_PyExtentionModule_Matching_Osmira_Python_dll_WasNotFound(this).Report();
     return nullptr;
   }
   if (folder != GetPythonExDllContainer().GetPythonFolder())
-    VynErrorInObject_IncompleteCppCodedError(this, kChangedFolder, 4).Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(this, kChangedFolder, 4).Report();
   VynValue* result = GetReturn();
   if (!result) {
-    AErrorInVynScriptExtension_VynFunEx_MissingReturnMember(GetOwner()).Report(__FILE__, __LINE__);
+    AErrorInVynScriptExtension_VynFunEx_MissingReturnMember(GetOwner()).Raise();
     return nullptr;
   }
   PythonEnvGuard guard(folder);
@@ -64,7 +63,7 @@ VynValue* VynFunExMonoPy::Evaluate(VynFunction* /*function*/, AExpression3Gen* c
   } catch (const AUsrIO::AStdUsrMsg&) {
     throw;
   } catch (...) {
-    ASystemMessages::AError_UnknownError(CurrentExceptionText(), kCallContext, "").Report(__FILE__, __LINE__);
+    ASystemMessages::AError_UnknownError(CurrentExceptionText(), kCallContext, "").Raise();
   }
   return result;
 }
@@ -89,8 +88,7 @@ void VynFunExMonoPy::CallModule(void* plugin, const std::string& pythonPath, Vyn
   static std::unordered_set<ACollectedStr> readable;
   if (!readable.count(moduleFile) && access(moduleFile.CStr(), R_OK) == 0) readable.insert(moduleFile);
   if (!readable.count(moduleFile)) {
-    AErrorInVynScriptExtension_PyExtentionModule_PyModuleWasNotFound(this, nullptr, moduleFile.CStr())
-        .Report(__FILE__, __LINE__);
+    AErrorInVynScriptExtension_PyExtentionModule_PyModuleWasNotFound(this, nullptr, moduleFile.CStr()).Report();
     return;
   }
 
@@ -122,8 +120,7 @@ void VynFunExMonoPy::CallModule(void* plugin, const std::string& pythonPath, Vyn
 
   IOsmira::IAPyExStatus* status = python->Call(&request, result->GetData(), list, static_cast<int>(arguments.size()));
   if (!status) {
-    ASystemMessages::AError_UnknownError(std::string("no status answered"), "Python module", "")
-        .Report(__FILE__, __LINE__);
+    ASystemMessages::AError_UnknownError(std::string("no status answered"), "Python module", "").Raise();
     return;
   }
   ReportStatus(status->GetCode(), status->GetMessage(), moduleFile.CStr(), result);
@@ -134,29 +131,26 @@ void VynFunExMonoPy::ReportStatus(int code, const char* text, const char* module
     case IOsmira::kPyExOk:
       return;
     case IOsmira::kPyExFailed:
-      ASystemMessages::AError_UnknownError(std::string(), "Python module", "").Report(__FILE__, __LINE__);
+      ASystemMessages::AError_UnknownError(std::string(), "Python module", "").Raise();
       return;
     case IOsmira::kPyExModuleNotFound:
-      AErrorInVynScriptExtension_PyExtentionModule_PyModuleWasNotFound(this, text, moduleFile)
-          .Report(__FILE__, __LINE__);
+      AErrorInVynScriptExtension_PyExtentionModule_PyModuleWasNotFound(this, text, moduleFile).Report();
       return;
     case IOsmira::kPyExFunctionNotFound:
-      AErrorInVynScriptExtension_PyExtentionModule_PyFunctionWasNotFound(this, nullptr, moduleFile)
-          .Report(__FILE__, __LINE__);
+      AErrorInVynScriptExtension_PyExtentionModule_PyFunctionWasNotFound(this, nullptr, moduleFile).Report();
       return;
     case IOsmira::kPyExException:
-      AErrorInVynScriptExtension_PyExtentionModule_ExceptionInPyModule(this, text).Report(__FILE__, __LINE__);
+      AErrorInVynScriptExtension_PyExtentionModule_ExceptionInPyModule(this, text).Report();
       return;
     case IOsmira::kPyExNoReturnConversion:
-      AErrorInVynScriptExtension_PyExtentionModule_NoPyReturnTypeConversion(this, result).Report(__FILE__, __LINE__);
+      AErrorInVynScriptExtension_PyExtentionModule_NoPyReturnTypeConversion(this, result).Report();
       return;
     case IOsmira::kPyExArgumentNotSupported:
-      AErrorInVynScriptExtension_VynFunEx_DeclaredArgumentTypeIsNotSupported(result).Report(__FILE__, __LINE__);
+      AErrorInVynScriptExtension_VynFunEx_DeclaredArgumentTypeIsNotSupported(result).Report();
       return;
     default:
       // A code this program does not know is no success: the Return data
       // may hold anything.
-      ASystemMessages::AError_UnknownError("status code " + std::to_string(code), "Python module", "")
-          .Report(__FILE__, __LINE__);
+      ASystemMessages::AError_UnknownError("status code " + std::to_string(code), "Python module", "").Raise();
   }
 }

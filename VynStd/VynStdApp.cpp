@@ -202,7 +202,7 @@ void VynStdApp::UpdateScene() {
 bool VynStdApp::ExportVRML(const std::string& fileName) {
   std::ofstream out(fileName);
   if (!out) {
-    AErrorInFile(fileName.c_str(), kCannotOpenScene, 0, true).Report(__FILE__, __LINE__);
+    AErrorInFile(fileName.c_str(), kCannotOpenScene, 0, true).Report();
     return false;
   }
   out << "#VRML V2.0 utf8\n"

@@ -44,7 +44,7 @@ const char* GetHeaderName(int32_t type) {
   return t ? t->headerName : "";
 }
 
-void AUsrMsg::Report(const char*, int32_t) const {}
+void AUsrMsg::Report() const {}
 void AUsrMsg::WriteHeader(std::ostream&, int, int) const {}
 void AUsrMsg::WriteDetail(std::ostream&, int, int) const {}
 
@@ -88,12 +88,16 @@ AStdUsrMsg::~AStdUsrMsg() = default;
 
 void AStdUsrMsg::AddPrefix(const ATex::TextObject& piece) { shortText_.Add(piece).AddText("  :  "); }
 
-void AStdUsrMsg::Report(const char*, int32_t) const {
-  if (type_ >= kThrowThreshold) throw AStdUsrMsg(*this);
+void AStdUsrMsg::Report() const {
+  if (type_ >= kThrowThreshold) Raise();
   if (type_ < kPrintThreshold) return;
   LogStream stream(GetChannel());
   WriteHeader(stream, gMessageOutputMode, 0);
 }
+
+// A message of a lower type raised by mistake is thrown all the same: the
+// caller stops where it would have stopped, and the program goes on.
+void AStdUsrMsg::Raise() const { throw AStdUsrMsg(*this); }
 
 const char* AStdUsrMsg::GetSeverityName() const {
   const MessageType* t = FindType(type_);

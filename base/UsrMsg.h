@@ -43,8 +43,8 @@ class AUsrMsg : public ATex::TextObject {
 
   /// The record of the message's class; none for a message of no class.
   virtual MessageClass* GetMessageClass() const { return nullptr; }
-  /// Drops, writes or throws the message; given the caller's source place.
-  virtual void Report(const char* sourceFile, int32_t line) const;
+  /// Drops, writes or throws the message, by its type.
+  virtual void Report() const;
   /// The severity name of the type, or null.
   virtual const char* GetSeverityName() const { return nullptr; }
   virtual void WriteHeader(std::ostream& os, int mode, int kindFlag) const;
@@ -89,8 +89,13 @@ class AStdUsrMsg : public AUsrMsg {
 
   void Write(std::ostream& os, int mode, int kindFlag) const override { WriteHeader(os, mode, kindFlag); }
   /// Types below 2 are dropped; 2 to 4 written in the message output mode to
-  /// "VYNSCRIPT"; from 5 on a copy of class AStdUsrMsg is thrown.
-  void Report(const char* sourceFile, int32_t line) const override;
+  /// "VYNSCRIPT"; from 5 on a copy of class AStdUsrMsg is thrown. Call sites
+  /// whose message is always of a thrown type use Raise, so that they show
+  /// that control does not come back.
+  void Report() const override;
+  /// Throws a copy of class AStdUsrMsg, as Report does for the thrown types
+  /// (5 and 6). A message of a lower type is thrown too, never written.
+  [[noreturn]] void Raise() const;
   const char* GetSeverityName() const override;
   /// "ERROR(SCR.PRS11) :   file(12)  :   short text" and a line end.
   void WriteHeader(std::ostream& os, int mode, int kindFlag) const override;

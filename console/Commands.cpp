@@ -40,7 +40,7 @@ void WarnUnusedArguments(const CProgramArgParser& parser, const std::string& tex
 void ACommandParser::DoLoad(const MacroSourceRecord* record) {
   if (record) {
     ReportError(std::string(), nullptr);
-    AError_ModelLoadFromGUIMacro(GetCurrentToken()).Report("VynScript/Parser/AMacroParser", 395);
+    AError_ModelLoadFromGUIMacro(GetCurrentToken()).Report();
     return;
   }
   if (!worker_.CanLoad()) return ReportError(TokenText(*this), "command unexpected.\n");

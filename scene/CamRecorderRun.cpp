@@ -43,7 +43,7 @@ bool CamRecorderRun::EnsureRenderer(ASGContainer* container) {
       return true;
     }
   }
-  VynErrorInObject_IncompleteCppCodedError(recorder_, kNoRendererText, 4).Report("VynStd/VynStdApp", 716);
+  VynErrorInObject_IncompleteCppCodedError(recorder_, kNoRendererText, 4).Report();
   return false;
 }
 

@@ -30,9 +30,6 @@ namespace {
 
 // The script application's state once a model is loaded.
 constexpr int32_t kModelLoaded = 3;
-// Where an image that could not be written is reported.
-constexpr const char* kImageFailureLocation = "vynstd/VynCamera";
-constexpr int32_t kImageFailureLine = 87;
 
 constexpr const char* kGraphFailure = "Model view graph could not be created.";
 
@@ -207,7 +204,7 @@ void SceneSession::Record(CamRecorderRun& run) {
   if (container) container->SetCurrentView(static_cast<uint32_t>(camera ? camera->GetViewIndex() : 2));
   const bool nodeWritten = recorder->IsNodeFile() && container && container->WriteModelNodeFile(fileName, extension);
   const std::string failure = nodeWritten ? std::string() : run.RenderImage(container, view, fileName, extension);
-  if (!failure.empty()) AErrorInFile(file, failure.c_str(), 0, 4).Report(kImageFailureLocation, kImageFailureLine);
+  if (!failure.empty()) AErrorInFile(file, failure.c_str(), 0, 4).Report();
   SetCounter(recorder->GetCounter(), fnparam::IntOf(recorder->GetCounter(), 0) + 1);
 }
 

@@ -274,5 +274,5 @@ void AToken::TakeComments(const AToken& other) {
 
 void AToken::Expect(const char* text) const {
   if (std::strcmp(CStr(), text) == 0) return;
-  AError_TokenExpected(this, text).Report(__FILE__, __LINE__);
+  AError_TokenExpected(this, text).Raise();
 }

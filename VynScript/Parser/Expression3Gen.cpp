@@ -24,8 +24,8 @@ class AVacantRoom final : public AExpression3Gen {
  public:
   AVacantRoom() : AExpression3Gen(nullptr, nullptr, nullptr) {}
   void Print(std::ostream&) const override {}
-  int32_t GetEvaluationMoment(AEvalReason&, int32_t) override { return kMomentNone; }
-  void Evaluate(int32_t, bool, bool) override {}
+  TEvaluationMoment GetEvaluationMoment(AEvalReason&, TEvaluationMoment) override { return kMomentNone; }
+  void Evaluate(TEvaluationMoment, bool, bool) override {}
   void LookUpDependencies(VynValue*) override {}
   void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}
 };

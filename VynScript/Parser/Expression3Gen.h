@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "VynScript/Parser/EvalMomentCodes.h"
 #include "VynScript/Parser/ExpressionScope.h"
 
 class AData;
@@ -29,10 +30,9 @@ struct AEvalReason {
   int32_t kind = kNone;
 };
 
-/// The moment codes the nodes answer besides the TEvaluationMoment values:
-/// "not computed" and "none".
-inline constexpr int32_t kMomentNotComputed = 14;
-inline constexpr int32_t kMomentNone = -1;
+/// The moments the nodes answer for "not computed" and "none".
+inline constexpr TEvaluationMoment kMomentNotComputed = AEvalMomentCodes::NotDefined;
+inline constexpr TEvaluationMoment kMomentNone = AEvalMomentCodes::NotDefinedDemand;
 
 /// The nodes made by one parser object (the model parser or the
 /// modified-value loader). Nodes register here when made and are deleted
@@ -137,16 +137,16 @@ class AExpression3Gen {
   virtual void Print(std::ostream& os) const = 0;
   /// The earliest moment at which the expression can be evaluated; fills
   /// reason with what decided it. moment is passed through to the values.
-  virtual int32_t GetEvaluationMoment(AEvalReason& reason, int32_t moment) = 0;
+  virtual TEvaluationMoment GetEvaluationMoment(AEvalReason& reason, TEvaluationMoment moment) = 0;
   /// The latest moment function calls impose on the value defined by the
   /// expression; kMomentNone when there is no function call.
-  virtual int32_t GetFunctionMoment() const { return kMomentNone; }
+  virtual TEvaluationMoment GetFunctionMoment() const { return kMomentNone; }
   /// Evaluates at parse time, before identifiers are linked.
   virtual void EvaluatePreprocessor() {}
   /// Evaluates into the result data for the moment. once and moment pass on
   /// to every value read; relink matters to assignments only. Throws the user
   /// messages of the operators and of the values read.
-  virtual void Evaluate(int32_t moment, bool once, bool relink) = 0;
+  virtual void Evaluate(TEvaluationMoment moment, bool once, bool relink) = 0;
   /// Links the written names to objects; a tolerant call leaves names that
   /// designate nothing unlinked instead of reporting them.
   virtual void LinkIds(bool tolerant) { (void)tolerant; }

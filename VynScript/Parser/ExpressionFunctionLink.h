@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "VynScript/Parser/EvalMomentCodes.h"
+
 class AData;
 class AExpression3Gen;
 class VynObject;
@@ -22,7 +24,7 @@ class AFunctionInterface {
     VynObject* object = nullptr;
     int32_t kind = kOther;
     /// The evaluation moment of a value or of a mono-function.
-    int32_t moment = 0;
+    TEvaluationMoment moment = AEvalMomentCodes::SysConst;
   };
 
   virtual ~AFunctionInterface() = default;
@@ -30,14 +32,14 @@ class AFunctionInterface {
   /// The function object itself (for names, member walks and checks).
   virtual VynObject* GetFunctionObject() = 0;
   /// The function's evaluation moment.
-  virtual int32_t GetFunctionEvaluationMoment() const = 0;
+  virtual TEvaluationMoment GetFunctionEvaluationMoment() const = 0;
   /// The extra dependency list, in order.
   virtual std::vector<ExtraDependency> GetExtraDependencies() const = 0;
   /// Evaluates every object of the extra dependency list before a call.
-  virtual void EvaluateDependencies(int32_t moment, bool once, bool relink) = 0;
+  virtual void EvaluateDependencies(TEvaluationMoment moment, bool once, bool relink) = 0;
   /// Evaluates every value of the function's member tree (its signatures'
   /// arguments and return values among them).
-  virtual void EvaluateMemberTree(int32_t moment, bool once) = 0;
+  virtual void EvaluateMemberTree(TEvaluationMoment moment, bool once) = 0;
   /// Selects the signature for the arguments and evaluates it; returns the
   /// data of the selected signature's Return value. Throws
   /// AError_UnsupportedFunctionArgumentsList when no signature accepts them.

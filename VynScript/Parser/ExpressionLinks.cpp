@@ -52,7 +52,7 @@ void AExpressionIdRef3Gen::Print(std::ostream& os) const {
   os << " ) ";
 }
 
-int32_t AExpressionIdRef3Gen::GetEvaluationMoment(AEvalReason& reason, int32_t) {
+TEvaluationMoment AExpressionIdRef3Gen::GetEvaluationMoment(AEvalReason& reason, TEvaluationMoment) {
   if (!linked_) {
     reason = {nullptr, AEvalReason::kReferencedObject};
     return kMomentNotComputed;
@@ -78,10 +78,10 @@ void AExpressionIdRef3Gen::EvaluatePreprocessor() {
     SetLinkedResult(value->GetData());
     return;
   }
-  AError_UnresolvedPreprocessorEvaluationObject(GetToken()).Report(__FILE__, __LINE__);
+  AError_UnresolvedPreprocessorEvaluationObject(GetToken()).Raise();
 }
 
-void AExpressionIdRef3Gen::Evaluate(int32_t moment, bool once, bool) {
+void AExpressionIdRef3Gen::Evaluate(TEvaluationMoment moment, bool once, bool) {
   if (linked_) linked_->Evaluate(moment, once);
 }
 
@@ -89,10 +89,10 @@ void AExpressionIdRef3Gen::LinkIds(bool tolerant) {
   VynObject* object = reference_ ? reference_->GetRecordObject() : nullptr;
   if (!object) {
     if (tolerant) return;
-    AError_UnresolvedObject(GetToken()).Report(__FILE__, __LINE__);
+    AError_UnresolvedObject(GetToken()).Raise();
   }
   VynValue* value = AsVynValue(object);
-  if (!value) AError_FolderUsedAsExpressionArgument(GetToken()).Report(__FILE__, __LINE__);
+  if (!value) AError_FolderUsedAsExpressionArgument(GetToken()).Raise();
   linked_ = value;
   SetLinkedResult(value->GetData());
 }
@@ -130,11 +130,11 @@ void AExpressionFunction::Print(std::ostream& os) const {
 // The latest argument, then the function's extra dependencies; the first
 // strictly later one names the culprit. A value among the extra
 // dependencies is named as a referenced object.
-int32_t AExpressionFunction::GetEvaluationMoment(AEvalReason& reason, int32_t moment) {
-  int32_t largest = kMomentNone;
+TEvaluationMoment AExpressionFunction::GetEvaluationMoment(AEvalReason& reason, TEvaluationMoment moment) {
+  TEvaluationMoment largest = kMomentNone;
   for (AExpression3Gen* argument : arguments_) {
     AEvalReason argumentReason;
-    const int32_t m = argument->GetEvaluationMoment(argumentReason, moment);
+    const TEvaluationMoment m = argument->GetEvaluationMoment(argumentReason, moment);
     if (m > largest) {
       largest = m;
       reason = argumentReason;
@@ -150,15 +150,15 @@ int32_t AExpressionFunction::GetEvaluationMoment(AEvalReason& reason, int32_t mo
   return largest;
 }
 
-int32_t AExpressionFunction::GetFunctionMoment() const {
+TEvaluationMoment AExpressionFunction::GetFunctionMoment() const {
   return function_ ? function_->GetFunctionEvaluationMoment() : kMomentNone;
 }
 
 void AExpressionFunction::LinkFunction() {
   VynObject* object = reference_ ? reference_->GetRecordObject() : nullptr;
-  if (!object) AError_FunctionUndeclared(GetToken()).Report(__FILE__, __LINE__);
+  if (!object) AError_FunctionUndeclared(GetToken()).Raise();
   AFunctionInterface* function = AsFunction(object);
-  if (!function) AError_VynFunctionObjectExpected(GetToken()).Report(__FILE__, __LINE__);
+  if (!function) AError_VynFunctionObjectExpected(GetToken()).Raise();
   function_ = function;
 }
 
@@ -169,15 +169,15 @@ void AExpressionFunction::LinkIds(bool tolerant) {
 
 void AExpressionFunction::EvaluatePreprocessor() {
   LinkFunction();
-  Call(2, true, false, true);  // Const, once
+  Call(AEvalMomentCodes::Const, true, false, true);  // once
 }
 
-void AExpressionFunction::Evaluate(int32_t moment, bool once, bool relink) {
+void AExpressionFunction::Evaluate(TEvaluationMoment moment, bool once, bool relink) {
   if (!function_) LinkFunction();
   Call(moment, once, relink, false);
 }
 
-void AExpressionFunction::Call(int32_t moment, bool once, bool relink, bool preprocessor) {
+void AExpressionFunction::Call(TEvaluationMoment moment, bool once, bool relink, bool preprocessor) {
   function_->EvaluateDependencies(moment, once, relink);
   std::vector<const AData*> arguments;
   arguments.reserve(arguments_.size());
@@ -219,7 +219,7 @@ void AExpressionEqual3Gen::Print(std::ostream& os) const { right_->Print(os); }
 // The target is the data of the value the owner scope declares.
 void AExpressionEqual3Gen::LinkTarget() {
   VynValue* value = GetScope() ? AsVynValue(GetScope()->GetRecordObject()) : nullptr;
-  if (!value) AError_ExpressionAssignmentIsNotExpected(TokenOf(GetScope())).Report(__FILE__, __LINE__);
+  if (!value) AError_ExpressionAssignmentIsNotExpected(TokenOf(GetScope())).Raise();
   SetLinkedResult(value->GetData());
 }
 
@@ -229,11 +229,10 @@ void AExpressionEqual3Gen::LinkIds(bool tolerant) {
 }
 
 void AExpressionEqual3Gen::Assign(const AData& source) {
-  if (CalcAssignment(this, source) <= 1)
-    AError_IllegalOperation(GetToken(), GetResult(), &source).Report(__FILE__, __LINE__);
+  if (CalcAssignment(this, source) <= 1) AError_IllegalOperation(GetToken(), GetResult(), &source).Raise();
 }
 
-void AExpressionEqual3Gen::Evaluate(int32_t moment, bool once, bool relink) {
+void AExpressionEqual3Gen::Evaluate(TEvaluationMoment moment, bool once, bool relink) {
   right_->Evaluate(moment, once, relink);
   if (relink || !GetResult()) LinkTarget();
   if (const AData* source = right_->GetResult()) Assign(*source);

@@ -32,7 +32,7 @@ std::unique_ptr<AData> ScalarData(Element element) {
 // An operand that produced no data cannot take part in an operation.
 const AData& OperandData(const AExpression3Gen* operand, const AToken* token) {
   const AData* data = operand->GetResult();
-  if (!data) AError_IllegalOperation(token, nullptr, nullptr).Report(__FILE__, __LINE__);
+  if (!data) AError_IllegalOperation(token, nullptr, nullptr).Raise();
   return *data;
 }
 
@@ -48,10 +48,10 @@ AExpressionTerminalValue3Gen::AExpressionTerminalValue3Gen(AExpressionPool* pool
 
 void AExpressionTerminalValue3Gen::Print(std::ostream& os) const { os << TokenText(GetToken()) << ' '; }
 
-int32_t AExpressionTerminalValue3Gen::GetEvaluationMoment(AEvalReason& reason, int32_t) {
+TEvaluationMoment AExpressionTerminalValue3Gen::GetEvaluationMoment(AEvalReason& reason, TEvaluationMoment) {
   reason.object = GetScope() ? GetScope()->GetRecordObject() : nullptr;
   reason.kind = AEvalReason::kOwnValue;
-  return 2;  // Const
+  return AEvalMomentCodes::Const;
 }
 
 void AExpressionTerminalValue3Gen::LinkIds(bool) {
@@ -76,7 +76,7 @@ void AExpression1Operator3Gen::Print(std::ostream& os) const {
   os << " ) ";
 }
 
-int32_t AExpression1Operator3Gen::GetEvaluationMoment(AEvalReason& reason, int32_t moment) {
+TEvaluationMoment AExpression1Operator3Gen::GetEvaluationMoment(AEvalReason& reason, TEvaluationMoment moment) {
   return operand_->GetEvaluationMoment(reason, moment);
 }
 
@@ -85,7 +85,7 @@ void AExpression1Operator3Gen::EvaluatePreprocessor() {
   Apply();
 }
 
-void AExpression1Operator3Gen::Evaluate(int32_t moment, bool once, bool relink) {
+void AExpression1Operator3Gen::Evaluate(TEvaluationMoment moment, bool once, bool relink) {
   operand_->Evaluate(moment, once, relink);
   Apply();
 }
@@ -141,13 +141,13 @@ void AExpression2Operator3Gen::Print(std::ostream& os) const {
 }
 
 // On a tie the right operand names the culprit.
-int32_t AExpression2Operator3Gen::GetEvaluationMoment(AEvalReason& reason, int32_t moment) {
+TEvaluationMoment AExpression2Operator3Gen::GetEvaluationMoment(AEvalReason& reason, TEvaluationMoment moment) {
   const std::vector<AExpression2Operator3Gen*> spine = LeftSpine();
   AEvalReason leftReason;
-  int32_t leftMoment = spine.back()->left_->GetEvaluationMoment(leftReason, moment);
+  TEvaluationMoment leftMoment = spine.back()->left_->GetEvaluationMoment(leftReason, moment);
   for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
     AEvalReason rightReason;
-    const int32_t rightMoment = (*it)->right_->GetEvaluationMoment(rightReason, moment);
+    const TEvaluationMoment rightMoment = (*it)->right_->GetEvaluationMoment(rightReason, moment);
     if (leftMoment <= rightMoment) {
       leftMoment = rightMoment;
       leftReason = rightReason;
@@ -157,9 +157,9 @@ int32_t AExpression2Operator3Gen::GetEvaluationMoment(AEvalReason& reason, int32
   return leftMoment;
 }
 
-int32_t AExpression2Operator3Gen::GetFunctionMoment() const {
+TEvaluationMoment AExpression2Operator3Gen::GetFunctionMoment() const {
   const std::vector<AExpression2Operator3Gen*> spine = LeftSpine();
-  int32_t largest = spine.back()->left_->GetFunctionMoment();
+  TEvaluationMoment largest = spine.back()->left_->GetFunctionMoment();
   for (const AExpression2Operator3Gen* node : spine) largest = std::max(largest, node->right_->GetFunctionMoment());
   return largest;
 }
@@ -220,7 +220,7 @@ void AExpression2Operator3Gen::ApplyAlongSpine(const std::vector<AExpression2Ope
   }
 }
 
-void AExpression2Operator3Gen::Evaluate(int32_t moment, bool once, bool relink) {
+void AExpression2Operator3Gen::Evaluate(TEvaluationMoment moment, bool once, bool relink) {
   // Evaluation repeats on every step of a study: a short chain recurses
   // rather than listing its spine each time.
   if (spineLength_ <= kShortSpine) {
@@ -365,17 +365,17 @@ void AExpressionVector::Print(std::ostream& os) const {
 }
 
 // The first element with the largest moment names the culprit.
-int32_t AExpressionVector::GetEvaluationMoment(AEvalReason& reason, int32_t moment) {
+TEvaluationMoment AExpressionVector::GetEvaluationMoment(AEvalReason& reason, TEvaluationMoment moment) {
   if (!literals_.empty()) {
     // What the first literal node answers: a constant of the owner.
     reason.object = GetScope() ? GetScope()->GetRecordObject() : nullptr;
     reason.kind = AEvalReason::kOwnValue;
-    return 2;  // Const
+    return AEvalMomentCodes::Const;
   }
-  int32_t largest = 0;
+  TEvaluationMoment largest = AEvalMomentCodes::SysConst;
   for (AExpression3Gen* element : elements_) {
     AEvalReason elementReason;
-    const int32_t m = element->GetEvaluationMoment(elementReason, moment);
+    const TEvaluationMoment m = element->GetEvaluationMoment(elementReason, moment);
     if (m > largest) {
       largest = m;
       reason = elementReason;
@@ -384,8 +384,8 @@ int32_t AExpressionVector::GetEvaluationMoment(AEvalReason& reason, int32_t mome
   return largest;
 }
 
-int32_t AExpressionVector::GetFunctionMoment() const {
-  int32_t largest = kMomentNone;
+TEvaluationMoment AExpressionVector::GetFunctionMoment() const {
+  TEvaluationMoment largest = kMomentNone;
   for (const AExpression3Gen* element : elements_) largest = std::max(largest, element->GetFunctionMoment());
   return largest;
 }
@@ -396,7 +396,7 @@ void AExpressionVector::EvaluatePreprocessor() {
   Stack();
 }
 
-void AExpressionVector::Evaluate(int32_t moment, bool once, bool relink) {
+void AExpressionVector::Evaluate(TEvaluationMoment moment, bool once, bool relink) {
   if (!literals_.empty()) return StackLiterals();
   for (AExpression3Gen* element : elements_) element->Evaluate(moment, once, relink);
   Stack();
@@ -449,12 +449,12 @@ void AExpressionVector::Stack() {
   bool anyInt = false;
   for (const AExpression3Gen* element : elements_) {
     const AData* data = element->GetResult();
-    if (!data) AError_IllegalOperation(GetToken(), nullptr, nullptr).Report(__FILE__, __LINE__);
+    if (!data) AError_IllegalOperation(GetToken(), nullptr, nullptr).Raise();
     anyFloat |= data->GetTypeCode() == kAFloatDataCode;
     anyInt |= data->GetTypeCode() == kAIntDataCode;
     items.push_back(data);
   }
-  if (items.empty()) AError_IllegalOperation(GetToken(), &items).Report(__FILE__, __LINE__);
+  if (items.empty()) AError_IllegalOperation(GetToken(), &items).Raise();
   std::vector<std::unique_ptr<AData>> promoted;
   if (anyFloat && anyInt) {
     for (const AData*& item : items) {
@@ -474,7 +474,7 @@ void AExpressionVector::Stack() {
   try {
     GetResult()->Stack(items);
   } catch (const ADataInitializationError&) {
-    AError_IllegalOperation(GetToken(), &items).Report(__FILE__, __LINE__);
+    AError_IllegalOperation(GetToken(), &items).Raise();
   }
 }
 

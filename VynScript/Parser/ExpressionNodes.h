@@ -35,8 +35,8 @@ class AExpressionTerminalValue3Gen : public AExpression3Gen {
   AExpressionTerminalValue3Gen(AExpressionPool* pool, const AExpressionScope* scope, const AToken* token,
                                std::unique_ptr<AData> value);
   void Print(std::ostream& os) const override;
-  int32_t GetEvaluationMoment(AEvalReason& reason, int32_t moment) override;
-  void Evaluate(int32_t, bool, bool) override {}
+  TEvaluationMoment GetEvaluationMoment(AEvalReason& reason, TEvaluationMoment moment) override;
+  void Evaluate(TEvaluationMoment, bool, bool) override {}
   /// Object-pointer literals take the objects their names resolved to.
   void LinkIds(bool tolerant) override;
   void LookUpDependencies(VynValue*) override {}
@@ -53,10 +53,10 @@ class AExpression1Operator3Gen : public AExpression3Gen {
   AExpression1Operator3Gen(AExpressionPool* pool, const AExpressionScope* scope, const AToken* token, int32_t op,
                            AExpression3Gen* operand);
   void Print(std::ostream& os) const override;
-  int32_t GetEvaluationMoment(AEvalReason& reason, int32_t moment) override;
-  int32_t GetFunctionMoment() const override { return operand_->GetFunctionMoment(); }
+  TEvaluationMoment GetEvaluationMoment(AEvalReason& reason, TEvaluationMoment moment) override;
+  TEvaluationMoment GetFunctionMoment() const override { return operand_->GetFunctionMoment(); }
   void EvaluatePreprocessor() override;
-  void Evaluate(int32_t moment, bool once, bool relink) override;
+  void Evaluate(TEvaluationMoment moment, bool once, bool relink) override;
   void LinkIds(bool tolerant) override { operand_->LinkIds(tolerant); }
   void LookUpDependencies(VynValue* value) override { operand_->LookUpDependencies(value); }
   void CircularReferenceCheck(std::vector<VynValue*>& chain, bool counting, bool skipUnlinked) override {
@@ -79,10 +79,10 @@ class AExpression2Operator3Gen : public AExpression3Gen {
   AExpression2Operator3Gen(AExpressionPool* pool, const AExpressionScope* scope, const AToken* token, int32_t op,
                            AExpression3Gen* left, AExpression3Gen* right);
   void Print(std::ostream& os) const override;
-  int32_t GetEvaluationMoment(AEvalReason& reason, int32_t moment) override;
-  int32_t GetFunctionMoment() const override;
+  TEvaluationMoment GetEvaluationMoment(AEvalReason& reason, TEvaluationMoment moment) override;
+  TEvaluationMoment GetFunctionMoment() const override;
   void EvaluatePreprocessor() override;
-  void Evaluate(int32_t moment, bool once, bool relink) override;
+  void Evaluate(TEvaluationMoment moment, bool once, bool relink) override;
   void LinkIds(bool tolerant) override;
   void LookUpDependencies(VynValue* value) override;
   void CircularReferenceCheck(std::vector<VynValue*>& chain, bool counting, bool skipUnlinked) override;
@@ -135,10 +135,10 @@ class AExpressionVector : public AExpression3Gen {
   void ForEachLiteral(const std::function<void(const AToken&)>& visit) const;
 
   void Print(std::ostream& os) const override;
-  int32_t GetEvaluationMoment(AEvalReason& reason, int32_t moment) override;
-  int32_t GetFunctionMoment() const override;
+  TEvaluationMoment GetEvaluationMoment(AEvalReason& reason, TEvaluationMoment moment) override;
+  TEvaluationMoment GetFunctionMoment() const override;
   void EvaluatePreprocessor() override;
-  void Evaluate(int32_t moment, bool once, bool relink) override;
+  void Evaluate(TEvaluationMoment moment, bool once, bool relink) override;
   void LinkIds(bool tolerant) override;
   void LookUpDependencies(VynValue* value) override;
   void CircularReferenceCheck(std::vector<VynValue*>& chain, bool counting, bool skipUnlinked) override;
@@ -173,17 +173,17 @@ class AExpressionFunction : public AExpression3Gen {
   AFunctionInterface* GetFunction() const { return function_; }
 
   void Print(std::ostream& os) const override;
-  int32_t GetEvaluationMoment(AEvalReason& reason, int32_t moment) override;
-  int32_t GetFunctionMoment() const override;
+  TEvaluationMoment GetEvaluationMoment(AEvalReason& reason, TEvaluationMoment moment) override;
+  TEvaluationMoment GetFunctionMoment() const override;
   void EvaluatePreprocessor() override;
-  void Evaluate(int32_t moment, bool once, bool relink) override;
+  void Evaluate(TEvaluationMoment moment, bool once, bool relink) override;
   void LinkIds(bool tolerant) override;
   void LookUpDependencies(VynValue* value) override;
   void CircularReferenceCheck(std::vector<VynValue*>& chain, bool counting, bool skipUnlinked) override;
 
  private:
   void LinkFunction();
-  void Call(int32_t moment, bool once, bool relink, bool preprocessor);
+  void Call(TEvaluationMoment moment, bool once, bool relink, bool preprocessor);
 
   AFunctionInterface* function_ = nullptr;
   const AExpressionScope* reference_;
@@ -206,12 +206,12 @@ class AExpressionEqual3Gen : public AExpressionAssign3Gen {
   AExpression3Gen* GetRightSide() const { return right_; }
 
   void Print(std::ostream& os) const override;
-  int32_t GetEvaluationMoment(AEvalReason& reason, int32_t moment) override {
+  TEvaluationMoment GetEvaluationMoment(AEvalReason& reason, TEvaluationMoment moment) override {
     return right_->GetEvaluationMoment(reason, moment);
   }
-  int32_t GetFunctionMoment() const override { return right_->GetFunctionMoment(); }
+  TEvaluationMoment GetFunctionMoment() const override { return right_->GetFunctionMoment(); }
   void EvaluatePreprocessor() override;
-  void Evaluate(int32_t moment, bool once, bool relink) override;
+  void Evaluate(TEvaluationMoment moment, bool once, bool relink) override;
   void LinkIds(bool tolerant) override;
   void LookUpDependencies(VynValue* value) override { right_->LookUpDependencies(value); }
   void CircularReferenceCheck(std::vector<VynValue*>& chain, bool counting, bool skipUnlinked) override {
@@ -235,9 +235,9 @@ class AExpressionIdRef3Gen : public AExpressionAssign3Gen {
   const AExpressionScope* GetReference() const { return reference_; }
 
   void Print(std::ostream& os) const override;
-  int32_t GetEvaluationMoment(AEvalReason& reason, int32_t moment) override;
+  TEvaluationMoment GetEvaluationMoment(AEvalReason& reason, TEvaluationMoment moment) override;
   void EvaluatePreprocessor() override;
-  void Evaluate(int32_t moment, bool once, bool relink) override;
+  void Evaluate(TEvaluationMoment moment, bool once, bool relink) override;
   void LinkIds(bool tolerant) override;
   void LookUpDependencies(VynValue* value) override;
   void CircularReferenceCheck(std::vector<VynValue*>& chain, bool counting, bool skipUnlinked) override;

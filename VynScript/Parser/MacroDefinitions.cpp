@@ -30,15 +30,14 @@ void AVynScriptParser::CheckRedefinition(const AToken* name) const {
   if (existing) {
     const AToken* earlier = existing->nameToken;
     AErrorScanner_DefineRedefinition(name->CStr(), FileOf(name), LineOf(name), FileOf(earlier), LineOf(earlier))
-        .Report(__FILE__, __LINE__);
+        .Raise();
   }
 }
 
 void AVynScriptParser::CheckNewDefinition(const AToken* name) const {
   CheckRedefinition(name);
   if (const std::unique_ptr<ATex::TextObject> global = FindGlobalSymbol(name->GetText()))
-    AErrorScanner_DefineUsesGlobalSymbol(name->CStr(), FileOf(name), LineOf(name), global.get())
-        .Report(__FILE__, __LINE__);
+    AErrorScanner_DefineUsesGlobalSymbol(name->CStr(), FileOf(name), LineOf(name), global.get()).Report();
 }
 
 ADefinitionRecord* AVynScriptParser::AddDefine(AToken* name) {
@@ -68,8 +67,8 @@ void AVynScriptParser::Undefine(const AToken* name) {
     return;
   }
   if (FindPath(name->GetText()) || FindGlobalSymbol(name->GetText()))
-    AErrorScanner_CanNotUndefinePathOrGlobalSymbol(name->CStr(), FileOf(name), LineOf(name)).Report(__FILE__, __LINE__);
-  AErrorScanner_IsNotDefined(name->CStr(), FileOf(name), LineOf(name)).Report(__FILE__, __LINE__);
+    AErrorScanner_CanNotUndefinePathOrGlobalSymbol(name->CStr(), FileOf(name), LineOf(name)).Raise();
+  AErrorScanner_IsNotDefined(name->CStr(), FileOf(name), LineOf(name)).Raise();
 }
 
 void AVynScriptParser::OpenCall(ADefinitionRecord* record, ACollectedStr* file, int32_t line) {
@@ -91,7 +90,7 @@ void AVynScriptParser::BeginArgument() {
   if (static_cast<size_t>(frame.count) >= frame.record->macroParameters.size())
     AErrorScanner_TooManyArguments(definition->CStr(), frame.file ? frame.file->CStr() : "", MessageLine(frame.line),
                                    definition->CStr(), FileOf(definition), LineOf(definition))
-        .Report(__FILE__, __LINE__);
+        .Report();
   ADefinitionRecord* argument =
       NewRecord(kDefinitionMacro, frame.record->macroParameters[static_cast<size_t>(frame.count)]);
   frame.arguments.push_back(argument);
@@ -110,7 +109,7 @@ ADefinitionRecord* AVynScriptParser::SetInstanceArgument(AToken* name) {
     PushCapture(node);
     return node;
   }
-  AErrorScanner_ArgumentIsNotDeclared(name->CStr(), FileOf(name), LineOf(name)).Report(__FILE__, __LINE__);
+  AErrorScanner_ArgumentIsNotDeclared(name->CStr(), FileOf(name), LineOf(name)).Raise();
   return nullptr;
 }
 
@@ -125,13 +124,13 @@ void AVynScriptParser::CheckArguments() const {
         AErrorScanner_ObligatoryTemplateArgumentDefinitionExpected(node->nameToken->CStr(), file,
                                                                    MessageLine(frame.line), definition->CStr(),
                                                                    FileOf(definition), LineOf(definition))
-            .Report(__FILE__, __LINE__);
+            .Report();
     return;
   }
   if (static_cast<size_t>(frame.count) < frame.record->macroParameters.size())
     AErrorScanner_TooFewArguments(definition->CStr(), file, MessageLine(frame.line), definition->CStr(),
                                   FileOf(definition), LineOf(definition))
-        .Report(__FILE__, __LINE__);
+        .Report();
 }
 
 void AVynScriptParser::EmitInstanceHeader(const AToken* templateName, ADocCommentRecord* doc,
@@ -177,7 +176,7 @@ void AVynScriptParser::StartExpansion() {
     AErrorScanner_ExpansionTooDeep(name ? name->CStr() : "", kMaxExpansionDepth, frame.file ? frame.file->CStr() : "",
                                    MessageLine(frame.line), name ? FileOf(name) : "",
                                    name ? LineOf(name) : std::nullopt)
-        .Report(__FILE__, __LINE__);
+        .Raise();
   }
   expansions_.push_back(std::move(calls_.back()));
   calls_.pop_back();

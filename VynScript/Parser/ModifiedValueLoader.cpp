@@ -110,7 +110,7 @@ VynScriptValueInitLoader* GetCurrentValueInitLoader() { return gCurrent; }
 void VynScriptValueInitLoader::LoadFile(const std::string& path) {
   // Read like model files: a folder, device or pipe is refused with its reason.
   std::optional<std::string> text = ReadWholeFile(path);
-  if (!text) AErrorScanner_FileWasNotFound(path.c_str(), nullptr, std::nullopt).Report(__FILE__, __LINE__);
+  if (!text) AErrorScanner_FileWasNotFound(path.c_str(), nullptr, std::nullopt).Raise();
   LoadText(text.value_or(std::string()), path);
 }
 
@@ -145,22 +145,20 @@ void VynScriptValueInitLoader::Scan() {
     }
     if (code < 0) {
       const std::string shown = DescribeText(start, length, input_.GetEnd());
-      AErrorScanner_Unexpected(shown.c_str(), file_->CStr(), MessageLine(input_.GetLine())).Report(__FILE__, __LINE__);
+      AErrorScanner_Unexpected(shown.c_str(), file_->CStr(), MessageLine(input_.GetLine())).Raise();
     }
     AToken* token = NewToken(code == kCharacter ? static_cast<unsigned char>(*start) : code, start, length);
     if (code == kLoaderInteger) {
       int32_t value = 0;
       ParseInt(value, token->CStr());
       if (errno == ERANGE)
-        AErrorScanner_ValueOutOfRange(token->CStr(), file_->CStr(), MessageLine(token->GetLine()))
-            .Report(__FILE__, __LINE__);
+        AErrorScanner_ValueOutOfRange(token->CStr(), file_->CStr(), MessageLine(token->GetLine())).Raise();
       token->SetIntValue(value);
     } else if (code == kLoaderFloat) {
       double value = 0.0;
       ParseDouble(value, token->CStr());
       if (errno == ERANGE)
-        AErrorScanner_ValueOutOfRange(token->CStr(), file_->CStr(), MessageLine(token->GetLine()))
-            .Report(__FILE__, __LINE__);
+        AErrorScanner_ValueOutOfRange(token->CStr(), file_->CStr(), MessageLine(token->GetLine())).Raise();
       token->SetFloatValue(value);
     }
   }
@@ -186,7 +184,7 @@ AToken* VynScriptValueInitLoader::Expect(int32_t code) {
 }
 
 void VynScriptValueInitLoader::Unexpected(const AToken* token) const {
-  AError_TokenUnexpected(token).Report(__FILE__, __LINE__);
+  AError_TokenUnexpected(token).Raise();
   throw std::logic_error("a type-5 message returned");
 }
 
@@ -207,7 +205,7 @@ VynObject* VynScriptValueInitLoader::ParseName(VynObject* scopeObject) {
       else
         object = object ? object->FindMemberByName(name->GetText()) : nullptr;
       if (!object) {
-        AError_UnresolvedObject_InValueSetParsers(name).Report(__FILE__, __LINE__);
+        AError_UnresolvedObject_InValueSetParsers(name).Report();
         resolved = false;
       }
     }
@@ -270,7 +268,7 @@ void VynScriptValueInitLoader::ParseAssignment(VynObject* scopeObject) {
   // has drops its assignment only, like a value the model no longer has.
   if (!object || unresolvedPointer_) return;
   if (!value) {
-    AError_ExpressionAssignmentIsNotExpected(nameToken).Report(__FILE__, __LINE__);
+    AError_ExpressionAssignmentIsNotExpected(nameToken).Raise();
     return;
   }
   auto* node = new AExpressionEqual3Gen(&pool_, Bind(equal, value), equal, right);
@@ -299,7 +297,7 @@ AExpression3Gen* VynScriptValueInitLoader::ParseObjectPointer() {
         if (!object && secondLookup_) object = secondLookup_->FindMemberByName(name->GetText());
       }
       if (!object) {
-        AError_UnresolvedObject_InValueSetParsers(name).Report(__FILE__, __LINE__);
+        AError_UnresolvedObject_InValueSetParsers(name).Report();
         resolved = false;
         unresolvedPointer_ = true;
       }
@@ -335,7 +333,7 @@ AExpression3Gen* VynScriptValueInitLoader::ParseValue(int32_t depth) {
       Take();
       VynObject* object = firstLookup_ ? firstLookup_->FindMemberByName(token->GetText()) : nullptr;
       if (!object && secondLookup_) object = secondLookup_->FindMemberByName(token->GetText());
-      if (!object) AError_UnresolvedObject(token).Report(__FILE__, __LINE__);
+      if (!object) AError_UnresolvedObject(token).Raise();
       return new AExpressionIdRef3Gen(&pool_, nullptr, Bind(token, object));
     }
     case '-': {

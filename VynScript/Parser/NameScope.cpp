@@ -19,7 +19,7 @@ namespace VynParse {
 namespace detail {
 
 void Throw(const AUsrIO::AStdUsrMsg& message) {
-  message.Report(__FILE__, __LINE__);
+  message.Report();
   OSMIRA_DEMAND(false, "an error of type 5 came back from Report");
 }
 

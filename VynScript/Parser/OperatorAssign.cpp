@@ -71,8 +71,7 @@ int32_t AssignEnumFromEnum(AExpression3Gen* node, const AData& source) {
     bool found = false;
     for (int32_t s = 0; allowed && allowed[s] && !found; ++s) found = allowed[s] == in[i];
     if (!found)
-      AError_OperationEnumToEnumAssignmentIncompatibility(node->GetToken(), EnumerationOf(target), in[i])
-          .Report(__FILE__, __LINE__);
+      AError_OperationEnumToEnumAssignmentIncompatibility(node->GetToken(), EnumerationOf(target), in[i]).Raise();
   }
   TakeShape(target, source);
   target.CopyElements(in, 0, 0, n);
@@ -86,15 +85,14 @@ int32_t AssignEnumFromInt(AExpression3Gen* node, const AData& source) {
   if (!ShapeFits(target, source)) return kAssignRefused;
   AError_IllegalTypeConversion(1, node->GetToken(), VynInt::RuntimeClass(), VynEnum::RuntimeClass(),
                                kDeprecatedIntToEnum)
-      .Report(__FILE__, __LINE__);
+      .Report();
   VynEnumState* const* allowed = target.GetEnumStates();
   const int32_t stateCount = CountStates(allowed);
   const auto* in = static_cast<const int32_t*>(source.GetElements());
   const int n = source.GetDimensions()->GetElementCount();
   for (int i = 0; i < n; ++i) {
     if (in[i] < 0 || in[i] >= stateCount)
-      AError_OperationIntToEnumConversionIncompatibility(node->GetToken(), EnumerationOf(target), in[i])
-          .Report(__FILE__, __LINE__);
+      AError_OperationIntToEnumConversionIncompatibility(node->GetToken(), EnumerationOf(target), in[i]).Raise();
   }
   TakeShape(target, source);
   auto* out = static_cast<VynEnumState**>(target.GetElements());

@@ -39,7 +39,7 @@ template <int Code>
 using ElementOf = std::conditional_t<Code == kAFloatDataCode, double, int32_t>;
 
 [[noreturn]] void ReportIllegal(const AToken* token, const AData* left, const AData* right) {
-  AError_IllegalOperation(token, left, right).Report(__FILE__, __LINE__);
+  AError_IllegalOperation(token, left, right).Raise();
   throw std::logic_error("error message not thrown");
 }
 
@@ -74,7 +74,7 @@ double ApplyFloat(double a, double b, const AToken* token) {
   if constexpr (Op == kOpMultiply) return a * b;
   if constexpr (Op == kOpDivide) {
     // Every divisor is tested before dividing; a NaN divisor is no error.
-    if (b == 0.0) AError_DivideByZero(token).Report(__FILE__, __LINE__);
+    if (b == 0.0) AError_DivideByZero(token).Raise();
     return a / b;
   }
   if constexpr (Op == kOpPower) return std::pow(a, b);
@@ -179,7 +179,7 @@ void Index(const AToken* token, AExpression3Gen* node, const AData& left, const 
     result->CopyRow(left, index);
   } catch (const ADataInitializationError&) {
     const AToken* place = node->GetScope() ? node->GetScope()->GetToken() : token;
-    AError_IndexOutOfRange(place, &left, index).Report(__FILE__, __LINE__);
+    AError_IndexOutOfRange(place, &left, index).Raise();
   }
 }
 

@@ -100,7 +100,7 @@ void AScriptParser::ResolveFileName(const AToken* token, const ACollectedStr& fi
   const APathExpansion result = ExpandPathDefinitions(expanded, token->CStr());
   if (result == kPathUnknown || result == kPathMalformed) {
     AErrorScanner_PathDefinitionDoesNotExist(token->CStr(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
-        .Report(__FILE__, __LINE__);
+        .Raise();
     return;
   }
   if (result == kPathExpanded) {

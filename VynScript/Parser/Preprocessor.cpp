@@ -109,13 +109,13 @@ void APreprocessor::ReportSyntaxError() {
     const int shift = current->GetCode() == '\n' ? 1 : 0;
     AErrorScanner_ArgumentsExpected(name->CStr(), FileOf(current), LineOf(current, shift), definition->CStr(),
                                     FileOf(definition), LineOf(definition))
-        .Report(__FILE__, __LINE__);
+        .Report();
   }
   // An ordinary comment makes no token: the current one stands before it.
   const std::string shown = lastCode_ == kTokLineComment    ? "//"
                             : lastCode_ == kTokBlockComment ? "/*"
                                                             : DescribeToken(current);
-  AErrorScanner_Unexpected(shown.c_str(), FileOf(current), LineOf(current)).Report(__FILE__, __LINE__);
+  AErrorScanner_Unexpected(shown.c_str(), FileOf(current), LineOf(current)).Raise();
   OSMIRA_DEMAND(false, "a thrown message returned");
 }
 
@@ -160,7 +160,7 @@ void APreprocessor::ReportPathParameter(const AToken* name) {
   const AToken* definition = RecordOf(name)->nameToken;
   AErrorScanner_PathCanNotBeOverridenLocally(name->CStr(), FileOf(name), LineOf(name), definition->CStr(),
                                              FileOf(definition), LineOf(definition))
-      .Report(__FILE__, __LINE__);
+      .Report();
 }
 
 void APreprocessor::CaptureDefineBody() { parser_.PushCapture(define_); }
@@ -178,7 +178,7 @@ void APreprocessor::EndPath(const AToken* value) {
   std::string resolved;
   parser_.ResolveFileName(value, parser_.GetScannerInput().GetFileName(), resolved);
   if (!ModelFolderOrReadableFile(resolved))
-    AErrorScanner_PathDoesNotExist(resolved.c_str(), FileOf(value), LineOf(value), 4).Report(__FILE__, __LINE__);
+    AErrorScanner_PathDoesNotExist(resolved.c_str(), FileOf(value), LineOf(value), 4).Report();
   parser_.PushCapture(path_);
   parser_.EmitNew(kTokString, resolved.c_str(), value);
   parser_.PopCapture();
@@ -189,7 +189,7 @@ void APreprocessor::StartMacro(const AToken* name) {
   ADefinitionRecord* macro = RecordOf(name);
   // A name stored as a macro name while the macro was live stays one.
   if (!macro || macro->kind != kDefinitionMacro)
-    AErrorScanner_IsNotDefined(name->CStr(), FileOf(name), LineOf(name)).Report(__FILE__, __LINE__);
+    AErrorScanner_IsNotDefined(name->CStr(), FileOf(name), LineOf(name)).Raise();
   parser_.OpenCall(macro, name->GetFile(), name->GetLine());
   if (!macro->macroParameters.empty()) {
     pending_ = kTokMacroArgsMark;
@@ -233,5 +233,5 @@ void APreprocessor::AttachPostfixDoc(AToken* semicolon) {
 }
 
 void APreprocessor::ReportDocError(int kind, const AToken* at, int lineShift) {
-  AErrorScanner_DocCommentError(kind, FileOf(at), LineOf(at, lineShift)).Report(__FILE__, __LINE__);
+  AErrorScanner_DocCommentError(kind, FileOf(at), LineOf(at, lineShift)).Raise();
 }

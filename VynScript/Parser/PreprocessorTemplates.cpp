@@ -47,7 +47,7 @@ void APreprocessor::OpenInstance(const AToken* templateName, bool documented) {
   if (!record || record->kind != kDefinitionTemplate)
     AErrorScanner_IsNotDefined(templateName->CStr(), templateName->GetFileName().CStr(),
                                MessageLine(templateName->GetLine()))
-        .Report(__FILE__, __LINE__);
+        .Raise();
   PushDiscard();
   parser_.OpenCall(record, templateName->GetFile(), templateName->GetLine());
   skipNewlines_ = true;

@@ -312,8 +312,7 @@ AToken* AScriptParser::EmitCharacter(const AToken* token) {
   const bool printable = code <= 255 && ((c >= 0x20 && c < 0x7f) || std::isprint(c));
   if (code != '\n' && !printable) {
     const std::string shown = FormatWithChar("character : %#x", static_cast<char>(c));
-    AErrorScanner_Unexpected(shown.c_str(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
-        .Report(__FILE__, __LINE__);
+    AErrorScanner_Unexpected(shown.c_str(), token->GetFileName().CStr(), MessageLine(token->GetLine())).Raise();
   }
   if (code == ',' && FoldComma(token)) return outputEnd_;
   return EmitCopy(token);
@@ -362,8 +361,7 @@ AToken* AScriptParser::EmitInteger(const AToken* token) {
   AToken* emitted = EmitCopy(token);
   emitted->SetIntValue(value);
   if (outOfRange)
-    AErrorScanner_ValueOutOfRange(token->CStr(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
-        .Report(__FILE__, __LINE__);
+    AErrorScanner_ValueOutOfRange(token->CStr(), token->GetFileName().CStr(), MessageLine(token->GetLine())).Raise();
   return emitted;
 }
 
@@ -388,8 +386,7 @@ AToken* AScriptParser::EmitFloat(const AToken* token) {
   AToken* emitted = EmitCopy(token);
   emitted->SetFloatValue(value);
   if (outOfRange)
-    AErrorScanner_ValueOutOfRange(token->CStr(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
-        .Report(__FILE__, __LINE__);
+    AErrorScanner_ValueOutOfRange(token->CStr(), token->GetFileName().CStr(), MessageLine(token->GetLine())).Raise();
   return emitted;
 }
 

@@ -160,7 +160,7 @@ void AVynScriptUIEditParser_Implementation::StoreInteger(bool negate) {
   int32_t number = 0;
   ParseInt(number, current_->CStr());
   if (errno == ERANGE) {
-    AErrorScanner_ValueOutOfRange(current_->CStr(), kEditFileName, 0).Report(__FILE__, __LINE__);
+    AErrorScanner_ValueOutOfRange(current_->CStr(), kEditFileName, 0).Raise();
   }
   const TDataTypeCode type = data_->GetTypeCode();
   if (type == kAFloatDataCode) {
@@ -178,7 +178,7 @@ void AVynScriptUIEditParser_Implementation::StoreFloat(bool negate) {
   double number = 0.0;
   ParseDouble(number, current_->CStr());
   if (errno == ERANGE) {
-    AErrorScanner_ValueOutOfRange(current_->CStr(), kEditFileName, 0).Report(__FILE__, __LINE__);
+    AErrorScanner_ValueOutOfRange(current_->CStr(), kEditFileName, 0).Raise();
   }
   if (data_->GetTypeCode() != kAFloatDataCode) ReportTypeError();
   data_->GetDoubleData()[scalarIndex_] = negate ? -number : number;
@@ -199,19 +199,18 @@ void AVynScriptUIEditParser_Implementation::StoreText(int32_t code) {
 }
 
 void AVynScriptUIEditParser_Implementation::ReportSizeError() const {
-  AError_UIEditArraySizeError(value_ ? value_->GetExpressionToken() : nullptr, data_).Report(__FILE__, __LINE__);
+  AError_UIEditArraySizeError(value_ ? value_->GetExpressionToken() : nullptr, data_).Raise();
   throw std::logic_error("a type-5 message returned");
 }
 
 void AVynScriptUIEditParser_Implementation::ReportTypeError() const {
-  AError_IllegalTypeConversion(5, current_, nullptr, value_ ? value_->GetRuntimeClass() : nullptr, nullptr)
-      .Report(__FILE__, __LINE__);
+  AError_IllegalTypeConversion(5, current_, nullptr, value_ ? value_->GetRuntimeClass() : nullptr, nullptr).Report();
   throw std::logic_error("a type-5 message returned");
 }
 
 void AVynScriptUIEditParser_Implementation::ReportUnexpected() const {
   const std::string shown = Describe(current_);
-  AErrorScanner_Unexpected(shown.c_str(), kEditFileName, 0).Report(__FILE__, __LINE__);
+  AErrorScanner_Unexpected(shown.c_str(), kEditFileName, 0).Raise();
   throw std::logic_error("a type-5 message returned");
 }
 
@@ -254,8 +253,7 @@ std::unique_ptr<AData> ReadTypedValueText(const VynValue& value, const std::stri
     LogStream log(message.GetChannel());
     message.WriteHeader(log, AUsrIO::GetMessageOutputMode(), 0);
   } catch (...) {
-    VynErrorInObject_IncompleteCppCodedError(&value, "Unknown error when trying convert argument to data.", 4)
-        .Report(__FILE__, __LINE__);
+    VynErrorInObject_IncompleteCppCodedError(&value, "Unknown error when trying convert argument to data.", 4).Report();
   }
   return nullptr;
 }

@@ -77,8 +77,7 @@ int32_t AVynScriptParser::ScanToken() {
     const int code = lexer.Match(cursor, start, length);
     if (code < 0) {
       const std::string shown = DescribeText(start, length);
-      AErrorScanner_Unexpected(shown.c_str(), input_.GetFileName().CStr(), MessageLine(input_.GetLine()))
-          .Report(__FILE__, __LINE__);
+      AErrorScanner_Unexpected(shown.c_str(), input_.GetFileName().CStr(), MessageLine(input_.GetLine())).Raise();
       return 0;
     }
     input_.SetPosition(cursor);
@@ -177,7 +176,7 @@ void AVynScriptParser::ReportExpansionTooLarge() const {
   AErrorScanner_ExpansionTooLarge(name ? name->CStr() : "", kMaxExpandedTokens, outer.file ? outer.file->CStr() : "",
                                   MessageLine(outer.line), name ? name->GetFileName().CStr() : "",
                                   name ? MessageLine(name->GetLine()) : std::nullopt)
-      .Report(__FILE__, __LINE__);
+      .Raise();
 }
 
 int32_t AVynScriptParser::NextPreprocessedToken() {

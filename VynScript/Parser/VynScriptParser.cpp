@@ -70,13 +70,13 @@ void AVynScriptParser::OpenIncludeFile(const AToken* nameToken) {
   const std::optional<uint64_t> line = MessageLine(nameToken->GetLine());
   std::optional<std::string> text = ReadModelFile(resolved);
   if (!text) {
-    AErrorScanner_FileWasNotFound(resolved.c_str(), file, line).Report(__FILE__, __LINE__);
+    AErrorScanner_FileWasNotFound(resolved.c_str(), file, line).Raise();
     return;
   }
   if (UpdIncludeTree().GetDepth() >= kMaxIncludeDepth)
-    AErrorScanner_IncludeNestingTooDeep(resolved.c_str(), kMaxIncludeDepth, file, line).Report(__FILE__, __LINE__);
+    AErrorScanner_IncludeNestingTooDeep(resolved.c_str(), kMaxIncludeDepth, file, line).Raise();
   if (!UpdIncludeTree().PushFile(input_, resolved, std::make_shared<const std::string>(std::move(*text)), false))
-    AErrorScanner_IncludeLoop(resolved.c_str(), file, line).Report(__FILE__, __LINE__);
+    AErrorScanner_IncludeLoop(resolved.c_str(), file, line).Raise();
 }
 
 bool AVynScriptParser::CloseFile(const AToken* endToken) {

@@ -24,7 +24,8 @@ struct Lattice {
   Lattice(int width, int depth) {
     VynFolder::RuntimeClass();
     VynFloat::RuntimeClass();
-    const AMemberAttributes attributes(0, AMemberAttributes::Const, 0);
+    const AMemberAttributes attributes(AMemberAttributes::Optional, AMemberAttributes::Const,
+                                       AMemberAttributes::Normal);
     std::vector<VynFloat*> values;
     for (int i = 0; i < width * depth; ++i) {
       char name[16];
@@ -51,7 +52,9 @@ struct Lattice {
   AExpressionPool pool;
   AToken plus{43, "+", nullptr, 1};
   std::vector<std::unique_ptr<Scope>> scopes;
-  VynFolder folder{nullptr, ACollectedStr("Main"), AMemberAttributes(0, -1, 0)};
+  VynFolder folder{
+      nullptr, ACollectedStr("Main"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal)};
 };
 
 void BM_CircularWalkOfALattice(benchmark::State& state) {

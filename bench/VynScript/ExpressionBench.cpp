@@ -50,7 +50,8 @@ struct Model {
   Model(int count, const int32_t* shape) {
     VynFolder::RuntimeClass();
     VynFloat::RuntimeClass();
-    const AMemberAttributes runtime(0, AMemberAttributes::RuntimeVar, 0);
+    const AMemberAttributes runtime(AMemberAttributes::Optional, AMemberAttributes::RuntimeVar,
+                                    AMemberAttributes::Normal);
     auto* a = new VynFloat(&folder, ACollectedStr("a"), runtime, shape);
     auto* b = new VynFloat(&folder, ACollectedStr("b"), runtime, shape);
     for (int i = 0; i < a->GetData()->GetNumberOfElements(); ++i) {
@@ -88,7 +89,9 @@ struct Model {
   AToken times{42, "*", nullptr, 1};
   AToken two{259, "2.0", nullptr, 1};
   std::vector<std::unique_ptr<Scope>> scopes;
-  VynFolder folder{nullptr, ACollectedStr("Main"), AMemberAttributes(0, -1, 0)};
+  VynFolder folder{
+      nullptr, ACollectedStr("Main"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal)};
 };
 
 void Reevaluate(benchmark::State& state, const int32_t* shape) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-AMemberAttributes Attrs(int32_t moment) {
+AMemberAttributes Attrs(TEvaluationMoment moment) {
   return AMemberAttributes(AMemberAttributes::Optional, moment, AMemberAttributes::Normal);
 }
 

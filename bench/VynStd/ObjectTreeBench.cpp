@@ -30,13 +30,17 @@ constexpr int32_t kOutputs = 10000;
 struct Fixture {
   Fixture() {
     main.SetRuntimeClass(VynFolder::RuntimeClass());
-    output = new VynFolder(&main, ACollectedStr("Output"), AMemberAttributes(2, 2, 0));
+    output = new VynFolder(
+        &main, ACollectedStr("Output"),
+        AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal));
     output->SetRuntimeClass(VynFolder::RuntimeClass());
     const int32_t shape[] = {kSteps, -2};
     for (int32_t i = 0; i < kOutputs; ++i) {
       std::string name = "v";
       name += std::to_string(i);
-      VynFloatVar* value = CreateFloatVarMember(output, ACollectedStr::Get(name), AMemberAttributes(2, 2, 0));
+      VynFloatVar* value = CreateFloatVarMember(
+          output, ACollectedStr::Get(name),
+          AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal));
       value->GetData()->SetDimensions(shape);
       auto* elements = static_cast<double*>(value->GetData()->GetElements());
       for (int32_t k = 0; k < kSteps; ++k) elements[k] = k * kOutputs + i;
@@ -46,7 +50,8 @@ struct Fixture {
   }
   ~Fixture() { std::filesystem::remove_all(folder); }
 
-  VynFolder main{nullptr, ACollectedStr("Main"), AMemberAttributes(2, 2, 0)};
+  VynFolder main{nullptr, ACollectedStr("Main"),
+                 AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal)};
   VynFolder* output;
   std::filesystem::path folder;
 };

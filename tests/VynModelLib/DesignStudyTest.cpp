@@ -47,7 +47,7 @@ class VynTestFailingOperation : public VynOperation {
     // As a user's interrupt: the next step ends the run.
     if (interrupt_->GetData()->GetDoubleData()[0] > 0 && RequestInterrupt()) BeginStep(control, nullptr);
     if (fail_->GetData()->GetDoubleData()[0] > 0)
-      VynErrorInObject_IncompleteCppCodedError(this, "the test analysis failed", 5).Report(__FILE__, __LINE__);
+      VynErrorInObject_IncompleteCppCodedError(this, "the test analysis failed", 5).Raise();
     EndOperation(control, nullptr);
   }
   static inline int runs = 0;

@@ -180,7 +180,7 @@ TEST_F(MechStamps, AMemberAddedDuringTheWalkJoinsTheNextSweep) {
 TEST_F(MechStamps, OnlyMomentsSixToNineRunLevels) {
   // moment, level it runs (-1: none)
   const struct {
-    int32_t moment;
+    TEvaluationMoment moment;
     int level;
   } cases[] = {
       {AMemberAttributes::Const, -1},   {AMemberAttributes::DesignVar, -1}, {AMemberAttributes::TimeVar, -1},

@@ -126,7 +126,7 @@ TEST_F(ModelLibModel, DeclarableClassesOfEachQuarterLoadAndShowTheirAppearance) 
   EXPECT_EQ(Main().FindObject("segment")->GetRuntimeClass(), VynSeg::RuntimeClass());
   const struct {
     const char* path;
-    int32_t appearance;
+    TObjectAppearanceState appearance;
   } cases[] = {
       {"muscle.muscleDrawing", AMemberAttributes::Detailed},
       {"lineDrawing", AMemberAttributes::Normal},

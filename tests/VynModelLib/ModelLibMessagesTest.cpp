@@ -32,7 +32,10 @@ class ModelLibMessagesTest : public testing::Test {
   }
   void TearDown() override { AUsrIO::SetMessageOutputMode(ATex::kModeTagged); }
 
-  static AMemberAttributes Attributes() { return AMemberAttributes(0, -1, 0); }
+  static AMemberAttributes Attributes() {
+    return AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand,
+                             AMemberAttributes::Normal);
+  }
   VynFolder study{nullptr, ACollectedStr("Study"), Attributes()};
   VynFolder* muscle = new VynFolder(&study, ACollectedStr("M1"), Attributes());
 };

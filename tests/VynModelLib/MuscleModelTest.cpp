@@ -179,8 +179,9 @@ TEST_F(MuscleModels, LengthAndStrainInNeitherFormStopTheLoad) {
 }
 
 TEST_F(MuscleModels, CorrectedActivityRule) {
-  VynFolder owner(nullptr, ACollectedStr::Get("Owner"),
-                  AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, 0));
+  VynFolder owner(
+      nullptr, ACollectedStr::Get("Owner"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
   const char* kMessage = "Bad muscle activity calculation: Muscle force and strength leads to NaN.";
   const struct {
     double force, strength, ratio;

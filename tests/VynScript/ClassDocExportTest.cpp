@@ -26,13 +26,13 @@
 
 namespace cmltest {
 
-AMemberAttributes Attrs(int32_t initialisation = AMemberAttributes::Optional,
-                        int32_t moment = AMemberAttributes::Const) {
+AMemberAttributes Attrs(TInitialisation initialisation = AMemberAttributes::Optional,
+                        TEvaluationMoment moment = AMemberAttributes::Const) {
   return AMemberAttributes(initialisation, moment, AMemberAttributes::Normal);
 }
 
 template <class T>
-T* Make(VynFolder* owner, const char* name, int32_t initialisation = AMemberAttributes::Optional) {
+T* Make(VynFolder* owner, const char* name, TInitialisation initialisation = AMemberAttributes::Optional) {
   return NewMember<T>(owner, ACollectedStr(name), Attrs(initialisation));
 }
 

@@ -156,8 +156,9 @@ TEST(CoreClassTable, TypeMapKnowsEveryCoreClass) {
 #include "VynStd/StdClasses.def"
 #undef VYN_CLASS
   // An object of a class that no library lists, made without its factory.
-  VynObjectLayerGlobals layer(nullptr, ACollectedStr("Layer"),
-                              AMemberAttributes(AMemberAttributes::Denied, 2, AMemberAttributes::Normal));
+  VynObjectLayerGlobals layer(
+      nullptr, ACollectedStr("Layer"),
+      AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal));
   EXPECT_EQ(layer.GetRuntimeClass(), VynObjectLayerGlobals::RuntimeClass());
 }
 

@@ -30,9 +30,9 @@ class TestConfigFolder : public VynConfigFolder {
       AddConfigDependency(dependency);
     }
   }
-  bool OnEvaluationMomentStart(int32_t moment) override { return Record("begin", moment); }
-  bool OnEvaluationMoment(int32_t moment) override { return Record("step", moment); }
-  bool ValidateValuesOfMoment(int32_t moment) override { return Record("end", moment); }
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override { return Record("begin", moment); }
+  bool OnEvaluationMoment(TEvaluationMoment moment) override { return Record("step", moment); }
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override { return Record("end", moment); }
 
   std::vector<VynConfigFolder*> dependsOn;
   int afterLoads = 0;
@@ -77,7 +77,7 @@ TEST_F(ConfigFolderTest, NewFolderHasItsCountersAndTheNextTablePosition) {
   const struct {
     VynIntVar* counter;
     const char* name;
-    int32_t moment;
+    TEvaluationMoment moment;
   } cases[] = {{folder->GetUpdConfig(), "UpdConfig", A::Const},
                {folder->GetUpdDesign(), "UpdDesign", A::DesignVar},
                {folder->GetUpdOutput(), "UpdOutput", A::OutputVar}};
@@ -194,7 +194,7 @@ TEST_F(ConfigFolderTest, EventsFromConfigVarOnAreDispatchedOnceInDependencyOrder
   DoLoad_SetupDependencyArray();
 
   const struct {
-    int32_t moment;
+    TEvaluationMoment moment;
     const char* expected;
   } cases[] = {
       {A::Const, "begin:X begin:Y | step:X step:Y | end:X end:Y "},

@@ -46,7 +46,10 @@ class TestGraph : public AValueDependencies {
 
  private:
   void Add(VynFolder* owner, const std::string& name) {
-    values_.push_back(std::make_unique<VynValue>(owner, ACollectedStr(name.c_str()), AMemberAttributes(0, -1, 0)));
+    values_.push_back(
+        std::make_unique<VynValue>(owner, ACollectedStr(name.c_str()),
+                                   AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand,
+                                                     AMemberAttributes::Normal)));
     index_[values_.back().get()] = values_.size() - 1;
     dependencies_.emplace_back();
   }
@@ -166,14 +169,22 @@ class CircularDependencyMessage : public testing::Test {
   void SetUp() override {
     RegisterScriptMessageClasses([](MessageClass* (*)()) {});
   }
-  VynFolder main{nullptr, ACollectedStr("Main"), AMemberAttributes(0, -1, 0)};
+  VynFolder main{
+      nullptr, ACollectedStr("Main"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal)};
 };
 
 TEST_F(CircularDependencyMessage, ListsTheCyclePathOfAValue) {
   // The message reads the dependency lists the values hold.
-  auto* a = new VynValue(&main, ACollectedStr("a"), AMemberAttributes(0, -1, 0));
-  auto* b = new VynValue(&main, ACollectedStr("b"), AMemberAttributes(0, -1, 0));
-  auto* c = new VynValue(&main, ACollectedStr("c"), AMemberAttributes(0, -1, 0));
+  auto* a = new VynValue(
+      &main, ACollectedStr("a"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
+  auto* b = new VynValue(
+      &main, ACollectedStr("b"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
+  auto* c = new VynValue(
+      &main, ACollectedStr("c"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
   a->AddDependency(b);
   b->AddDependency(c);
   c->AddDependency(a);
@@ -188,8 +199,12 @@ TEST_F(CircularDependencyMessage, ListsTheCyclePathOfAValue) {
 }
 
 TEST_F(CircularDependencyMessage, ValueWithoutPathBackAndNonValues) {
-  auto* a = new VynValue(&main, ACollectedStr("a"), AMemberAttributes(0, -1, 0));
-  auto* b = new VynValue(&main, ACollectedStr("b"), AMemberAttributes(0, -1, 0));
+  auto* a = new VynValue(
+      &main, ACollectedStr("a"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
+  auto* b = new VynValue(
+      &main, ACollectedStr("b"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
   a->AddDependency(b);
   EXPECT_EQ(ShortText(AError_CircularDependency(a)), "'a'  :  Circular dependency in expression");
   EXPECT_EQ(ShortText(AError_CircularDependency(&main)),

@@ -19,19 +19,19 @@ std::vector<std::string> g_order;
 class NotedValue : public VynValue {
  public:
   NotedValue(VynFolder* owner, const char* name) : VynValue(owner, ACollectedStr(name), Attrs()) {}
-  void Evaluate(int32_t, bool) override { g_order.emplace_back(GetName().CStr()); }
+  void Evaluate(TEvaluationMoment, bool) override { g_order.emplace_back(GetName().CStr()); }
 };
 
 // A folder that notes the hooks the walks call.
 class NotedFolder : public VynFolder {
  public:
   NotedFolder(VynFolder* owner, const char* name) : VynFolder(owner, ACollectedStr(name), Attrs()) {}
-  bool OnEvaluationMomentStart(int32_t moment) override { return Note("start", moment); }
-  bool OnEvaluationMoment(int32_t moment) override { return Note("step", moment); }
-  bool ValidateValuesOfMoment(int32_t moment) override { return Note("end", moment); }
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override { return Note("start", moment); }
+  bool OnEvaluationMoment(TEvaluationMoment moment) override { return Note("step", moment); }
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override { return Note("end", moment); }
 
  private:
-  bool Note(const char* hook, int32_t moment) {
+  bool Note(const char* hook, TEvaluationMoment moment) {
     g_order.push_back(std::string(hook) + " " + GetName().CStr() + " " + std::to_string(moment));
     return false;
   }
@@ -45,7 +45,7 @@ TEST(FolderLoadSteps, EvaluatesTheTreeDepthFirstInMemberOrder) {
   new NotedValue(f, "y");
   new NotedValue(f, "z");
   new NotedValue(&root, "w");
-  EvaluateExpressionsOfTree(&root, 4, true);
+  EvaluateExpressionsOfTree(&root, AMemberAttributes::DesignVar, true);
   EXPECT_EQ(g_order, (std::vector<std::string>{"x", "y", "z", "w"}));
 }
 
@@ -56,9 +56,9 @@ TEST(FolderLoadSteps, WalksVisitEachFolderBeforeItsMemberFolders) {
   new NotedFolder(a, "A1");
   new NotedValue(&root, "v");
   new NotedFolder(&root, "B");
-  BeginEvaluateExpressions(root, 3);
-  StepEvaluateExpressions(root, 4);
-  EndEvaluateExpressions(root, 5);
+  BeginEvaluateExpressions(root, AMemberAttributes::ConfigVar);
+  StepEvaluateExpressions(root, AMemberAttributes::DesignVar);
+  EndEvaluateExpressions(root, AMemberAttributes::TimeVar);
   EXPECT_EQ(g_order,
             (std::vector<std::string>{"start R 3", "start A 3", "start A1 3", "start B 3", "step R 4", "step A 4",
                                       "step A1 4", "step B 4", "end R 5", "end A 5", "end A1 5", "end B 5"}));

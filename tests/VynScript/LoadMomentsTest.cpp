@@ -23,26 +23,26 @@ using loadtest::NumberAt;
 using loadtest::ThrownHeader;
 using M = AMemberAttributes;
 
-constexpr int32_t kFirst = M::Const;
-constexpr int32_t kLast = M::RuntimeVar;
+constexpr auto kFirst = M::Const;
+constexpr auto kLast = M::RuntimeVar;
 
 class ProbeFolder : public VynFolder {
  public:
   explicit ProbeFolder(VynFolder* owner) : VynFolder(owner, ACollectedStr("MomentProbe"), valuetest::Attrs(M::Const)) {
     SetRuntimeClass(VynFolder::RuntimeClass());
-    for (int32_t k = M::ConfigVar; k <= kLast; ++k) {
+    for (TEvaluationMoment k = M::ConfigVar; k <= kLast; k = NextMoment(k)) {
       VynFloat* input = valuetest::MakeScalar(this, ("V" + std::to_string(k)).c_str(), k);
       input->GetData()->SetDouble(10.0 * k, 0);
     }
   }
 
-  bool ValidateValuesOfMoment(int32_t moment) override {
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override {
     VynFolder::ValidateValuesOfMoment(moment);
     if (atEnd) atEnd(moment);
     return true;
   }
 
-  std::function<void(int32_t)> atEnd;
+  std::function<void(TEvaluationMoment)> atEnd;
 };
 
 class LoadMoments : public ::testing::Test {
@@ -71,7 +71,7 @@ TEST_F(LoadMoments, EveryValueIsComputedAtTheMomentOfItsInputs) {
   // At the end of each moment, the highest k whose c<k> is computed, and
   // whether every lower one is too.
   std::map<int32_t, std::string> seen;
-  probe_->atEnd = [&](int32_t moment) {
+  probe_->atEnd = [&](TEvaluationMoment moment) {
     std::string computed;
     for (int32_t k = kFirst; k <= kLast; ++k) {
       const VynValue* value = AsVynValue(Main().FindObject(("c" + std::to_string(k)).c_str()));
@@ -80,7 +80,7 @@ TEST_F(LoadMoments, EveryValueIsComputedAtTheMomentOfItsInputs) {
     seen[moment] = computed;
   };
   ASSERT_EQ(Load("moments.vyn"), "");
-  for (int32_t moment = kFirst; moment <= kLast; ++moment) {
+  for (TEvaluationMoment moment = kFirst; moment <= kLast; moment = NextMoment(moment)) {
     const std::string expected = std::string(moment - kFirst + 1, '1') + std::string(kLast - moment, '0');
     EXPECT_EQ(seen[moment], expected) << "moment " << moment;
   }
@@ -91,7 +91,7 @@ TEST_F(LoadMoments, EveryValueIsComputedAtTheMomentOfItsInputs) {
 
 TEST_F(LoadMoments, LoadStartedDuringALoadIsAnError) {
   std::string nested;
-  probe_->atEnd = [&](int32_t moment) {
+  probe_->atEnd = [&](TEvaluationMoment moment) {
     if (moment == M::Const) nested = ThrownHeader([&] { app_.LoadModel(nullptr, ModelPath("system.vyn"), ""); });
   };
   ASSERT_EQ(Load("moments.vyn"), "");
@@ -103,7 +103,7 @@ TEST_F(LoadMoments, LoadStartedDuringALoadIsAnError) {
 
 TEST_F(LoadMoments, CloseDuringALoadOnTheSameThreadIsAnErrorNotAWait) {
   std::string nested;
-  probe_->atEnd = [&](int32_t moment) {
+  probe_->atEnd = [&](TEvaluationMoment moment) {
     if (moment == M::DesignVar) nested = ThrownHeader([&] { app_.UnloadModel(nullptr); });
   };
   ASSERT_EQ(Load("moments.vyn"), "");

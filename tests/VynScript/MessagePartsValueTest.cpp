@@ -23,7 +23,9 @@ constexpr int32_t kVector3[] = {3, -2};
 constexpr int32_t kOpen[] = {-1, -2};
 constexpr int32_t kMatrix33[] = {3, 3, -2};
 
-AMemberAttributes Attributes() { return AMemberAttributes(0, 2, 0); }
+AMemberAttributes Attributes() {
+  return AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal);
+}
 
 // An expression that prints a fixed text: names of the tree, a prefix of
 // one, longer names and a quoted name.
@@ -33,8 +35,8 @@ class PrintedExpr : public AExpression3Gen {
   void Print(std::ostream& os) const override {
     os << "Main.Model.Seg.r + Main.Model + Main.Model.Seg.rx + 'Main.Model.Seg.r' + Main.Model.Seg.r.x";
   }
-  int32_t GetEvaluationMoment(AEvalReason&, int32_t) override { return 2; }
-  void Evaluate(int32_t, bool, bool) override {}
+  TEvaluationMoment GetEvaluationMoment(AEvalReason&, TEvaluationMoment) override { return AMemberAttributes::Const; }
+  void Evaluate(TEvaluationMoment, bool, bool) override {}
   void LookUpDependencies(VynValue*) override {}
   void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}
 };

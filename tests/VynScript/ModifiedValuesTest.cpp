@@ -126,7 +126,9 @@ TEST_F(ModifiedValues, AStringTheFileCannotCarryIsLeftOutWithAWarning) {
 }
 
 TEST_F(ModifiedValues, ALargeArrayEntrySpansLines) {
-  auto* matrix = new VynFloat(&main_, ACollectedStr("big"), AMemberAttributes(0, AMemberAttributes::DesignVar, 0));
+  auto* matrix = new VynFloat(
+      &main_, ACollectedStr("big"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::DesignVar, AMemberAttributes::Normal));
   const int32_t extents[] = {2, 12, -2};
   matrix->GetData()->SetDimensions(extents);
   ASSERT_EQ(matrix->SetValue(nullptr, false), 0);

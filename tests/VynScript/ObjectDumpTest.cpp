@@ -113,12 +113,17 @@ TEST_F(ObjectDump, ValuePartsInTheirOrder) {
   for (const Case& c : cases) EXPECT_EQ(PrintValueText(*Find(c.path), 0, options, 1), c.text) << c.path;
   AObjectPrintOptions expressionOnly;
   expressionOnly.expressionFlag = 1;
-  VynFloat* code = new VynFloat(&main_, ACollectedStr("code"), AMemberAttributes(0, 2, 0));
+  VynFloat* code =
+      new VynFloat(&main_, ACollectedStr("code"),
+                   AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal));
   EXPECT_EQ(PrintValueText(*code, 0, expressionOnly, 1), "NoExpression ");
 }
 
 TEST_F(ObjectDump, AReferencePrintsItsTargetOrNotFound) {
-  auto* reference = new VynRefObject(&main_, ACollectedStr("r"), AMemberAttributes(0, 2, 0), VynFolder::RuntimeClass());
+  auto* reference = new VynRefObject(
+      &main_, ACollectedStr("r"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal),
+      VynFolder::RuntimeClass());
   AObjectPrintOptions options = AObjectPrintOptions::DumpPreset();
   EXPECT_EQ(PrintValueText(*reference, 1, options, 1), "Object not found");
   reference->SetTarget(Find("F.G"));
@@ -138,12 +143,16 @@ TEST_F(ObjectDump, CommentedOptionalMembersAndTemplates) {
   std::ostringstream member;
   PrintDeclaration(*Find("F.m"), member, 1, options);
   EXPECT_EQ(member.str(), "  //m = 1;\n");
-  auto* view = new VynFolder(Find<VynFolder>("F"), ACollectedStr("viewJoint"), AMemberAttributes(0, 2, 0));
+  auto* view = new VynFolder(
+      Find<VynFolder>("F"), ACollectedStr("viewJoint"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal));
   std::ostringstream viewText;
   PrintDeclaration(*view, viewText, 2, options);
   EXPECT_EQ(viewText.str(), "    ");
 
-  auto* expecting = new VynFolder(&main_, ACollectedStr("E"), AMemberAttributes(1, 2, 0));
+  auto* expecting = new VynFolder(
+      &main_, ACollectedStr("E"),
+      AMemberAttributes(AMemberAttributes::Obligatory, AMemberAttributes::Const, AMemberAttributes::Normal));
   expecting->GetExpectedMembers().Add(VynFloat::RuntimeClass(), 2, 3, 0);
   expecting->GetExpectedMembers().Add(VynFolder::RuntimeClass(), 0, 0, 0);
   std::ostringstream templates;
@@ -159,8 +168,10 @@ TEST_F(ObjectDump, CommentedOptionalMembersAndTemplates) {
 }
 
 TEST_F(ObjectDump, AnAssignmentWithoutStyleUsesTheApplicationStyle) {
-  auto* number =
-      new VynFloat(&main_, ACollectedStr("third"), AMemberAttributes(1, 2, 0), std::array<int32_t, 1>{-2}.data());
+  auto* number = new VynFloat(
+      &main_, ACollectedStr("third"),
+      AMemberAttributes(AMemberAttributes::Obligatory, AMemberAttributes::Const, AMemberAttributes::Normal),
+      std::array<int32_t, 1>{-2}.data());
   number->SetRuntimeClass(VynFloat::RuntimeClass());
   number->GetData()->SetDouble(1.0 / 3.0, 0);
   std::ostringstream text;
@@ -187,9 +198,12 @@ TEST_F(ObjectDump, SortedListingsAndSkippedMembers) {
 }
 
 TEST_F(ObjectDump, ALongDumpAsksInInteractiveRunsOnly) {
-  VynFolder* big = new VynFolder(&main_, ACollectedStr("Big"), AMemberAttributes(0, 2, 0));
+  VynFolder* big = new VynFolder(
+      &main_, ACollectedStr("Big"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal));
   for (int i = 0; i < 7; ++i)
-    new VynFolder(big, ACollectedStr::Get("f" + std::to_string(i)), AMemberAttributes(0, 2, 0));
+    new VynFolder(big, ACollectedStr::Get("f" + std::to_string(i)),
+                  AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal));
   const AObjectPrintOptions options = AObjectPrintOptions::DumpPreset();
   ScriptedHost host;
   SetScriptDialogHost(&host);
@@ -254,7 +268,10 @@ TEST_F(ObjectDump, ObjectDescriptionShowsTheTaggedPage) {
 }
 
 TEST_F(ObjectDump, AReferenceIntoTheModelDescribesItsTarget) {
-  auto* reference = new VynRefObject(&main_, ACollectedStr("r"), AMemberAttributes(0, 2, 0), VynFolder::RuntimeClass());
+  auto* reference = new VynRefObject(
+      &main_, ACollectedStr("r"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal),
+      VynFolder::RuntimeClass());
   reference->SetTarget(Find("F.G"));
   std::ostringstream page;
   WriteDescription(*reference, page, ATex::kModePlain);

@@ -16,13 +16,13 @@
 
 namespace objtest {
 
-inline AMemberAttributes Attrs(int32_t initialisation = AMemberAttributes::Optional) {
+inline AMemberAttributes Attrs(TInitialisation initialisation = AMemberAttributes::Optional) {
   return AMemberAttributes(initialisation, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal);
 }
 
 /// A new object of class T in owner, with its record stored as factories do.
 template <class T>
-T* Make(VynFolder* owner, const char* name, int32_t initialisation = AMemberAttributes::Optional) {
+T* Make(VynFolder* owner, const char* name, TInitialisation initialisation = AMemberAttributes::Optional) {
   return NewMember<T>(owner, ACollectedStr(name), Attrs(initialisation));
 }
 

@@ -18,7 +18,10 @@ using Renderings = std::array<std::string, 4>;  // modes 0, 1, 2, 3
 // A small model tree: Main.Model.Seg, Main.B&#228;r (a name holding a
 // character reference), Other.Part and a nameless top-level folder.
 struct Tree {
-  static AMemberAttributes Attributes() { return AMemberAttributes(0, -1, 0); }
+  static AMemberAttributes Attributes() {
+    return AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand,
+                             AMemberAttributes::Normal);
+  }
   VynFolder main{nullptr, ACollectedStr("Main"), Attributes()};
   VynFolder* model = new VynFolder(&main, ACollectedStr("Model"), Attributes());
   VynFolder* seg = new VynFolder(model, ACollectedStr("Seg"), Attributes());
@@ -69,11 +72,11 @@ const PieceCase kCases[] = {
       std::string("<a href=\"about:Osmira -cl ") + kNoClass + "\">" + kNoClass + "</a>"},
      KindOf("ClassName")},
     {"MomentNotComputed",
-     [] { return std::make_unique<ATex::EvalMomentOf>(14); },
+     [] { return std::make_unique<ATex::EvalMomentOf>(AEvalMomentCodes::NotDefined); },
      {"'NotDefined'", "'NotDefined'", "&apos;NotDefined&apos;", "&apos;NotDefined&apos;"},
      KindOf("EvaluationMoment")},
     {"MomentDemanded",
-     [] { return std::make_unique<ATex::EvalMomentOf>(-1); },
+     [] { return std::make_unique<ATex::EvalMomentOf>(AEvalMomentCodes::NotDefinedDemand); },
      {"'NotDefinedDemand'", "'NotDefinedDemand'", "&apos;NotDefinedDemand&apos;", "&apos;NotDefinedDemand&apos;"},
      KindOf("EvaluationMoment")},
     {"NameBelowScope", [] { return std::make_unique<ATex::NameOf>(TheTree().seg, TheTree().model); },
@@ -158,17 +161,22 @@ TEST(EvalMomentName, CoversMinusOneToFourteen) {
   const char* const names[] = {"NotDefinedDemand", "SysConst",      "PreprocVar", "Const",     "ConfigVar", "DesignVar",
                                "TimeVar",          "PosVar",        "VelVar",     "AccVar",    "ForceVar",  "OutputVar",
                                "DesignMeasureVar", "ModelSceneVar", "RuntimeVar", "NotDefined"};
-  for (int32_t moment = -1; moment <= 14; ++moment) EXPECT_EQ(ATex::EvalMomentName(moment), names[moment + 1]);
-  EXPECT_THROW(ATex::EvalMomentName(15), std::out_of_range);
-  EXPECT_THROW(ATex::EvalMomentName(-2), std::out_of_range);
+  for (int32_t moment = -1; moment <= 14; ++moment)
+    EXPECT_EQ(ATex::EvalMomentName(*EvalMomentFromNumber(moment)), names[moment + 1]);
+  // A number from outside never becomes a moment beyond the table; a code
+  // forced there by a cast still fails when it is named.
+  EXPECT_FALSE(EvalMomentFromNumber(15));
+  EXPECT_FALSE(EvalMomentFromNumber(-2));
+  EXPECT_THROW(ATex::EvalMomentName(static_cast<TEvaluationMoment>(15)), std::out_of_range);
+  EXPECT_THROW(ATex::EvalMomentName(static_cast<TEvaluationMoment>(-2)), std::out_of_range);
 }
 
 TEST(EvalMomentOf, MomentOutsideTheTableFailsWhenWrittenOrAsked) {
-  const ATex::EvalMomentOf piece(20);
+  const ATex::EvalMomentOf piece(static_cast<TEvaluationMoment>(20));
   EXPECT_THROW(ToString(piece, 0), std::out_of_range);
   EXPECT_THROW(piece.GetText(), std::out_of_range);
   EXPECT_EQ(ToString(piece, 0, 1), "'EvaluationMoment'");
-  EXPECT_EQ(ATex::EvalMomentOf(6).GetText(), "PosVar");
+  EXPECT_EQ(ATex::EvalMomentOf(AEvalMomentCodes::PosVar).GetText(), "PosVar");
 }
 
 TEST(NameOf, NamesComeFromTheTreeAtConstruction) {

@@ -50,7 +50,10 @@ class Unlisted : public VynFolder {
 
 namespace {
 
-AMemberAttributes Attrs() { return AMemberAttributes(AMemberAttributes::Obligatory, -1, AMemberAttributes::Normal); }
+AMemberAttributes Attrs() {
+  return AMemberAttributes(AMemberAttributes::Obligatory, AMemberAttributes::NotDefinedDemand,
+                           AMemberAttributes::Normal);
+}
 
 ACollectedStr Name(const char* text) { return ACollectedStr(text); }
 

@@ -35,7 +35,10 @@ class ScriptMessagesTest : public testing::Test {
   }
   void TearDown() override { AUsrIO::SetMessageOutputMode(ATex::kModeTagged); }
 
-  static AMemberAttributes Attributes() { return AMemberAttributes(0, -1, 0); }
+  static AMemberAttributes Attributes() {
+    return AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand,
+                             AMemberAttributes::Normal);
+  }
   AToken token{261, "Seg", &ACollectedStr::Get("main.vyn"), 12};
   AToken earlier{261, "Seg", &ACollectedStr::Get("body.vyn"), 3};
   VynFolder main{nullptr, ACollectedStr("Main"), Attributes()};
@@ -128,7 +131,7 @@ TEST_F(ScriptMessagesTest, ExpressionTexts) {
   EXPECT_EQ(Short(AError_IndexOutOfRange(&token, nullptr, 5)), "'Seg'  :  Index [5] out of range for ''");
   EXPECT_EQ(Short(AError_IllegalOperation(&token, nullptr, nullptr)),
             "Operator 'Seg'  :  Illegal operation for given argument types  :  'List of '''");
-  EXPECT_EQ(Short(AError_ArgumentNotEvaluatedYet(&token, 2, model, 5)),
+  EXPECT_EQ(Short(AError_ArgumentNotEvaluatedYet(&token, AMemberAttributes::Const, model, AMemberAttributes::TimeVar)),
             "'Seg'  :  Expression evaluation failed at moment 'Const' : \n   :  'Model' : argument will not be ready "
             "for evaluation until moment 'TimeVar'");
 }
@@ -251,8 +254,8 @@ class CallNode : public AExpression3Gen {
  public:
   CallNode(const AExpressionScope* scope, const AToken* token) : AExpression3Gen(nullptr, scope, token) {}
   void Print(std::ostream&) const override {}
-  int32_t GetEvaluationMoment(AEvalReason&, int32_t) override { return 2; }
-  void Evaluate(int32_t, bool, bool) override {}
+  TEvaluationMoment GetEvaluationMoment(AEvalReason&, TEvaluationMoment) override { return AMemberAttributes::Const; }
+  void Evaluate(TEvaluationMoment, bool, bool) override {}
   void LookUpDependencies(VynValue*) override {}
   void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}
 };

@@ -28,7 +28,7 @@ TEST(SettingsRootTest, StartValuesAndPaths) {
 
   const struct {
     const VynObject* object;
-    int32_t initialisation;
+    TInitialisation initialisation;
   } cases[] = {{logging, A::Obligatory},
                {root.GetCamera(), A::Obligatory},
                {logging->GetEnableCrashDumpLog(), A::Obligatory},

@@ -52,7 +52,7 @@ TEST_F(SystemMessagesTest, UnknownErrorWithoutErrorTextIsThrown) {
   EXPECT_EQ(msg.GetShortText().Size(), 5u);
   EXPECT_EQ(Detail(msg), kUnknownDetail);
   try {
-    msg.Report(__FILE__, __LINE__);
+    msg.Report();
     ADD_FAILURE() << "not thrown";
   } catch (const AUsrIO::AStdUsrMsg& thrown) {
     EXPECT_EQ(Header(thrown), "ERROR(SYS1) :   Operation  :  Unknown error\n  \n");
@@ -70,7 +70,9 @@ TEST_F(SystemMessagesTest, UnknownErrorShowsTheCaughtText) {
 
 TEST_F(SystemMessagesTest, UnknownErrorNamesTheClassOfTheObject) {
   VynFolder::RuntimeClass();
-  VynFolder folder(nullptr, ACollectedStr("Study"), AMemberAttributes(0, -1, 0));
+  VynFolder folder(
+      nullptr, ACollectedStr("Study"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
   EXPECT_EQ(Header(AError_UnknownError(std::string("boom"), "Operation", &folder)),
             "ERROR(SYS1) :   Operation  :  boom  :  'VynFolder'\n");
   const VynObjectGeneral* none = nullptr;
@@ -87,12 +89,12 @@ TEST_F(SystemMessagesTest, DeprecatedMessageIsPrintedAsWarningOrThrown) {
       "new format.",
       3);
   testing::internal::CaptureStdout();
-  warning.Report(__FILE__, __LINE__);
+  warning.Report();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "WARNING(SYS2) :   VynInputVYNDATA  :  Deprecated\n  The format of .vyndata.h5 has been redesigned. This "
             "file's format is deprecated. Please save the data with the new format.\n");
   EXPECT_EQ(Detail(warning), kDeprecationDetail);
-  EXPECT_THROW(AError_DeprecatedMessage("m", "a", 5).Report(__FILE__, __LINE__), AUsrIO::AStdUsrMsg);
+  EXPECT_THROW(AError_DeprecatedMessage("m", "a", 5).Report(), AUsrIO::AStdUsrMsg);
 }
 
 TEST_F(SystemMessagesTest, BoundToGroupSysInTheirOrder) {
@@ -147,10 +149,20 @@ TEST_F(SystemMessagesTest, PrototypesAsTheCatalogueShowsThem) {
 // Objects made in code have no place of definition, so the location is empty.
 TEST_F(SystemMessagesTest, DeprecationsOfObjectsStartWithTheOwner) {
   VynFolder::RuntimeClass();
-  VynFolder model(nullptr, ACollectedStr("Main"), AMemberAttributes(0, -1, 0));
-  VynFolder old(&model, ACollectedStr("OldSeg"), AMemberAttributes(0, -1, 0));
-  VynRefObject ref(&model, ACollectedStr("SegRef"), AMemberAttributes(0, -1, 0), nullptr);
-  VynRefObject dangling(&model, ACollectedStr("Loose"), AMemberAttributes(0, -1, 0), nullptr);
+  VynFolder model(
+      nullptr, ACollectedStr("Main"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
+  VynFolder old(
+      &model, ACollectedStr("OldSeg"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal));
+  VynRefObject ref(
+      &model, ACollectedStr("SegRef"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal),
+      nullptr);
+  VynRefObject dangling(
+      &model, ACollectedStr("Loose"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal),
+      nullptr);
   ref.SetTarget(&old);
   struct Case {
     std::unique_ptr<AUsrIO::AStdUsrMsg> msg;
@@ -175,7 +187,7 @@ TEST_F(SystemMessagesTest, DeprecationsOfObjectsStartWithTheOwner) {
     EXPECT_EQ(Header(*c.msg), c.header);
     EXPECT_EQ(Detail(*c.msg), kDeprecationDetail);
   }
-  EXPECT_THROW(AError_DeprecatedObject(&old, "", 5).Report(__FILE__, __LINE__), AUsrIO::AStdUsrMsg);
+  EXPECT_THROW(AError_DeprecatedObject(&old, "", 5).Report(), AUsrIO::AStdUsrMsg);
 }
 
 }  // namespace

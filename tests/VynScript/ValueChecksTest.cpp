@@ -46,7 +46,7 @@ constexpr const char* kSetToObligatory =
 TEST_F(ValueChecksTest, TableOfRulesAndRecords) {
   enum Record { None, Plain, Expression, Default };
   struct Case {
-    int32_t rule;
+    TInitialisation rule;
     bool ownAssignment;
     Record record;
     bool obligatoryMark;

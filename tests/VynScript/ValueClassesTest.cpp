@@ -11,7 +11,7 @@
 
 namespace {
 
-AMemberAttributes Attrs(int32_t moment = AMemberAttributes::NotDefinedDemand) {
+AMemberAttributes Attrs(TEvaluationMoment moment = AMemberAttributes::NotDefinedDemand) {
   return AMemberAttributes(AMemberAttributes::Optional, moment, AMemberAttributes::Normal);
 }
 

@@ -181,7 +181,7 @@ class ScriptedHost : public AValueEditHost {
   }
   int ParseValueText(const std::string& text, const VynValue& value, AData& data) override {
     if (text == "fail") return -1;
-    if (text == "bad") VynErrorInObject_IncompleteCppCodedError(&value, "unreadable", 5).Report(__FILE__, __LINE__);
+    if (text == "bad") VynErrorInObject_IncompleteCppCodedError(&value, "unreadable", 5).Raise();
     return data.ParseElement(text, 0) ? 0 : -1;
   }
 

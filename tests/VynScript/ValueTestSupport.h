@@ -16,13 +16,13 @@
 
 namespace valuetest {
 
-inline AMemberAttributes Attrs(int32_t moment, int32_t initialisation = AMemberAttributes::Optional) {
+inline AMemberAttributes Attrs(TEvaluationMoment moment, TInitialisation initialisation = AMemberAttributes::Optional) {
   return AMemberAttributes(initialisation, moment, AMemberAttributes::Normal);
 }
 
 /// A scalar float value in owner, with its record stored as factories do.
-inline VynFloat* MakeScalar(VynFolder* owner, const char* name, int32_t moment,
-                            int32_t initialisation = AMemberAttributes::Optional) {
+inline VynFloat* MakeScalar(VynFolder* owner, const char* name, TEvaluationMoment moment,
+                            TInitialisation initialisation = AMemberAttributes::Optional) {
   static constexpr int32_t kScalar[] = {-2};
   auto* value = new VynFloat(owner, ACollectedStr(name), Attrs(moment, initialisation), kScalar);
   value->SetRuntimeClass(VynFloat::RuntimeClass());
@@ -42,11 +42,11 @@ class ConstExpr : public AExpression3Gen {
   ConstExpr(VynValue* target, double number, const AToken* token = nullptr)
       : AExpression3Gen(nullptr, nullptr, token), target_(target), number_(number) {}
   void Print(std::ostream& os) const override { os << number_ << ' '; }
-  int32_t GetEvaluationMoment(AEvalReason& reason, int32_t) override {
+  TEvaluationMoment GetEvaluationMoment(AEvalReason& reason, TEvaluationMoment) override {
     reason = {target_, AEvalReason::kOwnValue};
     return AMemberAttributes::Const;
   }
-  void Evaluate(int32_t, bool, bool) override {
+  void Evaluate(TEvaluationMoment, bool, bool) override {
     ++evaluations;
     target_->GetData()->SetDouble(number_, 0);
   }
@@ -73,11 +73,11 @@ class SumExpr : public AExpression3Gen {
           const AToken* token = nullptr)
       : AExpression3Gen(nullptr, nullptr, token), target_(target), sources_(std::move(sources)), log_(log) {}
   void Print(std::ostream& os) const override { os << "sum"; }
-  int32_t GetEvaluationMoment(AEvalReason& reason, int32_t moment) override {
-    int32_t latest = AMemberAttributes::SysConst;
+  TEvaluationMoment GetEvaluationMoment(AEvalReason& reason, TEvaluationMoment moment) override {
+    TEvaluationMoment latest = AMemberAttributes::SysConst;
     for (VynValue* source : sources_) {
       AEvalReason ignored;
-      const int32_t m = source->GetValidEvaluationMoment(ignored, moment);
+      const TEvaluationMoment m = source->GetValidEvaluationMoment(ignored, moment);
       if (m > latest || reason.kind == AEvalReason::kNone) {
         latest = std::max(latest, m);
         reason = {source, AEvalReason::kReferencedObject};
@@ -85,8 +85,8 @@ class SumExpr : public AExpression3Gen {
     }
     return latest;
   }
-  int32_t GetFunctionMoment() const override { return functionMoment; }
-  void Evaluate(int32_t moment, bool once, bool) override {
+  TEvaluationMoment GetFunctionMoment() const override { return functionMoment; }
+  void Evaluate(TEvaluationMoment moment, bool once, bool) override {
     double sum = offset;
     for (VynValue* source : sources_) {
       if (reevaluateSources) source->Evaluate(moment, once);
@@ -104,7 +104,7 @@ class SumExpr : public AExpression3Gen {
   }
 
   double offset = 0.0;
-  int32_t functionMoment = kMomentNone;
+  TEvaluationMoment functionMoment = kMomentNone;
   bool reevaluateSources = false;
   int circularChecks = 0;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -362,22 +363,22 @@ TEST_F(VynValueTest, ReachingAValueWhileItIsEvaluatedIsACircularDependency) {
 TEST_F(VynValueTest, WhichValuesMayBeSet) {
   struct Case {
     const char* name;
-    int32_t moment;
-    int32_t initialisation;
-    int32_t inputMoment;  // -2: no input
+    TEvaluationMoment moment;
+    TInitialisation initialisation;
+    std::optional<TEvaluationMoment> inputMoment;  // none: no input
     bool settable;
   } const cases[] = {
-      {"const without inputs", M::Const, M::Optional, -2, false},
+      {"const without inputs", M::Const, M::Optional, std::nullopt, false},
       {"config reading const", M::ConfigVar, M::Optional, M::Const, false},
-      {"design variable", M::DesignVar, M::Optional, -2, true},
+      {"design variable", M::DesignVar, M::Optional, std::nullopt, true},
       {"const reading a design variable", M::NotDefinedDemand, M::Optional, M::DesignVar, true},
-      {"denied design variable", M::DesignVar, M::Denied, -2, false},
+      {"denied design variable", M::DesignVar, M::Denied, std::nullopt, false},
   };
   for (const Case& c : cases) {
     VynFolder folder(nullptr, ACollectedStr("F"), Attrs(M::NotDefinedDemand));
     VynFloat* value = MakeScalar(&folder, "v", c.moment, c.initialisation);
-    if (c.inputMoment != -2) {
-      Define<SumExpr>(value, std::vector<VynValue*>{MakeScalar(&folder, "in", c.inputMoment)});
+    if (c.inputMoment) {
+      Define<SumExpr>(value, std::vector<VynValue*>{MakeScalar(&folder, "in", *c.inputMoment)});
     }
     folder.DoLoad_LookUpDependencies();
     folder.UpdateValidEvaluationMoment();

@@ -62,11 +62,13 @@ class TestSignature final : public VynMonoFunction {
 TEST(FnArrMembers, CreateMemberStampsAndAppendsInOrder) {
   fntest::FnModel model;
   VynFolder* owner = model.GetModelRoot();
-  auto* plain = CreateMember<TestSignature>(MemberSpec(owner, "Plain", AMemberAttributes::Denied, 14));
-  auto* shown = CreateMember<TestSignature>(MemberSpec(owner, "Shown", AMemberAttributes::Denied, 14, 1));
+  auto* plain =
+      CreateMember<TestSignature>(MemberSpec(owner, "Plain", AMemberAttributes::Denied, AMemberAttributes::NotDefined));
+  auto* shown = CreateMember<TestSignature>(
+      MemberSpec(owner, "Shown", AMemberAttributes::Denied, AMemberAttributes::NotDefined, AMemberAttributes::Hidden));
   EXPECT_TRUE(plain->IsKindOf(VynMonoFunction::RuntimeClass()));
   EXPECT_EQ(plain->GetMemberAttributes().GetAppearance(), AMemberAttributes::Normal);
-  EXPECT_EQ(shown->GetMemberAttributes().GetAppearance(), 1);
+  EXPECT_EQ(shown->GetMemberAttributes().GetAppearance(), AMemberAttributes::Hidden);
   EXPECT_EQ(plain->GetMemberAttributes().GetEvalMoment(), AMemberAttributes::NotDefined);
   EXPECT_EQ(owner->GetMembers().back(), shown);
   EXPECT_EQ(owner->GetMembers()[owner->GetMembers().size() - 2], plain);

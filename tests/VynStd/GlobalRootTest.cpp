@@ -105,8 +105,8 @@ TEST_F(GlobalRootTest, HintOfAMemberNameStaysWithTheFirstGlobalMember) {
 struct SystemMemberCase {
   const char* path;
   const VynRuntimeClass* (*record)();
-  int32_t initialisation;
-  int32_t moment;
+  TInitialisation initialisation;
+  TEvaluationMoment moment;
   double value;
 };
 

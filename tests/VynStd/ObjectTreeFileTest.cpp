@@ -88,9 +88,8 @@ class ObjectTreeTest : public loadtest::ModelTest {
   /// enumeration, a file, object pointers, a reference into the output, and
   /// a folder holding a bare output link.
   void AddExtras(VynOutputFolder* output) {
-    const int32_t attributes[] = {AMemberAttributes::Denied, AMemberAttributes::Const};
     auto declare = [&](VynFolder* owner, const char* name) {
-      return AMemberDeclaration{owner, name, attributes[0], attributes[1]};
+      return AMemberDeclaration{owner, name, AMemberAttributes::Denied, AMemberAttributes::Const};
     };
     VynFolder* extra = NewFolderMember(declare(output, "Extra"));
     const int32_t three[] = {3, -2};
@@ -107,12 +106,16 @@ class ObjectTreeTest : public loadtest::ModelTest {
     const int32_t two[] = {2, -2};
     pointers->GetData()->SetDimensions(two);
     pointers->GetData()->GetObjectPtrData()[0].object = output->GetAbscissa();
-    auto* reference =
-        new VynRefObject(extra, ACollectedStr("Ref"), AMemberAttributes(2, 2, 0), VynFolder::RuntimeClass());
+    auto* reference = new VynRefObject(
+        extra, ACollectedStr("Ref"),
+        AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal),
+        VynFolder::RuntimeClass());
     reference->SetRuntimeClass(VynRefObject::RuntimeClass());
     reference->SetTarget(output->GetAbscissa());
     VynFolder* links = NewFolderMember(declare(output, "Links"));
-    NewMember<VynOutputFloatLink>(links, ACollectedStr("Bare"), AMemberAttributes(2, 2, 0));
+    NewMember<VynOutputFloatLink>(
+        links, ACollectedStr("Bare"),
+        AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal));
   }
 
   /// The shape and elements of every float and integer value below the
@@ -224,7 +227,9 @@ TEST_F(ObjectTreeTest, ObjectsWithoutMatchAreReportedAndTheRestLoads) {
     auto* extra = dynamic_cast<VynFolder*>(Output("StudyB")->FindObject("Extra"));
     delete extra->FindObject("Count");
     delete Output("StudyB")->FindObject("Vec");
-    VynFloatVar* count = CreateFloatVarMember(extra, ACollectedStr("Count"), AMemberAttributes(2, 2, 0));
+    VynFloatVar* count = CreateFloatVarMember(
+        extra, ACollectedStr("Count"),
+        AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal));
     count->SetElement(5.0, 0);
     auto loader = Make(layout, Output("StudyB"));
     EXPECT_FALSE(loader->Load(file));
@@ -241,7 +246,7 @@ TEST_F(ObjectTreeTest, ObjectsWithoutMatchAreReportedAndTheRestLoads) {
 // A new tree under Main.In: a new output folder, variables of the saved
 // shapes and elements, and the reference carried over to the new tree.
 TEST_F(ObjectTreeTest, LoadAsNewTreeBuildsFoldersVariablesAndReferences) {
-  const int32_t moment = AMemberAttributes::Const;
+  const TEvaluationMoment moment = AMemberAttributes::Const;
   for (const char* layout : kLayouts) {
     SCOPED_TRACE(layout);
     const std::string file = File(layout);
@@ -278,7 +283,9 @@ TEST_F(ObjectTreeTest, ProgressShowsEachPercentageOnlyWithAHundredStepsOrMore) {
       SCOPED_TRACE(std::string(layout) + " " + std::to_string(objects));
       VynFolder* folder = NewFolderMember({In(), "P", AMemberAttributes::Denied, AMemberAttributes::Const});
       for (int i = 1; i < objects; ++i)
-        CreateFloatVarMember(folder, ACollectedStr::Get("v" + std::to_string(i)), AMemberAttributes(2, 2, 0));
+        CreateFloatVarMember(
+            folder, ACollectedStr::Get("v" + std::to_string(i)),
+            AMemberAttributes(AMemberAttributes::Denied, AMemberAttributes::Const, AMemberAttributes::Normal));
       ProgressRecorder recorder;
       ASSERT_TRUE(Make(layout, folder)->Save(File("progress.vyndata.h5")));
       EXPECT_EQ(recorder.calls, "[Saving]" + std::string(objects == 200 ? all : "") + " done");
@@ -316,7 +323,7 @@ TEST_F(ObjectTreeTest, FileTypeIsReadFromTheFirstRootMember) {
 }
 
 TEST_F(ObjectTreeTest, ForeignFlatFileBuildsANewTree) {
-  const int32_t moment = AMemberAttributes::Const;
+  const TEvaluationMoment moment = AMemberAttributes::Const;
   CHDF_VynObject_VynDataFlat loader(In());
   ASSERT_TRUE(loader.LoadAsNewTree(loadtest::ModelPath("objtree/flat_foreign.vyndata.h5"), &moment))
       << loader.GetErrorText();
@@ -342,7 +349,7 @@ TEST_F(ObjectTreeTest, BrokenFlatRecordsAreSkippedWithALine) {
       {"flat_bad_extent", "Record 1 (x) is skipped: extent 0 is not a valid size.\n"},
       {"flat_nan_extent", "Record 1 (x) is skipped: extent 0 is not a valid size.\n"},
   };
-  const int32_t moment = AMemberAttributes::Const;
+  const TEvaluationMoment moment = AMemberAttributes::Const;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string file = loadtest::ModelPath(std::string("objtree/") + c.file + ".vyndata.h5");
@@ -370,7 +377,7 @@ TEST_F(ObjectTreeTest, UnreadableFlatFilesFailAfterTheReadWarningLine) {
       {"flat_int_tree", "DataSet TreeStructure can not be read: "},
       {"flat_huge_floats", "DataSet VynFloats can not be read: Element count out of range"},
   };
-  const int32_t moment = AMemberAttributes::Const;
+  const TEvaluationMoment moment = AMemberAttributes::Const;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string file = loadtest::ModelPath(std::string("objtree/") + c.file + ".vyndata.h5");
@@ -394,7 +401,7 @@ TEST_F(ObjectTreeTest, CraftedTreeFilesAreRefusedWithALine) {
       {"tree_cycle", "Group Back is reached twice.\n"},
       {"tree_huge", "Main.In.Output.big can not be read from its dataset. Element count out of range"},
   };
-  const int32_t moment = AMemberAttributes::Const;
+  const TEvaluationMoment moment = AMemberAttributes::Const;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string file = loadtest::ModelPath(std::string("objtree/") + c.file + ".vyndata.h5");
@@ -411,7 +418,7 @@ TEST_F(ObjectTreeTest, CraftedTreeFilesAreRefusedWithALine) {
 // Soft and external links are not members: building from the file opens no
 // other file and makes nothing for them.
 TEST_F(ObjectTreeTest, LinksToOtherPlacesAreNotFollowed) {
-  const int32_t moment = AMemberAttributes::Const;
+  const TEvaluationMoment moment = AMemberAttributes::Const;
   CHDF_VynObject_VynDataTree builder(In());
   EXPECT_TRUE(builder.LoadAsNewTree(loadtest::ModelPath("objtree/tree_links.vyndata.h5"), &moment))
       << builder.GetErrorText();
@@ -424,7 +431,7 @@ TEST_F(ObjectTreeTest, LinksToOtherPlacesAreNotFollowed) {
 // A value that already has a shape keeps it when a dataset of another size
 // meets it: a line, and the build still succeeds.
 TEST_F(ObjectTreeTest, TreeBuildKeepsAShapedValueOfAnotherSize) {
-  const int32_t moment = AMemberAttributes::Const;
+  const TEvaluationMoment moment = AMemberAttributes::Const;
   CHDF_VynObject_VynDataTree builder(In());
   EXPECT_TRUE(builder.LoadAsNewTree(loadtest::ModelPath("objtree/tree_sizes.vyndata.h5"), &moment));
   EXPECT_EQ(builder.GetErrorText(),

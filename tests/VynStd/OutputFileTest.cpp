@@ -357,11 +357,14 @@ class GrowingHeaderFile : public VynOutputFileBase {
 TEST(OutputFileWriter, RewritesTheHeaderInPlaceOrMovesTheRowsWhenItsLengthChanges) {
   loadtest::PrepareProcess();
   VynStdGlobalRoot global;
-  VynFolder main(nullptr, ACollectedStr("Main"), AMemberAttributes(0, 2, 0));
+  VynFolder main(nullptr, ACollectedStr("Main"),
+                 AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal));
   objtest::InstalledRoots roots(&main, &global);
   osmira::test::TempDir dir;
   const std::string path = dir.Path() + "/grow.txt";
-  auto* file = new GrowingHeaderFile(&main, ACollectedStr("Grow"), AMemberAttributes(0, 2, 0));
+  auto* file = new GrowingHeaderFile(
+      &main, ACollectedStr("Grow"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal));
   file->WriteFile(VynOutputFileBase::kWriteCreate, path.c_str());
   EXPECT_EQ(ReadFile(path), "H0|\n");
   for (int i = 0; i < 9; ++i) file->WriteFile(VynOutputFileBase::kWriteRow, path.c_str());
@@ -377,13 +380,19 @@ TEST(OutputFileWriter, RewritesTheHeaderInPlaceOrMovesTheRowsWhenItsLengthChange
 class ExtraColumnsFile : public VynOutputFile {
  public:
   ExtraColumnsFile(VynFolder* owner, const char* name)
-      : VynOutputFile(owner, ACollectedStr(name), AMemberAttributes(0, 2, 0)) {
-    ints_ = new VynIntArray(owner, ACollectedStr("Ints"), AMemberAttributes(0, 2, 0));
+      : VynOutputFile(
+            owner, ACollectedStr(name),
+            AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal)) {
+    ints_ = new VynIntArray(
+        owner, ACollectedStr("Ints"),
+        AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal));
     const int32_t two[] = {2, -2};
     ints_->GetData()->SetDimensions(two);
     ints_->GetData()->SetInt(3, 0);
     ints_->GetData()->SetInt(-4, 1);
-    text_ = new VynStringVar(owner, ACollectedStr("Text"), AMemberAttributes(0, 2, 0));
+    text_ = new VynStringVar(
+        owner, ACollectedStr("Text"),
+        AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal));
   }
   void BuildValueList(VynStudy* study, VynOperation* operation) override {
     VynOutputFile::BuildValueList(study, operation);
@@ -415,7 +424,8 @@ class OutputFileColumnTypes : public ::testing::Test {
   }
 
   VynStdGlobalRoot global_;
-  VynFolder main_{nullptr, ACollectedStr("Main"), AMemberAttributes(0, 2, 0)};
+  VynFolder main_{nullptr, ACollectedStr("Main"),
+                  AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal)};
   objtest::InstalledRoots roots_{&main_, &global_};
   osmira::test::TempDir dir_;
   std::string path_ = dir_.Path() + "/ints.txt";

@@ -65,7 +65,7 @@ class UsrMsgTest : public testing::Test {
 // Reports the message and answers what reached standard output.
 std::string ReportOutput(const AStdUsrMsg& msg) {
   testing::internal::CaptureStdout();
-  msg.Report(__FILE__, __LINE__);
+  msg.Report();
   return testing::internal::GetCapturedStdout();
 }
 
@@ -87,7 +87,7 @@ TEST_F(UsrMsgTest, TypesFiveAndSixAreThrownWithTheirTexts) {
     const TestFileMsg msg(type, "/models/Arm.vyn", 3, "Fatal");
     testing::internal::CaptureStdout();
     try {
-      msg.Report(__FILE__, __LINE__);
+      msg.Report();
       ADD_FAILURE() << "not thrown";
     } catch (const AStdUsrMsg& thrown) {
       EXPECT_EQ(typeid(thrown), typeid(AStdUsrMsg));
@@ -96,6 +96,54 @@ TEST_F(UsrMsgTest, TypesFiveAndSixAreThrownWithTheirTexts) {
       EXPECT_EQ(Detail(thrown, 0), "Check the 'Main' folder.\n");
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  }
+}
+
+// Raise throws what Report throws for the same message: the same class, type
+// and texts, and nothing written.
+TEST_F(UsrMsgTest, RaiseThrowsWhatReportThrows) {
+  for (int32_t type : {5, 6}) {
+    const TestFileMsg msg(type, "/models/Arm.vyn", 3, "Fatal");
+    testing::internal::CaptureStdout();
+    std::string reported;
+    try {
+      msg.Report();
+    } catch (const AStdUsrMsg& thrown) {
+      reported = Header(thrown, 0) + Detail(thrown, 0);
+    }
+    bool raised = false;
+    try {
+      msg.Raise();
+    } catch (const AStdUsrMsg& thrown) {
+      raised = true;
+      EXPECT_EQ(typeid(thrown), typeid(AStdUsrMsg));
+      EXPECT_EQ(thrown.GetType(), type);
+      EXPECT_EQ(Header(thrown, 0) + Detail(thrown, 0), reported);
+    }
+    EXPECT_TRUE(raised) << type;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(reported, "ERROR(SCR.PRS11) :   /models/Arm.vyn(3)  :   Fatal\nCheck the 'Main' folder.\n");
+  }
+}
+
+// A call site that raises a message Report would only write or drop still
+// never comes back, and the program goes on: the message is thrown as it is,
+// and nothing is written.
+TEST_F(UsrMsgTest, RaisingAReportedTypeThrowsItAndWritesNothing) {
+  for (int32_t type : {0, 1, 2, 3, 4}) {
+    const TestFileMsg msg(type, "/models/Arm.vyn", 3, "Written");
+    testing::internal::CaptureStdout();
+    int32_t thrownType = -1;
+    std::string text;
+    try {
+      msg.Raise();
+    } catch (const AStdUsrMsg& thrown) {
+      thrownType = thrown.GetType();
+      text = Detail(thrown, 0);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << type;
+    EXPECT_EQ(thrownType, type);
+    EXPECT_EQ(text, Detail(msg, 0)) << type;
   }
 }
 
@@ -128,8 +176,8 @@ TEST(UsrMsgLogChild, DISABLED_ReportsIntoTheLog) {
   RegisterMessageClass(TestFileMsg::StaticMessageClass(), Prs(), 11);
   AUsrIO::SetMessageOutputMode(ATex::kModePlain);
   LogSystem::Instance().Configure("VYNSCRIPT=E");
-  TestFileMsg(4, "/m/A.vyn", 2, "in the log").Report(__FILE__, __LINE__);
-  TestFileMsg(3, "/m/A.vyn", 2, "a warning is below ERROR").Report(__FILE__, __LINE__);
+  TestFileMsg(4, "/m/A.vyn", 2, "in the log").Report();
+  TestFileMsg(3, "/m/A.vyn", 2, "a warning is below ERROR").Report();
 }
 
 TEST_F(UsrMsgTest, ChannelLevelsFollowTheType) {

@@ -65,7 +65,7 @@ const Table& ValueTable() {
 [[noreturn]] void ThrowError(const std::string& text) {
   AUsrIO::AStdUsrMsg message(5);
   message.UpdShortText().AddText(text);
-  message.Report(__FILE__, __LINE__);
+  message.Report();
   throw std::logic_error("type 5 messages are thrown");
 }
 

@@ -293,8 +293,7 @@ class FailingLeaf : public scenetest::TestLeaf {
   FailingLeaf(asg::ASGContainer* container, ASGCompositeObject* parent, bool userMessage)
       : TestLeaf(container, parent, true), userMessage_(userMessage) {}
   void SetVisible(bool, uint32_t, uint32_t) override {
-    if (userMessage_)
-      ASystemMessages::AError_DeprecatedMessage("ScenePrimitive", "primitive refused", 5).Report(__FILE__, __LINE__);
+    if (userMessage_) ASystemMessages::AError_DeprecatedMessage("ScenePrimitive", "primitive refused", 5).Report();
     throw std::runtime_error("primitive refused");
   }
 

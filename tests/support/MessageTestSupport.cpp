@@ -15,7 +15,7 @@ std::string MessageHeader(const AUsrIO::AUsrMsg& msg, int mode, int kindFlag) {
 std::string Reported(const AUsrIO::AStdUsrMsg& msg) {
   testing::internal::CaptureStdout();
   try {
-    msg.Report(__FILE__, __LINE__);
+    msg.Report();
   } catch (const AUsrIO::AStdUsrMsg&) {
     testing::internal::GetCapturedStdout();
     return "thrown";

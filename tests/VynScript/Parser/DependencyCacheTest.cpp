@@ -14,7 +14,9 @@ namespace {
 constexpr int32_t kThree[] = {3, -2};
 constexpr int32_t kFour[] = {4, -2};
 
-AMemberAttributes Attrs() { return AMemberAttributes(0, 2, 0); }
+AMemberAttributes Attrs() {
+  return AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal);
+}
 
 class DependencyCache : public testing::Test {
  protected:

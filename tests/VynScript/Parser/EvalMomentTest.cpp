@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,24 +16,26 @@ namespace {
 
 constexpr int32_t kScalar[] = {-2};
 
-AMemberAttributes Attrs(int32_t moment) { return AMemberAttributes(0, moment, 0); }
+using M = AMemberAttributes;
+
+AMemberAttributes Attrs(TEvaluationMoment moment) { return AMemberAttributes(M::Optional, moment, M::Normal); }
 
 /// A folder whose hooks log their calls and answer as told: "pre" answers
 /// for OnEvaluationMoment, "post" for ValidateValuesOfMoment, by moment.
 class HookFolder : public VynFolder {
  public:
   HookFolder(VynFolder* owner, const char* name, std::vector<std::string>* log)
-      : VynFolder(owner, ACollectedStr(name), Attrs(-1)), log_(log) {}
-  bool OnEvaluationMoment(int32_t moment) override {
+      : VynFolder(owner, ACollectedStr(name), Attrs(M::NotDefinedDemand)), log_(log) {}
+  bool OnEvaluationMoment(TEvaluationMoment moment) override {
     log_->push_back("pre " + std::string(GetName().CStr()) + " " + std::to_string(moment));
     return preAnswer(moment);
   }
-  bool ValidateValuesOfMoment(int32_t moment) override {
+  bool ValidateValuesOfMoment(TEvaluationMoment moment) override {
     log_->push_back("post " + std::string(GetName().CStr()) + " " + std::to_string(moment));
     return postAnswer(moment);
   }
-  std::function<bool(int32_t)> preAnswer = [](int32_t) { return false; };
-  std::function<bool(int32_t)> postAnswer = [](int32_t) { return false; };
+  std::function<bool(TEvaluationMoment)> preAnswer = [](TEvaluationMoment) { return false; };
+  std::function<bool(TEvaluationMoment)> postAnswer = [](TEvaluationMoment) { return false; };
 
  private:
   std::vector<std::string>* log_;
@@ -42,11 +45,11 @@ class HookFolder : public VynFolder {
 /// evaluation with the moment it was asked for.
 class LoggingExpr : public AExpression3Gen {
  public:
-  LoggingExpr(const char* name, int32_t moment, std::vector<std::string>* log)
+  LoggingExpr(const char* name, TEvaluationMoment moment, std::vector<std::string>* log)
       : AExpression3Gen(nullptr, nullptr, nullptr), name_(name), moment_(moment), log_(log) {}
   void Print(std::ostream&) const override {}
-  int32_t GetEvaluationMoment(AEvalReason&, int32_t) override { return moment_; }
-  void Evaluate(int32_t moment, bool, bool) override {
+  TEvaluationMoment GetEvaluationMoment(AEvalReason&, TEvaluationMoment) override { return moment_; }
+  void Evaluate(TEvaluationMoment moment, bool, bool) override {
     log_->push_back("eval " + name_ + " " + std::to_string(moment));
   }
   void LookUpDependencies(VynValue*) override {}
@@ -54,7 +57,7 @@ class LoggingExpr : public AExpression3Gen {
 
  private:
   std::string name_;
-  int32_t moment_;
+  TEvaluationMoment moment_;
   std::vector<std::string>* log_;
 };
 
@@ -68,10 +71,11 @@ class ExpressionHandlerTest : public testing::Test {
   void TearDown() override { AUsrIO::SetMessageOutputMode(ATex::kModeTagged); }
 
   // A value of the folder at the moment; with an expression ready at ready.
-  VynFloat* Value(VynFolder* folder, const char* name, int32_t moment, int32_t ready = -2) {
+  VynFloat* Value(VynFolder* folder, const char* name, TEvaluationMoment moment,
+                  std::optional<TEvaluationMoment> ready = std::nullopt) {
     auto* value = new VynFloat(folder, ACollectedStr(name), Attrs(moment), kScalar);
-    if (ready != -2) {
-      expressions.push_back(std::make_unique<LoggingExpr>(name, ready, &log));
+    if (ready) {
+      expressions.push_back(std::make_unique<LoggingExpr>(name, *ready, &log));
       value->SetExpression(expressions.back().get());
     }
     value->UpdateValidEvaluationMoment();
@@ -87,9 +91,9 @@ class ExpressionHandlerTest : public testing::Test {
 using Lines = std::vector<std::string>;
 
 TEST_F(ExpressionHandlerTest, SingleMomentHandlerStepsItsTarget) {
-  Value(&root, "v", 13, 13);
-  Value(&root, "atStart", 12, 12);
-  AExpressionHandler handler(13, &root, nullptr);
+  Value(&root, "v", M::RuntimeVar, M::RuntimeVar);
+  Value(&root, "atStart", M::ModelSceneVar, M::ModelSceneVar);
+  AExpressionHandler handler(M::RuntimeVar, &root, nullptr);
   EXPECT_EQ(handler.GetStartMoment(), 12);
   handler.AttachToOwner();
   ASSERT_EQ(handler.GetEvaluatedValues().size(), 1u);
@@ -99,12 +103,12 @@ TEST_F(ExpressionHandlerTest, SingleMomentHandlerStepsItsTarget) {
 }
 
 TEST_F(ExpressionHandlerTest, BandWithPreviousHandlerEvaluatesEachValueOnce) {
-  Value(&root, "early", 5, 5);
-  Value(&root, "late", 7, 7);
-  AExpressionHandler previous(4, &root, nullptr);
-  AExpressionHandler handler(7, &root, &previous);
+  Value(&root, "early", M::TimeVar, M::TimeVar);
+  Value(&root, "late", M::VelVar, M::VelVar);
+  AExpressionHandler previous(M::DesignVar, &root, nullptr);
+  AExpressionHandler handler(M::VelVar, &root, &previous);
   EXPECT_EQ(handler.GetStartMoment(), 4);
-  root.preAnswer = [](int32_t m) { return m == 6; };
+  root.preAnswer = [](TEvaluationMoment m) { return m == M::PosVar; };
   handler.AttachToOwner();
   handler.Update();
   EXPECT_EQ(Take(), (Lines{"pre Main 5", "eval early 7", "eval late 7", "post Main 5", "pre Main 6", "post Main 6",
@@ -118,12 +122,12 @@ TEST_F(ExpressionHandlerTest, BandWithPreviousHandlerEvaluatesEachValueOnce) {
 }
 
 TEST_F(ExpressionHandlerTest, ValuesSortIntoTheirLists) {
-  Value(&root, "computed", 13, 13);
-  Value(&root, "constant", 13, 2);
-  Value(&root, "plain", 13);
-  Value(&root, "outside", 3, 3);
-  AExpressionHandler handler(13, &root, nullptr);
-  handler.SetStartMoment(3);
+  Value(&root, "computed", M::RuntimeVar, M::RuntimeVar);
+  Value(&root, "constant", M::RuntimeVar, M::Const);
+  Value(&root, "plain", M::RuntimeVar);
+  Value(&root, "outside", M::ConfigVar, M::ConfigVar);
+  AExpressionHandler handler(M::RuntimeVar, &root, nullptr);
+  handler.SetStartMoment(M::ConfigVar);
   handler.AttachToOwner();
   ASSERT_EQ(handler.GetEvaluatedValues().size(), 1u);
   ASSERT_EQ(handler.GetEarlyValues().size(), 1u);
@@ -144,11 +148,11 @@ TEST_F(ExpressionHandlerTest, OnlyFoldersWithOwnValuesBecomeHooks) {
   auto* a = new HookFolder(&root, "A", &log);
   auto* b = new HookFolder(&root, "B", &log);
   auto* c = new HookFolder(&root, "C", &log);
-  Value(a, "x", 13, 13);
-  Value(b, "y", 13, 13);
-  Value(c, "z", 13, 13);
-  c->preAnswer = [](int32_t) { return true; };
-  AExpressionHandler handler(13, &root, nullptr);
+  Value(a, "x", M::RuntimeVar, M::RuntimeVar);
+  Value(b, "y", M::RuntimeVar, M::RuntimeVar);
+  Value(c, "z", M::RuntimeVar, M::RuntimeVar);
+  c->preAnswer = [](TEvaluationMoment) { return true; };
+  AExpressionHandler handler(M::RuntimeVar, &root, nullptr);
   handler.AttachToOwner();
   handler.Update();
   // A and B answer false at the target and are both dropped; C is not skipped.
@@ -160,8 +164,8 @@ TEST_F(ExpressionHandlerTest, OnlyFoldersWithOwnValuesBecomeHooks) {
 }
 
 TEST_F(ExpressionHandlerTest, ValueReadyAfterTheTargetStaysUnevaluated) {
-  VynFloat* late = Value(&root, "late", 13, 14);
-  AExpressionHandler handler(13, &root, nullptr);
+  VynFloat* late = Value(&root, "late", M::RuntimeVar, M::NotDefined);
+  AExpressionHandler handler(M::RuntimeVar, &root, nullptr);
   handler.AttachToOwner();
   ASSERT_EQ(handler.GetEvaluatedValues().size(), 1u);
   handler.Update();
@@ -183,10 +187,11 @@ TEST_F(ExpressionHandlerTest, RefillAfterClearCollectsTheSameValues) {
   auto* study = new HookFolder(&root, "Study", &log);
   auto* inner = new HookFolder(new HookFolder(study, "Outer", &log), "Inner", &log);
   auto* segment = new HookFolder(new HookFolder(&root, "Model", &log), "Seg", &log);
-  Value(inner, "v", 13, 13);
-  Value(segment, "w", 13, 13);
-  (new VynRefObject(study, ACollectedStr("r"), Attrs(-1), VynFolder::RuntimeClass()))->SetTarget(segment);
-  AExpressionHandler handler(13, study, nullptr);
+  Value(inner, "v", M::RuntimeVar, M::RuntimeVar);
+  Value(segment, "w", M::RuntimeVar, M::RuntimeVar);
+  (new VynRefObject(study, ACollectedStr("r"), Attrs(M::NotDefinedDemand), VynFolder::RuntimeClass()))
+      ->SetTarget(segment);
+  AExpressionHandler handler(M::RuntimeVar, study, nullptr);
   handler.AttachToOwner();
   ASSERT_EQ(NamesOf(handler.GetEvaluatedValues()), (Lines{"v", "w"}));
   const std::vector<VynFolder*> hooks = handler.GetPreHooks();
@@ -204,10 +209,10 @@ TEST_F(ExpressionHandlerTest, RefillAfterClearCollectsTheSameValues) {
 TEST_F(ExpressionHandlerTest, ClearKeepsTheMarksOfOtherHandlers) {
   auto* a = new HookFolder(&root, "A", &log);
   auto* b = new HookFolder(a, "B", &log);
-  Value(&root, "x", 13, 13);
-  Value(b, "y", 13, 13);
-  AExpressionHandler whole(13, &root, nullptr);
-  AExpressionHandler part(13, a, nullptr);
+  Value(&root, "x", M::RuntimeVar, M::RuntimeVar);
+  Value(b, "y", M::RuntimeVar, M::RuntimeVar);
+  AExpressionHandler whole(M::RuntimeVar, &root, nullptr);
+  AExpressionHandler part(M::RuntimeVar, a, nullptr);
   whole.AttachToOwner();
   part.AttachToOwner();
   whole.Clear();
@@ -221,8 +226,8 @@ TEST_F(ExpressionHandlerTest, ClearKeepsTheMarksOfOtherHandlers) {
 }
 
 TEST_F(ExpressionHandlerTest, FolderUpdateAttachesOnFirstUse) {
-  VynFolder folder(nullptr, ACollectedStr("F"), Attrs(-1));
-  Value(&folder, "v", 13, 13);
+  VynFolder folder(nullptr, ACollectedStr("F"), Attrs(M::NotDefinedDemand));
+  Value(&folder, "v", M::RuntimeVar, M::RuntimeVar);
   folder.UpdateExpressions();
   EXPECT_EQ(Take(), (Lines{"eval v 13"}));
   folder.UpdateExpressions();

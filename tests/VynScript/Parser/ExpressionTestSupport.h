@@ -48,8 +48,8 @@ class ResultNode : public AExpression3Gen {
   explicit ResultNode(const AExpressionScope* scope = nullptr, const AToken* token = nullptr)
       : AExpression3Gen(nullptr, scope, token) {}
   void Print(std::ostream&) const override {}
-  int32_t GetEvaluationMoment(AEvalReason&, int32_t) override { return 2; }
-  void Evaluate(int32_t, bool, bool) override {}
+  TEvaluationMoment GetEvaluationMoment(AEvalReason&, TEvaluationMoment) override { return AMemberAttributes::Const; }
+  void Evaluate(TEvaluationMoment, bool, bool) override {}
   void LookUpDependencies(VynValue*) override {}
   void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}
 };

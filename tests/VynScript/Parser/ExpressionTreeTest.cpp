@@ -25,21 +25,23 @@ namespace {
 constexpr int32_t kScalar[] = {-2};
 constexpr int32_t kOpenVector[] = {-1, -2};
 
-AMemberAttributes Attrs(int32_t moment) { return AMemberAttributes(0, moment, 0); }
+using M = AMemberAttributes;
+
+AMemberAttributes Attrs(TEvaluationMoment moment) { return AMemberAttributes(M::Optional, moment, M::Normal); }
 
 /// A function object whose call returns the sum of its Float arguments plus
 /// one, at a fixed evaluation moment, with an optional extra dependency.
 class FakeFunction : public VynFolder, public AFunctionInterface {
  public:
-  FakeFunction(VynFolder* owner, const char* name, int32_t moment)
+  FakeFunction(VynFolder* owner, const char* name, TEvaluationMoment moment)
       : VynFolder(owner, ACollectedStr(name), Attrs(moment)), moment_(moment) {
     result_.SetDimensions(kScalar);
   }
   VynObject* GetFunctionObject() override { return this; }
-  int32_t GetFunctionEvaluationMoment() const override { return moment_; }
+  TEvaluationMoment GetFunctionEvaluationMoment() const override { return moment_; }
   std::vector<ExtraDependency> GetExtraDependencies() const override { return extras; }
-  void EvaluateDependencies(int32_t, bool, bool) override { ++dependencyEvaluations; }
-  void EvaluateMemberTree(int32_t, bool) override {}
+  void EvaluateDependencies(TEvaluationMoment, bool, bool) override { ++dependencyEvaluations; }
+  void EvaluateMemberTree(TEvaluationMoment, bool) override {}
   const AData* Evaluate(AExpression3Gen*, const std::vector<const AData*>& arguments) override {
     double sum = 1.0;
     for (const AData* a : arguments) {
@@ -58,7 +60,7 @@ class FakeFunction : public VynFolder, public AFunctionInterface {
   int dependencyEvaluations = 0;
 
  private:
-  int32_t moment_;
+  TEvaluationMoment moment_;
   AFloatData result_;
 };
 
@@ -126,7 +128,7 @@ class ExpressionTree : public testing::Test {
   std::vector<std::unique_ptr<AToken>> tokens;
   std::vector<std::unique_ptr<FakeScope>> scopes;
   AExpressionPool pool;
-  VynFolder main{nullptr, ACollectedStr("Main"), Attrs(-1)};
+  VynFolder main{nullptr, ACollectedStr("Main"), Attrs(M::NotDefinedDemand)};
   FakeScope* mainScope = Scope("Main", &main);
   FakeScope* owner = Scope("v");
 };
@@ -146,7 +148,7 @@ TEST_F(ExpressionTree, VectorsPromoteAndStack) {
       {Vec({Vec({Int(1), Int(2)}), Vec({Int(3)})}), 0, "'VynInt[2]','VynInt[1]'", nullptr},
   };
   for (const Case& c : cases) {
-    const std::string thrown = ThrownText([&] { c.vector->Evaluate(2, true, false); });
+    const std::string thrown = ThrownText([&] { c.vector->Evaluate(M::Const, true, false); });
     if (!c.elements) {
       EXPECT_EQ(thrown, std::string("Operator '{'  :  Illegal operation for given argument types  :  ") + c.shape);
       continue;
@@ -159,12 +161,12 @@ TEST_F(ExpressionTree, VectorsPromoteAndStack) {
 }
 
 TEST_F(ExpressionTree, PrintForms) {
-  auto* x = new VynFloat(&main, ACollectedStr("x"), Attrs(2), kScalar);
+  auto* x = new VynFloat(&main, ACollectedStr("x"), Attrs(M::Const), kScalar);
   AExpressionIdRef3Gen* linked = Id("x", x);
   linked->LinkIds(false);
   AExpressionIdRef3Gen* unlinked = Id("y", nullptr);
   unlinked->LinkIds(true);
-  FakeFunction f(&main, "f", 2);
+  FakeFunction f(&main, "f", M::Const);
   FakeScope* fScope = Scope("f", &f);
   auto* call = new AExpressionFunction(&pool, owner, fScope);
   call->AddArgument(Int(1));
@@ -189,7 +191,7 @@ TEST_F(ExpressionTree, PrintForms) {
 }
 
 TEST_F(ExpressionTree, LinkingIdentifiers) {
-  VynFolder* folder = new VynFolder(&main, ACollectedStr("Seg"), Attrs(-1));
+  VynFolder* folder = new VynFolder(&main, ACollectedStr("Seg"), Attrs(M::NotDefinedDemand));
   EXPECT_EQ(ThrownText([&] { Id("nothing", nullptr)->LinkIds(false); }), "'nothing'  :  Unresolved object");
   EXPECT_EQ(ThrownText([&] { Id("Seg", folder)->LinkIds(true); }), "'Seg'  :  Folder identifier used in expression");
   AExpressionIdRef3Gen* tolerant = Id("later", nullptr);
@@ -210,25 +212,25 @@ TEST_F(ExpressionTree, LinkingIdentifiers) {
 }
 
 TEST_F(ExpressionTree, AssignmentConvertsIntoTheValue) {
-  auto* x = new VynFloat(&main, ACollectedStr("x"), Attrs(2), kOpenVector);
-  auto* n = new VynInt(&main, ACollectedStr("n"), Attrs(2), kScalar);
+  auto* x = new VynFloat(&main, ACollectedStr("x"), Attrs(M::Const), kOpenVector);
+  auto* n = new VynInt(&main, ACollectedStr("n"), Attrs(M::Const), kScalar);
   AExpressionEqual3Gen* toFloat = Assign(x, Vec({Int(1), Int(2), Int(3)}));
   toFloat->LinkIds(false);
-  ASSERT_EQ(ThrownText([&] { toFloat->Evaluate(2, true, false); }), "");
+  ASSERT_EQ(ThrownText([&] { toFloat->Evaluate(M::Const, true, false); }), "");
   EXPECT_EQ(ElementsText(*x->GetData()), "1.0 2.0 3.0");
   EXPECT_EQ(toFloat->GetResult(), x->GetData());
   AExpressionEqual3Gen* toInt = Assign(n, Float(1.5, "1.5"));
   toInt->LinkIds(false);
-  EXPECT_EQ(ThrownText([&] { toInt->Evaluate(2, true, false); }),
+  EXPECT_EQ(ThrownText([&] { toInt->Evaluate(M::Const, true, false); }),
             "Operator 'target'  :  Illegal operation for given argument types  :  'VynInt' 'target' 'VynFloat'");
   AExpressionEqual3Gen* wrongShape = Assign(n, Vec({Int(1), Int(2)}));
   wrongShape->LinkIds(false);
-  EXPECT_NE(ThrownText([&] { wrongShape->Evaluate(2, true, false); }), "");
+  EXPECT_NE(ThrownText([&] { wrongShape->Evaluate(M::Const, true, false); }), "");
 }
 
 TEST_F(ExpressionTree, IdentifiersPullTheValuesTheyRead) {
-  auto* a = new VynFloat(&main, ACollectedStr("a"), Attrs(-1), kScalar);
-  auto* b = new VynFloat(&main, ACollectedStr("b"), Attrs(-1), kScalar);
+  auto* a = new VynFloat(&main, ACollectedStr("a"), Attrs(M::NotDefinedDemand), kScalar);
+  auto* b = new VynFloat(&main, ACollectedStr("b"), Attrs(M::NotDefinedDemand), kScalar);
   AExpressionEqual3Gen* aExpr = Assign(a, Float(2.0, "2.0"));
   AExpressionEqual3Gen* bExpr = Assign(b, Bin(kOpMultiply, "*", Id("a", a), Int(3)));
   a->SetExpression(aExpr);
@@ -238,48 +240,48 @@ TEST_F(ExpressionTree, IdentifiersPullTheValuesTheyRead) {
   ASSERT_EQ(b->GetDependencies().size(), 1u);
   EXPECT_EQ(b->GetDependencies()[0], a);
   for (VynValue* v : {a, b}) v->UpdateValidEvaluationMoment();
-  b->Evaluate(2, true);
+  b->Evaluate(M::Const, true);
   EXPECT_EQ(ElementsText(*b->GetData()), "6.0");
   EXPECT_EQ(ElementsText(*a->GetData()), "2.0");
 }
 
 TEST_F(ExpressionTree, ValueMetAgainDuringItsEvaluationIsCircular) {
-  auto* a = new VynFloat(&main, ACollectedStr("a"), Attrs(2), kScalar);
-  auto* b = new VynFloat(&main, ACollectedStr("b"), Attrs(2), kScalar);
+  auto* a = new VynFloat(&main, ACollectedStr("a"), Attrs(M::Const), kScalar);
+  auto* b = new VynFloat(&main, ACollectedStr("b"), Attrs(M::Const), kScalar);
   a->SetExpression(Assign(a, Id("b", b)));
   b->SetExpression(Assign(b, Bin(kOpAdd, "+", Id("a", a), Int(1))));
   for (VynValue* v : {a, b}) v->GetExpression()->LinkIds(false);
   // The evaluation itself finds the cycle, without the load's checks.
-  const std::string thrown = ThrownText([&] { a->Evaluate(2, false); });
+  const std::string thrown = ThrownText([&] { a->Evaluate(M::Const, false); });
   EXPECT_EQ(thrown, "'a'  :  Circular dependency in expression");
 }
 
 TEST_F(ExpressionTree, EvaluationMomentsAndCulprits) {
-  auto* x = new VynFloat(&main, ACollectedStr("x"), Attrs(5), kScalar);
-  auto* y = new VynFloat(&main, ACollectedStr("y"), Attrs(5), kScalar);
+  auto* x = new VynFloat(&main, ACollectedStr("x"), Attrs(M::TimeVar), kScalar);
+  auto* y = new VynFloat(&main, ACollectedStr("y"), Attrs(M::TimeVar), kScalar);
   AExpressionIdRef3Gen* xRef = Id("x", x);
   AExpressionIdRef3Gen* yRef = Id("y", y);
   xRef->LinkIds(false);
   yRef->LinkIds(false);
   AEvalReason reason;
-  EXPECT_EQ(Vec({xRef, Int(1)})->GetEvaluationMoment(reason, 0), 5);
+  EXPECT_EQ(Vec({xRef, Int(1)})->GetEvaluationMoment(reason, M::SysConst), 5);
   EXPECT_EQ(reason.object, x);
   EXPECT_EQ(reason.kind, AEvalReason::kReferencedObject);
   reason = {};
-  EXPECT_EQ(Bin(kOpAdd, "+", xRef, yRef)->GetEvaluationMoment(reason, 0), 5);
+  EXPECT_EQ(Bin(kOpAdd, "+", xRef, yRef)->GetEvaluationMoment(reason, M::SysConst), 5);
   EXPECT_EQ(reason.object, y);  // a tie names the right operand
   reason = {};
-  EXPECT_EQ(Int(1)->GetEvaluationMoment(reason, 0), 2);
+  EXPECT_EQ(Int(1)->GetEvaluationMoment(reason, M::SysConst), 2);
   EXPECT_EQ(reason.kind, AEvalReason::kOwnValue);
   reason = {};
   AExpressionIdRef3Gen* unlinked = Id("z", nullptr);
-  EXPECT_EQ(unlinked->GetEvaluationMoment(reason, 0), kMomentNotComputed);
+  EXPECT_EQ(unlinked->GetEvaluationMoment(reason, M::SysConst), kMomentNotComputed);
   EXPECT_EQ(reason.object, nullptr);
   EXPECT_EQ(reason.kind, AEvalReason::kReferencedObject);
 
   // Calls without arguments report -1; a vector of them reports 0.
-  FakeFunction f(&main, "f", 7);
-  FakeFunction g(&main, "g", 4);
+  FakeFunction f(&main, "f", M::VelVar);
+  FakeFunction g(&main, "g", M::DesignVar);
   auto call = [&](FakeFunction& fn, AExpression3Gen* argument) {
     auto* node = new AExpressionFunction(&pool, owner, Scope(fn.GetName().CStr(), &fn));
     if (argument) node->AddArgument(argument);
@@ -287,27 +289,27 @@ TEST_F(ExpressionTree, EvaluationMomentsAndCulprits) {
     return node;
   };
   reason = {};
-  EXPECT_EQ(Vec({call(f, nullptr)})->GetEvaluationMoment(reason, 0), 0);
+  EXPECT_EQ(Vec({call(f, nullptr)})->GetEvaluationMoment(reason, M::SysConst), 0);
   // f(g(x)) imposes f's moment only.
   AExpressionFunction* nested = call(f, call(g, xRef));
   EXPECT_EQ(nested->GetFunctionMoment(), 7);
   EXPECT_EQ(Bin(kOpAdd, "+", Int(1), nested)->GetFunctionMoment(), 7);
   EXPECT_EQ(Int(1)->GetFunctionMoment(), kMomentNone);
   // A later extra dependency of the function names itself.
-  f.extras.push_back({&g, AFunctionInterface::ExtraDependency::kMonoFunction, 9});
+  f.extras.push_back({&g, AFunctionInterface::ExtraDependency::kMonoFunction, M::ForceVar});
   reason = {};
-  EXPECT_EQ(call(f, xRef)->GetEvaluationMoment(reason, 0), 9);
+  EXPECT_EQ(call(f, xRef)->GetEvaluationMoment(reason, M::SysConst), 9);
   EXPECT_EQ(reason.object, &g);
   EXPECT_EQ(reason.kind, AEvalReason::kFunction);
 }
 
 TEST_F(ExpressionTree, FunctionCallsEvaluateDependenciesThenCall) {
-  FakeFunction f(&main, "f", 2);
+  FakeFunction f(&main, "f", M::Const);
   auto* node = new AExpressionFunction(&pool, owner, Scope("f", &f));
   node->AddArgument(Float(1.5, "1.5"));
   node->AddArgument(Int(2));
   node->LinkIds(false);
-  node->Evaluate(2, true, false);
+  node->Evaluate(M::Const, true, false);
   EXPECT_EQ(f.dependencyEvaluations, 1);
   EXPECT_EQ(ElementsText(*node->GetResult()), "4.5");
 }
@@ -333,7 +335,7 @@ TEST_F(ExpressionTree, PreprocessorEvaluation) {
 }
 
 TEST_F(ExpressionTree, ObjectPointerLiteralsLinkTheirObjects) {
-  auto* x = new VynFloat(&main, ACollectedStr("x"), Attrs(2), kScalar);
+  auto* x = new VynFloat(&main, ACollectedStr("x"), Attrs(M::Const), kScalar);
   FakeScope* named = Scope("x", x);
   auto data = std::make_unique<AObjectPtrData>();
   data->SetDimensions(kScalar);
@@ -347,8 +349,8 @@ TEST_F(ExpressionTree, ObjectPointerLiteralsLinkTheirObjects) {
 }
 
 TEST_F(ExpressionTree, CircularCheckCountsWhatTheHeadReads) {
-  auto* a = new VynFloat(&main, ACollectedStr("a"), Attrs(2), kScalar);
-  auto* b = new VynFloat(&main, ACollectedStr("b"), Attrs(2), kScalar);
+  auto* a = new VynFloat(&main, ACollectedStr("a"), Attrs(M::Const), kScalar);
+  auto* b = new VynFloat(&main, ACollectedStr("b"), Attrs(M::Const), kScalar);
   AExpression3Gen* expr = Bin(kOpAdd, "+", Id("b", b), Id("b", b));
   expr->LinkIds(false);
   std::vector<VynValue*> chain{a};
@@ -435,14 +437,15 @@ TEST_F(ExpressionTree, LiteralItemsHeldAsTokensActAsTheirNodes) {
     EXPECT_EQ(Printed(held), Printed(reference));
     AEvalReason heldReason;
     AEvalReason referenceReason;
-    EXPECT_EQ(held->GetEvaluationMoment(heldReason, 0), reference->GetEvaluationMoment(referenceReason, 0));
+    EXPECT_EQ(held->GetEvaluationMoment(heldReason, M::SysConst),
+              reference->GetEvaluationMoment(referenceReason, M::SysConst));
     EXPECT_EQ(heldReason.object, referenceReason.object);
     EXPECT_EQ(heldReason.kind, referenceReason.kind);
     EXPECT_EQ(held->GetFunctionMoment(), reference->GetFunctionMoment());
     // Evaluated twice: the second time reuses the data of the first.
     for (int pass = 0; pass < 2; ++pass) {
-      const std::string thrown = ThrownText([&] { reference->Evaluate(2, true, false); });
-      EXPECT_EQ(ThrownText([&] { held->Evaluate(2, true, false); }), thrown);
+      const std::string thrown = ThrownText([&] { reference->Evaluate(M::Const, true, false); });
+      EXPECT_EQ(ThrownText([&] { held->Evaluate(M::Const, true, false); }), thrown);
       if (!thrown.empty()) continue;
       EXPECT_EQ(held->GetResult()->GetTypeCode(), reference->GetResult()->GetTypeCode());
       EXPECT_EQ(ShapeText(*held->GetResult()), ShapeText(*reference->GetResult()));
@@ -470,7 +473,7 @@ TEST_F(ExpressionTree, LongStringSumsJoinTheirTerms) {
     AExpression3Gen* sum = term(0);
     std::vector<AExpression3Gen*> partial{sum};
     for (int i = 1; i < c.terms; ++i) partial.push_back(sum = Bin(kOpAdd, "+", sum, term(i)));
-    ASSERT_EQ(ThrownText([&] { sum->Evaluate(2, true, false); }), "");
+    ASSERT_EQ(ThrownText([&] { sum->Evaluate(M::Const, true, false); }), "");
     // The closed form: each element the letters in order, the vector's
     // element in its place.
     std::vector<std::string> expected(c.vectorAt >= 0 ? 2 : 1);
@@ -489,7 +492,7 @@ TEST_F(ExpressionTree, LongStringSumsJoinTheirTerms) {
                 expected[0].substr(0, static_cast<size_t>(c.vectorAt)));
     }
     // Evaluated again, the same.
-    ASSERT_EQ(ThrownText([&] { sum->Evaluate(2, true, false); }), "");
+    ASSERT_EQ(ThrownText([&] { sum->Evaluate(M::Const, true, false); }), "");
     EXPECT_EQ(static_cast<const ACollectedStr*>(sum->GetResult()->GetElements())[0].Str(), expected[0]);
   }
 }
@@ -505,8 +508,8 @@ class CountedNode : public AExpression3Gen {
   ~CountedNode() override { --*alive_; }
   void SetLinkedResultForTest(AData* data) { SetLinkedResult(data); }
   void Print(std::ostream&) const override {}
-  int32_t GetEvaluationMoment(AEvalReason&, int32_t) override { return kMomentNone; }
-  void Evaluate(int32_t, bool, bool) override {}
+  TEvaluationMoment GetEvaluationMoment(AEvalReason&, TEvaluationMoment) override { return kMomentNone; }
+  void Evaluate(TEvaluationMoment, bool, bool) override {}
   void LookUpDependencies(VynValue*) override {}
   void CircularReferenceCheck(std::vector<VynValue*>&, bool, bool) override {}
 

@@ -63,10 +63,18 @@ class OperatorAssign : public testing::Test {
   }
 
   AToken token{261, "x", &ACollectedStr::Get("/models/arm/main.vyn"), 4};
-  VynEnumState a{nullptr, ACollectedStr("A"), AMemberAttributes(0, 0, 0)};
-  VynEnumState b{nullptr, ACollectedStr("B"), AMemberAttributes(0, 0, 0)};
-  VynEnumState c{nullptr, ACollectedStr("C"), AMemberAttributes(0, 0, 0)};
-  VynEnumState other{nullptr, ACollectedStr("D"), AMemberAttributes(0, 0, 0)};
+  VynEnumState a{
+      nullptr, ACollectedStr("A"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::SysConst, AMemberAttributes::Normal)};
+  VynEnumState b{
+      nullptr, ACollectedStr("B"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::SysConst, AMemberAttributes::Normal)};
+  VynEnumState c{
+      nullptr, ACollectedStr("C"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::SysConst, AMemberAttributes::Normal)};
+  VynEnumState other{
+      nullptr, ACollectedStr("D"),
+      AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::SysConst, AMemberAttributes::Normal)};
   VynEnumState* states[4] = {&a, &b, &c, nullptr};
 };
 
