@@ -12,6 +12,8 @@ kinds=(bvh c3d trc stl surfcache model valuefile valueedit xmltext stl_geometry)
 
 CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" -j "${JOBS:-4}" --target "${kinds[@]/%/_fuzz}"
+# FUZZ_SECONDS=0 only builds them (CI times the build apart from the runs).
+[ "$seconds" -gt 0 ] || exit 0
 
 seeds=$build/seeds
 rm -rf "$seeds"
