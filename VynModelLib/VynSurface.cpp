@@ -107,8 +107,7 @@ bool VynSurface::ClosestPointAndNormal(const double* point, double* params, cons
   // parameters: the caller decides what a surface without one means.
   if (!geometry_) return false;
   const t_ErrVal status = geometry_->FindClosestPointAndNormal(point, params, restart, closest, normal);
-  if (!status.IsEmpty())
-    AWarningMechSystem_NonUniqueClosestPoint(reporter, this, status.what()).Report(__FILE__, __LINE__);
+  if (!status.IsEmpty()) AWarningMechSystem_NonUniqueClosestPoint(reporter, this, status.what()).Report();
   return true;
 }
 

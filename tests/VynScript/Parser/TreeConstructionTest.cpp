@@ -105,7 +105,7 @@ TEST_F(TreeConstruction, MembersAreFoundByNameThroughMergesAndEveryScopeKnowsIts
   std::string text = "Main = {\n  VynFolder F = {\n";
   for (int k = 0; k < 300; ++k) text += "    VynVar m" + std::to_string(k) + " = " + std::to_string(k) + ";\n";
   text += "  };\n  VynFolder &R = F;\n  VynVar s = R.m5 + R.m250 + R.m299;\n};\n";
-  Load(text, true);
+  ASSERT_EQ(Load(text, ALoadStep::ConstructTree), "");
   auto* f = static_cast<VynFolder*>(RecordOf("F")->GetObject());
   ASSERT_NE(f, nullptr);
   for (int k = 0; k < 320; ++k) {  // m300 to m319 are never declared
@@ -121,7 +121,7 @@ TEST_F(TreeConstruction, MembersAreFoundByNameThroughMergesAndEveryScopeKnowsIts
   while (!pending.empty()) {
     const VynParse::ANameScope* scope = pending.back();
     pending.pop_back();
-    ASSERT_EQ(&scope->UpdStore(), &parser_.UpdScopes());
+    ASSERT_EQ(&scope->UpdStore(), &Main().GetParser()->UpdScopes());
     if (scope->GetParent() && scope->GetParent()->GetNameText() == ACollectedStr("R")) {
       ++mentions;
       EXPECT_EQ(scope->GetRecord()->GetLive(), RecordOf("F")->FindChildRecord(scope->GetNameText()));
