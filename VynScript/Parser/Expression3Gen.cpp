@@ -5,6 +5,7 @@
 #include <new>
 
 #include "VynScript/Parser/AData.h"
+#include "VynScript/Parser/AlignedBlocks.h"
 #include "base/Check.h"
 
 namespace {
@@ -78,21 +79,8 @@ void* AExpressionPool::Allocate(size_t bytes) {
   bytes = RoundUp(std::max(bytes, sizeof(AVacantRoom)));
   OSMIRA_DEMAND(bytes <= kBlockBytes - sizeof(ABlockHeader), "an expression node fits a block");
   if (blocks_.empty() || kBlockBytes - HeaderOf(blocks_.back()).used < bytes) {
-    // Room for the pointers first: a region made must not be lost.
-    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 8);
-    if (regionUsed_ == regionBytes_) {
-      if (regions_.size() == regions_.capacity()) regions_.reserve(2 * regions_.size() + 8);
-      const size_t size = regions_.empty() ? kBlockBytes : std::min(2 * regionBytes_, 64 * kBlockBytes);
-      auto* region = static_cast<std::byte*>(std::aligned_alloc(kBlockBytes, size));
-      if (!region) throw std::bad_alloc();
-      regions_.push_back(region);
-      regionBytes_ = size;
-      regionUsed_ = 0;
-    }
-    std::byte* block = regions_.back() + regionUsed_;
-    regionUsed_ += kBlockBytes;
+    std::byte* block = VynParse::AddAlignedBlock(blocks_, regions_, regionBytes_, regionUsed_, kBlockBytes, 64);
     ::new (block) ABlockHeader{this, sizeof(ABlockHeader)};
-    blocks_.push_back(block);
   }
   ABlockHeader& header = HeaderOf(blocks_.back());
   pending_ = blocks_.back() + header.used;

@@ -9,6 +9,7 @@
 
 #include "VynScript/LibraryRegistry.h"
 #include "VynScript/Parser/AToken.h"
+#include "VynScript/Parser/AlignedBlocks.h"
 #include "VynScript/Parser/DeclarationRecord.h"
 #include "VynScript/ParserMessages.h"
 #include "VynScript/VynFolder.h"
@@ -53,21 +54,8 @@ AScopeStore::~AScopeStore() {
 
 void* AScopeStore::Allocate(size_t bytes) {
   if (blocks_.empty() || kBlockBytes - reinterpret_cast<ABlockHeader*>(blocks_.back())->used < bytes) {
-    // Room for the pointer first: a block made must not be lost.
-    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 8);
-    if (regionUsed_ == regionBytes_) {
-      if (regions_.size() == regions_.capacity()) regions_.reserve(2 * regions_.size() + 8);
-      const size_t size = regions_.empty() ? kBlockBytes : std::min(2 * regionBytes_, 32 * kBlockBytes);
-      auto* region = static_cast<std::byte*>(std::aligned_alloc(kBlockBytes, size));
-      if (!region) throw std::bad_alloc();
-      regions_.push_back(region);
-      regionBytes_ = size;
-      regionUsed_ = 0;
-    }
-    std::byte* block = regions_.back() + regionUsed_;
-    regionUsed_ += kBlockBytes;
+    std::byte* block = VynParse::AddAlignedBlock(blocks_, regions_, regionBytes_, regionUsed_, kBlockBytes, 32);
     ::new (block) ABlockHeader{this, sizeof(ABlockHeader)};
-    blocks_.push_back(block);
   }
   auto* header = reinterpret_cast<ABlockHeader*>(blocks_.back());
   void* room = blocks_.back() + header->used;
