@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "VynScript/ObjectNames.h"
+#include "VynScript/Parser/FirstByKeyIndex.h"
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynFolder.h"
 
@@ -52,37 +53,17 @@ void MatchMembers(std::vector<VynObject*>& out, const std::vector<VynObject*>& m
       MatchMembers(out, folder->GetMembers(), pattern + head + 1, length - head - 1);
 }
 
+std::string_view NameOf(const VynObject* member) { return member->GetName().Str(); }
+size_t HomeOf(std::string_view name) { return std::hash<std::string_view>()(name); }
+
 }  // namespace
 
 VynObject* VynFolder::NameIndex::Find(std::string_view name) const {
-  if (!slots) return nullptr;
-  // Linear probing at most half full: a miss, the common answer while a
-  // folder is being filled, ends after a slot or two.
-  for (size_t i = std::hash<std::string_view>()(name) & mask;; i = (i + 1) & mask) {
-    VynObject* member = slots[i];
-    if (!member || member->GetName().Str() == name) return member;
-  }
+  return VynParse::FindFirstByKey(slots, mask, name, NameOf, HomeOf);
 }
 
 void VynFolder::NameIndex::AddFirst(VynObject* member) {
-  if (2 * (filled + 1) > mask + 1 || !slots) {
-    const size_t count = slots ? 2 * (mask + 1) : 64;
-    auto grown = std::make_unique<VynObject*[]>(count);
-    for (size_t i = 0; slots && i <= mask; ++i) {
-      if (!slots[i]) continue;
-      size_t j = std::hash<std::string_view>()(slots[i]->GetName().Str()) & (count - 1);
-      while (grown[j]) j = (j + 1) & (count - 1);
-      grown[j] = slots[i];
-    }
-    slots = std::move(grown);
-    mask = count - 1;
-  }
-  const std::string_view name = member->GetName().Str();
-  size_t i = std::hash<std::string_view>()(name) & mask;
-  for (; slots[i]; i = (i + 1) & mask)
-    if (slots[i]->GetName().Str() == name) return;
-  slots[i] = member;
-  ++filled;
+  VynParse::AddFirstByKey(slots, mask, filled, member, 64, NameOf, HomeOf);
 }
 
 VynFolder::NameIndex* VynFolder::UpdatedIndex() const {

@@ -7,6 +7,7 @@
 
 #include "VynScript/Parser/AToken.h"
 #include "VynScript/Parser/Expression3Gen.h"
+#include "VynScript/Parser/FirstByKeyIndex.h"
 #include "VynScript/Parser/NameScope.h"
 #include "VynScript/ParserMessages.h"
 #include "VynScript/VynObject.h"
@@ -34,10 +35,10 @@ namespace {
 // Names are interned: one name, one text, so the text's address is the key.
 const char* KeyOf(const VynParse::ANameScope* scope) { return scope->GetNameText().CStr(); }
 
-size_t SlotOf(const char* name, size_t mask) {
+size_t HomeOf(const char* name) {
   uint64_t h = reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull;
   h ^= h >> 29;
-  return static_cast<size_t>(h) & mask;
+  return static_cast<size_t>(h);
 }
 
 // A scope's record stays the record it was filed with, or the one that
@@ -47,31 +48,11 @@ ADeclarationRecord* LiveRecordOf(const VynParse::ANameScope* scope) { return sco
 }  // namespace
 
 VynParse::ANameScope* ADeclarationRecord::AChildIndex::Find(const char* name) const {
-  // Linear probing at most half full: a miss, as common as a hit while a
-  // folder is being declared, ends after a slot or two.
-  for (size_t i = SlotOf(name, mask);; i = (i + 1) & mask)
-    if (!slots[i] || KeyOf(slots[i]) == name) return slots[i];
+  return VynParse::FindFirstByKey(slots, mask, name, KeyOf, HomeOf);
 }
 
 void ADeclarationRecord::AChildIndex::Add(VynParse::ANameScope* scope) {
-  if (2 * (filled + 1) > mask + 1) {
-    const size_t count = 2 * (mask + 1);
-    auto grown = std::make_unique<VynParse::ANameScope*[]>(count);
-    for (size_t i = 0; i <= mask; ++i) {
-      if (!slots[i]) continue;
-      size_t j = SlotOf(KeyOf(slots[i]), count - 1);
-      while (grown[j]) j = (j + 1) & (count - 1);
-      grown[j] = slots[i];
-    }
-    slots = std::move(grown);
-    mask = count - 1;
-  }
-  const char* name = KeyOf(scope);
-  size_t i = SlotOf(name, mask);
-  for (; slots[i]; i = (i + 1) & mask)
-    if (KeyOf(slots[i]) == name) return;
-  slots[i] = scope;
-  ++filled;
+  VynParse::AddFirstByKey(slots, mask, filled, scope, 8, KeyOf, HomeOf);
 }
 
 ADeclarationRecord* ADeclarationRecord::FindChildRecord(const ACollectedStr& name) const {
@@ -81,12 +62,7 @@ ADeclarationRecord* ADeclarationRecord::FindChildRecord(const ACollectedStr& nam
 }
 
 void ADeclarationRecord::IndexChild(VynParse::ANameScope* scope) {
-  if (!children_) {
-    auto index = std::make_unique<AChildIndex>();
-    index->slots = std::make_unique<VynParse::ANameScope*[]>(8);
-    index->mask = 7;
-    children_ = std::move(index);
-  }
+  if (!children_) children_ = std::make_unique<AChildIndex>();
   children_->Add(scope);
 }
 
