@@ -5,6 +5,7 @@
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynMechStudyBase.h"
 #include "VynModelLib/VynSeg.h"
+#include "VynModelLib/VynSegKernels.h"
 #include "VynScript/VynValueCallback.h"
 #include "VynScript/VynValueClasses.h"
 
@@ -151,7 +152,7 @@ void VynMechStudyBase::GetGravityAndInertiaForces(double* out, const double* app
   // The frame and the gravity are the same for every segment: looking them
   // up per segment cost as much as a segment's own arithmetic.
   const VynSeg::AReferenceMotion reference = VynSeg::AReferenceMotion::Of(GetReferenceFrame(), this);
-  for (size_t i = 0; i < segments_.size(); ++i) segments_[i]->AddInertiaAndGravityWrench(out + 6 * i, reference);
+  segkernel::AddInertiaAndGravityWrenches(segments_.data(), segments_.size(), reference, out);
   const double* row = appliedForceJacobian;
   for (VynAppliedForce* force : appliedForces_) {
     for (double f : force->GetFin()) {

@@ -6,6 +6,8 @@
 // bit for bit those of the array helpers.
 #include "VynModelLib/Vec3Ops.h"
 #include "VynModelLib/VynSeg.h"
+#include "VynModelLib/VynSegKernels.h"
+#include "math/opt/KernelClones.h"
 
 namespace {
 
@@ -244,4 +246,11 @@ void VynSeg::GetConstraintValues(double* out) const {
 
 void VynSeg::GetConstraintJacobian(double* row) const {
   for (int i = 0; i < 4; ++i) row[3 + i] = 2.0 * storedPos_[3 + i];
+}
+
+// The per-segment arithmetic is inlined into each build of the loop: one
+// dispatch per right-hand side instead of one per segment.
+[[gnu::flatten]] OSMIRA_CLONED_KERNEL void segkernel::AddInertiaAndGravityWrenches(
+    const VynSeg* const* segments, std::size_t n, const VynSeg::AReferenceMotion& reference, double* out) {
+  for (std::size_t i = 0; i < n; ++i) segments[i]->AddInertiaAndGravityWrench(out + 6 * i, reference);
 }
