@@ -361,7 +361,7 @@ void CNonlinearSolver_QP_const<U, V>::SolveKKT(V& bx, V& by, V& bz) {
 }
 
 template <typename U, typename V>
-void CNonlinearSolver_QP_const<U, V>::SetSparseMatrix(const U& newG, const V& newH) {
+void CNonlinearSolver_QP_const<U, V>::TakeSparseMatrix(const U& newG, const V& newH) {
   bool keep = newG.GetRows() == this->m && newG.GetCols() == this->n;
   if constexpr (kSparse<U>) keep = keep && SamePattern(newG, this->G);
   if (keep) {
@@ -385,11 +385,10 @@ void CNonlinearSolver_QP_const<U, V>::SetSparseMatrix(const U& newG, const V& ne
     this->Gs = newG;
   }
   this->h.CopyFrom(newH);
-  this->Reset(true);
 }
 
 template <typename U, typename V>
-void CNonlinearSolver_QP_const<U, V>::SetDenseMatrix(const V& newA, const V& newB) {
+void CNonlinearSolver_QP_const<U, V>::TakeDenseMatrix(const V& newA, const V& newB) {
   if (newA.GetRows() == this->p && newA.GetCols() == this->n) {
     this->A.AssignValues(newA);
   } else {
@@ -399,6 +398,17 @@ void CNonlinearSolver_QP_const<U, V>::SetDenseMatrix(const V& newA, const V& new
   }
   this->b.CopyFrom(newB);
   this->UpdateAMirror();
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::SetSparseMatrix(const U& newG, const V& newH) {
+  TakeSparseMatrix(newG, newH);
+  this->Reset(true);
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::SetDenseMatrix(const V& newA, const V& newB) {
+  TakeDenseMatrix(newA, newB);
   this->Reset(true);
 }
 
@@ -408,31 +418,56 @@ void CNonlinearSolver_QP_const<U, V>::SetCostVector(const V& cost) {
   this->Reset(true);
 }
 
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::SetProblem(const U& newG, const V& newH, const V& newA, const V& newB,
+                                                 const V& cost) {
+  // Each setter's reset sizes the iterate and the work vectors from m, n
+  // and p alone, so the last of the three leaves what one at the end does.
+  TakeSparseMatrix(newG, newH);
+  TakeDenseMatrix(newA, newB);
+  this->c.AssignValues(cost);
+  this->Reset(true);
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::TakeHessian(const U& newH) {
+  if constexpr (!kSparse<U>) {
+    // The same matrix again (a wrapping problem whose loaded coordinates did
+    // not change) keeps the inverse or factor made from it: they would come
+    // out the same, to the bit, at the cost of a factorisation per solve.
+    const bool sameShape = newH.GetRows() == this->H.GetRows() && newH.GetCols() == this->H.GetCols();
+    if (sameShape && factorCurrent_ && this->n == newH.GetCols() &&
+        std::equal(newH.GetData(), newH.GetData() + newH.GetNumberOfElements(), this->H.GetData())) {
+      this->Regularized = false;
+      return;
+    }
+    if (sameShape) {
+      this->H.AssignValues(newH);
+    } else {
+      this->H = newH;
+      this->n = newH.GetCols();
+    }
+    this->HessianChanged();
+    factorCurrent_ = false;
+    if (KKTMode != 0) CheckDenseH();
+    factorCurrent_ = true;
+    IndexInverse();
+    this->Regularized = false;
+  }
+}
+
 template <>
 void CNonlinearSolver_QP_const<MatrixFC<double>, MatrixFC<double>>::SetHessian(const MatrixFC<double>& newH) {
-  // The same matrix again (a wrapping problem whose loaded coordinates did
-  // not change) keeps the inverse or factor made from it: they would come
-  // out the same, to the bit, at the cost of a factorisation per solve.
-  const bool sameShape = newH.GetRows() == this->H.GetRows() && newH.GetCols() == this->H.GetCols();
-  if (sameShape && factorCurrent_ && this->n == newH.GetCols() &&
-      std::equal(newH.GetData(), newH.GetData() + newH.GetNumberOfElements(), this->H.GetData())) {
-    this->Regularized = false;
-    this->Reset(true);
-    return;
-  }
-  if (sameShape) {
-    this->H.AssignValues(newH);
-  } else {
-    this->H = newH;
-    this->n = newH.GetCols();
-  }
-  this->HessianChanged();
-  factorCurrent_ = false;
-  if (KKTMode != 0) CheckDenseH();
-  factorCurrent_ = true;
-  IndexInverse();
-  this->Regularized = false;
+  TakeHessian(newH);
   this->Reset(true);
+}
+
+template <>
+void CNonlinearSolver_QP_const<MatrixFC<double>, MatrixFC<double>>::SetProblem(
+    const MatrixFC<double>& hessian, const MatrixFC<double>& newG, const MatrixFC<double>& newH,
+    const MatrixFC<double>& newA, const MatrixFC<double>& newB, const MatrixFC<double>& cost) {
+  TakeHessian(hessian);
+  SetProblem(newG, newH, newA, newB, cost);
 }
 
 template class CNonlinearSolver_QP_const<MatrixCCS<double>, MatrixFC<double>>;
