@@ -120,9 +120,7 @@ t_ErrVal SPSheetBase::Solve(double tol) {
 
 t_ErrVal SPSheetBase::SolveFull(double tol) {
   if (FullSolver) {
-    FullSolver->SetSparseMatrix(Inequality, InequalityRhs);
-    FullSolver->SetDenseMatrix(EqualityDense, EqualityRhs);
-    FullSolver->SetCostVector(LinearTerm);
+    FullSolver->SetProblem(Inequality, InequalityRhs, EqualityDense, EqualityRhs, LinearTerm);
   } else {
     FullSolver = MakeFullSolver();
   }
@@ -196,16 +194,12 @@ t_ErrVal SPSheetBase::SolveModes(double tol) {
     bool reused = false;
     if (ModesSolver && ModesSolver->n == reducedP_.GetCols() && ModesSolver->KKTMode == 2) {
       try {
-        ModesSolver->SetHessian(reducedP_);
+        ModesSolver->SetProblem(reducedP_, reducedG_, InequalityRhs, reducedA_, EqualityRhs, reducedQ_);
         reused = true;
       } catch (const t_ErrVal&) {
       }
     }
-    if (reused) {
-      ModesSolver->SetSparseMatrix(reducedG_, InequalityRhs);
-      ModesSolver->SetDenseMatrix(reducedA_, EqualityRhs);
-      ModesSolver->SetCostVector(reducedQ_);
-    } else {
+    if (!reused) {
       ModesSolver.reset();
       ModesSolver = MakeModesSolver();
     }

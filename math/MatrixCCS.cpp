@@ -196,14 +196,25 @@ void MatrixCCS<double>::SymvLower(const MatrixF<double>& x, MatrixF<double>& y, 
   double* yv = y.GetData();
   for (int k = 0; k < y.GetRows(); ++k) yv[k] *= beta;
   const double* xv = x.GetData();
-  for (int j = 0; j < cols_; ++j)
+  // Entries above the diagonal (a matrix stored whole) are passed over by
+  // selection, not by a branch the stored pattern would mispredict; row j
+  // itself gathers in a register. Every element still receives its terms
+  // in the order of a plain walk over the lower entries, so the sums are
+  // the same to the bit.
+  double sink = 0.0;
+  for (int j = 0; j < cols_; ++j) {
+    const double xj = xv[j];
+    double yj = yv[j];
     for (int p = colStarts_[j]; p < colStarts_[j + 1]; ++p) {
       const int i = rowIndices_[p];
-      if (i < j) continue;
       const double a = alpha * values_[p];
-      yv[i] += a * xv[j];
-      if (i != j) yv[j] += a * xv[i];
+      double* below = i > j ? yv + i : &sink;
+      *below += a * xj;
+      const double gathered = yj + a * xv[i];
+      yj = i >= j ? gathered : yj;
     }
+    yv[j] = yj;
+  }
 }
 
 void MatrixCCS<double>::Gemm(const MatrixFC<double>& B, MatrixFC<double>& C, char transA, char transB, double alpha,

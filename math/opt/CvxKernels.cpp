@@ -242,7 +242,24 @@ OSMIRA_CLONED_KERNEL void CombineColumns(const double* __restrict a, int rows, i
     std::fill_n(y, rows, 0.0);
   else if (beta != 1.0)
     for (int i = 0; i < rows; ++i) y[i] *= beta;
-  for (int j = 0; j < cols; ++j) {
+  // Four columns a pass: each y[i] still takes its terms one at a time in
+  // column order (no contraction: the build forbids it), so the result is
+  // that of one column a pass, with a quarter of the loads and stores of y.
+  int j = 0;
+  for (; j + 4 <= cols; j += 4) {
+    const double* __restrict c0 = a + static_cast<int64_t>(j) * rows;
+    const double* __restrict c1 = c0 + rows;
+    const double* __restrict c2 = c1 + rows;
+    const double* __restrict c3 = c2 + rows;
+    const double x0 = alpha * x[j], x1 = alpha * x[j + 1], x2 = alpha * x[j + 2], x3 = alpha * x[j + 3];
+    for (int i = 0; i < rows; ++i) {
+      double sum = y[i] + c0[i] * x0;
+      sum = sum + c1[i] * x1;
+      sum = sum + c2[i] * x2;
+      y[i] = sum + c3[i] * x3;
+    }
+  }
+  for (; j < cols; ++j) {
     const double* __restrict column = a + static_cast<int64_t>(j) * rows;
     const double xj = alpha * x[j];
     for (int i = 0; i < rows; ++i) y[i] += column[i] * xj;
@@ -252,7 +269,26 @@ OSMIRA_CLONED_KERNEL void CombineColumns(const double* __restrict a, int rows, i
 /// y := beta * y + alpha * M^T x.
 OSMIRA_CLONED_KERNEL void DotColumns(const double* __restrict a, int rows, int cols, const double* __restrict x,
                                      double* __restrict y, double alpha, double beta) {
-  for (int j = 0; j < cols; ++j) {
+  // Four columns a pass over x, each with its own sum in row order: the
+  // sums of one column a pass, with a quarter of the loads of x.
+  int j = 0;
+  for (; j + 4 <= cols; j += 4) {
+    const double* __restrict c0 = a + static_cast<int64_t>(j) * rows;
+    const double* __restrict c1 = c0 + rows;
+    const double* __restrict c2 = c1 + rows;
+    const double* __restrict c3 = c2 + rows;
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int i = 0; i < rows; ++i) {
+      const double xi = x[i];
+      s0 += c0[i] * xi;
+      s1 += c1[i] * xi;
+      s2 += c2[i] * xi;
+      s3 += c3[i] * xi;
+    }
+    const double sums[4] = {s0, s1, s2, s3};
+    for (int k = 0; k < 4; ++k) y[j + k] = (beta == 0.0 ? 0.0 : beta * y[j + k]) + alpha * sums[k];
+  }
+  for (; j < cols; ++j) {
     const double* __restrict column = a + static_cast<int64_t>(j) * rows;
     double sum = 0.0;
     for (int i = 0; i < rows; ++i) sum += column[i] * x[i];
@@ -301,10 +337,36 @@ OSMIRA_CLONED_KERNEL void MulSpans(const MatrixFC<double>& M, const std::vector<
   else if (beta != 1.0)
     for (int i = 0; i < rows; ++i) y[i] *= beta;
   const int* span = spans.data();
-  for (int j = 0; j < cols; ++j) {
-    const double* __restrict column = M.GetData() + static_cast<int64_t>(j) * rows;
-    const double xj = alpha * x[j];
-    for (int i = span[2 * j]; i < span[2 * j + 1]; ++i) y[i] += column[i] * xj;
+  const double* data = M.GetData();
+  int j = 0;
+  // Neighbouring columns of one span (the blocks of a block-diagonal
+  // matrix) go two or three a pass, each y[i] taking their terms in column
+  // order as one a pass would.
+  while (j < cols) {
+    const int first = span[2 * j], end = span[2 * j + 1];
+    const double* __restrict c0 = data + static_cast<int64_t>(j) * rows;
+    const double x0 = alpha * x[j];
+    const bool two = j + 1 < cols && span[2 * j + 2] == first && span[2 * j + 3] == end;
+    const bool three = two && j + 2 < cols && span[2 * j + 4] == first && span[2 * j + 5] == end;
+    if (three) {
+      const double* __restrict c1 = c0 + rows;
+      const double* __restrict c2 = c1 + rows;
+      const double x1 = alpha * x[j + 1], x2 = alpha * x[j + 2];
+      for (int i = first; i < end; ++i) {
+        double sum = y[i] + c0[i] * x0;
+        sum = sum + c1[i] * x1;
+        y[i] = sum + c2[i] * x2;
+      }
+      j += 3;
+    } else if (two) {
+      const double* __restrict c1 = c0 + rows;
+      const double x1 = alpha * x[j + 1];
+      for (int i = first; i < end; ++i) y[i] = (y[i] + c0[i] * x0) + c1[i] * x1;
+      j += 2;
+    } else {
+      for (int i = first; i < end; ++i) y[i] += c0[i] * x0;
+      ++j;
+    }
   }
 }
 

@@ -284,8 +284,23 @@ void CNonlinearSolver_QP_const<U, V>::SolveSmallDenseReduced(V& bx, V& bz) {
     const int m = this->m, n = this->n;
     const double* dinv = this->dinv.GetData();
     double* x = bx.GetData();
-    // bz := D^-1 bz - D^-1 G H^-1 bx, solved with M.
-    for (int k = 0; k < m; ++k) {
+    // bz := D^-1 bz - D^-1 G H^-1 bx, solved with M. Four rows a pass over
+    // bx, each row's sum in its own order, as one row a pass would.
+    int k = 0;
+    for (; k + 4 <= m; k += 4) {
+      const double* c0 = HG.GetData() + static_cast<int64_t>(k) * n;
+      const double *c1 = c0 + n, *c2 = c1 + n, *c3 = c2 + n;
+      double sums[4] = {0.0, 0.0, 0.0, 0.0};
+      for (int j = 0; j < n; ++j) {
+        const double xj = x[j];
+        sums[0] += c0[j] * xj;
+        sums[1] += c1[j] * xj;
+        sums[2] += c2[j] * xj;
+        sums[3] += c3[j] * xj;
+      }
+      for (int r = 0; r < 4; ++r) bz[k + r] = bz[k + r] * dinv[k + r] - dinv[k + r] * sums[r];
+    }
+    for (; k < m; ++k) {
       const double* column = HG.GetData() + static_cast<int64_t>(k) * n;
       double sum = 0.0;
       for (int j = 0; j < n; ++j) sum += column[j] * x[j];
@@ -361,7 +376,7 @@ void CNonlinearSolver_QP_const<U, V>::SolveKKT(V& bx, V& by, V& bz) {
 }
 
 template <typename U, typename V>
-void CNonlinearSolver_QP_const<U, V>::SetSparseMatrix(const U& newG, const V& newH) {
+void CNonlinearSolver_QP_const<U, V>::TakeSparseMatrix(const U& newG, const V& newH) {
   bool keep = newG.GetRows() == this->m && newG.GetCols() == this->n;
   if constexpr (kSparse<U>) keep = keep && SamePattern(newG, this->G);
   if (keep) {
@@ -385,11 +400,10 @@ void CNonlinearSolver_QP_const<U, V>::SetSparseMatrix(const U& newG, const V& ne
     this->Gs = newG;
   }
   this->h.CopyFrom(newH);
-  this->Reset(true);
 }
 
 template <typename U, typename V>
-void CNonlinearSolver_QP_const<U, V>::SetDenseMatrix(const V& newA, const V& newB) {
+void CNonlinearSolver_QP_const<U, V>::TakeDenseMatrix(const V& newA, const V& newB) {
   if (newA.GetRows() == this->p && newA.GetCols() == this->n) {
     this->A.AssignValues(newA);
   } else {
@@ -399,6 +413,17 @@ void CNonlinearSolver_QP_const<U, V>::SetDenseMatrix(const V& newA, const V& new
   }
   this->b.CopyFrom(newB);
   this->UpdateAMirror();
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::SetSparseMatrix(const U& newG, const V& newH) {
+  TakeSparseMatrix(newG, newH);
+  this->Reset(true);
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::SetDenseMatrix(const V& newA, const V& newB) {
+  TakeDenseMatrix(newA, newB);
   this->Reset(true);
 }
 
@@ -408,31 +433,56 @@ void CNonlinearSolver_QP_const<U, V>::SetCostVector(const V& cost) {
   this->Reset(true);
 }
 
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::SetProblem(const U& newG, const V& newH, const V& newA, const V& newB,
+                                                 const V& cost) {
+  // Each setter's reset sizes the iterate and the work vectors from m, n
+  // and p alone, so the last of the three leaves what one at the end does.
+  TakeSparseMatrix(newG, newH);
+  TakeDenseMatrix(newA, newB);
+  this->c.AssignValues(cost);
+  this->Reset(true);
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP_const<U, V>::TakeHessian(const U& newH) {
+  if constexpr (!kSparse<U>) {
+    // The same matrix again (a wrapping problem whose loaded coordinates did
+    // not change) keeps the inverse or factor made from it: they would come
+    // out the same, to the bit, at the cost of a factorisation per solve.
+    const bool sameShape = newH.GetRows() == this->H.GetRows() && newH.GetCols() == this->H.GetCols();
+    if (sameShape && factorCurrent_ && this->n == newH.GetCols() &&
+        std::equal(newH.GetData(), newH.GetData() + newH.GetNumberOfElements(), this->H.GetData())) {
+      this->Regularized = false;
+      return;
+    }
+    if (sameShape) {
+      this->H.AssignValues(newH);
+    } else {
+      this->H = newH;
+      this->n = newH.GetCols();
+    }
+    this->HessianChanged();
+    factorCurrent_ = false;
+    if (KKTMode != 0) CheckDenseH();
+    factorCurrent_ = true;
+    IndexInverse();
+    this->Regularized = false;
+  }
+}
+
 template <>
 void CNonlinearSolver_QP_const<MatrixFC<double>, MatrixFC<double>>::SetHessian(const MatrixFC<double>& newH) {
-  // The same matrix again (a wrapping problem whose loaded coordinates did
-  // not change) keeps the inverse or factor made from it: they would come
-  // out the same, to the bit, at the cost of a factorisation per solve.
-  const bool sameShape = newH.GetRows() == this->H.GetRows() && newH.GetCols() == this->H.GetCols();
-  if (sameShape && factorCurrent_ && this->n == newH.GetCols() &&
-      std::equal(newH.GetData(), newH.GetData() + newH.GetNumberOfElements(), this->H.GetData())) {
-    this->Regularized = false;
-    this->Reset(true);
-    return;
-  }
-  if (sameShape) {
-    this->H.AssignValues(newH);
-  } else {
-    this->H = newH;
-    this->n = newH.GetCols();
-  }
-  this->HessianChanged();
-  factorCurrent_ = false;
-  if (KKTMode != 0) CheckDenseH();
-  factorCurrent_ = true;
-  IndexInverse();
-  this->Regularized = false;
+  TakeHessian(newH);
   this->Reset(true);
+}
+
+template <>
+void CNonlinearSolver_QP_const<MatrixFC<double>, MatrixFC<double>>::SetProblem(
+    const MatrixFC<double>& hessian, const MatrixFC<double>& newG, const MatrixFC<double>& newH,
+    const MatrixFC<double>& newA, const MatrixFC<double>& newB, const MatrixFC<double>& cost) {
+  TakeHessian(hessian);
+  SetProblem(newG, newH, newA, newB, cost);
 }
 
 template class CNonlinearSolver_QP_const<MatrixCCS<double>, MatrixFC<double>>;

@@ -42,6 +42,13 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   /// one of a solver made anew with this H. Throws as the constructor does.
   /// Ends with Reset (true).
   void SetHessian(const U& newH);
+  /// SetSparseMatrix, SetDenseMatrix and SetCostVector in a row, ending in
+  /// one Reset (true) instead of one each: a solver kept across the steps
+  /// of a wrapping problem takes the whole new problem at every solve.
+  void SetProblem(const U& newG, const V& newH, const V& newA, const V& newB, const V& cost);
+  /// Dense instance: SetHessian, then SetProblem, with the one reset. When
+  /// H is refused (as SetHessian throws) the rest is left as it was.
+  void SetProblem(const U& hessian, const U& newG, const V& newH, const V& newA, const V& newB, const V& cost);
 
   /// Whether H^-1 was made (a mode other than 0 at construction) for the
   /// current n: only then may KKTMode change between 0 and 2.
@@ -63,6 +70,10 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
 
  private:
   void FactorizeSparseH();
+  /// The setters without their closing reset.
+  void TakeSparseMatrix(const U& newG, const V& newH);
+  void TakeDenseMatrix(const V& newA, const V& newB);
+  void TakeHessian(const U& newH);
   /// Dense instance with a mode other than 0: H must have a Cholesky factor.
   void CheckDenseH();
   /// Dense and small: the general elimination with the own loops and the
@@ -92,10 +103,14 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   bool inverseBySpans_ = false;
 };
 
-// SetHessian exists for the dense instance only.
+// SetHessian and the SetProblem that takes H exist for the dense instance only.
 template <>
 void CNonlinearSolver_QP_const<LinAlg::MatrixFC<double>, LinAlg::MatrixFC<double>>::SetHessian(
     const LinAlg::MatrixFC<double>& newH);
+template <>
+void CNonlinearSolver_QP_const<LinAlg::MatrixFC<double>, LinAlg::MatrixFC<double>>::SetProblem(
+    const LinAlg::MatrixFC<double>& hessian, const LinAlg::MatrixFC<double>& newG, const LinAlg::MatrixFC<double>& newH,
+    const LinAlg::MatrixFC<double>& newA, const LinAlg::MatrixFC<double>& newB, const LinAlg::MatrixFC<double>& cost);
 
 extern template class CNonlinearSolver_QP_const<LinAlg::MatrixCCS<double>, LinAlg::MatrixFC<double>>;
 extern template class CNonlinearSolver_QP_const<LinAlg::MatrixFC<double>, LinAlg::MatrixFC<double>>;

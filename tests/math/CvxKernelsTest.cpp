@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "math/opt/BoundRowsKKT.h"
@@ -527,6 +529,95 @@ TEST(CvxKernels, ProductThroughColumnSpansIsThePlainOneToTheBit) {
   detail::FindColumnSpans(band, spans);
   EXPECT_FALSE(detail::SpansWorthUsing(band, spans));
   EXPECT_FALSE(detail::SpansWorthUsing(blocks, spans)) << "spans of another matrix";
+}
+
+/// Whether two arrays hold the same bits (NaN and the sign of zero count).
+bool SameBits(const double* a, const double* b, int count) {
+  return std::memcmp(a, b, sizeof(double) * static_cast<size_t>(count)) == 0;
+}
+
+TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
+  // The small products work several columns a pass; every element must
+  // still take its terms one column at a time, as these plain loops do, so
+  // that the result is the same to the bit: for every width around the
+  // passes' multiples, spans of one to four alike columns, and values that
+  // tell orders apart (large and small magnitudes, a signed zero, infinity).
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937 random(2024);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  auto value = [&](int k) {
+    switch (k % 17) {
+      case 3:
+        return 1e17 * unit(random);
+      case 7:
+        return -0.0;
+      case 11:
+        return 1e-17 * unit(random);
+      default:
+        return unit(random);
+    }
+  };
+  for (int rows = 1; rows <= 9; ++rows)
+    for (int cols = 1; cols <= 9; ++cols)
+      for (const double beta : {0.0, 1.0, -0.5}) {
+        MatrixFC<double> M(rows, cols, 0.0);
+        for (int k = 0; k < rows * cols; ++k) M[k] = value(k);
+        if (rows * cols > 20) M[rows * cols / 2] = inf;
+        std::vector<double> x(std::max(rows, cols)), y0(std::max(rows, cols));
+        for (size_t k = 0; k < x.size(); ++k) x[k] = value(static_cast<int>(k) + 5), y0[k] = unit(random);
+        const std::string what = std::to_string(rows) + " x " + std::to_string(cols) + " beta " + std::to_string(beta);
+        // y := beta y + alpha M x, one column a pass.
+        std::vector<double> plain(y0.begin(), y0.begin() + rows), got(plain);
+        if (beta == 0.0) std::fill(got.begin(), got.end(), nan);
+        for (int i = 0; i < rows; ++i) plain[i] = beta == 0.0 ? 0.0 : (beta == 1.0 ? plain[i] : plain[i] * beta);
+        for (int j = 0; j < cols; ++j)
+          for (int i = 0; i < rows; ++i) plain[i] += M(i, j) * (0.75 * x[j]);
+        detail::MulSmallDense(M, x.data(), got.data(), false, 0.75, beta);
+        EXPECT_TRUE(SameBits(got.data(), plain.data(), rows)) << what;
+        // y := beta y + alpha M^T x, one column's sum in row order.
+        std::vector<double> dots(y0.begin(), y0.begin() + cols), gotDots(dots);
+        if (beta == 0.0) std::fill(gotDots.begin(), gotDots.end(), nan);
+        for (int j = 0; j < cols; ++j) {
+          double sum = 0.0;
+          for (int i = 0; i < rows; ++i) sum += M(i, j) * x[i];
+          dots[j] = (beta == 0.0 ? 0.0 : beta * dots[j]) + 0.75 * sum;
+        }
+        detail::MulSmallDense(M, x.data(), gotDots.data(), true, 0.75, beta);
+        EXPECT_TRUE(SameBits(gotDots.data(), dots.data(), cols)) << "transposed " << what;
+      }
+  // Spans: block-diagonal blocks of one to four columns (a string's inverse
+  // stiffness over its axes, as 3 x 6 in a reduced wrapping problem), with
+  // the columns of a run sharing their span, and runs broken by one column
+  // of another span.
+  const std::vector<std::vector<int>> layouts = {{6, 6, 6}, {1, 2, 3, 4}, {4, 1, 4}, {2, 2, 5, 1}, {3}, {7, 2}};
+  for (const std::vector<int>& blocks : layouts) {
+    int n = 0;
+    for (const int b : blocks) n += b;
+    MatrixFC<double> M(n, n, 0.0);
+    int at = 0;
+    for (const int b : blocks) {
+      for (int j = at; j < at + b; ++j)
+        for (int i = at; i < at + b; ++i) M(i, j) = value(i * n + j);
+      at += b;
+    }
+    if (n > 4) M(n - 1, 1) = 0.5;  // one column whose span reaches past its block
+    std::vector<int> spans;
+    detail::FindColumnSpans(M, spans);
+    std::vector<double> x(n);
+    for (int k = 0; k < n; ++k) x[k] = value(k + 3);
+    for (const double beta : {0.0, 1.0, -0.5}) {
+      std::vector<double> plain(n), got(n);
+      for (int i = 0; i < n; ++i) plain[i] = got[i] = unit(random);
+      if (beta == 0.0) std::fill(got.begin(), got.end(), nan);
+      for (int i = 0; i < n; ++i) plain[i] = beta == 0.0 ? 0.0 : (beta == 1.0 ? plain[i] : plain[i] * beta);
+      for (int j = 0; j < n; ++j)
+        for (int i = spans[2 * j]; i < spans[2 * j + 1]; ++i) plain[i] += M(i, j) * (-1.5 * x[j]);
+      detail::MulSpans(M, spans, x.data(), got.data(), -1.5, beta);
+      EXPECT_TRUE(SameBits(got.data(), plain.data(), n))
+          << n << " columns in " << blocks.size() << " blocks, beta " << beta;
+    }
+  }
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 
 #include <boost/numeric/conversion/converter_policies.hpp>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "math/MatrixCCS.h"
 #include "tests/math/MathTestUtil.h"
@@ -120,6 +123,60 @@ TEST(MatrixCCS, GemvAndSymvLowerAgreeWithDense) {
   symmetric.Gemv(x, dense, 'N', 2.0, -1.0);
   ExpectMatrixNear(y1, dense, 1e-14);
   ExpectMatrixNear(y2, dense, 1e-14);
+}
+
+TEST(MatrixCCS, SymmetricProductIsTheBranchingWalkToTheBit) {
+  // The product passes over the upper entries by selection and gathers row
+  // j in a register; it must equal, bit for bit, the walk that skips them
+  // with a branch: for both triangles stored (rows ascending, as the
+  // wrapping stiffness), the lower one only, columns with their rows out of
+  // order, a repeated entry, a signed zero that a stray +0 would flip, and
+  // an infinite x reached only through an upper entry.
+  const auto walk = [](const MatrixCCS<double>& A, const MatrixFC<double>& x, MatrixFC<double>& y, double alpha,
+                       double beta) {
+    for (int k = 0; k < y.GetRows(); ++k) y[k] *= beta;
+    for (int j = 0; j < A.GetCols(); ++j)
+      for (int p = A.GetColStarts()[j]; p < A.GetColStarts()[j + 1]; ++p) {
+        const int i = A.GetRowIndices()[p];
+        if (i < j) continue;
+        const double a = alpha * A.GetValues()[p];
+        y[i] += a * x[j];
+        if (i != j) y[j] += a * x[i];
+      }
+  };
+  struct Case {
+    const char* name;
+    std::vector<int> starts, rows;
+    std::vector<double> values;
+  };
+  // Column j: (row, value) pairs in stored order.
+  const Case cases[] = {
+      {"both triangles, a chain",
+       {0, 2, 5, 8, 10},
+       {0, 1, 0, 1, 2, 1, 2, 3, 2, 3},
+       {4.0, -1.0, -1.0, 4.5, -1.25, -1.25, 5.0, -0.75, -0.75, 3.0}},
+      {"lower only", {0, 3, 5, 6, 7}, {0, 2, 3, 1, 3, 2, 3}, {2.0, 0.5, -0.25, 3.0, 0.125, 1.5, 2.5}},
+      {"rows out of order, a repeat",
+       {0, 3, 7, 9, 11},
+       {3, 0, 1, 2, 1, 0, 2, 2, 1, 0, 3},
+       {0.3, 2.0, -0.6, 0.7, 1.5, -0.6, 0.1, 2.5, 0.9, 0.3, 1.75}},
+      {"signed zeros", {0, 1, 2, 4, 5}, {0, 1, 0, 2, 3}, {-0.0, 1.0, 7.0, 2.0, -0.0}},
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const Case& c : cases) {
+    const int n = static_cast<int>(c.starts.size()) - 1;
+    const MatrixCCS<double> A(n, n, static_cast<int>(c.values.size()), c.starts.data(), c.rows.data(), c.values.data());
+    MatrixFC<double> x(n, 1, 0.0);
+    for (int k = 0; k < n; ++k) x[k] = 0.3 + 1e-9 * k - 0.7 * (k % 2);
+    if (std::string(c.name) == "signed zeros") x[0] = inf;  // read only through the upper entry (0, 2)
+    for (const double beta : {0.0, 1.0, -0.5}) {
+      MatrixFC<double> expected(n, 1, 0.0), got(n, 1, 0.0);
+      for (int k = 0; k < n; ++k) expected[k] = got[k] = (k % 2 ? -0.0 : 1e16 + k);
+      walk(A, x, expected, 1.25, beta);
+      A.SymvLower(x, got, 1.25, beta);
+      EXPECT_EQ(std::memcmp(expected.GetData(), got.GetData(), sizeof(double) * n), 0) << c.name << " beta " << beta;
+    }
+  }
 }
 
 TEST(MatrixCCS, GemmVariantsAgreeWithDense) {

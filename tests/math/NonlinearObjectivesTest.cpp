@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "math/opt/ConicSolver.h"
@@ -388,6 +390,78 @@ TEST(NonlinearObjectives, BlockDiagonalHessianSolvesAsAnyOtherAndFollowsTheSette
     EXPECT_EQ(held.IterationIndex, fresh.IterationIndex);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(held.x[i], fresh.x[i]) << (H == &blocks ? "blocks " : "full ") << i;
   }
+}
+
+/// x, y, z, s and the iteration count of two solvers, compared to the bit.
+void ExpectSameIterate(const AMath::Opt::CCvxSolverBase& a, const AMath::Opt::CCvxSolverBase& b, const char* what) {
+  EXPECT_EQ(a.IterationIndex, b.IterationIndex) << what;
+  const std::pair<const MatrixFC<double>*, const MatrixFC<double>*> pairs[] = {
+      {&a.x, &b.x}, {&a.y, &b.y}, {&a.z, &b.z}, {&a.s, &b.s}};
+  for (const auto& [left, right] : pairs) {
+    ASSERT_EQ(left->GetNumberOfElements(), right->GetNumberOfElements()) << what;
+    for (int i = 0; i < left->GetNumberOfElements(); ++i) EXPECT_EQ((*left)[i], (*right)[i]) << what << " " << i;
+  }
+}
+
+TEST(NonlinearObjectives, WholeProblemSetterSolvesAsAFreshSolverToTheBit) {
+  // A kept solver takes each new problem through one call with a single
+  // reset: it must solve every step as a solver made on that step's data,
+  // whether the rows keep their shape, lose some, or (mode 0) gain an
+  // equality row.
+  const BoxQp qp;
+  struct Step {
+    int rows;
+    double rhs, costScale;
+    bool equality;
+  };
+  const Step steps[] = {{14, 0.5, 1.0, false},
+                        {14, 0.4, -0.5, false},
+                        {12, 0.3, 0.8, false},
+                        {12, 0.3, 0.8, true},
+                        {14, 0.6, 1.2, false}};
+  for (const int mode : {0, 2}) {
+    SparseConst sparse(qp.LowerH(), qp.c, MatrixCCS<double>(qp.G), qp.h, qp.A, qp.b, mode);
+    DenseConst dense(qp.H, qp.c, qp.G, qp.h, qp.A, qp.b, mode);
+    for (const Step& step : steps) {
+      if (step.equality && mode != 0) continue;
+      MatrixFC<double> g(step.rows, 6, 0.0), h(step.rows, 1, step.rhs), cost(qp.c);
+      for (int i = 0; i < step.rows; ++i)
+        for (int j = 0; j < 6; ++j) g(i, j) = qp.G(i, j);
+      cost.Scale(step.costScale);
+      MatrixFC<double> a(step.equality ? 1 : 0, 6, 1.0), b(step.equality ? 1 : 0, 1, 0.2);
+      const std::string what = "mode " + std::to_string(mode) + ", " + std::to_string(step.rows) + " rows" +
+                               (step.equality ? ", an equality row" : "");
+      sparse.SetProblem(MatrixCCS<double>(g), h, a, b, cost);
+      dense.SetProblem(qp.H, g, h, a, b, cost);
+      SparseConst freshSparse(qp.LowerH(), cost, MatrixCCS<double>(g), h, a, b, mode);
+      DenseConst freshDense(qp.H, cost, g, h, a, b, mode);
+      for (AMath::Opt::CCvxSolverBase* solver :
+           std::initializer_list<AMath::Opt::CCvxSolverBase*>{&sparse, &dense, &freshSparse, &freshDense}) {
+        Tighten(*solver, 1e-10);
+        ASSERT_TRUE(Succeeded(solver->solve())) << what;
+      }
+      ExpectSameIterate(sparse, freshSparse, ("sparse, " + what).c_str());
+      ExpectSameIterate(dense, freshDense, ("dense, " + what).c_str());
+      if (step.equality) {
+        double sum = 0.0;
+        for (int i = 0; i < 6; ++i) sum += sparse.x[i];
+        EXPECT_NEAR(sum, 0.2, 1e-9);
+      }
+    }
+  }
+  // An H the dense mode 2 cannot invert is refused as SetHessian refuses
+  // it, and the rows the call carried are not taken.
+  DenseConst held(qp.H, qp.c, qp.G, qp.h, qp.A, qp.b, 2);
+  MatrixFC<double> indefinite(qp.H);
+  indefinite(0, 0) = -indefinite(0, 0);
+  const MatrixFC<double> g12(12, 6, 0.0), h12(12, 1, 0.3);
+  try {
+    held.SetProblem(indefinite, g12, h12, qp.A, qp.b, qp.c);
+    ADD_FAILURE() << "an indefinite H was taken";
+  } catch (const t_ErrVal& error) {
+    EXPECT_TRUE(error.IsSameAs(SolverErr::KKTUnableToFactorize())) << error.what();
+  }
+  EXPECT_EQ(held.m, 14);
 }
 
 }  // namespace
