@@ -18,6 +18,7 @@
 #include "base/LogSystem.h"
 #include "bench/math/CountingMalloc.h"
 #include "bench/mech/KinTreeModel.h"
+#include "bench/mech/SolverFloor.h"
 #include "math/MatrixCCS.h"
 #include "math/MumpsSolver.h"
 #include "mech/KinOptProblemWeighted.h"
@@ -56,15 +57,7 @@ class CRecordingProblem : public AMech::CKinOptProbConstrainedDiagWeightedLeastS
     t_ErrVal status = Base::EvaluateKKTMatrix(K);
     ++matrices;
     if (recording && status.IsEmpty()) {
-      std::vector<size_t> rows, cols;
-      std::vector<double> values;
-      for (const auto& [key, v] : K) {
-        rows.push_back(static_cast<size_t>(key[0]));
-        cols.push_back(static_cast<size_t>(key[1]));
-        values.push_back(v);
-      }
-      const size_t N = static_cast<size_t>(GetNumCoordinates() + GetNumHardConstraints());
-      recorded.emplace_back(rows.data(), cols.data(), values.data(), N, N, values.size());
+      recorded.push_back(KinBench::CompressedColumns(K, GetNumCoordinates() + GetNumHardConstraints()));
       rhs.push_back(residual);
     }
     return status;
@@ -159,32 +152,6 @@ BENCHMARK(KinOptFrame)
 
 constexpr int kRecordedFrames = 20;
 
-/// The upper triangle of a symmetric matrix given whole, with a diagonal
-/// entry of `diagonal` wherever the matrix has none, as the PARDISO back
-/// end hands it to MUMPS: one-based coordinates once, values per matrix.
-void UpperTriangle(const AMath::LinAlg::MatrixCCS<double>& A, double diagonal, std::vector<int>* rows,
-                   std::vector<int>* cols, std::vector<double>& values) {
-  const int n = A.GetCols();
-  const int* starts = A.GetColStarts();
-  const int* index = A.GetRowIndices();
-  values.clear();
-  auto put = [&](int r, int c, double v) {
-    if (rows) rows->push_back(r);
-    if (cols) cols->push_back(c);
-    values.push_back(v);
-  };
-  for (int j = 0; j < n; ++j) {
-    bool diagonalSeen = false;
-    for (int p = starts[j]; p < starts[j + 1]; ++p) {
-      if (index[p] < j) continue;
-      if (!diagonalSeen && index[p] > j) put(j, j, diagonal);
-      diagonalSeen = true;
-      put(j, index[p], A.GetValues()[p]);
-    }
-    if (!diagonalSeen) put(j, j, diagonal);
-  }
-}
-
 /// The solver library alone on the frames' own Newton steps: the KKT
 /// matrices and right-hand sides of 20 position analyses are recorded, then
 /// each benchmark iteration factorises and solves one recorded frame's
@@ -193,20 +160,22 @@ void UpperTriangle(const AMath::LinAlg::MatrixCCS<double>& A, double diagonal, s
 /// iterative refinement), or MUMPS's symmetric factorisation and solve with
 /// the PARDISO settings' 10 refinement steps. With the pattern kept the
 /// analysis is made once; otherwise every matrix is analysed again, as a
-/// one-off solve does. The time is the solver's floor under a position
-/// analysis frame; the counters give the Newton steps each frame needs and
-/// the median largest KKT residual after 0, 1 and 2 steps.
+/// one-off solve does. The time is the solver's floor under a frame, the
+/// position analysis alone or the whole frame with approximate rates; the
+/// counters give the Newton steps each frame needs and, for the position
+/// analysis, the median largest KKT residual after 0, 1 and 2 steps.
 void KinOptSolverFloor(benchmark::State& state) {
   const int solverType = static_cast<int>(state.range(0));
   const bool analyseEach = state.range(1) == 0;
+  const bool rates = state.range(2) != 0;
   CFrameRun run(solverType);
   CRecordingProblem& problem = run.problem;
   for (int k = 0; k < 10; ++k)
-    if (!run.Frame(false)) return state.SkipWithError("kinematic frame failed");
+    if (!run.Frame(rates)) return state.SkipWithError("kinematic frame failed");
   problem.recording = true;
   for (int k = 0; k < kRecordedFrames; ++k) {
     problem.BeginFrame();
-    if (!run.Frame(false)) return state.SkipWithError("kinematic frame failed");
+    if (!run.Frame(rates)) return state.SkipWithError("kinematic frame failed");
   }
   problem.recording = false;
   problem.frameStarts.push_back(problem.recorded.size());
@@ -248,9 +217,9 @@ void KinOptSolverFloor(benchmark::State& state) {
     constexpr int kRefinements = 10;
     std::vector<int> rows, cols;
     std::vector<std::vector<double>> values(recorded.size());
-    UpperTriangle(A0, kMissingDiagonal, &rows, &cols, values[0]);
+    KinBench::UpperTriangle(A0, kMissingDiagonal, &rows, &cols, values[0]);
     for (size_t m = 1; m < recorded.size(); ++m)
-      UpperTriangle(recorded[m], kMissingDiagonal, nullptr, nullptr, values[m]);
+      KinBench::UpperTriangle(recorded[m], kMissingDiagonal, nullptr, nullptr, values[m]);
     auto kept = std::make_unique<MumpsSolver>(MumpsSolver::Kind::kSymmetric);
     if (!analyseEach && kept->Analyze(n, rows, cols, kRefinements) < 0)
       return state.SkipWithError("MUMPS analysis failed");
@@ -273,7 +242,7 @@ void KinOptSolverFloor(benchmark::State& state) {
   if (failed) return state.SkipWithError("a recorded KKT matrix failed to factorise or solve");
   state.counters["factorisations/frame"] = double(recorded.size()) / kRecordedFrames;
   // The median largest residual after each Newton step, over the frames.
-  for (size_t step = 0; step < 3; ++step) {
+  for (size_t step = 0; step < (rates ? 0 : 3); ++step) {
     std::vector<double> e;
     for (const auto& list : problem.errors)
       if (step < list.size()) e.push_back(list[step]);
@@ -284,8 +253,13 @@ void KinOptSolverFloor(benchmark::State& state) {
 }
 
 BENCHMARK(KinOptSolverFloor)
-    ->ArgNames({"pardiso", "patternkept"})
-    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"pardiso", "patternkept", "rates"})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
