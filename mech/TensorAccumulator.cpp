@@ -7,12 +7,6 @@ namespace AMech::detail {
 
 void CTensor2Accumulator::Begin() {
   Finish();
-  Compact();
-  if (++assembly_ == 0) {
-    // After 2^32 assemblies the numbers start again: no stamp may look new.
-    std::fill(stamp_.begin(), stamp_.end(), 0u);
-    assembly_ = 1;
-  }
   std::fill(values_.begin(), values_.end(), 0.0);
   cursor_ = 0;
   reached_ = 0;
@@ -20,28 +14,16 @@ void CTensor2Accumulator::Begin() {
 }
 
 void CTensor2Accumulator::Finish() {
-  if (replaying_ && cursor_ < traceKeys_.size()) {
-    traceKeys_.resize(cursor_);
-    traceEntries_.resize(cursor_);
-  }
+  if (replaying_ && cursor_ < traceKeys_.size()) StopReplay();
   replaying_ = false;
 }
 
-void CTensor2Accumulator::Compact() {
-  if (2 * reached_ >= keys_.size()) return;
-  // Every recorded addition reached its entry, so the record maps over.
-  std::vector<int> place(keys_.size(), -1);
-  size_t kept = 0;
-  for (size_t e = 0; e < keys_.size(); ++e) {
-    if (stamp_[e] != assembly_) continue;
-    place[e] = static_cast<int>(kept);
-    keys_[kept] = keys_[e];
-    stamp_[kept++] = assembly_;
-  }
-  keys_.resize(kept);
-  values_.resize(kept);
-  stamp_.resize(kept);
-  for (int& entry : traceEntries_) entry = place[entry];
+void CTensor2Accumulator::StopReplay() {
+  replaying_ = false;
+  traceKeys_.resize(cursor_);
+  traceEntries_.resize(cursor_);
+  keys_.resize(reached_);
+  values_.resize(reached_);
   sortedValid_ = false;
   Rehash();
 }
@@ -85,7 +67,7 @@ int CTensor2Accumulator::Find(uint64_t key) const {
 }
 
 int CTensor2Accumulator::TableSlot(uint64_t key) {
-  if (replaying_) Finish();
+  if (replaying_) StopReplay();
   if (2 * (keys_.size() + 1) > table_.size()) Grow();
   const size_t mask = table_.size() - 1;
   size_t slot = Home(key);
@@ -97,15 +79,12 @@ int CTensor2Accumulator::TableSlot(uint64_t key) {
     used_.push_back(slot);
     keys_.push_back(key);
     values_.push_back(0.0);
-    stamp_.push_back(0u);
     sortedValid_ = false;
   }
-  const int entry = tableEntry_[slot];
   traceKeys_.push_back(key);
-  traceEntries_.push_back(entry);
+  traceEntries_.push_back(tableEntry_[slot]);
   ++cursor_;
-  Reach(entry);
-  return entry;
+  return tableEntry_[slot];
 }
 
 void CTensor2Accumulator::SortKeys() {
@@ -122,36 +101,24 @@ void CTensor2Accumulator::SortKeys() {
   }
 }
 
-void CTensor2Accumulator::SelectReached() {
-  SortKeys();
-  reachedSorted_.clear();
-  if (reached_ == sorted_.size()) return;
-  for (size_t i = 0; i < sorted_.size(); ++i)
-    if (stamp_[sortedEntry_[i]] == assembly_) reachedSorted_.push_back(static_cast<int>(i));
-}
-
 void CTensor2Accumulator::Flush(CSparseTensor<2, double>& out) {
-  SelectReached();
-  const bool all = reached_ == sorted_.size();
-  auto at = [&](size_t i) { return all ? i : static_cast<size_t>(reachedSorted_[i]); };
+  SortKeys();
   out.AssignInKeyOrder(
-      reached_,
-      [&](size_t i) {
-        const uint64_t key = sorted_[at(i)];
+      sorted_.size(),
+      [this](size_t i) {
+        const uint64_t key = sorted_[i];
         return CSparseTensor<2, double>::Index{int32_t(uint32_t(key >> 32) ^ 0x80000000u),
                                                int32_t(uint32_t(key) ^ 0x80000000u)};
       },
-      [&](size_t i) { return values_[sortedEntry_[at(i)]]; });
+      [this](size_t i) { return values_[sortedEntry_[i]]; });
 }
 
 void CTensor2Accumulator::Flush(CSparseTensor<1, double>& out) {
-  SelectReached();
-  const bool all = reached_ == sorted_.size();
-  auto at = [&](size_t i) { return all ? i : static_cast<size_t>(reachedSorted_[i]); };
+  SortKeys();
   out.AssignInKeyOrder(
-      reached_,
-      [&](size_t i) { return CSparseTensor<1, double>::Index{int32_t(uint32_t(sorted_[at(i)]) ^ 0x80000000u)}; },
-      [&](size_t i) { return values_[sortedEntry_[at(i)]]; });
+      sorted_.size(),
+      [this](size_t i) { return CSparseTensor<1, double>::Index{int32_t(uint32_t(sorted_[i]) ^ 0x80000000u)}; },
+      [this](size_t i) { return values_[sortedEntry_[i]]; });
 }
 
 }  // namespace AMech::detail

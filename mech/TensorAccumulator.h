@@ -10,11 +10,7 @@
 /// the last one at the same keys in the same order replays it: each addition
 /// then checks its key against the recorded one and takes the recorded
 /// entry, without a hash look-up; the first difference falls back to the
-/// table. The table keeps the keys of earlier assemblies too, each marked
-/// with the last assembly that reached it, and a flush takes only the
-/// entries this assembly reached: an assembly that leaves out an addition
-/// the last one made (a product that happens to be zero) finds every other
-/// key where it was.
+/// table with the entries made so far.
 
 #include <cstdint>
 #include <vector>
@@ -46,25 +42,18 @@ class CTensor2Accumulator {
     const uint64_t key = Key(r, c);
     if (replaying_ && cursor_ < traceKeys_.size() && traceKeys_[cursor_] == key) {
       const int entry = traceEntries_[cursor_++];
-      Reach(entry);
+      if (entry >= reached_) reached_ = entry + 1;
       return entry;
     }
     return TableSlot(key);
   }
-  void Reach(int entry) {
-    if (stamp_[entry] != assembly_) {
-      stamp_[entry] = assembly_;
-      ++reached_;
-    }
-  }
   /// Slot through the hash table, recording the addition.
   int TableSlot(uint64_t key);
-  /// Ends the assembly's replay, if any: the record keeps the additions
-  /// made so far.
+  /// Ends a replay that went astray or stopped short: only the entries the
+  /// assembly made so far remain.
+  void StopReplay();
+  /// Ends the assembly's replay, if any.
   void Finish();
-  /// Drops the keys the last assembly did not reach, when they are the
-  /// greater part, so that keys of patterns long gone do not pile up.
-  void Compact();
   /// Empties the table and enters keys_ again.
   void Rehash();
   /// The entry's place, or -1.
@@ -72,9 +61,6 @@ class CTensor2Accumulator {
   void Grow();
   /// Brings sorted_ and sortedEntry_ up to the current keys.
   void SortKeys();
-  /// Sorts the keys and, unless this assembly reached them all, lists the
-  /// places in sorted_ of those it reached.
-  void SelectReached();
   size_t Home(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> shift_; }
 
   static constexpr uint64_t kEmpty = ~uint64_t(0);
@@ -83,17 +69,14 @@ class CTensor2Accumulator {
   std::vector<size_t> used_;     // occupied slots, in insertion order
   std::vector<uint64_t> keys_;   // keys in insertion order
   std::vector<double> values_;
-  std::vector<uint32_t> stamp_;   // the last assembly that reached each entry
-  std::vector<uint64_t> sorted_;  // every kept key, in key order
+  std::vector<uint64_t> sorted_;  // keys of the last flush, in key order
   std::vector<int> sortedEntry_;
-  std::vector<int> reachedSorted_;
   bool sortedValid_ = false;  // sortedEntry_ holds for the current entries
   // Every addition of the last assembly: its key and entry.
   std::vector<uint64_t> traceKeys_;
   std::vector<int> traceEntries_;
-  size_t cursor_ = 0;      // additions made in this assembly
-  size_t reached_ = 0;     // entries this assembly reached
-  uint32_t assembly_ = 0;  // number of the assembly
+  size_t cursor_ = 0;  // additions made in this assembly
+  int reached_ = 0;    // entries replayed so far
   bool replaying_ = false;
   int shift_ = 64;
 };
