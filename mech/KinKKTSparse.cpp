@@ -33,21 +33,15 @@ void CKKTSparseSolver::Build(const CSparseTensor<2, double>& K) {
 }
 
 void CKKTSparseSolver::Assemble(const CSparseTensor<2, double>& K) {
-  bool same = K.GetNumberOfEntries() == keys_.size() && builds_ > 0;
-  if (same) {
-    size_t k = 0;
-    for (const auto& entry : K) {
-      if (entry.first[0] != keys_[k].first || entry.first[1] != keys_[k].second) {
-        same = false;
-        break;
-      }
-      ++k;
-    }
-  }
-  if (!same) return Build(K);
+  // Values go in while the keys are checked against the kept pattern; a
+  // pattern that differs is built afresh, which takes every value again.
+  if (builds_ == 0 || K.GetNumberOfEntries() != keys_.size()) return Build(K);
   double* values = A_.GetValues();
   size_t k = 0;
-  for (const auto& entry : K) values[place_[k++]] = entry.second;
+  for (const auto& [key, v] : K) {
+    if (key[0] != keys_[k].first || key[1] != keys_[k].second) return Build(K);
+    values[place_[k++]] = v;
+  }
 }
 
 t_ErrVal CKKTSparseSolver::Solve(const CKKTSparseOptions& options, const double* b, double* x) {

@@ -78,6 +78,15 @@ class CSparseTensor : public CMechObject {
   const_iterator end() const { return entries_.end(); }
   /// Reserves storage for a known number of entries.
   void Reserve(size_t count) { entries_.reserve(count); }
+  /// Replaces the entries by `count` entries with keys key(i), strictly
+  /// ascending in key order, and values value(i): the tensor SetValue in
+  /// that order gives after Clear, without a search for each entry.
+  template <typename KeyOf, typename ValueOf>
+  void AssignInKeyOrder(size_t count, KeyOf key, ValueOf value) {
+    entries_.clear();
+    entries_.reserve(count);
+    for (size_t i = 0; i < count; ++i) entries_.emplace_back(key(i), value(i));
+  }
 
  private:
   const_iterator LowerBound(const Index& index) const {

@@ -102,22 +102,23 @@ void CTensor2Accumulator::SortKeys() {
 }
 
 void CTensor2Accumulator::Flush(CSparseTensor<2, double>& out) {
-  out.Clear();
   SortKeys();
-  out.Reserve(sorted_.size());
-  for (size_t i = 0; i < sorted_.size(); ++i) {
-    const uint64_t key = sorted_[i];
-    out.SetValue({int32_t(uint32_t(key >> 32) ^ 0x80000000u), int32_t(uint32_t(key) ^ 0x80000000u)},
-                 values_[sortedEntry_[i]]);
-  }
+  out.AssignInKeyOrder(
+      sorted_.size(),
+      [this](size_t i) {
+        const uint64_t key = sorted_[i];
+        return CSparseTensor<2, double>::Index{int32_t(uint32_t(key >> 32) ^ 0x80000000u),
+                                               int32_t(uint32_t(key) ^ 0x80000000u)};
+      },
+      [this](size_t i) { return values_[sortedEntry_[i]]; });
 }
 
 void CTensor2Accumulator::Flush(CSparseTensor<1, double>& out) {
-  out.Clear();
   SortKeys();
-  out.Reserve(sorted_.size());
-  for (size_t i = 0; i < sorted_.size(); ++i)
-    out.SetValue({int32_t(uint32_t(sorted_[i]) ^ 0x80000000u)}, values_[sortedEntry_[i]]);
+  out.AssignInKeyOrder(
+      sorted_.size(),
+      [this](size_t i) { return CSparseTensor<1, double>::Index{int32_t(uint32_t(sorted_[i]) ^ 0x80000000u)}; },
+      [this](size_t i) { return values_[sortedEntry_[i]]; });
 }
 
 }  // namespace AMech::detail

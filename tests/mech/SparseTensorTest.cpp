@@ -79,4 +79,25 @@ TEST(SparseTensor, ClearKeepsDimensionsAndRefillReusesStorage) {
   EXPECT_EQ(&t.begin()->second, storage);  // the same block: nothing allocated
 }
 
+TEST(SparseTensor, EntriesAssignedInKeyOrderReplaceTheOldOnesAndBehaveAsSetOnes) {
+  T2 t;
+  t.SetValue({5, 5}, 9.0);
+  t.SetValue({-2, 0}, 8.0);
+  const std::vector<T2::Index> keys{{-1, 4}, {0, -3}, {0, 2}, {3, 1}};
+  t.AssignInKeyOrder(
+      keys.size(), [&](size_t i) { return keys[i]; }, [](size_t i) { return 0.5 * double(i); });
+  EXPECT_EQ(Keys(t), keys);
+  double value = -1.0;
+  EXPECT_FALSE(t.GetValue({5, 5}, value).IsEmpty());
+  EXPECT_TRUE(t.GetValue({0, 2}, value).IsEmpty());
+  EXPECT_EQ(value, 1.0);
+  // Later writes find the assigned entries and keep the order.
+  t.AddValue({0, 2}, 0.25);
+  t.SetValue({0, 0}, 7.0);
+  EXPECT_TRUE(t.GetValue({0, 2}, value).IsEmpty());
+  EXPECT_EQ(value, 1.25);
+  const std::vector<T2::Index> after{{-1, 4}, {0, -3}, {0, 0}, {0, 2}, {3, 1}};
+  EXPECT_EQ(Keys(t), after);
+}
+
 }  // namespace

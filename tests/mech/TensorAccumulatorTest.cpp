@@ -42,10 +42,31 @@ TEST(TensorAccumulator, EachAssemblyMatchesDirectFillingWhateverTheLastOneWas) {
   const Assembly reordered(a.rbegin(), a.rend());
   Assembly newValues = a;
   for (Op& op : newValues) op.x *= -3.0;
-  const std::vector<std::pair<const char*, Assembly>> cases{
-      {"first", a},         {"repeat", a},       {"new values", newValues}, {"diverges", diverges},   {"back", a},
-      {"shorter", shorter}, {"back again", a},   {"longer", longer},        {"reordered", reordered}, {"empty", {}},
-      {"after empty", a},   {"repeat at end", a}};
+  // A product that is zero in one assembly and not in the next: the entry
+  // (-1, 3) is left out, then made again.
+  Assembly leavesOut = a;
+  leavesOut.erase(leavesOut.begin() + 3);
+  // Keys far from a's, so that a's are kept no longer.
+  Assembly elsewhere;
+  for (int k = 0; k < 20; ++k) elsewhere.push_back({30 + k, -k, 0.5 * k});
+  const std::vector<std::pair<const char*, Assembly>> cases{{"first", a},
+                                                            {"repeat", a},
+                                                            {"new values", newValues},
+                                                            {"diverges", diverges},
+                                                            {"back", a},
+                                                            {"shorter", shorter},
+                                                            {"back again", a},
+                                                            {"longer", longer},
+                                                            {"reordered", reordered},
+                                                            {"empty", {}},
+                                                            {"after empty", a},
+                                                            {"leaves out", leavesOut},
+                                                            {"makes it again", a},
+                                                            {"leaves out again", leavesOut},
+                                                            {"elsewhere", elsewhere},
+                                                            {"elsewhere again", elsewhere},
+                                                            {"after elsewhere", a},
+                                                            {"repeat at end", a}};
   AMech::detail::CTensor2Accumulator acc;
   for (const auto& [name, ops] : cases) {
     SCOPED_TRACE(name);
