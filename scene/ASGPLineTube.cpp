@@ -204,13 +204,17 @@ osg::Geometry* ASGPLine3D::BuildTubeGeometry(const std::vector<TubePoint>& recor
   } else if (tube_->getColorArray()) {
     tube_->setColorArray(nullptr);
   }
+  // The geometry holds the first sets of the list. A path whose point count
+  // changed keeps those it shares with the last build and gains or loses
+  // only the ones at the end: every set added again costs the geometry a
+  // walk of its buffer objects.
   const size_t used = output.GetUsedSets();
-  bool same = tube_->getNumPrimitiveSets() == used;
-  for (size_t i = 0; same && i < used; ++i) same = tube_->getPrimitiveSet(static_cast<unsigned>(i)) == arrays_->sets[i];
-  if (!same) {
-    tube_->removePrimitiveSet(0, tube_->getNumPrimitiveSets());
-    for (size_t i = 0; i < used; ++i) tube_->addPrimitiveSet(arrays_->sets[i].get());
-  }
+  const size_t held = tube_->getNumPrimitiveSets();
+  size_t kept = 0;
+  while (kept < std::min(held, used) && tube_->getPrimitiveSet(static_cast<unsigned>(kept)) == arrays_->sets[kept])
+    ++kept;
+  if (kept < held) tube_->removePrimitiveSet(static_cast<unsigned>(kept), static_cast<unsigned>(held - kept));
+  for (size_t i = kept; i < used; ++i) tube_->addPrimitiveSet(arrays_->sets[i].get());
   arrays_->vertices->dirty();
   arrays_->normals->dirty();
   arrays_->colours->dirty();
@@ -328,11 +332,16 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase&
   using namespace tubemesh;
   static constexpr int kOrder[12] = {0, 6, 1, 7, 2, 8, 3, 9, 4, 10, 5, 11};
   // The twelve ring angles are the same for every ring and every build.
-  static const auto kRing = [] {
-    std::array<std::array<double, 2>, 12> ring{};
+  struct ARing {
+    std::array<double, 12> cos;
+    std::array<double, 12> sin;
+  };
+  static const ARing kRing = [] {
+    ARing ring{};
     for (int slot = 0; slot < 12; ++slot) {
       const double phi = kOrder[slot] * kPi / 6.0;
-      ring[slot] = {std::cos(phi), std::sin(phi)};
+      ring.cos[slot] = std::cos(phi);
+      ring.sin[slot] = std::sin(phi);
     }
     return ring;
   }();
@@ -343,26 +352,47 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase&
     const double s = h <= kPi / 2.0 ? 1.0 / std::cos(h) : 1.0;
     const double r = records[k].width / 2.0;
     const std::array<double, 4>& colour = records[k].colour;
-    int first = 0;
-    for (int slot = 0; slot < 12; ++slot) {
-      const Vec u = Add(Scale(S_[k], kRing[slot][0]), Scale(R_[k], s * kRing[slot][1]));
-      const Vec position = Add(P_[k], Scale(u, r));
-      if (block.positions) {
-        const size_t at = 12 * k + static_cast<size_t>(slot);
-        for (int i = 0; i < 3; ++i) {
-          block.positions[3 * at + i] = static_cast<float>(position[i]);
-          block.normals[3 * at + i] = static_cast<float>(u[i]);
-        }
-        for (int i = 0; i < 4; ++i) block.colours[4 * at + i] = static_cast<float>(colour[i]);
-        if (slot == 0) first = block.first + static_cast<int>(12 * k);
-        continue;
+    // Coordinate by coordinate over the twelve slots, so that the compiler
+    // works on several slots at once; each value is the same expression as
+    // u = S cos + R (s sin), position = P + u r.
+    std::array<std::array<double, 12>, 3> u;
+    std::array<std::array<double, 12>, 3> position;
+    std::array<double, 12> stretched;
+    for (int slot = 0; slot < 12; ++slot) stretched[slot] = s * kRing.sin[slot];
+    for (int i = 0; i < 3; ++i) {
+      const double sk = S_[k][i];
+      const double rk = R_[k][i];
+      const double pk = P_[k][i];
+      for (int slot = 0; slot < 12; ++slot) {
+        u[i][slot] = sk * kRing.cos[slot] + rk * stretched[slot];
+        position[i][slot] = pk + u[i][slot] * r;
       }
-      TubeVertex v;
-      v.position = position;
-      v.normal = u;
-      v.colour = colour;
-      const int index = output.AddVertex(v);
-      if (slot == 0) first = index;
+    }
+    int first = 0;
+    if (block.positions) {
+      const size_t at = 12 * k;
+      float* positions = block.positions + 3 * at;
+      float* normals = block.normals + 3 * at;
+      float* colours = block.colours + 4 * at;
+      const float rgba[4] = {static_cast<float>(colour[0]), static_cast<float>(colour[1]),
+                             static_cast<float>(colour[2]), static_cast<float>(colour[3])};
+      for (int slot = 0; slot < 12; ++slot) {
+        for (int i = 0; i < 3; ++i) {
+          positions[3 * slot + i] = static_cast<float>(position[i][slot]);
+          normals[3 * slot + i] = static_cast<float>(u[i][slot]);
+        }
+        for (int i = 0; i < 4; ++i) colours[4 * slot + i] = rgba[i];
+      }
+      first = block.first + static_cast<int>(at);
+    } else {
+      for (int slot = 0; slot < 12; ++slot) {
+        TubeVertex v;
+        v.position = {position[0][slot], position[1][slot], position[2][slot]};
+        v.normal = {u[0][slot], u[1][slot], u[2][slot]};
+        v.colour = colour;
+        const int index = output.AddVertex(v);
+        if (slot == 0) first = index;
+      }
     }
     for (int m = 0; m < 13; ++m) loops_[k][m] = first + EmissionSlot((m + 6) % 12);
   }
