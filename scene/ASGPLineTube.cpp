@@ -204,17 +204,13 @@ osg::Geometry* ASGPLine3D::BuildTubeGeometry(const std::vector<TubePoint>& recor
   } else if (tube_->getColorArray()) {
     tube_->setColorArray(nullptr);
   }
-  // The geometry holds the first sets of the list. A path whose point count
-  // changed keeps those it shares with the last build and gains or loses
-  // only the ones at the end: every set added again costs the geometry a
-  // walk of its buffer objects.
   const size_t used = output.GetUsedSets();
-  const size_t held = tube_->getNumPrimitiveSets();
-  size_t kept = 0;
-  while (kept < std::min(held, used) && tube_->getPrimitiveSet(static_cast<unsigned>(kept)) == arrays_->sets[kept])
-    ++kept;
-  if (kept < held) tube_->removePrimitiveSet(static_cast<unsigned>(kept), static_cast<unsigned>(held - kept));
-  for (size_t i = kept; i < used; ++i) tube_->addPrimitiveSet(arrays_->sets[i].get());
+  bool same = tube_->getNumPrimitiveSets() == used;
+  for (size_t i = 0; same && i < used; ++i) same = tube_->getPrimitiveSet(static_cast<unsigned>(i)) == arrays_->sets[i];
+  if (!same) {
+    tube_->removePrimitiveSet(0, tube_->getNumPrimitiveSets());
+    for (size_t i = 0; i < used; ++i) tube_->addPrimitiveSet(arrays_->sets[i].get());
+  }
   arrays_->vertices->dirty();
   arrays_->normals->dirty();
   arrays_->colours->dirty();
