@@ -136,6 +136,13 @@ bool ASGPLine2D::RefillStrip() {
 }
 
 void ASGPLine2D::ComputeBound() {
+  // Most steps redraw a line through the points it had; a list that holds
+  // them already stays. A NaN never compares equal and is written again.
+  const std::vector<BoundingSphere>& held = GetBoundList();
+  bool same = held.size() == points_.size();
+  for (size_t i = 0; same && i < held.size(); ++i)
+    same = held[i].centre == points_[i] && held[i].radius == 0.0 && held[i].size == 0.0;
+  if (same) return;
   ClearBoundList();
   for (const Point& p : points_) AddBoundEntry(BoundingSphere{{p[0], p[1], p[2]}, 0.0, 0.0});
 }

@@ -328,11 +328,16 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase&
   using namespace tubemesh;
   static constexpr int kOrder[12] = {0, 6, 1, 7, 2, 8, 3, 9, 4, 10, 5, 11};
   // The twelve ring angles are the same for every ring and every build.
-  static const auto kRing = [] {
-    std::array<std::array<double, 2>, 12> ring{};
+  struct ARing {
+    std::array<double, 12> cos;
+    std::array<double, 12> sin;
+  };
+  static const ARing kRing = [] {
+    ARing ring{};
     for (int slot = 0; slot < 12; ++slot) {
       const double phi = kOrder[slot] * kPi / 6.0;
-      ring[slot] = {std::cos(phi), std::sin(phi)};
+      ring.cos[slot] = std::cos(phi);
+      ring.sin[slot] = std::sin(phi);
     }
     return ring;
   }();
@@ -343,26 +348,47 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase&
     const double s = h <= kPi / 2.0 ? 1.0 / std::cos(h) : 1.0;
     const double r = records[k].width / 2.0;
     const std::array<double, 4>& colour = records[k].colour;
-    int first = 0;
-    for (int slot = 0; slot < 12; ++slot) {
-      const Vec u = Add(Scale(S_[k], kRing[slot][0]), Scale(R_[k], s * kRing[slot][1]));
-      const Vec position = Add(P_[k], Scale(u, r));
-      if (block.positions) {
-        const size_t at = 12 * k + static_cast<size_t>(slot);
-        for (int i = 0; i < 3; ++i) {
-          block.positions[3 * at + i] = static_cast<float>(position[i]);
-          block.normals[3 * at + i] = static_cast<float>(u[i]);
-        }
-        for (int i = 0; i < 4; ++i) block.colours[4 * at + i] = static_cast<float>(colour[i]);
-        if (slot == 0) first = block.first + static_cast<int>(12 * k);
-        continue;
+    // Coordinate by coordinate over the twelve slots, so that the compiler
+    // works on several slots at once; each value is the same expression as
+    // u = S cos + R (s sin), position = P + u r.
+    std::array<std::array<double, 12>, 3> u;
+    std::array<std::array<double, 12>, 3> position;
+    std::array<double, 12> stretched;
+    for (int slot = 0; slot < 12; ++slot) stretched[slot] = s * kRing.sin[slot];
+    for (int i = 0; i < 3; ++i) {
+      const double sk = S_[k][i];
+      const double rk = R_[k][i];
+      const double pk = P_[k][i];
+      for (int slot = 0; slot < 12; ++slot) {
+        u[i][slot] = sk * kRing.cos[slot] + rk * stretched[slot];
+        position[i][slot] = pk + u[i][slot] * r;
       }
-      TubeVertex v;
-      v.position = position;
-      v.normal = u;
-      v.colour = colour;
-      const int index = output.AddVertex(v);
-      if (slot == 0) first = index;
+    }
+    int first = 0;
+    if (block.positions) {
+      const size_t at = 12 * k;
+      float* positions = block.positions + 3 * at;
+      float* normals = block.normals + 3 * at;
+      float* colours = block.colours + 4 * at;
+      const float rgba[4] = {static_cast<float>(colour[0]), static_cast<float>(colour[1]),
+                             static_cast<float>(colour[2]), static_cast<float>(colour[3])};
+      for (int slot = 0; slot < 12; ++slot) {
+        for (int i = 0; i < 3; ++i) {
+          positions[3 * slot + i] = static_cast<float>(position[i][slot]);
+          normals[3 * slot + i] = static_cast<float>(u[i][slot]);
+        }
+        for (int i = 0; i < 4; ++i) colours[4 * slot + i] = rgba[i];
+      }
+      first = block.first + static_cast<int>(at);
+    } else {
+      for (int slot = 0; slot < 12; ++slot) {
+        TubeVertex v;
+        v.position = {position[0][slot], position[1][slot], position[2][slot]};
+        v.normal = {u[0][slot], u[1][slot], u[2][slot]};
+        v.colour = colour;
+        const int index = output.AddVertex(v);
+        if (slot == 0) first = index;
+      }
     }
     for (int m = 0; m < 13; ++m) loops_[k][m] = first + EmissionSlot((m + 6) % 12);
   }

@@ -40,7 +40,6 @@ class ASGPrimitiveSolid : public ASGPrimitive {
     std::array<double, 3> scale{};
     std::array<double, 4> orientation{};
     std::array<double, 3> position{};
-    bool operator==(const APose& other) const = default;
   };
   osg::Shape* shape_;
   bool posed_ = false;

@@ -312,7 +312,37 @@ std::array<double, 2> ASGPrimitiveText::GetTextSize() const {
   return {std::abs((c[1][0] - c[0][0]) * scale), std::abs((c[1][1] - c[0][1]) * scale)};
 }
 
+ASGPrimitiveText::ABoundInputs ASGPrimitiveText::ReadBoundInputs() const {
+  ABoundInputs in;
+  const osg::BoundingBox& box = text_->getBoundingBox();
+  in.box = {box.xMin(), box.yMin(), box.zMin(), box.xMax(), box.yMax(), box.zMax()};
+  const osg::Matrix& matrix = text_->getMatrix();
+  for (int i = 0; i < 16; ++i) in.matrix[static_cast<size_t>(i)] = matrix.ptr()[i];
+  const osg::Quat& rotation = text_->getRotation();
+  in.rotation = {rotation.x(), rotation.y(), rotation.z(), rotation.w()};
+  const ASGContainer* container = GetContainer();
+  if (screenAligned_ && container) in.view = container->GetViewParameters().orientation;
+  if (!worldUnits_) in.perPixel = WorldPerPixel();
+  in.position = GetPosition();
+  return in;
+}
+
+bool ASGPrimitiveText::HoldsCorners() const {
+  const std::vector<BoundingSphere>& list = GetBoundList();
+  if (list.size() != boundCorners_.size()) return false;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const BoundingSphere& a = list[i];
+    const BoundingSphere& b = boundCorners_[i];
+    if (!(a.centre == b.centre && a.radius == b.radius && a.size == b.size)) return false;
+  }
+  return true;
+}
+
 void ASGPrimitiveText::ComputeBound() {
+  // A NaN among the inputs never compares equal, so such a label is
+  // computed every time.
+  const ABoundInputs inputs = ReadBoundInputs();
+  if (boundMade_ && inputs == boundInputs_ && HoldsCorners()) return;
   ClearBoundList();
   const ASGContainer* container = GetContainer();
   const std::array<double, 3>& at = GetPosition();
@@ -325,6 +355,10 @@ void ASGPrimitiveText::ComputeBound() {
     if (!worldUnits_) p *= WorldPerPixel();
     AddBoundEntry(BoundingSphere{{p.x() + at[0], p.y() + at[1], p.z() + at[2]}, 0.0, 0.0});
   }
+  const std::vector<BoundingSphere>& made = GetBoundList();
+  boundMade_ = made.size() == boundCorners_.size();
+  if (boundMade_) std::copy(made.begin(), made.end(), boundCorners_.begin());
+  boundInputs_ = inputs;
 }
 
 }  // namespace asg

@@ -96,6 +96,24 @@ class ASGPrimitiveText : public ASGPrimitive {
   /// The text shows the colour ShowColour gives for the applied state and
   /// nothing has written over it since.
   bool colourShown_ = false;
+  // What the corners were computed from last, and the corners themselves:
+  // every full update asks for the bound of every label, and a label that
+  // neither moved nor changed has the same four corners again.
+  struct ABoundInputs {
+    std::array<float, 6> box{};
+    std::array<double, 16> matrix{};
+    std::array<double, 4> rotation{};
+    std::array<double, 4> view{};
+    double perPixel = 0.0;
+    std::array<double, 3> position{};
+    bool operator==(const ABoundInputs& other) const = default;
+  };
+  ABoundInputs ReadBoundInputs() const;
+  /// The bound list is still the four corners computed last.
+  bool HoldsCorners() const;
+  bool boundMade_ = false;
+  ABoundInputs boundInputs_;
+  std::array<BoundingSphere, 4> boundCorners_{};
 };
 
 class ASGProjectionOverlayText : public ASGPrimitive {

@@ -83,21 +83,20 @@ class CGeometryOSG : public CGeometryBase {
   void AddIndices(const uint64_t* indices, size_t count) override {
     // Every tube strip is refilled at every step, mostly with the indices
     // it held: one pass over the held run instead of a checked store each.
-    size_t fit = 0;
-    while (fit < count && indices[fit] <= 0xFFFFFFFFull) ++fit;
     const size_t held = current_->size();
     size_t i = 0;
     if (written_ < held) {
-      const size_t over = std::min(fit, held - written_);
+      const size_t over = std::min(count, held - written_);
       GLuint* at = current_->asVector().data() + written_;
       bool changed = false;
-      for (; i < over; ++i) {
+      // An index above 32 bits ends the run; Put below throws at it.
+      for (; i < over && indices[i] <= 0xFFFFFFFFull; ++i) {
         const auto value = static_cast<GLuint>(indices[i]);
         changed |= at[i] != value;
         at[i] = value;
       }
       changed_ = changed_ || changed;
-      written_ += over;
+      written_ += i;
     }
     // Past the held run, and the index that does not fit, one at a time.
     for (; i < count; ++i) Put(indices[i]);

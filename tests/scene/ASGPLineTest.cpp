@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <osg/Geometry>
 #include <osg/LineStipple>
 #include <osg/LineWidth>
@@ -592,6 +593,50 @@ TEST(LineStrip, ARedrawOfAsManyPointsRefillsTheStripInPlace) {
   ASSERT_NE(line.GetDrawable(), nullptr);
   EXPECT_EQ(static_cast<const osg::Vec3Array*>(line.GetDrawable()->asGeometry()->getVertexArray())->at(1),
             osg::Vec3(2, 0, 0));
+}
+
+// After every redraw the bound list is the line's points with radius and
+// size 0, whatever happened to the list or the points since the last one.
+TEST(LineStrip, TheBoundHoldsThePointsAfterEveryRedraw) {
+  asg::ASGContainer container;
+  asg::ASGPLine2D line(&container, nullptr, true);
+  const std::array<double, 3> red{1, 0, 0};
+  line.AddPoint({0, 0, 0}, 1, red);
+  line.AddPoint({1, 0, 0}, 1, red);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"first draw", [] {}},
+      {"same points", [] {}},
+      {"point moved",
+       [&] {
+         line.SetPoint(1, {1, 2, 3}, 1, red);
+       }},
+      {"point added",
+       [&] {
+         line.AddPoint({-1, 0, 4}, 1, red);
+       }},
+      {"sphere size set", [&] { line.SetSphereSize(0.25); }},
+      {"entry added",
+       [&] {
+         line.AddBoundEntry({{7, 7, 7}, 1, 0});
+       }},
+      {"point removed", [&] { line.RemovePoint(0); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    line.Update(true, false, false);
+    const auto& bound = line.GetBoundList();
+    ASSERT_EQ(bound.size(), line.GetPointCount());
+    for (size_t i = 0; i < bound.size(); ++i) {
+      EXPECT_EQ(bound[i].centre, line.GetPoint(static_cast<int>(i))) << i;
+      EXPECT_EQ(bound[i].radius, 0.0) << i;
+      EXPECT_EQ(bound[i].size, 0.0) << i;
+    }
+  }
 }
 
 TEST(LineStrip, StippleSmoothAndBlendReachBothGeodes) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Geometry>
+#include <array>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <osg/MatrixTransform>
 #include <osg/ShapeDrawable>
@@ -109,6 +112,55 @@ INSTANTIATE_TEST_SUITE_P(
         PoseCase{"box_tilted", Kind::Box, 0, 0, {0.5, 0.25, 4}, kTilted, {2, 2, 2}, false}),
     [](const ::testing::TestParamInfo<PoseCase>& info) { return info.param.name; });
 
+// Element for element, sign of zero and NaN included, what OpenSceneGraph's
+// own product of scale, rotation and translation gives: transforms, bounds
+// and pictures stay exactly what they were.
+TEST(SolidPose, MatrixHoldsWhatOpenSceneGraphsProductGives) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::array<double, 3> scale;
+    std::array<double, 4> q;  // w, x, y, z
+    std::array<double, 3> position;
+  };
+  const Case cases[] = {
+      {"identity turn, negative scale", {-1, 2, -0.5}, {1, 0, 0, 0}, {0, -0.0, 3}},
+      {"half turn about z", {-2, 0, 1}, {0, 0, 0, 1}, {1, 2, 3}},
+      {"tilted, not unit", {0.5, -0.25, 4}, {0.9, 0.3, -0.2, 0.4}, {-1, 0, 2}},
+      {"unit, negative w", {1, 1, 1}, {-0.5, 0.5, -0.5, 0.5}, {0, 0, 0}},
+      {"zero quaternion", {1, 2, 3}, {0, 0, 0, 0}, {4, 5, 6}},
+      {"vanishing quaternion", {1, 2, 3}, {1e-160, 0, 1e-160, 0}, {0, 0, 0}},
+      {"negative zeros", {-0.0, 1, 1}, {1, -0.0, 0, -0.0}, {-0.0, -0.0, -0.0}},
+      {"NaN position", {1, 1, 1}, {0.9, 0.3, -0.2, 0.4}, {nan, 0, 1}},
+      {"infinite position", {1, 1, 1}, {0.9, 0.3, -0.2, 0.4}, {0, inf, 1}},
+      {"infinite scale", {inf, 1, 1}, {1, 0, 0, 0}, {0, 0, 0}},
+  };
+  asg::ASGContainer container;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    asg::ASGPrimitiveBox box(&container, nullptr, true);
+    box.SetScale(c.scale[0], c.scale[1], c.scale[2]);
+    box.SetOrientation(c.q[0], c.q[1], c.q[2], c.q[3]);
+    box.SetPosition(c.position[0], c.position[1], c.position[2]);
+    box.Update(true, false, false);
+    osg::Matrixd want = osg::Matrixd::scale(c.scale[0], c.scale[1], c.scale[2]);
+    want.postMultRotate(osg::Quat(c.q[1], c.q[2], c.q[3], c.q[0]));
+    want.postMultTranslate(osg::Vec3d(c.position[0], c.position[1], c.position[2]));
+    const osg::Matrixd& got = box.GetTransform()->getMatrix();
+    for (int i = 0; i < 16; ++i) {
+      const double a = got.ptr()[i];
+      const double b = want.ptr()[i];
+      if (std::isnan(b)) {
+        EXPECT_TRUE(std::isnan(a)) << i;
+        continue;
+      }
+      EXPECT_EQ(a, b) << i;
+      EXPECT_EQ(std::signbit(a), std::signbit(b)) << i;
+    }
+  }
+}
+
 TEST(SolidBounds, SphereUsesTheLargestFactorAndKeepsItsDefaultTurn) {
   asg::ASGContainer container;
   asg::ASGPrimitiveSphere sphere(&container, nullptr, true);
@@ -196,6 +248,43 @@ TEST(SolidUpdate, CylinderRebuildsOnlyWhenForcedOrDirty) {
   cylinder.SetHeight(7);
   cylinder.Update(true, false, false);
   EXPECT_DOUBLE_EQ(cylinder.GetTransform()->getMatrix()(2, 2), 7.0);
+}
+
+// A pose applied again changes nothing, but every change of the pose, a
+// matrix written over from outside and a new sphere size are put right at
+// the next forced update.
+TEST(SolidUpdate, APoseAppliedAgainKeepsWhatItPlacedUntilSomethingChanges) {
+  asg::ASGContainer container;
+  asg::ASGPrimitiveCylinder cylinder(&container, nullptr, true);
+  const auto expect = [&](double height, double z) {
+    const osg::Matrixd& m = cylinder.GetTransform()->getMatrix();
+    EXPECT_EQ(m(2, 2), height);
+    EXPECT_EQ(m(3, 2), z);
+    const auto& bound = cylinder.GetBoundList();
+    ASSERT_EQ(bound.size(), 2u);
+    EXPECT_EQ(bound[1].centre[2], z + 0.5 * height);
+    EXPECT_EQ(bound[1].size, 0.0);
+  };
+  cylinder.SetHeight(2);
+  cylinder.SetPosition(0, 0, 1);
+  cylinder.Update(true, false, false);
+  expect(2, 1);
+  cylinder.Update(true, false, false);
+  expect(2, 1);
+  cylinder.GetTransform()->setMatrix(osg::Matrixd::translate(9, 9, 9));
+  cylinder.Update(true, false, false);
+  expect(2, 1);
+  cylinder.SetPosition(0, 0, -0.0);
+  cylinder.Update(true, false, false);
+  expect(2, 0);
+  EXPECT_FALSE(std::signbit(cylinder.GetTransform()->getMatrix()(3, 2)));
+  cylinder.SetHeight(3);
+  cylinder.Update(true, false, false);
+  expect(3, 0);
+  cylinder.SetSphereSize(0.5);
+  EXPECT_EQ(cylinder.GetBoundList()[1].size, 0.5);
+  cylinder.Update(true, false, false);
+  expect(3, 0);
 }
 
 TEST(SolidUpdate, SphereIgnoresNullMatrixAndUnforcedUpdates) {

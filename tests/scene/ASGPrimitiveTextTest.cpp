@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <osg/Geometry>
 #include <osg/Image>
 #include <osg/Projection>
@@ -142,6 +145,80 @@ TEST(SceneText, SizeScalesWithTheCharacterSize) {
     ASSERT_GT(small[1], 0.0);
     EXPECT_NEAR(large[0] / small[0], 3.0, 1e-3);
     EXPECT_NEAR(large[1] / small[1], 3.0, 1e-3);
+  }
+}
+
+// A label's bound after each change equals the bound of a label made from
+// scratch in the state the change leaves, screen-aligned and in screen
+// units too, where the view's turn and scale reach the corners.
+TEST(SceneText, BoundFollowsEveryChangeOfWhatItIsComputedFrom) {
+  struct Step {
+    const char* name;
+    std::function<void(ASGPrimitiveText&, asg::ASGContainer&)> change;
+  };
+  double size = 1.0;
+  const std::vector<Step> steps = {
+      {"unchanged", [](ASGPrimitiveText&, asg::ASGContainer&) {}},
+      {"moved", [](ASGPrimitiveText& t, asg::ASGContainer&) { t.SetPosition(-1, 0.5, 4); }},
+      {"text", [](ASGPrimitiveText& t, asg::ASGContainer&) { t.SetText("Longer label"); }},
+      {"text through osgText", [](ASGPrimitiveText& t, asg::ASGContainer&) { t.GetTextObject()->setText("W"); }},
+      {"size", [&size](ASGPrimitiveText& t, asg::ASGContainer&) { t.SetCharacterSize(size = 2.5, 1.0); }},
+      {"same size again", [&size](ASGPrimitiveText& t, asg::ASGContainer&) { t.SetCharacterSize(size, 1.0); }},
+      {"alignment", [](ASGPrimitiveText& t, asg::ASGContainer&) { t.SetAlignment(4); }},
+      {"turned", [](ASGPrimitiveText& t, asg::ASGContainer&) { t.SetRotationAngle(30); }},
+      {"view turned",
+       [](ASGPrimitiveText&, asg::ASGContainer& c) {
+         asg::ViewParameters view = c.GetViewParameters();
+         view.orientation = {std::sqrt(0.5), 0, std::sqrt(0.5), 0};
+         c.SetViewParameters(view);
+       }},
+      {"view zoomed",
+       [](ASGPrimitiveText&, asg::ASGContainer& c) {
+         asg::ViewParameters view = c.GetViewParameters();
+         view.factor *= 3;
+         c.SetViewParameters(view);
+       }},
+      {"sphere size", [](ASGPrimitiveText& t, asg::ASGContainer&) { t.SetSphereSize(0.25); }},
+      {"entry added",
+       [](ASGPrimitiveText& t, asg::ASGContainer&) {
+         t.AddBoundEntry({{9, 9, 9}, 1, 0});
+       }},
+  };
+  for (bool worldUnits : {true, false}) {
+    size = 1.0;
+    asg::ASGContainer container;
+    asg::ViewParameters view = container.GetViewParameters();
+    view.viewportHeight = 400;
+    view.factor = 2.0;
+    container.SetViewParameters(view);
+    const double colour[3] = {0.2, 0.4, 0.6};
+    const double position[3] = {1, 2, 3};
+    const auto make = [&](const std::string& text) {
+      return std::make_unique<ASGPrimitiveText>(&container, nullptr, "Arial", colour, 0.5, 32, 1.0, position, 0,
+                                                worldUnits, true, text, true, 1.0, false, false, 0.0, false);
+    };
+    auto label = make("Osmira");
+    label->Update(true, false, false);
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(worldUnits ? "world units, " : "screen units, ") + step.name);
+      step.change(*label, container);
+      label->Update(true, false, false);
+      auto twin = make(label->GetTextObject()->getText().createUTF8EncodedString());
+      twin->SetCharacterSize(size, 1.0);
+      twin->SetAlignment(label->GetAlignment());
+      twin->GetTextObject()->setRotation(label->GetTextObject()->getRotation());
+      const auto& at = label->GetPosition();
+      twin->SetPosition(at[0], at[1], at[2]);
+      twin->Update(true, false, false);
+      const auto& got = label->GetBoundList();
+      const auto& want = twin->GetBoundList();
+      ASSERT_EQ(got.size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].centre, want[i].centre) << i;
+        EXPECT_EQ(got[i].radius, want[i].radius) << i;
+        EXPECT_EQ(got[i].size, want[i].size) << i;
+      }
+    }
   }
 }
 
