@@ -1,7 +1,8 @@
 // One call of a Python extension function as an expression makes it
 // (plug-in lookup, environment guard, request, conversions both ways; with
 // and without the caller's copy of Return) against the same Python function called through
-// the C API on a prepared ndarray in the same process. Targets: on a
+// the C API on a prepared ndarray in the same process, with and without the
+// two copies every call through the program makes. Targets: on a
 // 3-vector at most 4 us more than the direct call (median), on 10,000
 // doubles at most 2 times it.
 
@@ -9,6 +10,8 @@
 #include <Python.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -94,8 +97,12 @@ BENCHMARK(BM_PythonCallThroughFunction)->ArgsProduct({{3, 10000}, {0, 1}});
 
 /// The same function on an ndarray made once, through the C API of the
 /// interpreter the plug-in started (run after the call through the program).
+/// With the second argument 1 the data also go into the array and the result
+/// out into the caller's storage, one plain copy each way: the two copies any
+/// call through the program makes, so this row is the floor under it.
 void BM_PythonCallDirectly(benchmark::State& state) {
-  ScaleFunction f(static_cast<int32_t>(state.range(0)));
+  const size_t n = size_t(state.range(0));
+  ScaleFunction f(static_cast<int32_t>(n));
   f.function->Evaluate(nullptr, f.arguments);  // the interpreter is running from here on
   PyGILState_STATE gil = PyGILState_Ensure();
   PyObject* numpy = PyImport_ImportModule("numpy");
@@ -108,11 +115,27 @@ void BM_PythonCallDirectly(benchmark::State& state) {
     PyErr_Clear();
     state.SkipWithError("the module does not run directly");
   } else {
+    bool copies = state.range(1) != 0;
+    Py_buffer in{};
+    if (copies && PyObject_GetBuffer(array, &in, PyBUF_CONTIG) != 0) {
+      PyErr_Clear();
+      state.SkipWithError("no buffer");
+      copies = false;
+    }
     for (auto _ : state) {
+      if (copies) std::memcpy(in.buf, f.a.GetDoubleData(), size_t(in.len));
       PyObject* out = PyObject_Call(scale, args, nullptr);
+      if (copies && out) {
+        Py_buffer view{};
+        if (PyObject_GetBuffer(out, &view, PyBUF_CONTIG_RO) == 0) {
+          std::memcpy(f.result.GetDoubleData(), view.buf, std::min(size_t(view.len), sizeof(double) * n));
+          PyBuffer_Release(&view);
+        }
+      }
       benchmark::DoNotOptimize(out);
       Py_XDECREF(out);
     }
+    if (copies) PyBuffer_Release(&in);
   }
   Py_XDECREF(args);
   Py_XDECREF(array);
@@ -121,6 +144,6 @@ void BM_PythonCallDirectly(benchmark::State& state) {
   Py_XDECREF(numpy);
   PyGILState_Release(gil);
 }
-BENCHMARK(BM_PythonCallDirectly)->Arg(3)->Arg(10000);
+BENCHMARK(BM_PythonCallDirectly)->ArgsProduct({{3, 10000}, {0, 1}});
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mech/LargeArrayAllocator.h"
 #include "mech/VynSurfFile.h"
 
 #ifdef OSMIRA_BENCH_VTK
@@ -82,6 +83,24 @@ void BM_ReadSTL(benchmark::State& state) {
   state.SetLabel("facets " + std::to_string(state.range(0)));
 }
 BENCHMARK(BM_ReadSTL)->Arg(500000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+// Every read as a program's first: the blocks kept from earlier reads go back
+// to the system before each, so both sizes pay for their fresh memory. Reads
+// in a row differ by size: a 500,000-facet mesh fits the kept-block bound and
+// reuses its touched pages, a 2,000,000-facet one does not, so the row above
+// measures that bound as much as the reader's scaling.
+void BM_ReadSTLFirst(benchmark::State& state) {
+  const std::string path = SphereSTL(int(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    AMech::detail::LargeBlockCache::Release();
+    state.ResumeTiming();
+    AMech::CVynSurfFile_Implementation file(u"unused");
+    if (!file.ReadSTL(Wide(path))) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(file.GetNumVertices());
+  }
+}
+BENCHMARK(BM_ReadSTLFirst)->Arg(500000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadCacheFile(benchmark::State& state) {
   const std::string cache = Folder() + "/sphere" + std::to_string(state.range(0)) + ".vynsurf";

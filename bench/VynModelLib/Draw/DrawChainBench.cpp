@@ -57,7 +57,7 @@ std::string ChainModel() {
       << " VynDrawSeg Drawing = {}; };\n";
     if (k > 0)
       m << "  VynRevoluteJoint J" << k << " = { VynRefFrame &F0 = Main.S" << k - 1 << ".Tip; VynRefFrame &F1 = Main.S"
-        << k << ".Base; Axis = z; };\n";
+        << k << ".Base; Axis = z; viewJoint.Visible = On; };\n";
   }
   m << "};\n";
   return m.str();
@@ -247,7 +247,7 @@ std::string MuscleChainModel() {
     m << " VynDrawSeg Drawing = {}; };\n";
     if (k > 0)
       m << "  VynRevoluteJoint J" << k << " = { VynRefFrame &F0 = Main.S" << k - 1 << ".Tip; VynRefFrame &F1 = Main.S"
-        << k << ".Base; Axis = z; };\n";
+        << k << ".Base; Axis = z; viewJoint.Visible = On; };\n";
   }
   for (int i = 0; i < kMuscles; ++i) {
     const int k = i % (kSegments - 1);
