@@ -272,10 +272,20 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
   if (c == 0) return;
   std::vector<double>& residual = residual_;
   residual.assign(FullRhs->GetData(), FullRhs->GetData() + m);
+  constexpr int kBlock = 6;
   for (int j = 0; j < n; ++j) {
     const double value = x[j];
     if (value == 0.0) continue;
     const AColumn& column = columns_[j];
+    // A positive, finite value times a zero is +0, and subtracting +0 leaves
+    // a residual as it was (-0 included): such a muscle's column is read
+    // only in the segments' rows it holds.
+    if (column.blocks != nullptr && column.stride == 1 && value > 0.0 && std::isfinite(value) && m % kBlock == 0) {
+      for (int b = 0; b < m / kBlock; ++b)
+        if (column.blocks[b] != 0)
+          for (int r = b * kBlock; r < (b + 1) * kBlock; ++r) residual[r] -= value * column.data[r];
+      continue;
+    }
     for (int r = 0; r < m; ++r) residual[r] -= value * column.data[static_cast<size_t>(r) * column.stride];
   }
   const double* lu = reactions_.data();
