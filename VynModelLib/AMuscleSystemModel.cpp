@@ -41,12 +41,12 @@ constexpr const char* kAppliedInCone =
     "A force constraint was applied to an applied force (VynAppliedForce), not all types of force constraints allow "
     "this.";
 
-// Sizes a kept matrix, allocating only when its size changes.
+// Sizes a kept matrix, allocating only when its size changes, and fills
+// it with zeros: the reduced equations are summed into it. A new matrix's
+// elements are unset, so it is filled as well.
 void Shape(std::unique_ptr<AMath::LinAlg::MatrixFR<double>>& matrix, int rows, int cols) {
-  if (matrix == nullptr)
-    matrix = std::make_unique<AMath::LinAlg::MatrixFR<double>>(rows, cols);
-  else
-    matrix->ResizeAndFill(rows, cols, 0.0);
+  if (matrix == nullptr) matrix = std::make_unique<AMath::LinAlg::MatrixFR<double>>();
+  matrix->ResizeAndFill(rows, cols, 0.0);
 }
 
 [[noreturn]] void ReportIssue(OsmiraStudy* study, const char* problem, const VynObject* constraint,
@@ -128,7 +128,10 @@ void CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5
   const int m = NumStudyEquations, q = c1 + c5;
   const int32_t* counts = Study->GetSizes().kindCount;
   columns_.clear();
-  for (int j = 0; j < NumMuscles; ++j) columns_.push_back({Study->GetMuscleColumn(static_cast<size_t>(j)), 1});
+  for (int j = 0; j < NumMuscles; ++j) {
+    const auto place = static_cast<size_t>(j);
+    columns_.push_back({Study->GetMuscleColumn(place), 1, Study->GetMuscleColumnBlocks(place)});
+  }
   for (int32_t kind = 2; kind <= 4; ++kind) {
     const double* block = Study->GetReactionColumns(kind);
     for (int32_t k = 0; k < counts[kind]; ++k) columns_.push_back({block + k, static_cast<size_t>(counts[kind])});
@@ -200,8 +203,8 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   if (e == 0) return;
   double* const matrix = EquilibriumMatrix->GetData();
   const size_t cols = static_cast<size_t>(n);
-  for (size_t j = 0; j < cols; ++j) AddReducedColumn(columns_[j].data, columns_[j].stride, matrix + j, cols);
-  AddReducedColumn(FullRhs->GetData(), 1, EquilibriumRhs->GetData(), 1);
+  for (size_t j = 0; j < cols; ++j) AddReducedColumn(columns_[j], matrix + j, cols);
+  AddReducedColumn({FullRhs->GetData(), 1}, EquilibriumRhs->GetData(), 1);
   // Where a column's terms cancel exactly, rounding leaves traces near
   // 1e-15 of the row's scale: they are zeros (a lever arm that small moves
   // no force), and kept they would make the solver's products and Schur
@@ -216,13 +219,35 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   }
 }
 
-void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const double* column, size_t stride, double* out,
-                                                        size_t outStride) const {
+void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const AColumn& source, double* out, size_t outStride) const {
   const int m = NumStudyEquations, c = ReactionRank;
-  // A muscle's column holds the rows of the few segments it pulls on: runs
-  // of zeros are passed eight at a time rather than tested one by one. A
-  // double is ±0 exactly when its bits but the sign are all clear (a NaN is
-  // not), which the bits of eight entries show at once.
+  const double* column = source.data;
+  const size_t stride = source.stride;
+  const auto addRow = [&](int r) {
+    const double value = column[static_cast<size_t>(r) * stride];
+    if (value == 0.0) return;
+    const int position = rowPosition_[r];
+    if (position >= c) {
+      out[static_cast<size_t>(position - c) * outStride] += value;
+      return;
+    }
+    const auto [first, last] = multiplierColumns_[static_cast<size_t>(position)];
+    for (size_t k = first; k < last; ++k)
+      out[multiplierEntries_[k].row * outStride] -= value * multiplierEntries_[k].value;
+  };
+  // A muscle pulls on the few segments it crosses, and its column says
+  // which: only their rows are read, in the order of the rows, so the sums
+  // are those of the full column.
+  constexpr int kBlock = 6;
+  if (source.blocks != nullptr && stride == 1 && m % kBlock == 0) {
+    for (int b = 0; b < m / kBlock; ++b)
+      if (source.blocks[b] != 0)
+        for (int r = b * kBlock; r < (b + 1) * kBlock; ++r) addRow(r);
+    return;
+  }
+  // Elsewhere runs of zeros are passed eight at a time rather than tested
+  // one by one. A double is ±0 exactly when its bits but the sign are all
+  // clear (a NaN is not), which the bits of eight entries show at once.
   constexpr int kRun = 8;
   for (int r = 0; r < m; ++r) {
     if (stride == 1 && r % kRun == 0 && r + kRun <= m) {
@@ -235,16 +260,7 @@ void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const double* column, si
         continue;
       }
     }
-    const double value = column[static_cast<size_t>(r) * stride];
-    if (value == 0.0) continue;
-    const int position = rowPosition_[r];
-    if (position >= c) {
-      out[static_cast<size_t>(position - c) * outStride] += value;
-      continue;
-    }
-    const auto [first, last] = multiplierColumns_[static_cast<size_t>(position)];
-    for (size_t k = first; k < last; ++k)
-      out[multiplierEntries_[k].row * outStride] -= value * multiplierEntries_[k].value;
+    addRow(r);
   }
 }
 
@@ -256,10 +272,20 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
   if (c == 0) return;
   std::vector<double>& residual = residual_;
   residual.assign(FullRhs->GetData(), FullRhs->GetData() + m);
+  constexpr int kBlock = 6;
   for (int j = 0; j < n; ++j) {
     const double value = x[j];
     if (value == 0.0) continue;
     const AColumn& column = columns_[j];
+    // A positive, finite value times a zero is +0, and subtracting +0 leaves
+    // a residual as it was (-0 included): such a muscle's column is read
+    // only in the segments' rows it holds.
+    if (column.blocks != nullptr && column.stride == 1 && value > 0.0 && std::isfinite(value) && m % kBlock == 0) {
+      for (int b = 0; b < m / kBlock; ++b)
+        if (column.blocks[b] != 0)
+          for (int r = b * kBlock; r < (b + 1) * kBlock; ++r) residual[r] -= value * column.data[r];
+      continue;
+    }
     for (int r = 0; r < m; ++r) residual[r] -= value * column.data[static_cast<size_t>(r) * column.stride];
   }
   const double* lu = reactions_.data();

@@ -52,6 +52,8 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   struct AColumn {
     const double* data;
     size_t stride;
+    /// A muscle's flags of the segments' six rows it holds, else none.
+    const uint8_t* blocks = nullptr;
   };
 
   void AssembleFullSystem(int32_t c1, int32_t c5);
@@ -60,7 +62,7 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   void EliminateReactions(std::vector<double>& reactions, int32_t q);
   /// Adds the column's share of the reduced equations to out
   /// (NumEquations entries, outStride apart).
-  void AddReducedColumn(const double* column, size_t stride, double* out, size_t outStride) const;
+  void AddReducedColumn(const AColumn& column, double* out, size_t outStride) const;
   /// The eliminated reactions that balance the muscles and free reactions x
   /// (NumUnknowns values), into x's entries from NumUnknowns on.
   void RecoverReactions(std::vector<double>& x);

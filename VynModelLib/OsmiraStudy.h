@@ -57,6 +57,9 @@ class OsmiraStudy : public VynKinStudy {
   const std::vector<VynMuscle*>& GetRecruited() const { return recruited_; }
   /// Column i (NumStudyEquations long) of recruited muscle i.
   const double* GetMuscleColumn(size_t i) const { return muscleColumns_.data() + i * equationCount_; }
+  /// One flag per segment's six rows of that column: 0 where they are all
+  /// zero.
+  const uint8_t* GetMuscleColumnBlocks(size_t i) const { return columnBlocks_.data() + i * GetSegments().size(); }
   /// The reaction columns of a kind, row-major equations x count.
   const double* GetReactionColumns(int32_t kind) const { return reactionColumns_[kind].data(); }
   const double* GetEquationRhs();

@@ -1,5 +1,7 @@
 #include "VynModelLib/VynMechObject.h"
 
+#include "VynModelLib/VynForce.h"
+#include "VynModelLib/VynMuscleModel.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/VynValueClasses.h"
@@ -25,6 +27,44 @@ class AWalkMark {
   uint8_t bit_;
 };
 
+// What the force-level walks have learnt, kept in the bits of an object's
+// walk marks above the four levels' bits. Most objects of a model are frames
+// and nodes that have no force level of their own: a force sweep that walked
+// into them only to stamp them read one object after another from memory.
+// So an object learns once whether its members, at any depth, have a force
+// level, and when none has it stamps itself without walking them.
+constexpr uint8_t kForceKnown = 1u << 4;    // the object's own answer is known
+constexpr uint8_t kForceInert = 1u << 5;    // nothing at or below the object has a force level
+constexpr uint8_t kMembersKnown = 1u << 6;  // the answer for the object's members is known
+constexpr uint8_t kMembersInert = 1u << 7;  // none of the members, at any depth, has a force level
+constexpr uint8_t kForceLearnt = kForceKnown | kForceInert | kMembersKnown | kMembersInert;
+
+// The marks of every object that has learnt something. Whatever can change
+// an answer (a member list refilled, an object made or destroyed) forgets
+// them all; they are learnt again at the next force walk.
+std::vector<uint8_t*>& LearntMarks() {
+  static auto* marks = new std::vector<uint8_t*>;  // outlives every object
+  return *marks;
+}
+
+void Learn(uint8_t& marks, uint8_t bits) {
+  if ((marks & kForceLearnt) == 0) LearntMarks().push_back(&marks);
+  marks |= bits;
+}
+
+void ForgetForceLevels() {
+  std::vector<uint8_t*>& marks = LearntMarks();
+  for (uint8_t* bits : marks) *bits &= static_cast<uint8_t>(~kForceLearnt);
+  marks.clear();
+}
+
+// Classes whose force level is the walk alone, in every subclass: frames,
+// muscle models, and kinematic measures other than forces.
+bool HasNoForceLevelOfItsOwn(const VynMechObject* object) {
+  if (object->IsKindOf(VynRefFrame::RuntimeClass()) || object->IsKindOf(VynMuscleModel::RuntimeClass())) return true;
+  return object->IsKindOf(VynKinMeasureBase::RuntimeClass()) && !object->IsKindOf(VynForceBase::RuntimeClass());
+}
+
 }  // namespace
 
 VynMechObject::VynMechObject(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
@@ -32,9 +72,14 @@ VynMechObject::VynMechObject(VynFolder* owner, ACollectedStr name, AMemberAttrib
       dependencies_(new VynPick<VynMechObject, VynPick_PickPolicy<VynMechObject>>(this)) {
   t_ = NewMember<VynVar>({this, "t", AMemberAttributes::Denied, AMemberAttributes::TimeVar, AMemberAttributes::Normal});
   GetUpdOutput()->AddDependency(t_);
+  // A new object may become a member of one that was found to have none
+  // with a force level.
+  ForgetForceLevels();
 }
 
-VynMechObject::~VynMechObject() = default;
+VynMechObject::~VynMechObject() {
+  if ((walking_ & kForceLearnt) != 0) ForgetForceLevels();
+}
 
 bool VynMechObject::OnEvaluationMomentStart(TEvaluationMoment moment) {
   if (moment != AMemberAttributes::PosVar) return false;
@@ -93,7 +138,12 @@ const double* VynMechObject::GetEulerParameters() const {
   return frame ? frame->GetEulerParameters() : nullptr;
 }
 
-void VynMechObject::ResetUpdateStamps() { stamps_.fill(0); }
+void VynMechObject::ResetUpdateStamps() {
+  stamps_.fill(0);
+  // A reset starts a run or an evaluation afresh: a member list changed
+  // since the last force walk is read again.
+  ForgetForceLevels();
+}
 
 void VynMechObject::SetTime(double time) { t_->GetData()->GetDoubleData()[0] = time; }
 
@@ -127,6 +177,7 @@ void VynMechObject::RefillWalkList() {
   walkCount_ = static_cast<uint32_t>(count);
   walkStamp_ = GetChangeCounter();
   walkListFilled_ = true;
+  ForgetForceLevels();
 }
 
 void VynMechObject::Walk(EMechLevel level) {
@@ -134,6 +185,34 @@ void VynMechObject::Walk(EMechLevel level) {
   const size_t index = static_cast<size_t>(level);
   const AWalkMark mark(walking_, LevelBit(level));
   if (!IsWalkListCurrent()) RefillWalkList();
+  if (level == EMechLevel::Force) {
+    // Whether nothing at or below an object has a force level of its own.
+    // An object is taken to have one while its answer is being worked out,
+    // so an object reachable from itself is simply walked.
+    struct AForceLevels {
+      static bool NoneIn(VynMechObject* object) {
+        for (uint32_t i = 0; i < object->walkCount_; ++i)
+          if (!NoneAtOrBelow(object->walkItems_[i])) return false;
+        return true;
+      }
+      static bool NoneAtOrBelow(VynMechObject* object) {
+        if ((object->walking_ & kForceKnown) != 0) return (object->walking_ & kForceInert) != 0;
+        if (!object->IsWalkListCurrent()) object->RefillWalkList();
+        Learn(object->walking_, kForceKnown);
+        if (!HasNoForceLevelOfItsOwn(object) || !NoneIn(object)) return false;
+        Learn(object->walking_, kForceKnown | kForceInert);
+        return true;
+      }
+    };
+    if ((walking_ & kMembersKnown) == 0) {
+      const bool none = AForceLevels::NoneIn(this);
+      Learn(walking_, none ? kMembersKnown | kMembersInert : kMembersKnown);
+    }
+    if ((walking_ & kMembersInert) != 0) {
+      stamps_[static_cast<size_t>(level)] = EvaluationCounter;
+      return;
+    }
+  }
   const size_t count = walkCount_;
   for (size_t i = 0; i < count; ++i) {
     // An update may change the member list; the list is refilled then.

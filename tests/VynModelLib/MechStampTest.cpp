@@ -233,6 +233,70 @@ TEST_F(MechStamps, AThrowingUpdateLeavesSwitchAndWalkMarksRestored) {
   EXPECT_EQ(a->GetStamp(EMechLevel::Pos), VynMechObject::EvaluationCounter);
 }
 
+// A force sweep reads only the members that have a force level at or
+// below them: frames and measures without one keep their old force stamp
+// until something reads them at that level, and an object that gains or
+// loses such a member is walked accordingly from the next sweep on.
+TEST_F(MechStamps, AForceSweepReadsOnlyMembersWithAForceLevelBelowThem) {
+  ACountingObject* a = Make(&root_, "a");
+  auto* frame = Make<VynFixedRefFrame>(&root_, "frame");
+  auto* node = Make<VynFixedRefFrame>(frame, "node");
+  Refer(a, "toFrame", frame);
+  const auto forceSweep = [a] {
+    ++VynMechObject::EvaluationCounter;
+    a->UpdateForce();
+    return VynMechObject::EvaluationCounter;
+  };
+  int32_t sweep = forceSweep();
+  EXPECT_EQ(a->GetStamp(EMechLevel::Force), sweep);
+  EXPECT_EQ(frame->GetStamp(EMechLevel::Force), 0);
+  EXPECT_EQ(node->GetStamp(EMechLevel::Force), 0);
+  // Read at force level, a frame is fresh.
+  frame->UpdateForce();
+  EXPECT_EQ(frame->GetStamp(EMechLevel::Force), sweep);
+
+  // Made inside the node, an object with a force level is reached.
+  ACountingObject* inner = Make(node, "inner");
+  sweep = forceSweep();
+  EXPECT_EQ(inner->runs[3], 1);
+  EXPECT_EQ(inner->GetStamp(EMechLevel::Force), sweep);
+  EXPECT_EQ(node->GetStamp(EMechLevel::Force), sweep);
+  EXPECT_EQ(frame->GetStamp(EMechLevel::Force), sweep);
+  sweep = forceSweep();
+  EXPECT_EQ(inner->runs[3], 2);
+
+  // Gone again, the frame is passed over.
+  delete inner;
+  const int32_t before = frame->GetStamp(EMechLevel::Force);
+  sweep = forceSweep();
+  EXPECT_EQ(a->GetStamp(EMechLevel::Force), sweep);
+  EXPECT_EQ(frame->GetStamp(EMechLevel::Force), before);
+
+  // Referred to from the node, a counting object made elsewhere is reached
+  // once the node's members have been read again, here by a position walk.
+  ACountingObject* elsewhere = Make(&root_, "elsewhere");
+  sweep = forceSweep();
+  Refer(node, "toElsewhere", elsewhere);
+  Sweep(a);
+  sweep = forceSweep();
+  EXPECT_EQ(elsewhere->runs[3], 1);
+  EXPECT_EQ(node->GetStamp(EMechLevel::Force), sweep);
+  // A member list changed with no walk since is read again after a reset.
+  ACountingObject* b = Make(&root_, "b");
+  auto* other = Make<VynFixedRefFrame>(&root_, "other");
+  Refer(b, "toOther", other);
+  Sweep(b);
+  ++VynMechObject::EvaluationCounter;
+  b->UpdateForce();
+  Refer(other, "toElsewhere", elsewhere);
+  const int runs = elsewhere->runs[3];
+  b->ResetUpdateStamps();
+  ++VynMechObject::EvaluationCounter;
+  b->UpdateForce();
+  EXPECT_EQ(other->GetStamp(EMechLevel::Force), VynMechObject::EvaluationCounter);
+  EXPECT_EQ(elsewhere->runs[3], runs + 1);
+}
+
 TEST_F(MechStamps, BaseAnswersWithoutAFrame) {
   ACountingObject* a = Make(&root_, "a");
   EXPECT_EQ(a->GetPosition(), nullptr);

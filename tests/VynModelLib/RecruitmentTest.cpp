@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "VynModelLib/AMuscleSystemModel.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/OsmiraStudy.h"
 #include "VynModelLib/VynMuscle.h"
@@ -546,11 +547,55 @@ TEST_F(RecruitmentTest, AMuscleColumnHoldsItsOwnRowsWhateverThePlaceHeldBefore) 
         size_t wrong = 0;
         for (size_t j = 0; j < m; ++j) wrong += column[j] == g * applied[offset * m + j] ? 0 : 1;
         EXPECT_EQ(wrong, 0u) << "place " << next << " (" << muscle->GetName().Str() << ")";
+        // A segment's rows the column says it does not hold are zero: the
+        // elimination reads no others.
+        const uint8_t* blocks = study->GetMuscleColumnBlocks(next);
+        size_t unflagged = 0;
+        for (size_t j = 0; j < m; ++j) unflagged += column[j] != 0.0 && blocks[j / 6] == 0 ? 1 : 0;
+        EXPECT_EQ(unflagged, 0u) << "place " << next << " (" << muscle->GetName().Str() << ")";
         ++next;
       }
       offset += force->GetFin().size();
     }
     EXPECT_EQ(next, recruited.size());
+  }
+}
+
+// The reduced equations are summed into the model's matrices: a model made
+// afresh (each operation makes one at its first step) must start them from
+// zero whatever its memory held before, and so give the equations of a
+// model kept from step to step.
+TEST_F(RecruitmentTest, ANewModelsEquationsAreThoseOfAKeptOne) {
+  const std::string chain = osmira::test::ReadFile(std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/recruit/chain.vyn");
+  ASSERT_EQ(LoadText(osmira::test::ReplaceAll(chain, "CRITERION", "")), "") << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  OsmiraStudy* study = Body();
+  AMusc::CMuscleSystemModelForOsmiraStudy kept(study, 0.0, false);
+  kept.Update();
+  kept.Update();
+  const AMath::LinAlg::MatrixFR<double>& C = *kept.EquilibriumMatrix;
+  const AMath::LinAlg::MatrixFR<double>& d = *kept.EquilibriumRhs;
+  ASSERT_GT(C.GetNumberOfElements(), 0);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    {
+      // Freed blocks of the same sizes full of nonzero bits, which the new
+      // model's matrices may well be given.
+      std::vector<AMath::LinAlg::MatrixFR<double>> used(4);
+      for (size_t k = 0; k < used.size(); ++k)
+        used[k].ResizeAndFill(k % 2 == 0 ? C.GetRows() : d.GetRows(), k % 2 == 0 ? C.GetCols() : 1, 7.0);
+    }
+    AMusc::CMuscleSystemModelForOsmiraStudy fresh(study, 0.0, false);
+    fresh.Update();
+    ASSERT_EQ(fresh.EquilibriumMatrix->GetRows(), C.GetRows());
+    ASSERT_EQ(fresh.EquilibriumMatrix->GetCols(), C.GetCols());
+    ASSERT_EQ(fresh.EquilibriumRhs->GetRows(), d.GetRows());
+    size_t differing = 0;
+    for (int i = 0; i < C.GetNumberOfElements(); ++i)
+      differing += fresh.EquilibriumMatrix->GetData()[i] == C.GetData()[i] ? 0 : 1;
+    for (int i = 0; i < d.GetNumberOfElements(); ++i)
+      differing += fresh.EquilibriumRhs->GetData()[i] == d.GetData()[i] ? 0 : 1;
+    EXPECT_EQ(differing, 0u);
   }
 }
 
