@@ -94,7 +94,9 @@ class VynMechObject : public Vyn3DObject {
 
  protected:
   /// The level's walk: brings each mechanical member whose stamp is behind
-  /// the counter up to date, then stamps the object.
+  /// the counter up to date, then stamps the object. At force level an object
+  /// none of whose members, at any depth, has a force level of its own
+  /// stamps itself without walking them: nothing there would change.
   void Walk(EMechLevel level);
   void AddParent(VynMechObject* parent) { parents_.push_back(parent); }
   void AddDependentClass(const VynRuntimeClass* record) { dependentClasses_.push_back(record); }
