@@ -11,14 +11,14 @@ namespace ATex {
 namespace {
 
 // The quoting of the name-like pieces: apostrophes, as entities in HTML.
-void WriteQuoted(std::ostream& os, int mode, const std::string& text) {
+void WriteQuoted(std::ostream& os, TOutputMode mode, const std::string& text) {
   const char* quote = IsHtmlMode(mode) ? "&apos;" : "'";
   os << quote << text << quote;
 }
 
 }  // namespace
 
-void ClassOf::Write(std::ostream& os, int mode, int kindFlag) const {
+void ClassOf::Write(std::ostream& os, TOutputMode mode, int kindFlag) const {
   if (kindFlag == kKindFlagShowKind) {
     WriteKind(os, mode);
     return;
@@ -34,7 +34,7 @@ void ClassOf::Write(std::ostream& os, int mode, int kindFlag) const {
 
 std::string EvalMomentName(TEvaluationMoment moment) { return GetEvaluationMomentName(moment); }
 
-void EvalMomentOf::Write(std::ostream& os, int mode, int kindFlag) const {
+void EvalMomentOf::Write(std::ostream& os, TOutputMode mode, int kindFlag) const {
   if (kindFlag == kKindFlagShowKind)
     WriteKind(os, mode);
   else

@@ -19,7 +19,7 @@ class ClassOf : public TextObject1Token {
  public:
   explicit ClassOf(const VynRuntimeClass* record) : TextObject1Token("ClassName"), record_(record) {}
   std::unique_ptr<TextObject> Clone() const override { return std::make_unique<ClassOf>(*this); }
-  void Write(std::ostream& os, int mode, int kindFlag) const override;
+  void Write(std::ostream& os, TOutputMode mode, int kindFlag) const override;
   const VynRuntimeClass* GetRecord() const { return record_; }
 
  private:
@@ -36,7 +36,7 @@ class EvalMomentOf : public TextObject1Token {
  public:
   explicit EvalMomentOf(TEvaluationMoment moment) : TextObject1Token("EvaluationMoment"), moment_(moment) {}
   std::unique_ptr<TextObject> Clone() const override { return std::make_unique<EvalMomentOf>(*this); }
-  void Write(std::ostream& os, int mode, int kindFlag) const override;
+  void Write(std::ostream& os, TOutputMode mode, int kindFlag) const override;
   /// The moment's name.
   virtual std::string GetText() const { return EvalMomentName(moment_); }
   TEvaluationMoment GetMoment() const { return moment_; }

@@ -80,7 +80,6 @@ void VynConfigFolder::Configure(VynConfigFolder* folder) {
   if (folder->state_ == 1) return;
   if (folder->state_ == -1) {
     VynErrorInObject_IncompleteCppCodedError(folder, "Circular dependency in configuration.", 5).Raise();
-    return;
   }
   folder->GetAcceptedOwners().Validate();
   folder->GetExpectedMembers().Validate();

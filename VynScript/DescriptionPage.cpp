@@ -139,7 +139,7 @@ void AddComments(TextObjectArray& list, const VynObject& object) {
   }
 }
 
-void WriteSeparatorHeading(std::ostream& os, int mode, const char* heading) {
+void WriteSeparatorHeading(std::ostream& os, ATex::TOutputMode mode, const char* heading) {
   MakeTag("div", "class", "seperator_heading").Write(os, mode, 0);
   TextObjectArray pieces;
   pieces.Add(TagRule).Add(TagBoldStart).AddText(heading).Add(TagBoldEnd).Add(TagLineBreak).Add(TagLineBreak);
@@ -149,7 +149,7 @@ void WriteSeparatorHeading(std::ostream& os, int mode, const char* heading) {
 
 }  // namespace
 
-void WriteDescription(const VynObject& object, std::ostream& os, int mode) {
+void WriteDescription(const VynObject& object, std::ostream& os, ATex::TOutputMode mode) {
   SetTextMode(mode);
   TextObjectArray list;
   if (mode == kModeHtmlLinks) {
@@ -182,10 +182,10 @@ void WriteDescription(const VynObject& object, std::ostream& os, int mode) {
     WriteDescription(*target, os, mode);
     MakeDivEndTag().Write(os, mode, 0);
   }
-  SetTextMode(0);
+  SetTextMode(ATex::kModePlain);
 }
 
-void WriteClassOperationsDescription(const VynObject& object, std::ostream& os, int mode) {
+void WriteClassOperationsDescription(const VynObject& object, std::ostream& os, ATex::TOutputMode mode) {
   const AClassOperations* table = object.GetEnabledClassOperations();
   if (!table || table->GetCount() == 0) return;
   TagLineBreak.Write(os, mode, 0);

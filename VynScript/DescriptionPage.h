@@ -37,9 +37,9 @@ void AppendSectionList(TextObjectArray& list, const std::string& heading, const 
 
 /// The whole page in the text mode. Sets the process-wide text mode while it
 /// writes and resets it to 0.
-void WriteDescription(const VynObject& object, std::ostream& os, int mode);
+void WriteDescription(const VynObject& object, std::ostream& os, ATex::TOutputMode mode);
 /// The class-operation section: nothing for an object without operations.
-void WriteClassOperationsDescription(const VynObject& object, std::ostream& os, int mode);
+void WriteClassOperationsDescription(const VynObject& object, std::ostream& os, ATex::TOutputMode mode);
 /// Appends the mode-3 class page of the object.
 void WriteClassPage(const VynObject& object, ATex::TextObjectArray& list);
 

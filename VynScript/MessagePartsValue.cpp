@@ -67,7 +67,7 @@ ValueTypeOf::ValueTypeOf(const AData* data, const int32_t* extents)
 ValueTypeOf::ValueTypeOf(const VynObject* object, const int32_t* extents)
     : TextObject1Token("ValueType"), type_(TypeText(DataOf(object), extents)) {}
 
-void ValueTypeOf::Write(std::ostream& os, int mode, int kindFlag) const {
+void ValueTypeOf::Write(std::ostream& os, TOutputMode mode, int kindFlag) const {
   if (kindFlag == kKindFlagShowKind) {
     WriteKind(os, mode);
     return;
@@ -100,7 +100,7 @@ ValueOf::ValueOf(const VynObject* object, int32_t printKind, const ANumberStyle*
       names_.push_back(GetCompleteName(dependency));
 }
 
-void ValueOf::Write(std::ostream& os, int mode, int kindFlag) const {
+void ValueOf::Write(std::ostream& os, TOutputMode mode, int kindFlag) const {
   if (kindFlag == kKindFlagShowKind)
     WriteKind(os, mode);
   else if (mode == kModeHtml)

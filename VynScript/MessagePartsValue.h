@@ -26,7 +26,7 @@ class ValueTypeOf : public TextObject1Token {
   /// empty text.
   explicit ValueTypeOf(const VynObject* object, const int32_t* extents = nullptr);
   std::unique_ptr<TextObject> Clone() const override { return std::make_unique<ValueTypeOf>(*this); }
-  void Write(std::ostream& os, int mode, int kindFlag) const override;
+  void Write(std::ostream& os, TOutputMode mode, int kindFlag) const override;
   virtual std::string GetText() const { return type_; }
 
  private:
@@ -51,7 +51,7 @@ class ValueOf : public TextObject1Token {
   std::unique_ptr<TextObject> Clone() const override { return std::make_unique<ValueOf>(*this); }
   /// Escaped in the HTML modes; in the linked mode every run of the text
   /// that names a kept object, or an owner of one, links to it.
-  void Write(std::ostream& os, int mode, int kindFlag) const override;
+  void Write(std::ostream& os, TOutputMode mode, int kindFlag) const override;
   virtual std::string GetText() const { return text_; }
   const std::vector<std::string>& GetLinkedNames() const { return names_; }
 

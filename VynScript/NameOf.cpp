@@ -48,7 +48,7 @@ NameOf::NameOf(const VynObject* object, const VynObject* scope) : NameOf(object)
     displayName_ = completeName_;
 }
 
-void NameOf::Write(std::ostream& os, int mode, int kindFlag) const {
+void NameOf::Write(std::ostream& os, TOutputMode mode, int kindFlag) const {
   if (kindFlag == kKindFlagShowKind) {
     WriteKind(os, mode);
   } else if (mode == kModeTagged) {
@@ -68,7 +68,7 @@ void NameOf::Write(std::ostream& os, int mode, int kindFlag) const {
   }
 }
 
-void CompleteNameOf::Write(std::ostream& os, int mode, int kindFlag) const {
+void CompleteNameOf::Write(std::ostream& os, TOutputMode mode, int kindFlag) const {
   if (kindFlag == kKindFlagShowKind) {
     WriteKind(os, mode);
   } else if (mode == kModeTagged) {

@@ -19,7 +19,7 @@ class NameOf : public TextObject1Token {
  public:
   NameOf(const VynObject* object, const VynObject* scope);
   std::unique_ptr<TextObject> Clone() const override { return std::make_unique<NameOf>(*this); }
-  void Write(std::ostream& os, int mode, int kindFlag) const override;
+  void Write(std::ostream& os, TOutputMode mode, int kindFlag) const override;
 
   const std::string& GetCompleteName() const { return completeName_; }
   const std::string& GetDisplayName() const { return displayName_; }
@@ -37,7 +37,7 @@ class CompleteNameOf : public NameOf {
  public:
   explicit CompleteNameOf(const VynObject* object) : NameOf(object) {}
   std::unique_ptr<TextObject> Clone() const override { return std::make_unique<CompleteNameOf>(*this); }
-  void Write(std::ostream& os, int mode, int kindFlag) const override;
+  void Write(std::ostream& os, TOutputMode mode, int kindFlag) const override;
 };
 
 /// A link to an object in the model tree; a non-empty link text is shown in

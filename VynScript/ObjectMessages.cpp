@@ -133,10 +133,7 @@ OSMIRA_MESSAGE_CLASS_DEFINE(VynErrorInObject_IncompleteCppCodedError, nullptr, n
 
 void RaiseObjectError(const VynObject* object, const char* text) {
   const VynErrorInObject_IncompleteCppCodedError message(object, text, 5);
-  message.Report();
-  // Report throws at type 5 unless the thresholds were moved; the caller
-  // must not go on either way.
-  throw message;
+  message.Raise();
 }
 
 AErrorInObject_DefineDemandUnsatisfied::AErrorInObject_DefineDemandUnsatisfied(const VynObject* object)

@@ -135,7 +135,6 @@ void AExpectedMembers::Validate() {
     const AMemberExpectation expectation{classes_[i], ClampToInt32(minimum_[i]), ClampToInt32(maximum_[i]), depth_[i]};
     AErrorInObject_MemberExpectationNotSatisfied(folder_, &expectation, AMemberCount{ClampToInt32(found), true})
         .Raise();
-    return;
   }
 }
 

@@ -58,16 +58,12 @@ void ReportInitCheck(InitCheck check, const VynValue& value, const ANameScopeEle
       return;
     case InitCheck::DefineDemand:
       AErrorInObject_DefineDemandUnsatisfied(&value).Raise();
-      return;
     case InitCheck::DefaultNotAllowed:
       AError_DefaultIsNotAllovedForObligatoryInit(contentToken, recordToken).Raise();
-      return;
     case InitCheck::InitDenied:
       AError_InitDenied(recordToken).Raise();
-      return;
     case InitCheck::SetToObligatory:
       AError_SetToObligatoryAndNotInitialized(contentToken, recordToken).Raise();
-      return;
   }
 }
 

@@ -117,7 +117,7 @@ void RunSetValueEditor(VynValue& value, AValueEditHost& host) {
       } catch (const AUsrIO::AStdUsrMsg& message) {
         outcome = 2;
         std::ostringstream header;
-        message.WriteHeader(header, 0, 0);
+        message.WriteHeader(header, ATex::kModePlain, 0);
         error = header.str();
       } catch (...) {
         outcome = 3;

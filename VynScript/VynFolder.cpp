@@ -138,7 +138,6 @@ void VynFolder::DoLoad_LinkIds(bool flag) {
     // Unresolved names inside the expression are reported first.
     scope->LinkAssignedExpression(flag ? 1 : 0);
     AError_ExpressionAssignmentIsNotExpected(scope->GetAssignedExpressionToken()).Raise();
-    return;
   }
   for (VynObject* member : members_) member->DoLoad_LinkIds(flag);
 }

@@ -118,8 +118,7 @@ VynMonoFunction* VynFunction::SelectMonoFunction(AExpression3Gen* call, const AD
 
 void VynFunction::ReportUnsupportedArguments(AExpression3Gen* call, const ADataList& arguments) const {
   const AError_UnsupportedFunctionArgumentsList message(call ? call->GetToken() : nullptr, &arguments, this);
-  message.Report();
-  throw message;  // Report throws every message of type 5; this keeps the promise of [[noreturn]]
+  message.Raise();
 }
 
 VynValue* VynFunction::EvaluateCall(AExpression3Gen* call, const ADataList& arguments) {

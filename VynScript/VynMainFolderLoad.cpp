@@ -1,7 +1,6 @@
 // The load pipeline of the model root and the close of a loaded model.
 
 #include <chrono>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -34,8 +33,7 @@ void WriteLine(const std::string& text) {
 // goes out under the system group's number, so no message prints with id 0.
 [[noreturn]] void ThrowLoadError(const std::string& text) {
   ASystemMessages::AError_UnknownError message(std::nullopt, "Model load", text.c_str());
-  message.Report();
-  throw std::logic_error(text);  // Report throws type 5; never reached
+  message.Raise();
 }
 
 // Clears the loading flag however the load ends.

@@ -56,7 +56,6 @@ void VynRefObject::DoLoad_LinkIds(bool flag) {
   SetRedirection(target);
   if (!target) {
     AError_ReferenceToNonFolder(token, bound).Raise();
-    return;
   }
   if (targetClass_ && !target->IsKindOf(targetClass_))
     AError_ReferenceToWrongClass(token, targetClass_, target->GetRuntimeClass()).Report();

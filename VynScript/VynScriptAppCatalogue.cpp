@@ -15,7 +15,7 @@
 namespace {
 
 // The texts are rendered the way the catalogue's readers show them: as HTML.
-constexpr int kCatalogueMode = ATex::kModeHtml;
+constexpr ATex::TOutputMode kCatalogueMode = ATex::kModeHtml;
 
 std::string PathOf(const MessageGroup& group) {
   std::ostringstream out;

@@ -297,7 +297,6 @@ bool VynValue::EnterCircularCheck() {
       return false;
     case 1:
       AError_CircularDependency(this).Raise();
-      return false;
     case 0:
       circularState_ = 1;
       return true;
@@ -375,8 +374,8 @@ void VynValue::CheckCircularExpression(std::vector<VynValue*>& chain, bool count
                        std::find(chain.begin(), chain.begin() + static_cast<std::ptrdiff_t>(t_walk.outerChain), this) !=
                            chain.begin() + static_cast<std::ptrdiff_t>(t_walk.outerChain);
   if (onChain) {
+    // Already being walked further up: walking it again would never end.
     AError_CircularDependency(this).Raise();
-    return;  // already being walked further up: walking it again would never end
   }
   // A counting walk still lets the head collect what it reads.
   if (!expression_ || (marked && walkMark_ == kWalkBlack && !counting)) return;

@@ -182,7 +182,6 @@ void SaveChartFile(VynChart& chart, const char* path, const char* title, const c
   if (!written) {
     DeleteTempFileVar(target, false);
     AErrorInFile(name.c_str(), kChartFileNotWritten, 0, false).Raise();
-    return;
   }
   DeleteTempFileVar(target, true);
 }

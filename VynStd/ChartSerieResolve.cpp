@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,7 +52,6 @@ constexpr int32_t kPointStyleBox = 1;
 
 [[noreturn]] void Refuse(VynObject* member, const char* reason) {
   AErrorInChart_InvalidSerieSelection(member, reason).Raise();
-  throw std::logic_error("a selection message did not throw");
 }
 
 /// The extents of the output's source (empty for a scalar).

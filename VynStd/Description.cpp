@@ -37,7 +37,7 @@ const TagObject kLineBreak("<br/>", "<br/>", "\n");
 // Writes pieces in one output mode.
 class APieceWriter {
  public:
-  APieceWriter(std::ostream& os, int mode) : os_(os), mode_(mode) {}
+  APieceWriter(std::ostream& os, ATex::TOutputMode mode) : os_(os), mode_(mode) {}
   APieceWriter& operator<<(const ATex::TextObject& piece) {
     piece.Write(os_, mode_, 0);
     return *this;
@@ -46,7 +46,7 @@ class APieceWriter {
 
  private:
   std::ostream& os_;
-  int mode_;
+  ATex::TOutputMode mode_;
 };
 
 VynStringVar* NewText(VynFolder* owner, const char* name) {
@@ -73,7 +73,7 @@ VynDescription::VynDescription(VynFolder* owner, ACollectedStr name, AMemberAttr
 }
 VynDescription::~VynDescription() = default;
 
-void VynDescription::WriteDescription(std::ostream& os, int mode, bool) const {
+void VynDescription::WriteDescription(std::ostream& os, ATex::TOutputMode mode, bool) const {
   APieceWriter out(os, mode);
   out << kTableStart << kRowStart << kLabelCell << kBoldStart << "Title:        " << kBoldEnd << kCell << kLabelCell
       << kBoldStart;
@@ -141,6 +141,6 @@ VynProjectDescriptionObject::VynProjectDescriptionObject(VynFolder* owner, AColl
       description_(NewMember<VynDescription>({this, "Description", M::Optional, M::Const})) {}
 VynProjectDescriptionObject::~VynProjectDescriptionObject() = default;
 
-void VynProjectDescriptionObject::WriteDescription(std::ostream& os, int mode, bool flag) const {
+void VynProjectDescriptionObject::WriteDescription(std::ostream& os, ATex::TOutputMode mode, bool flag) const {
   description_->WriteDescription(os, mode, flag);
 }

@@ -9,6 +9,7 @@
 
 #include "VynScript/SystemFolder.h"
 #include "VynStd/StdClassTable.h"
+#include "base/OutputMode.h"
 
 class VynFile;
 class VynStringVar;
@@ -30,7 +31,7 @@ class VynDescription : public VynProjectObject {
 
   /// The title table, the body text and the file links in the output mode;
   /// the flag is passed along by callers and not used here.
-  virtual void WriteDescription(std::ostream& os, int mode, bool flag) const;
+  virtual void WriteDescription(std::ostream& os, ATex::TOutputMode mode, bool flag) const;
   virtual const VynDescription* GetDescription() const { return this; }
   virtual bool HasBodyHTML() const;
   /// The text of BodyHTML when the model defines it, else null.
@@ -71,7 +72,7 @@ class VynProjectDescriptionObject : public VynProjectObject {
   virtual VynDescription* GetDescription() const { return description_; }
   /// Writes the Description member; project folders answer with a help
   /// text unless the model describes them.
-  virtual void WriteDescription(std::ostream& os, int mode, bool flag) const;
+  virtual void WriteDescription(std::ostream& os, ATex::TOutputMode mode, bool flag) const;
 
  private:
   VynDescription* description_;

@@ -6,17 +6,6 @@
 #include "VynScript/ObjectMessages.h"
 #include "base/UsrMsg.h"
 
-namespace {
-
-// Report throws every error; the throw after it only tells the compiler.
-template <class Message>
-[[noreturn]] void Raise(const Message& message) {
-  message.Report();
-  throw message;
-}
-
-}  // namespace
-
 VynFloatVar* CreateFloatVarMember(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
   return NewMember<VynFloatVar>(owner, name, std::move(attributes));
 }
@@ -69,7 +58,7 @@ int32_t ReadInt(const AData& data) { return data.GetNumberOfElements() > 0 ? Ele
 double ReadFirstNumber(const VynFunction* function, const AExpression3Gen* call, const AData& data,
                        int32_t argumentNumber) {
   if (data.GetNumberOfElements() < 1)
-    Raise(AErrorInFunction_General(function, call, kEmptyArgument, argumentNumber, &data));
+    AErrorInFunction_General(function, call, kEmptyArgument, argumentNumber, &data).Raise();
   if (data.GetTypeCode() == kAIntDataCode) return ElementsOf<int32_t>(data)[0];
   return ElementsOf<double>(data)[0];
 }
@@ -79,12 +68,13 @@ void ReportIntRange(const VynMonoFunction* signature, int32_t argumentIndex, std
   auto clamp = [](const std::optional<int64_t>& limit) {
     return limit ? static_cast<int32_t>(std::clamp<int64_t>(*limit, INT32_MIN, INT32_MAX)) : 0;
   };
-  Raise(AErrorInObject_IntegerValueOutOfRange(signature, argumentIndex, clamp(lower), true, true, clamp(upper),
-                                              !lower.has_value(), !upper.has_value()));
+  AErrorInObject_IntegerValueOutOfRange(signature, argumentIndex, clamp(lower), true, true, clamp(upper),
+                                        !lower.has_value(), !upper.has_value())
+      .Raise();
 }
 
 void ReportSignatureError(const VynMonoFunction* signature, const char* text) {
-  Raise(VynErrorInObject_IncompleteCppCodedError(signature, text, 5));
+  VynErrorInObject_IncompleteCppCodedError(signature, text, 5).Raise();
 }
 
 }  // namespace arrfn

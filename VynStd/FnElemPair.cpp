@@ -63,8 +63,7 @@ struct PowOp {
                                         int32_t a) {
   const AErrorInFunction_General message(function, call, a == INT32_MIN ? kIntDivisionOverflow : kIntDivisionByZero, 2,
                                          arguments[1]);
-  message.Report();
-  throw message;
+  message.Raise();
 }
 
 // One signature: the shape rule with repetition, then one pass over the

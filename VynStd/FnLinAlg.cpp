@@ -44,8 +44,7 @@ using namespace fnlinalg;
 
 [[noreturn]] void Fail(VynFunction* function, AExpression3Gen* call, const char* text) {
   const AErrorInFunction_General message(function, call, text, 0, nullptr);
-  message.Report();
-  throw message;
+  message.Raise();
 }
 
 // A job argument: 'V' or 'N' exactly (one text), else 0.

@@ -27,8 +27,7 @@ constexpr const char* kNothingFound = "No variables have been found in this func
 
 [[noreturn]] void RaiseOn(const VynObject* object, const char* text) {
   VynErrorInObject_IncompleteCppCodedError message(object, text, 5);
-  message.Report();
-  throw message;
+  message.Raise();
 }
 
 AMemberAttributes SignatureMemberAttributes() { return AMemberAttributes(M::Denied, M::NotDefined, M::Normal); }

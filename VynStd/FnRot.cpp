@@ -96,8 +96,7 @@ class VynMonoFunRotMatXYZAxis final : public VynMonoFunRotMatBase {
       index = 0;
     if (index < 0) {
       const VynErrorInObject_IncompleteCppCodedError message(function, kWrongAxis, 5);
-      message.Report();
-      throw message;
+      message.Raise();
     }
     return_->GetData()->SetDimensions(kMat33Extents);
     fnrot::CalcAxisRotation(ElementsOf<double>(*return_->GetData()), angle, index);

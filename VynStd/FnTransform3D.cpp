@@ -49,8 +49,7 @@ VynValue* VynMonoFunTransform3D::Evaluate(VynFunction* function, AExpression3Gen
   const int32_t count = shape->GetDimensionCount();
   if (count == 0 || shape->GetExtents()[count - 1] != 3) {
     const AErrorInFunction_WrongDimensionalityOfArgument message(function, call, 1, nullptr, kTransformArgumentText);
-    message.Report();
-    throw message;
+    message.Raise();
   }
   // Shapes are shared descriptors: the shape of the last call costs nothing.
   if (out.GetDimensions() != shape) out.SetDimensions(shape->GetExtents().data());

@@ -209,8 +209,7 @@ double SectionIntegral(const EY* y, const EX* x, int32_t n) {
   const int32_t row[] = {rowLength, ADimensions::kTerminator};
   const AErrorInFunction_WrongDimensionalityOfArgument message(
       function, call, number, &argument, y.GetDimensions()->GetExtents().data(), withRow ? row : nullptr);
-  message.Report();
-  throw message;
+  message.Raise();
 }
 
 // "secint": the values y (Arg1) integrated over the abscissae x (Arg2), one
@@ -233,8 +232,7 @@ class VynMonoFunSecInt final : public VynMonoFunVecBase_Arg2<VynFloat, A1, A2> {
       ReportDimensions(function, call, 2, x, y, n, true);
     if (n < 2) {
       const AErrorInFunction_WrongDimensionalityOfArgument message(function, call, 1, nullptr, kSecIntOneSample);
-      message.Report();
-      throw message;
+      message.Raise();
     }
     SetReducedDimensions(this->return_, y);
     AData& out = *this->return_->GetData();

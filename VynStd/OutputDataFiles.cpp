@@ -32,8 +32,7 @@ void Line(const std::string& text) { LogLine(LogChan::SYSTEM.Info, text); }
 
 [[noreturn]] void ThrowFileError(const std::string& path, const std::string& text) {
   AErrorInFile message(path.c_str(), text.c_str(), 0, false);
-  message.Report();
-  throw message;
+  message.Raise();
 }
 
 void WarnFile(const std::string& path, const char* text) { AErrorInFile(path.c_str(), text, 0, true).Report(); }

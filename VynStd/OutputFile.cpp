@@ -305,7 +305,6 @@ void VynOutputFile::WriteColumnValues(std::ostream& os, const VynValue& column, 
   const bool isFloat = column.IsKindOf(VynFloat::RuntimeClass());
   if (!data || (!isFloat && !column.IsKindOf(VynInt::RuntimeClass()))) {
     VynErrorInObject_IncompleteCppCodedError(this, kUnsupportedType, 5).Raise();
-    return;
   }
   const int32_t count = ElementCount(column);
   const std::vector<Transform>* transforms = columnIndex < transforms_.size() ? &transforms_[columnIndex] : nullptr;

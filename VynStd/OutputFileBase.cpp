@@ -201,7 +201,6 @@ void VynOutputFileBase::DoSaveOutputOperation(const char* pathArgument) {
       const std::string shown = name;
       DeleteTempFileVar(target, false);
       AErrorInFile(shown.c_str(), kCannotSave, 0, false).Raise();
-      return;
     }
   }
   try {

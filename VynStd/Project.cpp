@@ -88,7 +88,7 @@ VynProjectEntryFolder::VynProjectEntryFolder(VynFolder* owner, ACollectedStr nam
                                              const char* helpText)
     : VynProjectDescriptionObject(owner, name, std::move(attributes)), helpText_(helpText) {}
 
-void VynProjectEntryFolder::WriteDescription(std::ostream& os, int mode, bool flag) const {
+void VynProjectEntryFolder::WriteDescription(std::ostream& os, ATex::TOutputMode mode, bool flag) const {
   // A description folder counts as the model's once the model defines it or
   // any of its members.
   const VynDescription* description = GetDescription();

@@ -21,7 +21,7 @@ class VynProjectEntryFolder : public VynProjectDescriptionObject {
   VynProjectEntryFolder(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes, const char* helpText);
   /// The model's description when it defines one, else the help text, a
   /// line feed and, in output mode 3, "<br />" and an end of line.
-  void WriteDescription(std::ostream& os, int mode, bool flag) const override;
+  void WriteDescription(std::ostream& os, ATex::TOutputMode mode, bool flag) const override;
 
  private:
   const char* helpText_;

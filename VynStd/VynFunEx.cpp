@@ -74,7 +74,6 @@ VynFunExMonoC::Function VynFunExMonoC::Bind(const ACollectedStr& file, void** ha
   if (!*handle) {
     const char* reason = dlerror();
     AErrorInVynScriptExtension_CExtentionModule_DllWasNotFound(dllFile_, file.CStr(), reason).Raise();
-    return nullptr;
   }
   void* symbol = dlsym(*handle, GetName().CStr());
   if (!symbol || !IsDefinedIn(*handle, symbol)) {
@@ -90,7 +89,6 @@ VynValue* VynFunExMonoC::Evaluate(VynFunction* /*function*/, AExpression3Gen* /*
   VynValue* result = GetReturn();
   if (!result) {
     AErrorInVynScriptExtension_VynFunEx_MissingReturnMember(GetOwner()).Raise();
-    return nullptr;
   }
   const ACollectedStr file = dllFile_->GetData()->GetFileName(0);
 

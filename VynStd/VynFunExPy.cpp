@@ -51,7 +51,6 @@ VynValue* VynFunExMonoPy::Evaluate(VynFunction* /*function*/, AExpression3Gen* c
   VynValue* result = GetReturn();
   if (!result) {
     AErrorInVynScriptExtension_VynFunEx_MissingReturnMember(GetOwner()).Raise();
-    return nullptr;
   }
   PythonEnvGuard guard(folder);
   if (GetScriptDialogHost().GetDebugMode() == 1) {
@@ -121,7 +120,6 @@ void VynFunExMonoPy::CallModule(void* plugin, const std::string& pythonPath, Vyn
   IOsmira::IAPyExStatus* status = python->Call(&request, result->GetData(), list, static_cast<int>(arguments.size()));
   if (!status) {
     ASystemMessages::AError_UnknownError(std::string("no status answered"), "Python module", "").Raise();
-    return;
   }
   ReportStatus(status->GetCode(), status->GetMessage(), moduleFile.CStr(), result);
 }
@@ -132,7 +130,6 @@ void VynFunExMonoPy::ReportStatus(int code, const char* text, const char* module
       return;
     case IOsmira::kPyExFailed:
       ASystemMessages::AError_UnknownError(std::string(), "Python module", "").Raise();
-      return;
     case IOsmira::kPyExModuleNotFound:
       AErrorInVynScriptExtension_PyExtentionModule_PyModuleWasNotFound(this, text, moduleFile).Report();
       return;

@@ -34,11 +34,11 @@ FileLocationOf::FileLocationOf(std::string_view fileName, std::optional<uint64_t
                                std::string_view label)
     : TextObject1Token("FileName(LineNo)"), fileName_(fileName), line_(line), column_(column), label_(label) {}
 
-void FileLocationOf::Write(std::ostream& os, int mode, int kindFlag) const {
+void FileLocationOf::Write(std::ostream& os, TOutputMode mode, int kindFlag) const {
   WriteLocation(os, mode, kindFlag, locationFlag_);
 }
 
-void FileLocationOf::WriteLocation(std::ostream& os, int mode, int kindFlag, bool location) const {
+void FileLocationOf::WriteLocation(std::ostream& os, TOutputMode mode, int kindFlag, bool location) const {
   if (kindFlag == kKindFlagShowKind) {
     WriteKind(os, mode);
     return;
@@ -93,7 +93,7 @@ void FileLocationOf::WriteLocation(std::ostream& os, int mode, int kindFlag, boo
   }
 }
 
-void FileNameOf::Write(std::ostream& os, int mode, int kindFlag) const {
+void FileNameOf::Write(std::ostream& os, TOutputMode mode, int kindFlag) const {
   locationFlag_ = false;
   WriteLocation(os, mode, kindFlag, false);
 }

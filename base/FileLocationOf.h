@@ -21,7 +21,7 @@ class FileLocationOf : public TextObject1Token {
   FileLocationOf(std::string_view fileName, std::optional<uint64_t> line, std::optional<uint64_t> column,
                  std::string_view label);
   std::unique_ptr<TextObject> Clone() const override { return std::make_unique<FileLocationOf>(*this); }
-  void Write(std::ostream& os, int mode, int kindFlag) const override;
+  void Write(std::ostream& os, TOutputMode mode, int kindFlag) const override;
 
   const std::string& GetFileName() const { return fileName_; }
   std::optional<uint64_t> GetLine() const { return line_; }
@@ -31,7 +31,7 @@ class FileLocationOf : public TextObject1Token {
   bool GetLocationFlag() const { return locationFlag_; }
 
  protected:
-  void WriteLocation(std::ostream& os, int mode, int kindFlag, bool location) const;
+  void WriteLocation(std::ostream& os, TOutputMode mode, int kindFlag, bool location) const;
   mutable bool locationFlag_ = true;
 
  private:
@@ -47,7 +47,7 @@ class FileNameOf : public FileLocationOf {
   FileNameOf(std::string_view fileName, std::optional<uint64_t> line, std::string_view label = {})
       : FileLocationOf(fileName, line, label) {}
   std::unique_ptr<TextObject> Clone() const override { return std::make_unique<FileNameOf>(*this); }
-  void Write(std::ostream& os, int mode, int kindFlag) const override;
+  void Write(std::ostream& os, TOutputMode mode, int kindFlag) const override;
 };
 
 }  // namespace ATex

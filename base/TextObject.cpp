@@ -9,8 +9,8 @@ namespace ATex {
 
 namespace {
 
-// A plain process-wide int: pieces are written on the main thread only.
-int gTextMode = kModePlain;
+// A plain process-wide value: pieces are written on the main thread only.
+TOutputMode gTextMode = kModePlain;
 
 // The entity of each character that markup gives a meaning to; null for others.
 const char* MarkupEntity(char c) {
@@ -32,7 +32,7 @@ const char* MarkupEntity(char c) {
 
 }  // namespace
 
-void TextObject::Write(std::ostream&, int, int) const {}
+void TextObject::Write(std::ostream&, TOutputMode, int) const {}
 
 // Writes the text with each character that the escape function replaces
 // given by its replacement; the runs between go out in one write each, as a
@@ -74,8 +74,8 @@ void WriteAttrEscaped(std::ostream& os, std::string_view text) {
   });
 }
 
-int GetTextMode() { return gTextMode; }
-void SetTextMode(int mode) { gTextMode = mode; }
+TOutputMode GetTextMode() { return gTextMode; }
+void SetTextMode(TOutputMode mode) { gTextMode = mode; }
 
 std::ostream& WriteText(std::ostream& os, const TextObject& piece) {
   piece.Write(os, gTextMode, 0);
@@ -124,17 +124,17 @@ TextObjectArray& TextObjectArray::AddInt(int32_t value) { return Add(std::make_u
 
 TextObjectArray& TextObjectArray::AddNumber(size_t value) { return Add(std::make_unique<NumberAsToken>(value)); }
 
-void TextObjectArray::Write(std::ostream& os, int mode, int kindFlag) const {
+void TextObjectArray::Write(std::ostream& os, TOutputMode mode, int kindFlag) const {
   for (const auto& piece : pieces_) piece->Write(os, mode, kindFlag);
 }
 
-std::string ToString(const TextObject& piece, int mode, int kindFlag) {
+std::string ToString(const TextObject& piece, TOutputMode mode, int kindFlag) {
   std::ostringstream os;
   piece.Write(os, mode, kindFlag);
   return os.str();
 }
 
-std::string ToString(const TextObjectArray& text, int mode, int kindFlag) {
+std::string ToString(const TextObjectArray& text, TOutputMode mode, int kindFlag) {
   std::ostringstream os;
   text.Write(os, mode, kindFlag);
   return os.str();

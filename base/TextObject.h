@@ -12,21 +12,15 @@
 #include <string_view>
 #include <vector>
 
-namespace ATex {
+#include "base/OutputMode.h"
 
-/// Output modes of every rendering; any other value renders as kModePlain.
-enum : int {
-  kModePlain = 0,      ///< console text
-  kModeTagged = 1,     ///< "qv:" elements for a host application
-  kModeHtml = 2,       ///< escaped HTML; object names become links
-  kModeHtmlLinks = 3,  ///< HTML with links on classes, files and values too
-};
+namespace ATex {
 
 /// The kind flag value that makes a piece show its kind instead of its content.
 inline constexpr int kKindFlagShowKind = 1;
 
 /// True for the two HTML modes, whose texts are escaped.
-inline bool IsHtmlMode(int mode) { return mode == kModeHtml || mode == kModeHtmlLinks; }
+inline bool IsHtmlMode(TOutputMode mode) { return mode == kModeHtml || mode == kModeHtmlLinks; }
 
 /// Base of every text piece. The base itself renders nothing and has no copy.
 class TextObject {
@@ -40,7 +34,7 @@ class TextObject {
   /// pieces that cannot be copied (the base and user messages).
   virtual std::unique_ptr<TextObject> Clone() const { return nullptr; }
   /// Renders the piece; kindFlag kKindFlagShowKind shows its kind name.
-  virtual void Write(std::ostream& os, int mode, int kindFlag) const;
+  virtual void Write(std::ostream& os, TOutputMode mode, int kindFlag) const;
 };
 
 /// Writes text escaped for HTML element content: < > & ' " become entities,
@@ -52,8 +46,8 @@ std::string HtmlEscaped(std::string_view text, std::string_view blank);
 void WriteAttrEscaped(std::ostream& os, std::string_view text);
 
 /// The mode WriteText renders in: 0 except while an object description is written.
-int GetTextMode();
-void SetTextMode(int mode);
+TOutputMode GetTextMode();
+void SetTextMode(TOutputMode mode);
 /// Writes the piece in the text-piece mode with kind flag 0.
 std::ostream& WriteText(std::ostream& os, const TextObject& piece);
 inline std::ostream& operator<<(std::ostream& os, const TextObject& piece) { return WriteText(os, piece); }
@@ -84,7 +78,7 @@ class TextObjectArray {
   TextObjectArray& AddNumber(size_t value);
 
   /// Every piece in order, with the same mode and kind flag, nothing between.
-  void Write(std::ostream& os, int mode, int kindFlag) const;
+  void Write(std::ostream& os, TOutputMode mode, int kindFlag) const;
 
   size_t Size() const { return pieces_.size(); }
   bool IsEmpty() const { return pieces_.empty(); }
@@ -96,7 +90,7 @@ class TextObjectArray {
 
 /// Renders a piece or a whole text into a string: for tests and for writers
 /// that need the text before they print it.
-std::string ToString(const TextObject& piece, int mode, int kindFlag = 0);
-std::string ToString(const TextObjectArray& text, int mode, int kindFlag = 0);
+std::string ToString(const TextObject& piece, TOutputMode mode, int kindFlag = 0);
+std::string ToString(const TextObjectArray& text, TOutputMode mode, int kindFlag = 0);
 
 }  // namespace ATex

@@ -14,12 +14,12 @@ namespace {
 
 // With the kind flag an empty literal says so, so that a catalogue shows
 // where a text is missing.
-void WriteMissingStringMark(std::ostream& os, int mode) {
+void WriteMissingStringMark(std::ostream& os, TOutputMode mode) {
   os << (IsHtmlMode(mode) ? "&lt;MISSING STRING&gt;" : "<MISSING STRING>");
 }
 
 // The form shared by message texts and numbers: as it is, escaped in HTML.
-void WriteMessageText(std::ostream& os, int mode, const std::string& text) {
+void WriteMessageText(std::ostream& os, TOutputMode mode, const std::string& text) {
   if (IsHtmlMode(mode))
     WriteHtmlEscaped(os, text, " ");
   else
@@ -28,7 +28,7 @@ void WriteMessageText(std::ostream& os, int mode, const std::string& text) {
 
 }  // namespace
 
-void TextString::Write(std::ostream& os, int mode, int kindFlag) const {
+void TextString::Write(std::ostream& os, TOutputMode mode, int kindFlag) const {
   WriteMessageText(os, mode, text_);
   if (kindFlag == kKindFlagShowKind && text_.empty()) WriteMissingStringMark(os, mode);
 }
@@ -44,7 +44,7 @@ bool CommentString::HoldsMarkup(std::string_view text) {
   return false;
 }
 
-void CommentString::Write(std::ostream& os, int mode, int kindFlag) const {
+void CommentString::Write(std::ostream& os, TOutputMode mode, int kindFlag) const {
   if (IsHtmlMode(mode) && !HoldsMarkup(text_))
     WriteHtmlEscaped(os, text_, "&nbsp;");
   else
@@ -52,7 +52,7 @@ void CommentString::Write(std::ostream& os, int mode, int kindFlag) const {
   if (kindFlag == kKindFlagShowKind && text_.empty()) WriteMissingStringMark(os, mode);
 }
 
-void TagObject::Write(std::ostream& os, int mode, int kindFlag) const {
+void TagObject::Write(std::ostream& os, TOutputMode mode, int kindFlag) const {
   if (kindFlag == kKindFlagShowKind) return;
   if (mode == kModeTagged)
     os << tagged_;
@@ -62,7 +62,7 @@ void TagObject::Write(std::ostream& os, int mode, int kindFlag) const {
     os << plain_;
 }
 
-void TextObject1Token::WriteKind(std::ostream& os, int mode) const {
+void TextObject1Token::WriteKind(std::ostream& os, TOutputMode mode) const {
   if (IsHtmlMode(mode)) {
     os << "&apos;";
     WriteHtmlEscaped(os, kind_, " ");
@@ -72,12 +72,12 @@ void TextObject1Token::WriteKind(std::ostream& os, int mode) const {
   }
 }
 
-void TextObject1Token::Write(std::ostream& os, int mode, int) const { WriteKind(os, mode); }
+void TextObject1Token::Write(std::ostream& os, TOutputMode mode, int) const { WriteKind(os, mode); }
 
 MessageStringAsToken::MessageStringAsToken(const char* text, const char* kind)
     : TextObject1Token(kind ? kind : "MessageString"), text_(text ? text : "MISSING MESSAGE") {}
 
-void MessageStringAsToken::Write(std::ostream& os, int mode, int kindFlag) const {
+void MessageStringAsToken::Write(std::ostream& os, TOutputMode mode, int kindFlag) const {
   if (kindFlag == kKindFlagShowKind)
     WriteKind(os, mode);
   else
@@ -90,14 +90,14 @@ NumberAsToken::NumberAsToken(double value) : TextObject1Token("number"), text_(S
 
 NumberAsToken::NumberAsToken(size_t value) : TextObject1Token("integer"), text_(std::to_string(value)) {}
 
-void NumberAsToken::Write(std::ostream& os, int mode, int kindFlag) const {
+void NumberAsToken::Write(std::ostream& os, TOutputMode mode, int kindFlag) const {
   if (kindFlag == kKindFlagShowKind)
     WriteKind(os, mode);
   else
     WriteMessageText(os, mode, text_);
 }
 
-void TokenStringOf::Write(std::ostream& os, int mode, int kindFlag) const {
+void TokenStringOf::Write(std::ostream& os, TOutputMode mode, int kindFlag) const {
   if (kindFlag == kKindFlagShowKind) {
     WriteKind(os, mode);
   } else if (IsHtmlMode(mode)) {

@@ -17,7 +17,7 @@ class TextString : public TextObject {
  public:
   explicit TextString(std::string_view text) : text_(text) {}
   std::unique_ptr<TextObject> Clone() const override { return std::make_unique<TextString>(*this); }
-  void Write(std::ostream& os, int mode, int kindFlag) const override;
+  void Write(std::ostream& os, TOutputMode mode, int kindFlag) const override;
   const std::string& GetText() const { return text_; }
 
  private:
@@ -30,7 +30,7 @@ class CommentString : public TextObject {
  public:
   explicit CommentString(std::string_view text) : text_(text) {}
   std::unique_ptr<TextObject> Clone() const override { return std::make_unique<CommentString>(*this); }
-  void Write(std::ostream& os, int mode, int kindFlag) const override;
+  void Write(std::ostream& os, TOutputMode mode, int kindFlag) const override;
   const std::string& GetText() const { return text_; }
   /// True when one of the recognised HTML tags starts before the last character.
   static bool HoldsMarkup(std::string_view text);
@@ -46,7 +46,7 @@ class TagObject : public TextObject {
   TagObject(std::string_view html, std::string_view tagged, std::string_view plain)
       : html_(html), tagged_(tagged), plain_(plain) {}
   std::unique_ptr<TextObject> Clone() const override { return std::make_unique<TagObject>(*this); }
-  void Write(std::ostream& os, int mode, int kindFlag) const override;
+  void Write(std::ostream& os, TOutputMode mode, int kindFlag) const override;
 
  private:
   std::string html_;
@@ -66,12 +66,12 @@ class TextObject1Token : public TextObject {
  public:
   explicit TextObject1Token(std::string_view kind) : kind_(kind) {}
   std::unique_ptr<TextObject> Clone() const override { return std::make_unique<TextObject1Token>(*this); }
-  void Write(std::ostream& os, int mode, int kindFlag) const override;
+  void Write(std::ostream& os, TOutputMode mode, int kindFlag) const override;
   const std::string& GetKind() const { return kind_; }
 
  protected:
   /// "'" + kind + "'"; in the HTML modes "&apos;" + escaped kind + "&apos;".
-  void WriteKind(std::ostream& os, int mode) const;
+  void WriteKind(std::ostream& os, TOutputMode mode) const;
 
  private:
   std::string kind_;
@@ -83,7 +83,7 @@ class MessageStringAsToken : public TextObject1Token {
  public:
   explicit MessageStringAsToken(const char* text, const char* kind = nullptr);
   std::unique_ptr<TextObject> Clone() const override { return std::make_unique<MessageStringAsToken>(*this); }
-  void Write(std::ostream& os, int mode, int kindFlag) const override;
+  void Write(std::ostream& os, TOutputMode mode, int kindFlag) const override;
   const std::string& GetText() const { return text_; }
 
  private:
@@ -98,7 +98,7 @@ class NumberAsToken : public TextObject1Token {
   explicit NumberAsToken(double value);
   explicit NumberAsToken(size_t value);
   std::unique_ptr<TextObject> Clone() const override { return std::make_unique<NumberAsToken>(*this); }
-  void Write(std::ostream& os, int mode, int kindFlag) const override;
+  void Write(std::ostream& os, TOutputMode mode, int kindFlag) const override;
   const std::string& GetText() const { return text_; }
 
  private:
@@ -111,7 +111,7 @@ class TokenStringOf : public TextObject1Token {
  public:
   explicit TokenStringOf(std::string_view text) : TextObject1Token("TokenString"), text_(text) {}
   std::unique_ptr<TextObject> Clone() const override { return std::make_unique<TokenStringOf>(*this); }
-  void Write(std::ostream& os, int mode, int kindFlag) const override;
+  void Write(std::ostream& os, TOutputMode mode, int kindFlag) const override;
   const std::string& GetText() const { return text_; }
 
  private:

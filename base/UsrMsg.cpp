@@ -26,8 +26,8 @@ constexpr int32_t kTypeCount = static_cast<int32_t>(std::size(kMessageTypes));
 
 const MessageType* FindType(int32_t type) { return type >= 0 && type < kTypeCount ? &kMessageTypes[type] : nullptr; }
 
-// A plain process-wide int, read and set on the main thread.
-int gMessageOutputMode = ATex::kModeTagged;
+// A plain process-wide value, read and set on the main thread.
+ATex::TOutputMode gMessageOutputMode = ATex::kModeTagged;
 
 std::unique_ptr<ATex::FileLocationOf> CopyLocation(const ATex::FileLocationOf* location) {
   if (!location) return nullptr;
@@ -36,8 +36,8 @@ std::unique_ptr<ATex::FileLocationOf> CopyLocation(const ATex::FileLocationOf* l
 
 }  // namespace
 
-int GetMessageOutputMode() { return gMessageOutputMode; }
-void SetMessageOutputMode(int mode) { gMessageOutputMode = mode; }
+ATex::TOutputMode GetMessageOutputMode() { return gMessageOutputMode; }
+void SetMessageOutputMode(ATex::TOutputMode mode) { gMessageOutputMode = mode; }
 
 const char* GetHeaderName(int32_t type) {
   const MessageType* t = FindType(type);
@@ -45,8 +45,8 @@ const char* GetHeaderName(int32_t type) {
 }
 
 void AUsrMsg::Report() const {}
-void AUsrMsg::WriteHeader(std::ostream&, int, int) const {}
-void AUsrMsg::WriteDetail(std::ostream&, int, int) const {}
+void AUsrMsg::WriteHeader(std::ostream&, ATex::TOutputMode, int) const {}
+void AUsrMsg::WriteDetail(std::ostream&, ATex::TOutputMode, int) const {}
 
 MessageClass* AUsrMsg::FindMessageClass() const {
   if (!messageClass_) messageClass_ = GetMessageClass();
@@ -120,7 +120,7 @@ bool AStdUsrMsg::ShowsDefinitionPlace() const {
          static_cast<uint64_t>(definitionLine_) != locationLine;
 }
 
-void AStdUsrMsg::WriteHeader(std::ostream& os, int mode, int kindFlag) const {
+void AStdUsrMsg::WriteHeader(std::ostream& os, ATex::TOutputMode mode, int kindFlag) const {
   if (mode == ATex::kModeTagged) os << "<qv:msg>";
   os << GetHeaderName(type_) << '(';
   if (const MessageClass* record = FindMessageClass())
@@ -145,7 +145,7 @@ void AStdUsrMsg::WriteHeader(std::ostream& os, int mode, int kindFlag) const {
   os << std::endl;
 }
 
-void AStdUsrMsg::WriteDetail(std::ostream& os, int mode, int kindFlag) const {
+void AStdUsrMsg::WriteDetail(std::ostream& os, ATex::TOutputMode mode, int kindFlag) const {
   if (detailText_.IsEmpty())
     os << "Sorry - there is no detailed description or explanation related to this message.";
   else

@@ -25,8 +25,8 @@ inline constexpr int32_t kThrowThreshold = 5;
 
 /// The output mode Report writes headers in: tagged (1) at process start;
 /// the console application sets plain (0).
-int GetMessageOutputMode();
-void SetMessageOutputMode(int mode);
+ATex::TOutputMode GetMessageOutputMode();
+void SetMessageOutputMode(ATex::TOutputMode mode);
 
 /// "NOTICE", "WARNING" or "ERROR"; the empty text outside 0..6.
 const char* GetHeaderName(int32_t type);
@@ -39,7 +39,7 @@ class AUsrMsg : public ATex::TextObject {
 
   /// Messages are never copied into a text.
   std::unique_ptr<ATex::TextObject> Clone() const override { return nullptr; }
-  void Write(std::ostream& os, int mode, int kindFlag) const override = 0;
+  void Write(std::ostream& os, ATex::TOutputMode mode, int kindFlag) const override = 0;
 
   /// The record of the message's class; none for a message of no class.
   virtual MessageClass* GetMessageClass() const { return nullptr; }
@@ -47,8 +47,8 @@ class AUsrMsg : public ATex::TextObject {
   virtual void Report() const;
   /// The severity name of the type, or null.
   virtual const char* GetSeverityName() const { return nullptr; }
-  virtual void WriteHeader(std::ostream& os, int mode, int kindFlag) const;
-  virtual void WriteDetail(std::ostream& os, int mode, int kindFlag) const;
+  virtual void WriteHeader(std::ostream& os, ATex::TOutputMode mode, int kindFlag) const;
+  virtual void WriteDetail(std::ostream& os, ATex::TOutputMode mode, int kindFlag) const;
   /// The channel and level the message is written at.
   virtual LogChannel GetChannel() const { return LogChan::VYNSCRIPT.Info; }
 
@@ -87,7 +87,7 @@ class AStdUsrMsg : public AUsrMsg {
   AStdUsrMsg& operator=(const AStdUsrMsg&) = delete;
   ~AStdUsrMsg() override;
 
-  void Write(std::ostream& os, int mode, int kindFlag) const override { WriteHeader(os, mode, kindFlag); }
+  void Write(std::ostream& os, ATex::TOutputMode mode, int kindFlag) const override { WriteHeader(os, mode, kindFlag); }
   /// Types below 2 are dropped; 2 to 4 written in the message output mode to
   /// "VYNSCRIPT"; from 5 on a copy of class AStdUsrMsg is thrown. Call sites
   /// whose message is always of a thrown type use Raise, so that they show
@@ -98,9 +98,9 @@ class AStdUsrMsg : public AUsrMsg {
   [[noreturn]] void Raise() const;
   const char* GetSeverityName() const override;
   /// "ERROR(SCR.PRS11) :   file(12)  :   short text" and a line end.
-  void WriteHeader(std::ostream& os, int mode, int kindFlag) const override;
+  void WriteHeader(std::ostream& os, ATex::TOutputMode mode, int kindFlag) const override;
   /// The detail pieces, or a fixed apology when there are none, and a line end.
-  void WriteDetail(std::ostream& os, int mode, int kindFlag) const override;
+  void WriteDetail(std::ostream& os, ATex::TOutputMode mode, int kindFlag) const override;
   /// Throws std::logic_error "unhandled message type" outside 0..6.
   LogChannel GetChannel() const override;
 

@@ -64,7 +64,7 @@ VynConsoleApp::VynConsoleApp() {
   asg::InstallDrawNodeMakers();
   StartLibraries(AStartupStep::ClassLibraries);
   InstallConsoleDialogHost();
-  AUsrIO::SetMessageOutputMode(0);
+  AUsrIO::SetMessageOutputMode(ATex::kModePlain);
 }
 
 VynConsoleApp::~VynConsoleApp() = default;

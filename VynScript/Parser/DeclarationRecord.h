@@ -14,6 +14,7 @@
 
 #include "VynScript/NameScope.h"
 #include "VynScript/Parser/InlineVector.h"
+#include "base/OutputMode.h"
 
 class AExpression3Gen;
 class AToken;
@@ -67,7 +68,7 @@ class ADeclarationRecord : public ::ANameScope {
   AExpression3Gen* GetAssignedExpression() const;
   bool HasVarScope();
   void GetDefinitionTokens(std::vector<const AToken*>& out) const;
-  void PrintLocations(std::ostream& out, int indent, int format) const;
+  void PrintLocations(std::ostream& out, int indent, ATex::TOutputMode format) const;
   void XmlLocations(std::ostream& out, int indent, int flag) const;
   /// Objects declared on the line of the file, of that name when one is given.
   void CollectObjectsAt(std::vector<VynObject*>& out, const ACollectedStr* name, const char* file, int32_t line) const;

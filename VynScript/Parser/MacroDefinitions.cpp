@@ -110,7 +110,6 @@ ADefinitionRecord* AVynScriptParser::SetInstanceArgument(AToken* name) {
     return node;
   }
   AErrorScanner_ArgumentIsNotDeclared(name->CStr(), FileOf(name), LineOf(name)).Raise();
-  return nullptr;
 }
 
 void AVynScriptParser::CheckArguments() const {

@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cerrno>
 #include <optional>
-#include <stdexcept>
 
 #include "VynScript/Parser/DataText.h"
 #include "VynScript/Parser/ExpressionNodes.h"
@@ -183,10 +182,7 @@ AToken* VynScriptValueInitLoader::Expect(int32_t code) {
   return Take();
 }
 
-void VynScriptValueInitLoader::Unexpected(const AToken* token) const {
-  AError_TokenUnexpected(token).Raise();
-  throw std::logic_error("a type-5 message returned");
-}
+void VynScriptValueInitLoader::Unexpected(const AToken* token) const { AError_TokenUnexpected(token).Raise(); }
 
 VynScriptValueInitLoader::BoundScope* VynScriptValueInitLoader::Bind(const AToken* token, VynObject* object) {
   scopes_.push_back(std::make_unique<BoundScope>(token, object));
@@ -269,7 +265,6 @@ void VynScriptValueInitLoader::ParseAssignment(VynObject* scopeObject) {
   if (!object || unresolvedPointer_) return;
   if (!value) {
     AError_ExpressionAssignmentIsNotExpected(nameToken).Raise();
-    return;
   }
   auto* node = new AExpressionEqual3Gen(&pool_, Bind(equal, value), equal, right);
   assignments_.push_back({value, node});

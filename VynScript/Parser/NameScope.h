@@ -24,6 +24,7 @@
 #include "VynScript/Parser/ExpressionScope.h"
 #include "VynScript/Parser/InlineVector.h"
 #include "base/CollectedStr.h"
+#include "base/OutputMode.h"
 
 class AExpression3Gen;
 class AToken;
@@ -250,7 +251,7 @@ class ANameScope : public ANameScopeElement, public AExpressionScope {
   void LinkObject();
   virtual void XmlFileLocation(std::ostream& out, int indent, int flag) const;
   void XmlComments(std::ostream& out, int indent, int flag) const;
-  virtual void PrintLocation(std::ostream& out, int indent, int format) const;
+  virtual void PrintLocation(std::ostream& out, int indent, ATex::TOutputMode format) const;
   virtual const AToken* GetClassToken() const { return nullptr; }
   virtual bool IsIdScope() const { return false; }
 
@@ -311,7 +312,7 @@ class AConstructRefNameScope : public ANameScope {
   VynObject* GetObject() const override;
   void DoLoad_ConstructTree() override;
   void XmlFileLocation(std::ostream&, int, int) const override {}
-  void PrintLocation(std::ostream&, int, int) const override {}
+  void PrintLocation(std::ostream&, int, ATex::TOutputMode) const override {}
 
  private:
   AToken* classToken_ = nullptr;

@@ -40,7 +40,6 @@ using ElementOf = std::conditional_t<Code == kAFloatDataCode, double, int32_t>;
 
 [[noreturn]] void ReportIllegal(const AToken* token, const AData* left, const AData* right) {
   AError_IllegalOperation(token, left, right).Raise();
-  throw std::logic_error("error message not thrown");
 }
 
 // 32-bit integer results are computed in 64 bits; a result outside 32 bits is

@@ -101,7 +101,6 @@ void AScriptParser::ResolveFileName(const AToken* token, const ACollectedStr& fi
   if (result == kPathUnknown || result == kPathMalformed) {
     AErrorScanner_PathDefinitionDoesNotExist(token->CStr(), token->GetFileName().CStr(), MessageLine(token->GetLine()))
         .Raise();
-    return;
   }
   if (result == kPathExpanded) {
     // Used as it stands, only brought to the platform's path form.

@@ -196,7 +196,7 @@ const char* VynParse::ANameScope::LocationKind() const {
   return nullptr;
 }
 
-void VynParse::ANameScope::PrintLocation(std::ostream& out, int indent, int format) const {
+void VynParse::ANameScope::PrintLocation(std::ostream& out, int indent, ATex::TOutputMode format) const {
   const char* kind = LocationKind();
   if (!kind) return;
   WriteIndent(out, indent + 1);
@@ -228,7 +228,7 @@ void VynParse::ANameScope::XmlComments(std::ostream& out, int indent, int) const
   }
 }
 
-void ADeclarationRecord::PrintLocations(std::ostream& out, int indent, int format) const {
+void ADeclarationRecord::PrintLocations(std::ostream& out, int indent, ATex::TOutputMode format) const {
   for (const VynParse::ANameScope* scope : scopes_) scope->PrintLocation(out, indent, format);
 }
 

@@ -7,7 +7,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <stdexcept>
 
 #include "VynScript/ExpressionMessages.h"
 #include "VynScript/ObjectMessages.h"
@@ -200,18 +199,15 @@ void AVynScriptUIEditParser_Implementation::StoreText(int32_t code) {
 
 void AVynScriptUIEditParser_Implementation::ReportSizeError() const {
   AError_UIEditArraySizeError(value_ ? value_->GetExpressionToken() : nullptr, data_).Raise();
-  throw std::logic_error("a type-5 message returned");
 }
 
 void AVynScriptUIEditParser_Implementation::ReportTypeError() const {
-  AError_IllegalTypeConversion(5, current_, nullptr, value_ ? value_->GetRuntimeClass() : nullptr, nullptr).Report();
-  throw std::logic_error("a type-5 message returned");
+  AError_IllegalTypeConversion(5, current_, nullptr, value_ ? value_->GetRuntimeClass() : nullptr, nullptr).Raise();
 }
 
 void AVynScriptUIEditParser_Implementation::ReportUnexpected() const {
   const std::string shown = Describe(current_);
   AErrorScanner_Unexpected(shown.c_str(), kEditFileName, 0).Raise();
-  throw std::logic_error("a type-5 message returned");
 }
 
 AVynScriptUIEditParser_Implementation* CreateUIEditParser() {

@@ -78,7 +78,6 @@ int32_t AVynScriptParser::ScanToken() {
     if (code < 0) {
       const std::string shown = DescribeText(start, length);
       AErrorScanner_Unexpected(shown.c_str(), input_.GetFileName().CStr(), MessageLine(input_.GetLine())).Raise();
-      return 0;
     }
     input_.SetPosition(cursor);
     switch (code) {

@@ -71,7 +71,6 @@ void AVynScriptParser::OpenIncludeFile(const AToken* nameToken) {
   std::optional<std::string> text = ReadModelFile(resolved);
   if (!text) {
     AErrorScanner_FileWasNotFound(resolved.c_str(), file, line).Raise();
-    return;
   }
   if (UpdIncludeTree().GetDepth() >= kMaxIncludeDepth)
     AErrorScanner_IncludeNestingTooDeep(resolved.c_str(), kMaxIncludeDepth, file, line).Raise();

@@ -62,7 +62,7 @@ VynInputBVH* Load() {
       app->LoadModel(nullptr, model, "");
       loaded = dynamic_cast<VynInputBVH*>(app->UpdMainFolder().FindObject("BVH"));
     } catch (const AUsrIO::AStdUsrMsg& message) {
-      message.WriteHeader(std::cerr, 0, 0);
+      message.WriteHeader(std::cerr, ATex::kModePlain, 0);
     }
     std::filesystem::remove_all(folder);
     return loaded;

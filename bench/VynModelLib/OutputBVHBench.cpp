@@ -90,7 +90,7 @@ const Loaded& Load() {
     try {
       app->LoadModel(nullptr, model, "");
     } catch (const AUsrIO::AStdUsrMsg& message) {
-      message.WriteHeader(std::cerr, 0, 0);
+      message.WriteHeader(std::cerr, ATex::kModePlain, 0);
       std::remove(model.c_str());
       std::remove(InputPath().c_str());
       return Loaded{};

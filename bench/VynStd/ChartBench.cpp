@@ -90,7 +90,7 @@ void BM_ChartLayoutPerStep(benchmark::State& state) {
     made = std::make_unique<ChartFixture>();
   } catch (const AUsrIO::AStdUsrMsg& message) {
     std::ostringstream header;
-    message.WriteHeader(header, 0, 0);
+    message.WriteHeader(header, ATex::kModePlain, 0);
     state.SkipWithError(header.str().c_str());
     return;
   }

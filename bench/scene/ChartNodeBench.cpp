@@ -91,7 +91,7 @@ std::unique_ptr<ChartFixture> MakeFixture(benchmark::State& state) {
     return std::make_unique<ChartFixture>();
   } catch (const AUsrIO::AStdUsrMsg& message) {
     std::ostringstream header;
-    message.WriteHeader(header, 0, 0);
+    message.WriteHeader(header, ATex::kModePlain, 0);
     state.SkipWithError(header.str().c_str());
     return nullptr;
   }

@@ -50,7 +50,7 @@ struct Loaded {
     static const bool started = [] {
       InstallStdStartup();
       StartLibraries();
-      AUsrIO::SetMessageOutputMode(0);
+      AUsrIO::SetMessageOutputMode(ATex::kModePlain);
       asg::InstallSceneServices();
       return true;
     }();

@@ -49,7 +49,7 @@ class LoadedModel : public ::testing::Test, public AScriptTreeRoots {
   }
   void SetUp() override {
     std::filesystem::create_directories(folder_);
-    AUsrIO::SetMessageOutputMode(0);
+    AUsrIO::SetMessageOutputMode(ATex::kModePlain);
     SetScriptTreeRoots(this);
   }
   void TearDown() override {

@@ -148,7 +148,7 @@ class ValuePieceRendering : public testing::TestWithParam<PieceCase> {};
 TEST_P(ValuePieceRendering, RendersEveryModeAndKind) {
   const PieceCase& c = GetParam();
   const std::unique_ptr<ATex::TextObject> piece = c.make();
-  for (int mode = 0; mode < 4; ++mode) {
+  for (const ATex::TOutputMode mode : ATex::kOutputModes) {
     SCOPED_TRACE(mode);
     EXPECT_EQ(ToString(*piece, mode, 0), c.content[mode]);
     EXPECT_EQ(ToString(*piece, mode, 1), c.kind[mode]);
@@ -161,7 +161,7 @@ TEST_P(ValuePieceRendering, RendersEveryModeAndKind) {
 
 TEST_P(ValuePieceRendering, HtmlModesParseAsHtml) {
   const std::unique_ptr<ATex::TextObject> piece = GetParam().make();
-  for (int mode : {ATex::kModeHtml, ATex::kModeHtmlLinks})
+  for (const ATex::TOutputMode mode : {ATex::kModeHtml, ATex::kModeHtmlLinks})
     for (int kindFlag : {0, 1}) {
       const std::string html = ToString(*piece, mode, kindFlag);
       EXPECT_EQ(osmira::test::HtmlErrors(html), "") << html;

@@ -211,7 +211,7 @@ TEST_F(ModifiedValues, LoaderFormsAndErrors) {
         loader.LoadText(c.text, file);
       } catch (const AUsrIO::AStdUsrMsg& message) {
         std::ostringstream header;
-        message.WriteHeader(header, 0, 0);
+        message.WriteHeader(header, ATex::kModePlain, 0);
         thrown = header.str();
       }
     });

@@ -248,12 +248,12 @@ TEST_F(ObjectDump, XmlDumpOfAFolder) {
 
 TEST_F(ObjectDump, DescriptionPagesInTheFourModes) {
   for (const char* path : {"x", "F"}) {
-    for (int mode = 0; mode <= 3; ++mode) {
+    for (const ATex::TOutputMode mode : ATex::kOutputModes) {
       std::ostringstream page;
       WriteDescription(*Find(path), page, mode);
       ExpectGolden(std::string("description_") + path + "_mode" + std::to_string(mode) + ".txt",
                    WithoutFileName(page.str(), Folder()));
-      EXPECT_EQ(ATex::GetTextMode(), 0);
+      EXPECT_EQ(ATex::GetTextMode(), ATex::kModePlain);
     }
   }
 }

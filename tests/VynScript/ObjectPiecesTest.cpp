@@ -133,12 +133,12 @@ class ObjectPieceRendering : public testing::TestWithParam<PieceCase> {};
 TEST_P(ObjectPieceRendering, RendersEveryModeAndKind) {
   const PieceCase& c = GetParam();
   const std::unique_ptr<ATex::TextObject> piece = c.make();
-  for (int mode = 0; mode < 4; ++mode) {
+  for (const ATex::TOutputMode mode : ATex::kOutputModes) {
     SCOPED_TRACE(mode);
     EXPECT_EQ(ToString(*piece, mode, 0), c.content[mode]);
     EXPECT_EQ(ToString(*piece, mode, 1), c.kind[mode]);
   }
-  EXPECT_EQ(ToString(*piece, 9, 0), c.content[0]);
+  EXPECT_EQ(ToString(*piece, static_cast<ATex::TOutputMode>(9), 0), c.content[0]);
   const std::unique_ptr<ATex::TextObject> copy = piece->Clone();
   ASSERT_TRUE(copy);
   EXPECT_EQ(typeid(*copy), typeid(*piece));
@@ -147,7 +147,7 @@ TEST_P(ObjectPieceRendering, RendersEveryModeAndKind) {
 
 TEST_P(ObjectPieceRendering, HtmlModesParseAsHtml) {
   const std::unique_ptr<ATex::TextObject> piece = GetParam().make();
-  for (int mode : {ATex::kModeHtml, ATex::kModeHtmlLinks})
+  for (const ATex::TOutputMode mode : {ATex::kModeHtml, ATex::kModeHtmlLinks})
     for (int kindFlag : {0, 1}) {
       const std::string html = ToString(*piece, mode, kindFlag);
       EXPECT_EQ(osmira::test::HtmlErrors(html), "") << html;
@@ -173,9 +173,9 @@ TEST(EvalMomentName, CoversMinusOneToFourteen) {
 
 TEST(EvalMomentOf, MomentOutsideTheTableFailsWhenWrittenOrAsked) {
   const ATex::EvalMomentOf piece(static_cast<TEvaluationMoment>(20));
-  EXPECT_THROW(ToString(piece, 0), std::out_of_range);
+  EXPECT_THROW(ToString(piece, ATex::kModePlain), std::out_of_range);
   EXPECT_THROW(piece.GetText(), std::out_of_range);
-  EXPECT_EQ(ToString(piece, 0, 1), "'EvaluationMoment'");
+  EXPECT_EQ(ToString(piece, ATex::kModePlain, 1), "'EvaluationMoment'");
   EXPECT_EQ(ATex::EvalMomentOf(AEvalMomentCodes::PosVar).GetText(), "PosVar");
 }
 
@@ -185,7 +185,7 @@ TEST(NameOf, NamesComeFromTheTreeAtConstruction) {
   const ATex::NameOf name(leaf, nullptr);
   delete leaf;
   EXPECT_EQ(name.GetCompleteName(), "Top.Leaf");
-  EXPECT_EQ(ToString(name, 0), "'Leaf'");
+  EXPECT_EQ(ToString(name, ATex::kModePlain), "'Leaf'");
 }
 
 }  // namespace

@@ -23,13 +23,13 @@ const char* const kDeprecationDetail =
     "encouraged to find alternatives. An additional message is typically supplied with such messages assisting you "
     "to find a proper alternative in the particular case.\n";
 
-std::string Header(const AUsrIO::AUsrMsg& msg, int mode = 0, int kindFlag = 0) {
+std::string Header(const AUsrIO::AUsrMsg& msg, ATex::TOutputMode mode = ATex::kModePlain, int kindFlag = 0) {
   std::ostringstream os;
   msg.WriteHeader(os, mode, kindFlag);
   return os.str();
 }
 
-std::string Detail(const AUsrIO::AUsrMsg& msg, int mode = 0, int kindFlag = 0) {
+std::string Detail(const AUsrIO::AUsrMsg& msg, ATex::TOutputMode mode = ATex::kModePlain, int kindFlag = 0) {
   std::ostringstream os;
   msg.WriteDetail(os, mode, kindFlag);
   return os.str();
@@ -46,8 +46,8 @@ class SystemMessagesTest : public testing::Test {
 
 TEST_F(SystemMessagesTest, UnknownErrorWithoutErrorTextIsThrown) {
   const AError_UnknownError msg(std::nullopt, "Operation", "");
-  EXPECT_EQ(ATex::ToString(msg.GetShortText(), 0), "Operation  :  Unknown error\n  ");
-  EXPECT_EQ(ATex::ToString(msg.GetShortText(), 0, 1),
+  EXPECT_EQ(ATex::ToString(msg.GetShortText(), ATex::kModePlain), "Operation  :  Unknown error\n  ");
+  EXPECT_EQ(ATex::ToString(msg.GetShortText(), ATex::kModePlain, 1),
             "'Module Name'  :  Unknown error\n  'Optional additional message'");
   EXPECT_EQ(msg.GetShortText().Size(), 5u);
   EXPECT_EQ(Detail(msg), kUnknownDetail);
@@ -76,7 +76,7 @@ TEST_F(SystemMessagesTest, UnknownErrorNamesTheClassOfTheObject) {
   EXPECT_EQ(Header(AError_UnknownError(std::string("boom"), "Operation", &folder)),
             "ERROR(SYS1) :   Operation  :  boom  :  'VynFolder'\n");
   const VynObjectGeneral* none = nullptr;
-  EXPECT_EQ(Header(AError_UnknownError(std::nullopt, "Operation", none), 1),
+  EXPECT_EQ(Header(AError_UnknownError(std::nullopt, "Operation", none), ATex::kModeTagged),
             "<qv:msg>ERROR(SYS1)</qv:msg> :   Operation  :  Unknown error  :  <qv:cls; name=\"'No Class "
             "Information'\">'No Class Information'</qv:cls;>\n");
   EXPECT_EQ(Detail(AError_UnknownError(std::nullopt, "Operation", none)), kUnknownDetail);

@@ -43,7 +43,7 @@ class DescriptionTest : public testing::Test {
     files->SetCodeInitialisationKind(3);
   }
 
-  std::string Written(int mode) const {
+  std::string Written(ATex::TOutputMode mode) const {
     std::ostringstream os;
     owner_->WriteDescription(os, mode, false);
     return os.str();
@@ -61,29 +61,30 @@ const std::string kLabel = "<td width=\"160\" valign=\"top\">";
 TEST_F(DescriptionTest, TitleTableInEachModeFamily) {
   Assign(Description()->GetTitle(), "Gait <fast> & \"slow\"");
   const struct {
-    int mode;
+    ATex::TOutputMode mode;
     std::string expected;
   } cases[] = {
-      {2, kTable + "<tr>\n" + kLabel + "<b>Title:        </b><td>" + kLabel +
-              "<b>Gait &lt;fast&gt; &amp; &quot;slow&quot;</b><td></tr>\n</table>\n<br/>"},
-      {3, kTable + "<tr>\n" + kLabel + "<b>Title:        </b><td>" + kLabel +
-              "<b>Gait &lt;fast&gt; &amp; &quot;slow&quot;</b><td></tr>\n</table>\n<br/>"},
-      {1, "<b>Title:        </b>\t<b>Gait <fast> & \"slow\"</b>\t\n<br/>"},
-      {0, "Title:        Gait <fast> & \"slow\"\n"},
-      {7, "Title:        Gait <fast> & \"slow\"\n"},
+      {ATex::kModeHtml, kTable + "<tr>\n" + kLabel + "<b>Title:        </b><td>" + kLabel +
+                            "<b>Gait &lt;fast&gt; &amp; &quot;slow&quot;</b><td></tr>\n</table>\n<br/>"},
+      {ATex::kModeHtmlLinks, kTable + "<tr>\n" + kLabel + "<b>Title:        </b><td>" + kLabel +
+                                 "<b>Gait &lt;fast&gt; &amp; &quot;slow&quot;</b><td></tr>\n</table>\n<br/>"},
+      {ATex::kModeTagged, "<b>Title:        </b>\t<b>Gait <fast> & \"slow\"</b>\t\n<br/>"},
+      {ATex::kModePlain, "Title:        Gait <fast> & \"slow\"\n"},
+      // Outside the table only through a cast; still written plain.
+      {static_cast<ATex::TOutputMode>(7), "Title:        Gait <fast> & \"slow\"\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Written(c.mode), c.expected) << c.mode;
 }
 
 TEST_F(DescriptionTest, WithoutAnyMemberTheOwnersNameIsTheTitle) {
-  EXPECT_EQ(Written(0), "Title:        'Main.View'\n");
+  EXPECT_EQ(Written(ATex::kModePlain), "Title:        'Main.View'\n");
 }
 
 TEST_F(DescriptionTest, BodyTextIsWrittenUnchangedAndFilesGiveOneRowEach) {
   Assign(Description()->GetTitle(), "T");
   Assign(Description()->GetBodyText(), "<i>walk</i> & run");
   AssignFiles({"/data/a.txt", "/data/b.txt", "/data/c.txt"});
-  EXPECT_EQ(Written(1),
+  EXPECT_EQ(Written(ATex::kModeTagged),
             "<b>Title:        </b>\t<b>T</b>\t\n<br/>"
             // The line breaks around the body follow the text pieces' own
             // mode, plain here: a line feed each, then an end of line.
@@ -128,9 +129,9 @@ TEST_F(DescriptionTest, AnHtmlReaderFindsTheTitleAndFileRows) {
   Assign(Description()->GetTitle(), "Knee & hip");
   AssignFiles({"/data/a.txt", "/data/b.txt"});
   using Row = std::vector<std::string>;
-  EXPECT_EQ(Rows(Written(2)), (std::vector<Row>{{"Title:        ", "", "Knee & hip", ""},
-                                                {"File links:", "", "/data/a.txt", ""},
-                                                {"       ", "", "/data/b.txt", ""}}));
+  EXPECT_EQ(Rows(Written(ATex::kModeHtml)), (std::vector<Row>{{"Title:        ", "", "Knee & hip", ""},
+                                                              {"File links:", "", "/data/a.txt", ""},
+                                                              {"       ", "", "/data/b.txt", ""}}));
 }
 
 TEST_F(DescriptionTest, HtmlAndAddressAnswerNullUntilTheModelDefinesThem) {

@@ -66,7 +66,7 @@ class OperationProtocolTest : public testing::Test {
  protected:
   void SetUp() override {
     RegisterScriptMessageClasses([](MessageClass* (*)()) {});
-    AUsrIO::SetMessageOutputMode(0);
+    AUsrIO::SetMessageOutputMode(ATex::kModePlain);
     auto app = std::make_unique<OpScriptApp>(roots_);
     worker_ = std::make_unique<IOsmira::AWorker>(std::move(app));
     model_ = dir_.Path() + "/model.vyn";

@@ -85,19 +85,21 @@ TEST_F(ProjectLoad, FoldersWithoutADescriptionWriteTheirHelpText) {
   ASSERT_EQ(Load("project/main.vyn"), "") << output_;
   const struct {
     const char* path;
-    int mode;
+    ATex::TOutputMode mode;
     std::string expected;
   } cases[] = {
-      {"First.Views", 3,
+      {"First.Views", ATex::kModeHtmlLinks,
        "To set a ModelView Definition, please select it in this folder and press the Set Model View button.\n<br />\n"},
-      {"First.Tasks", 3,
+      {"First.Tasks", ATex::kModeHtmlLinks,
        "To perform a Project Task, please select it in this folder and press the Execute Task button.\n<br />\n"},
-      {"First.Output", 0,
+      {"First.Output", ATex::kModePlain,
        "To use an VynProject Output, please select it in this folder and follow the Output-specific instructions in "
        "the description pane.\n"},
-      {"First.Autos", 2, "To view the Auto values for this project, please expand this node of the tree.\n"},
-      {"First.Files", 1, "To view the Files used by this project, please expand this node of the tree.\n"},
-      {"Upper.Views", 0, "Title:        Views\n"},
+      {"First.Autos", ATex::kModeHtml,
+       "To view the Auto values for this project, please expand this node of the tree.\n"},
+      {"First.Files", ATex::kModeTagged,
+       "To view the Files used by this project, please expand this node of the tree.\n"},
+      {"Upper.Views", ATex::kModePlain, "Title:        Views\n"},
   };
   for (const auto& c : cases) {
     auto* folder = dynamic_cast<VynProjectDescriptionObject*>(Main().FindObject(c.path));

@@ -158,7 +158,7 @@ TEST(MessageClassFamily, OnePrototypeOfTheClassBuiltOnFirstUse) {
   EXPECT_EQ(msg.GetMessageClass(), &record);
   const AStdUsrMsg copy(msg);
   std::ostringstream header;
-  copy.WriteHeader(header, 0, 0);
+  copy.WriteHeader(header, ATex::kModePlain, 0);
   EXPECT_EQ(header.str(), "ERROR(0) :   \n");
 }
 

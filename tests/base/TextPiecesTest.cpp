@@ -2,6 +2,8 @@
 
 #include <array>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <sstream>
 
 #include "base/FileLocationOf.h"
@@ -131,15 +133,16 @@ TEST_P(PieceRendering, RendersEveryModeAndKind) {
   const PieceCase& c = GetParam();
   const std::unique_ptr<ATex::TextObject> piece = c.make();
   ASSERT_TRUE(piece);
-  for (int mode = 0; mode < 4; ++mode) {
+  for (const ATex::TOutputMode mode : ATex::kOutputModes) {
     SCOPED_TRACE(mode);
     EXPECT_EQ(ToString(*piece, mode, 0), c.content[mode]);
     EXPECT_EQ(ToString(*piece, mode, 1), c.kind[mode]);
   }
-  // Every other mode is plain, and every other flag shows the content.
-  EXPECT_EQ(ToString(*piece, 7, 0), c.content[0]);
-  EXPECT_EQ(ToString(*piece, -1, 0), c.content[0]);
-  EXPECT_EQ(ToString(*piece, 2, 5), c.content[2]);
+  // A mode outside the table can only come from a cast; it still renders
+  // plain, and every other flag shows the content.
+  EXPECT_EQ(ToString(*piece, static_cast<ATex::TOutputMode>(7), 0), c.content[0]);
+  EXPECT_EQ(ToString(*piece, static_cast<ATex::TOutputMode>(-1), 0), c.content[0]);
+  EXPECT_EQ(ToString(*piece, ATex::kModeHtml, 5), c.content[2]);
 }
 
 TEST_P(PieceRendering, CopyRendersLikeTheOriginal) {
@@ -147,7 +150,8 @@ TEST_P(PieceRendering, CopyRendersLikeTheOriginal) {
   const std::unique_ptr<ATex::TextObject> copy = piece->Clone();
   ASSERT_TRUE(copy);
   EXPECT_EQ(typeid(*copy), typeid(*piece));
-  for (int mode = 0; mode < 4; ++mode) EXPECT_EQ(ToString(*copy, mode, 0), ToString(*piece, mode, 0));
+  for (const ATex::TOutputMode mode : ATex::kOutputModes)
+    EXPECT_EQ(ToString(*copy, mode, 0), ToString(*piece, mode, 0));
 }
 
 TEST_P(PieceRendering, HtmlModesParseAsHtml) {
@@ -156,7 +160,7 @@ TEST_P(PieceRendering, HtmlModesParseAsHtml) {
   if (c.halfTag == 2) text.Add(ATex::TagBoldStart);
   text.Add(c.make());
   if (c.halfTag == 1) text.Add(ATex::TagBoldEnd);
-  for (int mode : {ATex::kModeHtml, ATex::kModeHtmlLinks})
+  for (const ATex::TOutputMode mode : {ATex::kModeHtml, ATex::kModeHtmlLinks})
     for (int kindFlag : {0, 1}) {
       const std::string html = ToString(text, mode, kindFlag);
       EXPECT_EQ(osmira::test::HtmlErrors(html), "") << html;
@@ -234,7 +238,7 @@ TEST(AttrEscaped, ReplacesAtTheEndsAndBetweenPlainRuns) {
 
 TEST(TextObject, BaseRendersNothingAndHasNoCopy) {
   const ATex::TextObject base;
-  EXPECT_EQ(ToString(base, 0), "");
+  EXPECT_EQ(ToString(base, ATex::kModePlain), "");
   EXPECT_EQ(base.Clone(), nullptr);
 }
 
@@ -244,22 +248,24 @@ TEST(TextObjectArray, AppendsCopiesInOrderAndChains) {
   text.AddText("a").Add(word).Add(nullptr).AddInt(-3).AddNumber(size_t{5000000000}).AddText(nullptr);
   EXPECT_EQ(text.Size(), 5u);
   EXPECT_NE(&text.At(1), &word);
-  EXPECT_EQ(ToString(text, 0), "aword-35000000000");
-  EXPECT_EQ(ToString(text, 0, 1), "aword'integer''integer'<MISSING STRING>");
+  EXPECT_EQ(ToString(text, ATex::kModePlain), "aword-35000000000");
+  EXPECT_EQ(ToString(text, ATex::kModePlain, 1), "aword'integer''integer'<MISSING STRING>");
 }
 
-TEST(TextObjectArray, EmptyArrayWritesNothing) { EXPECT_EQ(ToString(ATex::TextObjectArray(), 3, 1), ""); }
+TEST(TextObjectArray, EmptyArrayWritesNothing) {
+  EXPECT_EQ(ToString(ATex::TextObjectArray(), ATex::kModeHtmlLinks, 1), "");
+}
 
 TEST(TextObjectArray, CopiesAreDeepAndAddAllCopiesItself) {
   ATex::TextObjectArray text;
   text.AddText("x").Add(ATex::TagLineBreak);
   ATex::TextObjectArray copy(text);
   copy.AddAll(copy);
-  EXPECT_EQ(ToString(text, 1), "x<br/>");
-  EXPECT_EQ(ToString(copy, 1), "x<br/>x<br/>");
+  EXPECT_EQ(ToString(text, ATex::kModeTagged), "x<br/>");
+  EXPECT_EQ(ToString(copy, ATex::kModeTagged), "x<br/>x<br/>");
   ATex::TextObjectArray assigned;
   assigned = copy;
-  EXPECT_EQ(ToString(assigned, 0), "x\nx\n");
+  EXPECT_EQ(ToString(assigned, ATex::kModePlain), "x\nx\n");
   EXPECT_NE(&assigned.At(0), &copy.At(0));
 }
 
@@ -274,6 +280,29 @@ TEST(WriteText, UsesTheTextPieceMode) {
   ATex::SetTextMode(ATex::kModePlain);
   EXPECT_EQ(html.str(), "a&lt;b");
   EXPECT_EQ(ATex::GetTextMode(), ATex::kModePlain);
+}
+
+// The numbers are those a host passes in, so each name keeps its value.
+TEST(OutputMode, EveryNameHasItsNumberAndOthersAreRefused) {
+  const struct {
+    ATex::TOutputMode mode;
+    int64_t number;
+  } table[] = {
+      {ATex::kModePlain, 0},
+      {ATex::kModeTagged, 1},
+      {ATex::kModeHtml, 2},
+      {ATex::kModeHtmlLinks, 3},
+  };
+  ASSERT_EQ(std::size(ATex::kOutputModes), std::size(table));
+  for (size_t i = 0; i < std::size(table); ++i) {
+    EXPECT_EQ(static_cast<int64_t>(table[i].mode), table[i].number);
+    EXPECT_EQ(ATex::kOutputModes[i], table[i].mode) << i;
+    EXPECT_EQ(ATex::OutputModeFromNumber(table[i].number), table[i].mode) << table[i].number;
+  }
+  // 2^32 + 1 would name kModeTagged if the number were cut to 32 bits.
+  for (const int64_t number : {int64_t{-1}, int64_t{4}, int64_t{7}, int64_t{1} << 32, (int64_t{1} << 32) + 1,
+                               std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()})
+    EXPECT_EQ(ATex::OutputModeFromNumber(number), std::nullopt) << number;
 }
 
 }  // namespace

@@ -41,13 +41,13 @@ OSMIRA_MESSAGE_CLASS_DEFINE(TestUnboundMsg, 3);
 
 MessageGroup& Prs() { return GetScriptCoreMessageGroups().Prs; }
 
-std::string Header(const AUsrIO::AUsrMsg& msg, int mode, int kindFlag = 0) {
+std::string Header(const AUsrIO::AUsrMsg& msg, ATex::TOutputMode mode, int kindFlag = 0) {
   std::ostringstream os;
   msg.WriteHeader(os, mode, kindFlag);
   return os.str();
 }
 
-std::string Detail(const AUsrIO::AUsrMsg& msg, int mode) {
+std::string Detail(const AUsrIO::AUsrMsg& msg, ATex::TOutputMode mode) {
   std::ostringstream os;
   msg.WriteDetail(os, mode, 0);
   return os.str();
@@ -92,8 +92,8 @@ TEST_F(UsrMsgTest, TypesFiveAndSixAreThrownWithTheirTexts) {
     } catch (const AStdUsrMsg& thrown) {
       EXPECT_EQ(typeid(thrown), typeid(AStdUsrMsg));
       EXPECT_EQ(thrown.GetType(), type);
-      EXPECT_EQ(Header(thrown, 0), "ERROR(SCR.PRS11) :   /models/Arm.vyn(3)  :   Fatal\n");
-      EXPECT_EQ(Detail(thrown, 0), "Check the 'Main' folder.\n");
+      EXPECT_EQ(Header(thrown, ATex::kModePlain), "ERROR(SCR.PRS11) :   /models/Arm.vyn(3)  :   Fatal\n");
+      EXPECT_EQ(Detail(thrown, ATex::kModePlain), "Check the 'Main' folder.\n");
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   }
@@ -109,7 +109,7 @@ TEST_F(UsrMsgTest, RaiseThrowsWhatReportThrows) {
     try {
       msg.Report();
     } catch (const AStdUsrMsg& thrown) {
-      reported = Header(thrown, 0) + Detail(thrown, 0);
+      reported = Header(thrown, ATex::kModePlain) + Detail(thrown, ATex::kModePlain);
     }
     bool raised = false;
     try {
@@ -118,7 +118,7 @@ TEST_F(UsrMsgTest, RaiseThrowsWhatReportThrows) {
       raised = true;
       EXPECT_EQ(typeid(thrown), typeid(AStdUsrMsg));
       EXPECT_EQ(thrown.GetType(), type);
-      EXPECT_EQ(Header(thrown, 0) + Detail(thrown, 0), reported);
+      EXPECT_EQ(Header(thrown, ATex::kModePlain) + Detail(thrown, ATex::kModePlain), reported);
     }
     EXPECT_TRUE(raised) << type;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -139,11 +139,11 @@ TEST_F(UsrMsgTest, RaisingAReportedTypeThrowsItAndWritesNothing) {
       msg.Raise();
     } catch (const AStdUsrMsg& thrown) {
       thrownType = thrown.GetType();
-      text = Detail(thrown, 0);
+      text = Detail(thrown, ATex::kModePlain);
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << type;
     EXPECT_EQ(thrownType, type);
-    EXPECT_EQ(text, Detail(msg, 0)) << type;
+    EXPECT_EQ(text, Detail(msg, ATex::kModePlain)) << type;
   }
 }
 
@@ -201,28 +201,28 @@ TEST_F(UsrMsgTest, ChannelLevelsFollowTheType) {
 
 TEST_F(UsrMsgTest, HeaderInEveryMode) {
   const TestFileMsg msg(4, "/models/Arm.vyn", 12, "a < b");
-  EXPECT_EQ(Header(msg, 1),
+  EXPECT_EQ(Header(msg, ATex::kModeTagged),
             "<qv:msg>ERROR(SCR.PRS11)</qv:msg> :   <qv:edt file=\"/models/Arm.vyn\" line=\"12\">Arm.vyn(12)</qv:edt>"
             "  :   a < b\n");
-  EXPECT_EQ(Header(msg, 2), "ERROR(SCR.PRS11) :   /models/Arm.vyn(12)  :   a &lt; b\n");
-  EXPECT_EQ(Header(msg, 3),
+  EXPECT_EQ(Header(msg, ATex::kModeHtml), "ERROR(SCR.PRS11) :   /models/Arm.vyn(12)  :   a &lt; b\n");
+  EXPECT_EQ(Header(msg, ATex::kModeHtmlLinks),
             "ERROR(SCR.PRS11) :   <a href=\"about:Osmira -ed &quot;/models/Arm.vyn:12&quot;\">Arm.vyn(12)</a>"
             "  :   a &lt; b\n");
-  EXPECT_EQ(Header(msg, 3, 1), "ERROR(SCR.PRS11) :   &apos;FileName(LineNo)&apos;  :   a &lt; b\n");
-  EXPECT_EQ(osmira::test::HtmlErrors(Header(msg, 3)), "");
+  EXPECT_EQ(Header(msg, ATex::kModeHtmlLinks, 1), "ERROR(SCR.PRS11) :   &apos;FileName(LineNo)&apos;  :   a &lt; b\n");
+  EXPECT_EQ(osmira::test::HtmlErrors(Header(msg, ATex::kModeHtmlLinks)), "");
   EXPECT_EQ(msg.GetSeverityName(), std::string("Error"));
 }
 
 TEST_F(UsrMsgTest, UnboundAndClasslessMessagesShowNumberZero) {
-  EXPECT_EQ(Header(TestUnboundMsg(1), 0), "WARNING(0) :   not registered\n");
-  EXPECT_EQ(Header(AStdUsrMsg(4), 0), "ERROR(0) :   \n");
+  EXPECT_EQ(Header(TestUnboundMsg(1), ATex::kModePlain), "WARNING(0) :   not registered\n");
+  EXPECT_EQ(Header(AStdUsrMsg(4), ATex::kModePlain), "ERROR(0) :   \n");
 }
 
 TEST_F(UsrMsgTest, WithoutFileNameTheFileFormIsNotLocated) {
   const TestFileMsg msg(4, nullptr, 12, "text");
   EXPECT_FALSE(msg.IsLocated());
   EXPECT_EQ(msg.GetFileLocation(), nullptr);
-  EXPECT_EQ(Header(msg, 0), "ERROR(SCR.PRS11) :   text\n");
+  EXPECT_EQ(Header(msg, ATex::kModePlain), "ERROR(SCR.PRS11) :   text\n");
 }
 
 MsgOrigin Origin(const char* file, std::optional<uint64_t> line, const char* defFile, int64_t defLine,
@@ -254,13 +254,14 @@ TEST_F(UsrMsgTest, DefinitionPlaceOnlyWhenItDiffersFromTheLocation) {
   };
   for (const Case& c : cases) {
     const AStdUsrMsg msg(3, Origin("/m/A.vyn", 12, c.defFile, c.defLine, c.present));
-    EXPECT_EQ(Header(msg, 0), std::string("WARNING(0) :   /m/A.vyn(12)  :   ") + c.shown + "\n") << c.name;
+    EXPECT_EQ(Header(msg, ATex::kModePlain), std::string("WARNING(0) :   /m/A.vyn(12)  :   ") + c.shown + "\n")
+        << c.name;
   }
 }
 
 TEST_F(UsrMsgTest, DefinitionLineComparesWithZeroWhenTheLocationHasNoLine) {
   const AStdUsrMsg msg(3, Origin("/m/A.vyn", std::nullopt, "/m/A.vyn", 0, true));
-  EXPECT_EQ(Header(msg, 0), "WARNING(0) :   /m/A.vyn  :   \n");
+  EXPECT_EQ(Header(msg, ATex::kModePlain), "WARNING(0) :   /m/A.vyn  :   \n");
 }
 
 TEST_F(UsrMsgTest, OriginPrefixStartsTheShortText) {
@@ -269,7 +270,7 @@ TEST_F(UsrMsgTest, OriginPrefixStartsTheShortText) {
   AStdUsrMsg msg(4, std::move(origin));
   msg.UpdShortText().AddText("text");
   EXPECT_FALSE(msg.IsLocated());
-  EXPECT_EQ(Header(msg, 0), "ERROR(0) :   'Main.Arm'  :  text\n");
+  EXPECT_EQ(Header(msg, ATex::kModePlain), "ERROR(0) :   'Main.Arm'  :  text\n");
 }
 
 TEST_F(UsrMsgTest, LocatedWithoutLocationWritesNoPlace) {
@@ -277,29 +278,29 @@ TEST_F(UsrMsgTest, LocatedWithoutLocationWritesNoPlace) {
   origin.located = true;
   const AStdUsrMsg msg(4, std::move(origin));
   EXPECT_TRUE(msg.IsLocated());
-  EXPECT_EQ(Header(msg, 1), "<qv:msg>ERROR(0)</qv:msg> :   \n");
+  EXPECT_EQ(Header(msg, ATex::kModeTagged), "<qv:msg>ERROR(0)</qv:msg> :   \n");
 }
 
 TEST_F(UsrMsgTest, DetailFallsBackToTheApology) {
-  EXPECT_EQ(Detail(AStdUsrMsg(4), 0),
+  EXPECT_EQ(Detail(AStdUsrMsg(4), ATex::kModePlain),
             "Sorry - there is no detailed description or explanation related to this message.\n");
-  EXPECT_EQ(Detail(TestFileMsg(4, nullptr, std::nullopt, ""), 2), "Check the &apos;Main&apos; folder.\n");
+  EXPECT_EQ(Detail(TestFileMsg(4, nullptr, std::nullopt, ""), ATex::kModeHtml), "Check the &apos;Main&apos; folder.\n");
 }
 
 TEST_F(UsrMsgTest, CopyKeepsTheRecordOfItsSource) {
   const TestFileMsg msg(4, "/m/A.vyn", 1, "x");
   const AStdUsrMsg copy(msg);
   EXPECT_EQ(copy.GetMessageClass(), nullptr);
-  EXPECT_EQ(Header(copy, 0), Header(msg, 0));
+  EXPECT_EQ(Header(copy, ATex::kModePlain), Header(msg, ATex::kModePlain));
   const AStdUsrMsg copyOfCopy(copy);
-  EXPECT_EQ(Header(copyOfCopy, 0), "ERROR(SCR.PRS11) :   /m/A.vyn(1)  :   x\n");
+  EXPECT_EQ(Header(copyOfCopy, ATex::kModePlain), "ERROR(SCR.PRS11) :   /m/A.vyn(1)  :   x\n");
   ASSERT_NE(copy.GetFileLocation(), nullptr);
   EXPECT_NE(copy.GetFileLocation(), msg.GetFileLocation());
 }
 
 TEST_F(UsrMsgTest, MessageIsATextPieceWithoutCopy) {
   const TestFileMsg msg(2, nullptr, std::nullopt, "note");
-  EXPECT_EQ(ATex::ToString(msg, 0), "NOTICE(SCR.PRS11) :   note\n");
+  EXPECT_EQ(ATex::ToString(msg, ATex::kModePlain), "NOTICE(SCR.PRS11) :   note\n");
   EXPECT_EQ(msg.Clone(), nullptr);
   ATex::TextObjectArray text;
   text.Add(msg);

@@ -14,7 +14,7 @@ inline void StartLikeTheConsole() {
   static const bool started = [] {
     InstallStdStartup();
     StartLibraries();
-    AUsrIO::SetMessageOutputMode(0);
+    AUsrIO::SetMessageOutputMode(ATex::kModePlain);
     return true;
   }();
   (void)started;

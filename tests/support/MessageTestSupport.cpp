@@ -6,7 +6,7 @@
 
 namespace osmira::test {
 
-std::string MessageHeader(const AUsrIO::AUsrMsg& msg, int mode, int kindFlag) {
+std::string MessageHeader(const AUsrIO::AUsrMsg& msg, ATex::TOutputMode mode, int kindFlag) {
   std::ostringstream os;
   msg.WriteHeader(os, mode, kindFlag);
   return os.str();

@@ -9,7 +9,7 @@
 namespace osmira::test {
 
 /// The message's header as rendered in the given mode.
-std::string MessageHeader(const AUsrIO::AUsrMsg& msg, int mode = ATex::kModePlain, int kindFlag = 0);
+std::string MessageHeader(const AUsrIO::AUsrMsg& msg, ATex::TOutputMode mode = ATex::kModePlain, int kindFlag = 0);
 
 /// What reporting the message does: "thrown", or what it printed.
 std::string Reported(const AUsrIO::AStdUsrMsg& msg);

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Header(const AUsrIO::AStdUsrMsg& msg, int mode = ATex::kModePlain, int kindFlag = 0) {
+std::string Header(const AUsrIO::AStdUsrMsg& msg, ATex::TOutputMode mode = ATex::kModePlain, int kindFlag = 0) {
   return osmira::test::MessageHeader(msg, mode, kindFlag);
 }
 

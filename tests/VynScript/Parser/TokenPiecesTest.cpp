@@ -10,7 +10,7 @@ namespace {
 
 ACollectedStr* Name(const char* text) { return &ACollectedStr::Get(text); }
 
-std::string Header(const AUsrIO::AStdUsrMsg& msg, int mode = 0) {
+std::string Header(const AUsrIO::AStdUsrMsg& msg, ATex::TOutputMode mode = ATex::kModePlain) {
   std::ostringstream os;
   msg.WriteHeader(os, mode, 0);
   return os.str();
@@ -27,16 +27,16 @@ AUsrIO::AStdUsrMsg TokenMessage(const AToken* token) {
 
 TEST(TokenPieces, TokenTextBetweenApostrophes) {
   const AToken token(261, "Seg&r", Name("/m/A.vyn"), 7);
-  EXPECT_EQ(ATex::ToString(ATex::MakeTokenStringOf(&token), 0), "'Seg&r'");
-  EXPECT_EQ(ATex::ToString(ATex::MakeTokenStringOf(&token), 2), "&apos;Seg&amp;r&apos;");
-  EXPECT_EQ(ATex::ToString(ATex::MakeTokenStringOf(&token), 2, 1), "&apos;TokenString&apos;");
-  EXPECT_EQ(ATex::ToString(ATex::MakeTokenStringOf(nullptr), 0), "''");
+  EXPECT_EQ(ATex::ToString(ATex::MakeTokenStringOf(&token), ATex::kModePlain), "'Seg&r'");
+  EXPECT_EQ(ATex::ToString(ATex::MakeTokenStringOf(&token), ATex::kModeHtml), "&apos;Seg&amp;r&apos;");
+  EXPECT_EQ(ATex::ToString(ATex::MakeTokenStringOf(&token), ATex::kModeHtml, 1), "&apos;TokenString&apos;");
+  EXPECT_EQ(ATex::ToString(ATex::MakeTokenStringOf(nullptr), ATex::kModePlain), "''");
 }
 
 TEST(TokenPieces, FileLocationOfTheToken) {
   const AToken token(261, "x", Name("/m/A.vyn"), 7);
-  EXPECT_EQ(ATex::ToString(ATex::MakeFileLocationOf(&token), 0), "/m/A.vyn(7)");
-  EXPECT_EQ(ATex::ToString(ATex::MakeFileLocationOf(&token, "here"), 3),
+  EXPECT_EQ(ATex::ToString(ATex::MakeFileLocationOf(&token), ATex::kModePlain), "/m/A.vyn(7)");
+  EXPECT_EQ(ATex::ToString(ATex::MakeFileLocationOf(&token, "here"), ATex::kModeHtmlLinks),
             "<a href=\"about:Osmira -ed &quot;/m/A.vyn:7&quot;\">here</a>");
   const ATex::FileLocationOf none = ATex::MakeFileLocationOf(nullptr);
   EXPECT_EQ(none.GetFileName(), "");
@@ -53,7 +53,7 @@ TEST(TokenPieces, MacroExpansionShowsWhereItStarted) {
   const AToken used(&definition, Name("/m/A.vyn"), 40);
   EXPECT_EQ(Header(TokenMessage(&used)),
             "ERROR(0) :   /m/A.vyn(40)  :     Defined at :   /m/Defs.vyn(3)  :   'Arm'  :  Unresolved object\n");
-  EXPECT_EQ(Header(TokenMessage(&used), 1),
+  EXPECT_EQ(Header(TokenMessage(&used), ATex::kModeTagged),
             "<qv:msg>ERROR(0)</qv:msg> :   <qv:edt file=\"/m/A.vyn\" line=\"40\">A.vyn(40)</qv:edt>  :     Defined at "
             ":   <qv:edt file=\"/m/Defs.vyn\" line=\"3\">Defs.vyn(3)</qv:edt>  :   'Arm'  :  Unresolved object\n");
 }

@@ -34,7 +34,7 @@ class UserEditParser : public dumptest::LoadedModel {
       data->PrintElements(result, 0, 0, counter, nullptr, true);
     } catch (const AUsrIO::AStdUsrMsg& message) {
       std::ostringstream header;
-      message.WriteHeader(header, 0, 0);
+      message.WriteHeader(header, ATex::kModePlain, 0);
       result = header.str();
     }
     DestroyUIEditParser(parser);
