@@ -143,7 +143,6 @@ bool VynKinSPLine::ContactIteration(int s, ContactRun& run) {
     if (st.phase != 0 || run.v != 4) return false;
     run.cont = true;
   }
-  std::fill(unknowns_.begin(), unknowns_.begin() + 5 * n, 0.0);
   std::copy(setUp_.begin(), setUp_.begin() + 5 * n, unknowns_.begin());
   st.stepLimitKind = -1;
   run.alpha = 1.0;

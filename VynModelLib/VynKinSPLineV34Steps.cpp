@@ -16,6 +16,7 @@ void VynKinSPLine::AllocateContactArrays() {
   normals_.assign(3 * S * Z, 0.0);
   surfLocal_.assign(3 * S * Z, 0.0);
   elev_.assign(S * Z, 0.0);
+  searchRoots_.assign(S * Z, 0.0);
   pen_.assign(S * Z, 0);
   workList_.assign(S * Z, 0);
   free_.assign(Z, 0);
@@ -63,9 +64,11 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
   st.maxResidual = 0.0;
   residual = 0.0;
   pushedOut = false;
+  // The blocks' records whole, in one fill: a fill per block of b * b
+  // became a string instruction each, whose start-up outweighs its work.
+  std::fill(blocks, blocks + 25 * n, 0.0);
   for (int t = 0; t < n; ++t) {
     double* B = blocks + 25 * t;
-    std::fill(B, B + b * b, 0.0);
     for (int j = w != 0.0 ? 0 : 3; j < b; ++j) B[b * j + j] = j < 3 ? w : 1.0;
   }
   int counter = 0;

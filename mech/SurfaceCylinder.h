@@ -34,7 +34,7 @@ class Cylinder : public ParamSurfAnalytical {
   /// On the barrel, between the end planes, the azimuth's cosine and sine
   /// come from the point itself; elsewhere through the location.
   t_ErrVal FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
-                                     double* normal) const override;
+                                     double* normal, double* root) const override;
   /// Bounding test: -c2 R <= z <= L + c1 R and rho <= R, grown by the margin.
   bool IsNear(const double* point, double margin) const override;
   void GetPointDerivative(double* derivative, int i, const double* location) const override;

@@ -26,15 +26,17 @@ class Ellipsoid : public ParamSurfAnalytical {
   /// The point of the search itself and the normal from the gradient of the
   /// implicit form; a flat ellipsoid answers through the location.
   t_ErrVal FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
-                                     double* normal) const override;
+                                     double* normal, double* root) const override;
   bool IsNear(const double* point, double margin) const override;
   void GetPointDerivative(double* derivative, int i, const double* location) const override;
   void GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const override;
   void GetNormalParameterDerivative(double* derivative, int i, const double* location) const override;
   void GetDifferentials(Differentials& out, const double* location) const override;
 
-  /// The closest surface point itself (same search as FindClosestPoint).
-  void FindClosestSurfacePoint(double* closest, const double* point) const;
+  /// The closest surface point itself (same search as FindClosestPoint);
+  /// with `root` the search starts from the Lagrange root kept there and
+  /// leaves its own.
+  void FindClosestSurfacePoint(double* closest, const double* point, double* root = nullptr) const;
 
  private:
   /// The location of the surface point x closest to the query point.

@@ -300,7 +300,7 @@ TEST(Cylinder, ClosestPointWithNormalIsTheSearchThenTheQueries) {
       const t_ErrVal status = surface->FindClosestPoint(q, expected, false);
       double p[3], n[3], closest[3], normal[3];
       surface->GetPointAndNormal(p, n, expected);
-      const t_ErrVal jointStatus = surface->FindClosestPointAndNormal(q, location, false, closest, normal);
+      const t_ErrVal jointStatus = surface->FindClosestPointAndNormal(q, location, false, closest, normal, nullptr);
       EXPECT_TRUE(jointStatus.IsSameAs(status) || (jointStatus.IsEmpty() && status.IsEmpty()))
           << q[0] << ", " << q[1] << ", " << q[2];
       EXPECT_EQ(location[0], expected[0]) << q[0] << ", " << q[1] << ", " << q[2];
