@@ -41,6 +41,10 @@ class Cylinder : public ParamSurfAnalytical {
   void GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const override;
   void GetNormalParameterDerivative(double* derivative, int i, const double* location) const override;
   void GetDifferentials(Differentials& out, const double* location) const override;
+  /// On the barrel between the end planes the normal turns with the query
+  /// point about the axis only, by 1 / (its distance from the axis); the
+  /// caps answer through the parameter form.
+  void GetNormalDerivative(double* derivative, const double* location, const double* point) const override;
 
   bool IsCircularTop() const { return circular1_; }
   bool IsCircularBottom() const { return circular2_; }

@@ -316,6 +316,44 @@ void Ellipsoid::GetPointAndNormal(double* point, double* normal, const double* l
   Set(normal, n[0] / len, n[1] / len, n[2] / len);
 }
 
+void Ellipsoid::GetNormalDerivative(double* derivative, const double* location, const double* point) const {
+  if (!(a_ > 0.0 && b_ > 0.0 && c_ > 0.0)) {
+    ParamSurf::GetNormalDerivative(derivative, location, point);
+    return;
+  }
+  double x[3];
+  GetPoint(x, location);
+  const double G[3] = {1.0 / (a_ * a_), 1.0 / (b_ * b_), 1.0 / (c_ * c_)};
+  const double g[3] = {G[0] * x[0], G[1] * x[1], G[2] * x[2]};
+  const double gg = detail::Dot(g, g);
+  const double d[3] = {point[0] - x[0], point[1] - x[1], point[2] - x[2]};
+  const double lambda = detail::Dot(d, g) / gg;
+  double inverse[3], h[3];
+  for (int k = 0; k < 3; ++k) {
+    const double m = 1.0 + lambda * G[k];
+    if (!(std::fabs(m) > 1e-12)) {
+      ParamSurf::GetNormalDerivative(derivative, location, point);
+      return;
+    }
+    inverse[k] = 1.0 / m;
+    h[k] = inverse[k] * g[k];
+  }
+  const double beta = detail::Dot(g, h);
+  if (!(std::fabs(beta) > 1e-12 * gg)) {
+    ParamSurf::GetNormalDerivative(derivative, location, point);
+    return;
+  }
+  const double len = std::sqrt(gg);
+  const double n[3] = {g[0] / len, g[1] / len, g[2] / len};
+  double K[9];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) K[3 * i + j] = G[i] * ((i == j ? inverse[i] : 0.0) - h[i] * h[j] / beta);
+  for (int j = 0; j < 3; ++j) {
+    const double nK = n[0] * K[j] + n[1] * K[3 + j] + n[2] * K[6 + j];
+    for (int i = 0; i < 3; ++i) derivative[3 * i + j] = (K[3 * i + j] - n[i] * nK) / len;
+  }
+}
+
 void Ellipsoid::GetCurvature(double* curvature, const double* location) const {
   double t[2][3];
   double p[3];
