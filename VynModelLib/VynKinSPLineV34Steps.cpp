@@ -117,19 +117,13 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
       ++contacts;
     }
   }
-  if (st.phase == 0) {
-    // One root of the largest square: the root is monotone, so this is the
-    // largest root, without a root per point on the loop's chain.
-    double sum = residual, largest = 0.0;
+  if (st.phase == 0)
     for (int t = 0; t < n; ++t) {
       const double* u = unknowns + 5 * t;
       const double q = vec3::Dot(u, u);
-      sum += q;
-      largest = std::max(largest, q);
+      residual += q;
+      st.maxResidual = std::max(st.maxResidual, std::sqrt(q));
     }
-    residual = sum;
-    st.maxResidual = std::max(st.maxResidual, std::sqrt(largest));
-  }
   return true;
 }
 
