@@ -273,6 +273,10 @@ class VynKinSPLine : public VynKinPLine {
   // Beside each hint, the root the pair's last closest-point search ended
   // on (AMech::Surface::FindClosestPointAndNormal), its next start.
   std::vector<double> searchRoots_;
+  // The elevations (per pair) and points (3 per mesh point) where
+  // penetration removal began: a free point can have sunk since then only
+  // as deep as it has moved.
+  std::vector<double> removalElev_, removalPos_;
   std::vector<char> pen_, workList_, free_;
   struct SegmentContactState {
     int phase = 0, penetrationCount = 0, iterationCount = 0, stepLimitKind = -1;
