@@ -149,60 +149,76 @@ bool EliminateBackwards(const char* isFree, int n, bool condensed, int& first, i
 
 }  // namespace
 
-bool SolveBlockTridiagonal(const char* isFree, int n, double* blocks, double* rhs, int a, const double* coupling,
-                           int nCoupling, bool condensed, StringWork& work) {
-  if (n < 2 || a < 3 || a > 5) return false;
-  work.Reserve(n);
+namespace {
+
+// The elimination for one block size: with the size fixed at compile time
+// the small loops and copies unroll, where a run-time size kept every one
+// of them a loop with a call to memmove. The arithmetic is the same, term
+// by term.
+template <int A>
+bool Eliminate(const char* isFree, int n, const double* blocks, double* rhs, const double* coupling, bool variable,
+               bool condensed, StringWork& work) {
   int first = 0, last = 0;
   const bool backwards = EliminateBackwards(isFree, n, condensed, first, last);
-  const bool variable = nCoupling > n;
   for (int j = 0; j < n; ++j) {
     const int t = backwards ? n - 1 - j : j;
     const double F = variable ? coupling[t] : -1.0, E = variable ? coupling[t + 1] : -1.0;
-    double inv[25], r[5];
-    std::copy(blocks + 25 * t, blocks + 25 * t + a * a, inv);
-    std::copy(rhs + 5 * t, rhs + 5 * t + a, r);
+    double inv[A * A], r[A];
+    std::copy(blocks + 25 * t, blocks + 25 * t + A * A, inv);
+    std::copy(rhs + 5 * t, rhs + 5 * t + A, r);
     if (j > 0) {
       const int p = backwards ? t + 1 : t - 1;
       const double *Wp = &work.W[15 * p], *yp = &work.y[5 * p];
       for (int i = 0; i < 3; ++i) {
-        for (int k = 0; k < 3; ++k) inv[a * i + k] -= F * Wp[3 * i + k];
+        for (int k = 0; k < 3; ++k) inv[A * i + k] -= F * Wp[3 * i + k];
         r[i] -= F * yp[i];
       }
     }
     double *W = &work.W[15 * t], *y = &work.y[5 * t];
     // Free points ahead of the first contact keep diagonal blocks.
     if (backwards ? t > last : t < first) {
-      std::fill(W, W + 15, 0.0);
-      for (int i = 0; i < a; ++i) {
-        const double d = 1.0 / inv[a * i + i];
+      std::fill_n(W, 15, 0.0);
+      for (int i = 0; i < A; ++i) {
+        const double d = 1.0 / inv[A * i + i];
         y[i] = d * r[i];
         if (i < 3) W[4 * i] = E * d;
       }
       continue;
     }
-    if (!InvertBlock(inv, a)) return false;
-    for (int i = 0; i < a; ++i) {
+    if (!InvertBlock(inv, A)) return false;
+    for (int i = 0; i < A; ++i) {
       double s = 0.0;
-      for (int k = 0; k < a; ++k) s += inv[a * i + k] * r[k];
+      for (int k = 0; k < A; ++k) s += inv[A * i + k] * r[k];
       y[i] = s;
     }
     // All rows: a contact multiplier depends on the next point's position
     // through the lower rows of the inverse.
-    for (int i = 0; i < a; ++i)
-      for (int k = 0; k < 3; ++k) W[3 * i + k] = E * inv[a * i + k];
+    for (int i = 0; i < A; ++i)
+      for (int k = 0; k < 3; ++k) W[3 * i + k] = E * inv[A * i + k];
   }
   for (int j = n - 1; j >= 0; --j) {
     const int t = backwards ? n - 1 - j : j;
     double* x = rhs + 5 * t;
     const double* y = &work.y[5 * t];
-    std::copy(y, y + a, x);
+    std::copy(y, y + A, x);
     if (j == n - 1) continue;
     const double* next = rhs + 5 * (backwards ? t - 1 : t + 1);
     const double* W = &work.W[15 * t];
-    for (int i = 0; i < a; ++i) x[i] -= W[3 * i] * next[0] + W[3 * i + 1] * next[1] + W[3 * i + 2] * next[2];
+    for (int i = 0; i < A; ++i) x[i] -= W[3 * i] * next[0] + W[3 * i + 1] * next[1] + W[3 * i + 2] * next[2];
   }
   return true;
+}
+
+}  // namespace
+
+bool SolveBlockTridiagonal(const char* isFree, int n, double* blocks, double* rhs, int a, const double* coupling,
+                           int nCoupling, bool condensed, StringWork& work) {
+  if (n < 2 || a < 3 || a > 5) return false;
+  work.Reserve(n);
+  const bool variable = nCoupling > n;
+  if (a == 3) return Eliminate<3>(isFree, n, blocks, rhs, coupling, variable, condensed, work);
+  if (a == 4) return Eliminate<4>(isFree, n, blocks, rhs, coupling, variable, condensed, work);
+  return Eliminate<5>(isFree, n, blocks, rhs, coupling, variable, condensed, work);
 }
 
 bool SolveBlockTridiagonal3(const char* isFree, int n, int nBlocks, double* blocks, double* rhs, StringWork& work) {
@@ -245,8 +261,10 @@ void Reduce(const char* isFree, int n, const double* blocks, const double* rhs, 
     if (j > 0) work.coupling[j] = -1.0 / left;
     double* B = &work.blocks[25 * j];
     double* r = &work.rhs[5 * j];
-    std::copy(blocks + 25 * K, blocks + 25 * K + a * a, B);
-    std::copy(rhs + 5 * K, rhs + 5 * K + a, r);
+    // Whole records: constant lengths copy without a call, and what lies
+    // beyond the block size comes back unchanged in Expand.
+    std::copy_n(blocks + 25 * K, 25, B);
+    std::copy_n(rhs + 5 * K, 5, r);
     for (int i = 0; i < 3; ++i) B[a * i + i] += 1.0 / left + 1.0 / right;
     for (int i = 0; i < 3; ++i) {
       if (left >= 2) r[i] += work.d[3 * (K - 1) + i];
@@ -261,7 +279,7 @@ void Expand(const char* isFree, int n, double* rhs, int a, const StringWork& wor
   const std::vector<int>& kept = work.kept;
   for (size_t j = 0; j < kept.size(); ++j) {
     const int K = kept[j];
-    std::copy(&work.rhs[5 * j], &work.rhs[5 * j] + a, rhs + 5 * K);
+    std::copy_n(&work.rhs[5 * j], 5, rhs + 5 * K);
     if (isFree[K] && (K == 0 || K == n - 1))
       for (int i = 0; i < 3; ++i) rhs[5 * K + i] += work.d[3 * K + i];
   }

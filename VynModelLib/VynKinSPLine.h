@@ -198,6 +198,9 @@ class VynKinSPLine : public VynKinPLine {
   void EndContactPhase(int s, ContactRun& run);
   bool ReopenContacts(int s, ContactRun& run);
   bool ComputeContactStep(int s, ContactRun& run);
+  /// The kept search root beside a hint record of this line, null for a
+  /// record of the caller's own.
+  double* SearchRootOf(const double* hint);
   void ReportIterationBudget(int s, const ContactRun& run);
   void BuildVelocityContacts(int s);
   double SegmentRateVersion3(int s);
@@ -267,6 +270,13 @@ class VynKinSPLine : public VynKinPLine {
   // normal (3), elevation, held flag, candidate flag of the work list,
   // point in the surface's axes (3); per mesh point the free flag.
   std::vector<double> normals_, elev_, surfLocal_;
+  // Beside each hint, the root the pair's last closest-point search ended
+  // on (AMech::Surface::FindClosestPointAndNormal), its next start.
+  std::vector<double> searchRoots_;
+  // The elevations (per pair) and points (3 per mesh point) where
+  // penetration removal began: a free point can have sunk since then only
+  // as deep as it has moved.
+  std::vector<double> removalElev_, removalPos_;
   std::vector<char> pen_, workList_, free_;
   struct SegmentContactState {
     int phase = 0, penetrationCount = 0, iterationCount = 0, stepLimitKind = -1;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include "VynModelLib/ModelLibMessages.h"
@@ -45,7 +46,8 @@ double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, doub
   vec3::MulT(A, rel, local);
   if (fresh) std::fill(hint, hint + 4, 0.0);
   double c[3], m[3];
-  if (!surface->ClosestPointAndNormal(local, hint, this, fresh, c, m)) surface->GetPointAndNormal(c, m, hint);
+  if (!surface->ClosestPointAndNormal(local, hint, this, fresh, c, m, SearchRootOf(hint)))
+    surface->GetPointAndNormal(c, m, hint);
   vec3::Mul(A, m, n);
   const double d[3] = {local[0] - c[0], local[1] - c[1], local[2] - c[2]};
   const double e = vec3::Dot(d, m) - rad;
@@ -57,6 +59,14 @@ double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, doub
       for (int j = 0; j < 3; ++j) H[3 * i + j] = e * k * K[3 * i + j] + k * n[i] * n[j];
   }
   return e;
+}
+
+double* VynKinSPLine::SearchRootOf(const double* hint) {
+  const std::less<const double*> before;
+  if (hints_.empty() || searchRoots_.size() * 4 != hints_.size() || before(hint, hints_.data()) ||
+      !before(hint, hints_.data() + hints_.size()))
+    return nullptr;
+  return &searchRoots_[static_cast<size_t>(hint - hints_.data()) / 4];
 }
 
 double VynKinSPLine::ComputeElevationOnly(VynSurface* surface, const double* p, double* hint, double k, double rad) {

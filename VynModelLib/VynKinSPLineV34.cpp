@@ -143,7 +143,6 @@ bool VynKinSPLine::ContactIteration(int s, ContactRun& run) {
     if (st.phase != 0 || run.v != 4) return false;
     run.cont = true;
   }
-  std::fill(unknowns_.begin(), unknowns_.begin() + 5 * n, 0.0);
   std::copy(setUp_.begin(), setUp_.begin() + 5 * n, unknowns_.begin());
   st.stepLimitKind = -1;
   run.alpha = 1.0;
@@ -211,6 +210,12 @@ void VynKinSPLine::EndContactPhase(int s, ContactRun& run) {
     CheckMaxAngle(s, true);
   }
   if ((run.v == 4 && st.penetrationCount > 0 && st.phase == 0) || run.cont) {
+    // The penalty solution's elevations belong to the points as they are
+    // now; the set-up below keeps only the held pairs'.
+    const int n = meshCount_[s], g = firstMesh_[s];
+    const size_t S = surfaces_.size();
+    std::copy_n(elev_.data() + g * S, n * S, removalElev_.data() + g * S);
+    std::copy_n(meshPos_.data() + 3 * g, 3 * n, removalPos_.data() + 3 * g);
     st.phase = st.penetrationCount != 0 ? st.penetrationCount : 1;
     run.maxElev = 10.0 * run.surfTol;
     st.iterationCount += run.i;

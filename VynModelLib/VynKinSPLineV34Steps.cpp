@@ -16,6 +16,9 @@ void VynKinSPLine::AllocateContactArrays() {
   normals_.assign(3 * S * Z, 0.0);
   surfLocal_.assign(3 * S * Z, 0.0);
   elev_.assign(S * Z, 0.0);
+  searchRoots_.assign(S * Z, 0.0);
+  removalElev_.assign(S * Z, 0.0);
+  removalPos_.assign(3 * Z, 0.0);
   pen_.assign(S * Z, 0);
   workList_.assign(S * Z, 0);
   free_.assign(Z, 0);
@@ -63,9 +66,11 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
   st.maxResidual = 0.0;
   residual = 0.0;
   pushedOut = false;
+  // The blocks' records whole, in one fill: a fill per block of b * b
+  // became a string instruction each, whose start-up outweighs its work.
+  std::fill(blocks, blocks + 25 * n, 0.0);
   for (int t = 0; t < n; ++t) {
     double* B = blocks + 25 * t;
-    std::fill(B, B + b * b, 0.0);
     for (int j = w != 0.0 ? 0 : 3; j < b; ++j) B[b * j + j] = j < 3 ? w : 1.0;
   }
   int counter = 0;
@@ -287,10 +292,19 @@ bool VynKinSPLine::TakeUpSunkenPoints(int s, double tol, double k, double rad) {
   bool taken = false;
   for (int t = 0; t < n; ++t) {
     if (!free_[g + t]) continue;
+    const double* p = &meshPos_[3 * (g + t)];
+    const double* start = &removalPos_[3 * (g + t)];
+    const double step[3] = {p[0] - start[0], p[1] - start[1], p[2] - start[2]};
+    const double moved = std::sqrt(vec3::Dot(step, step));
     for (size_t d = 0; d < S; ++d) {
       const size_t pair = static_cast<size_t>(g + t) * S + d;
       if (!IsSurfaceActive(s, d) || pen_[pair]) continue;
-      if (!(ComputeElevationOnly(surfaces_[d], &meshPos_[3 * (g + t)], &hints_[4 * pair], k, rad) < -tol)) continue;
+      // The elevation changes by at most the distance moved; twice that
+      // leaves room for a surface whose search answers it only nearly (a
+      // mesh with blended normals). A point that cannot be deeper than the
+      // tolerance is not asked.
+      if (removalElev_[pair] - 2.0 * moved >= -tol) continue;
+      if (!(ComputeElevationOnly(surfaces_[d], p, &hints_[4 * pair], k, rad) < -tol)) continue;
       pen_[pair] = 1;
       if (pointSurface_[g + t] < 0) pointSurface_[g + t] = static_cast<int>(d);
       taken = true;

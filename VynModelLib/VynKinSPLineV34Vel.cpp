@@ -42,6 +42,11 @@ void VynKinSPLine::BuildVelocityContacts(int s) {
     return sum;
   };
   for (int t = 0; t < n; ++t) {
+    // Most points of a segment are free: a record is made only for a held
+    // one, its initialisation being most of the work of a free point.
+    bool held = false;
+    for (size_t d = 0; d < S && !held; ++d) held = IsSurfaceActive(s, d) && pen_[static_cast<size_t>(g + t) * S + d];
+    if (!held) continue;
     const double* p = &meshPos_[3 * (g + t)];
     VelocityContact rec;
     for (size_t d = 0; d < S; ++d) {

@@ -102,11 +102,11 @@ bool VynSurface::ClosestPoint(const double* point, double* params, const VynObje
 }
 
 bool VynSurface::ClosestPointAndNormal(const double* point, double* params, const VynObject* reporter, bool restart,
-                                       double* closest, double* normal) const {
+                                       double* closest, double* normal, double* root) const {
   // Without geometry nothing is written, as ClosestPoint leaves the
   // parameters: the caller decides what a surface without one means.
   if (!geometry_) return false;
-  const t_ErrVal status = geometry_->FindClosestPointAndNormal(point, params, restart, closest, normal);
+  const t_ErrVal status = geometry_->FindClosestPointAndNormal(point, params, restart, closest, normal, root);
   if (!status.IsEmpty()) AWarningMechSystem_NonUniqueClosestPoint(reporter, this, status.what()).Report();
   return true;
 }

@@ -45,9 +45,10 @@ class VynSurface : public VynMechObject {
   /// reported as a warning on the reporting object and still true.
   virtual bool ClosestPoint(const double* point, double* params, const VynObject* reporter, bool restart) const;
   /// ClosestPoint, then GetPointAndNormal at the parameters, in one query
-  /// of the geometry.
+  /// of the geometry; `root` is the asker's memory of the point's last
+  /// search (AMech::Surface::FindClosestPointAndNormal), null for none.
   bool ClosestPointAndNormal(const double* point, double* params, const VynObject* reporter, bool restart,
-                             double* closest, double* normal) const;
+                             double* closest, double* normal, double* root = nullptr) const;
   /// 3 x 3 derivative (row by row) of the normal at the closest point with
   /// respect to the query point; zeros without geometry.
   virtual void GetNormalDerivatives(double* derivative, const double* params, const double* point) const;

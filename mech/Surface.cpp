@@ -26,7 +26,7 @@ void Surface::GetPointAndNormal(double* point, double* normal, const double* loc
 }
 
 t_ErrVal Surface::FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
-                                            double* normal) const {
+                                            double* normal, double* /*root*/) const {
   const t_ErrVal status = FindClosestPoint(point, location, restart);
   GetPointAndNormal(closest, normal, location);
   return status;

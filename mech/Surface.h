@@ -59,9 +59,12 @@ class Surface : public CMechObject {
   virtual t_ErrVal FindClosestPoint(const double* point, double* location, bool restart) const = 0;
   /// FindClosestPoint, then the point and normal at the location found; a
   /// kind whose search ends at the point itself answers without turning the
-  /// location back into it (equal to rounding).
+  /// location back into it (equal to rounding). `root`, when not null, is
+  /// the caller's memory of this query point: a search that iterates on one
+  /// scalar (the ellipsoid's Lagrange root) starts there unless `restart`,
+  /// and leaves its end there. 0 is the start of a search from nothing.
   virtual t_ErrVal FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
-                                             double* normal) const;
+                                             double* normal, double* root) const;
   /// 3 x 3 derivative of the unit normal at the closest point with respect
   /// to the query point (the closest point following the query point). The
   /// default works from the curvature matrix and the signed distance.

@@ -209,6 +209,22 @@ void Cylinder::GetNormalParameterDerivative(double* derivative, int i, const dou
   }
 }
 
+void Cylinder::GetNormalDerivative(double* derivative, const double* location, const double* point) const {
+  const double x = point[0], y = point[1], z = point[2];
+  const double rho = std::sqrt(x * x + y * y);
+  if (!(z >= 0.0 && z <= length_ && rho > 0.0 && location[1] > -0.5 && location[1] < 0.5)) {
+    ParamSurf::GetNormalDerivative(derivative, location, point);
+    return;
+  }
+  // The parameter form reduces here to t t^T / rho, t the unit tangent
+  // about the axis at the point's own azimuth: no angle need be turned
+  // back into a point.
+  const double cf = x / rho, sf = y / rho;
+  Set(derivative, sf * sf / rho, -cf * sf / rho, 0.0);
+  Set(derivative + 3, -cf * sf / rho, cf * cf / rho, 0.0);
+  Set(derivative + 6, 0.0, 0.0, 0.0);
+}
+
 void Cylinder::GetDifferentials(Differentials& out, const double* location) const {
   double sub[2];
   const Piece piece = PieceAt(location, true, sub);

@@ -34,13 +34,17 @@ class Cylinder : public ParamSurfAnalytical {
   /// On the barrel, between the end planes, the azimuth's cosine and sine
   /// come from the point itself; elsewhere through the location.
   t_ErrVal FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
-                                     double* normal) const override;
+                                     double* normal, double* root) const override;
   /// Bounding test: -c2 R <= z <= L + c1 R and rho <= R, grown by the margin.
   bool IsNear(const double* point, double margin) const override;
   void GetPointDerivative(double* derivative, int i, const double* location) const override;
   void GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const override;
   void GetNormalParameterDerivative(double* derivative, int i, const double* location) const override;
   void GetDifferentials(Differentials& out, const double* location) const override;
+  /// On the barrel between the end planes the normal turns with the query
+  /// point about the axis only, by 1 / (its distance from the axis); the
+  /// caps answer through the parameter form.
+  void GetNormalDerivative(double* derivative, const double* location, const double* point) const override;
 
   bool IsCircularTop() const { return circular1_; }
   bool IsCircularBottom() const { return circular2_; }

@@ -161,7 +161,7 @@ t_ErrVal Cylinder::FindClosestPoint(const double* point, double* location, bool)
 }
 
 t_ErrVal Cylinder::FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
-                                             double* normal) const {
+                                             double* normal, double* /*root*/) const {
   const t_ErrVal status = FindClosestPoint(point, location, restart);
   const double x = point[0], y = point[1], z = point[2];
   const double rho = std::sqrt(x * x + y * y);

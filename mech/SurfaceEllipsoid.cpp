@@ -53,8 +53,13 @@ void EllipsoidGetNormalParameterDerivative(double* derivative, int i, double a, 
 /// at -1, so Newton's iteration closes in from below the root within a
 /// bracket; a step that leaves the bracket is replaced by its midpoint.
 /// Wrapping asks for points close to the surface, where s = 0 is nearly the
-/// root and two or three steps suffice.
-void SolveLagrange(int n, const double* e, const double* y, double* x) {
+/// root and two or three steps suffice. A point away from the surface needs
+/// many more from s = 0, Newton's steps only halving the distance to the
+/// root at first; a caller that asks about the same point again and again
+/// keeps the last root in `root` (null: none), the start of the next search.
+/// Without an equation to solve the root left there is 0.
+void SolveLagrange(int n, const double* e, const double* y, double* x, double* root) {
+  if (n <= 1 && root) *root = 0.0;
   if (n == 0) return;  // callers have at least one place with y > 0
   if (n == 1) {
     // The axis' own vertex, exactly: a pole must give a latitude of exactly 1.
@@ -69,6 +74,7 @@ void SolveLagrange(int n, const double* e, const double* y, double* x) {
   }
   if (sum == 1.0) {
     for (int j = 0; j < n; ++j) x[j] = y[j];
+    if (root) *root = 0.0;
     return;
   }
   const double eMin = e[n - 1];
@@ -90,7 +96,10 @@ void SolveLagrange(int n, const double* e, const double* y, double* x) {
     hi = wMax * std::sqrt(scaled) - 1.0;
     lo = std::max(lo, 0.0);
   }
-  double s = std::clamp(0.0, lo, hi);
+  // Any start within the bracket ends on the same root: from the right of
+  // it the first step crosses, and the rest close in from below.
+  const double start = root && std::isfinite(*root) ? *root : 0.0;
+  double s = std::clamp(start, lo, hi);
   // The last Newton step, 0 after a midpoint: two shrinking Newton steps
   // give the rate of the quadratic convergence.
   double lastStep = 0.0;
@@ -133,6 +142,7 @@ void SolveLagrange(int n, const double* e, const double* y, double* x) {
     s = next;
   }
   for (int j = 0; j < n; ++j) x[j] = p[j] * y[j] / (s + p[j]);
+  if (root) *root = s;
 }
 
 /// A smallest semi-axis of 0 leaves the flat elliptic disc of the other
@@ -162,13 +172,14 @@ void ClosestOnFlatDisc(const double* E, const double* Y, double* X) {
       place[n++] = k;
     }
   }
-  SolveLagrange(n, ea, ya, xa);
+  SolveLagrange(n, ea, ya, xa, nullptr);
   for (int j = 0; j < n; ++j) X[place[j]] = xa[j];
 }
 
 /// Closest point in the first octant with E decreasing and Y >= 0.
-void ClosestInOctant(const double* E, const double* Y, double* X) {
+void ClosestInOctant(const double* E, const double* Y, double* X, double* root) {
   if (E[2] == 0.0) {
+    if (root) *root = 0.0;
     ClosestOnFlatDisc(E, Y, X);
     return;
   }
@@ -184,7 +195,7 @@ void ClosestInOctant(const double* E, const double* Y, double* X) {
     }
   }
   if (Y[2] > 0.0) {
-    SolveLagrange(n, ea, ya, xa);
+    SolveLagrange(n, ea, ya, xa, root);
   } else {
     // In the plane of the two longer axes the closest point may leave the
     // plane when the point lies inside the ellipse of the evolute.
@@ -202,11 +213,12 @@ void ClosestInOctant(const double* E, const double* Y, double* X) {
       d -= q[j] * q[j];
     }
     if (inside && d > 0.0) {
+      if (root) *root = 0.0;
       for (int j = 0; j < n; ++j) xa[j] = ea[j] * q[j];
       X[2] = E[2] * std::sqrt(d);
     } else {
       X[2] = 0.0;
-      SolveLagrange(n, ea, ya, xa);
+      SolveLagrange(n, ea, ya, xa, root);
     }
   }
   for (int j = 0; j < n; ++j) X[place[j]] = xa[j];
@@ -216,7 +228,7 @@ double Quotient(double x, double divisor) { return std::fabs(divisor) <= 1e-16 ?
 
 }  // namespace
 
-void Ellipsoid::FindClosestSurfacePoint(double* closest, const double* point) const {
+void Ellipsoid::FindClosestSurfacePoint(double* closest, const double* point, double* root) const {
   const double e[3] = {a_, b_, c_};
   // Sorting (-e_i, i) orders by decreasing size and keeps equal axes in order.
   int order[3] = {0, 1, 2};
@@ -226,7 +238,7 @@ void Ellipsoid::FindClosestSurfacePoint(double* closest, const double* point) co
     E[k] = e[order[k]];
     Y[k] = std::fabs(point[order[k]]);
   }
-  ClosestInOctant(E, Y, X);
+  ClosestInOctant(E, Y, X, root);
   for (int k = 0; k < 3; ++k) {
     const int axis = order[k];
     closest[axis] = point[axis] < 0.0 ? -X[k] : X[k];
@@ -241,10 +253,11 @@ t_ErrVal Ellipsoid::FindClosestPoint(const double* point, double* location, bool
 }
 
 t_ErrVal Ellipsoid::FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
-                                              double* normal) const {
+                                              double* normal, double* root) const {
   if (!(a_ > 0.0 && b_ > 0.0 && c_ > 0.0))
-    return Surface::FindClosestPointAndNormal(point, location, restart, closest, normal);
-  FindClosestSurfacePoint(closest, point);
+    return Surface::FindClosestPointAndNormal(point, location, restart, closest, normal, root);
+  if (root && restart) *root = 0.0;
+  FindClosestSurfacePoint(closest, point, root);
   LocationOf(closest, point, location);
   // The gradient (x / a^2, y / b^2, z / c^2) is a b c times the normal of
   // the parameterisation divided by (a b c)^2: the same direction.
@@ -301,6 +314,44 @@ void Ellipsoid::GetPointAndNormal(double* point, double* normal, const double* l
   const double n[3] = {b_ * c_ * g.cf * g.cp, a_ * c_ * g.sf * g.cp, a_ * b_ * g.sp};
   const double len = detail::Norm(n);
   Set(normal, n[0] / len, n[1] / len, n[2] / len);
+}
+
+void Ellipsoid::GetNormalDerivative(double* derivative, const double* location, const double* point) const {
+  if (!(a_ > 0.0 && b_ > 0.0 && c_ > 0.0)) {
+    ParamSurf::GetNormalDerivative(derivative, location, point);
+    return;
+  }
+  double x[3];
+  GetPoint(x, location);
+  const double G[3] = {1.0 / (a_ * a_), 1.0 / (b_ * b_), 1.0 / (c_ * c_)};
+  const double g[3] = {G[0] * x[0], G[1] * x[1], G[2] * x[2]};
+  const double gg = detail::Dot(g, g);
+  const double d[3] = {point[0] - x[0], point[1] - x[1], point[2] - x[2]};
+  const double lambda = detail::Dot(d, g) / gg;
+  double inverse[3], h[3];
+  for (int k = 0; k < 3; ++k) {
+    const double m = 1.0 + lambda * G[k];
+    if (!(std::fabs(m) > 1e-12)) {
+      ParamSurf::GetNormalDerivative(derivative, location, point);
+      return;
+    }
+    inverse[k] = 1.0 / m;
+    h[k] = inverse[k] * g[k];
+  }
+  const double beta = detail::Dot(g, h);
+  if (!(std::fabs(beta) > 1e-12 * gg)) {
+    ParamSurf::GetNormalDerivative(derivative, location, point);
+    return;
+  }
+  const double len = std::sqrt(gg);
+  const double n[3] = {g[0] / len, g[1] / len, g[2] / len};
+  double K[9];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) K[3 * i + j] = G[i] * ((i == j ? inverse[i] : 0.0) - h[i] * h[j] / beta);
+  for (int j = 0; j < 3; ++j) {
+    const double nK = n[0] * K[j] + n[1] * K[3 + j] + n[2] * K[6 + j];
+    for (int i = 0; i < 3; ++i) derivative[3 * i + j] = (K[3 * i + j] - n[i] * nK) / len;
+  }
 }
 
 void Ellipsoid::GetCurvature(double* curvature, const double* location) const {

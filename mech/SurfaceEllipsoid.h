@@ -26,15 +26,23 @@ class Ellipsoid : public ParamSurfAnalytical {
   /// The point of the search itself and the normal from the gradient of the
   /// implicit form; a flat ellipsoid answers through the location.
   t_ErrVal FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
-                                     double* normal) const override;
+                                     double* normal, double* root) const override;
   bool IsNear(const double* point, double margin) const override;
   void GetPointDerivative(double* derivative, int i, const double* location) const override;
   void GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const override;
   void GetNormalParameterDerivative(double* derivative, int i, const double* location) const override;
   void GetDifferentials(Differentials& out, const double* location) const override;
+  /// From the implicit form at the closest point c: with g = G c, G =
+  /// diag(1/a^2, 1/b^2, 1/c^2), q - c = lambda g and M = I + lambda G, the
+  /// closest point moves by P = M^-1 - M^-1 g g^T M^-1 / (g^T M^-1 g) and the
+  /// normal by (I - n n^T) G P / |g|. Where M or the constraint term is
+  /// singular (the point on the evolute), the parameter form answers.
+  void GetNormalDerivative(double* derivative, const double* location, const double* point) const override;
 
-  /// The closest surface point itself (same search as FindClosestPoint).
-  void FindClosestSurfacePoint(double* closest, const double* point) const;
+  /// The closest surface point itself (same search as FindClosestPoint);
+  /// with `root` the search starts from the Lagrange root kept there and
+  /// leaves its own.
+  void FindClosestSurfacePoint(double* closest, const double* point, double* root = nullptr) const;
 
  private:
   /// The location of the surface point x closest to the query point.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 #include "math/opt/SolverErrVal.h"
@@ -180,6 +181,64 @@ TEST(Cylinder, NormalDerivativeMatchesDifferences) {
   }
 }
 
+// The barrel of a cylinder and the ellipsoid answer the normal derivative in
+// closed form; the parameter form (derivatives of the parameterisation at
+// the location found) is the other route, on both sides of the surface, off
+// the end planes, over the caps (where the cylinder hands over to it) and
+// near the poles. At a pole itself the parameter form is singular: there
+// the normal turns by kappa / (1 + kappa d) along each axis, kappa the
+// curvature c / a^2 or c / b^2 and d the height above the pole.
+TEST(Cylinder, ClosedFormNormalDerivativesAreTheParameterForm) {
+  const Cylinder ell(1.0, 4.0, 0.3, 0.2, false, false);
+  const Cylinder circ(1.0, 4.0, 0.3, 0.2, true, true);
+  const Ellipsoid ellipsoid(3.0, 2.0, 1.0);
+  const Ellipsoid spheroid(2.0, 2.0, 1.0);
+  const double barrel[][3] = {
+      {1.5, 0.3, 2.0},     // outside the barrel
+      {0.4, -0.2, 1.7},    // inside it
+      {-0.9, -0.45, 0.1},  // inside, near the bottom end plane
+      {0.7, 0.7, 3.95},    // outside, near the top end plane
+      {0.6, 0.5, 4.4},     // over the top cap
+      {-1.2, 0.4, -0.1},   // beside the bottom cap
+      {1e-3, 2e-3, 3.0},   // beside the axis
+  };
+  const double egg[][3] = {
+      {2.5, 1.0, 0.7},    // off the ellipsoid
+      {0.2, -1.1, 0.35},  // inside it
+      {1e-3, 2e-3, 1.9},  // near a pole
+      {-0.6, 0.3, -0.4},  // inside, below the equator
+  };
+  const struct {
+    const AMech::ParamSurf* surface;
+    const double (*queries)[3];
+    size_t count;
+  } cases[] = {{&ell, barrel, std::size(barrel)},
+               {&circ, barrel, std::size(barrel)},
+               {&ellipsoid, egg, std::size(egg)},
+               {&spheroid, egg, std::size(egg)}};
+  for (const auto& c : cases)
+    for (size_t i = 0; i < c.count; ++i) {
+      const AMech::ParamSurf* surface = c.surface;
+      const double* q = c.queries[i];
+      double loc[4] = {0, 0, 0, 0};
+      surface->FindClosestPoint(q, loc, false);
+      double closed[9], parametric[9];
+      surface->GetNormalDerivative(closed, loc, q);
+      surface->ParamSurf::GetNormalDerivative(parametric, loc, q);
+      double scale = 1.0;
+      for (const double v : parametric) scale = std::max(scale, std::fabs(v));
+      // Near a pole the parameter form loses a few digits.
+      mechtest::ExpectArrayNear(closed, parametric, 9, 1e-11 * scale, "normal derivative");
+    }
+  const double pole[3] = {0.0, 0.0, 1.9};
+  double loc[4] = {0, 0, 0, 0}, d[9];
+  ellipsoid.FindClosestPoint(pole, loc, false);
+  ellipsoid.GetNormalDerivative(d, loc, pole);
+  const double kx = 1.0 / 9.0, ky = 1.0 / 4.0;
+  const double expected[9] = {kx / (1.0 + 0.9 * kx), 0, 0, 0, ky / (1.0 + 0.9 * ky), 0, 0, 0, 0};
+  mechtest::ExpectArrayNear(d, expected, 9, 1e-14, "pole");
+}
+
 TEST(Cylinder, CapRatioZeroGivesFlatEnds) {
   // The caps are ellipsoids with a zero semi-axis: flat discs, never NaN.
   const Cylinder cylinder(1.0, 4.0, 0.0, 0.0, false, false);
@@ -300,7 +359,7 @@ TEST(Cylinder, ClosestPointWithNormalIsTheSearchThenTheQueries) {
       const t_ErrVal status = surface->FindClosestPoint(q, expected, false);
       double p[3], n[3], closest[3], normal[3];
       surface->GetPointAndNormal(p, n, expected);
-      const t_ErrVal jointStatus = surface->FindClosestPointAndNormal(q, location, false, closest, normal);
+      const t_ErrVal jointStatus = surface->FindClosestPointAndNormal(q, location, false, closest, normal, nullptr);
       EXPECT_TRUE(jointStatus.IsSameAs(status) || (jointStatus.IsEmpty() && status.IsEmpty()))
           << q[0] << ", " << q[1] << ", " << q[2];
       EXPECT_EQ(location[0], expected[0]) << q[0] << ", " << q[1] << ", " << q[2];

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "mech/SurfaceCylinder.h"
 #include "mech/SurfaceEllipsoid.h"
@@ -111,6 +113,37 @@ TEST(SurfaceReference, EllipsoidClosestPointsCloseToTheSurface) {
     inside += level < 1.0;
   }
   EXPECT_GE(inside, 8);
+}
+
+// A wrapping line keeps the Lagrange root of each point's last search and
+// starts the next one there. Whatever that start (the point's own root, the
+// root of a point elsewhere, far out on either side of the bracket, or not
+// a number) the search must end on the root of the Lagrange equation, and
+// leave there the root a search from nothing leaves.
+TEST(SurfaceReference, EllipsoidSearchFromAKeptRootEndsOnTheSameRoot) {
+  std::vector<LagrangeCase> cases(std::begin(kLagrangeCases), std::end(kLagrangeCases));
+  cases.insert(cases.end(), std::begin(kNearSurfaceLagrangeCases), std::end(kNearSurfaceLagrangeCases));
+  double elsewhere = 0.0;
+  for (const LagrangeCase& c : cases) {
+    const AMech::Ellipsoid ellipsoid(c.axes);
+    const double scale = std::max({c.axes[0], c.axes[1], c.axes[2]});
+    double own = 0.0, x[3];
+    ellipsoid.FindClosestSurfacePoint(x, c.q, &own);
+    const double starts[] = {0.0, own, elsewhere, 1e6, -0.9999, -1e6, std::nan(""), HUGE_VAL};
+    for (const double start : starts) {
+      double kept = start;
+      ellipsoid.FindClosestSurfacePoint(x, c.q, &kept);
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(x[k], c.closest[k], 1e-13 * scale) << "query " << c.q[0] << " start " << start << " " << k;
+      EXPECT_NEAR(kept, own, 1e-13 * (1.0 + std::fabs(own))) << "query " << c.q[0] << " start " << start;
+    }
+    // The joint query keeps the root too, and a restart ignores the kept one.
+    double location[4] = {0, 0, 0, 0}, closest[3], normal[3], kept = 1e6;
+    ellipsoid.FindClosestPointAndNormal(c.q, location, true, closest, normal, &kept);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(closest[k], c.closest[k], 1e-13 * scale) << k;
+    EXPECT_NEAR(kept, own, 1e-13 * (1.0 + std::fabs(own)));
+    elsewhere = own;
+  }
 }
 
 }  // namespace
