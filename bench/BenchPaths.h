@@ -36,8 +36,6 @@ inline std::string SourcePath(const std::string& relative) {
 
 /// The folder of the running program, in the build tree: generated models
 /// are written there and removed after loading.
-inline std::string ProgramFolder() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
+inline std::string ProgramFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
 
 }  // namespace osmira::bench
