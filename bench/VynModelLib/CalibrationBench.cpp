@@ -25,6 +25,7 @@
 #include "VynModelLib/VynMechOprKinAnl.h"
 #include "VynStd/VynStdApp.h"
 #include "base/LogSystem.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 
 namespace {
@@ -90,7 +91,7 @@ OsmiraCalibrationStudy* LoadAndAnalyse() {
     // in memory for the sinks it may get later.
     LogSystem::Instance().Configure("");
     auto* app = new VynStdApp;
-    const std::string path = OSMIRA_CALIBRATION_BENCH_DIR "/calibration_bench.vyn";
+    const std::string path = osmira::bench::ProgramFolder() + "/calibration_bench.vyn";
     std::ofstream(path) << CalibrationModel();
     QuietStdout quiet;
     app->LoadModel(nullptr, path, "");

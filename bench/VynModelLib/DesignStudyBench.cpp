@@ -16,6 +16,7 @@
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 
 namespace {
@@ -25,7 +26,7 @@ VynStdApp& LoadedApp() {
   static std::unique_ptr<VynStdApp> app = [] {
     StartModelLibProgram();
     auto loaded = std::make_unique<VynStdApp>();
-    loaded->LoadModel(nullptr, OSMIRA_DESIGN_BENCH_MODEL, "");
+    loaded->LoadModel(nullptr, osmira::bench::SourcePath("bench/VynModelLib/design_bench.vyn"), "");
     return loaded;
   }();
   return *app;

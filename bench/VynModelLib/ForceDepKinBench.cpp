@@ -28,6 +28,7 @@
 #include "VynModelLib/VynMechOprInvDynAnl.h"
 #include "VynModelLib/VynMechStudyBase.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 
 namespace {
@@ -96,7 +97,7 @@ VynStdApp& App() {
 /// Loads the model, runs its inverse dynamics once so that the operation
 /// has its kinematic analysis and work, and keeps the start positions.
 VynMechOprInvDynAnl* Load(const std::string& text) {
-  const std::string path = OSMIRA_FDK_BENCH_DIR "/fdk_bench_model.vyn";
+  const std::string path = osmira::bench::ProgramFolder() + "/fdk_bench_model.vyn";
   std::ofstream(path) << text;
   App().LoadModel(nullptr, path, "");
   std::remove(path.c_str());

@@ -37,6 +37,7 @@
 #include "VynModelLib/VynReacForce.h"
 #include "VynStd/OutputFileNumbers.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/VynModelLib/ChainModel.h"
 #include "bench/math/CountingMalloc.h"
 
@@ -66,7 +67,7 @@ const Chain& LoadedChain() {
   static const Chain chain = [] {
     StartModelLibProgram();
     auto* app = new VynStdApp;
-    const std::string path = OSMIRA_FORCE_EXPORT_BENCH_DIR "/force_export_bench_chain.vyn";
+    const std::string path = osmira::bench::ProgramFolder() + "/force_export_bench_chain.vyn";
     std::ofstream(path) << ChainModel();
     app->LoadModel(nullptr, path, "");
     std::remove(path.c_str());

@@ -17,6 +17,7 @@
 #include "VynModelLib/VynKinStudy.h"
 #include "VynModelLib/VynMechOprKinAnl.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 
 namespace {
@@ -47,7 +48,7 @@ Recording& Load(int vectors) {
   if (recording.vectors == vectors) return recording;
   StartModelLibProgram();
   if (recording.app == nullptr) recording.app = new VynStdApp;
-  const std::string path = OSMIRA_KIN_STUDY_BENCH_DIR "/kin_study_step_bench.vyn";
+  const std::string path = osmira::bench::ProgramFolder() + "/kin_study_step_bench.vyn";
   std::ofstream(path) << RecordingModel(vectors);
   recording.app->LoadModel(nullptr, path, "");
   std::remove(path.c_str());

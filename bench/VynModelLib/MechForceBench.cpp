@@ -16,6 +16,7 @@
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynForce.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
@@ -27,7 +28,7 @@ struct Model {
   Model() {
     static VynStdApp* app = [] {
       auto* loaded = new VynStdApp;
-      loaded->LoadModel(nullptr, OSMIRA_FORCE_BENCH_MODEL, "");
+      loaded->LoadModel(nullptr, osmira::bench::SourcePath("bench/VynModelLib/force_bench.vyn"), "");
       return loaded;
     }();
     VynFolder* main = &app->UpdMainFolder();

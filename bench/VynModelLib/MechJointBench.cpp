@@ -20,6 +20,7 @@
 #include "VynModelLib/VynJoint.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
@@ -63,7 +64,7 @@ struct Model {
   Model() {
     static VynStdApp* app = [] {
       auto* loaded = new VynStdApp;
-      loaded->LoadModel(nullptr, OSMIRA_JOINT_BENCH_MODEL, "");
+      loaded->LoadModel(nullptr, osmira::bench::SourcePath("bench/VynModelLib/joint_chain_bench.vyn"), "");
       return loaded;
     }();
     VynFolder& main = app->UpdMainFolder();

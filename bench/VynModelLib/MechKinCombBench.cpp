@@ -22,6 +22,7 @@
 #include "VynModelLib/VynKinMeasureLinComb.h"
 #include "VynModelLib/VynKinMeasureOrg.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
@@ -31,7 +32,7 @@ struct Model {
   Model() {
     static VynStdApp* app = [] {
       auto* loaded = new VynStdApp;
-      loaded->LoadModel(nullptr, OSMIRA_KIN_COMB_BENCH_MODEL, "");
+      loaded->LoadModel(nullptr, osmira::bench::SourcePath("bench/VynModelLib/kin_comb_bench.vyn"), "");
       return loaded;
     }();
     VynFolder& main = app->UpdMainFolder();

@@ -23,6 +23,7 @@
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
@@ -35,7 +36,7 @@ struct Model {
   explicit Model(bool lines) {
     static VynStdApp* app = [] {
       auto* loaded = new VynStdApp;
-      loaded->LoadModel(nullptr, OSMIRA_KIN_LINEAR_MODEL, "");
+      loaded->LoadModel(nullptr, osmira::bench::SourcePath("tests/VynModelLib/models/kin_linear.vyn"), "");
       return loaded;
     }();
     VynFolder& main = app->UpdMainFolder();

@@ -23,6 +23,7 @@
 #include "VynModelLib/VynKinMeasure.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
@@ -33,7 +34,7 @@ struct Model {
   Model() {
     static VynStdApp* app = [] {
       auto* loaded = new VynStdApp;
-      loaded->LoadModel(nullptr, OSMIRA_KIN_MEASURES_MODEL, "");
+      loaded->LoadModel(nullptr, osmira::bench::SourcePath("bench/VynModelLib/kin_measures_bench.vyn"), "");
       return loaded;
     }();
     main = &app->UpdMainFolder();

@@ -30,6 +30,7 @@
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynMechStudyBase.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/VynModelLib/ChainModel.h"
 #include "bench/math/CountingMalloc.h"
 
@@ -54,7 +55,7 @@ VynMechStudyBase* Study() {
   static VynMechStudyBase* study = [] {
     StartModelLibProgram();
     auto* app = new VynStdApp;
-    const std::string path = OSMIRA_MECH_STUDY_BENCH_DIR "/mech_kinetics_bench_chain.vyn";
+    const std::string path = osmira::bench::ProgramFolder() + "/mech_kinetics_bench_chain.vyn";
     std::ofstream(path) << ChainModel();
     app->LoadModel(nullptr, path, "");
     std::remove(path.c_str());

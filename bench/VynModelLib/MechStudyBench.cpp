@@ -26,6 +26,7 @@
 #include "VynModelLib/VynMechStudyBase.h"
 #include "VynScript/VynValueCallback.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 
 namespace {
@@ -62,7 +63,7 @@ Chain& Load(int segments) {
   if (chain.segments == segments) return chain;
   StartModelLibProgram();
   if (chain.app == nullptr) chain.app = new VynStdApp;
-  const std::string path = OSMIRA_MECH_STUDY_BENCH_DIR "/mech_study_bench_chain.vyn";
+  const std::string path = osmira::bench::ProgramFolder() + "/mech_study_bench_chain.vyn";
   std::ofstream(path) << ChainModel(segments);
   chain.app->LoadModel(nullptr, path, "");
   std::remove(path.c_str());

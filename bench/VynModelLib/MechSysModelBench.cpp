@@ -31,6 +31,7 @@
 #include "VynModelLib/VynMechStudyBase.h"
 #include "VynScript/VynValueCallback.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 #include "mech/KinOptProblemWeighted.h"
 #include "mech/KinSolverOptNewtonRaphson.h"
@@ -81,7 +82,7 @@ Bench& Load() {
   if (bench.app != nullptr) return bench;
   StartModelLibProgram();
   bench.app = new VynStdApp;
-  const std::string path = OSMIRA_SYSMODEL_BENCH_DIR "/sysmodel_bench_chain.vyn";
+  const std::string path = osmira::bench::ProgramFolder() + "/sysmodel_bench_chain.vyn";
   std::ofstream(path) << MarkerChainModel();
   bench.app->LoadModel(nullptr, path, "");
   std::remove(path.c_str());

@@ -18,6 +18,7 @@
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/OptStudy.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "math/opt/OptSolverFeasibleDirSearch.h"
 
 namespace {
@@ -28,7 +29,7 @@ VynStdApp& LoadedApp() {
   static std::unique_ptr<VynStdApp> app = [] {
     StartModelLibProgram();
     auto loaded = std::make_unique<VynStdApp>();
-    loaded->LoadModel(nullptr, OSMIRA_OPT_BENCH_MODEL, "");
+    loaded->LoadModel(nullptr, osmira::bench::SourcePath("bench/VynModelLib/opt_bench.vyn"), "");
     return loaded;
   }();
   return *app;

@@ -25,13 +25,14 @@
 #include "VynModelLib/VynOutputBVH.h"
 #include "VynStd/VynStdApp.h"
 #include "base/UsrMsg.h"
+#include "bench/BenchPaths.h"
 
 namespace {
 
 constexpr int kJoints = 19;
 
-std::string InputPath() { return OSMIRA_OUTPUT_BVH_BENCH_DIR "/output_bvh_bench_in.bvh"; }
-std::string OutputPath() { return OSMIRA_OUTPUT_BVH_BENCH_DIR "/output_bvh_bench_out.bvh"; }
+std::string InputPath() { return osmira::bench::ProgramFolder() + "/output_bvh_bench_in.bvh"; }
+std::string OutputPath() { return osmira::bench::ProgramFolder() + "/output_bvh_bench_out.bvh"; }
 
 std::string InputFile() {
   std::ostringstream f;
@@ -84,7 +85,7 @@ const Loaded& Load() {
   static const Loaded loaded = [] {
     StartModelLibProgram();
     auto* app = new VynStdApp;
-    const std::string model = OSMIRA_OUTPUT_BVH_BENCH_DIR "/output_bvh_bench.vyn";
+    const std::string model = osmira::bench::ProgramFolder() + "/output_bvh_bench.vyn";
     std::ofstream(InputPath()) << InputFile();
     std::ofstream(model) << Model();
     try {

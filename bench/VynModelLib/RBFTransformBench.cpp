@@ -27,6 +27,7 @@
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynValue.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 
 namespace {
@@ -163,8 +164,8 @@ BENCHMARK(BM_RBFdynRebuild)->Unit(benchmark::kMicrosecond);
 
 // The peer script's own time for one operation; negative when it failed.
 double RunPeer(const char* what) {
-  const std::string command = "/usr/bin/python3 " + std::string(OSMIRA_BENCH_DIR) + "/rbf_peer.py " + what + " " +
-                              Shared().folder.string() + " 2>&1";
+  const std::string command = "/usr/bin/python3 " + osmira::bench::SourcePath("bench/VynModelLib") + "/rbf_peer.py " +
+                              what + " " + Shared().folder.string() + " 2>&1";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   double seconds = -1;
   if (!pipe || std::fscanf(pipe.get(), "%lf", &seconds) != 1) seconds = -1;

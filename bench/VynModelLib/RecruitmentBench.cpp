@@ -30,6 +30,7 @@
 #include "VynModelLib/OsmiraStudyOpr.h"
 #include "VynModelLib/VynMuscle.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 #include "math/opt/CvxSolver.h"
 #include "musc/MuscleRecruitment.h"
@@ -55,7 +56,7 @@ const Bench& Loaded() {
   static Bench bench = [] {
     StartModelLibProgram();
     auto* app = new VynStdApp;
-    app->LoadModel(nullptr, OSMIRA_RECRUITMENT_BENCH_MODEL, "");
+    app->LoadModel(nullptr, osmira::bench::SourcePath("bench/VynModelLib/recruitment_bench.vyn"), "");
     Bench b;
     b.study = dynamic_cast<OsmiraStudy*>(app->UpdMainFolder().FindObject("Study"));
     b.operation = dynamic_cast<VynMechOprInvMuscleDynAnl*>(app->UpdMainFolder().FindObject("Study.InverseDynamics"));

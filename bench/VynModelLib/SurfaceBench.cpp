@@ -18,6 +18,7 @@
 #include "VynModelLib/VynKinPointSurface.h"
 #include "VynModelLib/VynSurfFitSolve.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
@@ -26,7 +27,7 @@ namespace {
 VynKinPointSurface* LoadedMeasure(const char* name, std::unique_ptr<mechtest::MechTestStudy>& study) {
   static VynStdApp* app = [] {
     auto* loaded = new VynStdApp;
-    loaded->LoadModel(nullptr, OSMIRA_POINT_SURFACE_MODEL, "");
+    loaded->LoadModel(nullptr, osmira::bench::SourcePath("tests/VynModelLib/models/surf/point_surface.vyn"), "");
     return loaded;
   }();
   VynFolder& main = app->UpdMainFolder();

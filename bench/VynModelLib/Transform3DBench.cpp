@@ -21,6 +21,7 @@
 #include "VynScript/Parser/TypedData.h"
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
@@ -32,7 +33,7 @@ VynStdApp& LoadedApp() {
   static std::unique_ptr<VynStdApp> app = [] {
     StartModelLibProgram();
     auto loaded = std::make_unique<VynStdApp>();
-    loaded->LoadModel(nullptr, OSMIRA_TRANSFORM_BENCH_MODEL, "");
+    loaded->LoadModel(nullptr, osmira::bench::SourcePath("bench/VynModelLib/transform_bench.vyn"), "");
     return loaded;
   }();
   return *app;

@@ -15,6 +15,7 @@
 #include "VynModelLib/VynKinSPLine.h"
 #include "VynStd/VynStdApp.h"
 #include "base/UsrMsg.h"
+#include "bench/BenchPaths.h"
 #include "bench/VynModelLib/ArmSweep.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
@@ -22,8 +23,9 @@
 namespace {
 
 void BM_WrapLineSweepStep(benchmark::State& state) {
-  auto made = osmira::bench::WarmArmSweep<VynKinSPLine>(state, OSMIRA_WRAP_LINE_BENCH_MODEL, "Line",
-                                                        [](VynKinSPLine& line) { line.CallResetUpdateStamps(); });
+  auto made = osmira::bench::WarmArmSweep<VynKinSPLine>(
+      state, osmira::bench::SourcePath("bench/VynModelLib/wrap_line_bench.vyn").c_str(), "Line",
+      [](VynKinSPLine& line) { line.CallResetUpdateStamps(); });
   if (!made) return;
   auto& sweep = *made;
   const long before = osmira::bench::gAllocations.load();

@@ -19,6 +19,7 @@
 #include "VynModelLib/VynMusclePath.h"
 #include "VynStd/VynStdApp.h"
 #include "base/UsrMsg.h"
+#include "bench/BenchPaths.h"
 #include "bench/VynModelLib/ArmSweep.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
@@ -27,7 +28,7 @@ namespace {
 
 void RunSweep(benchmark::State& state, const char* name) {
   auto made = osmira::bench::WarmArmSweep<VynMuscleShortestPath>(
-      state, OSMIRA_WRAP_MUSCLE_V4_BENCH_MODEL, name,
+      state, osmira::bench::SourcePath("bench/VynModelLib/wrap_muscle_v4_bench.vyn").c_str(), name,
       [](VynMuscleShortestPath& muscle) { muscle.GetSPLine()->CallResetUpdateStamps(); });
   if (!made) return;
   auto& sweep = *made;

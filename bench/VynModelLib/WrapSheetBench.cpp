@@ -16,6 +16,7 @@
 #include "VynModelLib/VynKinSPSheet.h"
 #include "VynStd/VynStdApp.h"
 #include "base/UsrMsg.h"
+#include "bench/BenchPaths.h"
 #include "bench/VynModelLib/ArmSweep.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
@@ -23,8 +24,9 @@
 namespace {
 
 void BM_WrapSheetSweepStep(benchmark::State& state) {
-  auto made = osmira::bench::WarmArmSweep<VynKinSPSheet>(state, OSMIRA_WRAP_SHEET_BENCH_MODEL, "Sheet",
-                                                         [](VynKinSPSheet& sheet) { sheet.CallResetUpdateStamps(); });
+  auto made = osmira::bench::WarmArmSweep<VynKinSPSheet>(
+      state, osmira::bench::SourcePath("bench/VynModelLib/wrap_sheet_bench.vyn").c_str(), "Sheet",
+      [](VynKinSPSheet& sheet) { sheet.CallResetUpdateStamps(); });
   if (!made) return;
   auto& sweep = *made;
   const long before = osmira::bench::gAllocations.load();

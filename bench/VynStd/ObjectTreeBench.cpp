@@ -20,6 +20,7 @@
 #include "VynStd/FnArrBase.h"
 #include "VynStd/ObjectTreeFlat.h"
 #include "VynStd/ObjectTreeTree.h"
+#include "bench/BenchPaths.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ BENCHMARK(BM_TreeLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 /// The peer script's own time for one operation; the write runs before a read.
 void Peer(benchmark::State& state, const char* mode, const char* prepare) {
   Fixture& f = Shared();
-  const std::string script = std::string(OSMIRA_BENCH_DIR) + "/objtree_peers.py ";
+  const std::string script = osmira::bench::SourcePath("bench/VynStd") + "/objtree_peers.py ";
   auto run = [&](const char* what) {
     const std::string command = "/usr/bin/python3 " + script + what + " " + f.folder.string() + " 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);

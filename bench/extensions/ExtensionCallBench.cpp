@@ -21,6 +21,7 @@
 #include "VynScript/VynValueBasic.h"
 #include "VynStd/StdStartup.h"
 #include "VynStd/VynFunEx.h"
+#include "bench/BenchPaths.h"
 #include "bench/VynStd/BenchRoots.h"
 
 namespace {
@@ -59,7 +60,8 @@ struct ScaleFunction {
     VynFolder* global = roots.GetGlobalRoot();
     function = new VynFunEx(global, ACollectedStr::Get("BenchScale"), BuiltInFunctionAttributes());
     auto* signature = new VynFunExMonoC(function, ACollectedStr::Get("Scale"), SignatureAttributes());
-    signature->GetDllFile()->GetData()->SetFileName(ACollectedStr::Get(OSMIRA_BENCH_EXT), 0);
+    signature->GetDllFile()->GetData()->SetFileName(
+        ACollectedStr::Get(osmira::bench::PathFromEnvironment("OSMIRA_BENCH_EXT").c_str()), 0);
     CreateFloatMember(signature->GetArgList(), ACollectedStr::Get("a"), ArgumentAttributes());
     CreateFloatMember(signature->GetArgList(), ACollectedStr::Get("s"), ArgumentAttributes());
     VynFloat* ret = CreateFloatMember(function, ACollectedStr::Get("Return"), ArgumentAttributes());
@@ -98,7 +100,7 @@ BENCHMARK(BM_CallThroughFunction)->Arg(3)->Arg(10000);
 
 void BM_CallDirectly(benchmark::State& state) {
   ScaleFunction f(static_cast<int32_t>(state.range(0)));
-  void* library = dlopen(OSMIRA_BENCH_EXT, RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen(osmira::bench::PathFromEnvironment("OSMIRA_BENCH_EXT").c_str(), RTLD_NOW | RTLD_LOCAL);
   auto* scale = library ? reinterpret_cast<IOsmira_ExtensionFunction>(dlsym(library, "Scale")) : nullptr;
   if (!scale) {
     state.SkipWithError("the benchmark library does not load");

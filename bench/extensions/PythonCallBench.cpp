@@ -24,6 +24,7 @@
 #include "VynStd/StdStartup.h"
 #include "VynStd/VynFunEx.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/VynStd/BenchRoots.h"
 
 namespace {
@@ -50,7 +51,8 @@ struct ScaleFunction {
     VynFolder* global = roots.GetGlobalRoot();
     function = new VynFunEx(global, ACollectedStr::Get("BenchPyScale"), BuiltInFunctionAttributes());
     auto* signature = new VynFunExMonoPy(function, ACollectedStr::Get("Scale"), SignatureAttributes());
-    signature->GetModuleFile()->GetData()->SetFileName(ACollectedStr::Get(OSMIRA_BENCH_PY_MODULE), 0);
+    signature->GetModuleFile()->GetData()->SetFileName(
+        ACollectedStr::Get(osmira::bench::SourcePath("bench/extensions/bench_pyext.py").c_str()), 0);
     CreateFloatMember(signature->GetArgList(), ACollectedStr::Get("a"), ArgumentAttributes());
     CreateFloatMember(signature->GetArgList(), ACollectedStr::Get("s"), ArgumentAttributes());
     VynFloat* ret = CreateFloatMember(function, ACollectedStr::Get("Return"), ArgumentAttributes());
@@ -107,7 +109,9 @@ void BM_PythonCallDirectly(benchmark::State& state) {
   PyGILState_STATE gil = PyGILState_Ensure();
   PyObject* numpy = PyImport_ImportModule("numpy");
   PyObject* runpy = PyImport_ImportModule("runpy");
-  PyObject* globals = runpy ? PyObject_CallMethod(runpy, "run_path", "s", OSMIRA_BENCH_PY_MODULE) : nullptr;
+  PyObject* globals = runpy ? PyObject_CallMethod(runpy, "run_path", "s",
+                                                  osmira::bench::SourcePath("bench/extensions/bench_pyext.py").c_str())
+                            : nullptr;
   PyObject* scale = globals ? PyDict_GetItemString(globals, "Scale") : nullptr;
   PyObject* array = numpy ? PyObject_CallMethod(numpy, "arange", "d", static_cast<double>(state.range(0))) : nullptr;
   PyObject* args = array ? Py_BuildValue("(Od)", array, 2.0) : nullptr;

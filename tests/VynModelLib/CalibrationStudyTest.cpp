@@ -18,6 +18,7 @@
 #include "VynScript/VynValueClasses.h"
 #include "tests/VynModelLib/CalibrationReferences.h"
 #include "tests/VynModelLib/support/MechStudyFixture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -26,7 +27,7 @@ using calibrationtest::kNaN;
 using calibrationtest::kReferences;
 using calibrationtest::ReferenceRow;
 
-const std::string kFixture = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/calibration/sweep.vyn";
+const std::string kFixture = osmira::test::SourcePath("tests/VynModelLib") + "/models/calibration/sweep.vyn";
 const char* const kMuscles[] = {"TwoE", "ThreeE", "Pennate"};
 // The loaded fibre and tendon lengths, which a case that does not
 // calibrate a muscle leaves.

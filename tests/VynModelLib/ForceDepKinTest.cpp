@@ -13,6 +13,7 @@
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnOutputSearch.h"
 #include "tests/VynModelLib/support/MechStudyFixture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -31,7 +32,8 @@ class ForceDepKinTest : public MechStudyTest {
  protected:
   /// Loads a fixture with the macros defined before it; "" or the header.
   std::string LoadFixture(const char* file, const std::string& defines) {
-    const std::string model = osmira::test::ReadFile(std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/fdk/" + file);
+    const std::string model =
+        osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/fdk/" + file);
     return LoadText(defines + "\n" + model);
   }
 

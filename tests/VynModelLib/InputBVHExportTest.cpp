@@ -13,6 +13,7 @@
 #include "VynModelLib/InputBVHExport.h"
 #include "math/dataio/BVHReader.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
+#include "tests/support/TestPaths.h"
 
 using AMath::DataIO::CBVHReader;
 using namespace bvhinput;
@@ -94,7 +95,7 @@ TEST(InputBVHExport, ExampleFileMatchesGolden) {
   if (path.empty() || !std::filesystem::exists(path)) GTEST_SKIP() << "real data folder not found (OSMIRA_REALDATA)";
   CBVHReader r(1, 1);
   ASSERT_TRUE(r.Load(std::u16string(path.begin(), path.end())));
-  const std::string golden = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/golden/bvh_example.";
+  const std::string golden = osmira::test::SourcePath("tests/VynModelLib") + "/golden/bvh_example.";
   EXPECT_EQ(HeaderFileText(r), FileText(golden + "Header.vyn"));
   EXPECT_EQ(GroupsFileText(r), FileText(golden + "Groups.vyn"));
 }

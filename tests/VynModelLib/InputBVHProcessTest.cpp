@@ -17,6 +17,7 @@
 #include "VynScript/ObjectNames.h"
 #include "VynScript/VynFolder.h"
 #include "tests/VynModelLib/support/BVHInputFixture.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ struct BVHPoseReference {
 
 constexpr double kDegree = 3.141592653589793 / 180.0;
 
-std::string FixturePath(const char* name) { return std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/bvh/" + name; }
+std::string FixturePath(const char* name) {
+  return osmira::test::SourcePath("tests/VynModelLib") + "/models/bvh/" + name;
+}
 
 class InputBVHProcessTest : public bvhtest::BVHInputTest {
  protected:

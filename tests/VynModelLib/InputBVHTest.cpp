@@ -16,6 +16,7 @@
 #include "VynScript/VynFolder.h"
 #include "base/TextCodec.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::string RealFile(const std::string& relative) {
 
 /// The words of the lines an independent parser wrote for file.
 std::vector<std::vector<std::string>> SummaryOf(const std::string& file) {
-  std::ifstream in(std::string(OSMIRA_MODELLIB_TEST_DIR) + "/../math/dataio/bvh_summary.txt");
+  std::ifstream in(osmira::test::SourcePath("tests/VynModelLib") + "/../math/dataio/bvh_summary.txt");
   std::vector<std::vector<std::string>> lines;
   bool inside = false;
   for (std::string line; std::getline(in, line);) {

@@ -18,6 +18,7 @@
 #include "VynScript/ClassOperationInterface.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/math/dataio/C3DFileBuilder.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 using osmira::test::C3DFileBuilder;
@@ -168,7 +169,7 @@ TEST_F(InputC3DExportTest, WritesTheLayoutsBesideTheExportPath) {
   fs::current_path(previous);
   ASSERT_EQ(header, "") << printed_;
   EXPECT_NE(printed_.find("Saving C3D data as VynScript..."), std::string::npos) << printed_;
-  const fs::path golden = fs::path(OSMIRA_MODELLIB_TEST_DIR) / "golden";
+  const fs::path golden = fs::path(osmira::test::SourcePath("tests/VynModelLib")) / "golden";
   for (const char* suffix : kSuffixes) {
     const std::string name = std::string("c3d_small.") + suffix;
     EXPECT_EQ(FileText(dir_ / "out" / name), FileText(golden / name)) << name;

@@ -18,6 +18,7 @@
 #include "math/dataio/C3DReader.h"
 #include "math/dataio/TRCReader.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -309,7 +310,7 @@ TEST_F(InputC3DTest, GapFillingBridgesInvalidSamples) {
 }
 
 TEST_F(InputC3DTest, SmallFilesSettleTheFilterAndInterpolationDefaults) {
-  const std::string dir = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/c3d/";
+  const std::string dir = osmira::test::SourcePath("tests/VynModelLib") + "/models/c3d/";
   // Half of 20 Hz does not exceed the default 10 Hz cut-off.
   const std::string header = LoadInput(dir + "rate20.trc", "");
   EXPECT_NE(header.find("The default filter cutoff frequency is too high for the sample frequency in the C3D file. "
@@ -370,7 +371,7 @@ TEST_F(InputC3DTest, MarkersAreChosenByCameraMaskIndicesAndLabels) {
 }
 
 TEST_F(InputC3DTest, StandardFilterIsAZeroPhaseButterworthAtTenHertz) {
-  const std::string dir = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/c3d/";
+  const std::string dir = osmira::test::SourcePath("tests/VynModelLib") + "/models/c3d/";
   ASSERT_EQ(LoadInput(dir + "filter50.trc", "    MarkerUseAllPointsOnOff = On;\n"), "") << output_;
   const AData* filtered = DataOf("C3D.Points.Markers.Wave.PosFiltered");
   ASSERT_NE(filtered, nullptr);

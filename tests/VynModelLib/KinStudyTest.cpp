@@ -23,6 +23,7 @@
 #include "mech/KinSolverOptNewtonRaphson.h"
 #include "mech/KinematicSolver.h"
 #include "tests/VynModelLib/support/MechStudyFixture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -32,7 +33,7 @@ const double kReference[][4] = {
 #include "KinStudyReferences.inc"
 };
 
-const std::string kFixture = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/kinstudy/fourbar.vyn";
+const std::string kFixture = osmira::test::SourcePath("tests/VynModelLib") + "/models/kinstudy/fourbar.vyn";
 const char* const kKinematicsLine = "Kinematics = { KinematicTol = 1e-12; SolverType = KinSolOff; };";
 const char* const kDriverLine =
     "VynKinEqSimpleDriver Drive = { VynKinMeasure &Angle = Main.Model.JA; DriverPos = {0.7853981633974483}; "

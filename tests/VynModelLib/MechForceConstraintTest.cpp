@@ -12,6 +12,7 @@
 #include "VynModelLib/VynForceConstraint.h"
 #include "VynScript/VynValueClasses.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -205,7 +206,7 @@ TEST_F(ForceConLoad, ErrorsOfTheEntriesAndIndices) {
     const std::string header = Load(c.model);
     std::string text = c.text;
     if (const size_t at = text.find("MODEL"); at != std::string::npos)
-      text.replace(at, 5, std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/" + c.model);
+      text.replace(at, 5, osmira::test::SourcePath("tests/VynModelLib") + "/models/" + c.model);
     EXPECT_NE((output_ + header).find(text), std::string::npos) << c.model << ": " << output_ << header;
   }
 }

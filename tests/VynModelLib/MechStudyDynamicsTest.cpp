@@ -15,6 +15,7 @@
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnOutputSearch.h"
 #include "tests/VynModelLib/support/MechStudyFixture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -160,7 +161,7 @@ TEST_F(MechDynamicsTest, MissingKinematicAnalysisEndsStepZeroWithItsReason) {
 
 TEST_F(MechDynamicsTest, KinematicFailureKeepsTheStepsUpToItAndClosesTheOutput) {
   std::string model =
-      osmira::test::ReadFile(std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/mechstudy/double_pendulum.vyn");
+      osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/mechstudy/double_pendulum.vyn");
   // Four Newton iterations per step: enough for the small step to t = 0.01,
   // too few for the jump to t = 0.6.
   model = osmira::test::ReplaceAll(model, "Kinematics = { KinematicTol = 1e-12;",

@@ -13,6 +13,7 @@
 #include "VynModelLib/ModelLibMessages.h"
 #include "VynScript/ScriptMessages.h"
 #include "base/MessageClass.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST(MessageCatalogue, RendersAsTheGoldenFile) {
   RegisterAll(script, modelLib);
   const std::string actual = RenderCatalogue();
   const std::string golden =
-      osmira::test::ReadFile(std::string(OSMIRA_MODELLIB_TEST_DIR) + "/golden/MessageCatalogue.txt");
+      osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/golden/MessageCatalogue.txt");
   if (actual != golden) std::ofstream("MessageCatalogue.actual.txt") << actual;
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(actual, golden) << "the rendering is in MessageCatalogue.actual.txt of the test's working folder";

@@ -20,6 +20,7 @@
 #include "VynScript/LibraryRegistry.h"
 #include "VynScript/RuntimeClass.h"
 #include "tests/VynScript/LoadTestSupport.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -109,7 +110,7 @@ TEST_F(ModelLibTable, RecordsRenderAsTheGoldenTable) {
   for (const VynRuntimeClass* record : ModelLib().GetClasses()) actual += Render(record);
   actual += "-- unlisted\n";
   for (const VynRuntimeClass* record : GetModelLibUnlistedClasses()) actual += Render(record);
-  const std::string path = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/golden/ModelLibClassTable.txt";
+  const std::string path = osmira::test::SourcePath("tests/VynModelLib") + "/golden/ModelLibClassTable.txt";
   if (std::getenv("OSMIRA_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << actual;
   EXPECT_EQ(actual, osmira::test::ReadFile(path));
 }

@@ -26,6 +26,7 @@
 #include "VynScript/RuntimeClass.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/VynScript/LoadTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -186,8 +187,8 @@ TEST_F(ModelLibDocs, RegisteredEntriesMatchTheGolden) {
     for (const MemberDocView& e : Entries(name))
       rendered << name << " | " << KindName(e.kind) << " | " << e.name << " | " << e.text.size() << " | "
                << Shown(e.text) << "\n";
-  const std::string golden =
-      ReadFile(std::filesystem::path(OSMIRA_MODELLIB_TEST_DIR) / "golden" / "ModelLibMemberDocs.txt");
+  const std::string golden = ReadFile(std::filesystem::path(osmira::test::SourcePath("tests/VynModelLib")) / "golden" /
+                                      "ModelLibMemberDocs.txt");
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(rendered.str(), golden);
 }

@@ -25,6 +25,7 @@
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnOutputSearch.h"
 #include "tests/VynModelLib/support/MechStudyFixture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -60,7 +61,7 @@ constexpr const char* kForces =
     "Main.Anconeus.Fm, Main.Brachioradialis.Fm, Main.Study.MaxMuscleActivity}; };";
 
 std::string ArmModel(const std::string& drive, const std::string& criterion, const std::string& extra = "") {
-  std::string text = osmira::test::ReadFile(std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/recruit/arm.vyn");
+  std::string text = osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/arm.vyn");
   text = osmira::test::ReplaceAll(text, "ELBOW_DRIVE", drive);
   text = osmira::test::ReplaceAll(text, "CRITERION", criterion);
   text = osmira::test::ReplaceAll(text, "nStep = 5;", kForces);
@@ -497,7 +498,8 @@ TEST_F(RecruitmentTest, AForceConstraintOnASwitchedOffReactionStopsTheRun) {
 // combine the equations of several segments; the muscle forces found from
 // them and the reactions recovered afterwards must balance every segment.
 TEST_F(RecruitmentTest, OnAChainOfHingesTheReactionsCloseEverySegmentsEquilibrium) {
-  const std::string chain = osmira::test::ReadFile(std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/recruit/chain.vyn");
+  const std::string chain =
+      osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/chain.vyn");
   for (int criterion : {0, 2, 4}) {
     for (const char* mode : {"NewRecruitmentSolversOnOff = On;", "NewRecruitmentSolversOnOff = Off;"}) {
       SCOPED_TRACE(std::string(kCriteria[criterion]) + " " + mode);
@@ -519,7 +521,8 @@ TEST_F(RecruitmentTest, OnAChainOfHingesTheReactionsCloseEverySegmentsEquilibriu
 // (the chain's muscles span one to three hinges; M1 and M2 are made the
 // weakest, so a threshold of 200 moves every later muscle two places up).
 TEST_F(RecruitmentTest, AMuscleColumnHoldsItsOwnRowsWhateverThePlaceHeldBefore) {
-  std::string chain = osmira::test::ReadFile(std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/recruit/chain.vyn");
+  std::string chain =
+      osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/chain.vyn");
   chain = osmira::test::ReplaceAll(chain, "F0 = 1000;", "F0 = 100;");
   ASSERT_EQ(LoadText(osmira::test::ReplaceAll(chain, "CRITERION", "")), "") << output_;
   ASSERT_EQ(Run(), "") << output_;

@@ -23,6 +23,7 @@
 #include "VynScript/SystemMessages.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynValueClasses.h"
+#include "tests/support/TestPaths.h"
 
 namespace cmltest {
 
@@ -139,7 +140,8 @@ class ClassDocExport : public testing::Test {
   }
   /// With OSMIRA_UPDATE_GOLDEN set, rewrites the golden file instead.
   void ExpectGolden(const std::string& actual, const char* name) {
-    const std::filesystem::path path = std::filesystem::path(OSMIRA_VYNSCRIPT_TEST_DIR) / "golden/ClassML" / name;
+    const std::filesystem::path path =
+        std::filesystem::path(osmira::test::SourcePath("tests/VynScript")) / "golden/ClassML" / name;
     if (std::getenv("OSMIRA_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << actual;
     const std::string golden = ReadFile(path);
     EXPECT_EQ(actual, golden) << name << " differs from its golden file";

@@ -60,6 +60,7 @@
 #include "VynStd/VynFunEx.h"
 #include "base/StrUtil.h"
 #include "tests/VynScript/RegisteredLibraries.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -119,7 +120,7 @@ std::string RenderTable() {
 TEST(CoreClassTable, RendersAsTheGoldenFile) {
   RegisteredLibraries();
   const std::string golden =
-      osmira::test::ReadFile(std::string(OSMIRA_VYNSCRIPT_TEST_DIR) + "/golden/CoreClassTable.txt");
+      osmira::test::ReadFile(osmira::test::SourcePath("tests/VynScript") + "/golden/CoreClassTable.txt");
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(RenderTable(), golden);
 }

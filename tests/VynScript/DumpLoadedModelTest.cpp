@@ -13,6 +13,7 @@
 #include "VynScript/Parser/UserEditParser.h"
 #include "VynScript/VynMainFolder.h"
 #include "tests/VynScript/LoadTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ class DumpLoadedModel : public ::testing::Test {
     std::string thrown;
     const std::string log = CaptureOutput([&] {
       thrown = loadtest::ThrownHeader(
-          [&] { app_.LoadModel(&progress_, std::string(OSMIRA_DUMP_MODELS) + "/main.vyn", ""); });
+          [&] { app_.LoadModel(&progress_, osmira::test::SourcePath("tests/VynScript/dumps") + "/main.vyn", ""); });
     });
     ASSERT_EQ(thrown, "") << log;
     ASSERT_EQ(Main().GetLoadState(), VynMainFolder::kLoaded);
@@ -72,8 +73,11 @@ TEST_F(DumpLoadedModel, DumpAndDumpAllOfALoadedModel) {
 TEST_F(DumpLoadedModel, SendToCopiesTheModelWithItsIncludes) {
   const std::string destination = folder_ + "/copy";
   const std::string log = Run("Main", "Send to", IOsmira::ArgumentList::OfString(destination).get());
-  EXPECT_EQ(ReadFile(destination + "/main.vyn"), ReadFile(std::string(OSMIRA_DUMP_MODELS) + "/main.vyn")) << log;
-  EXPECT_EQ(ReadFile(destination + "/parts/part.vyn"), ReadFile(std::string(OSMIRA_DUMP_MODELS) + "/parts/part.vyn"));
+  EXPECT_EQ(ReadFile(destination + "/main.vyn"),
+            ReadFile(osmira::test::SourcePath("tests/VynScript/dumps") + "/main.vyn"))
+      << log;
+  EXPECT_EQ(ReadFile(destination + "/parts/part.vyn"),
+            ReadFile(osmira::test::SourcePath("tests/VynScript/dumps") + "/parts/part.vyn"));
   EXPECT_NE(log.find("The main file of the copy is " + destination + "/main.vyn"), std::string::npos) << log;
 }
 

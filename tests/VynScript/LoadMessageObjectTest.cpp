@@ -6,6 +6,7 @@
 
 #include "VynScript/ScriptMessageObject.h"
 #include "tests/VynScript/LoadTestSupport.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -24,8 +25,9 @@ class ScriptMessageObject : public ::testing::Test {
     std::string header;
     const std::string out = CaptureOutput(
         [&] { header = ThrownHeader([&] { app_.LoadModel(nullptr, ModelPath("messages/" + model), ""); }); });
-    if (printed) *printed = osmira::test::ReplaceAll(out, OSMIRA_LOAD_MODELS, "<models>");
-    return osmira::test::ReplaceAll(header, OSMIRA_LOAD_MODELS, "<models>");
+    if (printed)
+      *printed = osmira::test::ReplaceAll(out, osmira::test::PathFromEnvironment("OSMIRA_LOAD_MODELS"), "<models>");
+    return osmira::test::ReplaceAll(header, osmira::test::PathFromEnvironment("OSMIRA_LOAD_MODELS"), "<models>");
   }
 
   loadtest::TestApp app_;

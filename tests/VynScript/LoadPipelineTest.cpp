@@ -11,6 +11,7 @@
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynValue.h"
 #include "tests/VynScript/LoadTestSupport.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -148,7 +149,8 @@ class LoadErrors : public LoadPipeline, public ::testing::WithParamInterface<Err
 TEST_P(LoadErrors, StopAtTheFirstErrorWithFileAndLine) {
   std::string header;
   CaptureOutput([&] { header = ThrownHeader([&] { app_.LoadModel(&progress_, ModelPath(GetParam().model), ""); }); });
-  const std::string expected = osmira::test::ReplaceAll(GetParam().header, "<models>", OSMIRA_LOAD_MODELS);
+  const std::string expected =
+      osmira::test::ReplaceAll(GetParam().header, "<models>", osmira::test::PathFromEnvironment("OSMIRA_LOAD_MODELS"));
   EXPECT_EQ(header, expected);
   EXPECT_FALSE(Main().IsLoading());
   EXPECT_NE(Main().GetLoadState(), VynMainFolder::kLoaded);

@@ -17,6 +17,7 @@
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynValueBasic.h"
 #include "tests/VynScript/DumpFixture.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using dumptest::LoadedModel;
 // Compares with tests/VynScript/golden/dumps/<name>; with OSMIRA_UPDATE_GOLDEN
 // set the file is written instead.
 void ExpectGolden(const std::string& name, const std::string& text) {
-  const std::string path = std::string(OSMIRA_VYNSCRIPT_TEST_DIR) + "/golden/dumps/" + name;
+  const std::string path = osmira::test::SourcePath("tests/VynScript") + "/golden/dumps/" + name;
   if (std::getenv("OSMIRA_UPDATE_GOLDEN")) {
     std::ofstream(path, std::ios::binary) << text;
     return;

@@ -19,6 +19,7 @@
 #include "console/ConsoleApp.h"
 #include "console/Worker.h"
 #include "tests/VynStd/StudyTestClasses.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(ChartTranscript, ClassOperationsSaveTheTableAndTheScript) {
-  const fs::path fixtures = fs::path(OSMIRA_LOAD_MODELS) / "chart";
+  const fs::path fixtures = fs::path(osmira::test::PathFromEnvironment("OSMIRA_LOAD_MODELS")) / "chart";
   const osmira::test::TempDir dir;
   for (const char* name : {"output.vyn", "output.vynmcr"}) fs::copy_file(fixtures / name, fs::path(dir.Path()) / name);
   const fs::path previous = fs::current_path();

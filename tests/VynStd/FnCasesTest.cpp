@@ -13,10 +13,11 @@
 #include "VynScript/Parser/AData.h"
 #include "tests/VynStd/FnModel.h"
 #include "tests/support/ScriptCases.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
-const std::string kFolder = std::string(OSMIRA_FN_CASES) + "/functions";
+const std::string kFolder = osmira::test::SourcePath("tests/VynStd/cases") + "/functions";
 
 std::string Evaluate(const osmira::test::ScriptCase& scriptCase) {
   fntest::FnModel model;

@@ -18,6 +18,7 @@
 #include "VynScript/VynFunction.h"
 #include "VynScript/VynValue.h"
 #include "tests/VynStd/FnModel.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ Array ReadArray(std::istringstream& in) {
 }
 
 std::vector<Record> ReadRecords() {
-  std::ifstream file(OSMIRA_NUMERIC_REFS);
+  std::ifstream file(osmira::test::SourcePath("tests/VynStd/ref/numeric_refs.txt"));
   std::vector<Record> records;
   std::string text;
   int line = 0;

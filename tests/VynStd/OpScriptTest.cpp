@@ -15,6 +15,7 @@
 #include "console/Worker.h"
 #include "tests/VynStd/OpTestModel.h"
 #include "tests/support/ConsoleStartup.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +25,7 @@ namespace {
 class OperationScript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(OperationScript, MatchesTranscript) {
-  const fs::path base = fs::path(OSMIRA_VYNSTD_TEST_DIR) / "cases" / GetParam();
+  const fs::path base = fs::path(osmira::test::SourcePath("tests/VynStd")) / "cases" / GetParam();
   const fs::path input = fs::path(base).replace_extension(".in");
   osmira::test::StartLikeTheConsole();
   const bool interactive = fs::exists(input);
@@ -48,9 +49,9 @@ TEST_P(OperationScript, MatchesTranscript) {
   osmira::test::ExpectTranscript(base.string(), out);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OperationScript,
-    ::testing::ValuesIn(osmira::test::MacroTranscriptCases((fs::path(OSMIRA_VYNSTD_TEST_DIR) / "cases").string())),
-    [](const auto& info) { return osmira::test::CaseTestName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Cases, OperationScript,
+                         ::testing::ValuesIn(osmira::test::MacroTranscriptCases(
+                             (fs::path(osmira::test::SourcePath("tests/VynStd")) / "cases").string())),
+                         [](const auto& info) { return osmira::test::CaseTestName(info.param); });
 
 }  // namespace

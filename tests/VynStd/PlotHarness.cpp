@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace plotharness {
@@ -144,8 +145,9 @@ std::string Unavailable() {
 PlotReport RunScript(const std::string& script, const std::string& png, const std::string& folder) {
   const std::string errors = folder + "/harness.err";
   const std::string command = "MPLBACKEND=Agg MPLCONFIGDIR=" + Quoted(folder + "/mpl") + " " +
-                              Quoted(OSMIRA_PLOT_PYTHON) + " " + Quoted(OSMIRA_PLOT_HARNESS) + " " + Quoted(script) +
-                              " " + Quoted(png) + " 2>" + Quoted(errors);
+                              Quoted(OSMIRA_PLOT_PYTHON) + " " +
+                              Quoted(osmira::test::SourcePath("tests/VynStd/models/chart/plot_harness.py")) + " " +
+                              Quoted(script) + " " + Quoted(png) + " 2>" + Quoted(errors);
   int status = 0;
   const std::string out = Output(command, status);
   PlotReport report;

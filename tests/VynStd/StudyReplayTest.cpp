@@ -12,6 +12,7 @@
 #include "base/StrUtil.h"
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/VynStd/StudyTestClasses.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST_F(StudyReplayTest, PostProcessingReplayEvaluatesAndRecordsAgain) {
 
 TEST_F(StudyReplayTest, ReplayWithoutRecordedStepsFails) {
   std::string header = Execute("PlayBack");
-  const std::string models = OSMIRA_LOAD_MODELS;
+  const std::string models = osmira::test::PathFromEnvironment("OSMIRA_LOAD_MODELS");
   if (header.find(models) != std::string::npos) header.replace(header.find(models), models.size(), "<models>");
   EXPECT_EQ(header,
             "ERROR(OBJ.OperationReplay1) :   <models>/study/replay.vyn(17)  :   'PlayBack'  :  Replaying data failed "

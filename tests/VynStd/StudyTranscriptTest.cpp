@@ -18,6 +18,7 @@
 #include "console/ConsoleApp.h"
 #include "console/Worker.h"
 #include "tests/VynStd/StudyTestClasses.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +30,7 @@ std::string Mask(const std::string& text, const std::string& folder) {
 }
 
 TEST(StudyTranscript, RunAndReplayFromAMacro) {
-  const fs::path folder = fs::path(OSMIRA_LOAD_MODELS) / "study";
+  const fs::path folder = fs::path(osmira::test::PathFromEnvironment("OSMIRA_LOAD_MODELS")) / "study";
   const fs::path previous = fs::current_path();
   fs::current_path(folder);
   // The standard library's class list, and its part of the start-up.

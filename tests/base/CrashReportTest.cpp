@@ -14,6 +14,7 @@
 #include "base/CrashReport.h"
 #include "base/StrUtil.h"
 #include "base/Version.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -32,6 +33,7 @@ struct ChildRun {
 ChildRun RunHelper(const std::string& mode, const std::string& dataHome) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) throw std::runtime_error("pipe");
+  const std::string helper = osmira::test::PathFromEnvironment("OSMIRA_BASE_TEST_HELPER");
   std::fflush(stdout);
   ChildRun run;
   run.pid = fork();
@@ -42,7 +44,7 @@ ChildRun RunHelper(const std::string& mode, const std::string& dataHome) {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-    execl(OSMIRA_BASE_TEST_HELPER, OSMIRA_BASE_TEST_HELPER, mode.c_str(), static_cast<char*>(nullptr));
+    execl(helper.c_str(), helper.c_str(), mode.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeFds[1]);

@@ -9,6 +9,7 @@
 
 #include "base/LogSystem.h"
 #include "base/ScopeTimer.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -86,11 +87,12 @@ TEST(ScopeTimer, ReportGoesToProfileAtDebug) {
 // A static timer reports when the process ends.
 TEST(ScopeTimer, StaticTimerReportsAtExit) {
   TempDir dir;
+  const std::string helper = osmira::test::PathFromEnvironment("OSMIRA_BASE_TEST_HELPER");
   std::fflush(stdout);
   const pid_t pid = fork();
   if (pid == 0) {
     setenv("XDG_DATA_HOME", dir.Path().c_str(), 1);
-    execl(OSMIRA_BASE_TEST_HELPER, OSMIRA_BASE_TEST_HELPER, "timer", static_cast<char*>(nullptr));
+    execl(helper.c_str(), helper.c_str(), "timer", static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;

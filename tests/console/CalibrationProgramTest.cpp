@@ -14,6 +14,7 @@
 
 #include "tests/VynModelLib/CalibrationReferences.h"
 #include "tests/console/ProgramRun.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -34,7 +35,7 @@ double Printed(const std::string& out, const std::string& name) {
 TEST(CalibrationProgramTest, CalibratedLengthsArePrintedAfterTheOperations) {
   const std::string folder = testing::TempDir() + "calibration_program";
   std::filesystem::create_directories(folder);
-  std::ofstream(folder + "/sweep.vyn") << osmira::test::ReadFile(std::string(OSMIRA_MODELLIB_TEST_DIR) +
+  std::ofstream(folder + "/sweep.vyn") << osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") +
                                                                  "/models/calibration/sweep.vyn");
   std::ofstream(folder + "/run.vynmcr") << "load \"sweep.vyn\"\n"
                                            "operation Main.Study.FiberAndTendonLengthAdjustment\nrun\n"

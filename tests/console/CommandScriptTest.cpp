@@ -16,6 +16,7 @@
 #include "console/Worker.h"
 #include "tests/console/FakeScriptApp.h"
 #include "tests/support/ConsoleStartup.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +26,7 @@ namespace {
 class CommandScript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CommandScript, MatchesTranscript) {
-  const fs::path base = fs::path(OSMIRA_CONSOLE_TEST_DIR) / "cases" / GetParam();
+  const fs::path base = fs::path(osmira::test::SourcePath("tests/console")) / "cases" / GetParam();
   const fs::path input = fs::path(base).replace_extension(".in");
   osmira::test::StartLikeTheConsole();
   const bool interactive = fs::exists(input);
@@ -47,9 +48,9 @@ TEST_P(CommandScript, MatchesTranscript) {
   osmira::test::ExpectTranscript(base.string(), out);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandScript,
-    ::testing::ValuesIn(osmira::test::MacroTranscriptCases((fs::path(OSMIRA_CONSOLE_TEST_DIR) / "cases").string())),
-    [](const auto& info) { return osmira::test::CaseTestName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Cases, CommandScript,
+                         ::testing::ValuesIn(osmira::test::MacroTranscriptCases(
+                             (fs::path(osmira::test::SourcePath("tests/console")) / "cases").string())),
+                         [](const auto& info) { return osmira::test::CaseTestName(info.param); });
 
 }  // namespace

@@ -25,11 +25,12 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-const std::string kFixtures = std::string(OSMIRA_CONSOLE_TEST_DIR) + "/program";
+const std::string kFixtures = osmira::test::SourcePath("tests/console") + "/program";
 
 struct RunResult {
   std::string out;
@@ -42,6 +43,7 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::string& in
   int out[2];
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
+  const std::string program = osmira::test::PathFromEnvironment("OSMIRA_CONSOLE_EXE");
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], STDIN_FILENO);
@@ -55,7 +57,7 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::string& in
     argv.push_back(const_cast<char*>("osmiracon"));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(OSMIRA_CONSOLE_EXE, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(in[0]);
@@ -286,13 +288,14 @@ bool ReadUntil(int fd, const std::string& text, std::string& seen, int seconds =
 TEST(ProgramTerminal, PromptAndCtrlC) {
   osmira::test::TempDir tmp;
   int master = -1;
+  const std::string program = osmira::test::PathFromEnvironment("OSMIRA_CONSOLE_EXE");
   const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     if (chdir(tmp.Path().c_str()) != 0) _exit(127);
     setenv("HOME", tmp.Path().c_str(), 1);
     setenv("XDG_DATA_HOME", (tmp.Path() + "/data").c_str(), 1);
-    execl(OSMIRA_CONSOLE_EXE, "osmiracon", static_cast<char*>(nullptr));
+    execl(program.c_str(), "osmiracon", static_cast<char*>(nullptr));
     _exit(127);
   }
   std::string seen;
@@ -324,13 +327,14 @@ TEST(ProgramTerminal, PromptAndCtrlC) {
 TEST(ProgramTerminal, CtrlCStopsARunningOperation) {
   osmira::test::TempDir tmp;
   int master = -1;
+  const std::string program = osmira::test::PathFromEnvironment("OSMIRA_CONSOLE_EXE");
   const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     if (chdir(kFixtures.c_str()) != 0) _exit(127);
     setenv("HOME", tmp.Path().c_str(), 1);
     setenv("XDG_DATA_HOME", (tmp.Path() + "/data").c_str(), 1);
-    execl(OSMIRA_CONSOLE_EXE, "osmiracon", static_cast<char*>(nullptr));
+    execl(program.c_str(), "osmiracon", static_cast<char*>(nullptr));
     _exit(127);
   }
   std::string seen;

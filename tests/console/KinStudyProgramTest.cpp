@@ -20,6 +20,7 @@
 
 #include "tests/VynModelLib/MuscleForceReferences.h"
 #include "tests/console/ProgramRun.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -30,7 +31,7 @@ const double kReference[][4] = {
 
 using namespace muscle_refs;
 
-const std::string kModel = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/kinstudy/fourbar.vyn";
+const std::string kModel = osmira::test::SourcePath("tests/VynModelLib") + "/models/kinstudy/fourbar.vyn";
 
 // The numeric rows of width columns of a CSV table.
 std::vector<std::vector<double>> NumericRows(const std::string& path, size_t width) {
@@ -70,7 +71,7 @@ void ExpectClose(double actual, double expected, const std::string& what) {
 TEST(ArmStudyProgramTest, MuscleAndLigamentOutputsFollowTheElbowSweep) {
   const std::string folder = testing::TempDir() + "kinstudy_arm";
   std::filesystem::create_directories(folder);
-  const std::string models = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/muscle/";
+  const std::string models = osmira::test::SourcePath("tests/VynModelLib") + "/models/muscle/";
   for (const char* file : {"muscle_arm_study.vyn", "muscle_arm_parts.vyn"})
     std::ofstream(folder + "/" + file) << osmira::test::ReadFile(models + file);
   std::ofstream(folder + "/run.vynmcr") << "load \"muscle_arm_study.vyn\"\noperation Main.Study.Kinematics\nrun\n";

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/console/ProgramRun.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -28,7 +29,7 @@ const double kPlanar[] = {
 #include "tests/VynModelLib/ForceDepKinReferences.inc"
 };
 
-const std::string kModel = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/mechstudy/double_pendulum.vyn";
+const std::string kModel = osmira::test::SourcePath("tests/VynModelLib") + "/models/mechstudy/double_pendulum.vyn";
 
 constexpr const char* kTable = R"(VynOutputFile Table = {
       FileName = "moments.csv";
@@ -93,7 +94,7 @@ TEST(MechStudyProgramTest, KinematicFailureLeavesTheStepsUpToItInAClosedTable) {
 TEST(MechStudyProgramTest, ForceDependentPositionsInTheTableMeetTheSpringEquilibrium) {
   const std::string folder = testing::TempDir() + "mechstudy_fdk";
   std::filesystem::create_directories(folder);
-  std::string model = osmira::test::ReadFile(std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/fdk/planar.vyn");
+  std::string model = osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/fdk/planar.vyn");
   model = osmira::test::ReplaceAll(model, "VynOutputFun Position",
                                    "VynOutputFile Table = { FileName = \"planar.csv\"; Values = "
                                    "{&Main.Model.Lin.Pos, &Main.Study.InverseDynamics.ForceDepKinError}; };\n"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/console/ProgramRun.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -23,7 +24,7 @@ const double kMoments[][3] = {
 #include "tests/VynModelLib/MechStudyReferences.inc"
 };
 
-const std::string kModel = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/mechstudy/double_pendulum.vyn";
+const std::string kModel = osmira::test::SourcePath("tests/VynModelLib") + "/models/mechstudy/double_pendulum.vyn";
 
 // Each row: the abscissa and the value of the two series.
 constexpr const char* kChart = R"(VynChart Table = {

@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tests/support/TestPaths.h"
+
 namespace osmira::test {
 
 std::string RunProgramMacro(const std::string& folder, int& exitCode) {
   int out[2];
   EXPECT_EQ(pipe(out), 0);
+  const std::string program = osmira::test::PathFromEnvironment("OSMIRA_CONSOLE_EXE");
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
@@ -20,7 +23,7 @@ std::string RunProgramMacro(const std::string& folder, int& exitCode) {
     if (chdir(folder.c_str()) != 0) _exit(127);
     setenv("HOME", folder.c_str(), 1);
     setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-    execl(OSMIRA_CONSOLE_EXE, "osmiracon", "-ni", "-m", "run.vynmcr", static_cast<char*>(nullptr));
+    execl(program.c_str(), "osmiracon", "-ni", "-m", "run.vynmcr", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/console/ProgramRun.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -41,7 +42,8 @@ TEST(RecruitmentProgramTest, MuscleForcesInTheTableEqualTheIndependentSolution) 
     SCOPED_TRACE(mode);
     const std::string folder = testing::TempDir() + "recruitment_arm_" + mode;
     std::filesystem::create_directories(folder);
-    std::string model = osmira::test::ReadFile(std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/recruit/arm.vyn");
+    std::string model =
+        osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/arm.vyn");
     model = osmira::test::ReplaceAll(model, "ELBOW_DRIVE", "DriverPos = {0.6}; DriverVel = {0.8};");
     model = osmira::test::ReplaceAll(model, "CRITERION", std::string("NewRecruitmentSolversOnOff = ") + mode + ";");
     model = osmira::test::ReplaceAll(model, "nStep = 5;", kTable);

@@ -15,11 +15,12 @@
 #include <string>
 
 #include "tests/console/ProgramRun.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-const std::string kModel = std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/kinstudy/fourbar.vyn";
+const std::string kModel = osmira::test::SourcePath("tests/VynModelLib") + "/models/kinstudy/fourbar.vyn";
 const std::string kNoRenderer = "Framebuffer Object graphics context could not be created.";
 const std::string kNotSaved = "Failed to save image data to file.";
 

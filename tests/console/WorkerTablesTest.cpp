@@ -8,6 +8,7 @@
 
 #include "console/Worker.h"
 #include "console/WorkerTables.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 using namespace IOsmira;
@@ -44,7 +45,7 @@ std::string RenderTables() {
 }
 
 TEST(WorkerTables, RenderAsGolden) {
-  const std::string golden = std::string(OSMIRA_CONSOLE_TEST_DIR) + "/golden/WorkerTables.txt";
+  const std::string golden = osmira::test::SourcePath("tests/console") + "/golden/WorkerTables.txt";
   EXPECT_EQ(RenderTables(), osmira::test::ReadFile(golden));
 }
 

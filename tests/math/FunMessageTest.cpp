@@ -5,6 +5,7 @@
 #include <string>
 
 #include "math/FunMessage.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ TEST(FunMessage, TableMatchesTheGoldenFile) {
 #define X(id, kind, member, text) rendered << #id << '|' << #kind << '|' << member << '|' << text << '\n';
 #include "math/FunMessages.def"
 #undef X
-  std::ifstream golden(std::string(OSMIRA_MATH_REF_DIR) + "/FunMessages.golden");
+  std::ifstream golden(osmira::test::SourcePath("tests/math/ref") + "/FunMessages.golden");
   ASSERT_TRUE(golden) << "golden file missing";
   std::ostringstream expected;
   expected << golden.rdbuf();

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/TestPaths.h"
+
 namespace osmira::test {
 
 namespace {
@@ -65,7 +67,7 @@ AMath::LinAlg::MatrixFC<double> RandomSpdMatrix(int n, uint32_t seed) {
 }
 
 AMath::LinAlg::MatrixCCS<double> ReadMatrixMarket(const std::string& name, bool bothTriangles) {
-  std::ifstream in(std::string(OSMIRA_MATH_TEST_DATA) + "/" + name);
+  std::ifstream in(osmira::test::SourcePath("tests/math/data") + "/" + name);
   std::string line;
   std::getline(in, line);
   const bool symmetric = line.find("symmetric") != std::string::npos;

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/TestPaths.h"
+
 namespace osmira::test {
 
 using AMath::LinAlg::MatrixFC;
@@ -346,6 +348,6 @@ std::unique_ptr<TestEquations> MakeMghSystem(const std::string& name, size_t n, 
   return std::make_unique<TestEquations>(n, n, system.f, system.j, sparse);
 }
 
-std::string MathTestDir() { return OSMIRA_MATH_TEST_DIR; }
+std::string MathTestDir() { return osmira::test::SourcePath("tests/math"); }
 
 }  // namespace osmira::test

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "tests/support/TestPaths.h"
+
 namespace osmira::test {
 
 namespace {
@@ -148,7 +150,7 @@ MatrixFC<double> VectorOf(const std::vector<double>& values) {
 }  // namespace
 
 QpsProblem ReadQps(const std::string& name) {
-  std::ifstream in(std::string(OSMIRA_MATH_TEST_DATA) + "/" + name);
+  std::ifstream in(osmira::test::SourcePath("tests/math/data") + "/" + name);
   if (!in) throw std::runtime_error("cannot open " + name);
   Reader reader;
   std::string section, line;

@@ -7,6 +7,7 @@
 
 #include "mech/VynSurfFile.h"
 #include "tests/mech/SurfFileTestUtil.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::unique_ptr<CVynSurfFile_Implementation> Tetrahedron(const std::string& fold
 
 /// Compares with the golden file; OSMIRA_WRITE_GOLDEN=1 rewrites it instead.
 void ExpectGolden(const std::string& name, const std::string& bytes) {
-  const std::string path = std::string(OSMIRA_MECH_TEST_DIR) + "/data/" + name;
+  const std::string path = osmira::test::SourcePath("tests/mech") + "/data/" + name;
   if (std::getenv("OSMIRA_WRITE_GOLDEN")) mechtest::WriteBytes(path, bytes);
   EXPECT_EQ(osmira::test::ReadFile(path), bytes) << name;
 }

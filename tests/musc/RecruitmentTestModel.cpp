@@ -3,6 +3,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tests/support/TestPaths.h"
+
 namespace osmira::test {
 
 using AMath::LinAlg::MatrixFC;
@@ -181,7 +183,7 @@ struct References {
 const References& Load() {
   static const References refs = [] {
     References r;
-    Reader in(OSMIRA_MUSC_REFS);
+    Reader in(osmira::test::SourcePath("tests/musc/ref/recruitment_refs.txt").c_str());
     for (std::string word = in.Word(); in.Good(); word = in.Word()) {
       if (word == "problem") {
         r.problems.push_back(ReadProblem(in));

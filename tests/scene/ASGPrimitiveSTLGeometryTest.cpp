@@ -19,11 +19,12 @@
 #include "scene/ASGPrimitiveSTLGeometry.h"
 #include "scene/OSGLinkGeode.h"
 #include "tests/VynScript/LoadTestSupport.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-const std::string kFolder = std::string(OSMIRA_SCENE_FIXTURES) + "/stl/";
+const std::string kFolder = osmira::test::SourcePath("tests/scene") + "/stl/";
 
 // A file value naming the path, deleted with the object.
 struct FileValue {
@@ -222,7 +223,7 @@ TEST_F(STLGeometry, ExportsItsTriangles) {
   p->SetPosition(0.5, 0, -1);
   std::ostringstream vrml;
   p->ExportVRML(vrml);
-  EXPECT_EQ(vrml.str(), osmira::test::ReadFile(std::string(OSMIRA_SCENE_FIXTURES) + "/export/stl_export.wrl"));
+  EXPECT_EQ(vrml.str(), osmira::test::ReadFile(osmira::test::SourcePath("tests/scene") + "/export/stl_export.wrl"));
 
   p->SetTransparency(0.25, 1, 0);
   std::ostringstream seeThrough, x3d;

@@ -21,13 +21,14 @@
 #include "scene/ASGContainer.h"
 #include "scene/ASGPrimitiveText.h"
 #include "scene/OSGLinkGeode.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
 using asg::ASGPrimitiveText;
 using asg::ASGProjectionOverlayImage;
 
-const std::string kPicture = std::string(OSMIRA_LOAD_MODELS) + "/overlay_200x100.png";
+const std::string kPicture = osmira::test::PathFromEnvironment("OSMIRA_LOAD_MODELS") + "/overlay_200x100.png";
 const std::string kLiberation = "/usr/share/fonts/truetype/liberation2/";
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 

@@ -20,11 +20,12 @@
 #include "scene/ExportText.h"
 #include "scene/GeometryExport.h"
 #include "tests/VynScript/LoadTestSupport.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-const std::string kFolder = std::string(OSMIRA_SCENE_FIXTURES) + "/export/";
+const std::string kFolder = osmira::test::SourcePath("tests/scene") + "/export/";
 
 struct ExportCase {
   std::string name, owner;

@@ -39,6 +39,7 @@
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/scene/RenderTestSupport.h"
 #include "tests/scene/SceneTestClasses.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -47,7 +48,7 @@ namespace fs = std::filesystem;
 using asg::ASGCompositeObject;
 using rendertest::Picture;
 
-const std::string kFolder = OSMIRA_LOAD_MODELS;
+const std::string kFolder = osmira::test::PathFromEnvironment("OSMIRA_LOAD_MODELS");
 
 // Mesa unloads its driver when a context closes; blocks that only the
 // driver's own globals held would then show as leaks in the sanitised

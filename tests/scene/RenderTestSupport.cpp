@@ -15,6 +15,8 @@
 #include <osgDB/ReadFile>
 #include <sstream>
 
+#include "tests/support/TestPaths.h"
+
 extern char** environ;
 
 namespace rendertest {
@@ -57,7 +59,7 @@ Picture ReadPng(const std::string& path) {
 }
 
 std::optional<Picture> DecodeWithPillow(const std::string& file, std::string* format) {
-  const std::string script = OSMIRA_READ_IMAGE_SCRIPT;
+  const std::string script = osmira::test::SourcePath("tests/scene/render/read_image.py");
   const std::string ppm = file + ".decoded.ppm";
   const std::string info = file + ".decoded.txt";
   posix_spawn_file_actions_t actions;

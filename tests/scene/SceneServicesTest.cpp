@@ -40,6 +40,7 @@
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/scene/SceneTestClasses.h"
 #include "tests/scene/ServicesTestClasses.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -475,7 +476,7 @@ TEST_F(SceneServices, TheVrmlSceneFileHoldsTheDrawingsTriangles) {
   EXPECT_TRUE(written);
   EXPECT_EQ(printed, "");
   EXPECT_EQ(osmira::test::ReadFile(file),
-            osmira::test::ReadFile(std::string(OSMIRA_SCENE_FIXTURES) + "/export/scene.wrl"));
+            osmira::test::ReadFile(osmira::test::SourcePath("tests/scene") + "/export/scene.wrl"));
 }
 
 TEST(SceneServicesText, ImageExtensionIsTakenFromTheLastComponent) {

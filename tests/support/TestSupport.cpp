@@ -44,9 +44,16 @@ std::string ReadFile(const std::string& path) {
   return out.str();
 }
 
+// The case lists are built at start-up, where a throw would end the program
+// before it said which folder it could not read (a missing OSMIRA_SOURCE_ROOT
+// above all); a failure of the run names it, and the suite without cases
+// fails as well.
 std::vector<std::string> CaseFiles(const std::string& folder, const std::string& extension) {
   std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) ADD_FAILURE() << "cannot read the case folder " << folder << ": " << error.message();
+  for (const auto& entry : entries)
     if (entry.is_regular_file() && entry.path().extension() == extension) files.push_back(entry.path().string());
   std::sort(files.begin(), files.end());
   return files;
@@ -70,7 +77,10 @@ std::string MaskLineTails(std::string text, const std::string& label, const std:
 std::vector<std::string> MacroTranscriptCases(const std::string& root) {
   namespace fs = std::filesystem;
   std::vector<std::string> cases;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+  std::error_code error;
+  fs::recursive_directory_iterator entries(root, error);
+  if (error) ADD_FAILURE() << "cannot read the case folder " << root << ": " << error.message();
+  for (const auto& entry : entries) {
     if (entry.path().extension() == ".vynmcr" && fs::exists(fs::path(entry.path()).replace_extension(".out")))
       cases.push_back(fs::relative(entry.path(), root).replace_extension().string());
   }

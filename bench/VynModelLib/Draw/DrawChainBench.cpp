@@ -40,6 +40,7 @@
 #include "VynModelLib/VynMuscle.h"
 #include "VynStd/DrawObject.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 #include "scene/ASGContainer.h"
 
@@ -76,7 +77,7 @@ Chain& Load() {
   if (chain.app) return chain;
   StartModelLibProgram();
   chain.app = new VynStdApp;
-  const std::string path = OSMIRA_DRAW_BENCH_DIR "/draw_chain_bench.vyn";
+  const std::string path = osmira::bench::ProgramFolder() + "/draw_chain_bench.vyn";
   std::ofstream(path) << ChainModel();
   chain.app->LoadModel(nullptr, path, "");
   std::remove(path.c_str());
@@ -289,7 +290,7 @@ MuscleChain* LoadMuscleChain() {
   asg::InstallDrawNodeMakers();
   chain = new MuscleChain;
   chain->app = new VynStdApp;
-  const std::string path = OSMIRA_DRAW_BENCH_DIR "/draw_chain_muscles_bench.vyn";
+  const std::string path = osmira::bench::ProgramFolder() + "/draw_chain_muscles_bench.vyn";
   std::ofstream(path) << MuscleChainModel();
   chain->app->LoadModel(nullptr, path, "");
   std::remove(path.c_str());

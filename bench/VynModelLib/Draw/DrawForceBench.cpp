@@ -24,6 +24,7 @@
 #include "VynModelLib/VynDrawForce.h"
 #include "VynModelLib/VynReacForce.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 #include "scene/ASGContainer.h"
 
@@ -66,7 +67,7 @@ Chain& Load() {
   StartModelLibProgram();
   asg::InstallDrawNodeMakers();
   chain.app = new VynStdApp;
-  const std::string path = OSMIRA_DRAW_BENCH_DIR "/draw_force_bench.vyn";
+  const std::string path = osmira::bench::ProgramFolder() + "/draw_force_bench.vyn";
   std::ofstream(path) << ChainModel();
   chain.app->LoadModel(nullptr, path, "");
   std::remove(path.c_str());

@@ -21,6 +21,7 @@
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 #include "scene/ASGContainer.h"
 
@@ -64,7 +65,7 @@ Scene& Load() {
   StartModelLibProgram();
   asg::InstallDrawNodeMakers();
   scene.app = new VynStdApp;
-  const std::string path = OSMIRA_DRAW_BENCH_DIR "/draw_measure_bench.vyn";
+  const std::string path = osmira::bench::ProgramFolder() + "/draw_measure_bench.vyn";
   std::ofstream(path) << MeasureModel();
   scene.app->LoadModel(nullptr, path, "");
   std::remove(path.c_str());

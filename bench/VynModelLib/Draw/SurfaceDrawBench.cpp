@@ -27,6 +27,7 @@
 #include "VynModelLib/VynDrawSurf.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchPaths.h"
 #include "bench/math/CountingMalloc.h"
 #include "mech/VynSurfFile.h"
 #include "scene/ASGContainer.h"
@@ -43,7 +44,7 @@ namespace {
 
 constexpr int kAround = 500;  // along the ring
 constexpr int kTube = 20;     // around the tube: 2 * 500 * 20 = 20,000 triangles
-const std::string kDir = OSMIRA_DRAW_BENCH_DIR;
+const std::string kDir = osmira::bench::ProgramFolder();
 
 struct APoint {
   float x, y, z;

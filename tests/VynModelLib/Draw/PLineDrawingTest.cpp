@@ -33,6 +33,7 @@
 #include "scene/ASGContainer.h"
 #include "tests/VynModelLib/Draw/DrawModelTest.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -436,7 +437,7 @@ TEST_F(PLineDrawings, SceneVrmlFileHoldsEachMuscleAsALine) {
   const std::string path = ::testing::TempDir() + "draw_plines_scene.wrl";
   ASSERT_TRUE(app_.ExportVRML(path));
   std::ifstream written(path);
-  std::ifstream golden(std::string(OSMIRA_DRAW_FIXTURES) + "/export/muscles.wrl");
+  std::ifstream golden(osmira::test::SourcePath("tests/VynModelLib/Draw") + "/export/muscles.wrl");
   ASSERT_TRUE(golden) << "golden text missing";
   std::stringstream a;
   std::stringstream b;

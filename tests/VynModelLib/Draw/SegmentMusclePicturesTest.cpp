@@ -28,6 +28,7 @@
 #include "scene/OffscreenRenderer.h"
 #include "tests/VynModelLib/Draw/DrawModelTest.h"
 #include "tests/scene/RenderTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
-const std::string kReferences = OSMIRA_DRAW_RENDER_REFERENCES;
+const std::string kReferences = osmira::test::SourcePath("tests/VynModelLib/Draw/render/ref");
 
 using rendertest::WritingReferences;
 

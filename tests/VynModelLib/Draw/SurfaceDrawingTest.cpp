@@ -39,6 +39,7 @@
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/support/MessageTestSupport.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -76,7 +77,9 @@ const double kSphere523[] = {
 #undef SURF_NORMALS_SPHERE_523
 };
 
-std::string Fixture(const std::string& name) { return std::string(OSMIRA_LOAD_MODELS) + "/" + name; }
+std::string Fixture(const std::string& name) {
+  return osmira::test::PathFromEnvironment("OSMIRA_LOAD_MODELS") + "/" + name;
+}
 
 std::unique_ptr<AMech::CVynSurfFile_Implementation> ReadFixture(const std::string& name) {
   const std::string path = Fixture(name);

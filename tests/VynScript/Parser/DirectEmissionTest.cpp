@@ -19,6 +19,7 @@
 #include "base/TextObject.h"
 #include "base/UsrMsg.h"
 #include "tests/VynScript/Parser/ScannerFixture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -92,8 +93,8 @@ using DirectEmissionModel = PlainMessages<::testing::Test>;
 TEST_P(DirectEmission, CaseLoadsAsThroughTheAutomaton) { ExpectSameBothWays(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DirectEmission,
-                         ::testing::ValuesIn(osmira::test::CaseFiles(std::string(OSMIRA_PARSER_CASES) + "/preprocess",
-                                                                     ".vyn")),
+                         ::testing::ValuesIn(osmira::test::CaseFiles(
+                             osmira::test::SourcePath("tests/VynScript/Parser/cases") + "/preprocess", ".vyn")),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            return std::filesystem::path(info.param).stem().string();
                          });

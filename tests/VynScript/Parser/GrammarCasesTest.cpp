@@ -22,10 +22,11 @@
 #include "tests/VynScript/Parser/ScopeDump.h"
 #include "tests/VynScript/RegisteredLibraries.h"
 #include "tests/support/ScriptCases.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
-const std::string kFolder = std::string(OSMIRA_PARSER_CASES) + "/grammar";
+const std::string kFolder = osmira::test::SourcePath("tests/VynScript/Parser/cases") + "/grammar";
 
 AMemberAttributes RootAttributes() {
   return AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::NotDefinedDemand, AMemberAttributes::Normal);

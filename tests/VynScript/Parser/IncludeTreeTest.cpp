@@ -9,11 +9,12 @@
 #include "VynScript/Parser/TokenCodes.h"
 #include "VynScript/Parser/VynScriptParser.h"
 #include "base/TextObject.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-const std::string kCases = OSMIRA_PARSER_CASES;
+const std::string kCases = osmira::test::SourcePath("tests/VynScript/Parser/cases");
 
 // Drives the scanner the way the preprocessor handles files: "#include" and
 // its string open the file, each end of file closes one. Answers the files of

@@ -26,11 +26,12 @@
 #include "base/UsrMsg.h"
 #include "tests/VynScript/Parser/ScannerFixture.h"
 #include "tests/support/ScriptCases.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-const std::string kFolder = std::string(OSMIRA_PARSER_CASES) + "/preprocess";
+const std::string kFolder = osmira::test::SourcePath("tests/VynScript/Parser/cases") + "/preprocess";
 
 using osmira::test::ReplaceAll;
 

@@ -15,10 +15,11 @@
 #include "base/UsrMsg.h"
 #include "tests/VynScript/Parser/ScannerFixture.h"
 #include "tests/support/ScriptCases.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
-const std::string kFolder = std::string(OSMIRA_PARSER_CASES) + "/scan";
+const std::string kFolder = osmira::test::SourcePath("tests/VynScript/Parser/cases") + "/scan";
 
 std::string Scan(const osmira::test::ScriptCase& scriptCase) {
   AVynScriptParser parser;

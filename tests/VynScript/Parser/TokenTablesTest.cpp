@@ -7,6 +7,7 @@
 
 #include "VynScript/Parser/TokenCodes.h"
 #include "tests/VynScript/Parser/ScannerFixture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -28,7 +29,8 @@ std::string RenderTables() {
 }
 
 TEST(TokenTables, MatchGoldenRendering) {
-  EXPECT_EQ(RenderTables(), osmira::test::ReadFile(std::string(OSMIRA_PARSER_GOLDEN) + "/token_tables.txt"));
+  EXPECT_EQ(RenderTables(),
+            osmira::test::ReadFile(osmira::test::SourcePath("tests/VynScript/Parser/golden") + "/token_tables.txt"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "math/dataio/BVHReader.h"
 #include "tests/math/dataio/DataIOTestUtil.h"
+#include "tests/support/TestPaths.h"
 
 using namespace AMath::DataIO;
 using osmira::test::RealDataFile;
@@ -45,7 +46,7 @@ std::vector<const CBVHJoint*> PreOrder(const CBVHJoint* root) {
 
 /// The summary lines of one file, each split into words.
 std::vector<std::vector<std::string>> SummaryOf(const std::string& file) {
-  std::ifstream in(std::string(OSMIRA_DATAIO_TEST_DIR) + "/bvh_summary.txt");
+  std::ifstream in(osmira::test::SourcePath("tests/math/dataio") + "/bvh_summary.txt");
   std::vector<std::vector<std::string>> lines;
   bool inside = false;
   for (std::string line; std::getline(in, line);) {

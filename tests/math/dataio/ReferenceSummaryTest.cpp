@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/math/dataio/DataIOTestUtil.h"
+#include "tests/support/TestPaths.h"
 
 using namespace AMath::DataIO;
 using osmira::test::OpenFile;
@@ -138,7 +139,7 @@ void ExpectSameLine(const std::string& expected, const std::string& actual) {
 }
 
 std::map<std::string, std::vector<std::string>> ReadSummary(const std::string& file) {
-  std::ifstream in(std::string(OSMIRA_DATAIO_TEST_DIR) + "/" + file);
+  std::ifstream in(osmira::test::SourcePath("tests/math/dataio") + "/" + file);
   std::map<std::string, std::vector<std::string>> byFile;
   std::string current;
   for (std::string line; std::getline(in, line);) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/math/dataio/DataIOTestUtil.h"
+#include "tests/support/TestPaths.h"
 
 using namespace AMath::DataIO;
 using osmira::test::OpenBytes;
@@ -17,7 +18,7 @@ namespace {
 std::vector<std::string> Inputs(const char* kind) {
   std::vector<std::string> files;
   for (const auto& e :
-       std::filesystem::directory_iterator(std::string(OSMIRA_DATAIO_TEST_DIR) + "/regressions/" + kind))
+       std::filesystem::directory_iterator(osmira::test::SourcePath("tests/math/dataio") + "/regressions/" + kind))
     files.push_back(e.path().string());
   std::sort(files.begin(), files.end());
   return files;

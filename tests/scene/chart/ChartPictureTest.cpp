@@ -26,6 +26,7 @@
 #include "tests/VynStd/StudyTestClasses.h"
 #include "tests/scene/RenderTestSupport.h"
 #include "tests/scene/SceneTestClasses.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 320;
-const std::string kReferences = std::string(OSMIRA_LOAD_MODELS) + "/ref";
+const std::string kReferences = osmira::test::PathFromEnvironment("OSMIRA_LOAD_MODELS") + "/ref";
 
 using rendertest::WritingReferences;
 
