@@ -569,7 +569,8 @@ TEST_F(RecruitmentTest, AMuscleColumnHoldsItsOwnRowsWhateverThePlaceHeldBefore) 
 // zero whatever its memory held before, and so give the equations of a
 // model kept from step to step.
 TEST_F(RecruitmentTest, ANewModelsEquationsAreThoseOfAKeptOne) {
-  const std::string chain = osmira::test::ReadFile(std::string(OSMIRA_MODELLIB_TEST_DIR) + "/models/recruit/chain.vyn");
+  const std::string chain =
+      osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/chain.vyn");
   ASSERT_EQ(LoadText(osmira::test::ReplaceAll(chain, "CRITERION", "")), "") << output_;
   ASSERT_EQ(Run(), "") << output_;
   OsmiraStudy* study = Body();
