@@ -51,8 +51,7 @@ void VynInputVYNDATA::Read() {
   if (layout_ && layout_->CanOpen(fileName)) {
     if (!layout_->LoadAsNewTree(fileName, &moment_)) {
       AErrorInVynInputVYNDATA message(this, layout_->GetErrorText().c_str());
-      message.Report();
-      throw message;
+      message.Raise();
     }
     // Lines of a successful read (sizes that differ, attributes not read)
     // still tell the user that values kept their old data.

@@ -54,8 +54,7 @@ using namespace fnsurface;
 
 [[noreturn]] void Fail(VynFunction* function, AExpression3Gen* call, const std::string& text) {
   const AErrorInFunction_General message(function, call, text.c_str(), 0, nullptr);
-  message.Report();
-  throw message;
+  message.Raise();
 }
 
 // The path a file argument designates (a URI-form element gets its local

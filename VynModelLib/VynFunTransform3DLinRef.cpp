@@ -321,8 +321,7 @@ bool VynFunTransform3DLinRef::ValidateValuesOfMoment(TEvaluationMoment moment) {
   VynRefFrame* f2 = FrameOfObject(target_);
   if (f1 && f2 && RootFrameOf(f1) != RootFrameOf(f2)) {
     const VynErrorInObject_IncompleteCppCodedError message(refTarget_, kSameRoot, 5);
-    message.Report();
-    throw message;
+    message.Raise();
   }
   return true;
 }

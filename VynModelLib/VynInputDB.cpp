@@ -32,8 +32,7 @@ enum : int32_t { kSql2008 = 0, kSql2005 = 1, kSql2000 = 2, kAccess = 3, kMySQL =
 
 [[noreturn]] void ThrowConnectionError(const VynObject* owner, const std::string& explanation) {
   const AErrorInDBConnection message(owner, (kErrorPrefix + explanation).c_str());
-  message.Report();
-  throw message;
+  message.Raise();
 }
 
 std::string TextOf(const VynString* value) { return value->GetText(); }

@@ -72,8 +72,7 @@ bool VynKinDriver::ValidateValuesOfMoment(TEvaluationMoment moment) {
     std::vector<int32_t> shape = function->GetOutputShape();
     if (shape.size() == 1 && shape[0] == dim_) continue;
     shape.push_back(-2);
-    AErrorMechSystem_WrongNumberOfDriverCoord(function, this, shape.data(), "").Report();
-    throw std::logic_error("an error message of type 5 did not stop the load");
+    AErrorMechSystem_WrongNumberOfDriverCoord(function, this, shape.data(), "").Raise();
   }
   for (VynVector* v : {pos0_, vel0_, acc0_}) CheckDriverCount(v);
   scratch_.assign(static_cast<size_t>(dim_), 0.0);

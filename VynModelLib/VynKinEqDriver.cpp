@@ -32,7 +32,6 @@ constexpr const char* kFourierTerms = "The same number of Fourier terms, i.e., c
 
 [[noreturn]] void Fail(const VynObject* owner, const char* text) {
   VynErrorInObject_IncompleteCppCodedError(owner, text, 5).Raise();
-  throw std::logic_error("an error message of type 5 did not stop the load");
 }
 
 int32_t Extent(const VynValue* value, size_t index) {
@@ -101,8 +100,7 @@ ADataStorage VynKinEqDriver::StorageOf(const VynValue* value) { return ADataStor
 
 void VynKinEqDriver::CheckDriverCount(VynVector* vector) const {
   if (vector->GetData()->GetNumberOfElements() == dim_) return;
-  AErrorMechSystem_WrongNumberOfDriverCoord(vector, this, "").Report();
-  throw std::logic_error("an error message of type 5 did not stop the load");
+  AErrorMechSystem_WrongNumberOfDriverCoord(vector, this, "").Raise();
 }
 
 // ---- VynKinEqSimpleDriver ----

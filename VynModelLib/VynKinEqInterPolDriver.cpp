@@ -74,7 +74,6 @@ VynKinEqInterPolDriver::~VynKinEqInterPolDriver() = default;
 
 void VynKinEqInterPolDriver::Fail(const VynObject* owner, const char* text) const {
   VynErrorInObject_IncompleteCppCodedError(owner, text, 5).Raise();
-  throw std::logic_error("an error message of type 5 did not stop the load");
 }
 
 void VynKinEqInterPolDriver::Report(const AMath::FunMsg& message) {
@@ -105,7 +104,6 @@ void VynKinEqInterPolDriver::ReadDataFile() {
   // reading itself is wrong.
   if (file.data.size() != file.T.size() * static_cast<size_t>(dim_)) {
     AErrorInFile(fileName_, kFileColumns, 0, 5).Raise();
-    throw std::logic_error("an error message of type 5 did not stop the load");
   }
   fnparam::SetFloats(*t_->GetData(), {n}, file.T);
   fnparam::SetFloats(*data_->GetData(), {dim_, n}, file.data);

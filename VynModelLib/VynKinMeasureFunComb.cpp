@@ -22,7 +22,6 @@ const double kFunCombSentinel[6] = {};
 
 [[noreturn]] void Fail(const VynObject* member, const std::string& text) {
   VynErrorInObject_IncompleteCppCodedError(member, text.c_str(), 5).Raise();
-  throw std::logic_error("an error message of type 5 did not stop the load");
 }
 
 }  // namespace

@@ -31,7 +31,6 @@ std::string Format(const char* format, Args... args) {
 
 [[noreturn]] void Fail(const VynObject* member, const std::string& text) {
   VynErrorInObject_IncompleteCppCodedError(member, text.c_str(), 5).Raise();
-  throw std::logic_error("an error message of type 5 did not stop the load");
 }
 
 VynParamFun* ParamFunOf(const VynObjectPtrVar* pointer) {
@@ -76,7 +75,6 @@ void VynKinMeasureLinComb::ComputeOutputDimension() {
   const int32_t m = outDim_->GetData()->At(0);
   if (m < 1) {
     AErrorInObject_IntegerValueOutOfRange(outDim_, 1, true, false, 0, false, true).Raise();
-    throw std::logic_error("an error message of type 5 did not stop the load");
   }
   coefFun_ = ParamFunOf(coefTimeFun_);
   constFun_ = ParamFunOf(constTimeFun_);

@@ -21,7 +21,6 @@ const double kNormCombSentinel[6] = {};
 
 [[noreturn]] void Fail(const VynObject* member, const std::string& text) {
   VynErrorInObject_IncompleteCppCodedError(member, text.c_str(), 5).Raise();
-  throw std::logic_error("an error message of type 5 did not stop the load");
 }
 
 int32_t InputCount(const VynKinMeasureBase* m) { return m->GetKinMeasureArr()->GetData()->GetNumberOfElements(); }

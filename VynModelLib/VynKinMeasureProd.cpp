@@ -28,7 +28,6 @@ enum : int32_t { kConstantValue = 0, kPiecewiseLinear = 1, kBezier = 2, kBspline
 
 [[noreturn]] void Fail(const VynObject* object, const std::string& text) {
   VynErrorInObject_IncompleteCppCodedError(object, text.c_str(), 5).Raise();
-  throw std::logic_error("an error message of type 5 did not stop the load");
 }
 
 int32_t Extent(const VynValue* value, int index) {
@@ -90,7 +89,6 @@ void VynKinMeasureProd::ComputeDimension() {
         .Report();
   } else if (outDim_->GetData()->At(0) < 1) {
     AErrorInObject_IntegerValueOutOfRange(outDim_, 1, true, false, 0, false, true).Raise();
-    throw std::logic_error("an error message of type 5 did not stop the load");
   }
   SetDim(outDim_->IsDefinedInModel() ? outDim_->GetData()->At(0) : 1);
 }

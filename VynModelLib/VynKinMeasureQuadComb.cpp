@@ -31,7 +31,6 @@ std::string Format(const char* format, Args... args) {
 
 [[noreturn]] void Fail(const VynObject* member, const std::string& text) {
   VynErrorInObject_IncompleteCppCodedError(member, text.c_str(), 5).Raise();
-  throw std::logic_error("an error message of type 5 did not stop the load");
 }
 
 }  // namespace
@@ -100,7 +99,6 @@ bool VynKinMeasureQuadComb::ValidateValuesOfMoment(TEvaluationMoment moment) {
     for (int32_t j = 0; j < elements; ++j) {
       if (org[j] >= n) {
         AErrorInObject_IntegerValueOutOfRange(measureOrg_, 0, false, true, n - 1, true, false).Raise();
-        throw std::logic_error("an error message of type 5 did not stop the load");
       }
     }
   }

@@ -76,8 +76,7 @@ void VynRefNode::UpdateConfig() {
     return;
   }
   const AErrorInObject_OwnerNotAccepted error(this, VynRefFrame::RuntimeClass(), true);
-  error.Report();
-  throw error;
+  error.Raise();
 }
 
 void VynRefNode::UpdateDesign() {

@@ -36,8 +36,7 @@ void VynSurface::UpdateConfig() {
     return;
   }
   const AErrorInObject_OwnerNotAccepted error(this, VynRefFrame::RuntimeClass(), true);
-  error.Report();
-  throw error;
+  error.Raise();
 }
 
 void VynSurface::AfterLoad() {
