@@ -52,7 +52,6 @@ void Shape(std::unique_ptr<AMath::LinAlg::MatrixFR<double>>& matrix, int rows, i
 [[noreturn]] void ReportIssue(OsmiraStudy* study, const char* problem, const VynObject* constraint,
                               const VynObject* offender) {
   AErrorMechSystem_StudyIssueWithObjects(study, problem, constraint, offender, nullptr).Raise();
-  throw AErrorMechSystem_StudyIssueWithObjects(study, problem, constraint, offender, nullptr);
 }
 
 }  // namespace

@@ -27,7 +27,6 @@ AMemberDeclaration Declare(VynFolder* owner, const char* name, TInitialisation i
 // A type 5 error about a study member, thrown.
 [[noreturn]] void ThrowMemberError(VynObject* on, const char* text) {
   VynErrorInObject_IncompleteCppCodedError(on, text, 5).Raise();
-  throw std::logic_error(text);  // not reached: type 5 is thrown
 }
 
 void AnnounceSteps(VynOperation::Control* control, int32_t count) {

@@ -356,7 +356,6 @@ void VynDrawSurf::ExportSurfaceOperation(const ACollectedStr&, const IOsmira::Ar
   temp.written = written;
   if (!written) {
     AErrorInFile(local.c_str(), kNotWritten, 0, false).Raise();
-    return;
   }
   LogLine(LogChan::SYSTEM.Info, "Surface file saved successfully.");
 }

@@ -95,7 +95,6 @@ bool VynForceConstraint::CheckEntries() {
       VynErrorInObject_IncompleteCppCodedError(forceIndexArr_, kIndexTooLarge, 4).Report();
       const int32_t element[] = {k};
       AErrorInObject_IntegerValueOutOfRange(forceIndexArr_, element, 0, true, false, dim, false, false).Raise();
-      return false;
     }
     AddParent(force);
     AddConfigDependency(force);

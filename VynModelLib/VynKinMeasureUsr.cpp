@@ -76,7 +76,6 @@ void VynKinMeasureUsr::DoLoad_LookUpDependencies() {
     sources_.push_back(ownerSource_);
   } else if (memberMeasures_->Size() == 0) {
     VynErrorInObject_IncompleteCppCodedError(this, kNoSource, 5).Raise();
-    return;
   } else {
     for (VynKinMeasure* measure : GetMemberMeasures()) sources_.push_back(measure);
   }

@@ -116,7 +116,6 @@ void VynKinPointSurface::UpdatePos() {
                                "' on '" + ::GetCompleteName(this) + "' for surface '" + ::GetCompleteName(surface_) +
                                ".";
       VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 5).Raise();
-      return;
     }
     double* p = &p_[3 * i];
     double* nrm = &nrm_[3 * i];

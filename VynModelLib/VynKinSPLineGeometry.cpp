@@ -158,7 +158,6 @@ bool VynKinSPLine::CheckViaPointPenetration() {
                                  ::GetCompleteName(ReadRefFrames()[v]) + "' on '" + ::GetCompleteName(this) +
                                  "' for surface '" + ::GetCompleteName(surface) + ".";
         VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 5).Raise();
-        return warned;
       }
       surface->GetPoint(c, hint);
       surface->GetNormal(m, hint);

@@ -160,7 +160,6 @@ void VynKinSPLine::AddSegmentRows(int k, bool first, size_t rowStart, std::vecto
         VynErrorInObject_IncompleteCppCodedError(this,
                                                  "Closest point on a possible contact surface could not be found.", 5)
             .Raise();
-        return;
       }
       contactSurface_[row] = static_cast<int>(s);
       vec3::Mul(A, m, normal);

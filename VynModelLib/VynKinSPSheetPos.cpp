@@ -162,7 +162,6 @@ void VynKinSPSheet::AddPartContacts(int i, bool first, size_t rowStart, size_t& 
         VynErrorInObject_IncompleteCppCodedError(this,
                                                  "Closest point on a possible contact surface could not be found.", 5)
             .Raise();
-        return;
       }
       contactSurface_[row] = static_cast<int>(j);
       surface->GetPoint(c, hint);

@@ -53,7 +53,6 @@ int32_t PardisoOnOff() {
 
 [[noreturn]] void ThrowEmptySetting(const VynObject* member, const char* text) {
   VynErrorInObject_IncompleteCppCodedError(member, text, 5).Raise();
-  throw std::logic_error(text);  // not reached: type 5 is thrown
 }
 
 }  // namespace

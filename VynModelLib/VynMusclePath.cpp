@@ -195,7 +195,6 @@ void VynMuscleSheet::AfterLoad() {
     const std::string message = "SheetIndex " + std::to_string(index) + " is not a string of the sheet (0 to " +
                                 std::to_string(strings - 1) + ").";
     VynErrorInObject_IncompleteCppCodedError(this, message.c_str(), 5).Raise();
-    return;
   }
   SetKinMeasure(sheet_, index, 0);
   VynMuscleViaPointBase::AfterLoad();

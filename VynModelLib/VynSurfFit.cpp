@@ -65,7 +65,6 @@ const char* ReadPoints(VynMatrix* points, const double*& data, int64_t& n) {
 bool Failed(const VynObject* surface, const char* error) {
   if (error == nullptr) return false;
   VynErrorInObject_IncompleteCppCodedError(surface, error, 5).Raise();
-  return true;
 }
 
 int32_t AxisIndex(const VynRefFrameAxis* axis) {
