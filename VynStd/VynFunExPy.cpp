@@ -131,20 +131,15 @@ void VynFunExMonoPy::ReportStatus(int code, const char* text, const char* module
     case IOsmira::kPyExFailed:
       ASystemMessages::AError_UnknownError(std::string(), "Python module", "").Raise();
     case IOsmira::kPyExModuleNotFound:
-      AErrorInVynScriptExtension_PyExtentionModule_PyModuleWasNotFound(this, text, moduleFile).Report();
-      return;
+      AErrorInVynScriptExtension_PyExtentionModule_PyModuleWasNotFound(this, text, moduleFile).Raise();
     case IOsmira::kPyExFunctionNotFound:
-      AErrorInVynScriptExtension_PyExtentionModule_PyFunctionWasNotFound(this, nullptr, moduleFile).Report();
-      return;
+      AErrorInVynScriptExtension_PyExtentionModule_PyFunctionWasNotFound(this, nullptr, moduleFile).Raise();
     case IOsmira::kPyExException:
-      AErrorInVynScriptExtension_PyExtentionModule_ExceptionInPyModule(this, text).Report();
-      return;
+      AErrorInVynScriptExtension_PyExtentionModule_ExceptionInPyModule(this, text).Raise();
     case IOsmira::kPyExNoReturnConversion:
-      AErrorInVynScriptExtension_PyExtentionModule_NoPyReturnTypeConversion(this, result).Report();
-      return;
+      AErrorInVynScriptExtension_PyExtentionModule_NoPyReturnTypeConversion(this, result).Raise();
     case IOsmira::kPyExArgumentNotSupported:
-      AErrorInVynScriptExtension_VynFunEx_DeclaredArgumentTypeIsNotSupported(result).Report();
-      return;
+      AErrorInVynScriptExtension_VynFunEx_DeclaredArgumentTypeIsNotSupported(result).Raise();
     default:
       // A code this program does not know is no success: the Return data
       // may hold anything.
