@@ -54,7 +54,7 @@ release-test: release-tree
 TEST_DEBUG ?= -g1
 testbuild: deps
 	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(TEST_DEBUG) -Og" \
-	  -DOSMIRA_SANITIZE=ON
+	  -DOSMIRA_SANITIZE=ON -DOSMIRA_SHARED_LIBS=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
 
 test: testbuild

@@ -19,9 +19,19 @@ if(OSMIRA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# osmira_library(<name> SOURCES ... [DEPS ...]): one static library per source folder.
+# The sanitised tree links each library once, as a shared library: with
+# static libraries every one of its hundred test programs carried the whole
+# stack, and a build with a warm compiler cache spent most of its time
+# linking them. The Release tree, which ships, stays static.
+option(OSMIRA_SHARED_LIBS "Build the project's libraries as shared libraries" OFF)
+
+# osmira_library(<name> SOURCES ... [DEPS ...]): one library per source folder.
 function(osmira_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  if(OSMIRA_SHARED_LIBS)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
