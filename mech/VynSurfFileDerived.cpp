@@ -41,8 +41,35 @@ void BuildIncidence(CVynSurfFile_Implementation::Arrays& a, int32_t nV, int32_t 
   a.incidentStart[0] = 0;
 }
 
+/// The first element of the ascending range not below x, found in steps that
+/// double from its start: the cost grows with the log of the distance, not
+/// with the length of the range.
+const int32_t* Gallop(const int32_t* first, const int32_t* last, int32_t x) {
+  const ptrdiff_t size = last - first;
+  ptrdiff_t bound = 1;
+  while (bound < size && first[bound] < x) bound *= 2;
+  return std::lower_bound(first + bound / 2, first + std::min(bound, size), x);
+}
+
 /// The lowest triangle other than self in both ascending lists, or -1.
 int32_t FirstCommonOther(const int32_t* a, const int32_t* aEnd, const int32_t* b, const int32_t* bEnd, int32_t self) {
+  if (aEnd - a > bEnd - b) {
+    std::swap(a, b);
+    std::swap(aEnd, bEnd);
+  }
+  // A corner shared by a fan of many triangles (a pole, a hub) has a long
+  // list, which every edge through that corner would walk from its start:
+  // the short list's entries are looked up in it by jumps instead.
+  constexpr ptrdiff_t kJumpRatio = 16;
+  if ((bEnd - b) > kJumpRatio * (aEnd - a)) {
+    for (; a != aEnd; ++a) {
+      if (*a == self) continue;
+      b = Gallop(b, bEnd, *a);
+      if (b == bEnd) return -1;
+      if (*b == *a) return *a;
+    }
+    return -1;
+  }
   while (a != aEnd && b != bEnd) {
     if (*a < *b) {
       ++a;
