@@ -224,15 +224,17 @@ TEST_F(SurfFileFromSTL, StreamedBinaryMergingEqualsThePairwiseDefinition) {
 
 /// Facets of a cone's fan: a hub with `spokes` triangles round it (a closed
 /// ring), `pages` more triangles all on the edge from the hub to the first
-/// rim point, and `collapsed` triangles that use the hub twice, as the
-/// poles of a UV sphere do. Facet order shuffled, so that a corner's
+/// rim point, `collapsed` triangles that use the hub twice, as the poles of
+/// a UV sphere do, and with `bridges` a second fan below the ring (a double
+/// cone) and that many triangles on the edge between the two hubs, so that
+/// two long lists share a few triangles. Facet order shuffled, so that a corner's
 /// triangles are scattered through the numbering.
-std::vector<std::vector<double>> HubFacets(int spokes, int pages, int collapsed, unsigned seed) {
+std::vector<std::vector<double>> HubFacets(int spokes, int pages, int collapsed, int bridges, unsigned seed) {
   auto rim = [spokes](int i) {
     const double a = 2 * M_PI * (i % spokes) / spokes;
     return std::vector<double>{std::cos(a), std::sin(a), 0.0};
   };
-  const std::vector<double> hub = {0, 0, 1};
+  const std::vector<double> hub = {0, 0, 1}, lower = {0, 0, -1};
   auto facet = [](const std::vector<double>& p, const std::vector<double>& q, const std::vector<double>& r) {
     std::vector<double> f = p;
     f.insert(f.end(), q.begin(), q.end());
@@ -243,25 +245,33 @@ std::vector<std::vector<double>> HubFacets(int spokes, int pages, int collapsed,
   for (int i = 0; i < spokes; ++i) facets.push_back(facet(hub, rim(i), rim(i + 1)));
   for (int j = 0; j < pages; ++j) facets.push_back(facet(rim(0), hub, {0.5, 0.5 + 0.01 * j, -1.0}));
   for (int j = 0; j < collapsed; ++j) facets.push_back(facet(hub, rim(3 * j + 1), hub));
-  std::shuffle(facets.begin(), facets.end(), std::mt19937(seed));
+  for (int i = 0; bridges > 0 && i < spokes; ++i) facets.push_back(facet(lower, rim(i + 1), rim(i)));
+  for (int j = 0; j < bridges; ++j) facets.push_back(facet(hub, lower, {0.7, 0.2 + 0.01 * j, 0.0}));
+  // Each facet starts at a corner of its own (the orientation kept), so that
+  // the hub is any of the three.
+  std::mt19937 random(seed);
+  for (auto& f : facets) std::rotate(f.begin(), f.begin() + 3 * (random() % 3), f.end());
+  std::shuffle(facets.begin(), facets.end(), random);
   return facets;
 }
 
 // Across each edge (corners 0-1, 1-2, 0-2) lies the lowest other triangle
 // that uses both of its corners, or none: checked by a search of every
 // triangle on fans whose hub is used by hundreds of triangles and rim
-// corners by a few, where a long list is met against a short one.
+// corners by a few, where a long list is met against a short one or
+// another long one.
 TEST_F(SurfFileFromSTL, EachEdgesNeighbourIsTheLowestOtherTriangleUsingBothCorners) {
   struct Case {
-    int spokes, pages, collapsed;
+    int spokes, pages, collapsed, bridges;
     unsigned seed;
   };
-  const Case kCases[] = {{6, 0, 0, 1}, {300, 0, 0, 2}, {300, 60, 0, 3}, {257, 5, 40, 4}, {40, 200, 10, 5}};
+  const Case kCases[] = {{6, 0, 0, 0, 1},    {300, 0, 0, 0, 2},   {300, 60, 0, 0, 3},
+                         {257, 5, 40, 0, 4}, {40, 200, 10, 0, 5}, {200, 0, 20, 3, 6}};
   static const int kEdges[3][2] = {{0, 1}, {1, 2}, {0, 2}};
   for (const Case& c : kCases) {
-    auto mesh = Load(HubFacets(c.spokes, c.pages, c.collapsed, c.seed));
+    auto mesh = Load(HubFacets(c.spokes, c.pages, c.collapsed, c.bridges, c.seed));
     const int32_t nT = mesh->GetNumTriangles();
-    ASSERT_EQ(nT, c.spokes + c.pages + c.collapsed);
+    ASSERT_EQ(nT, (c.bridges > 0 ? 2 : 1) * c.spokes + c.pages + c.collapsed + c.bridges);
     const int32_t* tri = mesh->GetTriangles();
     auto uses = [tri](int32_t t, int32_t v) { return tri[3 * t] == v || tri[3 * t + 1] == v || tri[3 * t + 2] == v; };
     int mismatches = 0;
