@@ -232,14 +232,20 @@ bool PythonEnvGuard::ReuseParked(const std::string& pythonFolder) {
   const char* const* copy = foundCopy_.data();
   const size_t count = foundCopy_.size();
   if (count == 0 || entries_.empty()) return false;
-  for (size_t i = 0; i < count; ++i)
+  // Two entries a step: the second is read only once the first matched an
+  // entry that is not the closing null (i + 1 < count).
+  size_t i = 0;
+  for (; i + 1 < count; i += 2) {
     if (found_[i] != copy[i]) return false;
+    if (found_[i + 1] != copy[i + 1]) return false;
+  }
+  if (i < count && found_[i] != copy[i]) return false;
   // A text given with putenv can change without its entry changing; the
   // composed PATH holds the old one.
   const char* path = parked.foundEntries[2];
   if (path && (!composed->currentPath || std::strcmp(composed->currentPath->c_str(), path + kGuarded[2].size() + 1)))
     return false;
-  std::copy(std::begin(parked.foundEntries), std::end(parked.foundEntries), foundEntries_);
+  for (int k = 0; k < 3; ++k) foundEntries_[k] = parked.foundEntries[k];
   composed_ = composed;
   return true;
 }
@@ -292,7 +298,7 @@ PythonEnvGuard::~PythonEnvGuard() {
   if (untouched) {
     environ = found_;
     parked.found = found_;
-    std::copy(std::begin(foundEntries_), std::end(foundEntries_), parked.foundEntries);
+    for (int k = 0; k < 3; ++k) parked.foundEntries[k] = foundEntries_[k];
     parked.composed = composed_;
     parked.foundCopy = std::move(foundCopy_);
     parked.entries = std::move(entries_);
@@ -322,16 +328,15 @@ const std::string& PythonEnvGuard::GetPythonPath() const {
 }
 
 bool InitialisePythonWithAbortHandler(IOsmira::IAPyEx* python, const std::string& pythonPath) {
-  // Converted again only when the text changed: this runs before every call.
+  // Once the interpreter has started, Initialise starts nothing, cannot
+  // abort and answers true: the path is not even looked at on later calls.
+  static bool started = false;
+  if (started) return true;
   static std::wstring wide;
   if (gRememberedPythonPath != pythonPath || wide.empty()) {
     gRememberedPythonPath = pythonPath;
     wide = boost::locale::conv::utf_to_utf<wchar_t>(pythonPath);
   }
-  // Once the interpreter has started, Initialise starts nothing and cannot
-  // abort: the guard's two system calls are spared on every later call.
-  static bool started = false;
-  if (started) return python->Initialise(wide.c_str());
   ComposeAbortReport();
   struct sigaction action {};
   struct sigaction previous {};

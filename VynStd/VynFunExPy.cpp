@@ -84,11 +84,16 @@ void VynFunExMonoPy::CallModule(void* plugin, const std::string& pythonPath, Vyn
   const ACollectedStr moduleFile = moduleFile_->GetData()->GetFileName(0);
   // The plug-in imports a module once per process, so a file that could be
   // read once is not asked about again (a system call per call otherwise).
+  // Calls mostly repeat the last module: known readable without a lookup.
   static std::unordered_set<ACollectedStr> readable;
-  if (!readable.count(moduleFile) && access(moduleFile.CStr(), R_OK) == 0) readable.insert(moduleFile);
-  if (!readable.count(moduleFile)) {
-    AErrorInVynScriptExtension_PyExtentionModule_PyModuleWasNotFound(this, nullptr, moduleFile.CStr()).Report();
-    return;
+  static const char* lastReadable = nullptr;  // pooled texts live as long as the process
+  if (moduleFile.CStr() != lastReadable) {
+    if (!readable.count(moduleFile) && access(moduleFile.CStr(), R_OK) == 0) readable.insert(moduleFile);
+    if (!readable.count(moduleFile)) {
+      AErrorInVynScriptExtension_PyExtentionModule_PyModuleWasNotFound(this, nullptr, moduleFile.CStr()).Report();
+      return;
+    }
+    lastReadable = moduleFile.CStr();
   }
 
   // Names do not change once the model is loaded.

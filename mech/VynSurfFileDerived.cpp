@@ -41,8 +41,42 @@ void BuildIncidence(CVynSurfFile_Implementation::Arrays& a, int32_t nV, int32_t 
   a.incidentStart[0] = 0;
 }
 
+/// The first element not below x of the ascending range, found in steps that
+/// double from its start: the cost grows with the log of the distance, not
+/// with the length of the range.
+const int32_t* Gallop(const int32_t* first, const int32_t* last, int32_t x) {
+  const ptrdiff_t size = last - first;
+  ptrdiff_t bound = 1;
+  while (bound < size && first[bound] < x) bound *= 2;
+  return std::lower_bound(first + bound / 2, first + std::min(bound, size), x);
+}
+
+/// FirstCommonOther for long lists: each side jumps to the other's current
+/// entry. Corners merged from a close ring of points (near a fine sphere's
+/// poles) carry thousands of triangles, most of which the other corner of
+/// an edge never uses; walking them for every edge grows with the square
+/// of the ring.
+int32_t FirstCommonOtherByJumps(const int32_t* a, const int32_t* aEnd, const int32_t* b, const int32_t* bEnd,
+                                int32_t self) {
+  while (a != aEnd && b != bEnd) {
+    if (*a < *b) {
+      a = Gallop(a + 1, aEnd, *b);
+    } else if (*b < *a) {
+      b = Gallop(b + 1, bEnd, *a);
+    } else {
+      if (*a != self) return *a;
+      ++a;
+      ++b;
+    }
+  }
+  return -1;
+}
+
 /// The lowest triangle other than self in both ascending lists, or -1.
 int32_t FirstCommonOther(const int32_t* a, const int32_t* aEnd, const int32_t* b, const int32_t* bEnd, int32_t self) {
+  // Most corners have a handful of triangles, met in one walk.
+  constexpr ptrdiff_t kLong = 32;
+  if (aEnd - a > kLong || bEnd - b > kLong) return FirstCommonOtherByJumps(a, aEnd, b, bEnd, self);
   while (a != aEnd && b != bEnd) {
     if (*a < *b) {
       ++a;

@@ -29,6 +29,11 @@ struct NumpyFunctions {
   PyObject* float64Type = nullptr;
   PyObject* int32Type = nullptr;
   PyObject* dtypeName = nullptr;
+  /// The getter behind ndarray's "dtype" attribute when it is a plain
+  /// attribute of the type (null otherwise): an exact ndarray's attribute
+  /// lookup ends in this very call, which every call makes twice.
+  getter dtypeGetter = nullptr;
+  void* dtypeClosure = nullptr;
 };
 
 NumpyFunctions gNumpy;
@@ -57,6 +62,15 @@ bool TakeFunctions(PyObject* numpy) {
       if (!PyErr_Occurred()) PyErr_SetString(PyExc_ImportError, "numpy lacks a function the plug-in uses");
       return false;
     }
+  // The type's own entry: ndarray is an immutable type, so it stays.
+  PyObject* attribute = PyObject_GetAttr(found.ndarray, found.dtypeName);
+  if (attribute && Py_IS_TYPE(attribute, &PyGetSetDescr_Type)) {
+    const PyGetSetDef* definition = reinterpret_cast<PyGetSetDescrObject*>(attribute)->d_getset;
+    found.dtypeGetter = definition->get;
+    found.dtypeClosure = definition->closure;
+  }
+  Py_XDECREF(attribute);
+  PyErr_Clear();
   gNumpy = found;  // kept for the life of the process, like the module
   return true;
 }
@@ -88,7 +102,8 @@ const NumpyFunctions* NumpyIfImported() {
 /// needs no format text, which numpy composes anew at every request.
 bool IsArrayOf(const NumpyFunctions& numpy, PyObject* object, bool integer) {
   if (Py_TYPE(object) != reinterpret_cast<PyTypeObject*>(numpy.ndarray)) return false;
-  PyObject* dtype = PyObject_GetAttr(object, numpy.dtypeName);
+  PyObject* dtype =
+      numpy.dtypeGetter ? numpy.dtypeGetter(object, numpy.dtypeClosure) : PyObject_GetAttr(object, numpy.dtypeName);
   if (!dtype) {
     PyErr_Clear();
     return false;

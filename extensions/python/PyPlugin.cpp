@@ -63,7 +63,8 @@ PyObject* ModuleOf(const char* file, Status& status) {
   static std::string lastName;
   static PyObject* lastModule = nullptr;
   const bool absolute = file && file[0] == '/';
-  if (absolute && lastModule && lastName == file) return lastModule;
+  // One pass over the text: no length is taken before the compare.
+  if (absolute && lastModule && std::strcmp(lastName.c_str(), file) == 0) return lastModule;
   if (absolute)
     if (auto it = named->find(file); it != named->end()) {
       lastName = file;
@@ -122,7 +123,7 @@ PyObject* NameObject(const char* name) {
   // Calls mostly repeat the last name: found without hashing it.
   static std::string lastName;
   static PyObject* lastObject = nullptr;
-  if (lastObject && lastName == name) return lastObject;
+  if (lastObject && std::strcmp(lastName.c_str(), name) == 0) return lastObject;
   PyObject* found = nullptr;
   if (auto it = names->find(std::string_view(name)); it != names->end()) {
     found = it->second;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -98,6 +99,62 @@ TEST_F(PythonEnvGuardTest, AGuardSeesTheChangesMadeSinceTheLastOne) {
   }
   // The putenv text must not stay in the environment past the test.
   Reset();
+}
+
+/// An environment array of the program's own with room to grow in place,
+/// put in force for the life of the object.
+class OwnEnvironment {
+ public:
+  explicit OwnEnvironment(bool pad) : saved_(environ) {
+    for (char** entry = environ; *entry; ++entry) entries_.push_back(*entry);
+    if (pad) entries_.push_back(pad_);
+    entries_.resize(entries_.size() + 8, nullptr);
+    environ = entries_.data();
+  }
+  ~OwnEnvironment() { environ = saved_; }
+  size_t Count() const {
+    size_t n = 0;
+    while (entries_[n]) ++n;
+    return n;
+  }
+  char*& At(size_t k) { return entries_[k]; }
+
+ private:
+  char** saved_;
+  char pad_[24] = "OSMIRA_GUARD_PAD=x";
+  std::vector<char*> entries_;
+};
+
+// The next guard sees an entry replaced where it stands at any place of the
+// array, and one added in place at its end, whether the array holds an even
+// or an odd number of entries.
+TEST_F(PythonEnvGuardTest, AChangeAtAnyPlaceOfTheArrayIsSeenByTheNextGuard) {
+  for (bool pad : {false, true}) {
+    OwnEnvironment own(pad);
+    const size_t count = own.Count();
+    for (size_t k = 0; k < count; ++k) {
+      const std::string entry = own.At(k);
+      const std::string name = entry.substr(0, entry.find('='));
+      if (name == "PATH" || name == "PYTHONHOME" || name == "PYTHONPATH") continue;
+      { PythonEnvGuard first("/usr"); }
+      std::string changed = entry + "+";
+      char* const kept = own.At(k);
+      own.At(k) = changed.data();
+      {
+        PythonEnvGuard second("/usr");
+        EXPECT_EQ(Env(name.c_str()), entry.substr(name.size() + 1) + "+") << "entry " << k << " of " << count;
+      }
+      own.At(k) = kept;
+    }
+    { PythonEnvGuard first("/usr"); }
+    char added[] = "OSMIRA_GUARD_B=added";
+    own.At(count) = added;
+    {
+      PythonEnvGuard second("/usr");
+      EXPECT_EQ(Env("OSMIRA_GUARD_B"), "added") << count << " entries";
+    }
+    own.At(count) = nullptr;
+  }
 }
 
 TEST_F(PythonEnvGuardTest, RepeatedGuardsComposeThePythonFoldersEntries) {

@@ -2,6 +2,7 @@
 // data, transforms, copies and the STL writers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -218,6 +219,74 @@ TEST_F(SurfFileFromSTL, StreamedBinaryMergingEqualsThePairwiseDefinition) {
     if (size_t(expected[i]) != next) continue;
     for (int k = 0; k < 3; ++k) ASSERT_EQ(file.GetVertices()[3 * next + k], corners[3 * i + k]) << "vertex " << next;
     ++next;
+  }
+}
+
+/// Facets of a cone's fan: a hub with `spokes` triangles round it (a closed
+/// ring), `pages` more triangles all on the edge from the hub to the first
+/// rim point, `collapsed` triangles that use the hub twice, as the poles of
+/// a UV sphere do, and with `bridges` a second fan below the ring (a double
+/// cone) and that many triangles on the edge between the two hubs, so that
+/// two long lists share a few triangles. Facet order shuffled, so that a corner's
+/// triangles are scattered through the numbering.
+std::vector<std::vector<double>> HubFacets(int spokes, int pages, int collapsed, int bridges, unsigned seed) {
+  auto rim = [spokes](int i) {
+    const double a = 2 * M_PI * (i % spokes) / spokes;
+    return std::vector<double>{std::cos(a), std::sin(a), 0.0};
+  };
+  const std::vector<double> hub = {0, 0, 1}, lower = {0, 0, -1};
+  auto facet = [](const std::vector<double>& p, const std::vector<double>& q, const std::vector<double>& r) {
+    std::vector<double> f = p;
+    f.insert(f.end(), q.begin(), q.end());
+    f.insert(f.end(), r.begin(), r.end());
+    return f;
+  };
+  std::vector<std::vector<double>> facets;
+  for (int i = 0; i < spokes; ++i) facets.push_back(facet(hub, rim(i), rim(i + 1)));
+  for (int j = 0; j < pages; ++j) facets.push_back(facet(rim(0), hub, {0.5, 0.5 + 0.01 * j, -1.0}));
+  for (int j = 0; j < collapsed; ++j) facets.push_back(facet(hub, rim(3 * j + 1), hub));
+  for (int i = 0; bridges > 0 && i < spokes; ++i) facets.push_back(facet(lower, rim(i + 1), rim(i)));
+  for (int j = 0; j < bridges; ++j) facets.push_back(facet(hub, lower, {0.7, 0.2 + 0.01 * j, 0.0}));
+  // Each facet starts at a corner of its own (the orientation kept), so that
+  // the hub is any of the three.
+  std::mt19937 random(seed);
+  for (auto& f : facets) std::rotate(f.begin(), f.begin() + 3 * (random() % 3), f.end());
+  std::shuffle(facets.begin(), facets.end(), random);
+  return facets;
+}
+
+// Across each edge (corners 0-1, 1-2, 0-2) lies the lowest other triangle
+// that uses both of its corners, or none: checked by a search of every
+// triangle on fans whose hub is used by hundreds of triangles and rim
+// corners by a few, where a long list is met against a short one or
+// another long one.
+TEST_F(SurfFileFromSTL, EachEdgesNeighbourIsTheLowestOtherTriangleUsingBothCorners) {
+  struct Case {
+    int spokes, pages, collapsed, bridges;
+    unsigned seed;
+  };
+  const Case kCases[] = {{6, 0, 0, 0, 1},    {300, 0, 0, 0, 2},   {300, 60, 0, 0, 3},
+                         {257, 5, 40, 0, 4}, {40, 200, 10, 0, 5}, {200, 0, 20, 3, 6}};
+  static const int kEdges[3][2] = {{0, 1}, {1, 2}, {0, 2}};
+  for (const Case& c : kCases) {
+    auto mesh = Load(HubFacets(c.spokes, c.pages, c.collapsed, c.bridges, c.seed));
+    const int32_t nT = mesh->GetNumTriangles();
+    ASSERT_EQ(nT, (c.bridges > 0 ? 2 : 1) * c.spokes + c.pages + c.collapsed + c.bridges);
+    const int32_t* tri = mesh->GetTriangles();
+    auto uses = [tri](int32_t t, int32_t v) { return tri[3 * t] == v || tri[3 * t + 1] == v || tri[3 * t + 2] == v; };
+    int mismatches = 0;
+    for (int32_t t = 0; t < nT; ++t)
+      for (int e = 0; e < 3; ++e) {
+        const int32_t u = tri[3 * t + kEdges[e][0]], v = tri[3 * t + kEdges[e][1]];
+        int32_t expected = -1;
+        for (int32_t s = 0; s < nT && expected < 0; ++s)
+          if (s != t && uses(s, u) && uses(s, v)) expected = s;
+        const int32_t got = mesh->GetTriangleNeighbours()[3 * t + e];
+        if (got != expected && ++mismatches <= 5)
+          ADD_FAILURE() << "spokes " << c.spokes << " triangle " << t << " edge " << e << ": " << got << " expected "
+                        << expected;
+      }
+    EXPECT_EQ(mismatches, 0) << "spokes " << c.spokes;
   }
 }
 
