@@ -20,6 +20,7 @@
 #include "VynScript/VynFolder.h"
 #include "VynStd/GlobalLayerFill.h"
 #include "VynStd/SystemValuesViews.h"
+#include "bench/BenchRepeats.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void BM_ResolveLayerDagFirstCall(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ResolveLayerDagFirstCall)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ResolveLayerDagFirstCall)->Unit(benchmark::kMillisecond)->Apply(osmira::bench::Iterations<3>);
 
 // The pointers each layer's resolution inserts, in order, into a fresh set.
 void BM_InsertSamePointers(benchmark::State& state) {

@@ -28,6 +28,7 @@
 #include "VynScript/VynValue.h"
 #include "VynStd/VynStdApp.h"
 #include "bench/BenchPaths.h"
+#include "bench/BenchRepeats.h"
 #include "bench/math/CountingMalloc.h"
 
 namespace {
@@ -188,8 +189,8 @@ void BM_ScipyEvaluate(benchmark::State& state) {
   Peer(state, "evaluate");
   state.SetItemsProcessed(int64_t(kPoints) * state.iterations());
 }
-BENCHMARK(BM_ScipyFit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_ScipyEvaluate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ScipyFit)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(osmira::bench::Iterations<3>);
+BENCHMARK(BM_ScipyEvaluate)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(osmira::bench::Iterations<3>);
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include "VynScript/LoadHooks.h"
 #include "VynStd/StdStartup.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/BenchRepeats.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ void BM_LoadGeneratedModel(benchmark::State& state) {
   fs::remove_all(folder, error);
 }
 
-BENCHMARK(BM_LoadGeneratedModel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadGeneratedModel)->Unit(benchmark::kMillisecond)->Apply(osmira::bench::Iterations<3>);
 
 // One value assigned an array literal of a million numbers, 7 MB of text.
 void BM_LoadArrayLiteral(benchmark::State& state) {
@@ -159,7 +160,7 @@ void BM_LoadArrayLiteral(benchmark::State& state) {
   fs::remove_all(folder, error);
 }
 
-BENCHMARK(BM_LoadArrayLiteral)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadArrayLiteral)->Unit(benchmark::kMillisecond)->Apply(osmira::bench::Iterations<3>);
 
 // A chain of a million values, each reading the one before, and a sum of
 // 60,000 strings; each load is timed with the unload of the model before it.
@@ -200,6 +201,6 @@ void BM_LoadStringSum(benchmark::State& state) {
   LoadOneModel(state, "strings", text, kTerms);
 }
 
-BENCHMARK(BM_LoadStringSum)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadStringSum)->Unit(benchmark::kMillisecond)->Apply(osmira::bench::Iterations<3>);
 
 }  // namespace

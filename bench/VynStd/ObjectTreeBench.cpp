@@ -21,6 +21,7 @@
 #include "VynStd/ObjectTreeFlat.h"
 #include "VynStd/ObjectTreeTree.h"
 #include "bench/BenchPaths.h"
+#include "bench/BenchRepeats.h"
 
 namespace {
 
@@ -120,9 +121,9 @@ void BM_H5pyFlatWrite(benchmark::State& state) { Peer(state, "flat-write", nullp
 void BM_H5pyFlatRead(benchmark::State& state) { Peer(state, "flat-read", "flat-write"); }
 void BM_H5pyTreeWrite(benchmark::State& state) { Peer(state, "tree-write", nullptr); }
 void BM_H5pyTreeRead(benchmark::State& state) { Peer(state, "tree-read", "tree-write"); }
-BENCHMARK(BM_H5pyFlatWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_H5pyFlatRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_H5pyTreeWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_H5pyTreeRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_H5pyFlatWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(osmira::bench::Iterations<3>);
+BENCHMARK(BM_H5pyFlatRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(osmira::bench::Iterations<3>);
+BENCHMARK(BM_H5pyTreeWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(osmira::bench::Iterations<3>);
+BENCHMARK(BM_H5pyTreeRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(osmira::bench::Iterations<3>);
 
 }  // namespace

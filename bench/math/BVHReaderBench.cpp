@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/TextCodec.h"
+#include "bench/BenchRepeats.h"
 #include "math/dataio/BVHReader.h"
 
 namespace {
@@ -59,6 +60,6 @@ void BM_BVHLoad(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(file.bytes));
   state.counters["file_MB"] = double(file.bytes) / 1e6;
 }
-BENCHMARK(BM_BVHLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BVHLoad)->Unit(benchmark::kMillisecond)->Apply(osmira::bench::Iterations<3>);
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/BenchRepeats.h"
 #include "bench/math/CountingMalloc.h"
 #include "bench/math/RecruitmentProblem.h"
 #include "math/NumericalLibrary.h"
@@ -93,7 +94,10 @@ void BM_QuadraticRecruitment(benchmark::State& state) {
   state.counters["ip_iterations"] = iterations;
   CountAllocations(state, MakeQp);
 }
-BENCHMARK(BM_QuadraticRecruitment)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QuadraticRecruitment)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(osmira::bench::Repetitions<5>)
+    ->ReportAggregatesOnly(true);
 
 /// The same with the structure set up once: Reset and solve.
 void BM_QuadraticRecruitmentResolve(benchmark::State& state) {
@@ -104,7 +108,10 @@ void BM_QuadraticRecruitmentResolve(benchmark::State& state) {
     benchmark::DoNotOptimize(qp->solve());
   }
 }
-BENCHMARK(BM_QuadraticRecruitmentResolve)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QuadraticRecruitmentResolve)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(osmira::bench::Repetitions<5>)
+    ->ReportAggregatesOnly(true);
 
 std::unique_ptr<AMath::Opt::CMPC_MinMaxQP> MakeMinMax() {
   const Recruitment& r = osmira::bench::Problem();
@@ -129,7 +136,10 @@ void BM_MinMaxRecruitment(benchmark::State& state) {
   state.counters["ip_iterations"] = iterations;
   CountAllocations(state, MakeMinMax);
 }
-BENCHMARK(BM_MinMaxRecruitment)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MinMaxRecruitment)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(osmira::bench::Repetitions<5>)
+    ->ReportAggregatesOnly(true);
 
 std::unique_ptr<AMath::Opt::CMPC_Polynomial> MakePolynomial() {
   const Recruitment& r = osmira::bench::Problem();
@@ -156,7 +166,10 @@ void BM_PolynomialRecruitment(benchmark::State& state) {
   state.counters["ip_iterations"] = iterations;
   CountAllocations(state, MakePolynomial);
 }
-BENCHMARK(BM_PolynomialRecruitment)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PolynomialRecruitment)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(osmira::bench::Repetitions<5>)
+    ->ReportAggregatesOnly(true);
 
 /// Thread CPU time in seconds.
 double CpuSeconds() {
@@ -189,7 +202,10 @@ void BM_CriterionRatios(benchmark::State& state) {
   state.counters["minmax_over_qp"] = times[1] / times[0];
   state.counters["polynomial_over_qp"] = times[2] / times[0];
 }
-BENCHMARK(BM_CriterionRatios)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CriterionRatios)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(osmira::bench::Repetitions<5>)
+    ->ReportAggregatesOnly(true);
 
 using SparsePower = AMath::Opt::CNonlinearSolver_Polynomial<MatrixCCS<double>, MatrixFC<double>>;
 
@@ -215,7 +231,10 @@ void BM_PowerRecruitmentSparse(benchmark::State& state) {
   state.counters["ip_iterations"] = iterations;
   CountAllocations(state, MakeSparsePower);
 }
-BENCHMARK(BM_PowerRecruitmentSparse)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PowerRecruitmentSparse)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(osmira::bench::Repetitions<5>)
+    ->ReportAggregatesOnly(true);
 
 using Cone = AMath::Opt::CConicSolver<MatrixCCS<double>, MatrixFC<double>>;
 
@@ -238,7 +257,10 @@ void BM_MinMaxConeLinearProgram(benchmark::State& state) {
   }
   CountAllocations(state, MakeConeMinMax);
 }
-BENCHMARK(BM_MinMaxConeLinearProgram)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MinMaxConeLinearProgram)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(osmira::bench::Repetitions<5>)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/LogSystem.h"
+#include "bench/BenchRepeats.h"
 #include "math/dataio/C3DReader.h"
 #include "math/dataio/TRCReader.h"
 
@@ -211,12 +212,12 @@ BENCHMARK(BM_C3D)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Apply(osmira::bench::Iterations<3>);
 
 void BM_TRC(benchmark::State& state) {
   const std::string path = MakeTRC(20000);
   ReadFile<AMath::DataIO::c3dreader_trc>(state, path, int64_t(std::filesystem::file_size(path)));
 }
-BENCHMARK(BM_TRC)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TRC)->Unit(benchmark::kMillisecond)->Apply(osmira::bench::Iterations<3>);
 
 }  // namespace

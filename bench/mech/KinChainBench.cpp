@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/BenchRepeats.h"
 #include "bench/mech/KinChainModel.h"
 #include "mech/KinSolverNewtonRaphson.h"
 
@@ -106,6 +107,11 @@ void KinStep(benchmark::State& state) {
   state.counters["n"] = 7 * segments;
 }
 
-BENCHMARK(KinStep)->Arg(20)->Arg(50)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(KinStep)
+    ->Arg(20)
+    ->Arg(50)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(osmira::bench::Repetitions<5>)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

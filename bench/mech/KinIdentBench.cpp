@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/LogSystem.h"
+#include "bench/BenchRepeats.h"
 #include "bench/math/CountingMalloc.h"
 #include "bench/mech/KinTreeModel.h"
 #include "bench/mech/SolverFloor.h"
@@ -139,8 +140,8 @@ BENCHMARK(KinIdentIteration)
     ->ArgNames({"steps", "pardiso"})
     ->ArgsProduct({{500, 1000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(3)
+    ->Apply(osmira::bench::Iterations<3>)
+    ->Apply(osmira::bench::Repetitions<3>)
     ->ReportAggregatesOnly(true);
 
 /// The problem that keeps, while recording, each step's K_i as the step
@@ -286,8 +287,8 @@ BENCHMARK(KinIdentSolverFloor)
     ->ArgNames({"pardiso", "ours"})
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(3)
+    ->Apply(osmira::bench::Iterations<3>)
+    ->Apply(osmira::bench::Repetitions<3>)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

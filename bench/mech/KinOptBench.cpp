@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/LogSystem.h"
+#include "bench/BenchRepeats.h"
 #include "bench/math/CountingMalloc.h"
 #include "bench/mech/KinTreeModel.h"
 #include "bench/mech/SolverFloor.h"
@@ -147,7 +148,7 @@ BENCHMARK(KinOptFrame)
     ->ArgNames({"pardiso", "rates"})
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
+    ->Apply(osmira::bench::Repetitions<5>)
     ->ReportAggregatesOnly(true);
 
 constexpr int kRecordedFrames = 20;
@@ -261,7 +262,7 @@ BENCHMARK(KinOptSolverFloor)
     ->Args({0, 1, 1})
     ->Args({1, 1, 1})
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
+    ->Apply(osmira::bench::Repetitions<5>)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

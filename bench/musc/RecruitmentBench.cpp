@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/LogSystem.h"
+#include "bench/BenchRepeats.h"
 #include "bench/math/CountingMalloc.h"
 #include "bench/math/RecruitmentProblem.h"
 #include "math/MatrixFR.h"
@@ -152,7 +153,7 @@ void Paired(benchmark::State& state, const std::function<void()>& bare,
 }
 
 void Report(benchmark::internal::Benchmark* b) {
-  b->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+  b->Unit(benchmark::kMicrosecond)->Apply(osmira::bench::Repetitions<5>)->ReportAggregatesOnly(true);
 }
 
 // Dense criteria against CMPC.

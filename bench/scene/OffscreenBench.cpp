@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "VynScript/SceneView.h"
+#include "bench/BenchRepeats.h"
 #include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
 #include "scene/ASGIllustrations.h"
@@ -212,6 +213,6 @@ void BM_FirstPicture(benchmark::State& state) {
   }
   std::filesystem::remove(file);
 }
-BENCHMARK(BM_FirstPicture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FirstPicture)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(osmira::bench::Iterations<3>);
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "VynScript/Parser/TokenCodes.h"
 #include "VynScript/Parser/VynScriptParser.h"
+#include "bench/BenchRepeats.h"
 
 #ifdef OSMIRA_BENCH_WITH_FLEX
 struct yy_buffer_state;
@@ -138,13 +139,13 @@ BENCHMARK(BM_ScanTokenFirstInProcess)->Unit(benchmark::kMillisecond)->Iterations
 // Scanning as later loads of a session do it (a model reloaded): the token
 // blocks are kept across loads and the names are known.
 void BM_ScanToken(benchmark::State& state) { ScanWholeText(state); }
-BENCHMARK(BM_ScanToken)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ScanToken)->Unit(benchmark::kMillisecond)->Apply(osmira::bench::MinTime<3.0>);
 
 // Another model in the same session: every numbered name is new to the
 // interned-name pool.
 void BM_ScanTokenNewNames(benchmark::State& state) {
   ScanWholeText(state, [](int64_t round) { return MakeModelText(round * 10'000'000); });
 }
-BENCHMARK(BM_ScanTokenNewNames)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_ScanTokenNewNames)->Unit(benchmark::kMillisecond)->Apply(osmira::bench::Iterations<4>);
 
 }  // namespace
