@@ -6,13 +6,13 @@ for name in IOsmira_CreateEmptyIAData IOsmira_ReleaseIAData; do
   echo "$symbols" | grep -q " T $name\$" || { echo "missing export $name"; exit 1; }
 done
 # Left out: versioned symbols (name@VERSION, other libraries' data the
-# program holds copies of) and the inline code of the standard library and
-# of OpenSceneGraph (osg::, osgManipulator:: and the others), which the
-# linker exports because their shared
-# libraries refer to it.
+# program holds copies of) and the inline code of the standard library, of
+# OpenSceneGraph (osg::, osgManipulator:: and the others) and of VTK
+# (vtkPointSet:: and the others), which the linker exports because their
+# shared libraries refer to it.
 own=$(echo "$symbols" | awk '{print $NF}' | grep "^_Z" | grep -v "@" | c++filt |
   sed -E 's/^(typeinfo name for |typeinfo for |vtable for |guard variable for |VTT for |non-virtual thunk to |virtual thunk to )//' |
-  awk '{ head = $0; sub(/\(.*/, "", head); if (head !~ /std::|__gnu_cxx::|^osg[A-Za-z]*::|^operator (new|delete)/) print }')
+  awk '{ head = $0; sub(/\(.*/, "", head); if (head !~ /std::|__gnu_cxx::|^osg[A-Za-z]*::|^vtk[A-Za-z0-9]*::|^operator (new|delete)/) print }')
 if [ -n "$own" ]; then
   echo "C++ symbols of the program exported:"; echo "$own" | head; exit 1
 fi
