@@ -158,26 +158,41 @@ void ASGDrawRefFrame::CreatePrimitives(bool visible) {
   SetLazilyBuilt(true);
 }
 
+void ASGDrawRefFrame::Place() {
+  placementOwed_ = false;
+  ASGContainer* container = GetContainer();
+  const auto q = rigid_->GetDefaultOrientation();
+  const Vec3 p = DrawingPosition(rigid_);
+  SetOrientation(q);
+  SetPosition(p);
+  Matrix4 m = drawlayout::Product(drawlayout::RotateMatrix(q), drawlayout::TranslateMatrix(p));
+  if (GetScaleWithView() && container) {
+    const double x = container->GetViewParameters().GetViewScale() * sizeFactor_;
+    if (IsLazilyBuilt())
+      for (int i = 0; i < 3; ++i)
+        if (labels_[i]) labels_[i]->SetCharacterSize(drawlayout::ViewScaledLabelSize(T_, axisScale_[i], x), 1.0);
+    m = drawlayout::Product(drawlayout::ScaleMatrix({x, x, x}), m);
+  }
+  SetTransform(*this, m);
+}
+
 void ASGDrawRefFrame::Update(bool forced, bool flag2, bool flag3) {
   ASGContainer* container = GetContainer();
   const bool viewport = container && container->IsViewportUpdate() && GetScaleWithView();
-  VynDrawObjectRigid* drawing = rigid_;
-  if ((forced || viewport) && drawing) {
-    const auto q = drawing->GetDefaultOrientation();
-    const Vec3 p = DrawingPosition(drawing);
-    SetOrientation(q);
-    SetPosition(p);
-    Matrix4 m = drawlayout::Product(drawlayout::RotateMatrix(q), drawlayout::TranslateMatrix(p));
-    if (GetScaleWithView() && container) {
-      const double x = container->GetViewParameters().GetViewScale() * sizeFactor_;
-      if (IsLazilyBuilt())
-        for (int i = 0; i < 3; ++i)
-          if (labels_[i]) labels_[i]->SetCharacterSize(drawlayout::ViewScaledLabelSize(T_, axisScale_[i], x), 1.0);
-      m = drawlayout::Product(drawlayout::ScaleMatrix({x, x, x}), m);
-    }
-    SetTransform(*this, m);
+  if ((forced || viewport) && rigid_) {
+    if (IsLazilyBuilt())
+      Place();
+    else
+      placementOwed_ = true;
   }
+  // The drawing's Visible may show the node here, which builds and places it.
   ASGDrawObject::Update(forced, flag2, flag3);
+}
+
+bool ASGDrawRefFrame::LazyBuild() {
+  if (!ASGLazyDrawNode::LazyBuild()) return false;
+  if (placementOwed_ && rigid_) Place();
+  return true;
 }
 
 // ---- Segment drawing ----
@@ -355,10 +370,10 @@ ASGGeneralJoint::ASGGeneralJoint(const VynStdJoint* joint, const drawlayout::AJo
 ASGGeneralJoint::~ASGGeneralJoint() = default;
 
 drawlayout::Vec3 ASGGeneralJoint::UpdatePose() {
-  const auto layout = drawlayout::LayOutJointIllustration(plan_, drawlayout::AJointSizes{});
-  SetPosition(layout.position);
-  SetOrientation(layout.orientation);
-  return layout.relativeA;
+  const auto pose = drawlayout::PoseOfJointIllustration(plan_);
+  SetPosition(pose.position);
+  SetOrientation(pose.orientation);
+  return pose.relativeA;
 }
 
 void ASGGeneralJoint::Update(bool full, bool flag2, bool flag3) {
@@ -422,7 +437,31 @@ bool ASGDrawStdJoint::CreatePrimitives(bool visible) {
   return IsVisible(1) == visible;
 }
 
+bool ASGDrawStdJoint::ShownInCurrentView() const {
+  const ASGContainer* container = GetContainer();
+  return IsVisible(container ? container->GetCurrentView() : GetNodeView());
+}
+
+void ASGDrawStdJoint::FinishPendingLayout() {
+  if (!layoutPending_) return;
+  finishing_ = true;
+  Update(true, pendingFlag2_, pendingFlag3_);
+  finishing_ = false;
+  // Outside a full update the boxes cached above still hold the old ones.
+  InvalidateSphereCachesUpward();
+}
+
 void ASGDrawStdJoint::Update(bool full, bool flag2, bool flag3) {
+  if (full && !finishing_ && IsLazilyBuilt() && !ShownInCurrentView()) {
+    // Nothing below changes but through a full update, whose work depends
+    // only on the poses and sizes at the time: the children wait too, and
+    // one full update later does all that the skipped ones would have.
+    pendingFlag2_ = (layoutPending_ && pendingFlag2_) || flag2;
+    pendingFlag3_ = (layoutPending_ && pendingFlag3_) || flag3;
+    layoutPending_ = true;
+    return;
+  }
+  if (full) layoutPending_ = false;
   if (IsLazilyBuilt() && drawing_) {
     if (full && plan_.count > 0) {
       const Vec3 x = illustrations_[0]->UpdatePose();
@@ -433,6 +472,51 @@ void ASGDrawStdJoint::Update(bool full, bool flag2, bool flag3) {
   }
   // The composite's update: visibility and opacity are not re-read per step.
   ASGCompositeObject::Update(full, flag2, flag3);
+}
+
+void ASGDrawStdJoint::SetVisible(bool visible, uint32_t view, uint32_t mode) {
+  ASGDrawObject::SetVisible(visible, view, mode);
+  FinishPendingLayoutIfShown();
+}
+
+void ASGDrawStdJoint::ResetViewState(uint32_t view, uint32_t mode) {
+  ASGDrawObject::ResetViewState(view, mode);
+  FinishPendingLayoutIfShown();
+}
+
+void ASGDrawStdJoint::CopyViewStates(const ViewStateMap& map, uint32_t view) {
+  ASGDrawObject::CopyViewStates(map, view);
+  FinishPendingLayoutIfShown();
+}
+
+void ASGDrawStdJoint::SetCurrentView(uint32_t view) {
+  ASGDrawObject::SetCurrentView(view);
+  FinishPendingLayoutIfShown();
+}
+
+void ASGDrawStdJoint::AppendBoundingSpheres(std::vector<BoundingSphere>& list, bool visibleOnly, double minSize) {
+  FinishPendingLayout();
+  ASGDrawObject::AppendBoundingSpheres(list, visibleOnly, minSize);
+}
+
+std::vector<BoundingSphere> ASGDrawStdJoint::GetBoundingSpheres(bool visibleOnly, double minSize) {
+  FinishPendingLayout();
+  return ASGDrawObject::GetBoundingSpheres(visibleOnly, minSize);
+}
+
+void ASGDrawStdJoint::ExportVRML(std::ostream& os) {
+  FinishPendingLayout();
+  ASGDrawObject::ExportVRML(os);
+}
+
+void ASGDrawStdJoint::ExportX3D(std::ostream& os) {
+  FinishPendingLayout();
+  ASGDrawObject::ExportX3D(os);
+}
+
+void ASGDrawStdJoint::FinishDeferredWork() {
+  FinishPendingLayout();
+  ASGDrawObject::FinishDeferredWork();
 }
 
 // ---- Makers ----
