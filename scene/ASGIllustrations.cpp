@@ -222,6 +222,7 @@ void ASGArrow::UpdateGeometry() {
   // Children made after a layout have not had it.
   laidOut_ = created_;
   laid_ = layout;
+  childrenCurrent_ = false;
   const double H = length_;
   const double T = thickness_;
   const std::array<double, 3>& d = direction_;
@@ -271,7 +272,41 @@ void ASGArrow::Update(bool full, bool flag2, bool flag3) {
       place_ = place;
     }
   }
+  if (full && ChildrenCurrent()) {
+    ForgetSpheresInFullUpdate();
+    return;
+  }
   ASGCompositeObject::Update(full, flag2, flag3);
+  if (full && created_) {
+    childrenCurrent_ = true;
+    if (line_) walkedLineOpacity_ = line_->GetAppliedState().material.GetOpacity();
+  }
+}
+
+bool ASGArrow::ChildrenCurrent() const {
+  if (!childrenCurrent_) return false;
+  // Only the pieces made here: a child added since (the spheres that show
+  // the bounds) has not been walked.
+  size_t pieces = 0;
+  for (const ASGPrimitiveRound* solid :
+       {static_cast<const ASGPrimitiveRound*>(shaft_), static_cast<const ASGPrimitiveRound*>(head_),
+        static_cast<const ASGPrimitiveRound*>(secondHead_), static_cast<const ASGPrimitiveRound*>(tip_)}) {
+    if (!solid) continue;
+    if (!solid->HoldsItsPose()) return false;
+    ++pieces;
+  }
+  if (line_) {
+    // A NaN never compares equal: such a line is walked again.
+    if (line_->IsDirty() || line_->GetAppliedState().material.GetOpacity() != walkedLineOpacity_) return false;
+    ++pieces;
+  }
+  return GetChildCount() == pieces;
+}
+
+void ASGArrow::SetSphereSize(double size) {
+  ASGCompositeObject::SetSphereSize(size);
+  // The line takes its bound again at its next full update.
+  childrenCurrent_ = false;
 }
 
 }  // namespace asg
