@@ -415,7 +415,7 @@ void ASGGeneralJoint::Update(bool full, bool flag2, bool flag3) {
 
 ASGDrawStdJoint::ASGDrawStdJoint(ASGContainer* container, ASGCompositeObject* parent, VynDrawStdJoint* drawing,
                                  bool creationFlag, bool groupFlag)
-    : ASGDrawObject(container, parent, drawing, creationFlag, groupFlag),
+    : ASGDeferringNode(container, parent, drawing, creationFlag, groupFlag),
       drawing_(drawing),
       plan_(drawing ? drawlayout::PlanJointDrawing(*drawing) : drawlayout::AJointDrawingPlan{}) {}
 
@@ -437,31 +437,10 @@ bool ASGDrawStdJoint::CreatePrimitives(bool visible) {
   return IsVisible(1) == visible;
 }
 
-bool ASGDrawStdJoint::ShownInCurrentView() const {
-  const ASGContainer* container = GetContainer();
-  return IsVisible(container ? container->GetCurrentView() : GetNodeView());
-}
-
-void ASGDrawStdJoint::FinishPendingLayout() {
-  if (!layoutPending_) return;
-  finishing_ = true;
-  Update(true, pendingFlag2_, pendingFlag3_);
-  finishing_ = false;
-  // Outside a full update the boxes cached above still hold the old ones.
-  InvalidateSphereCachesUpward();
-}
-
 void ASGDrawStdJoint::Update(bool full, bool flag2, bool flag3) {
-  if (full && !finishing_ && IsLazilyBuilt() && !ShownInCurrentView()) {
-    // Nothing below changes but through a full update, whose work depends
-    // only on the poses and sizes at the time: the children wait too, and
-    // one full update later does all that the skipped ones would have.
-    pendingFlag2_ = (layoutPending_ && pendingFlag2_) || flag2;
-    pendingFlag3_ = (layoutPending_ && pendingFlag3_) || flag3;
-    layoutPending_ = true;
-    return;
-  }
-  if (full) layoutPending_ = false;
+  // A full update's work depends only on the poses and sizes at the time:
+  // one done later does all that the skipped ones would have.
+  if (DefersUpdate(full, flag2, flag3)) return;
   if (IsLazilyBuilt() && drawing_) {
     if (full && plan_.count > 0) {
       const Vec3 x = illustrations_[0]->UpdatePose();
@@ -472,51 +451,6 @@ void ASGDrawStdJoint::Update(bool full, bool flag2, bool flag3) {
   }
   // The composite's update: visibility and opacity are not re-read per step.
   ASGCompositeObject::Update(full, flag2, flag3);
-}
-
-void ASGDrawStdJoint::SetVisible(bool visible, uint32_t view, uint32_t mode) {
-  ASGDrawObject::SetVisible(visible, view, mode);
-  FinishPendingLayoutIfShown();
-}
-
-void ASGDrawStdJoint::ResetViewState(uint32_t view, uint32_t mode) {
-  ASGDrawObject::ResetViewState(view, mode);
-  FinishPendingLayoutIfShown();
-}
-
-void ASGDrawStdJoint::CopyViewStates(const ViewStateMap& map, uint32_t view) {
-  ASGDrawObject::CopyViewStates(map, view);
-  FinishPendingLayoutIfShown();
-}
-
-void ASGDrawStdJoint::SetCurrentView(uint32_t view) {
-  ASGDrawObject::SetCurrentView(view);
-  FinishPendingLayoutIfShown();
-}
-
-void ASGDrawStdJoint::AppendBoundingSpheres(std::vector<BoundingSphere>& list, bool visibleOnly, double minSize) {
-  FinishPendingLayout();
-  ASGDrawObject::AppendBoundingSpheres(list, visibleOnly, minSize);
-}
-
-std::vector<BoundingSphere> ASGDrawStdJoint::GetBoundingSpheres(bool visibleOnly, double minSize) {
-  FinishPendingLayout();
-  return ASGDrawObject::GetBoundingSpheres(visibleOnly, minSize);
-}
-
-void ASGDrawStdJoint::ExportVRML(std::ostream& os) {
-  FinishPendingLayout();
-  ASGDrawObject::ExportVRML(os);
-}
-
-void ASGDrawStdJoint::ExportX3D(std::ostream& os) {
-  FinishPendingLayout();
-  ASGDrawObject::ExportX3D(os);
-}
-
-void ASGDrawStdJoint::FinishDeferredWork() {
-  FinishPendingLayout();
-  ASGDrawObject::FinishDeferredWork();
 }
 
 // ---- Makers ----

@@ -227,49 +227,26 @@ class ASGGeneralJoint : public ASGCompositeObject {
 };
 
 /// A standard joint's one to three illustrations.
-class ASGDrawStdJoint : public ASGDrawObject {
+class ASGDrawStdJoint : public ASGDeferringNode<ASGDrawObject> {
  public:
   ASGDrawStdJoint(ASGContainer* container, ASGCompositeObject* parent, VynDrawStdJoint* drawing, bool creationFlag,
                   bool groupFlag);
   ~ASGDrawStdJoint() override;
   /// On a full update the sizes and poses of the illustrations, then the
   /// children. Joint drawings are hidden by default: a node that shows
-  /// nothing in the shown view leaves its full update for later, and does
-  /// it once it shows there, is asked for its bounds or is exported.
+  /// nothing in the shown view leaves its full update for later.
   void Update(bool full, bool flag2, bool flag3) override;
   /// Also for mode 4, which reaches the joint drawings alone.
   bool PropagatesToChildren(uint32_t mode) const override { return mode == 4 || mode < 2; }
   virtual bool CreatePrimitives(bool visible);
 
-  void SetVisible(bool visible, uint32_t view, uint32_t mode) override;
-  void ResetViewState(uint32_t view, uint32_t mode) override;
-  void CopyViewStates(const ViewStateMap& map, uint32_t view) override;
-  void SetCurrentView(uint32_t view) override;
-  void AppendBoundingSpheres(std::vector<BoundingSphere>& list, bool visibleOnly, double minSize) override;
-  std::vector<BoundingSphere> GetBoundingSpheres(bool visibleOnly, double minSize) override;
-  void ExportVRML(std::ostream& os) override;
-  void ExportX3D(std::ostream& os) override;
-  void FinishDeferredWork() override;
-  /// True while a full update waits for the node to be shown.
-  bool IsLayoutPending() const { return layoutPending_; }
-
   const drawlayout::AJointDrawingPlan& GetPlan() const { return plan_; }
   ASGGeneralJoint* GetIllustration(int i) const { return illustrations_[i]; }
 
  private:
-  bool ShownInCurrentView() const;
-  void FinishPendingLayout();
-  void FinishPendingLayoutIfShown() {
-    if (layoutPending_ && ShownInCurrentView()) FinishPendingLayout();
-  }
-
   VynDrawStdJoint* drawing_;
   drawlayout::AJointDrawingPlan plan_;
   std::array<ASGGeneralJoint*, 3> illustrations_{};
-  bool layoutPending_ = false;
-  bool finishing_ = false;
-  bool pendingFlag2_ = false;
-  bool pendingFlag3_ = false;
 };
 
 /// Installs the makers through which the model library's drawings create

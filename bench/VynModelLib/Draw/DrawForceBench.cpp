@@ -30,6 +30,7 @@
 #include "VynScript/VynValueCallback.h"
 #include "VynStd/VynStdApp.h"
 #include "bench/BenchPaths.h"
+#include "bench/VynModelLib/Draw/ChainPoses.h"
 #include "bench/math/CountingMalloc.h"
 #include "scene/ASGContainer.h"
 #include "scene/ASGIllustrations.h"
@@ -120,14 +121,7 @@ Chain& Load() {
 // Jacobians evaluated at it (measures before the forces along them), and
 // new reactions on every joint, as a force solve writes them.
 void Step(Chain& chain, int step) {
-  for (size_t k = 0; k < chain.segments.size(); ++k) {
-    const double a = 0.01 * step + 0.05 * static_cast<double>(k);
-    const double q[7] = {0.3 * static_cast<double>(k), 0.01 * step, 0.0, std::cos(a / 2), 0.0, 0.0, std::sin(a / 2)};
-    chain.segments[k]->SetPosCoords(q);
-  }
-  ++VynMechObject::EvaluationCounter;
-  for (VynSeg* s : chain.segments)
-    for (size_t i = 0; i < s->GetNodes()->Size(); ++i) VynRefFrame::UpdatePosAlongOwnerChain(s->GetNodes()->GetAt(i));
+  osmira::bench::PoseChainSegments(chain.segments, step);
   for (VynKinMeasureBase* measure : chain.measures) {
     measure->UpdatePos();
     measure->UpdateVel();

@@ -389,8 +389,8 @@ TEST_F(DrawNodeTree, AHiddenJointCatchesUpOnceShownBoundedOrExported) {
         PoseArm(arm, q);
         hidden->Update(true, false, false);
         shown->Update(true, false, false);
-        EXPECT_TRUE(hidden->IsLayoutPending());
-        EXPECT_FALSE(shown->IsLayoutPending());
+        EXPECT_TRUE(hidden->IsUpdatePending());
+        EXPECT_FALSE(shown->IsUpdatePending());
       }
       const std::vector<double> expected = JointTransforms(*shown);
       switch (ask) {
@@ -416,7 +416,7 @@ TEST_F(DrawNodeTree, AHiddenJointCatchesUpOnceShownBoundedOrExported) {
           break;
         }
       }
-      EXPECT_FALSE(hidden->IsLayoutPending());
+      EXPECT_FALSE(hidden->IsUpdatePending());
       EXPECT_EQ(JointTransforms(*hidden), expected);
     }
 }
