@@ -117,9 +117,8 @@ ASGPrimitiveSolid::~ASGPrimitiveSolid() { shape_->unref(); }
 
 osg::Node* ASGPrimitiveSolid::GetNode() { return IsBuilt() ? GetTransform() : BuildNode(); }
 
-bool ASGPrimitiveSolid::HoldsPose(const std::array<double, 3>& scale) const {
+bool ASGPrimitiveSolid::Holds(const APose& pose) const {
   static_assert(sizeof(APose) == 10 * sizeof(double), "a pose compares as its bytes");
-  const APose pose{scale, GetOrientation(), GetPosition()};
   // Compared bit for bit: the same bits give the same matrix again, NaNs
   // and signed zeros included, and a step that changes nothing is spent
   // mostly here, once for every solid of the scene.
@@ -127,11 +126,15 @@ bool ASGPrimitiveSolid::HoldsPose(const std::array<double, 3>& scale) const {
          std::memcmp(placed_.data(), GetTransform()->getMatrix().ptr(), sizeof placed_) == 0;
 }
 
+bool ASGPrimitiveSolid::HoldsPose(const std::array<double, 3>& scale) const {
+  return Holds(APose{scale, GetOrientation(), GetPosition()});
+}
+
 void ASGPrimitiveSolid::ApplyPose(const std::array<double, 3>& scale, const double* explicitMatrix) {
-  if (!explicitMatrix && HoldsPose(scale)) return;
   const std::array<double, 4>& q = GetOrientation();
   const std::array<double, 3>& p = GetPosition();
   const APose pose{scale, q, p};
+  if (!explicitMatrix && Holds(pose)) return;
   osg::MatrixTransform* transform = GetTransform();
   osg::Matrixd m;
   if (explicitMatrix || !FinitePoseMatrix(scale, q, p, m)) {

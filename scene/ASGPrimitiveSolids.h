@@ -45,6 +45,8 @@ class ASGPrimitiveSolid : public ASGPrimitive {
     std::array<double, 4> orientation{};
     std::array<double, 3> position{};
   };
+  bool Holds(const APose& pose) const;
+
   osg::Shape* shape_;
   bool posed_ = false;
   APose pose_;
