@@ -160,6 +160,9 @@ class ASGCompositeObject : public ASGObject {
 
  protected:
   void SetFrameNode(bool on) { frameNode_ = on; }
+  /// What a full update of the container does to this node's cached
+  /// spheres; for nodes whose update leaves the children alone.
+  void ForgetSpheresInFullUpdate();
   /// For nodes that create their children on their own schedule.
   void SetLazilyBuilt(bool on) { lazilyBuilt_ = on; }
 

@@ -120,9 +120,13 @@ osg::Node* ASGCompositeObject::BuildNode() {
 
 osg::Node* ASGCompositeObject::GetNode() { return built_ ? transform_ : BuildNode(); }
 
+void ASGCompositeObject::ForgetSpheresInFullUpdate() {
+  if (container_ && container_->IsFullUpdate()) cacheValid_[0] = cacheValid_[1] = false;
+}
+
 void ASGCompositeObject::Update(bool full, bool flag2, bool flag3) {
   if (children_.empty()) return;
-  if (container_ && container_->IsFullUpdate()) cacheValid_[0] = cacheValid_[1] = false;
+  ForgetSpheresInFullUpdate();
   // A refresh that changes nothing is bound by fetching each child: ask for
   // the next one while this one updates.
   const size_t count = children_.size();
@@ -133,7 +137,7 @@ void ASGCompositeObject::Update(bool full, bool flag2, bool flag3) {
   // A walk of the boxes made by a child during this update (a label asking
   // for the model's centre) filled this node's caches while the children
   // after it still stood where the last step left them.
-  if (container_ && container_->IsFullUpdate()) cacheValid_[0] = cacheValid_[1] = false;
+  ForgetSpheresInFullUpdate();
 }
 
 void ASGCompositeObject::FinishDeferredWork() {

@@ -42,13 +42,27 @@ Child* Adopt(ASGCompositeObject& node, Child* child, bool visible) {
   return child;
 }
 
-// Turns a primitive's own axis onto a direction.
-void TurnOnto(ASGPrimitive& primitive, const std::array<double, 3>& d) {
-  const std::array<double, 3> own = primitive.GetDirection();
-  double q[4];
-  RotationBetween(q, own[0], own[1], own[2], d[0], d[1], d[2]);
-  primitive.SetOrientation(q[0], q[1], q[2], q[3]);
-}
+// Turns primitives' own axes onto one direction. An arrow's pieces share
+// their own axis, so the turn is found once for them all.
+class ATurnOnto {
+ public:
+  explicit ATurnOnto(const std::array<double, 3>& d) : d_(d) {}
+  void operator()(ASGPrimitive& primitive) {
+    const std::array<double, 3> own = primitive.GetDirection();
+    if (!made_ || own != own_) {
+      RotationBetween(q_, own[0], own[1], own[2], d_[0], d_[1], d_[2]);
+      own_ = own;
+      made_ = true;
+    }
+    primitive.SetOrientation(q_[0], q_[1], q_[2], q_[3]);
+  }
+
+ private:
+  std::array<double, 3> d_;
+  std::array<double, 3> own_{};
+  double q_[4] = {1, 0, 0, 0};
+  bool made_ = false;
+};
 
 }  // namespace
 
@@ -166,7 +180,7 @@ void ASGVector::UpdateGeometry() {
   // on the vector's end.
   const double back = 0.75 * 0.04 * w / length;
   cone_->SetPosition(vector_[0] * (1 - back), vector_[1] * (1 - back), vector_[2] * (1 - back));
-  TurnOnto(*cone_, {vector_[0] / length, vector_[1] / length, vector_[2] / length});
+  ATurnOnto({vector_[0] / length, vector_[1] / length, vector_[2] / length})(*cone_);
   cone_->SetDirty(true);
 }
 
@@ -222,16 +236,18 @@ void ASGArrow::UpdateGeometry() {
   // Children made after a layout have not had it.
   laidOut_ = created_;
   laid_ = layout;
+  childrenCurrent_ = false;
   const double H = length_;
   const double T = thickness_;
   const std::array<double, 3>& d = direction_;
+  ATurnOnto turnOnto(d);
   auto along = [&d](ASGPrimitive& p, double distance) {
     p.SetPosition(d[0] * distance, d[1] * distance, d[2] * distance);
   };
   if (shaft_) {
     shaft_->SetHeight(H);
     shaft_->SetRadius(0.5 * T);
-    TurnOnto(*shaft_, d);
+    turnOnto(*shaft_);
     shaft_->SetDirty(true);
   }
   if (line_) {
@@ -252,7 +268,7 @@ void ASGArrow::UpdateGeometry() {
     if (!c.cone) continue;
     c.cone->SetHeight(c.height);
     c.cone->SetRadius(c.radius);
-    TurnOnto(*c.cone, d);
+    turnOnto(*c.cone);
     along(*c.cone, c.centre);
     c.cone->SetDirty(true);
     if (shaft_) shaft_->SetHeight(c.shaft);
@@ -271,7 +287,41 @@ void ASGArrow::Update(bool full, bool flag2, bool flag3) {
       place_ = place;
     }
   }
+  if (full && ChildrenCurrent()) {
+    ForgetSpheresInFullUpdate();
+    return;
+  }
   ASGCompositeObject::Update(full, flag2, flag3);
+  if (full && created_) {
+    childrenCurrent_ = true;
+    if (line_) walkedLineOpacity_ = line_->GetAppliedState().material.GetOpacity();
+  }
+}
+
+bool ASGArrow::ChildrenCurrent() const {
+  if (!childrenCurrent_) return false;
+  // Only the pieces made here: a child added since (the spheres that show
+  // the bounds) has not been walked.
+  size_t pieces = 0;
+  for (const ASGPrimitiveRound* solid :
+       {static_cast<const ASGPrimitiveRound*>(shaft_), static_cast<const ASGPrimitiveRound*>(head_),
+        static_cast<const ASGPrimitiveRound*>(secondHead_), static_cast<const ASGPrimitiveRound*>(tip_)}) {
+    if (!solid) continue;
+    if (!solid->HoldsItsPose()) return false;
+    ++pieces;
+  }
+  if (line_) {
+    // A NaN never compares equal: such a line is walked again.
+    if (line_->IsDirty() || line_->GetAppliedState().material.GetOpacity() != walkedLineOpacity_) return false;
+    ++pieces;
+  }
+  return GetChildCount() == pieces;
+}
+
+void ASGArrow::SetSphereSize(double size) {
+  ASGCompositeObject::SetSphereSize(size);
+  // The line takes its bound again at its next full update.
+  childrenCurrent_ = false;
 }
 
 }  // namespace asg

@@ -73,8 +73,12 @@ class ASGArrow : public ASGCompositeObject {
   ASGArrow(ASGContainer* container, ASGCompositeObject* parent, const double colour[3], int32_t style, int32_t tipFlag,
            bool creationFlag, bool groupFlag);
   /// Rebuilds on a full update, and on a viewport update when it scales
-  /// with the view.
+  /// with the view. A full update passes to the children only when one of
+  /// them would change: a new layout, a solid whose pose or matrix is not
+  /// the one it applied, a line that is dirty or shown at another opacity,
+  /// or sizes set on the spheres since.
   void Update(bool full, bool flag2, bool flag3) override;
+  void SetSphereSize(double size) override;
   /// False when the children exist already.
   bool LazyBuild() override;
   virtual void CreatePrimitives(bool visible);
@@ -129,6 +133,14 @@ class ASGArrow : public ASGCompositeObject {
   ALayout laid_{};
   bool placed_ = false;
   APlace place_{};
+  /// Whether a full update of the children would change nothing.
+  bool ChildrenCurrent() const;
+  // The children had a full update after their last change from here; the
+  // line's shown opacity then. A force drawing refreshes every arrow at
+  // every step, and many keep their shape and place (hidden ones, unit
+  // loads along fixed axes).
+  bool childrenCurrent_ = false;
+  double walkedLineOpacity_ = 0.0;
   ASGPrimitiveCylinder* shaft_ = nullptr;
   ASGPLine2D* line_ = nullptr;
   ASGPrimitiveCone* head_ = nullptr;

@@ -117,18 +117,25 @@ ASGPrimitiveSolid::~ASGPrimitiveSolid() { shape_->unref(); }
 
 osg::Node* ASGPrimitiveSolid::GetNode() { return IsBuilt() ? GetTransform() : BuildNode(); }
 
-void ASGPrimitiveSolid::ApplyPose(const std::array<double, 3>& scale, const double* explicitMatrix) {
-  const std::array<double, 4>& q = GetOrientation();
-  const std::array<double, 3>& p = GetPosition();
+bool ASGPrimitiveSolid::Holds(const APose& pose) const {
   static_assert(sizeof(APose) == 10 * sizeof(double), "a pose compares as its bytes");
-  const APose pose{scale, q, p};
-  osg::MatrixTransform* transform = GetTransform();
   // Compared bit for bit: the same bits give the same matrix again, NaNs
   // and signed zeros included, and a step that changes nothing is spent
   // mostly here, once for every solid of the scene.
-  if (!explicitMatrix && posed_ && std::memcmp(&pose, &pose_, sizeof pose) == 0 &&
-      std::memcmp(placed_.data(), transform->getMatrix().ptr(), sizeof placed_) == 0)
-    return;
+  return posed_ && std::memcmp(&pose, &pose_, sizeof pose) == 0 &&
+         std::memcmp(placed_.data(), GetTransform()->getMatrix().ptr(), sizeof placed_) == 0;
+}
+
+bool ASGPrimitiveSolid::HoldsPose(const std::array<double, 3>& scale) const {
+  return Holds(APose{scale, GetOrientation(), GetPosition()});
+}
+
+void ASGPrimitiveSolid::ApplyPose(const std::array<double, 3>& scale, const double* explicitMatrix) {
+  const std::array<double, 4>& q = GetOrientation();
+  const std::array<double, 3>& p = GetPosition();
+  const APose pose{scale, q, p};
+  if (!explicitMatrix && Holds(pose)) return;
+  osg::MatrixTransform* transform = GetTransform();
   osg::Matrixd m;
   if (explicitMatrix || !FinitePoseMatrix(scale, q, p, m)) {
     m = osg::Matrixd::scale(scale[0], scale[1], scale[2]);

@@ -20,6 +20,10 @@ class ASGPrimitiveSolid : public ASGPrimitive {
   osg::Node* GetNode() override;
   /// The sizes set here last until the pose is applied again.
   void SetSphereSize(double size) override;
+  /// Whether applying the pose with this scale and no explicit matrix
+  /// would change nothing: it was applied last, with its bound, and the
+  /// transform still holds its matrix.
+  bool HoldsPose(const std::array<double, 3>& scale) const;
 
  protected:
   /// Makes the drawable of the shape and sets the common look: grey, both
@@ -41,6 +45,8 @@ class ASGPrimitiveSolid : public ASGPrimitive {
     std::array<double, 4> orientation{};
     std::array<double, 3> position{};
   };
+  bool Holds(const APose& pose) const;
+
   osg::Shape* shape_;
   bool posed_ = false;
   APose pose_;
@@ -77,6 +83,8 @@ class ASGPrimitiveRound : public ASGPrimitiveSolid {
   void SetHeight(double height) { height_ = height; }
   double GetHeight() const { return height_; }
   double GetRadius() const { return radius_; }
+  /// Whether a forced update would change nothing.
+  bool HoldsItsPose() const { return !IsDirty() && HoldsPose({radius_, radius_, height_}); }
 
  protected:
   ASGPrimitiveRound(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag, osg::Shape* shape,

@@ -205,14 +205,20 @@ Quat AxisRotation(int axis) {
   }
 }
 
+AIllustrationPose PoseOfIllustration(const AIllustrationKinds& kinds, const Vec3& pA, const Vec3& pB, const Quat& qB) {
+  const Quat Q = Multiply(qB, AxisRotation(kinds.axis));
+  return {pB, Q, RotateTransposed(RotationOf(Q), {pA[0] - pB[0], pA[1] - pB[1], pA[2] - pB[2]})};
+}
+
 AIllustrationLayout LayOutIllustration(const AIllustrationKinds& kinds, const AJointSizes& s, const Vec3& pA,
                                        const Quat& qA, const Vec3& pB, const Quat& qB) {
   AIllustrationLayout out{};
   const Quat r = AxisRotation(kinds.axis);
-  const Quat Q = Multiply(qB, r);
-  out.position = pB;
+  const AIllustrationPose pose = PoseOfIllustration(kinds, pA, pB, qB);
+  const Quat& Q = pose.orientation;
+  out.position = pose.position;
   out.orientation = Q;
-  out.relativeA = RotateTransposed(RotationOf(Q), {pA[0] - pB[0], pA[1] - pB[1], pA[2] - pB[2]});
+  out.relativeA = pose.relativeA;
   const double D = s.D, L = s.L, L1 = s.L1, L2 = s.L2, G1 = s.G1, G2 = s.G2;
 
   AJointSolid& axle = out.solids[0];

@@ -147,9 +147,18 @@ struct AJointSolid {
   Quat orientation{1, 0, 0, 0};
 };
 
-/// One illustration at a pose: its own pose (frame B's position, Q = qB ⊗
-/// r), frame A's position in it, and its solids in its own coordinates in
-/// the order axle, first side, centre (two for the spheres), second side.
+/// An illustration's own pose (frame B's position, Q = qB ⊗ r) and frame
+/// A's position in it.
+struct AIllustrationPose {
+  Vec3 position;
+  Quat orientation;
+  Vec3 relativeA;
+};
+AIllustrationPose PoseOfIllustration(const AIllustrationKinds& kinds, const Vec3& pA, const Vec3& pB, const Quat& qB);
+
+/// One illustration at a pose: its own pose as PoseOfIllustration gives it,
+/// and its solids in its own coordinates in the order axle, first side,
+/// centre (two for the spheres), second side.
 struct AIllustrationLayout {
   Vec3 position;
   Quat orientation;

@@ -1,6 +1,7 @@
 // The lazily built base of the model-drawing nodes.
 #include "VynModelLib/Draw/DrawNode.h"
 
+#include "scene/ASGContainer.h"
 #include "scene/ASGWidgetHandles.h"
 
 namespace asg {
@@ -23,5 +24,96 @@ bool ASGLazyDrawNode::LazyBuild() {
 }
 
 bool ASGLazyDrawNode::FirstShowVisibility() const { return IsVisible(detail::ShownView(GetContainer())); }
+
+// ---- Deferred full updates ----
+
+template <class Base>
+bool ASGDeferringNode<Base>::ShownInCurrentView() const {
+  const ASGContainer* container = this->GetContainer();
+  return this->IsVisible(container ? container->GetCurrentView() : this->GetNodeView());
+}
+
+template <class Base>
+bool ASGDeferringNode<Base>::DefersUpdate(bool full, bool flag2, bool flag3) {
+  if (!full) return false;
+  if (finishing_ || !this->IsLazilyBuilt() || ShownInCurrentView()) {
+    // This update is the one that waited.
+    pending_ = false;
+    return false;
+  }
+  pendingFlag2_ = (pending_ && pendingFlag2_) || flag2;
+  pendingFlag3_ = (pending_ && pendingFlag3_) || flag3;
+  pending_ = true;
+  return true;
+}
+
+template <class Base>
+void ASGDeferringNode<Base>::FinishPendingUpdate() {
+  if (!pending_) return;
+  pending_ = false;
+  finishing_ = true;
+  this->Update(true, pendingFlag2_, pendingFlag3_);
+  finishing_ = false;
+  // Outside a full update the boxes cached above still hold the old ones.
+  this->InvalidateSphereCachesUpward();
+}
+
+template <class Base>
+void ASGDeferringNode<Base>::SetVisible(bool visible, uint32_t view, uint32_t mode) {
+  Base::SetVisible(visible, view, mode);
+  FinishPendingUpdateIfShown();
+}
+
+template <class Base>
+void ASGDeferringNode<Base>::ResetViewState(uint32_t view, uint32_t mode) {
+  Base::ResetViewState(view, mode);
+  FinishPendingUpdateIfShown();
+}
+
+template <class Base>
+void ASGDeferringNode<Base>::CopyViewStates(const ViewStateMap& map, uint32_t view) {
+  Base::CopyViewStates(map, view);
+  FinishPendingUpdateIfShown();
+}
+
+template <class Base>
+void ASGDeferringNode<Base>::SetCurrentView(uint32_t view) {
+  Base::SetCurrentView(view);
+  FinishPendingUpdateIfShown();
+}
+
+template <class Base>
+void ASGDeferringNode<Base>::AppendBoundingSpheres(std::vector<BoundingSphere>& list, bool visibleOnly,
+                                                   double minSize) {
+  if (pending_) FinishPendingUpdateForBounds();
+  Base::AppendBoundingSpheres(list, visibleOnly, minSize);
+}
+
+template <class Base>
+std::vector<BoundingSphere> ASGDeferringNode<Base>::GetBoundingSpheres(bool visibleOnly, double minSize) {
+  if (pending_) FinishPendingUpdateForBounds();
+  return Base::GetBoundingSpheres(visibleOnly, minSize);
+}
+
+template <class Base>
+void ASGDeferringNode<Base>::ExportVRML(std::ostream& os) {
+  FinishPendingUpdate();
+  Base::ExportVRML(os);
+}
+
+template <class Base>
+void ASGDeferringNode<Base>::ExportX3D(std::ostream& os) {
+  FinishPendingUpdate();
+  Base::ExportX3D(os);
+}
+
+template <class Base>
+void ASGDeferringNode<Base>::FinishDeferredWork() {
+  FinishPendingUpdate();
+  Base::FinishDeferredWork();
+}
+
+template class ASGDeferringNode<ASGLazyDrawNode>;
+template class ASGDeferringNode<ASGDrawObject>;
 
 }  // namespace asg

@@ -4,6 +4,10 @@
 /// A new drawing node derives from it, supplies CreatePrimitives and, when
 /// it builds with another visibility, FirstShowVisibility.
 
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
 #include "scene/ASGDrawObject.h"
 
 namespace asg {
@@ -25,5 +29,54 @@ class ASGLazyDrawNode : public ASGDrawObject {
   /// The node's own visibility in the container's current view.
   virtual bool FirstShowVisibility() const;
 };
+
+/// A drawing node whose full update may wait while the node shows nothing
+/// in the shown view: most measures' own nodes and joint drawings are
+/// hidden, and laying them out at every step cost more than the drawings
+/// that are shown. The waiting update is done once the node shows there,
+/// is asked for its bounds or is exported, and before a write of the whole
+/// graph. Base is ASGLazyDrawNode or ASGDrawObject.
+template <class Base>
+class ASGDeferringNode : public Base {
+ public:
+  using Base::Base;
+
+  void SetVisible(bool visible, uint32_t view, uint32_t mode) override;
+  void ResetViewState(uint32_t view, uint32_t mode) override;
+  void CopyViewStates(const ViewStateMap& map, uint32_t view) override;
+  void SetCurrentView(uint32_t view) override;
+  void AppendBoundingSpheres(std::vector<BoundingSphere>& list, bool visibleOnly, double minSize) override;
+  std::vector<BoundingSphere> GetBoundingSpheres(bool visibleOnly, double minSize) override;
+  void ExportVRML(std::ostream& os) override;
+  void ExportX3D(std::ostream& os) override;
+  void FinishDeferredWork() override;
+  /// True while a full update waits for the node to be shown.
+  bool IsUpdatePending() const { return pending_; }
+
+ protected:
+  /// True, with the update marked pending, when a full update finds the
+  /// node built and nothing of it shown in the shown view; the derived
+  /// update then returns at once. The children wait too: they change only
+  /// through the node's full update.
+  bool DefersUpdate(bool full, bool flag2, bool flag3);
+  /// Runs the update that waited, with its flags.
+  void FinishPendingUpdate();
+  /// The same from a bounds request.
+  virtual void FinishPendingUpdateForBounds() { FinishPendingUpdate(); }
+  bool ShownInCurrentView() const;
+
+ private:
+  void FinishPendingUpdateIfShown() {
+    if (pending_ && ShownInCurrentView()) FinishPendingUpdate();
+  }
+
+  bool pending_ = false;
+  bool finishing_ = false;
+  bool pendingFlag2_ = false;
+  bool pendingFlag3_ = false;
+};
+
+extern template class ASGDeferringNode<ASGLazyDrawNode>;
+extern template class ASGDeferringNode<ASGDrawObject>;
 
 }  // namespace asg

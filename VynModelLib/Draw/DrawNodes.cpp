@@ -158,26 +158,41 @@ void ASGDrawRefFrame::CreatePrimitives(bool visible) {
   SetLazilyBuilt(true);
 }
 
+void ASGDrawRefFrame::Place() {
+  placementOwed_ = false;
+  ASGContainer* container = GetContainer();
+  const auto q = rigid_->GetDefaultOrientation();
+  const Vec3 p = DrawingPosition(rigid_);
+  SetOrientation(q);
+  SetPosition(p);
+  Matrix4 m = drawlayout::Product(drawlayout::RotateMatrix(q), drawlayout::TranslateMatrix(p));
+  if (GetScaleWithView() && container) {
+    const double x = container->GetViewParameters().GetViewScale() * sizeFactor_;
+    if (IsLazilyBuilt())
+      for (int i = 0; i < 3; ++i)
+        if (labels_[i]) labels_[i]->SetCharacterSize(drawlayout::ViewScaledLabelSize(T_, axisScale_[i], x), 1.0);
+    m = drawlayout::Product(drawlayout::ScaleMatrix({x, x, x}), m);
+  }
+  SetTransform(*this, m);
+}
+
 void ASGDrawRefFrame::Update(bool forced, bool flag2, bool flag3) {
   ASGContainer* container = GetContainer();
   const bool viewport = container && container->IsViewportUpdate() && GetScaleWithView();
-  VynDrawObjectRigid* drawing = rigid_;
-  if ((forced || viewport) && drawing) {
-    const auto q = drawing->GetDefaultOrientation();
-    const Vec3 p = DrawingPosition(drawing);
-    SetOrientation(q);
-    SetPosition(p);
-    Matrix4 m = drawlayout::Product(drawlayout::RotateMatrix(q), drawlayout::TranslateMatrix(p));
-    if (GetScaleWithView() && container) {
-      const double x = container->GetViewParameters().GetViewScale() * sizeFactor_;
-      if (IsLazilyBuilt())
-        for (int i = 0; i < 3; ++i)
-          if (labels_[i]) labels_[i]->SetCharacterSize(drawlayout::ViewScaledLabelSize(T_, axisScale_[i], x), 1.0);
-      m = drawlayout::Product(drawlayout::ScaleMatrix({x, x, x}), m);
-    }
-    SetTransform(*this, m);
+  if ((forced || viewport) && rigid_) {
+    if (IsLazilyBuilt())
+      Place();
+    else
+      placementOwed_ = true;
   }
+  // The drawing's Visible may show the node here, which builds and places it.
   ASGDrawObject::Update(forced, flag2, flag3);
+}
+
+bool ASGDrawRefFrame::LazyBuild() {
+  if (!ASGLazyDrawNode::LazyBuild()) return false;
+  if (placementOwed_ && rigid_) Place();
+  return true;
 }
 
 // ---- Segment drawing ----
@@ -355,10 +370,10 @@ ASGGeneralJoint::ASGGeneralJoint(const VynStdJoint* joint, const drawlayout::AJo
 ASGGeneralJoint::~ASGGeneralJoint() = default;
 
 drawlayout::Vec3 ASGGeneralJoint::UpdatePose() {
-  const auto layout = drawlayout::LayOutJointIllustration(plan_, drawlayout::AJointSizes{});
-  SetPosition(layout.position);
-  SetOrientation(layout.orientation);
-  return layout.relativeA;
+  const auto pose = drawlayout::PoseOfJointIllustration(plan_);
+  SetPosition(pose.position);
+  SetOrientation(pose.orientation);
+  return pose.relativeA;
 }
 
 void ASGGeneralJoint::Update(bool full, bool flag2, bool flag3) {
@@ -400,7 +415,7 @@ void ASGGeneralJoint::Update(bool full, bool flag2, bool flag3) {
 
 ASGDrawStdJoint::ASGDrawStdJoint(ASGContainer* container, ASGCompositeObject* parent, VynDrawStdJoint* drawing,
                                  bool creationFlag, bool groupFlag)
-    : ASGDrawObject(container, parent, drawing, creationFlag, groupFlag),
+    : ASGDeferringNode(container, parent, drawing, creationFlag, groupFlag),
       drawing_(drawing),
       plan_(drawing ? drawlayout::PlanJointDrawing(*drawing) : drawlayout::AJointDrawingPlan{}) {}
 
@@ -423,6 +438,9 @@ bool ASGDrawStdJoint::CreatePrimitives(bool visible) {
 }
 
 void ASGDrawStdJoint::Update(bool full, bool flag2, bool flag3) {
+  // A full update's work depends only on the poses and sizes at the time:
+  // one done later does all that the skipped ones would have.
+  if (DefersUpdate(full, flag2, flag3)) return;
   if (IsLazilyBuilt() && drawing_) {
     if (full && plan_.count > 0) {
       const Vec3 x = illustrations_[0]->UpdatePose();

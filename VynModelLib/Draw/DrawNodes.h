@@ -40,7 +40,12 @@ class ASGDrawRefFrame : public ASGLazyDrawNode {
                   const std::array<double, 3>& axisScale, const std::array<double, 3>& colour, VynDrawObject* drawing,
                   bool creationFlag, bool groupFlag);
   ~ASGDrawRefFrame() override;
+  /// Places the node at the drawing's pose on forced updates (and viewport
+  /// updates when it scales with the view). A node whose primitives were
+  /// never made is not placed: the build that shows it places it.
   void Update(bool forced, bool flag2, bool flag3) override;
+  /// Also places the node when an update skipped it while it had nothing.
+  bool LazyBuild() override;
   /// Also for mode 7, which reaches the frame drawings alone.
   bool PropagatesToChildren(uint32_t mode) const override { return mode == 7 || mode < 2; }
   /// Kept here too: the letters' size follows it when the view scales.
@@ -60,9 +65,14 @@ class ASGDrawRefFrame : public ASGLazyDrawNode {
   std::array<ASGPrimitiveCylinder*, 3> shafts_{};
   std::array<ASGPrimitiveCone*, 3> heads_{};
   ASGPrimitiveSphere* ball_ = nullptr;
+  void Place();
   // The drawing as a rigid drawing, found once: the node places itself at
   // its pose on every forced update.
   VynDrawObjectRigid* rigid_ = nullptr;
+  // An update skipped the placement of the node without primitives: most
+  // frames of a model are never shown, and placing each at every step cost
+  // more than the frames that are drawn.
+  bool placementOwed_ = false;
   double T_;
   double F_;
   std::array<double, 3> axisScale_;
@@ -217,11 +227,14 @@ class ASGGeneralJoint : public ASGCompositeObject {
 };
 
 /// A standard joint's one to three illustrations.
-class ASGDrawStdJoint : public ASGDrawObject {
+class ASGDrawStdJoint : public ASGDeferringNode<ASGDrawObject> {
  public:
   ASGDrawStdJoint(ASGContainer* container, ASGCompositeObject* parent, VynDrawStdJoint* drawing, bool creationFlag,
                   bool groupFlag);
   ~ASGDrawStdJoint() override;
+  /// On a full update the sizes and poses of the illustrations, then the
+  /// children. Joint drawings are hidden by default: a node that shows
+  /// nothing in the shown view leaves its full update for later.
   void Update(bool full, bool flag2, bool flag3) override;
   /// Also for mode 4, which reaches the joint drawings alone.
   bool PropagatesToChildren(uint32_t mode) const override { return mode == 4 || mode < 2; }

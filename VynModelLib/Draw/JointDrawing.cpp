@@ -97,4 +97,8 @@ AIllustrationLayout LayOutJointIllustration(const AJointIllustrationPlan& plan, 
                             EulerOf(plan.frameB));
 }
 
+AIllustrationPose PoseOfJointIllustration(const AJointIllustrationPlan& plan) {
+  return PoseOfIllustration(plan.kinds, PositionOf(plan.frameA), PositionOf(plan.frameB), EulerOf(plan.frameB));
+}
+
 }  // namespace drawlayout

@@ -41,6 +41,8 @@ AJointSizes DrawnSizes(const VynDrawStdJoint& drawing, const AJointSizes& handed
 
 /// One illustration at the frames' current poses.
 AIllustrationLayout LayOutJointIllustration(const AJointIllustrationPlan& plan, const AJointSizes& sizes);
+/// Its pose alone, as the layout gives it.
+AIllustrationPose PoseOfJointIllustration(const AJointIllustrationPlan& plan);
 
 /// A frame's position and Euler parameters; the origin and no turn before
 /// the frame has a pose.

@@ -191,7 +191,7 @@ void SetTwoPoints(ASGPLine2D* line, const Vec3& p, const Vec3& q, double width, 
 ASGDrawKinMeasureBase::ASGDrawKinMeasureBase(ASGContainer* container, ASGCompositeObject* parent,
                                              VynKinMeasureBase* measure, VynDrawKinMeasure* drawing, bool creationFlag,
                                              bool groupFlag)
-    : ASGLazyDrawNode(container, parent, drawing, creationFlag, groupFlag, false),
+    : ASGDeferringNode(container, parent, drawing, creationFlag, groupFlag, false),
       measure_(measure),
       drawing_(drawing),
       frames_(FramesOf(measure)) {
@@ -213,90 +213,15 @@ P* ASGDrawKinMeasureBase::NewShown(P* primitive, bool visible) {
 }
 
 void ASGDrawKinMeasureBase::Update(bool full, bool flag2, bool flag3) {
-  if (DefersRefresh(full, flag2, flag3)) return;
+  if (DefersUpdate(full, flag2, flag3)) return;
   if (full) RefreshPrimitives();
   ASGCompositeObject::Update(full, flag2, flag3);
 }
 
-bool ASGDrawKinMeasureBase::ShownInCurrentView() const {
-  const ASGContainer* container = GetContainer();
-  return IsVisible(container ? container->GetCurrentView() : GetNodeView());
-}
-
-bool ASGDrawKinMeasureBase::DefersRefresh(bool full, bool flag2, bool flag3) {
-  if (!full) return false;
-  if (finishing_ || !IsLazilyBuilt() || ShownInCurrentView()) {
-    // This refresh is the one that waited.
-    refreshPending_ = false;
-    return false;
-  }
-  // The children are left too: their poses change only with a refresh.
-  pendingFlag2_ = (refreshPending_ && pendingFlag2_) || flag2;
-  pendingFlag3_ = (refreshPending_ && pendingFlag3_) || flag3;
-  refreshPending_ = true;
-  return true;
-}
-
-void ASGDrawKinMeasureBase::FinishPendingRefresh() {
-  if (!refreshPending_) return;
-  refreshPending_ = false;
-  finishing_ = true;
-  Update(true, pendingFlag2_, pendingFlag3_);
-  finishing_ = false;
-  // Outside a full update the boxes cached above still hold the old ones.
-  InvalidateSphereCachesUpward();
-}
-
-void ASGDrawKinMeasureBase::FinishPendingRefreshInBoundsWalk() {
-  if (!refreshPending_) return;
+void ASGDrawKinMeasureBase::FinishPendingUpdateForBounds() {
   ++boundsWalkDepth;
-  FinishPendingRefresh();
+  FinishPendingUpdate();
   --boundsWalkDepth;
-}
-
-void ASGDrawKinMeasureBase::SetVisible(bool visible, uint32_t view, uint32_t mode) {
-  ASGLazyDrawNode::SetVisible(visible, view, mode);
-  if (refreshPending_ && ShownInCurrentView()) FinishPendingRefresh();
-}
-
-void ASGDrawKinMeasureBase::ResetViewState(uint32_t view, uint32_t mode) {
-  ASGLazyDrawNode::ResetViewState(view, mode);
-  if (refreshPending_ && ShownInCurrentView()) FinishPendingRefresh();
-}
-
-void ASGDrawKinMeasureBase::CopyViewStates(const ViewStateMap& map, uint32_t view) {
-  ASGLazyDrawNode::CopyViewStates(map, view);
-  if (refreshPending_ && ShownInCurrentView()) FinishPendingRefresh();
-}
-
-void ASGDrawKinMeasureBase::SetCurrentView(uint32_t view) {
-  ASGLazyDrawNode::SetCurrentView(view);
-  if (refreshPending_ && ShownInCurrentView()) FinishPendingRefresh();
-}
-
-void ASGDrawKinMeasureBase::AppendBoundingSpheres(std::vector<BoundingSphere>& list, bool visibleOnly, double minSize) {
-  FinishPendingRefreshInBoundsWalk();
-  ASGLazyDrawNode::AppendBoundingSpheres(list, visibleOnly, minSize);
-}
-
-std::vector<BoundingSphere> ASGDrawKinMeasureBase::GetBoundingSpheres(bool visibleOnly, double minSize) {
-  FinishPendingRefreshInBoundsWalk();
-  return ASGLazyDrawNode::GetBoundingSpheres(visibleOnly, minSize);
-}
-
-void ASGDrawKinMeasureBase::ExportVRML(std::ostream& os) {
-  FinishPendingRefresh();
-  ASGLazyDrawNode::ExportVRML(os);
-}
-
-void ASGDrawKinMeasureBase::ExportX3D(std::ostream& os) {
-  FinishPendingRefresh();
-  ASGLazyDrawNode::ExportX3D(os);
-}
-
-void ASGDrawKinMeasureBase::FinishDeferredWork() {
-  FinishPendingRefresh();
-  ASGLazyDrawNode::FinishDeferredWork();
 }
 
 void ASGDrawKinMeasureBase::CreatePrimitives(bool visible) {
@@ -604,7 +529,7 @@ void ASGDrawKinRotational::RefreshPrimitives() {
 }
 
 void ASGDrawKinRotational::Update(bool full, bool flag2, bool flag3) {
-  if (DefersRefresh(full, flag2, flag3)) return;
+  if (DefersUpdate(full, flag2, flag3)) return;
   if (full) {
     RefreshPrimitives();
     if (IsLazilyBuilt() && rotation_) {

@@ -103,34 +103,20 @@ void BuildValueText(std::string& out, const std::string& label, const double* va
 }  // namespace measuredraw
 
 /// The label, values and label lines of any measure.
-class ASGDrawKinMeasureBase : public ASGLazyDrawNode {
+class ASGDrawKinMeasureBase : public ASGDeferringNode<ASGLazyDrawNode> {
  public:
   ASGDrawKinMeasureBase(ASGContainer* container, ASGCompositeObject* parent, VynKinMeasureBase* measure,
                         VynDrawKinMeasure* drawing, bool creationFlag, bool groupFlag);
   ~ASGDrawKinMeasureBase() override;
   /// On a full update the primitives, then the children; the drawing's
   /// visibility and opacity act only at creation. A built node that shows
-  /// nothing in the shown view leaves both for later (DefersRefresh).
+  /// nothing in the shown view leaves both for later (DefersUpdate).
   void Update(bool full, bool flag2, bool flag3) override;
   /// Mode 6 too, so that it also builds the node on first show.
   bool PropagatesToChildren(uint32_t mode) const override { return mode == 6 || mode < 2; }
   void CreatePrimitives(bool visible) override;
   virtual void RefreshPrimitives();
   virtual measuredraw::Vec3 ComputeLabelPosition();
-
-  // A deferred refresh is done once the node shows in the shown view, is
-  // asked for its bounds or is exported.
-  void SetVisible(bool visible, uint32_t view, uint32_t mode) override;
-  void ResetViewState(uint32_t view, uint32_t mode) override;
-  void CopyViewStates(const ViewStateMap& map, uint32_t view) override;
-  void SetCurrentView(uint32_t view) override;
-  void AppendBoundingSpheres(std::vector<BoundingSphere>& list, bool visibleOnly, double minSize) override;
-  std::vector<BoundingSphere> GetBoundingSpheres(bool visibleOnly, double minSize) override;
-  void ExportVRML(std::ostream& os) override;
-  void ExportX3D(std::ostream& os) override;
-  void FinishDeferredWork() override;
-  /// True while a full update's refresh waits for the node to be shown.
-  bool IsRefreshPending() const { return refreshPending_; }
 
   ASGPrimitiveText* GetLabel() const { return label_; }
   const std::vector<ASGPLine2D*>& GetLabelLines() const { return labelLines_; }
@@ -150,20 +136,13 @@ class ASGDrawKinMeasureBase : public ASGLazyDrawNode {
   template <class P>
   P* NewShown(P* primitive, bool visible);
   void MarkBuilt() { SetLazilyBuilt(true); }
-  /// True, with the refresh marked pending, when a full update finds the
-  /// node built and none of its primitives shown in the shown view: such
-  /// nodes (every linear measure's own one) would otherwise ask the whole
-  /// scene's box for their label at every step.
-  bool DefersRefresh(bool full, bool flag2, bool flag3);
+  /// A hidden node (every linear measure's own one) would otherwise ask
+  /// the whole scene's box for its label at every step; from a bounds
+  /// request, the label's model centre must not start that walk again.
+  void FinishPendingUpdateForBounds() override;
 
  private:
   void RefreshLabelText();
-  bool ShownInCurrentView() const;
-  /// Runs the update a full update left, with its flags.
-  void FinishPendingRefresh();
-  /// The same from a bounds request, whose walk the label's model centre
-  /// must not start again.
-  void FinishPendingRefreshInBoundsWalk();
 
   VynKinMeasureBase* measure_;
   VynDrawKinMeasure* drawing_;
@@ -180,10 +159,6 @@ class ASGDrawKinMeasureBase : public ASGLazyDrawNode {
   std::string valueText_;
   std::string shownText_;
   std::vector<measuredraw::Vec3> framePositions_;
-  bool refreshPending_ = false;
-  bool pendingFlag2_ = false, pendingFlag3_ = false;
-  // Set while a pending refresh runs, which no test of the view may defer.
-  bool finishing_ = false;
 };
 
 /// Any other measure of the kinematic-measure branch.

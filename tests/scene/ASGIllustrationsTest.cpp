@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Geometry>
+#include <functional>
+#include <memory>
+#include <osg/Geometry>
+#include <osg/MatrixTransform>
 #include <string>
 #include <vector>
 
@@ -171,6 +175,94 @@ TEST(ArrowNode, ScalingWithTheViewRebuildsOnAViewportUpdate) {
     container.SetViewportUpdate(true);
     arrow.Update(false, false, false);
     EXPECT_DOUBLE_EQ(arrow.GetShaft()->GetHeight(), scales ? 2.0 - 3 * 0.05 : before);
+  }
+}
+
+// What an arrow's full update leaves in its pieces: every solid's matrix
+// and bound, the line's vertices, colours and bound, and the arrow's
+// spheres in its parent's frame.
+struct ArrowPieces {
+  std::vector<double> values;
+  bool operator==(const ArrowPieces&) const = default;
+};
+
+ArrowPieces PiecesOf(asg::ASGArrow& arrow) {
+  ArrowPieces out;
+  auto& v = out.values;
+  const auto bounds = [&v](const std::vector<asg::BoundingSphere>& list) {
+    for (const asg::BoundingSphere& b : list)
+      v.insert(v.end(), {b.centre[0], b.centre[1], b.centre[2], b.radius, b.size});
+  };
+  for (ASGPrimitiveRound* solid : Rounds(arrow)) {
+    const osg::Matrixd& m = solid->GetTransform()->getMatrix();
+    v.insert(v.end(), m.ptr(), m.ptr() + 16);
+    bounds(solid->GetBoundList());
+  }
+  const auto* geometry = dynamic_cast<const osg::Geometry*>(arrow.GetLine()->GetDrawable());
+  const auto* vertices = geometry ? dynamic_cast<const osg::Vec3Array*>(geometry->getVertexArray()) : nullptr;
+  const auto* colours = geometry ? dynamic_cast<const osg::Vec4Array*>(geometry->getColorArray()) : nullptr;
+  if (vertices)
+    for (const osg::Vec3& p : *vertices) v.insert(v.end(), {p.x(), p.y(), p.z()});
+  if (colours)
+    for (const osg::Vec4& c : *colours) v.insert(v.end(), {c.r(), c.g(), c.b(), c.a()});
+  bounds(arrow.GetLine()->GetBoundList());
+  bounds(arrow.GetBoundingSpheres(false, 0.0));
+  return out;
+}
+
+// A full update that leaves an arrow's pieces alone when nothing they are
+// made from changed still gives what walking them gives: each case changes
+// one thing between two full updates and compares the pieces with those of
+// a twin arrow given the same changes and updated before any skipping (a
+// fresh arrow with the changed state laid out once), and with the pieces
+// before the change where nothing shown should move.
+TEST(ArrowNode, AFullUpdateKeepsAnUnchangedArrowAndRedrawsAChangedOne) {
+  struct Case {
+    const char* name;
+    std::function<void(asg::ASGArrow&)> change;
+    bool moves;  // whether the pieces differ from those before the change
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](asg::ASGArrow&) {}, false},
+      {"longer", [](asg::ASGArrow& a) { a.SetLength(2.0); }, true},
+      {"turned", [](asg::ASGArrow& a) { a.SetDirection(0.0, 0.6, 0.8); }, true},
+      {"moved",
+       [](asg::ASGArrow& a) {
+         a.SetPosition({1.0, -2.0, 0.5});
+       },
+       true},
+      {"translucent", [](asg::ASGArrow& a) { a.SetTransparency(0.5, 1, 0); }, true},
+      {"sphere sizes", [](asg::ASGArrow& a) { a.SetSphereSize(0.25); }, false},
+      {"shaft matrix written from outside",
+       [](asg::ASGArrow& a) { a.GetShaft()->GetTransform()->setMatrix(osg::Matrixd::translate(5, 5, 5)); }, false},
+  };
+  const auto make = [](asg::ASGContainer& container) {
+    auto arrow = std::make_unique<asg::ASGArrow>(&container, nullptr, kGrey, 2, 1, false, true);
+    arrow->SetDirection(1, 0, 0);
+    arrow->SetLength(1.5);
+    arrow->SetLineLength(1.2);
+    arrow->SetThickness(0.04);
+    arrow->LazyBuild();
+    return arrow;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    asg::ASGContainer container;
+    container.SetCurrentView(1);
+    container.SetFullUpdate(true);
+    auto arrow = make(container);
+    arrow->Update(true, false, false);
+    arrow->Update(true, false, false);
+    const ArrowPieces before = PiecesOf(*arrow);
+    c.change(*arrow);
+    arrow->Update(true, false, false);
+    const ArrowPieces after = PiecesOf(*arrow);
+
+    auto twin = make(container);
+    if (std::string(c.name) != "shaft matrix written from outside") c.change(*twin);
+    twin->Update(true, false, false);
+    EXPECT_EQ(after, PiecesOf(*twin));
+    EXPECT_EQ(after == before, !c.moves);
   }
 }
 

@@ -41,6 +41,7 @@
 #include "VynStd/DrawObject.h"
 #include "VynStd/VynStdApp.h"
 #include "bench/BenchPaths.h"
+#include "bench/VynModelLib/Draw/ChainPoses.h"
 #include "bench/math/CountingMalloc.h"
 #include "scene/ASGContainer.h"
 
@@ -329,14 +330,7 @@ MuscleChain* LoadMuscleChain() {
 
 // New segment poses and new muscle activities, as a study step writes them.
 void PoseMuscleChain(MuscleChain& chain, int step) {
-  for (size_t k = 0; k < chain.segments.size(); ++k) {
-    const double a = 0.01 * step + 0.05 * static_cast<double>(k);
-    const double q[7] = {0.3 * static_cast<double>(k), 0.01 * step, 0.0, std::cos(a / 2), 0.0, 0.0, std::sin(a / 2)};
-    chain.segments[k]->SetPosCoords(q);
-  }
-  ++VynMechObject::EvaluationCounter;
-  for (VynSeg* s : chain.segments)
-    for (size_t n = 0; n < s->GetNodes()->Size(); ++n) VynRefFrame::UpdatePosAlongOwnerChain(s->GetNodes()->GetAt(n));
+  osmira::bench::PoseChainSegments(chain.segments, step);
   for (size_t i = 0; i < chain.muscles.size(); ++i) {
     VynMuscle* m = chain.muscles[i];
     m->UpdatePos();

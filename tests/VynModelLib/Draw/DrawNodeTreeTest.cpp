@@ -10,7 +10,9 @@
 #include <memory>
 #include <osg/MatrixTransform>
 #include <osgText/Text>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "VynModelLib/Draw/DrawNodes.h"
 #include "VynModelLib/VynDrawRefFrame.h"
@@ -20,6 +22,7 @@
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynStd/DrawObject.h"
+#include "VynStd/FnParamSupport.h"
 #include "scene/ASGContainer.h"
 #include "scene/ASGPrimitiveSolids.h"
 #include "scene/ASGPrimitiveText.h"
@@ -255,6 +258,8 @@ TEST_F(DrawNodeTree, JointSolidsTakeTheAutomaticSizes) {
   auto* node = Make<asg::ASGDrawStdJoint>("Rev.viewJoint");
   ASSERT_NE(node, nullptr);
   ASSERT_EQ(node->GetPlan().count, 1);
+  // Shown: a hidden joint drawing leaves its layout until it shows.
+  node->SetVisible(true, 1, 0);
   node->Update(true, false, false);
   auto* axle = dynamic_cast<asg::ASGPrimitiveCylinder*>(node->GetIllustration(0)->GetSolids()[0]);
   ASSERT_NE(axle, nullptr);
@@ -285,6 +290,135 @@ TEST_F(DrawNodeTree, TheGraphHoldsEveryDrawing) {
     EXPECT_NE(drawing->GetSceneNode(), nullptr);
     container_.ReleaseGraph();
   }
+}
+
+// Two poses of the arm of draw_modes.vyn: position, then Euler parameters.
+constexpr double kArmPoses[2][7] = {
+    {0.1, -0.2, 0.3, 0.9238795325112867, 0.0, 0.0, 0.3826834323650898},
+    {-0.4, 0.25, 0.6, 0.8775825618903728, 0.2590347239999, -0.2590347239999, 0.3062505302303},
+};
+
+void PoseArm(VynSeg* arm, const double* q) {
+  arm->SetPosCoords(q);
+  ++VynMechObject::EvaluationCounter;
+  for (VynObject* member : arm->GetMembers())
+    if (auto* node = dynamic_cast<VynRefNode*>(member)) VynRefFrame::UpdatePosAlongOwnerChain(node);
+}
+
+// A frame drawing never shown has no primitives and is not placed while
+// hidden; whichever way it is shown, it then stands at the drawing's pose
+// of the last update (OpenSceneGraph's scale, rotate and translate of the
+// frame's own position and Euler parameters), not where it was made.
+TEST_F(DrawNodeTree, HiddenFrameDrawingIsPlacedByTheUpdateThatShowsIt) {
+  enum class Show { kForcedUpdate, kPlainUpdate, kFromTheScene };
+  for (Show how : {Show::kForcedUpdate, Show::kPlainUpdate, Show::kFromTheScene}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    ASSERT_NO_FATAL_FAILURE(LoadModel("draw_modes.vyn"));
+    auto* drawing = Find<VynDrawRefFrame>("Arm.Frame");
+    auto* arm = Find<VynSeg>("Arm");
+    auto* frame = Make<asg::ASGDrawRefFrame>("Arm.Frame");
+    ASSERT_TRUE(drawing && arm && frame);
+    for (const double* q : kArmPoses) {
+      PoseArm(arm, q);
+      drawing->Update();
+      frame->Update(true, false, false);
+    }
+    ASSERT_FALSE(frame->IsLazilyBuilt());
+    switch (how) {
+      case Show::kForcedUpdate:
+      case Show::kPlainUpdate:
+        fnparam::SetEnumValue(drawing->GetVisible(), 1);
+        frame->Update(how == Show::kForcedUpdate, false, false);
+        break;
+      case Show::kFromTheScene:
+        root_->SetVisible(true, 1, 7);
+        break;
+    }
+    ASSERT_TRUE(frame->IsLazilyBuilt());
+    EXPECT_TRUE(frame->IsVisible(1));
+
+    const double* p = arm->GetPosition();
+    const double* e = arm->GetEulerParameters();
+    osg::Matrixd expected =
+        osg::Matrixd::rotate(osg::Quat(e[1], e[2], e[3], e[0])) * osg::Matrixd::translate(p[0], p[1], p[2]);
+    if (frame->GetScaleWithView()) {
+      const double x = container_.GetViewParameters().GetViewScale() * drawing->GetDisplayValue();
+      expected = osg::Matrixd::scale(x, x, x) * expected;
+    }
+    const osg::Matrixd& m = frame->GetTransform()->getMatrix();
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(m(i / 4, i % 4), expected(i / 4, i % 4), 1e-12) << i;
+    EXPECT_EQ(frame->GetPosition()[0], p[0]);
+  }
+}
+
+// The transforms of a joint's illustration and solids, in order.
+std::vector<double> JointTransforms(asg::ASGDrawStdJoint& node) {
+  std::vector<double> out;
+  for (int i = 0; i < node.GetPlan().count; ++i) {
+    asg::ASGGeneralJoint* illustration = node.GetIllustration(i);
+    const osg::Matrixd& m = illustration->GetTransform()->getMatrix();
+    out.insert(out.end(), m.ptr(), m.ptr() + 16);
+    for (asg::ASGObject* solid : illustration->GetSolids())
+      if (auto* primitive = dynamic_cast<asg::ASGPrimitive*>(solid)) {
+        const osg::Matrixd& s = primitive->GetTransform()->getMatrix();
+        out.insert(out.end(), s.ptr(), s.ptr() + 16);
+      }
+  }
+  return out;
+}
+
+// A hidden joint drawing leaves its full updates for later: shown from the
+// scene, asked for its bounds or exported, it is then laid out bit for bit
+// as a node of the same drawing that was shown through the same updates.
+// A revolute joint (one illustration) and a joint of the plain class
+// (three) on the arm's two poses.
+TEST_F(DrawNodeTree, AHiddenJointCatchesUpOnceShownBoundedOrExported) {
+  enum class Ask { kShownFromTheScene, kShownOnItsNode, kBounds, kExport };
+  for (const char* joint : {"Rev", "Std"})
+    for (Ask ask : {Ask::kShownFromTheScene, Ask::kShownOnItsNode, Ask::kBounds, Ask::kExport}) {
+      SCOPED_TRACE(std::string(joint) + " " + std::to_string(static_cast<int>(ask)));
+      ASSERT_NO_FATAL_FAILURE(LoadModel("draw_joints.vyn"));
+      const std::string path = std::string(joint) + ".viewJoint";
+      auto* hidden = Make<asg::ASGDrawStdJoint>(path.c_str());
+      auto* shown = Make<asg::ASGDrawStdJoint>(path.c_str());
+      ASSERT_TRUE(hidden && shown);
+      shown->SetVisible(true, 1, 0);
+      ASSERT_FALSE(hidden->IsVisible(container_.GetCurrentView()));
+      auto* arm = Find<VynSeg>("Arm");
+      for (const double* q : kArmPoses) {
+        PoseArm(arm, q);
+        hidden->Update(true, false, false);
+        shown->Update(true, false, false);
+        EXPECT_TRUE(hidden->IsUpdatePending());
+        EXPECT_FALSE(shown->IsUpdatePending());
+      }
+      const std::vector<double> expected = JointTransforms(*shown);
+      switch (ask) {
+        case Ask::kShownFromTheScene:
+          root_->SetVisible(true, 1, 4);
+          break;
+        case Ask::kShownOnItsNode:
+          hidden->SetVisible(true, 1, 0);
+          break;
+        case Ask::kBounds: {
+          const auto bounds = hidden->GetBoundingSpheres(false, 0.0);
+          const auto reference = shown->GetBoundingSpheres(false, 0.0);
+          ASSERT_EQ(bounds.size(), reference.size());
+          for (size_t k = 0; k < bounds.size(); ++k) {
+            EXPECT_EQ(bounds[k].centre, reference[k].centre) << k;
+            EXPECT_EQ(bounds[k].radius, reference[k].radius) << k;
+          }
+          break;
+        }
+        case Ask::kExport: {
+          std::ostringstream vrml;
+          hidden->ExportVRML(vrml);
+          break;
+        }
+      }
+      EXPECT_FALSE(hidden->IsUpdatePending());
+      EXPECT_EQ(JointTransforms(*hidden), expected);
+    }
 }
 
 // Mode 7 reaches the frame drawings, 2 the segment and node-set drawings,

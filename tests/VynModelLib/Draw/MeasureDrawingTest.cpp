@@ -447,13 +447,13 @@ TEST_F(MeasureDrawings, AHiddenLinearNodeCatchesUpOnceShownBoundedOrExported) {
     ASSERT_TRUE(hidden->IsLazilyBuilt());
     ASSERT_FALSE(hidden->IsVisible(1));
     root_->Update(true, false, false);
-    EXPECT_TRUE(hidden->IsRefreshPending());
+    EXPECT_TRUE(hidden->IsUpdatePending());
     for (double x : {0.5, 0.5e-4, 2.0, 1.5}) {
       position[0] = x;
       position[1] = 0.25 * x;
       root_->Update(true, false, false);
-      EXPECT_TRUE(hidden->IsRefreshPending()) << x;
-      EXPECT_FALSE(shown->IsRefreshPending()) << x;
+      EXPECT_TRUE(hidden->IsUpdatePending()) << x;
+      EXPECT_FALSE(shown->IsUpdatePending()) << x;
     }
     ExpectVec(shown->GetSphere(1)->GetPosition(), {1.5, 0.375, 0.0}, 1e-15, "shown end");
     EXPECT_NE(hidden->GetSphere(1)->GetPosition(), shown->GetSphere(1)->GetPosition());
@@ -476,7 +476,7 @@ TEST_F(MeasureDrawings, AHiddenLinearNodeCatchesUpOnceShownBoundedOrExported) {
         root_->FinishDeferredWork();
         break;
     }
-    EXPECT_FALSE(hidden->IsRefreshPending());
+    EXPECT_FALSE(hidden->IsUpdatePending());
     ExpectSameLinearDrawing(*hidden, *shown);
     root_->RemoveChild(shown);
     root_->RemoveChild(hidden);
@@ -695,9 +695,9 @@ TEST_F(MeasureSceneNodes, LinearMeasuresHoldTheirOwnNodeShownInViewZeroOnly) {
     // Shown in no pictured view, the node refreshes once asked for its
     // bounds.
     node->Update(true, false, false);
-    EXPECT_TRUE(own->IsRefreshPending());
+    EXPECT_TRUE(own->IsUpdatePending());
     node->GetBoundingBox(false, 0.0);
-    EXPECT_FALSE(own->IsRefreshPending());
+    EXPECT_FALSE(own->IsUpdatePending());
     ExpectVec(own->GetSphere(1)->GetPosition(), c.end, 1e-12, "second sphere");
   }
 }
@@ -748,26 +748,26 @@ TEST_F(MeasureSceneNodes, OwnNodesCatchUpInTheLabelsBoxWalkAndBeforeTheGraphIsWr
   for (double x : {1.5, 2.0, 0.75}) {
     SCOPED_TRACE(x);
     step(x);
-    EXPECT_FALSE(oneOwn->IsRefreshPending());
+    EXPECT_FALSE(oneOwn->IsUpdatePending());
     ExpectVec(oneOwn->GetSphere(1)->GetPosition(), {0.1, 0.1 * x, 0.0}, 0.0, "caught up in the labels' walk");
     const size_t cached = model->GetBoundingSpheres(false, 0.0).size();
     model->InvalidateSpheres();
     EXPECT_EQ(model->GetBoundingSpheres(false, 0.0).size(), cached);
-    EXPECT_FALSE(unitOwn->IsRefreshPending());
+    EXPECT_FALSE(unitOwn->IsUpdatePending());
     ExpectVec(unitOwn->GetSphere(1)->GetPosition(), {x, 0.0, 0.0}, 0.0, "caught up in a later walk");
   }
 
   model->SetVisible(false, 2, 0);
   step(3.0);
-  EXPECT_TRUE(oneOwn->IsRefreshPending());
-  EXPECT_TRUE(unitOwn->IsRefreshPending());
+  EXPECT_TRUE(oneOwn->IsUpdatePending());
+  EXPECT_TRUE(unitOwn->IsUpdatePending());
   ExpectVec(unitOwn->GetSphere(1)->GetPosition(), {0.75, 0.0, 0.0}, 0.0, "waiting");
   const auto folder = std::filesystem::temp_directory_path() / ("measure_node_file_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   EXPECT_TRUE(container_.WriteModelNodeFile((folder / "model.osgt").string(), "osgt"));
   std::filesystem::remove_all(folder);
-  EXPECT_FALSE(oneOwn->IsRefreshPending());
-  EXPECT_FALSE(unitOwn->IsRefreshPending());
+  EXPECT_FALSE(oneOwn->IsUpdatePending());
+  EXPECT_FALSE(unitOwn->IsUpdatePending());
   ExpectVec(unitOwn->GetSphere(1)->GetPosition(), {3.0, 0.0, 0.0}, 0.0, "written");
   container_.ReleaseGraph();
 }
