@@ -139,10 +139,21 @@ void CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5
   const double* rhs = Study->GetEquationRhs();
   for (int r = 0; r < m; ++r) (*FullRhs)(r, 0) = rhs[r];
 
-  reactions_.assign(static_cast<size_t>(m) * static_cast<size_t>(q), 0.0);
-  for (int r = 0; r < m; ++r) {
-    for (int32_t k = 0; k < c1; ++k) reactions_[r * q + k] = Study->GetReactionColumns(1)[r * c1 + k];
-    for (int32_t k = 0; k < c5; ++k) reactions_[r * q + c1 + k] = Study->GetReactionColumns(5)[r * c5 + k];
+  // Without force-dependent reactions the kind-1 block is laid out as the
+  // factor wants it and goes over whole; with them each row is the row of
+  // kind 1 followed by that of kind 5.
+  const size_t rows = static_cast<size_t>(m), width1 = static_cast<size_t>(c1), width5 = static_cast<size_t>(c5);
+  const double* kind1 = Study->GetReactionColumns(1);
+  if (c5 == 0) {
+    reactions_.assign(kind1, kind1 + rows * width1);
+    return;
+  }
+  const double* kind5 = Study->GetReactionColumns(5);
+  const size_t width = width1 + width5;
+  reactions_.resize(rows * width);
+  for (size_t r = 0; r < rows; ++r) {
+    std::copy_n(kind1 + r * width1, width1, reactions_.data() + r * width);
+    std::copy_n(kind5 + r * width5, width5, reactions_.data() + r * width + width1);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "VynModelLib/AMuscleSystemModel.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/OsmiraStudy.h"
+#include "VynModelLib/OsmiraStudyOpr.h"
 #include "VynModelLib/VynMuscle.h"
 #include "VynModelLib/VynReacForce.h"
 #include "VynModelLib/VynSeg.h"
@@ -510,6 +511,80 @@ TEST_F(RecruitmentTest, OnAChainOfHingesTheReactionsCloseEverySegmentsEquilibriu
       EXPECT_GT(Body()->GetMaxMuscleActivity(), 1e-3);
       EXPECT_LT(EquilibriumResidual(), 1e-8);
       ExpectReactionColumnsOfTheFullJacobian();
+    }
+  }
+}
+
+// The muscles' forces and every reaction's components after a step.
+std::vector<double> StepForces(OsmiraStudy* study) {
+  std::vector<double> out;
+  for (VynMuscle* muscle : study->GetMuscles()) out.push_back(muscle->GetState().fm);
+  for (VynReacForce* reaction : study->GetReactions())
+    for (double f : reaction->GetFout()) out.push_back(f);
+  return out;
+}
+
+// A force-dependent reaction is eliminated together with the ordinary ones
+// when the step includes it: its columns follow theirs in the factored
+// block and its force is recovered from the same solve. The chain's middle
+// driver made force-dependent must then carry exactly what it carries as an
+// ordinary reaction that is On, with the same muscle forces, and every
+// segment must balance.
+TEST_F(RecruitmentTest, ForceDependentReactionsAreEliminatedBesideTheOthers) {
+  const std::string chain =
+      osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/chain.vyn");
+  const std::string middle = "VynKinMeasure &Angle = Main.J2; DriverPos = {0.2}; DriverVel = {0.0}; ";
+  ASSERT_EQ(LoadText(osmira::test::ReplaceAll(osmira::test::ReplaceAll(chain, "CRITERION", ""),
+                                              middle + "Reaction.Type = {Off};", middle + "Reaction.Type = {On};")),
+            "")
+      << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  ASSERT_EQ(Body()->GetSizes().kindCount[1], 16);
+  const std::vector<double> ordinary = StepForces(Body());
+  EXPECT_LT(EquilibriumResidual(), 1e-8);
+
+  ASSERT_EQ(LoadText(osmira::test::ReplaceAll(osmira::test::ReplaceAll(chain, "CRITERION", ""),
+                                              middle + "Reaction.Type = {Off};",
+                                              middle + "CType = {ForceDep}; Reaction.Type = {Off};")),
+            "")
+      << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  auto* operation = dynamic_cast<VynMechOprInvMuscleDynAnl*>(Main().FindObject("Study.InverseDynamics"));
+  ASSERT_NE(operation, nullptr);
+  // Left out, the driver carries nothing and the muscles hold the chain.
+  const std::vector<double> without = StepForces(Body());
+  output_ = CaptureLog([&] { EXPECT_TRUE(operation->DoForceAnalysis(true)); });
+  EXPECT_EQ(output_, "");
+  ASSERT_EQ(Body()->GetSizes().kindCount[1], 15);
+  ASSERT_EQ(Body()->GetSizes().kindCount[5], 1);
+  const std::vector<double> included = StepForces(Body());
+  EXPECT_LT(EquilibriumResidual(), 1e-8);
+
+  ASSERT_EQ(included.size(), ordinary.size());
+  const size_t muscles = Body()->GetMuscles().size();
+  // The driver's place among the values: after the muscles, the components
+  // of the reactions before it.
+  size_t driver = muscles;
+  for (VynReacForce* reaction : Body()->GetReactions()) {
+    if (reaction == Main().FindObject("D2.Reaction")) break;
+    driver += reaction->GetFout().size();
+  }
+  ASSERT_LT(driver, included.size());
+  EXPECT_GT(std::fabs(ordinary[driver]), 1e-3);
+  EXPECT_EQ(without[driver], 0.0);
+  // The two routes reduce the equations in different orders, so the
+  // interior point stops at slightly different activities (within 1e-6);
+  // through strengths of up to 1000 N that moves the reactions by up to
+  // about 1e-5 of the largest. Each route's own reactions close the
+  // equilibrium exactly, which is checked above.
+  double largest = 0.0;
+  for (size_t k = muscles; k < ordinary.size(); ++k) largest = std::max(largest, std::fabs(ordinary[k]));
+  for (size_t k = 0; k < included.size(); ++k) {
+    if (k < muscles) {
+      const double s = Body()->GetMuscles()[k]->GetStrength();
+      EXPECT_NEAR(included[k] / s, ordinary[k] / s, 1e-6) << "muscle " << k;
+    } else {
+      EXPECT_NEAR(included[k], ordinary[k], 1e-4 * largest) << "reaction value " << k - muscles;
     }
   }
 }
