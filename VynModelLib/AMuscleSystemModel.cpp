@@ -219,13 +219,19 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   // 1e-15 of the row's scale: they are zeros (a lever arm that small moves
   // no force), and kept they would make the solver's products and Schur
   // complements dense.
+  // Both passes are written without a branch per entry, which the entries'
+  // unpredictable mix of traces and values would mispredict; the largest
+  // is taken in four lanes, so that each comparison need not wait for the
+  // one before (a maximum is exact, so the lanes give the same value).
   for (size_t r = 0; r < e; ++r) {
     double* row = matrix + r * cols;
-    double largest = 0.0;
-    for (size_t j = 0; j < cols; ++j) largest = std::max(largest, std::fabs(row[j]));
-    const double trace = largest * kRoundingTrace;
-    for (size_t j = 0; j < cols; ++j)
-      if (std::fabs(row[j]) <= trace) row[j] = 0.0;
+    double lane[4] = {0.0, 0.0, 0.0, 0.0};
+    size_t j = 0;
+    for (; j + 4 <= cols; j += 4)
+      for (size_t l = 0; l < 4; ++l) lane[l] = std::max(lane[l], std::fabs(row[j + l]));
+    for (; j < cols; ++j) lane[0] = std::max(lane[0], std::fabs(row[j]));
+    const double trace = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3])) * kRoundingTrace;
+    for (j = 0; j < cols; ++j) row[j] = std::fabs(row[j]) <= trace ? 0.0 : row[j];
   }
 }
 
