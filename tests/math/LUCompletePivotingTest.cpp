@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -121,9 +122,10 @@ TEST(LUCompletePivoting, FirstOfEqualMagnitudesWins) {
 }
 
 /// The elimination as a plain row-major scan for the pivot and a full
-/// update of every row below it.
+/// update of every row below it; with keepZeroMultiplierRows, a row whose
+/// multiplier is zero is left as it is.
 int PlainDecompose(std::vector<double>& a, int m, int n, std::vector<int>& P, std::vector<int>& Q, double factor,
-                   double tol) {
+                   double tol, bool keepZeroMultiplierRows = false) {
   std::iota(P.begin(), P.end(), 0);
   std::iota(Q.begin(), Q.end(), 0);
   for (int i = 0;; ++i) {
@@ -142,7 +144,8 @@ int PlainDecompose(std::vector<double>& a, int m, int n, std::vector<int>& P, st
     }
     for (int k = i + 1; k < m; ++k) {
       const double f = a[k * n + i] / a[i * n + i];
-      for (int c = i + 1; c < n; ++c) a[k * n + c] -= f * a[i * n + c];
+      if (!(keepZeroMultiplierRows && f == 0.0))
+        for (int c = i + 1; c < n; ++c) a[k * n + c] -= f * a[i * n + c];
       a[k * n + i] = f;
     }
   }
@@ -176,6 +179,45 @@ TEST(LUCompletePivoting, SparseMatricesWithTiesFactorAsThePlainScanDoes) {
       EXPECT_EQ(P, plainP);
       EXPECT_EQ(Q, plainQ);
       for (size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k] == 0.0 ? 0.0 : a[k], plain[k] == 0.0 ? 0.0 : plain[k]) << k;
+    }
+  }
+}
+
+// Rows with nothing below the pivot are left alone, their multiplier a zero
+// whose sign is the division's (negative pivots and negative zeros flip
+// it), and a row's largest magnitude is taken as the row is updated: the
+// factor must be the plain elimination's to the bit, signs of zeros
+// included, on sparse matrices of mixed signs and magnitudes.
+TEST(LUCompletePivoting, SparseFactorIsThePlainEliminationToTheBitWithSignedZeros) {
+  struct Case {
+    int m, n;
+    double factor;
+  };
+  const Case cases[] = {{12, 7, 1.0}, {7, 12, 1.1}, {30, 20, 1.1}, {120, 70, 1.1}};
+  const double values[] = {0.0, -0.0, 1.0, -2.0, 3.5, -0.75, 1e-3};
+  uint32_t seed = 11;
+  for (const Case& c : cases) {
+    for (int round = 0; round < 5; ++round) {
+      std::vector<double> a(static_cast<size_t>(c.m) * c.n);
+      for (double& v : a) {
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t pick = (seed >> 16) % 16;
+        v = pick < 7 ? values[pick % 2] : values[pick % 7];
+      }
+      std::vector<double> plain = a;
+      std::vector<int> P(c.m), Q(c.n), plainP(c.m), plainQ(c.n);
+      SCOPED_TRACE(::testing::Message() << c.m << " x " << c.n << " round " << round);
+      const int rank = LUDecomposeCompletePivoting(a.data(), c.m, c.n, P.data(), Q.data(), c.factor, 1e-12);
+      EXPECT_EQ(rank, PlainDecompose(plain, c.m, c.n, plainP, plainQ, c.factor, 1e-12, true));
+      EXPECT_EQ(P, plainP);
+      EXPECT_EQ(Q, plainQ);
+      size_t differing = 0, negativeZeros = 0;
+      for (size_t k = 0; k < a.size(); ++k) {
+        differing += std::memcmp(&a[k], &plain[k], sizeof(double)) != 0 ? 1 : 0;
+        negativeZeros += a[k] == 0.0 && std::signbit(a[k]) ? 1 : 0;
+      }
+      EXPECT_EQ(differing, 0u);
+      EXPECT_GT(negativeZeros, 0u);
     }
   }
 }
