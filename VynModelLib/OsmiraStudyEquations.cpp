@@ -34,7 +34,6 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
   GetAppliedForceEngine().CallAll();
   const std::vector<VynSeg*>& segments = GetSegments();
   const std::vector<VynAppliedForce*>& forces = GetAppliedForces();
-  const std::vector<int32_t>& mask = GetDependencyMask(1);
   const size_t m = equationCount_;
   const size_t nSeg = segments.size();
   const size_t n = forces.size();
@@ -59,17 +58,24 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
       written = columnBlocks_.data() + next * nSeg;
       ++next;
     }
-    for (size_t i = 0; i < nSeg; ++i) {
-      if (mask[i * n + j] == 0) {
-        // A column is mostly zeros: only the blocks another muscle left in
-        // this place last step are cleared, not the whole column.
-        if (written != nullptr && written[i] != 0) {
+    const std::span<const uint32_t> reached = GetDependentSegments(1, j);
+    if (written != nullptr) {
+      // A column is mostly zeros: only the blocks another muscle left in
+      // this place last step and this one does not reach are cleared, not
+      // the whole column.
+      const uint32_t* next = reached.data();
+      const uint32_t* const end = next + reached.size();
+      for (size_t i = 0; i < nSeg; ++i) {
+        if (next != end && *next == i) {
+          written[i] = 1;
+          ++next;
+        } else if (written[i] != 0) {
           std::fill(column + 6 * i, column + 6 * i + 6, 0.0);
           written[i] = 0;
         }
-        continue;
       }
-      if (written != nullptr) written[i] = 1;
+    }
+    for (const uint32_t i : reached) {
       force->GetSegmentJacobian(segments[i], block, 6);
       double* out = rhs + 6 * i;
       for (size_t c = 0; c < fin.size(); ++c)
