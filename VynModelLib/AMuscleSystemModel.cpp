@@ -140,14 +140,15 @@ void CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5
   for (int r = 0; r < m; ++r) (*FullRhs)(r, 0) = rhs[r];
 
   // Without force-dependent reactions the kind-1 block is laid out as the
-  // factor wants it and goes over whole; with them each row is the row of
-  // kind 1 followed by that of kind 5.
-  const size_t rows = static_cast<size_t>(m), width1 = static_cast<size_t>(c1), width5 = static_cast<size_t>(c5);
-  const double* kind1 = Study->GetReactionColumns(1);
+  // factor wants it: the model takes it over and the study fills the last
+  // factor's storage next step. With them each row is the row of kind 1
+  // followed by that of kind 5.
   if (c5 == 0) {
-    reactions_.assign(kind1, kind1 + rows * width1);
+    Study->ExchangeReactionColumns(1, reactions_);
     return;
   }
+  const size_t rows = static_cast<size_t>(m), width1 = static_cast<size_t>(c1), width5 = static_cast<size_t>(c5);
+  const double* kind1 = Study->GetReactionColumns(1);
   const double* kind5 = Study->GetReactionColumns(5);
   const size_t width = width1 + width5;
   reactions_.resize(rows * width);

@@ -105,6 +105,14 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
 
 const double* OsmiraStudy::GetEquationRhs() { return GetRightHandSideWork().data(); }
 
+void OsmiraStudy::ExchangeReactionColumns(int32_t kind, std::vector<double>& storage) {
+  std::vector<double>& columns = reactionColumns_[kind];
+  // Equal sizes after the first exchange, so the two blocks then take
+  // turns without allocating.
+  storage.resize(columns.size());
+  columns.swap(storage);
+}
+
 void OsmiraStudy::SetMuscleForces(const double* forces) {
   for (size_t i = 0; i < recruited_.size(); ++i) recruited_[i]->SetRecruitedForce(forces[i]);
 }

@@ -678,6 +678,41 @@ TEST_F(RecruitmentTest, ANewModelsEquationsAreThoseOfAKeptOne) {
   }
 }
 
+// The model factors the eliminated reactions' columns in storage it takes
+// over from the study: the study building the equations of another posture
+// between a model's update and its write-back must leave that factor as it
+// is, so the reactions are those of the model's own step. (With the muscles
+// idle the write-back reads nothing else of the study's.)
+TEST_F(RecruitmentTest, AModelsFactorStaysItsOwnWhileTheStudyBuildsTheNextStep) {
+  const std::string chain =
+      osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/chain.vyn");
+  ASSERT_EQ(LoadText(osmira::test::ReplaceAll(chain, "CRITERION", "")), "") << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  OsmiraStudy* study = Body();
+  AMusc::CMuscleSystemModelForOsmiraStudy model(study, 0.0, false);
+  model.Update();
+  ASSERT_GT(model.ReactionRank, 0);
+  AMath::LinAlg::MatrixFC<double> activities(model.NumUnknowns, 1, 0.0);
+  model.StoreSolution(&activities);
+  const std::vector<double> alone = StepForces(study);
+  ASSERT_GT(*std::max_element(alone.begin(), alone.end()), 1.0);
+
+  model.Update();
+  std::vector<double> q(7 * study->GetSegments().size());
+  study->GetAllPosCoords(q.data());
+  std::vector<double> moved = q;
+  moved[7] += 0.05;  // the second segment
+  study->SetAllPosCoords(moved.data());
+  study->BuildMuscleEquations(-1.0);
+  study->SetAllPosCoords(q.data());
+  model.StoreSolution(&activities);
+  const std::vector<double> between = StepForces(study);
+  ASSERT_EQ(between.size(), alone.size());
+  size_t differing = 0;
+  for (size_t k = 0; k < alone.size(); ++k) differing += std::memcmp(&alone[k], &between[k], sizeof(double)) != 0;
+  EXPECT_EQ(differing, 0u);
+}
+
 // What the position, velocity and force levels left in every muscle.
 std::vector<double> MuscleLevels(OsmiraStudy* study) {
   std::vector<double> out;
