@@ -82,6 +82,17 @@ class RecruitmentTest : public MechStudyTest {
     return header;
   }
 
+  /// The chain of hinges of models/recruit/chain.vyn, CRITERION unreplaced.
+  static std::string ChainModel() {
+    return osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/chain.vyn");
+  }
+
+  /// Loads the chain with the criterion settings and runs it.
+  void LoadAndRunChain(const std::string& criterion) {
+    ASSERT_EQ(LoadText(osmira::test::ReplaceAll(ChainModel(), "CRITERION", criterion)), "") << output_;
+    ASSERT_EQ(Run(), "") << output_;
+  }
+
   /// Rows of the five muscle forces and the largest activity, one per step.
   std::vector<std::vector<double>> Forces() { return Series("Study.Forces"); }
 
@@ -499,15 +510,10 @@ TEST_F(RecruitmentTest, AForceConstraintOnASwitchedOffReactionStopsTheRun) {
 // combine the equations of several segments; the muscle forces found from
 // them and the reactions recovered afterwards must balance every segment.
 TEST_F(RecruitmentTest, OnAChainOfHingesTheReactionsCloseEverySegmentsEquilibrium) {
-  const std::string chain =
-      osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/chain.vyn");
   for (int criterion : {0, 2, 4}) {
     for (const char* mode : {"NewRecruitmentSolversOnOff = On;", "NewRecruitmentSolversOnOff = Off;"}) {
       SCOPED_TRACE(std::string(kCriteria[criterion]) + " " + mode);
-      ASSERT_EQ(LoadText(osmira::test::ReplaceAll(chain, "CRITERION", std::string(kCriteria[criterion]) + " " + mode)),
-                "")
-          << output_;
-      ASSERT_EQ(Run(), "") << output_;
+      ASSERT_NO_FATAL_FAILURE(LoadAndRunChain(std::string(kCriteria[criterion]) + " " + mode));
       EXPECT_GT(Body()->GetMaxMuscleActivity(), 1e-3);
       EXPECT_LT(EquilibriumResidual(), 1e-8);
       ExpectReactionColumnsOfTheFullJacobian();
@@ -531,8 +537,7 @@ std::vector<double> StepForces(OsmiraStudy* study) {
 // ordinary reaction that is On, with the same muscle forces, and every
 // segment must balance.
 TEST_F(RecruitmentTest, ForceDependentReactionsAreEliminatedBesideTheOthers) {
-  const std::string chain =
-      osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/chain.vyn");
+  const std::string chain = ChainModel();
   const std::string middle = "VynKinMeasure &Angle = Main.J2; DriverPos = {0.2}; DriverVel = {0.0}; ";
   ASSERT_EQ(LoadText(osmira::test::ReplaceAll(osmira::test::ReplaceAll(chain, "CRITERION", ""),
                                               middle + "Reaction.Type = {Off};", middle + "Reaction.Type = {On};")),
@@ -596,9 +601,7 @@ TEST_F(RecruitmentTest, ForceDependentReactionsAreEliminatedBesideTheOthers) {
 // (the chain's muscles span one to three hinges; M1 and M2 are made the
 // weakest, so a threshold of 200 moves every later muscle two places up).
 TEST_F(RecruitmentTest, AMuscleColumnHoldsItsOwnRowsWhateverThePlaceHeldBefore) {
-  std::string chain =
-      osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/chain.vyn");
-  chain = osmira::test::ReplaceAll(chain, "F0 = 1000;", "F0 = 100;");
+  const std::string chain = osmira::test::ReplaceAll(ChainModel(), "F0 = 1000;", "F0 = 100;");
   ASSERT_EQ(LoadText(osmira::test::ReplaceAll(chain, "CRITERION", "")), "") << output_;
   ASSERT_EQ(Run(), "") << output_;
   OsmiraStudy* study = Body();
@@ -644,10 +647,7 @@ TEST_F(RecruitmentTest, AMuscleColumnHoldsItsOwnRowsWhateverThePlaceHeldBefore) 
 // zero whatever its memory held before, and so give the equations of a
 // model kept from step to step.
 TEST_F(RecruitmentTest, ANewModelsEquationsAreThoseOfAKeptOne) {
-  const std::string chain =
-      osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/chain.vyn");
-  ASSERT_EQ(LoadText(osmira::test::ReplaceAll(chain, "CRITERION", "")), "") << output_;
-  ASSERT_EQ(Run(), "") << output_;
+  ASSERT_NO_FATAL_FAILURE(LoadAndRunChain(""));
   OsmiraStudy* study = Body();
   AMusc::CMuscleSystemModelForOsmiraStudy kept(study, 0.0, false);
   kept.Update();
@@ -684,10 +684,7 @@ TEST_F(RecruitmentTest, ANewModelsEquationsAreThoseOfAKeptOne) {
 // is, so the reactions are those of the model's own step. (With the muscles
 // idle the write-back reads nothing else of the study's.)
 TEST_F(RecruitmentTest, AModelsFactorStaysItsOwnWhileTheStudyBuildsTheNextStep) {
-  const std::string chain =
-      osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/chain.vyn");
-  ASSERT_EQ(LoadText(osmira::test::ReplaceAll(chain, "CRITERION", "")), "") << output_;
-  ASSERT_EQ(Run(), "") << output_;
+  ASSERT_NO_FATAL_FAILURE(LoadAndRunChain(""));
   OsmiraStudy* study = Body();
   AMusc::CMuscleSystemModelForOsmiraStudy model(study, 0.0, false);
   model.Update();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -151,6 +152,32 @@ int PlainDecompose(std::vector<double>& a, int m, int n, std::vector<int>& P, st
   }
 }
 
+/// m x n entries, each picked from the next value of a linear
+/// congruential sequence.
+std::vector<double> SeededEntries(int m, int n, uint32_t& seed, const std::function<double(uint32_t)>& pick) {
+  std::vector<double> a(static_cast<size_t>(m) * n);
+  for (double& v : a) {
+    seed = seed * 1664525u + 1013904223u;
+    v = pick(seed >> 16);
+  }
+  return a;
+}
+
+struct ABothFactors {
+  std::vector<double> lu, plain;
+};
+
+/// Factors a both ways and checks that rank and orders agree.
+ABothFactors FactorBothWays(const std::vector<double>& a, int m, int n, double factor, bool keepZeroMultiplierRows) {
+  ABothFactors f{a, a};
+  std::vector<int> P(m), Q(n), plainP(m), plainQ(n);
+  const int rank = LUDecomposeCompletePivoting(f.lu.data(), m, n, P.data(), Q.data(), factor, 1e-12);
+  EXPECT_EQ(rank, PlainDecompose(f.plain, m, n, plainP, plainQ, factor, 1e-12, keepZeroMultiplierRows));
+  EXPECT_EQ(P, plainP);
+  EXPECT_EQ(Q, plainQ);
+  return f;
+}
+
 // Sparse matrices of small whole numbers, as the reactions of a body study
 // give them: many zeros and many equal magnitudes, so that the pivots are
 // decided by ties and most rows have nothing to eliminate.
@@ -165,20 +192,16 @@ TEST(LUCompletePivoting, SparseMatricesWithTiesFactorAsThePlainScanDoes) {
   uint32_t seed = 7;
   for (const Case& c : cases) {
     for (int round = 0; round < 5; ++round) {
-      std::vector<double> a(static_cast<size_t>(c.m) * c.n);
-      for (double& v : a) {
-        seed = seed * 1664525u + 1013904223u;
-        const int pick = static_cast<int>((seed >> 16) % 10);
-        v = pick < 6 ? 0.0 : (pick < 8 ? 1.0 : -2.0) * (pick % 2 == 0 ? 1.0 : -1.0);
-      }
-      std::vector<double> plain = a;
-      std::vector<int> P(c.m), Q(c.n), plainP(c.m), plainQ(c.n);
       SCOPED_TRACE(::testing::Message() << c.m << " x " << c.n << " round " << round);
-      const int rank = LUDecomposeCompletePivoting(a.data(), c.m, c.n, P.data(), Q.data(), c.factor, 1e-12);
-      EXPECT_EQ(rank, PlainDecompose(plain, c.m, c.n, plainP, plainQ, c.factor, 1e-12));
-      EXPECT_EQ(P, plainP);
-      EXPECT_EQ(Q, plainQ);
-      for (size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k] == 0.0 ? 0.0 : a[k], plain[k] == 0.0 ? 0.0 : plain[k]) << k;
+      const ABothFactors f =
+          FactorBothWays(SeededEntries(c.m, c.n, seed,
+                                       [](uint32_t pick) {
+                                         pick %= 10;
+                                         return pick < 6 ? 0.0 : (pick < 8 ? 1.0 : -2.0) * (pick % 2 == 0 ? 1.0 : -1.0);
+                                       }),
+                         c.m, c.n, c.factor, false);
+      for (size_t k = 0; k < f.lu.size(); ++k)
+        EXPECT_EQ(f.lu[k] == 0.0 ? 0.0 : f.lu[k], f.plain[k] == 0.0 ? 0.0 : f.plain[k]) << k;
     }
   }
 }
@@ -198,23 +221,17 @@ TEST(LUCompletePivoting, SparseFactorIsThePlainEliminationToTheBitWithSignedZero
   uint32_t seed = 11;
   for (const Case& c : cases) {
     for (int round = 0; round < 5; ++round) {
-      std::vector<double> a(static_cast<size_t>(c.m) * c.n);
-      for (double& v : a) {
-        seed = seed * 1664525u + 1013904223u;
-        const uint32_t pick = (seed >> 16) % 16;
-        v = pick < 7 ? values[pick % 2] : values[pick % 7];
-      }
-      std::vector<double> plain = a;
-      std::vector<int> P(c.m), Q(c.n), plainP(c.m), plainQ(c.n);
       SCOPED_TRACE(::testing::Message() << c.m << " x " << c.n << " round " << round);
-      const int rank = LUDecomposeCompletePivoting(a.data(), c.m, c.n, P.data(), Q.data(), c.factor, 1e-12);
-      EXPECT_EQ(rank, PlainDecompose(plain, c.m, c.n, plainP, plainQ, c.factor, 1e-12, true));
-      EXPECT_EQ(P, plainP);
-      EXPECT_EQ(Q, plainQ);
+      const ABothFactors f = FactorBothWays(SeededEntries(c.m, c.n, seed,
+                                                          [&values](uint32_t pick) {
+                                                            pick %= 16;
+                                                            return pick < 7 ? values[pick % 2] : values[pick % 7];
+                                                          }),
+                                            c.m, c.n, c.factor, true);
       size_t differing = 0, negativeZeros = 0;
-      for (size_t k = 0; k < a.size(); ++k) {
-        differing += std::memcmp(&a[k], &plain[k], sizeof(double)) != 0 ? 1 : 0;
-        negativeZeros += a[k] == 0.0 && std::signbit(a[k]) ? 1 : 0;
+      for (size_t k = 0; k < f.lu.size(); ++k) {
+        differing += std::memcmp(&f.lu[k], &f.plain[k], sizeof(double)) != 0 ? 1 : 0;
+        negativeZeros += f.lu[k] == 0.0 && std::signbit(f.lu[k]) ? 1 : 0;
       }
       EXPECT_EQ(differing, 0u);
       EXPECT_GT(negativeZeros, 0u);
