@@ -124,7 +124,7 @@ t_ErrVal CMuscleSystemModelForOsmiraStudy::Update() {
 // the right-hand side, and the eliminated reactions' columns [kind 1 |
 // kind 5] into reactions_.
 void CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5) {
-  const int m = NumStudyEquations, q = c1 + c5;
+  const int m = NumStudyEquations;
   const int32_t* counts = Study->GetSizes().kindCount;
   columns_.clear();
   for (int j = 0; j < NumMuscles; ++j) {
