@@ -63,12 +63,12 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
       // A column is mostly zeros: only the blocks another muscle left in
       // this place last step and this one does not reach are cleared, not
       // the whole column.
-      const uint32_t* next = reached.data();
-      const uint32_t* const end = next + reached.size();
+      const uint32_t* nextReached = reached.data();
+      const uint32_t* const endReached = nextReached + reached.size();
       for (size_t i = 0; i < nSeg; ++i) {
-        if (next != end && *next == i) {
+        if (nextReached != endReached && *nextReached == i) {
           written[i] = 1;
-          ++next;
+          ++nextReached;
         } else if (written[i] != 0) {
           std::fill(column + 6 * i, column + 6 * i + 6, 0.0);
           written[i] = 0;
