@@ -64,20 +64,22 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     if (i == n) return n;
     // The first of the largest magnitudes in row-major order from the
     // diagonal: each row's largest first (a plain maximum, which runs
-    // without a branch per entry), and only a row that beats the candidate
-    // strictly is searched for its place.
+    // without a branch per entry); a row wins only by beating the candidate
+    // strictly, so only the last winner is searched for its place.
     I pivotRow = i, pivotCol = i;
     double largest = std::fabs(A[i * n + i]);
+    bool beaten = false;
     const I lastRow = P ? m : i + 1, lastCol = Q ? n : i + 1;
     for (I r = i; r < lastRow; ++r) {
-      const double* row = A + r * n;
-      const double rowLargest = rowLargests ? rowLargests[r] : RowLargest(row, i, lastCol);
+      const double rowLargest = rowLargests ? rowLargests[r] : RowLargest(A + r * n, i, lastCol);
       if (!(rowLargest > largest)) continue;
       largest = rowLargest;
       pivotRow = r;
-      for (pivotCol = i; std::fabs(row[pivotCol]) != rowLargest; ++pivotCol) {
-      }
+      beaten = true;
     }
+    if (beaten)
+      for (const double* row = A + pivotRow * n; std::fabs(row[pivotCol]) != largest; ++pivotCol) {
+      }
     if (tol > largest) return i;
     if (largest > pivotFactor * std::fabs(A[i * n + i])) {
       if (pivotRow != i) {
