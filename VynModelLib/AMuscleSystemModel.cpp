@@ -124,7 +124,7 @@ t_ErrVal CMuscleSystemModelForOsmiraStudy::Update() {
 // the right-hand side, and the eliminated reactions' columns [kind 1 |
 // kind 5] into reactions_.
 void CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5) {
-  const int m = NumStudyEquations, q = c1 + c5;
+  const int m = NumStudyEquations;
   const int32_t* counts = Study->GetSizes().kindCount;
   columns_.clear();
   for (int j = 0; j < NumMuscles; ++j) {
@@ -139,10 +139,22 @@ void CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5
   const double* rhs = Study->GetEquationRhs();
   for (int r = 0; r < m; ++r) (*FullRhs)(r, 0) = rhs[r];
 
-  reactions_.assign(static_cast<size_t>(m) * static_cast<size_t>(q), 0.0);
-  for (int r = 0; r < m; ++r) {
-    for (int32_t k = 0; k < c1; ++k) reactions_[r * q + k] = Study->GetReactionColumns(1)[r * c1 + k];
-    for (int32_t k = 0; k < c5; ++k) reactions_[r * q + c1 + k] = Study->GetReactionColumns(5)[r * c5 + k];
+  // Without force-dependent reactions the kind-1 block is laid out as the
+  // factor wants it: the model takes it over and the study fills the last
+  // factor's storage next step. With them each row is the row of kind 1
+  // followed by that of kind 5.
+  if (c5 == 0) {
+    Study->ExchangeReactionColumns(1, reactions_);
+    return;
+  }
+  const size_t rows = static_cast<size_t>(m), width1 = static_cast<size_t>(c1), width5 = static_cast<size_t>(c5);
+  const double* kind1 = Study->GetReactionColumns(1);
+  const double* kind5 = Study->GetReactionColumns(5);
+  const size_t width = width1 + width5;
+  reactions_.resize(rows * width);
+  for (size_t r = 0; r < rows; ++r) {
+    std::copy_n(kind1 + r * width1, width1, reactions_.data() + r * width);
+    std::copy_n(kind5 + r * width5, width5, reactions_.data() + r * width + width1);
   }
 }
 
@@ -208,13 +220,19 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   // 1e-15 of the row's scale: they are zeros (a lever arm that small moves
   // no force), and kept they would make the solver's products and Schur
   // complements dense.
+  // Both passes are written without a branch per entry, which the entries'
+  // unpredictable mix of traces and values would mispredict; the largest
+  // is taken in four lanes, so that each comparison need not wait for the
+  // one before (a maximum is exact, so the lanes give the same value).
   for (size_t r = 0; r < e; ++r) {
     double* row = matrix + r * cols;
-    double largest = 0.0;
-    for (size_t j = 0; j < cols; ++j) largest = std::max(largest, std::fabs(row[j]));
-    const double trace = largest * kRoundingTrace;
-    for (size_t j = 0; j < cols; ++j)
-      if (std::fabs(row[j]) <= trace) row[j] = 0.0;
+    double lane[4] = {0.0, 0.0, 0.0, 0.0};
+    size_t j = 0;
+    for (; j + 4 <= cols; j += 4)
+      for (size_t l = 0; l < 4; ++l) lane[l] = std::max(lane[l], std::fabs(row[j + l]));
+    for (; j < cols; ++j) lane[0] = std::max(lane[0], std::fabs(row[j]));
+    const double trace = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3])) * kRoundingTrace;
+    for (j = 0; j < cols; ++j) row[j] = std::fabs(row[j]) <= trace ? 0.0 : row[j];
   }
 }
 

@@ -62,6 +62,11 @@ class OsmiraStudy : public VynKinStudy {
   const uint8_t* GetMuscleColumnBlocks(size_t i) const { return columnBlocks_.data() + i * GetSegments().size(); }
   /// The reaction columns of a kind, row-major equations x count.
   const double* GetReactionColumns(int32_t kind) const { return reactionColumns_[kind].data(); }
+  /// Gives the kind's columns to a caller that works on them in place (the
+  /// factor of the eliminated reactions) without copying them: the study
+  /// takes the caller's storage in exchange, sized as its own, and its
+  /// columns of that kind are unset until the next BuildMuscleEquations.
+  void ExchangeReactionColumns(int32_t kind, std::vector<double>& storage);
   const double* GetEquationRhs();
   size_t GetEquationCount() const { return equationCount_; }
   /// Hands each recruited muscle its force, in recruited order.

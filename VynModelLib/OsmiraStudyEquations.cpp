@@ -34,7 +34,6 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
   GetAppliedForceEngine().CallAll();
   const std::vector<VynSeg*>& segments = GetSegments();
   const std::vector<VynAppliedForce*>& forces = GetAppliedForces();
-  const std::vector<int32_t>& mask = GetDependencyMask(1);
   const size_t m = equationCount_;
   const size_t nSeg = segments.size();
   const size_t n = forces.size();
@@ -59,17 +58,24 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
       written = columnBlocks_.data() + next * nSeg;
       ++next;
     }
-    for (size_t i = 0; i < nSeg; ++i) {
-      if (mask[i * n + j] == 0) {
-        // A column is mostly zeros: only the blocks another muscle left in
-        // this place last step are cleared, not the whole column.
-        if (written != nullptr && written[i] != 0) {
+    const std::span<const uint32_t> reached = GetDependentSegments(1, j);
+    if (written != nullptr) {
+      // A column is mostly zeros: only the blocks another muscle left in
+      // this place last step and this one does not reach are cleared, not
+      // the whole column.
+      const uint32_t* nextReached = reached.data();
+      const uint32_t* const endReached = nextReached + reached.size();
+      for (size_t i = 0; i < nSeg; ++i) {
+        if (nextReached != endReached && *nextReached == i) {
+          written[i] = 1;
+          ++nextReached;
+        } else if (written[i] != 0) {
           std::fill(column + 6 * i, column + 6 * i + 6, 0.0);
           written[i] = 0;
         }
-        continue;
       }
-      if (written != nullptr) written[i] = 1;
+    }
+    for (const uint32_t i : reached) {
       force->GetSegmentJacobian(segments[i], block, 6);
       double* out = rhs + 6 * i;
       for (size_t c = 0; c < fin.size(); ++c)
@@ -98,6 +104,14 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
 }
 
 const double* OsmiraStudy::GetEquationRhs() { return GetRightHandSideWork().data(); }
+
+void OsmiraStudy::ExchangeReactionColumns(int32_t kind, std::vector<double>& storage) {
+  std::vector<double>& columns = reactionColumns_[kind];
+  // Equal sizes after the first exchange, so the two blocks then take
+  // turns without allocating.
+  storage.resize(columns.size());
+  columns.swap(storage);
+}
 
 void OsmiraStudy::SetMuscleForces(const double* forces) {
   for (size_t i = 0; i < recruited_.size(); ++i) recruited_[i]->SetRecruitedForce(forces[i]);

@@ -162,8 +162,14 @@ void VynMechOprInvMuscleDynAnl::BuildWeightsAndBounds(const AMusc::CMuscleSystem
   const std::vector<VynMuscle*>& recruited = BodyStudy()->GetRecruited();
   size_t position = 0;
   const auto variable = [&](int list) { return GetVariable(list, position); };
-  const auto factor = [&](const VynOprSetMuscleRecruitmentNormalization* term, double s, double f, int list) {
-    return NormalizationFactor(term->GetType(), s, f, variable(list));
+  // The terms' normalisation types are settings of the load: read once a
+  // step, not once a muscle (each read looks the state up by name).
+  const int32_t primaryType = c.PrimaryTerm()->GetType(), linearType = c.AuxLinearTerm()->GetType();
+  const int32_t quadraticType = c.AuxQuadraticTerm()->GetType();
+  const int32_t upperType = c.UpperBoundVar()->GetType(), lowerType = c.LowerBoundVar()->GetType();
+  const double upperValue = c.GetUpperBound();
+  const auto factor = [&](int32_t type, double s, double f, int list) {
+    return NormalizationFactor(type, s, f, variable(list));
   };
   for (int i = 0; i < n; ++i) {
     const int kind = model.UnknownKinds[i];
@@ -172,19 +178,19 @@ void VynMechOprInvMuscleDynAnl::BuildWeightsAndBounds(const AMusc::CMuscleSystem
     if (kind != AMusc::MuscleActivity) continue;
     while (position < all.size() && all[position] != recruited[i]) ++position;
     const double s = (*model.Strengths)(i, 0), f = (*model.NominalStrengths)(i, 0);
-    const double nL = factor(c.AuxLinearTerm(), s, f, kLinearN), nQ = factor(c.AuxQuadraticTerm(), s, f, kQuadN);
-    in.W(i, 0) = Times(std::pow(factor(c.PrimaryTerm(), s, f, kPrimaryN), p), variable(kPrimaryW));
+    const double nL = factor(linearType, s, f, kLinearN), nQ = factor(quadraticType, s, f, kQuadN);
+    in.W(i, 0) = Times(std::pow(factor(primaryType, s, f, kPrimaryN), p), variable(kPrimaryW));
     in.AL(i, 0) = Times(nL * rL, variable(kLinearW));
     in.AQ(i, 0) = Times(nQ * nQ * rQ, variable(kQuadW));
-    const double d = Times(factor(c.LowerBoundVar(), s, f, kLowerN) * wB, variable(kLowerW));
+    const double d = Times(factor(lowerType, s, f, kLowerN) * wB, variable(kLowerW));
     if (d != 0.0 && std::isfinite(lowerValue / d))
       lower.entries.emplace_back(i, lowerValue / d);
     else
       ReportDroppedBound("lower");
     if (!upperOn) continue;
-    const double e = Times(factor(c.UpperBoundVar(), s, f, kUpperN) * wU, variable(kUpperW));
-    if (e != 0.0 && std::isfinite(c.GetUpperBound() / e))
-      upper.entries.emplace_back(i, c.GetUpperBound() / e);
+    const double e = Times(factor(upperType, s, f, kUpperN) * wU, variable(kUpperW));
+    if (e != 0.0 && std::isfinite(upperValue / e))
+      upper.entries.emplace_back(i, upperValue / e);
     else
       ReportDroppedBound("upper");
   }

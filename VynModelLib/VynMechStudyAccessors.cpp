@@ -181,7 +181,6 @@ void VynMechStudyBase::GetReactionColumnsByKind(double* const (&outputs)[6]) {
   const size_t nSeg = segments_.size();
   const size_t columns = 6 * nSeg;
   const size_t n = reactions_.size();
-  const std::vector<int32_t>& mask = masks_[2];
   const auto kindOf = [this](size_t component) {
     const int32_t kind = reactionKind_[component];
     return kind >= 1 && kind <= 5 ? kind : 0;
@@ -198,8 +197,7 @@ void VynMechStudyBase::GetReactionColumnsByKind(double* const (&outputs)[6]) {
     const auto dim = static_cast<size_t>(reactions_[j]->GetDim());
     if (blockScratch_.size() < 6 * dim) blockScratch_.resize(6 * dim);
     double* block = blockScratch_.data();
-    for (size_t i = 0; i < nSeg; ++i) {
-      if (mask[i * n + j] == 0) continue;
+    for (const uint32_t i : GetDependentSegments(2, j)) {
       reactions_[j]->GetSegmentJacobian(segments_[i], block, 6);
       size_t at[6];
       std::copy(next, next + 6, at);

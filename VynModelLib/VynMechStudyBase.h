@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "VynModelLib/VynMechObject.h"
@@ -223,6 +224,12 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   /// The dependency mask of a group (0 constraints, 1 applied forces,
   /// 2 reactions, 3 measures): entry i·(objects) + j.
   const std::vector<int32_t>& GetDependencyMask(int32_t group) const { return masks_[static_cast<size_t>(group)]; }
+  /// The segments object j of a group depends on, as ascending segment
+  /// indices: the mask's column j without its zeros.
+  std::span<const uint32_t> GetDependentSegments(int32_t group, size_t j) const {
+    const auto g = static_cast<size_t>(group);
+    return {dependents_[g].data() + dependentStarts_[g][j], dependents_[g].data() + dependentStarts_[g][j + 1]};
+  }
   /// Each constraint's frames as segment indices (−1 for other frames).
   const std::vector<std::vector<int32_t>>& GetFrameSegmentIndices() const { return frameSegments_; }
   /// The applied-force Jacobian and right-hand side work arrays.
@@ -327,6 +334,10 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   std::vector<int32_t> reactionKind_;
   std::vector<int32_t> reactionIndex_;
   std::vector<int32_t> masks_[4];
+  /// Per group, the masks' columns as lists: object j's segments are
+  /// dependents_[starts[j], starts[j + 1]).
+  std::vector<uint32_t> dependents_[4];
+  std::vector<size_t> dependentStarts_[4];
   /// Scratch for a constraint's rows of the position Jacobian.
   std::vector<double> blockScratch_;
   AKinSolOffWork kinSolOff_;

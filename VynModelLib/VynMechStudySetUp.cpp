@@ -48,6 +48,8 @@ void VynMechStudyBase::FreeWorkArrays() {
   for (auto& v : intWork_) std::vector<int32_t>().swap(v);
   for (auto& v : equilibrium_) std::vector<double>().swap(v);
   for (auto& v : masks_) std::vector<int32_t>().swap(v);
+  for (auto& v : dependents_) std::vector<uint32_t>().swap(v);
+  for (auto& v : dependentStarts_) std::vector<size_t>().swap(v);
   std::vector<double>().swap(constraintValues_);
   std::vector<double>().swap(rowBuffer_);
   std::vector<int32_t>().swap(rowComponent_);
@@ -136,7 +138,12 @@ void VynMechStudyBase::SetUpSystem() {
 
 void VynMechStudyBase::BuildDependencyMasks() {
   const size_t nSeg = segments_.size();
-  const auto build = [&](std::vector<int32_t>& mask, const auto& objects) {
+  const auto build = [&](size_t group, const auto& objects) {
+    std::vector<int32_t>& mask = masks_[group];
+    std::vector<uint32_t>& dependents = dependents_[group];
+    std::vector<size_t>& starts = dependentStarts_[group];
+    dependents.clear();
+    starts.assign(1, 0);
     if (objects.empty()) return;
     const size_t n = objects.size();
     mask.assign(nSeg * n, 0);
@@ -145,11 +152,18 @@ void VynMechStudyBase::BuildDependencyMasks() {
         const auto found = std::find(segments_.begin(), segments_.end(), segment);
         if (found != segments_.end()) mask[static_cast<size_t>(found - segments_.begin()) * n + j] = 1;
       }
+    // The steps walk an object's segments: as a list they need not stride
+    // through the mask, a row of the mask per segment.
+    for (size_t j = 0; j < n; ++j) {
+      for (size_t i = 0; i < nSeg; ++i)
+        if (mask[i * n + j] != 0) dependents.push_back(static_cast<uint32_t>(i));
+      starts.push_back(dependents.size());
+    }
   };
-  build(masks_[0], kinEqs_);
-  build(masks_[1], appliedForces_);
-  build(masks_[2], reactions_);
-  build(masks_[3], measures_);
+  build(0, kinEqs_);
+  build(1, appliedForces_);
+  build(2, reactions_);
+  build(3, measures_);
 }
 
 void VynMechStudyBase::RegisterEngines() {

@@ -64,20 +64,22 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     if (i == n) return n;
     // The first of the largest magnitudes in row-major order from the
     // diagonal: each row's largest first (a plain maximum, which runs
-    // without a branch per entry), and only a row that beats the candidate
-    // strictly is searched for its place.
+    // without a branch per entry); a row wins only by beating the candidate
+    // strictly, so only the last winner is searched for its place.
     I pivotRow = i, pivotCol = i;
     double largest = std::fabs(A[i * n + i]);
+    bool beaten = false;
     const I lastRow = P ? m : i + 1, lastCol = Q ? n : i + 1;
     for (I r = i; r < lastRow; ++r) {
-      const double* row = A + r * n;
-      const double rowLargest = rowLargests ? rowLargests[r] : RowLargest(row, i, lastCol);
+      const double rowLargest = rowLargests ? rowLargests[r] : RowLargest(A + r * n, i, lastCol);
       if (!(rowLargest > largest)) continue;
       largest = rowLargest;
       pivotRow = r;
-      for (pivotCol = i; std::fabs(row[pivotCol]) != rowLargest; ++pivotCol) {
-      }
+      beaten = true;
     }
+    if (beaten)
+      for (const double* row = A + pivotRow * n; std::fabs(row[pivotCol]) != largest; ++pivotCol) {
+      }
     if (tol > largest) return i;
     if (largest > pivotFactor * std::fabs(A[i * n + i])) {
       if (pivotRow != i) {
@@ -95,20 +97,45 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     // A column swap only reorders a row's remaining entries, so its kept
     // largest still holds until the elimination below.
     const double pivot = A[i * n + i];
-    // A zero entry gives a zero multiplier unless the pivot is 0 or NaN;
-    // tested on the entry, the branch need not wait for the division.
+    const double* const pivotEntries = A + i * n;
+    // A zero entry gives a zero multiplier unless the pivot is 0 or NaN:
+    // the zero the division would give (its sign that of the product), and
+    // most rows of a sparse system take this branch without dividing.
     const bool zeroGivesZero = pivot != 0.0 && !std::isnan(pivot);
+    const bool pivotNegative = std::signbit(pivot);
     for (I k = i + 1; k < m; ++k) {
-      const double below = A[k * n + i];
-      const double f = below / pivot;
-      A[k * n + i] = f;
-      if ((zeroGivesZero && below == 0.0) || f == 0.0) {
-        // Only the entry in the pivot's column leaves the row's search.
-        if (rowLargests && !(std::fabs(below) < rowLargests[k])) rowLargests[k] = RowLargest(A + k * n, i + 1, n);
+      double* const row = A + k * n;
+      const double below = row[i];
+      if (zeroGivesZero && below == 0.0) {
+        row[i] = std::signbit(below) != pivotNegative ? -0.0 : 0.0;
+        // The row's kept largest stands: it is either above this zero, or
+        // 0 for a row with nothing left, which a rescan would find again.
         continue;
       }
-      for (I j = i + 1; j < n; ++j) A[k * n + j] -= f * A[i * n + j];
-      if (rowLargests) rowLargests[k] = RowLargest(A + k * n, i + 1, n);
+      const double f = below / pivot;
+      row[i] = f;
+      if (f == 0.0) {
+        // Only the entry in the pivot's column leaves the row's search.
+        if (rowLargests && !(std::fabs(below) < rowLargests[k])) rowLargests[k] = RowLargest(row, i + 1, n);
+        continue;
+      }
+      // The row's new largest is taken as its entries are written, in the
+      // lanes of RowLargest: the maximum is exact, so it is the value a
+      // rescan would give.
+      double lane[4] = {0.0, 0.0, 0.0, 0.0};
+      I j = i + 1;
+      for (; j + 4 <= n; j += 4)
+        for (int l = 0; l < 4; ++l) {
+          const double value = row[j + l] - f * pivotEntries[j + l];
+          row[j + l] = value;
+          lane[l] = std::max(lane[l], std::fabs(value));
+        }
+      for (; j < n; ++j) {
+        const double value = row[j] - f * pivotEntries[j];
+        row[j] = value;
+        lane[0] = std::max(lane[0], std::fabs(value));
+      }
+      if (rowLargests) rowLargests[k] = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
     }
   }
 }

@@ -19,6 +19,7 @@
 #include "VynModelLib/AMuscleSystemModel.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/OsmiraStudy.h"
+#include "VynModelLib/OsmiraStudyOpr.h"
 #include "VynModelLib/VynMuscle.h"
 #include "VynModelLib/VynReacForce.h"
 #include "VynModelLib/VynSeg.h"
@@ -79,6 +80,17 @@ class RecruitmentTest : public MechStudyTest {
     std::string header;
     output_ = CaptureLog([&] { header = loadtest::ThrownHeader([&] { operation->Execute(nullptr); }); });
     return header;
+  }
+
+  /// The chain of hinges of models/recruit/chain.vyn, CRITERION unreplaced.
+  static std::string ChainModel() {
+    return osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/chain.vyn");
+  }
+
+  /// Loads the chain with the criterion settings and runs it.
+  void LoadAndRunChain(const std::string& criterion) {
+    ASSERT_EQ(LoadText(osmira::test::ReplaceAll(ChainModel(), "CRITERION", criterion)), "") << output_;
+    ASSERT_EQ(Run(), "") << output_;
   }
 
   /// Rows of the five muscle forces and the largest activity, one per step.
@@ -498,18 +510,86 @@ TEST_F(RecruitmentTest, AForceConstraintOnASwitchedOffReactionStopsTheRun) {
 // combine the equations of several segments; the muscle forces found from
 // them and the reactions recovered afterwards must balance every segment.
 TEST_F(RecruitmentTest, OnAChainOfHingesTheReactionsCloseEverySegmentsEquilibrium) {
-  const std::string chain =
-      osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/chain.vyn");
   for (int criterion : {0, 2, 4}) {
     for (const char* mode : {"NewRecruitmentSolversOnOff = On;", "NewRecruitmentSolversOnOff = Off;"}) {
       SCOPED_TRACE(std::string(kCriteria[criterion]) + " " + mode);
-      ASSERT_EQ(LoadText(osmira::test::ReplaceAll(chain, "CRITERION", std::string(kCriteria[criterion]) + " " + mode)),
-                "")
-          << output_;
-      ASSERT_EQ(Run(), "") << output_;
+      ASSERT_NO_FATAL_FAILURE(LoadAndRunChain(std::string(kCriteria[criterion]) + " " + mode));
       EXPECT_GT(Body()->GetMaxMuscleActivity(), 1e-3);
       EXPECT_LT(EquilibriumResidual(), 1e-8);
       ExpectReactionColumnsOfTheFullJacobian();
+    }
+  }
+}
+
+// The muscles' forces and every reaction's components after a step.
+std::vector<double> StepForces(OsmiraStudy* study) {
+  std::vector<double> out;
+  for (VynMuscle* muscle : study->GetMuscles()) out.push_back(muscle->GetState().fm);
+  for (VynReacForce* reaction : study->GetReactions())
+    for (double f : reaction->GetFout()) out.push_back(f);
+  return out;
+}
+
+// A force-dependent reaction is eliminated together with the ordinary ones
+// when the step includes it: its columns follow theirs in the factored
+// block and its force is recovered from the same solve. The chain's middle
+// driver made force-dependent must then carry exactly what it carries as an
+// ordinary reaction that is On, with the same muscle forces, and every
+// segment must balance.
+TEST_F(RecruitmentTest, ForceDependentReactionsAreEliminatedBesideTheOthers) {
+  const std::string chain = ChainModel();
+  const std::string middle = "VynKinMeasure &Angle = Main.J2; DriverPos = {0.2}; DriverVel = {0.0}; ";
+  ASSERT_EQ(LoadText(osmira::test::ReplaceAll(osmira::test::ReplaceAll(chain, "CRITERION", ""),
+                                              middle + "Reaction.Type = {Off};", middle + "Reaction.Type = {On};")),
+            "")
+      << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  ASSERT_EQ(Body()->GetSizes().kindCount[1], 16);
+  const std::vector<double> ordinary = StepForces(Body());
+  EXPECT_LT(EquilibriumResidual(), 1e-8);
+
+  ASSERT_EQ(LoadText(osmira::test::ReplaceAll(osmira::test::ReplaceAll(chain, "CRITERION", ""),
+                                              middle + "Reaction.Type = {Off};",
+                                              middle + "CType = {ForceDep}; Reaction.Type = {Off};")),
+            "")
+      << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  auto* operation = dynamic_cast<VynMechOprInvMuscleDynAnl*>(Main().FindObject("Study.InverseDynamics"));
+  ASSERT_NE(operation, nullptr);
+  // Left out, the driver carries nothing and the muscles hold the chain.
+  const std::vector<double> without = StepForces(Body());
+  output_ = CaptureLog([&] { EXPECT_TRUE(operation->DoForceAnalysis(true)); });
+  EXPECT_EQ(output_, "");
+  ASSERT_EQ(Body()->GetSizes().kindCount[1], 15);
+  ASSERT_EQ(Body()->GetSizes().kindCount[5], 1);
+  const std::vector<double> included = StepForces(Body());
+  EXPECT_LT(EquilibriumResidual(), 1e-8);
+
+  ASSERT_EQ(included.size(), ordinary.size());
+  const size_t muscles = Body()->GetMuscles().size();
+  // The driver's place among the values: after the muscles, the components
+  // of the reactions before it.
+  size_t driver = muscles;
+  for (VynReacForce* reaction : Body()->GetReactions()) {
+    if (reaction == Main().FindObject("D2.Reaction")) break;
+    driver += reaction->GetFout().size();
+  }
+  ASSERT_LT(driver, included.size());
+  EXPECT_GT(std::fabs(ordinary[driver]), 1e-3);
+  EXPECT_EQ(without[driver], 0.0);
+  // The two routes reduce the equations in different orders, so the
+  // interior point stops at slightly different activities (within 1e-6);
+  // through strengths of up to 1000 N that moves the reactions by up to
+  // about 1e-5 of the largest. Each route's own reactions close the
+  // equilibrium exactly, which is checked above.
+  double largest = 0.0;
+  for (size_t k = muscles; k < ordinary.size(); ++k) largest = std::max(largest, std::fabs(ordinary[k]));
+  for (size_t k = 0; k < included.size(); ++k) {
+    if (k < muscles) {
+      const double s = Body()->GetMuscles()[k]->GetStrength();
+      EXPECT_NEAR(included[k] / s, ordinary[k] / s, 1e-6) << "muscle " << k;
+    } else {
+      EXPECT_NEAR(included[k], ordinary[k], 1e-4 * largest) << "reaction value " << k - muscles;
     }
   }
 }
@@ -521,9 +601,7 @@ TEST_F(RecruitmentTest, OnAChainOfHingesTheReactionsCloseEverySegmentsEquilibriu
 // (the chain's muscles span one to three hinges; M1 and M2 are made the
 // weakest, so a threshold of 200 moves every later muscle two places up).
 TEST_F(RecruitmentTest, AMuscleColumnHoldsItsOwnRowsWhateverThePlaceHeldBefore) {
-  std::string chain =
-      osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/chain.vyn");
-  chain = osmira::test::ReplaceAll(chain, "F0 = 1000;", "F0 = 100;");
+  const std::string chain = osmira::test::ReplaceAll(ChainModel(), "F0 = 1000;", "F0 = 100;");
   ASSERT_EQ(LoadText(osmira::test::ReplaceAll(chain, "CRITERION", "")), "") << output_;
   ASSERT_EQ(Run(), "") << output_;
   OsmiraStudy* study = Body();
@@ -569,10 +647,7 @@ TEST_F(RecruitmentTest, AMuscleColumnHoldsItsOwnRowsWhateverThePlaceHeldBefore) 
 // zero whatever its memory held before, and so give the equations of a
 // model kept from step to step.
 TEST_F(RecruitmentTest, ANewModelsEquationsAreThoseOfAKeptOne) {
-  const std::string chain =
-      osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/chain.vyn");
-  ASSERT_EQ(LoadText(osmira::test::ReplaceAll(chain, "CRITERION", "")), "") << output_;
-  ASSERT_EQ(Run(), "") << output_;
+  ASSERT_NO_FATAL_FAILURE(LoadAndRunChain(""));
   OsmiraStudy* study = Body();
   AMusc::CMuscleSystemModelForOsmiraStudy kept(study, 0.0, false);
   kept.Update();
@@ -601,6 +676,38 @@ TEST_F(RecruitmentTest, ANewModelsEquationsAreThoseOfAKeptOne) {
       differing += fresh.EquilibriumRhs->GetData()[i] == d.GetData()[i] ? 0 : 1;
     EXPECT_EQ(differing, 0u);
   }
+}
+
+// The model factors the eliminated reactions' columns in storage it takes
+// over from the study: the study building the equations of another posture
+// between a model's update and its write-back must leave that factor as it
+// is, so the reactions are those of the model's own step. (With the muscles
+// idle the write-back reads nothing else of the study's.)
+TEST_F(RecruitmentTest, AModelsFactorStaysItsOwnWhileTheStudyBuildsTheNextStep) {
+  ASSERT_NO_FATAL_FAILURE(LoadAndRunChain(""));
+  OsmiraStudy* study = Body();
+  AMusc::CMuscleSystemModelForOsmiraStudy model(study, 0.0, false);
+  model.Update();
+  ASSERT_GT(model.ReactionRank, 0);
+  AMath::LinAlg::MatrixFC<double> activities(model.NumUnknowns, 1, 0.0);
+  model.StoreSolution(&activities);
+  const std::vector<double> alone = StepForces(study);
+  ASSERT_GT(*std::max_element(alone.begin(), alone.end()), 1.0);
+
+  model.Update();
+  std::vector<double> q(7 * study->GetSegments().size());
+  study->GetAllPosCoords(q.data());
+  std::vector<double> moved = q;
+  moved[7] += 0.05;  // the second segment
+  study->SetAllPosCoords(moved.data());
+  study->BuildMuscleEquations(-1.0);
+  study->SetAllPosCoords(q.data());
+  model.StoreSolution(&activities);
+  const std::vector<double> between = StepForces(study);
+  ASSERT_EQ(between.size(), alone.size());
+  size_t differing = 0;
+  for (size_t k = 0; k < alone.size(); ++k) differing += std::memcmp(&alone[k], &between[k], sizeof(double)) != 0;
+  EXPECT_EQ(differing, 0u);
 }
 
 // What the position, velocity and force levels left in every muscle.

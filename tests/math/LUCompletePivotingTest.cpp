@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -121,9 +123,10 @@ TEST(LUCompletePivoting, FirstOfEqualMagnitudesWins) {
 }
 
 /// The elimination as a plain row-major scan for the pivot and a full
-/// update of every row below it.
+/// update of every row below it; with keepZeroMultiplierRows, a row whose
+/// multiplier is zero is left as it is.
 int PlainDecompose(std::vector<double>& a, int m, int n, std::vector<int>& P, std::vector<int>& Q, double factor,
-                   double tol) {
+                   double tol, bool keepZeroMultiplierRows = false) {
   std::iota(P.begin(), P.end(), 0);
   std::iota(Q.begin(), Q.end(), 0);
   for (int i = 0;; ++i) {
@@ -142,10 +145,37 @@ int PlainDecompose(std::vector<double>& a, int m, int n, std::vector<int>& P, st
     }
     for (int k = i + 1; k < m; ++k) {
       const double f = a[k * n + i] / a[i * n + i];
-      for (int c = i + 1; c < n; ++c) a[k * n + c] -= f * a[i * n + c];
+      if (!(keepZeroMultiplierRows && f == 0.0))
+        for (int c = i + 1; c < n; ++c) a[k * n + c] -= f * a[i * n + c];
       a[k * n + i] = f;
     }
   }
+}
+
+/// m x n entries, each picked from the next value of a linear
+/// congruential sequence.
+std::vector<double> SeededEntries(int m, int n, uint32_t& seed, const std::function<double(uint32_t)>& pick) {
+  std::vector<double> a(static_cast<size_t>(m) * n);
+  for (double& v : a) {
+    seed = seed * 1664525u + 1013904223u;
+    v = pick(seed >> 16);
+  }
+  return a;
+}
+
+struct ABothFactors {
+  std::vector<double> lu, plain;
+};
+
+/// Factors a both ways and checks that rank and orders agree.
+ABothFactors FactorBothWays(const std::vector<double>& a, int m, int n, double factor, bool keepZeroMultiplierRows) {
+  ABothFactors f{a, a};
+  std::vector<int> P(m), Q(n), plainP(m), plainQ(n);
+  const int rank = LUDecomposeCompletePivoting(f.lu.data(), m, n, P.data(), Q.data(), factor, 1e-12);
+  EXPECT_EQ(rank, PlainDecompose(f.plain, m, n, plainP, plainQ, factor, 1e-12, keepZeroMultiplierRows));
+  EXPECT_EQ(P, plainP);
+  EXPECT_EQ(Q, plainQ);
+  return f;
 }
 
 // Sparse matrices of small whole numbers, as the reactions of a body study
@@ -162,20 +192,49 @@ TEST(LUCompletePivoting, SparseMatricesWithTiesFactorAsThePlainScanDoes) {
   uint32_t seed = 7;
   for (const Case& c : cases) {
     for (int round = 0; round < 5; ++round) {
-      std::vector<double> a(static_cast<size_t>(c.m) * c.n);
-      for (double& v : a) {
-        seed = seed * 1664525u + 1013904223u;
-        const int pick = static_cast<int>((seed >> 16) % 10);
-        v = pick < 6 ? 0.0 : (pick < 8 ? 1.0 : -2.0) * (pick % 2 == 0 ? 1.0 : -1.0);
-      }
-      std::vector<double> plain = a;
-      std::vector<int> P(c.m), Q(c.n), plainP(c.m), plainQ(c.n);
       SCOPED_TRACE(::testing::Message() << c.m << " x " << c.n << " round " << round);
-      const int rank = LUDecomposeCompletePivoting(a.data(), c.m, c.n, P.data(), Q.data(), c.factor, 1e-12);
-      EXPECT_EQ(rank, PlainDecompose(plain, c.m, c.n, plainP, plainQ, c.factor, 1e-12));
-      EXPECT_EQ(P, plainP);
-      EXPECT_EQ(Q, plainQ);
-      for (size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k] == 0.0 ? 0.0 : a[k], plain[k] == 0.0 ? 0.0 : plain[k]) << k;
+      const ABothFactors f =
+          FactorBothWays(SeededEntries(c.m, c.n, seed,
+                                       [](uint32_t pick) {
+                                         pick %= 10;
+                                         return pick < 6 ? 0.0 : (pick < 8 ? 1.0 : -2.0) * (pick % 2 == 0 ? 1.0 : -1.0);
+                                       }),
+                         c.m, c.n, c.factor, false);
+      for (size_t k = 0; k < f.lu.size(); ++k)
+        EXPECT_EQ(f.lu[k] == 0.0 ? 0.0 : f.lu[k], f.plain[k] == 0.0 ? 0.0 : f.plain[k]) << k;
+    }
+  }
+}
+
+// Rows with nothing below the pivot are left alone, their multiplier a zero
+// whose sign is the division's (negative pivots and negative zeros flip
+// it), and a row's largest magnitude is taken as the row is updated: the
+// factor must be the plain elimination's to the bit, signs of zeros
+// included, on sparse matrices of mixed signs and magnitudes.
+TEST(LUCompletePivoting, SparseFactorIsThePlainEliminationToTheBitWithSignedZeros) {
+  struct Case {
+    int m, n;
+    double factor;
+  };
+  const Case cases[] = {{12, 7, 1.0}, {7, 12, 1.1}, {30, 20, 1.1}, {120, 70, 1.1}};
+  const double values[] = {0.0, -0.0, 1.0, -2.0, 3.5, -0.75, 1e-3};
+  uint32_t seed = 11;
+  for (const Case& c : cases) {
+    for (int round = 0; round < 5; ++round) {
+      SCOPED_TRACE(::testing::Message() << c.m << " x " << c.n << " round " << round);
+      const ABothFactors f = FactorBothWays(SeededEntries(c.m, c.n, seed,
+                                                          [&values](uint32_t pick) {
+                                                            pick %= 16;
+                                                            return pick < 7 ? values[pick % 2] : values[pick % 7];
+                                                          }),
+                                            c.m, c.n, c.factor, true);
+      size_t differing = 0, negativeZeros = 0;
+      for (size_t k = 0; k < f.lu.size(); ++k) {
+        differing += std::memcmp(&f.lu[k], &f.plain[k], sizeof(double)) != 0 ? 1 : 0;
+        negativeZeros += f.lu[k] == 0.0 && std::signbit(f.lu[k]) ? 1 : 0;
+      }
+      EXPECT_EQ(differing, 0u);
+      EXPECT_GT(negativeZeros, 0u);
     }
   }
 }
