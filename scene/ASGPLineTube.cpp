@@ -8,6 +8,7 @@
 #include "scene/ASGContainer.h"
 #include "scene/ASGPLine.h"
 #include "scene/CGeometryOSG.h"
+#include "scene/TubeMeshAngles.h"
 
 namespace asg {
 
@@ -262,7 +263,7 @@ void ASGPLine3D::ClassifyPoints(size_t n) {
   for (size_t k = 1; k + 1 < n; ++k) {
     const Vec& a = D_[k - 1];
     const Vec& b = D_[k];
-    A_[k] = 0.5 * std::atan2(Norm(Cross(a, b)), Dot(a, b));
+    A_[k] = HalfBendAngle(Norm(Cross(a, b)), Dot(a, b));
     kinds_[k] = 1;
     Q_[k] = a;
     if (!(A_[k] > 1e-4)) continue;
@@ -345,7 +346,9 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase&
   const TubeVertexBlock block = output.AppendVertices(12 * records.size());
   for (size_t k = 0; k < records.size(); ++k) {
     const double h = A_[k] / 2.0;
-    const double s = h <= kPi / 2.0 ? 1.0 / std::cos(h) : 1.0;
+    // A straight point's angle is mostly exactly 0 (HalfBendAngle), whose
+    // stretch is 1 without a cosine.
+    const double s = h == 0.0 ? 1.0 : h <= kPi / 2.0 ? 1.0 / std::cos(h) : 1.0;
     const double r = records[k].width / 2.0;
     const std::array<double, 4>& colour = records[k].colour;
     // Coordinate by coordinate over the twelve slots, so that the compiler
@@ -396,21 +399,11 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase&
 
 void ASGPLine3D::EmitStrips(size_t n, CGeometryBase& output) {
   using namespace tubemesh;
-  const double step = kPi / 6.0;
   for (size_t k = 0; k + 1 < n; ++k) {
     output.BeginPrimitiveSet(2, 30);
     const double y = std::clamp(Dot(S_[k], R_[k + 1]), -1.0, 1.0);
     const double x = std::clamp(Dot(S_[k], S_[k + 1]), -1.0, 1.0);
-    double alpha = std::atan2(y, x);
-    int t = 0;
-    while (alpha > step) {
-      alpha -= step;
-      ++t;
-    }
-    while (alpha < -step) {
-      alpha += step;
-      --t;
-    }
+    const int t = RingTwistSteps(y, x);
     std::array<uint64_t, 26> strip;
     for (int m = 0; m <= 12; ++m) {
       int j = m + t;
