@@ -211,8 +211,8 @@ class ASGPLine3D : public ASGPLine2D {
   std::vector<double> L_, A_;
   /// 0 bend, 1 straight, 2 fold-back.
   std::vector<int> kinds_;
-  /// Each ring's vertex indices from 180 degrees round to 180 again.
-  std::vector<std::array<int, 13>> loops_;
+  /// Each ring's first vertex index; its twelve follow in emission order.
+  std::vector<int> ringFirst_;
   std::vector<TubePoint> records_;
   /// A hidden update took its input and left the mesh for later.
   bool meshPending_ = false;

@@ -52,7 +52,40 @@ Vec AuxiliaryAxis(const Vec& q) {
 
 // Position in the emission order of the ring vertex at 30 j degrees: the
 // ring is emitted as 0, 180, 30, 210, ... degrees.
-int EmissionSlot(int j) { return j < 6 ? 2 * j : 2 * (j - 6) + 1; }
+constexpr int EmissionSlot(int j) { return j < 6 ? 2 * j : 2 * (j - 6) + 1; }
+
+// The offsets from a ring's first vertex of its loop, from 180 degrees
+// round to 180 again.
+constexpr std::array<int, 13> kLoop = [] {
+  std::array<int, 13> loop{};
+  for (int m = 0; m < 13; ++m) loop[m] = EmissionSlot((m + 6) % 12);
+  return loop;
+}();
+
+// The loop position of the next ring that a strip joins to loop position
+// m of a ring, when the next ring is turned by t twelfths.
+constexpr int TwistedPosition(int m, int t) {
+  int j = m + t;
+  if (j >= 13) j -= 12;
+  if (j < 0) j += 12;
+  return j;
+}
+
+// A strip's offsets from the first vertices of its two rings, alternating
+// between the ring and the next one, for each twist of -6 to 6 twelfths of
+// the next ring (the turns atan2 can give).
+constexpr int kMaxTwist = 6;
+using StripOffsets = std::array<uint64_t, 26>;
+constexpr std::array<StripOffsets, 2 * kMaxTwist + 1> kStripOffsets = [] {
+  std::array<StripOffsets, 2 * kMaxTwist + 1> strips{};
+  for (int t = -kMaxTwist; t <= kMaxTwist; ++t) {
+    for (int m = 0; m < 13; ++m) {
+      strips[t + kMaxTwist][2 * m] = static_cast<uint64_t>(kLoop[m]);
+      strips[t + kMaxTwist][2 * m + 1] = static_cast<uint64_t>(kLoop[TwistedPosition(m, t)]);
+    }
+  }
+  return strips;
+}();
 
 }  // namespace tubemesh
 
@@ -328,17 +361,21 @@ void ASGPLine3D::FrameStraightPoints(size_t n) {
 void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase& output) {
   using namespace tubemesh;
   static constexpr int kOrder[12] = {0, 6, 1, 7, 2, 8, 3, 9, 4, 10, 5, 11};
-  // The twelve ring angles are the same for every ring and every build.
+  // The twelve ring angles are the same for every ring and every build,
+  // kept three times over (once per coordinate) in the order the vertices
+  // are written: x, y, z of slot 0, then of slot 1, ...
   struct ARing {
-    std::array<double, 12> cos;
-    std::array<double, 12> sin;
+    std::array<double, 36> cos;
+    std::array<double, 36> sin;
   };
   static const ARing kRing = [] {
     ARing ring{};
     for (int slot = 0; slot < 12; ++slot) {
       const double phi = kOrder[slot] * kPi / 6.0;
-      ring.cos[slot] = std::cos(phi);
-      ring.sin[slot] = std::sin(phi);
+      for (int i = 0; i < 3; ++i) {
+        ring.cos[3 * slot + i] = std::cos(phi);
+        ring.sin[3 * slot + i] = std::sin(phi);
+      }
     }
     return ring;
   }();
@@ -351,49 +388,58 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase&
     const double s = h == 0.0 ? 1.0 : h <= kPi / 2.0 ? 1.0 / std::cos(h) : 1.0;
     const double r = records[k].width / 2.0;
     const std::array<double, 4>& colour = records[k].colour;
-    // Coordinate by coordinate over the twelve slots, so that the compiler
-    // works on several slots at once; each value is the same expression as
-    // u = S cos + R (s sin), position = P + u r.
-    std::array<std::array<double, 12>, 3> u;
-    std::array<std::array<double, 12>, 3> position;
-    std::array<double, 12> stretched;
-    for (int slot = 0; slot < 12; ++slot) stretched[slot] = s * kRing.sin[slot];
-    for (int i = 0; i < 3; ++i) {
-      const double sk = S_[k][i];
-      const double rk = R_[k][i];
-      const double pk = P_[k][i];
-      for (int slot = 0; slot < 12; ++slot) {
-        u[i][slot] = sk * kRing.cos[slot] + rk * stretched[slot];
-        position[i][slot] = pk + u[i][slot] * r;
+    // In the order of the output's arrays, two slots (six values) at a
+    // time, so that the compiler works on pairs of values and converts
+    // them to single precision together; each value is the same expression
+    // as u = S cos + R (s sin), position = P + u r.
+    const Vec& S = S_[k];
+    const Vec& R = R_[k];
+    const Vec& P = P_[k];
+    const double s6[6] = {S[0], S[1], S[2], S[0], S[1], S[2]};
+    const double r6[6] = {R[0], R[1], R[2], R[0], R[1], R[2]};
+    const double p6[6] = {P[0], P[1], P[2], P[0], P[1], P[2]};
+    const auto twoSlots = [&](int b, double* u, double* position) {
+      for (int e = 0; e < 6; ++e) {
+        const double stretched = s * kRing.sin[b + e];
+        u[e] = s6[e] * kRing.cos[b + e] + r6[e] * stretched;
+        position[e] = p6[e] + u[e] * r;
       }
-    }
+    };
     int first = 0;
     if (block.positions) {
       const size_t at = 12 * k;
       float* positions = block.positions + 3 * at;
       float* normals = block.normals + 3 * at;
       float* colours = block.colours + 4 * at;
+#pragma GCC unroll 1
+      for (int b = 0; b < 36; b += 6) {
+        double u[6];
+        double position[6];
+        twoSlots(b, u, position);
+        for (int e = 0; e < 6; ++e) {
+          positions[b + e] = static_cast<float>(position[e]);
+          normals[b + e] = static_cast<float>(u[e]);
+        }
+      }
       const float rgba[4] = {static_cast<float>(colour[0]), static_cast<float>(colour[1]),
                              static_cast<float>(colour[2]), static_cast<float>(colour[3])};
-      for (int slot = 0; slot < 12; ++slot) {
-        for (int i = 0; i < 3; ++i) {
-          positions[3 * slot + i] = static_cast<float>(position[i][slot]);
-          normals[3 * slot + i] = static_cast<float>(u[i][slot]);
-        }
+      for (int slot = 0; slot < 12; ++slot)
         for (int i = 0; i < 4; ++i) colours[4 * slot + i] = rgba[i];
-      }
       first = block.first + static_cast<int>(at);
     } else {
+      std::array<double, 36> u;
+      std::array<double, 36> position;
+      for (int b = 0; b < 36; b += 6) twoSlots(b, u.data() + b, position.data() + b);
       for (int slot = 0; slot < 12; ++slot) {
         TubeVertex v;
-        v.position = {position[0][slot], position[1][slot], position[2][slot]};
-        v.normal = {u[0][slot], u[1][slot], u[2][slot]};
+        v.position = {position[3 * slot], position[3 * slot + 1], position[3 * slot + 2]};
+        v.normal = {u[3 * slot], u[3 * slot + 1], u[3 * slot + 2]};
         v.colour = colour;
         const int index = output.AddVertex(v);
         if (slot == 0) first = index;
       }
     }
-    for (int m = 0; m < 13; ++m) loops_[k][m] = first + EmissionSlot((m + 6) % 12);
+    ringFirst_[k] = first;
   }
 }
 
@@ -404,13 +450,22 @@ void ASGPLine3D::EmitStrips(size_t n, CGeometryBase& output) {
     const double y = std::clamp(Dot(S_[k], R_[k + 1]), -1.0, 1.0);
     const double x = std::clamp(Dot(S_[k], S_[k + 1]), -1.0, 1.0);
     const int t = RingTwistSteps(y, x);
+    // Unsigned, as the int sums were: the same indices.
+    const auto a = static_cast<uint64_t>(ringFirst_[k]);
+    const auto b = static_cast<uint64_t>(ringFirst_[k + 1]);
     std::array<uint64_t, 26> strip;
-    for (int m = 0; m <= 12; ++m) {
-      int j = m + t;
-      if (j >= 13) j -= 12;
-      if (j < 0) j += 12;
-      strip[2 * static_cast<size_t>(m)] = static_cast<uint64_t>(loops_[k][m]);
-      strip[2 * static_cast<size_t>(m) + 1] = static_cast<uint64_t>(loops_[k + 1][j]);
+    if (t >= -kMaxTwist && t <= kMaxTwist) {
+      // Pairs from a table, which the compiler adds two at a time.
+      const StripOffsets& offsets = kStripOffsets[t + kMaxTwist];
+      for (size_t m = 0; m < 26; m += 2) {
+        strip[m] = a + offsets[m];
+        strip[m + 1] = b + offsets[m + 1];
+      }
+    } else {
+      for (int m = 0; m <= 12; ++m) {
+        strip[2 * static_cast<size_t>(m)] = a + static_cast<uint64_t>(kLoop[m]);
+        strip[2 * static_cast<size_t>(m) + 1] = b + static_cast<uint64_t>(kLoop[TwistedPosition(m, t)]);
+      }
     }
     output.AddIndices(strip.data(), strip.size());
   }
@@ -428,7 +483,7 @@ void ASGPLine3D::EmitCaps(const std::vector<TubePoint>& records, CGeometryBase& 
     centre.colour = records[end].colour;
     std::array<uint64_t, 14> fan;
     fan[0] = static_cast<uint64_t>(output.AddVertex(centre));
-    for (int m = 0; m < 13; ++m) fan[static_cast<size_t>(m) + 1] = static_cast<uint64_t>(loops_[end][m]);
+    for (size_t m = 0; m < 13; ++m) fan[m + 1] = static_cast<uint64_t>(ringFirst_[end] + kLoop[m]);
     output.AddIndices(fan.data(), fan.size());
   }
 }
@@ -441,7 +496,7 @@ void ASGPLine3D::BuildTubeMesh(const std::vector<TubePoint>& records, CGeometryB
   L_.resize(n);
   A_.resize(n);
   kinds_.resize(n);
-  loops_.resize(n);
+  ringFirst_.resize(n);
   if (n == 0) return;
   for (size_t k = 0; k < n; ++k) P_[k] = records[k].position;
   if (n == 1) return;

@@ -3,8 +3,6 @@
 // test and the ring stretch, and the twist only through its whole steps,
 // so those must come out bit for bit the same, degenerate inputs included.
 
-#include "scene/TubeMeshAngles.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +10,8 @@
 #include <limits>
 #include <random>
 #include <vector>
+
+#include "scene/TubeMeshAngles.h"
 
 namespace {
 
@@ -124,8 +124,7 @@ TEST(TubeMeshAngles, TheBendShortcutChangesNothingTheMeshReads) {
     const double d[3] = {a[0] / length, a[1] / length, a[2] / length};
     const double b[3] = {d[0] + scale * 1e-3 * unit(random), d[1], d[2]};
     const double c[3] = {d[1] * b[2] - d[2] * b[1], d[2] * b[0] - d[0] * b[2], d[0] * b[1] - d[1] * b[0]};
-    ExpectBendAsAlways(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]),
-                       d[0] * b[0] + d[1] * b[1] + d[2] * b[2]);
+    ExpectBendAsAlways(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]), d[0] * b[0] + d[1] * b[1] + d[2] * b[2]);
   }
 }
 
