@@ -164,6 +164,32 @@ TEST(TubeMesh, CoincidentPointsGiveAnEmptyMesh) {
 }
 
 // Indices are stored in 32 bits: a larger one is refused, not wrapped.
+// A run that holds an index beyond 32 bits keeps the indices before it and
+// throws at it, whether the set held indices from an earlier build or not.
+TEST(TubeMesh, TheOsgOutputRefusesRunsBeyond32Bits) {
+  for (const size_t held : {size_t{0}, size_t{4}, size_t{6}}) {
+    SCOPED_TRACE("held " + std::to_string(held));
+    osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
+    std::vector<osg::ref_ptr<osg::DrawElementsUInt>> sets;
+    if (held > 0) {
+      asg::CGeometryOSG out(vertices.get(), normals.get(), colours.get(), &sets);
+      out.BeginPrimitiveSet(2, held);
+      const std::vector<uint64_t> before(held, 3);
+      out.AddIndices(before.data(), before.size());
+    }
+    const uint64_t run[4] = {7, 0xFFFFFFFFull, 0x100000000ull, 9};
+    {
+      asg::CGeometryOSG out(vertices.get(), normals.get(), colours.get(), &sets);
+      out.BeginPrimitiveSet(2, 4);
+      EXPECT_THROW(out.AddIndices(run, 4), std::overflow_error);
+    }
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(std::vector<GLuint>(sets[0]->begin(), sets[0]->end()), (std::vector<GLuint>{7, 0xFFFFFFFFu}));
+  }
+}
+
 TEST(TubeMesh, TheOsgOutputRefusesIndicesBeyond32Bits) {
   osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
   osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
@@ -267,49 +293,58 @@ TEST(TubeMesh, TheOsgOutputHoldsWhatAVertexByVertexOutputGets) {
 // A second build that writes the same indices leaves their sets unmarked,
 // so nothing is uploaded again; a changed, shorter or re-kinded set is
 // marked and holds exactly what was written.
+// Index by index and in runs (as the tube's strips are written), each of
+// its own sets.
 TEST(TubeMesh, TheOsgOutputMarksOnlyTheSetsThatChanged) {
-  osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
-  osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
-  osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
-  std::vector<osg::ref_ptr<osg::DrawElementsUInt>> sets;
-  struct Set {
-    int kind;
-    std::vector<GLuint> indices;
-  };
-  const auto write = [&](const std::vector<Set>& build) {
-    asg::CGeometryOSG out(vertices.get(), normals.get(), colours.get(), &sets);
-    for (const Set& set : build) {
-      out.BeginPrimitiveSet(set.kind, set.indices.size());
-      for (GLuint index : set.indices) out.AddIndex(index);
+  for (const bool runs : {false, true}) {
+    SCOPED_TRACE(runs ? "in runs" : "index by index");
+    osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
+    std::vector<osg::ref_ptr<osg::DrawElementsUInt>> sets;
+    struct Set {
+      int kind;
+      std::vector<GLuint> indices;
+    };
+    const auto write = [&](const std::vector<Set>& build) {
+      asg::CGeometryOSG out(vertices.get(), normals.get(), colours.get(), &sets);
+      for (const Set& set : build) {
+        out.BeginPrimitiveSet(set.kind, set.indices.size());
+        const std::vector<uint64_t> wide(set.indices.begin(), set.indices.end());
+        if (runs) out.AddIndices(wide.data(), wide.size());
+        for (size_t i = 0; !runs && i < wide.size(); ++i) out.AddIndex(wide[i]);
+      }
+      out.Finish();
+      std::vector<unsigned> counts;
+      for (const auto& set : sets) counts.push_back(set->getModifiedCount());
+      return counts;
+    };
+    const std::vector<unsigned> first = write({{2, {0, 1, 2, 3}}, {2, {2, 3, 4, 5}}, {1, {6, 0, 1}}});
+    struct Case {
+      const char* name;
+      std::vector<Set> build;
+      std::vector<bool> marked;
+    };
+    const Case cases[] = {
+        {"the same indices", {{2, {0, 1, 2, 3}}, {2, {2, 3, 4, 5}}, {1, {6, 0, 1}}}, {false, false, false}},
+        {"one index turned", {{2, {0, 1, 2, 3}}, {2, {2, 3, 5, 4}}, {1, {6, 0, 1}}}, {false, true, false}},
+        {"a set shorter", {{2, {0, 1, 2}}, {2, {2, 3, 5, 4}}, {1, {6, 0, 1}}}, {true, false, false}},
+        {"another kind", {{2, {0, 1, 2}}, {2, {2, 3, 5, 4}}, {0, {6, 0, 1}}}, {false, false, true}},
+        {"a set longer", {{2, {0, 1, 2}}, {2, {2, 3, 5, 4, 7}}, {0, {6, 0, 1}}}, {false, true, false}},
+        {"the last index turned", {{2, {0, 1, 2}}, {2, {2, 3, 5, 4, 8}}, {0, {6, 0, 1}}}, {false, true, false}},
+    };
+    std::vector<unsigned> before = first;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::vector<unsigned> after = write(c.build);
+      ASSERT_EQ(sets.size(), c.build.size());
+      for (size_t i = 0; i < sets.size(); ++i) {
+        EXPECT_EQ(after[i] != before[i], c.marked[i]) << "set " << i;
+        EXPECT_EQ(std::vector<GLuint>(sets[i]->begin(), sets[i]->end()), c.build[i].indices) << "set " << i;
+      }
+      EXPECT_EQ(sets[2]->getMode(), static_cast<GLenum>(c.build[2].kind == 1 ? GL_TRIANGLE_FAN : GL_TRIANGLES));
+      before = after;
     }
-    out.Finish();
-    std::vector<unsigned> counts;
-    for (const auto& set : sets) counts.push_back(set->getModifiedCount());
-    return counts;
-  };
-  const std::vector<unsigned> first = write({{2, {0, 1, 2, 3}}, {2, {2, 3, 4, 5}}, {1, {6, 0, 1}}});
-  struct Case {
-    const char* name;
-    std::vector<Set> build;
-    std::vector<bool> marked;
-  };
-  const Case cases[] = {
-      {"the same indices", {{2, {0, 1, 2, 3}}, {2, {2, 3, 4, 5}}, {1, {6, 0, 1}}}, {false, false, false}},
-      {"one index turned", {{2, {0, 1, 2, 3}}, {2, {2, 3, 5, 4}}, {1, {6, 0, 1}}}, {false, true, false}},
-      {"a set shorter", {{2, {0, 1, 2}}, {2, {2, 3, 5, 4}}, {1, {6, 0, 1}}}, {true, false, false}},
-      {"another kind", {{2, {0, 1, 2}}, {2, {2, 3, 5, 4}}, {0, {6, 0, 1}}}, {false, false, true}},
-  };
-  std::vector<unsigned> before = first;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<unsigned> after = write(c.build);
-    ASSERT_EQ(sets.size(), c.build.size());
-    for (size_t i = 0; i < sets.size(); ++i) {
-      EXPECT_EQ(after[i] != before[i], c.marked[i]) << "set " << i;
-      EXPECT_EQ(std::vector<GLuint>(sets[i]->begin(), sets[i]->end()), c.build[i].indices) << "set " << i;
-    }
-    EXPECT_EQ(sets[2]->getMode(), static_cast<GLenum>(c.build[2].kind == 1 ? GL_TRIANGLE_FAN : GL_TRIANGLES));
-    before = after;
   }
 }
 
