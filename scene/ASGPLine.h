@@ -65,6 +65,10 @@ class CGeometryBase {
   virtual void AddIndices(const uint64_t* indices, size_t count) {
     for (size_t i = 0; i < count; ++i) AddIndex(indices[i]);
   }
+  /// AddIndices for indices the builder knows to fit in 32 bits.
+  virtual void AddIndices32(const uint32_t* indices, size_t count) {
+    for (size_t i = 0; i < count; ++i) AddIndex(indices[i]);
+  }
 
   /// The colour array is attached only when this is 1.
   int colourFlag = 0;

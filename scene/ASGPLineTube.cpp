@@ -75,17 +75,38 @@ constexpr int TwistedPosition(int m, int t) {
 // between the ring and the next one, for each twist of -6 to 6 twelfths of
 // the next ring (the turns atan2 can give).
 constexpr int kMaxTwist = 6;
-using StripOffsets = std::array<uint64_t, 26>;
+using StripOffsets = std::array<uint32_t, 26>;
 constexpr std::array<StripOffsets, 2 * kMaxTwist + 1> kStripOffsets = [] {
   std::array<StripOffsets, 2 * kMaxTwist + 1> strips{};
   for (int t = -kMaxTwist; t <= kMaxTwist; ++t) {
     for (int m = 0; m < 13; ++m) {
-      strips[t + kMaxTwist][2 * m] = static_cast<uint64_t>(kLoop[m]);
-      strips[t + kMaxTwist][2 * m + 1] = static_cast<uint64_t>(kLoop[TwistedPosition(m, t)]);
+      strips[t + kMaxTwist][2 * m] = static_cast<uint32_t>(kLoop[m]);
+      strips[t + kMaxTwist][2 * m + 1] = static_cast<uint32_t>(kLoop[TwistedPosition(m, t)]);
     }
   }
   return strips;
 }();
+
+// The strip from the loop of the ring whose first vertex is a to the next
+// ring's (first vertex b), turned by t twelfths. Index is uint32_t while
+// every vertex index is known to fit, else uint64_t, in which a negative
+// first vertex wraps round as the int sums did.
+template <class Index>
+void FillStrip(Index a, Index b, int t, std::array<Index, 26>& strip) {
+  if (t >= -kMaxTwist && t <= kMaxTwist) {
+    // Pairs from a table, which the compiler adds several at a time.
+    const StripOffsets& offsets = kStripOffsets[t + kMaxTwist];
+    for (size_t m = 0; m < 26; m += 2) {
+      strip[m] = a + static_cast<Index>(offsets[m]);
+      strip[m + 1] = b + static_cast<Index>(offsets[m + 1]);
+    }
+    return;
+  }
+  for (int m = 0; m <= 12; ++m) {
+    strip[2 * static_cast<size_t>(m)] = a + static_cast<Index>(kLoop[m]);
+    strip[2 * static_cast<size_t>(m) + 1] = b + static_cast<Index>(kLoop[TwistedPosition(m, t)]);
+  }
+}
 
 }  // namespace tubemesh
 
@@ -445,29 +466,23 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase&
 
 void ASGPLine3D::EmitStrips(size_t n, CGeometryBase& output) {
   using namespace tubemesh;
+  // An output's vertex indices start at 0; one that gave negative ones gets
+  // them as the wide indices they always were, and refuses them.
+  const bool narrow = *std::min_element(ringFirst_.begin(), ringFirst_.begin() + static_cast<long>(n)) >= 0;
   for (size_t k = 0; k + 1 < n; ++k) {
     output.BeginPrimitiveSet(2, 30);
     const double y = std::clamp(Dot(S_[k], R_[k + 1]), -1.0, 1.0);
     const double x = std::clamp(Dot(S_[k], S_[k + 1]), -1.0, 1.0);
     const int t = RingTwistSteps(y, x);
-    // Unsigned, as the int sums were: the same indices.
-    const auto a = static_cast<uint64_t>(ringFirst_[k]);
-    const auto b = static_cast<uint64_t>(ringFirst_[k + 1]);
-    std::array<uint64_t, 26> strip;
-    if (t >= -kMaxTwist && t <= kMaxTwist) {
-      // Pairs from a table, which the compiler adds two at a time.
-      const StripOffsets& offsets = kStripOffsets[t + kMaxTwist];
-      for (size_t m = 0; m < 26; m += 2) {
-        strip[m] = a + offsets[m];
-        strip[m + 1] = b + offsets[m + 1];
-      }
+    if (narrow) {
+      std::array<uint32_t, 26> strip;
+      FillStrip(static_cast<uint32_t>(ringFirst_[k]), static_cast<uint32_t>(ringFirst_[k + 1]), t, strip);
+      output.AddIndices32(strip.data(), strip.size());
     } else {
-      for (int m = 0; m <= 12; ++m) {
-        strip[2 * static_cast<size_t>(m)] = a + static_cast<uint64_t>(kLoop[m]);
-        strip[2 * static_cast<size_t>(m) + 1] = b + static_cast<uint64_t>(kLoop[TwistedPosition(m, t)]);
-      }
+      std::array<uint64_t, 26> strip;
+      FillStrip(static_cast<uint64_t>(ringFirst_[k]), static_cast<uint64_t>(ringFirst_[k + 1]), t, strip);
+      output.AddIndices(strip.data(), strip.size());
     }
-    output.AddIndices(strip.data(), strip.size());
   }
 }
 

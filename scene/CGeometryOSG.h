@@ -119,6 +119,20 @@ class CGeometryOSG : public CGeometryBase {
     for (; i < count; ++i) Put(indices[i]);
   }
 
+  void AddIndices32(const uint32_t* indices, size_t count) override {
+    const size_t held = current_->size();
+    const size_t over = std::min(count, held - std::min(written_, held));
+    GLuint* at = current_->asVector().data() + written_;
+    GLuint difference = 0;
+    for (size_t i = 0; i < over; ++i) {
+      difference |= at[i] ^ indices[i];
+      at[i] = indices[i];
+    }
+    changed_ = changed_ || difference != 0;
+    written_ += over;
+    for (size_t i = over; i < count; ++i) Put(indices[i]);
+  }
+
   /// Ends the current set: drops what the last build left beyond it and
   /// marks it for upload when anything changed. BeginPrimitiveSet and the
   /// destructor call it.

@@ -164,6 +164,42 @@ TEST(TubeMesh, CoincidentPointsGiveAnEmptyMesh) {
 }
 
 // Indices are stored in 32 bits: a larger one is refused, not wrapped.
+// An output whose vertex indices start elsewhere than 0 gets the same mesh
+// with every index moved by as much, in wide indices where one is negative
+// (as an int index converts to them).
+TEST(TubeMesh, IndicesFollowWhereTheOutputsVerticesStart) {
+  class AnOffsetOutput : public asg::CGeometryBase {
+   public:
+    explicit AnOffsetOutput(int start) : next_(start) {}
+    int AddVertex(const asg::TubeVertex&) override { return next_++; }
+    void BeginPrimitiveSet(int, size_t) override { sets.emplace_back(); }
+    void AddIndex(uint64_t index) override { sets.back().push_back(static_cast<int64_t>(index)); }
+    std::vector<std::vector<int64_t>> sets;
+
+   private:
+    int next_;
+  };
+  asg::ASGContainer container;
+  ASGPLine3D tube(&container, nullptr, true);
+  for (const TubeReference& c : References()) {
+    SCOPED_TRACE(c.name);
+    AnOffsetOutput base(0);
+    tube.BuildTubeMesh(Records(c), base);
+    ASSERT_FALSE(base.sets.empty());
+    for (const int start : {7, -5, -30}) {
+      SCOPED_TRACE(start);
+      AnOffsetOutput out(start);
+      tube.BuildTubeMesh(Records(c), out);
+      ASSERT_EQ(out.sets.size(), base.sets.size());
+      for (size_t i = 0; i < out.sets.size(); ++i) {
+        ASSERT_EQ(out.sets[i].size(), base.sets[i].size()) << "set " << i;
+        for (size_t j = 0; j < out.sets[i].size(); ++j)
+          EXPECT_EQ(out.sets[i][j], base.sets[i][j] + start) << "set " << i << " index " << j;
+      }
+    }
+  }
+}
+
 // A run that holds an index beyond 32 bits keeps the indices before it and
 // throws at it, whether the set held indices from an earlier build or not.
 TEST(TubeMesh, TheOsgOutputRefusesRunsBeyond32Bits) {
@@ -293,11 +329,12 @@ TEST(TubeMesh, TheOsgOutputHoldsWhatAVertexByVertexOutputGets) {
 // A second build that writes the same indices leaves their sets unmarked,
 // so nothing is uploaded again; a changed, shorter or re-kinded set is
 // marked and holds exactly what was written.
-// Index by index and in runs (as the tube's strips are written), each of
-// its own sets.
+// Index by index and in runs of wide and of 32-bit indices (as the tube's
+// strips are written), each on sets of its own.
 TEST(TubeMesh, TheOsgOutputMarksOnlyTheSetsThatChanged) {
-  for (const bool runs : {false, true}) {
-    SCOPED_TRACE(runs ? "in runs" : "index by index");
+  enum class Way { kOneByOne, kWideRuns, kNarrowRuns };
+  for (const Way way : {Way::kOneByOne, Way::kWideRuns, Way::kNarrowRuns}) {
+    SCOPED_TRACE(static_cast<int>(way));
     osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
     osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
     osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
@@ -311,8 +348,9 @@ TEST(TubeMesh, TheOsgOutputMarksOnlyTheSetsThatChanged) {
       for (const Set& set : build) {
         out.BeginPrimitiveSet(set.kind, set.indices.size());
         const std::vector<uint64_t> wide(set.indices.begin(), set.indices.end());
-        if (runs) out.AddIndices(wide.data(), wide.size());
-        for (size_t i = 0; !runs && i < wide.size(); ++i) out.AddIndex(wide[i]);
+        if (way == Way::kWideRuns) out.AddIndices(wide.data(), wide.size());
+        if (way == Way::kNarrowRuns) out.AddIndices32(set.indices.data(), set.indices.size());
+        for (size_t i = 0; way == Way::kOneByOne && i < wide.size(); ++i) out.AddIndex(wide[i]);
       }
       out.Finish();
       std::vector<unsigned> counts;
