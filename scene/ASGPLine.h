@@ -210,6 +210,8 @@ class ASGPLine3D : public ASGPLine2D {
   void EmitStrips(size_t n, CGeometryBase& output);
   void EmitCaps(const std::vector<TubePoint>& records, CGeometryBase& output);
   void EnsureTubeGeometry();
+  /// Marks the vertex, normal and colour arrays for upload.
+  void MarkArraysChanged();
 
   std::vector<Vec> P_, D_, Q_, R_, S_;
   std::vector<double> L_, A_;

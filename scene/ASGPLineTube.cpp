@@ -266,14 +266,30 @@ osg::Geometry* ASGPLine3D::BuildTubeGeometry(const std::vector<TubePoint>& recor
     tube_->removePrimitiveSet(0, tube_->getNumPrimitiveSets());
     for (size_t i = 0; i < used; ++i) tube_->addPrimitiveSet(arrays_->sets[i].get());
   }
-  arrays_->vertices->dirty();
-  arrays_->normals->dirty();
-  arrays_->colours->dirty();
+  MarkArraysChanged();
   tube_->dirtyBound();
   if (GetAppliedState().sharedMaterial && GetContainer() && GetContainer()->GetSharedMaterial())
     tube_->getOrCreateStateSet()->setAttribute(GetContainer()->GetSharedMaterial(), osg::StateAttribute::ON);
   ComputeBound();
   return tube_;
+}
+
+// The three arrays share the tube's vertex buffer object, whose dirty()
+// walks the buffers of every graphics context the program may open: each
+// array's change is counted, and the shared buffer is marked once, as three
+// dirty() calls would leave them. An array with a callback of its own, or on
+// a buffer of its own, takes its dirty() call.
+void ASGPLine3D::MarkArraysChanged() {
+  osg::BufferData* const arrays[3] = {arrays_->vertices.get(), arrays_->normals.get(), arrays_->colours.get()};
+  osg::BufferObject* const shared = arrays[0]->getBufferObject();
+  for (osg::BufferData* array : arrays) {
+    if (array->getModifiedCallback() || array->getBufferObject() != shared) {
+      array->dirty();
+      continue;
+    }
+    array->setModifiedCount(array->getModifiedCount() + 1);
+  }
+  if (shared) shared->dirty();
 }
 
 // ---- The mesh ----

@@ -329,6 +329,40 @@ TEST(TubeMesh, TheOsgOutputHoldsWhatAVertexByVertexOutputGets) {
 // A second build that writes the same indices leaves their sets unmarked,
 // so nothing is uploaded again; a changed, shorter or re-kinded set is
 // marked and holds exactly what was written.
+// Every rebuild counts one change of each of the three arrays, which share
+// the tube's buffer object; an array with a change callback hears of it.
+TEST(TubeMesh, ARebuildMarksEachArrayOnce) {
+  asg::ASGContainer container;
+  ASGPLine3D tube(&container, nullptr, true);
+  for (int k = 0; k < 3; ++k) tube.AddPoint({0.1 * k, 0.02 * k * k, 0.0}, 0.01, {1, 0, 0});
+  tube.Update(true, false, false);
+  auto* geometry = dynamic_cast<osg::Geometry*>(tube.GetDrawable());
+  ASSERT_NE(geometry, nullptr);
+  osg::Array* const arrays[3] = {geometry->getVertexArray(), geometry->getNormalArray(), geometry->getColorArray()};
+  for (osg::Array* array : arrays) {
+    ASSERT_NE(array, nullptr);
+    ASSERT_NE(array->getBufferObject(), nullptr);
+    EXPECT_EQ(array->getBufferObject(), arrays[0]->getBufferObject());
+  }
+  struct ACountingCallback : osg::BufferData::ModifiedCallback {
+    void modified(osg::BufferData*) const override { ++calls; }
+    mutable int calls = 0;
+  };
+  osg::ref_ptr<ACountingCallback> callback = new ACountingCallback;
+  for (int rebuild = 0; rebuild < 3; ++rebuild) {
+    SCOPED_TRACE(rebuild);
+    if (rebuild == 2) arrays[1]->setModifiedCallback(callback.get());
+    unsigned before[3];
+    for (int i = 0; i < 3; ++i) before[i] = arrays[i]->getModifiedCount();
+    tube.SetPoint(1, {0.1, 0.01 * rebuild, 0.0}, 0.01, {1, 0, 0});
+    tube.SetDirty(true);
+    tube.Update(false, false, false);
+    ASSERT_EQ(tube.GetDrawable(), geometry);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(arrays[i]->getModifiedCount(), before[i] + 1) << "array " << i;
+  }
+  EXPECT_EQ(callback->calls, 1);
+}
+
 // Index by index and in runs of wide and of 32-bit indices (as the tube's
 // strips are written), each on sets of its own.
 TEST(TubeMesh, TheOsgOutputMarksOnlyTheSetsThatChanged) {
