@@ -448,6 +448,8 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase&
       float* positions = block.positions + 3 * at;
       float* normals = block.normals + 3 * at;
       float* colours = block.colours + 4 * at;
+      // Kept a loop: unrolled, the six passes outgrow the registers and
+      // spill.
 #pragma GCC unroll 1
       for (int b = 0; b < 36; b += 6) {
         double u[6];
