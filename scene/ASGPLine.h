@@ -203,7 +203,9 @@ class ASGPLine3D : public ASGPLine2D {
   /// another, with the material, faces and bin a new drawable needs.
   void PlaceGeometry(osg::Geometry* geometry);
   using Vec = std::array<double, 3>;
-  void ComputeDirections(size_t n);
+  /// Turns the segments D_ (of lengths L_, the longest lmax) into
+  /// directions.
+  void ComputeDirections(size_t n, double lmax);
   void ClassifyPoints(size_t n);
   void FrameStraightPoints(size_t n);
   void EmitRings(const std::vector<TubePoint>& records, CGeometryBase& output);

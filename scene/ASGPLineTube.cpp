@@ -294,14 +294,8 @@ void ASGPLine3D::MarkArraysChanged() {
 
 // ---- The mesh ----
 
-void ASGPLine3D::ComputeDirections(size_t n) {
+void ASGPLine3D::ComputeDirections(size_t n, double lmax) {
   using namespace tubemesh;
-  double lmax = 0.0;
-  for (size_t k = 0; k + 1 < n; ++k) {
-    D_[k] = Sub(P_[k + 1], P_[k]);
-    L_[k] = Norm(D_[k]);
-    lmax = std::max(lmax, L_[k]);
-  }
   const double eps = 1e-4 * lmax;
   for (size_t k = 0; k + 1 < n; ++k)
     if (L_[k] >= eps) D_[k] = Scale(D_[k], 1.0 / L_[k]);
@@ -533,10 +527,15 @@ void ASGPLine3D::BuildTubeMesh(const std::vector<TubePoint>& records, CGeometryB
   if (n == 0) return;
   for (size_t k = 0; k < n; ++k) P_[k] = records[k].position;
   if (n == 1) return;
+  // The segments and their lengths, which the directions start from.
   double lmax = 0.0;
-  for (size_t k = 0; k + 1 < n; ++k) lmax = std::max(lmax, Norm(Sub(P_[k + 1], P_[k])));
+  for (size_t k = 0; k + 1 < n; ++k) {
+    D_[k] = Sub(P_[k + 1], P_[k]);
+    L_[k] = Norm(D_[k]);
+    lmax = std::max(lmax, L_[k]);
+  }
   if (lmax < 1e-6) return;
-  ComputeDirections(n);
+  ComputeDirections(n, lmax);
   ClassifyPoints(n);
   FrameStraightPoints(n);
   EmitRings(records, output);
