@@ -65,6 +65,10 @@ class CGeometryBase {
   virtual void AddIndices(const uint64_t* indices, size_t count) {
     for (size_t i = 0; i < count; ++i) AddIndex(indices[i]);
   }
+  /// AddIndices for indices the builder knows to fit in 32 bits.
+  virtual void AddIndices32(const uint32_t* indices, size_t count) {
+    for (size_t i = 0; i < count; ++i) AddIndex(indices[i]);
+  }
 
   /// The colour array is attached only when this is 1.
   int colourFlag = 0;
@@ -199,20 +203,24 @@ class ASGPLine3D : public ASGPLine2D {
   /// another, with the material, faces and bin a new drawable needs.
   void PlaceGeometry(osg::Geometry* geometry);
   using Vec = std::array<double, 3>;
-  void ComputeDirections(size_t n);
+  /// Turns the segments D_ (of lengths L_, the longest lmax) into
+  /// directions.
+  void ComputeDirections(size_t n, double lmax);
   void ClassifyPoints(size_t n);
   void FrameStraightPoints(size_t n);
   void EmitRings(const std::vector<TubePoint>& records, CGeometryBase& output);
   void EmitStrips(size_t n, CGeometryBase& output);
   void EmitCaps(const std::vector<TubePoint>& records, CGeometryBase& output);
   void EnsureTubeGeometry();
+  /// Marks the vertex, normal and colour arrays for upload.
+  void MarkArraysChanged();
 
   std::vector<Vec> P_, D_, Q_, R_, S_;
   std::vector<double> L_, A_;
   /// 0 bend, 1 straight, 2 fold-back.
   std::vector<int> kinds_;
-  /// Each ring's vertex indices from 180 degrees round to 180 again.
-  std::vector<std::array<int, 13>> loops_;
+  /// Each ring's first vertex index; its twelve follow in emission order.
+  std::vector<int> ringFirst_;
   std::vector<TubePoint> records_;
   /// A hidden update took its input and left the mesh for later.
   bool meshPending_ = false;

@@ -8,6 +8,7 @@
 #include "scene/ASGContainer.h"
 #include "scene/ASGPLine.h"
 #include "scene/CGeometryOSG.h"
+#include "scene/TubeMeshAngles.h"
 
 namespace asg {
 
@@ -51,7 +52,61 @@ Vec AuxiliaryAxis(const Vec& q) {
 
 // Position in the emission order of the ring vertex at 30 j degrees: the
 // ring is emitted as 0, 180, 30, 210, ... degrees.
-int EmissionSlot(int j) { return j < 6 ? 2 * j : 2 * (j - 6) + 1; }
+constexpr int EmissionSlot(int j) { return j < 6 ? 2 * j : 2 * (j - 6) + 1; }
+
+// The offsets from a ring's first vertex of its loop, from 180 degrees
+// round to 180 again.
+constexpr std::array<int, 13> kLoop = [] {
+  std::array<int, 13> loop{};
+  for (int m = 0; m < 13; ++m) loop[m] = EmissionSlot((m + 6) % 12);
+  return loop;
+}();
+
+// The loop position of the next ring that a strip joins to loop position
+// m of a ring, when the next ring is turned by t twelfths.
+constexpr int TwistedPosition(int m, int t) {
+  int j = m + t;
+  if (j >= 13) j -= 12;
+  if (j < 0) j += 12;
+  return j;
+}
+
+// A strip's offsets from the first vertices of its two rings, alternating
+// between the ring and the next one, for each twist of -6 to 6 twelfths of
+// the next ring (the turns atan2 can give).
+constexpr int kMaxTwist = 6;
+using StripOffsets = std::array<uint32_t, 26>;
+constexpr std::array<StripOffsets, 2 * kMaxTwist + 1> kStripOffsets = [] {
+  std::array<StripOffsets, 2 * kMaxTwist + 1> strips{};
+  for (int t = -kMaxTwist; t <= kMaxTwist; ++t) {
+    for (int m = 0; m < 13; ++m) {
+      strips[t + kMaxTwist][2 * m] = static_cast<uint32_t>(kLoop[m]);
+      strips[t + kMaxTwist][2 * m + 1] = static_cast<uint32_t>(kLoop[TwistedPosition(m, t)]);
+    }
+  }
+  return strips;
+}();
+
+// The strip from the loop of the ring whose first vertex is a to the next
+// ring's (first vertex b), turned by t twelfths. Index is uint32_t while
+// every vertex index is known to fit, else uint64_t, in which a negative
+// first vertex wraps round as the int sums did.
+template <class Index>
+void FillStrip(Index a, Index b, int t, std::array<Index, 26>& strip) {
+  if (t >= -kMaxTwist && t <= kMaxTwist) {
+    // Pairs from a table, which the compiler adds several at a time.
+    const StripOffsets& offsets = kStripOffsets[t + kMaxTwist];
+    for (size_t m = 0; m < 26; m += 2) {
+      strip[m] = a + static_cast<Index>(offsets[m]);
+      strip[m + 1] = b + static_cast<Index>(offsets[m + 1]);
+    }
+    return;
+  }
+  for (int m = 0; m <= 12; ++m) {
+    strip[2 * static_cast<size_t>(m)] = a + static_cast<Index>(kLoop[m]);
+    strip[2 * static_cast<size_t>(m) + 1] = b + static_cast<Index>(kLoop[TwistedPosition(m, t)]);
+  }
+}
 
 }  // namespace tubemesh
 
@@ -211,9 +266,7 @@ osg::Geometry* ASGPLine3D::BuildTubeGeometry(const std::vector<TubePoint>& recor
     tube_->removePrimitiveSet(0, tube_->getNumPrimitiveSets());
     for (size_t i = 0; i < used; ++i) tube_->addPrimitiveSet(arrays_->sets[i].get());
   }
-  arrays_->vertices->dirty();
-  arrays_->normals->dirty();
-  arrays_->colours->dirty();
+  MarkArraysChanged();
   tube_->dirtyBound();
   if (GetAppliedState().sharedMaterial && GetContainer() && GetContainer()->GetSharedMaterial())
     tube_->getOrCreateStateSet()->setAttribute(GetContainer()->GetSharedMaterial(), osg::StateAttribute::ON);
@@ -221,16 +274,28 @@ osg::Geometry* ASGPLine3D::BuildTubeGeometry(const std::vector<TubePoint>& recor
   return tube_;
 }
 
+// The three arrays share the tube's vertex buffer object, whose dirty()
+// walks the buffers of every graphics context the program may open: each
+// array's change is counted, and the shared buffer is marked once, as three
+// dirty() calls would leave them. An array with a callback of its own, or on
+// a buffer of its own, takes its dirty() call.
+void ASGPLine3D::MarkArraysChanged() {
+  osg::BufferData* const arrays[3] = {arrays_->vertices.get(), arrays_->normals.get(), arrays_->colours.get()};
+  osg::BufferObject* const shared = arrays[0]->getBufferObject();
+  for (osg::BufferData* array : arrays) {
+    if (array->getModifiedCallback() || array->getBufferObject() != shared) {
+      array->dirty();
+      continue;
+    }
+    array->setModifiedCount(array->getModifiedCount() + 1);
+  }
+  if (shared) shared->dirty();
+}
+
 // ---- The mesh ----
 
-void ASGPLine3D::ComputeDirections(size_t n) {
+void ASGPLine3D::ComputeDirections(size_t n, double lmax) {
   using namespace tubemesh;
-  double lmax = 0.0;
-  for (size_t k = 0; k + 1 < n; ++k) {
-    D_[k] = Sub(P_[k + 1], P_[k]);
-    L_[k] = Norm(D_[k]);
-    lmax = std::max(lmax, L_[k]);
-  }
   const double eps = 1e-4 * lmax;
   for (size_t k = 0; k + 1 < n; ++k)
     if (L_[k] >= eps) D_[k] = Scale(D_[k], 1.0 / L_[k]);
@@ -262,7 +327,7 @@ void ASGPLine3D::ClassifyPoints(size_t n) {
   for (size_t k = 1; k + 1 < n; ++k) {
     const Vec& a = D_[k - 1];
     const Vec& b = D_[k];
-    A_[k] = 0.5 * std::atan2(Norm(Cross(a, b)), Dot(a, b));
+    A_[k] = HalfBendAngle(Norm(Cross(a, b)), Dot(a, b));
     kinds_[k] = 1;
     Q_[k] = a;
     if (!(A_[k] > 1e-4)) continue;
@@ -327,17 +392,21 @@ void ASGPLine3D::FrameStraightPoints(size_t n) {
 void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase& output) {
   using namespace tubemesh;
   static constexpr int kOrder[12] = {0, 6, 1, 7, 2, 8, 3, 9, 4, 10, 5, 11};
-  // The twelve ring angles are the same for every ring and every build.
+  // The twelve ring angles are the same for every ring and every build,
+  // kept three times over (once per coordinate) in the order the vertices
+  // are written: x, y, z of slot 0, then of slot 1, ...
   struct ARing {
-    std::array<double, 12> cos;
-    std::array<double, 12> sin;
+    std::array<double, 36> cos;
+    std::array<double, 36> sin;
   };
   static const ARing kRing = [] {
     ARing ring{};
     for (int slot = 0; slot < 12; ++slot) {
       const double phi = kOrder[slot] * kPi / 6.0;
-      ring.cos[slot] = std::cos(phi);
-      ring.sin[slot] = std::sin(phi);
+      for (int i = 0; i < 3; ++i) {
+        ring.cos[3 * slot + i] = std::cos(phi);
+        ring.sin[3 * slot + i] = std::sin(phi);
+      }
     }
     return ring;
   }();
@@ -345,81 +414,87 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase&
   const TubeVertexBlock block = output.AppendVertices(12 * records.size());
   for (size_t k = 0; k < records.size(); ++k) {
     const double h = A_[k] / 2.0;
-    const double s = h <= kPi / 2.0 ? 1.0 / std::cos(h) : 1.0;
+    // A straight point's angle is mostly exactly 0 (HalfBendAngle), whose
+    // stretch is 1 without a cosine.
+    const double s = h == 0.0 ? 1.0 : h <= kPi / 2.0 ? 1.0 / std::cos(h) : 1.0;
     const double r = records[k].width / 2.0;
     const std::array<double, 4>& colour = records[k].colour;
-    // Coordinate by coordinate over the twelve slots, so that the compiler
-    // works on several slots at once; each value is the same expression as
-    // u = S cos + R (s sin), position = P + u r.
-    std::array<std::array<double, 12>, 3> u;
-    std::array<std::array<double, 12>, 3> position;
-    std::array<double, 12> stretched;
-    for (int slot = 0; slot < 12; ++slot) stretched[slot] = s * kRing.sin[slot];
-    for (int i = 0; i < 3; ++i) {
-      const double sk = S_[k][i];
-      const double rk = R_[k][i];
-      const double pk = P_[k][i];
-      for (int slot = 0; slot < 12; ++slot) {
-        u[i][slot] = sk * kRing.cos[slot] + rk * stretched[slot];
-        position[i][slot] = pk + u[i][slot] * r;
+    // In the order of the output's arrays, two slots (six values) at a
+    // time, so that the compiler works on pairs of values and converts
+    // them to single precision together; each value is the same expression
+    // as u = S cos + R (s sin), position = P + u r.
+    const Vec& S = S_[k];
+    const Vec& R = R_[k];
+    const Vec& P = P_[k];
+    const double s6[6] = {S[0], S[1], S[2], S[0], S[1], S[2]};
+    const double r6[6] = {R[0], R[1], R[2], R[0], R[1], R[2]};
+    const double p6[6] = {P[0], P[1], P[2], P[0], P[1], P[2]};
+    const auto twoSlots = [&](int b, double* u, double* position) {
+      for (int e = 0; e < 6; ++e) {
+        const double stretched = s * kRing.sin[b + e];
+        u[e] = s6[e] * kRing.cos[b + e] + r6[e] * stretched;
+        position[e] = p6[e] + u[e] * r;
       }
-    }
+    };
     int first = 0;
     if (block.positions) {
       const size_t at = 12 * k;
       float* positions = block.positions + 3 * at;
       float* normals = block.normals + 3 * at;
       float* colours = block.colours + 4 * at;
+      // Kept a loop: unrolled, the six passes outgrow the registers and
+      // spill.
+#pragma GCC unroll 1
+      for (int b = 0; b < 36; b += 6) {
+        double u[6];
+        double position[6];
+        twoSlots(b, u, position);
+        for (int e = 0; e < 6; ++e) {
+          positions[b + e] = static_cast<float>(position[e]);
+          normals[b + e] = static_cast<float>(u[e]);
+        }
+      }
       const float rgba[4] = {static_cast<float>(colour[0]), static_cast<float>(colour[1]),
                              static_cast<float>(colour[2]), static_cast<float>(colour[3])};
-      for (int slot = 0; slot < 12; ++slot) {
-        for (int i = 0; i < 3; ++i) {
-          positions[3 * slot + i] = static_cast<float>(position[i][slot]);
-          normals[3 * slot + i] = static_cast<float>(u[i][slot]);
-        }
+      for (int slot = 0; slot < 12; ++slot)
         for (int i = 0; i < 4; ++i) colours[4 * slot + i] = rgba[i];
-      }
       first = block.first + static_cast<int>(at);
     } else {
+      std::array<double, 36> u;
+      std::array<double, 36> position;
+      for (int b = 0; b < 36; b += 6) twoSlots(b, u.data() + b, position.data() + b);
       for (int slot = 0; slot < 12; ++slot) {
         TubeVertex v;
-        v.position = {position[0][slot], position[1][slot], position[2][slot]};
-        v.normal = {u[0][slot], u[1][slot], u[2][slot]};
+        v.position = {position[3 * slot], position[3 * slot + 1], position[3 * slot + 2]};
+        v.normal = {u[3 * slot], u[3 * slot + 1], u[3 * slot + 2]};
         v.colour = colour;
         const int index = output.AddVertex(v);
         if (slot == 0) first = index;
       }
     }
-    for (int m = 0; m < 13; ++m) loops_[k][m] = first + EmissionSlot((m + 6) % 12);
+    ringFirst_[k] = first;
   }
 }
 
 void ASGPLine3D::EmitStrips(size_t n, CGeometryBase& output) {
   using namespace tubemesh;
-  const double step = kPi / 6.0;
+  // An output's vertex indices start at 0; one that gave negative ones gets
+  // them as the wide indices they always were, and refuses them.
+  const bool narrow = *std::min_element(ringFirst_.begin(), ringFirst_.begin() + static_cast<long>(n)) >= 0;
   for (size_t k = 0; k + 1 < n; ++k) {
     output.BeginPrimitiveSet(2, 30);
     const double y = std::clamp(Dot(S_[k], R_[k + 1]), -1.0, 1.0);
     const double x = std::clamp(Dot(S_[k], S_[k + 1]), -1.0, 1.0);
-    double alpha = std::atan2(y, x);
-    int t = 0;
-    while (alpha > step) {
-      alpha -= step;
-      ++t;
+    const int t = RingTwistSteps(y, x);
+    if (narrow) {
+      std::array<uint32_t, 26> strip;
+      FillStrip(static_cast<uint32_t>(ringFirst_[k]), static_cast<uint32_t>(ringFirst_[k + 1]), t, strip);
+      output.AddIndices32(strip.data(), strip.size());
+    } else {
+      std::array<uint64_t, 26> strip;
+      FillStrip(static_cast<uint64_t>(ringFirst_[k]), static_cast<uint64_t>(ringFirst_[k + 1]), t, strip);
+      output.AddIndices(strip.data(), strip.size());
     }
-    while (alpha < -step) {
-      alpha += step;
-      --t;
-    }
-    std::array<uint64_t, 26> strip;
-    for (int m = 0; m <= 12; ++m) {
-      int j = m + t;
-      if (j >= 13) j -= 12;
-      if (j < 0) j += 12;
-      strip[2 * static_cast<size_t>(m)] = static_cast<uint64_t>(loops_[k][m]);
-      strip[2 * static_cast<size_t>(m) + 1] = static_cast<uint64_t>(loops_[k + 1][j]);
-    }
-    output.AddIndices(strip.data(), strip.size());
   }
 }
 
@@ -435,7 +510,7 @@ void ASGPLine3D::EmitCaps(const std::vector<TubePoint>& records, CGeometryBase& 
     centre.colour = records[end].colour;
     std::array<uint64_t, 14> fan;
     fan[0] = static_cast<uint64_t>(output.AddVertex(centre));
-    for (int m = 0; m < 13; ++m) fan[static_cast<size_t>(m) + 1] = static_cast<uint64_t>(loops_[end][m]);
+    for (size_t m = 0; m < 13; ++m) fan[m + 1] = static_cast<uint64_t>(ringFirst_[end] + kLoop[m]);
     output.AddIndices(fan.data(), fan.size());
   }
 }
@@ -448,14 +523,19 @@ void ASGPLine3D::BuildTubeMesh(const std::vector<TubePoint>& records, CGeometryB
   L_.resize(n);
   A_.resize(n);
   kinds_.resize(n);
-  loops_.resize(n);
+  ringFirst_.resize(n);
   if (n == 0) return;
   for (size_t k = 0; k < n; ++k) P_[k] = records[k].position;
   if (n == 1) return;
+  // The segments and their lengths, which the directions start from.
   double lmax = 0.0;
-  for (size_t k = 0; k + 1 < n; ++k) lmax = std::max(lmax, Norm(Sub(P_[k + 1], P_[k])));
+  for (size_t k = 0; k + 1 < n; ++k) {
+    D_[k] = Sub(P_[k + 1], P_[k]);
+    L_[k] = Norm(D_[k]);
+    lmax = std::max(lmax, L_[k]);
+  }
   if (lmax < 1e-6) return;
-  ComputeDirections(n);
+  ComputeDirections(n, lmax);
   ClassifyPoints(n);
   FrameStraightPoints(n);
   EmitRings(records, output);

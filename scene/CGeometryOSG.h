@@ -82,8 +82,25 @@ class CGeometryOSG : public CGeometryBase {
 
   void AddIndices(const uint64_t* indices, size_t count) override {
     // Every tube strip is refilled at every step, mostly with the indices
-    // it held: one pass over the held run instead of a checked store each.
+    // it held: within the held run and 32 bits, one pass without a branch
+    // per index, which the compiler widens.
     const size_t held = current_->size();
+    if (count <= held - std::min(written_, held)) {
+      uint64_t all = 0;
+      for (size_t i = 0; i < count; ++i) all |= indices[i];
+      if (all <= 0xFFFFFFFFull) {
+        GLuint* at = current_->asVector().data() + written_;
+        GLuint difference = 0;
+        for (size_t i = 0; i < count; ++i) {
+          const auto value = static_cast<GLuint>(indices[i]);
+          difference |= at[i] ^ value;
+          at[i] = value;
+        }
+        changed_ = changed_ || difference != 0;
+        written_ += count;
+        return;
+      }
+    }
     size_t i = 0;
     if (written_ < held) {
       const size_t over = std::min(count, held - written_);
@@ -100,6 +117,20 @@ class CGeometryOSG : public CGeometryBase {
     }
     // Past the held run, and the index that does not fit, one at a time.
     for (; i < count; ++i) Put(indices[i]);
+  }
+
+  void AddIndices32(const uint32_t* indices, size_t count) override {
+    const size_t held = current_->size();
+    const size_t over = std::min(count, held - std::min(written_, held));
+    GLuint* at = current_->asVector().data() + written_;
+    GLuint difference = 0;
+    for (size_t i = 0; i < over; ++i) {
+      difference |= at[i] ^ indices[i];
+      at[i] = indices[i];
+    }
+    changed_ = changed_ || difference != 0;
+    written_ += over;
+    for (size_t i = over; i < count; ++i) Put(indices[i]);
   }
 
   /// Ends the current set: drops what the last build left beyond it and

@@ -164,6 +164,68 @@ TEST(TubeMesh, CoincidentPointsGiveAnEmptyMesh) {
 }
 
 // Indices are stored in 32 bits: a larger one is refused, not wrapped.
+// An output whose vertex indices start elsewhere than 0 gets the same mesh
+// with every index moved by as much, in wide indices where one is negative
+// (as an int index converts to them).
+TEST(TubeMesh, IndicesFollowWhereTheOutputsVerticesStart) {
+  class AnOffsetOutput : public asg::CGeometryBase {
+   public:
+    explicit AnOffsetOutput(int start) : next_(start) {}
+    int AddVertex(const asg::TubeVertex&) override { return next_++; }
+    void BeginPrimitiveSet(int, size_t) override { sets.emplace_back(); }
+    void AddIndex(uint64_t index) override { sets.back().push_back(static_cast<int64_t>(index)); }
+    std::vector<std::vector<int64_t>> sets;
+
+   private:
+    int next_;
+  };
+  asg::ASGContainer container;
+  ASGPLine3D tube(&container, nullptr, true);
+  for (const TubeReference& c : References()) {
+    SCOPED_TRACE(c.name);
+    AnOffsetOutput base(0);
+    tube.BuildTubeMesh(Records(c), base);
+    ASSERT_FALSE(base.sets.empty());
+    for (const int start : {7, -5, -30}) {
+      SCOPED_TRACE(start);
+      AnOffsetOutput out(start);
+      tube.BuildTubeMesh(Records(c), out);
+      ASSERT_EQ(out.sets.size(), base.sets.size());
+      for (size_t i = 0; i < out.sets.size(); ++i) {
+        ASSERT_EQ(out.sets[i].size(), base.sets[i].size()) << "set " << i;
+        for (size_t j = 0; j < out.sets[i].size(); ++j)
+          EXPECT_EQ(out.sets[i][j], base.sets[i][j] + start) << "set " << i << " index " << j;
+      }
+    }
+  }
+}
+
+// A run that holds an index beyond 32 bits keeps the indices before it and
+// throws at it, whether the set held indices from an earlier build or not.
+TEST(TubeMesh, TheOsgOutputRefusesRunsBeyond32Bits) {
+  for (const size_t held : {size_t{0}, size_t{4}, size_t{6}}) {
+    SCOPED_TRACE("held " + std::to_string(held));
+    osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
+    std::vector<osg::ref_ptr<osg::DrawElementsUInt>> sets;
+    if (held > 0) {
+      asg::CGeometryOSG out(vertices.get(), normals.get(), colours.get(), &sets);
+      out.BeginPrimitiveSet(2, held);
+      const std::vector<uint64_t> before(held, 3);
+      out.AddIndices(before.data(), before.size());
+    }
+    const uint64_t run[4] = {7, 0xFFFFFFFFull, 0x100000000ull, 9};
+    {
+      asg::CGeometryOSG out(vertices.get(), normals.get(), colours.get(), &sets);
+      out.BeginPrimitiveSet(2, 4);
+      EXPECT_THROW(out.AddIndices(run, 4), std::overflow_error);
+    }
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(std::vector<GLuint>(sets[0]->begin(), sets[0]->end()), (std::vector<GLuint>{7, 0xFFFFFFFFu}));
+  }
+}
+
 TEST(TubeMesh, TheOsgOutputRefusesIndicesBeyond32Bits) {
   osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
   osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
@@ -267,49 +329,94 @@ TEST(TubeMesh, TheOsgOutputHoldsWhatAVertexByVertexOutputGets) {
 // A second build that writes the same indices leaves their sets unmarked,
 // so nothing is uploaded again; a changed, shorter or re-kinded set is
 // marked and holds exactly what was written.
+// Every rebuild counts one change of each of the three arrays, which share
+// the tube's buffer object; an array with a change callback hears of it.
+TEST(TubeMesh, ARebuildMarksEachArrayOnce) {
+  asg::ASGContainer container;
+  ASGPLine3D tube(&container, nullptr, true);
+  for (int k = 0; k < 3; ++k) tube.AddPoint({0.1 * k, 0.02 * k * k, 0.0}, 0.01, {1, 0, 0});
+  tube.Update(true, false, false);
+  auto* geometry = dynamic_cast<osg::Geometry*>(tube.GetDrawable());
+  ASSERT_NE(geometry, nullptr);
+  osg::Array* const arrays[3] = {geometry->getVertexArray(), geometry->getNormalArray(), geometry->getColorArray()};
+  for (osg::Array* array : arrays) {
+    ASSERT_NE(array, nullptr);
+    ASSERT_NE(array->getBufferObject(), nullptr);
+    EXPECT_EQ(array->getBufferObject(), arrays[0]->getBufferObject());
+  }
+  struct ACountingCallback : osg::BufferData::ModifiedCallback {
+    void modified(osg::BufferData*) const override { ++calls; }
+    mutable int calls = 0;
+  };
+  osg::ref_ptr<ACountingCallback> callback = new ACountingCallback;
+  for (int rebuild = 0; rebuild < 3; ++rebuild) {
+    SCOPED_TRACE(rebuild);
+    if (rebuild == 2) arrays[1]->setModifiedCallback(callback.get());
+    unsigned before[3];
+    for (int i = 0; i < 3; ++i) before[i] = arrays[i]->getModifiedCount();
+    tube.SetPoint(1, {0.1, 0.01 * rebuild, 0.0}, 0.01, {1, 0, 0});
+    tube.SetDirty(true);
+    tube.Update(false, false, false);
+    ASSERT_EQ(tube.GetDrawable(), geometry);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(arrays[i]->getModifiedCount(), before[i] + 1) << "array " << i;
+  }
+  EXPECT_EQ(callback->calls, 1);
+}
+
+// Index by index and in runs of wide and of 32-bit indices (as the tube's
+// strips are written), each on sets of its own.
 TEST(TubeMesh, TheOsgOutputMarksOnlyTheSetsThatChanged) {
-  osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
-  osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
-  osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
-  std::vector<osg::ref_ptr<osg::DrawElementsUInt>> sets;
-  struct Set {
-    int kind;
-    std::vector<GLuint> indices;
-  };
-  const auto write = [&](const std::vector<Set>& build) {
-    asg::CGeometryOSG out(vertices.get(), normals.get(), colours.get(), &sets);
-    for (const Set& set : build) {
-      out.BeginPrimitiveSet(set.kind, set.indices.size());
-      for (GLuint index : set.indices) out.AddIndex(index);
+  enum class Way { kOneByOne, kWideRuns, kNarrowRuns };
+  for (const Way way : {Way::kOneByOne, Way::kWideRuns, Way::kNarrowRuns}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
+    std::vector<osg::ref_ptr<osg::DrawElementsUInt>> sets;
+    struct Set {
+      int kind;
+      std::vector<GLuint> indices;
+    };
+    const auto write = [&](const std::vector<Set>& build) {
+      asg::CGeometryOSG out(vertices.get(), normals.get(), colours.get(), &sets);
+      for (const Set& set : build) {
+        out.BeginPrimitiveSet(set.kind, set.indices.size());
+        const std::vector<uint64_t> wide(set.indices.begin(), set.indices.end());
+        if (way == Way::kWideRuns) out.AddIndices(wide.data(), wide.size());
+        if (way == Way::kNarrowRuns) out.AddIndices32(set.indices.data(), set.indices.size());
+        for (size_t i = 0; way == Way::kOneByOne && i < wide.size(); ++i) out.AddIndex(wide[i]);
+      }
+      out.Finish();
+      std::vector<unsigned> counts;
+      for (const auto& set : sets) counts.push_back(set->getModifiedCount());
+      return counts;
+    };
+    const std::vector<unsigned> first = write({{2, {0, 1, 2, 3}}, {2, {2, 3, 4, 5}}, {1, {6, 0, 1}}});
+    struct Case {
+      const char* name;
+      std::vector<Set> build;
+      std::vector<bool> marked;
+    };
+    const Case cases[] = {
+        {"the same indices", {{2, {0, 1, 2, 3}}, {2, {2, 3, 4, 5}}, {1, {6, 0, 1}}}, {false, false, false}},
+        {"one index turned", {{2, {0, 1, 2, 3}}, {2, {2, 3, 5, 4}}, {1, {6, 0, 1}}}, {false, true, false}},
+        {"a set shorter", {{2, {0, 1, 2}}, {2, {2, 3, 5, 4}}, {1, {6, 0, 1}}}, {true, false, false}},
+        {"another kind", {{2, {0, 1, 2}}, {2, {2, 3, 5, 4}}, {0, {6, 0, 1}}}, {false, false, true}},
+        {"a set longer", {{2, {0, 1, 2}}, {2, {2, 3, 5, 4, 7}}, {0, {6, 0, 1}}}, {false, true, false}},
+        {"the last index turned", {{2, {0, 1, 2}}, {2, {2, 3, 5, 4, 8}}, {0, {6, 0, 1}}}, {false, true, false}},
+    };
+    std::vector<unsigned> before = first;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::vector<unsigned> after = write(c.build);
+      ASSERT_EQ(sets.size(), c.build.size());
+      for (size_t i = 0; i < sets.size(); ++i) {
+        EXPECT_EQ(after[i] != before[i], c.marked[i]) << "set " << i;
+        EXPECT_EQ(std::vector<GLuint>(sets[i]->begin(), sets[i]->end()), c.build[i].indices) << "set " << i;
+      }
+      EXPECT_EQ(sets[2]->getMode(), static_cast<GLenum>(c.build[2].kind == 1 ? GL_TRIANGLE_FAN : GL_TRIANGLES));
+      before = after;
     }
-    out.Finish();
-    std::vector<unsigned> counts;
-    for (const auto& set : sets) counts.push_back(set->getModifiedCount());
-    return counts;
-  };
-  const std::vector<unsigned> first = write({{2, {0, 1, 2, 3}}, {2, {2, 3, 4, 5}}, {1, {6, 0, 1}}});
-  struct Case {
-    const char* name;
-    std::vector<Set> build;
-    std::vector<bool> marked;
-  };
-  const Case cases[] = {
-      {"the same indices", {{2, {0, 1, 2, 3}}, {2, {2, 3, 4, 5}}, {1, {6, 0, 1}}}, {false, false, false}},
-      {"one index turned", {{2, {0, 1, 2, 3}}, {2, {2, 3, 5, 4}}, {1, {6, 0, 1}}}, {false, true, false}},
-      {"a set shorter", {{2, {0, 1, 2}}, {2, {2, 3, 5, 4}}, {1, {6, 0, 1}}}, {true, false, false}},
-      {"another kind", {{2, {0, 1, 2}}, {2, {2, 3, 5, 4}}, {0, {6, 0, 1}}}, {false, false, true}},
-  };
-  std::vector<unsigned> before = first;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<unsigned> after = write(c.build);
-    ASSERT_EQ(sets.size(), c.build.size());
-    for (size_t i = 0; i < sets.size(); ++i) {
-      EXPECT_EQ(after[i] != before[i], c.marked[i]) << "set " << i;
-      EXPECT_EQ(std::vector<GLuint>(sets[i]->begin(), sets[i]->end()), c.build[i].indices) << "set " << i;
-    }
-    EXPECT_EQ(sets[2]->getMode(), static_cast<GLenum>(c.build[2].kind == 1 ? GL_TRIANGLE_FAN : GL_TRIANGLES));
-    before = after;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <osg/Geometry>
 #include <osg/Image>
+#include <osg/MatrixTransform>
 #include <osg/Projection>
 #include <osg/Texture2D>
 #include <osgText/Text>
