@@ -55,9 +55,13 @@ AKind KindOf(bool offset, bool diagonal) {
   return v;
 }
 
-[[gnu::always_inline]] inline D4 Gather(const double* const* p, int k) { return D4{p[0][k], p[1][k], p[2][k], p[3][k]}; }
+[[gnu::always_inline]] inline D4 Gather(const double* const* p, int k) {
+  return D4{p[0][k], p[1][k], p[2][k], p[3][k]};
+}
 
-[[gnu::always_inline]] inline Vec<D4> Gather3(const double* const* p) { return {Gather(p, 0), Gather(p, 1), Gather(p, 2)}; }
+[[gnu::always_inline]] inline Vec<D4> Gather3(const double* const* p) {
+  return {Gather(p, 0), Gather(p, 1), Gather(p, 2)};
+}
 
 template <AKind kKind, bool kMoving>
 [[gnu::always_inline]] inline void AddGroupWrenches(const AGroup& group, const segwrench::FrameMotion& frame,
@@ -77,9 +81,8 @@ template <AKind kKind, bool kMoving>
                                   Gather3(group.a), Gather3(group.w), Gather3(group.wd));
   else
     q = {Gather3(group.a), Gather3(group.w), Gather3(group.wd), Gather3(group.wL), Gather3(group.wdL)};
-  const segwrench::Wrench<D4> wrench =
-      segwrench::RigidBodyWrench(m, kOffset, s, kKind == AKind::Diagonal, static_cast<const D4*>(J),
-                                 static_cast<const D4*>(A), q, g);
+  const segwrench::Wrench<D4> wrench = segwrench::RigidBodyWrench(
+      m, kOffset, s, kKind == AKind::Diagonal, static_cast<const D4*>(J), static_cast<const D4*>(A), q, g);
   const D4 parts[6] = {wrench.F.x, wrench.F.y, wrench.F.z, wrench.M.x, wrench.M.y, wrench.M.z};
   for (int l = 0; l < 4; ++l) {
     double* o = out + group.out[l];
@@ -166,8 +169,7 @@ void ASegmentPack::LayOut(const VynSeg* const* segments, std::size_t n) {
 
 void ASegmentPack::AddInertiaAndGravityWrenches(const VynSeg* const* segments, std::size_t n,
                                                 const VynSeg::AReferenceMotion& reference, double* out) {
-  if (segments != segments_ || n != count_ || builtAt_ != epoch_.load(std::memory_order_relaxed))
-    LayOut(segments, n);
+  if (segments != segments_ || n != count_ || builtAt_ != epoch_.load(std::memory_order_relaxed)) LayOut(segments, n);
   AddGroups(groups_.data(), groups_.size(), reference, out);
   for (const auto& [seg, at] : single_) seg->AddInertiaAndGravityWrench(out + at, reference);
 }
