@@ -14,8 +14,7 @@ namespace segkernel {
 enum class AKind : int { Offset, Diagonal, Full };
 
 struct alignas(32) ASegmentPack::AGroup {
-  AKind kind;
-  // Lane l of each row is segment l's.
+  // Lane l of each row is segment l's; each row on a 32-byte boundary.
   double m[4];
   double s[3][4];
   double J[9][4];
@@ -30,6 +29,7 @@ struct alignas(32) ASegmentPack::AGroup {
   const double* wdL[4];
   // Where each segment's wrench starts.
   std::size_t out[4];
+  AKind kind;
 };
 
 }  // namespace segkernel
