@@ -284,6 +284,7 @@ void VynKinMeasureBase::SetUpEntryPointers() {
   entryPos_.clear();
   entryVel_.clear();
   entryAcc_.clear();
+  for (const double* const*& from : entryFrom_) from = nullptr;
   entryRows_.assign(dependentFrames_.size(), {});
   entryFrames_.clear();
   const auto* measures = kinMeasureArr_->GetData();
@@ -309,6 +310,9 @@ void VynKinMeasureBase::SetUpEntryPointers() {
     }
   }
   entrySaved_.assign(static_cast<size_t>(entryCount_), 0.0);
+  entryFrom_[0] = entryPos_.data();
+  entryFrom_[1] = entryVel_.data();
+  entryFrom_[2] = entryAcc_.data();
 }
 
 void VynKinMeasureBase::WriteRefFrameArr() {
@@ -345,13 +349,9 @@ void VynKinMeasureBase::EvaluateAcc() {
 }
 
 void VynKinMeasureBase::GatherEntries(int level) {
-  if (level == 0) {
-    for (int32_t i = 0; i < entryCount_; ++i) pos_[i] = *entryPos_[i];
-  } else if (level == 1) {
-    for (int32_t i = 0; i < entryCount_; ++i) vel_[i] = *entryVel_[i];
-  } else {
-    for (int32_t i = 0; i < entryCount_; ++i) acc_[i] = *entryAcc_[i];
-  }
+  double* to = level == 0 ? pos_ : level == 1 ? vel_ : acc_;
+  const double* const* from = entryFrom_[level];
+  for (int32_t i = 0; i < entryCount_; ++i) to[i] = *from[i];
 }
 
 void VynKinMeasureBase::EvaluateFrameJacobians() {

@@ -171,6 +171,17 @@ class VynKinMeasureBase : public VynMechObject {
   double* vel_ = nullptr;
   double* acc_ = nullptr;
   int32_t dim_ = 0;
+
+ private:
+  // What GatherEntries reads, held beside the buffers it writes: read
+  // through the entry lists' own headers, far down the object, a gather
+  // began with two more cache misses, and a chain of 100 joints no longer
+  // kept its sweeps in the second-level cache.
+  int32_t entryCount_ = 0;
+  /// entryPos_, entryVel_ and entryAcc_'s elements, by level.
+  const double* const* entryFrom_[3] = {nullptr, nullptr, nullptr};
+
+ protected:
   std::vector<double> scratch_;
 
  private:
@@ -190,7 +201,6 @@ class VynKinMeasureBase : public VynMechObject {
   bool framesSetByOwner_ = false;
   std::vector<std::pair<VynKinMeasureBase*, int32_t>> sharedFrameTargets_;
   bool entriesSetByOwner_ = false;
-  int32_t entryCount_ = 0;
   double* gatherPos_ = nullptr;
   double* gatherVel_ = nullptr;
   double* gatherAcc_ = nullptr;

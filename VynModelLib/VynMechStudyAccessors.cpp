@@ -152,7 +152,7 @@ void VynMechStudyBase::GetGravityAndInertiaForces(double* out, const double* app
   // The frame and the gravity are the same for every segment: looking them
   // up per segment cost as much as a segment's own arithmetic.
   const VynSeg::AReferenceMotion reference = VynSeg::AReferenceMotion::Of(GetReferenceFrame(), this);
-  segkernel::AddInertiaAndGravityWrenches(segments_.data(), segments_.size(), reference, out);
+  segmentPack_->AddInertiaAndGravityWrenches(segments_.data(), segments_.size(), reference, out);
   const double* row = appliedForceJacobian;
   for (VynAppliedForce* force : appliedForces_) {
     for (double f : force->GetFin()) {

@@ -9,6 +9,7 @@
 #include "VynModelLib/MechSystemMessages.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynOprSetMech.h"
+#include "VynModelLib/VynSegKernels.h"
 #include "VynModelLib/WrapAnalysisModes.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ExpressionHandler.h"
@@ -61,6 +62,7 @@ VynMechStudyBase::VynMechStudyBase(VynFolder* owner, ACollectedStr name, AMember
       accHandler_(std::make_unique<AExpressionHandler>(M::AccVar, this, nullptr)),
       forceHandler_(std::make_unique<AExpressionHandler>(M::ForceVar, this, nullptr)) {
   for (auto& engine : engines_) engine = std::make_unique<AVynUpdateEngine>();
+  segmentPack_ = std::make_unique<segkernel::ASegmentPack>();
   exclude_ = NewObjectPtrArrayMember({this, "MechObjectExclude", M::Optional, M::Const, M::Normal});
   exclude_->AddAllowedClass(VynMechObject::RuntimeClass());
   tStart_ = NewVarMember({this, "tStart", M::Optional, M::DesignVar, M::Normal});
@@ -276,6 +278,7 @@ void VynMechStudyBase::ClearObjectLists() {
   measures_.clear();
   fixedFrames_.clear();
   segments_.clear();
+  segmentPack_->Forget();
   forgotten_.clear();
   joints_.clear();
   drivers_.clear();

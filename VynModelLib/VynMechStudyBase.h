@@ -26,6 +26,9 @@ class VynReacForce;
 class VynSeg;
 class VynVec3;
 class VynVector;
+namespace segkernel {
+class ASegmentPack;
+}
 
 /// The sizes SetUpSystem gives the system.
 /// The dense work arrays of the first-generation kinematic solve, sized at
@@ -291,6 +294,8 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   std::vector<VynKinMeasureBase*> measures_;
   std::vector<VynMechObject*> fixedFrames_;
   std::vector<VynSeg*> segments_;
+  /// segments_ laid out for the right-hand side.
+  std::unique_ptr<segkernel::ASegmentPack> segmentPack_;
   std::vector<VynSeg*> forgotten_;
   std::vector<VynKinMeasureBase*> joints_;
   std::vector<VynKinMeasureBase*> drivers_;

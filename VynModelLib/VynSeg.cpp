@@ -7,6 +7,7 @@
 
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/Vec3Ops.h"
+#include "VynModelLib/VynSegKernels.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
@@ -77,7 +78,9 @@ VynSeg::VynSeg(VynFolder* owner, ACollectedStr name, AMemberAttributes attribute
   epotValue_ = Elements(epot_);
 }
 
-VynSeg::~VynSeg() = default;
+// A study's right-hand side keeps a copy of the inertia and the buffers'
+// addresses of its segments: every change of them tells it so.
+VynSeg::~VynSeg() { segkernel::ASegmentPack::SegmentChanged(); }
 
 std::array<double, 3> VynSeg::GetDefaultPosition() const {
   const double* p = GetPosition();
@@ -103,6 +106,7 @@ void VynSeg::CollectDefaultDrawObjects(std::unordered_set<VynObject*>& drawings)
 void VynSeg::AfterLoad() {
   epotValue_ = Elements(epot_);
   VynMovingRefFrame::AfterLoad();
+  segkernel::ASegmentPack::SegmentChanged();
   ShowDefaultDrawing(viewInertia_, "VynSegOnOff");
 }
 
@@ -256,6 +260,7 @@ void VynSeg::UpdateDesign() {
   inertia_.offset = sCoM_ != nullptr;
   if (sCoM_) std::copy(sCoM_, sCoM_ + 3, inertia_.s);
   inertia_.diagonal = !jij_ && !sCoM_;
+  segkernel::ASegmentPack::SegmentChanged();
   ComputePrincipalAxes();
 }
 

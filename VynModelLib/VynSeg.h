@@ -13,6 +13,14 @@
 #include "VynModelLib/VynRefFrame.h"
 
 class VynSwitchVar;
+namespace segkernel {
+class ASegmentPack;
+}
+namespace segwrench {
+template <class T>
+struct Motion;
+struct FrameMotion;
+}  // namespace segwrench
 
 class VynSeg : public VynMovingRefFrame {
   VYN_RUNTIME_CLASS(VynSeg)
@@ -61,6 +69,8 @@ class VynSeg : public VynMovingRefFrame {
     /// The frame's motion (none: absolute motion) and the study's gravity
     /// (none: no gravity).
     static AReferenceMotion Of(const VynRefFrame* frame, const IMechStudy* study);
+    /// What a segment's relative motion reads of it; only when moving.
+    segwrench::FrameMotion Frame() const;
   };
   /// AddInertiaWrenchRelative with the reference's frame, then
   /// AddGravityWrench with its gravity, in one pass: the same wrench to
@@ -121,8 +131,10 @@ class VynSeg : public VynMovingRefFrame {
  private:
   void ApplyInertiaVisibility();
   void ComputePrincipalAxes();
-  void AddRigidBodyInertiaWrench(double wrench[6], const double a0[3], const double omega[3], const double omegaDot[3],
-                                 const double omegaL[3], const double omegaDotL[3]) const;
+  /// The inertia wrench of the motion q plus the gravity wrench of g.
+  void AddRigidBodyInertiaWrench(double wrench[6], const segwrench::Motion<double>& q, const double g[3]) const;
+  /// Lays the inertia and the state buffers out for several segments at once.
+  friend class segkernel::ASegmentPack;
 
   VynVec3* r0_;
   VynVec3* rDot0_;

@@ -2,12 +2,11 @@
 // constraint and Jacobian rows. A wrench is the force in global axes, then
 // the moment about the segment origin in segment axes.
 //
-// The kernels hold their vectors in registers (vec3::V3), so results stay
-// bit for bit those of the array helpers.
+// The kernels hold their vectors in registers (vec3::V3, segwrench::Vec),
+// so results stay bit for bit those of the array helpers.
 #include "VynModelLib/Vec3Ops.h"
 #include "VynModelLib/VynSeg.h"
-#include "VynModelLib/VynSegKernels.h"
-#include "math/opt/KernelClones.h"
+#include "VynModelLib/VynSegWrench.h"
 
 namespace {
 
@@ -24,62 +23,13 @@ void AddWrench(double* wrench, vec3::V3 F, vec3::V3 M) {
 
 double Component(const vec3::V3& v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
 
-// What the inertia forces read of a segment.
-struct ABodyTerms {
-  double m;
-  const double* s;  // none without an offset centre of mass
-  bool diagonal;
-  const double* J;
-  const double* A;
-};
+using segwrench::Vec;
 
-// The motion whose inertia forces are wanted: a0 at the origin, ω and ω̇
-// global, ω' and ω̇' in segment axes.
-struct AMotion {
-  vec3::V3 a0, w, wd, wL, wdL;
-};
+Vec<double> Load(const double* p) { return {p[0], p[1], p[2]}; }
 
-// Adds the inertia wrench of the motion plus the gravity wrench of g; see
-// AddRigidBodyInertiaWrench. With g zero the wrench is bit for bit that of
-// the inertia forces alone: m·(s × Aᵀ·(0 − a0)) is −m·(s × Aᵀ·a0) exactly.
-// Inlined into its callers, so that the motion stays in registers.
-[[gnu::always_inline]] inline void AddRigidBodyWrench(const ABodyTerms& b, const AMotion& q, vec3::V3 g,
-                                                      double* wrench) {
-  const double m = b.m;
-  // Gravity and the origin's acceleration act alike on the body.
-  const vec3::V3 e{g.x - q.a0.x, g.y - q.a0.y, g.z - q.a0.z};
-  vec3::V3 F = e;
-  vec3::V3 moment{0.0, 0.0, 0.0};
-  if (b.s) {
-    const vec3::V3 s = vec3::Load(b.s);
-    const vec3::V3 As = vec3::Mul(b.A, s);
-    const vec3::V3 t = vec3::Cross(q.wd, As);
-    const vec3::V3 c = vec3::Cross(q.w, vec3::Cross(q.w, As));
-    const vec3::V3 se = vec3::Cross(s, vec3::MulT(b.A, e));
-    F = {e.x - (t.x + c.x), e.y - (t.y + c.y), e.z - (t.z + c.z)};
-    moment = {m * se.x, m * se.y, m * se.z};
-  }
-  const double* J = b.J;
-  const vec3::V3 wL = q.wL, wdL = q.wdL;
-  vec3::V3 M;
-  if (b.diagonal) {
-    // Euler's equations in principal axes.
-    M = {moment.x + wL.y * wL.z * (J[4] - J[8]) - J[0] * wdL.x, moment.y + wL.z * wL.x * (J[8] - J[0]) - J[4] * wdL.y,
-         moment.z + wL.x * wL.y * (J[0] - J[4]) - J[8] * wdL.z};
-  } else {
-    const vec3::V3 Jwd = vec3::Mul(J, wdL);
-    const vec3::V3 gyro = vec3::Cross(wL, vec3::Mul(J, wL));
-    M = {moment.x - Jwd.x - gyro.x, moment.y - Jwd.y - gyro.y, moment.z - Jwd.z - gyro.z};
-  }
-  AddWrench(wrench, {m * F.x, m * F.y, m * F.z}, M);
+void AddWrench(double* wrench, const segwrench::Wrench<double>& w) {
+  AddWrench(wrench, {w.F.x, w.F.y, w.F.z}, {w.M.x, w.M.y, w.M.z});
 }
-
-// The motion of a segment seen from a frame with position rR, velocity vR,
-// acceleration aR, angular velocity ωR and angular acceleration ω̇R: rates
-// are derivatives taken in the frame's rotating axes.
-struct AFrameMotion {
-  vec3::V3 r, v, a, w, wd;
-};
 
 // K = [ωR]×² − [ω̇R]×, so that K·d = ωR × (ωR × d) − ω̇R × d: the same for
 // every segment, built once for all of them.
@@ -96,22 +46,6 @@ void FrameMatrix(const double w[3], const double wd[3], double K[9]) {
   K[8] = w[2] * w[2] - ww;
 }
 
-// K and w2 = 2·ωR come from FrameMatrix.
-[[gnu::always_inline]] inline AMotion RelativeMotion(const AFrameMotion& f, const double* K, vec3::V3 w2,
-                                                     const double* A, vec3::V3 r, vec3::V3 rDot, vec3::V3 rDDot,
-                                                     vec3::V3 w, vec3::V3 wd) {
-  const vec3::V3 d{r.x - f.r.x, r.y - f.r.y, r.z - f.r.z};
-  const vec3::V3 v{rDot.x - f.v.x, rDot.y - f.v.y, rDot.z - f.v.z};
-  const vec3::V3 wRel{w.x - f.w.x, w.y - f.w.y, w.z - f.w.z};
-  const vec3::V3 wRxwRel = vec3::Cross(f.w, wRel);
-  const vec3::V3 alphaRel{wd.x - f.wd.x - wRxwRel.x, wd.y - f.wd.y - wRxwRel.y, wd.z - f.wd.z - wRxwRel.z};
-  const vec3::V3 Kd = vec3::Mul(K, d);
-  const vec3::V3 coriolis = vec3::Cross(w2, v);
-  const vec3::V3 aRel{rDDot.x - f.a.x + (Kd.x - coriolis.x), rDDot.y - f.a.y + (Kd.y - coriolis.y),
-                      rDDot.z - f.a.z + (Kd.z - coriolis.z)};
-  return {aRel, wRel, alphaRel, vec3::MulT(A, wRel), vec3::MulT(A, alphaRel)};
-}
-
 }  // namespace
 
 void VynSeg::AddGravityWrench(double wrench[6], const IMechStudy* study) const {
@@ -125,17 +59,15 @@ void VynSeg::AddGravityWrench(double wrench[6], const IMechStudy* study) const {
   AddWrench(wrench, F, M);
 }
 
-void VynSeg::AddRigidBodyInertiaWrench(double wrench[6], const double a0[3], const double omega[3],
-                                       const double omegaDot[3], const double omegaL[3],
-                                       const double omegaDotL[3]) const {
-  const ABodyTerms body{inertia_.m, inertia_.offset ? inertia_.s : nullptr, inertia_.diagonal, inertia_.J, rot_};
-  AddRigidBodyWrench(
-      body, {vec3::Load(a0), vec3::Load(omega), vec3::Load(omegaDot), vec3::Load(omegaL), vec3::Load(omegaDotL)},
-      {0.0, 0.0, 0.0}, wrench);
+void VynSeg::AddRigidBodyInertiaWrench(double wrench[6], const segwrench::Motion<double>& q, const double g[3]) const {
+  const AInertiaBlock& b = inertia_;
+  AddWrench(wrench, segwrench::RigidBodyWrench(b.m, b.offset, Load(b.s), b.diagonal, b.J, rot_, q, Load(g)));
 }
 
 void VynSeg::AddInertiaWrench(double wrench[6]) const {
-  AddRigidBodyInertiaWrench(wrench, acc_, omega_, omegaDot_, omegaLocal_.data(), omegaDotLocal_.data());
+  const double none[3] = {0.0, 0.0, 0.0};
+  AddRigidBodyInertiaWrench(
+      wrench, {Load(acc_), Load(omega_), Load(omegaDot_), Load(omegaLocal_.data()), Load(omegaDotLocal_.data())}, none);
 }
 
 void VynSeg::AddInertiaWrenchRelative(double wrench[6], const VynRefFrame* frame) const {
@@ -143,17 +75,7 @@ void VynSeg::AddInertiaWrenchRelative(double wrench[6], const VynRefFrame* frame
     AddInertiaWrench(wrench);
     return;
   }
-  const AFrameMotion f{vec3::Load(frame->GetPosition()), vec3::Load(frame->GetVelocity()),
-                       vec3::Load(frame->GetAcceleration()), vec3::Load(frame->GetOmega()),
-                       vec3::Load(frame->GetOmegaDot())};
-  double K[9];
-  FrameMatrix(frame->GetOmega(), frame->GetOmegaDot(), K);
-  const vec3::V3 w2{2.0 * f.w.x, 2.0 * f.w.y, 2.0 * f.w.z};
-  const ABodyTerms body{inertia_.m, inertia_.offset ? inertia_.s : nullptr, inertia_.diagonal, inertia_.J, rot_};
-  AddRigidBodyWrench(body,
-                     RelativeMotion(f, K, w2, rot_, vec3::Load(pos_), vec3::Load(vel_), vec3::Load(acc_),
-                                    vec3::Load(omega_), vec3::Load(omegaDot_)),
-                     {0.0, 0.0, 0.0}, wrench);
+  AddInertiaAndGravityWrench(wrench, AReferenceMotion::Of(frame, nullptr));
 }
 
 VynSeg::AReferenceMotion VynSeg::AReferenceMotion::Of(const VynRefFrame* frame, const IMechStudy* study) {
@@ -172,22 +94,22 @@ VynSeg::AReferenceMotion VynSeg::AReferenceMotion::Of(const VynRefFrame* frame, 
   return reference;
 }
 
+segwrench::FrameMotion VynSeg::AReferenceMotion::Frame() const {
+  return {Load(r), Load(v), Load(a), Load(w), Load(wd), K, Load(w2)};
+}
+
 void VynSeg::AddInertiaAndGravityWrench(double wrench[6], const AReferenceMotion& reference) const {
-  const ABodyTerms body{inertia_.m, inertia_.offset ? inertia_.s : nullptr, inertia_.diagonal, inertia_.J, rot_};
-  const vec3::V3 g = vec3::Load(reference.gravity);
   if (!reference.moving) {
-    AddRigidBodyWrench(body,
-                       {vec3::Load(acc_), vec3::Load(omega_), vec3::Load(omegaDot_), vec3::Load(omegaLocal_.data()),
-                        vec3::Load(omegaDotLocal_.data())},
-                       g, wrench);
+    AddRigidBodyInertiaWrench(
+        wrench, {Load(acc_), Load(omega_), Load(omegaDot_), Load(omegaLocal_.data()), Load(omegaDotLocal_.data())},
+        reference.gravity);
     return;
   }
-  const AFrameMotion f{vec3::Load(reference.r), vec3::Load(reference.v), vec3::Load(reference.a),
-                       vec3::Load(reference.w), vec3::Load(reference.wd)};
-  AddRigidBodyWrench(body,
-                     RelativeMotion(f, reference.K, vec3::Load(reference.w2), rot_, vec3::Load(pos_), vec3::Load(vel_),
-                                    vec3::Load(acc_), vec3::Load(omega_), vec3::Load(omegaDot_)),
-                     g, wrench);
+  const double* A = rot_;
+  AddRigidBodyInertiaWrench(wrench,
+                            segwrench::RelativeMotion(reference.Frame(), A, Load(pos_), Load(vel_), Load(acc_),
+                                                      Load(omega_), Load(omegaDot_)),
+                            reference.gravity);
 }
 
 void VynSeg::AddFrameJacobianRow(double row[6], const double p[3], const double* l, const double* a) const {
@@ -246,11 +168,4 @@ void VynSeg::GetConstraintValues(double* out) const {
 
 void VynSeg::GetConstraintJacobian(double* row) const {
   for (int i = 0; i < 4; ++i) row[3 + i] = 2.0 * storedPos_[3 + i];
-}
-
-// The per-segment arithmetic is inlined into each build of the loop: one
-// dispatch per right-hand side instead of one per segment.
-[[gnu::flatten]] OSMIRA_CLONED_KERNEL void segkernel::AddInertiaAndGravityWrenches(
-    const VynSeg* const* segments, std::size_t n, const VynSeg::AReferenceMotion& reference, double* out) {
-  for (std::size_t i = 0; i < n; ++i) segments[i]->AddInertiaAndGravityWrench(out + 6 * i, reference);
 }

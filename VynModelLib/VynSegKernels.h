@@ -1,19 +1,60 @@
 #pragma once
 /// The study's right-hand side over all its segments in one call. It runs at
-/// every step, so it is built for wider vector units as well as for the base
-/// x86-64 (math/opt/KernelClones.h): the wider build's three-operand
-/// instructions spare the register copies that were a sixth of the base
-/// build's code. Every build rounds as the base one does.
+/// every step: the segments go four at a time through one vector register
+/// per quantity, and the loop is built for wider vector units as well as for
+/// the base x86-64 (math/opt/KernelClones.h). Every lane and every build
+/// rounds as one segment's own call does.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "VynModelLib/VynSeg.h"
 
 namespace segkernel {
 
-/// VynSeg::AddInertiaAndGravityWrench of each of the n segments, segment i
-/// adding to the six numbers at out + 6·i.
-void AddInertiaAndGravityWrenches(const VynSeg* const* segments, std::size_t n,
-                                  const VynSeg::AReferenceMotion& reference, double* out);
+/// A study's segments laid out for the right-hand side: what it reads of
+/// their inertia, lane by lane in groups of four segments whose wrenches
+/// take the same branches, and where each of them keeps its state. The
+/// segments that fill no group go one by one.
+class ASegmentPack {
+ public:
+  ASegmentPack();
+  ~ASegmentPack();
+  ASegmentPack(const ASegmentPack&) = delete;
+  ASegmentPack& operator=(const ASegmentPack&) = delete;
+
+  /// VynSeg::AddInertiaAndGravityWrench of each of the n segments, to the
+  /// bit, segment i adding to the six numbers at out + 6·i. The segments are
+  /// laid out again first when they are others than at the last call or a
+  /// segment's design has changed since.
+  void AddInertiaAndGravityWrenches(const VynSeg* const* segments, std::size_t n,
+                                    const VynSeg::AReferenceMotion& reference, double* out);
+  /// Lays the segments out at the next call: the list was refilled.
+  void Forget() { segments_ = nullptr; }
+
+  /// How many segments went into groups at the last lay-out.
+  std::size_t GroupedCount() const;
+
+  /// Advanced by every change of what the pack copies of a segment.
+  static void SegmentChanged() { epoch_.fetch_add(1, std::memory_order_relaxed); }
+
+  struct AGroup;
+
+ private:
+  void LayOut(const VynSeg* const* segments, std::size_t n);
+
+  std::vector<AGroup> groups_;
+  /// Each with the index of its wrench.
+  std::vector<std::pair<const VynSeg*, std::size_t>> single_;
+  /// Lay-out scratch, kept so that laying out again allocates nothing.
+  std::vector<std::size_t> byKind_[3];
+  const VynSeg* const* segments_ = nullptr;
+  std::size_t count_ = 0;
+  std::uint64_t builtAt_ = 0;
+  static inline std::atomic<std::uint64_t> epoch_{1};
+};
 
 }  // namespace segkernel

@@ -5,12 +5,16 @@
 // - BM_SegmentRightHandSide: the inertia wrenches relative to a moving
 //   reference frame plus gravity of 50 segments; target 1.5 us.
 // - BM_SegmentMassMatrixBlocks: the 50 diagonal 6x6 blocks; target 0.5 us.
+// - BM_SegmentMassMatrixStoreFloor: only the stores of those blocks, their
+//   values made beforehand: the floor under the row above, set by the 300
+//   block rows, each on a cache line of its own in the 300 x 300 matrix.
 // - BM_KdlChainRne: KDL's recursive Newton-Euler inverse dynamics of a
 //   50-joint chain in the same run, which the right-hand side should beat.
 //
 // allocs_per_* come from a counting malloc interposed in this program.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -128,6 +132,9 @@ void BM_SegmentRightHandSide(benchmark::State& state) {
   StartModelLibProgram();
   Model model(static_cast<int>(state.range(0)));
   std::vector<double> rhs(6 * model.study->GetSegs().size());
+  // The first call lays the segments out, as the first step after a design
+  // change does.
+  model.study->GetGravityAndInertiaForces(rhs.data(), nullptr);
   const long before = osmira::bench::gAllocations.load();
   for (auto _ : state) {
     model.study->GetGravityAndInertiaForces(rhs.data(), nullptr);
@@ -150,6 +157,33 @@ void BM_SegmentMassMatrixBlocks(benchmark::State& state) {
   CountAllocations(state, before, "allocs_per_call");
 }
 BENCHMARK(BM_SegmentMassMatrixBlocks)->Arg(50);
+
+void BM_SegmentMassMatrixStoreFloor(benchmark::State& state) {
+  StartModelLibProgram();
+  Model model(static_cast<int>(state.range(0)));
+  const int n = static_cast<int>(6 * model.study->GetSegs().size());
+  std::vector<double> M(static_cast<size_t>(n) * n, 0.0);
+  model.study->GetMassMatrixBlocks(M.data(), n);
+  // The blocks' rows side by side, as the segments would have computed them.
+  std::vector<double> rows(static_cast<size_t>(n) * 6);
+  for (int r = 0; r < n; ++r) {
+    const double* from = M.data() + static_cast<size_t>(r) * n + (r / 6) * 6;
+    std::copy(from, from + 6, rows.begin() + 6 * r);
+  }
+  std::fill(M.begin(), M.end(), 0.0);
+  const long before = osmira::bench::gAllocations.load();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(rows.data());
+    for (int r = 0; r < n; ++r) {
+      const double* from = rows.data() + 6 * r;
+      double* to = M.data() + static_cast<size_t>(r) * n + (r / 6) * 6;
+      for (int j = 0; j < 6; ++j) to[j] = from[j];
+    }
+    benchmark::DoNotOptimize(M.data());
+  }
+  CountAllocations(state, before, "allocs_per_call");
+}
+BENCHMARK(BM_SegmentMassMatrixStoreFloor)->Arg(50);
 
 #ifdef OSMIRA_HAVE_KDL
 void BM_KdlChainRne(benchmark::State& state) {

@@ -2,15 +2,19 @@
 // here: the base build in the sanitised tree, the one for the processor's
 // vector unit in the Release tree. Each segment's wrench is KDL's
 // Newton-Euler wrench of ref/make_segment_refs.py plus the gravity wrench,
-// and equals that of the segment's own call to the bit: no build may round
+// and equals that of the segment's own call to the bit, whether it went
+// through a group of four or alone: no build and no lane may round
 // differently from another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "VynModelLib/VynSeg.h"
@@ -63,7 +67,10 @@ class MechSegmentKernel : public modellibtest::ModelLibModelTest {
     const std::vector<VynSeg*>& segs = study_->GetSegs();
     const VynSeg::AReferenceMotion reference = VynSeg::AReferenceMotion::Of(frame, study_.get());
     std::vector<double> all(6 * segs.size(), 0.0);
-    segkernel::AddInertiaAndGravityWrenches(segs.data(), segs.size(), reference, all.data());
+    segkernel::ASegmentPack pack;
+    pack.AddInertiaAndGravityWrenches(segs.data(), segs.size(), reference, all.data());
+    // The four segments with an offset centre of mass make one group.
+    EXPECT_EQ(pack.GroupedCount(), 4u);
 
     double expected[6] = {};
     segs[c]->AddGravityWrench(expected, study_.get());
@@ -113,6 +120,149 @@ TEST_F(MechSegmentKernel, WrenchesRelativeToAMovingFrameAreNewtonEulerPlusGravit
     Check(ref.c, ref.wrench, frame);
     study_->SetReferenceFrame(nullptr);
   }
+}
+
+// Segments made in code, of the three kinds whose wrenches take different
+// branches: an offset centre of mass (O), a diagonal inertia (D), products
+// of inertia without an offset (F). Mixed in study order, each kind fills
+// groups of four and leaves one to three segments over.
+constexpr char kKinds[] = "OODFODFDOFOFDODFOFODDFO";
+constexpr size_t kGrouped = 16;  // O 9 = 2·4 + 1, D 7 = 4 + 3, F 7 = 4 + 3
+
+void SetMember(VynFolder* folder, const char* name, std::initializer_list<double> values) {
+  auto* member = static_cast<VynFloat*>(folder->FindMemberByName(ACollectedStr::Get(name)));
+  std::copy(values.begin(), values.end(), member->GetData()->GetDoubleData());
+}
+
+void MakeKind(VynSeg* seg, char kind, int k) {
+  SetMember(seg, "Mass", {1.0 + 0.1 * k});
+  SetMember(seg, "Jii", {0.4 + 0.01 * k, 0.5, 0.6 - 0.01 * k});
+  SetMember(seg, "Jij", {0.0, 0.0, 0.0});
+  SetMember(seg, "sCoM", {0.0, 0.0, 0.0});
+  if (kind == 'O') SetMember(seg, "sCoM", {0.12, -0.2 + 0.01 * k, 0.07});
+  if (kind == 'F' || (kind == 'O' && k % 2 == 0)) SetMember(seg, "Jij", {0.05, -0.03 + 0.002 * k, 0.02});
+}
+
+bool SameBits(const double* a, const double* b) { return std::memcmp(a, b, 6 * sizeof(double)) == 0; }
+
+std::string Row(const double* w) {
+  std::string text;
+  for (int i = 0; i < 6; ++i) text += " " + std::to_string(w[i]);
+  return text;
+}
+
+class MechSegmentLanes : public modellibtest::ModelLibModelTest {
+ protected:
+  void SetUp() override {
+    std::vector<VynConfigFolder*> segs;
+    for (int k = 0; kKinds[k] != '\0'; ++k) {
+      auto* seg = NewMember<VynSeg>(&root_, ACollectedStr::Get("Seg" + std::to_string(k)), Attributes());
+      MakeKind(seg, kKinds[k], k);
+      segs.push_back(seg);
+    }
+    for (VynConfigFolder* seg : segs) VynConfigFolder::Configure(seg);
+    for (VynConfigFolder* seg : segs) seg->UpdateDesign();
+    study_ = std::make_unique<mechtest::MechTestStudy>(&root_);
+    study_->SetGravity(kGravity);
+    study_->ResetToLoadTimePositions();
+    std::mt19937 random(4949);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (size_t k = 0; k < segs.size(); ++k) {
+      for (int i = 0; i < 7; ++i) q_.push_back(unit(random));
+      for (int i = 0; i < 6; ++i) {
+        qd_.push_back(unit(random));
+        qdd_.push_back(unit(random));
+      }
+    }
+    // Signed zeros in one lane of a group of each kind: the lanes beside
+    // them must not notice, and they must keep their signs.
+    for (size_t k : {1, 2, 3}) {
+      std::fill(qd_.begin() + 6 * k, qd_.begin() + 6 * k + 6, -0.0);
+      std::fill(qdd_.begin() + 6 * k, qdd_.begin() + 6 * k + 3, -0.0);
+    }
+    study_->SetAllPosCoords(q_.data());
+    study_->SetAllVelCoords(qd_.data());
+    study_->SetAllAccCoords(qdd_.data());
+    frame_ = NewMember<mechtest::ATestMovingFrame>(&outside_, ACollectedStr::Get("Frame"), Attributes());
+    mechtest::ATestMovingFrame::Pose pose{};
+    pose.r = {0.1, 0.2, 0.3};
+    pose.rDot = {1.0, -0.5, 0.25};
+    pose.rDDot = {0.0, -1.0, 0.5};
+    pose.omega = {0.3, -0.2, 1.1};
+    pose.omegaDot = {0.05, 0.4, -0.3};
+    // A turn of 0.4 about z.
+    pose.axes = {std::cos(0.4), -std::sin(0.4), 0.0, std::sin(0.4), std::cos(0.4), 0.0, 0.0, 0.0, 1.0};
+    pose.euler = {std::cos(0.2), 0.0, 0.0, std::sin(0.2)};
+    frame_->SetPose(pose);
+  }
+
+  VynSeg* Seg(size_t k) const { return study_->GetSegs()[k]; }
+
+  // The study's right-hand side against each segment's own call, negated.
+  void ExpectRightHandSideOfOwnCalls(const char* when) {
+    const std::vector<VynSeg*>& segs = study_->GetSegs();
+    const VynSeg::AReferenceMotion reference = VynSeg::AReferenceMotion::Of(study_->GetReferenceFrame(), study_.get());
+    std::vector<double> rhs(6 * segs.size());
+    study_->GetGravityAndInertiaForces(rhs.data(), nullptr);
+    for (size_t k = 0; k < segs.size(); ++k) {
+      double own[6] = {};
+      segs[k]->AddInertiaAndGravityWrench(own, reference);
+      for (double& value : own) value = -value;
+      EXPECT_TRUE(SameBits(rhs.data() + 6 * k, own))
+          << when << ", segment " << k << ":" << Row(rhs.data() + 6 * k) << " against" << Row(own);
+    }
+  }
+
+  VynFolder root_{nullptr, ACollectedStr::Get("Root"), Attributes()};
+  VynFolder outside_{nullptr, ACollectedStr::Get("Outside"), Attributes()};
+  std::unique_ptr<mechtest::MechTestStudy> study_;
+  mechtest::ATestMovingFrame* frame_ = nullptr;
+  std::vector<double> q_, qd_, qdd_;
+};
+
+TEST_F(MechSegmentLanes, EveryLaneAddsWhatTheSegmentsOwnCallAdds) {
+  const std::vector<VynSeg*>& segs = study_->GetSegs();
+  ASSERT_EQ(segs.size(), std::size(kKinds) - 1);
+  for (const VynRefFrame* frame : {static_cast<const VynRefFrame*>(nullptr), static_cast<const VynRefFrame*>(frame_)}) {
+    SCOPED_TRACE(frame ? "relative to a moving frame" : "absolute");
+    const VynSeg::AReferenceMotion reference = VynSeg::AReferenceMotion::Of(frame, study_.get());
+    // What the wrenches are added to: numbers of every size and zeros of
+    // both signs, so that a lane's −0 shows.
+    std::vector<double> start(6 * segs.size());
+    for (size_t i = 0; i < start.size(); ++i) start[i] = i % 3 == 0 ? -0.0 : i % 3 == 1 ? 0.0 : 1e3 * (i % 7) - 2e3;
+    std::vector<double> all = start;
+    segkernel::ASegmentPack pack;
+    pack.AddInertiaAndGravityWrenches(segs.data(), segs.size(), reference, all.data());
+    EXPECT_EQ(pack.GroupedCount(), kGrouped);
+    for (size_t k = 0; k < segs.size(); ++k) {
+      double own[6];
+      std::copy(start.begin() + 6 * k, start.begin() + 6 * k + 6, own);
+      segs[k]->AddInertiaAndGravityWrench(own, reference);
+      EXPECT_TRUE(SameBits(all.data() + 6 * k, own))
+          << "segment " << k << " (" << kKinds[k] << "):" << Row(all.data() + 6 * k) << " against" << Row(own);
+    }
+  }
+}
+
+// The pack keeps copies of the inertia: a design change, also one that
+// moves a segment to another kind, must reach the next right-hand side.
+TEST_F(MechSegmentLanes, ADesignChangeReachesTheNextRightHandSide) {
+  ExpectRightHandSideOfOwnCalls("before");
+  std::vector<double> before(6 * study_->GetSegs().size());
+  study_->GetGravityAndInertiaForces(before.data(), nullptr);
+
+  MakeKind(Seg(0), 'D', 0);  // O to D
+  MakeKind(Seg(2), 'O', 2);  // D to O
+  SetMember(Seg(4), "Mass", {7.5});
+  for (size_t k : {0, 2, 4}) Seg(k)->UpdateDesign();
+  ExpectRightHandSideOfOwnCalls("after the change");
+  std::vector<double> after(6 * study_->GetSegs().size());
+  study_->GetGravityAndInertiaForces(after.data(), nullptr);
+  for (size_t k : {0, 2, 4}) EXPECT_FALSE(SameBits(before.data() + 6 * k, after.data() + 6 * k)) << k;
+
+  study_->SetReferenceFrame(frame_);
+  ExpectRightHandSideOfOwnCalls("relative to a moving frame");
+  study_->SetReferenceFrame(nullptr);
 }
 
 }  // namespace
