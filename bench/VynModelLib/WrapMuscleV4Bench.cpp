@@ -9,18 +9,28 @@
 // - BM_WrapMuscleV4Ellipsoid: the same over an ellipsoid; target 10 us.
 // iterations_per_step counts the contact iterations of the line;
 // allocs_per_step comes from a counting malloc interposed in this program.
+// - BM_WrapMuscleV4Cylinder_SolverFloor, BM_WrapMuscleV4Ellipsoid_SolverFloor:
+//   the string-system solves alone of the contact iterations 120 such steps
+//   took (a whole sweep back and forth), on copies of the systems as each
+//   iteration posed them; per step in processor time, so the step's CPU
+//   time compares with it.
+//   Counters: systems a step in the penalty phase (blocks of 3) and in the
+//   penetration removal (blocks of 4 and 5), and the contact iterations.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <sstream>
 
 #include "VynModelLib/ModelLibStartup.h"
+#include "VynModelLib/StringSolvers.h"
 #include "VynModelLib/VynKinSPLine.h"
 #include "VynModelLib/VynMusclePath.h"
 #include "VynStd/VynStdApp.h"
 #include "base/UsrMsg.h"
 #include "bench/BenchPaths.h"
 #include "bench/VynModelLib/ArmSweep.h"
+#include "bench/VynModelLib/WrapSolverFloor.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
@@ -48,5 +58,107 @@ void BM_WrapMuscleV4Cylinder(benchmark::State& state) { RunSweep(state, "OverCyl
 void BM_WrapMuscleV4Ellipsoid(benchmark::State& state) { RunSweep(state, "OverEllipsoid"); }
 BENCHMARK(BM_WrapMuscleV4Cylinder);
 BENCHMARK(BM_WrapMuscleV4Ellipsoid);
+
+/// One string system of a run with the solution its solve gave there.
+struct RecordedSystem {
+  std::vector<char> isFree;
+  int n = 0, a = 0;
+  bool condense = false, solved = false;
+  std::vector<double> blocks, rhs, points, solution;
+  double start[3] = {}, end[3] = {};
+};
+
+/// The systems of each step while recording.
+std::vector<std::vector<RecordedSystem>>* gRecording = nullptr;
+
+void WatchSystem(const char* isFree, int n, const double* blocks, const double* rhs, int a, bool condense,
+                 const wrapsolve::StringGeometry& geometry, bool after, bool solved) {
+  auto& step = gRecording->back();
+  if (after) {
+    step.back().solution.assign(rhs, rhs + 5 * n);
+    step.back().solved = solved;
+    return;
+  }
+  RecordedSystem& r = step.emplace_back();
+  r.isFree.assign(isFree, isFree + n);
+  r.n = n;
+  r.a = a;
+  r.condense = condense;
+  r.blocks.assign(blocks, blocks + 25 * n);
+  r.rhs.assign(rhs, rhs + 5 * n);
+  r.points.assign(geometry.points, geometry.points + 3 * n);
+  std::copy(geometry.start, geometry.start + 3, r.start);
+  std::copy(geometry.end, geometry.end + 3, r.end);
+}
+
+void RunFloor(benchmark::State& state, const char* name) {
+  auto made = osmira::bench::WarmArmSweep<VynMuscleShortestPath>(
+      state, osmira::bench::SourcePath("bench/VynModelLib/wrap_muscle_v4_bench.vyn").c_str(), name,
+      [](VynMuscleShortestPath& muscle) { muscle.GetSPLine()->CallResetUpdateStamps(); });
+  if (!made) return;
+  std::vector<std::vector<RecordedSystem>> steps;
+  const int iterationsBefore = made->swept->GetSPLine()->GetIterationCount(0);
+  gRecording = &steps;
+  wrapsolve::StringSystemWatch = &WatchSystem;
+  for (int step = 0; step < 120; ++step) {
+    steps.emplace_back();
+    made->Step();
+  }
+  wrapsolve::StringSystemWatch = nullptr;
+  gRecording = nullptr;
+  const double iterations = made->swept->GetSPLine()->GetIterationCount(0) - iterationsBefore;
+  // Each system is solved in place: every step's systems are copied into
+  // scratch before its clock starts.
+  struct Scratch {
+    std::vector<double> blocks, rhs;
+  };
+  std::vector<std::vector<Scratch>> scratch(steps.size());
+  double penalty = 0.0, removal = 0.0;
+  for (size_t k = 0; k < steps.size(); ++k)
+    for (const auto& r : steps[k]) {
+      scratch[k].push_back({r.blocks, r.rhs});
+      (r.a == 3 ? penalty : removal) += 1.0;
+    }
+  wrapsolve::StringWork work;
+  work.Reserve(16);
+  auto solveStep = [&](size_t k) {
+    for (size_t c = 0; c < steps[k].size(); ++c) {
+      std::copy(steps[k][c].blocks.begin(), steps[k][c].blocks.end(), scratch[k][c].blocks.begin());
+      std::copy(steps[k][c].rhs.begin(), steps[k][c].rhs.end(), scratch[k][c].rhs.begin());
+    }
+    const double start = osmira::bench::ThreadSeconds();
+    for (size_t c = 0; c < steps[k].size(); ++c) {
+      const RecordedSystem& r = steps[k][c];
+      const bool solved =
+          wrapsolve::SolveStringSystem(r.isFree.data(), r.n, scratch[k][c].blocks.data(), scratch[k][c].rhs.data(), r.a,
+                                       r.condense, {r.points.data(), r.start, r.end}, work);
+      benchmark::DoNotOptimize(solved);
+    }
+    return osmira::bench::ThreadSeconds() - start;
+  };
+  int differing = 0;
+  for (size_t k = 0; k < steps.size(); ++k) {
+    solveStep(k);
+    for (size_t c = 0; c < steps[k].size(); ++c) {
+      const RecordedSystem& r = steps[k][c];
+      differing += std::memcmp(scratch[k][c].rhs.data(), r.solution.data(), sizeof(double) * r.solution.size()) != 0;
+    }
+  }
+  size_t next = 0;
+  for (auto _ : state) {
+    state.SetIterationTime(solveStep(next));
+    next = (next + 1) % steps.size();
+  }
+  const double n = static_cast<double>(steps.size());
+  state.counters["penalty_systems_per_step"] = penalty / n;
+  state.counters["removal_systems_per_step"] = removal / n;
+  state.counters["iterations_per_step"] = iterations / n;
+  state.counters["replays_differing"] = differing;
+}
+
+void BM_WrapMuscleV4Cylinder_SolverFloor(benchmark::State& state) { RunFloor(state, "OverCylinder"); }
+void BM_WrapMuscleV4Ellipsoid_SolverFloor(benchmark::State& state) { RunFloor(state, "OverEllipsoid"); }
+BENCHMARK(BM_WrapMuscleV4Cylinder_SolverFloor)->UseManualTime();
+BENCHMARK(BM_WrapMuscleV4Ellipsoid_SolverFloor)->UseManualTime();
 
 }  // namespace
