@@ -54,6 +54,6 @@ void BM_WrapLineSweepStep_SolverFloor(benchmark::State& state) {
   for (int step = 0; step < 120; ++step) recorder.RecordStep([&] { made->Step(); });
   osmira::bench::TimeRecordedPrograms(state, recorder);
 }
-BENCHMARK(BM_WrapLineSweepStep_SolverFloor)->UseManualTime();
+BENCHMARK(BM_WrapLineSweepStep_SolverFloor)->UseManualTime()->Iterations(10);
 
 }  // namespace

@@ -12,13 +12,12 @@
 // - BM_WrapMuscleV4Cylinder_SolverFloor, BM_WrapMuscleV4Ellipsoid_SolverFloor:
 //   the string-system solves alone of the contact iterations 120 such steps
 //   took (a whole sweep back and forth), on copies of the systems as each
-//   iteration posed them; per step in processor time, so the step's CPU
-//   time compares with it.
+//   iteration posed them, less the copying; per step in processor time, so
+//   the step's CPU time compares with it.
 //   Counters: systems a step in the penalty phase (blocks of 3) and in the
 //   penetration removal (blocks of 4 and 5), and the contact iterations.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -107,48 +106,27 @@ void RunFloor(benchmark::State& state, const char* name) {
   wrapsolve::StringSystemWatch = nullptr;
   gRecording = nullptr;
   const double iterations = made->swept->GetSPLine()->GetIterationCount(0) - iterationsBefore;
-  // Each system is solved in place: every step's systems are copied into
-  // scratch before its clock starts.
-  struct Scratch {
-    std::vector<double> blocks, rhs;
-  };
-  std::vector<std::vector<Scratch>> scratch(steps.size());
+  // Each system is solved in place, on a copy made just before it.
+  std::vector<double> blocks, rhs;
   double penalty = 0.0, removal = 0.0;
-  for (size_t k = 0; k < steps.size(); ++k)
-    for (const auto& r : steps[k]) {
-      scratch[k].push_back({r.blocks, r.rhs});
-      (r.a == 3 ? penalty : removal) += 1.0;
-    }
+  for (const auto& step : steps)
+    for (const auto& r : step) (r.a == 3 ? penalty : removal) += 1.0;
   wrapsolve::StringWork work;
-  work.Reserve(16);
-  auto solveStep = [&](size_t k) {
-    for (size_t c = 0; c < steps[k].size(); ++c) {
-      std::copy(steps[k][c].blocks.begin(), steps[k][c].blocks.end(), scratch[k][c].blocks.begin());
-      std::copy(steps[k][c].rhs.begin(), steps[k][c].rhs.end(), scratch[k][c].rhs.begin());
-    }
-    const double start = osmira::bench::ThreadSeconds();
-    for (size_t c = 0; c < steps[k].size(); ++c) {
-      const RecordedSystem& r = steps[k][c];
-      const bool solved =
-          wrapsolve::SolveStringSystem(r.isFree.data(), r.n, scratch[k][c].blocks.data(), scratch[k][c].rhs.data(), r.a,
-                                       r.condense, {r.points.data(), r.start, r.end}, work);
-      benchmark::DoNotOptimize(solved);
-    }
-    return osmira::bench::ThreadSeconds() - start;
-  };
   int differing = 0;
-  for (size_t k = 0; k < steps.size(); ++k) {
-    solveStep(k);
-    for (size_t c = 0; c < steps[k].size(); ++c) {
-      const RecordedSystem& r = steps[k][c];
-      differing += std::memcmp(scratch[k][c].rhs.data(), r.solution.data(), sizeof(double) * r.solution.size()) != 0;
-    }
-  }
-  size_t next = 0;
-  for (auto _ : state) {
-    state.SetIterationTime(solveStep(next));
-    next = (next + 1) % steps.size();
-  }
+  auto pass = [&](bool solve, bool check) {
+    for (const auto& step : steps)
+      for (const RecordedSystem& r : step) {
+        blocks.assign(r.blocks.begin(), r.blocks.end());
+        rhs.assign(r.rhs.begin(), r.rhs.end());
+        benchmark::ClobberMemory();
+        if (!solve) continue;
+        const bool solved = wrapsolve::SolveStringSystem(r.isFree.data(), r.n, blocks.data(), rhs.data(), r.a,
+                                                         r.condense, {r.points.data(), r.start, r.end}, work);
+        if (check) differing += solved != r.solved || rhs != r.solution;
+      }
+  };
+  pass(true, true);
+  osmira::bench::TimeSolvesAgainstPreparation(state, steps.size(), [&](bool solve) { pass(solve, false); });
   const double n = static_cast<double>(steps.size());
   state.counters["penalty_systems_per_step"] = penalty / n;
   state.counters["removal_systems_per_step"] = removal / n;
@@ -158,7 +136,7 @@ void RunFloor(benchmark::State& state, const char* name) {
 
 void BM_WrapMuscleV4Cylinder_SolverFloor(benchmark::State& state) { RunFloor(state, "OverCylinder"); }
 void BM_WrapMuscleV4Ellipsoid_SolverFloor(benchmark::State& state) { RunFloor(state, "OverEllipsoid"); }
-BENCHMARK(BM_WrapMuscleV4Cylinder_SolverFloor)->UseManualTime();
-BENCHMARK(BM_WrapMuscleV4Ellipsoid_SolverFloor)->UseManualTime();
+BENCHMARK(BM_WrapMuscleV4Cylinder_SolverFloor)->UseManualTime()->Iterations(200);
+BENCHMARK(BM_WrapMuscleV4Ellipsoid_SolverFloor)->UseManualTime()->Iterations(200);
 
 }  // namespace

@@ -56,6 +56,6 @@ void BM_WrapSheetSweepStep_SolverFloor(benchmark::State& state) {
   for (int step = 0; step < 120; ++step) recorder.RecordStep([&] { made->Step(); });
   osmira::bench::TimeRecordedPrograms(state, recorder);
 }
-BENCHMARK(BM_WrapSheetSweepStep_SolverFloor)->UseManualTime();
+BENCHMARK(BM_WrapSheetSweepStep_SolverFloor)->UseManualTime()->Iterations(10);
 
 }  // namespace

@@ -1,16 +1,18 @@
 #pragma once
 // What the version-2 line and the sheet benches share to time the interior-
 // point solver alone on the programs a sweep posed: every solve of a run of
-// steps is copied as its solver was given it, then each is solved again by
-// a solver of its own from the standard start (x = 0, y = 0, z = s = 1, as
-// every setter of the wrapping solvers leaves it), timing only `solve()`.
-// The time is the thread's processor time, which a loaded machine disturbs
-// less than the wall clock; compare it with the steps' CPU column.
+// steps is copied as its solver was given it, then solved again from the
+// standard start (x = 0, y = 0, z = s = 1, as every setter of the wrapping
+// solvers leaves it). A pass over all steps that only poses the programs is
+// timed against one that poses and solves them; the difference per step is
+// the floor. Processor time of the thread, read once per pass (a reading
+// costs about a microsecond here); compare it with the steps' CPU column.
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -96,14 +98,14 @@ struct ProgramRecorder {
 /// by a dense solver kept for its sizes and given the program through its
 /// setter (a new one, reducing through H^-1 where it can, when none is kept
 /// or H defeats the kept one's inverse), a full program by a sparse solver
-/// of its own. Every solve starts from the standard start.
+/// made for it. Every solve starts from the standard start.
 class ProgramReplayer {
  public:
   using Dense = SPSheetBase::DenseSolver;
   using Sparse = SPSheetBase::SparseSolver;
 
-  /// Poses the program; returns the processor seconds of its `solve()`.
-  double Solve(const RecordedProgram& p) {
+  /// Poses the program and, with `solve`, solves it.
+  void Run(const RecordedProgram& p, bool solve) {
     AMath::Opt::CCvxSolverBase& s = p.modes ? static_cast<AMath::Opt::CCvxSolverBase&>(Pose(p)) : PoseFull(p);
     s.PrimalTol = p.tolerances[0];
     s.DualTol = p.tolerances[1];
@@ -113,16 +115,16 @@ class ProgramReplayer {
     s.RefinementSteps = p.refinementSteps;
     s.FactorizationOption = p.factorizationOption;
     s.SetLogChannel(*p.log);
-    const double start = ThreadSeconds();
+    if (!solve) return;
     s.solve();
-    const double seconds = ThreadSeconds() - start;
     same_ = s.IterationIndex + 1 == p.iterations && s.x.GetRows() == p.x.GetRows() &&
             std::memcmp(s.x.GetData(), p.x.GetData(), sizeof(double) * static_cast<size_t>(p.x.GetRows())) == 0;
-    return seconds;
   }
 
   /// Whether the last solve took the run's iterations to the same iterate.
   bool SameAsRun() const { return same_; }
+  /// Lets the sparse solvers of the last pass go.
+  void BeginPass() { sparse_.clear(); }
 
  private:
   template <typename Solver, typename Matrix>
@@ -162,35 +164,60 @@ class ProgramReplayer {
   bool same_ = false;
 };
 
-/// Times the solver alone over the recorded steps, one step per benchmark
-/// iteration in turn (manual time: the sum of the step's `solve()` calls).
-/// Counters: the programs and interior-point iterations a step holds, and
-/// the replayed solves whose iterations or iterate differ from the run's.
+/// Per benchmark iteration, times `pass(false)` (preparing every recorded
+/// step) and `pass(true)` (preparing and solving it); the iteration's time
+/// is their difference per step, and `prepare_us_per_step` the first. An
+/// iteration passes twice over the whole run: give the row a fixed count.
+template <typename Pass>
+void TimeSolvesAgainstPreparation(benchmark::State& state, size_t steps, Pass&& pass) {
+  double preparing = 0.0;
+  for (auto _ : state) {
+    const double t0 = ThreadSeconds();
+    pass(false);
+    const double t1 = ThreadSeconds();
+    pass(true);
+    const double t2 = ThreadSeconds();
+    preparing += t1 - t0;
+    state.SetIterationTime(std::max(0.0, (t2 - t1) - (t1 - t0)) / static_cast<double>(steps));
+  }
+  state.counters["prepare_us_per_step"] =
+      1e6 * preparing / (static_cast<double>(state.iterations()) * static_cast<double>(steps));
+}
+
+/// The floor row of a recorded run: the interior-point solves alone per
+/// step. Counters: the programs and interior-point iterations a step holds,
+/// the full-form programs among them, a program's mean size (variables,
+/// inequality and equality rows), and the replayed solves whose iterations
+/// or iterate differ from the run's.
 inline void TimeRecordedPrograms(benchmark::State& state, const ProgramRecorder& recorded) {
-  double programs = 0.0, iterations = 0.0;
+  double programs = 0.0, iterations = 0.0, full = 0.0, variables = 0.0, rows = 0.0;
   for (const auto& step : recorded.steps)
     for (const auto& p : step) {
       programs += 1.0;
       iterations += p.iterations;
+      full += p.modes ? 0.0 : 1.0;
+      variables += p.c.GetRows();
+      rows += p.h.GetRows() + p.b.GetRows();
     }
   if (programs == 0.0) return state.SkipWithError("the run posed no program");
   ProgramReplayer replayer;
   int differing = 0;
   for (const auto& step : recorded.steps)
     for (const auto& p : step) {
-      replayer.Solve(p);
+      replayer.Run(p, true);
       differing += !replayer.SameAsRun();
     }
-  size_t next = 0;
-  for (auto _ : state) {
-    double seconds = 0.0;
-    for (const auto& p : recorded.steps[next]) seconds += replayer.Solve(p);
-    state.SetIterationTime(seconds);
-    next = (next + 1) % recorded.steps.size();
-  }
+  TimeSolvesAgainstPreparation(state, recorded.steps.size(), [&](bool solve) {
+    replayer.BeginPass();
+    for (const auto& step : recorded.steps)
+      for (const auto& p : step) replayer.Run(p, solve);
+  });
   const double steps = static_cast<double>(recorded.steps.size());
   state.counters["qp_solves_per_step"] = programs / steps;
   state.counters["ip_iterations_per_step"] = iterations / steps;
+  state.counters["full_form_per_step"] = full / steps;
+  state.counters["mean_variables"] = variables / programs;
+  state.counters["mean_rows"] = rows / programs;
   state.counters["replays_differing"] = differing;
 }
 
