@@ -32,6 +32,7 @@
 #include "bench/VynModelLib/WrapSolverFloor.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
+#include "tests/VynModelLib/support/StringSystemRecord.h"
 
 namespace {
 
@@ -58,53 +59,20 @@ void BM_WrapMuscleV4Ellipsoid(benchmark::State& state) { RunSweep(state, "OverEl
 BENCHMARK(BM_WrapMuscleV4Cylinder);
 BENCHMARK(BM_WrapMuscleV4Ellipsoid);
 
-/// One string system of a run with the solution its solve gave there.
-struct RecordedSystem {
-  std::vector<char> isFree;
-  int n = 0, a = 0;
-  bool condense = false, solved = false;
-  std::vector<double> blocks, rhs, points, solution;
-  double start[3] = {}, end[3] = {};
-};
-
-/// The systems of each step while recording.
-std::vector<std::vector<RecordedSystem>>* gRecording = nullptr;
-
-void WatchSystem(const char* isFree, int n, const double* blocks, const double* rhs, int a, bool condense,
-                 const wrapsolve::StringGeometry& geometry, bool after, bool solved) {
-  auto& step = gRecording->back();
-  if (after) {
-    step.back().solution.assign(rhs, rhs + 5 * n);
-    step.back().solved = solved;
-    return;
-  }
-  RecordedSystem& r = step.emplace_back();
-  r.isFree.assign(isFree, isFree + n);
-  r.n = n;
-  r.a = a;
-  r.condense = condense;
-  r.blocks.assign(blocks, blocks + 25 * n);
-  r.rhs.assign(rhs, rhs + 5 * n);
-  r.points.assign(geometry.points, geometry.points + 3 * n);
-  std::copy(geometry.start, geometry.start + 3, r.start);
-  std::copy(geometry.end, geometry.end + 3, r.end);
-}
-
 void RunFloor(benchmark::State& state, const char* name) {
   auto made = osmira::bench::WarmArmSweep<VynMuscleShortestPath>(
       state, osmira::bench::SourcePath("bench/VynModelLib/wrap_muscle_v4_bench.vyn").c_str(), name,
       [](VynMuscleShortestPath& muscle) { muscle.GetSPLine()->CallResetUpdateStamps(); });
   if (!made) return;
-  std::vector<std::vector<RecordedSystem>> steps;
+  std::vector<std::vector<wraptest::RecordedSystem>> steps(120);
   const int iterationsBefore = made->swept->GetSPLine()->GetIterationCount(0);
-  gRecording = &steps;
-  wrapsolve::StringSystemWatch = &WatchSystem;
-  for (int step = 0; step < 120; ++step) {
-    steps.emplace_back();
+  wrapsolve::StringSystemWatch = &wraptest::RecordSystem;
+  for (auto& step : steps) {
+    wraptest::gRecordedSystems = &step;
     made->Step();
   }
   wrapsolve::StringSystemWatch = nullptr;
-  gRecording = nullptr;
+  wraptest::gRecordedSystems = nullptr;
   const double iterations = made->swept->GetSPLine()->GetIterationCount(0) - iterationsBefore;
   // Each system is solved in place, on a copy made just before it.
   std::vector<double> blocks, rhs;
@@ -115,13 +83,13 @@ void RunFloor(benchmark::State& state, const char* name) {
   int differing = 0;
   auto pass = [&](bool solve, bool check) {
     for (const auto& step : steps)
-      for (const RecordedSystem& r : step) {
+      for (const wraptest::RecordedSystem& r : step) {
         blocks.assign(r.blocks.begin(), r.blocks.end());
         rhs.assign(r.rhs.begin(), r.rhs.end());
         benchmark::ClobberMemory();
         if (!solve) continue;
         const bool solved = wrapsolve::SolveStringSystem(r.isFree.data(), r.n, blocks.data(), rhs.data(), r.a,
-                                                         r.condense, {r.points.data(), r.start, r.end}, work);
+                                                         r.condense, r.Geometry(), work);
         if (check) differing += solved != r.solved || rhs != r.solution;
       }
   };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "VynModelLib/StringSolvers.h"
+#include "tests/VynModelLib/support/StringSystemRecord.h"
 
 namespace {
 
@@ -68,40 +69,11 @@ TEST(StringSolvers, AWorkspaceIsReusedAcrossSizes) {
 
 // A watcher sees each system before its solve and the solution after it:
 // the inputs it was shown, solved afresh, give that solution to the bit.
-struct SeenSystem {
-  std::vector<char> free;
-  int n = 0, a = 0;
-  bool condense = false, solved = false;
-  std::vector<double> blocks, rhs, points, start, end, solution;
-};
-std::vector<SeenSystem>* gSeen = nullptr;
-
-void See(const char* isFree, int n, const double* blocks, const double* rhs, int a, bool condense,
-         const StringGeometry& geometry, bool after, bool solved) {
-  if (after) {
-    gSeen->back().solution.assign(rhs, rhs + 5 * n);
-    gSeen->back().solved = solved;
-    return;
-  }
-  SeenSystem& s = gSeen->emplace_back();
-  s.free.assign(isFree, isFree + n);
-  s.n = n;
-  s.a = a;
-  s.condense = condense;
-  s.blocks.assign(blocks, blocks + 25 * n);
-  s.rhs.assign(rhs, rhs + 5 * n);
-  if (condense) {
-    s.points.assign(geometry.points, geometry.points + 3 * n);
-    s.start.assign(geometry.start, geometry.start + 3);
-    s.end.assign(geometry.end, geometry.end + 3);
-  }
-}
-
 TEST(StringSolvers, AWatcherSeesEachSystemAsItWasSolved) {
-  std::vector<SeenSystem> seen;
+  std::vector<wraptest::RecordedSystem> seen;
   std::vector<std::vector<double>> solutions;
-  gSeen = &seen;
-  StringSystemWatch = &See;
+  wraptest::gRecordedSystems = &seen;
+  StringSystemWatch = &wraptest::RecordSystem;
   StringWork work;
   for (const StringCase& c : kStringCases) {
     if (c.kind != "plain" && c.kind != "condensed") continue;
@@ -111,15 +83,15 @@ TEST(StringSolvers, AWatcherSeesEachSystemAsItWasSolved) {
     solutions.push_back(rhs);
   }
   StringSystemWatch = nullptr;
-  gSeen = nullptr;
+  wraptest::gRecordedSystems = nullptr;
   ASSERT_EQ(seen.size(), solutions.size());
   ASSERT_FALSE(seen.empty());
   StringWork fresh;
   for (size_t k = 0; k < seen.size(); ++k) {
-    SeenSystem& s = seen[k];
+    wraptest::RecordedSystem& s = seen[k];
     EXPECT_EQ(s.solution, std::vector<double>(solutions[k].begin(), solutions[k].begin() + 5 * s.n)) << k;
-    const bool solved = SolveStringSystem(s.free.data(), s.n, s.blocks.data(), s.rhs.data(), s.a, s.condense,
-                                          {s.points.data(), s.start.data(), s.end.data()}, fresh);
+    const bool solved =
+        SolveStringSystem(s.isFree.data(), s.n, s.blocks.data(), s.rhs.data(), s.a, s.condense, s.Geometry(), fresh);
     EXPECT_EQ(solved, s.solved) << k;
     EXPECT_EQ(s.rhs, s.solution) << k;
   }
