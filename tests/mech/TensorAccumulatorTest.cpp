@@ -66,6 +66,13 @@ TEST(TensorAccumulator, EachAssemblyMatchesDirectFillingWhateverTheLastOneWas) {
   leftOutThenNew.insert(leftOutThenNew.begin() + 12, {9, -9, 2.0});
   Assembly comesBackLate = rowLeftOut;
   comesBackLate.push_back({7, 7, -1.5});
+  // Products the last assembly did not make, alone and five in a row, among
+  // its own.
+  Assembly extras = rows;
+  extras.insert(extras.begin() + 20, {8, -8, 0.7});
+  extras.insert(extras.begin() + 5, {2, 3, 0.1});
+  Assembly extraRun = rows;
+  for (int k = 0; k < 5; ++k) extraRun.insert(extraRun.begin() + 9, {11 + k, 0, 0.5 + k});
   const std::vector<std::pair<const char*, Assembly>> cases{{"first", a},
                                                             {"repeat", a},
                                                             {"new values", newValues},
@@ -93,6 +100,11 @@ TEST(TensorAccumulator, EachAssemblyMatchesDirectFillingWhateverTheLastOneWas) {
                                                             {"rows after new", rows},
                                                             {"comes back late", comesBackLate},
                                                             {"rows at last", rows},
+                                                            {"extras", extras},
+                                                            {"extras again", extras},
+                                                            {"rows without extras", rows},
+                                                            {"extra run", extraRun},
+                                                            {"rows after extra run", rows},
                                                             {"a after rows", a},
                                                             {"repeat at end", a}};
   AMech::detail::CTensor2Accumulator acc;
