@@ -102,7 +102,13 @@ void SPSheetBase::InvertStiffness(const Sparse& P, Dense& inverse) {
   factor.Solve(inverse, 0);
 }
 
-t_ErrVal SPSheetBase::RunSolver(AMath::Opt::CCvxSolverBase& solver) { return solver.solve(); }
+void (*SPSheetBase::SolveWatch)(const SPSheetBase&, const AMath::Opt::CCvxSolverBase&, const t_ErrVal&) = nullptr;
+
+t_ErrVal SPSheetBase::RunSolver(AMath::Opt::CCvxSolverBase& solver) {
+  t_ErrVal status = solver.solve();
+  if (SolveWatch) SolveWatch(*this, solver, status);
+  return status;
+}
 
 t_ErrVal SPSheetBase::Solve(double tol) {
   // A velocity step whose stiffness could not be factorised has nothing to solve with.

@@ -66,6 +66,19 @@ class SPSheetBase : public AMath::CMathObject {
 
   int GetVariableCount() const { return LinearTerm.GetRows(); }
 
+  /// When set, sees every solve that returned, with its problem and its
+  /// solver: the wrapping benchmarks record the programs of a run through
+  /// it. The full solver was given Stiffness, LinearTerm, Inequality and
+  /// EqualityDense, the modes solver the Reduced... matrices below; both
+  /// InequalityRhs and EqualityRhs.
+  static void (*SolveWatch)(const SPSheetBase& problem, const AMath::Opt::CCvxSolverBase& solver,
+                            const t_ErrVal& status);
+  /// H, c, G and A of the program the modes solver was last given.
+  const Dense& ReducedHessian() const { return reducedP_; }
+  const Dense& ReducedCost() const { return reducedQ_; }
+  const Dense& ReducedInequality() const { return reducedG_; }
+  const Dense& ReducedEquality() const { return reducedA_; }
+
   Sparse Stiffness;
   Dense StiffnessInverse;
   Dense LinearTerm;

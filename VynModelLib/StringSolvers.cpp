@@ -295,8 +295,13 @@ void Expand(const char* isFree, int n, double* rhs, int a, const StringWork& wor
 
 }  // namespace
 
-bool SolveStringSystem(const char* isFree, int n, double* blocks, double* rhs, int a, bool condense,
-                       const StringGeometry& geometry, StringWork& work) {
+void (*StringSystemWatch)(const char*, int, const double*, const double*, int, bool, const StringGeometry&, bool,
+                          bool) = nullptr;
+
+namespace {
+
+bool SolveStringSystemUnwatched(const char* isFree, int n, double* blocks, double* rhs, int a, bool condense,
+                                const StringGeometry& geometry, StringWork& work) {
   if (!condense) {
     for (int t = 0; t < n; ++t)
       for (int i = 0; i < 3; ++i) blocks[25 * t + a * i + i] += 2.0;
@@ -341,6 +346,17 @@ bool SolveStringSystem(const char* isFree, int n, double* blocks, double* rhs, i
   }
   Expand(isFree, n, rhs, a, work);
   return true;
+}
+
+}  // namespace
+
+bool SolveStringSystem(const char* isFree, int n, double* blocks, double* rhs, int a, bool condense,
+                       const StringGeometry& geometry, StringWork& work) {
+  if (!StringSystemWatch) return SolveStringSystemUnwatched(isFree, n, blocks, rhs, a, condense, geometry, work);
+  StringSystemWatch(isFree, n, blocks, rhs, a, condense, geometry, false, false);
+  const bool solved = SolveStringSystemUnwatched(isFree, n, blocks, rhs, a, condense, geometry, work);
+  StringSystemWatch(isFree, n, blocks, rhs, a, condense, geometry, true, solved);
+  return solved;
 }
 
 }  // namespace wrapsolve

@@ -65,4 +65,11 @@ bool SolveBlockTridiagonal(const char* isFree, int n, double* blocks, double* rh
 bool SolveStringSystem(const char* isFree, int n, double* blocks, double* rhs, int a, bool condense,
                        const StringGeometry& geometry, StringWork& work);
 
+/// When set, sees every SolveStringSystem call twice: before the solve
+/// (`after` false) with its inputs, and after it with the solution in rhs
+/// and the result in `solved`. The version-4 benchmark records the systems
+/// of a run through it.
+extern void (*StringSystemWatch)(const char* isFree, int n, const double* blocks, const double* rhs, int a,
+                                 bool condense, const StringGeometry& geometry, bool after, bool solved);
+
 }  // namespace wrapsolve

@@ -8,24 +8,66 @@ namespace AMech::detail {
 void CTensor2Accumulator::Begin() {
   Finish();
   std::fill(values_.begin(), values_.end(), 0.0);
+  if (++stamp_ == 0) {
+    std::fill(touched_.begin(), touched_.end(), 0u);
+    stamp_ = 1;
+  }
+  touchedCount_ = 0;
   cursor_ = 0;
-  reached_ = 0;
   replaying_ = true;
 }
 
 void CTensor2Accumulator::Finish() {
-  if (replaying_ && cursor_ < traceKeys_.size()) StopReplay();
   replaying_ = false;
+  // Entries of earlier assemblies cost a zeroing and a place in the sort
+  // until they are let go.
+  if (keys_.size() > 2 * touchedCount_ + 64) Compact();
+}
+
+void CTensor2Accumulator::Compact() {
+  std::vector<int> renumbered(keys_.size(), -1);
+  size_t kept = 0;
+  for (size_t e = 0; e < keys_.size(); ++e)
+    if (touched_[e] == stamp_) {
+      renumbered[e] = static_cast<int>(kept);
+      keys_[kept] = keys_[e];
+      values_[kept] = values_[e];
+      ++kept;
+    }
+  keys_.resize(kept);
+  values_.resize(kept);
+  touched_.assign(kept, stamp_);
+  size_t t = 0;
+  for (size_t i = 0; i < traceKeys_.size(); ++i)
+    if (renumbered[traceEntries_[i]] >= 0) {
+      traceKeys_[t] = traceKeys_[i];
+      traceEntries_[t] = renumbered[traceEntries_[i]];
+      ++t;
+    }
+  traceKeys_.resize(t);
+  traceEntries_.resize(t);
+  cursor_ = 0;
+  sortedValid_ = false;
+  Rehash();
+}
+
+int CTensor2Accumulator::SkipSlot(uint64_t key) {
+  // A left-out product of a sparse row skips its row's additions; further
+  // than this, a search would cost more than the table.
+  constexpr size_t kLookAhead = 256;
+  const size_t end = std::min(traceKeys_.size(), cursor_ + kLookAhead);
+  for (size_t i = cursor_ + 1; i < end; ++i)
+    if (traceKeys_[i] == key) {
+      cursor_ = i + 1;
+      return Touch(traceEntries_[i]);
+    }
+  return TableSlot(key);
 }
 
 void CTensor2Accumulator::StopReplay() {
   replaying_ = false;
   traceKeys_.resize(cursor_);
   traceEntries_.resize(cursor_);
-  keys_.resize(reached_);
-  values_.resize(reached_);
-  sortedValid_ = false;
-  Rehash();
 }
 
 void CTensor2Accumulator::Rehash() {
@@ -79,12 +121,13 @@ int CTensor2Accumulator::TableSlot(uint64_t key) {
     used_.push_back(slot);
     keys_.push_back(key);
     values_.push_back(0.0);
+    touched_.push_back(0u);
     sortedValid_ = false;
   }
   traceKeys_.push_back(key);
   traceEntries_.push_back(tableEntry_[slot]);
   ++cursor_;
-  return tableEntry_[slot];
+  return Touch(tableEntry_[slot]);
 }
 
 void CTensor2Accumulator::SortKeys() {
@@ -101,24 +144,37 @@ void CTensor2Accumulator::SortKeys() {
   }
 }
 
-void CTensor2Accumulator::Flush(CSparseTensor<2, double>& out) {
+size_t CTensor2Accumulator::ListEmitted() {
   SortKeys();
+  if (touchedCount_ == sorted_.size()) return sorted_.size();
+  emitted_.clear();
+  for (size_t i = 0; i < sorted_.size(); ++i)
+    if (touched_[sortedEntry_[i]] == stamp_) emitted_.push_back(i);
+  return emitted_.size();
+}
+
+void CTensor2Accumulator::Flush(CSparseTensor<2, double>& out) {
+  const size_t count = ListEmitted();
+  const bool all = count == sorted_.size();
   out.AssignInKeyOrder(
-      sorted_.size(),
-      [this](size_t i) {
-        const uint64_t key = sorted_[i];
+      count,
+      [this, all](size_t i) {
+        const uint64_t key = sorted_[all ? i : emitted_[i]];
         return CSparseTensor<2, double>::Index{int32_t(uint32_t(key >> 32) ^ 0x80000000u),
                                                int32_t(uint32_t(key) ^ 0x80000000u)};
       },
-      [this](size_t i) { return values_[sortedEntry_[i]]; });
+      [this, all](size_t i) { return values_[sortedEntry_[all ? i : emitted_[i]]]; });
 }
 
 void CTensor2Accumulator::Flush(CSparseTensor<1, double>& out) {
-  SortKeys();
+  const size_t count = ListEmitted();
+  const bool all = count == sorted_.size();
   out.AssignInKeyOrder(
-      sorted_.size(),
-      [this](size_t i) { return CSparseTensor<1, double>::Index{int32_t(uint32_t(sorted_[i]) ^ 0x80000000u)}; },
-      [this](size_t i) { return values_[sortedEntry_[i]]; });
+      count,
+      [this, all](size_t i) {
+        return CSparseTensor<1, double>::Index{int32_t(uint32_t(sorted_[all ? i : emitted_[i]]) ^ 0x80000000u)};
+      },
+      [this, all](size_t i) { return values_[sortedEntry_[all ? i : emitted_[i]]]; });
 }
 
 }  // namespace AMech::detail

@@ -9,8 +9,11 @@
 /// an assembly allocates nothing. An assembly that makes the additions of
 /// the last one at the same keys in the same order replays it: each addition
 /// then checks its key against the recorded one and takes the recorded
-/// entry, without a hash look-up; the first difference falls back to the
-/// table with the entries made so far.
+/// entry, without a hash look-up. Additions the recording holds and the
+/// assembly leaves out (a product that is exactly zero this time) are
+/// skipped, and the longer recording is kept; an addition the recording
+/// does not hold ahead falls back to the table. Only the entries an
+/// assembly touched reach the tensor.
 
 #include <cstdint>
 #include <vector>
@@ -40,20 +43,31 @@ class CTensor2Accumulator {
   /// The entry's place in values_, made when missing.
   int Slot(int32_t r, int32_t c) {
     const uint64_t key = Key(r, c);
-    if (replaying_ && cursor_ < traceKeys_.size() && traceKeys_[cursor_] == key) {
-      const int entry = traceEntries_[cursor_++];
-      if (entry >= reached_) reached_ = entry + 1;
-      return entry;
-    }
-    return TableSlot(key);
+    if (replaying_ && cursor_ < traceKeys_.size() && traceKeys_[cursor_] == key) return Touch(traceEntries_[cursor_++]);
+    return replaying_ ? SkipSlot(key) : TableSlot(key);
   }
+  /// Marks the entry as touched by this assembly.
+  int Touch(int entry) {
+    if (touched_[entry] != stamp_) {
+      touched_[entry] = stamp_;
+      ++touchedCount_;
+    }
+    return entry;
+  }
+  /// Slot of a replay whose recorded addition differs: the key a little
+  /// further on in the recording (the additions between are left out this
+  /// time), else through the table.
+  int SkipSlot(uint64_t key);
   /// Slot through the hash table, recording the addition.
   int TableSlot(uint64_t key);
-  /// Ends a replay that went astray or stopped short: only the entries the
-  /// assembly made so far remain.
+  /// Ends a replay that went astray: the recording keeps what was replayed
+  /// (with what was skipped) and takes the assembly's further additions.
   void StopReplay();
-  /// Ends the assembly's replay, if any.
+  /// Ends the assembly's replay, if any, and lets go of the entries no
+  /// longer made once they are most of the table.
   void Finish();
+  /// Keeps only the entries the assembly touched.
+  void Compact();
   /// Empties the table and enters keys_ again.
   void Rehash();
   /// The entry's place, or -1.
@@ -61,6 +75,9 @@ class CTensor2Accumulator {
   void Grow();
   /// Brings sorted_ and sortedEntry_ up to the current keys.
   void SortKeys();
+  /// Sorts and lists the touched entries' places in emitted_ unless every
+  /// entry was touched; returns their count.
+  size_t ListEmitted();
   size_t Home(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> shift_; }
 
   static constexpr uint64_t kEmpty = ~uint64_t(0);
@@ -75,8 +92,12 @@ class CTensor2Accumulator {
   // Every addition of the last assembly: its key and entry.
   std::vector<uint64_t> traceKeys_;
   std::vector<int> traceEntries_;
-  size_t cursor_ = 0;  // additions made in this assembly
-  int reached_ = 0;    // entries replayed so far
+  size_t cursor_ = 0;  // place in the recording
+  // Stamp of each entry's last assembly, and entries touched by this one.
+  std::vector<uint32_t> touched_;
+  uint32_t stamp_ = 0;
+  size_t touchedCount_ = 0;
+  std::vector<size_t> emitted_;  // places in sorted_ of a flush's entries
   bool replaying_ = false;
   int shift_ = 64;
 };

@@ -6,6 +6,10 @@
 // - BM_WrapLineSweepStep: one step; target at most 60 us median on one core.
 // qp_solves_per_step counts the position and velocity programs solved;
 // allocs_per_step comes from a counting malloc interposed in this program.
+// - BM_WrapLineSweepStep_SolverFloor: the interior-point solves alone of
+//   the programs 120 such steps posed (a whole sweep back and forth), each
+//   from the standard start; per step in processor time, so the step's CPU
+//   time compares with it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,6 +21,7 @@
 #include "base/UsrMsg.h"
 #include "bench/BenchPaths.h"
 #include "bench/VynModelLib/ArmSweep.h"
+#include "bench/VynModelLib/WrapSolverFloor.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
@@ -39,5 +44,16 @@ void BM_WrapLineSweepStep(benchmark::State& state) {
   state.counters["qp_solves_per_step"] = static_cast<double>(sweep.swept->GetSolveCount() - solves) / steps;
 }
 BENCHMARK(BM_WrapLineSweepStep);
+
+void BM_WrapLineSweepStep_SolverFloor(benchmark::State& state) {
+  auto made = osmira::bench::WarmArmSweep<VynKinSPLine>(
+      state, osmira::bench::SourcePath("bench/VynModelLib/wrap_line_bench.vyn").c_str(), "Line",
+      [](VynKinSPLine& line) { line.CallResetUpdateStamps(); });
+  if (!made) return;
+  osmira::bench::ProgramRecorder recorder;
+  for (int step = 0; step < 120; ++step) recorder.RecordStep([&] { made->Step(); });
+  osmira::bench::TimeRecordedPrograms(state, recorder);
+}
+BENCHMARK(BM_WrapLineSweepStep_SolverFloor)->UseManualTime()->Iterations(10);
 
 }  // namespace

@@ -7,6 +7,10 @@
 //   core. passes_per_part counts the contact passes of the position
 //   analysis per part and step; allocs_per_step comes from a counting
 //   malloc interposed in this program.
+// - BM_WrapSheetSweepStep_SolverFloor: the interior-point solves alone of
+//   the programs 120 such steps posed (a whole sweep back and forth), each
+//   from the standard start; per step in processor time, so the step's CPU
+//   time compares with it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -18,6 +22,7 @@
 #include "base/UsrMsg.h"
 #include "bench/BenchPaths.h"
 #include "bench/VynModelLib/ArmSweep.h"
+#include "bench/VynModelLib/WrapSolverFloor.h"
 #include "bench/math/CountingMalloc.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 
@@ -41,5 +46,16 @@ void BM_WrapSheetSweepStep(benchmark::State& state) {
       static_cast<double>(sweep.swept->GetPassCount() - passes) / steps / sweep.swept->GetPartCount();
 }
 BENCHMARK(BM_WrapSheetSweepStep);
+
+void BM_WrapSheetSweepStep_SolverFloor(benchmark::State& state) {
+  auto made = osmira::bench::WarmArmSweep<VynKinSPSheet>(
+      state, osmira::bench::SourcePath("bench/VynModelLib/wrap_sheet_bench.vyn").c_str(), "Sheet",
+      [](VynKinSPSheet& sheet) { sheet.CallResetUpdateStamps(); });
+  if (!made) return;
+  osmira::bench::ProgramRecorder recorder;
+  for (int step = 0; step < 120; ++step) recorder.RecordStep([&] { made->Step(); });
+  osmira::bench::TimeRecordedPrograms(state, recorder);
+}
+BENCHMARK(BM_WrapSheetSweepStep_SolverFloor)->UseManualTime()->Iterations(10);
 
 }  // namespace

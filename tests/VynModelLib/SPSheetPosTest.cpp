@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <boost/numeric/conversion/cast.hpp>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 #include "VynModelLib/SPSheetPos.h"
 #include "WrapTestUtil.h"
+#include "math/opt/NonlinearSolverQPConst.h"
 #include "math/opt/SolverErrVal.h"
 
 using wraptest::PositionCase;
@@ -153,6 +156,62 @@ TEST(SPSheetPos, StepAfterSmallerStepsIsTheFreshStepToTheBit) {
         }
       }
       for (int k = 0; k < fresh->Solution.GetRows(); ++k) EXPECT_EQ(grown->Solution[k], fresh->Solution[k]) << k;
+    }
+}
+
+// What a solve's watcher is shown must be the program the solver solved: a
+// solver made afresh from it, with the same settings, takes the same
+// iterations to the same iterate. The sweep benchmarks time the solver alone
+// on programs recorded this way.
+struct WatchedSolves {
+  int seen = 0, reproduced = 0;
+};
+WatchedSolves* gWatched = nullptr;
+
+template <typename Solver, typename Matrix>
+bool SolvesAgainAlike(const Matrix& H, const SPSheetBase::Dense& c, const Matrix& G, const SPSheetBase& problem,
+                      const SPSheetBase::Dense& A, const AMath::Opt::CCvxSolverBase& run, int kktMode) {
+  Solver again(H, c, G, problem.InequalityRhs, A, problem.EqualityRhs, kktMode);
+  again.KKTMode = kktMode;
+  again.PrimalTol = run.PrimalTol;
+  again.DualTol = run.DualTol;
+  again.RelGapTol = run.RelGapTol;
+  again.AbsGapTol = run.AbsGapTol;
+  again.SetLogChannel(run.GetLogChannel());
+  again.solve();
+  return again.IterationIndex == run.IterationIndex && again.x.GetRows() == run.x.GetRows() &&
+         std::memcmp(again.x.GetData(), run.x.GetData(), sizeof(double) * static_cast<size_t>(run.x.GetRows())) == 0;
+}
+
+void SolveAgain(const SPSheetBase& problem, const AMath::Opt::CCvxSolverBase& solver, const t_ErrVal& status) {
+  ++gWatched->seen;
+  if (!status.IsEmpty()) return;
+  bool same = false;
+  if (const auto* dense = dynamic_cast<const SPSheetBase::DenseSolver*>(&solver))
+    same = SolvesAgainAlike<SPSheetBase::DenseSolver>(problem.ReducedHessian(), problem.ReducedCost(),
+                                                      problem.ReducedInequality(), problem, problem.ReducedEquality(),
+                                                      solver, dense->KKTMode);
+  else if (const auto* sparse = dynamic_cast<const SPSheetBase::SparseSolver*>(&solver))
+    same = SolvesAgainAlike<SPSheetBase::SparseSolver>(problem.Stiffness, problem.LinearTerm, problem.Inequality,
+                                                       problem, problem.EqualityDense, solver, sparse->KKTMode);
+  gWatched->reproduced += same;
+}
+
+TEST(SPSheetPos, AWatchedSolveShowsTheProgramItsSolverSolved) {
+  for (const PositionCase& c : wraptest::PositionCases())
+    for (int code : kCodes) {
+      SCOPED_TRACE(testing::Message() << c.name << " code " << code);
+      auto p = wraptest::MakeProblem(c, code);
+      WatchedSolves watched;
+      gWatched = &watched;
+      SPSheetBase::SolveWatch = &SolveAgain;
+      // The second step reuses the solvers of the first.
+      const bool solved = wraptest::PoseAndSolve(*p, c).IsEmpty() && wraptest::PoseAndSolve(*p, c).IsEmpty();
+      SPSheetBase::SolveWatch = nullptr;
+      gWatched = nullptr;
+      ASSERT_TRUE(solved);
+      EXPECT_EQ(watched.seen, c.contacts.empty() && c.distances.empty() && c.linears.empty() ? 0 : 2);
+      EXPECT_EQ(watched.reproduced, watched.seen);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "VynModelLib/StringSolvers.h"
+#include "tests/VynModelLib/support/StringSystemRecord.h"
 
 namespace {
 
@@ -64,6 +65,36 @@ TEST(StringSolvers, AWorkspaceIsReusedAcrossSizes) {
           EXPECT_NEAR(rhs[i], c.x[i], 1e-10 * (1.0 + std::fabs(c.x[i]))) << c.name;
         }
     }
+}
+
+// A watcher sees each system before its solve and the solution after it:
+// the inputs it was shown, solved afresh, give that solution to the bit.
+TEST(StringSolvers, AWatcherSeesEachSystemAsItWasSolved) {
+  std::vector<wraptest::RecordedSystem> seen;
+  std::vector<std::vector<double>> solutions;
+  wraptest::gRecordedSystems = &seen;
+  StringSystemWatch = &wraptest::RecordSystem;
+  StringWork work;
+  for (const StringCase& c : kStringCases) {
+    if (c.kind != "plain" && c.kind != "condensed") continue;
+    std::vector<double> blocks = c.blocks, rhs = c.rhs;
+    SolveStringSystem(c.free.data(), c.n, blocks.data(), rhs.data(), c.a, c.kind == "condensed",
+                      {c.points.data(), c.start.data(), c.end.data()}, work);
+    solutions.push_back(rhs);
+  }
+  StringSystemWatch = nullptr;
+  wraptest::gRecordedSystems = nullptr;
+  ASSERT_EQ(seen.size(), solutions.size());
+  ASSERT_FALSE(seen.empty());
+  StringWork fresh;
+  for (size_t k = 0; k < seen.size(); ++k) {
+    wraptest::RecordedSystem& s = seen[k];
+    EXPECT_EQ(s.solution, std::vector<double>(solutions[k].begin(), solutions[k].begin() + 5 * s.n)) << k;
+    const bool solved =
+        SolveStringSystem(s.isFree.data(), s.n, s.blocks.data(), s.rhs.data(), s.a, s.condense, s.Geometry(), fresh);
+    EXPECT_EQ(solved, s.solved) << k;
+    EXPECT_EQ(s.rhs, s.solution) << k;
+  }
 }
 
 TEST(StringSolvers, ThomasMatchesTheBandedSolver) {

@@ -49,6 +49,30 @@ TEST(TensorAccumulator, EachAssemblyMatchesDirectFillingWhateverTheLastOneWas) {
   // Keys far from a's, so that a's are kept no longer.
   Assembly elsewhere;
   for (int k = 0; k < 20; ++k) elsewhere.push_back({30 + k, -k, 0.5 * k});
+  // A row of products left out in the middle, one of its keys made by
+  // nothing else; the first and last additions left out; a left-out run
+  // followed by a key the last assembly never made; a key that comes back
+  // later than recorded.
+  Assembly rows;
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 6; ++c) rows.push_back({r % 3, c, 0.25 * r - 0.5 * c});
+  rows.push_back({7, 7, 1.5});
+  Assembly rowLeftOut = rows;
+  rowLeftOut.erase(rowLeftOut.begin() + 12, rowLeftOut.begin() + 18);
+  rowLeftOut.erase(rowLeftOut.end() - 1);
+  const Assembly firstLeftOut(rows.begin() + 1, rows.end());
+  const Assembly lastLeftOut(rows.begin(), rows.end() - 1);
+  Assembly leftOutThenNew = rowLeftOut;
+  leftOutThenNew.insert(leftOutThenNew.begin() + 12, {9, -9, 2.0});
+  Assembly comesBackLate = rowLeftOut;
+  comesBackLate.push_back({7, 7, -1.5});
+  // Products the last assembly did not make, alone and five in a row, among
+  // its own.
+  Assembly extras = rows;
+  extras.insert(extras.begin() + 20, {8, -8, 0.7});
+  extras.insert(extras.begin() + 5, {2, 3, 0.1});
+  Assembly extraRun = rows;
+  for (int k = 0; k < 5; ++k) extraRun.insert(extraRun.begin() + 9, {11 + k, 0, 0.5 + k});
   const std::vector<std::pair<const char*, Assembly>> cases{{"first", a},
                                                             {"repeat", a},
                                                             {"new values", newValues},
@@ -66,6 +90,22 @@ TEST(TensorAccumulator, EachAssemblyMatchesDirectFillingWhateverTheLastOneWas) {
                                                             {"elsewhere", elsewhere},
                                                             {"elsewhere again", elsewhere},
                                                             {"after elsewhere", a},
+                                                            {"rows", rows},
+                                                            {"row left out", rowLeftOut},
+                                                            {"row left out again", rowLeftOut},
+                                                            {"rows back", rows},
+                                                            {"first left out", firstLeftOut},
+                                                            {"last left out", lastLeftOut},
+                                                            {"left out then new", leftOutThenNew},
+                                                            {"rows after new", rows},
+                                                            {"comes back late", comesBackLate},
+                                                            {"rows at last", rows},
+                                                            {"extras", extras},
+                                                            {"extras again", extras},
+                                                            {"rows without extras", rows},
+                                                            {"extra run", extraRun},
+                                                            {"rows after extra run", rows},
+                                                            {"a after rows", a},
                                                             {"repeat at end", a}};
   AMech::detail::CTensor2Accumulator acc;
   for (const auto& [name, ops] : cases) {
