@@ -232,14 +232,17 @@ bool PythonEnvGuard::ReuseParked(const std::string& pythonFolder) {
   const char* const* copy = foundCopy_.data();
   const size_t count = foundCopy_.size();
   if (count == 0 || entries_.empty()) return false;
-  // Two entries a step: the second is read only once the first matched an
-  // entry that is not the closing null (i + 1 < count).
+  // Four entries a step: each is read only once the one before it matched
+  // an entry that is not the closing null (i + 3 < count).
   size_t i = 0;
-  for (; i + 1 < count; i += 2) {
+  for (; i + 3 < count; i += 4) {
     if (found_[i] != copy[i]) return false;
     if (found_[i + 1] != copy[i + 1]) return false;
+    if (found_[i + 2] != copy[i + 2]) return false;
+    if (found_[i + 3] != copy[i + 3]) return false;
   }
-  if (i < count && found_[i] != copy[i]) return false;
+  for (; i < count; ++i)
+    if (found_[i] != copy[i]) return false;
   // A text given with putenv can change without its entry changing; the
   // composed PATH holds the old one.
   const char* path = parked.foundEntries[2];

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <pthread.h>
 #include <stdlib.h>
 
 #include <array>
@@ -170,6 +171,11 @@ class PythonBridge final : public IOsmira::IAPyEx {
 
   bool attempted_ = false;
   bool started_ = false;
+  /// The thread that started the interpreter and its thread state, kept
+  /// without the GIL between calls: that thread takes the GIL straight
+  /// through it, without the per-thread lookup of PyGILState_Ensure.
+  pthread_t starter_{};
+  PyThreadState* starterState_ = nullptr;
   std::string failure_;
   Status status_;
   /// The array copies of the arguments, one per position, filled again by
@@ -195,7 +201,8 @@ bool PythonBridge::Initialise(const wchar_t* pythonPath) {
     return false;
   }
   // Each call takes the GIL for itself, on whichever thread it comes.
-  PyEval_SaveThread();
+  starterState_ = PyEval_SaveThread();
+  starter_ = pthread_self();
   started_ = true;
   return true;
 }
@@ -206,6 +213,14 @@ IOsmira::IAPyExStatus* PythonBridge::Call(const IOsmira::APyExRequest* request, 
     return status_.Set(IOsmira::kPyExException,
                        attempted_ ? failure_ : std::string("Python interpreter failed to start: not initialised"));
   if (!request || !returnData || count < 0 || (count > 0 && !arguments)) return status_.Set(IOsmira::kPyExFailed);
+  // A thread that holds the GIL already (a nested call, or a caller of
+  // its own) must not take it again: PyGILState_Ensure knows that case.
+  if (pthread_equal(pthread_self(), starter_) && !PyGILState_Check()) {
+    PyEval_RestoreThread(starterState_);
+    Status* status = CallHeld(*request, returnData, arguments, count);
+    PyEval_SaveThread();
+    return status;
+  }
   PyGILState_STATE gil = PyGILState_Ensure();
   Status* status = CallHeld(*request, returnData, arguments, count);
   PyGILState_Release(gil);

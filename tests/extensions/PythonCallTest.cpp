@@ -1,6 +1,7 @@
 // Python extension functions called through the plug-in the build puts
 // beside this program, on the Debian interpreter in /usr.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -9,9 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "VynScript/Parser/AData.h"
+#include "VynScript/Parser/TypedData.h"
 #include "VynScript/VynValue.h"
+#include "VynStd/PythonPlugin.h"
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -317,6 +321,90 @@ TEST_F(PythonCall, TheInterpreterLeavesTheSignalHandlersAlone) {
   sigaction(SIGABRT, nullptr, &after);
   EXPECT_EQ(after.sa_handler, abortBefore.sa_handler);
   sigaction(SIGINT, &previous, nullptr);
+}
+
+/// Scales a 3-vector by factor through the plug-in n times; the first wrong
+/// result or failed status, or "" when all were right.
+std::string ScaleRepeatedly(IOsmira::IAPyEx* python, const std::string& module, double factor, int n) {
+  AFloatData v;
+  AFloatData s;
+  AFloatData result;
+  const int32_t shape[] = {3, -2};
+  const int32_t scalar[] = {-2};
+  v.SetDimensions(shape);
+  result.SetDimensions(shape);
+  s.SetDimensions(scalar);
+  s.SetDouble(factor, 0);
+  for (int i = 0; i < 3; ++i) v.GetDoubleData()[i] = i + 1;
+  IOsmira::IAData* arguments[] = {&v, &s};
+  IOsmira::APyExRequest request{};
+  request.moduleFile = module.c_str();
+  request.functionName = "Scale";
+  request.completeName = "Main.F.Scale";
+  request.callFile = "";
+  for (int k = 0; k < n; ++k) {
+    IOsmira::IAPyExStatus* status = python->Call(&request, &result, arguments, 2);
+    if (!status || status->GetCode() != IOsmira::kPyExOk) return "call " + std::to_string(k) + " failed";
+    for (int i = 0; i < 3; ++i)
+      if (result.GetDoubleData()[i] != (i + 1) * factor) return "call " + std::to_string(k) + " gave a wrong result";
+  }
+  return "";
+}
+
+/// One call of the module's function on a scalar; NaN when it fails.
+double CallOnScalar(IOsmira::IAPyEx* python, const std::string& module, const char* function, double x) {
+  AFloatData value;
+  AFloatData result;
+  const int32_t scalar[] = {-2};
+  value.SetDimensions(scalar);
+  result.SetDimensions(scalar);
+  value.SetDouble(x, 0);
+  IOsmira::IAData* arguments[] = {&value};
+  IOsmira::APyExRequest request{};
+  request.moduleFile = module.c_str();
+  request.functionName = function;
+  request.completeName = function;
+  request.callFile = "";
+  IOsmira::IAPyExStatus* status = python->Call(&request, &result, arguments, 1);
+  if (!status || status->GetCode() != IOsmira::kPyExOk) return std::nan("");
+  return result.GetDoubleData()[0];
+}
+
+TEST_F(PythonCall, CallsFromTheStartingThreadAndAnotherOneRunSideBySide) {
+  ASSERT_EQ(Load("py/count.vyn"), "") << output_;  // the interpreter runs from here on, started on this thread
+  void* plugin = GetPythonExDllContainer().GetHandle();
+  ASSERT_NE(plugin, nullptr);
+  auto create = reinterpret_cast<IOsmira::IAPyEx* (*)()>(dlsym(plugin, "IOsmira_CreateAPyEx"));
+  ASSERT_NE(create, nullptr);
+  IOsmira::IAPyEx* python = create();
+  const std::string module = loadtest::ModelFolder() + "/py/numlib.py";
+  // Each side must hand the GIL back after every call, or the other waits
+  // for ever; a thread must never run on the other's thread state.
+  std::string other;
+  std::thread worker([&] { other = ScaleRepeatedly(python, module, -3.0, 300); });
+  const std::string own = ScaleRepeatedly(python, module, 2.0, 300);
+  worker.join();
+  EXPECT_EQ(own, "");
+  EXPECT_EQ(other, "");
+  // Python's context variables belong to the thread state: another thread
+  // never sees the starting thread's.
+  const std::string context = loadtest::ModelFolder() + "/py/context.py";
+  std::ofstream(context) << "import contextvars\n\n_mark = contextvars.ContextVar(\"mark\", default=0.0)\n\n\n"
+                         << "def Mark(x):\n    before = _mark.get()\n    _mark.set(x)\n    return before\n";
+  EXPECT_EQ(CallOnScalar(python, context, "Mark", 5.0), 0.0);
+  double seen = -1.0;
+  std::thread([&] { seen = CallOnScalar(python, context, "Mark", 7.0); }).join();
+  EXPECT_EQ(seen, 0.0);
+  EXPECT_EQ(CallOnScalar(python, context, "Mark", 1.0), 5.0);
+  // And on its own again, after the other thread has gone.
+  EXPECT_EQ(ScaleRepeatedly(python, module, 0.5, 3), "");
+  // A caller that holds the GIL already: the call must not wait for it.
+  auto ensure = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "PyGILState_Ensure"));
+  auto release = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "PyGILState_Release"));
+  ASSERT_TRUE(ensure && release);
+  const int held = ensure();
+  EXPECT_EQ(ScaleRepeatedly(python, module, 4.0, 2), "");
+  release(held);
 }
 
 // Own process: the interpreter's one start fails here.

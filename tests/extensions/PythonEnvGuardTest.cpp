@@ -105,9 +105,10 @@ TEST_F(PythonEnvGuardTest, AGuardSeesTheChangesMadeSinceTheLastOne) {
 /// put in force for the life of the object.
 class OwnEnvironment {
  public:
-  explicit OwnEnvironment(bool pad) : saved_(environ) {
+  /// The environment in force and pads entries more.
+  explicit OwnEnvironment(int pads) : saved_(environ) {
     for (char** entry = environ; *entry; ++entry) entries_.push_back(*entry);
-    if (pad) entries_.push_back(pad_);
+    for (int k = 0; k < pads; ++k) entries_.push_back(pads_[k]);
     entries_.resize(entries_.size() + 8, nullptr);
     environ = entries_.data();
   }
@@ -121,16 +122,16 @@ class OwnEnvironment {
 
  private:
   char** saved_;
-  char pad_[24] = "OSMIRA_GUARD_PAD=x";
+  char pads_[3][24] = {"OSMIRA_GUARD_PAD1=x", "OSMIRA_GUARD_PAD2=y", "OSMIRA_GUARD_PAD3=z"};
   std::vector<char*> entries_;
 };
 
 // The next guard sees an entry replaced where it stands at any place of the
-// array, and one added in place at its end, whether the array holds an even
-// or an odd number of entries.
+// array, and one added in place at its end, whatever the number of entries.
 TEST_F(PythonEnvGuardTest, AChangeAtAnyPlaceOfTheArrayIsSeenByTheNextGuard) {
-  for (bool pad : {false, true}) {
-    OwnEnvironment own(pad);
+  // Every remainder of the entry count by four.
+  for (int pads = 0; pads < 4; ++pads) {
+    OwnEnvironment own(pads);
     const size_t count = own.Count();
     for (size_t k = 0; k < count; ++k) {
       const std::string entry = own.At(k);
