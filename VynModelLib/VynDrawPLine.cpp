@@ -38,9 +38,11 @@ constexpr const char* kThicknessShape =
     "segments)";
 
 // The class record answers at the cost of one compare, and a record that
-// is a frame's belongs to a frame (VynMechObject::AsRefFrameOrNull): a
-// muscle's points are gathered at every step from dozens of members, and a
-// type search per frame cost a third of the gathering.
+// is a frame's belongs to a frame: every class must derive from the parent
+// its row names, or its record does not compile (VynMechObject::
+// AsRefFrameOrNull relies on the same). A muscle's points are gathered at
+// every step from dozens of members, and a type search per frame cost a
+// third of the gathering.
 const VynRefFrame* FrameOf(VynObject* object, const VynRuntimeClass* frameClass) {
   if (object == nullptr) return nullptr;
   if (VynObject* target = object->GetReferenceTarget()) object = target;
