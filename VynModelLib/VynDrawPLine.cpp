@@ -100,11 +100,11 @@ int CountOf(const AData* data, bool colour) {
 
 namespace {
 
-// The class record first: the answer is mostly no, and a failing type
-// search costs more than the rest of a muscle's per-step reading.
+// The class record alone, as for the frames above: a type search costs
+// more than the rest of a muscle's per-step reading.
 template <class T>
 const T* KindOf(const VynObject* object) {
-  return object && object->IsKindOf(T::RuntimeClass()) ? dynamic_cast<const T*>(object) : nullptr;
+  return object && object->IsKindOf(T::RuntimeClass()) ? static_cast<const T*>(object) : nullptr;
 }
 
 // Hands each entry of the owner's wrap-point signature to take.
