@@ -37,19 +37,24 @@ constexpr const char* kThicknessShape =
     "Thickness settings must be a scalar value (one thickness) \t\t\tor an array (variable thickness for line "
     "segments)";
 
-const VynRefFrame* FrameOf(VynObject* object) {
+// The class record answers at the cost of one compare, and a record that
+// is a frame's belongs to a frame: every class must derive from the parent
+// its row names, or its record does not compile (VynMechObject::
+// AsRefFrameOrNull relies on the same). A muscle's points are gathered at
+// every step from dozens of members, and a type search per frame cost a
+// third of the gathering.
+const VynRefFrame* FrameOf(VynObject* object, const VynRuntimeClass* frameClass) {
   if (object == nullptr) return nullptr;
   if (VynObject* target = object->GetReferenceTarget()) object = target;
-  // The class record answers for most members at the cost of one compare;
-  // a muscle's points are gathered at every step from dozens of members.
-  if (!object->IsKindOf(VynRefFrame::RuntimeClass())) return nullptr;
-  return dynamic_cast<const VynRefFrame*>(object);
+  if (!object->IsKindOf(frameClass)) return nullptr;
+  return static_cast<const VynRefFrame*>(object);
 }
 
 // Each member, references followed, that is a frame with a position.
 void AppendMemberFrames(const VynFolder* folder, std::vector<const double*>& points) {
+  const VynRuntimeClass* frameClass = VynRefFrame::RuntimeClass();
   for (VynObject* member : folder->GetMembers())
-    if (const VynRefFrame* frame = FrameOf(member))
+    if (const VynRefFrame* frame = FrameOf(member, frameClass))
       if (const double* p = frame->GetPosition()) points.push_back(p);
 }
 
@@ -95,11 +100,11 @@ int CountOf(const AData* data, bool colour) {
 
 namespace {
 
-// The class record first: the answer is mostly no, and a failing type
-// search costs more than the rest of a muscle's per-step reading.
+// The class record alone, as for the frames above: a type search costs
+// more than the rest of a muscle's per-step reading.
 template <class T>
 const T* KindOf(const VynObject* object) {
-  return object && object->IsKindOf(T::RuntimeClass()) ? dynamic_cast<const T*>(object) : nullptr;
+  return object && object->IsKindOf(T::RuntimeClass()) ? static_cast<const T*>(object) : nullptr;
 }
 
 // Hands each entry of the owner's wrap-point signature to take.

@@ -17,9 +17,12 @@ VYN_IMPLEMENT_RUNTIME_CLASS(VynObjectTreeElement)
 VYN_IMPLEMENT_CLASS(VynObject)
 VYN_IMPLEMENT_CLASS(VynRealObject)
 
-const VynRuntimeClass* VynObjectGeneral::GetRuntimeClass() const {
-  if (runtimeClass_) return runtimeClass_;
-  const std::type_info& type = typeid(*this);
+namespace {
+
+// Kept out of line: with the look-up and its message inlined, every class
+// test on a stamped object paid for saving the registers they need.
+[[gnu::noinline]] const VynRuntimeClass* RecordOfType(const VynObjectGeneral& object) {
+  const std::type_info& type = typeid(object);
   if (const VynRuntimeClass* record = RuntimeClassTypeMap::Instance().Find(type)) return record;
   std::string typeName;
   try {
@@ -29,6 +32,14 @@ const VynRuntimeClass* VynObjectGeneral::GetRuntimeClass() const {
   }
   LogSystem::Instance().Write("SYSTEM", "Failed dynamic runtime class lookup for: " + typeName, LOG_ERROR);
   return nullptr;
+}
+
+}  // namespace
+
+const VynRuntimeClass* VynObjectGeneral::GetRuntimeClass() const {
+  if (runtimeClass_) [[likely]]
+    return runtimeClass_;
+  return RecordOfType(*this);
 }
 
 bool VynObjectGeneral::IsKindOfName(const ACollectedStr& name) const {
