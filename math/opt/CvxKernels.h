@@ -126,6 +126,14 @@ bool SpansWorthUsing(const LinAlg::MatrixFC<double>& M, const std::vector<int>& 
 /// those that add zeros, so for finite x the same numbers.
 void MulSpans(const LinAlg::MatrixFC<double>& M, const std::vector<int>& spans, const double* x, double* y,
               double alpha, double beta);
+/// The runs of neighbouring columns that share a non-empty span, four
+/// numbers each: the span's first and end row, the run's first column and
+/// the column after it. Made once per matrix for MulSpanGroups.
+void GroupColumnSpans(const std::vector<int>& spans, std::vector<int>& groups);
+/// MulSpans through the runs GroupColumnSpans made of M's spans: the same
+/// numbers, without finding the runs at every product.
+void MulSpanGroups(const LinAlg::MatrixFC<double>& M, const std::vector<int>& groups, const double* x, double* y,
+                   double alpha, double beta);
 /// The lower triangle of the n x n column-major k gains r r^T.
 void AddLowerRankOne(double* k, int n, const double* r);
 

@@ -109,11 +109,12 @@ void CNonlinearSolver_QP_const<U, V>::IndexInverse() {
   if (KKTMode == 0 || Hinv.GetRows() != this->n || Hinv.GetCols() != this->n) return;
   detail::FindColumnSpans(Hinv, inverseSpans_);
   inverseBySpans_ = detail::SpansWorthUsing(Hinv, inverseSpans_);
+  detail::GroupColumnSpans(inverseSpans_, inverseGroups_);
 }
 
 template <typename U, typename V>
 void CNonlinearSolver_QP_const<U, V>::MulInverse(const double* x, double* y) const {
-  if (inverseBySpans_ && Hinv.GetCols() == this->n) return detail::MulSpans(Hinv, inverseSpans_, x, y, 1.0, 0.0);
+  if (inverseBySpans_ && Hinv.GetCols() == this->n) return detail::MulSpanGroups(Hinv, inverseGroups_, x, y, 1.0, 0.0);
   if constexpr (kSparse<U>)
     detail::MulDense(Hinv, x, y, false, 1.0, 0.0);
   else

@@ -100,6 +100,8 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   void IndexInverse();
   void MulInverse(const double* x, double* y) const;
   std::vector<int> inverseSpans_;
+  /// The runs of those spans (GroupColumnSpans).
+  std::vector<int> inverseGroups_;
   bool inverseBySpans_ = false;
 };
 

@@ -589,8 +589,12 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
   // Spans: block-diagonal blocks of one to four columns (a string's inverse
   // stiffness over its axes, as 3 x 6 in a reduced wrapping problem), with
   // the columns of a run sharing their span, and runs broken by one column
-  // of another span.
-  const std::vector<std::vector<int>> layouts = {{6, 6, 6}, {1, 2, 3, 4}, {4, 1, 4}, {2, 2, 5, 1}, {3}, {7, 2}};
+  // of another span. The grouped product takes blocks of fewer than four
+  // rows one row at a time, five to eight in two windows of four and more
+  // in windows of four with a last one that overlaps: blocks of every kind,
+  // first, in the middle and last.
+  const std::vector<std::vector<int>> layouts = {{6, 6, 6}, {1, 2, 3, 4}, {4, 1, 4},  {2, 2, 5, 1}, {3}, {7, 2},
+                                                 {8, 5},    {4, 4},       {9, 13, 2}, {5, 11, 1},   {12}};
   for (const std::vector<int>& blocks : layouts) {
     int n = 0;
     for (const int b : blocks) n += b;
@@ -610,12 +614,18 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
       std::vector<double> plain(n), got(n);
       for (int i = 0; i < n; ++i) plain[i] = got[i] = unit(random);
       if (beta == 0.0) std::fill(got.begin(), got.end(), nan);
+      std::vector<double> grouped(got);
       for (int i = 0; i < n; ++i) plain[i] = beta == 0.0 ? 0.0 : (beta == 1.0 ? plain[i] : plain[i] * beta);
       for (int j = 0; j < n; ++j)
         for (int i = spans[2 * j]; i < spans[2 * j + 1]; ++i) plain[i] += M(i, j) * (-1.5 * x[j]);
       detail::MulSpans(M, spans, x.data(), got.data(), -1.5, beta);
       EXPECT_TRUE(SameBits(got.data(), plain.data(), n))
           << n << " columns in " << blocks.size() << " blocks, beta " << beta;
+      std::vector<int> groups;
+      detail::GroupColumnSpans(spans, groups);
+      detail::MulSpanGroups(M, groups, x.data(), grouped.data(), -1.5, beta);
+      EXPECT_TRUE(SameBits(grouped.data(), plain.data(), n))
+          << "grouped, " << n << " columns in " << blocks.size() << " blocks, beta " << beta;
     }
   }
 }
