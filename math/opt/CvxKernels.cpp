@@ -307,6 +307,58 @@ void MulSmallDense(const MatrixFC<double>& M, const double* x, double* y, bool t
     CombineColumns(M.GetData(), rows, cols, x, y, alpha, beta);
 }
 
+OSMIRA_CLONED_KERNEL void MulSmallTransposedCopy(const MatrixFC<double>& Mt, const double* x, double* y, double alpha,
+                                                 double beta) {
+  typedef double Lanes __attribute__((vector_size(32)));
+  const int rows = Mt.GetRows(), cols = Mt.GetCols();
+  const double* data = Mt.GetData();
+  // Row j of M is column j of Mt: four of its sums side by side in one
+  // vector, each over the columns of M in order from 0, as DotColumns
+  // takes them one column of M at a time.
+  const auto finish = [&](int j, double sum) __attribute__((always_inline)) {
+    y[j] = (beta == 0.0 ? 0.0 : beta * y[j]) + alpha * sum;
+  };
+  const auto finish4 = [&](int j, Lanes sums) __attribute__((always_inline)) {
+    Lanes old = {0.0, 0.0, 0.0, 0.0};
+    if (beta != 0.0) {
+      std::memcpy(&old, y + j, sizeof old);
+      old = beta * old;
+    }
+    old = old + alpha * sums;
+    std::memcpy(y + j, &old, sizeof old);
+  };
+  int j = 0;
+  for (; j + 8 <= rows; j += 8) {
+    Lanes s0 = {0.0, 0.0, 0.0, 0.0}, s1 = s0;
+    const double* c = data + j;
+    for (int i = 0; i < cols; ++i, c += rows) {
+      Lanes c0, c1;
+      std::memcpy(&c0, c, sizeof c0);
+      std::memcpy(&c1, c + 4, sizeof c1);
+      s0 = s0 + c0 * x[i];
+      s1 = s1 + c1 * x[i];
+    }
+    finish4(j, s0);
+    finish4(j + 4, s1);
+  }
+  for (; j + 4 <= rows; j += 4) {
+    Lanes s0 = {0.0, 0.0, 0.0, 0.0};
+    const double* c = data + j;
+    for (int i = 0; i < cols; ++i, c += rows) {
+      Lanes c0;
+      std::memcpy(&c0, c, sizeof c0);
+      s0 = s0 + c0 * x[i];
+    }
+    finish4(j, s0);
+  }
+  for (; j < rows; ++j) {
+    double sum = 0.0;
+    const double* c = data + j;
+    for (int i = 0; i < cols; ++i, c += rows) sum += c[0] * x[i];
+    finish(j, sum);
+  }
+}
+
 void FindColumnSpans(const MatrixFC<double>& M, std::vector<int>& spans) {
   const int rows = M.GetRows(), cols = M.GetCols();
   spans.assign(2 * static_cast<size_t>(cols), 0);

@@ -50,6 +50,8 @@ MatrixCCS<double> FullSymmetric(const MatrixCCS<double>& L) {
 /// own loops: at the size of a reduced wrapping problem (a dozen variables,
 /// a few rows) each BLAS or LAPACK call costs more than its arithmetic.
 constexpr int kSmallDenseOrder = 64;
+/// Entries up to which MulSmallDense multiplies with its own loops.
+constexpr int64_t kSmallProduct = 1024;
 
 /// Lower triangle of Gs^T Gs + H (Gs m x n, H n x n read from its lower
 /// triangle) into K, one row of Gs at a time through `row` (n entries).
@@ -258,6 +260,20 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseReduced() {
     const double* dinv = this->dinv.GetData();
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < m; ++i) Gs(i, j) = this->G(i, j) * dinv[i];
+    // Gs^T too, for the products with it that every solve takes, from G^T
+    // (made once per solve) a column at a time.
+    if (this->FirstFactorization) {
+      gTransposed_.ResizeAndFill(n, m, 0.0);
+      for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i) gTransposed_(j, i) = this->G(i, j);
+    }
+    if (gsTransposed_.GetRows() != n || gsTransposed_.GetCols() != m) gsTransposed_.ResizeAndFill(n, m, 0.0);
+    for (int i = 0; i < m; ++i) {
+      const double* __restrict from = gTransposed_.GetData() + static_cast<int64_t>(i) * n;
+      double* __restrict to = gsTransposed_.GetData() + static_cast<int64_t>(i) * n;
+      const double scale = dinv[i];
+      for (int j = 0; j < n; ++j) to[j] = from[j] * scale;
+    }
     if (this->FirstFactorization) {
       // H^-1 G^T and G H^-1 G^T hold while G and H do: once per solve.
       HG.ResizeAndFill(n, m, 0.0);
@@ -309,7 +325,10 @@ void CNonlinearSolver_QP_const<U, V>::SolveSmallDenseReduced(V& bx, V& bz) {
     }
     detail::SmallCholeskySolve(M, bz.GetData());
     // bx := -H^-1 (bx + Gs^T bz).
-    detail::MulSmallDense(this->Gs, bz.GetData(), x, true, 1.0, 1.0);
+    if (static_cast<int64_t>(m) * n <= kSmallProduct)
+      detail::MulSmallTransposedCopy(gsTransposed_, bz.GetData(), x, 1.0, 1.0);
+    else
+      detail::MulSmallDense(this->Gs, bz.GetData(), x, true, 1.0, 1.0);
     for (int j = 0; j < n; ++j) x[j] = -x[j];
     MulInverse(x, this->w.GetData());
     bx.AssignValues(this->w);

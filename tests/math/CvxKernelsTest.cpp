@@ -540,7 +540,8 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
   // The small products work several columns a pass; every element must
   // still take its terms one column at a time, as these plain loops do, so
   // that the result is the same to the bit: for every width around the
-  // passes' multiples, spans of one to four alike columns, and values that
+  // passes' multiples (up to 13 columns: the transposed product by eights,
+  // fours and ones), spans of one to four alike columns, and values that
   // tell orders apart (large and small magnitudes, a signed zero, infinity).
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -559,7 +560,7 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
     }
   };
   for (int rows = 1; rows <= 9; ++rows)
-    for (int cols = 1; cols <= 9; ++cols)
+    for (int cols = 1; cols <= 13; ++cols)
       for (const double beta : {0.0, 1.0, -0.5}) {
         MatrixFC<double> M(rows, cols, 0.0);
         for (int k = 0; k < rows * cols; ++k) M[k] = value(k);
@@ -585,6 +586,14 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
         }
         detail::MulSmallDense(M, x.data(), gotDots.data(), true, 0.75, beta);
         EXPECT_TRUE(SameBits(gotDots.data(), dots.data(), cols)) << "transposed " << what;
+        // The same through a copy of M^T, its sums side by side.
+        MatrixFC<double> Mt(cols, rows, 0.0);
+        for (int j = 0; j < cols; ++j)
+          for (int i = 0; i < rows; ++i) Mt(j, i) = M(i, j);
+        std::vector<double> viaCopy(y0.begin(), y0.begin() + cols);
+        if (beta == 0.0) std::fill(viaCopy.begin(), viaCopy.end(), nan);
+        detail::MulSmallTransposedCopy(Mt, x.data(), viaCopy.data(), 0.75, beta);
+        EXPECT_TRUE(SameBits(viaCopy.data(), dots.data(), cols)) << "transposed copy " << what;
       }
   // Spans: block-diagonal blocks of one to four columns (a string's inverse
   // stiffness over its axes, as 3 x 6 in a reduced wrapping problem), with
