@@ -387,6 +387,46 @@ namespace {
 /// scalar ones (the build forbids contraction), so results match to the bit.
 typedef double Vec4 __attribute__((vector_size(32)));
 
+/// The rows [first, end) of a block, 4 (W - 1) < end - first <= 4 W, in W
+/// windows of four side by side over one pass of its columns: the first
+/// W - 1 from `first` on, the last ending with the block's rows (its lanes
+/// before them, which an earlier window also holds, are not stored). Every
+/// window reads y before any is written.
+template <int W>
+__attribute__((always_inline)) inline void AddWindows(const double* __restrict block, int rows, int first, int end,
+                                                      int count, const double* __restrict xs, double* __restrict y,
+                                                      double alpha) {
+  int start[W];
+  for (int w = 0; w + 1 < W; ++w) start[w] = first + 4 * w;
+  start[W - 1] = end - 4;
+  Vec4 a[W];
+  for (int w = 0; w < W; ++w) std::memcpy(&a[w], y + start[w], sizeof a[w]);
+  const double* __restrict c = block;
+  for (int k = 0; k < count; ++k, c += rows) {
+    const double xk = alpha * xs[k];
+    for (int w = 0; w < W; ++w) {
+      Vec4 column;
+      std::memcpy(&column, c + start[w], sizeof column);
+      a[w] = a[w] + column * xk;
+    }
+  }
+  double* __restrict last = y + end - 4;
+  switch (end - first - 4 * (W - 1)) {
+    case 4:
+      last[0] = a[W - 1][0];
+      [[fallthrough]];
+    case 3:
+      last[1] = a[W - 1][1];
+      [[fallthrough]];
+    case 2:
+      last[2] = a[W - 1][2];
+      [[fallthrough]];
+    default:
+      last[3] = a[W - 1][3];
+  }
+  for (int w = 0; w + 1 < W; ++w) std::memcpy(y + start[w], &a[w], sizeof a[w]);
+}
+
 /// y[i] := y[i] + sum over the columns k of [j, stop) of M(i, k) (alpha x_k),
 /// in column order, for the rows i of [first, end). Four rows at a time are
 /// held in one vector while every column adds its term, so each y[i] is
@@ -422,7 +462,8 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
   }
   if (length > 4 && length <= 8) {
     // Two windows, the first rows' and the last rows', in one pass over the
-    // columns: the blocks of the wrapping problems have five to eight rows.
+    // columns (AddWindows<2> with fewer instructions): the blocks of the
+    // version-2 line have six or seven rows.
     Vec4 head, tail;
     std::memcpy(&head, y + first, sizeof head);
     std::memcpy(&tail, y + end - 4, sizeof tail);
@@ -452,6 +493,12 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
     }
     std::memcpy(y + first, &head, sizeof head);
     return;
+  }
+  if (length > 8 && length <= 16) {
+    // Three or four windows in one pass over the columns: the sheet's blocks
+    // have up to sixteen rows.
+    if (length <= 12) return AddWindows<3>(block, rows, first, end, count, xs, y, alpha);
+    return AddWindows<4>(block, rows, first, end, count, xs, y, alpha);
   }
   const int whole = first + (length & ~3);
   if (whole < end) {

@@ -599,11 +599,13 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
   // stiffness over its axes, as 3 x 6 in a reduced wrapping problem), with
   // the columns of a run sharing their span, and runs broken by one column
   // of another span. The grouped product takes blocks of fewer than four
-  // rows one row at a time, five to eight in two windows of four and more
-  // in windows of four with a last one that overlaps: blocks of every kind,
-  // first, in the middle and last.
-  const std::vector<std::vector<int>> layouts = {{6, 6, 6}, {1, 2, 3, 4}, {4, 1, 4},  {2, 2, 5, 1}, {3}, {7, 2},
-                                                 {8, 5},    {4, 4},       {9, 13, 2}, {5, 11, 1},   {12}};
+  // rows one row at a time, five to sixteen in two to four windows of four
+  // side by side and more in windows of four one after the other, the last
+  // window overlapping the one before where the rows are not a multiple of
+  // four: blocks of every kind, first, in the middle and last.
+  const std::vector<std::vector<int>> layouts = {{6, 6, 6}, {1, 2, 3, 4}, {4, 1, 4}, {2, 2, 5, 1}, {3},
+                                                 {7, 2},    {8, 5},       {4, 4},    {9, 13, 2},   {5, 11, 1},
+                                                 {12},      {16},         {17, 3},   {2, 21}};
   for (const std::vector<int>& blocks : layouts) {
     int n = 0;
     for (const int b : blocks) n += b;
