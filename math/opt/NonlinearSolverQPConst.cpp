@@ -284,6 +284,10 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseReduced() {
         MulInverse(this->w.GetData(), column);
         detail::MulSmallDense(this->G, column, rowGram_.GetData() + static_cast<int64_t>(k) * m, false, 1.0, 0.0);
       }
+      hgTransposed_.ResizeAndFill(m, n, 0.0);
+      for (int k = 0; k < m; ++k)
+        for (int j = 0; j < n; ++j) hgTransposed_(k, j) = HG(j, k);
+      hgSums_.ResizeAndFill(m, 1, 0.0);
       this->FirstFactorization = false;
     }
     // M = I + D^-1 (G H^-1 G^T) D^-1.
@@ -301,28 +305,13 @@ void CNonlinearSolver_QP_const<U, V>::SolveSmallDenseReduced(V& bx, V& bz) {
     const int m = this->m, n = this->n;
     const double* dinv = this->dinv.GetData();
     double* x = bx.GetData();
-    // bz := D^-1 bz - D^-1 G H^-1 bx, solved with M. Four rows a pass over
-    // bx, each row's sum in its own order, as one row a pass would.
-    int k = 0;
-    for (; k + 4 <= m; k += 4) {
-      const double* c0 = HG.GetData() + static_cast<int64_t>(k) * n;
-      const double *c1 = c0 + n, *c2 = c1 + n, *c3 = c2 + n;
-      double sums[4] = {0.0, 0.0, 0.0, 0.0};
-      for (int j = 0; j < n; ++j) {
-        const double xj = x[j];
-        sums[0] += c0[j] * xj;
-        sums[1] += c1[j] * xj;
-        sums[2] += c2[j] * xj;
-        sums[3] += c3[j] * xj;
-      }
-      for (int r = 0; r < 4; ++r) bz[k + r] = bz[k + r] * dinv[k + r] - dinv[k + r] * sums[r];
-    }
-    for (; k < m; ++k) {
-      const double* column = HG.GetData() + static_cast<int64_t>(k) * n;
-      double sum = 0.0;
-      for (int j = 0; j < n; ++j) sum += column[j] * x[j];
-      bz[k] = bz[k] * dinv[k] - dinv[k] * sum;
-    }
+    // bz := D^-1 bz - D^-1 G H^-1 bx, solved with M. The sums of HG^T bx
+    // side by side through its transposed copy, each from 0 in the order
+    // of bx; added to -0, which changes no sum.
+    double* sums = hgSums_.GetData();
+    std::fill_n(sums, m, -0.0);
+    detail::MulSmallTransposedCopy(hgTransposed_, x, sums, 1.0, 1.0);
+    for (int k = 0; k < m; ++k) bz[k] = bz[k] * dinv[k] - dinv[k] * sums[k];
     detail::SmallCholeskySolve(M, bz.GetData());
     // bx := -H^-1 (bx + Gs^T bz).
     if (static_cast<int64_t>(m) * n <= kSmallProduct)

@@ -96,6 +96,9 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   /// G^T (once per solve) and Gs^T (with Gs), n x m, of the small dense mode 2.
   V gTransposed_;
   V gsTransposed_;
+  /// HG^T (m x n, once per solve) and the m sums of its product.
+  V hgTransposed_;
+  V hgSums_;
   /// The inverse or factor the mode needs was made from the H held now.
   bool factorCurrent_ = false;
   /// Products with H^-1 by the spans of its columns (see FindColumnSpans)
