@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -188,11 +189,19 @@ void TimeSolvesAgainstPreparation(benchmark::State& state, size_t steps, Pass&& 
 /// step. Counters: the programs and interior-point iterations a step holds,
 /// the full-form programs among them, a program's mean size (variables,
 /// inequality and equality rows), and the replayed solves whose iterations
-/// or iterate differ from the run's.
+/// or iterate differ from the run's. `iterates_hash` folds the run's
+/// solutions and iteration counts into 48 bits (exact in the JSON output):
+/// two builds that solve alike to the bit give the same value.
 inline void TimeRecordedPrograms(benchmark::State& state, const ProgramRecorder& recorded) {
   double programs = 0.0, iterations = 0.0, full = 0.0, variables = 0.0, rows = 0.0;
+  uint64_t hash = 1469598103934665603ull;
+  const auto fold = [&hash](const void* data, size_t bytes) {
+    for (size_t k = 0; k < bytes; ++k) hash = (hash ^ static_cast<const unsigned char*>(data)[k]) * 1099511628211ull;
+  };
   for (const auto& step : recorded.steps)
     for (const auto& p : step) {
+      fold(p.x.GetData(), sizeof(double) * static_cast<size_t>(p.x.GetNumberOfElements()));
+      fold(&p.iterations, sizeof p.iterations);
       programs += 1.0;
       iterations += p.iterations;
       full += p.modes ? 0.0 : 1.0;
@@ -219,6 +228,7 @@ inline void TimeRecordedPrograms(benchmark::State& state, const ProgramRecorder&
   state.counters["mean_variables"] = variables / programs;
   state.counters["mean_rows"] = rows / programs;
   state.counters["replays_differing"] = differing;
+  state.counters["iterates_hash"] = static_cast<double>(hash >> 16);
 }
 
 }  // namespace osmira::bench

@@ -307,6 +307,58 @@ void MulSmallDense(const MatrixFC<double>& M, const double* x, double* y, bool t
     CombineColumns(M.GetData(), rows, cols, x, y, alpha, beta);
 }
 
+OSMIRA_CLONED_KERNEL void MulSmallTransposedCopy(const MatrixFC<double>& Mt, const double* x, double* y, double alpha,
+                                                 double beta) {
+  typedef double Lanes __attribute__((vector_size(32)));
+  const int rows = Mt.GetRows(), cols = Mt.GetCols();
+  const double* data = Mt.GetData();
+  // Row j of M is column j of Mt: four of its sums side by side in one
+  // vector, each over the columns of M in order from 0, as DotColumns
+  // takes them one column of M at a time.
+  const auto finish = [&](int j, double sum) __attribute__((always_inline)) {
+    y[j] = (beta == 0.0 ? 0.0 : beta * y[j]) + alpha * sum;
+  };
+  const auto finish4 = [&](int j, Lanes sums) __attribute__((always_inline)) {
+    Lanes old = {0.0, 0.0, 0.0, 0.0};
+    if (beta != 0.0) {
+      std::memcpy(&old, y + j, sizeof old);
+      old = beta * old;
+    }
+    old = old + alpha * sums;
+    std::memcpy(y + j, &old, sizeof old);
+  };
+  int j = 0;
+  for (; j + 8 <= rows; j += 8) {
+    Lanes s0 = {0.0, 0.0, 0.0, 0.0}, s1 = s0;
+    const double* c = data + j;
+    for (int i = 0; i < cols; ++i, c += rows) {
+      Lanes c0, c1;
+      std::memcpy(&c0, c, sizeof c0);
+      std::memcpy(&c1, c + 4, sizeof c1);
+      s0 = s0 + c0 * x[i];
+      s1 = s1 + c1 * x[i];
+    }
+    finish4(j, s0);
+    finish4(j + 4, s1);
+  }
+  for (; j + 4 <= rows; j += 4) {
+    Lanes s0 = {0.0, 0.0, 0.0, 0.0};
+    const double* c = data + j;
+    for (int i = 0; i < cols; ++i, c += rows) {
+      Lanes c0;
+      std::memcpy(&c0, c, sizeof c0);
+      s0 = s0 + c0 * x[i];
+    }
+    finish4(j, s0);
+  }
+  for (; j < rows; ++j) {
+    double sum = 0.0;
+    const double* c = data + j;
+    for (int i = 0; i < cols; ++i, c += rows) sum += c[0] * x[i];
+    finish(j, sum);
+  }
+}
+
 void FindColumnSpans(const MatrixFC<double>& M, std::vector<int>& spans) {
   const int rows = M.GetRows(), cols = M.GetCols();
   spans.assign(2 * static_cast<size_t>(cols), 0);
@@ -329,45 +381,195 @@ bool SpansWorthUsing(const MatrixFC<double>& M, const std::vector<int>& spans) {
   return 2 * covered <= static_cast<int64_t>(M.GetRows()) * cols;
 }
 
-OSMIRA_CLONED_KERNEL void MulSpans(const MatrixFC<double>& M, const std::vector<int>& spans, const double* x,
-                                   double* __restrict y, double alpha, double beta) {
-  const int rows = M.GetRows(), cols = M.GetCols();
+namespace {
+
+/// Four doubles for the lane-wise kernels: each lane's operations are the
+/// scalar ones (the build forbids contraction), so results match to the bit.
+typedef double Vec4 __attribute__((vector_size(32)));
+
+/// The rows [first, end) of a block, 4 (W - 1) < end - first <= 4 W, in W
+/// windows of four side by side over one pass of its columns: the first
+/// W - 1 from `first` on, the last ending with the block's rows (its lanes
+/// before them, which an earlier window also holds, are not stored). Every
+/// window reads y before any is written.
+template <int W>
+__attribute__((always_inline)) inline void AddWindows(const double* __restrict block, int rows, int first, int end,
+                                                      int count, const double* __restrict xs, double* __restrict y,
+                                                      double alpha) {
+  int start[W];
+  for (int w = 0; w + 1 < W; ++w) start[w] = first + 4 * w;
+  start[W - 1] = end - 4;
+  Vec4 a[W];
+  for (int w = 0; w < W; ++w) std::memcpy(&a[w], y + start[w], sizeof a[w]);
+  const double* __restrict c = block;
+  for (int k = 0; k < count; ++k, c += rows) {
+    const double xk = alpha * xs[k];
+    for (int w = 0; w < W; ++w) {
+      Vec4 column;
+      std::memcpy(&column, c + start[w], sizeof column);
+      a[w] = a[w] + column * xk;
+    }
+  }
+  double* __restrict last = y + end - 4;
+  switch (end - first - 4 * (W - 1)) {
+    case 4:
+      last[0] = a[W - 1][0];
+      [[fallthrough]];
+    case 3:
+      last[1] = a[W - 1][1];
+      [[fallthrough]];
+    case 2:
+      last[2] = a[W - 1][2];
+      [[fallthrough]];
+    default:
+      last[3] = a[W - 1][3];
+  }
+  for (int w = 0; w + 1 < W; ++w) std::memcpy(y + start[w], &a[w], sizeof a[w]);
+}
+
+/// y[i] := y[i] + sum over the columns k of [j, stop) of M(i, k) (alpha x_k),
+/// in column order, for the rows i of [first, end). Four rows at a time are
+/// held in one vector while every column adds its term, so each y[i] is
+/// loaded and stored once per block instead of once per column. A block
+/// whose rows are not a multiple of four takes its last rows from the
+/// window of four that ends with them, before the rows ahead of them are
+/// written: the window's other lanes are never stored.
+__attribute__((always_inline)) inline void AddBlockProduct(const double* __restrict data, int rows, int first, int end,
+                                                           int j, int stop, const double* __restrict x,
+                                                           double* __restrict y, double alpha) {
+  const double* __restrict block = data + static_cast<int64_t>(j) * rows;
+  const double* __restrict xs = x + j;
+  const int count = stop - j, length = end - first;
+  const auto window = [&](int start) __attribute__((always_inline)) {
+    Vec4 a;
+    std::memcpy(&a, y + start, sizeof a);
+    const double* __restrict c = block + start;
+    for (int k = 0; k < count; ++k, c += rows) {
+      Vec4 column;
+      std::memcpy(&column, c, sizeof column);
+      a = a + column * (alpha * xs[k]);
+    }
+    return a;
+  };
+  if (length < 4) {
+    for (int i = first; i < end; ++i) {
+      double a = y[i];
+      const double* __restrict c = block + i;
+      for (int k = 0; k < count; ++k, c += rows) a = a + c[0] * (alpha * xs[k]);
+      y[i] = a;
+    }
+    return;
+  }
+  if (length > 4 && length <= 8) {
+    // Two windows, the first rows' and the last rows', in one pass over the
+    // columns (AddWindows<2> with fewer instructions): the blocks of the
+    // version-2 line have six or seven rows.
+    Vec4 head, tail;
+    std::memcpy(&head, y + first, sizeof head);
+    std::memcpy(&tail, y + end - 4, sizeof tail);
+    const double* __restrict c = block + first;
+    const int shift = end - 4 - first;
+    for (int k = 0; k < count; ++k, c += rows) {
+      const double xk = alpha * xs[k];
+      Vec4 upper, lower;
+      std::memcpy(&upper, c, sizeof upper);
+      std::memcpy(&lower, c + shift, sizeof lower);
+      head = head + upper * xk;
+      tail = tail + lower * xk;
+    }
+    double* __restrict last = y + end - 4;
+    switch (length - 4) {
+      case 4:
+        last[0] = tail[0];
+        [[fallthrough]];
+      case 3:
+        last[1] = tail[1];
+        [[fallthrough]];
+      case 2:
+        last[2] = tail[2];
+        [[fallthrough]];
+      default:
+        last[3] = tail[3];
+    }
+    std::memcpy(y + first, &head, sizeof head);
+    return;
+  }
+  if (length > 8 && length <= 16) {
+    // Three or four windows in one pass over the columns: the sheet's blocks
+    // have up to sixteen rows.
+    if (length <= 12) return AddWindows<3>(block, rows, first, end, count, xs, y, alpha);
+    return AddWindows<4>(block, rows, first, end, count, xs, y, alpha);
+  }
+  const int whole = first + (length & ~3);
+  if (whole < end) {
+    const Vec4 a = window(end - 4);
+    double* __restrict tail = y + end - 4;
+    switch (end - whole) {
+      case 3:
+        tail[1] = a[1];
+        [[fallthrough]];
+      case 2:
+        tail[2] = a[2];
+        [[fallthrough]];
+      default:
+        tail[3] = a[3];
+    }
+  }
+  for (int i = first; i < whole; i += 4) {
+    const Vec4 a = window(i);
+    std::memcpy(y + i, &a, sizeof a);
+  }
+}
+
+/// y := beta * y, with beta 0 writing zeros and 1 leaving y.
+inline void ScaleBy(double* y, int rows, double beta) {
   if (beta == 0.0)
     std::fill_n(y, rows, 0.0);
   else if (beta != 1.0)
     for (int i = 0; i < rows; ++i) y[i] *= beta;
+}
+
+}  // namespace
+
+OSMIRA_CLONED_KERNEL void MulSpans(const MatrixFC<double>& M, const std::vector<int>& spans, const double* x,
+                                   double* __restrict y, double alpha, double beta) {
+  const int rows = M.GetRows(), cols = M.GetCols();
+  ScaleBy(y, rows, beta);
   const int* span = spans.data();
-  const double* data = M.GetData();
-  int j = 0;
   // Neighbouring columns of one span (the blocks of a block-diagonal
-  // matrix) go two or three a pass, each y[i] taking their terms in column
-  // order as one a pass would.
+  // matrix) go together.
+  int j = 0;
   while (j < cols) {
     const int first = span[2 * j], end = span[2 * j + 1];
-    const double* __restrict c0 = data + static_cast<int64_t>(j) * rows;
-    const double x0 = alpha * x[j];
-    const bool two = j + 1 < cols && span[2 * j + 2] == first && span[2 * j + 3] == end;
-    const bool three = two && j + 2 < cols && span[2 * j + 4] == first && span[2 * j + 5] == end;
-    if (three) {
-      const double* __restrict c1 = c0 + rows;
-      const double* __restrict c2 = c1 + rows;
-      const double x1 = alpha * x[j + 1], x2 = alpha * x[j + 2];
-      for (int i = first; i < end; ++i) {
-        double sum = y[i] + c0[i] * x0;
-        sum = sum + c1[i] * x1;
-        y[i] = sum + c2[i] * x2;
-      }
-      j += 3;
-    } else if (two) {
-      const double* __restrict c1 = c0 + rows;
-      const double x1 = alpha * x[j + 1];
-      for (int i = first; i < end; ++i) y[i] = (y[i] + c0[i] * x0) + c1[i] * x1;
-      j += 2;
-    } else {
-      for (int i = first; i < end; ++i) y[i] += c0[i] * x0;
-      ++j;
-    }
+    int stop = j + 1;
+    while (stop < cols && span[2 * stop] == first && span[2 * stop + 1] == end) ++stop;
+    AddBlockProduct(M.GetData(), rows, first, end, j, stop, x, y, alpha);
+    j = stop;
   }
+}
+
+void GroupColumnSpans(const std::vector<int>& spans, std::vector<int>& groups) {
+  groups.clear();
+  const int cols = static_cast<int>(spans.size() / 2);
+  int j = 0;
+  while (j < cols) {
+    const int first = spans[2 * static_cast<size_t>(j)], end = spans[2 * static_cast<size_t>(j) + 1];
+    int stop = j + 1;
+    while (stop < cols && spans[2 * static_cast<size_t>(stop)] == first &&
+           spans[2 * static_cast<size_t>(stop) + 1] == end)
+      ++stop;
+    if (first < end) groups.insert(groups.end(), {first, end, j, stop});
+    j = stop;
+  }
+}
+
+OSMIRA_CLONED_KERNEL void MulSpanGroups(const MatrixFC<double>& M, const std::vector<int>& groups, const double* x,
+                                        double* __restrict y, double alpha, double beta) {
+  const int rows = M.GetRows();
+  ScaleBy(y, rows, beta);
+  const int* g = groups.data();
+  const int* const last = g + groups.size();
+  for (; g != last; g += 4) AddBlockProduct(M.GetData(), rows, g[0], g[1], g[2], g[3], x, y, alpha);
 }
 
 OSMIRA_CLONED_KERNEL void AddLowerRankOne(double* __restrict k, int n, const double* __restrict r) {

@@ -113,6 +113,11 @@ void MulDense(const LinAlg::MatrixFC<double>& M, const double* x, double* y, boo
 /// entries, where the BLAS call costs more than its arithmetic.
 void MulSmallDense(const LinAlg::MatrixFC<double>& M, const double* x, double* y, bool transposed, double alpha,
                    double beta);
+/// MulSmallDense(M, x, y, true, alpha, beta) given Mt = M^T, for M of at
+/// most 1024 entries: the same numbers, the sums of several rows of Mt
+/// side by side (M's short columns, a few inequality rows of a wrapping
+/// problem, leave DotColumns little to do per pass).
+void MulSmallTransposedCopy(const LinAlg::MatrixFC<double>& Mt, const double* x, double* y, double alpha, double beta);
 /// For each column j of M the rows [spans[2j], spans[2j + 1]) outside
 /// which it holds only zeros (an empty range for a zero column). The
 /// stiffness of a wrapping string does not couple its three axes, so its
@@ -126,6 +131,14 @@ bool SpansWorthUsing(const LinAlg::MatrixFC<double>& M, const std::vector<int>& 
 /// those that add zeros, so for finite x the same numbers.
 void MulSpans(const LinAlg::MatrixFC<double>& M, const std::vector<int>& spans, const double* x, double* y,
               double alpha, double beta);
+/// The runs of neighbouring columns that share a non-empty span, four
+/// numbers each: the span's first and end row, the run's first column and
+/// the column after it. Made once per matrix for MulSpanGroups.
+void GroupColumnSpans(const std::vector<int>& spans, std::vector<int>& groups);
+/// MulSpans through the runs GroupColumnSpans made of M's spans: the same
+/// numbers, without finding the runs at every product.
+void MulSpanGroups(const LinAlg::MatrixFC<double>& M, const std::vector<int>& groups, const double* x, double* y,
+                   double alpha, double beta);
 /// The lower triangle of the n x n column-major k gains r r^T.
 void AddLowerRankOne(double* k, int n, const double* r);
 

@@ -73,6 +73,7 @@ void CNonlinearSolver_QP<U, V>::HessianChanged() {
       for (int i = j; i < n; ++i) fullH_(i, j) = fullH_(j, i) = H(i, j);
     detail::FindColumnSpans(fullH_, fullHSpans_);
     fullHBySpans_ = detail::SpansWorthUsing(fullH_, fullHSpans_);
+    detail::GroupColumnSpans(fullHSpans_, fullHGroups_);
   }
 }
 
@@ -97,7 +98,7 @@ void CNonlinearSolver_QP<U, V>::MulH(const V& v, V& out, double beta) const {
     if (fullH_.GetCols() != n || out.GetRows() != n) return H.Symv(v, out, 1.0, beta, 'L');
     // Small (a reduced wrapping problem): through both triangles by
     // columns, cheaper than the BLAS call.
-    if (fullHBySpans_) return detail::MulSpans(fullH_, fullHSpans_, v.GetData(), out.GetData(), 1.0, beta);
+    if (fullHBySpans_) return detail::MulSpanGroups(fullH_, fullHGroups_, v.GetData(), out.GetData(), 1.0, beta);
     detail::MulSmallDense(fullH_, v.GetData(), out.GetData(), false, 1.0, beta);
   }
 }

@@ -42,6 +42,8 @@ class CNonlinearSolver_QP : public CNonlinearSolver<U, V> {
   V fullH_;
   /// The spans of fullH_'s columns, used while they cover at most half of it.
   std::vector<int> fullHSpans_;
+  /// The runs of those spans (GroupColumnSpans).
+  std::vector<int> fullHGroups_;
   bool fullHBySpans_ = false;
   /// out := alpha * H v + beta * out from H's lower triangle.
   void MulH(const V& v, V& out, double beta) const;

@@ -50,6 +50,8 @@ MatrixCCS<double> FullSymmetric(const MatrixCCS<double>& L) {
 /// own loops: at the size of a reduced wrapping problem (a dozen variables,
 /// a few rows) each BLAS or LAPACK call costs more than its arithmetic.
 constexpr int kSmallDenseOrder = 64;
+/// Entries up to which MulSmallDense multiplies with its own loops.
+constexpr int64_t kSmallProduct = 1024;
 
 /// Lower triangle of Gs^T Gs + H (Gs m x n, H n x n read from its lower
 /// triangle) into K, one row of Gs at a time through `row` (n entries).
@@ -109,11 +111,12 @@ void CNonlinearSolver_QP_const<U, V>::IndexInverse() {
   if (KKTMode == 0 || Hinv.GetRows() != this->n || Hinv.GetCols() != this->n) return;
   detail::FindColumnSpans(Hinv, inverseSpans_);
   inverseBySpans_ = detail::SpansWorthUsing(Hinv, inverseSpans_);
+  detail::GroupColumnSpans(inverseSpans_, inverseGroups_);
 }
 
 template <typename U, typename V>
 void CNonlinearSolver_QP_const<U, V>::MulInverse(const double* x, double* y) const {
-  if (inverseBySpans_ && Hinv.GetCols() == this->n) return detail::MulSpans(Hinv, inverseSpans_, x, y, 1.0, 0.0);
+  if (inverseBySpans_ && Hinv.GetCols() == this->n) return detail::MulSpanGroups(Hinv, inverseGroups_, x, y, 1.0, 0.0);
   if constexpr (kSparse<U>)
     detail::MulDense(Hinv, x, y, false, 1.0, 0.0);
   else
@@ -257,6 +260,20 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseReduced() {
     const double* dinv = this->dinv.GetData();
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < m; ++i) Gs(i, j) = this->G(i, j) * dinv[i];
+    // Gs^T too, for the products with it that every solve takes, from G^T
+    // (made once per solve) a column at a time.
+    if (this->FirstFactorization) {
+      gTransposed_.ResizeAndFill(n, m, 0.0);
+      for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i) gTransposed_(j, i) = this->G(i, j);
+    }
+    if (gsTransposed_.GetRows() != n || gsTransposed_.GetCols() != m) gsTransposed_.ResizeAndFill(n, m, 0.0);
+    for (int i = 0; i < m; ++i) {
+      const double* __restrict from = gTransposed_.GetData() + static_cast<int64_t>(i) * n;
+      double* __restrict to = gsTransposed_.GetData() + static_cast<int64_t>(i) * n;
+      const double scale = dinv[i];
+      for (int j = 0; j < n; ++j) to[j] = from[j] * scale;
+    }
     if (this->FirstFactorization) {
       // H^-1 G^T and G H^-1 G^T hold while G and H do: once per solve.
       HG.ResizeAndFill(n, m, 0.0);
@@ -267,6 +284,10 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseReduced() {
         MulInverse(this->w.GetData(), column);
         detail::MulSmallDense(this->G, column, rowGram_.GetData() + static_cast<int64_t>(k) * m, false, 1.0, 0.0);
       }
+      hgTransposed_.ResizeAndFill(m, n, 0.0);
+      for (int k = 0; k < m; ++k)
+        for (int j = 0; j < n; ++j) hgTransposed_(k, j) = HG(j, k);
+      hgSums_.ResizeAndFill(m, 1, 0.0);
       this->FirstFactorization = false;
     }
     // M = I + D^-1 (G H^-1 G^T) D^-1.
@@ -284,31 +305,19 @@ void CNonlinearSolver_QP_const<U, V>::SolveSmallDenseReduced(V& bx, V& bz) {
     const int m = this->m, n = this->n;
     const double* dinv = this->dinv.GetData();
     double* x = bx.GetData();
-    // bz := D^-1 bz - D^-1 G H^-1 bx, solved with M. Four rows a pass over
-    // bx, each row's sum in its own order, as one row a pass would.
-    int k = 0;
-    for (; k + 4 <= m; k += 4) {
-      const double* c0 = HG.GetData() + static_cast<int64_t>(k) * n;
-      const double *c1 = c0 + n, *c2 = c1 + n, *c3 = c2 + n;
-      double sums[4] = {0.0, 0.0, 0.0, 0.0};
-      for (int j = 0; j < n; ++j) {
-        const double xj = x[j];
-        sums[0] += c0[j] * xj;
-        sums[1] += c1[j] * xj;
-        sums[2] += c2[j] * xj;
-        sums[3] += c3[j] * xj;
-      }
-      for (int r = 0; r < 4; ++r) bz[k + r] = bz[k + r] * dinv[k + r] - dinv[k + r] * sums[r];
-    }
-    for (; k < m; ++k) {
-      const double* column = HG.GetData() + static_cast<int64_t>(k) * n;
-      double sum = 0.0;
-      for (int j = 0; j < n; ++j) sum += column[j] * x[j];
-      bz[k] = bz[k] * dinv[k] - dinv[k] * sum;
-    }
+    // bz := D^-1 bz - D^-1 G H^-1 bx, solved with M. The sums of HG^T bx
+    // side by side through its transposed copy, each from 0 in the order
+    // of bx; added to -0, which changes no sum.
+    double* sums = hgSums_.GetData();
+    std::fill_n(sums, m, -0.0);
+    detail::MulSmallTransposedCopy(hgTransposed_, x, sums, 1.0, 1.0);
+    for (int k = 0; k < m; ++k) bz[k] = bz[k] * dinv[k] - dinv[k] * sums[k];
     detail::SmallCholeskySolve(M, bz.GetData());
     // bx := -H^-1 (bx + Gs^T bz).
-    detail::MulSmallDense(this->Gs, bz.GetData(), x, true, 1.0, 1.0);
+    if (static_cast<int64_t>(m) * n <= kSmallProduct)
+      detail::MulSmallTransposedCopy(gsTransposed_, bz.GetData(), x, 1.0, 1.0);
+    else
+      detail::MulSmallDense(this->Gs, bz.GetData(), x, true, 1.0, 1.0);
     for (int j = 0; j < n; ++j) x[j] = -x[j];
     MulInverse(x, this->w.GetData());
     bx.AssignValues(this->w);

@@ -93,6 +93,12 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   V factorWork_;
   /// G H^-1 G^T of the small dense mode 2, for the solve under way.
   V rowGram_;
+  /// G^T (once per solve) and Gs^T (with Gs), n x m, of the small dense mode 2.
+  V gTransposed_;
+  V gsTransposed_;
+  /// HG^T (m x n, once per solve) and the m sums of its product.
+  V hgTransposed_;
+  V hgSums_;
   /// The inverse or factor the mode needs was made from the H held now.
   bool factorCurrent_ = false;
   /// Products with H^-1 by the spans of its columns (see FindColumnSpans)
@@ -100,6 +106,8 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   void IndexInverse();
   void MulInverse(const double* x, double* y) const;
   std::vector<int> inverseSpans_;
+  /// The runs of those spans (GroupColumnSpans).
+  std::vector<int> inverseGroups_;
   bool inverseBySpans_ = false;
 };
 

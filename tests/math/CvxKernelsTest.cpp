@@ -540,7 +540,8 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
   // The small products work several columns a pass; every element must
   // still take its terms one column at a time, as these plain loops do, so
   // that the result is the same to the bit: for every width around the
-  // passes' multiples, spans of one to four alike columns, and values that
+  // passes' multiples (up to 13 columns: the transposed product by eights,
+  // fours and ones), spans of one to four alike columns, and values that
   // tell orders apart (large and small magnitudes, a signed zero, infinity).
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -559,7 +560,7 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
     }
   };
   for (int rows = 1; rows <= 9; ++rows)
-    for (int cols = 1; cols <= 9; ++cols)
+    for (int cols = 1; cols <= 13; ++cols)
       for (const double beta : {0.0, 1.0, -0.5}) {
         MatrixFC<double> M(rows, cols, 0.0);
         for (int k = 0; k < rows * cols; ++k) M[k] = value(k);
@@ -585,12 +586,26 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
         }
         detail::MulSmallDense(M, x.data(), gotDots.data(), true, 0.75, beta);
         EXPECT_TRUE(SameBits(gotDots.data(), dots.data(), cols)) << "transposed " << what;
+        // The same through a copy of M^T, its sums side by side.
+        MatrixFC<double> Mt(cols, rows, 0.0);
+        for (int j = 0; j < cols; ++j)
+          for (int i = 0; i < rows; ++i) Mt(j, i) = M(i, j);
+        std::vector<double> viaCopy(y0.begin(), y0.begin() + cols);
+        if (beta == 0.0) std::fill(viaCopy.begin(), viaCopy.end(), nan);
+        detail::MulSmallTransposedCopy(Mt, x.data(), viaCopy.data(), 0.75, beta);
+        EXPECT_TRUE(SameBits(viaCopy.data(), dots.data(), cols)) << "transposed copy " << what;
       }
   // Spans: block-diagonal blocks of one to four columns (a string's inverse
   // stiffness over its axes, as 3 x 6 in a reduced wrapping problem), with
   // the columns of a run sharing their span, and runs broken by one column
-  // of another span.
-  const std::vector<std::vector<int>> layouts = {{6, 6, 6}, {1, 2, 3, 4}, {4, 1, 4}, {2, 2, 5, 1}, {3}, {7, 2}};
+  // of another span. The grouped product takes blocks of fewer than four
+  // rows one row at a time, five to sixteen in two to four windows of four
+  // side by side and more in windows of four one after the other, the last
+  // window overlapping the one before where the rows are not a multiple of
+  // four: blocks of every kind, first, in the middle and last.
+  const std::vector<std::vector<int>> layouts = {{6, 6, 6}, {1, 2, 3, 4}, {4, 1, 4}, {2, 2, 5, 1}, {3},
+                                                 {7, 2},    {8, 5},       {4, 4},    {9, 13, 2},   {5, 11, 1},
+                                                 {12},      {16},         {17, 3},   {2, 21}};
   for (const std::vector<int>& blocks : layouts) {
     int n = 0;
     for (const int b : blocks) n += b;
@@ -610,12 +625,18 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
       std::vector<double> plain(n), got(n);
       for (int i = 0; i < n; ++i) plain[i] = got[i] = unit(random);
       if (beta == 0.0) std::fill(got.begin(), got.end(), nan);
+      std::vector<double> grouped(got);
       for (int i = 0; i < n; ++i) plain[i] = beta == 0.0 ? 0.0 : (beta == 1.0 ? plain[i] : plain[i] * beta);
       for (int j = 0; j < n; ++j)
         for (int i = spans[2 * j]; i < spans[2 * j + 1]; ++i) plain[i] += M(i, j) * (-1.5 * x[j]);
       detail::MulSpans(M, spans, x.data(), got.data(), -1.5, beta);
       EXPECT_TRUE(SameBits(got.data(), plain.data(), n))
           << n << " columns in " << blocks.size() << " blocks, beta " << beta;
+      std::vector<int> groups;
+      detail::GroupColumnSpans(spans, groups);
+      detail::MulSpanGroups(M, groups, x.data(), grouped.data(), -1.5, beta);
+      EXPECT_TRUE(SameBits(grouped.data(), plain.data(), n))
+          << "grouped, " << n << " columns in " << blocks.size() << " blocks, beta " << beta;
     }
   }
 }

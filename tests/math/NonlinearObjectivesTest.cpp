@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "math/opt/ConicSolver.h"
 #include "math/opt/NonlinearObjectives.h"
@@ -389,6 +390,61 @@ TEST(NonlinearObjectives, BlockDiagonalHessianSolvesAsAnyOtherAndFollowsTheSette
     ASSERT_TRUE(Succeeded(fresh.solve()));
     EXPECT_EQ(held.IterationIndex, fresh.IterationIndex);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(held.x[i], fresh.x[i]) << (H == &blocks ? "blocks " : "full ") << i;
+  }
+}
+
+/// The dense mode-2 solver with its scaling d set from outside, as an
+/// iteration sets it before each factorisation.
+struct ScaledDenseConst : DenseConst {
+  using DenseConst::DenseConst;
+  void SetScaling(const MatrixFC<double>& scaling) { d.AssignValues(scaling); }
+};
+
+TEST(NonlinearObjectives, SmallReducedKktSolveSatisfiesItsSystem) {
+  // The small mode-2 elimination takes H^-1 by blocks and G H^-1 and Gs^T
+  // through transposed copies. Checked against the system itself with
+  // plain loops: H dx + G^T dz = -bx and G dx - D^2 dz = -bz, with the
+  // solve returning D dz. An entry lost from a copy or a block leaves a
+  // residual of the size of the data; the refinement of a whole solve
+  // would hide it. Blocks of 3, 6, 7 and 11 rows, 5 and 9 inequality rows.
+  for (const std::vector<int>& blocks : std::vector<std::vector<int>>{{6, 7}, {3, 11, 6}, {7, 7, 7}}) {
+    for (const int m : {5, 9}) {
+      int n = 0;
+      for (const int b : blocks) n += b;
+      MatrixFC<double> H(n, n, 0.0);
+      int at = 0, seed = 60;
+      for (const int b : blocks) {
+        const MatrixFC<double> block = osmira::test::RandomSpdMatrix(b, ++seed);
+        for (int j = 0; j < b; ++j)
+          for (int i = 0; i < b; ++i) H(at + i, at + j) = block(i, j);
+        at += b;
+      }
+      const MatrixFC<double> G = osmira::test::RandomMatrix(m, n, 70 + m), c(n, 1, 0.0), h(m, 1, 1.0), A(0, n, 0.0),
+                             b(0, 1, 0.0);
+      ScaledDenseConst solver(H, c, G, h, A, b, 2);
+      MatrixFC<double> scaling(m, 1, 0.0);
+      for (int i = 0; i < m; ++i) scaling[i] = 0.3 + 0.4 * i;
+      solver.SetScaling(scaling);
+      ASSERT_EQ(solver.FactorKKT(), 0);
+      const MatrixFC<double> rx = osmira::test::RandomMatrix(n, 1, 81), rz = osmira::test::RandomMatrix(m, 1, 82);
+      for (int pass = 0; pass < 2; ++pass) {  // a second solve with the same factors
+        MatrixFC<double> bx(rx), by(0, 1, 0.0), bz(rz);
+        solver.SolveKKT(bx, by, bz);
+        const std::string what =
+            std::to_string(n) + " variables, " + std::to_string(m) + " rows, pass " + std::to_string(pass);
+        for (int i = 0; i < n; ++i) {
+          double r = rx[i];
+          for (int j = 0; j < n; ++j) r += H(i, j) * bx[j];
+          for (int k = 0; k < m; ++k) r += G(k, i) * (bz[k] / scaling[k]);
+          EXPECT_NEAR(r, 0.0, 1e-9) << what << ", variable " << i;
+        }
+        for (int k = 0; k < m; ++k) {
+          double r = rz[k] - scaling[k] * bz[k];
+          for (int j = 0; j < n; ++j) r += G(k, j) * bx[j];
+          EXPECT_NEAR(r, 0.0, 1e-9) << what << ", row " << k;
+        }
+      }
+    }
   }
 }
 
