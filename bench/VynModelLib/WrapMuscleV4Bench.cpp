@@ -28,6 +28,7 @@
 #include "VynStd/VynStdApp.h"
 #include "base/UsrMsg.h"
 #include "bench/BenchPaths.h"
+#include "bench/BenchRepeats.h"
 #include "bench/VynModelLib/ArmSweep.h"
 #include "bench/VynModelLib/WrapSolverFloor.h"
 #include "bench/math/CountingMalloc.h"
@@ -104,7 +105,7 @@ void RunFloor(benchmark::State& state, const char* name) {
 
 void BM_WrapMuscleV4Cylinder_SolverFloor(benchmark::State& state) { RunFloor(state, "OverCylinder"); }
 void BM_WrapMuscleV4Ellipsoid_SolverFloor(benchmark::State& state) { RunFloor(state, "OverEllipsoid"); }
-BENCHMARK(BM_WrapMuscleV4Cylinder_SolverFloor)->UseManualTime()->Iterations(200);
-BENCHMARK(BM_WrapMuscleV4Ellipsoid_SolverFloor)->UseManualTime()->Iterations(200);
+BENCHMARK(BM_WrapMuscleV4Cylinder_SolverFloor)->UseManualTime()->Apply(osmira::bench::Iterations<200>);
+BENCHMARK(BM_WrapMuscleV4Ellipsoid_SolverFloor)->UseManualTime()->Apply(osmira::bench::Iterations<200>);
 
 }  // namespace

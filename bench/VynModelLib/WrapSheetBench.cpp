@@ -21,6 +21,7 @@
 #include "VynStd/VynStdApp.h"
 #include "base/UsrMsg.h"
 #include "bench/BenchPaths.h"
+#include "bench/BenchRepeats.h"
 #include "bench/VynModelLib/ArmSweep.h"
 #include "bench/VynModelLib/WrapSolverFloor.h"
 #include "bench/math/CountingMalloc.h"
@@ -56,6 +57,6 @@ void BM_WrapSheetSweepStep_SolverFloor(benchmark::State& state) {
   for (int step = 0; step < 120; ++step) recorder.RecordStep([&] { made->Step(); });
   osmira::bench::TimeRecordedPrograms(state, recorder);
 }
-BENCHMARK(BM_WrapSheetSweepStep_SolverFloor)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_WrapSheetSweepStep_SolverFloor)->UseManualTime()->Apply(osmira::bench::Iterations<10>);
 
 }  // namespace
