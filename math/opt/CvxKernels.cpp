@@ -242,6 +242,28 @@ OSMIRA_CLONED_KERNEL void CombineColumns(const double* __restrict a, int rows, i
     std::fill_n(y, rows, 0.0);
   else if (beta != 1.0)
     for (int i = 0; i < rows; ++i) y[i] *= beta;
+  if (rows >= 4 && rows <= 8) {
+    // A column of four to eight rows is two windows of four, the second
+    // ending with the column (over the first when they overlap): y stays in
+    // two vectors over all the columns, each lane taking its terms in column
+    // order, and the overlapping lanes of both windows hold the same sums.
+    const int last = rows - 4;
+    SumLanes low, high;
+    std::memcpy(&low, y, sizeof low);
+    std::memcpy(&high, y + last, sizeof high);
+    for (int j = 0; j < cols; ++j) {
+      const double* __restrict column = a + static_cast<int64_t>(j) * rows;
+      const double xj = alpha * x[j];
+      SumLanes c0, c1;
+      std::memcpy(&c0, column, sizeof c0);
+      std::memcpy(&c1, column + last, sizeof c1);
+      low = low + c0 * xj;
+      high = high + c1 * xj;
+    }
+    std::memcpy(y, &low, sizeof low);
+    std::memcpy(y + last, &high, sizeof high);
+    return;
+  }
   // Four columns a pass: each y[i] still takes its terms one at a time in
   // column order (no contraction: the build forbids it), so the result is
   // that of one column a pass, with a quarter of the loads and stores of y.
