@@ -242,6 +242,28 @@ OSMIRA_CLONED_KERNEL void CombineColumns(const double* __restrict a, int rows, i
     std::fill_n(y, rows, 0.0);
   else if (beta != 1.0)
     for (int i = 0; i < rows; ++i) y[i] *= beta;
+  if (rows >= 4 && rows <= 8) {
+    // A column of four to eight rows is two windows of four, the second
+    // ending with the column (over the first when they overlap): y stays in
+    // two vectors over all the columns, each lane taking its terms in column
+    // order, and the overlapping lanes of both windows hold the same sums.
+    const int last = rows - 4;
+    SumLanes low, high;
+    std::memcpy(&low, y, sizeof low);
+    std::memcpy(&high, y + last, sizeof high);
+    for (int j = 0; j < cols; ++j) {
+      const double* __restrict column = a + static_cast<int64_t>(j) * rows;
+      const double xj = alpha * x[j];
+      SumLanes c0, c1;
+      std::memcpy(&c0, column, sizeof c0);
+      std::memcpy(&c1, column + last, sizeof c1);
+      low = low + c0 * xj;
+      high = high + c1 * xj;
+    }
+    std::memcpy(y, &low, sizeof low);
+    std::memcpy(y + last, &high, sizeof high);
+    return;
+  }
   // Four columns a pass: each y[i] still takes its terms one at a time in
   // column order (no contraction: the build forbids it), so the result is
   // that of one column a pass, with a quarter of the loads and stores of y.
@@ -272,6 +294,44 @@ OSMIRA_CLONED_KERNEL void DotColumns(const double* __restrict a, int rows, int c
   // Four columns a pass over x, each with its own sum in row order: the
   // sums of one column a pass, with a quarter of the loads of x.
   int j = 0;
+  if (rows >= 4 && rows <= 8) {
+    // Short columns: the first four rows of four columns turned into four
+    // vectors of one row each, so that the four sums go side by side, each
+    // lane still from 0 in row order; later rows are gathered one by one.
+    for (; j + 4 <= cols; j += 4) {
+      const double* __restrict c0 = a + static_cast<int64_t>(j) * rows;
+      const double* __restrict c1 = c0 + rows;
+      const double* __restrict c2 = c1 + rows;
+      const double* __restrict c3 = c2 + rows;
+      SumLanes r0, r1, r2, r3;
+      std::memcpy(&r0, c0, sizeof r0);
+      std::memcpy(&r1, c1, sizeof r1);
+      std::memcpy(&r2, c2, sizeof r2);
+      std::memcpy(&r3, c3, sizeof r3);
+      const SumLanes even01 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
+      const SumLanes odd01 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+      const SumLanes even23 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
+      const SumLanes odd23 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
+      SumLanes sums = {0.0, 0.0, 0.0, 0.0};
+      sums = sums + __builtin_shufflevector(even01, even23, 0, 1, 4, 5) * x[0];
+      sums = sums + __builtin_shufflevector(odd01, odd23, 0, 1, 4, 5) * x[1];
+      sums = sums + __builtin_shufflevector(even01, even23, 2, 3, 6, 7) * x[2];
+      sums = sums + __builtin_shufflevector(odd01, odd23, 2, 3, 6, 7) * x[3];
+      for (int i = 4; i < rows; ++i) {
+        const SumLanes row = {c0[i], c1[i], c2[i], c3[i]};
+        sums = sums + row * x[i];
+      }
+      // From +0 when y is overwritten, as one column a pass does: a zero
+      // sum times a negative alpha must come out +0.
+      SumLanes out = {0.0, 0.0, 0.0, 0.0};
+      if (beta != 0.0) {
+        std::memcpy(&out, y + j, sizeof out);
+        out = beta * out;
+      }
+      out = out + alpha * sums;
+      std::memcpy(y + j, &out, sizeof out);
+    }
+  }
   for (; j + 4 <= cols; j += 4) {
     const double* __restrict c0 = a + static_cast<int64_t>(j) * rows;
     const double* __restrict c1 = c0 + rows;

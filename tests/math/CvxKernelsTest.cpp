@@ -595,6 +595,24 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
         detail::MulSmallTransposedCopy(Mt, x.data(), viaCopy.data(), 0.75, beta);
         EXPECT_TRUE(SameBits(viaCopy.data(), dots.data(), cols)) << "transposed copy " << what;
       }
+  // A sum that comes out zero, times a negative alpha, over y it overwrites:
+  // 0 + (-0) is +0, which a product that drops the addition would miss.
+  for (int rows = 1; rows <= 9; ++rows)
+    for (int cols = 1; cols <= 9; ++cols) {
+      MatrixFC<double> M(rows, cols, 0.0);
+      for (int k = 0; k < rows * cols; ++k) M[k] = k % rows == 0 ? 0.5 : (k % 2 == 0 ? -0.0 : 0.0);
+      const std::vector<double> x(std::max(rows, cols), 0.0);
+      std::vector<double> got(std::max(rows, cols), nan), viaCopy(got);
+      detail::MulSmallDense(M, x.data(), got.data(), true, -1.0, 0.0);
+      MatrixFC<double> Mt(cols, rows, 0.0);
+      for (int j = 0; j < cols; ++j)
+        for (int i = 0; i < rows; ++i) Mt(j, i) = M(i, j);
+      detail::MulSmallTransposedCopy(Mt, x.data(), viaCopy.data(), -1.0, 0.0);
+      for (int j = 0; j < cols; ++j) {
+        EXPECT_FALSE(std::signbit(got[j])) << rows << " x " << cols << " column " << j;
+        EXPECT_FALSE(std::signbit(viaCopy[j])) << "transposed copy " << rows << " x " << cols << " column " << j;
+      }
+    }
   // Spans: block-diagonal blocks of one to four columns (a string's inverse
   // stiffness over its axes, as 3 x 6 in a reduced wrapping problem), with
   // the columns of a run sharing their span, and runs broken by one column
