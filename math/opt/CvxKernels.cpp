@@ -447,6 +447,26 @@ namespace {
 /// scalar ones (the build forbids contraction), so results match to the bit.
 typedef double Vec4 __attribute__((vector_size(32)));
 
+/// Stores the last n lanes of v (1 <= n <= 4) into the n doubles before
+/// `end`: the part of a window that ends with a block's rows and that no
+/// earlier window holds.
+__attribute__((always_inline)) inline void StoreLastLanes(double* __restrict end, const Vec4& v, int n) {
+  double* __restrict last = end - 4;
+  switch (n) {
+    case 4:
+      last[0] = v[0];
+      [[fallthrough]];
+    case 3:
+      last[1] = v[1];
+      [[fallthrough]];
+    case 2:
+      last[2] = v[2];
+      [[fallthrough]];
+    default:
+      last[3] = v[3];
+  }
+}
+
 /// The rows [first, end) of a block, 4 (W - 1) < end - first <= 4 W, in W
 /// windows of four side by side over one pass of its columns: the first
 /// W - 1 from `first` on, the last ending with the block's rows (its lanes
@@ -470,20 +490,7 @@ __attribute__((always_inline)) inline void AddWindows(const double* __restrict b
       a[w] = a[w] + column * xk;
     }
   }
-  double* __restrict last = y + end - 4;
-  switch (end - first - 4 * (W - 1)) {
-    case 4:
-      last[0] = a[W - 1][0];
-      [[fallthrough]];
-    case 3:
-      last[1] = a[W - 1][1];
-      [[fallthrough]];
-    case 2:
-      last[2] = a[W - 1][2];
-      [[fallthrough]];
-    default:
-      last[3] = a[W - 1][3];
-  }
+  StoreLastLanes(y + end, a[W - 1], end - first - 4 * (W - 1));
   for (int w = 0; w + 1 < W; ++w) std::memcpy(y + start[w], &a[w], sizeof a[w]);
 }
 
@@ -537,20 +544,7 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
       head = head + upper * xk;
       tail = tail + lower * xk;
     }
-    double* __restrict last = y + end - 4;
-    switch (length - 4) {
-      case 4:
-        last[0] = tail[0];
-        [[fallthrough]];
-      case 3:
-        last[1] = tail[1];
-        [[fallthrough]];
-      case 2:
-        last[2] = tail[2];
-        [[fallthrough]];
-      default:
-        last[3] = tail[3];
-    }
+    StoreLastLanes(y + end, tail, length - 4);
     std::memcpy(y + first, &head, sizeof head);
     return;
   }
@@ -562,18 +556,7 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
   }
   const int whole = first + (length & ~3);
   if (whole < end) {
-    const Vec4 a = window(end - 4);
-    double* __restrict tail = y + end - 4;
-    switch (end - whole) {
-      case 3:
-        tail[1] = a[1];
-        [[fallthrough]];
-      case 2:
-        tail[2] = a[2];
-        [[fallthrough]];
-      default:
-        tail[3] = a[3];
-    }
+    StoreLastLanes(y + end, window(end - 4), end - whole);
   }
   for (int i = first; i < whole; i += 4) {
     const Vec4 a = window(i);
