@@ -2,6 +2,7 @@
 #include <SuiteSparse_config.h>
 #include <umfpack.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -170,10 +171,15 @@ t_ErrVal FactorObject::Factorize(const LinAlg::MatrixCCS<double>& A) {
   // When UMFPACK's first guess for the factors' space is short it grows the
   // space by reallocation, copying it each time; the next factorisation of
   // this pattern starts with the peak this one used and a margin for other
-  // values. Only the allocation differs: the pivots and the arithmetic do not.
+  // values. That peak leaves out part of what the space holds besides, so a
+  // start from it alone can still be short (a KKT step of the identification
+  // grew at every factorisation): a start that was short is enlarged by half
+  // until it suffices. Only the allocation differs: the pivots and the
+  // arithmetic do not.
   if (status == UMFPACK_OK && info_[UMFPACK_NUMERIC_REALLOC] > 0) {
     const double peak = info_[UMFPACK_VARIABLE_PEAK];
-    control_[UMFPACK_ALLOC_INIT] = -(1.25 * peak + 64.0);
+    const double lastStart = control_[UMFPACK_ALLOC_INIT] < 0.0 ? -control_[UMFPACK_ALLOC_INIT] : 0.0;
+    control_[UMFPACK_ALLOC_INIT] = -std::max(1.25 * peak + 64.0, 1.5 * lastStart);
   }
   return StatusOf(status);
 }

@@ -1,10 +1,12 @@
 // Every back end on positive definite, symmetric indefinite and unsymmetric
 // systems, checked by residual and against UMFPACK and dense LAPACK.
+#include <SuiteSparse_config.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "math/SparseFactor.h"
@@ -337,6 +339,92 @@ TEST(SparseFactor, UmfpackRefactorisationsOnTheKeptAnalysisMatchFreshObjects) {
     MatrixFC<double> oneOff(n + m, 3);
     ASSERT_TRUE(AMath::SolveSparseUmfpack(A, oneOff, b).IsEmpty());
     for (int i = 0; i < x.GetNumberOfElements(); ++i) ASSERT_EQ(x[i], oneOff[i]) << "values " << k << ", entry " << i;
+  }
+}
+
+/// Counts, while it lives, SuiteSparse's reallocations that ask for more
+/// than the block held (UMFPACK growing its factors' space, a copy each
+/// time); every call goes on to the functions installed before it.
+class GrowthCounter {
+ public:
+  GrowthCounter()
+      : malloc_(SuiteSparse_config.malloc_func),
+        calloc_(SuiteSparse_config.calloc_func),
+        realloc_(SuiteSparse_config.realloc_func),
+        free_(SuiteSparse_config.free_func) {
+    active_ = this;
+    SuiteSparse_config.malloc_func = [](size_t size) { return active_->Record(active_->malloc_(size), size); };
+    SuiteSparse_config.calloc_func = [](size_t count, size_t size) {
+      return active_->Record(active_->calloc_(count, size), count * size);
+    };
+    SuiteSparse_config.realloc_func = [](void* data, size_t size) {
+      const auto known = active_->sizes_.find(data);
+      if (data && (known == active_->sizes_.end() || size > known->second)) ++active_->growths;
+      if (data) active_->sizes_.erase(data);
+      return active_->Record(active_->realloc_(data, size), size);
+    };
+    SuiteSparse_config.free_func = [](void* data) {
+      active_->sizes_.erase(data);
+      active_->free_(data);
+    };
+  }
+  ~GrowthCounter() {
+    SuiteSparse_config.malloc_func = malloc_;
+    SuiteSparse_config.calloc_func = calloc_;
+    SuiteSparse_config.realloc_func = realloc_;
+    SuiteSparse_config.free_func = free_;
+    active_ = nullptr;
+  }
+  GrowthCounter(const GrowthCounter&) = delete;
+  GrowthCounter& operator=(const GrowthCounter&) = delete;
+
+  int growths = 0;
+
+ private:
+  void* Record(void* data, size_t size) {
+    if (data) sizes_[data] = size;
+    return data;
+  }
+
+  static inline GrowthCounter* active_ = nullptr;
+  void* (*malloc_)(size_t);
+  void* (*calloc_)(size_t, size_t);
+  void* (*realloc_)(void*, size_t);
+  void (*free_)(void*);
+  std::map<void*, size_t> sizes_;
+};
+
+TEST(SparseFactor, UmfpackRefactorisationsSettleWithoutGrowingTheirSpace) {
+  // A kept object refactorising values it has met must, after a few calls,
+  // find room enough from the start: a start taken from UMFPACK's reported
+  // peak alone fell short at every call on these KKT matrices (the second
+  // size is that of the identification's step). The solutions stay those of
+  // an object on the same analysis that starts with UMFPACK's own guess.
+  struct Case {
+    int n, m;
+  };
+  for (const Case c : {Case{30, 10}, Case{119, 69}}) {
+    const MatrixCCS<double> first(KKTValues(c.n, c.m, 1.0, 1));
+    AMath::UMFPACK::FactorObject kept(first);
+    const MatrixFC<double> b = osmira::test::RandomMatrix(c.n + c.m, 2, 94);
+    for (const double scale : {1.0, 1e-3, 1e-8}) {
+      const MatrixCCS<double> A(KKTValues(c.n, c.m, scale, 7));
+      for (int settle = 0; settle < 3; ++settle) ASSERT_TRUE(kept.Factorize(A).IsEmpty());
+      int growths = 0;
+      for (int again = 0; again < 2; ++again) {
+        GrowthCounter counter;
+        ASSERT_TRUE(kept.Factorize(A).IsEmpty());
+        growths += counter.growths;
+      }
+      EXPECT_EQ(growths, 0) << c.n << " x " << c.m << ", scale " << scale;
+      AMath::UMFPACK::FactorObject fresh(first);
+      ASSERT_TRUE(fresh.Factorize(A).IsEmpty());
+      MatrixFC<double> x(c.n + c.m, 2), y(c.n + c.m, 2);
+      ASSERT_TRUE(kept.Solve(A, x, b).IsEmpty());
+      ASSERT_TRUE(fresh.Solve(A, y, b).IsEmpty());
+      for (int i = 0; i < x.GetNumberOfElements(); ++i)
+        ASSERT_EQ(x[i], y[i]) << c.n << " x " << c.m << ", scale " << scale << ", entry " << i;
+    }
   }
 }
 
