@@ -14,10 +14,13 @@ void CTensor2Accumulator::Begin() {
   }
   touchedCount_ = 0;
   cursor_ = 0;
+  misses_ = 0;
   replaying_ = true;
 }
 
 void CTensor2Accumulator::Finish() {
+  // An assembly that recorded afresh sets the measure of later growth.
+  if (!replaying_ && inserted_ == 0) recordedLength_ = traceKeys_.size();
   replaying_ = false;
   // Entries of earlier assemblies cost a zeroing and a place in the sort
   // until they are let go.
@@ -68,6 +71,7 @@ void CTensor2Accumulator::StopReplay() {
   replaying_ = false;
   traceKeys_.resize(cursor_);
   traceEntries_.resize(cursor_);
+  inserted_ = 0;
 }
 
 void CTensor2Accumulator::Rehash() {
@@ -109,7 +113,10 @@ int CTensor2Accumulator::Find(uint64_t key) const {
 }
 
 int CTensor2Accumulator::TableSlot(uint64_t key) {
-  if (replaying_) StopReplay();
+  // A few products the recording lacks are added to it; many, or a
+  // recording that keeps growing, mean another order: record afresh.
+  constexpr size_t kMissesPerAssembly = 16;
+  if (replaying_ && (++misses_ > kMissesPerAssembly || inserted_ >= recordedLength_)) StopReplay();
   if (2 * (keys_.size() + 1) > table_.size()) Grow();
   const size_t mask = table_.size() - 1;
   size_t slot = Home(key);
@@ -124,10 +131,17 @@ int CTensor2Accumulator::TableSlot(uint64_t key) {
     touched_.push_back(0u);
     sortedValid_ = false;
   }
-  traceKeys_.push_back(key);
-  traceEntries_.push_back(tableEntry_[slot]);
+  const int entry = tableEntry_[slot];
+  if (replaying_) {
+    traceKeys_.insert(traceKeys_.begin() + static_cast<std::ptrdiff_t>(cursor_), key);
+    traceEntries_.insert(traceEntries_.begin() + static_cast<std::ptrdiff_t>(cursor_), entry);
+    ++inserted_;
+  } else {
+    traceKeys_.push_back(key);
+    traceEntries_.push_back(entry);
+  }
   ++cursor_;
-  return Touch(tableEntry_[slot]);
+  return Touch(entry);
 }
 
 void CTensor2Accumulator::SortKeys() {

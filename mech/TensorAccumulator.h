@@ -12,8 +12,12 @@
 /// entry, without a hash look-up. Additions the recording holds and the
 /// assembly leaves out (a product that is exactly zero this time) are
 /// skipped, and the longer recording is kept; an addition the recording
-/// does not hold ahead falls back to the table. Only the entries an
-/// assembly touched reach the tensor.
+/// does not hold ahead goes through the table and into the recording at
+/// its place, and the replay goes on, so that assemblies that differ in a
+/// few products come to share one recording. Past a few such additions in
+/// one assembly, or once the recording has grown by as much as it held
+/// when it was last made, the rest of the assembly is recorded afresh.
+/// Only the entries an assembly touched reach the tensor.
 
 #include <cstdint>
 #include <vector>
@@ -58,7 +62,7 @@ class CTensor2Accumulator {
   /// further on in the recording (the additions between are left out this
   /// time), else through the table.
   int SkipSlot(uint64_t key);
-  /// Slot through the hash table, recording the addition.
+  /// Slot through the hash table, recording the addition at the cursor.
   int TableSlot(uint64_t key);
   /// Ends a replay that went astray: the recording keeps what was replayed
   /// (with what was skipped) and takes the assembly's further additions.
@@ -93,6 +97,11 @@ class CTensor2Accumulator {
   std::vector<uint64_t> traceKeys_;
   std::vector<int> traceEntries_;
   size_t cursor_ = 0;  // place in the recording
+  // Additions put into the recording during replays: in this assembly, and
+  // since the recording was last made, against its length then.
+  size_t misses_ = 0;
+  size_t inserted_ = 0;
+  size_t recordedLength_ = 0;
   // Stamp of each entry's last assembly, and entries touched by this one.
   std::vector<uint32_t> touched_;
   uint32_t stamp_ = 0;

@@ -73,6 +73,10 @@ TEST(TensorAccumulator, EachAssemblyMatchesDirectFillingWhateverTheLastOneWas) {
   extras.insert(extras.begin() + 5, {2, 3, 0.1});
   Assembly extraRun = rows;
   for (int k = 0; k < 5; ++k) extraRun.insert(extraRun.begin() + 9, {11 + k, 0, 0.5 + k});
+  // More new products in one assembly than a replay takes in, some of them
+  // at keys the recording already holds.
+  Assembly manyExtras = rows;
+  for (int k = 0; k < 24; ++k) manyExtras.insert(manyExtras.begin() + 15, {20 + k % 12, k % 3, 0.125 * k});
   const std::vector<std::pair<const char*, Assembly>> cases{{"first", a},
                                                             {"repeat", a},
                                                             {"new values", newValues},
@@ -105,6 +109,11 @@ TEST(TensorAccumulator, EachAssemblyMatchesDirectFillingWhateverTheLastOneWas) {
                                                             {"rows without extras", rows},
                                                             {"extra run", extraRun},
                                                             {"rows after extra run", rows},
+                                                            {"extra run again", extraRun},
+                                                            {"many extras", manyExtras},
+                                                            {"many extras again", manyExtras},
+                                                            {"rows after many extras", rows},
+                                                            {"extras after many", extras},
                                                             {"a after rows", a},
                                                             {"repeat at end", a}};
   AMech::detail::CTensor2Accumulator acc;
