@@ -59,6 +59,7 @@ bool ChangedBySubtractingZero(const double* row, I n) {
 // Work rows kept per thread across factorisations, as the solve's are.
 struct AKeptRows {
   std::vector<double> largests;
+  std::vector<unsigned char> stale;
   std::vector<unsigned char> unsettled;
   std::vector<size_t> columns;
   std::vector<double> values;
@@ -81,11 +82,24 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
   thread_local AKeptRows kept;
   AKeptRows own;
   AKeptRows& work = static_cast<size_t>(m) <= kKeptRows && static_cast<size_t>(n) <= kKeptRows ? kept : own;
+  // A row whose largest went away in an update keeps a bound instead (the
+  // old largest or a larger new entry) and is marked stale: the search
+  // rescans it only when the bound could beat the best row so far, which a
+  // row needs to do strictly, so rows tied with the pivot's magnitude are
+  // passed over as they were.
   double* rowLargests = nullptr;
+  unsigned char* stale = nullptr;
   if (P && Q) {
-    if (work.largests.size() < static_cast<size_t>(m)) work.largests.resize(static_cast<size_t>(m));
+    if (work.largests.size() < static_cast<size_t>(m)) {
+      work.largests.resize(static_cast<size_t>(m));
+      work.stale.resize(static_cast<size_t>(m));
+    }
     rowLargests = work.largests.data();
-    for (I r = 0; r < m; ++r) rowLargests[r] = RowLargest(A + r * n, I{0}, n);
+    stale = work.stale.data();
+    for (I r = 0; r < m; ++r) {
+      rowLargests[r] = RowLargest(A + r * n, I{0}, n);
+      stale[r] = 0;
+    }
   }
   // A wide sparse system's pivot row is mostly zeros, and a row updated with
   // it keeps its entries in those columns: x - f * 0 is x for a finite f
@@ -121,8 +135,13 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     bool beaten = false;
     const I lastRow = P ? m : i + 1, lastCol = Q ? n : i + 1;
     for (I r = i; r < lastRow; ++r) {
-      const double rowLargest = rowLargests ? rowLargests[r] : RowLargest(A + r * n, i, lastCol);
+      double rowLargest = rowLargests ? rowLargests[r] : RowLargest(A + r * n, i, lastCol);
       if (!(rowLargest > largest)) continue;
+      if (rowLargests && stale[r]) {
+        rowLargest = rowLargests[r] = RowLargest(A + r * n, i, n);
+        stale[r] = 0;
+        if (!(rowLargest > largest)) continue;
+      }
       largest = rowLargest;
       pivotRow = r;
       beaten = true;
@@ -135,7 +154,10 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
       if (pivotRow != i) {
         SwapRows(A, n, i, pivotRow);
         std::swap(P[i], P[pivotRow]);
-        if (rowLargests) std::swap(rowLargests[i], rowLargests[pivotRow]);
+        if (rowLargests) {
+          std::swap(rowLargests[i], rowLargests[pivotRow]);
+          std::swap(stale[i], stale[pivotRow]);
+        }
         if (unsettled) std::swap(unsettled[i], unsettled[pivotRow]);
       }
       if (pivotCol != i) {
@@ -176,13 +198,14 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
       const double f = below / pivot;
       row[i] = f;
       if (f == 0.0) {
-        // Only the entry in the pivot's column leaves the row's search.
-        if (rowLargests && !(std::fabs(below) < rowLargests[k])) rowLargests[k] = RowLargest(row, i + 1, n);
+        // Only the entry in the pivot's column leaves the row's search, and
+        // the row's largest, if it was that entry, stays as its bound.
+        if (rowLargests && !(std::fabs(below) < rowLargests[k])) stale[k] = 1;
         continue;
       }
       if (byEntries && !unsettled[k] && std::isfinite(f)) {
         // The row's largest stands if it was none of the entries that
-        // changed or left; otherwise the row is searched again.
+        // changed or left; otherwise it is a bound.
         double before = std::fabs(below), after = 0.0;
         for (size_t t = 0; t < pivotCount; ++t) {
           double& entry = row[pivotColumns[t]];
@@ -191,8 +214,10 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
           after = std::max(after, std::fabs(value));
           entry = value;
         }
-        if (rowLargests)
-          rowLargests[k] = before < rowLargests[k] ? std::max(rowLargests[k], after) : RowLargest(row, i + 1, n);
+        if (rowLargests) {
+          if (!(before < rowLargests[k])) stale[k] = 1;
+          rowLargests[k] = std::max(rowLargests[k], after);
+        }
         continue;
       }
       // The row's new largest is taken as its entries are written, in the
@@ -211,7 +236,10 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
         row[j] = value;
         lane[0] = std::max(lane[0], std::fabs(value));
       }
-      if (rowLargests) rowLargests[k] = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
+      if (rowLargests) {
+        rowLargests[k] = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
+        stale[k] = 0;
+      }
     }
   }
 }
