@@ -202,7 +202,7 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
     }
     const size_t first = multiplierEntries_.size();
     for (size_t i = 0; i < e; ++i)
-      if (column[i] != 0.0) multiplierEntries_.push_back({i, column[i]});
+      if (column[i] != 0.0) multiplierEntries_.push_back({i, i * static_cast<size_t>(n), column[i]});
     multiplierColumns_[static_cast<size_t>(t)] = {first, multiplierEntries_.size()};
   }
 
@@ -214,8 +214,8 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   if (e == 0) return;
   double* const matrix = EquilibriumMatrix->GetData();
   const size_t cols = static_cast<size_t>(n);
-  for (size_t j = 0; j < cols; ++j) AddReducedColumn(columns_[j], matrix + j, cols);
-  AddReducedColumn({FullRhs->GetData(), 1}, EquilibriumRhs->GetData(), 1);
+  for (size_t j = 0; j < cols; ++j) AddReducedColumn<true>(columns_[j], matrix + j, cols);
+  AddReducedColumn<false>({FullRhs->GetData(), 1}, EquilibriumRhs->GetData(), 1);
   // Where a column's terms cancel exactly, rounding leaves traces near
   // 1e-15 of the row's scale: they are zeros (a lever arm that small moves
   // no force), and kept they would make the solver's products and Schur
@@ -236,6 +236,7 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   }
 }
 
+template <bool kIntoMatrix>
 void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const AColumn& source, double* out, size_t outStride) const {
   const int m = NumStudyEquations, c = ReactionRank;
   const double* column = source.data;
@@ -249,8 +250,10 @@ void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const AColumn& source, d
       return;
     }
     const auto [first, last] = multiplierColumns_[static_cast<size_t>(position)];
-    for (size_t k = first; k < last; ++k)
-      out[multiplierEntries_[k].row * outStride] -= value * multiplierEntries_[k].value;
+    for (size_t k = first; k < last; ++k) {
+      const AEntry& entry = multiplierEntries_[k];
+      out[kIntoMatrix ? entry.place : entry.row] -= value * entry.value;
+    }
   };
   // A muscle pulls on the few segments it crosses, and its column says
   // which: only their rows are read, in the order of the rows, so the sums

@@ -61,7 +61,9 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   /// from the rank on, which are free of them.
   void EliminateReactions(std::vector<double>& reactions, int32_t q);
   /// Adds the column's share of the reduced equations to out
-  /// (NumEquations entries, outStride apart).
+  /// (NumEquations entries, outStride apart): a column of the equilibrium
+  /// matrix (outStride its width) or the right-hand side (1).
+  template <bool kIntoMatrix>
   void AddReducedColumn(const AColumn& column, double* out, size_t outStride) const;
   /// The eliminated reactions that balance the muscles and free reactions x
   /// (NumUnknowns values), into x's entries from NumUnknowns on.
@@ -88,6 +90,9 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   /// range in that list; multipliers_ holds the column being formed.
   struct AEntry {
     size_t row;
+    /// The row's place in the equilibrium matrix's storage, row times its
+    /// width, so that the reduction of the columns multiplies nothing.
+    size_t place;
     double value;
   };
   std::vector<AEntry> multiplierEntries_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,33 @@ double RowLargest(const double* row, I from, I to) {
   return std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
 }
 
+// Whether x - f * 0 can differ from x for some entry x of row[0, n) and a
+// finite f: for a negative zero (-0 - -0 is +0) and a signalling NaN
+// (the subtraction quiets it). The test looks at the high 32 bits only and
+// so also counts infinities, every NaN and the negative subnormals whose
+// high bits are those of -0: a row it names merely takes the full update.
+// Without a branch per entry, so that it runs in vectors.
+template <typename I>
+bool ChangedBySubtractingZero(const double* row, I n) {
+  uint32_t any = 0;
+  for (I j = 0; j < n; ++j) {
+    uint64_t bits;
+    std::memcpy(&bits, row + j, sizeof bits);
+    const auto high = static_cast<uint32_t>(bits >> 32);
+    any |= static_cast<uint32_t>((high & 0x7ff00000u) == 0x7ff00000u) | static_cast<uint32_t>(high == 0x80000000u);
+  }
+  return any != 0;
+}
+
+// Work rows kept per thread across factorisations, as the solve's are.
+struct AKeptRows {
+  std::vector<double> largests;
+  std::vector<unsigned char> stale;
+  std::vector<unsigned char> unsettled;
+  std::vector<size_t> columns;
+  std::vector<double> values;
+};
+
 template <typename I>
 I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
   if (m == 0 || n == 0) return 0;
@@ -47,17 +76,52 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
   // which the step before left as they were (the reactions of a body study
   // reach a few equations each). Each row's largest remaining magnitude is
   // therefore kept and rescanned only where the step changed the row or took
-  // away the entry that was its largest. Kept per thread like the solve's
-  // rows; an unusually large system gets its own.
+  // away the entry that was its largest. Kept per thread; an unusually large
+  // system gets its own.
   constexpr size_t kKeptRows = size_t{1} << 16;
-  thread_local std::vector<double> kept;
-  std::vector<double> own;
+  thread_local AKeptRows kept;
+  AKeptRows own;
+  AKeptRows& work = static_cast<size_t>(m) <= kKeptRows && static_cast<size_t>(n) <= kKeptRows ? kept : own;
+  // A row whose largest went away in an update keeps a bound instead (the
+  // old largest or a larger new entry) and is marked stale: the search
+  // rescans it only when the bound could beat the best row so far, which a
+  // row needs to do strictly, so rows tied with the pivot's magnitude are
+  // passed over as they were.
   double* rowLargests = nullptr;
+  unsigned char* stale = nullptr;
   if (P && Q) {
-    std::vector<double>& store = static_cast<size_t>(m) <= kKeptRows ? kept : own;
-    if (store.size() < static_cast<size_t>(m)) store.resize(static_cast<size_t>(m));
-    rowLargests = store.data();
-    for (I r = 0; r < m; ++r) rowLargests[r] = RowLargest(A + r * n, I{0}, n);
+    if (work.largests.size() < static_cast<size_t>(m)) {
+      work.largests.resize(static_cast<size_t>(m));
+      work.stale.resize(static_cast<size_t>(m));
+    }
+    rowLargests = work.largests.data();
+    stale = work.stale.data();
+    for (I r = 0; r < m; ++r) {
+      rowLargests[r] = RowLargest(A + r * n, I{0}, n);
+      stale[r] = 0;
+    }
+  }
+  // A wide sparse system's pivot row is mostly zeros, and a row updated with
+  // it keeps its entries in those columns: x - f * 0 is x for a finite f
+  // unless x is a negative zero or a NaN. The update never makes a negative
+  // zero but from one, nor a signalling NaN, so a row that starts without
+  // either is updated only where the pivot row is nonzero, to the same bits.
+  // Other rows, marked unsettled, take the full update.
+  constexpr I kSparseWidth = 16;
+  const bool sparse = n >= kSparseWidth;
+  unsigned char* unsettled = nullptr;
+  size_t* pivotColumns = nullptr;
+  double* pivotValues = nullptr;
+  if (sparse) {
+    if (work.unsettled.size() < static_cast<size_t>(m)) work.unsettled.resize(static_cast<size_t>(m));
+    if (work.columns.size() < static_cast<size_t>(n)) {
+      work.columns.resize(static_cast<size_t>(n));
+      work.values.resize(static_cast<size_t>(n));
+    }
+    unsettled = work.unsettled.data();
+    pivotColumns = work.columns.data();
+    pivotValues = work.values.data();
+    for (I r = 0; r < m; ++r) unsettled[r] = ChangedBySubtractingZero(A + r * n, n) ? 1 : 0;
   }
   for (I i = 0;; ++i) {
     if (i == m) return m;
@@ -71,8 +135,13 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     bool beaten = false;
     const I lastRow = P ? m : i + 1, lastCol = Q ? n : i + 1;
     for (I r = i; r < lastRow; ++r) {
-      const double rowLargest = rowLargests ? rowLargests[r] : RowLargest(A + r * n, i, lastCol);
+      double rowLargest = rowLargests ? rowLargests[r] : RowLargest(A + r * n, i, lastCol);
       if (!(rowLargest > largest)) continue;
+      if (rowLargests && stale[r]) {
+        rowLargest = rowLargests[r] = RowLargest(A + r * n, i, n);
+        stale[r] = 0;
+        if (!(rowLargest > largest)) continue;
+      }
       largest = rowLargest;
       pivotRow = r;
       beaten = true;
@@ -85,7 +154,11 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
       if (pivotRow != i) {
         SwapRows(A, n, i, pivotRow);
         std::swap(P[i], P[pivotRow]);
-        if (rowLargests) std::swap(rowLargests[i], rowLargests[pivotRow]);
+        if (rowLargests) {
+          std::swap(rowLargests[i], rowLargests[pivotRow]);
+          std::swap(stale[i], stale[pivotRow]);
+        }
+        if (unsettled) std::swap(unsettled[i], unsettled[pivotRow]);
       }
       if (pivotCol != i) {
         SwapCols(A, m, n, i, pivotCol);
@@ -103,6 +176,16 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     // most rows of a sparse system take this branch without dividing.
     const bool zeroGivesZero = pivot != 0.0 && !std::isnan(pivot);
     const bool pivotNegative = std::signbit(pivot);
+    // The pivot row's nonzero entries beyond the pivot (a NaN counts), when
+    // they are few enough for the update by entries to pay.
+    size_t pivotCount = 0;
+    if (sparse)
+      for (I j = i + 1; j < n; ++j) {
+        pivotColumns[pivotCount] = static_cast<size_t>(j);
+        pivotValues[pivotCount] = pivotEntries[j];
+        pivotCount += pivotEntries[j] != 0.0 ? 1 : 0;
+      }
+    const bool byEntries = sparse && 2 * pivotCount <= static_cast<size_t>(n - i - 1);
     for (I k = i + 1; k < m; ++k) {
       double* const row = A + k * n;
       const double below = row[i];
@@ -115,8 +198,26 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
       const double f = below / pivot;
       row[i] = f;
       if (f == 0.0) {
-        // Only the entry in the pivot's column leaves the row's search.
-        if (rowLargests && !(std::fabs(below) < rowLargests[k])) rowLargests[k] = RowLargest(row, i + 1, n);
+        // Only the entry in the pivot's column leaves the row's search, and
+        // the row's largest, if it was that entry, stays as its bound.
+        if (rowLargests && !(std::fabs(below) < rowLargests[k])) stale[k] = 1;
+        continue;
+      }
+      if (byEntries && !unsettled[k] && std::isfinite(f)) {
+        // The row's largest stands if it was none of the entries that
+        // changed or left; otherwise it is a bound.
+        double before = std::fabs(below), after = 0.0;
+        for (size_t t = 0; t < pivotCount; ++t) {
+          double& entry = row[pivotColumns[t]];
+          const double value = entry - f * pivotValues[t];
+          before = std::max(before, std::fabs(entry));
+          after = std::max(after, std::fabs(value));
+          entry = value;
+        }
+        if (rowLargests) {
+          if (!(before < rowLargests[k])) stale[k] = 1;
+          rowLargests[k] = std::max(rowLargests[k], after);
+        }
         continue;
       }
       // The row's new largest is taken as its entries are written, in the
@@ -135,7 +236,10 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
         row[j] = value;
         lane[0] = std::max(lane[0], std::fabs(value));
       }
-      if (rowLargests) rowLargests[k] = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
+      if (rowLargests) {
+        rowLargests[k] = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
+        stale[k] = 0;
+      }
     }
   }
 }

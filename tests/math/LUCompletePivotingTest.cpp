@@ -124,16 +124,17 @@ TEST(LUCompletePivoting, FirstOfEqualMagnitudesWins) {
 
 /// The elimination as a plain row-major scan for the pivot and a full
 /// update of every row below it; with keepZeroMultiplierRows, a row whose
-/// multiplier is zero is left as it is.
+/// multiplier is zero is left as it is. Without pivoting the diagonal is
+/// taken as it comes.
 int PlainDecompose(std::vector<double>& a, int m, int n, std::vector<int>& P, std::vector<int>& Q, double factor,
-                   double tol, bool keepZeroMultiplierRows = false) {
+                   double tol, bool keepZeroMultiplierRows = false, bool pivoting = true) {
   std::iota(P.begin(), P.end(), 0);
   std::iota(Q.begin(), Q.end(), 0);
   for (int i = 0;; ++i) {
     if (i == m || i == n) return i;
     int pr = i, pc = i;
     double largest = std::fabs(a[i * n + i]);
-    for (int r = i; r < m; ++r)
+    for (int r = i; r < m && pivoting; ++r)
       for (int c = i; c < n; ++c)
         if (std::fabs(a[r * n + c]) > largest) largest = std::fabs(a[r * n + c]), pr = r, pc = c;
     if (tol > largest) return i;
@@ -235,6 +236,59 @@ TEST(LUCompletePivoting, SparseFactorIsThePlainEliminationToTheBitWithSignedZero
       }
       EXPECT_EQ(differing, 0u);
       EXPECT_GT(negativeZeros, 0u);
+    }
+  }
+}
+
+// Wide rows are updated only where the pivot row is nonzero. That leaves
+// the bits of a full update only for rows without negative zeros (-0 less
+// a product -0 is +0) and for finite multipliers (an infinite one times a
+// zero is NaN): rare negative zeros among rows without any, and, without
+// pivoting, multipliers that overflow, must still give the plain
+// elimination's factor bit for bit.
+TEST(LUCompletePivoting, WideRowsUpdatedByThePivotRowsEntriesAreThePlainEliminationToTheBit) {
+  struct Case {
+    const char* name;
+    int m, n;
+    bool pivoting;
+    uint32_t negativeZeroIn;  // one entry in this many is -0; 0: none
+    double overflowing;       // below the first pivot in every third row
+  };
+  const Case cases[] = {
+      {"no negative zeros", 120, 70, true, 0, 0.0},
+      {"no negative zeros, wide", 40, 90, true, 0, 0.0},
+      {"rare negative zeros", 120, 70, true, 400, 0.0},
+      {"rare negative zeros, square", 60, 60, true, 150, 0.0},
+      {"no pivoting, overflowing multipliers", 30, 24, false, 0, 1e300},
+      {"no pivoting, negative zeros", 30, 24, false, 60, 0.0},
+  };
+  const double values[] = {1.0, -2.0, 3.5, -0.75, 1e-3, 4.0};
+  uint32_t seed = 23;
+  for (const Case& c : cases) {
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(::testing::Message() << c.name << " round " << round);
+      std::vector<double> a = SeededEntries(c.m, c.n, seed, [&](uint32_t pick) {
+        if (c.negativeZeroIn != 0 && pick % c.negativeZeroIn == 0) return -0.0;
+        return pick % 16 < 11 ? 0.0 : values[(pick >> 4) % 6];
+      });
+      if (!c.pivoting) {
+        // A diagonal that takes every step, small enough that a large entry
+        // below it overflows its multiplier.
+        for (int i = 0; i < std::min(c.m, c.n); ++i) a[static_cast<size_t>(i) * c.n + i] = 1e-10 * (i % 2 ? -1 : 1);
+        for (int r = 1; r < c.m; r += 3) a[static_cast<size_t>(r) * c.n] = c.overflowing;
+      }
+      std::vector<double> lu = a, plain = a;
+      std::vector<int> P(c.m), Q(c.n), plainP(c.m), plainQ(c.n);
+      const int rank = c.pivoting ? LUDecomposeCompletePivoting(lu.data(), c.m, c.n, P.data(), Q.data(), 1.1, 1e-12)
+                                  : LUDecomposeCompletePivoting(lu.data(), c.m, c.n, nullptr, nullptr, 1.1, 1e-12);
+      EXPECT_EQ(rank, PlainDecompose(plain, c.m, c.n, plainP, plainQ, 1.1, 1e-12, true, c.pivoting));
+      if (c.pivoting) {
+        EXPECT_EQ(P, plainP);
+        EXPECT_EQ(Q, plainQ);
+      }
+      size_t differing = 0;
+      for (size_t k = 0; k < lu.size(); ++k) differing += std::memcmp(&lu[k], &plain[k], sizeof(double)) != 0 ? 1 : 0;
+      EXPECT_EQ(differing, 0u);
     }
   }
 }
