@@ -312,6 +312,14 @@ TEST_F(PythonCall, EachSingleFloatArrivesWithItsOwnBits) {
   }
 }
 
+TEST_F(PythonCall, EachCallFindsTheFunctionItsModuleHoldsThen) {
+  ASSERT_EQ(Load("py/rebound.vyn"), "") << output_;
+  EXPECT_EQ(loadtest::NumberAt(Main(), "A1"), 1.0);
+  EXPECT_EQ(loadtest::NumberAt(Main(), "A2"), 2.0);
+  EXPECT_EQ(loadtest::NumberAt(Main(), "B1"), 3.0);
+  EXPECT_EQ(loadtest::NumberAt(Main(), "A3"), 2.0);
+}
+
 TEST_F(PythonCall, AChangedFolderIsReportedAtEachCallWhichStillRuns) {
   ASSERT_EQ(Load("py/numpy.vyn"), "") << output_;  // the plug-in taken with "/usr"
   ASSERT_EQ(Load("py/changed_folder.vyn"), "") << output_;
