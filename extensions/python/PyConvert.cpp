@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <span>
+#include <type_traits>
 #include <vector>
+
+// Only the array object's layout and flags: the inline accessors read its
+// fields, and no function of numpy's C API table is called.
+#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+#include <numpy/ndarraytypes.h>
 
 namespace pyplugin {
 
@@ -17,23 +24,22 @@ using IOsmira::IAData;
 
 /// numpy's functions used per call, looked up once when the first array
 /// crosses; null (with the Python error set) when numpy cannot be imported.
-/// Arrays are reached through Python calls and the buffer protocol only, so
-/// that the plug-in runs with whatever numpy the Python folder holds.
+/// Arrays are made through Python calls and read through the buffer
+/// protocol or, for a plain ndarray, the fields of its object, whose layout
+/// every numpy since 1.7 keeps: the plug-in runs with whatever numpy the
+/// Python folder holds.
 struct NumpyFunctions {
   PyObject* empty = nullptr;
   PyObject* ascontiguousarray = nullptr;
   PyObject* float64 = nullptr;
   PyObject* int32 = nullptr;
   PyObject* ndarray = nullptr;
-  /// numpy's dtype objects of float64 and int32, and the name "dtype".
+  /// numpy's dtype objects of float64 and int32.
   PyObject* float64Type = nullptr;
   PyObject* int32Type = nullptr;
-  PyObject* dtypeName = nullptr;
-  /// The getter behind ndarray's "dtype" attribute when it is a plain
-  /// attribute of the type (null otherwise): an exact ndarray's attribute
-  /// lookup ends in this very call, which every call makes twice.
-  getter dtypeGetter = nullptr;
-  void* dtypeClosure = nullptr;
+  /// The array object holds the fields BlockOf reads, where numpy's own
+  /// inline accessors find them.
+  bool fieldsReadable = false;
 };
 
 NumpyFunctions gNumpy;
@@ -53,24 +59,19 @@ bool TakeFunctions(PyObject* numpy) {
     found.int32Type = PyObject_CallOneArg(dtype, found.int32);
   }
   Py_XDECREF(dtype);
-  if (found.float64Type && found.int32Type) found.dtypeName = PyUnicode_InternFromString("dtype");
-  PyObject* const all[] = {found.empty,   found.ascontiguousarray, found.float64,   found.int32,
-                           found.ndarray, found.float64Type,       found.int32Type, found.dtypeName};
+  PyObject* const all[] = {found.empty,   found.ascontiguousarray, found.float64,  found.int32,
+                           found.ndarray, found.float64Type,       found.int32Type};
   for (PyObject* one : all)
     if (!one) {
       for (PyObject* taken : all) Py_XDECREF(taken);
       if (!PyErr_Occurred()) PyErr_SetString(PyExc_ImportError, "numpy lacks a function the plug-in uses");
       return false;
     }
-  // The type's own entry: ndarray is an immutable type, so it stays.
-  PyObject* attribute = PyObject_GetAttr(found.ndarray, found.dtypeName);
-  if (attribute && Py_IS_TYPE(attribute, &PyGetSetDescr_Type)) {
-    const PyGetSetDef* definition = reinterpret_cast<PyGetSetDescrObject*>(attribute)->d_getset;
-    found.dtypeGetter = definition->get;
-    found.dtypeClosure = definition->closure;
-  }
-  Py_XDECREF(attribute);
-  PyErr_Clear();
+  // An array object too small to hold the fields read here is read through
+  // buffer requests with their format only.
+  found.fieldsReadable =
+      PyType_Check(found.ndarray) && reinterpret_cast<PyTypeObject*>(found.ndarray)->tp_basicsize >=
+                                         static_cast<Py_ssize_t>(offsetof(PyArrayObject_fields, weakreflist));
   gNumpy = found;  // kept for the life of the process, like the module
   return true;
 }
@@ -97,21 +98,48 @@ const NumpyFunctions* NumpyIfImported() {
   return taken ? &gNumpy : nullptr;
 }
 
+PyArrayObject* AsArray(PyObject* object) { return reinterpret_cast<PyArrayObject*>(object); }
+
 /// True when the object is a plain ndarray of float64 (or int32) in native
 /// order: its dtype is numpy's own object for that type. Its buffer then
 /// needs no format text, which numpy composes anew at every request.
 bool IsArrayOf(const NumpyFunctions& numpy, PyObject* object, bool integer) {
-  if (Py_TYPE(object) != reinterpret_cast<PyTypeObject*>(numpy.ndarray)) return false;
-  PyObject* dtype =
-      numpy.dtypeGetter ? numpy.dtypeGetter(object, numpy.dtypeClosure) : PyObject_GetAttr(object, numpy.dtypeName);
-  if (!dtype) {
-    PyErr_Clear();
-    return false;
-  }
-  const bool same = dtype == (integer ? numpy.int32Type : numpy.float64Type);
-  Py_DECREF(dtype);
-  return same;
+  return numpy.fieldsReadable && Py_TYPE(object) == reinterpret_cast<PyTypeObject*>(numpy.ndarray) &&
+         reinterpret_cast<PyObject*>(PyArray_DESCR(AsArray(object))) == (integer ? numpy.int32Type : numpy.float64Type);
 }
+
+using Shape = std::span<const Py_ssize_t>;
+static_assert(std::is_same_v<npy_intp, Py_ssize_t>, "numpy's extents are read as a Shape");
+
+/// The elements of a plain ndarray of float64 (int32) in row-major order,
+/// as a buffer request would give them: the array's own fields hold the
+/// same address, extents and contiguity, without the buffer information
+/// numpy composes and checks at every request.
+struct Block {
+  void* data = nullptr;
+  Shape shape;
+  size_t bytes = 0;
+};
+
+/// The block of the array when IsArrayOf holds and numpy marks it
+/// C-contiguous; writable asks besides for data the array owns and may
+/// write (a view can carry marks that only a buffer request deals with).
+/// False otherwise: a buffer request then decides.
+bool BlockOf(const NumpyFunctions& numpy, PyObject* object, bool integer, bool writable, Block* block) {
+  if (!IsArrayOf(numpy, object, integer)) return false;
+  PyArrayObject* array = AsArray(object);
+  const int need = NPY_ARRAY_C_CONTIGUOUS | (writable ? NPY_ARRAY_WRITEABLE | NPY_ARRAY_OWNDATA : 0);
+  if ((PyArray_FLAGS(array) & need) != need) return false;
+  const int ndim = PyArray_NDIM(array);
+  block->shape = Shape(PyArray_DIMS(array), static_cast<size_t>(ndim > 0 ? ndim : 0));
+  size_t count = 1;
+  for (Py_ssize_t extent : block->shape) count *= static_cast<size_t>(extent);
+  block->data = PyArray_DATA(array);
+  block->bytes = count * (integer ? sizeof(int32_t) : sizeof(double));
+  return true;
+}
+
+bool SameShape(Shape a, Shape b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
 /// True when the buffer format names the element type ('d' or 'i') in
 /// native order.
@@ -120,8 +148,6 @@ bool IsFormat(const char* format, char type) {
   if (*format == '@' || *format == '=' || *format == '<') ++format;
   return format[0] == type && format[1] == '\0';
 }
-
-using Shape = std::span<const Py_ssize_t>;
 
 /// The extents of a data object, held without allocation up to eight
 /// dimensions: every call takes those of its arguments and of Return.
@@ -175,9 +201,20 @@ bool ViewOf(PyObject* array, Shape shape, bool integer, bool typeKnown, Py_buffe
 PyObject* NumpyCopy(Shape shape, bool integer, const void* elements, size_t bytes, PyObject** spare) {
   const NumpyFunctions* numpy = Numpy();
   if (!numpy) return nullptr;
-  Py_buffer view;
   PyObject* array = *spare;
-  if (array && Py_REFCNT(array) == 1 && Py_TYPE(array) == reinterpret_cast<PyTypeObject*>(numpy->ndarray) &&
+  const bool reusable = array && Py_REFCNT(array) == 1;
+  Block block;
+  if (reusable && BlockOf(*numpy, array, integer, true, &block) && SameShape(block.shape, shape)) {
+    if (block.bytes != bytes) {
+      PyErr_SetString(PyExc_RuntimeError, "array size does not match the data");
+      return nullptr;
+    }
+    if (bytes > 0) std::memcpy(block.data, elements, bytes);
+    Py_INCREF(array);
+    return array;
+  }
+  Py_buffer view;
+  if (reusable && Py_TYPE(array) == reinterpret_cast<PyTypeObject*>(numpy->ndarray) &&
       ViewOf(array, shape, integer, IsArrayOf(*numpy, array, integer), &view)) {
     Py_INCREF(array);
   } else {
@@ -234,6 +271,21 @@ PyObject* StringLists(const IAData* data, Shape shape, size_t d, int* next) {
   return list;
 }
 
+/// True when the object is a float of exactly that value, bit for bit
+/// (the sign of a zero, a NaN's payload): a float cannot change, so the
+/// same object serves whoever else holds it.
+bool SameFloat(PyObject* object, double value) {
+  if (!object || !PyFloat_CheckExact(object)) return false;
+  const double held = PyFloat_AS_DOUBLE(object);
+  return std::memcmp(&held, &value, sizeof value) == 0;
+}
+
+/// The new value, kept besides in the spare slot (null passes through).
+PyObject* KeptAsSpare(PyObject* value, PyObject** spare) {
+  if (value) Py_XSETREF(*spare, Py_NewRef(value));
+  return value;
+}
+
 }  // namespace
 
 PyObject* ToPython(const IAData* data, int* code, std::string* error, PyObject** spare) {
@@ -255,11 +307,14 @@ PyObject* ToPython(const IAData* data, int* code, std::string* error, PyObject**
       int next = 0;
       value = StringLists(data, shape, 0, &next);
     }
-  } else if (shape.empty()) {
+  } else if (shape.empty() && type == IOsmira::kIADataDouble) {
     double number = 0.0;
+    data->GetFloat(&number, 0);
+    value = SameFloat(*spare, number) ? Py_NewRef(*spare) : KeptAsSpare(PyFloat_FromDouble(number), spare);
+  } else if (shape.empty()) {
     int integer = 0;
-    value = type == IOsmira::kIADataDouble ? (data->GetFloat(&number, 0), PyFloat_FromDouble(number))
-                                           : (data->GetInt(&integer, 0), PyLong_FromLong(integer));
+    data->GetInt(&integer, 0);
+    value = PyLong_FromLong(integer);
   } else {
     auto* source = const_cast<IAData*>(data);
     value = type == IOsmira::kIADataDouble
@@ -383,17 +438,17 @@ int FromScalar(PyObject* result, IAData* out, bool wantInteger) {
   return IOsmira::kPyExOk;
 }
 
-/// True when the buffer's shape can fill the Return: the element count,
-/// and from two dimensions up the shape itself.
-bool ShapeFits(const Py_buffer& view, Shape shape, int count) {
+/// True when an array of that shape can fill the Return: the element
+/// count, and from two dimensions up the shape itself.
+bool ShapeFits(Shape found, Shape shape, int count) {
   Py_ssize_t elements = 1;
-  for (int d = 0; d < view.ndim; ++d) elements *= view.shape[d];
+  for (Py_ssize_t extent : found) elements *= extent;
   if (elements != count) return false;
-  if (shape.size() < 2) return true;
-  if (view.ndim != static_cast<int>(shape.size())) return false;
-  for (size_t d = 0; d < shape.size(); ++d)
-    if (view.shape[d] != shape[d]) return false;
-  return true;
+  return shape.size() < 2 || SameShape(found, shape);
+}
+
+bool ShapeFits(const Py_buffer& view, Shape shape, int count) {
+  return ShapeFits(Shape(view.shape, static_cast<size_t>(view.ndim > 0 ? view.ndim : 0)), shape, count);
 }
 
 /// A result that exports a C-contiguous buffer of exactly the Return's
@@ -401,15 +456,21 @@ bool ShapeFits(const Py_buffer& view, Shape shape, int count) {
 /// conversion: one copy of its block. False for every other result.
 bool CopiedWhole(PyObject* result, IAData* out, Shape shape, int count, bool wantInteger) {
   const NumpyFunctions* numpy = NumpyIfImported();
+  void* elements =
+      wantInteger ? static_cast<void*>(out->GetIntElements()) : static_cast<void*>(out->GetFloatElements());
+  const size_t size = wantInteger ? sizeof(int32_t) : sizeof(double);
+  Block block;
+  if (numpy && BlockOf(*numpy, result, wantInteger, false, &block)) {
+    const bool fits = elements && ShapeFits(block.shape, shape, count);
+    if (fits && count > 0) std::memcpy(elements, block.data, size * static_cast<size_t>(count));
+    return fits;
+  }
   const bool typeKnown = numpy && IsArrayOf(*numpy, result, wantInteger);
   Py_buffer view;
   if (PyObject_GetBuffer(result, &view, PyBUF_C_CONTIGUOUS | (typeKnown ? 0 : PyBUF_FORMAT)) != 0) {
     PyErr_Clear();
     return false;
   }
-  void* elements =
-      wantInteger ? static_cast<void*>(out->GetIntElements()) : static_cast<void*>(out->GetFloatElements());
-  const size_t size = wantInteger ? sizeof(int32_t) : sizeof(double);
   const bool fits = elements && (typeKnown || IsFormat(view.format, wantInteger ? 'i' : 'd')) &&
                     view.itemsize == static_cast<Py_ssize_t>(size) && ShapeFits(view, shape, count);
   if (fits && count > 0) std::memcpy(elements, view.buf, size * static_cast<size_t>(count));

@@ -22,7 +22,9 @@ namespace pyplugin {
 /// (a reference of its own, or null): it is filled again when nothing else
 /// holds it and it still has the data's shape, type and flags, so that a
 /// large argument costs one copy and no allocation. A function that kept
-/// its argument keeps its own copy; the next call gets a new one.
+/// its argument keeps its own copy; the next call gets a new one. A single
+/// Float's float is kept there too and passed again while the value is the
+/// same to the bit.
 PyObject* ToPython(const IOsmira::IAData* data, int* code, std::string* error, PyObject** spare);
 
 /// Writes the Python result into the Return data: a number, sequence or

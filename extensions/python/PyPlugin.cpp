@@ -147,11 +147,31 @@ PyObject* NameObject(const char* name) {
 PyObject* FunctionOf(PyObject* module, const char* name) {
   PyObject* key = NameObject(name);
   if (!key) return nullptr;
+  // The last function found in a namespace, with the version its dict had:
+  // CPython 3.11 draws a dict's version from one counter for all dicts at
+  // every change, so an unchanged version means the same entry, without
+  // hashing the name again. Read before the lookup, which may run a key's
+  // __eq__: a change that makes is seen at the next call. Held with the GIL.
+  static PyObject* lastDict = nullptr;
+  static PyObject* lastKey = nullptr;
+  static uint64_t lastVersion = 0;
+  static PyObject* lastFunction = nullptr;
   // Double-underscore names may be the module type's own descriptors,
   // which come before the namespace: those take the general route.
   if (PyModule_CheckExact(module) && std::strncmp(name, "__", 2) != 0) {
-    if (PyObject* found = PyDict_GetItemWithError(PyModule_GetDict(module), key)) {
+    PyObject* dict = PyModule_GetDict(module);
+    const uint64_t version = reinterpret_cast<PyDictObject*>(dict)->ma_version_tag;
+    if (dict == lastDict && key == lastKey && version == lastVersion) {
+      Py_INCREF(lastFunction);
+      return lastFunction;
+    }
+    if (PyObject* found = PyDict_GetItemWithError(dict, key)) {
       Py_INCREF(found);
+      Py_XSETREF(lastFunction, found);
+      Py_INCREF(found);
+      lastDict = dict;
+      lastKey = key;
+      lastVersion = version;
       return found;
     }
     if (PyErr_Occurred()) return nullptr;

@@ -150,6 +150,10 @@ const ReturnCase kReturns[] = {
     {"np.arange(6, dtype=np.int32).reshape(2, 3)", "VynInt {{0, 0, 0}, {0, 0, 0}}",
      "VynInt[2][3] {{0, 1, 2}, {3, 4, 5}}"},
     {"np.arange(6, dtype=np.int32).reshape(3, 2)", "VynInt {{0, 0, 0}, {0, 0, 0}}", "EXT7"},
+    // Views that skip elements, and an array of no dimension.
+    {"np.arange(6.0)[::2]", "VynFloat {0.0, 0.0, 0.0}", "VynFloat[3] {0.0, 2.0, 4.0}"},
+    {"np.arange(6, dtype=np.int32)[::-2]", "VynInt {0, 0, 0}", "VynInt[3] {5, 3, 1}"},
+    {"np.array(2.5)", "VynFloat 0.0", "VynFloat 2.5"},
     {"np.asfortranarray(np.arange(6.0).reshape(2, 3))", "VynFloat {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}",
      "VynFloat[2][3] {{0.0, 1.0, 2.0}, {3.0, 4.0, 5.0}}"},
     {"[True, False]", "VynInt {0, 0}", "VynInt[2] {1, 0}"},
@@ -288,6 +292,32 @@ TEST_F(PythonCall, EachCallGetsItsOwnArgumentArraysWhatTheLastOneDidWithThem) {
   for (const char* name : {"L1", "L2"}) EXPECT_EQ(DataAt(name), "VynString \"(2, 3)\"") << name;
   for (const char* name : {"R1", "R2"}) EXPECT_EQ(DataAt(name), "VynString \"True\"") << name;
   for (const char* name : {"D1", "D2"}) EXPECT_EQ(DataAt(name), "VynString \"float64 (2, 3)\"") << name;
+  // Strides changed to column order: the next call's array is row-major again.
+  for (const char* name : {"S1", "S2"})
+    EXPECT_EQ(DataAt(name), "VynString \"[[1.0, 2.0, 3.0], [4.0, 5.0, 6.0]]\"") << name;
+}
+
+TEST_F(PythonCall, EachSingleFloatArrivesWithItsOwnBits) {
+  ASSERT_EQ(Load("py/float_arguments.vyn"), "") << output_;
+  struct Arrived {
+    const char* name;
+    double value;
+  };
+  const Arrived kArrived[] = {{"Z1", 0.0}, {"Z2", -0.0}, {"Z3", -0.0}, {"Z4", 0.0},
+                              {"P1", 2.5}, {"P2", 2.5},  {"P3", 4.0}};
+  for (const Arrived& a : kArrived) {
+    const double got = loadtest::NumberAt(Main(), a.name);
+    EXPECT_EQ(got, a.value) << a.name;
+    EXPECT_EQ(std::signbit(got), std::signbit(a.value)) << a.name;
+  }
+}
+
+TEST_F(PythonCall, EachCallFindsTheFunctionItsModuleHoldsThen) {
+  ASSERT_EQ(Load("py/rebound.vyn"), "") << output_;
+  EXPECT_EQ(loadtest::NumberAt(Main(), "A1"), 1.0);
+  EXPECT_EQ(loadtest::NumberAt(Main(), "A2"), 2.0);
+  EXPECT_EQ(loadtest::NumberAt(Main(), "B1"), 3.0);
+  EXPECT_EQ(loadtest::NumberAt(Main(), "A3"), 2.0);
 }
 
 TEST_F(PythonCall, AChangedFolderIsReportedAtEachCallWhichStillRuns) {

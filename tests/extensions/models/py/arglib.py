@@ -33,3 +33,14 @@ def Retype(a):
     # Same item size, other type: the data would be read as integers.
     a.dtype = "int64"
     return seen
+
+
+def Restride(a):
+    seen = str(a.tolist())
+    # Columns two elements apart: the same extents, no longer row-major.
+    a.strides = (8, 16)
+    return seen
+
+
+def Same(v, after):
+    return v
