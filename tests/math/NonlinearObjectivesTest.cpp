@@ -520,4 +520,40 @@ TEST(NonlinearObjectives, WholeProblemSetterSolvesAsAFreshSolverToTheBit) {
   EXPECT_EQ(held.m, 14);
 }
 
+TEST(NonlinearObjectives, NewRowValuesOfTheSameShapeReachEveryProductOfAKeptSolver) {
+  // The small reduced elimination keeps G^T and Gs^T for the residuals'
+  // products: a kept solver given rows of the same shape but other values
+  // must solve as a fresh one, from the residuals of its first iteration on.
+  const BoxQp qp;
+  MatrixFC<double> scaled(qp.G), turned(qp.G), coupled(qp.G);
+  scaled.Scale(2.0);
+  for (int i = 0; i < 14; ++i)
+    for (int j = 0; j < 6; ++j) turned(i, j) = qp.G(i, 5 - j);
+  coupled(12, 5) = 0.5, coupled(13, 0) = -0.25, coupled(0, 1) = 0.3;
+  struct Case {
+    const char* what;
+    const MatrixFC<double>* g;
+    bool wholeProblem;
+  };
+  const Case cases[] = {{"scaled rows", &scaled, true},
+                        {"columns turned", &turned, true},
+                        {"entries added", &coupled, false},
+                        {"the first rows again", &qp.G, false},
+                        {"columns turned again", &turned, false}};
+  DenseConst held(qp.H, qp.c, qp.G, qp.h, qp.A, qp.b, 2);
+  Tighten(held, 1e-10);
+  ASSERT_TRUE(Succeeded(held.solve()));
+  for (const Case& c : cases) {
+    if (c.wholeProblem)
+      held.SetProblem(*c.g, qp.h, qp.A, qp.b, qp.c);
+    else
+      held.SetSparseMatrix(*c.g, qp.h);
+    DenseConst fresh(qp.H, qp.c, *c.g, qp.h, qp.A, qp.b, 2);
+    Tighten(fresh, 1e-10);
+    ASSERT_TRUE(Succeeded(held.solve())) << c.what;
+    ASSERT_TRUE(Succeeded(fresh.solve())) << c.what;
+    ExpectSameIterate(held, fresh, c.what);
+  }
+}
+
 }  // namespace
