@@ -130,8 +130,14 @@ bool CNonlinearSolver<U, V>::BacktrackPredictor(const V& dx, double& step) {
   if (MaxLineSearchSteps > 0) {
     const double* xv = this->x.GetData();
     const double* dv = dx.GetData();
-    double reach = 0.0;
-    for (int i = 0; i < this->n; ++i) reach += std::fabs(xv[i]) + step * std::fabs(dv[i]);
+    // Four partial sums: any order of the additions bounds the same.
+    double part[4] = {0.0, 0.0, 0.0, 0.0};
+    const int n = this->n;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+      for (int k = 0; k < 4; ++k) part[k] += std::fabs(xv[i + k]) + step * std::fabs(dv[i + k]);
+    for (; i < n; ++i) part[0] += std::fabs(xv[i]) + step * std::fabs(dv[i]);
+    const double reach = (part[0] + part[1]) + (part[2] + part[3]);
     if (FiniteWithin(2.0 * reach, solves_)) return true;
   }
   return BacktrackIntoDomain(dx, step);
