@@ -144,7 +144,9 @@ MatrixF<T>& MatrixF<T>::Fill(T value) {
 
 template <typename T>
 MatrixF<T>& MatrixF<T>::AssignValues(const MatrixF& other) {
-  for (int i = count_ - 1; i >= 0; --i) data_[i] = other.data_[i];
+  // One block copy: the solvers copy vectors of a few dozen entries several
+  // times an iteration, and an element loop backwards never vectorises.
+  if (count_ > 0) std::copy_n(other.data_, count_, data_);
   return *this;
 }
 

@@ -472,7 +472,7 @@ __attribute__((always_inline)) inline void StoreLastLanes(double* __restrict end
 /// W - 1 from `first` on, the last ending with the block's rows (its lanes
 /// before them, which an earlier window also holds, are not stored). Every
 /// window reads y before any is written.
-template <int W>
+template <int W, bool UnitAlpha>
 __attribute__((always_inline)) inline void AddWindows(const double* __restrict block, int rows, int first, int end,
                                                       int count, const double* __restrict xs, double* __restrict y,
                                                       double alpha) {
@@ -483,7 +483,7 @@ __attribute__((always_inline)) inline void AddWindows(const double* __restrict b
   for (int w = 0; w < W; ++w) std::memcpy(&a[w], y + start[w], sizeof a[w]);
   const double* __restrict c = block;
   for (int k = 0; k < count; ++k, c += rows) {
-    const double xk = alpha * xs[k];
+    const double xk = UnitAlpha ? xs[k] : alpha * xs[k];
     for (int w = 0; w < W; ++w) {
       Vec4 column;
       std::memcpy(&column, c + start[w], sizeof column);
@@ -500,7 +500,10 @@ __attribute__((always_inline)) inline void AddWindows(const double* __restrict b
 /// loaded and stored once per block instead of once per column. A block
 /// whose rows are not a multiple of four takes its last rows from the
 /// window of four that ends with them, before the rows ahead of them are
-/// written: the window's other lanes are never stored.
+/// written: the window's other lanes are never stored. With UnitAlpha the
+/// factor 1 is left out of the terms: 1 x is x, so the sums are the same,
+/// and each x_k is spread into the lanes straight from memory.
+template <bool UnitAlpha>
 __attribute__((always_inline)) inline void AddBlockProduct(const double* __restrict data, int rows, int first, int end,
                                                            int j, int stop, const double* __restrict x,
                                                            double* __restrict y, double alpha) {
@@ -514,7 +517,7 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
     for (int k = 0; k < count; ++k, c += rows) {
       Vec4 column;
       std::memcpy(&column, c, sizeof column);
-      a = a + column * (alpha * xs[k]);
+      a = a + column * (UnitAlpha ? xs[k] : alpha * xs[k]);
     }
     return a;
   };
@@ -522,7 +525,7 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
     for (int i = first; i < end; ++i) {
       double a = y[i];
       const double* __restrict c = block + i;
-      for (int k = 0; k < count; ++k, c += rows) a = a + c[0] * (alpha * xs[k]);
+      for (int k = 0; k < count; ++k, c += rows) a = a + c[0] * (UnitAlpha ? xs[k] : alpha * xs[k]);
       y[i] = a;
     }
     return;
@@ -537,7 +540,7 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
     const double* __restrict c = block + first;
     const int shift = end - 4 - first;
     for (int k = 0; k < count; ++k, c += rows) {
-      const double xk = alpha * xs[k];
+      const double xk = UnitAlpha ? xs[k] : alpha * xs[k];
       Vec4 upper, lower;
       std::memcpy(&upper, c, sizeof upper);
       std::memcpy(&lower, c + shift, sizeof lower);
@@ -551,8 +554,8 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
   if (length > 8 && length <= 16) {
     // Three or four windows in one pass over the columns: the sheet's blocks
     // have up to sixteen rows.
-    if (length <= 12) return AddWindows<3>(block, rows, first, end, count, xs, y, alpha);
-    return AddWindows<4>(block, rows, first, end, count, xs, y, alpha);
+    if (length <= 12) return AddWindows<3, UnitAlpha>(block, rows, first, end, count, xs, y, alpha);
+    return AddWindows<4, UnitAlpha>(block, rows, first, end, count, xs, y, alpha);
   }
   const int whole = first + (length & ~3);
   if (whole < end) {
@@ -586,7 +589,7 @@ OSMIRA_CLONED_KERNEL void MulSpans(const MatrixFC<double>& M, const std::vector<
     const int first = span[2 * j], end = span[2 * j + 1];
     int stop = j + 1;
     while (stop < cols && span[2 * stop] == first && span[2 * stop + 1] == end) ++stop;
-    AddBlockProduct(M.GetData(), rows, first, end, j, stop, x, y, alpha);
+    AddBlockProduct<false>(M.GetData(), rows, first, end, j, stop, x, y, alpha);
     j = stop;
   }
 }
@@ -612,7 +615,13 @@ OSMIRA_CLONED_KERNEL void MulSpanGroups(const MatrixFC<double>& M, const std::ve
   ScaleBy(y, rows, beta);
   const int* g = groups.data();
   const int* const last = g + groups.size();
-  for (; g != last; g += 4) AddBlockProduct(M.GetData(), rows, g[0], g[1], g[2], g[3], x, y, alpha);
+  // The inverses and Hessians of the wrapping problems are applied with
+  // alpha 1.
+  if (alpha == 1.0) {
+    for (; g != last; g += 4) AddBlockProduct<true>(M.GetData(), rows, g[0], g[1], g[2], g[3], x, y, alpha);
+    return;
+  }
+  for (; g != last; g += 4) AddBlockProduct<false>(M.GetData(), rows, g[0], g[1], g[2], g[3], x, y, alpha);
 }
 
 OSMIRA_CLONED_KERNEL void AddLowerRankOne(double* __restrict k, int n, const double* __restrict r) {

@@ -183,6 +183,14 @@ class CCvxSolver : public CCvxSolverBase {
   /// The next FactorKKT rebuilds K's pattern and may retry once with
   /// Regularized.
   bool FirstFactorization = true;
+  /// Dense instance: G^T and Gs^T (n x m) that a subclass keeps for the G
+  /// and the Gs held now, or null. With them MulGt and MulGst run over rows
+  /// of the copies, side by side, for the same numbers: G's few short
+  /// columns leave little to do per pass. Reset (true) forgets both, as
+  /// every change of G ends with it; a subclass that writes Gs otherwise
+  /// than with its copy forgets gstCopy_ itself.
+  const V* gtCopy_ = nullptr;
+  const V* gstCopy_ = nullptr;
 
   // Products with the held matrices: y := alpha * op(M) x + beta * y.
   void MulG(const V& xv, V& yv, double alpha, double beta) const;

@@ -3,6 +3,7 @@
 // the products with the held matrices.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 #include "math/opt/CvxKernels.h"
@@ -106,6 +107,14 @@ bool SamePattern(const MatrixCCS<double>& a, const MatrixCCS<double>& b) {
          std::equal(a.GetRowIndices(), a.GetRowIndices() + count, b.GetRowIndices());
 }
 
+/// Whether a product with M^T may go through a transposed copy of M: the
+/// kernel serves matrices of at most 1024 entries, as MulSmallDense's own
+/// loops do.
+template <typename U>
+bool UseTransposedCopy(const U& M) {
+  return static_cast<int64_t>(M.GetRows()) * M.GetCols() <= 1024;
+}
+
 bool SameShape(const LinAlg::Matrix<double>& a, const LinAlg::Matrix<double>& b) {
   return a.GetRows() == b.GetRows() && a.GetCols() == b.GetCols();
 }
@@ -128,6 +137,7 @@ template <typename U, typename V>
 void CCvxSolver<U, V>::Reset(bool reinitialise) {
   CCvxSolverBase::Reset(true);
   if (!reinitialise) return;
+  gtCopy_ = gstCopy_ = nullptr;
   // Storage of the same size is kept: a solver reset per step allocates nothing.
   d.ResizeAndFill(m, 1, 1.0);
   dinv.ResizeAndFill(m, 1, 1.0);
@@ -274,6 +284,8 @@ void CCvxSolver<U, V>::MulGt(const V& xv, V& yv, double alpha, double beta) cons
     if (kkt_->boundRows) return kkt_->boundLayout.MulT(xv.GetData(), yv.GetData(), alpha, beta);
     detail::MulSparse(G, xv.GetData(), yv.GetData(), true, alpha, beta);
   } else {
+    if (gtCopy_ && UseTransposedCopy(G))
+      return detail::MulSmallTransposedCopy(*gtCopy_, xv.GetData(), yv.GetData(), alpha, beta);
     detail::MulSmallDense(G, xv.GetData(), yv.GetData(), true, alpha, beta);
   }
 }
@@ -288,10 +300,13 @@ void CCvxSolver<U, V>::MulGs(const V& xv, V& yv, double alpha, double beta) cons
 
 template <typename U, typename V>
 void CCvxSolver<U, V>::MulGst(const V& xv, V& yv, double alpha, double beta) const {
-  if constexpr (kSparse<U>)
+  if constexpr (kSparse<U>) {
     detail::MulSparse(Gs, xv.GetData(), yv.GetData(), true, alpha, beta);
-  else
+  } else {
+    if (gstCopy_ && UseTransposedCopy(Gs))
+      return detail::MulSmallTransposedCopy(*gstCopy_, xv.GetData(), yv.GetData(), alpha, beta);
     detail::MulSmallDense(Gs, xv.GetData(), yv.GetData(), true, alpha, beta);
+  }
 }
 
 template <typename U, typename V>

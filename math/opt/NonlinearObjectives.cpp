@@ -110,6 +110,32 @@ double CNonlinearSolver_QP<U, V>::ObjectiveValue() {
 }
 
 template <typename U, typename V>
+bool CNonlinearSolver_QP<U, V>::FiniteWithin(double reach, long solve) {
+  if (sumsSolve_ != solve) {
+    // Every entry held, whichever triangle the products read, twice: a
+    // product with both triangles meets each off-diagonal entry twice.
+    const auto sumOfMagnitudes = [](const double* v, int64_t count) {
+      double sum = 0.0;
+      for (int64_t k = 0; k < count; ++k) sum += std::fabs(v[k]);
+      return sum;
+    };
+    costSum_ = sumOfMagnitudes(c.GetData(), c.GetNumberOfElements());
+    if constexpr (std::is_same_v<U, MatrixCCS<double>>)
+      hessianSum_ = 2.0 * sumOfMagnitudes(H.GetValues(), H.GetNumberOfElements());
+    else
+      hessianSum_ = 2.0 * sumOfMagnitudes(H.GetData(), H.GetNumberOfElements());
+    sumsSolve_ = solve;
+  }
+  // |x_i| <= reach for every i, so |c^T x| <= costSum_ reach, every entry
+  // of H x is at most hessianSum_ reach and x^T H x at most hessianSum_
+  // reach^2, partial sums included. Far below the largest double (1.8e308)
+  // nothing overflows, and from finite numbers without an overflow no NaN
+  // comes; NaN or infinite sums fail the comparison.
+  constexpr double kFarBelowOverflow = 1e300;
+  return costSum_ * reach + 0.5 * hessianSum_ * reach * reach <= kFarBelowOverflow && reach <= kFarBelowOverflow;
+}
+
+template <typename U, typename V>
 void CNonlinearSolver_QP<U, V>::AddGradient(V& g) {
   if constexpr (std::is_same_v<U, MatrixCCS<double>>) {
     if (!diagonal_.empty() && g.GetRows() == static_cast<int>(diagonal_.size()) &&

@@ -23,6 +23,11 @@ class CNonlinearSolver_QP : public CNonlinearSolver<U, V> {
   ~CNonlinearSolver_QP() override;
 
   double ObjectiveValue() override;
+  /// From the sums of |c_i| and |H_ij| over the entries held (made once per
+  /// solve): f stays far below the largest double, and no sum of its
+  /// evaluation can overflow. A subclass that changes ObjectiveValue
+  /// changes this with it.
+  bool FiniteWithin(double reach, long solve) override;
   void AddGradient(V& g) override;
   /// Sparse: merges H's pattern into K's; dense: adds all n^2 entries.
   void AddHessian(U& K) override;
@@ -49,6 +54,10 @@ class CNonlinearSolver_QP : public CNonlinearSolver<U, V> {
   void MulH(const V& v, V& out, double beta) const;
   std::vector<int> hessianSlots_;
   long hessianStamp_ = -1;
+  /// The sums of FiniteWithin and the solve they were made for.
+  double costSum_ = 0.0;
+  double hessianSum_ = 0.0;
+  long sumsSolve_ = -1;
   /// H's diagonal when H is sparse with exactly its diagonal entries (the
   /// recruitment's H), else empty: the products then run as plain loops.
   std::vector<double> diagonal_;

@@ -116,6 +116,34 @@ bool CNonlinearSolver<U, V>::BacktrackIntoDomain(const V& dx, double& step) {
 }
 
 template <typename U, typename V>
+bool CNonlinearSolver<U, V>::FiniteWithin(double, long) {
+  return false;
+}
+
+template <typename U, typename V>
+bool CNonlinearSolver<U, V>::BacktrackPredictor(const V& dx, double& step) {
+  // The trial point x + step dx has sum_i |x_i| below this reach (by far
+  // more than any rounding of the sum); a NaN or an infinity in x or dx
+  // makes the reach one, and then f is evaluated as always. The value f
+  // takes there is not used: the corrector's backtracking evaluates f
+  // again before anything reads it.
+  if (MaxLineSearchSteps > 0) {
+    const double* xv = this->x.GetData();
+    const double* dv = dx.GetData();
+    // Four partial sums: any order of the additions bounds the same.
+    double part[4] = {0.0, 0.0, 0.0, 0.0};
+    const int n = this->n;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+      for (int k = 0; k < 4; ++k) part[k] += std::fabs(xv[i + k]) + step * std::fabs(dv[i + k]);
+    for (; i < n; ++i) part[0] += std::fabs(xv[i]) + step * std::fabs(dv[i]);
+    const double reach = (part[0] + part[1]) + (part[2] + part[3]);
+    if (FiniteWithin(2.0 * reach, solves_)) return true;
+  }
+  return BacktrackIntoDomain(dx, step);
+}
+
+template <typename U, typename V>
 bool CNonlinearSolver<U, V>::BacktrackOnMerit(const V& dx, const V& dy, const V& dz, const V& ds, double& step,
                                               double phi0, double slope) {
   // The trials evaluate into scratch: the residuals of the restored iterate
@@ -162,6 +190,7 @@ t_ErrVal CNonlinearSolver<U, V>::solve(int mode) {
 template <typename U, typename V>
 t_ErrVal CNonlinearSolver<U, V>::Iterate(int mode, bool warm) {
   std::unique_ptr<LogStream> log = this->OpenIterationLog();
+  ++solves_;
   t_ErrVal& status = this->Status;
   if (this->x.GetNumberOfElements() == 0) return status = t_ErrVal();
   const int m = this->m;
@@ -232,7 +261,7 @@ t_ErrVal CNonlinearSolver<U, V>::Iterate(int mode, bool warm) {
     detail::PredictorSteps(s.GetData(), d.GetData(), dinv.GetData(), m, wk.dz.GetData(), wk.ds.GetData());
     double alpha = detail::MaxStep(s.GetData(), wk.ds.GetData(), m, 1.0);
     alpha = detail::MaxStep(z.GetData(), wk.dz.GetData(), m, alpha);
-    if (!BacktrackIntoDomain(wk.dx, alpha)) return status = CannotBacktrack();
+    if (!BacktrackPredictor(wk.dx, alpha)) return status = CannotBacktrack();
     const double phi0 = wx_ * nx + wg_ * gap;
     if (MeritLineSearch && !BacktrackOnMerit(wk.dx, wk.dy, wk.dz, wk.ds, alpha, phi0, 1.0))
       return status = MaxLineSearch();

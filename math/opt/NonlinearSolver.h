@@ -39,6 +39,13 @@ class CNonlinearSolver : public CCvxSolver<U, V> {
   virtual t_ErrVal SolveWithToleranceLoop(int mode);
   /// f at the current x; +infinity marks a point outside the domain.
   virtual double ObjectiveValue() = 0;
+  /// Whether f is finite, for sure, at every x with sum_i |x_i| <= reach,
+  /// for the data of the solve under way (`solve` counts the solves, so
+  /// that an objective may derive what it needs once per solve). The
+  /// predictor's backtracking evaluates f only to find out whether its
+  /// trial point lies in the domain; where this tells, it evaluates
+  /// nothing. The default knows nothing.
+  virtual bool FiniteWithin(double reach, long solve);
 
   /// rx := grad f + G^T z + A^T y, ry := A x - b, rz := G x + s - h.
   void EvaluateResiduals(V& rx, V& ry, V& rz);
@@ -70,6 +77,9 @@ class CNonlinearSolver : public CCvxSolver<U, V> {
   /// infinite values. x is restored to xs either way; lastObjective_ keeps
   /// f at the last trial.
   bool BacktrackIntoDomain(const V& dx, double& step);
+  /// BacktrackIntoDomain for the predictor step, whose f is never used:
+  /// nothing is evaluated when FiniteWithin holds at the full step.
+  bool BacktrackPredictor(const V& dx, double& step);
   /// Merit backtracking along (dx, dy, dz, ds); false without acceptance.
   /// The iterate and the residuals are restored afterwards.
   bool BacktrackOnMerit(const V& dx, const V& dy, const V& dz, const V& ds, double& step, double phi0, double slope);
@@ -82,6 +92,8 @@ class CNonlinearSolver : public CCvxSolver<U, V> {
   double wx_ = 0.0;
   double wg_ = 0.0;
   double lastObjective_ = 0.0;
+  /// Solves begun by this object (FiniteWithin's second argument).
+  long solves_ = 0;
 };
 
 extern template class CNonlinearSolver<LinAlg::MatrixCCS<double>, LinAlg::MatrixFC<double>>;

@@ -258,14 +258,19 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseReduced() {
     if (!this->dinvCurrent_) detail::Reciprocals(this->d.GetData(), m, this->dinv.GetData());
     this->dinvCurrent_ = false;
     const double* dinv = this->dinv.GetData();
-    for (int j = 0; j < n; ++j)
-      for (int i = 0; i < m; ++i) Gs(i, j) = this->G(i, j) * dinv[i];
-    // Gs^T too, for the products with it that every solve takes, from G^T
-    // (made once per solve) a column at a time.
+    // Small, every product with Gs goes through Gs^T: Gs itself is not made.
+    const bool small = static_cast<int64_t>(m) * n <= kSmallProduct;
+    if (!small)
+      for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i) Gs(i, j) = this->G(i, j) * dinv[i];
+    // Gs^T, for the products with it that every solve takes, from G^T
+    // (made once per solve, and the residuals' products with G^T then use
+    // it too) a column at a time.
     if (this->FirstFactorization) {
       gTransposed_.ResizeAndFill(n, m, 0.0);
       for (int j = 0; j < n; ++j)
         for (int i = 0; i < m; ++i) gTransposed_(j, i) = this->G(i, j);
+      this->gtCopy_ = &gTransposed_;
     }
     if (gsTransposed_.GetRows() != n || gsTransposed_.GetCols() != m) gsTransposed_.ResizeAndFill(n, m, 0.0);
     for (int i = 0; i < m; ++i) {
@@ -274,6 +279,7 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseReduced() {
       const double scale = dinv[i];
       for (int j = 0; j < n; ++j) to[j] = from[j] * scale;
     }
+    if (small) this->gstCopy_ = &gsTransposed_;
     if (this->FirstFactorization) {
       // H^-1 G^T and G H^-1 G^T hold while G and H do: once per solve.
       HG.ResizeAndFill(n, m, 0.0);
@@ -290,8 +296,8 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseReduced() {
       hgSums_.ResizeAndFill(m, 1, 0.0);
       this->FirstFactorization = false;
     }
-    // M = I + D^-1 (G H^-1 G^T) D^-1.
-    M.ResizeAndFill(m, m, 0.0);
+    // M = I + D^-1 (G H^-1 G^T) D^-1, every entry written.
+    if (M.GetRows() != m || M.GetCols() != m) M.ResizeAndFill(m, m, 0.0);
     for (int j = 0; j < m; ++j)
       for (int i = 0; i < m; ++i) M(i, j) = (i == j ? 1.0 : 0.0) + dinv[i] * rowGram_(i, j) * dinv[j];
     return detail::SmallCholesky(M) ? 0 : -1;
@@ -331,6 +337,8 @@ bool CNonlinearSolver_QP_const<U, V>::SmallDense() const {
 
 template <typename U, typename V>
 int CNonlinearSolver_QP_const<U, V>::FactorKKT() {
+  // Only the small reduced elimination keeps Gs^T with Gs.
+  this->gstCopy_ = nullptr;
   if constexpr (!kSparse<U>)
     if (SmallDenseReduced()) return FactorSmallDenseReduced();
   if (SmallDense()) return FactorSmallDenseKKT();

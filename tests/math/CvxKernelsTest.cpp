@@ -639,23 +639,26 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
     detail::FindColumnSpans(M, spans);
     std::vector<double> x(n);
     for (int k = 0; k < n; ++k) x[k] = value(k + 3);
-    for (const double beta : {0.0, 1.0, -0.5}) {
-      std::vector<double> plain(n), got(n);
-      for (int i = 0; i < n; ++i) plain[i] = got[i] = unit(random);
-      if (beta == 0.0) std::fill(got.begin(), got.end(), nan);
-      std::vector<double> grouped(got);
-      for (int i = 0; i < n; ++i) plain[i] = beta == 0.0 ? 0.0 : (beta == 1.0 ? plain[i] : plain[i] * beta);
-      for (int j = 0; j < n; ++j)
-        for (int i = spans[2 * j]; i < spans[2 * j + 1]; ++i) plain[i] += M(i, j) * (-1.5 * x[j]);
-      detail::MulSpans(M, spans, x.data(), got.data(), -1.5, beta);
-      EXPECT_TRUE(SameBits(got.data(), plain.data(), n))
-          << n << " columns in " << blocks.size() << " blocks, beta " << beta;
-      std::vector<int> groups;
-      detail::GroupColumnSpans(spans, groups);
-      detail::MulSpanGroups(M, groups, x.data(), grouped.data(), -1.5, beta);
-      EXPECT_TRUE(SameBits(grouped.data(), plain.data(), n))
-          << "grouped, " << n << " columns in " << blocks.size() << " blocks, beta " << beta;
-    }
+    // alpha 1, as the solvers apply their inverses and Hessians, has a path
+    // of its own.
+    for (const double alpha : {-1.5, 1.0})
+      for (const double beta : {0.0, 1.0, -0.5}) {
+        std::vector<double> plain(n), got(n);
+        for (int i = 0; i < n; ++i) plain[i] = got[i] = unit(random);
+        if (beta == 0.0) std::fill(got.begin(), got.end(), nan);
+        std::vector<double> grouped(got);
+        for (int i = 0; i < n; ++i) plain[i] = beta == 0.0 ? 0.0 : (beta == 1.0 ? plain[i] : plain[i] * beta);
+        for (int j = 0; j < n; ++j)
+          for (int i = spans[2 * j]; i < spans[2 * j + 1]; ++i) plain[i] += M(i, j) * (alpha * x[j]);
+        detail::MulSpans(M, spans, x.data(), got.data(), alpha, beta);
+        EXPECT_TRUE(SameBits(got.data(), plain.data(), n))
+            << n << " columns in " << blocks.size() << " blocks, alpha " << alpha << ", beta " << beta;
+        std::vector<int> groups;
+        detail::GroupColumnSpans(spans, groups);
+        detail::MulSpanGroups(M, groups, x.data(), grouped.data(), alpha, beta);
+        EXPECT_TRUE(SameBits(grouped.data(), plain.data(), n))
+            << "grouped, " << n << " columns in " << blocks.size() << " blocks, alpha " << alpha << ", beta " << beta;
+      }
   }
 }
 

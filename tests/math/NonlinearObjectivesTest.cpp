@@ -520,4 +520,85 @@ TEST(NonlinearObjectives, WholeProblemSetterSolvesAsAFreshSolverToTheBit) {
   EXPECT_EQ(held.m, 14);
 }
 
+TEST(NonlinearObjectives, QuadraticSaysFiniteOnlyWhereItIs) {
+  // The predictor skips its objective where FiniteWithin holds: wherever it
+  // says so, f must be finite at the far corners and ends of the reach
+  // (sparse and dense alike); where f overflows there it must not say so.
+  const BoxQp qp;
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double hScale, cScale, reach;
+    bool finite;
+  };
+  const Case cases[] = {{1.0, 1.0, 1e3, true},          {1.0, 1.0, 1e140, true},     {1e300, 1.0, 1e10, false},
+                        {1.0, 1e305, 1e6, false},       {1e200, 1e200, 1e60, false}, {1.0, 1.0, inf, false},
+                        {1.0, 1.0, std::nan(""), false}};
+  for (const Case& c : cases) {
+    MatrixFC<double> h(qp.H), cost(qp.c);
+    h.Scale(c.hScale);
+    cost.Scale(c.cScale);
+    MatrixFC<double> lower(h);
+    for (int j = 0; j < 6; ++j)
+      for (int i = 0; i < j; ++i) lower(i, j) = 0.0;
+    SparseQP sparse(MatrixCCS<double>(lower), cost, MatrixCCS<double>(qp.G), qp.h, qp.A, qp.b);
+    DenseConst dense(h, cost, qp.G, qp.h, qp.A, qp.b, 0);
+    const auto check = [&](auto& solver, const char* kind) {
+      const bool says = solver.FiniteWithin(c.reach, 1);
+      EXPECT_EQ(says, c.finite) << kind << " H x " << c.hScale << ", c x " << c.cScale << ", reach " << c.reach;
+      if (!says) return;
+      for (int corner = 0; corner < 64 + 12; ++corner) {
+        for (int i = 0; i < 6; ++i)
+          solver.x[i] = corner < 64 ? ((corner >> i) & 1 ? c.reach : -c.reach) / 6.0
+                                    : (i == (corner - 64) / 2 ? ((corner & 1) ? c.reach : -c.reach) : 0.0);
+        EXPECT_TRUE(std::isfinite(solver.ObjectiveValue())) << kind << " corner " << corner;
+      }
+    };
+    check(sparse, "sparse");
+    check(dense, "dense");
+  }
+  // The sums follow the data from one solve to the next.
+  DenseConst held(qp.H, qp.c, qp.G, qp.h, qp.A, qp.b, 2);
+  EXPECT_TRUE(held.FiniteWithin(1e3, 1));
+  MatrixFC<double> huge(qp.c);
+  huge.Scale(1e305);
+  held.SetCostVector(huge);
+  EXPECT_FALSE(held.FiniteWithin(1e3, 2));
+}
+
+TEST(NonlinearObjectives, NewRowValuesOfTheSameShapeReachEveryProductOfAKeptSolver) {
+  // The small reduced elimination keeps G^T and Gs^T for the residuals'
+  // products: a kept solver given rows of the same shape but other values
+  // must solve as a fresh one, from the residuals of its first iteration on.
+  const BoxQp qp;
+  MatrixFC<double> scaled(qp.G), turned(qp.G), coupled(qp.G);
+  scaled.Scale(2.0);
+  for (int i = 0; i < 14; ++i)
+    for (int j = 0; j < 6; ++j) turned(i, j) = qp.G(i, 5 - j);
+  coupled(12, 5) = 0.5, coupled(13, 0) = -0.25, coupled(0, 1) = 0.3;
+  struct Case {
+    const char* what;
+    const MatrixFC<double>* g;
+    bool wholeProblem;
+  };
+  const Case cases[] = {{"scaled rows", &scaled, true},
+                        {"columns turned", &turned, true},
+                        {"entries added", &coupled, false},
+                        {"the first rows again", &qp.G, false},
+                        {"columns turned again", &turned, false}};
+  DenseConst held(qp.H, qp.c, qp.G, qp.h, qp.A, qp.b, 2);
+  Tighten(held, 1e-10);
+  ASSERT_TRUE(Succeeded(held.solve()));
+  for (const Case& c : cases) {
+    if (c.wholeProblem)
+      held.SetProblem(*c.g, qp.h, qp.A, qp.b, qp.c);
+    else
+      held.SetSparseMatrix(*c.g, qp.h);
+    DenseConst fresh(qp.H, qp.c, *c.g, qp.h, qp.A, qp.b, 2);
+    Tighten(fresh, 1e-10);
+    ASSERT_TRUE(Succeeded(held.solve())) << c.what;
+    ASSERT_TRUE(Succeeded(fresh.solve())) << c.what;
+    ExpectSameIterate(held, fresh, c.what);
+  }
+}
+
 }  // namespace

@@ -211,6 +211,8 @@ class OutsideDomainQP : public SparseQP {
     ++calls;
     return x.Nrm2() == 0.0 ? SparseQP::ObjectiveValue() : outside_;
   }
+  // Not the quadratic's objective: nothing is known about where it is finite.
+  bool FiniteWithin(double, long) override { return false; }
   int calls = 0;
 
  private:
