@@ -261,10 +261,11 @@ void Reduce(const char* isFree, int n, const double* blocks, const double* rhs, 
     if (j > 0) work.coupling[j] = -1.0 / left;
     double* B = &work.blocks[25 * j];
     double* r = &work.rhs[5 * j];
-    // Whole records: constant lengths copy without a call, and what lies
-    // beyond the block size comes back unchanged in Expand.
-    std::copy_n(blocks + 25 * K, 25, B);
-    std::copy_n(rhs + 5 * K, 5, r);
+    // Whole records, and what lies beyond the block size comes back
+    // unchanged in Expand. Plain loops: the records never overlap, and
+    // std::copy_n of them became a call to memmove each.
+    for (int i = 0; i < 25; ++i) B[i] = blocks[25 * K + i];
+    for (int i = 0; i < 5; ++i) r[i] = rhs[5 * K + i];
     for (int i = 0; i < 3; ++i) B[a * i + i] += 1.0 / left + 1.0 / right;
     for (int i = 0; i < 3; ++i) {
       if (left >= 2) r[i] += work.d[3 * (K - 1) + i];
