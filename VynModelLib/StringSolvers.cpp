@@ -241,10 +241,13 @@ void Straighten(const char* isFree, int n, const StringGeometry& geo, StringWork
     if (g < 2) continue;
     if (I == 0 && isFree[0]) I = -1, ++g;
     if (J == n - 1 && isFree[n - 1]) J = n, ++g;
+    // Every u strictly between I and J is a mesh point of its own.
+    const double *pI = at(I), *pJ = at(J);
+    double* d = work.d.data();
     for (int u = I + 1; u < J; ++u) {
       const double w = static_cast<double>(u - I) / g;
-      const double *pI = at(I), *pJ = at(J), *pu = at(u);
-      for (int c = 0; c < 3; ++c) work.d[3 * u + c] = (1.0 - w) * pI[c] + w * pJ[c] - pu[c];
+      const double* pu = geo.points + 3 * u;
+      for (int c = 0; c < 3; ++c) d[3 * u + c] = (1.0 - w) * pI[c] + w * pJ[c] - pu[c];
     }
   }
 }
@@ -261,10 +264,11 @@ void Reduce(const char* isFree, int n, const double* blocks, const double* rhs, 
     if (j > 0) work.coupling[j] = -1.0 / left;
     double* B = &work.blocks[25 * j];
     double* r = &work.rhs[5 * j];
-    // Whole records: constant lengths copy without a call, and what lies
-    // beyond the block size comes back unchanged in Expand.
-    std::copy_n(blocks + 25 * K, 25, B);
-    std::copy_n(rhs + 5 * K, 5, r);
+    // Whole records, and what lies beyond the block size comes back
+    // unchanged in Expand. Plain loops: the records never overlap, and
+    // std::copy_n of them became a call to memmove each.
+    for (int i = 0; i < 25; ++i) B[i] = blocks[25 * K + i];
+    for (int i = 0; i < 5; ++i) r[i] = rhs[5 * K + i];
     for (int i = 0; i < 3; ++i) B[a * i + i] += 1.0 / left + 1.0 / right;
     for (int i = 0; i < 3; ++i) {
       if (left >= 2) r[i] += work.d[3 * (K - 1) + i];
@@ -283,12 +287,17 @@ void Expand(const char* isFree, int n, double* rhs, int a, const StringWork& wor
     if (isFree[K] && (K == 0 || K == n - 1))
       for (int i = 0; i < 3; ++i) rhs[5 * K + i] += work.d[3 * K + i];
   }
+  const double* d = work.d.data();
   for (size_t j = 1; j < kept.size(); ++j) {
     const int I = kept[j - 1], J = kept[j];
     const double *xI = &work.rhs[5 * (j - 1)], *xJ = &work.rhs[5 * j];
     for (int u = I + 1; u < J; ++u) {
       const double w = static_cast<double>(u - I) / (J - I);
-      for (int c = 0; c < a; ++c) rhs[5 * u + c] = (1.0 - w) * xI[c] + w * xJ[c] + (c < 3 ? work.d[3 * u + c] : 0.0);
+      double* x = rhs + 5 * u;
+      for (int c = 0; c < 3; ++c) x[c] = (1.0 - w) * xI[c] + w * xJ[c] + d[3 * u + c];
+      // The multipliers add the +0 the positions' displacement adds: a -0
+      // sum leaves as +0, as it always has.
+      for (int c = 3; c < a; ++c) x[c] = (1.0 - w) * xI[c] + w * xJ[c] + 0.0;
     }
   }
 }

@@ -201,6 +201,9 @@ class VynKinSPLine : public VynKinPLine {
   /// The kept search root beside a hint record of this line, null for a
   /// record of the caller's own.
   double* SearchRootOf(const double* hint);
+  /// Segment k's row of the surface map (one flag per surface), checked
+  /// once for a pass over its points; null without surfaces.
+  const char* ActiveRow(int k) const;
   void ReportIterationBudget(int s, const ContactRun& run);
   void BuildVelocityContacts(int s);
   double SegmentRateVersion3(int s);

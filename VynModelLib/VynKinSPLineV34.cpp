@@ -162,12 +162,15 @@ bool VynKinSPLine::ContactIteration(int s, ContactRun& run) {
   }
   run.length = ComputeSegmentLength(s);
   run.relErr = run.length > run.absTol ? std::fabs(run.length - run.prevLength) / run.length : 0.1 * run.relTol;
-  run.absErr = 0.0;
+  // The longest move is the root of the largest square: the rounded square
+  // root never reverses an order.
+  double longest = 0.0;
   for (int t = g; t < g + n; ++t) {
     const double d[3] = {meshPos_[3 * t] - meshPosPrev_[3 * t], meshPos_[3 * t + 1] - meshPosPrev_[3 * t + 1],
                          meshPos_[3 * t + 2] - meshPosPrev_[3 * t + 2]};
-    run.absErr = std::max(run.absErr, std::sqrt(vec3::Dot(d, d)));
+    longest = std::max(longest, vec3::Dot(d, d));
   }
+  run.absErr = std::sqrt(longest);
   if (st.phase >= 1)
     run.maxElev = MaxPenetrationElevation(s, run.multiplier, unknowns_.data());
   else

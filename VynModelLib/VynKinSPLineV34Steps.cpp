@@ -34,6 +34,12 @@ void VynKinSPLine::AllocateContactArrays() {
   stringWork_.Reserve(static_cast<int>(m));
 }
 
+const char* VynKinSPLine::ActiveRow(int k) const {
+  const size_t S = surfaces_.size();
+  if (S == 0) return nullptr;
+  return &active_.at(static_cast<size_t>(k) * S + S - 1) - (S - 1);
+}
+
 namespace {
 
 // The contact's multiplier times the curvature of the surface's distance,
@@ -74,6 +80,7 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
     for (int j = w != 0.0 ? 0 : 3; j < b; ++j) B[b * j + j] = j < 3 ? w : 1.0;
   }
   int counter = 0;
+  const char* active = ActiveRow(s);
   for (int t = 0; t < n; ++t) {
     const double* prev = t == 0 ? r_[s] : &meshPos_[3 * (g + t - 1)];
     const double* next = t == n - 1 ? r_[s + 1] : &meshPos_[3 * (g + t + 1)];
@@ -84,7 +91,7 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
     if (st.phase > 0) u[3] = u[4] = 0.0;
     int contacts = 0;
     for (size_t d = 0; d < S; ++d) {
-      if (!IsSurfaceActive(s, d)) continue;
+      if (!active[d]) continue;
       const size_t pair = static_cast<size_t>(g + t) * S + d;
       double H[9], local[3];
       elev_[pair] = 0.0;
@@ -119,13 +126,18 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
       ++contacts;
     }
   }
-  if (st.phase == 0)
+  // The largest root is the root of the largest square: the rounded square
+  // root never reverses an order.
+  if (st.phase == 0) {
+    double largest = 0.0;
     for (int t = 0; t < n; ++t) {
       const double* u = unknowns + 5 * t;
       const double q = vec3::Dot(u, u);
       residual += q;
-      st.maxResidual = std::max(st.maxResidual, std::sqrt(q));
+      largest = std::max(largest, q);
     }
+    st.maxResidual = std::sqrt(largest);
+  }
   return true;
 }
 
@@ -134,8 +146,9 @@ void VynKinSPLine::LimitStep(int s, const double* step, double limit, double& al
   const int n = meshCount_[s], g = firstMesh_[s];
   const size_t S = surfaces_.size();
   const double k = Member(contactStiffness_), rad = Member(stringRadius_);
+  const char* active = ActiveRow(s);
   for (size_t d = 0; d < S; ++d) {
-    if (!IsSurfaceActive(s, d)) continue;
+    if (!active[d]) continue;
     bool limited = false;
     for (int j = 0; j < n; ++j) {
       const size_t pair = static_cast<size_t>(g + j) * S + d;
@@ -320,11 +333,12 @@ double VynKinSPLine::MaxPenetrationElevation(int s, bool& multiplier, const doub
   const size_t S = surfaces_.size();
   multiplier = false;
   double result = 0.0;
+  const char* active = ActiveRow(s);
   for (int t = 0; t < n; ++t) {
     int i = 0;
     for (size_t d = 0; d < S; ++d) {
       const size_t pair = static_cast<size_t>(g + t) * S + d;
-      if (!IsSurfaceActive(s, d)) continue;
+      if (!active[d]) continue;
       const double e = elev_[pair];
       if (!(st.phase > 0 ? pen_[pair] != 0 : e < 0.0)) continue;
       if ((st.phase == 0 || e != 0.0) && std::fabs(e) > std::fabs(result)) result = e;

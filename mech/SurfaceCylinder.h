@@ -66,6 +66,9 @@ class Cylinder : public ParamSurfAnalytical {
   bool ClosestBeyondEnd(const double* point, double rho, bool top, double* location) const;
   void ClosestBetweenEnds(const double* point, double rho, double* location) const;
   t_ErrVal Refine(const double* point, double* location) const;
+  /// For a point on the axis in the end plane z = 0 and the location found:
+  /// SurfCylinderAxis when the point has a ring of closest points, else empty.
+  t_ErrVal AxisRingStatus(const double* point, const double* location) const;
 
   double radius_;
   double length_;

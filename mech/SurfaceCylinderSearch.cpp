@@ -131,6 +131,17 @@ t_ErrVal Cylinder::Refine(const double* point, double* location) const {
   return status;
 }
 
+t_ErrVal Cylinder::AxisRingStatus(const double* point, const double* location) const {
+  double p[3];
+  double k[4];
+  GetPoint(p, location);
+  GetCurvature(k, location);
+  const double kMin = std::min(k[0], k[3]);
+  if (p[2] != 0.0 && (kMin <= 0.0 || detail::Distance(p, point) < 1.0 / kMin))
+    return AMath::SolverErr::SurfCylinderAxis();
+  return t_ErrVal();
+}
+
 t_ErrVal Cylinder::FindClosestPoint(const double* point, double* location, bool) const {
   const double x = point[0], y = point[1], z = point[2];
   const double rho = std::sqrt(x * x + y * y);
@@ -148,26 +159,28 @@ t_ErrVal Cylinder::FindClosestPoint(const double* point, double* location, bool)
   }
   // A point on the axis in the end plane z = 0 with the cap's pole nearer
   // than the pole's centre of curvature has a ring of closest points.
-  if (z == 0.0 && rho < radius_) {
-    double p[3];
-    double k[4];
-    GetPoint(p, location);
-    GetCurvature(k, location);
-    const double kMin = std::min(k[0], k[3]);
-    if (p[2] != 0.0 && (kMin <= 0.0 || detail::Distance(p, point) < 1.0 / kMin))
-      return AMath::SolverErr::SurfCylinderAxis();
-  }
+  if (z == 0.0 && rho < radius_) return AxisRingStatus(point, location);
   return t_ErrVal();
 }
 
 t_ErrVal Cylinder::FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
                                              double* normal, double* /*root*/) const {
-  const t_ErrVal status = FindClosestPoint(point, location, restart);
   const double x = point[0], y = point[1], z = point[2];
+  if (!(z >= 0.0 && z <= length_)) {
+    const t_ErrVal status = FindClosestPoint(point, location, restart);
+    GetPointAndNormal(closest, normal, location);
+    return status;
+  }
+  // Between the end planes the search is the one of FindClosestPoint, taken
+  // here without a second call and a second distance from the axis: the
+  // wrapping lines ask this of every mesh point in every iteration.
   const double rho = std::sqrt(x * x + y * y);
+  location[0] = std::atan2(y, x) / pi;
+  ClosestBetweenEnds(point, rho, location);
+  const t_ErrVal status = z == 0.0 && rho < radius_ ? AxisRingStatus(point, location) : t_ErrVal();
   double sub[2];
-  // Between the end planes the azimuth is atan2(y, x) as the search set it.
-  if (!(z >= 0.0 && z <= length_ && rho > 0.0) || PieceAt(location, false, sub) != Piece::kBarrel) {
+  // On the barrel the azimuth is atan2(y, x) as the search set it.
+  if (!(rho > 0.0) || PieceAt(location, false, sub) != Piece::kBarrel) {
     GetPointAndNormal(closest, normal, location);
     return status;
   }

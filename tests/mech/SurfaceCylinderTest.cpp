@@ -352,6 +352,10 @@ TEST(Cylinder, ClosestPointWithNormalIsTheSearchThenTheQueries) {
       {-1.2, 1.7, -0.05},  // near its equator, below it
       {0.0, 0.0, 0.0},     // its centre
       {-0.3, 0.0, 0.2},    // inside, on the plane y = 0
+      {0.0, 0.0, 2.0},     // on the axis between the end planes
+      {0.2, -0.1, 0.0},    // in the bottom end plane, off the axis
+      {0.6, 0.5, 4.0},     // in the top end plane
+      {-0.9, -0.1, 3.95},  // inside, nearer the top end than the barrel
   };
   for (const AMech::Surface* surface : surfaces) {
     for (const auto& q : queries) {
