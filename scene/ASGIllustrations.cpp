@@ -7,6 +7,7 @@
 #include "scene/ASGContainer.h"
 #include "scene/ASGPLine.h"
 #include "scene/ASGPrimitiveSolids.h"
+#include "scene/PoseMatrix.h"
 #include "scene/SceneGeometry.h"
 
 namespace asg {
@@ -17,11 +18,9 @@ uint32_t ShownView(const ASGContainer* container) { return container ? container
 
 // Rotation by the node's orientation, then translation by its position.
 void PlaceNode(ASGCompositeObject& node) {
-  const std::array<double, 4> q = node.GetOrientation();
-  const std::array<double, 3> p = node.GetPosition();
-  osg::Matrixd m = osg::Matrixd::rotate(osg::Quat(q[1], q[2], q[3], q[0]));
-  m.postMultTranslate(osg::Vec3d(p[0], p[1], p[2]));
-  node.GetTransform()->setMatrix(m);
+  double m[16];
+  detail::TurnMoveMatrix(node.GetOrientation(), node.GetPosition(), m);
+  node.GetTransform()->setMatrix(osg::Matrixd(m));
 }
 
 // What every illustration does once its children are made.

@@ -30,6 +30,7 @@ osg::Node* ASGStateObject::GetNode() {
 }
 
 void ASGStateObject::SetSphereSize(double size) {
+  if (boundsOwed_) PayBounds();
   for (BoundingSphere& sphere : bounds_) sphere.size = size;
 }
 

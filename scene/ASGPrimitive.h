@@ -76,15 +76,34 @@ class ASGStateObject : public ASGObject {
   bool IsBuilt() const { return built_; }
   bool IsDirty() const { return dirty_; }
   bool GetSubtreeMark() const { return subtreeMark_; }
-  const std::vector<BoundingSphere>& GetBoundList() const { return bounds_; }
+  /// Fills a list owed first (OweBounds).
+  const std::vector<BoundingSphere>& GetBoundList() const {
+    if (boundsOwed_) const_cast<ASGStateObject*>(this)->PayBounds();
+    return bounds_;
+  }
 
  protected:
   void SetBuilt(bool on) { built_ = on; }
-  void ClearBoundList() { bounds_.clear(); }
+  void ClearBoundList() {
+    bounds_.clear();
+    boundsOwed_ = false;
+  }
+  /// For leaves whose bound list follows from what they kept of their last
+  /// pose: SettleBounds fills it when it is first read. Arrows and joints
+  /// pose hundreds of solids at every step, and their bounds are asked for
+  /// far less often (fitting the view, exports).
+  void OweBounds() { boundsOwed_ = true; }
+  /// Fills the list a leaf owes; called once per OweBounds, on first read.
+  virtual void SettleBounds() {}
   double GetEmphasisSpecularFactor() const { return emphasisSpecular_; }
 
  private:
   ASGContainer* container_;
+  void PayBounds() {
+    boundsOwed_ = false;
+    SettleBounds();
+  }
+
   std::vector<BoundingSphere> bounds_;
   ASGCompositeObject* parent_;
   bool materialOverride_ = false;
@@ -94,6 +113,7 @@ class ASGStateObject : public ASGObject {
   bool subtreeMark_ = false;
   bool frameNode_ = false;
   bool dirty_ = false;
+  bool boundsOwed_ = false;
 };
 
 class ASGPrimitive : public ASGStateObject {

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <limits>
 #include <osg/MatrixTransform>
 #include <osg/ShapeDrawable>
 
 #include "scene/ASGContainer.h"
 #include "scene/OSGLinkGeode.h"
+#include "scene/PoseMatrix.h"
 
 namespace asg {
 
@@ -40,57 +41,17 @@ void ASGPrimitive::ComputeCubeCornerBound() {
 
 namespace {
 
-// scale x rotate(q) x translate(p) for a finite pose, element for element
-// what osg::Matrixd::scale, postMultRotate and postMultTranslate give: the
-// same rotation terms in the same order, and the zeros the general product
-// adds, which turn a negative zero into a positive one. A full update poses
-// hundreds of solids, and the 4 x 4 product with its rotation matrix cost
-// most of it. False for a pose with a NaN or an infinity.
-bool FinitePoseMatrix(const std::array<double, 3>& s, const std::array<double, 4>& q, const std::array<double, 3>& p,
-                      osg::Matrixd& m) {
-  for (double v : {s[0], s[1], s[2], q[0], q[1], q[2], q[3], p[0], p[1], p[2]})
-    if (!std::isfinite(v)) return false;
-  m.makeScale(s[0], s[1], s[2]);
-  double* e = m.ptr();
-  const double w = q[0];
-  const double x = q[1];
-  const double y = q[2];
-  const double z = q[3];
-  // osg skips the product for the identity turn.
-  if (!(x == 0.0 && y == 0.0 && z == 0.0 && w == 1.0)) {
-    double r[3][3] = {};
-    const double length2 = x * x + y * y + z * z + w * w;
-    if (std::abs(length2) > std::numeric_limits<double>::min()) {
-      const double twice = length2 != 1.0 ? 2.0 / length2 : 2.0;
-      const double x2 = twice * x;
-      const double y2 = twice * y;
-      const double z2 = twice * z;
-      const double xx = x * x2;
-      const double xy = x * y2;
-      const double xz = x * z2;
-      const double yy = y * y2;
-      const double yz = y * z2;
-      const double zz = z * z2;
-      const double wx = w * x2;
-      const double wy = w * y2;
-      const double wz = w * z2;
-      r[0][0] = 1.0 - (yy + zz);
-      r[1][0] = xy - wz;
-      r[2][0] = xz + wy;
-      r[0][1] = xy + wz;
-      r[1][1] = 1.0 - (xx + zz);
-      r[2][1] = yz - wx;
-      r[0][2] = xz - wy;
-      r[1][2] = yz + wx;
-      r[2][2] = 1.0 - (xx + yy);
-    }
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) e[4 * i + j] = s[i] * r[i][j] + 0.0;
-  }
-  // postMultTranslate as osg writes it.
-  for (int j = 0; j < 3; ++j) {
-    if (p[j] == 0) continue;
-    for (int i = 0; i < 4; ++i) e[4 * i + j] += p[j] * e[4 * i + 3];
+// Bit for bit: the same bits give the same matrix again, NaNs and signed
+// zeros included. Inline word compares: a step that changes nothing is
+// spent mostly here, once for every solid of the scene.
+template <size_t N>
+bool SameBits(const double* a, const double* b) {
+  for (size_t i = 0; i < N; ++i) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    if (x != y) return false;
   }
   return true;
 }
@@ -119,11 +80,10 @@ osg::Node* ASGPrimitiveSolid::GetNode() { return IsBuilt() ? GetTransform() : Bu
 
 bool ASGPrimitiveSolid::Holds(const APose& pose) const {
   static_assert(sizeof(APose) == 10 * sizeof(double), "a pose compares as its bytes");
-  // Compared bit for bit: the same bits give the same matrix again, NaNs
-  // and signed zeros included, and a step that changes nothing is spent
-  // mostly here, once for every solid of the scene.
-  return posed_ && std::memcmp(&pose, &pose_, sizeof pose) == 0 &&
-         std::memcmp(placed_.data(), GetTransform()->getMatrix().ptr(), sizeof placed_) == 0;
+  return posed_ && SameBits<3>(pose.scale.data(), pose_.scale.data()) &&
+         SameBits<4>(pose.orientation.data(), pose_.orientation.data()) &&
+         SameBits<3>(pose.position.data(), pose_.position.data()) &&
+         SameBits<16>(placed_.data(), GetTransform()->getMatrix().ptr());
 }
 
 bool ASGPrimitiveSolid::HoldsPose(const std::array<double, 3>& scale) const {
@@ -136,18 +96,22 @@ void ASGPrimitiveSolid::ApplyPose(const std::array<double, 3>& scale, const doub
   const APose pose{scale, q, p};
   if (!explicitMatrix && Holds(pose)) return;
   osg::MatrixTransform* transform = GetTransform();
-  osg::Matrixd m;
-  if (explicitMatrix || !FinitePoseMatrix(scale, q, p, m)) {
-    m = osg::Matrixd::scale(scale[0], scale[1], scale[2]);
+  if (!explicitMatrix && detail::ScaleTurnMoveMatrix(scale, q, p, placed_.data())) {
+    transform->setMatrix(osg::Matrixd(placed_.data()));
+  } else {
+    osg::Matrixd m = osg::Matrixd::scale(scale[0], scale[1], scale[2]);
     if (explicitMatrix) m.postMult(osg::Matrixd(explicitMatrix));
     m.postMultRotate(osg::Quat(q[1], q[2], q[3], q[0]));
     m.postMultTranslate(osg::Vec3d(p[0], p[1], p[2]));
+    transform->setMatrix(m);
+    std::copy(m.ptr(), m.ptr() + 16, placed_.begin());
   }
-  transform->setMatrix(m);
-  ComputeBound();
   posed_ = !explicitMatrix;
   pose_ = pose;
-  std::copy(m.ptr(), m.ptr() + 16, placed_.begin());
+  if (BoundsFollowPose())
+    OweBounds();
+  else
+    ComputeBound();
 }
 
 void ASGPrimitiveSolid::SetSphereSize(double size) {
@@ -211,27 +175,35 @@ void ASGPrimitiveRound::Update(bool forced, bool, bool) {
   ApplyPose({radius_, radius_, height_}, nullptr);
 }
 
-void ASGPrimitiveRound::AddLocalBound(double x, double y, double z, double radius) {
-  const osg::Vec3d c = osg::Vec3d(x, y, z) * GetTransform()->getMatrix();
+void ASGPrimitiveRound::ComputeBound() {
+  ClearBoundList();
+  AddShapeBounds(GetTransform()->getMatrix().ptr(), radius_);
+}
+
+void ASGPrimitiveRound::SettleBounds() {
+  ClearBoundList();
+  AddShapeBounds(GetAppliedMatrix().data(), GetAppliedScale()[0]);
+}
+
+void ASGPrimitiveRound::AddLocalBound(const double m[16], double x, double y, double z, double radius) {
+  const osg::Vec3d c = osg::Vec3d(x, y, z) * osg::Matrixd(m);
   AddBoundEntry(BoundingSphere{{c.x(), c.y(), c.z()}, radius, 0.0});
 }
 
 ASGPrimitiveCylinder::ASGPrimitiveCylinder(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag)
     : ASGPrimitiveRound(container, parent, groupFlag, new osg::Cylinder(osg::Vec3(), 1.0f, 1.0f), 1.0) {}
 
-void ASGPrimitiveCylinder::ComputeBound() {
-  ClearBoundList();
-  AddLocalBound(0, 0, -0.5, GetRadius());
-  AddLocalBound(0, 0, 0.5, GetRadius());
+void ASGPrimitiveCylinder::AddShapeBounds(const double m[16], double radius) {
+  AddLocalBound(m, 0, 0, -0.5, radius);
+  AddLocalBound(m, 0, 0, 0.5, radius);
 }
 
 ASGPrimitiveCone::ASGPrimitiveCone(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag)
     : ASGPrimitiveRound(container, parent, groupFlag, new osg::Cone(osg::Vec3(), 1.0f, 1.0f), 0.0) {}
 
-void ASGPrimitiveCone::ComputeBound() {
-  ClearBoundList();
-  AddLocalBound(0, 0, -0.25, GetRadius());
-  AddLocalBound(0, 0, 0.75, 0.0);
+void ASGPrimitiveCone::AddShapeBounds(const double m[16], double radius) {
+  AddLocalBound(m, 0, 0, -0.25, radius);
+  AddLocalBound(m, 0, 0, 0.75, 0.0);
 }
 
 // ---- Box ----

@@ -35,6 +35,12 @@ class ASGPrimitiveSolid : public ASGPrimitive {
   void ApplyPose(const std::array<double, 3>& scale, const double* explicitMatrix);
   /// The container's three update flags handed to Update.
   void UpdateWithContainerFlags();
+  /// Whether the bound list follows from the matrix and scale applied
+  /// last, and so may wait until it is read; else ApplyPose computes it.
+  virtual bool BoundsFollowPose() const { return false; }
+  /// The matrix applied last (row-major) and the scale it was applied with.
+  const std::array<double, 16>& GetAppliedMatrix() const { return placed_; }
+  const std::array<double, 3>& GetAppliedScale() const { return pose_.scale; }
 
  private:
   // The pose applied last: every full update of the scene applies the pose
@@ -85,11 +91,19 @@ class ASGPrimitiveRound : public ASGPrimitiveSolid {
   double GetRadius() const { return radius_; }
   /// Whether a forced update would change nothing.
   bool HoldsItsPose() const { return !IsDirty() && HoldsPose({radius_, radius_, height_}); }
+  /// The entries under the transform's matrix at the radius set now.
+  void ComputeBound() final;
 
  protected:
   ASGPrimitiveRound(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag, osg::Shape* shape,
                     double size);
-  void AddLocalBound(double x, double y, double z, double radius);
+  bool BoundsFollowPose() const override { return true; }
+  /// The entries of the pose applied last, as ComputeBound gave them then.
+  void SettleBounds() override;
+  /// Appends the shape's entries under the matrix m (row-major) for the
+  /// given radius.
+  virtual void AddShapeBounds(const double m[16], double radius) = 0;
+  void AddLocalBound(const double m[16], double x, double y, double z, double radius);
 
  private:
   double radius_;
@@ -99,8 +113,10 @@ class ASGPrimitiveRound : public ASGPrimitiveSolid {
 class ASGPrimitiveCylinder : public ASGPrimitiveRound {
  public:
   ASGPrimitiveCylinder(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag);
+
+ protected:
   /// The centres of both end caps.
-  void ComputeBound() override;
+  void AddShapeBounds(const double m[16], double radius) override;
 };
 
 /// A cone a quarter of its height behind its centre to three quarters
@@ -108,8 +124,10 @@ class ASGPrimitiveCylinder : public ASGPrimitiveRound {
 class ASGPrimitiveCone : public ASGPrimitiveRound {
  public:
   ASGPrimitiveCone(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag);
+
+ protected:
   /// The base centre and the apex.
-  void ComputeBound() override;
+  void AddShapeBounds(const double m[16], double radius) override;
 };
 
 /// A box with the given edge lengths.

@@ -224,6 +224,61 @@ TEST(SolidBounds, CylinderConeAndBoxEntries) {
                       {1, 2, -2, 0}});
 }
 
+// Cylinders and cones fill their bound list when it is first read. What
+// they give then is what they would have given at the update: the pose
+// applied, not a radius set or a matrix written since.
+TEST(SolidBounds, ABoundReadLateIsTheOneOfThePoseApplied) {
+  asg::ASGContainer container;
+  const double s = std::sqrt(0.5);
+  const auto pose = [s](asg::ASGPrimitiveRound& p) {
+    p.SetRadius(0.5);
+    p.SetHeight(4);
+    p.SetOrientation(s, s, 0, 0);
+    p.SetPosition(1, 0, -0.0);
+    p.Update(true, false, false);
+  };
+  struct Case {
+    const char* name;
+    bool sphereSize;  // read through SetSphereSize first
+  };
+  for (const Case c : {Case{"read", false}, Case{"sphere size set first", true}}) {
+    SCOPED_TRACE(c.name);
+    asg::ASGPrimitiveCylinder cylinder(&container, nullptr, true);
+    asg::ASGPrimitiveCone cone(&container, nullptr, true);
+    asg::ASGPrimitiveCylinder cylinderTwin(&container, nullptr, true);
+    asg::ASGPrimitiveCone coneTwin(&container, nullptr, true);
+    for (asg::ASGPrimitiveRound* p :
+         {static_cast<asg::ASGPrimitiveRound*>(&cylinder), static_cast<asg::ASGPrimitiveRound*>(&cone),
+          static_cast<asg::ASGPrimitiveRound*>(&cylinderTwin), static_cast<asg::ASGPrimitiveRound*>(&coneTwin)})
+      pose(*p);
+    // The twins' lists, read at once.
+    std::vector<asg::BoundingSphere> want[2] = {cylinderTwin.GetBoundList(), coneTwin.GetBoundList()};
+    for (auto& list : want)
+      for (auto& sphere : list) sphere.size = c.sphereSize ? 0.25 : 0.0;
+    asg::ASGPrimitiveRound* late[2] = {&cylinder, &cone};
+    for (asg::ASGPrimitiveRound* p : late) {
+      p->SetRadius(9);
+      p->SetHeight(9);
+      p->GetTransform()->setMatrix(osg::Matrixd::translate(5, 5, 5));
+      if (c.sphereSize) p->SetSphereSize(0.25);
+    }
+    for (int k = 0; k < 2; ++k) {
+      const auto& got = late[k]->GetBoundList();
+      ASSERT_EQ(got.size(), want[k].size()) << k;
+      for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].centre, want[k][i].centre) << k << " " << i;
+        EXPECT_EQ(got[i].radius, want[k][i].radius) << k << " " << i;
+        EXPECT_EQ(got[i].size, want[k][i].size) << k << " " << i;
+      }
+    }
+    // Computed on demand, the list follows the transform as it stands.
+    cylinder.ComputeBound();
+    ASSERT_EQ(cylinder.GetBoundList().size(), 2u);
+    EXPECT_EQ(cylinder.GetBoundList()[0].centre, (std::array<double, 3>{5, 5, 5 - 0.5}));
+    EXPECT_EQ(cylinder.GetBoundList()[0].radius, 9.0);
+  }
+}
+
 TEST(SolidUpdate, UnsizedConeHasAZeroMatrix) {
   asg::ASGContainer container;
   asg::ASGPrimitiveCone cone(&container, nullptr, true);

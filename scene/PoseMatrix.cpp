@@ -1,0 +1,127 @@
+// Scale, turn and move matrices the way OpenSceneGraph multiplies them out.
+#include "scene/PoseMatrix.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace asg::detail {
+
+namespace {
+
+// The rotation terms of osg::Matrixd::setRotate, r[i][j] the entry of row i
+// and column j, zero for a quaternion of vanishing length.
+void TurnTerms(const std::array<double, 4>& q, double r[3][3]) {
+  const double w = q[0];
+  const double x = q[1];
+  const double y = q[2];
+  const double z = q[3];
+  const double length2 = x * x + y * y + z * z + w * w;
+  if (std::abs(length2) <= std::numeric_limits<double>::min()) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r[i][j] = 0.0;
+    return;
+  }
+  const double twice = length2 != 1.0 ? 2.0 / length2 : 2.0;
+  const double x2 = twice * x;
+  const double y2 = twice * y;
+  const double z2 = twice * z;
+  const double xx = x * x2;
+  const double xy = x * y2;
+  const double xz = x * z2;
+  const double yy = y * y2;
+  const double yz = y * z2;
+  const double zz = z * z2;
+  const double wx = w * x2;
+  const double wy = w * y2;
+  const double wz = w * z2;
+  r[0][0] = 1.0 - (yy + zz);
+  r[1][0] = xy - wz;
+  r[2][0] = xz + wy;
+  r[0][1] = xy + wz;
+  r[1][1] = 1.0 - (xx + zz);
+  r[2][1] = yz - wx;
+  r[0][2] = xz - wy;
+  r[1][2] = yz + wx;
+  r[2][2] = 1.0 - (xx + yy);
+}
+
+uint64_t Bits(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// The pieces of an arrow and the axes of a frame share one turn: its terms
+// are kept for the next solid. Compared bit for bit, so a turn that differs
+// only in the sign of a zero is worked out again.
+struct ATurnMemo {
+  uint64_t w = 0, x = 0, y = 0, z = 0;
+  double r[3][3] = {};
+  bool made = false;
+};
+
+const double (&MemoTurnTerms(const std::array<double, 4>& q))[3][3] {
+  thread_local ATurnMemo memo;
+  const uint64_t w = Bits(q[0]);
+  const uint64_t x = Bits(q[1]);
+  const uint64_t y = Bits(q[2]);
+  const uint64_t z = Bits(q[3]);
+  if (!memo.made || ((w ^ memo.w) | (x ^ memo.x) | (y ^ memo.y) | (z ^ memo.z)) != 0) {
+    TurnTerms(q, memo.r);
+    memo.w = w;
+    memo.x = x;
+    memo.y = y;
+    memo.z = z;
+    memo.made = true;
+  }
+  return memo.r;
+}
+
+// postMultTranslate as osg writes it.
+void Move(const std::array<double, 3>& p, double m[16]) {
+  for (int j = 0; j < 3; ++j) {
+    if (p[j] == 0) continue;
+    for (int i = 0; i < 4; ++i) m[4 * i + j] += p[j] * m[4 * i + 3];
+  }
+}
+
+}  // namespace
+
+void TurnMoveMatrix(const std::array<double, 4>& q, const std::array<double, 3>& p, double m[16]) {
+  // makeRotate: the identity, then the turn's terms.
+  double r[3][3];
+  TurnTerms(q, r);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) m[4 * i + j] = i < 3 && j < 3 ? r[i][j] : (i == j ? 1.0 : 0.0);
+  Move(p, m);
+}
+
+bool ScaleTurnMoveMatrix(const std::array<double, 3>& s, const std::array<double, 4>& q, const std::array<double, 3>& p,
+                         double m[16]) {
+  if (!(std::isfinite(s[0]) && std::isfinite(s[1]) && std::isfinite(s[2]) && std::isfinite(q[0]) &&
+        std::isfinite(q[1]) && std::isfinite(q[2]) && std::isfinite(q[3]) && std::isfinite(p[0]) &&
+        std::isfinite(p[1]) && std::isfinite(p[2])))
+    return false;
+  // makeScale.
+  m[0] = s[0];
+  m[1] = m[2] = m[3] = m[4] = 0.0;
+  m[5] = s[1];
+  m[6] = m[7] = m[8] = m[9] = 0.0;
+  m[10] = s[2];
+  m[11] = m[12] = m[13] = m[14] = 0.0;
+  m[15] = 1.0;
+  // postMultRotate skips the product for the identity turn; otherwise the
+  // general product adds zeros, which turn a negative zero into a positive
+  // one.
+  if (!(q[1] == 0.0 && q[2] == 0.0 && q[3] == 0.0 && q[0] == 1.0)) {
+    const double(&r)[3][3] = MemoTurnTerms(q);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[4 * i + j] = s[i] * r[i][j] + 0.0;
+  }
+  Move(p, m);
+  return true;
+}
+
+}  // namespace asg::detail
