@@ -92,7 +92,7 @@ constexpr std::array<StripOffsets, 2 * kMaxTwist + 1> kStripOffsets = [] {
 // every vertex index is known to fit, else uint64_t, in which a negative
 // first vertex wraps round as the int sums did.
 template <class Index>
-void FillStrip(Index a, Index b, int t, std::array<Index, 26>& strip) {
+[[gnu::always_inline]] inline void FillStrip(Index a, Index b, int t, std::array<Index, 26>& strip) {
   if (t >= -kMaxTwist && t <= kMaxTwist) {
     // Pairs from a table, which the compiler adds several at a time.
     const StripOffsets& offsets = kStripOffsets[t + kMaxTwist];
@@ -389,7 +389,8 @@ void ASGPLine3D::FrameStraightPoints(size_t n) {
   }
 }
 
-void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase& output) {
+template <class Output>
+void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, Output& output) {
   using namespace tubemesh;
   static constexpr int kOrder[12] = {0, 6, 1, 7, 2, 8, 3, 9, 4, 10, 5, 11};
   // The twelve ring angles are the same for every ring and every build,
@@ -476,7 +477,8 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase&
   }
 }
 
-void ASGPLine3D::EmitStrips(size_t n, CGeometryBase& output) {
+template <class Output>
+void ASGPLine3D::EmitStrips(size_t n, Output& output) {
   using namespace tubemesh;
   // An output's vertex indices start at 0; one that gave negative ones gets
   // them as the wide indices they always were, and refuses them.
@@ -498,7 +500,8 @@ void ASGPLine3D::EmitStrips(size_t n, CGeometryBase& output) {
   }
 }
 
-void ASGPLine3D::EmitCaps(const std::vector<TubePoint>& records, CGeometryBase& output) {
+template <class Output>
+void ASGPLine3D::EmitCaps(const std::vector<TubePoint>& records, Output& output) {
   using namespace tubemesh;
   const size_t n = records.size();
   const size_t ends[2] = {0, n - 1};
@@ -538,8 +541,16 @@ void ASGPLine3D::BuildTubeMesh(const std::vector<TubePoint>& records, CGeometryB
   ComputeDirections(n, lmax);
   ClassifyPoints(n);
   FrameStraightPoints(n);
+  if (auto* arrays = dynamic_cast<CGeometryOSG*>(&output))
+    EmitMesh(records, *arrays);
+  else
+    EmitMesh(records, output);
+}
+
+template <class Output>
+void ASGPLine3D::EmitMesh(const std::vector<TubePoint>& records, Output& output) {
   EmitRings(records, output);
-  EmitStrips(n, output);
+  EmitStrips(records.size(), output);
   EmitCaps(records, output);
 }
 

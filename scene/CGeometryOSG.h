@@ -20,7 +20,7 @@ namespace asg {
 /// are kept and refilled likewise; a set whose indices came out as they
 /// were is not marked for upload again (a tube of the same point count has
 /// the same strips unless a ring turned by a twelfth).
-class CGeometryOSG : public CGeometryBase {
+class CGeometryOSG final : public CGeometryBase {
  public:
   CGeometryOSG(osg::Vec3Array* vertices, osg::Vec3Array* normals, osg::Vec4Array* colours,
                std::vector<osg::ref_ptr<osg::DrawElementsUInt>>* sets)
