@@ -5,6 +5,7 @@
 #include <osg/Geometry>
 #include <osg/Material>
 
+#include "math/opt/KernelClones.h"
 #include "scene/ASGContainer.h"
 #include "scene/ASGPLine.h"
 #include "scene/CGeometryOSG.h"
@@ -105,6 +106,33 @@ template <class Index>
   for (int m = 0; m <= 12; ++m) {
     strip[2 * static_cast<size_t>(m)] = a + static_cast<Index>(kLoop[m]);
     strip[2 * static_cast<size_t>(m) + 1] = b + static_cast<Index>(kLoop[TwistedPosition(m, t)]);
+  }
+}
+
+// One ring's positions and normals in single precision, in the arrays'
+// order (x, y, z of each slot in emission order), from the ring angles'
+// cosines and sines laid out alike: u = S cos + R (s sin), position =
+// P + u r, the very expressions of the per-vertex path. Four slots a pass,
+// so that a processor with four-double vectors takes three of each
+// coordinate at a time; without contraction every clone rounds alike.
+OSMIRA_CLONED_KERNEL void WriteRingVertices(const double* __restrict cosines, const double* __restrict sines,
+                                            const Vec& S, const Vec& R, const Vec& P, double s, double r,
+                                            float* __restrict positions, float* __restrict normals) {
+  double s12[12];
+  double r12[12];
+  double p12[12];
+  for (int e = 0; e < 12; ++e) {
+    s12[e] = S[e % 3];
+    r12[e] = R[e % 3];
+    p12[e] = P[e % 3];
+  }
+  for (int b = 0; b < 36; b += 12) {
+    for (int e = 0; e < 12; ++e) {
+      const double stretched = s * sines[b + e];
+      const double u = s12[e] * cosines[b + e] + r12[e] * stretched;
+      positions[b + e] = static_cast<float>(p12[e] + u * r);
+      normals[b + e] = static_cast<float>(u);
+    }
   }
 }
 
@@ -420,10 +448,9 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, Output& output
     const double s = h == 0.0 ? 1.0 : h <= kPi / 2.0 ? 1.0 / std::cos(h) : 1.0;
     const double r = records[k].width / 2.0;
     const std::array<double, 4>& colour = records[k].colour;
-    // In the order of the output's arrays, two slots (six values) at a
-    // time, so that the compiler works on pairs of values and converts
-    // them to single precision together; each value is the same expression
-    // as u = S cos + R (s sin), position = P + u r.
+    // A vertex at a time (an output without arrays), two slots (six
+    // values) a pass; each value is the same expression as
+    // WriteRingVertices' u = S cos + R (s sin), position = P + u r.
     const Vec& S = S_[k];
     const Vec& R = R_[k];
     const Vec& P = P_[k];
@@ -443,18 +470,7 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, Output& output
       float* positions = block.positions + 3 * at;
       float* normals = block.normals + 3 * at;
       float* colours = block.colours + 4 * at;
-      // Kept a loop: unrolled, the six passes outgrow the registers and
-      // spill.
-#pragma GCC unroll 1
-      for (int b = 0; b < 36; b += 6) {
-        double u[6];
-        double position[6];
-        twoSlots(b, u, position);
-        for (int e = 0; e < 6; ++e) {
-          positions[b + e] = static_cast<float>(position[e]);
-          normals[b + e] = static_cast<float>(u[e]);
-        }
-      }
+      WriteRingVertices(kRing.cos.data(), kRing.sin.data(), S, R, P, s, r, positions, normals);
       const float rgba[4] = {static_cast<float>(colour[0]), static_cast<float>(colour[1]),
                              static_cast<float>(colour[2]), static_cast<float>(colour[3])};
       for (int slot = 0; slot < 12; ++slot)
