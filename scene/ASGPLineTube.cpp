@@ -4,6 +4,7 @@
 #include <cmath>
 #include <osg/Geometry>
 #include <osg/Material>
+#include <type_traits>
 
 #include "math/opt/KernelClones.h"
 #include "scene/ASGContainer.h"
@@ -95,12 +96,17 @@ constexpr std::array<StripOffsets, 2 * kMaxTwist + 1> kStripOffsets = [] {
 template <class Index>
 [[gnu::always_inline]] inline void FillStrip(Index a, Index b, int t, std::array<Index, 26>& strip) {
   if (t >= -kMaxTwist && t <= kMaxTwist) {
-    // Pairs from a table, which the compiler adds several at a time.
+    // Offsets from a table onto a, b, a, b, ..., which the compiler adds
+    // four at a time.
     const StripOffsets& offsets = kStripOffsets[t + kMaxTwist];
-    for (size_t m = 0; m < 26; m += 2) {
+    for (size_t m = 0; m < 24; m += 4) {
       strip[m] = a + static_cast<Index>(offsets[m]);
       strip[m + 1] = b + static_cast<Index>(offsets[m + 1]);
+      strip[m + 2] = a + static_cast<Index>(offsets[m + 2]);
+      strip[m + 3] = b + static_cast<Index>(offsets[m + 3]);
     }
+    strip[24] = a + static_cast<Index>(offsets[24]);
+    strip[25] = b + static_cast<Index>(offsets[25]);
     return;
   }
   for (int m = 0; m <= 12; ++m) {
@@ -500,15 +506,20 @@ void ASGPLine3D::EmitStrips(size_t n, Output& output) {
   // them as the wide indices they always were, and refuses them.
   const bool narrow = *std::min_element(ringFirst_.begin(), ringFirst_.begin() + static_cast<long>(n)) >= 0;
   for (size_t k = 0; k + 1 < n; ++k) {
-    output.BeginPrimitiveSet(2, 30);
     const double y = std::clamp(Dot(S_[k], R_[k + 1]), -1.0, 1.0);
     const double x = std::clamp(Dot(S_[k], S_[k + 1]), -1.0, 1.0);
     const int t = RingTwistSteps(y, x);
     if (narrow) {
       std::array<uint32_t, 26> strip;
       FillStrip(static_cast<uint32_t>(ringFirst_[k]), static_cast<uint32_t>(ringFirst_[k + 1]), t, strip);
-      output.AddIndices32(strip.data(), strip.size());
+      if constexpr (std::is_same_v<Output, CGeometryOSG>) {
+        output.AddStrip32(strip);
+      } else {
+        output.BeginPrimitiveSet(2, 30);
+        output.AddIndices32(strip.data(), strip.size());
+      }
     } else {
+      output.BeginPrimitiveSet(2, 30);
       std::array<uint64_t, 26> strip;
       FillStrip(static_cast<uint64_t>(ringFirst_[k]), static_cast<uint64_t>(ringFirst_[k + 1]), t, strip);
       output.AddIndices(strip.data(), strip.size());
