@@ -33,13 +33,13 @@ Vec Cross(const Vec& a, const Vec& b) {
 // into NaN or a random frame.
 constexpr double kTiny = 1e-12;
 
-Vec Normalised(const Vec& a, const Vec& fallback) {
+inline Vec Normalised(const Vec& a, const Vec& fallback) {
   const double length = Norm(a);
   return length > kTiny ? Scale(a, 1.0 / length) : fallback;
 }
 
 // Vectors close to unit length are left exactly as they are.
-Vec Renormalised(const Vec& a, const Vec& fallback) {
+inline Vec Renormalised(const Vec& a, const Vec& fallback) {
   const double length = Norm(a);
   if (length >= 0.9999 && length <= 1.0001) return a;
   return length > kTiny ? Scale(a, 1.0 / length) : fallback;
