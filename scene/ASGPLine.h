@@ -208,9 +208,16 @@ class ASGPLine3D : public ASGPLine2D {
   void ComputeDirections(size_t n, double lmax);
   void ClassifyPoints(size_t n);
   void FrameStraightPoints(size_t n);
-  void EmitRings(const std::vector<TubePoint>& records, CGeometryBase& output);
-  void EmitStrips(size_t n, CGeometryBase& output);
-  void EmitCaps(const std::vector<TubePoint>& records, CGeometryBase& output);
+  /// Rings, strips and caps, written through Output's own calls: the
+  /// tube's own arrays (CGeometryOSG) without a virtual call per strip.
+  template <class Output>
+  void EmitMesh(const std::vector<TubePoint>& records, Output& output);
+  template <class Output>
+  void EmitRings(const std::vector<TubePoint>& records, Output& output);
+  template <class Output>
+  void EmitStrips(size_t n, Output& output);
+  template <class Output>
+  void EmitCaps(const std::vector<TubePoint>& records, Output& output);
   void EnsureTubeGeometry();
   /// Marks the vertex, normal and colour arrays for upload.
   void MarkArraysChanged();

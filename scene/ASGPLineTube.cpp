@@ -4,7 +4,9 @@
 #include <cmath>
 #include <osg/Geometry>
 #include <osg/Material>
+#include <type_traits>
 
+#include "math/opt/KernelClones.h"
 #include "scene/ASGContainer.h"
 #include "scene/ASGPLine.h"
 #include "scene/CGeometryOSG.h"
@@ -31,13 +33,13 @@ Vec Cross(const Vec& a, const Vec& b) {
 // into NaN or a random frame.
 constexpr double kTiny = 1e-12;
 
-Vec Normalised(const Vec& a, const Vec& fallback) {
+inline Vec Normalised(const Vec& a, const Vec& fallback) {
   const double length = Norm(a);
   return length > kTiny ? Scale(a, 1.0 / length) : fallback;
 }
 
 // Vectors close to unit length are left exactly as they are.
-Vec Renormalised(const Vec& a, const Vec& fallback) {
+inline Vec Renormalised(const Vec& a, const Vec& fallback) {
   const double length = Norm(a);
   if (length >= 0.9999 && length <= 1.0001) return a;
   return length > kTiny ? Scale(a, 1.0 / length) : fallback;
@@ -92,19 +94,51 @@ constexpr std::array<StripOffsets, 2 * kMaxTwist + 1> kStripOffsets = [] {
 // every vertex index is known to fit, else uint64_t, in which a negative
 // first vertex wraps round as the int sums did.
 template <class Index>
-void FillStrip(Index a, Index b, int t, std::array<Index, 26>& strip) {
+[[gnu::always_inline]] inline void FillStrip(Index a, Index b, int t, std::array<Index, 26>& strip) {
   if (t >= -kMaxTwist && t <= kMaxTwist) {
-    // Pairs from a table, which the compiler adds several at a time.
+    // Offsets from a table onto a, b, a, b, ..., which the compiler adds
+    // four at a time.
     const StripOffsets& offsets = kStripOffsets[t + kMaxTwist];
-    for (size_t m = 0; m < 26; m += 2) {
+    for (size_t m = 0; m < 24; m += 4) {
       strip[m] = a + static_cast<Index>(offsets[m]);
       strip[m + 1] = b + static_cast<Index>(offsets[m + 1]);
+      strip[m + 2] = a + static_cast<Index>(offsets[m + 2]);
+      strip[m + 3] = b + static_cast<Index>(offsets[m + 3]);
     }
+    strip[24] = a + static_cast<Index>(offsets[24]);
+    strip[25] = b + static_cast<Index>(offsets[25]);
     return;
   }
   for (int m = 0; m <= 12; ++m) {
     strip[2 * static_cast<size_t>(m)] = a + static_cast<Index>(kLoop[m]);
     strip[2 * static_cast<size_t>(m) + 1] = b + static_cast<Index>(kLoop[TwistedPosition(m, t)]);
+  }
+}
+
+// One ring's positions and normals in single precision, in the arrays'
+// order (x, y, z of each slot in emission order), from the ring angles'
+// cosines and sines laid out alike: u = S cos + R (s sin), position =
+// P + u r, the very expressions of the per-vertex path. Four slots a pass,
+// so that a processor with four-double vectors takes three of each
+// coordinate at a time; without contraction every clone rounds alike.
+OSMIRA_CLONED_KERNEL void WriteRingVertices(const double* __restrict cosines, const double* __restrict sines,
+                                            const Vec& S, const Vec& R, const Vec& P, double s, double r,
+                                            float* __restrict positions, float* __restrict normals) {
+  double s12[12];
+  double r12[12];
+  double p12[12];
+  for (int e = 0; e < 12; ++e) {
+    s12[e] = S[e % 3];
+    r12[e] = R[e % 3];
+    p12[e] = P[e % 3];
+  }
+  for (int b = 0; b < 36; b += 12) {
+    for (int e = 0; e < 12; ++e) {
+      const double stretched = s * sines[b + e];
+      const double u = s12[e] * cosines[b + e] + r12[e] * stretched;
+      positions[b + e] = static_cast<float>(p12[e] + u * r);
+      normals[b + e] = static_cast<float>(u);
+    }
   }
 }
 
@@ -389,7 +423,8 @@ void ASGPLine3D::FrameStraightPoints(size_t n) {
   }
 }
 
-void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase& output) {
+template <class Output>
+void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, Output& output) {
   using namespace tubemesh;
   static constexpr int kOrder[12] = {0, 6, 1, 7, 2, 8, 3, 9, 4, 10, 5, 11};
   // The twelve ring angles are the same for every ring and every build,
@@ -419,10 +454,9 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase&
     const double s = h == 0.0 ? 1.0 : h <= kPi / 2.0 ? 1.0 / std::cos(h) : 1.0;
     const double r = records[k].width / 2.0;
     const std::array<double, 4>& colour = records[k].colour;
-    // In the order of the output's arrays, two slots (six values) at a
-    // time, so that the compiler works on pairs of values and converts
-    // them to single precision together; each value is the same expression
-    // as u = S cos + R (s sin), position = P + u r.
+    // A vertex at a time (an output without arrays), two slots (six
+    // values) a pass; each value is the same expression as
+    // WriteRingVertices' u = S cos + R (s sin), position = P + u r.
     const Vec& S = S_[k];
     const Vec& R = R_[k];
     const Vec& P = P_[k];
@@ -442,18 +476,7 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase&
       float* positions = block.positions + 3 * at;
       float* normals = block.normals + 3 * at;
       float* colours = block.colours + 4 * at;
-      // Kept a loop: unrolled, the six passes outgrow the registers and
-      // spill.
-#pragma GCC unroll 1
-      for (int b = 0; b < 36; b += 6) {
-        double u[6];
-        double position[6];
-        twoSlots(b, u, position);
-        for (int e = 0; e < 6; ++e) {
-          positions[b + e] = static_cast<float>(position[e]);
-          normals[b + e] = static_cast<float>(u[e]);
-        }
-      }
+      WriteRingVertices(kRing.cos.data(), kRing.sin.data(), S, R, P, s, r, positions, normals);
       const float rgba[4] = {static_cast<float>(colour[0]), static_cast<float>(colour[1]),
                              static_cast<float>(colour[2]), static_cast<float>(colour[3])};
       for (int slot = 0; slot < 12; ++slot)
@@ -476,21 +499,27 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, CGeometryBase&
   }
 }
 
-void ASGPLine3D::EmitStrips(size_t n, CGeometryBase& output) {
+template <class Output>
+void ASGPLine3D::EmitStrips(size_t n, Output& output) {
   using namespace tubemesh;
   // An output's vertex indices start at 0; one that gave negative ones gets
   // them as the wide indices they always were, and refuses them.
   const bool narrow = *std::min_element(ringFirst_.begin(), ringFirst_.begin() + static_cast<long>(n)) >= 0;
   for (size_t k = 0; k + 1 < n; ++k) {
-    output.BeginPrimitiveSet(2, 30);
     const double y = std::clamp(Dot(S_[k], R_[k + 1]), -1.0, 1.0);
     const double x = std::clamp(Dot(S_[k], S_[k + 1]), -1.0, 1.0);
     const int t = RingTwistSteps(y, x);
     if (narrow) {
       std::array<uint32_t, 26> strip;
       FillStrip(static_cast<uint32_t>(ringFirst_[k]), static_cast<uint32_t>(ringFirst_[k + 1]), t, strip);
-      output.AddIndices32(strip.data(), strip.size());
+      if constexpr (std::is_same_v<Output, CGeometryOSG>) {
+        output.AddStrip32(strip);
+      } else {
+        output.BeginPrimitiveSet(2, 30);
+        output.AddIndices32(strip.data(), strip.size());
+      }
     } else {
+      output.BeginPrimitiveSet(2, 30);
       std::array<uint64_t, 26> strip;
       FillStrip(static_cast<uint64_t>(ringFirst_[k]), static_cast<uint64_t>(ringFirst_[k + 1]), t, strip);
       output.AddIndices(strip.data(), strip.size());
@@ -498,7 +527,8 @@ void ASGPLine3D::EmitStrips(size_t n, CGeometryBase& output) {
   }
 }
 
-void ASGPLine3D::EmitCaps(const std::vector<TubePoint>& records, CGeometryBase& output) {
+template <class Output>
+void ASGPLine3D::EmitCaps(const std::vector<TubePoint>& records, Output& output) {
   using namespace tubemesh;
   const size_t n = records.size();
   const size_t ends[2] = {0, n - 1};
@@ -538,8 +568,16 @@ void ASGPLine3D::BuildTubeMesh(const std::vector<TubePoint>& records, CGeometryB
   ComputeDirections(n, lmax);
   ClassifyPoints(n);
   FrameStraightPoints(n);
+  if (auto* arrays = dynamic_cast<CGeometryOSG*>(&output))
+    EmitMesh(records, *arrays);
+  else
+    EmitMesh(records, output);
+}
+
+template <class Output>
+void ASGPLine3D::EmitMesh(const std::vector<TubePoint>& records, Output& output) {
   EmitRings(records, output);
-  EmitStrips(n, output);
+  EmitStrips(records.size(), output);
   EmitCaps(records, output);
 }
 

@@ -3,6 +3,8 @@
 /// OpenSceneGraph: for the scene's .cpp files and its tests only.
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <osg/Array>
 #include <osg/PrimitiveSet>
 #include <osg/ref_ptr>
@@ -20,7 +22,7 @@ namespace asg {
 /// are kept and refilled likewise; a set whose indices came out as they
 /// were is not marked for upload again (a tube of the same point count has
 /// the same strips unless a ring turned by a twelfth).
-class CGeometryOSG : public CGeometryBase {
+class CGeometryOSG final : public CGeometryBase {
  public:
   CGeometryOSG(osg::Vec3Array* vertices, osg::Vec3Array* normals, osg::Vec4Array* colours,
                std::vector<osg::ref_ptr<osg::DrawElementsUInt>>* sets)
@@ -131,6 +133,30 @@ class CGeometryOSG : public CGeometryBase {
     changed_ = changed_ || difference != 0;
     written_ += over;
     for (size_t i = over; i < count; ++i) Put(indices[i]);
+  }
+
+  /// BeginPrimitiveSet(2, 30) and AddIndices32 of a tube strip's 26
+  /// indices. Most strips refill a held strip of the same size with the
+  /// indices it holds: that one is compared and written in one pass, without
+  /// the set-by-set bookkeeping, and marked for upload only when it changed.
+  void AddStrip32(const std::array<uint32_t, 26>& indices) {
+    Finish();
+    if (used_ < sets_->size()) {
+      osg::DrawElementsUInt* set = (*sets_)[used_].get();
+      if (set->getMode() == GL_TRIANGLE_STRIP && set->size() == indices.size()) {
+        ++used_;
+        GLuint* __restrict held = set->asVector().data();
+        GLuint difference = 0;
+        for (size_t i = 0; i < indices.size(); ++i) difference |= held[i] ^ indices[i];
+        if (difference != 0) {
+          for (size_t i = 0; i < indices.size(); ++i) held[i] = indices[i];
+          set->dirty();
+        }
+        return;
+      }
+    }
+    BeginPrimitiveSet(2, 30);
+    AddIndices32(indices.data(), indices.size());
   }
 
   /// Ends the current set: drops what the last build left beyond it and

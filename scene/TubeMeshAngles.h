@@ -26,10 +26,32 @@ inline double HalfBendAngle(double cross, double dot) {
 /// from y = S_k . R_(k+1) and x = S_k . S_(k+1), each within [-1, 1]: the
 /// whole steps of 30 degrees taken off atan2(y, x) until it lies within one
 /// step of 0. Within atan(0.5) (about 27 degrees) of no twist there is no
-/// step to take, and no atan2.
+/// step to take, and no atan2. Further out, the steps are the step lines
+/// (30, 60, ... 150 degrees) that (|y|, x) lies beyond, read from the signs
+/// of its cross products with them: atan2 and the subtractions move a step
+/// line by less than 1e-14, so a point more than 1e-9 from every line (in
+/// angle) takes the same steps either way; nearer, atan2 decides.
 inline int RingTwistSteps(double y, double x) {
   // Doubling y is exact where halving a subnormal x would not be.
   if (x > 0.0 && x <= 1.0 && 2.0 * std::abs(y) <= x) return 0;
+  const double above = std::abs(y);
+  const double size = above + std::abs(x);
+  // Tiny or subnormal inputs lose the relative accuracy the margin needs;
+  // NaN fails the test.
+  if (size >= 1e-290 && size <= 2.0 && above > 1e-9 * size) {
+    // cos and sin of 30, 60, 90, 120 and 150 degrees.
+    constexpr double kHalfRoot3 = 0.86602540378443864676;
+    constexpr double kCos[5] = {kHalfRoot3, 0.5, 0.0, -0.5, -kHalfRoot3};
+    constexpr double kSin[5] = {0.5, kHalfRoot3, 1.0, kHalfRoot3, 0.5};
+    int beyond = 0;
+    bool clear = true;
+    for (int j = 0; j < 5; ++j) {
+      const double cross = kCos[j] * above - kSin[j] * x;
+      clear = clear && std::abs(cross) > 1e-9 * size;
+      beyond += cross > 0.0 ? 1 : 0;
+    }
+    if (clear) return y > 0.0 ? beyond : -beyond;
+  }
   constexpr double kStep = 3.14159265358979323846 / 6.0;
   double alpha = std::atan2(y, x);
   int steps = 0;

@@ -95,13 +95,14 @@ void AMuscleShaper::MakeProfile(double amplitude) {
       slopes_.clear();
     }
   }
+  int next = n;
+  for (int k = n; k-- > 0;) {
+    nextKept_[k] = static_cast<unsigned char>(next);
+    if (profile_[k] >= 0.0) next = k;
+  }
 }
 
-int AMuscleShaper::NextKept(int j) const {
-  for (int k = j + 1; k < kProfileSamples; ++k)
-    if (profile_[k] >= 0.0) return k;
-  return kProfileSamples;
-}
+int AMuscleShaper::NextKept(int j) const { return j < 0 ? 0 : nextKept_[j]; }
 
 AMuscleShaper::Record AMuscleShaper::Between(const Record& a, const Record& b, double L) const {
   const double span = b.L - a.L;

@@ -60,6 +60,13 @@ class AMuscleShaper {
   std::vector<Record> records_;
   std::vector<Record> mapped_;
   std::array<double, kProfileSamples> profile_{};
+  /// For each sample, the next one kept (kProfileSamples past the last):
+  /// made with the profile, so that laying it out walks no dropped samples.
+  std::array<unsigned char, kProfileSamples> nextKept_ = [] {
+    std::array<unsigned char, kProfileSamples> next{};
+    for (int k = 0; k < kProfileSamples; ++k) next[k] = static_cast<unsigned char>(k + 1);
+    return next;
+  }();
   std::vector<double> slopes_;
   double profileAmplitude_ = -1.0;
 };

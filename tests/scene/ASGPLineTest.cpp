@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <osg/Geometry>
@@ -417,6 +418,72 @@ TEST(TubeMesh, TheOsgOutputMarksOnlyTheSetsThatChanged) {
       EXPECT_EQ(sets[2]->getMode(), static_cast<GLenum>(c.build[2].kind == 1 ? GL_TRIANGLE_FAN : GL_TRIANGLES));
       before = after;
     }
+  }
+}
+
+// A strip written in one call (the tube's own arrays) leaves the sets as
+// BeginPrimitiveSet and AddIndices32 leave them, marks included, whatever
+// the last build left in the set: the same strip, a changed one, a set of
+// another kind or length, or none.
+TEST(TubeMesh, AStripInOneCallLeavesTheSetsAsTheTwoCallsDo) {
+  using Strip = std::array<uint32_t, 26>;
+  Strip strip{};
+  for (uint32_t i = 0; i < 26; ++i) strip[i] = 3 * i + 1;
+  Strip turned = strip;
+  turned[25] += 1;
+  struct Held {
+    GLenum mode;
+    std::vector<GLuint> indices;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Held> held;
+  };
+  const Case cases[] = {
+      {"the same strip", {{GL_TRIANGLE_STRIP, std::vector<GLuint>(strip.begin(), strip.end())}}},
+      {"its last index other", {{GL_TRIANGLE_STRIP, std::vector<GLuint>(turned.begin(), turned.end())}}},
+      {"a fan of 26", {{GL_TRIANGLE_FAN, std::vector<GLuint>(strip.begin(), strip.end())}}},
+      {"a strip of 25", {{GL_TRIANGLE_STRIP, std::vector<GLuint>(strip.begin(), strip.end() - 1)}}},
+      {"a strip of 27", {{GL_TRIANGLE_STRIP, std::vector<GLuint>(27, 1)}}},
+      {"no set", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<osg::ref_ptr<osg::DrawElementsUInt>> sets[2];
+    std::vector<unsigned> before[2];
+    for (auto& list : sets)
+      for (const Held& h : c.held)
+        list.push_back(new osg::DrawElementsUInt(h.mode, h.indices.begin(), h.indices.end()));
+    for (int way = 0; way < 2; ++way) {
+      for (const auto& set : sets[way]) before[way].push_back(set->getModifiedCount());
+      osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+      osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
+      osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
+      asg::CGeometryOSG out(vertices.get(), normals.get(), colours.get(), &sets[way]);
+      // The second strip goes past every held set.
+      for (const Strip& s : {turned, strip}) {
+        if (way == 0) {
+          out.AddStrip32(s);
+        } else {
+          out.BeginPrimitiveSet(2, 30);
+          out.AddIndices32(s.data(), s.size());
+        }
+      }
+      out.Close();
+      ASSERT_EQ(out.GetUsedSets(), 2u);
+    }
+    ASSERT_EQ(sets[0].size(), sets[1].size());
+    for (size_t i = 0; i < sets[0].size(); ++i) {
+      EXPECT_EQ(sets[0][i]->getMode(), sets[1][i]->getMode()) << "set " << i;
+      EXPECT_EQ(std::vector<GLuint>(sets[0][i]->begin(), sets[0][i]->end()),
+                std::vector<GLuint>(sets[1][i]->begin(), sets[1][i]->end()))
+          << "set " << i;
+      if (i < c.held.size())
+        EXPECT_EQ(sets[0][i]->getModifiedCount() != before[0][i], sets[1][i]->getModifiedCount() != before[1][i])
+            << "set " << i;
+    }
+    EXPECT_EQ(std::vector<GLuint>(sets[0][0]->begin(), sets[0][0]->end()),
+              std::vector<GLuint>(turned.begin(), turned.end()));
   }
 }
 

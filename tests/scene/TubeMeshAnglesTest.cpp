@@ -159,6 +159,28 @@ TEST(TubeMeshAngles, TheTwistShortcutTakesTheStepsOfAtan2) {
       EXPECT_EQ(RingTwistSteps(y, x), TwistAlways(y, x)) << "angle " << angle << " radius " << r;
     }
   }
+  // Each step line from both sides, closer and closer: far out the signs of
+  // the crosses decide, near the line atan2 must; a margin too thin for the
+  // rounding of atan2 and of the steps taken off shows as a wrong step here.
+  const double step = kPi / 6.0;
+  for (int j = -6; j <= 6; ++j) {
+    for (double offset = 1e-17; offset < 1e-5; offset *= 1.7) {
+      for (double sign : {-1.0, 1.0}) {
+        const double angle = j * step + sign * offset;
+        for (double r : {1.0, 0.75, 1e-3, 1e-250}) {
+          const double y = r * std::sin(angle);
+          const double x = r * std::cos(angle);
+          EXPECT_EQ(RingTwistSteps(y, x), TwistAlways(y, x)) << "line " << j << " offset " << sign * offset;
+        }
+      }
+    }
+    // The neighbours of the line's own point in y.
+    double y = std::sin(j * step);
+    const double x = std::cos(j * step);
+    for (int i = 0; i < 8; ++i) y = std::nextafter(y, -kInf);
+    for (int i = 0; i < 16; ++i, y = std::nextafter(y, kInf))
+      EXPECT_EQ(RingTwistSteps(y, x), TwistAlways(y, x)) << "line " << j << " y " << y;
+  }
   const double edge = std::atan(0.5);
   for (double angle = edge - 1e-12; angle <= edge + 1e-12; angle += 1e-14) {
     EXPECT_EQ(RingTwistSteps(std::sin(angle), std::cos(angle)), TwistAlways(std::sin(angle), std::cos(angle)));
