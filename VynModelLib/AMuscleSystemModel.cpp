@@ -241,19 +241,33 @@ void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const AColumn& source, d
   const int m = NumStudyEquations, c = ReactionRank;
   const double* column = source.data;
   const size_t stride = source.stride;
+  // The stores into out could alias the members as far as the compiler
+  // knows, which would reload these for every row.
+  const int32_t* const positions = rowPosition_.data();
+  const std::pair<size_t, size_t>* const ranges = multiplierColumns_.data();
+  const AEntry* const entries = multiplierEntries_.data();
+  const auto subtract = [out](const AEntry& entry, double value) {
+    out[kIntoMatrix ? entry.place : entry.row] -= value * entry.value;
+  };
   const auto addRow = [&](int r) {
     const double value = column[static_cast<size_t>(r) * stride];
     if (value == 0.0) return;
-    const int position = rowPosition_[r];
+    const int position = positions[r];
     if (position >= c) {
       out[static_cast<size_t>(position - c) * outStride] += value;
       return;
     }
-    const auto [first, last] = multiplierColumns_[static_cast<size_t>(position)];
-    for (size_t k = first; k < last; ++k) {
-      const AEntry& entry = multiplierEntries_[k];
-      out[kIntoMatrix ? entry.place : entry.row] -= value * entry.value;
+    // A column's entries lie in distinct rows, so taking them four at a
+    // time leaves each sum's terms and their order as they were.
+    const auto [first, last] = ranges[static_cast<size_t>(position)];
+    size_t k = first;
+    for (; k + 4 <= last; k += 4) {
+      subtract(entries[k], value);
+      subtract(entries[k + 1], value);
+      subtract(entries[k + 2], value);
+      subtract(entries[k + 3], value);
     }
+    for (; k < last; ++k) subtract(entries[k], value);
   };
   // A muscle pulls on the few segments it crosses, and its column says
   // which: only their rows are read, in the order of the rows, so the sums
