@@ -18,6 +18,7 @@
 #include "VynModelLib/VynReacForce.h"
 #include "VynScript/ObjectNames.h"
 #include "math/LUCompletePivoting.h"
+#include "math/LargestMagnitude.h"
 
 namespace AMusc {
 
@@ -221,18 +222,11 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   // no force), and kept they would make the solver's products and Schur
   // complements dense.
   // Both passes are written without a branch per entry, which the entries'
-  // unpredictable mix of traces and values would mispredict; the largest
-  // is taken in four lanes, so that each comparison need not wait for the
-  // one before (a maximum is exact, so the lanes give the same value).
+  // unpredictable mix of traces and values would mispredict.
   for (size_t r = 0; r < e; ++r) {
     double* row = matrix + r * cols;
-    double lane[4] = {0.0, 0.0, 0.0, 0.0};
-    size_t j = 0;
-    for (; j + 4 <= cols; j += 4)
-      for (size_t l = 0; l < 4; ++l) lane[l] = std::max(lane[l], std::fabs(row[j + l]));
-    for (; j < cols; ++j) lane[0] = std::max(lane[0], std::fabs(row[j]));
-    const double trace = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3])) * kRoundingTrace;
-    for (j = 0; j < cols; ++j) row[j] = std::fabs(row[j]) <= trace ? 0.0 : row[j];
+    const double trace = AMath::LinAlg::LargestMagnitude(row, cols) * kRoundingTrace;
+    for (size_t j = 0; j < cols; ++j) row[j] = std::fabs(row[j]) <= trace ? 0.0 : row[j];
   }
 }
 
