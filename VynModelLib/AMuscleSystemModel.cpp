@@ -18,6 +18,7 @@
 #include "VynModelLib/VynReacForce.h"
 #include "VynScript/ObjectNames.h"
 #include "math/LUCompletePivoting.h"
+#include "math/LargestMagnitude.h"
 
 namespace AMusc {
 
@@ -221,18 +222,11 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   // no force), and kept they would make the solver's products and Schur
   // complements dense.
   // Both passes are written without a branch per entry, which the entries'
-  // unpredictable mix of traces and values would mispredict; the largest
-  // is taken in four lanes, so that each comparison need not wait for the
-  // one before (a maximum is exact, so the lanes give the same value).
+  // unpredictable mix of traces and values would mispredict.
   for (size_t r = 0; r < e; ++r) {
     double* row = matrix + r * cols;
-    double lane[4] = {0.0, 0.0, 0.0, 0.0};
-    size_t j = 0;
-    for (; j + 4 <= cols; j += 4)
-      for (size_t l = 0; l < 4; ++l) lane[l] = std::max(lane[l], std::fabs(row[j + l]));
-    for (; j < cols; ++j) lane[0] = std::max(lane[0], std::fabs(row[j]));
-    const double trace = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3])) * kRoundingTrace;
-    for (j = 0; j < cols; ++j) row[j] = std::fabs(row[j]) <= trace ? 0.0 : row[j];
+    const double trace = AMath::LinAlg::LargestMagnitude(row, cols) * kRoundingTrace;
+    for (size_t j = 0; j < cols; ++j) row[j] = std::fabs(row[j]) <= trace ? 0.0 : row[j];
   }
 }
 
@@ -241,19 +235,33 @@ void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const AColumn& source, d
   const int m = NumStudyEquations, c = ReactionRank;
   const double* column = source.data;
   const size_t stride = source.stride;
+  // The stores into out could alias the members as far as the compiler
+  // knows, which would reload these for every row.
+  const int32_t* const positions = rowPosition_.data();
+  const std::pair<size_t, size_t>* const ranges = multiplierColumns_.data();
+  const AEntry* const entries = multiplierEntries_.data();
+  const auto subtract = [out](const AEntry& entry, double value) {
+    out[kIntoMatrix ? entry.place : entry.row] -= value * entry.value;
+  };
   const auto addRow = [&](int r) {
     const double value = column[static_cast<size_t>(r) * stride];
     if (value == 0.0) return;
-    const int position = rowPosition_[r];
+    const int position = positions[r];
     if (position >= c) {
       out[static_cast<size_t>(position - c) * outStride] += value;
       return;
     }
-    const auto [first, last] = multiplierColumns_[static_cast<size_t>(position)];
-    for (size_t k = first; k < last; ++k) {
-      const AEntry& entry = multiplierEntries_[k];
-      out[kIntoMatrix ? entry.place : entry.row] -= value * entry.value;
+    // A column's entries lie in distinct rows, so taking them four at a
+    // time leaves each sum's terms and their order as they were.
+    const auto [first, last] = ranges[static_cast<size_t>(position)];
+    size_t k = first;
+    for (; k + 4 <= last; k += 4) {
+      subtract(entries[k], value);
+      subtract(entries[k + 1], value);
+      subtract(entries[k + 2], value);
+      subtract(entries[k + 3], value);
     }
+    for (; k < last; ++k) subtract(entries[k], value);
   };
   // A muscle pulls on the few segments it crosses, and its column says
   // which: only their rows are read, in the order of the rows, so the sums

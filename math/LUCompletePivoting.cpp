@@ -175,7 +175,12 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     // the zero the division would give (its sign that of the product), and
     // most rows of a sparse system take this branch without dividing.
     const bool zeroGivesZero = pivot != 0.0 && !std::isnan(pivot);
-    const bool pivotNegative = std::signbit(pivot);
+    // That zero's bits: the entry's sign bit (all it holds) flipped by the
+    // pivot's. Tested and written as integers, which is most of a step's
+    // work on a sparse system.
+    const uint64_t pivotSign = std::signbit(pivot) ? uint64_t{1} << 63 : 0;
+    // A bit that no entry's magnitude bits clear when a zero must divide.
+    const uint64_t divideZeros = zeroGivesZero ? 0 : 1;
     // The pivot row's nonzero entries beyond the pivot (a NaN counts), when
     // they are few enough for the update by entries to pay.
     size_t pivotCount = 0;
@@ -188,13 +193,16 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     const bool byEntries = sparse && 2 * pivotCount <= static_cast<size_t>(n - i - 1);
     for (I k = i + 1; k < m; ++k) {
       double* const row = A + k * n;
-      const double below = row[i];
-      if (zeroGivesZero && below == 0.0) {
-        row[i] = std::signbit(below) != pivotNegative ? -0.0 : 0.0;
+      uint64_t belowBits;
+      std::memcpy(&belowBits, row + i, sizeof belowBits);
+      if (((belowBits << 1) | divideZeros) == 0) {
+        belowBits ^= pivotSign;
+        std::memcpy(row + i, &belowBits, sizeof belowBits);
         // The row's kept largest stands: it is either above this zero, or
         // 0 for a row with nothing left, which a rescan would find again.
         continue;
       }
+      const double below = row[i];
       const double f = below / pivot;
       row[i] = f;
       if (f == 0.0) {

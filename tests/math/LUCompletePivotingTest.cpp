@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -290,6 +291,44 @@ TEST(LUCompletePivoting, WideRowsUpdatedByThePivotRowsEntriesAreThePlainEliminat
       for (size_t k = 0; k < lu.size(); ++k) differing += std::memcmp(&lu[k], &plain[k], sizeof(double)) != 0 ? 1 : 0;
       EXPECT_EQ(differing, 0u);
     }
+  }
+}
+
+// A zero or NaN pivot (without pivoting and without a tolerance) leaves no
+// zero below it a signed zero: each is divided, 0 / 0 giving NaN, and the
+// rows take the full update from there on.
+TEST(LUCompletePivoting, BelowAZeroOrNaNPivotEveryEntryIsDivided) {
+  struct Case {
+    const char* name;
+    int m, n;
+    double pivot;  // the fourth diagonal entry
+  };
+  const Case cases[] = {
+      {"zero pivot, wide", 30, 24, 0.0},
+      {"negative zero pivot, wide", 30, 24, -0.0},
+      {"NaN pivot, wide", 30, 24, std::numeric_limits<double>::quiet_NaN()},
+      {"zero pivot, narrow", 12, 8, 0.0},
+  };
+  const double values[] = {1.0, -2.0, 3.5, -0.75, -0.0, 4.0};
+  uint32_t seed = 41;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> a =
+        SeededEntries(c.m, c.n, seed, [&](uint32_t pick) { return pick % 16 < 11 ? 0.0 : values[(pick >> 4) % 6]; });
+    for (int i = 0; i < std::min(c.m, c.n); ++i) a[static_cast<size_t>(i) * c.n + i] = i % 2 ? -1.0 : 2.0;
+    // The fourth and fifth rows reach the fourth step as they are: the
+    // pivot and a zero below it.
+    std::fill_n(a.begin() + 3 * static_cast<size_t>(c.n), 3, 0.0);
+    a[3 * static_cast<size_t>(c.n) + 3] = c.pivot;
+    std::fill_n(a.begin() + 4 * static_cast<size_t>(c.n), 4, 0.0);
+    std::vector<double> lu = a, plain = a;
+    std::vector<int> plainP(c.m), plainQ(c.n);
+    EXPECT_EQ(LUDecomposeCompletePivoting(lu.data(), c.m, c.n, nullptr, nullptr, 1.1, 0.0),
+              PlainDecompose(plain, c.m, c.n, plainP, plainQ, 1.1, 0.0, true, false));
+    size_t differing = 0;
+    for (size_t k = 0; k < lu.size(); ++k) differing += std::memcmp(&lu[k], &plain[k], sizeof(double)) != 0 ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+    EXPECT_TRUE(std::isnan(lu[4 * static_cast<size_t>(c.n) + 3]));
   }
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+/// The largest magnitude among n doubles, a NaN passed over (0 for none).
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace AMath::LinAlg {
+
+/// max |x[i]| over i < n, NaN entries ignored; +0 when n is 0 or every entry
+/// is zero or NaN. Two entries per instruction: the maximum is exact, so the
+/// lanes give the value a plain loop with std::max(largest, |x|) would.
+inline double LargestMagnitude(const double* x, size_t n) {
+  typedef double Pair __attribute__((vector_size(16)));
+  typedef long long PairMask __attribute__((vector_size(16)));
+  const PairMask magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+  Pair low = {0.0, 0.0}, high = {0.0, 0.0};
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Pair a, b;
+    std::memcpy(&a, x + i, sizeof a);
+    std::memcpy(&b, x + i + 2, sizeof b);
+    a = reinterpret_cast<Pair>(reinterpret_cast<PairMask>(a) & magnitude);
+    b = reinterpret_cast<Pair>(reinterpret_cast<PairMask>(b) & magnitude);
+    // A lane takes only a value that beats it, which a NaN never does.
+    low = a > low ? a : low;
+    high = b > high ? b : high;
+  }
+  double largest = 0.0;
+  for (double lane : {low[0], low[1], high[0], high[1]}) largest = lane > largest ? lane : largest;
+  for (; i < n; ++i) {
+    const double value = std::fabs(x[i]);
+    largest = value > largest ? value : largest;
+  }
+  return largest;
+}
+
+}  // namespace AMath::LinAlg
