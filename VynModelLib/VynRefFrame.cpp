@@ -6,6 +6,7 @@
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ObjectNames.h"
+#include "VynScript/Parser/TypedData.h"
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
@@ -89,21 +90,23 @@ void VynRefFrame::CollectDefaultDrawObjects(std::unordered_set<VynObject*>& draw
 }
 
 void VynRefFrame::AllocateUnboundBuffers() {
-  const auto allocate = [this](double*& buffer, size_t count, const double* initial) {
-    if (buffer) return;
-    owned_.push_back(std::make_unique<double[]>(count));
-    buffer = owned_.back().get();
-    std::fill(buffer, buffer + count, 0.0);
-    if (initial) std::copy(initial, initial + count, buffer);
+  const auto bind = [](double*& buffer, double* slot) {
+    if (!buffer) buffer = slot;
   };
-  constexpr double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  allocate(pos_, 3, nullptr);
-  allocate(vel_, 3, nullptr);
-  allocate(acc_, 3, nullptr);
-  allocate(eulerBuffer_, 4, kUnitEuler);
-  allocate(rot_, 9, kIdentity);
-  allocate(omega_, 3, nullptr);
-  allocate(omegaDot_, 3, nullptr);
+  bind(pos_, state_.pos);
+  bind(vel_, state_.vel);
+  bind(acc_, state_.acc);
+  bind(eulerBuffer_, state_.euler);
+  bind(rot_, state_.rot);
+  bind(omega_, state_.omega);
+  bind(omegaDot_, state_.omegaDot);
+}
+
+double* VynRefFrame::KeepElementsIn(VynFloat* member, double* slot, int count) {
+  AData* data = member->GetData();
+  if (data->GetTypeCode() != kAFloatDataCode || data->GetNumberOfElements() != count) return Elements(member);
+  static_cast<AFloatData*>(data)->UseGivenStorage(slot);
+  return slot;
 }
 
 void VynRefFrame::AfterLoad() {
@@ -228,9 +231,10 @@ VynPositionedRefFrame::VynPositionedRefFrame(VynFolder* owner, ACollectedStr nam
 VynPositionedRefFrame::~VynPositionedRefFrame() = default;
 
 void VynPositionedRefFrame::BindPositionBuffers() {
-  pos_ = Elements(r_);
-  vel_ = Elements(rDot_);
-  acc_ = Elements(rDDot_);
+  AMotionState& state = UpdMotionState();
+  pos_ = KeepElementsIn(r_, state.pos, 3);
+  vel_ = KeepElementsIn(rDot_, state.vel, 3);
+  acc_ = KeepElementsIn(rDDot_, state.acc, 3);
 }
 
 void VynPositionedRefFrame::AfterLoad() {
@@ -258,8 +262,9 @@ VynMovingRefFrame::~VynMovingRefFrame() = default;
 
 void VynMovingRefFrame::AfterLoad() {
   BindPositionBuffers();
-  rot_ = Elements(axes_);
-  omega_ = Elements(omegaMember_);
-  omegaDot_ = Elements(omegaDotMember_);
+  AMotionState& state = UpdMotionState();
+  rot_ = KeepElementsIn(axes_, state.rot, 9);
+  omega_ = KeepElementsIn(omegaMember_, state.omega, 3);
+  omegaDot_ = KeepElementsIn(omegaDotMember_, state.omegaDot, 3);
   VynRefFrame::AfterLoad();
 }

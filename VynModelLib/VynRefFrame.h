@@ -13,6 +13,8 @@
 
 #include "VynModelLib/VynMechObject.h"
 
+class VynFloat;
+
 class VynRefFrame : public VynMechObject {
   VYN_RUNTIME_CLASS(VynRefFrame)
 
@@ -83,6 +85,23 @@ class VynRefFrame : public VynMechObject {
 
   /// Sets a 3x3 member to the identity, as a default given in code.
   static void SetIdentity(VynMat33* axes);
+  /// Moves the member's elements into slot, a buffer of the frame's own
+  /// state, and answers slot; a member that is not count plain doubles
+  /// keeps its elements, and its own are answered.
+  static double* KeepElementsIn(VynFloat* member, double* slot, int count);
+  /// The frame's own state, which the buffers above point into unless a
+  /// member's storage binds them elsewhere.
+  struct alignas(64) AMotionState {
+    // What the position level writes, on two cache lines.
+    double pos[3] = {0.0, 0.0, 0.0};
+    double euler[4] = {1.0, 0.0, 0.0, 0.0};
+    double rot[9] = {1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0};
+    double vel[3] = {0.0, 0.0, 0.0};
+    double omega[3] = {0.0, 0.0, 0.0};
+    double acc[3] = {0.0, 0.0, 0.0};
+    double omegaDot[3] = {0.0, 0.0, 0.0};
+  };
+  AMotionState& UpdMotionState() { return state_; }
   /// Switches a default drawing on after load when the model set neither
   /// its Visible nor any drawing of the frame, and AllOnOff or the class's
   /// own switch of System.Drawing.DefaultVisibility is On.
@@ -97,8 +116,12 @@ class VynRefFrame : public VynMechObject {
 
   VynObject* viewRefFrame_;
   VynObject* viewNodes_;
-  std::vector<std::unique_ptr<double[]>> owned_;
   std::array<double, 4> eulerCache_{1.0, 0.0, 0.0, 0.0};
+  // The pose and motion in one block of the frame itself: with a heap
+  // block per member, a sweep read and wrote seven scattered blocks per
+  // frame, and a model of 100 segments no longer kept its sweeps in the
+  // second-level cache.
+  AMotionState state_;
 };
 
 class VynFixedRefFrame : public VynRefFrame {

@@ -101,7 +101,7 @@ void VynRefNode::AfterLoad() {
     ownerOmega_ = ownerFrame_->GetOmega();
     ownerOmegaDot_ = ownerFrame_->GetOmegaDot();
   }
-  rot_ = Elements(axes_);
+  rot_ = KeepElementsIn(axes_, UpdMotionState().rot, 9);
   relPos_ = Elements(sRel_);
   BindPositionBuffers();
   VynRefFrame::AfterLoad();

@@ -39,7 +39,7 @@ class AInlineElements {
   AInlineElements(const AInlineElements&) = delete;
   AInlineElements& operator=(const AInlineElements&) = delete;
   ~AInlineElements() {
-    if (capacity_ > 1) std::free(heap_);
+    if (OwnsHeap()) std::free(heap_);
   }
 
   /// Null before any element was made, as std::vector's.
@@ -53,11 +53,27 @@ class AInlineElements {
   const T* begin() const { return data(); }
   const T* end() const { return data() + size_; }
 
+  /// From now on keeps the elements in block, which the caller owns, holds
+  /// size() elements and outlives this record: an owner that reads and
+  /// writes them on every step keeps them beside its other state instead
+  /// of in a heap block of their own. The current elements are copied in
+  /// and the own block is freed. Growth beyond size() moves the elements
+  /// back into storage of their own; block is never freed here.
+  void UseGivenStorage(T* block) {
+    if (block == data()) return;
+    if (size_) std::memcpy(block, data(), size_ * sizeof(T));
+    if (OwnsHeap()) std::free(heap_);
+    heap_ = block;
+    capacity_ = size_ | kGiven;
+  }
+  /// True while the elements live in a block given by UseGivenStorage.
+  bool IsGivenStorage() const { return (capacity_ & kGiven) != 0; }
+
   /// New elements are T{}, as std::vector's resize makes them.
   void resize(size_t count) {
     if (count > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
     const auto wanted = static_cast<uint32_t>(count);
-    if (wanted > capacity_) {
+    if (wanted > Capacity()) {
       if (wanted == 1)
         capacity_ = 1;
       else
@@ -73,17 +89,24 @@ class AInlineElements {
     auto* block = static_cast<T*>(std::malloc(static_cast<size_t>(capacity) * sizeof(T)));
     if (!block) throw std::bad_alloc();
     if (size_) std::memcpy(block, data(), size_ * sizeof(T));
-    if (capacity_ > 1) std::free(heap_);
+    if (OwnsHeap()) std::free(heap_);
     heap_ = block;
     capacity_ = capacity;
   }
+  // Counts stay below 2^31 (resize refuses more), which leaves the top bit
+  // of capacity_ to mark a given block; its capacity is then its size.
+  static constexpr uint32_t kGiven = 1u << 31;
+  uint32_t Capacity() const { return capacity_ & ~kGiven; }
+  bool OwnsHeap() const { return capacity_ > 1 && (capacity_ & kGiven) == 0; }
 
   union {
     T one_{};
     T* heap_;
   };
   uint32_t size_ = 0;
-  /// 0 before the first element, 1 while the element lives in one_.
+  /// 0 before the first element, 1 while the element lives in one_; with
+  /// kGiven set the elements live in a block given by the caller, also a
+  /// single one.
   uint32_t capacity_ = 0;
 };
 
@@ -150,6 +173,15 @@ class ADataTemplate : public AData {
 
   /// Element index without index check; callers pass a valid index.
   const T& At(int index) const { return elements_[index]; }
+
+  /// The elements from now on in the caller's block of at least the
+  /// current count, which outlives this data (AInlineElements).
+  void UseGivenStorage(T* block) requires std::is_same_v<TElementStorage<T>, AInlineElements<T>> {
+    elements_.UseGivenStorage(block);
+  }
+  bool IsGivenStorage() const requires std::is_same_v<TElementStorage<T>, AInlineElements<T>> {
+    return elements_.IsGivenStorage();
+  }
 
  protected:
   TElementStorage<T> elements_;

@@ -10,8 +10,10 @@
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynRefFrame.h"
+#include "VynModelLib/VynSeg.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/DrawObject.h"
+#include "math/Rotation3x3.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/VynScript/LoadTestSupport.h"
@@ -163,6 +165,59 @@ TEST_F(MechFrames, AxesAreRepairedOnlyBeyondTheTolerance) {
       EXPECT_EQ(Elements(frame->FindMemberByName(ACollectedStr::Get(member)))[1], given[1]);
     }
   }
+}
+
+// The members that show a frame's motion are the frame's own state: what a
+// sweep writes is what the model reads, for a segment and a turned node on
+// it, and a member that outgrows the state leaves the sweep's buffer alone.
+TEST_F(MechFrames, MotionMembersShowWhatTheSweepsWrite) {
+  auto* seg = NewMember<VynSeg>(&root_, ACollectedStr::Get("Seg"), Attributes());
+  Elements(seg->FindMemberByName(ACollectedStr::Get("Mass")))[0] = 2.0;
+  auto* node = NewMember<VynRefNode>(seg, ACollectedStr::Get("Node"), Attributes());
+  double* sRel = Elements(node->FindMemberByName(ACollectedStr::Get("sRel")));
+  sRel[0] = 0.3, sRel[1] = -0.1, sRel[2] = 0.2;
+  AMath::AxisRotationMatrix(Elements(node->FindMemberByName(ACollectedStr::Get("ARel"))), 0.7, 1);
+  node->UpdateConfig();
+  for (VynConfigFolder* folder : {static_cast<VynConfigFolder*>(seg), static_cast<VynConfigFolder*>(node)})
+    VynConfigFolder::Configure(folder);
+  for (VynConfigFolder* folder : {static_cast<VynConfigFolder*>(seg), static_cast<VynConfigFolder*>(node)})
+    folder->UpdateDesign();
+  mechtest::MechTestStudy study(&root_);
+  study.ResetToLoadTimePositions();
+  const double q[7] = {0.4, -0.2, 1.1, 0.9, 0.1, -0.3, 0.2}, qd[6] = {1, -2, 3, 0.5, -0.4, 0.3},
+               qdd[6] = {-1, 0.5, 2, 0.2, 0.7, -0.6};
+  study.SetAllPosCoords(q);
+  study.SetAllVelCoords(qd);
+  study.SetAllAccCoords(qdd);
+  for (VynRefFrame* frame : {static_cast<VynRefFrame*>(seg), static_cast<VynRefFrame*>(node)}) {
+    SCOPED_TRACE(frame->GetName().CStr());
+    // A node has no omega members: its rates are its owner's.
+    const bool isNode = frame == node;
+    const struct {
+      const char* member;
+      const double* written;
+      int count;
+      bool onNode;
+    } rows[] = {{"r", frame->GetPosition(), 3, true},         {"rDot", frame->GetVelocity(), 3, true},
+                {"rDDot", frame->GetAcceleration(), 3, true}, {"Axes", frame->GetAxes(), 9, true},
+                {"omega", frame->GetOmega(), 3, false},       {"omegaDot", frame->GetOmegaDot(), 3, false}};
+    for (const auto& row : rows) {
+      if (isNode && !row.onNode) continue;
+      SCOPED_TRACE(row.member);
+      auto* member = static_cast<VynFloat*>(frame->FindMemberByName(ACollectedStr::Get(row.member)));
+      ASSERT_NE(member, nullptr);
+      ASSERT_EQ(member->GetData()->GetNumberOfElements(), row.count);
+      EXPECT_EQ(std::memcmp(Elements(member), row.written, row.count * sizeof(double)), 0);
+    }
+    // Nothing stands still: every member above was really written.
+    EXPECT_NE(frame->GetAcceleration()[0], 0.0);
+    EXPECT_NE(frame->GetOmegaDot()[2], 0.0);
+  }
+  const double nodeX = node->GetPosition()[0];
+  auto* r = static_cast<VynFloat*>(node->FindMemberByName(ACollectedStr::Get("r")));
+  r->GetData()->SetDimensions(std::vector<int32_t>{6, ADimensions::kTerminator}.data());
+  Elements(r)[0] = 99.0;
+  EXPECT_EQ(node->GetPosition()[0], nodeX);
 }
 
 TEST_F(MechFrames, FreshFramesAndMisplacedNodes) {

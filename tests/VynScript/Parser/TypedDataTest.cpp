@@ -149,6 +149,47 @@ TEST(TypedData, GrownElementsHoldTheDefault) {
   EXPECT_EQ(strings.SetAt(ACollectedStr::Get("x"), 2), IOsmira::kDataIndexOutOfRange);
 }
 
+// Elements kept in a block their owner gives: the data reads and writes
+// there, never frees it, and growth moves the elements out again while a
+// shrink and a regrowth within the block stay in it.
+TEST(TypedData, GivenStorageHoldsTheElementsUntilTheyOutgrowIt) {
+  for (const int count : {1, 3}) {
+    SCOPED_TRACE(count);
+    double block[4] = {-1.0, -1.0, -1.0, -1.0};
+    {
+      AFloatData data;
+      data.SetDimensions(Terminated({count}).data());
+      for (int i = 0; i < count; ++i) data.SetDouble(1.0 + i, i);
+      data.UseGivenStorage(block);
+      EXPECT_TRUE(data.IsGivenStorage());
+      EXPECT_EQ(data.GetDoubleData(), block);
+      for (int i = 0; i < count; ++i) EXPECT_EQ(block[i], 1.0 + i);
+      EXPECT_EQ(block[count], -1.0);
+      block[count - 1] = 9.0;
+      EXPECT_EQ(data.At(count - 1), 9.0);
+      data.SetDouble(7.0, 0);
+      EXPECT_EQ(block[0], 7.0);
+      data.UseGivenStorage(block);  // again: nothing moves
+      EXPECT_EQ(block[0], 7.0);
+      if (count > 1) {
+        data.SetDimensions(Terminated({count - 1}).data());
+        data.SetDimensions(Terminated({count}).data());
+        EXPECT_EQ(data.GetDoubleData(), block);
+        EXPECT_EQ(ElementsText(data), "7.0 2.0 0.0");
+      }
+      data.SetDimensions(Terminated({count + 2}).data());
+      EXPECT_FALSE(data.IsGivenStorage());
+      EXPECT_NE(data.GetDoubleData(), block);
+      EXPECT_EQ(data.At(0), 7.0);
+      EXPECT_EQ(data.At(count + 1), 0.0);
+      data.SetDouble(5.0, 0);
+    }
+    // The data grew out and was destroyed; the block stayed the caller's.
+    EXPECT_EQ(block[0], 7.0);
+    EXPECT_EQ(block[3], -1.0);
+  }
+}
+
 enum Kind { kInt, kDouble, kString };
 
 struct ParseCase {
