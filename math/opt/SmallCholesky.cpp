@@ -219,15 +219,24 @@ template <int Order>
 /// in the same order: the factor does not depend on the path.
 OSMIRA_CLONED_KERNEL bool FactorSmall(double* __restrict a, int n) {
   switch (n) {
-    case 1: return FactorOrder<1>(a, n);
-    case 2: return FactorOrder<2>(a, n);
-    case 3: return FactorOrder<3>(a, n);
-    case 4: return FactorOrder<4>(a, n);
-    case 5: return FactorOrder<5>(a, n);
-    case 6: return FactorOrder<6>(a, n);
-    case 7: return FactorOrder<7>(a, n);
-    case 8: return FactorOrder<8>(a, n);
-    default: return FactorOrder<0>(a, n);
+    case 1:
+      return FactorOrder<1>(a, n);
+    case 2:
+      return FactorOrder<2>(a, n);
+    case 3:
+      return FactorOrder<3>(a, n);
+    case 4:
+      return FactorOrder<4>(a, n);
+    case 5:
+      return FactorOrder<5>(a, n);
+    case 6:
+      return FactorOrder<6>(a, n);
+    case 7:
+      return FactorOrder<7>(a, n);
+    case 8:
+      return FactorOrder<8>(a, n);
+    default:
+      return FactorOrder<0>(a, n);
   }
 }
 
@@ -322,15 +331,24 @@ template <int Order>
 /// By fixed orders up to 8, as the factor.
 OSMIRA_CLONED_KERNEL void SolveSmall(const double* __restrict a, int n, double* __restrict v) {
   switch (n) {
-    case 1: return SolveOrder<1>(a, n, v);
-    case 2: return SolveOrder<2>(a, n, v);
-    case 3: return SolveOrder<3>(a, n, v);
-    case 4: return SolveOrder<4>(a, n, v);
-    case 5: return SolveOrder<5>(a, n, v);
-    case 6: return SolveOrder<6>(a, n, v);
-    case 7: return SolveOrder<7>(a, n, v);
-    case 8: return SolveOrder<8>(a, n, v);
-    default: return SolveOrder<0>(a, n, v);
+    case 1:
+      return SolveOrder<1>(a, n, v);
+    case 2:
+      return SolveOrder<2>(a, n, v);
+    case 3:
+      return SolveOrder<3>(a, n, v);
+    case 4:
+      return SolveOrder<4>(a, n, v);
+    case 5:
+      return SolveOrder<5>(a, n, v);
+    case 6:
+      return SolveOrder<6>(a, n, v);
+    case 7:
+      return SolveOrder<7>(a, n, v);
+    case 8:
+      return SolveOrder<8>(a, n, v);
+    default:
+      return SolveOrder<0>(a, n, v);
   }
 }
 

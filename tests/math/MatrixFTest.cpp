@@ -75,15 +75,15 @@ TEST(MatrixF, AMatrixKeptWhenEmptyKeepsItsBlockThroughEmptyShapes) {
     bool sameBlock;
   };
   const Case steps[] = {
-      {4, 30, false},      // first block
-      {0, 30, true},       // empty: kept
-      {3, 30, true},       // back within the block
-      {0, 1, true},        // empty in another shape
-      {4, 30, true},       // the largest shape again
-      {5, 30, false},      // more than the block holds
-      {3000, 20, false},   // 480 KB
-      {0, 20, false},      // empty, but far beyond the slack: released
-      {2, 20, false},      // so made anew
+      {4, 30, false},     // first block
+      {0, 30, true},      // empty: kept
+      {3, 30, true},      // back within the block
+      {0, 1, true},       // empty in another shape
+      {4, 30, true},      // the largest shape again
+      {5, 30, false},     // more than the block holds
+      {3000, 20, false},  // 480 KB
+      {0, 20, false},     // empty, but far beyond the slack: released
+      {2, 20, false},     // so made anew
   };
   MatrixFC<double> m;
   m.KeepBlockWhenEmpty();
