@@ -19,6 +19,10 @@ SPSheetVel::SPSheetVel(const SPSheetPos& position, double rho)
   const int nVar = static_cast<int>(3 * PointCount);
   CurvatureMatrix.ResizeAndFill(nVar, nVar, 0.0);
   InequalityRhs.ResizeAndFill(0, 1, 0.0);
+  // A line that leaves its surfaces has no equality rows at those steps;
+  // released there, these blocks were made anew at every return.
+  for (Dense* kept : {&EqualityRhs, &EqualityMultipliers, &EqualityDense, &RateMultipliers, &StiffnessInverse})
+    kept->KeepBlockWhenEmpty();
 }
 
 SPSheetVel::~SPSheetVel() = default;

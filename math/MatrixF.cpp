@@ -19,8 +19,8 @@ namespace {
 constexpr size_t kKeptSlackBytes = 64 * 1024;
 
 template <typename T>
-bool BlockStillFits(int32_t count, int32_t capacity) {
-  if (count == 0 || count > capacity) return false;
+bool BlockStillFits(int32_t count, int32_t capacity, bool keepEmpty) {
+  if ((count == 0 && !keepEmpty) || count > capacity) return false;
   const size_t unused = static_cast<size_t>(capacity - count) * sizeof(T);
   return unused <= std::max(kKeptSlackBytes, static_cast<size_t>(count) * sizeof(T));
 }
@@ -107,7 +107,7 @@ template <typename T>
 void MatrixF<T>::SetSize(int rows, int cols) {
   if (rows == this->rows_ && cols == this->cols_) return;
   const int32_t count = CheckedCount(rows, cols);
-  if (BlockStillFits<T>(count, capacity_)) {
+  if (BlockStillFits<T>(count, capacity_, keepEmptyBlock_)) {
     // The elements past the count stay poisoned under the address sanitiser,
     // so a read beyond the new size is still caught.
     osmira::UnpoisonRegion(data_, static_cast<size_t>(capacity_) * sizeof(T));

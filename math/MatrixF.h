@@ -76,8 +76,14 @@ class MatrixF : public Matrix<T>, public DataIO::CHDF5GroupObject {
   /// Same size: nothing happens. Another size: the contents are undefined;
   /// the block is kept while the new count fits it without wasting much of
   /// it (solvers whose shapes change every step then stop allocating), else
-  /// replaced. A count of 0 releases the block.
+  /// replaced. A count of 0 releases the block, unless KeepBlockWhenEmpty.
   void SetSize(int rows, int cols) override;
+  /// A matrix whose row count falls to 0 at some steps and comes back (the
+  /// equality rows of a wrapping step that leaves its surfaces) keeps its
+  /// block through the empty steps under the same slack rule as any other
+  /// shape, so the steps after the largest shape allocate nothing. Not
+  /// copied with the values.
+  void KeepBlockWhenEmpty() { keepEmptyBlock_ = true; }
   int GetNumberOfElements() const override { return count_; }
   virtual void ResizeAndFill(int rows, int cols, T value);
   /// Resizes to the other's size and copies the block as it lies.
@@ -142,6 +148,7 @@ class MatrixF : public Matrix<T>, public DataIO::CHDF5GroupObject {
   /// Elements the block holds; at least count_.
   int32_t capacity_ = 0;
   T* data_ = nullptr;
+  bool keepEmptyBlock_ = false;
 };
 
 }  // namespace AMath::LinAlg

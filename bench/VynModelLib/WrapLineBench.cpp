@@ -5,7 +5,8 @@
 // position and velocity updates from the previous step's solution.
 // - BM_WrapLineSweepStep: one step; target at most 60 us median on one core.
 // qp_solves_per_step counts the position and velocity programs solved;
-// allocs_per_step comes from a counting malloc interposed in this program.
+// allocs_per_step comes from a counting malloc interposed in this program;
+// a whole warm sweep that allocates at all fails the row.
 // - BM_WrapLineSweepStep_SolverFloor: the interior-point solves alone of
 //   the programs 120 such steps posed (a whole sweep back and forth), each
 //   from the standard start; per step in processor time, so the step's CPU
@@ -34,6 +35,16 @@ void BM_WrapLineSweepStep(benchmark::State& state) {
       [](VynKinSPLine& line) { line.CallResetUpdateStamps(); });
   if (!made) return;
   auto& sweep = *made;
+  // After the warm-up every shape of the sweep's programs has been seen, so
+  // a whole sweep back and forth allocates nothing; checked here, where the
+  // smoke run fails on it, since its one timed step rarely meets a step that
+  // does.
+  const long sweepStart = osmira::bench::gAllocations.load();
+  for (int step = 0; step < 120; ++step) sweep.Step();
+  if (osmira::bench::gAllocations.load() != sweepStart) {
+    state.SkipWithError("a step of the warm sweep allocated");
+    return;
+  }
   const long before = osmira::bench::gAllocations.load();
   const int64_t solves = sweep.swept->GetSolveCount();
   for (auto _ : state) {

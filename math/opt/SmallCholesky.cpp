@@ -139,7 +139,9 @@ inline bool FactorDiagonalBlock(const Lanes (&t)[4], double* c0, int n, int jb, 
 /// rows are final, before this panel's other windows: its chain of square
 /// roots and divisions, one after the other, then runs beside their
 /// arithmetic.
-OSMIRA_CLONED_KERNEL bool FactorSmall(double* __restrict a, int n) {
+template <int Order>
+[[gnu::always_inline]] inline bool FactorOrder(double* __restrict a, int runtimeOrder) {
+  const int n = Order > 0 ? Order : runtimeOrder;
   PanelSplats splats[2];
   PanelBlock blocks[2];
   int current = 0;
@@ -211,6 +213,33 @@ OSMIRA_CLONED_KERNEL bool FactorSmall(double* __restrict a, int n) {
   return true;
 }
 
+/// The reduced matrices of the wrapping programs have a few rows: at a
+/// fixed order every loop bound is known and the short loops and their
+/// remainders unroll. The same text for each order, so the same operations
+/// in the same order: the factor does not depend on the path.
+OSMIRA_CLONED_KERNEL bool FactorSmall(double* __restrict a, int n) {
+  switch (n) {
+    case 1:
+      return FactorOrder<1>(a, n);
+    case 2:
+      return FactorOrder<2>(a, n);
+    case 3:
+      return FactorOrder<3>(a, n);
+    case 4:
+      return FactorOrder<4>(a, n);
+    case 5:
+      return FactorOrder<5>(a, n);
+    case 6:
+      return FactorOrder<6>(a, n);
+    case 7:
+      return FactorOrder<7>(a, n);
+    case 8:
+      return FactorOrder<8>(a, n);
+    default:
+      return FactorOrder<0>(a, n);
+  }
+}
+
 /// The upper triangle receives L^T, so that the backward solve also runs
 /// down contiguous columns. Blocks of four by four go through registers.
 OSMIRA_CLONED_KERNEL void MirrorLower(double* a, int n) {
@@ -259,7 +288,9 @@ OSMIRA_CLONED_KERNEL void MirrorLower(double* a, int n) {
 /// above) minus the four columns in one pass. Every element sees the
 /// subtractions and the division of the column-by-column sweeps, in their
 /// order, so the result is theirs to the bit.
-OSMIRA_CLONED_KERNEL void SolveSmall(const double* __restrict a, int n, double* __restrict v) {
+template <int Order>
+[[gnu::always_inline]] inline void SolveOrder(const double* __restrict a, int runtimeOrder, double* __restrict v) {
+  const int n = Order > 0 ? Order : runtimeOrder;
   int j = 0;
   for (; j + 4 <= n; j += 4) {
     const double* c0 = a + static_cast<int64_t>(j) * n;
@@ -294,6 +325,30 @@ OSMIRA_CLONED_KERNEL void SolveSmall(const double* __restrict a, int n, double* 
     const double xj = v[j] * cj[j];
     v[j] = xj;
     for (int i = 0; i < j; ++i) v[i] -= cj[i] * xj;
+  }
+}
+
+/// By fixed orders up to 8, as the factor.
+OSMIRA_CLONED_KERNEL void SolveSmall(const double* __restrict a, int n, double* __restrict v) {
+  switch (n) {
+    case 1:
+      return SolveOrder<1>(a, n, v);
+    case 2:
+      return SolveOrder<2>(a, n, v);
+    case 3:
+      return SolveOrder<3>(a, n, v);
+    case 4:
+      return SolveOrder<4>(a, n, v);
+    case 5:
+      return SolveOrder<5>(a, n, v);
+    case 6:
+      return SolveOrder<6>(a, n, v);
+    case 7:
+      return SolveOrder<7>(a, n, v);
+    case 8:
+      return SolveOrder<8>(a, n, v);
+    default:
+      return SolveOrder<0>(a, n, v);
   }
 }
 

@@ -406,9 +406,10 @@ void ReferenceFactorAndSolve(MatrixFC<double>& L, std::vector<double>& v) {
 }
 
 TEST(CvxKernels, SmallCholeskyAndItsSolveAreTheColumnByColumnOnesToTheBit) {
-  // Orders around the panels of four, the windows moved back to the last
-  // row and the next panel's update spread over the columns of this one.
-  for (const int n : {1, 3, 4, 5, 7, 8, 9, 11, 12, 13, 15, 16, 17, 19, 20, 50, 51, 66, 127, 128}) {
+  // Every fixed order up to 8, and orders around the panels of four, the
+  // windows moved back to the last row and the next panel's update spread
+  // over the columns of this one.
+  for (const int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 16, 17, 19, 20, 50, 51, 66, 127, 128}) {
     const MatrixFC<double> M = osmira::test::RandomSpdMatrix(n, 70 + n);
     MatrixFC<double> L(M), reference(M);
     const MatrixFC<double> b = osmira::test::RandomMatrix(n, 1, 90 + n);

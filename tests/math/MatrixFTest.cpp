@@ -67,7 +67,51 @@ TEST(MatrixF, ShapeChangesWithinTheBlockKeepItAndFarShrinksOrGrowthsReplaceIt) {
   }
 }
 
+TEST(MatrixF, AMatrixKeptWhenEmptyKeepsItsBlockThroughEmptyShapes) {
+  // The rows of a per-step program fall to 0 at some steps and come back; the
+  // block must outlast those steps, yet a large one is still given back.
+  struct Case {
+    int rows, cols;
+    bool sameBlock;
+  };
+  const Case steps[] = {
+      {4, 30, false},     // first block
+      {0, 30, true},      // empty: kept
+      {3, 30, true},      // back within the block
+      {0, 1, true},       // empty in another shape
+      {4, 30, true},      // the largest shape again
+      {5, 30, false},     // more than the block holds
+      {3000, 20, false},  // 480 KB
+      {0, 20, false},     // empty, but far beyond the slack: released
+      {2, 20, false},     // so made anew
+  };
+  MatrixFC<double> m;
+  m.KeepBlockWhenEmpty();
+  for (const Case& c : steps) {
+    const double* before = m.GetData();
+    m.ResizeAndFill(c.rows, c.cols, 2.0);
+    EXPECT_EQ(m.GetRows(), c.rows);
+    EXPECT_EQ(m.GetNumberOfElements(), c.rows * c.cols);
+    EXPECT_EQ(m.GetData() == before, c.sameBlock) << c.rows << " x " << c.cols;
+    for (int i = 0; i < m.GetNumberOfElements(); ++i) ASSERT_EQ(m[i], 2.0);
+  }
+  // Only the object asked for it: a copy releases its block when emptied.
+  MatrixFC<double> copy(m);
+  copy.SetSize(0, 0);
+  EXPECT_EQ(copy.GetData(), nullptr);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
+TEST(MatrixFDeathTest, ReadOfAnEmptyKeptBlockIsCaught) {
+  MatrixFC<double> m(4, 4, 1.0);
+  m.KeepBlockWhenEmpty();
+  m.SetSize(0, 4);
+  const double* data = m.GetData();
+  volatile double sink = 0;
+  EXPECT_DEATH(sink = data[0], "use-after-poison");
+  (void)sink;
+}
+
 TEST(MatrixFDeathTest, ReadPastTheCountOfAKeptBlockIsCaught) {
   MatrixFC<double> m(10, 10, 1.0);
   m.SetSize(5, 5);
