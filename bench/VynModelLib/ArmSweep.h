@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -88,6 +89,20 @@ std::unique_ptr<ArmSweepOf<Swept>> WarmArmSweep(benchmark::State& state, const c
     return nullptr;
   }
   return sweep;
+}
+
+/// After the warm-up every shape of the sweep's programs has been seen, so
+/// a whole sweep back and forth allocates nothing. Checked before timing,
+/// where the smoke run fails on it, since its one timed step rarely meets a
+/// step that does. False, with the benchmark stopped, when one allocated.
+template <class Swept>
+bool WholeSweepAllocatesNothing(benchmark::State& state, ArmSweepOf<Swept>& sweep,
+                                const std::atomic<long>& allocations) {
+  const long start = allocations.load();
+  for (int step = 0; step < 120; ++step) sweep.Step();
+  if (allocations.load() == start) return true;
+  state.SkipWithError("a step of the warm sweep allocated");
+  return false;
 }
 
 }  // namespace osmira::bench

@@ -35,16 +35,7 @@ void BM_WrapLineSweepStep(benchmark::State& state) {
       [](VynKinSPLine& line) { line.CallResetUpdateStamps(); });
   if (!made) return;
   auto& sweep = *made;
-  // After the warm-up every shape of the sweep's programs has been seen, so
-  // a whole sweep back and forth allocates nothing; checked here, where the
-  // smoke run fails on it, since its one timed step rarely meets a step that
-  // does.
-  const long sweepStart = osmira::bench::gAllocations.load();
-  for (int step = 0; step < 120; ++step) sweep.Step();
-  if (osmira::bench::gAllocations.load() != sweepStart) {
-    state.SkipWithError("a step of the warm sweep allocated");
-    return;
-  }
+  if (!osmira::bench::WholeSweepAllocatesNothing(state, sweep, osmira::bench::gAllocations)) return;
   const long before = osmira::bench::gAllocations.load();
   const int64_t solves = sweep.swept->GetSolveCount();
   for (auto _ : state) {

@@ -6,7 +6,8 @@
 // - BM_WrapSheetSweepStep: one step; target at most 150 us median on one
 //   core. passes_per_part counts the contact passes of the position
 //   analysis per part and step; allocs_per_step comes from a counting
-//   malloc interposed in this program.
+//   malloc interposed in this program; a whole warm sweep that allocates at
+//   all fails the row.
 // - BM_WrapSheetSweepStep_SolverFloor: the interior-point solves alone of
 //   the programs 120 such steps posed (a whole sweep back and forth), each
 //   from the standard start; per step in processor time, so the step's CPU
@@ -35,6 +36,7 @@ void BM_WrapSheetSweepStep(benchmark::State& state) {
       [](VynKinSPSheet& sheet) { sheet.CallResetUpdateStamps(); });
   if (!made) return;
   auto& sweep = *made;
+  if (!osmira::bench::WholeSweepAllocatesNothing(state, sweep, osmira::bench::gAllocations)) return;
   const long before = osmira::bench::gAllocations.load();
   const int64_t passes = sweep.swept->GetPassCount();
   for (auto _ : state) {

@@ -596,6 +596,9 @@ OSMIRA_CLONED_KERNEL void MulSpans(const MatrixFC<double>& M, const std::vector<
 
 void GroupColumnSpans(const std::vector<int>& spans, std::vector<int>& groups) {
   groups.clear();
+  // Every column may start a run of its own: room for that at once, so a
+  // kept solver whose runs split further on later values does not grow it.
+  groups.reserve(2 * spans.size());
   const int cols = static_cast<int>(spans.size() / 2);
   int j = 0;
   while (j < cols) {
