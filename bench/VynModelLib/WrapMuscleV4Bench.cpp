@@ -43,6 +43,7 @@ void RunSweep(benchmark::State& state, const char* name) {
       [](VynMuscleShortestPath& muscle) { muscle.GetSPLine()->CallResetUpdateStamps(); });
   if (!made) return;
   auto& sweep = *made;
+  if (!osmira::bench::WholeSweepAllocatesNothing(state, sweep, osmira::bench::gAllocations)) return;
   const long before = osmira::bench::gAllocations.load();
   const int iterations = sweep.swept->GetSPLine()->GetIterationCount(0);
   for (auto _ : state) {
