@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "math/LargestMagnitude.h"
 #include "math/MatrixF.h"
 
 namespace AMath::LinAlg {
@@ -24,18 +25,11 @@ void SwapCols(double* A, I m, I n, I c1, I c2) {
   for (I i = 0; i < m; ++i) std::swap(A[i * n + c1], A[i * n + c2]);
 }
 
-// The largest magnitude of row[from, to). Four running maxima: one chain
-// would wait on each comparison. The maximum is exact, so the lanes give the
-// same value in any order, and so does a value kept from an earlier scan of
-// the same entries.
+// The largest magnitude of row[from, to). The maximum is exact, so a value
+// kept from an earlier scan of the same entries is the same.
 template <typename I>
 double RowLargest(const double* row, I from, I to) {
-  double lane[4] = {0.0, 0.0, 0.0, 0.0};
-  I c = from;
-  for (; c + 4 <= to; c += 4)
-    for (int l = 0; l < 4; ++l) lane[l] = std::max(lane[l], std::fabs(row[c + l]));
-  for (; c < to; ++c) lane[0] = std::max(lane[0], std::fabs(row[c]));
-  return std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
+  return LargestMagnitude(row + from, static_cast<size_t>(to - from));
 }
 
 // Whether x - f * 0 can differ from x for some entry x of row[0, n) and a
