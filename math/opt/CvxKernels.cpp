@@ -360,7 +360,7 @@ OSMIRA_CLONED_KERNEL void DotColumns(const double* __restrict a, int rows, int c
 
 void MulSmallDense(const MatrixFC<double>& M, const double* x, double* y, bool transposed, double alpha, double beta) {
   const int rows = M.GetRows(), cols = M.GetCols();
-  if (static_cast<int64_t>(rows) * cols > 1024) return MulDense(M, x, y, transposed, alpha, beta);
+  if (static_cast<int64_t>(rows) * cols > kSmallProduct) return MulDense(M, x, y, transposed, alpha, beta);
   if (transposed)
     DotColumns(M.GetData(), rows, cols, x, y, alpha, beta);
   else

@@ -109,12 +109,15 @@ void MulSparse(const LinAlg::MatrixCCS<double>& M, const double* x, double* y, b
                double beta);
 void MulDense(const LinAlg::MatrixFC<double>& M, const double* x, double* y, bool transposed, double alpha,
               double beta);
-/// MulDense for the dense instance's G: a plain loop up to a few hundred
+/// Entries up to which MulSmallDense multiplies with its own loops and
+/// MulSmallTransposedCopy serves.
+constexpr int64_t kSmallProduct = 1024;
+/// MulDense for the dense instance's G: a plain loop up to kSmallProduct
 /// entries, where the BLAS call costs more than its arithmetic.
 void MulSmallDense(const LinAlg::MatrixFC<double>& M, const double* x, double* y, bool transposed, double alpha,
                    double beta);
 /// MulSmallDense(M, x, y, true, alpha, beta) given Mt = M^T, for M of at
-/// most 1024 entries: the same numbers, the sums of several rows of Mt
+/// most kSmallProduct entries: the same numbers, the sums of several rows of Mt
 /// side by side (M's short columns, a few inequality rows of a wrapping
 /// problem, leave DotColumns little to do per pass).
 void MulSmallTransposedCopy(const LinAlg::MatrixFC<double>& Mt, const double* x, double* y, double alpha, double beta);

@@ -108,11 +108,10 @@ bool SamePattern(const MatrixCCS<double>& a, const MatrixCCS<double>& b) {
 }
 
 /// Whether a product with M^T may go through a transposed copy of M: the
-/// kernel serves matrices of at most 1024 entries, as MulSmallDense's own
-/// loops do.
+/// kernel serves the sizes MulSmallDense's own loops do.
 template <typename U>
 bool UseTransposedCopy(const U& M) {
-  return static_cast<int64_t>(M.GetRows()) * M.GetCols() <= 1024;
+  return static_cast<int64_t>(M.GetRows()) * M.GetCols() <= detail::kSmallProduct;
 }
 
 bool SameShape(const LinAlg::Matrix<double>& a, const LinAlg::Matrix<double>& b) {

@@ -50,8 +50,6 @@ MatrixCCS<double> FullSymmetric(const MatrixCCS<double>& L) {
 /// own loops: at the size of a reduced wrapping problem (a dozen variables,
 /// a few rows) each BLAS or LAPACK call costs more than its arithmetic.
 constexpr int kSmallDenseOrder = 64;
-/// Entries up to which MulSmallDense multiplies with its own loops.
-constexpr int64_t kSmallProduct = 1024;
 
 /// Lower triangle of Gs^T Gs + H (Gs m x n, H n x n read from its lower
 /// triangle) into K, one row of Gs at a time through `row` (n entries).
@@ -259,7 +257,7 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseReduced() {
     this->dinvCurrent_ = false;
     const double* dinv = this->dinv.GetData();
     // Small, every product with Gs goes through Gs^T: Gs itself is not made.
-    const bool small = static_cast<int64_t>(m) * n <= kSmallProduct;
+    const bool small = static_cast<int64_t>(m) * n <= detail::kSmallProduct;
     if (!small)
       for (int j = 0; j < n; ++j)
         for (int i = 0; i < m; ++i) Gs(i, j) = this->G(i, j) * dinv[i];
@@ -320,7 +318,7 @@ void CNonlinearSolver_QP_const<U, V>::SolveSmallDenseReduced(V& bx, V& bz) {
     for (int k = 0; k < m; ++k) bz[k] = bz[k] * dinv[k] - dinv[k] * sums[k];
     detail::SmallCholeskySolve(M, bz.GetData());
     // bx := -H^-1 (bx + Gs^T bz).
-    if (static_cast<int64_t>(m) * n <= kSmallProduct)
+    if (static_cast<int64_t>(m) * n <= detail::kSmallProduct)
       detail::MulSmallTransposedCopy(gsTransposed_, bz.GetData(), x, 1.0, 1.0);
     else
       detail::MulSmallDense(this->Gs, bz.GetData(), x, true, 1.0, 1.0);
