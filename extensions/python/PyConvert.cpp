@@ -194,6 +194,17 @@ bool ViewOf(PyObject* array, Shape shape, bool integer, bool typeKnown, Py_buffe
   return fits;
 }
 
+/// The data's bytes into an array's block of held bytes; false, with the
+/// Python error set, when the two differ.
+bool CopyInto(void* block, size_t held, const void* elements, size_t bytes) {
+  if (held != bytes) {
+    PyErr_SetString(PyExc_RuntimeError, "array size does not match the data");
+    return false;
+  }
+  if (bytes > 0) std::memcpy(block, elements, bytes);
+  return true;
+}
+
 /// A numpy array of the shape and type filled from the elements. The spare
 /// array is filled again when no one but the spare slot holds it and the
 /// function it was given to changed neither its shape nor its type nor its
@@ -205,11 +216,7 @@ PyObject* NumpyCopy(Shape shape, bool integer, const void* elements, size_t byte
   const bool reusable = array && Py_REFCNT(array) == 1;
   Block block;
   if (reusable && BlockOf(*numpy, array, integer, true, &block) && SameShape(block.shape, shape)) {
-    if (block.bytes != bytes) {
-      PyErr_SetString(PyExc_RuntimeError, "array size does not match the data");
-      return nullptr;
-    }
-    if (bytes > 0) std::memcpy(block.data, elements, bytes);
+    if (!CopyInto(block.data, block.bytes, elements, bytes)) return nullptr;
     Py_INCREF(array);
     return array;
   }
@@ -232,12 +239,10 @@ PyObject* NumpyCopy(Shape shape, bool integer, const void* elements, size_t byte
     Py_INCREF(array);
     *spare = array;
   }
-  const bool fits = static_cast<size_t>(view.len) == bytes;
-  if (fits && bytes > 0) std::memcpy(view.buf, elements, bytes);
+  const bool copied = CopyInto(view.buf, static_cast<size_t>(view.len), elements, bytes);
   PyBuffer_Release(&view);
-  if (!fits) {
+  if (!copied) {
     Py_DECREF(array);
-    PyErr_SetString(PyExc_RuntimeError, "array size does not match the data");
     return nullptr;
   }
   return array;
