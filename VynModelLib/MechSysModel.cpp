@@ -263,10 +263,7 @@ t_ErrVal CVynMechStudyModel::EndProgress(const char* text) {
 
 t_ErrVal CVynMechStudyModel::GetMassMatrix(AMath::LinAlg::MatrixFR<double>& mass) {
   if (mass.GetRows() < nv_ || mass.GetCols() < nv_) return t_ErrVal("Mass matrix is smaller than the velocity count");
-  const int n = mass.GetCols();
-  double* data = mass.GetData();
-  const std::vector<VynSeg*>& segments = study_.GetSegments();
-  for (size_t i = 0; i < segments.size(); ++i) segments[i]->GetMassMatrix(data + 6 * i * static_cast<size_t>(n + 1), n);
+  study_.GetMassMatrixBlocks(mass.GetData(), mass.GetCols());
   return t_ErrVal();
 }
 

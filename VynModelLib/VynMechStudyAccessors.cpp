@@ -163,6 +163,10 @@ void VynMechStudyBase::GetGravityAndInertiaForces(double* out, const double* app
   for (size_t k = 0; k < columns; ++k) out[k] = -out[k];
 }
 
+void VynMechStudyBase::GetMassMatrixBlocks(double* M, int ld) const {
+  segmentPack_->GetMassMatrixBlocks(segments_.data(), segments_.size(), M, static_cast<size_t>(ld));
+}
+
 // ---- Reactions by kind ----
 
 void VynMechStudyBase::GetReactionColumnsOfKind(int32_t kind, double* output, const double* input) const {

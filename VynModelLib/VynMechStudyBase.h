@@ -154,6 +154,10 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   void GetReactionJacobian(double* out);
   /// −(segment inertia and gravity wrenches + applied-force rows · forces).
   void GetGravityAndInertiaForces(double* out, const double* appliedForceJacobian) const;
+  /// Each segment's 6x6 mass matrix on the diagonal of the matrix at M
+  /// (leading dimension ld), segment k's block at row and column 6k; nothing
+  /// else is written.
+  void GetMassMatrixBlocks(double* M, int ld) const;
   uint64_t GetNumberOfReactionComponents() const { return sizes_.nReac; }
   /// Row i of input (nReac × 6·nSeg) becomes column k of output for the
   /// k-th component of the kind.
@@ -294,7 +298,7 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   std::vector<VynKinMeasureBase*> measures_;
   std::vector<VynMechObject*> fixedFrames_;
   std::vector<VynSeg*> segments_;
-  /// segments_ laid out for the right-hand side.
+  /// segments_ laid out for the right-hand side and the mass matrix.
   std::unique_ptr<segkernel::ASegmentPack> segmentPack_;
   std::vector<VynSeg*> forgotten_;
   std::vector<VynKinMeasureBase*> joints_;

@@ -81,7 +81,8 @@ class VynSeg : public VynMovingRefFrame {
   /// the row over the segment's velocity coordinates, added to row.
   virtual void AddFrameJacobianRow(double row[6], const double p[3], const double* l, const double* a) const;
   /// The 6x6 mass matrix at M with leading dimension n (element (i, j) at
-  /// i·n + j): [[m·I, −m·A·s̃], [m·s̃·Aᵀ, Jmatrix]].
+  /// i·n + j): [[m·I, −m·A·s̃], [m·s̃·Aᵀ, Jmatrix]], all 36 entries
+  /// written (the coupling blocks +0 without an offset centre of mass).
   virtual void GetMassMatrix(double* M, int n) const;
   /// |e|² − 1 of the stored (not normalised) Euler parameters.
   virtual void GetConstraintValues(double* out) const;

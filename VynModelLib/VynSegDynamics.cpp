@@ -130,34 +130,34 @@ void VynSeg::GetMassMatrix(double* M, int n) const {
   // Read before the first store: M might, for all the compiler knows,
   // overlap them.
   const double* J = inertia_.J;
-  const vec3::V3 J0 = vec3::Load(J), J1 = vec3::Load(J + 3), J2 = vec3::Load(J + 6);
-  const vec3::V3 rows[3] = {J0, J1, J2};
-  for (int i = 0; i < 3; ++i) {
-    M[i * n + i] = m;
-    double* lower = M + (3 + i) * n + 3;
-    lower[0] = rows[i].x;
-    lower[1] = rows[i].y;
-    lower[2] = rows[i].z;
+  const vec3::V3 rows[3] = {vec3::Load(J), vec3::Load(J + 3), vec3::Load(J + 6)};
+  // Row i of U = −m·A·s̃ is m·(s × aᵢ) with aᵢ row i of A; the lower block is
+  // its transpose m·s̃·Aᵀ. Without an offset U is +0, whatever A holds.
+  vec3::V3 upper[3] = {};
+  if (inertia_.offset) {
+    const vec3::V3 s = vec3::Load(inertia_.s);
+    for (int i = 0; i < 3; ++i) {
+      const vec3::V3 c = vec3::Cross(s, vec3::Load(rot_ + 3 * i));
+      upper[i] = {m * c.x, m * c.y, m * c.z};
+    }
   }
-  if (!inertia_.offset) return;
-  // Row i of −m·A·s̃ is m·(s × aᵢ) with aᵢ row i of A; the lower block is
-  // its transpose m·s̃·Aᵀ.
-  const vec3::V3 s = vec3::Load(inertia_.s);
-  const vec3::V3 c0 = vec3::Cross(s, vec3::Load(rot_)), c1 = vec3::Cross(s, vec3::Load(rot_ + 3)),
-                 c2 = vec3::Cross(s, vec3::Load(rot_ + 6));
-  const vec3::V3 upper[3] = {
-      {m * c0.x, m * c0.y, m * c0.z}, {m * c1.x, m * c1.y, m * c1.z}, {m * c2.x, m * c2.y, m * c2.z}};
+  // Every entry of the block, zeros too: the caller's matrix may hold
+  // anything there.
   for (int i = 0; i < 3; ++i) {
-    double* row = M + i * n + 3;
-    row[0] = upper[i].x;
-    row[1] = upper[i].y;
-    row[2] = upper[i].z;
+    double* row = M + i * n;
+    for (int j = 0; j < 3; ++j) row[j] = i == j ? m : 0.0;
+    row[3] = upper[i].x;
+    row[4] = upper[i].y;
+    row[5] = upper[i].z;
   }
   for (int j = 0; j < 3; ++j) {
     double* row = M + (3 + j) * n;
     row[0] = Component(upper[0], j);
     row[1] = Component(upper[1], j);
     row[2] = Component(upper[2], j);
+    row[3] = rows[j].x;
+    row[4] = rows[j].y;
+    row[5] = rows[j].z;
   }
 }
 

@@ -149,6 +149,9 @@ void BM_SegmentMassMatrixBlocks(benchmark::State& state) {
   Model model(static_cast<int>(state.range(0)));
   const int n = static_cast<int>(6 * model.study->GetSegs().size());
   std::vector<double> M(static_cast<size_t>(n) * n, 0.0);
+  // The first call lays the segments out, as the first step after a design
+  // change does.
+  model.study->GetMassMatrixBlocks(M.data(), n);
   const long before = osmira::bench::gAllocations.load();
   for (auto _ : state) {
     model.study->GetMassMatrixBlocks(M.data(), n);

@@ -1,10 +1,10 @@
-// The right-hand side over all segments in one call, in the build that runs
-// here: the base build in the sanitised tree, the one for the processor's
-// vector unit in the Release tree. Each segment's wrench is KDL's
-// Newton-Euler wrench of ref/make_segment_refs.py plus the gravity wrench,
-// and equals that of the segment's own call to the bit, whether it went
-// through a group of four or alone: no build and no lane may round
-// differently from another.
+// The right-hand side and the mass-matrix blocks over all segments in one
+// call, in the build that runs here: the base build in the sanitised tree,
+// the one for the processor's vector unit in the Release tree. Each
+// segment's wrench is KDL's Newton-Euler wrench of ref/make_segment_refs.py
+// plus the gravity wrench, and equals that of the segment's own call to the
+// bit, whether it went through a group of four or alone; so does each mass
+// block: no build and no lane may round differently from another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -213,6 +213,29 @@ class MechSegmentLanes : public modellibtest::ModelLibModelTest {
     }
   }
 
+  // The study's mass-matrix blocks against each segment's own call, both
+  // into a matrix of leading dimension ld filled with a value no block
+  // holds: the two matrices must agree to the bit, every entry of a block
+  // written and none outside.
+  void ExpectMassBlocksOfOwnCalls(const char* when, size_t ld) {
+    const std::vector<VynSeg*>& segs = study_->GetSegs();
+    const size_t rows = 6 * segs.size();
+    const double stale = -1234.5;
+    std::vector<double> all(rows * ld, stale), own(rows * ld, stale);
+    study_->GetMassMatrixBlocks(all.data(), static_cast<int>(ld));
+    for (size_t k = 0; k < segs.size(); ++k)
+      segs[k]->GetMassMatrix(own.data() + 6 * k * (ld + 1), static_cast<int>(ld));
+    for (size_t r = 0; r < rows; ++r) {
+      for (size_t c = 0; c < ld; ++c) {
+        const double a = all[r * ld + c], b = own[r * ld + c];
+        const bool inBlock = c < rows && r / 6 == c / 6;
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+            << when << ", (" << r << ", " << c << "): " << a << " against " << b;
+        EXPECT_EQ(a != stale, inBlock) << when << ", (" << r << ", " << c << ")";
+      }
+    }
+  }
+
   VynFolder root_{nullptr, ACollectedStr::Get("Root"), Attributes()};
   VynFolder outside_{nullptr, ACollectedStr::Get("Outside"), Attributes()};
   std::unique_ptr<mechtest::MechTestStudy> study_;
@@ -263,6 +286,61 @@ TEST_F(MechSegmentLanes, ADesignChangeReachesTheNextRightHandSide) {
   study_->SetReferenceFrame(frame_);
   ExpectRightHandSideOfOwnCalls("relative to a moving frame");
   study_->SetReferenceFrame(nullptr);
+}
+
+// Each block through the study against the segment's own call, for a matrix
+// as wide as the blocks and a wider one. The start turns every segment to
+// the identity, where the products with A's zeros give zeros of both signs,
+// then to random turns; a segment without an offset whose A is NaN must
+// still give a coupling block of +0, as its own call never reads A.
+TEST_F(MechSegmentLanes, EveryMassBlockIsTheSegmentsOwnToTheBit) {
+  const size_t rows = 6 * study_->GetSegs().size();
+  std::vector<double> identity(q_.size(), 0.0);
+  for (size_t k = 0; k < study_->GetSegs().size(); ++k) identity[7 * k + 3] = 1.0;
+  std::vector<double> nanTurns = q_;
+  for (size_t k : {2, 3})  // a D and an F
+    std::fill(nanTurns.begin() + 7 * k + 3, nanTurns.begin() + 7 * k + 7, std::nan(""));
+  const struct {
+    const char* name;
+    const std::vector<double>* q;
+  } kStates[] = {{"identity", &identity}, {"random turns", &q_}, {"NaN turns without an offset", &nanTurns}};
+  for (const auto& state : kStates) {
+    study_->SetAllPosCoords(state.q->data());
+    for (size_t ld : {rows, rows + 3}) ExpectMassBlocksOfOwnCalls(state.name, ld);
+  }
+  // The entries that are zero by their kind, +0 whatever A holds.
+  std::vector<double> M(rows * rows, -1.0);
+  study_->GetMassMatrixBlocks(M.data(), static_cast<int>(rows));
+  for (size_t k = 0; kKinds[k] != '\0'; ++k) {
+    const double* block = M.data() + 6 * k * (rows + 1);
+    for (size_t r = 0; r < 6; ++r) {
+      for (size_t c = 0; c < 6; ++c) {
+        const bool massOffDiagonal = r < 3 && c < 3 && r != c;
+        const bool coupling = (r < 3) != (c < 3);
+        if (massOffDiagonal || (coupling && kKinds[k] != 'O')) {
+          EXPECT_TRUE(block[r * rows + c] == 0.0 && !std::signbit(block[r * rows + c]))
+              << "segment " << k << " (" << kKinds[k] << "), (" << r << ", " << c << "): " << block[r * rows + c];
+        }
+      }
+    }
+  }
+}
+
+// The pack keeps the mass too: a design change reaches the next blocks.
+TEST_F(MechSegmentLanes, ADesignChangeReachesTheNextMassMatrix) {
+  const size_t rows = 6 * study_->GetSegs().size();
+  std::vector<double> before(rows * rows, 0.0), after(rows * rows, 0.0);
+  study_->GetMassMatrixBlocks(before.data(), static_cast<int>(rows));
+  MakeKind(Seg(0), 'D', 0);  // O to D
+  MakeKind(Seg(2), 'O', 2);  // D to O
+  SetMember(Seg(4), "Mass", {7.5});
+  for (size_t k : {0, 2, 4}) Seg(k)->UpdateDesign();
+  ExpectMassBlocksOfOwnCalls("after the change", rows);
+  study_->GetMassMatrixBlocks(after.data(), static_cast<int>(rows));
+  for (size_t k : {0, 2, 4}) {
+    const size_t at = 6 * k * (rows + 1);
+    EXPECT_NE(std::memcmp(before.data() + at, after.data() + at, 6 * sizeof(double)), 0) << k;
+  }
 }
 
 }  // namespace

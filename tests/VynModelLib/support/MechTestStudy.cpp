@@ -63,11 +63,6 @@ void MechTestStudy::ResetToLoadTimePositions(double tStart) {
   VynMechStudyBase::ResetToLoadTimePositions();
 }
 
-void MechTestStudy::GetMassMatrixBlocks(double* M, int n) const {
-  const auto& segs = GetSegments();
-  for (size_t k = 0; k < segs.size(); ++k) segs[k]->GetMassMatrix(M + 6 * k * (n + 1), n);
-}
-
 void MechTestStudy::GetSegmentConstraintRows(double* values, double* jacobian, int columns) const {
   const auto& segs = GetSegments();
   for (size_t k = 0; k < segs.size(); ++k) {

@@ -42,9 +42,6 @@ class MechTestStudy : public VynMechStudyBase {
   const std::vector<VynKinEq*>& GetKinEqs() const { return GetKinConstraints(); }
   const std::vector<VynReacForce*>& GetReactionForces() const { return GetReactions(); }
 
-  /// Each segment's 6x6 block on the diagonal of M (leading dimension n),
-  /// segment k's starting at element 6k·(n + 1); nothing else is written.
-  void GetMassMatrixBlocks(double* M, int n) const;
   /// One Euler-parameter row per segment: values[k], and row k of the
   /// row-major Jacobian (columns wide) over the position coordinates, 7 per
   /// segment; the position columns are not written.
