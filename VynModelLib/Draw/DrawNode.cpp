@@ -2,6 +2,7 @@
 #include "VynModelLib/Draw/DrawNode.h"
 
 #include "scene/ASGContainer.h"
+#include "scene/ASGIllustrations.h"
 #include "scene/ASGWidgetHandles.h"
 
 namespace asg {
@@ -115,5 +116,6 @@ void ASGDeferringNode<Base>::FinishDeferredWork() {
 
 template class ASGDeferringNode<ASGLazyDrawNode>;
 template class ASGDeferringNode<ASGDrawObject>;
+template class ASGDeferringNode<ASGArrow>;
 
 }  // namespace asg

@@ -35,7 +35,7 @@ class ASGLazyDrawNode : public ASGDrawObject {
 /// hidden, and laying them out at every step cost more than the drawings
 /// that are shown. The waiting update is done once the node shows there,
 /// is asked for its bounds or is exported, and before a write of the whole
-/// graph. Base is ASGLazyDrawNode or ASGDrawObject.
+/// graph. Base is ASGLazyDrawNode, ASGDrawObject or ASGArrow.
 template <class Base>
 class ASGDeferringNode : public Base {
  public:

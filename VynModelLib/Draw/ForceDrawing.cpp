@@ -235,7 +235,7 @@ void ASGDrawForceComponent::CreatePrimitives(bool visible) {
     if (const double* M = DoublesOf(force_->GetFrameMoments())) totalMoment_ = M + 3 * i;
   }
   const auto makeArrow = [&](int32_t style) {
-    auto* arrow = new ASGArrow(container, this, arrowColour_.data(), style, 1, GetCreationFlag(), true);
+    auto* arrow = new ASGForceArrow(container, this, arrowColour_.data(), style, 1, GetCreationFlag(), true);
     if (container) container->SetViewportDependent(true);
     arrow->SetScaleWithView(true);
     arrow->SetTipColor(tipColour_[0], tipColour_[1], tipColour_[2]);
@@ -314,6 +314,24 @@ void ASGDrawForceComponent::Update(bool full, bool flag2, bool flag3) {
                  lmax, shown);
   }
   ASGCompositeObject::Update(full, flag2, flag3);
+}
+
+// ---- A force arrow ----
+
+void ASGForceArrow::Update(bool full, bool flag2, bool flag3) {
+  // A full update lays the arrow out for what its owner set last: one done
+  // later does all that the skipped ones would have. The first one is never
+  // put off: it gives the pieces their storage, which a refresh that shows
+  // the arrow later should not have to allocate.
+  if (updated_ && DefersUpdate(full, flag2, flag3)) return;
+  ASGArrow::Update(full, flag2, flag3);
+  if (full) updated_ = true;
+}
+
+void ASGForceArrow::CreatePrimitives(bool visible) {
+  ASGArrow::CreatePrimitives(visible);
+  // Made hidden, the arrow has its pieces all the same and may wait.
+  SetLazilyBuilt(true);
 }
 
 // ---- Contact lines ----

@@ -13,6 +13,7 @@
 
 #include "VynModelLib/Draw/DrawNode.h"
 #include "scene/ASGDrawObject.h"
+#include "scene/ASGIllustrations.h"
 
 class VynDrawForce;
 class VynDrawForceSurface;
@@ -24,7 +25,6 @@ struct ADrawNodeMakers;
 
 namespace asg {
 
-class ASGArrow;
 class ASGDrawRefFrameForce;
 class ASGPrimitiveNormalGeometry;
 class ASGPrimitivePointCloudGeometry;
@@ -75,6 +75,23 @@ class ASGDrawForceBase : public ASGLazyDrawNode {
 };
 
 class ASGDrawForceComponent;
+
+extern template class ASGDeferringNode<ASGArrow>;
+
+/// A force or moment arrow whose full update waits while it shows nothing
+/// in the shown view: most of a force's arrows are hidden at any step (the
+/// moment arrows of forces without moments, components below the size
+/// shown), and checking each of their pieces for a change at every step
+/// cost as much as laying out the arrows that are shown.
+class ASGForceArrow : public ASGDeferringNode<ASGArrow> {
+ public:
+  using ASGDeferringNode<ASGArrow>::ASGDeferringNode;
+  void Update(bool full, bool flag2, bool flag3) override;
+  void CreatePrimitives(bool visible) override;
+
+ private:
+  bool updated_ = false;
+};
 
 class ASGDrawRefFrameForce : public ASGCompositeObject {
  public:
