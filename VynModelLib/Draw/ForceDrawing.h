@@ -39,8 +39,10 @@ class ASGDrawForceBase : public ASGLazyDrawNode {
   /// Also for mode 5, which reaches the force drawings alone.
   bool PropagatesToChildren(uint32_t mode) const override { return mode == 5 || mode < 2; }
   /// On a full update the force's frame forces and moments are brought up
-  /// to its output first, so that the arrows show the step just solved.
+  /// to its output first, so that the arrows show the step just solved;
+  /// before the arrows are made, nothing is.
   void Update(bool full, bool flag2, bool flag3) override;
+  /// Brings the frame forces up first as well.
   void CreatePrimitives(bool visible) override;
   virtual void Refresh() {}
 
@@ -65,6 +67,8 @@ class ASGDrawForceBase : public ASGLazyDrawNode {
   const std::vector<ASGDrawRefFrameForce*>& GetFrameNodes() const { return frameNodes_; }
 
  private:
+  void BringUpFrameForces();
+
   VynForceBase* force_;
   VynDrawForce* drawing_;
   std::vector<VynRefFrame*> frames_;

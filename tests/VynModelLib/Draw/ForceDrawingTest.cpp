@@ -422,6 +422,31 @@ TEST_F(ForceDrawing, SettingsChangesShowWhicheverNodeRefreshesNext) {
   }
 }
 
+// A drawing switched off leaves the force alone at its full updates; the
+// model switching it on makes the arrows in the next one, and they show
+// that step's force, not one of the steps before.
+TEST_F(ForceDrawing, ADrawingSwitchedOnShowsTheForceOfTheStepItIsMadeIn) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
+  VynForceBase* force = Force("Push");
+  ASSERT_NE(force, nullptr);
+  force->EvaluateFrameJacobians();
+  VynDrawForce* drawing = Drawing("Push");
+  fnparam::SetEnumValue(drawing->GetVisible(), 0);
+  auto* node = dynamic_cast<asg::ASGDrawForceBase*>(drawing->CreateSceneNode(&container_, parent_.get(), false));
+  ASSERT_NE(node, nullptr);
+  parent_->AddChild(node);
+  Refresh(node, {300, 0, 0});
+  ASSERT_FALSE(node->IsLazilyBuilt());
+  fnparam::SetEnumValue(drawing->GetVisible(), 1);
+  Refresh(node, {0, 80, 0});
+  ASSERT_TRUE(node->IsLazilyBuilt());
+  asg::ASGArrow* arrow = Total(node)->GetForceArrow();
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_TRUE(arrow->IsVisible(View()));
+  EXPECT_NEAR(arrow->GetLength(), 0.08, 1e-12);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(arrow->GetDirection()[i], i == 1 ? 1.0 : 0.0, 1e-12) << i;
+}
+
 // Everything an arrow shows: its own matrix, each solid's matrix and the
 // line's points, bit for bit.
 void ExpectSameArrow(asg::ASGArrow& actual, asg::ASGArrow& expected) {
