@@ -2,7 +2,6 @@
 #include "VynModelLib/Draw/DrawNode.h"
 
 #include "scene/ASGContainer.h"
-#include "scene/ASGIllustrations.h"
 #include "scene/ASGWidgetHandles.h"
 
 namespace asg {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/ASGDrawObject.h"
+#include "scene/ASGIllustrations.h"
 
 namespace asg {
 
@@ -78,5 +79,6 @@ class ASGDeferringNode : public Base {
 
 extern template class ASGDeferringNode<ASGLazyDrawNode>;
 extern template class ASGDeferringNode<ASGDrawObject>;
+extern template class ASGDeferringNode<ASGArrow>;
 
 }  // namespace asg

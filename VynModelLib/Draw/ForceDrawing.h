@@ -80,8 +80,6 @@ class ASGDrawForceBase : public ASGLazyDrawNode {
 
 class ASGDrawForceComponent;
 
-extern template class ASGDeferringNode<ASGArrow>;
-
 /// A force or moment arrow whose full update waits while it shows nothing
 /// in the shown view: most of a force's arrows are hidden at any step (the
 /// moment arrows of forces without moments, components below the size
