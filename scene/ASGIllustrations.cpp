@@ -250,9 +250,15 @@ void ASGArrow::UpdateGeometry() {
     shaft_->SetDirty(true);
   }
   if (line_) {
-    line_->ClearPoints();
-    line_->AddPoint({0, 0, 0}, lineWidth_, colour_);
-    line_->AddPoint({lineLength_ * d[0], lineLength_ * d[1], lineLength_ * d[2]}, lineWidth_, colour_);
+    const std::array<double, 3> end{lineLength_ * d[0], lineLength_ * d[1], lineLength_ * d[2]};
+    if (line_->GetPointCount() == 2) {
+      line_->SetPoint(0, {0, 0, 0}, lineWidth_, colour_);
+      line_->SetPoint(1, end, lineWidth_, colour_);
+    } else {
+      line_->ClearPoints();
+      line_->AddPoint({0, 0, 0}, lineWidth_, colour_);
+      line_->AddPoint(end, lineWidth_, colour_);
+    }
     line_->SetDirty(true);
   }
   // Each head shortens the shaft; with several, the last one decides.

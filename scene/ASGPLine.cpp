@@ -65,7 +65,8 @@ osg::Geometry* ASGPLine2D::CreateGeometry() {
   auto* geometry = new osg::Geometry;
   // Lines are redrawn from new points on every recorded step.
   geometry->setUseDisplayList(false);
-  geometry->setUseVertexBufferObjects(true);
+  const bool bufferObjects = points_.size() > 2;
+  geometry->setUseVertexBufferObjects(bufferObjects);
   auto* vertices = new osg::Vec3Array;
   auto* colours = new osg::Vec4Array;
   auto* strip = new osg::DrawElementsUInt(GL_LINE_STRIP);
@@ -83,6 +84,13 @@ osg::Geometry* ASGPLine2D::CreateGeometry() {
   geometry->setVertexArray(vertices);
   geometry->setColorArray(colours, osg::Array::BIND_PER_VERTEX);
   geometry->addPrimitiveSet(strip);
+  // Two points (every arrow's line, a measure's) go to the card with each
+  // frame instead: marking a buffer object for upload at every refill, over
+  // hundreds of arrows, cost a step more than the points themselves.
+  if (!bufferObjects)
+    for (osg::BufferData* data : {static_cast<osg::BufferData*>(vertices), static_cast<osg::BufferData*>(colours),
+                                  static_cast<osg::BufferData*>(strip)})
+      data->setBufferObject(nullptr);
   auto* lineWidth = new osg::LineWidth(1.0f);
   lineWidth->setWidth(width);
   geometry->getOrCreateStateSet()->setAttributeAndModes(lineWidth);

@@ -245,11 +245,8 @@ class ASGPrimitive : public ASGStateObject {
   // writes them for each leaf, and a hash lookup each time cost more than
   // the change itself. Map nodes stay put until the map is replaced.
   std::array<ViewState*, kStampedViews> records_{};
-  osg::MatrixTransform* transform_ = nullptr;
   OSGLinkGeode* geode_ = nullptr;
   OSGLinkGeode* backGeode_ = nullptr;
-  std::array<double, 3> position_{0, 0, 0};
-  std::array<double, 4> orientation_{1, 0, 0, 0};
   std::optional<MaterialState> storedMaterial_;
   osg::Material* material_ = nullptr;
   osg::Drawable* drawable_ = nullptr;
@@ -268,6 +265,12 @@ class ASGPrimitive : public ASGStateObject {
   uint32_t appliedFaceMode_ = kFaceFront;
   ViewStateMap viewStates_;
   ViewState applied_ = ViewState::Defaults();
+  // Last, next to what solids keep of the pose they applied: a step that
+  // poses hundreds of arrow and joint pieces reads and writes these
+  // together, and spread over the object they cost a cache line each.
+  osg::MatrixTransform* transform_ = nullptr;
+  std::array<double, 3> position_{0, 0, 0};
+  std::array<double, 4> orientation_{1, 0, 0, 0};
 };
 
 /// The three unit axes of the global frame, drawn as lines.

@@ -53,10 +53,12 @@ class ASGPrimitiveSolid : public ASGPrimitive {
   };
   bool Holds(const APose& pose) const;
 
-  osg::Shape* shape_;
+  // Right after the primitive's transform, position and orientation, and
+  // before a cylinder's or cone's radius and height (see ASGPrimitive).
   bool posed_ = false;
   APose pose_;
   std::array<double, 16> placed_{};
+  osg::Shape* shape_;
 };
 
 /// An ellipsoid: a unit sphere scaled by the radius times per-axis factors.

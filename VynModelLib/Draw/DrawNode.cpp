@@ -115,5 +115,6 @@ void ASGDeferringNode<Base>::FinishDeferredWork() {
 
 template class ASGDeferringNode<ASGLazyDrawNode>;
 template class ASGDeferringNode<ASGDrawObject>;
+template class ASGDeferringNode<ASGArrow>;
 
 }  // namespace asg

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/ASGDrawObject.h"
+#include "scene/ASGIllustrations.h"
 
 namespace asg {
 
@@ -35,7 +36,7 @@ class ASGLazyDrawNode : public ASGDrawObject {
 /// hidden, and laying them out at every step cost more than the drawings
 /// that are shown. The waiting update is done once the node shows there,
 /// is asked for its bounds or is exported, and before a write of the whole
-/// graph. Base is ASGLazyDrawNode or ASGDrawObject.
+/// graph. Base is ASGLazyDrawNode, ASGDrawObject or ASGArrow.
 template <class Base>
 class ASGDeferringNode : public Base {
  public:
@@ -78,5 +79,6 @@ class ASGDeferringNode : public Base {
 
 extern template class ASGDeferringNode<ASGLazyDrawNode>;
 extern template class ASGDeferringNode<ASGDrawObject>;
+extern template class ASGDeferringNode<ASGArrow>;
 
 }  // namespace asg

@@ -109,7 +109,17 @@ ASGDrawForceBase::ASettings ASGDrawForceBase::ReadSettings(const ViewParameters&
   return s;
 }
 
+void ASGDrawForceBase::BringUpFrameForces() {
+  // The frame forces are otherwise computed only when an output reads them.
+  if (force_ && !frames_.empty() && force_->GetFrameJacobians() && DoublesOf(force_->GetFrameForces()) &&
+      static_cast<size_t>(force_->GetFrameCount()) == frames_.size())
+    force_->ComputeForceAndMoment();
+}
+
 void ASGDrawForceBase::CreatePrimitives(bool visible) {
+  // Made during a full update (the model switched the drawing on), the
+  // arrows show this step's forces, which the update did not bring up.
+  BringUpFrameForces();
   ASGContainer* container = GetContainer();
   for (size_t i = 0; i < frames_.size(); ++i) {
     auto* node = new ASGDrawRefFrameForce(container, this, force_, this, frames_[i], static_cast<int32_t>(i),
@@ -123,10 +133,13 @@ void ASGDrawForceBase::CreatePrimitives(bool visible) {
 }
 
 void ASGDrawForceBase::Update(bool full, bool flag2, bool flag3) {
-  // The frame forces are otherwise computed only when an output reads them.
-  if (full && force_ && !frames_.empty() && force_->GetFrameJacobians() && DoublesOf(force_->GetFrameForces()) &&
-      static_cast<size_t>(force_->GetFrameCount()) == frames_.size())
-    force_->ComputeForceAndMoment();
+  // A drawing never shown has no arrows, and the forces and settings serve
+  // nothing else: most joints' reaction drawings stay switched off.
+  if (!IsLazilyBuilt()) {
+    ASGLazyDrawNode::Update(full, flag2, flag3);
+    return;
+  }
+  if (full) BringUpFrameForces();
   // Every arrow below refreshes with the same settings, and reading them
   // (a dozen members, each asked whether the model assigns it) cost more
   // than laying an arrow out. They are held for this refresh only, so a
@@ -235,7 +248,7 @@ void ASGDrawForceComponent::CreatePrimitives(bool visible) {
     if (const double* M = DoublesOf(force_->GetFrameMoments())) totalMoment_ = M + 3 * i;
   }
   const auto makeArrow = [&](int32_t style) {
-    auto* arrow = new ASGArrow(container, this, arrowColour_.data(), style, 1, GetCreationFlag(), true);
+    auto* arrow = new ASGForceArrow(container, this, arrowColour_.data(), style, 1, GetCreationFlag(), true);
     if (container) container->SetViewportDependent(true);
     arrow->SetScaleWithView(true);
     arrow->SetTipColor(tipColour_[0], tipColour_[1], tipColour_[2]);
@@ -314,6 +327,24 @@ void ASGDrawForceComponent::Update(bool full, bool flag2, bool flag3) {
                  lmax, shown);
   }
   ASGCompositeObject::Update(full, flag2, flag3);
+}
+
+// ---- A force arrow ----
+
+void ASGForceArrow::Update(bool full, bool flag2, bool flag3) {
+  // A full update lays the arrow out for what its owner set last: one done
+  // later does all that the skipped ones would have. The first one is never
+  // put off: it gives the pieces their storage, which a refresh that shows
+  // the arrow later should not have to allocate.
+  if (updated_ && DefersUpdate(full, flag2, flag3)) return;
+  ASGArrow::Update(full, flag2, flag3);
+  if (full) updated_ = true;
+}
+
+void ASGForceArrow::CreatePrimitives(bool visible) {
+  ASGArrow::CreatePrimitives(visible);
+  // Made hidden, the arrow has its pieces all the same and may wait.
+  SetLazilyBuilt(true);
 }
 
 // ---- Contact lines ----

@@ -13,6 +13,7 @@
 
 #include "VynModelLib/Draw/DrawNode.h"
 #include "scene/ASGDrawObject.h"
+#include "scene/ASGIllustrations.h"
 
 class VynDrawForce;
 class VynDrawForceSurface;
@@ -24,7 +25,6 @@ struct ADrawNodeMakers;
 
 namespace asg {
 
-class ASGArrow;
 class ASGDrawRefFrameForce;
 class ASGPrimitiveNormalGeometry;
 class ASGPrimitivePointCloudGeometry;
@@ -39,8 +39,10 @@ class ASGDrawForceBase : public ASGLazyDrawNode {
   /// Also for mode 5, which reaches the force drawings alone.
   bool PropagatesToChildren(uint32_t mode) const override { return mode == 5 || mode < 2; }
   /// On a full update the force's frame forces and moments are brought up
-  /// to its output first, so that the arrows show the step just solved.
+  /// to its output first, so that the arrows show the step just solved;
+  /// before the arrows are made, nothing is.
   void Update(bool full, bool flag2, bool flag3) override;
+  /// Brings the frame forces up first as well.
   void CreatePrimitives(bool visible) override;
   virtual void Refresh() {}
 
@@ -65,6 +67,8 @@ class ASGDrawForceBase : public ASGLazyDrawNode {
   const std::vector<ASGDrawRefFrameForce*>& GetFrameNodes() const { return frameNodes_; }
 
  private:
+  void BringUpFrameForces();
+
   VynForceBase* force_;
   VynDrawForce* drawing_;
   std::vector<VynRefFrame*> frames_;
@@ -75,6 +79,21 @@ class ASGDrawForceBase : public ASGLazyDrawNode {
 };
 
 class ASGDrawForceComponent;
+
+/// A force or moment arrow whose full update waits while it shows nothing
+/// in the shown view: most of a force's arrows are hidden at any step (the
+/// moment arrows of forces without moments, components below the size
+/// shown), and checking each of their pieces for a change at every step
+/// cost as much as laying out the arrows that are shown.
+class ASGForceArrow : public ASGDeferringNode<ASGArrow> {
+ public:
+  using ASGDeferringNode<ASGArrow>::ASGDeferringNode;
+  void Update(bool full, bool flag2, bool flag3) override;
+  void CreatePrimitives(bool visible) override;
+
+ private:
+  bool updated_ = false;
+};
 
 class ASGDrawRefFrameForce : public ASGCompositeObject {
  public:

@@ -13,6 +13,7 @@
 #include <memory>
 #include <osg/Geometry>
 #include <osg/MatrixTransform>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,142 @@ TEST_F(ForceDrawing, SettingsChangesShowWhicheverNodeRefreshesNext) {
       EXPECT_NEAR(arrow->GetThickness(), step.thickness, 1e-12);
     }
   }
+}
+
+// A drawing switched off leaves the force alone at its full updates; the
+// model switching it on makes the arrows in the next one, and they show
+// that step's force, not one of the steps before.
+TEST_F(ForceDrawing, ADrawingSwitchedOnShowsTheForceOfTheStepItIsMadeIn) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
+  VynForceBase* force = Force("Push");
+  ASSERT_NE(force, nullptr);
+  force->EvaluateFrameJacobians();
+  VynDrawForce* drawing = Drawing("Push");
+  fnparam::SetEnumValue(drawing->GetVisible(), 0);
+  auto* node = dynamic_cast<asg::ASGDrawForceBase*>(drawing->CreateSceneNode(&container_, parent_.get(), false));
+  ASSERT_NE(node, nullptr);
+  parent_->AddChild(node);
+  Refresh(node, {300, 0, 0});
+  ASSERT_FALSE(node->IsLazilyBuilt());
+  fnparam::SetEnumValue(drawing->GetVisible(), 1);
+  Refresh(node, {0, 80, 0});
+  ASSERT_TRUE(node->IsLazilyBuilt());
+  asg::ASGArrow* arrow = Total(node)->GetForceArrow();
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_TRUE(arrow->IsVisible(View()));
+  EXPECT_NEAR(arrow->GetLength(), 0.08, 1e-12);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(arrow->GetDirection()[i], i == 1 ? 1.0 : 0.0, 1e-12) << i;
+}
+
+// Everything an arrow shows: its own matrix, each solid's matrix and the
+// line's points, bit for bit.
+void ExpectSameArrow(asg::ASGArrow& actual, asg::ASGArrow& expected) {
+  const auto same = [](const osg::MatrixTransform* a, const osg::MatrixTransform* b, const char* what) {
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(a->getMatrix().ptr()[i], b->getMatrix().ptr()[i]) << what << " " << i;
+  };
+  same(actual.GetTransform(), expected.GetTransform(), "arrow");
+  const std::pair<asg::ASGPrimitive*, asg::ASGPrimitive*> solids[] = {
+      {actual.GetShaft(), expected.GetShaft()},
+      {actual.GetHead(), expected.GetHead()},
+      {actual.GetSecondHead(), expected.GetSecondHead()},
+      {actual.GetTip(), expected.GetTip()},
+  };
+  for (const auto& [a, b] : solids) {
+    ASSERT_EQ(a == nullptr, b == nullptr);
+    if (a) same(a->GetTransform(), b->GetTransform(), "piece");
+  }
+  ASSERT_EQ(actual.GetLine()->GetPointCount(), expected.GetLine()->GetPointCount());
+  for (int i = 0; i < static_cast<int>(expected.GetLine()->GetPointCount()); ++i)
+    EXPECT_EQ(actual.GetLine()->GetPoint(i), expected.GetLine()->GetPoint(i)) << "line " << i;
+}
+
+// An arrow that the shown view does not show leaves its full updates while
+// its owner lays it out anew. Once it is shown, its view becomes the shown
+// one, it is asked for its bounds or exported, it draws what a shown twin
+// drew at every step.
+TEST_F(ForceDrawing, AHiddenArrowCatchesUpOnceShownBoundedOrExported) {
+  enum Route { kShown, kViewSwitch, kBounds, kVrml, kDeferredWork };
+  const char* const kNames[] = {"shown", "view switch", "bounds", "VRML", "graph write"};
+  const double red[3] = {1, 0, 0};
+  const auto layOut = [](asg::ASGArrow* arrow, double length, const Vec& d, const Vec& at) {
+    arrow->SetLength(length);
+    arrow->SetThickness(0.03 * length);
+    arrow->SetLineLength(1.5 * length);
+    arrow->SetDirection(d[0], d[1], d[2]);
+    arrow->SetPosition(at);
+  };
+  for (Route route : {kShown, kViewSwitch, kBounds, kVrml, kDeferredWork}) {
+    SCOPED_TRACE(kNames[route]);
+    container_.SetCurrentView(1);
+    parent_->SetCurrentView(1);
+    auto* shown = new asg::ASGForceArrow(&container_, parent_.get(), red, 2, 1, false, true);
+    auto* hidden = new asg::ASGForceArrow(&container_, parent_.get(), red, 2, 1, false, true);
+    for (asg::ASGForceArrow* arrow : {shown, hidden}) {
+      parent_->AddChild(arrow);
+      arrow->SetVisible(true, 1, 0);
+      layOut(arrow, 0.2, {1, 0, 0}, {0, 0, 0});
+    }
+    parent_->AttachPendingChildren();
+    parent_->Update(true, false, false);
+    // Shown in view 0 alone from now on.
+    hidden->SetVisible(true, 0, 0);
+    hidden->SetVisible(false, 1, 0);
+    ASSERT_FALSE(hidden->IsVisible(1));
+    const struct {
+      double length;
+      Vec direction, position;
+    } kSteps[] = {{0.3, {0, 1, 0}, {0.1, 0, 0}}, {0.05, {0, 0.6, 0.8}, {0.1, 0.2, 0}}, {0.4, {-1, 0, 0}, {0, 0, 1}}};
+    for (const auto& step : kSteps) {
+      for (asg::ASGForceArrow* arrow : {shown, hidden}) layOut(arrow, step.length, step.direction, step.position);
+      parent_->Update(true, false, false);
+      EXPECT_TRUE(hidden->IsUpdatePending()) << step.length;
+      EXPECT_FALSE(shown->IsUpdatePending()) << step.length;
+    }
+    EXPECT_NE(hidden->GetShaft()->GetHeight(), shown->GetShaft()->GetHeight());
+    std::ostringstream exported;
+    switch (route) {
+      case kShown:
+        hidden->SetVisible(true, 1, 0);
+        break;
+      case kViewSwitch:
+        container_.SetCurrentView(0);
+        parent_->SetCurrentView(0);
+        break;
+      case kBounds:
+        parent_->GetBoundingBox(false, 0.0);
+        break;
+      case kVrml:
+        parent_->ExportVRML(exported);
+        break;
+      case kDeferredWork:
+        parent_->FinishDeferredWork();
+        break;
+    }
+    EXPECT_FALSE(hidden->IsUpdatePending());
+    ExpectSameArrow(*hidden, *shown);
+    parent_->RemoveChild(shown);
+    parent_->RemoveChild(hidden);
+  }
+}
+
+// An arrow hidden before its first full update still takes that one: its
+// pieces get their sizes and the line its points there, so that the step
+// that first shows it allocates nothing.
+TEST_F(ForceDrawing, AnArrowHiddenFromTheStartIsLaidOutOnce) {
+  const double red[3] = {1, 0, 0};
+  auto* arrow = new asg::ASGForceArrow(&container_, parent_.get(), red, 1, 1, false, true);
+  parent_->AddChild(arrow);
+  arrow->SetVisible(false, 1, 0);
+  arrow->LazyBuild();
+  ASSERT_NE(arrow->GetLine(), nullptr);
+  arrow->SetLength(0.5);
+  arrow->SetDirection(0, 0, 1);
+  parent_->Update(true, false, false);
+  EXPECT_FALSE(arrow->IsUpdatePending());
+  EXPECT_EQ(arrow->GetLine()->GetPointCount(), 2u);
+  EXPECT_EQ(arrow->GetShaft()->GetHeight(), 0.5 - 3 * arrow->GetThickness());
+  parent_->Update(true, false, false);
+  EXPECT_TRUE(arrow->IsUpdatePending());
 }
 
 TEST_F(ForceDrawing, BoundingBoxIsTheFirstFrame) {
