@@ -74,6 +74,11 @@ constexpr int TwistedPosition(int m, int t) {
   return j;
 }
 
+// The codes of the end fans in a tube's record of its sets (CGeometryOSG);
+// a strip's code is its twist.
+constexpr signed char kStartFan = 100;
+constexpr signed char kEndFan = 101;
+
 // A strip's offsets from the first vertices of its two rings, alternating
 // between the ring and the next one, for each twist of -6 to 6 twelfths of
 // the next ring (the turns atan2 can give).
@@ -150,6 +155,9 @@ struct ASGPLine3D::OsgArrays {
   osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
   osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
   std::vector<osg::ref_ptr<osg::DrawElementsUInt>> sets;
+  /// What each set holds, as CGeometryOSG records it: the sets are the
+  /// tube's alone, and only its builds write them.
+  std::vector<signed char> record;
 };
 
 // The lists live only through one build. Kept per tube they were some forty
@@ -313,7 +321,8 @@ void ASGPLine3D::EnsureTubeGeometry() {
 
 osg::Geometry* ASGPLine3D::BuildTubeGeometry(const std::vector<TubePoint>& records) {
   EnsureTubeGeometry();
-  CGeometryOSG output(arrays_->vertices.get(), arrays_->normals.get(), arrays_->colours.get(), &arrays_->sets);
+  CGeometryOSG output(arrays_->vertices.get(), arrays_->normals.get(), arrays_->colours.get(), &arrays_->sets,
+                      &arrays_->record);
   BuildTubeMesh(records, output);
   output.Close();
   if (output.colourFlag == 1) {
@@ -548,10 +557,18 @@ void ASGPLine3D::EmitStrips(size_t n, ATubeWork& work, Output& output) {
     const int t = RingTwistSteps(y, x);
     if (narrow) {
       std::array<uint32_t, 26> strip;
-      FillStrip(static_cast<uint32_t>(ringFirst_[k]), static_cast<uint32_t>(ringFirst_[k + 1]), t, strip);
       if constexpr (std::is_same_v<Output, CGeometryOSG>) {
+        // Set k joining the rings at their own places: its twist tells all
+        // it holds.
+        const bool coded = ringFirst_[k] == static_cast<int>(12 * k) && ringFirst_[k + 1] == ringFirst_[k] + 12 &&
+                           t >= -kMaxTwist && t <= kMaxTwist && output.GetUsedSets() == k;
+        const auto code = static_cast<signed char>(t);
+        if (coded && output.HoldsSet(code)) continue;
+        FillStrip(static_cast<uint32_t>(ringFirst_[k]), static_cast<uint32_t>(ringFirst_[k + 1]), t, strip);
         output.AddStrip32(strip);
+        if (coded) output.NoteSet(code);
       } else {
+        FillStrip(static_cast<uint32_t>(ringFirst_[k]), static_cast<uint32_t>(ringFirst_[k + 1]), t, strip);
         output.BeginPrimitiveSet(2, 30);
         output.AddIndices32(strip.data(), strip.size());
       }
@@ -573,15 +590,31 @@ void ASGPLine3D::EmitCaps(const std::vector<TubePoint>& records, ATubeWork& work
   const size_t n = records.size();
   const size_t ends[2] = {0, n - 1};
   for (size_t end : ends) {
-    output.BeginPrimitiveSet(1, 7);
     TubeVertex centre;
     centre.position = P_[end];
     centre.normal = end == 0 ? Scale(D_[0], -1.0) : D_[n - 2];
     centre.colour = records[end].colour;
     std::array<uint64_t, 14> fan;
-    fan[0] = static_cast<uint64_t>(output.AddVertex(centre));
-    for (size_t m = 0; m < 13; ++m) fan[m + 1] = static_cast<uint64_t>(ringFirst_[end] + kLoop[m]);
-    output.AddIndices(fan.data(), fan.size());
+    if constexpr (std::is_same_v<Output, CGeometryOSG>) {
+      // Set n - 1 (n) holds the fan round the ring at its own place from
+      // the centre after every ring (after that one), at an index that the
+      // set's place and the end give.
+      fan[0] = static_cast<uint64_t>(output.AddVertex(centre));
+      const size_t set = end == 0 ? n - 1 : n;
+      const bool coded = output.GetUsedSets() == set && ringFirst_[end] == static_cast<int>(12 * end) &&
+                         fan[0] == 12 * n + (end == 0 ? 0 : 1);
+      const signed char code = end == 0 ? kStartFan : kEndFan;
+      if (coded && output.HoldsSet(code)) continue;
+      output.BeginPrimitiveSet(1, 7);
+      for (size_t m = 0; m < 13; ++m) fan[m + 1] = static_cast<uint64_t>(ringFirst_[end] + kLoop[m]);
+      output.AddIndices(fan.data(), fan.size());
+      if (coded) output.NoteSet(code);
+    } else {
+      output.BeginPrimitiveSet(1, 7);
+      fan[0] = static_cast<uint64_t>(output.AddVertex(centre));
+      for (size_t m = 0; m < 13; ++m) fan[m + 1] = static_cast<uint64_t>(ringFirst_[end] + kLoop[m]);
+      output.AddIndices(fan.data(), fan.size());
+    }
   }
 }
 
