@@ -15,6 +15,7 @@
 #include <osg/MatrixTransform>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scene/ASGContainer.h"
@@ -115,6 +116,42 @@ TEST(TubeMesh, AgreesWithTheNumPyReference) {
       EXPECT_EQ(out.sets[k][0], 1);
       EXPECT_EQ(out.sets[k].size(), 15u);
     }
+  }
+}
+
+// The builds of a thread share their work lists; an output that builds
+// another tube from within its calls must still get both meshes as each
+// is built alone.
+TEST(TubeMesh, ABuildWithinABuildLeavesBothMeshesAsBuiltAlone) {
+  const std::vector<TubeReference>& cases = References();
+  const auto longest = std::max_element(cases.begin(), cases.end(),
+                                        [](const auto& a, const auto& b) { return a.points.size() < b.points.size(); });
+  const std::vector<asg::TubePoint> outer = Records(*longest);
+  const std::vector<asg::TubePoint> inner = Records(cases.front());
+  ASSERT_NE(outer.size(), inner.size());
+  ASGPLine3D tube(nullptr, nullptr, true);
+  ASGPLine3D other(nullptr, nullptr, true);
+  RecordingGeometry outerAlone;
+  RecordingGeometry innerAlone;
+  tube.BuildTubeMesh(outer, outerAlone);
+  other.BuildTubeMesh(inner, innerAlone);
+  struct ANestingGeometry : RecordingGeometry {
+    std::function<void()> within;
+    int AddVertex(const asg::TubeVertex& v) override {
+      if (within) std::exchange(within, nullptr)();
+      return RecordingGeometry::AddVertex(v);
+    }
+  };
+  ANestingGeometry nesting;
+  RecordingGeometry innerNested;
+  nesting.within = [&] { other.BuildTubeMesh(inner, innerNested); };
+  tube.BuildTubeMesh(outer, nesting);
+  for (const auto& pair : {std::array<const RecordingGeometry*, 2>{&nesting, &outerAlone},
+                           std::array<const RecordingGeometry*, 2>{&innerNested, &innerAlone}}) {
+    EXPECT_EQ(pair[0]->vertices, pair[1]->vertices);
+    EXPECT_EQ(pair[0]->normals, pair[1]->normals);
+    EXPECT_EQ(pair[0]->colours, pair[1]->colours);
+    EXPECT_EQ(pair[0]->sets, pair[1]->sets);
   }
 }
 
