@@ -50,13 +50,37 @@ const VynRefFrame* FrameOf(VynObject* object, const VynRuntimeClass* frameClass)
   return static_cast<const VynRefFrame*>(object);
 }
 
-// Each member, references followed, that is a frame with a position.
-void AppendMemberFrames(const VynFolder* folder, std::vector<const double*>& points) {
-  const VynRuntimeClass* frameClass = VynRefFrame::RuntimeClass();
-  for (VynObject* member : folder->GetMembers())
-    if (const VynRefFrame* frame = FrameOf(member, frameClass))
-      if (const double* p = frame->GetPosition()) points.push_back(p);
+}  // namespace
+
+// Each member, references followed, that is a frame with a position. Only
+// a reference's target changes without a change of the folder's member
+// list: a member that is no reference answers null for good.
+void VynDrawPLine::AppendMemberFrames(const VynFolder* folder, std::vector<const double*>& points) {
+  AMemberFrames& memo = memberFrames_;
+  const std::vector<VynObject*>& members = folder->GetMembers();
+  bool same = memo.folder == folder && memo.changes == folder->GetChangeCounter() && memo.list == members.data() &&
+              memo.count == members.size();
+  for (size_t i = 0; same && i < memo.references.size(); ++i)
+    same = memo.references[i].first->GetReferenceTarget() == memo.references[i].second;
+  if (!same) {
+    memo.folder = folder;
+    memo.changes = folder->GetChangeCounter();
+    memo.list = members.data();
+    memo.count = members.size();
+    memo.references.clear();
+    memo.frames.clear();
+    const VynRuntimeClass* frameClass = VynRefFrame::RuntimeClass();
+    for (VynObject* member : members) {
+      const VynObject* target = member->GetReferenceTarget();
+      if (target || member->IsRefObject()) memo.references.emplace_back(member, target);
+      if (const VynRefFrame* frame = FrameOf(member, frameClass)) memo.frames.push_back(frame);
+    }
+  }
+  for (const VynRefFrame* frame : memo.frames)
+    if (const double* p = frame->GetPosition()) points.push_back(p);
 }
+
+namespace {
 
 // The frames of a measure's RefFrames in entry order.
 std::vector<const VynRefFrame*> MeasureFrames(const VynKinMeasureBase* measure) {

@@ -14,12 +14,16 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynStd/DrawObject.h"
 
 class VynFloat;
+class VynFolder;
+class VynObject;
+class VynRefFrame;
 class VynRGBs;
 
 class VynDrawPLine : public VynDrawObject {
@@ -70,6 +74,7 @@ class VynDrawPLine : public VynDrawObject {
 
  private:
   void GatherSheet();
+  void AppendMemberFrames(const VynFolder* folder, std::vector<const double*>& points);
   void CheckShapes();
 
   VynFloat* thickness_;
@@ -84,6 +89,20 @@ class VynDrawPLine : public VynDrawObject {
   /// What the points were read through: wrap counts and the first wrap
   /// point's address per string or part.
   std::vector<const void*> signature_;
+  /// The member frames of a folder as gathered last, with what they were
+  /// read through: the folder's member list and the target each of its
+  /// references had. A gathering that finds all of these as they were
+  /// takes the frames without reading the other members, which a muscle
+  /// has dozens of.
+  struct AMemberFrames {
+    const VynFolder* folder = nullptr;
+    int32_t changes = 0;
+    const VynObject* const* list = nullptr;
+    size_t count = 0;
+    std::vector<std::pair<const VynObject*, const VynObject*>> references;
+    std::vector<const VynRefFrame*> frames;
+  };
+  AMemberFrames memberFrames_;
 };
 
 class VynDrawViaPointMuscle : public VynDrawPLine {

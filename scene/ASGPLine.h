@@ -202,32 +202,24 @@ class ASGPLine3D : public ASGPLine2D {
   /// Puts the geometry built last in place of the drawable when it is
   /// another, with the material, faces and bin a new drawable needs.
   void PlaceGeometry(osg::Geometry* geometry);
-  using Vec = std::array<double, 3>;
-  /// Turns the segments D_ (of lengths L_, the longest lmax) into
-  /// directions.
-  void ComputeDirections(size_t n, double lmax);
-  void ClassifyPoints(size_t n);
-  void FrameStraightPoints(size_t n);
+  /// The work lists of one build: every tube of the thread shares one set,
+  /// so that a scene of hundreds of tubes keeps one in the cache instead
+  /// of walking hundreds.
+  struct ATubeWork;
   /// Rings, strips and caps, written through Output's own calls: the
   /// tube's own arrays (CGeometryOSG) without a virtual call per strip.
   template <class Output>
-  void EmitMesh(const std::vector<TubePoint>& records, Output& output);
+  void EmitMesh(const std::vector<TubePoint>& records, ATubeWork& work, Output& output);
   template <class Output>
-  void EmitRings(const std::vector<TubePoint>& records, Output& output);
+  void EmitRings(const std::vector<TubePoint>& records, ATubeWork& work, Output& output);
   template <class Output>
-  void EmitStrips(size_t n, Output& output);
+  void EmitStrips(size_t n, ATubeWork& work, Output& output);
   template <class Output>
-  void EmitCaps(const std::vector<TubePoint>& records, Output& output);
+  void EmitCaps(const std::vector<TubePoint>& records, ATubeWork& work, Output& output);
   void EnsureTubeGeometry();
   /// Marks the vertex, normal and colour arrays for upload.
   void MarkArraysChanged();
 
-  std::vector<Vec> P_, D_, Q_, R_, S_;
-  std::vector<double> L_, A_;
-  /// 0 bend, 1 straight, 2 fold-back.
-  std::vector<int> kinds_;
-  /// Each ring's first vertex index; its twelve follow in emission order.
-  std::vector<int> ringFirst_;
   std::vector<TubePoint> records_;
   /// A hidden update took its input and left the mesh for later.
   bool meshPending_ = false;

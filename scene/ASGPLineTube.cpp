@@ -2,6 +2,7 @@
 // OpenSceneGraph arrays, refilled in place on every rebuild.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <osg/Geometry>
 #include <osg/Material>
 #include <type_traits>
@@ -72,6 +73,11 @@ constexpr int TwistedPosition(int m, int t) {
   if (j < 0) j += 12;
   return j;
 }
+
+// The codes of the end fans in a tube's record of its sets (CGeometryOSG);
+// a strip's code is its twist.
+constexpr signed char kStartFan = 100;
+constexpr signed char kEndFan = 101;
 
 // A strip's offsets from the first vertices of its two rings, alternating
 // between the ring and the next one, for each twist of -6 to 6 twelfths of
@@ -149,6 +155,37 @@ struct ASGPLine3D::OsgArrays {
   osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
   osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
   std::vector<osg::ref_ptr<osg::DrawElementsUInt>> sets;
+  /// What each set holds, as CGeometryOSG records it: the sets are the
+  /// tube's alone, and only its builds write them.
+  std::vector<signed char> record;
+};
+
+// The lists live only through one build. Kept per tube they were some forty
+// cache lines a tube, which a scene of hundreds of tubes walked afresh at
+// every refresh.
+struct ASGPLine3D::ATubeWork {
+  using Vec = std::array<double, 3>;
+  std::vector<Vec> P_, D_, Q_, R_, S_;
+  std::vector<double> L_, A_;
+  /// 0 bend, 1 straight, 2 fold-back.
+  std::vector<int> kinds_;
+  /// Each ring's first vertex index; its twelve follow in emission order.
+  std::vector<int> ringFirst_;
+  /// Held by a build under way.
+  bool busy = false;
+
+  void Resize(size_t n) {
+    for (auto* list : {&P_, &D_, &Q_, &R_, &S_}) list->resize(n);
+    L_.resize(n);
+    A_.resize(n);
+    kinds_.resize(n);
+    ringFirst_.resize(n);
+  }
+  /// Turns the segments D_ (of lengths L_, the longest lmax) into
+  /// directions.
+  void ComputeDirections(size_t n, double lmax);
+  void ClassifyPoints(size_t n);
+  void FrameStraightPoints(size_t n);
 };
 
 ASGPLine3D::ASGPLine3D(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag)
@@ -284,7 +321,8 @@ void ASGPLine3D::EnsureTubeGeometry() {
 
 osg::Geometry* ASGPLine3D::BuildTubeGeometry(const std::vector<TubePoint>& records) {
   EnsureTubeGeometry();
-  CGeometryOSG output(arrays_->vertices.get(), arrays_->normals.get(), arrays_->colours.get(), &arrays_->sets);
+  CGeometryOSG output(arrays_->vertices.get(), arrays_->normals.get(), arrays_->colours.get(), &arrays_->sets,
+                      &arrays_->record);
   BuildTubeMesh(records, output);
   output.Close();
   if (output.colourFlag == 1) {
@@ -328,7 +366,7 @@ void ASGPLine3D::MarkArraysChanged() {
 
 // ---- The mesh ----
 
-void ASGPLine3D::ComputeDirections(size_t n, double lmax) {
+void ASGPLine3D::ATubeWork::ComputeDirections(size_t n, double lmax) {
   using namespace tubemesh;
   const double eps = 1e-4 * lmax;
   for (size_t k = 0; k + 1 < n; ++k)
@@ -353,7 +391,7 @@ void ASGPLine3D::ComputeDirections(size_t n, double lmax) {
   }
 }
 
-void ASGPLine3D::ClassifyPoints(size_t n) {
+void ASGPLine3D::ATubeWork::ClassifyPoints(size_t n) {
   using namespace tubemesh;
   A_[0] = 0.0;
   Q_[0] = D_[0];
@@ -382,7 +420,7 @@ void ASGPLine3D::ClassifyPoints(size_t n) {
   kinds_[n - 1] = 1;
 }
 
-void ASGPLine3D::FrameStraightPoints(size_t n) {
+void ASGPLine3D::ATubeWork::FrameStraightPoints(size_t n) {
   using namespace tubemesh;
   size_t bend = 0;  // the first bend after k, n when there is none
   for (size_t k = 0; k < n; ++k) {
@@ -424,8 +462,13 @@ void ASGPLine3D::FrameStraightPoints(size_t n) {
 }
 
 template <class Output>
-void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, Output& output) {
+void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, ATubeWork& work, Output& output) {
   using namespace tubemesh;
+  const std::vector<Vec>& S_ = work.S_;
+  const std::vector<Vec>& R_ = work.R_;
+  const std::vector<Vec>& P_ = work.P_;
+  const std::vector<double>& A_ = work.A_;
+  std::vector<int>& ringFirst_ = work.ringFirst_;
   static constexpr int kOrder[12] = {0, 6, 1, 7, 2, 8, 3, 9, 4, 10, 5, 11};
   // The twelve ring angles are the same for every ring and every build,
   // kept three times over (once per coordinate) in the order the vertices
@@ -500,8 +543,11 @@ void ASGPLine3D::EmitRings(const std::vector<TubePoint>& records, Output& output
 }
 
 template <class Output>
-void ASGPLine3D::EmitStrips(size_t n, Output& output) {
+void ASGPLine3D::EmitStrips(size_t n, ATubeWork& work, Output& output) {
   using namespace tubemesh;
+  const std::vector<Vec>& S_ = work.S_;
+  const std::vector<Vec>& R_ = work.R_;
+  const std::vector<int>& ringFirst_ = work.ringFirst_;
   // An output's vertex indices start at 0; one that gave negative ones gets
   // them as the wide indices they always were, and refuses them.
   const bool narrow = *std::min_element(ringFirst_.begin(), ringFirst_.begin() + static_cast<long>(n)) >= 0;
@@ -511,10 +557,18 @@ void ASGPLine3D::EmitStrips(size_t n, Output& output) {
     const int t = RingTwistSteps(y, x);
     if (narrow) {
       std::array<uint32_t, 26> strip;
-      FillStrip(static_cast<uint32_t>(ringFirst_[k]), static_cast<uint32_t>(ringFirst_[k + 1]), t, strip);
       if constexpr (std::is_same_v<Output, CGeometryOSG>) {
+        // Set k joining the rings at their own places: its twist tells all
+        // it holds.
+        const bool coded = ringFirst_[k] == static_cast<int>(12 * k) && ringFirst_[k + 1] == ringFirst_[k] + 12 &&
+                           t >= -kMaxTwist && t <= kMaxTwist && output.GetUsedSets() == k;
+        const auto code = static_cast<signed char>(t);
+        if (coded && output.HoldsSet(code)) continue;
+        FillStrip(static_cast<uint32_t>(ringFirst_[k]), static_cast<uint32_t>(ringFirst_[k + 1]), t, strip);
         output.AddStrip32(strip);
+        if (coded) output.NoteSet(code);
       } else {
+        FillStrip(static_cast<uint32_t>(ringFirst_[k]), static_cast<uint32_t>(ringFirst_[k + 1]), t, strip);
         output.BeginPrimitiveSet(2, 30);
         output.AddIndices32(strip.data(), strip.size());
       }
@@ -528,20 +582,39 @@ void ASGPLine3D::EmitStrips(size_t n, Output& output) {
 }
 
 template <class Output>
-void ASGPLine3D::EmitCaps(const std::vector<TubePoint>& records, Output& output) {
+void ASGPLine3D::EmitCaps(const std::vector<TubePoint>& records, ATubeWork& work, Output& output) {
   using namespace tubemesh;
+  const std::vector<Vec>& P_ = work.P_;
+  const std::vector<Vec>& D_ = work.D_;
+  const std::vector<int>& ringFirst_ = work.ringFirst_;
   const size_t n = records.size();
   const size_t ends[2] = {0, n - 1};
   for (size_t end : ends) {
-    output.BeginPrimitiveSet(1, 7);
     TubeVertex centre;
     centre.position = P_[end];
     centre.normal = end == 0 ? Scale(D_[0], -1.0) : D_[n - 2];
     centre.colour = records[end].colour;
     std::array<uint64_t, 14> fan;
-    fan[0] = static_cast<uint64_t>(output.AddVertex(centre));
-    for (size_t m = 0; m < 13; ++m) fan[m + 1] = static_cast<uint64_t>(ringFirst_[end] + kLoop[m]);
-    output.AddIndices(fan.data(), fan.size());
+    if constexpr (std::is_same_v<Output, CGeometryOSG>) {
+      // Set n - 1 (n) holds the fan round the ring at its own place from
+      // the centre after every ring (after that one), at an index that the
+      // set's place and the end give.
+      fan[0] = static_cast<uint64_t>(output.AddVertex(centre));
+      const size_t set = end == 0 ? n - 1 : n;
+      const bool coded = output.GetUsedSets() == set && ringFirst_[end] == static_cast<int>(12 * end) &&
+                         fan[0] == 12 * n + (end == 0 ? 0 : 1);
+      const signed char code = end == 0 ? kStartFan : kEndFan;
+      if (coded && output.HoldsSet(code)) continue;
+      output.BeginPrimitiveSet(1, 7);
+      for (size_t m = 0; m < 13; ++m) fan[m + 1] = static_cast<uint64_t>(ringFirst_[end] + kLoop[m]);
+      output.AddIndices(fan.data(), fan.size());
+      if (coded) output.NoteSet(code);
+    } else {
+      output.BeginPrimitiveSet(1, 7);
+      fan[0] = static_cast<uint64_t>(output.AddVertex(centre));
+      for (size_t m = 0; m < 13; ++m) fan[m + 1] = static_cast<uint64_t>(ringFirst_[end] + kLoop[m]);
+      output.AddIndices(fan.data(), fan.size());
+    }
   }
 }
 
@@ -549,14 +622,22 @@ void ASGPLine3D::BuildTubeMesh(const std::vector<TubePoint>& records, CGeometryB
   using namespace tubemesh;
   output.colourFlag = 1;
   const size_t n = records.size();
-  for (auto* list : {&P_, &D_, &Q_, &R_, &S_}) list->resize(n);
-  L_.resize(n);
-  A_.resize(n);
-  kinds_.resize(n);
-  ringFirst_.resize(n);
-  if (n == 0) return;
+  if (n < 2) return;
+  // An output that builds another tube from within its calls finds the
+  // thread's lists in use and gets lists of its own.
+  thread_local ATubeWork shared;
+  std::unique_ptr<ATubeWork> own;
+  ATubeWork& work = shared.busy ? *(own = std::make_unique<ATubeWork>()) : shared;
+  struct AHold {
+    ATubeWork& work;
+    ~AHold() { work.busy = false; }
+  } hold{work};
+  work.busy = true;
+  work.Resize(n);
+  std::vector<Vec>& P_ = work.P_;
+  std::vector<Vec>& D_ = work.D_;
+  std::vector<double>& L_ = work.L_;
   for (size_t k = 0; k < n; ++k) P_[k] = records[k].position;
-  if (n == 1) return;
   // The segments and their lengths, which the directions start from.
   double lmax = 0.0;
   for (size_t k = 0; k + 1 < n; ++k) {
@@ -565,20 +646,20 @@ void ASGPLine3D::BuildTubeMesh(const std::vector<TubePoint>& records, CGeometryB
     lmax = std::max(lmax, L_[k]);
   }
   if (lmax < 1e-6) return;
-  ComputeDirections(n, lmax);
-  ClassifyPoints(n);
-  FrameStraightPoints(n);
+  work.ComputeDirections(n, lmax);
+  work.ClassifyPoints(n);
+  work.FrameStraightPoints(n);
   if (auto* arrays = dynamic_cast<CGeometryOSG*>(&output))
-    EmitMesh(records, *arrays);
+    EmitMesh(records, work, *arrays);
   else
-    EmitMesh(records, output);
+    EmitMesh(records, work, output);
 }
 
 template <class Output>
-void ASGPLine3D::EmitMesh(const std::vector<TubePoint>& records, Output& output) {
-  EmitRings(records, output);
-  EmitStrips(records.size(), output);
-  EmitCaps(records, output);
+void ASGPLine3D::EmitMesh(const std::vector<TubePoint>& records, ATubeWork& work, Output& output) {
+  EmitRings(records, work, output);
+  EmitStrips(records.size(), work, output);
+  EmitCaps(records, work, output);
 }
 
 }  // namespace asg

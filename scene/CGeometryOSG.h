@@ -22,11 +22,20 @@ namespace asg {
 /// are kept and refilled likewise; a set whose indices came out as they
 /// were is not marked for upload again (a tube of the same point count has
 /// the same strips unless a ring turned by a twelfth).
+///
+/// An owner whose sets no one else writes may keep a record of them, one
+/// code per set (HoldsSet, NoteSet): a set whose code comes out as recorded
+/// is then neither read nor written. Checking hundreds of tubes' strips
+/// index by index was the largest share of their refresh, each set's object
+/// and indices on cache lines of their own.
 class CGeometryOSG final : public CGeometryBase {
  public:
+  /// The code of a set whose content the record does not know.
+  static constexpr signed char kUnknownSet = -128;
+
   CGeometryOSG(osg::Vec3Array* vertices, osg::Vec3Array* normals, osg::Vec4Array* colours,
-               std::vector<osg::ref_ptr<osg::DrawElementsUInt>>* sets)
-      : vertices_(vertices), normals_(normals), colours_(colours), sets_(sets) {
+               std::vector<osg::ref_ptr<osg::DrawElementsUInt>>* sets, std::vector<signed char>* record = nullptr)
+      : vertices_(vertices), normals_(normals), colours_(colours), sets_(sets), record_(record) {
     // Arrays of different lengths did not come from this writer: start over.
     if (normals_->size() != vertices_->size() || colours_->size() != vertices_->size()) {
       vertices_->clear();
@@ -72,6 +81,7 @@ class CGeometryOSG final : public CGeometryBase {
     changed_ = used_ == sets_->size();
     if (changed_) sets_->push_back(new osg::DrawElementsUInt(mode));
     current_ = (*sets_)[used_++].get();
+    Forget(used_ - 1);
     if (current_->getMode() != mode) {
       current_->setMode(mode);
       changed_ = true;
@@ -144,6 +154,7 @@ class CGeometryOSG final : public CGeometryBase {
     if (used_ < sets_->size()) {
       osg::DrawElementsUInt* set = (*sets_)[used_].get();
       if (set->getMode() == GL_TRIANGLE_STRIP && set->size() == indices.size()) {
+        Forget(used_);
         ++used_;
         GLuint* __restrict held = set->asVector().data();
         GLuint difference = 0;
@@ -185,11 +196,31 @@ class CGeometryOSG final : public CGeometryBase {
 
   size_t GetUsedSets() const { return used_; }
 
+  /// True when the record says that the next set already holds what code
+  /// stands for: the set is then taken as written, without a look at it.
+  /// Always false without a record.
+  bool HoldsSet(signed char code) {
+    if (!record_ || code == kUnknownSet || used_ >= sets_->size() || used_ >= record_->size() ||
+        (*record_)[used_] != code)
+      return false;
+    Finish();
+    ++used_;
+    return true;
+  }
+  /// Records that the set begun last holds what code stands for, once it
+  /// is finished. Writing a set forgets its code until this is called.
+  void NoteSet(signed char code) {
+    if (!record_ || used_ == 0) return;
+    if (record_->size() < used_) record_->resize(used_, kUnknownSet);
+    (*record_)[used_ - 1] = code;
+  }
+
  private:
   osg::Vec3Array* vertices_;
   osg::Vec3Array* normals_;
   osg::Vec4Array* colours_;
   std::vector<osg::ref_ptr<osg::DrawElementsUInt>>* sets_;
+  std::vector<signed char>* record_;
   osg::DrawElementsUInt* current_ = nullptr;
   size_t used_ = 0;
   size_t written_ = 0;
@@ -197,6 +228,10 @@ class CGeometryOSG final : public CGeometryBase {
   bool changed_ = false;
 
   static float F(double v) { return static_cast<float>(v); }
+
+  void Forget(size_t set) {
+    if (record_ && set < record_->size()) (*record_)[set] = kUnknownSet;
+  }
 
   void Put(uint64_t index) {
     if (index > 0xFFFFFFFFull) throw std::overflow_error("tube vertex index exceeds 32 bits");

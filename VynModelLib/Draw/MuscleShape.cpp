@@ -69,11 +69,12 @@ void AMuscleShaper::MakeProfile(double amplitude) {
   double D = v[0];
   // Room for the longest run at once: a profile thinned anew at every step
   // would otherwise grow the list now and then for as long as it runs.
-  slopes_.reserve(kProfileSamples);
-  slopes_.clear();
+  thread_local std::vector<double> slopes;
+  slopes.reserve(kProfileSamples);
+  slopes.clear();
   for (int k = 1; k < n; ++k) {
     if (k == n - 1) break;
-    slopes_.push_back((v[k] - D) / (k - a));
+    slopes.push_back((v[k] - D) / (k - a));
     const double x = (v[k + 1] - D) / (k + 1 - a);
     // tan(atan x +- tol), tol = 0.001 / (k + 1 - a), by the addition
     // theorem: no arc tangent. A denominator not above 0 means the angle
@@ -81,10 +82,10 @@ void AMuscleShaper::MakeProfile(double amplitude) {
     const double t = tables.tolerance[k + 1 - a];
     const double upper = 1.0 - x * t > 0.0 ? (x + t) / (1.0 - x * t) : std::tan(kSteepest);
     const double lower = 1.0 - x * t > 0.0 && 1.0 + x * t <= 0.0 ? -std::tan(kSteepest) : (x - t) / (1.0 + x * t);
-    const size_t m = slopes_.size();
+    const size_t m = slopes.size();
     bool drop = true;
     for (size_t j = 1; j <= m && drop; ++j) {
-      const double test = (slopes_[j - 1] - x) / static_cast<double>(tables.quotient[m][j]) + x;
+      const double test = (slopes[j - 1] - x) / static_cast<double>(tables.quotient[m][j]) + x;
       drop = test >= lower && test <= upper;
     }
     if (drop) {
@@ -92,7 +93,7 @@ void AMuscleShaper::MakeProfile(double amplitude) {
     } else {
       a = k;
       D = v[k];
-      slopes_.clear();
+      slopes.clear();
     }
   }
   int next = n;
@@ -117,7 +118,10 @@ AMuscleShaper::Record AMuscleShaper::Between(const Record& a, const Record& b, d
 void AMuscleShaper::Build(std::span<const Point> points, const AMuscleShapeInput& in,
                           std::vector<asg::TubePoint>& out) {
   out.clear();
-  records_.clear();
+  // Kept per shaper, the lists of hundreds of muscles were so many cache
+  // lines walked afresh at every refresh.
+  thread_local std::vector<Record> records;
+  records.clear();
   if (points.size() < 2) return;
   const double T0 = in.T0;
   const double T1 = in.T1;
@@ -164,19 +168,19 @@ void AMuscleShaper::Build(std::span<const Point> points, const AMuscleShapeInput
       while (next < count && targets[next].first <= L1) {
         Record r = Between(a, b, targets[next].first);
         r.tag = targets[next].second;
-        records_.push_back(r);
+        records.push_back(r);
         ++next;
       }
       L = L1;
     }
-    records_.push_back({points[k], {}, L, kTendonWidth, 0});
+    records.push_back({points[k], {}, L, kTendonWidth, 0});
   }
 
   // Colours by length along the path.
   const double e = kTolerance;
   const auto blend = [&](double t) { return Mix(in.tendon, in.belly, std::clamp(t, 0.0, 1.0)); };
-  for (size_t i = 0; i < records_.size(); ++i) {
-    Record& r = records_[i];
+  for (size_t i = 0; i < records.size(); ++i) {
+    Record& r = records[i];
     if (i == 0) {
       r.colour = origin ? in.tendon : in.belly;
       continue;
@@ -209,29 +213,34 @@ void AMuscleShaper::Build(std::span<const Point> points, const AMuscleShapeInput
 
   // The belly profile laid onto the records between T0 and S - T1.
   MakeProfile(std::isfinite(in.amplitude) ? in.amplitude : 0.0);
-  mapped_.clear();
+  // Each record goes out as it is placed; the last one placed is where the
+  // next samples start from.
+  Record last;
+  const auto place = [&](const Record& r) {
+    emit(r);
+    last = r;
+  };
   int placed = -1;
   bool started = false;
-  for (size_t i = 0; i < records_.size(); ++i) {
-    Record r = records_[i];
+  for (size_t i = 0; i < records.size(); ++i) {
+    Record r = records[i];
     r.width = kTendonWidth;
     if (i > 0 && r.L > T0 && placed < kProfileSamples - 1) {
-      const Record& before = mapped_.back();
       if (!started) {
         started = true;
         if (origin) {
-          Record s = Between(before, r, T0);
+          Record s = Between(last, r, T0);
           s.width = profile_[0];
-          mapped_.push_back(s);
+          place(s);
           placed = 0;
         }
       }
-      const Record a = mapped_.back();
+      const Record a = last;
       const double limit = (std::min(Lb, r.L - T0) * (kProfileSamples - 1) + 1e-7) / Lb;
       for (int j = placed < 0 ? 0 : NextKept(placed); j < kProfileSamples && j <= limit; j = NextKept(j)) {
         Record s = Between(a, r, T0 + j * Lb / (kProfileSamples - 1));
         s.width = profile_[j];
-        mapped_.push_back(s);
+        place(s);
         placed = j;
       }
       if (placed < kProfileSamples - 1) {
@@ -242,11 +251,10 @@ void AMuscleShaper::Build(std::span<const Point> points, const AMuscleShapeInput
         r.width = profile_[placed] + (profile_[b] - profile_[placed]) * (p - pa) / (pb - pa);
       }
     }
-    mapped_.push_back(r);
+    place(r);
   }
   // Without an insertion tendon the last path point is the last sample.
-  if (T1 < kTolerance && mapped_.size() > 1) mapped_.pop_back();
-  for (const Record& r : mapped_) emit(r);
+  if (T1 < kTolerance && out.size() > 1) out.pop_back();
 }
 
 }  // namespace drawlayout

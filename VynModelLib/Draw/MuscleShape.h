@@ -4,8 +4,9 @@
 /// and a belly whose width follows a half sine of 100 samples, thinned to
 /// those a straight run between them cannot replace.
 ///
-/// Everything is kept between builds (records, profile); a profile is
-/// thinned again only when its amplitude changes.
+/// A shaper keeps its profile between builds and thins it again only when
+/// its amplitude changes; the lists a build works through are the
+/// thread's, shared by every shaper.
 
 #include <array>
 #include <span>
@@ -57,8 +58,6 @@ class AMuscleShaper {
   Record Between(const Record& a, const Record& b, double L) const;
   int NextKept(int j) const;
 
-  std::vector<Record> records_;
-  std::vector<Record> mapped_;
   std::array<double, kProfileSamples> profile_{};
   /// For each sample, the next one kept (kProfileSamples past the last):
   /// made with the profile, so that laying it out walks no dropped samples.
@@ -67,7 +66,6 @@ class AMuscleShaper {
     for (int k = 0; k < kProfileSamples; ++k) next[k] = static_cast<unsigned char>(k + 1);
     return next;
   }();
-  std::vector<double> slopes_;
   double profileAmplitude_ = -1.0;
 };
 

@@ -15,6 +15,7 @@
 #include <osg/MatrixTransform>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scene/ASGContainer.h"
@@ -115,6 +116,42 @@ TEST(TubeMesh, AgreesWithTheNumPyReference) {
       EXPECT_EQ(out.sets[k][0], 1);
       EXPECT_EQ(out.sets[k].size(), 15u);
     }
+  }
+}
+
+// The builds of a thread share their work lists; an output that builds
+// another tube from within its calls must still get both meshes as each
+// is built alone.
+TEST(TubeMesh, ABuildWithinABuildLeavesBothMeshesAsBuiltAlone) {
+  const std::vector<TubeReference>& cases = References();
+  const auto longest = std::max_element(cases.begin(), cases.end(),
+                                        [](const auto& a, const auto& b) { return a.points.size() < b.points.size(); });
+  const std::vector<asg::TubePoint> outer = Records(*longest);
+  const std::vector<asg::TubePoint> inner = Records(cases.front());
+  ASSERT_NE(outer.size(), inner.size());
+  ASGPLine3D tube(nullptr, nullptr, true);
+  ASGPLine3D other(nullptr, nullptr, true);
+  RecordingGeometry outerAlone;
+  RecordingGeometry innerAlone;
+  tube.BuildTubeMesh(outer, outerAlone);
+  other.BuildTubeMesh(inner, innerAlone);
+  struct ANestingGeometry : RecordingGeometry {
+    std::function<void()> within;
+    int AddVertex(const asg::TubeVertex& v) override {
+      if (within) std::exchange(within, nullptr)();
+      return RecordingGeometry::AddVertex(v);
+    }
+  };
+  ANestingGeometry nesting;
+  RecordingGeometry innerNested;
+  nesting.within = [&] { other.BuildTubeMesh(inner, innerNested); };
+  tube.BuildTubeMesh(outer, nesting);
+  for (const auto& pair : {std::array<const RecordingGeometry*, 2>{&nesting, &outerAlone},
+                           std::array<const RecordingGeometry*, 2>{&innerNested, &innerAlone}}) {
+    EXPECT_EQ(pair[0]->vertices, pair[1]->vertices);
+    EXPECT_EQ(pair[0]->normals, pair[1]->normals);
+    EXPECT_EQ(pair[0]->colours, pair[1]->colours);
+    EXPECT_EQ(pair[0]->sets, pair[1]->sets);
   }
 }
 
@@ -485,6 +522,94 @@ TEST(TubeMesh, AStripInOneCallLeavesTheSetsAsTheTwoCallsDo) {
     EXPECT_EQ(std::vector<GLuint>(sets[0][0]->begin(), sets[0][0]->end()),
               std::vector<GLuint>(turned.begin(), turned.end()));
   }
+}
+
+// A tube keeps a record of what its index sets hold and leaves a set alone
+// when the record says it holds the strip or fan due. Through a run of
+// builds that twist rings, add and drop points (so that fans land where
+// strips were and back) and repeat shapes, its sets must hold what an
+// output without a record writes, with the same upload marks.
+TEST(TubeMesh, ASetLeftAloneByItsRecordHoldsWhatAFreshWriteGives) {
+  using Records = std::vector<asg::TubePoint>;
+  const auto line = [](int n, double turn, double lift) {
+    Records records(static_cast<size_t>(n));
+    std::array<double, 3> p{0.0, 0.0, 0.0};
+    for (int k = 0; k < n; ++k) {
+      const double a = turn * k;
+      if (k > 0) p = {p[0] + 0.05 * std::cos(a), p[1] + 0.05 * std::sin(a), p[2] + lift};
+      records[static_cast<size_t>(k)].position = p;
+      records[static_cast<size_t>(k)].colour = {1.0, 0.5, 0.25, 1.0};
+      records[static_cast<size_t>(k)].width = 0.01;
+    }
+    return records;
+  };
+  // Steps along x, y, z, x, ... (or x, z, y, ...): each bend turns the
+  // next ring by a quarter turn.
+  const auto stairs = [](int n, bool turned) {
+    Records records(static_cast<size_t>(n));
+    std::array<double, 3> p{0.0, 0.0, 0.0};
+    for (int k = 0; k < n; ++k) {
+      if (k > 0) p[static_cast<size_t>(turned ? (3 - (k - 1) % 3) % 3 : (k - 1) % 3)] += 0.05;
+      records[static_cast<size_t>(k)].position = p;
+      records[static_cast<size_t>(k)].colour = {0.25, 0.5, 1.0, 1.0};
+      records[static_cast<size_t>(k)].width = 0.02;
+    }
+    return records;
+  };
+  struct Case {
+    const char* name;
+    Records records;
+  };
+  const Case cases[] = {
+      {"straight", line(5, 0.0, 0.0)},        {"stairs", stairs(6, false)},
+      {"the same stairs", stairs(6, false)},  {"three points", line(3, 0.9, 0.015)},
+      {"the stairs again", stairs(6, false)}, {"stairs turned the other way", stairs(6, true)},
+      {"a helix", line(8, 1.3, 0.01)},        {"longer stairs", stairs(8, false)},
+      {"straight again", line(5, 0.0, 0.0)},  {"the longer stairs again", stairs(8, false)},
+  };
+  ASGPLine3D tube(nullptr, nullptr, true);
+  ASGPLine3D plain(nullptr, nullptr, true);
+  osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+  osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
+  osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
+  std::vector<osg::ref_ptr<osg::DrawElementsUInt>> sets;
+  bool twisted = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const osg::Geometry* held = dynamic_cast<const osg::Geometry*>(tube.GetDrawable());
+    std::vector<const osg::PrimitiveSet*> heldSets;
+    std::vector<unsigned> heldCounts;
+    for (unsigned i = 0; held && i < held->getNumPrimitiveSets(); ++i) {
+      heldSets.push_back(held->getPrimitiveSet(i));
+      heldCounts.push_back(held->getPrimitiveSet(i)->getModifiedCount());
+    }
+    std::vector<unsigned> plainCounts;
+    for (const auto& set : sets) plainCounts.push_back(set->getModifiedCount());
+    const osg::Geometry* geometry = tube.BuildTubeGeometry(c.records);
+    size_t used = 0;
+    {
+      asg::CGeometryOSG out(vertices.get(), normals.get(), colours.get(), &sets);
+      plain.BuildTubeMesh(c.records, out);
+      used = out.GetUsedSets();
+    }
+    ASSERT_NE(geometry, nullptr);
+    ASSERT_EQ(geometry->getNumPrimitiveSets(), used);
+    for (unsigned i = 0; i < used; ++i) {
+      const auto* set = static_cast<const osg::DrawElementsUInt*>(geometry->getPrimitiveSet(i));
+      EXPECT_EQ(set->getMode(), sets[i]->getMode()) << "set " << i;
+      EXPECT_EQ(std::vector<GLuint>(set->begin(), set->end()), std::vector<GLuint>(sets[i]->begin(), sets[i]->end()))
+          << "set " << i;
+      // A strip of rings turned against each other does not start on both
+      // rings' first vertices.
+      twisted = twisted || (set->getMode() == GL_TRIANGLE_STRIP && (*set)[1] != (*set)[0] + 12);
+      if (i < heldSets.size() && i < plainCounts.size()) {
+        ASSERT_EQ(set, heldSets[i]) << "set " << i;
+        EXPECT_EQ(set->getModifiedCount() != heldCounts[i], sets[i]->getModifiedCount() != plainCounts[i])
+            << "set " << i;
+      }
+    }
+  }
+  EXPECT_TRUE(twisted) << "no case turned a ring";
 }
 
 // A tube hidden in the shown view meshes its step only when shown again,

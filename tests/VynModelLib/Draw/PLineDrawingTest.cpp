@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,6 +28,7 @@
 #include "VynScript/ClassOperationTable.h"
 #include "VynScript/MainFolderOps.h"
 #include "VynScript/SwitchValue.h"
+#include "VynScript/VynRefObject.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnParamSupport.h"
 #include "base/ProgramArgParser.h"
@@ -180,6 +182,48 @@ TEST_F(PLineDrawings, AChangedWrapCountIsGatheredAgain) {
     EXPECT_EQ(drawn->GetPoint(static_cast<int>(drawn->GetPointCount()) - 1), expected.back());
     for (size_t k = 0; k < drawn->GetPointCount(); ++k)
       EXPECT_NE(std::find(expected.begin(), expected.end(), drawn->GetPoint(static_cast<int>(k))), expected.end()) << k;
+  }
+}
+
+// Gathered again, the points are the owner's member frames as they now
+// stand: a reference pointed at another frame or at nothing, a frame put in
+// a member's place and the member put back each change them.
+TEST_F(PLineDrawings, GatheringAgainReadsTheMembersAndTheirTargetsAsTheyNowStand) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_plines.vyn"));
+  auto* path = Find<VynDrawPLine>("Muscle.Path");
+  auto* muscle = Find<VynMuscle>("Muscle");
+  ASSERT_TRUE(path && muscle);
+  const int32_t slot = muscle->IndexOfMember("V");
+  ASSERT_GE(slot, 0);
+  auto* via = dynamic_cast<VynRefObject*>(muscle->GetMembers()[static_cast<size_t>(slot)]);
+  ASSERT_NE(via, nullptr);
+  const auto frame = [this](const char* name) { return Find<VynRefFrame>(name); };
+  const double* a = frame("Ground.A")->GetPosition();
+  const double* b = frame("Ground.B")->GetPosition();
+  const double* c = frame("Ground.C")->GetPosition();
+  const double* p2 = frame("Strip.P2")->GetPosition();
+  const double* p3 = frame("Strip.P3")->GetPosition();
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::vector<const double*> points;
+  };
+  const Step steps[] = {
+      {"as loaded", [] {}, {a, b, c}},
+      {"as loaded, again", [] {}, {a, b, c}},
+      {"V pointed at Strip.P2", [&] { via->SetTarget(frame("Strip.P2")); }, {a, p2, c}},
+      {"V pointed at nothing", [&] { via->SetTarget(nullptr); }, {a, c}},
+      {"Strip.P3 in V's place",
+       [&] { muscle->GetMemberAt(static_cast<size_t>(slot)) = frame("Strip.P3"); },
+       {a, p3, c}},
+      {"V in its place again", [&] { muscle->GetMemberAt(static_cast<size_t>(slot)) = via; }, {a, c}},
+      {"V pointed at Ground.B again", [&] { via->SetTarget(frame("Ground.B")); }, {a, b, c}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    path->Update();
+    EXPECT_EQ(path->GetPoints(), step.points);
   }
 }
 
