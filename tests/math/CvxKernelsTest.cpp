@@ -663,4 +663,34 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
   }
 }
 
+TEST(CvxKernels, TransposedCopyProductOfManyRowsIsTheColumnSumsToTheBit) {
+  // The copy's sums run in vectors of four rows, up to eight vectors a pass
+  // over the columns, the last vector moved back to end with the rows: row
+  // counts around those bounds (a second pass, a short last pass whose
+  // moved-back vector reaches into the first), each against a sum per row
+  // in column order. y holds NaN where it is overwritten and values where
+  // it is scaled, so a lane stored twice or read after its neighbour wrote
+  // it shows.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937 random(77);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (const int rows : {4, 5, 7, 12, 29, 31, 32, 33, 34, 35, 36, 39, 41, 64, 66})
+    for (const int cols : {1, 2, 5, 20})
+      for (const double beta : {0.0, 1.0, -0.5}) {
+        MatrixFC<double> Mt(rows, cols, 0.0);
+        for (int k = 0; k < rows * cols; ++k) Mt[k] = k % 13 == 5 ? 1e16 * unit(random) : unit(random);
+        std::vector<double> x(cols), y0(rows);
+        for (double& v : x) v = unit(random);
+        for (double& v : y0) v = beta == 0.0 ? nan : unit(random);
+        std::vector<double> plain(y0), got(y0);
+        for (int j = 0; j < rows; ++j) {
+          double sum = 0.0;
+          for (int i = 0; i < cols; ++i) sum += Mt(j, i) * x[i];
+          plain[j] = (beta == 0.0 ? 0.0 : beta * plain[j]) + 1.25 * sum;
+        }
+        detail::MulSmallTransposedCopy(Mt, x.data(), got.data(), 1.25, beta);
+        EXPECT_TRUE(SameBits(got.data(), plain.data(), rows)) << rows << " x " << cols << " beta " << beta;
+      }
+}
+
 }  // namespace
