@@ -40,6 +40,31 @@ OSMIRA_CLONED_KERNEL void ReciprocalsKernel(const double* __restrict v, int coun
   for (int i = 0; i < count; ++i) inverse[i] = 1.0 / v[i];
 }
 
+OSMIRA_CLONED_KERNEL void ScaleColumnsKernel(const double* __restrict from, int rows, int cols,
+                                             const double* __restrict scale, double* __restrict to) {
+  for (int i = 0; i < cols; ++i) {
+    const double* __restrict f = from + static_cast<int64_t>(i) * rows;
+    double* __restrict t = to + static_cast<int64_t>(i) * rows;
+    const double factor = scale[i];
+    for (int j = 0; j < rows; ++j) t[j] = f[j] * factor;
+  }
+}
+
+OSMIRA_CLONED_KERNEL void IdentityPlusScaledKernel(const double* __restrict R, int m, const double* __restrict d,
+                                                   double* __restrict M) {
+  // 0 + v off the diagonal, as the identity's zero: it makes a -0 +0.
+  for (int j = 0; j < m; ++j) {
+    const double* __restrict r = R + static_cast<int64_t>(j) * m;
+    double* __restrict out = M + static_cast<int64_t>(j) * m;
+    const double dj = d[j];
+    for (int i = 0; i < m; ++i) out[i] = 0.0 + d[i] * r[i] * dj;
+  }
+  for (int j = 0; j < m; ++j) {
+    const int64_t k = static_cast<int64_t>(j) * m + j;
+    M[k] = 1.0 + d[j] * R[k] * d[j];
+  }
+}
+
 OSMIRA_CLONED_KERNEL void DifferenceKernel(const double* __restrict a, const double* __restrict b, int count,
                                            double* __restrict out) {
   for (int i = 0; i < count; ++i) out[i] = a[i] - b[i];
@@ -856,6 +881,12 @@ bool Scaling(const double* num, const double* den, int count, double* d, double*
 }
 
 void Reciprocals(const double* v, int count, double* inverse) { ReciprocalsKernel(v, count, inverse); }
+
+void ScaleColumns(const double* from, int rows, int cols, const double* scale, double* to) {
+  ScaleColumnsKernel(from, rows, cols, scale, to);
+}
+
+void IdentityPlusScaled(const double* R, int m, const double* d, double* M) { IdentityPlusScaledKernel(R, m, d, M); }
 
 double SumOfSquares(const double* v, int count) { return SumOfSquaresKernel(v, count); }
 
