@@ -316,9 +316,10 @@ void CNonlinearSolver_QP_const<U, V>::SolveSmallDenseReduced(V& bx, V& bz) {
       detail::MulSmallTransposedCopy(gsTransposed_, bz.GetData(), x, 1.0, 1.0);
     else
       detail::MulSmallDense(this->Gs, bz.GetData(), x, true, 1.0, 1.0);
-    for (int j = 0; j < n; ++j) x[j] = -x[j];
-    MulInverse(x, this->w.GetData());
-    bx.AssignValues(this->w);
+    // Negated into w, so that the product lands in bx without a copy.
+    double* negated = this->w.GetData();
+    for (int j = 0; j < n; ++j) negated[j] = -x[j];
+    MulInverse(negated, x);
   }
 }
 
