@@ -40,6 +40,31 @@ OSMIRA_CLONED_KERNEL void ReciprocalsKernel(const double* __restrict v, int coun
   for (int i = 0; i < count; ++i) inverse[i] = 1.0 / v[i];
 }
 
+OSMIRA_CLONED_KERNEL void ScaleColumnsKernel(const double* __restrict from, int rows, int cols,
+                                             const double* __restrict scale, double* __restrict to) {
+  for (int i = 0; i < cols; ++i) {
+    const double* __restrict f = from + static_cast<int64_t>(i) * rows;
+    double* __restrict t = to + static_cast<int64_t>(i) * rows;
+    const double factor = scale[i];
+    for (int j = 0; j < rows; ++j) t[j] = f[j] * factor;
+  }
+}
+
+OSMIRA_CLONED_KERNEL void IdentityPlusScaledKernel(const double* __restrict R, int m, const double* __restrict d,
+                                                   double* __restrict M) {
+  // 0 + v off the diagonal, as the identity's zero: it makes a -0 +0.
+  for (int j = 0; j < m; ++j) {
+    const double* __restrict r = R + static_cast<int64_t>(j) * m;
+    double* __restrict out = M + static_cast<int64_t>(j) * m;
+    const double dj = d[j];
+    for (int i = 0; i < m; ++i) out[i] = 0.0 + d[i] * r[i] * dj;
+  }
+  for (int j = 0; j < m; ++j) {
+    const int64_t k = static_cast<int64_t>(j) * m + j;
+    M[k] = 1.0 + d[j] * R[k] * d[j];
+  }
+}
+
 OSMIRA_CLONED_KERNEL void DifferenceKernel(const double* __restrict a, const double* __restrict b, int count,
                                            double* __restrict out) {
   for (int i = 0; i < count; ++i) out[i] = a[i] - b[i];
@@ -367,55 +392,112 @@ void MulSmallDense(const MatrixFC<double>& M, const double* x, double* y, bool t
     CombineColumns(M.GetData(), rows, cols, x, y, alpha, beta);
 }
 
+namespace {
+
+typedef double CopyLanes __attribute__((vector_size(32)));
+
+/// Windows w0 .. w0 + W - 1 of the rows of y := beta y + alpha Mt x over one
+/// pass of Mt's columns. Window w holds rows 4 w .. 4 w + 3, except that the
+/// last window of all is moved back to end with the rows: it stores only
+/// the lanes past the window before it (the others hold the same sums, but
+/// that window may have written them). Each lane's sum runs from 0 over the
+/// columns in order, one term a column, as DotColumns takes them.
+template <int W>
+[[gnu::always_inline]] inline void AddTransposedWindows(const double* data, int rows, int cols, int w0, const double* x,
+                                                        double* y, double alpha, double beta) {
+  const int first = 4 * w0;
+  const int last = std::min(first + 4 * (W - 1), rows - 4);
+  CopyLanes sums[W];
+  for (int w = 0; w < W; ++w) sums[w] = CopyLanes{0.0, 0.0, 0.0, 0.0};
+  const double* c = data;
+  for (int i = 0; i < cols; ++i, c += rows) {
+    const double xi = x[i];
+    for (int w = 0; w + 1 < W; ++w) {
+      CopyLanes column;
+      std::memcpy(&column, c + first + 4 * w, sizeof column);
+      sums[w] = sums[w] + column * xi;
+    }
+    CopyLanes column;
+    std::memcpy(&column, c + last, sizeof column);
+    sums[W - 1] = sums[W - 1] + column * xi;
+  }
+  const auto finish = [&](int start, const CopyLanes& sum) __attribute__((always_inline)) {
+    CopyLanes out = {0.0, 0.0, 0.0, 0.0};
+    if (beta != 0.0) {
+      std::memcpy(&out, y + start, sizeof out);
+      out = beta * out;
+    }
+    return out + alpha * sum;
+  };
+  const CopyLanes tail = finish(last, sums[W - 1]);
+  for (int w = 0; w + 1 < W; ++w) {
+    const CopyLanes out = finish(first + 4 * w, sums[w]);
+    std::memcpy(y + first + 4 * w, &out, sizeof out);
+  }
+  // Lane by lane, not a copy of a variable length (a library call).
+  switch (first + 4 * (W - 1) - last) {
+    case 0:
+      std::memcpy(y + last, &tail, sizeof tail);
+      break;
+    case 1:
+      y[last + 1] = tail[1];
+      [[fallthrough]];
+    case 2:
+      y[last + 2] = tail[2];
+      [[fallthrough]];
+    default:
+      y[last + 3] = tail[3];
+  }
+}
+
+/// Fewer than four rows: their sums side by side in scalars, one pass.
+[[gnu::always_inline]] inline void AddTransposedRows(const double* data, int rows, int cols, const double* x, double* y,
+                                                     double alpha, double beta) {
+  double sums[3] = {0.0, 0.0, 0.0};
+  const double* c = data;
+  for (int i = 0; i < cols; ++i, c += rows)
+    for (int j = 0; j < rows; ++j) sums[j] += c[j] * x[i];
+  for (int j = 0; j < rows; ++j) y[j] = (beta == 0.0 ? 0.0 : beta * y[j]) + alpha * sums[j];
+}
+
+}  // namespace
+
 OSMIRA_CLONED_KERNEL void MulSmallTransposedCopy(const MatrixFC<double>& Mt, const double* x, double* y, double alpha,
                                                  double beta) {
-  typedef double Lanes __attribute__((vector_size(32)));
   const int rows = Mt.GetRows(), cols = Mt.GetCols();
   const double* data = Mt.GetData();
-  // Row j of M is column j of Mt: four of its sums side by side in one
-  // vector, each over the columns of M in order from 0, as DotColumns
-  // takes them one column of M at a time.
-  const auto finish = [&](int j, double sum) __attribute__((always_inline)) {
-    y[j] = (beta == 0.0 ? 0.0 : beta * y[j]) + alpha * sum;
-  };
-  const auto finish4 = [&](int j, Lanes sums) __attribute__((always_inline)) {
-    Lanes old = {0.0, 0.0, 0.0, 0.0};
-    if (beta != 0.0) {
-      std::memcpy(&old, y + j, sizeof old);
-      old = beta * old;
+  // Row j of M is column j of Mt: its sums four side by side in a vector,
+  // up to eight vectors over one pass of the columns, so that each x_i is
+  // read and spread once per pass rather than once per window.
+  if (rows < 4) return AddTransposedRows(data, rows, cols, x, y, alpha, beta);
+  const int windows = (rows + 3) / 4;
+  for (int w0 = 0; w0 < windows; w0 += 8) {
+    switch (std::min(8, windows - w0)) {
+      case 1:
+        AddTransposedWindows<1>(data, rows, cols, w0, x, y, alpha, beta);
+        break;
+      case 2:
+        AddTransposedWindows<2>(data, rows, cols, w0, x, y, alpha, beta);
+        break;
+      case 3:
+        AddTransposedWindows<3>(data, rows, cols, w0, x, y, alpha, beta);
+        break;
+      case 4:
+        AddTransposedWindows<4>(data, rows, cols, w0, x, y, alpha, beta);
+        break;
+      case 5:
+        AddTransposedWindows<5>(data, rows, cols, w0, x, y, alpha, beta);
+        break;
+      case 6:
+        AddTransposedWindows<6>(data, rows, cols, w0, x, y, alpha, beta);
+        break;
+      case 7:
+        AddTransposedWindows<7>(data, rows, cols, w0, x, y, alpha, beta);
+        break;
+      default:
+        AddTransposedWindows<8>(data, rows, cols, w0, x, y, alpha, beta);
+        break;
     }
-    old = old + alpha * sums;
-    std::memcpy(y + j, &old, sizeof old);
-  };
-  int j = 0;
-  for (; j + 8 <= rows; j += 8) {
-    Lanes s0 = {0.0, 0.0, 0.0, 0.0}, s1 = s0;
-    const double* c = data + j;
-    for (int i = 0; i < cols; ++i, c += rows) {
-      Lanes c0, c1;
-      std::memcpy(&c0, c, sizeof c0);
-      std::memcpy(&c1, c + 4, sizeof c1);
-      s0 = s0 + c0 * x[i];
-      s1 = s1 + c1 * x[i];
-    }
-    finish4(j, s0);
-    finish4(j + 4, s1);
-  }
-  for (; j + 4 <= rows; j += 4) {
-    Lanes s0 = {0.0, 0.0, 0.0, 0.0};
-    const double* c = data + j;
-    for (int i = 0; i < cols; ++i, c += rows) {
-      Lanes c0;
-      std::memcpy(&c0, c, sizeof c0);
-      s0 = s0 + c0 * x[i];
-    }
-    finish4(j, s0);
-  }
-  for (; j < rows; ++j) {
-    double sum = 0.0;
-    const double* c = data + j;
-    for (int i = 0; i < cols; ++i, c += rows) sum += c[0] * x[i];
-    finish(j, sum);
   }
 }
 
@@ -799,6 +881,12 @@ bool Scaling(const double* num, const double* den, int count, double* d, double*
 }
 
 void Reciprocals(const double* v, int count, double* inverse) { ReciprocalsKernel(v, count, inverse); }
+
+void ScaleColumns(const double* from, int rows, int cols, const double* scale, double* to) {
+  ScaleColumnsKernel(from, rows, cols, scale, to);
+}
+
+void IdentityPlusScaled(const double* R, int m, const double* d, double* M) { IdentityPlusScaledKernel(R, m, d, M); }
 
 double SumOfSquares(const double* v, int count) { return SumOfSquaresKernel(v, count); }
 

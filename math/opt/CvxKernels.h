@@ -178,6 +178,12 @@ void ScaleInto(double* y, int count, double beta);
 bool Scaling(const double* num, const double* den, int count, double* d, double* inverse);
 /// inverse_i := 1 / v_i.
 void Reciprocals(const double* v, int count, double* inverse);
+/// Column i of `to` := column i of `from` times scale_i, for `cols` columns
+/// of `rows` entries.
+void ScaleColumns(const double* from, int rows, int cols, const double* scale, double* to);
+/// M := I + D R D for the m x m matrices R and M (by columns), D = diag(d):
+/// entry (i, j) is (i = j ? 1 : 0) + (d_i R_ij) d_j.
+void IdentityPlusScaled(const double* R, int m, const double* d, double* M);
 /// The sum of the squares of v[0..count), in partial sums (a fixed order,
 /// so every processor gets the same sum). The norms decide only when the
 /// iteration stops and what a merit line search accepts; no iterate is

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -61,6 +62,7 @@ CNonlinearSolver_QP<U, V>::CNonlinearSolver_QP(const U& H, const V& c, const U& 
 
 template <typename U, typename V>
 void CNonlinearSolver_QP<U, V>::HessianChanged() {
+  productKept_ = false;
   if constexpr (!std::is_same_v<U, MatrixCCS<double>>) {
     const int n = H.GetCols();
     fullHBySpans_ = false;
@@ -104,9 +106,47 @@ void CNonlinearSolver_QP<U, V>::MulH(const V& v, V& out, double beta) const {
 }
 
 template <typename U, typename V>
+bool CNonlinearSolver_QP<U, V>::OwnProducts() const {
+  if constexpr (std::is_same_v<U, MatrixCCS<double>>) {
+    return false;
+  } else {
+    const int n = H.GetCols();
+    return fullH_.GetCols() == n && this->x.GetRows() == n &&
+           (fullHBySpans_ || static_cast<int64_t>(n) * n <= detail::kSmallProduct);
+  }
+}
+
+template <typename U, typename V>
 double CNonlinearSolver_QP<U, V>::ObjectiveValue() {
-  MulH(this->x, this->w, 0.0);
-  return c.Dot(this->x) + 0.5 * this->x.Dot(this->w);
+  if (!OwnProducts()) {
+    productKept_ = false;
+    MulH(this->x, this->w, 0.0);
+    return c.Dot(this->x) + 0.5 * this->x.Dot(this->w);
+  }
+  // The next residuals' gradient at the point the corrector's step makes
+  // (where its backtracking evaluated f last) reuses this product.
+  const int n = this->x.GetRows();
+  if (objectiveProduct_.GetRows() != n) {
+    objectiveProduct_.ResizeAndFill(n, 1, 0.0);
+    objectiveAt_.ResizeAndFill(n, 1, 0.0);
+  }
+  MulH(this->x, objectiveProduct_, 0.0);
+  objectiveAt_.AssignValues(this->x);
+  productKept_ = true;
+  return c.Dot(this->x) + 0.5 * this->x.Dot(objectiveProduct_);
+}
+
+template <typename U, typename V>
+void CNonlinearSolver_QP<U, V>::SetGradient(V& g) {
+  const int n = this->x.GetRows();
+  if (productKept_ && OwnProducts() && g.GetRows() == n && objectiveAt_.GetRows() == n &&
+      c.GetNumberOfElements() == n &&
+      std::memcmp(objectiveAt_.GetData(), this->x.GetData(), sizeof(double) * static_cast<size_t>(n)) == 0) {
+    g.AssignValues(objectiveProduct_);
+    g.Add(c);
+    return;
+  }
+  CNonlinearSolver<U, V>::SetGradient(g);
 }
 
 template <typename U, typename V>

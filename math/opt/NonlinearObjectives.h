@@ -29,6 +29,10 @@ class CNonlinearSolver_QP : public CNonlinearSolver<U, V> {
   /// changes this with it.
   bool FiniteWithin(double reach, long solve) override;
   void AddGradient(V& g) override;
+  /// Dense: H x + c from the product the last ObjectiveValue made, when it
+  /// was made at this very x (same bits) by the products' own loops, which
+  /// sum onto a zero y alike whether they overwrite it or add to it.
+  void SetGradient(V& g) override;
   /// Sparse: merges H's pattern into K's; dense: adds all n^2 entries.
   void AddHessian(U& K) override;
   void AddHessianProduct(const V& v, V& out) override;
@@ -52,6 +56,14 @@ class CNonlinearSolver_QP : public CNonlinearSolver<U, V> {
   bool fullHBySpans_ = false;
   /// out := alpha * H v + beta * out from H's lower triangle.
   void MulH(const V& v, V& out, double beta) const;
+  /// Whether MulH of an n-vector runs through the loops of CvxKernels (not
+  /// BLAS), so that a product into zeros equals one that overwrites.
+  bool OwnProducts() const;
+  /// H x from the last ObjectiveValue and that x, while productKept_; H's
+  /// changes (HessianChanged) drop it.
+  V objectiveProduct_;
+  V objectiveAt_;
+  bool productKept_ = false;
   std::vector<int> hessianSlots_;
   long hessianStamp_ = -1;
   /// The sums of FiniteWithin and the solve they were made for.

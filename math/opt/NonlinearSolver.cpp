@@ -87,14 +87,19 @@ t_ErrVal CNonlinearSolver<U, V>::solve() {
 
 template <typename U, typename V>
 void CNonlinearSolver<U, V>::EvaluateResiduals(V& rx, V& ry, V& rz) {
-  rx.Fill(0.0);
-  this->AddGradient(rx);
+  SetGradient(rx);
   this->MulGt(this->z, rx, 1.0, 1.0);
   this->MulAt(this->y, rx, 1.0, 1.0);
   ry.AssignValues(this->b);
   this->MulA(this->x, ry, 1.0, -1.0);
   detail::Difference(this->s.GetData(), this->h.GetData(), this->m, rz.GetData());
   this->MulG(this->x, rz, 1.0, 1.0);
+}
+
+template <typename U, typename V>
+void CNonlinearSolver<U, V>::SetGradient(V& g) {
+  g.Fill(0.0);
+  this->AddGradient(g);
 }
 
 template <typename U, typename V>

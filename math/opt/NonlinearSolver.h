@@ -49,6 +49,9 @@ class CNonlinearSolver : public CCvxSolver<U, V> {
 
   /// rx := grad f + G^T z + A^T y, ry := A x - b, rz := G x + s - h.
   void EvaluateResiduals(V& rx, V& ry, V& rz);
+  /// g := grad f at x, whatever g held: 0 plus AddGradient. An objective
+  /// that can give the same numbers from its last evaluation overrides it.
+  virtual void SetGradient(V& g);
 
   int MaxLineSearchSteps = 20;
   /// Merit-function backtracking with the alternative centring and

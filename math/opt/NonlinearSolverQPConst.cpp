@@ -271,12 +271,7 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseReduced() {
       this->gtCopy_ = &gTransposed_;
     }
     if (gsTransposed_.GetRows() != n || gsTransposed_.GetCols() != m) gsTransposed_.ResizeAndFill(n, m, 0.0);
-    for (int i = 0; i < m; ++i) {
-      const double* __restrict from = gTransposed_.GetData() + static_cast<int64_t>(i) * n;
-      double* __restrict to = gsTransposed_.GetData() + static_cast<int64_t>(i) * n;
-      const double scale = dinv[i];
-      for (int j = 0; j < n; ++j) to[j] = from[j] * scale;
-    }
+    detail::ScaleColumns(gTransposed_.GetData(), n, m, dinv, gsTransposed_.GetData());
     if (small) this->gstCopy_ = &gsTransposed_;
     if (this->FirstFactorization) {
       // H^-1 G^T and G H^-1 G^T hold while G and H do: once per solve.
@@ -296,8 +291,7 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseReduced() {
     }
     // M = I + D^-1 (G H^-1 G^T) D^-1, every entry written.
     if (M.GetRows() != m || M.GetCols() != m) M.ResizeAndFill(m, m, 0.0);
-    for (int j = 0; j < m; ++j)
-      for (int i = 0; i < m; ++i) M(i, j) = (i == j ? 1.0 : 0.0) + dinv[i] * rowGram_(i, j) * dinv[j];
+    detail::IdentityPlusScaled(rowGram_.GetData(), m, dinv, M.GetData());
     return detail::SmallCholesky(M) ? 0 : -1;
   }
   return -1;
@@ -322,9 +316,10 @@ void CNonlinearSolver_QP_const<U, V>::SolveSmallDenseReduced(V& bx, V& bz) {
       detail::MulSmallTransposedCopy(gsTransposed_, bz.GetData(), x, 1.0, 1.0);
     else
       detail::MulSmallDense(this->Gs, bz.GetData(), x, true, 1.0, 1.0);
-    for (int j = 0; j < n; ++j) x[j] = -x[j];
-    MulInverse(x, this->w.GetData());
-    bx.AssignValues(this->w);
+    // Negated into w, so that the product lands in bx without a copy.
+    double* negated = this->w.GetData();
+    for (int j = 0; j < n; ++j) negated[j] = -x[j];
+    MulInverse(negated, x);
   }
 }
 

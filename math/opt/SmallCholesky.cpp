@@ -242,7 +242,9 @@ OSMIRA_CLONED_KERNEL bool FactorSmall(double* __restrict a, int n) {
 
 /// The upper triangle receives L^T, so that the backward solve also runs
 /// down contiguous columns. Blocks of four by four go through registers.
-OSMIRA_CLONED_KERNEL void MirrorLower(double* a, int n) {
+template <int Order>
+[[gnu::always_inline]] inline void MirrorOrder(double* a, int runtimeOrder) {
+  const int n = Order > 0 ? Order : runtimeOrder;
   int jb = 0;
   for (; jb + 4 <= n; jb += 4) {
     for (int c = 0; c < 4; ++c)
@@ -267,6 +269,31 @@ OSMIRA_CLONED_KERNEL void MirrorLower(double* a, int n) {
   }
   for (int j = jb; j < n; ++j)
     for (int i = j + 1; i < n; ++i) a[j + static_cast<int64_t>(i) * n] = a[i + static_cast<int64_t>(j) * n];
+}
+
+/// By fixed orders up to 8, as the factor: only copies, so any order gives
+/// the same matrix.
+OSMIRA_CLONED_KERNEL void MirrorLower(double* a, int n) {
+  switch (n) {
+    case 1:
+      return MirrorOrder<1>(a, n);
+    case 2:
+      return MirrorOrder<2>(a, n);
+    case 3:
+      return MirrorOrder<3>(a, n);
+    case 4:
+      return MirrorOrder<4>(a, n);
+    case 5:
+      return MirrorOrder<5>(a, n);
+    case 6:
+      return MirrorOrder<6>(a, n);
+    case 7:
+      return MirrorOrder<7>(a, n);
+    case 8:
+      return MirrorOrder<8>(a, n);
+    default:
+      return MirrorOrder<0>(a, n);
+  }
 }
 
 /// Rows [first, last) of v minus the four columns c0..c3 times y0..y3,

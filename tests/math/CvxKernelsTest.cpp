@@ -663,4 +663,63 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
   }
 }
 
+TEST(CvxKernels, ScaledReducedMatrixIsTheEntryFormulaToTheBit) {
+  // M = I + D R D of the reduced elimination and the scaled columns of its
+  // G^T, against the formula entry by entry: a -0 product off the diagonal
+  // comes out +0 (the identity's zero added), and NaN and infinity pass.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int m = 1; m <= 9; ++m) {
+    MatrixFC<double> R(m, m, 0.0), M(m, m, nan);
+    std::vector<double> d(m);
+    for (int k = 0; k < m * m; ++k) R[k] = k % 5 == 1 ? -0.0 : (k % 11 == 3 ? 1e200 : unit(random));
+    if (m > 3) R(1, 2) = nan, R(2, 1) = inf;
+    for (double& v : d) v = unit(random);
+    detail::IdentityPlusScaled(R.GetData(), m, d.data(), M.GetData());
+    MatrixFC<double> plain(m, m, 0.0);
+    for (int j = 0; j < m; ++j)
+      for (int i = 0; i < m; ++i) plain(i, j) = (i == j ? 1.0 : 0.0) + d[i] * R(i, j) * d[j];
+    EXPECT_TRUE(SameBits(M.GetData(), plain.GetData(), m * m)) << "order " << m;
+    const int rows = 2 * m + 1;
+    MatrixFC<double> from(rows, m, 0.0), to(rows, m, nan), scaled(rows, m, 0.0);
+    for (int k = 0; k < rows * m; ++k) from[k] = k % 7 == 2 ? -0.0 : unit(random);
+    detail::ScaleColumns(from.GetData(), rows, m, d.data(), to.GetData());
+    for (int i = 0; i < m; ++i)
+      for (int j = 0; j < rows; ++j) scaled(j, i) = from(j, i) * d[i];
+    EXPECT_TRUE(SameBits(to.GetData(), scaled.GetData(), rows * m)) << "columns of " << m;
+  }
+}
+
+TEST(CvxKernels, TransposedCopyProductOfManyRowsIsTheColumnSumsToTheBit) {
+  // The copy's sums run in vectors of four rows, up to eight vectors a pass
+  // over the columns, the last vector moved back to end with the rows: row
+  // counts around those bounds (a second pass, a short last pass whose
+  // moved-back vector reaches into the first), each against a sum per row
+  // in column order. y holds NaN where it is overwritten and values where
+  // it is scaled, so a lane stored twice or read after its neighbour wrote
+  // it shows.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937 random(77);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (const int rows : {4, 5, 7, 12, 29, 31, 32, 33, 34, 35, 36, 39, 41, 64, 66})
+    for (const int cols : {1, 2, 5, 20})
+      for (const double beta : {0.0, 1.0, -0.5}) {
+        MatrixFC<double> Mt(rows, cols, 0.0);
+        for (int k = 0; k < rows * cols; ++k) Mt[k] = k % 13 == 5 ? 1e16 * unit(random) : unit(random);
+        std::vector<double> x(cols), y0(rows);
+        for (double& v : x) v = unit(random);
+        for (double& v : y0) v = beta == 0.0 ? nan : unit(random);
+        std::vector<double> plain(y0), got(y0);
+        for (int j = 0; j < rows; ++j) {
+          double sum = 0.0;
+          for (int i = 0; i < cols; ++i) sum += Mt(j, i) * x[i];
+          plain[j] = (beta == 0.0 ? 0.0 : beta * plain[j]) + 1.25 * sum;
+        }
+        detail::MulSmallTransposedCopy(Mt, x.data(), got.data(), 1.25, beta);
+        EXPECT_TRUE(SameBits(got.data(), plain.data(), rows)) << rows << " x " << cols << " beta " << beta;
+      }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -563,6 +564,50 @@ TEST(NonlinearObjectives, QuadraticSaysFiniteOnlyWhereItIs) {
   huge.Scale(1e305);
   held.SetCostVector(huge);
   EXPECT_FALSE(held.FiniteWithin(1e3, 2));
+}
+
+TEST(NonlinearObjectives, GradientFromTheObjectivesProductIsThePlainOneToTheBit) {
+  // The residuals' gradient reuses H x from the last objective evaluation
+  // when that was at the same x: it must equal 0 + AddGradient bit for bit
+  // (H by its column spans, by plain columns, and by BLAS beyond both), and
+  // must not be taken once x or H has changed since.
+  struct Case {
+    const char* what;
+    int n, blocks;
+  };
+  const Case cases[] = {
+      {"plain columns", 6, 1}, {"column spans", 12, 3}, {"spans past the small products", 42, 3}, {"BLAS", 40, 1}};
+  for (const Case& k : cases) {
+    MatrixFC<double> H(k.n, k.n, 0.0);
+    const int size = k.n / k.blocks;
+    for (int b = 0; b < k.blocks; ++b) {
+      const MatrixFC<double> block = osmira::test::RandomSpdMatrix(size, 60 + b);
+      for (int j = 0; j < size; ++j)
+        for (int i = 0; i < size; ++i) H(b * size + i, b * size + j) = block(i, j);
+    }
+    const MatrixFC<double> c = osmira::test::RandomMatrix(k.n, 1, 70), G(2, k.n, 1.0), h(2, 1, 1.0);
+    const MatrixFC<double> A(0, k.n), b(0, 1);
+    DenseConst solver(H, c, G, h, A, b, 2);
+    const MatrixFC<double> at = osmira::test::RandomMatrix(k.n, 1, 71);
+    const auto expectPlain = [&](const char* when) {
+      MatrixFC<double> got(k.n, 1, std::nan("")), plain(k.n, 1, 0.0);
+      solver.SetGradient(got);
+      solver.AddGradient(plain);
+      EXPECT_EQ(std::memcmp(got.GetData(), plain.GetData(), sizeof(double) * k.n), 0) << k.what << ", " << when;
+    };
+    solver.x.AssignValues(at);
+    solver.ObjectiveValue();
+    expectPlain("at the evaluated x");
+    solver.x[k.n / 2] += 0.25;
+    expectPlain("x moved since");
+    solver.x.AssignValues(at);
+    solver.ObjectiveValue();
+    MatrixFC<double> doubled(H);
+    doubled.Scale(2.0);
+    solver.SetProblem(doubled, G, h, A, b, c);
+    solver.x.AssignValues(at);
+    expectPlain("H changed since");
+  }
 }
 
 TEST(NonlinearObjectives, NewRowValuesOfTheSameShapeReachEveryProductOfAKeptSolver) {
