@@ -31,6 +31,10 @@ class CIdentStepFactor {
   double* RightHandSides(size_t columns);
   /// The solutions of every right-hand side with the last factorisation.
   virtual t_ErrVal Solve();
+  /// Factorize(type) and then, when it succeeded, Solve(): the same
+  /// results, in one call of the back end where a kept PARDISO analysis
+  /// offers it.
+  t_ErrVal FactorizeAndSolve(int type);
   const double* Solutions() { return x_.GetData(); }
 
  private:
