@@ -16,12 +16,14 @@ void CTensor2Accumulator::Begin() {
   cursor_ = 0;
   misses_ = 0;
   replaying_ = true;
+  replayEnd_ = traceKeys_.size();
 }
 
 void CTensor2Accumulator::Finish() {
   // An assembly that recorded afresh sets the measure of later growth.
   if (!replaying_ && inserted_ == 0) recordedLength_ = traceKeys_.size();
   replaying_ = false;
+  replayEnd_ = 0;
   // Entries of earlier assemblies cost a zeroing and a place in the sort
   // until they are let go.
   if (keys_.size() > 2 * touchedCount_ + 64) Compact();
@@ -69,6 +71,7 @@ int CTensor2Accumulator::SkipSlot(uint64_t key) {
 
 void CTensor2Accumulator::StopReplay() {
   replaying_ = false;
+  replayEnd_ = 0;
   traceKeys_.resize(cursor_);
   traceEntries_.resize(cursor_);
   inserted_ = 0;
@@ -136,6 +139,7 @@ int CTensor2Accumulator::TableSlot(uint64_t key) {
     traceKeys_.insert(traceKeys_.begin() + static_cast<std::ptrdiff_t>(cursor_), key);
     traceEntries_.insert(traceEntries_.begin() + static_cast<std::ptrdiff_t>(cursor_), entry);
     ++inserted_;
+    replayEnd_ = traceKeys_.size();
   } else {
     traceKeys_.push_back(key);
     traceEntries_.push_back(entry);
