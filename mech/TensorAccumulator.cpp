@@ -158,7 +158,12 @@ void CTensor2Accumulator::SortKeys() {
     sorted_ = keys_;
     std::sort(sorted_.begin(), sorted_.end());
     sortedEntry_.resize(sorted_.size());
-    for (size_t i = 0; i < sorted_.size(); ++i) sortedEntry_[i] = Find(sorted_[i]);
+    sortedIndex_.resize(sorted_.size());
+    for (size_t i = 0; i < sorted_.size(); ++i) {
+      sortedEntry_[i] = Find(sorted_[i]);
+      sortedIndex_[i] = {int32_t(uint32_t(sorted_[i] >> 32) ^ 0x80000000u),
+                         int32_t(uint32_t(sorted_[i]) ^ 0x80000000u)};
+    }
   }
 }
 
@@ -173,15 +178,13 @@ size_t CTensor2Accumulator::ListEmitted() {
 
 void CTensor2Accumulator::Flush(CSparseTensor<2, double>& out) {
   const size_t count = ListEmitted();
-  const bool all = count == sorted_.size();
-  out.AssignInKeyOrder(
-      count,
-      [this, all](size_t i) {
-        const uint64_t key = sorted_[all ? i : emitted_[i]];
-        return CSparseTensor<2, double>::Index{int32_t(uint32_t(key >> 32) ^ 0x80000000u),
-                                               int32_t(uint32_t(key) ^ 0x80000000u)};
-      },
-      [this, all](size_t i) { return values_[sortedEntry_[all ? i : emitted_[i]]]; });
+  if (count == sorted_.size())
+    out.AssignInKeyOrder(
+        count, [this](size_t i) { return sortedIndex_[i]; }, [this](size_t i) { return values_[sortedEntry_[i]]; });
+  else
+    out.AssignInKeyOrder(
+        count, [this](size_t i) { return sortedIndex_[emitted_[i]]; },
+        [this](size_t i) { return values_[sortedEntry_[emitted_[i]]]; });
 }
 
 void CTensor2Accumulator::Flush(CSparseTensor<1, double>& out) {

@@ -92,7 +92,8 @@ class CTensor2Accumulator {
   std::vector<double> values_;
   std::vector<uint64_t> sorted_;  // keys of the last flush, in key order
   std::vector<int> sortedEntry_;
-  bool sortedValid_ = false;  // sortedEntry_ holds for the current entries
+  std::vector<CSparseTensor<2, double>::Index> sortedIndex_;  // sorted_ as tensor keys
+  bool sortedValid_ = false;                                  // sortedEntry_ holds for the current entries
   // Every addition of the last assembly: its key and entry.
   std::vector<uint64_t> traceKeys_;
   std::vector<int> traceEntries_;
