@@ -31,7 +31,7 @@ class MumpsSolver {
   /// Factorize followed by Solve in one call of MUMPS (its job 5), with
   /// their results; a failure does not tell which of the two failed. Every
   /// call of MUMPS ends with a walk over its whole instance, which on a
-  /// small matrix costs a fifth of the factorisation: one call saves one.
+  /// small matrix costs about a sixth of its factorisation: one call saves one.
   int FactorizeAndSolve(const double* values, double* rhs, int nrhs);
 
   /// MUMPS's INFOG(i) and RINFOG(i), one-based as in its documentation.
