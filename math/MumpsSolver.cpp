@@ -23,6 +23,13 @@ struct MumpsSolver::Impl {
     dmumps_c(&id);
     return id.infog[0];
   }
+
+  void SetRightHandSides(double* rhs, int nrhs) {
+    id.rhs = rhs;
+    id.nrhs = nrhs;
+    id.lrhs = id.n;
+    id.icntl[8] = 1;  // ICNTL(9): A x = b, not its transpose
+  }
 };
 
 MumpsSolver::MumpsSolver(Kind kind) : impl_(std::make_unique<Impl>()) {
@@ -73,11 +80,17 @@ int MumpsSolver::Factorize(const double* values) {
 int MumpsSolver::Solve(double* rhs, int nrhs) {
   Impl& s = *impl_;
   if (!s.created) return s.createStatus;
-  s.id.rhs = rhs;
-  s.id.nrhs = nrhs;
-  s.id.lrhs = s.id.n;
-  s.id.icntl[8] = 1;  // ICNTL(9): A x = b, not its transpose
+  s.SetRightHandSides(rhs, nrhs);
   return s.Run(3);
+}
+
+int MumpsSolver::FactorizeAndSolve(const double* values, double* rhs, int nrhs) {
+  Impl& s = *impl_;
+  if (!s.created) return s.createStatus;
+  std::copy(values, values + s.values.size(), s.values.begin());
+  s.id.a = s.values.data();
+  s.SetRightHandSides(rhs, nrhs);
+  return s.Run(5);
 }
 
 int64_t MumpsSolver::GetInfoG(int i) const { return impl_->id.infog[i - 1]; }

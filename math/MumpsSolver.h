@@ -28,6 +28,11 @@ class MumpsSolver {
   int Factorize(const double* values);
   /// Solves A x = b in place for nrhs columns of n values each.
   int Solve(double* rhs, int nrhs);
+  /// Factorize followed by Solve in one call of MUMPS (its job 5), with
+  /// their results; a failure does not tell which of the two failed. Every
+  /// call of MUMPS ends with a walk over its whole instance, which on a
+  /// small matrix costs about a sixth of its factorisation: one call saves one.
+  int FactorizeAndSolve(const double* values, double* rhs, int nrhs);
 
   /// MUMPS's INFOG(i) and RINFOG(i), one-based as in its documentation.
   int64_t GetInfoG(int i) const;

@@ -113,6 +113,11 @@ void FactorObject::PrepareUnsymmetric(const LinAlg::MatrixCCS<double>& A) {
 t_ErrVal FactorObject::Factorize() {
   if (!status_.IsEmpty()) return status_;
   if (solver_->Factorize(values_.data()) < 0) status_ = Err::NumericalFactorizationError();
+  TakeFactorizationOutput();
+  return status_;
+}
+
+void FactorObject::TakeFactorizationOutput() {
   iparm_[13] = static_cast<int>(solver_->GetInfoG(25));
   iparm_[17] = static_cast<int>(solver_->GetInfoG(29));
   iparm_[18] = static_cast<int>(solver_->GetRInfoG(3) / 1e6);
@@ -122,11 +127,15 @@ t_ErrVal FactorObject::Factorize() {
   iparm_[22] = negative;
   iparm_[29] = zero;
   LogSummary(kPhaseFactorization);
-  return status_;
 }
 
 t_ErrVal FactorObject::Factorize(const LinAlg::MatrixCCS<double>& A) {
   if (!status_.IsEmpty()) return status_;
+  PrepareAgain(A);
+  return Factorize();
+}
+
+void FactorObject::PrepareAgain(const LinAlg::MatrixCCS<double>& A) {
   // The analysis read the pattern only; preparing again gives the same
   // pattern with the new values.
   columnIndices_.clear();
@@ -136,7 +145,28 @@ t_ErrVal FactorObject::Factorize(const LinAlg::MatrixCCS<double>& A) {
     PrepareSymmetric(A);
   else
     PrepareUnsymmetric(A);
-  return Factorize();
+}
+
+t_ErrVal FactorObject::FactorizeAndSolve(const LinAlg::MatrixCCS<double>& A, LinAlg::MatrixFC<double>& X,
+                                         const LinAlg::MatrixFC<double>& B) {
+  if (!status_.IsEmpty()) return status_;
+  if (B.GetCols() == 0) {
+    Factorize(A);
+    return Solve(A, X, B);
+  }
+  PrepareAgain(A);
+  if (X.GetNumberOfElements() < B.GetNumberOfElements()) X.SetSize(B.GetRows(), B.GetCols());
+  LinAlg::CopyDoubles(X.GetData(), B.GetData(), B.GetNumberOfElements());
+  if (solver_->FactorizeAndSolve(values_.data(), X.GetData(), B.GetCols()) >= 0) {
+    TakeFactorizationOutput();
+    TakeSolveOutput();
+    return status_;
+  }
+  // The solver's status does not say which of the two failed; taken one by
+  // one they fail as the separate calls would, with their texts and
+  // summaries.
+  if (!Factorize().IsEmpty()) return status_;
+  return Solve(A, X, B);
 }
 
 t_ErrVal FactorObject::Solve(const LinAlg::MatrixCCS<double>&, LinAlg::MatrixFC<double>& X,
@@ -145,9 +175,13 @@ t_ErrVal FactorObject::Solve(const LinAlg::MatrixCCS<double>&, LinAlg::MatrixFC<
   if (X.GetNumberOfElements() < B.GetNumberOfElements()) X.SetSize(B.GetRows(), B.GetCols());
   LinAlg::CopyDoubles(X.GetData(), B.GetData(), B.GetNumberOfElements());
   if (B.GetCols() > 0 && solver_->Solve(X.GetData(), B.GetCols()) < 0) status_ = Err::SolutionError();
+  TakeSolveOutput();
+  return status_;
+}
+
+void FactorObject::TakeSolveOutput() {
   iparm_[6] = static_cast<int>(solver_->GetInfoG(15));
   LogSummary(kPhaseSolve);
-  return status_;
 }
 
 void FactorObject::LogSummary(int phase) {

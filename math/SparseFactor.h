@@ -106,6 +106,12 @@ class FactorObject : public CStatusFactorObject {
   t_ErrVal Factorize(const LinAlg::MatrixCCS<double>& A);
   /// X := A^-1 B for every column of B (B unchanged); A is not read.
   t_ErrVal Solve(const LinAlg::MatrixCCS<double>& A, LinAlg::MatrixFC<double>& X, const LinAlg::MatrixFC<double>& B);
+  /// Factorize(A) and, when it succeeds, Solve(A, X, B): their status,
+  /// solutions, parameters and summaries, in one pass of the solver where
+  /// both succeed (PARDISO's phase 23). After a failure X holds nothing
+  /// usable.
+  t_ErrVal FactorizeAndSolve(const LinAlg::MatrixCCS<double>& A, LinAlg::MatrixFC<double>& X,
+                             const LinAlg::MatrixFC<double>& B);
   const std::array<int, 64>& GetParameters() const { return iparm_; }
   int GetSuppliedDiagonalCount() const { return suppliedDiagonal_; }
   /// The compressed rows handed to the solver (in symmetric mode the upper triangle).
@@ -115,6 +121,11 @@ class FactorObject : public CStatusFactorObject {
  private:
   void PrepareSymmetric(const LinAlg::MatrixCCS<double>& A);
   void PrepareUnsymmetric(const LinAlg::MatrixCCS<double>& A);
+  /// The values of A, whose pattern is the analysed one, in the solver's order.
+  void PrepareAgain(const LinAlg::MatrixCCS<double>& A);
+  /// The parameters and summary after a factorisation or a solve.
+  void TakeFactorizationOutput();
+  void TakeSolveOutput();
   /// The phase summary on DEBUG after a failure, on TRACE after success.
   void LogSummary(int phase);
 

@@ -2,6 +2,7 @@
 // second derivatives of one step's objective, the step's KKT residual,
 // matrix K_i and coupling block B_i, and the design Jacobians of the
 // constraints, from the model or from stored forward differences.
+#include <bit>
 #include <cmath>
 
 #include "mech/KinIdentProblem.h"
@@ -278,17 +279,23 @@ void CKinScaleSumDiagWeightedLeastSquareOptProb::FlushDifferences(size_t paramet
   const size_t N = static_cast<size_t>(numSteps_), nC = nS_ + nH_;
   for (size_t i = 0; i < N; ++i) {
     // Entries in key order (constraint, then parameter), so each one appends.
-    const size_t done = i < stepsOfLast ? parameters + 1 : parameters;
+    const size_t done = std::min(i < stepsOfLast ? parameters + 1 : parameters, nP_);
     const double* d = diff_.data() + i * nC * nP_;
-    for (size_t l = 0; l < nC; ++l)
-      for (size_t j = 0; j < done && j < nP_; ++j) {
-        const double v = d[l * nP_ + j];
+    for (size_t l = 0; l < nC; ++l, d += nP_) {
+      // Most constraints depend on few parameters: a row of zeros (of
+      // either sign) is passed over in one test.
+      uint64_t bits = 0;
+      for (size_t j = 0; j < done; ++j) bits |= std::bit_cast<uint64_t>(d[j]) << 1;
+      if (bits == 0) continue;
+      for (size_t j = 0; j < done; ++j) {
+        const double v = d[j];
         if (!Keep(v)) continue;
         if (l < nS_)
           softStore_[i].SetValue({int32_t(l), int32_t(j)}, v);
         else
           hardStore_[i].SetValue({int32_t(l - nS_), int32_t(j)}, v);
       }
+    }
   }
 }
 

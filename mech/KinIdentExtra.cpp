@@ -89,17 +89,22 @@ t_ErrVal CKinScaleSumDiagWeightedLeastSquareOptProbExtraConstraints::EliminateSt
     return AMath::SolverErr::KinIndeterminate();
   }
   factor_->Assemble(K);
-  // The back end's own message is not passed on: the caller sees a step it
-  // cannot eliminate.
-  if (!factor_->Factorize(solverType_).IsEmpty()) return AMath::SolverErr::KinIndeterminate();
-  IDENT_TRY(StepCouplingMatrix(couplingBlock_, step));
+  // B_i is read before K_i is factorised, so that the back end can
+  // factorise and solve in one call; a failed factorisation still wins
+  // over a failure of B_i. The back end's own message is not passed on:
+  // the caller sees a step it cannot eliminate.
+  const t_ErrVal coupling = StepCouplingMatrix(couplingBlock_, step);
+  if (!coupling.IsEmpty()) {
+    if (!factor_->Factorize(solverType_).IsEmpty()) return AMath::SolverErr::KinIndeterminate();
+    return coupling;
+  }
   // Column 0 is r_i, column 1 + k is B_i(:, k): one factorisation serves
   // them all.
   double* b = factor_->RightHandSides(1 + nP_);
   std::copy(stepWork_.begin(), stepWork_.end(), b);
   for (const auto& [key, v] : couplingBlock_) b[(1 + static_cast<size_t>(key[1])) * m + key[0]] = v;
   // A solve that fails after a good factorisation leaves nothing usable.
-  if (!factor_->Solve().IsEmpty()) return AMath::SolverErr::KinIndeterminate();
+  if (!factor_->FactorizeAndSolve(solverType_).IsEmpty()) return AMath::SolverErr::KinIndeterminate();
   const double* xi = factor_->Solutions();
   double* block = direction + static_cast<size_t>(step) * m;
   for (size_t r = 0; r < m; ++r) block[r] = -xi[r];

@@ -40,6 +40,20 @@ t_ErrVal CIdentStepFactor::Solve() {
   return dss_->Solve(A_, x_, rhs_);
 }
 
+t_ErrVal CIdentStepFactor::FactorizeAndSolve(int type) {
+  if (type == 1 && type_ == 1 && pardiso_ && pardiso_->GetStatus().IsEmpty()) {
+    const t_ErrVal status = pardiso_->FactorizeAndSolve(A_, x_, rhs_);
+    if (!status.IsSameAs(AMath::Err::NumericalFactorizationError())) return status;
+    // As in Factorize: tried again on a fresh analysis.
+    const t_ErrVal fresh = FactorizeOnce(true);
+    if (!fresh.IsEmpty()) return fresh;
+    return Solve();
+  }
+  const t_ErrVal status = Factorize(type);
+  if (!status.IsEmpty()) return status;
+  return Solve();
+}
+
 void CIdentStepFactor::Release() {
   umfpack_.reset();
   pardiso_.reset();

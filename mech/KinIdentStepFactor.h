@@ -2,8 +2,10 @@
 /// One step's KKT matrix of the identification problem as a
 /// compressed-column matrix with its sparse back end (0 UMFPACK, 1 PARDISO,
 /// 2 DSS). The matrix and the back end's analysis stay while the pattern
-/// does (every step's K_i has the same one); the analysis depends on the
-/// pattern only, so the factors are those a fresh object would give.
+/// does (every step's K_i has the same one). PARDISO's analysis reads the
+/// pattern only, so its factors are those a fresh object would give;
+/// UMFPACK's also reads the values it was made on, so its later factors
+/// equal a fresh object's within rounding.
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +33,10 @@ class CIdentStepFactor {
   double* RightHandSides(size_t columns);
   /// The solutions of every right-hand side with the last factorisation.
   virtual t_ErrVal Solve();
+  /// Factorize(type) and then, when it succeeded, Solve(): the same
+  /// results, in one call of the back end where a kept PARDISO analysis
+  /// offers it.
+  t_ErrVal FactorizeAndSolve(int type);
   const double* Solutions() { return x_.GetData(); }
 
  private:

@@ -51,7 +51,11 @@ class CSparseTensor : public CMechObject {
   /// Stores the value at the tuple, creating the entry when missing. Always
   /// succeeds.
   virtual t_ErrVal SetValue(const Index& index, T value) {
-    Find(index)->second = value;
+    // Most fills come in key order: those append without a search.
+    if (entries_.empty() || KeyLess(entries_.back().first, index))
+      entries_.emplace_back(index, value);
+    else
+      Find(index)->second = value;
     return t_ErrVal();
   }
   /// The stored value; a missing entry gives 0 and "Requested tensor data is
@@ -89,10 +93,17 @@ class CSparseTensor : public CMechObject {
   }
 
  private:
+  /// a < b in key order; the same as the array's own comparison, which
+  /// takes a three-way comparison of each pair of indices.
+  static bool KeyLess(const Index& a, const Index& b) {
+    for (int k = 0; k + 1 < N; ++k)
+      if (a[k] != b[k]) return a[k] < b[k];
+    return a[N - 1] < b[N - 1];
+  }
   const_iterator LowerBound(const Index& index) const {
-    if (!entries_.empty() && entries_.back().first < index) return entries_.end();
+    if (!entries_.empty() && KeyLess(entries_.back().first, index)) return entries_.end();
     return std::lower_bound(entries_.begin(), entries_.end(), index,
-                            [](const Entry& e, const Index& key) { return e.first < key; });
+                            [](const Entry& e, const Index& key) { return KeyLess(e.first, key); });
   }
   /// The entry at the tuple, inserted at 0 when missing.
   typename std::vector<Entry>::iterator Find(const Index& index) {

@@ -16,12 +16,14 @@ void CTensor2Accumulator::Begin() {
   cursor_ = 0;
   misses_ = 0;
   replaying_ = true;
+  replayEnd_ = traceKeys_.size();
 }
 
 void CTensor2Accumulator::Finish() {
   // An assembly that recorded afresh sets the measure of later growth.
   if (!replaying_ && inserted_ == 0) recordedLength_ = traceKeys_.size();
   replaying_ = false;
+  replayEnd_ = 0;
   // Entries of earlier assemblies cost a zeroing and a place in the sort
   // until they are let go.
   if (keys_.size() > 2 * touchedCount_ + 64) Compact();
@@ -69,6 +71,7 @@ int CTensor2Accumulator::SkipSlot(uint64_t key) {
 
 void CTensor2Accumulator::StopReplay() {
   replaying_ = false;
+  replayEnd_ = 0;
   traceKeys_.resize(cursor_);
   traceEntries_.resize(cursor_);
   inserted_ = 0;
@@ -136,6 +139,7 @@ int CTensor2Accumulator::TableSlot(uint64_t key) {
     traceKeys_.insert(traceKeys_.begin() + static_cast<std::ptrdiff_t>(cursor_), key);
     traceEntries_.insert(traceEntries_.begin() + static_cast<std::ptrdiff_t>(cursor_), entry);
     ++inserted_;
+    replayEnd_ = traceKeys_.size();
   } else {
     traceKeys_.push_back(key);
     traceEntries_.push_back(entry);
@@ -154,7 +158,12 @@ void CTensor2Accumulator::SortKeys() {
     sorted_ = keys_;
     std::sort(sorted_.begin(), sorted_.end());
     sortedEntry_.resize(sorted_.size());
-    for (size_t i = 0; i < sorted_.size(); ++i) sortedEntry_[i] = Find(sorted_[i]);
+    sortedIndex_.resize(sorted_.size());
+    for (size_t i = 0; i < sorted_.size(); ++i) {
+      sortedEntry_[i] = Find(sorted_[i]);
+      sortedIndex_[i] = {int32_t(uint32_t(sorted_[i] >> 32) ^ 0x80000000u),
+                         int32_t(uint32_t(sorted_[i]) ^ 0x80000000u)};
+    }
   }
 }
 
@@ -169,15 +178,13 @@ size_t CTensor2Accumulator::ListEmitted() {
 
 void CTensor2Accumulator::Flush(CSparseTensor<2, double>& out) {
   const size_t count = ListEmitted();
-  const bool all = count == sorted_.size();
-  out.AssignInKeyOrder(
-      count,
-      [this, all](size_t i) {
-        const uint64_t key = sorted_[all ? i : emitted_[i]];
-        return CSparseTensor<2, double>::Index{int32_t(uint32_t(key >> 32) ^ 0x80000000u),
-                                               int32_t(uint32_t(key) ^ 0x80000000u)};
-      },
-      [this, all](size_t i) { return values_[sortedEntry_[all ? i : emitted_[i]]]; });
+  if (count == sorted_.size())
+    out.AssignInKeyOrder(
+        count, [this](size_t i) { return sortedIndex_[i]; }, [this](size_t i) { return values_[sortedEntry_[i]]; });
+  else
+    out.AssignInKeyOrder(
+        count, [this](size_t i) { return sortedIndex_[emitted_[i]]; },
+        [this](size_t i) { return values_[sortedEntry_[emitted_[i]]]; });
 }
 
 void CTensor2Accumulator::Flush(CSparseTensor<1, double>& out) {

@@ -45,9 +45,9 @@ class CTensor2Accumulator {
     return (uint64_t(uint32_t(r) ^ 0x80000000u) << 32) | (uint32_t(c) ^ 0x80000000u);
   }
   /// The entry's place in values_, made when missing.
-  int Slot(int32_t r, int32_t c) {
+  [[gnu::always_inline]] int Slot(int32_t r, int32_t c) {
     const uint64_t key = Key(r, c);
-    if (replaying_ && cursor_ < traceKeys_.size() && traceKeys_[cursor_] == key) return Touch(traceEntries_[cursor_++]);
+    if (cursor_ < replayEnd_ && traceKeys_[cursor_] == key) return Touch(traceEntries_[cursor_++]);
     return replaying_ ? SkipSlot(key) : TableSlot(key);
   }
   /// Marks the entry as touched by this assembly.
@@ -92,7 +92,8 @@ class CTensor2Accumulator {
   std::vector<double> values_;
   std::vector<uint64_t> sorted_;  // keys of the last flush, in key order
   std::vector<int> sortedEntry_;
-  bool sortedValid_ = false;  // sortedEntry_ holds for the current entries
+  std::vector<CSparseTensor<2, double>::Index> sortedIndex_;  // sorted_ as tensor keys
+  bool sortedValid_ = false;                                  // sortedEntry_ holds for the current entries
   // Every addition of the last assembly: its key and entry.
   std::vector<uint64_t> traceKeys_;
   std::vector<int> traceEntries_;
@@ -108,6 +109,8 @@ class CTensor2Accumulator {
   size_t touchedCount_ = 0;
   std::vector<size_t> emitted_;  // places in sorted_ of a flush's entries
   bool replaying_ = false;
+  // The recording's length while replaying, else 0: one test for both.
+  size_t replayEnd_ = 0;
   int shift_ = 64;
 };
 

@@ -428,4 +428,76 @@ TEST(SparseFactor, UmfpackRefactorisationsSettleWithoutGrowingTheirSpace) {
   }
 }
 
+/// The PARDISO lines of a log text, without their time stamps.
+std::vector<std::string> PardisoLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = std::min(text.find('\n', start), text.size());
+    const size_t at = text.find("PARDISO", start);
+    if (at < end) lines.push_back(text.substr(at, end - at));
+  }
+  return lines;
+}
+
+// One pass of the solver for factorisation and solve must leave what the two
+// calls leave: status, solutions to the bit, parameters, and the two phase
+// summaries, also when the factorisation fails and after it.
+TEST_F(PardisoSummary, FactorisingAndSolvingInOnePassIsTheTwoCalls) {
+  EXPECT_TRUE(osmira::test::RunInChild([this] {
+    LogSystem::Instance().Configure("MATH=TRACE");
+    MatrixFC<double> ones(3, 3, 1.0), shifted(3, 3, 1.0);  // rank 1; then regular
+    for (int i = 0; i < 3; ++i) shifted(i, i) = 4.0 + i;
+    struct Case {
+      const char* name;
+      bool symmetric;
+      std::vector<MatrixFC<double>> values;  // one pattern, both triangles
+      int columns;
+    };
+    const Case cases[] = {
+        {"symmetric KKT, supplied diagonal",
+         true,
+         {KKTValues(24, 6, 1.0, 1), KKTValues(24, 6, 1e-3, 2), KKTValues(24, 6, 10.0, 3)},
+         3},
+        {"unsymmetric",
+         false,
+         {osmira::test::RandomMatrix(25, 25, 4), osmira::test::RandomMatrix(25, 25, 5),
+          osmira::test::RandomMatrix(25, 25, 6)},
+         2},
+        {"a singular matrix, then a regular one", false, {shifted, ones, shifted}, 2},
+        {"no right-hand side", true, {KKTValues(24, 6, 1.0, 7), KKTValues(24, 6, 2.0, 8)}, 0},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      auto matrix = [&](const MatrixFC<double>& m) { return MatrixCCS<double>(c.symmetric ? LowerOf(m) : m); };
+      const int n = c.values[0].GetRows();
+      MatrixFC<double> b(n, c.columns, 0.0);
+      for (int k = 0; k < b.GetNumberOfElements(); ++k) b.GetData()[k] = std::cos(0.7 * k) + 0.1 * k;
+      AMath::APARDISO::FactorObject twoCalls(matrix(c.values[0]), c.symmetric, 1e-12, false, 10);
+      AMath::APARDISO::FactorObject onePass(matrix(c.values[0]), c.symmetric, 1e-12, false, 10);
+      for (size_t v = 0; v < c.values.size(); ++v) {
+        SCOPED_TRACE(v);
+        const MatrixCCS<double> A = matrix(c.values[v]);
+        MatrixFC<double> x2(n, c.columns), x1(n, c.columns);
+        size_t logged = LogText().size();
+        twoCalls.Factorize(A);
+        const t_ErrVal s2 = twoCalls.Solve(A, x2, b);
+        const std::vector<std::string> log2 = PardisoLines(LogText().substr(logged));
+        logged = LogText().size();
+        const t_ErrVal s1 = onePass.FactorizeAndSolve(A, x1, b);
+        const std::vector<std::string> log1 = PardisoLines(LogText().substr(logged));
+        EXPECT_EQ(std::string(s1.IsEmpty() ? "" : s1.what()), std::string(s2.IsEmpty() ? "" : s2.what()));
+        EXPECT_EQ(onePass.GetParameters(), twoCalls.GetParameters());
+        EXPECT_EQ(log1, log2);
+        // An object that failed before logs nothing more.
+        if (v == 0) {
+          EXPECT_FALSE(log1.empty());
+        }
+        if (s2.IsEmpty()) {
+          for (int k = 0; k < x2.GetNumberOfElements(); ++k) EXPECT_EQ(x1.GetData()[k], x2.GetData()[k]) << k;
+        }
+      }
+    }
+  }));
+}
+
 }  // namespace

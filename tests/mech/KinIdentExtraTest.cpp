@@ -256,6 +256,31 @@ TEST(KinIdentExtra, ASolveThatFailsAfterTheFactorisationFailsTheDirection) {
   EXPECT_EQ(std::count(model->hooks.begin(), model->hooks.end(), "E0:1:1"), 0);
 }
 
+// A step whose coupling block B_i cannot be had fails with the model's
+// status, but a step whose K_i cannot be factorised says so first, whichever
+// of the two the back end meets first.
+TEST(KinIdentExtra, AStepThatCannotBeFactorisedFailsAsSuchAlsoWhenItsCouplingFails) {
+  for (const int type : {0, 1, 2})
+    for (const bool singular : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "type " << type << (singular ? ", singular K_i" : ""));
+      auto model = KinIdentFix::MakeModel(3, 1);
+      Problem problem(*model, 3, 0.0, 2.0);
+      problem.SetLinearSolverType(type);
+      KinIdentFix::SetOffState(problem, problem.GetTimes());
+      if (singular) {
+        // No soft weight and no curvature: K_i = [[0, J^T], [J, 0]] of rank 2 nH < m.
+        model->weightScale = 0.0;
+        model->secondDerivatives = false;
+      }
+      model->failing = "ParameterJacobian";
+      const Solved s = Direction(problem);
+      if (singular)
+        EXPECT_TRUE(s.status.IsSameAs(AMath::SolverErr::KinIndeterminate())) << s.status.what();
+      else
+        EXPECT_STREQ(s.status.what(), "model query failed");
+    }
+}
+
 // The direction at the point the residual was just evaluated at takes the
 // design differences from that evaluation: same numbers as taking them
 // afresh, without the model's passes (hooks "Ej:0:0"). Once the point moves

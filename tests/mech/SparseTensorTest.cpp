@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "math/opt/SolverErrVal.h"
@@ -98,6 +101,47 @@ TEST(SparseTensor, EntriesAssignedInKeyOrderReplaceTheOldOnesAndBehaveAsSetOnes)
   EXPECT_EQ(value, 1.25);
   const std::vector<T2::Index> after{{-1, 4}, {0, -3}, {0, 0}, {0, 2}, {3, 1}};
   EXPECT_EQ(Keys(t), after);
+}
+
+/// SetValue against an ordered map of the same writes: runs of ascending
+/// keys (which append), repeats of the last key and keys anywhere, with
+/// indices at both ends of their range.
+template <int N>
+void ExpectTheWritesOfAnOrderedMap(uint32_t seed) {
+  using Index = typename CSparseTensor<N, double>::Index;
+  const int32_t picks[] = {INT_MIN, INT_MIN + 1, -2, -1, 0, 1, 2, INT_MAX - 1, INT_MAX};
+  std::mt19937 generator(seed);
+  CSparseTensor<N, double> t;
+  std::map<Index, double> expected;
+  Index key{};
+  for (int write = 0; write < 600; ++write) {
+    const uint32_t kind = generator() % 4;
+    if (kind == 0) {
+      for (int32_t& k : key) k = picks[generator() % 9];
+    } else if (kind == 1 && key[N - 1] < INT_MAX) {
+      ++key[N - 1];
+    }  // else the last key again
+    const double value = 0.25 * write;
+    t.SetValue(key, value);
+    expected[key] = value;
+  }
+  ASSERT_EQ(t.GetNumberOfEntries(), expected.size());
+  auto it = expected.begin();
+  for (const auto& [k, v] : t) {
+    EXPECT_EQ(k, it->first);
+    EXPECT_EQ(v, it->second);
+    ++it;
+  }
+}
+
+TEST(SparseTensor, EveryOrderKeepsTheEntriesOfAnOrderedMap) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    ExpectTheWritesOfAnOrderedMap<1>(seed);
+    ExpectTheWritesOfAnOrderedMap<2>(seed);
+    ExpectTheWritesOfAnOrderedMap<3>(seed);
+    ExpectTheWritesOfAnOrderedMap<4>(seed);
+  }
 }
 
 }  // namespace
