@@ -323,6 +323,15 @@ void Ellipsoid::GetNormalDerivative(double* derivative, const double* location, 
   }
   double x[3];
   GetPoint(x, location);
+  GetNormalDerivativeAt(derivative, location, x, point);
+}
+
+void Ellipsoid::GetNormalDerivativeAt(double* derivative, const double* location, const double* x,
+                                      const double* point) const {
+  if (!(a_ > 0.0 && b_ > 0.0 && c_ > 0.0)) {
+    ParamSurf::GetNormalDerivative(derivative, location, point);
+    return;
+  }
   const double G[3] = {1.0 / (a_ * a_), 1.0 / (b_ * b_), 1.0 / (c_ * c_)};
   const double g[3] = {G[0] * x[0], G[1] * x[1], G[2] * x[2]};
   const double gg = detail::Dot(g, g);

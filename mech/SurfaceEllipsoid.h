@@ -38,6 +38,10 @@ class Ellipsoid : public ParamSurfAnalytical {
   /// normal by (I - n n^T) G P / |g|. Where M or the constraint term is
   /// singular (the point on the evolute), the parameter form answers.
   void GetNormalDerivative(double* derivative, const double* location, const double* point) const override;
+  /// The same from the given closest point, without turning the location
+  /// back into it.
+  void GetNormalDerivativeAt(double* derivative, const double* location, const double* closest,
+                             const double* point) const override;
 
   /// The closest surface point itself (same search as FindClosestPoint);
   /// with `root` the search starts from the Lagrange root kept there and
