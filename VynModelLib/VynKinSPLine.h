@@ -198,9 +198,9 @@ class VynKinSPLine : public VynKinPLine {
   void EndContactPhase(int s, ContactRun& run);
   bool ReopenContacts(int s, ContactRun& run);
   bool ComputeContactStep(int s, ContactRun& run);
-  /// The kept search root beside a hint record of this line, null for a
-  /// record of the caller's own.
-  double* SearchRootOf(const double* hint);
+  /// The pair (mesh point, surface) whose hint record this is, with its kept
+  /// search root and closest point; -1 for a record of the caller's own.
+  ptrdiff_t PairOf(const double* hint) const;
   /// Segment k's row of the surface map (one flag per surface), checked
   /// once for a pass over its points; null without surfaces.
   const char* ActiveRow(int k) const;
@@ -276,6 +276,10 @@ class VynKinSPLine : public VynKinPLine {
   // Beside each hint, the root the pair's last closest-point search ended
   // on (AMech::Surface::FindClosestPointAndNormal), its next start.
   std::vector<double> searchRoots_;
+  // Beside each hint, the closest point (surface axes, 3) its location
+  // stands for, written by the same search: the contact curvature reads it
+  // instead of turning the location back into a point.
+  std::vector<double> closest_;
   // The elevations (per pair) and points (3 per mesh point) where
   // penetration removal began: a free point can have sunk since then only
   // as deep as it has moved.

@@ -45,15 +45,18 @@ double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, doub
   const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
   vec3::MulT(A, rel, local);
   if (fresh) std::fill(hint, hint + 4, 0.0);
-  double c[3], m[3];
-  if (!surface->ClosestPointAndNormal(local, hint, this, fresh, c, m, SearchRootOf(hint)))
+  const ptrdiff_t pair = PairOf(hint);
+  double own[3], m[3];
+  double* c = pair >= 0 ? &closest_[3 * static_cast<size_t>(pair)] : own;
+  if (!surface->ClosestPointAndNormal(local, hint, this, fresh, c, m,
+                                      pair >= 0 ? &searchRoots_[static_cast<size_t>(pair)] : nullptr))
     surface->GetPointAndNormal(c, m, hint);
   vec3::Mul(A, m, n);
   const double d[3] = {local[0] - c[0], local[1] - c[1], local[2] - c[2]};
   const double e = vec3::Dot(d, m) - rad;
   if (e < 0.0 && H) {
     double C[9], K[9];
-    surface->GetNormalDerivatives(C, hint, local);
+    surface->GetNormalDerivativesAt(C, hint, c, local);
     Rotate(A, C, K);
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) H[3 * i + j] = e * k * K[3 * i + j] + k * n[i] * n[j];
@@ -61,12 +64,13 @@ double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, doub
   return e;
 }
 
-double* VynKinSPLine::SearchRootOf(const double* hint) {
+ptrdiff_t VynKinSPLine::PairOf(const double* hint) const {
   const std::less<const double*> before;
+  // The roots and closest points are sized together, three points a root.
   if (hints_.empty() || searchRoots_.size() * 4 != hints_.size() || before(hint, hints_.data()) ||
       !before(hint, hints_.data() + hints_.size()))
-    return nullptr;
-  return &searchRoots_[static_cast<size_t>(hint - hints_.data()) / 4];
+    return -1;
+  return (hint - hints_.data()) / 4;
 }
 
 double VynKinSPLine::ComputeElevationOnly(VynSurface* surface, const double* p, double* hint, double k, double rad) {

@@ -17,6 +17,7 @@ void VynKinSPLine::AllocateContactArrays() {
   surfLocal_.assign(3 * S * Z, 0.0);
   elev_.assign(S * Z, 0.0);
   searchRoots_.assign(S * Z, 0.0);
+  closest_.assign(3 * S * Z, 0.0);
   removalElev_.assign(S * Z, 0.0);
   removalPos_.assign(3 * Z, 0.0);
   pen_.assign(S * Z, 0);
@@ -46,14 +47,15 @@ namespace {
 // A C Aᵀ, on the point's 3 x 3 part: the Hessian of the Lagrangian, without
 // which the held points slide along a curved surface only at a linear rate.
 // The multiplier is the last solve's; there is none before the first one.
-void AddContactCurvature(const VynSurface* surface, const double* local, const double* hint, double mu, double* B,
-                         int b) {
+// `closest` is the surface point the hint's location stands for.
+void AddContactCurvature(const VynSurface* surface, const double* local, const double* hint, const double* closest,
+                         double mu, double* B, int b) {
   // A held contact pushes (mu < 0); a pulling one is let go at the phase's
   // end and its multiplier may sit in another contact's slot after a release.
   if (!(mu < 0.0)) return;
   const double* A = surface->GetFrameAxes();
   double C[9], AC[9];
-  surface->GetNormalDerivatives(C, hint, local);
+  surface->GetNormalDerivativesAt(C, hint, closest, local);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) AC[3 * i + j] = A[3 * i] * C[j] + A[3 * i + 1] * C[3 + j] + A[3 * i + 2] * C[6 + j];
   for (int i = 0; i < 3; ++i)
@@ -116,7 +118,10 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
         // A later contact takes slot 4 of a 5 x 5 block, or replaces the
         // first one in a 4 x 4 block.
         const int c = contacts == 0 ? 3 : (b == 5 ? 4 : 3);
-        if (c == 3 + contacts) AddContactCurvature(surfaces_[d], local, &hints_[4 * pair], unknowns_[5 * t + c], B, b);
+        // The elevation above was asked at this point: the pair's closest
+        // point is that search's.
+        if (c == 3 + contacts)
+          AddContactCurvature(surfaces_[d], local, &hints_[4 * pair], &closest_[3 * pair], unknowns_[5 * t + c], B, b);
         for (int a = 0; a < 3; ++a) B[b * a + c] = B[b * c + a] = m[a];
         B[b * c + c] = 0.0;
         u[contacts == 0 ? 3 : 4] = -e;

@@ -93,6 +93,12 @@ void VynSurface::GetNormalDerivatives(double* derivative, const double* params, 
   ReportNotFullyEquipped("normal derivatives");
 }
 
+void VynSurface::GetNormalDerivativesAt(double* derivative, const double* params, const double* closest,
+                                        const double* point) const {
+  if (geometry_) return geometry_->GetNormalDerivativeAt(derivative, params, closest, point);
+  GetNormalDerivatives(derivative, params, point);
+}
+
 bool VynSurface::ClosestPoint(const double* point, double* params, const VynObject* reporter, bool restart) const {
   if (!geometry_) return false;
   const t_ErrVal status = geometry_->FindClosestPoint(point, params, restart);

@@ -52,6 +52,10 @@ class VynSurface : public VynMechObject {
   /// 3 x 3 derivative (row by row) of the normal at the closest point with
   /// respect to the query point; zeros without geometry.
   virtual void GetNormalDerivatives(double* derivative, const double* params, const double* point) const;
+  /// The same for an asker that holds the closest point (`closest`, surface
+  /// axes) the parameters stand for (AMech::Surface::GetNormalDerivativeAt).
+  void GetNormalDerivativesAt(double* derivative, const double* params, const double* closest,
+                              const double* point) const;
   AMech::Surface* GetGeometry() const { return geometry_.get(); }
   virtual bool CheckOpenSurface() const { return false; }
   virtual bool CheckDegenerateTriangles() const { return false; }

@@ -40,6 +40,11 @@ void Surface::GetSecondTangent(double* tangent, const double* location) const {
   detail::Cross(tangent, n, t1);
 }
 
+void Surface::GetNormalDerivativeAt(double* derivative, const double* location, const double* /*closest*/,
+                                    const double* point) const {
+  GetNormalDerivative(derivative, location, point);
+}
+
 void Surface::GetNormalDerivative(double* derivative, const double* location, const double* point) const {
   double e[2][3] = {{0, 0, 0}, {0, 0, 0}};
   double k[4] = {0, 0, 0, 0};

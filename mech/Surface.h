@@ -69,6 +69,12 @@ class Surface : public CMechObject {
   /// to the query point (the closest point following the query point). The
   /// default works from the curvature matrix and the signed distance.
   virtual void GetNormalDerivative(double* derivative, const double* location, const double* point) const;
+  /// GetNormalDerivative for a caller that holds the closest point itself
+  /// (FindClosestPointAndNormal's `closest` for this location): a kind that
+  /// would rebuild that point from the location reads it instead; the same
+  /// numbers when `closest` is GetPoint(location). The default ignores it.
+  virtual void GetNormalDerivativeAt(double* derivative, const double* location, const double* closest,
+                                     const double* point) const;
 
   // Mesh view: arrays owned by the surface, valid for its life once built.
   virtual int32_t GetNumVertices() const { return 0; }

@@ -228,11 +228,15 @@ double Quotient(double x, double divisor) { return std::fabs(divisor) <= 1e-16 ?
 
 }  // namespace
 
-void Ellipsoid::FindClosestSurfacePoint(double* closest, const double* point, double* root) const {
+Ellipsoid::Ellipsoid(double a, double b, double c) : a_(a), b_(b), c_(c) {
   const double e[3] = {a_, b_, c_};
   // Sorting (-e_i, i) orders by decreasing size and keeps equal axes in order.
-  int order[3] = {0, 1, 2};
-  std::sort(order, order + 3, [&e](int i, int j) { return -e[i] < -e[j] || (-e[i] == -e[j] && i < j); });
+  std::sort(order_, order_ + 3, [&e](int i, int j) { return -e[i] < -e[j] || (-e[i] == -e[j] && i < j); });
+}
+
+void Ellipsoid::FindClosestSurfacePoint(double* closest, const double* point, double* root) const {
+  const double e[3] = {a_, b_, c_};
+  const int* order = order_;
   double E[3], Y[3], X[3];
   for (int k = 0; k < 3; ++k) {
     E[k] = e[order[k]];
@@ -323,6 +327,15 @@ void Ellipsoid::GetNormalDerivative(double* derivative, const double* location, 
   }
   double x[3];
   GetPoint(x, location);
+  GetNormalDerivativeAt(derivative, location, x, point);
+}
+
+void Ellipsoid::GetNormalDerivativeAt(double* derivative, const double* location, const double* x,
+                                      const double* point) const {
+  if (!(a_ > 0.0 && b_ > 0.0 && c_ > 0.0)) {
+    ParamSurf::GetNormalDerivative(derivative, location, point);
+    return;
+  }
   const double G[3] = {1.0 / (a_ * a_), 1.0 / (b_ * b_), 1.0 / (c_ * c_)};
   const double g[3] = {G[0] * x[0], G[1] * x[1], G[2] * x[2]};
   const double gg = detail::Dot(g, g);

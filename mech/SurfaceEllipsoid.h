@@ -10,8 +10,8 @@ namespace AMech {
 class Ellipsoid : public ParamSurfAnalytical {
  public:
   /// The three semi-axes; stored as given, no shape check is made.
-  explicit Ellipsoid(const double* semiAxes) : a_(semiAxes[0]), b_(semiAxes[1]), c_(semiAxes[2]) {}
-  Ellipsoid(double a, double b, double c) : a_(a), b_(b), c_(c) {}
+  explicit Ellipsoid(const double* semiAxes) : Ellipsoid(semiAxes[0], semiAxes[1], semiAxes[2]) {}
+  Ellipsoid(double a, double b, double c);
 
   void GetPoint(double* point, const double* location) const override;
   void GetNormal(double* normal, const double* location) const override;
@@ -38,6 +38,10 @@ class Ellipsoid : public ParamSurfAnalytical {
   /// normal by (I - n n^T) G P / |g|. Where M or the constraint term is
   /// singular (the point on the evolute), the parameter form answers.
   void GetNormalDerivative(double* derivative, const double* location, const double* point) const override;
+  /// The same from the given closest point, without turning the location
+  /// back into it.
+  void GetNormalDerivativeAt(double* derivative, const double* location, const double* closest,
+                             const double* point) const override;
 
   /// The closest surface point itself (same search as FindClosestPoint);
   /// with `root` the search starts from the Lagrange root kept there and
@@ -51,6 +55,9 @@ class Ellipsoid : public ParamSurfAnalytical {
   double a_;
   double b_;
   double c_;
+  /// The axes by decreasing size, equal ones in order: the searches work
+  /// in that order, and the axes never change.
+  int order_[3] = {0, 1, 2};
 };
 
 }  // namespace AMech

@@ -165,6 +165,40 @@ TEST_F(WrapLine, ElevationNormalAndCurvatureHaveTheirClosedForms) {
   }
 }
 
+// The penalty Hessian k n nᵀ + k e dn/dp below an ellipsoid, whose normal
+// derivative comes from the search's closest point, against central
+// differences of the penalty force k e n.
+TEST_F(WrapLine, PenaltyHessianBelowAnEllipsoidIsTheForceDerivative) {
+  VynKinSPLine* line = Line("Sph10");
+  auto* egg = static_cast<VynSurface*>(Main().FindObject("Centre.Egg"));
+  const double k = 10.0, h = 1e-6;
+  const double* r = egg->GetFramePosition();
+  const double* A = egg->GetFrameAxes();
+  // In the surface's axes (semi-axes 1, 1, 0.8): inside, inside near the
+  // equator, and near the pole.
+  const Vec locals[] = {{0.3, -0.5, 0.6}, {0.7, 0.1, 0.5}, {0.05, 0.02, 0.75}};
+  auto force = [&](const double* p, double* f) {
+    double hint[4] = {}, n[3], local[3];
+    const double e = line->ComputeElevation(egg, p, hint, nullptr, n, local, k, 0.0, true);
+    for (int i = 0; i < 3; ++i) f[i] = k * e * n[i];
+  };
+  for (const Vec& q : locals) {
+    double p[3];
+    for (int i = 0; i < 3; ++i) p[i] = r[i] + A[3 * i] * q[0] + A[3 * i + 1] * q[1] + A[3 * i + 2] * q[2];
+    double hint[4] = {}, H[9] = {}, n[3], local[3];
+    ASSERT_LT(line->ComputeElevation(egg, p, hint, H, n, local, k, 0.0, true), 0.0);
+    for (int j = 0; j < 3; ++j) {
+      double pp[3] = {p[0], p[1], p[2]}, pm[3] = {p[0], p[1], p[2]}, fp[3], fm[3];
+      pp[j] += h;
+      pm[j] -= h;
+      force(pp, fp);
+      force(pm, fm);
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(H[3 * i + j], (fp[i] - fm[i]) / (2.0 * h), 1e-5) << "(" << i << ", " << j << ") at " << q[0];
+    }
+  }
+}
+
 TEST_F(WrapLine, PointsAreDistributedByArcLength) {
   const struct {
     std::vector<Vec> corners;  // start, given points, end

@@ -225,6 +225,65 @@ TEST(Shapes, NormalDerivativeAgreesWithTheCurvatureForm) {
   mechtest::ExpectArrayNear(d, expected, 9, 1e-15, "pole");
 }
 
+// The line hands the search's own closest point to the normal derivative:
+// given GetPoint(location) it must answer the location-only form to the
+// bit, and given the search's point the derivative of the closest normal.
+TEST(Shapes, NormalDerivativeFromTheClosestPoint) {
+  const Ellipsoid ellipsoid(3.0, 2.0, 1.0);
+  const Ellipsoid oblate(1.0, 1.0, 0.8);
+  const Ellipsoid flat(2.0, 1.0, 0.0);
+  const Torus torus(0.3, 0.2);
+  struct Case {
+    const char* what;
+    const AMech::Surface* surface;
+    double q[3];
+    bool differences;  // the closest point moves smoothly with q
+  };
+  const Case cases[] = {
+      {"outside", &ellipsoid, {2.5, 1.0, 0.7}, true},
+      {"inside", &ellipsoid, {-0.6, 0.3, -0.4}, true},
+      {"just below the surface", &oblate, {0.3, -0.5, 0.6}, true},
+      {"on the surface", &oblate, {0.6, 0.0, 0.64}, true},
+      {"near the pole", &oblate, {1e-3, 2e-3, 0.9}, true},
+      // The centre lies on the evolute, where the implicit form hands over
+      // to the parameter form.
+      {"the centre", &oblate, {0.0, 0.0, 0.0}, false},
+      {"flat", &flat, {0.5, 0.3, 0.2}, false},
+      {"torus, by default", &torus, {0.6, 0.1, 0.1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    double loc[4] = {0, 0, 0, 0}, closest[3], normal[3], root = 0.0;
+    c.surface->FindClosestPointAndNormal(c.q, loc, true, closest, normal, &root);
+    double old[9], rebuilt[3], fromRebuilt[9], fromSearch[9];
+    c.surface->GetNormalDerivative(old, loc, c.q);
+    c.surface->GetPoint(rebuilt, loc);
+    c.surface->GetNormalDerivativeAt(fromRebuilt, loc, rebuilt, c.q);
+    EXPECT_EQ(0, std::memcmp(old, fromRebuilt, sizeof old));
+    c.surface->GetNormalDerivativeAt(fromSearch, loc, closest, c.q);
+    mechtest::ExpectArrayNear(fromSearch, old, 9, 1e-12, "against the location form");
+    if (!c.differences) continue;
+    const double h = 1e-6;
+    for (int j = 0; j < 3; ++j) {
+      double qp[3] = {c.q[0], c.q[1], c.q[2]}, qm[3] = {c.q[0], c.q[1], c.q[2]};
+      qp[j] += h;
+      qm[j] -= h;
+      double l[4] = {0, 0, 0, 0}, x[3], np[3], nm[3];
+      c.surface->FindClosestPointAndNormal(qp, l, true, x, np, nullptr);
+      c.surface->FindClosestPointAndNormal(qm, l, true, x, nm, nullptr);
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(fromSearch[3 * k + j], (np[k] - nm[k]) / (2.0 * h), 1e-6) << "entry (" << k << ", " << j << ")";
+    }
+  }
+  // A kind without a form of its own ignores the point it is given.
+  double loc[4] = {0, 0, 0, 0}, old[9], given[9];
+  const double q[3] = {0.6, 0.1, 0.1}, elsewhere[3] = {5.0, -5.0, 5.0};
+  torus.FindClosestPoint(q, loc, true);
+  torus.GetNormalDerivative(old, loc, q);
+  torus.GetNormalDerivativeAt(given, loc, elsewhere, q);
+  EXPECT_EQ(0, std::memcmp(old, given, sizeof old));
+}
+
 TEST(Shapes, DifferentialsEqualTheSingleOperations) {
   const Sphere sphere(2.0);
   const Torus torus(0.3, 0.2);
