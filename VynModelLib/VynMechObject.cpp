@@ -217,15 +217,15 @@ void VynMechObject::Walk(EMechLevel level) {
   const size_t count = walk_.count;
   VynMechObject* const* items = WalkItems();
   for (size_t i = 0; i < count; ++i) {
-    // An update may change the member list; the list is refilled then.
+    VynMechObject* dependency = items[i];
+    if (dependency->walk_.stamps[index] == EvaluationCounter || dependency->IsWalking(level)) continue;
+    dependency->UpdateLevel(level);
+    // Only an update may change the member list; the list is refilled then.
     if (!IsWalkListCurrent()) {
       RefillWalkList();
-      if (i >= walk_.count) break;
+      if (i + 1 >= walk_.count) break;
       items = WalkItems();
     }
-    VynMechObject* dependency = items[i];
-    if (dependency->walk_.stamps[index] != EvaluationCounter && !dependency->IsWalking(level))
-      dependency->UpdateLevel(level);
   }
   walk_.stamps[index] = EvaluationCounter;
 }
