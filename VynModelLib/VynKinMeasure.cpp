@@ -14,6 +14,7 @@
 #include "VynModelLib/VynSurface.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ObjectNames.h"
+#include "VynScript/Parser/TypedData.h"
 #include "VynScript/SceneNodes.h"
 #include "VynScript/VynValueCallback.h"
 #include "VynScript/VynValueClasses.h"
@@ -313,6 +314,34 @@ void VynKinMeasureBase::SetUpEntryPointers() {
   entryFrom_[0] = entryPos_.data();
   entryFrom_[1] = entryVel_.data();
   entryFrom_[2] = entryAcc_.data();
+  // The copies go behind the level's values when these are in the object,
+  // so that a gather reads and writes the same line or two. GatherEntries
+  // writes entryCount_ values: a count above nDim keeps the vectors.
+  const double* values[3] = {pos_, vel_, acc_};
+  const size_t count = static_cast<size_t>(entryCount_);
+  for (int level = 0; level < 3; ++level) {
+    const size_t offset = values[level] == LevelValues(level) ? static_cast<size_t>(dim_) : 0;
+    if (count == 0 || entryCount_ > dim_ || (offset + count) * sizeof(double) > kLevelBytes) continue;
+    auto* copy = reinterpret_cast<const double**>(levels_[level] + offset * sizeof(double));
+    std::copy_n(entryFrom_[level], count, copy);
+    entryFrom_[level] = copy;
+  }
+}
+
+void VynKinMeasureBase::ForgetEntryCopies() {
+  entryFrom_[0] = entryPos_.data();
+  entryFrom_[1] = entryVel_.data();
+  entryFrom_[2] = entryAcc_.data();
+}
+
+double* VynKinMeasureBase::KeepValuesInObject(VynFloat* member, int level) {
+  ForgetEntryCopies();
+  AData* data = member->GetData();
+  if (dim_ > kValuesInObject || data->GetTypeCode() != kAFloatDataCode || data->GetNumberOfElements() != dim_)
+    return data->GetDoubleData();
+  double* slot = LevelValues(level);
+  static_cast<AFloatData*>(data)->UseGivenStorage(slot);
+  return slot;
 }
 
 void VynKinMeasureBase::WriteRefFrameArr() {

@@ -7,6 +7,7 @@
 /// Jacobian holds nDim rows of 6 numbers over the segment's velocity
 /// coordinates (rDot global, omega in segment axes).
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -166,6 +167,18 @@ class VynKinMeasureBase : public VynMechObject {
   /// The values behind the entries' pointers of one level (0 position,
   /// 1 velocity, 2 acceleration) into the own buffer of that level.
   void GatherEntries(int level);
+  /// Up to this many components a measure keeps the values of each level
+  /// in the object itself (KeepValuesInObject).
+  static constexpr int32_t kValuesInObject = 8;
+  /// Moves the elements of the level's value member (nDim plain doubles)
+  /// into the object's room for that level and answers where they are; a
+  /// larger measure, or a member of another shape, keeps its own elements,
+  /// which are answered. Call again whenever nDim changed.
+  double* KeepValuesInObject(VynFloat* member, int level);
+  /// Points the gathers back at the entry vectors wherever they read the
+  /// copies kept behind the values in the object: before the values are
+  /// resized, which may overwrite those.
+  void ForgetEntryCopies();
 
   double* pos_ = nullptr;
   double* vel_ = nullptr;
@@ -178,8 +191,16 @@ class VynKinMeasureBase : public VynMechObject {
   // began with two more cache misses, and a chain of 100 joints no longer
   // kept its sweeps in the second-level cache.
   int32_t entryCount_ = 0;
-  /// entryPos_, entryVel_ and entryAcc_'s elements, by level.
+  /// entryPos_, entryVel_ and entryAcc_'s elements, by level, or their
+  /// copies in levels_.
   const double* const* entryFrom_[3] = {nullptr, nullptr, nullptr};
+  // Per level, a small measure's values and then the entry pointers its
+  // gather reads, on one or two cache lines of the object: in heap blocks
+  // of their own, the values and the pointer lists cost a chain of 100
+  // joints two cache misses per gather and level.
+  static constexpr size_t kLevelBytes = 128;
+  alignas(64) std::byte levels_[3][kLevelBytes];
+  double* LevelValues(int level) { return reinterpret_cast<double*>(levels_[level]); }
 
  protected:
   std::vector<double> scratch_;

@@ -59,6 +59,7 @@ VynKinMeasure::VynKinMeasure(VynFolder* owner, ACollectedStr name, AMemberAttrib
 VynKinMeasure::~VynKinMeasure() = default;
 
 void VynKinMeasure::SetUpBuffers() {
+  ForgetEntryCopies();
   for (size_t i = 0; i < framePick_->Size(); ++i) {
     VynRefFrame* frame = framePick_->GetAt(i);
     VynConfigFolder::Configure(frame);
@@ -70,9 +71,9 @@ void VynKinMeasure::SetUpBuffers() {
     member->SetAllElements(0.0);
     member->AddDependency(GetTimeVariable());
   }
-  pos_ = posMember_->GetData()->GetDoubleData();
-  vel_ = velMember_->GetData()->GetDoubleData();
-  acc_ = accMember_->GetData()->GetDoubleData();
+  pos_ = KeepValuesInObject(posMember_, 0);
+  vel_ = KeepValuesInObject(velMember_, 1);
+  acc_ = KeepValuesInObject(accMember_, 2);
   VynKinMeasureBase::SetUpBuffers();
   VynRefFrame::ShowDefaultDrawingOf(this, viewKinMeasure_, "VynKinMeasureOnOff");
 }

@@ -78,7 +78,7 @@ VynMechObject::VynMechObject(VynFolder* owner, ACollectedStr name, AMemberAttrib
 }
 
 VynMechObject::~VynMechObject() {
-  if ((walking_ & kForceLearnt) != 0) ForgetForceLevels();
+  if ((walk_.walking & kForceLearnt) != 0) ForgetForceLevels();
 }
 
 bool VynMechObject::OnEvaluationMomentStart(TEvaluationMoment moment) {
@@ -139,7 +139,7 @@ const double* VynMechObject::GetEulerParameters() const {
 }
 
 void VynMechObject::ResetUpdateStamps() {
-  stamps_.fill(0);
+  walk_.stamps.fill(0);
   // A reset starts a run or an evaluation afresh: a member list changed
   // since the last force walk is read again.
   ForgetForceLevels();
@@ -167,23 +167,22 @@ void VynMechObject::UpdateLevel(EMechLevel level) {
 void VynMechObject::RefillWalkList() {
   const size_t count = dependencies_->Size();
   walkMore_.clear();
-  if (count <= walkInline_.size()) {
-    for (size_t i = 0; i < count; ++i) walkInline_[i] = dependencies_->GetAt(i);
-    walkItems_ = walkInline_.data();
+  if (count <= walk_.items.size()) {
+    for (size_t i = 0; i < count; ++i) walk_.items[i] = dependencies_->GetAt(i);
   } else {
     for (size_t i = 0; i < count; ++i) walkMore_.push_back(dependencies_->GetAt(i));
-    walkItems_ = walkMore_.data();
   }
-  walkCount_ = static_cast<uint32_t>(count);
-  walkStamp_ = GetChangeCounter();
-  walkListFilled_ = true;
+  walk_.count = static_cast<uint32_t>(count);
+  walk_.changes = GetChangeCounter();
+  walk_.anyChanges = folderchanges::Count();
+  walk_.filled = true;
   ForgetForceLevels();
 }
 
 void VynMechObject::Walk(EMechLevel level) {
   if (!DependencyWalkOn) return;
   const size_t index = static_cast<size_t>(level);
-  const AWalkMark mark(walking_, LevelBit(level));
+  const AWalkMark mark(walk_.walking, LevelBit(level));
   if (!IsWalkListCurrent()) RefillWalkList();
   if (level == EMechLevel::Force) {
     // Whether nothing at or below an object has a force level of its own.
@@ -191,40 +190,44 @@ void VynMechObject::Walk(EMechLevel level) {
     // so an object reachable from itself is simply walked.
     struct AForceLevels {
       static bool NoneIn(VynMechObject* object) {
-        for (uint32_t i = 0; i < object->walkCount_; ++i)
-          if (!NoneAtOrBelow(object->walkItems_[i])) return false;
+        VynMechObject* const* items = object->WalkItems();
+        for (uint32_t i = 0; i < object->walk_.count; ++i)
+          if (!NoneAtOrBelow(items[i])) return false;
         return true;
       }
       static bool NoneAtOrBelow(VynMechObject* object) {
-        if ((object->walking_ & kForceKnown) != 0) return (object->walking_ & kForceInert) != 0;
+        uint8_t& marks = object->walk_.walking;
+        if ((marks & kForceKnown) != 0) return (marks & kForceInert) != 0;
         if (!object->IsWalkListCurrent()) object->RefillWalkList();
-        Learn(object->walking_, kForceKnown);
+        Learn(marks, kForceKnown);
         if (!HasNoForceLevelOfItsOwn(object) || !NoneIn(object)) return false;
-        Learn(object->walking_, kForceKnown | kForceInert);
+        Learn(marks, kForceKnown | kForceInert);
         return true;
       }
     };
-    if ((walking_ & kMembersKnown) == 0) {
+    if ((walk_.walking & kMembersKnown) == 0) {
       const bool none = AForceLevels::NoneIn(this);
-      Learn(walking_, none ? kMembersKnown | kMembersInert : kMembersKnown);
+      Learn(walk_.walking, none ? kMembersKnown | kMembersInert : kMembersKnown);
     }
-    if ((walking_ & kMembersInert) != 0) {
-      stamps_[static_cast<size_t>(level)] = EvaluationCounter;
+    if ((walk_.walking & kMembersInert) != 0) {
+      walk_.stamps[static_cast<size_t>(level)] = EvaluationCounter;
       return;
     }
   }
-  const size_t count = walkCount_;
+  const size_t count = walk_.count;
+  VynMechObject* const* items = WalkItems();
   for (size_t i = 0; i < count; ++i) {
-    // An update may change the member list; the list is refilled then.
+    VynMechObject* dependency = items[i];
+    if (dependency->walk_.stamps[index] == EvaluationCounter || dependency->IsWalking(level)) continue;
+    dependency->UpdateLevel(level);
+    // Only an update may change the member list; the list is refilled then.
     if (!IsWalkListCurrent()) {
       RefillWalkList();
-      if (i >= walkCount_) break;
+      if (i + 1 >= walk_.count) break;
+      items = WalkItems();
     }
-    VynMechObject* dependency = walkItems_[i];
-    if (dependency->stamps_[index] != EvaluationCounter && !dependency->IsWalking(level))
-      dependency->UpdateLevel(level);
   }
-  stamps_[index] = EvaluationCounter;
+  walk_.stamps[index] = EvaluationCounter;
 }
 
 VynRefFrame* VynMechObject::AsRefFrameOrNull(VynObject* object) {

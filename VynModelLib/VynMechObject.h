@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "VynModelLib/ModelLibClasses.h"
+#include "VynScript/FolderChanges.h"
 #include "VynScript/MemberCreation.h"
 #include "VynScript/SystemFolderPick.h"
 #include "VynScript/Vyn3DObject.h"
@@ -78,9 +79,9 @@ class VynMechObject : public Vyn3DObject {
 
   /// Runs the level's update (the object's own override).
   void UpdateLevel(EMechLevel level);
-  int32_t GetStamp(EMechLevel level) const { return stamps_[static_cast<size_t>(level)]; }
+  int32_t GetStamp(EMechLevel level) const { return walk_.stamps[static_cast<size_t>(level)]; }
   /// True while the level's walk of this object is running.
-  bool IsWalking(EMechLevel level) const { return (walking_ & LevelBit(level)) != 0; }
+  bool IsWalking(EMechLevel level) const { return (walk_.walking & LevelBit(level)) != 0; }
 
   IMechStudy* GetOwningStudy() const { return study_; }
   void SetOwningStudy(IMechStudy* study) { study_ = study; }
@@ -103,25 +104,46 @@ class VynMechObject : public Vyn3DObject {
 
  private:
   static uint8_t LevelBit(EMechLevel level) { return static_cast<uint8_t>(1u << static_cast<uint32_t>(level)); }
-  bool IsWalkListCurrent() const { return walkListFilled_ && walkStamp_ == GetChangeCounter(); }
+  /// True when the walk list is filled and the member list has not changed
+  /// since; asks the folder's own counter only after some folder changed
+  /// (a wrong answer would take 2^32 changes between two of its walks).
+  bool IsWalkListCurrent() {
+    if (!walk_.filled) return false;
+    if (walk_.anyChanges == folderchanges::Count()) return true;
+    if (walk_.changes != GetChangeCounter()) return false;
+    walk_.anyChanges = folderchanges::Count();
+    return true;
+  }
+  VynMechObject* const* WalkItems() const {
+    return walk_.count <= walk_.items.size() ? walk_.items.data() : walkMore_.data();
+  }
   void RefillWalkList();
+
+  // What every walk of the object reads and writes, on one cache line: in
+  // the object's folder part and scattered over two lines, a chain of 100
+  // joints read three lines per object and level.
+  struct alignas(64) AWalkState {
+    std::array<int32_t, 4> stamps{};
+    // One bit per level while its walk runs: an object reachable from
+    // itself through its members is then not entered again.
+    uint8_t walking = 0;
+    bool filled = false;
+    // The folder's change counter and every folder's when the list was
+    // filled or last found current.
+    int32_t changes = 0;
+    uint32_t anyChanges = 0;
+    uint32_t count = 0;
+    // The dependency list as the walks read it, a copy: reading the pick
+    // list itself cost a cache miss per object and per level. Refilled from
+    // the pick list when the member list changed; longer lists in walkMore_.
+    std::array<VynMechObject*, 4> items{};
+  };
 
   VynPick<VynMechObject, VynPick_PickPolicy<VynMechObject>>* dependencies_;
   IMechStudy* study_ = nullptr;
   std::vector<VynMechObject*> parents_;
   VynVar* t_ = nullptr;
-  std::array<int32_t, 4> stamps_{};
-  // One bit per level while its walk runs: an object reachable from itself
-  // through its members is then not entered again.
-  uint8_t walking_ = 0;
-  // The dependency list as the walks read it, a copy held beside the
-  // stamps: reading the pick list itself cost a cache miss per object and
-  // per level. Refilled from the pick list when the member list changed.
-  bool walkListFilled_ = false;
-  int32_t walkStamp_ = 0;
-  uint32_t walkCount_ = 0;
-  VynMechObject* const* walkItems_ = nullptr;
-  std::array<VynMechObject*, 4> walkInline_{};
+  AWalkState walk_;
   std::vector<VynMechObject*> walkMore_;
   std::vector<const VynRuntimeClass*> dependentClasses_;
   std::unordered_set<VynObject*> dependentSet_;

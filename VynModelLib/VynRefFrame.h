@@ -209,12 +209,16 @@ class VynRefNode : public VynPositionedRefFrame {
   const double* ownerAcc_ = nullptr;
   const double* ownerOmega_ = nullptr;
   const double* ownerOmegaDot_ = nullptr;
-  std::array<double, 9> relRot_{};
   std::array<double, 4> relEuler_{};
-  VynRefFrame* ownerFrame_ = nullptr;
-  VynRefFrame* baseFrame_ = nullptr;
+  // sRel's elements, beside what the levels read with them: in a heap
+  // block of their own they cost a chain of 100 nodes a cache miss per
+  // position sweep and node.
+  std::array<double, 3> relPosSlot_{};
   std::array<double, 3> s_{};
   std::array<double, 3> velTerm_{};
   std::array<double, 3> centripetal_{};
   std::array<double, 3> tangential_{};
+  VynRefFrame* ownerFrame_ = nullptr;
+  VynRefFrame* baseFrame_ = nullptr;
+  std::array<double, 9> relRot_{};
 };

@@ -102,7 +102,7 @@ void VynRefNode::AfterLoad() {
     ownerOmegaDot_ = ownerFrame_->GetOmegaDot();
   }
   rot_ = KeepElementsIn(axes_, UpdMotionState().rot, 9);
-  relPos_ = Elements(sRel_);
+  relPos_ = KeepElementsIn(sRel_, relPosSlot_.data(), 3);
   BindPositionBuffers();
   VynRefFrame::AfterLoad();
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "VynScript/ClassRecordImpl.h"
+#include "VynScript/FolderChanges.h"
 #include "VynScript/NameScope.h"
 #include "VynScript/ParserMessages.h"
 #include "VynScript/SceneNodes.h"
@@ -74,8 +75,11 @@ VynObject*& VynFolder::GetMemberAt(size_t index) {
   return members_.at(index);
 }
 
+uint32_t folderchanges::detail::anyFolderChanges = 0;
+
 void VynFolder::MarkChanged() {
   changeCounter_ = static_cast<int32_t>(static_cast<uint32_t>(changeCounter_) + 1u);
+  ++folderchanges::detail::anyFolderChanges;
   // A wrapped counter could meet a pick's old stamp again.
   if (changeCounter_ == 0)
     for (VynPickI* pick : picks_) pick->Refresh();

@@ -3,6 +3,7 @@
 // orthonormal, the owner chain and the answers before the first update.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -218,6 +219,35 @@ TEST_F(MechFrames, MotionMembersShowWhatTheSweepsWrite) {
   r->GetData()->SetDimensions(std::vector<int32_t>{6, ADimensions::kTerminator}.data());
   Elements(r)[0] = 99.0;
   EXPECT_EQ(node->GetPosition()[0], nodeX);
+}
+
+// The position sweep reads sRel from the node itself: what the model writes
+// into the member after the load moves the node at the next sweep.
+TEST_F(MechFrames, ANodeFollowsSRelWrittenAfterTheLoad) {
+  auto* seg = NewMember<VynSeg>(&root_, ACollectedStr::Get("Seg"), Attributes());
+  Elements(seg->FindMemberByName(ACollectedStr::Get("Mass")))[0] = 2.0;
+  auto* node = NewMember<VynRefNode>(seg, ACollectedStr::Get("Node"), Attributes());
+  node->UpdateConfig();
+  for (VynConfigFolder* folder : {static_cast<VynConfigFolder*>(seg), static_cast<VynConfigFolder*>(node)})
+    VynConfigFolder::Configure(folder);
+  for (VynConfigFolder* folder : {static_cast<VynConfigFolder*>(seg), static_cast<VynConfigFolder*>(node)})
+    folder->UpdateDesign();
+  mechtest::MechTestStudy study(&root_);
+  study.ResetToLoadTimePositions();
+  double* sRel = Elements(node->FindMemberByName(ACollectedStr::Get("sRel")));
+  EXPECT_EQ(node->GetRelativePosition(), sRel);
+  const double q[2][7] = {{0.4, -0.2, 1.1, 0.9, 0.1, -0.3, 0.2}, {-0.3, 0.5, 0.2, 0.2, 0.8, 0.1, -0.4}};
+  const double rel[2][3] = {{0.5, 0.0, -0.25}, {-0.1, 0.3, 0.7}};
+  for (int k = 0; k < 2; ++k) {
+    std::copy(rel[k], rel[k] + 3, sRel);
+    study.SetAllPosCoords(q[k]);
+    const double* R = seg->GetAxes();
+    const double* p = seg->GetPosition();
+    for (int i = 0; i < 3; ++i) {
+      const double s = R[3 * i] * rel[k][0] + R[3 * i + 1] * rel[k][1] + R[3 * i + 2] * rel[k][2];
+      EXPECT_EQ(node->GetPosition()[i], p[i] + s) << k << " " << i;
+    }
+  }
 }
 
 TEST_F(MechFrames, FreshFramesAndMisplacedNodes) {

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "VynModelLib/VynKinMeasureOrg.h"
+#include "VynScript/VynValueClasses.h"
 #include "tests/VynModelLib/support/KinCombFixture.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
@@ -153,6 +155,52 @@ TEST_F(KinOrg, EntriesFilledByTheOwnerIgnoreMeasureOrganizer) {
   EXPECT_NE(header.find("'KinMeasureIndexArr' cannot be initialized without 'KinMeasureArr' also being set"),
             std::string::npos)
       << header;
+}
+
+// The value members Pos, Vel and Acc are the buffers the gathers write,
+// for every entry count an owner sets in turn: growing and shrinking
+// within the room the object keeps for small measures, past it and back.
+TEST_F(KinOrg, ValueMembersShowWhatTheGathersWriteAsTheCountChanges) {
+  VynKinMeasureBase* three = Measure("Three");
+  VynKinMeasureBase* one = Measure("One");
+  auto* owned = new AOwnerFilledOrg(&Main(), "Owned", three, true);
+  owned->AddKinMeasure(one);
+  EXPECT_EQ(loadtest::ThrownHeader([&] {
+              owned->SetKinMeasureCount(1);
+              owned->SetKinMeasure(three, 0, 0);
+              owned->DoLoad_LookUpDependencies();
+              owned->CollectKinMeasures();
+            }),
+            "");
+  const char* const names[3] = {"Pos", "Vel", "Acc"};
+  double t = 0.3;
+  for (int count : {2, 5, 1, 12, 8, 3}) {
+    SCOPED_TRACE(count);
+    owned->SetKinMeasureCount(count);
+    for (int i = 0; i < count; ++i) owned->SetKinMeasure(i % 4 == 3 ? one : three, i % 4 == 3 ? 0 : (i * 2) % 3, i);
+    owned->ComputeDimension();
+    owned->AfterLoad();
+    ASSERT_EQ(owned->GetDim(), count);
+    t += 0.1;
+    MoveTo(t);
+    for (int level = 0; level < 3; ++level) {
+      SCOPED_TRACE(names[level]);
+      ++VynMechObject::EvaluationCounter;
+      owned->UpdateLevel(static_cast<EMechLevel>(level));
+      const auto values = MeasureValues(owned, level);
+      for (int i = 0; i < count; ++i) {
+        VynKinMeasureBase* source = i % 4 == 3 ? one : three;
+        EXPECT_EQ(values[i], MeasureValues(source, level)[i % 4 == 3 ? 0 : (i * 2) % 3]) << "entry " << i;
+      }
+      auto* member = static_cast<VynFloat*>(owned->FindMemberByName(ACollectedStr::Get(names[level])));
+      ASSERT_NE(member, nullptr);
+      ASSERT_EQ(member->GetData()->GetNumberOfElements(), count);
+      const double* buffer = level == 0 ? owned->PosBuffer() : level == 1 ? owned->VelBuffer() : owned->AccBuffer();
+      EXPECT_EQ(std::memcmp(member->GetData()->GetDoubleData(), buffer, count * sizeof(double)), 0);
+      // Nothing stands still: the gather really wrote the member.
+      EXPECT_NE(values[0], 0.0);
+    }
+  }
 }
 
 }  // namespace

@@ -121,6 +121,27 @@ TEST_F(MechStamps, MemberAddedLaterJoinsTheNextWalk) {
   EXPECT_EQ(a->GetDependencyList()->Size(), 2u);
 }
 
+// A walk takes a member list as current while no folder changed since it
+// last looked; once one did, each object asks its own folder again, also
+// when another object's walk came first.
+TEST_F(MechStamps, AMemberAddedAfterAnotherObjectsWalkJoinsTheNextWalk) {
+  ACountingObject* a = Make(&root_, "a");
+  ACountingObject* b = Make(&root_, "b");
+  Make(a, "early");
+  Make(b, "other");
+  Sweep(a);
+  Sweep(b);
+  ACountingObject* late = Make(a, "late");
+  Sweep(b);
+  Sweep(a);
+  EXPECT_EQ(late->runs[0], 1);
+  // And removed again: the walk no longer reaches it.
+  delete late;
+  Sweep(b);
+  Sweep(a);
+  EXPECT_EQ(a->GetDependencyList()->Size(), 1u);
+}
+
 // The walks keep a short member list inside the object and a longer one
 // beside it; either way each member updates once per sweep, and a member
 // added later joins the next one.
