@@ -174,7 +174,7 @@ void VynMechObject::RefillWalkList() {
   }
   walk_.count = static_cast<uint32_t>(count);
   walk_.changes = GetChangeCounter();
-  walk_.anyChanges = folderchanges::Count();
+  walk_.anyChanges = folderchanges::Stamp();
   walk_.filled = true;
   ForgetForceLevels();
 }

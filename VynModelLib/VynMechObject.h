@@ -111,7 +111,7 @@ class VynMechObject : public Vyn3DObject {
     if (!walk_.filled) return false;
     if (walk_.anyChanges == folderchanges::Count()) return true;
     if (walk_.changes != GetChangeCounter()) return false;
-    walk_.anyChanges = folderchanges::Count();
+    walk_.anyChanges = folderchanges::Stamp();
     return true;
   }
   VynMechObject* const* WalkItems() const {

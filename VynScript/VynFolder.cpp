@@ -79,7 +79,7 @@ uint32_t folderchanges::detail::anyFolderChanges = 0;
 
 void VynFolder::MarkChanged() {
   changeCounter_ = static_cast<int32_t>(static_cast<uint32_t>(changeCounter_) + 1u);
-  ++folderchanges::detail::anyFolderChanges;
+  if (folderchanges::detail::anyFolderChanges != folderchanges::kTop) ++folderchanges::detail::anyFolderChanges;
   // A wrapped counter could meet a pick's old stamp again.
   if (changeCounter_ == 0)
     for (VynPickI* pick : picks_) pick->Refresh();

@@ -10,6 +10,7 @@
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynModelLib/VynRefFrame.h"
+#include "VynScript/FolderChanges.h"
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynValueClasses.h"
 #include "tests/VynModelLib/support/MechTestObjects.h"
@@ -140,6 +141,27 @@ TEST_F(MechStamps, AMemberAddedAfterAnotherObjectsWalkJoinsTheNextWalk) {
   Sweep(b);
   Sweep(a);
   EXPECT_EQ(a->GetDependencyList()->Size(), 1u);
+}
+
+// The count of every folder's changes stops at its top rather than come
+// round to a value an object kept: there the shortcut is off and a member
+// added later still joins the next walk.
+TEST_F(MechStamps, MembersAddedAtTheTopOfTheChangeCountJoinTheNextWalk) {
+  const uint32_t saved = folderchanges::detail::anyFolderChanges;
+  folderchanges::detail::anyFolderChanges = folderchanges::kTop - 1;
+  ACountingObject* a = Make(&root_, "a");
+  Make(a, "early");
+  Sweep(a);
+  ACountingObject* late = Make(a, "late");
+  Sweep(a);
+  ASSERT_EQ(folderchanges::Count(), folderchanges::kTop);
+  Sweep(a);
+  ACountingObject* later = Make(a, "later");
+  Sweep(a);
+  EXPECT_EQ(late->runs[0], 3);
+  EXPECT_EQ(later->runs[0], 1);
+  EXPECT_EQ(folderchanges::Count(), folderchanges::kTop);
+  folderchanges::detail::anyFolderChanges = saved;
 }
 
 // The walks keep a short member list inside the object and a longer one
