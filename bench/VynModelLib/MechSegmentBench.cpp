@@ -6,8 +6,9 @@
 //   reference frame plus gravity of 50 segments; target 1.5 us.
 // - BM_SegmentMassMatrixBlocks: the 50 diagonal 6x6 blocks; target 0.5 us.
 // - BM_SegmentMassMatrixStoreFloor: only the stores of those blocks, their
-//   values made beforehand: the floor under the row above, set by the 300
-//   block rows, each on a cache line of its own in the 300 x 300 matrix.
+//   values made beforehand and copied entry by entry: what the 300 block
+//   rows cost, each on a cache line of its own in the 300 x 300 matrix. The
+//   row above writes a block row with two wide stores and can run under it.
 // - BM_KdlChainRne: KDL's recursive Newton-Euler inverse dynamics of a
 //   50-joint chain in the same run, which the right-hand side should beat.
 //
