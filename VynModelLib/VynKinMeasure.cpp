@@ -456,19 +456,20 @@ void VynKinMeasureBase::GetPos(double* out) const { std::copy(pos_, pos_ + dim_,
 void VynKinMeasureBase::GetVel(double* out) const { std::copy(vel_, vel_ + dim_, out); }
 void VynKinMeasureBase::GetAcc(double* out) const { std::copy(acc_, acc_ + dim_, out); }
 
-void VynKinMeasureBase::GetSegmentJacobian(const VynSeg* segment, double* out, int32_t stride) const {
+const double* VynKinMeasureBase::FindSegmentJacobianRows(const VynSeg* segment) const {
   // A measure reaches a few segments: looking along them beats hashing.
-  const double* rows = nullptr;
   constexpr size_t kScanned = 8;
   if (segments_.size() <= kScanned) {
     for (size_t s = 0; s < segments_.size(); ++s)
-      if (segments_[s] == segment) {
-        rows = segmentJacobians_[s].data();
-        break;
-      }
-  } else if (const auto found = segmentIndex_.find(segment); found != segmentIndex_.end()) {
-    rows = segmentJacobians_[found->second].data();
+      if (segments_[s] == segment) return segmentJacobians_[s].data();
+    return nullptr;
   }
+  const auto found = segmentIndex_.find(segment);
+  return found != segmentIndex_.end() ? segmentJacobians_[found->second].data() : nullptr;
+}
+
+void VynKinMeasureBase::GetSegmentJacobian(const VynSeg* segment, double* out, int32_t stride) const {
+  const double* rows = FindSegmentJacobianRows(segment);
   for (int32_t k = 0; k < dim_; ++k)
     for (int32_t c = 0; c < 6; ++c) out[k * stride + c] = rows ? rows[6 * k + c] : 0.0;
 }
