@@ -162,6 +162,7 @@ void OsmiraStudy::SetUpSystem() {
   const size_t components = GetNumberOfReactionComponents();
   muscleColumns_.assign(muscles_.size() * equationCount_, 0.0);
   columnBlocks_.assign(muscles_.size() * GetSegments().size(), 0);
+  columnHolders_.assign(muscles_.size(), nullptr);
   for (int kind = 0; kind < 6; ++kind) reactionColumns_[kind].assign(components * equationCount_, 0.0);
   recruited_.reserve(muscles_.size());
   components_.reserve(components);
@@ -171,6 +172,7 @@ void OsmiraStudy::FreeWorkArrays() {
   VynKinStudy::FreeWorkArrays();
   std::vector<double>().swap(muscleColumns_);
   std::vector<uint8_t>().swap(columnBlocks_);
+  std::vector<const VynObject*>().swap(columnHolders_);
   for (auto& columns : reactionColumns_) std::vector<double>().swap(columns);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,10 @@ class OsmiraStudy : public VynKinStudy {
   bool TakeRedundantReactionReport();
 
  private:
+  /// Marks the reached segments' blocks of a column place written, and
+  /// clears the other blocks written before.
+  void MarkReachedBlocks(std::span<const uint32_t> reached, double* column, uint8_t* written) const;
+
   VynMechOprInvMuscleDynAnl* inverseDynamics_;
   VynFileVar* equilEqExportFileName_;
   VynVar* maxMuscleActivity_;
@@ -106,6 +111,8 @@ class OsmiraStudy : public VynKinStudy {
   /// Per column place and segment: 1 where the last step wrote that
   /// segment's block; every other block of the place holds zeros.
   std::vector<uint8_t> columnBlocks_;
+  /// Per column place: the force whose blocks columnBlocks_ marks there.
+  std::vector<const VynObject*> columnHolders_;
   std::vector<double> reactionColumns_[6];
   std::vector<VynMuscle*> recruited_;
   std::vector<AComponent> components_;

@@ -41,56 +41,47 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
   std::fill(rhs, rhs + m, 0.0);
   const VynSeg::AReferenceMotion reference = VynSeg::AReferenceMotion::Of(GetReferenceFrame(), this);
   for (size_t i = 0; i < nSeg; ++i) segments[i]->AddInertiaAndGravityWrench(rhs + 6 * i, reference);
-  // One segment's rows of one force, six numbers per component; the work
-  // array of the full Jacobian holds every force's rows, so it holds these.
+  // The forces' rows are read where their measures keep them; a segment a
+  // measure does not keep has zero rows, written here (the work array of
+  // the full Jacobian holds every force's rows, so it holds one force's).
   double* block = GetAppliedForceJacobianWork().data();
   size_t next = 0;
   for (size_t j = 0; j < n; ++j) {
     VynAppliedForce* force = forces[j];
     const std::span<double> fin = force->GetFin();
+    const std::span<const uint32_t> reached = GetDependentSegments(1, j);
     double* column = nullptr;
-    uint8_t* written = nullptr;
     double g = 0.0;
     if (next < recruited_.size() && force == recruited_[next]) {
       const VynMuscle* muscle = recruited_[next];
       g = muscle->GetDirection() < 0 ? -muscle->GetForceGradient() : muscle->GetForceGradient();
       column = muscleColumns_.data() + next * m;
-      written = columnBlocks_.data() + next * nSeg;
+      // A force reaches the same segments every step, so a place that held
+      // this force last step has its blocks marked as they must be.
+      if (columnHolders_[next] != force) {
+        MarkReachedBlocks(reached, column, columnBlocks_.data() + next * nSeg);
+        columnHolders_[next] = force;
+      }
       ++next;
     }
-    const std::span<const uint32_t> reached = GetDependentSegments(1, j);
-    if (written != nullptr) {
-      // A column is mostly zeros: only the blocks another muscle left in
-      // this place last step and this one does not reach are cleared, not
-      // the whole column.
-      const uint32_t* nextReached = reached.data();
-      const uint32_t* const endReached = nextReached + reached.size();
-      for (size_t i = 0; i < nSeg; ++i) {
-        if (nextReached != endReached && *nextReached == i) {
-          written[i] = 1;
-          ++nextReached;
-        } else if (written[i] != 0) {
-          std::fill(column + 6 * i, column + 6 * i + 6, 0.0);
-          written[i] = 0;
-        }
-      }
-    }
     for (const uint32_t i : reached) {
-      force->GetSegmentJacobian(segments[i], block, 6);
+      const double* rows = force->FindSegmentJacobianRows(segments[i]);
+      if (rows == nullptr) {
+        std::fill_n(block, 6 * fin.size(), 0.0);
+        rows = block;
+      }
       double* out = rhs + 6 * i;
       for (size_t c = 0; c < fin.size(); ++c)
-        for (size_t k = 0; k < 6; ++k) out[k] += fin[c] * block[6 * c + k];
+        for (size_t k = 0; k < 6; ++k) out[k] += fin[c] * rows[6 * c + k];
       if (column != nullptr)
-        for (size_t k = 0; k < 6; ++k) column[6 * i + k] = g * block[k];
+        for (size_t k = 0; k < 6; ++k) column[6 * i + k] = g * rows[k];
     }
   }
   // A recruited muscle the force list did not reach keeps a zero column.
-  for (size_t s = next; s < recruited_.size(); ++s)
-    for (size_t i = 0; i < nSeg; ++i)
-      if (uint8_t& written = columnBlocks_[s * nSeg + i]; written != 0) {
-        std::fill_n(muscleColumns_.data() + s * m + 6 * i, 6, 0.0);
-        written = 0;
-      }
+  for (size_t s = next; s < recruited_.size(); ++s) {
+    MarkReachedBlocks({}, muscleColumns_.data() + s * m, columnBlocks_.data() + s * nSeg);
+    columnHolders_[s] = nullptr;
+  }
   for (size_t k = 0; k < m; ++k) rhs[k] = -rhs[k];
 
   ClassifyReactions();
@@ -101,6 +92,23 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
   for (int32_t kind = 1; kind <= 5; ++kind)
     if (GetSizes().kindCount[kind] > 0) columns[kind] = reactionColumns_[kind].data();
   GetReactionColumnsByKind(columns);
+}
+
+// A column is mostly zeros: only the blocks another muscle left in this
+// place and this one does not reach are cleared, not the whole column.
+void OsmiraStudy::MarkReachedBlocks(std::span<const uint32_t> reached, double* column, uint8_t* written) const {
+  const uint32_t* nextReached = reached.data();
+  const uint32_t* const endReached = nextReached + reached.size();
+  const size_t nSeg = GetSegments().size();
+  for (size_t i = 0; i < nSeg; ++i) {
+    if (nextReached != endReached && *nextReached == i) {
+      written[i] = 1;
+      ++nextReached;
+    } else if (written[i] != 0) {
+      std::fill(column + 6 * i, column + 6 * i + 6, 0.0);
+      written[i] = 0;
+    }
+  }
 }
 
 const double* OsmiraStudy::GetEquationRhs() { return GetRightHandSideWork().data(); }

@@ -117,6 +117,10 @@ class VynKinMeasureBase : public VynMechObject {
   /// Row k of the segment's Jacobian to out + k·stride; zeros for a segment
   /// the measure does not depend on.
   virtual void GetSegmentJacobian(const VynSeg* segment, double* out, int32_t stride) const;
+  /// The segment's Jacobian rows as GetSegmentJacobian copies them (nDim
+  /// rows of 6 numbers, row after row), or none for a segment the measure
+  /// does not depend on. Valid until the measure's layout is set up again.
+  const double* FindSegmentJacobianRows(const VynSeg* segment) const;
   virtual int32_t GetSourceCount() const { return 0; }
   virtual VynKinMeasureBase* GetSource(int32_t) const { return nullptr; }
   virtual void CollectForceAtPoint(std::vector<std::unique_ptr<AForceAtPointMeasure>>& out, const VynRefFrame* base);

@@ -202,7 +202,13 @@ void VynMechStudyBase::GetReactionColumnsByKind(double* const (&outputs)[6]) {
     if (blockScratch_.size() < 6 * dim) blockScratch_.resize(6 * dim);
     double* block = blockScratch_.data();
     for (const uint32_t i : GetDependentSegments(2, j)) {
-      reactions_[j]->GetSegmentJacobian(segments_[i], block, 6);
+      // Read where the reaction keeps them; a segment it does not keep has
+      // zero rows.
+      const double* rows = reactions_[j]->FindSegmentJacobianRows(segments_[i]);
+      if (rows == nullptr) {
+        std::fill_n(block, 6 * dim, 0.0);
+        rows = block;
+      }
       size_t at[6];
       std::copy(next, next + 6, at);
       for (size_t b = 0; b < dim; ++b) {
@@ -211,7 +217,7 @@ void VynMechStudyBase::GetReactionColumnsByKind(double* const (&outputs)[6]) {
         double* out = outputs[kind];
         if (kind == 0 || out == nullptr) continue;
         const auto c = static_cast<size_t>(sizes_.kindCount[kind]);
-        for (size_t t = 0; t < 6; ++t) out[k + c * (6 * i + t)] = block[6 * b + t];
+        for (size_t t = 0; t < 6; ++t) out[k + c * (6 * i + t)] = rows[6 * b + t];
       }
     }
     for (size_t b = 0; b < dim; ++b) ++next[kindOf(component + b)];

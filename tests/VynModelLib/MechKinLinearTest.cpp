@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -184,6 +185,38 @@ TEST_F(KinLinear, SegmentJacobiansEqualDifferencesUnderSegmentSteps) {
         EXPECT_EQ(actual[8 * k + 6], -7.0);
         EXPECT_EQ(actual[8 * k + 7], -7.0);
       }
+    }
+  }
+}
+
+// The segment rows are the frame rows turned by VynSeg::AddFrameJacobianRow,
+// frame after frame and row after row, to the bit; a segment the measure
+// does not reach has no rows.
+TEST_F(KinLinear, SegmentRowsAreTheFrameRowsTurnedRowByRowToTheBit) {
+  for (const char* name : kAllMeasures) {
+    VynKinMeasureReal* m = Measure(name);
+    ASSERT_NE(m, nullptr) << name;
+    m->EvaluateFrameJacobians();
+    m->EvaluateSegmentJacobians();
+    const size_t n = static_cast<size_t>(m->GetDim());
+    const std::vector<VynRefFrame*>& frames = m->GetDependentFrames();
+    for (int s = 0; s < 2; ++s) {
+      const double* rows = m->FindSegmentJacobianRows(Seg(s));
+      const auto& reached = m->GetSegments();
+      if (std::find(reached.begin(), reached.end(), Seg(s)) == reached.end()) {
+        EXPECT_EQ(rows, nullptr) << name << " segment " << s;
+        continue;
+      }
+      ASSERT_NE(rows, nullptr) << name << " segment " << s;
+      std::vector<double> expected(6 * n, 0.0);
+      for (size_t f = 0; f < frames.size(); ++f) {
+        if (frames[f]->GetBaseFrame() != Seg(s)) continue;
+        for (size_t k = 0; k < n; ++k) {
+          const double* row = m->GetFrameJacobians() + (f * n + k) * 6;
+          Seg(s)->AddFrameJacobianRow(expected.data() + 6 * k, frames[f]->GetPosition(), row, row + 3);
+        }
+      }
+      EXPECT_EQ(std::memcmp(rows, expected.data(), expected.size() * sizeof(double)), 0) << name << " segment " << s;
     }
   }
 }
