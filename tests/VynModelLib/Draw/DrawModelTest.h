@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 
 #include "VynModelLib/Draw/DrawNodes.h"
 #include "VynModelLib/VynMechObject.h"
@@ -56,5 +57,41 @@ class DrawNodeTest : public DrawModelTest {
   asg::ASGContainer container_;
   asg::ASGCompositeObject root_{&container_, nullptr, false, true};
 };
+
+// The ways a node whose updates waited while it was hidden is brought up to
+// date: shown, its view made the shown one, asked for bounds, exported, or
+// the deferred work finished.
+enum class CatchUp { kShown, kViewSwitch, kBounds, kVrml, kDeferredWork };
+inline constexpr CatchUp kCatchUps[] = {CatchUp::kShown, CatchUp::kViewSwitch, CatchUp::kBounds, CatchUp::kVrml,
+                                        CatchUp::kDeferredWork};
+inline const char* CatchUpName(CatchUp route) {
+  const char* const names[] = {"shown", "view switch", "bounds", "VRML", "graph write"};
+  return names[static_cast<int>(route)];
+}
+
+// Takes `route` for `hidden`, a node under `parent` in `container`, hidden
+// in view 1 while view 1 is the shown one.
+inline void TakeCatchUp(CatchUp route, asg::ASGObject* hidden, asg::ASGContainer& container,
+                        asg::ASGCompositeObject& parent) {
+  std::ostringstream exported;
+  switch (route) {
+    case CatchUp::kShown:
+      hidden->SetVisible(true, 1, 0);
+      break;
+    case CatchUp::kViewSwitch:
+      container.SetCurrentView(0);
+      parent.SetCurrentView(0);
+      break;
+    case CatchUp::kBounds:
+      parent.GetBoundingBox(false, 0.0);
+      break;
+    case CatchUp::kVrml:
+      parent.ExportVRML(exported);
+      break;
+    case CatchUp::kDeferredWork:
+      parent.FinishDeferredWork();
+      break;
+  }
+}
 
 }  // namespace drawtest

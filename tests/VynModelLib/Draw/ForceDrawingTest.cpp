@@ -474,8 +474,6 @@ void ExpectSameArrow(asg::ASGArrow& actual, asg::ASGArrow& expected) {
 // one, it is asked for its bounds or exported, it draws what a shown twin
 // drew at every step.
 TEST_F(ForceDrawing, AHiddenArrowCatchesUpOnceShownBoundedOrExported) {
-  enum Route { kShown, kViewSwitch, kBounds, kVrml, kDeferredWork };
-  const char* const kNames[] = {"shown", "view switch", "bounds", "VRML", "graph write"};
   const double red[3] = {1, 0, 0};
   const auto layOut = [](asg::ASGArrow* arrow, double length, const Vec& d, const Vec& at) {
     arrow->SetLength(length);
@@ -484,8 +482,8 @@ TEST_F(ForceDrawing, AHiddenArrowCatchesUpOnceShownBoundedOrExported) {
     arrow->SetDirection(d[0], d[1], d[2]);
     arrow->SetPosition(at);
   };
-  for (Route route : {kShown, kViewSwitch, kBounds, kVrml, kDeferredWork}) {
-    SCOPED_TRACE(kNames[route]);
+  for (drawtest::CatchUp route : drawtest::kCatchUps) {
+    SCOPED_TRACE(drawtest::CatchUpName(route));
     container_.SetCurrentView(1);
     parent_->SetCurrentView(1);
     auto* shown = new asg::ASGForceArrow(&container_, parent_.get(), red, 2, 1, false, true);
@@ -512,25 +510,7 @@ TEST_F(ForceDrawing, AHiddenArrowCatchesUpOnceShownBoundedOrExported) {
       EXPECT_FALSE(shown->IsUpdatePending()) << step.length;
     }
     EXPECT_NE(hidden->GetShaft()->GetHeight(), shown->GetShaft()->GetHeight());
-    std::ostringstream exported;
-    switch (route) {
-      case kShown:
-        hidden->SetVisible(true, 1, 0);
-        break;
-      case kViewSwitch:
-        container_.SetCurrentView(0);
-        parent_->SetCurrentView(0);
-        break;
-      case kBounds:
-        parent_->GetBoundingBox(false, 0.0);
-        break;
-      case kVrml:
-        parent_->ExportVRML(exported);
-        break;
-      case kDeferredWork:
-        parent_->FinishDeferredWork();
-        break;
-    }
+    drawtest::TakeCatchUp(route, hidden, container_, *parent_);
     EXPECT_FALSE(hidden->IsUpdatePending());
     ExpectSameArrow(*hidden, *shown);
     parent_->RemoveChild(shown);

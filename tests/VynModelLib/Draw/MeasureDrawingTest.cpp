@@ -430,10 +430,8 @@ TEST_F(MeasureDrawings, AHiddenLinearNodeCatchesUpOnceShownBoundedOrExported) {
   ASSERT_NE(b, nullptr);
   double* position = const_cast<double*>(b->GetPosition());
   const std::array<double, 3> start{position[0], position[1], position[2]};
-  enum Route { kShown, kViewSwitch, kBounds, kVrml, kDeferredWork };
-  const char* const kNames[] = {"shown", "view switch", "bounds", "VRML", "graph write"};
-  for (Route route : {kShown, kViewSwitch, kBounds, kVrml, kDeferredWork}) {
-    SCOPED_TRACE(kNames[route]);
+  for (drawtest::CatchUp route : drawtest::kCatchUps) {
+    SCOPED_TRACE(drawtest::CatchUpName(route));
     std::copy(start.begin(), start.end(), position);
     container_.SetCurrentView(1);
     root_->SetCurrentView(1);
@@ -457,25 +455,7 @@ TEST_F(MeasureDrawings, AHiddenLinearNodeCatchesUpOnceShownBoundedOrExported) {
     }
     ExpectVec(shown->GetSphere(1)->GetPosition(), {1.5, 0.375, 0.0}, 1e-15, "shown end");
     EXPECT_NE(hidden->GetSphere(1)->GetPosition(), shown->GetSphere(1)->GetPosition());
-    std::ostringstream exported;
-    switch (route) {
-      case kShown:
-        hidden->SetVisible(true, 1, 0);
-        break;
-      case kViewSwitch:
-        container_.SetCurrentView(0);
-        root_->SetCurrentView(0);
-        break;
-      case kBounds:
-        root_->GetBoundingBox(false, 0.0);
-        break;
-      case kVrml:
-        root_->ExportVRML(exported);
-        break;
-      case kDeferredWork:
-        root_->FinishDeferredWork();
-        break;
-    }
+    drawtest::TakeCatchUp(route, hidden, container_, *root_);
     EXPECT_FALSE(hidden->IsUpdatePending());
     ExpectSameLinearDrawing(*hidden, *shown);
     root_->RemoveChild(shown);
