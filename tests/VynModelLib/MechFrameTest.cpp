@@ -62,6 +62,15 @@ class MechFrames : public modellibtest::ModelLibModelTest {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(sign * e[i], expected.euler[i], 1e-12);
   }
 
+  // A segment and its node built in code, configured and designed as a
+  // load leaves them.
+  static void ConfigureAsLoaded(VynSeg* seg, VynRefNode* node) {
+    for (VynConfigFolder* folder : {static_cast<VynConfigFolder*>(seg), static_cast<VynConfigFolder*>(node)})
+      VynConfigFolder::Configure(folder);
+    for (VynConfigFolder* folder : {static_cast<VynConfigFolder*>(seg), static_cast<VynConfigFolder*>(node)})
+      folder->UpdateDesign();
+  }
+
   VynFolder root_{nullptr, ACollectedStr::Get("Root"), Attributes()};
 };
 
@@ -179,10 +188,7 @@ TEST_F(MechFrames, MotionMembersShowWhatTheSweepsWrite) {
   sRel[0] = 0.3, sRel[1] = -0.1, sRel[2] = 0.2;
   AMath::AxisRotationMatrix(Elements(node->FindMemberByName(ACollectedStr::Get("ARel"))), 0.7, 1);
   node->UpdateConfig();
-  for (VynConfigFolder* folder : {static_cast<VynConfigFolder*>(seg), static_cast<VynConfigFolder*>(node)})
-    VynConfigFolder::Configure(folder);
-  for (VynConfigFolder* folder : {static_cast<VynConfigFolder*>(seg), static_cast<VynConfigFolder*>(node)})
-    folder->UpdateDesign();
+  ConfigureAsLoaded(seg, node);
   mechtest::MechTestStudy study(&root_);
   study.ResetToLoadTimePositions();
   const double q[7] = {0.4, -0.2, 1.1, 0.9, 0.1, -0.3, 0.2}, qd[6] = {1, -2, 3, 0.5, -0.4, 0.3},
@@ -228,10 +234,7 @@ TEST_F(MechFrames, ANodeFollowsSRelWrittenAfterTheLoad) {
   Elements(seg->FindMemberByName(ACollectedStr::Get("Mass")))[0] = 2.0;
   auto* node = NewMember<VynRefNode>(seg, ACollectedStr::Get("Node"), Attributes());
   node->UpdateConfig();
-  for (VynConfigFolder* folder : {static_cast<VynConfigFolder*>(seg), static_cast<VynConfigFolder*>(node)})
-    VynConfigFolder::Configure(folder);
-  for (VynConfigFolder* folder : {static_cast<VynConfigFolder*>(seg), static_cast<VynConfigFolder*>(node)})
-    folder->UpdateDesign();
+  ConfigureAsLoaded(seg, node);
   mechtest::MechTestStudy study(&root_);
   study.ResetToLoadTimePositions();
   double* sRel = Elements(node->FindMemberByName(ACollectedStr::Get("sRel")));
