@@ -183,12 +183,20 @@ void CTreeModel::Targets(double t, std::vector<double>& out) {
 void CTreeModel::SetTime(double t) {
   CKinematicModel::SetTime(t);
   Targets(t, target_);
+  targetTime_ = t;
+  targetRatesValid_ = false;
+}
+
+void CTreeModel::UpdateTargetRates() {
+  if (targetRatesValid_) return;
+  const double t = targetTime_;
   Targets(t + kTargetStep, scratch_[0]);
   Targets(t - kTargetStep, scratch_[1]);
   for (int i = 0; i < numSoft_; ++i) {
     targetRate_[i] = (scratch_[0][i] - scratch_[1][i]) / (2 * kTargetStep);
     targetAcc_[i] = (scratch_[0][i] + scratch_[1][i] - 2 * target_[i]) / (kTargetStep * kTargetStep);
   }
+  targetRatesValid_ = true;
 }
 
 double CTreeModel::Value(const Row& row) const {
@@ -311,6 +319,7 @@ void CTreeModel::VelocityRow(const Row& row) {
 }
 
 t_ErrVal CTreeModel::Velocities(const std::vector<int>& list, int count, double* out) {
+  UpdateTargetRates();
   for (int i = 0; i < count; ++i) {
     const Row& row = rows_[list[i]];
     VelocityRow(row);
@@ -331,6 +340,7 @@ t_ErrVal CTreeModel::VelocityJacobian(const std::vector<int>& list, int count, d
 }
 
 t_ErrVal CTreeModel::AccelerationRHS(const std::vector<int>& list, int count, double* out) {
+  UpdateTargetRates();
   const size_t n = 7 * kSegments;
   // qDot = T v and the Euler parameters' second derivative at zero angular
   // acceleration, -|omega|^2 p / 4.

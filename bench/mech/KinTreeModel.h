@@ -91,6 +91,10 @@ class CTreeModel : public AMech::CKinematicModel {
   void VelocityRow(const Row& row);
   static Form RotatedPointForm(const std::array<double, 3>& s, int component);
   void Targets(double t, std::vector<double>& out);
+  /// The targets' rates and accelerations at the time last set, made when
+  /// first read: the position-level solvers set the time many times a step
+  /// and read none of them.
+  void UpdateTargetRates();
 
   std::vector<Row> rows_;
   std::vector<int> soft_, hard_;
@@ -101,6 +105,8 @@ class CTreeModel : public AMech::CKinematicModel {
   std::vector<int> markerSegment_;
   std::vector<double> q_, v_, a_;
   std::vector<double> target_, targetRate_, targetAcc_, scratch_[2];
+  double targetTime_ = 0.0;
+  bool targetRatesValid_ = false;
   std::vector<double> grad_, hess_, vrow_, qDot_, qDdot0_, fk_;
   std::vector<int> coords_;
 };
