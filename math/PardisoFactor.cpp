@@ -67,6 +67,8 @@ void FactorObject::PrepareSymmetric(const LinAlg::MatrixCCS<double>& A) {
   rowStarts_.assign(n_ + 1, 0);
   columnIndices_.reserve(n_ + A.GetNumberOfElements());
   values_.reserve(n_ + A.GetNumberOfElements());
+  source_.clear();
+  source_.reserve(n_ + A.GetNumberOfElements());
   for (int j = 0; j < n_; ++j) {
     rowStarts_[j] = static_cast<int>(columnIndices_.size());
     bool first = true;
@@ -75,19 +77,23 @@ void FactorObject::PrepareSymmetric(const LinAlg::MatrixCCS<double>& A) {
       if (first && rows[p] > j) {
         columnIndices_.push_back(j);
         values_.push_back(diagonalValue_);
+        source_.push_back(-1);
         ++suppliedDiagonal_;
       }
       first = false;
       columnIndices_.push_back(rows[p]);
       values_.push_back(values[p]);
+      source_.push_back(p);
     }
     if (first) {
       columnIndices_.push_back(j);
       values_.push_back(diagonalValue_);
+      source_.push_back(-1);
       ++suppliedDiagonal_;
     }
   }
   rowStarts_[n_] = static_cast<int>(columnIndices_.size());
+  sourceCount_ = A.GetNumberOfElements();
 }
 
 void FactorObject::PrepareUnsymmetric(const LinAlg::MatrixCCS<double>& A) {
@@ -101,13 +107,16 @@ void FactorObject::PrepareUnsymmetric(const LinAlg::MatrixCCS<double>& A) {
   for (int i = 0; i < n_; ++i) rowStarts_[i + 1] += rowStarts_[i];
   columnIndices_.resize(count);
   values_.resize(count);
+  source_.resize(count);
   std::vector<int> next(rowStarts_.begin(), rowStarts_.end() - 1);
   for (int j = 0; j < n_; ++j)
     for (int p = starts[j]; p < starts[j + 1]; ++p) {
       const int at = next[rows[p]]++;
       columnIndices_[at] = j;
       values_[at] = A.GetValues()[p];
+      source_[at] = p;
     }
+  sourceCount_ = count;
 }
 
 t_ErrVal FactorObject::Factorize() {
@@ -136,8 +145,13 @@ t_ErrVal FactorObject::Factorize(const LinAlg::MatrixCCS<double>& A) {
 }
 
 void FactorObject::PrepareAgain(const LinAlg::MatrixCCS<double>& A) {
-  // The analysis read the pattern only; preparing again gives the same
-  // pattern with the new values.
+  // The analysis read the pattern only, so the solver's entries come from
+  // the same places of A as at the last preparation.
+  if (A.GetNumberOfElements() == sourceCount_ && source_.size() == values_.size()) {
+    const double* values = A.GetValues();
+    for (size_t k = 0; k < source_.size(); ++k) values_[k] = source_[k] >= 0 ? values[source_[k]] : diagonalValue_;
+    return;
+  }
   columnIndices_.clear();
   values_.clear();
   suppliedDiagonal_ = 0;

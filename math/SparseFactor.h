@@ -137,6 +137,9 @@ class FactorObject : public CStatusFactorObject {
   std::vector<int> rowStarts_;
   std::vector<int> columnIndices_;
   std::vector<double> values_;
+  /// Place in A's values of each solver entry; -1 for a supplied diagonal.
+  std::vector<int> source_;
+  int sourceCount_ = -1;  // A's entry count when source_ was made
   std::unique_ptr<detail::MumpsSolver> solver_;
 };
 }  // namespace APARDISO

@@ -199,26 +199,50 @@ TEST(SparseFactor, PardisoSuppliesMissingDiagonalEntries) {
   EXPECT_EQ(p.GetParameters()[9], 8);
 }
 
+MatrixFC<double> KKTValues(int n, int m, double diagonal, uint32_t seed);
+
+// Refactorising on the kept analysis takes each new value from its place in
+// A, and a supplied diagonal entry again from the given value: the factors
+// are a fresh object's, so the solutions are too, to the bit.
 TEST(SparseFactor, PardisoRefactorisesNewValuesOnTheKeptAnalysis) {
-  for (const bool symmetric : {true, false}) {
-    SCOPED_TRACE(symmetric ? "symmetric" : "unsymmetric");
-    const MatrixFC<double> first = RandomSymmetric(30, 0.15, 4.0, 11);
-    MatrixFC<double> second = first;  // same pattern, other values
-    for (int j = 0; j < 30; ++j)
-      for (int i = 0; i < 30; ++i)
-        if (second(i, j) != 0.0) second(i, j) = 0.7 * second(i, j) + (i == j ? -6.5 : 0.1 * (i - j));
-    const MatrixCCS<double> A1(first), A2(second);
-    MatrixFC<double> b(30, 2, 0.0), kept(30, 2), fresh(30, 2);
-    for (int i = 0; i < 30; ++i) b(i, 0) = 1.0 + i, b(i, 1) = std::sin(i);
-    AMath::APARDISO::FactorObject p(A1, symmetric, 0.0, true, 2);
+  const MatrixFC<double> first = RandomSymmetric(30, 0.15, 4.0, 11);
+  MatrixFC<double> second = first;  // same pattern, other values
+  for (int j = 0; j < 30; ++j)
+    for (int i = 0; i < 30; ++i)
+      if (second(i, j) != 0.0) second(i, j) = 0.7 * second(i, j) + (i == j ? -6.5 : 0.1 * (i - j));
+  struct Case {
+    const char* name;
+    bool symmetric;
+    std::vector<MatrixFC<double>> values;  // one pattern
+    double diagonal;
+  };
+  const Case cases[] = {
+      {"symmetric", true, {first, second, first}, 0.0},
+      {"unsymmetric", false, {first, second, first}, 0.0},
+      // The zero block has no diagonal: 6 entries supplied.
+      {"symmetric KKT, supplied diagonal",
+       true,
+       {KKTValues(24, 6, 1.0, 1), KKTValues(24, 6, 1e-3, 2), KKTValues(24, 6, 10.0, 3)},
+       0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = c.values[0].GetRows();
+    MatrixFC<double> b(n, 2, 0.0), kept(n, 2), fresh(n, 2);
+    for (int i = 0; i < n; ++i) b(i, 0) = 1.0 + i, b(i, 1) = std::sin(i);
+    AMath::APARDISO::FactorObject p(MatrixCCS<double>(c.values[0]), c.symmetric, c.diagonal, true, 2);
     ASSERT_TRUE(p.Factorize().IsEmpty());
-    ASSERT_TRUE(p.Solve(A1, kept, b).IsEmpty());
-    ASSERT_TRUE(p.Factorize(A2).IsEmpty());
-    ASSERT_TRUE(p.Solve(A2, kept, b).IsEmpty());
-    AMath::APARDISO::FactorObject q(A2, symmetric, 0.0, true, 2);
-    ASSERT_TRUE(q.Factorize().IsEmpty());
-    ASSERT_TRUE(q.Solve(A2, fresh, b).IsEmpty());
-    for (int k = 0; k < 60; ++k) EXPECT_EQ(kept.GetData()[k], fresh.GetData()[k]) << k;
+    for (size_t v = 1; v < c.values.size(); ++v) {
+      SCOPED_TRACE(v);
+      const MatrixCCS<double> A(c.values[v]);
+      ASSERT_TRUE(p.Factorize(A).IsEmpty());
+      ASSERT_TRUE(p.Solve(A, kept, b).IsEmpty());
+      AMath::APARDISO::FactorObject q(A, c.symmetric, c.diagonal, true, 2);
+      ASSERT_TRUE(q.Factorize().IsEmpty());
+      ASSERT_TRUE(q.Solve(A, fresh, b).IsEmpty());
+      EXPECT_EQ(p.GetSuppliedDiagonalCount(), q.GetSuppliedDiagonalCount());
+      for (int k = 0; k < 2 * n; ++k) EXPECT_EQ(kept.GetData()[k], fresh.GetData()[k]) << k;
+    }
   }
 }
 
