@@ -5,10 +5,20 @@ namespace AMech::detail {
 CIdentStepFactor::~CIdentStepFactor() = default;
 
 void CIdentStepFactor::Assemble(const CSparseTensor<2, double>& K) {
-  if (!SamePattern(K)) return Build(K);
-  double* values = A_.GetValues();
-  size_t k = 0;
-  for (const auto& entry : K) values[place_[k++]] = entry.second;
+  // The values go to their places while the keys are compared with the
+  // kept ones; a changed pattern builds the matrix anew from K.
+  if (built_ && K.GetNumberOfEntries() == keys_.size()) {
+    double* values = A_.GetValues();
+    const uint64_t* key = keys_.data();
+    const int* place = place_.data();
+    uint64_t differ = 0;
+    for (const auto& entry : K) {
+      differ |= KeyBits(entry.first) ^ *key++;
+      values[*place++] = entry.second;
+    }
+    if (differ == 0) return;
+  }
+  Build(K);
 }
 
 t_ErrVal CIdentStepFactor::Factorize(int type) {
@@ -76,16 +86,6 @@ t_ErrVal CIdentStepFactor::FactorizeOnce(bool fresh) {
   return dss_->Factorize(A_);
 }
 
-bool CIdentStepFactor::SamePattern(const CSparseTensor<2, double>& K) const {
-  if (!built_ || K.GetNumberOfEntries() != keys_.size()) return false;
-  size_t k = 0;
-  for (const auto& entry : K) {
-    if (entry.first[0] != keys_[k].first || entry.first[1] != keys_[k].second) return false;
-    ++k;
-  }
-  return true;
-}
-
 void CIdentStepFactor::Build(const CSparseTensor<2, double>& K) {
   const size_t nnz = K.GetNumberOfEntries();
   keys_.resize(nnz);
@@ -94,7 +94,7 @@ void CIdentStepFactor::Build(const CSparseTensor<2, double>& K) {
   values_.resize(nnz);
   size_t k = 0;
   for (const auto& [key, v] : K) {
-    keys_[k] = {key[0], key[1]};
+    keys_[k] = KeyBits(key);
     rows_[k] = static_cast<size_t>(key[0]);
     cols_[k] = static_cast<size_t>(key[1]);
     values_[k++] = v;
@@ -103,7 +103,7 @@ void CIdentStepFactor::Build(const CSparseTensor<2, double>& K) {
   // The triplets come row by row, so each column keeps its rows ascending.
   std::vector<int> next(A_.GetColStarts(), A_.GetColStarts() + m_);
   place_.resize(nnz);
-  for (k = 0; k < nnz; ++k) place_[k] = next[static_cast<size_t>(keys_[k].second)]++;
+  for (k = 0; k < nnz; ++k) place_[k] = next[cols_[k]]++;
   Release();
   built_ = true;
 }

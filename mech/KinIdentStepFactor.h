@@ -43,13 +43,16 @@ class CIdentStepFactor {
   bool HasObject() const { return umfpack_ || pardiso_ || dss_; }
   void Release();
   t_ErrVal FactorizeOnce(bool fresh);
-  bool SamePattern(const CSparseTensor<2, double>& K) const;
   void Build(const CSparseTensor<2, double>& K);
+  /// The key's two indices as one word, to compare a pattern in one test.
+  static uint64_t KeyBits(const CSparseTensor<2, double>::Index& key) {
+    return uint64_t(uint32_t(key[0])) << 32 | uint32_t(key[1]);
+  }
 
   size_t m_;
   bool built_ = false;
   int type_ = -1;
-  std::vector<std::pair<int32_t, int32_t>> keys_;
+  std::vector<uint64_t> keys_;
   /// Place of each tensor entry (in key order) among the matrix values.
   std::vector<int> place_;
   std::vector<size_t> rows_, cols_;
