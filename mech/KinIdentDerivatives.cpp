@@ -53,43 +53,54 @@ void CKinScaleSumDiagWeightedLeastSquareOptProb::AddGaussNewton(const CTensor2& 
   }
 }
 
+void CKinScaleSumDiagWeightedLeastSquareOptProb::SumGradient(const CTensor2& J, const CTensor2* G, size_t n,
+                                                             CTensor1& out, detail::CTensor2Accumulator& acc) {
+  auto additions = [&](auto add) {
+    for (const auto& [key, v] : J) add(key[1], weights_[key[0]] * v * softValues_[key[0]]);
+    if (G)
+      for (const auto& [key, v] : *G) add(key[1], singleWeight_ * v * singleValues_[key[0]]);
+  };
+  dense_.Begin(n);
+  additions([this](int32_t k, double x) { dense_.Add(k, x); });
+  if (dense_.InRange()) return dense_.Flush(out);
+  acc.Begin();
+  additions([&acc](int32_t k, double x) { acc.Add(0, k, x); });
+  acc.Flush(out);
+}
+
 t_ErrVal CKinScaleSumDiagWeightedLeastSquareOptProb::StepObjectiveGradientQ(CTensor1& out, int64_t step) {
   out.Clear();
-  accGradQ_.Begin();
   IDENT_TRY(FetchSoftValues());
   Js_.Clear();
   IDENT_TRY(model_->GetSoftConstraintJacobian(Js_));
   IDENT_TRY(FetchWeights());
-  for (const auto& [key, J] : Js_) accGradQ_.Add(0, key[1], weights_[key[0]] * J * softValues_[key[0]]);
-  if (step == singleStep_) {
+  const bool single = step == singleStep_;
+  if (single) {
     std::fill(singleValues_.begin(), singleValues_.end(), 0.0);
     IDENT_TRY(model_->GetSingleStepTermValues(singleValues_.data()));
     Jg_.Clear();
     IDENT_TRY(model_->GetSingleStepTermJacobian(Jg_));
     IDENT_TRY(model_->GetSingleStepTermWeight(&singleWeight_));
-    for (const auto& [key, J] : Jg_) accGradQ_.Add(0, key[1], singleWeight_ * J * singleValues_[key[0]]);
   }
-  accGradQ_.Flush(out);
+  SumGradient(Js_, single ? &Jg_ : nullptr, nQ_, out, accGradQ_);
   return t_ErrVal();
 }
 
 t_ErrVal CKinScaleSumDiagWeightedLeastSquareOptProb::StepObjectiveGradientP(CTensor1& out, int64_t step) {
   out.Clear();
-  accGradP_.Begin();
   IDENT_TRY(FetchSoftValues());
   Jsp_.Clear();
   IDENT_TRY(SoftConstraintJacobianP(Jsp_, step));
   IDENT_TRY(FetchWeights());
-  for (const auto& [key, J] : Jsp_) accGradP_.Add(0, key[1], weights_[key[0]] * J * softValues_[key[0]]);
-  if (step == singleStep_) {
+  const bool single = step == singleStep_;
+  if (single) {
     std::fill(singleValues_.begin(), singleValues_.end(), 0.0);
     IDENT_TRY(model_->GetSingleStepTermValues(singleValues_.data()));
     Jgp_.Clear();
     IDENT_TRY(model_->GetSingleStepTermParameterJacobian(Jgp_));
     IDENT_TRY(model_->GetSingleStepTermWeight(&singleWeight_));
-    for (const auto& [key, J] : Jgp_) accGradP_.Add(0, key[1], singleWeight_ * J * singleValues_[key[0]]);
   }
-  accGradP_.Flush(out);
+  SumGradient(Jsp_, single ? &Jgp_ : nullptr, nP_, out, accGradP_);
   return t_ErrVal();
 }
 

@@ -164,6 +164,9 @@ class CKinScaleSumDiagWeightedLeastSquareOptProb : public CKinScaleOptProb {
                              detail::CTensor2Accumulator& acc);
   static void AddGaussNewton(const CTensor2& J, const CTensor2* D, const double* w, double W,
                              detail::CTensor2Accumulator& acc);
+  /// The gradient sum over the soft rows of J (and the single-step rows of
+  /// G) into out, whose keys lie in 0 .. n-1; through acc if a key does not.
+  void SumGradient(const CTensor2& J, const CTensor2* G, size_t n, CTensor1& out, detail::CTensor2Accumulator& acc);
   /// Stores the differences of the first `parameters` design parameters
   /// of every step, and of the next one for the first `stepsOfLast` steps.
   void FlushDifferences(size_t parameters, size_t stepsOfLast);
@@ -207,6 +210,7 @@ class CKinScaleSumDiagWeightedLeastSquareOptProb : public CKinScaleOptProb {
   CTensor2 scratch2_;
   /// One per block, so each replays its own addition order from step to step.
   detail::CTensor2Accumulator accGradQ_, accGradP_, accQQ_, accQP_, accPP_, accK_, accB_;
+  detail::CDenseTensor1Accumulator dense_;
 };
 
 }  // namespace AMech

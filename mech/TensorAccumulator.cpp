@@ -198,4 +198,19 @@ void CTensor2Accumulator::Flush(CSparseTensor<1, double>& out) {
       [this, all](size_t i) { return values_[sortedEntry_[all ? i : emitted_[i]]]; });
 }
 
+void CDenseTensor1Accumulator::Begin(size_t n) {
+  values_.assign(n, 0.0);
+  made_.assign(n, 0);
+  inRange_ = true;
+}
+
+void CDenseTensor1Accumulator::Flush(CSparseTensor<1, double>& out) {
+  listed_.clear();
+  for (size_t k = 0; k < made_.size(); ++k)
+    if (made_[k]) listed_.push_back(static_cast<int32_t>(k));
+  out.AssignInKeyOrder(
+      listed_.size(), [this](size_t i) { return CSparseTensor<1, double>::Index{listed_[i]}; },
+      [this](size_t i) { return values_[static_cast<size_t>(listed_[i])]; });
+}
+
 }  // namespace AMech::detail

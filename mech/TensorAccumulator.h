@@ -114,4 +114,32 @@ class CTensor2Accumulator {
   int shift_ = 64;
 };
 
+/// Sums an order-1 tensor over the indices 0 .. n-1 in a dense array: the
+/// entries made and each entry's order of additions are those of the hash
+/// accumulator, so the values are the same to the bit, without a look-up
+/// per addition. An index outside the range is not taken: `InRange` then
+/// turns false and the caller assembles through the hash accumulator.
+class CDenseTensor1Accumulator {
+ public:
+  /// Forgets the entries of the last assembly; indices 0 .. n-1.
+  void Begin(size_t n);
+  void Add(int32_t k, double x) {
+    if (static_cast<uint32_t>(k) >= values_.size()) {
+      inRange_ = false;
+      return;
+    }
+    values_[static_cast<size_t>(k)] += x;
+    made_[static_cast<size_t>(k)] = 1;
+  }
+  bool InRange() const { return inRange_; }
+  /// Empties the tensor and fills it with the entries made, in key order.
+  void Flush(CSparseTensor<1, double>& out);
+
+ private:
+  std::vector<double> values_;
+  std::vector<unsigned char> made_;
+  std::vector<int32_t> listed_;
+  bool inRange_ = true;
+};
+
 }  // namespace AMech::detail
