@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/opt/SolverErrVal.h"
@@ -332,6 +335,39 @@ TEST(KinIdentExtra, LagrangianAddsTheExtraTermAndTakesTheModelsCoordinates) {
   problem.SetExtraMultipliers(&zero);
   ASSERT_TRUE(problem.EvaluateLagrangian(L0).IsEmpty());
   EXPECT_NEAR(L - L0, 0.4 * (1.05 * 1.05 - 0.97 * 0.97), 1e-15);
+}
+
+// A step matrix whose pattern differs from the kept one in columns only,
+// with as many entries and the same rows, is a new matrix: its solutions are
+// those of a factor object that never saw the first pattern, for each back
+// end.
+TEST(KinIdentExtra, AStepMatrixOfAnotherPatternWithAsManyEntriesIsBuiltAnew) {
+  using Entries = std::vector<std::pair<std::array<int32_t, 2>, double>>;
+  const Entries first{{{0, 0}, 4.0}, {{0, 1}, 1.0}, {{1, 0}, 1.0}, {{1, 1}, 3.0},
+                      {{2, 2}, 5.0}, {{2, 3}, 2.0}, {{3, 2}, 2.0}, {{3, 3}, 6.0}};
+  const Entries second{{{0, 0}, 4.0}, {{0, 2}, 1.5}, {{1, 1}, 3.0}, {{1, 3}, -1.0},
+                       {{2, 0}, 1.5}, {{2, 2}, 5.0}, {{3, 1}, -1.0}, {{3, 3}, 6.0}};
+  auto tensor = [](const Entries& entries) {
+    AMech::CSparseTensor<2, double> K;
+    for (const auto& [key, v] : entries) K.SetValue(key, v);
+    return K;
+  };
+  auto solve = [](AMech::detail::CIdentStepFactor& factor, const AMech::CSparseTensor<2, double>& K, int type) {
+    factor.Assemble(K);
+    double* b = factor.RightHandSides(2);
+    for (int k = 0; k < 8; ++k) b[k] = 1.0 + 0.5 * k;
+    EXPECT_TRUE(factor.FactorizeAndSolve(type).IsEmpty());
+    return std::vector<double>(factor.Solutions(), factor.Solutions() + 8);
+  };
+  for (const int type : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "type " << type);
+    AMech::detail::CIdentStepFactor kept(4), fresh(4);
+    solve(kept, tensor(first), type);
+    const std::vector<double> x = solve(kept, tensor(second), type);
+    EXPECT_EQ(x, solve(fresh, tensor(second), type));
+    // Row 0 of the second matrix: 4 x0 + 1.5 x2 = b0.
+    EXPECT_NEAR(4.0 * x[0] + 1.5 * x[2], 1.0, 1e-12);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -156,6 +158,51 @@ TEST(TensorAccumulator, OrderOneFlushTakesTheColumns) {
     acc.Flush(out);
     EXPECT_EQ(Entries1(out.begin(), out.end()), (Entries1{{{-1}, 2.0}, {{4}, 1.75}}));
   }
+}
+
+// The dense sums over 0 .. n-1 give the hash accumulator's entries, bit for
+// bit (zeros of either sign, an entry made only by zeros, repeated keys, the
+// first and last index), forget the last assembly's entries, and refuse an
+// index outside the range instead of writing it.
+TEST(TensorAccumulator, DenseOrderOneSumsAreTheHashAccumulatorsToTheBit) {
+  constexpr size_t n = 6;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, double>> additions;
+    bool inRange;
+  };
+  const Case cases[] = {
+      {"repeats", {{4, 1.5}, {0, 1e-17}, {4, 0.25}, {0, 1.0}, {5, -2.0}, {4, -1.75}}, true},
+      {"zeros", {{2, -0.0}, {3, 0.0}, {3, -0.0}, {1, 0.1}, {1, -0.1}}, true},
+      {"another set of keys", {{1, 3.0}, {5, 0.5}}, true},
+      {"nothing", {}, true},
+      {"one past the end", {{1, 3.0}, {6, 1.0}}, false},
+      {"negative", {{-1, 2.0}, {0, 1.0}}, false},
+  };
+  AMech::detail::CDenseTensor1Accumulator dense;
+  AMech::detail::CTensor2Accumulator hash;
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      dense.Begin(n);
+      hash.Begin();
+      for (const auto& [k, x] : c.additions) {
+        dense.Add(k, x);
+        hash.Add(0, k, x);
+      }
+      ASSERT_EQ(dense.InRange(), c.inRange);
+      if (!c.inRange) continue;
+      T1 fromDense, fromHash;
+      fromDense.SetValue({3}, 9.0);  // a flush replaces what the tensor held
+      dense.Flush(fromDense);
+      hash.Flush(fromHash);
+      const Entries1 d(fromDense.begin(), fromDense.end()), h(fromHash.begin(), fromHash.end());
+      ASSERT_EQ(d.size(), h.size());
+      for (size_t i = 0; i < d.size(); ++i) {
+        EXPECT_EQ(d[i].first, h[i].first) << i;
+        EXPECT_EQ(std::bit_cast<uint64_t>(d[i].second), std::bit_cast<uint64_t>(h[i].second)) << i;
+      }
+    }
 }
 
 }  // namespace
