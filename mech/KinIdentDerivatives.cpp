@@ -17,14 +17,16 @@ bool Keep(double u) { return u != 0.0 || std::isnan(u); }
 
 void CKinScaleSumDiagWeightedLeastSquareOptProb::AddSecondOrder(const CTensor3& T, const double* v, const double* w,
                                                                 double W, detail::CTensor2Accumulator& acc) {
+  detail::CTensor2Accumulator::Batch batch(acc);
   for (const auto& [key, x] : T) {
     const double u = v[key[0]] * x * (w ? w[key[0]] : W);
-    if (Keep(u)) acc.Add(key[1], key[2], u);
+    if (Keep(u)) batch.Add(key[1], key[2], u);
   }
 }
 
 void CKinScaleSumDiagWeightedLeastSquareOptProb::AddGaussNewton(const CTensor2& J, const CTensor2* D, const double* w,
                                                                 double W, detail::CTensor2Accumulator& acc) {
+  detail::CTensor2Accumulator::Batch batch(acc);
   // The entries of one row are consecutive in key order.
   auto rowBegin = J.begin();
   auto dBegin = D ? D->begin() : J.end();
@@ -38,15 +40,15 @@ void CKinScaleSumDiagWeightedLeastSquareOptProb::AddGaussNewton(const CTensor2& 
         for (auto b = a; b != rowEnd; ++b) {
           const int32_t ia = a->first[1], ib = b->first[1];
           const double v = b->second * a->second * weight;
-          acc.Add(ia, ib, v);
-          if (ib != ia) acc.Add(ib, ia, v);
+          batch.Add(ia, ib, v);
+          if (ib != ia) batch.Add(ib, ia, v);
         }
     } else {
       while (dBegin != D->end() && dBegin->first[0] < r) ++dBegin;
       auto dEnd = dBegin;
       while (dEnd != D->end() && dEnd->first[0] == r) ++dEnd;
       for (auto a = rowBegin; a != rowEnd; ++a)
-        for (auto d = dBegin; d != dEnd; ++d) acc.Add(a->first[1], d->first[1], d->second * a->second * weight);
+        for (auto d = dBegin; d != dEnd; ++d) batch.Add(a->first[1], d->first[1], d->second * a->second * weight);
       dBegin = dEnd;
     }
     rowBegin = rowEnd;
@@ -55,10 +57,12 @@ void CKinScaleSumDiagWeightedLeastSquareOptProb::AddGaussNewton(const CTensor2& 
 
 void CKinScaleSumDiagWeightedLeastSquareOptProb::SumGradient(const CTensor2& J, const CTensor2* G, size_t n,
                                                              CTensor1& out, detail::CTensor2Accumulator& acc) {
+  const double *w = weights_.data(), *s = softValues_.data(), *g = singleValues_.data();
+  const double W = singleWeight_;
   auto additions = [&](auto add) {
-    for (const auto& [key, v] : J) add(key[1], weights_[key[0]] * v * softValues_[key[0]]);
+    for (const auto& [key, v] : J) add(key[1], w[key[0]] * v * s[key[0]]);
     if (G)
-      for (const auto& [key, v] : *G) add(key[1], singleWeight_ * v * singleValues_[key[0]]);
+      for (const auto& [key, v] : *G) add(key[1], W * v * g[key[0]]);
   };
   dense_.Begin(n);
   additions([this](int32_t k, double x) { dense_.Add(k, x); });

@@ -39,7 +39,63 @@ class CTensor2Accumulator {
   /// The same for an order-1 tensor whose entries were made at (0, k).
   void Flush(CSparseTensor<1, double>& out);
 
+  /// The additions of one loop, with the replay's state held in locals so
+  /// that a replayed addition reads and writes no member; anything else goes
+  /// through the accumulator's own Add. The same entries, values and
+  /// recording as Add. Nothing else may use the accumulator while a batch
+  /// lives.
+  class Batch {
+   public:
+    explicit Batch(CTensor2Accumulator& acc) : acc_(acc) { Load(); }
+    ~Batch() { Store(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    [[gnu::always_inline]] void Add(int32_t r, int32_t c, double x) {
+      const uint64_t key = Key(r, c);
+      int entry;
+      if (cursor_ < replayEnd_ && traceKeys_[cursor_] == key) {
+        entry = traceEntries_[cursor_++];
+        if (touched_[entry] != stamp_) {
+          touched_[entry] = stamp_;
+          ++newlyTouched_;
+        }
+      } else {
+        Store();
+        entry = acc_.OtherSlot(r, c);
+        Load();
+      }
+      values_[entry] += x;
+    }
+
+   private:
+    void Load() {
+      cursor_ = acc_.cursor_;
+      replayEnd_ = acc_.replayEnd_;
+      traceKeys_ = acc_.traceKeys_.data();
+      traceEntries_ = acc_.traceEntries_.data();
+      touched_ = acc_.touched_.data();
+      values_ = acc_.values_.data();
+      stamp_ = acc_.stamp_;
+      newlyTouched_ = 0;
+    }
+    void Store() {
+      acc_.cursor_ = cursor_;
+      acc_.touchedCount_ += newlyTouched_;
+      newlyTouched_ = 0;
+    }
+
+    CTensor2Accumulator& acc_;
+    size_t cursor_, replayEnd_, newlyTouched_;
+    const uint64_t* traceKeys_;
+    const int* traceEntries_;
+    uint32_t* touched_;
+    double* values_;
+    uint32_t stamp_;
+  };
+
  private:
+  /// Slot out of line, for a batch's additions off the replay.
+  [[gnu::noinline]] int OtherSlot(int32_t r, int32_t c) { return Slot(r, c); }
   static uint64_t Key(int32_t r, int32_t c) {
     // Flipping the sign bits makes unsigned order the signed tuple order.
     return (uint64_t(uint32_t(r) ^ 0x80000000u) << 32) | (uint32_t(c) ^ 0x80000000u);
@@ -137,7 +193,7 @@ class CDenseTensor1Accumulator {
 
  private:
   std::vector<double> values_;
-  std::vector<unsigned char> made_;
+  std::vector<uint32_t> made_;  // not a character type: stores to it alias nothing else
   std::vector<int32_t> listed_;
   bool inRange_ = true;
 };

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -118,15 +119,31 @@ TEST(TensorAccumulator, EachAssemblyMatchesDirectFillingWhateverTheLastOneWas) {
                                                             {"extras after many", extras},
                                                             {"a after rows", a},
                                                             {"repeat at end", a}};
-  AMech::detail::CTensor2Accumulator acc;
-  for (const auto& [name, ops] : cases) {
-    SCOPED_TRACE(name);
-    acc.Begin();
-    for (const Op& op : ops) op.set ? acc.Set(op.r, op.c, op.x) : acc.Add(op.r, op.c, op.x);
-    T2 out;
-    out.SetValue({9, 9}, 1.0);  // a flush replaces what the tensor held
-    acc.Flush(out);
-    EXPECT_EQ(Entries(out), Entries(Direct(ops)));
+  // The additions one by one, or in batches (a store ends the batch).
+  for (const bool batched : {false, true}) {
+    SCOPED_TRACE(batched ? "batched" : "one by one");
+    AMech::detail::CTensor2Accumulator acc;
+    for (const auto& [name, ops] : cases) {
+      SCOPED_TRACE(name);
+      acc.Begin();
+      std::optional<AMech::detail::CTensor2Accumulator::Batch> batch;
+      for (const Op& op : ops) {
+        if (op.set) {
+          batch.reset();
+          acc.Set(op.r, op.c, op.x);
+        } else if (batched) {
+          if (!batch) batch.emplace(acc);
+          batch->Add(op.r, op.c, op.x);
+        } else {
+          acc.Add(op.r, op.c, op.x);
+        }
+      }
+      batch.reset();
+      T2 out;
+      out.SetValue({9, 9}, 1.0);  // a flush replaces what the tensor held
+      acc.Flush(out);
+      EXPECT_EQ(Entries(out), Entries(Direct(ops)));
+    }
   }
 }
 
