@@ -111,9 +111,12 @@ t_ErrVal CKinScaleSumDiagWeightedLeastSquareOptProbExtraConstraints::EliminateSt
   for (const auto& [key, v] : couplingBlock_) bp_[key[1]] += xi[key[0]] * v;
   double* store = coupling_.data() + static_cast<size_t>(step) * nP_ * m;
   std::copy(xi + m, xi + m * (1 + nP_), store);
-  for (size_t k = 0; k < nP_; ++k) {
-    const double* y = store + k * m;
-    for (const auto& [key, v] : couplingBlock_) Ap_[static_cast<size_t>(key[1]) * n + k] -= y[key[0]] * v;
+  // Entry by entry across the parameters: each A_p entry still takes its
+  // terms in the order of B_i's entries.
+  for (const auto& [key, v] : couplingBlock_) {
+    const double* y = store + key[0];
+    double* row = Ap_.data() + static_cast<size_t>(key[1]) * n;
+    for (size_t k = 0; k < nP_; ++k) row[k] -= y[k * m] * v;
   }
   return t_ErrVal();
 }
