@@ -233,13 +233,16 @@ t_ErrVal CKinScaleSumDiagWeightedLeastSquareOptProb::StepKKTMatrix(CTensor2& K, 
   Sh_.Clear();
   IDENT_TRY(model_->GetHardConstraintHessian(Sh_));
   accK_.Begin();
-  for (const auto& [key, v] : Hqq_) accK_.Set(key[0], key[1], v);
-  const double* lambda = StepLambda(step);
-  for (const auto& [key, T] : Sh_) accK_.Add(key[1], key[2], lambda[key[0]] * T);
-  const int32_t nQ = static_cast<int32_t>(nQ_);
-  for (const auto& [key, J] : Jh_) {
-    accK_.Set(key[1], nQ + key[0], J);
-    accK_.Set(nQ + key[0], key[1], J);
+  {
+    detail::CTensor2Accumulator::Batch batch(accK_);
+    for (const auto& [key, v] : Hqq_) batch.Set(key[0], key[1], v);
+    const double* lambda = StepLambda(step);
+    for (const auto& [key, T] : Sh_) batch.Add(key[1], key[2], lambda[key[0]] * T);
+    const int32_t nQ = static_cast<int32_t>(nQ_);
+    for (const auto& [key, J] : Jh_) {
+      batch.Set(key[1], nQ + key[0], J);
+      batch.Set(nQ + key[0], key[1], J);
+    }
   }
   accK_.Flush(K);
   return t_ErrVal();

@@ -87,9 +87,9 @@ class CSparseTensor : public CMechObject {
   /// that order gives after Clear, without a search for each entry.
   template <typename KeyOf, typename ValueOf>
   void AssignInKeyOrder(size_t count, KeyOf key, ValueOf value) {
-    entries_.clear();
-    entries_.reserve(count);
-    for (size_t i = 0; i < count; ++i) entries_.emplace_back(key(i), value(i));
+    entries_.resize(count);
+    Entry* out = entries_.data();
+    for (size_t i = 0; i < count; ++i) out[i] = Entry(key(i), value(i));
   }
 
  private:

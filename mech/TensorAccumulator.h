@@ -51,23 +51,30 @@ class CTensor2Accumulator {
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
     [[gnu::always_inline]] void Add(int32_t r, int32_t c, double x) {
+      const int entry = Entry(r, c);  // before values_ is read: it may move
+      values_[entry] += x;
+    }
+    [[gnu::always_inline]] void Set(int32_t r, int32_t c, double x) {
+      const int entry = Entry(r, c);
+      values_[entry] = x;
+    }
+
+   private:
+    [[gnu::always_inline]] int Entry(int32_t r, int32_t c) {
       const uint64_t key = Key(r, c);
-      int entry;
       if (cursor_ < replayEnd_ && traceKeys_[cursor_] == key) {
-        entry = traceEntries_[cursor_++];
+        const int entry = traceEntries_[cursor_++];
         if (touched_[entry] != stamp_) {
           touched_[entry] = stamp_;
           ++newlyTouched_;
         }
-      } else {
-        Store();
-        entry = acc_.OtherSlot(r, c);
-        Load();
+        return entry;
       }
-      values_[entry] += x;
+      Store();
+      const int entry = acc_.OtherSlot(r, c);
+      Load();
+      return entry;
     }
-
-   private:
     void Load() {
       cursor_ = acc_.cursor_;
       replayEnd_ = acc_.replayEnd_;

@@ -119,7 +119,7 @@ TEST(TensorAccumulator, EachAssemblyMatchesDirectFillingWhateverTheLastOneWas) {
                                                             {"extras after many", extras},
                                                             {"a after rows", a},
                                                             {"repeat at end", a}};
-  // The additions one by one, or in batches (a store ends the batch).
+  // The additions and stores one by one, or through a batch.
   for (const bool batched : {false, true}) {
     SCOPED_TRACE(batched ? "batched" : "one by one");
     AMech::detail::CTensor2Accumulator acc;
@@ -127,16 +127,12 @@ TEST(TensorAccumulator, EachAssemblyMatchesDirectFillingWhateverTheLastOneWas) {
       SCOPED_TRACE(name);
       acc.Begin();
       std::optional<AMech::detail::CTensor2Accumulator::Batch> batch;
+      if (batched) batch.emplace(acc);
       for (const Op& op : ops) {
-        if (op.set) {
-          batch.reset();
-          acc.Set(op.r, op.c, op.x);
-        } else if (batched) {
-          if (!batch) batch.emplace(acc);
-          batch->Add(op.r, op.c, op.x);
-        } else {
-          acc.Add(op.r, op.c, op.x);
-        }
+        if (batched)
+          op.set ? batch->Set(op.r, op.c, op.x) : batch->Add(op.r, op.c, op.x);
+        else
+          op.set ? acc.Set(op.r, op.c, op.x) : acc.Add(op.r, op.c, op.x);
       }
       batch.reset();
       T2 out;
