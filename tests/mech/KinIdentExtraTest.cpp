@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -345,7 +345,7 @@ TEST(KinIdentExtra, AStepMatrixOfAnotherPatternWithAsManyEntriesIsBuiltAnew) {
   using Entries = std::vector<std::pair<std::array<int32_t, 2>, double>>;
   const Entries first{{{0, 0}, 4.0}, {{0, 1}, 1.0}, {{1, 0}, 1.0}, {{1, 1}, 3.0},
                       {{2, 2}, 5.0}, {{2, 3}, 2.0}, {{3, 2}, 2.0}, {{3, 3}, 6.0}};
-  const Entries second{{{0, 0}, 4.0}, {{0, 2}, 1.5}, {{1, 1}, 3.0}, {{1, 3}, -1.0},
+  const Entries second{{{0, 0}, 4.0}, {{0, 2}, 1.5}, {{1, 1}, 3.0},  {{1, 3}, -1.0},
                        {{2, 0}, 1.5}, {{2, 2}, 5.0}, {{3, 1}, -1.0}, {{3, 3}, 6.0}};
   auto tensor = [](const Entries& entries) {
     AMech::CSparseTensor<2, double> K;
