@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "math/opt/BoundRowsKKT.h"
+#include "math/opt/FixedOrder.h"
 #include "math/opt/KernelClones.h"
 #include "math/opt/SolverErrVal.h"
 
@@ -472,32 +473,12 @@ OSMIRA_CLONED_KERNEL void MulSmallTransposedCopy(const MatrixFC<double>& Mt, con
   if (rows < 4) return AddTransposedRows(data, rows, cols, x, y, alpha, beta);
   const int windows = (rows + 3) / 4;
   for (int w0 = 0; w0 < windows; w0 += 8) {
-    switch (std::min(8, windows - w0)) {
-      case 1:
-        AddTransposedWindows<1>(data, rows, cols, w0, x, y, alpha, beta);
-        break;
-      case 2:
-        AddTransposedWindows<2>(data, rows, cols, w0, x, y, alpha, beta);
-        break;
-      case 3:
-        AddTransposedWindows<3>(data, rows, cols, w0, x, y, alpha, beta);
-        break;
-      case 4:
-        AddTransposedWindows<4>(data, rows, cols, w0, x, y, alpha, beta);
-        break;
-      case 5:
-        AddTransposedWindows<5>(data, rows, cols, w0, x, y, alpha, beta);
-        break;
-      case 6:
-        AddTransposedWindows<6>(data, rows, cols, w0, x, y, alpha, beta);
-        break;
-      case 7:
-        AddTransposedWindows<7>(data, rows, cols, w0, x, y, alpha, beta);
-        break;
-      default:
-        AddTransposedWindows<8>(data, rows, cols, w0, x, y, alpha, beta);
-        break;
-    }
+    // Eight windows a pass, the last pass the rest: the count is never
+    // above 8, and the general case never runs.
+    ByFixedOrder<8>(
+        std::min(8, windows - w0), [&](auto count) __attribute__((always_inline)) {
+          AddTransposedWindows<count == 0 ? 8 : count>(data, rows, cols, w0, x, y, alpha, beta);
+        });
   }
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "math/opt/CvxKernels.h"
+#include "math/opt/FixedOrder.h"
 #include "math/opt/KernelClones.h"
 
 namespace AMath::Opt::detail {
@@ -218,26 +219,8 @@ template <int Order>
 /// remainders unroll. The same text for each order, so the same operations
 /// in the same order: the factor does not depend on the path.
 OSMIRA_CLONED_KERNEL bool FactorSmall(double* __restrict a, int n) {
-  switch (n) {
-    case 1:
-      return FactorOrder<1>(a, n);
-    case 2:
-      return FactorOrder<2>(a, n);
-    case 3:
-      return FactorOrder<3>(a, n);
-    case 4:
-      return FactorOrder<4>(a, n);
-    case 5:
-      return FactorOrder<5>(a, n);
-    case 6:
-      return FactorOrder<6>(a, n);
-    case 7:
-      return FactorOrder<7>(a, n);
-    case 8:
-      return FactorOrder<8>(a, n);
-    default:
-      return FactorOrder<0>(a, n);
-  }
+  return ByFixedOrder<8>(
+      n, [&](auto order) __attribute__((always_inline)) { return FactorOrder<order>(a, n); });
 }
 
 /// The upper triangle receives L^T, so that the backward solve also runs
@@ -274,26 +257,8 @@ template <int Order>
 /// By fixed orders up to 8, as the factor: only copies, so any order gives
 /// the same matrix.
 OSMIRA_CLONED_KERNEL void MirrorLower(double* a, int n) {
-  switch (n) {
-    case 1:
-      return MirrorOrder<1>(a, n);
-    case 2:
-      return MirrorOrder<2>(a, n);
-    case 3:
-      return MirrorOrder<3>(a, n);
-    case 4:
-      return MirrorOrder<4>(a, n);
-    case 5:
-      return MirrorOrder<5>(a, n);
-    case 6:
-      return MirrorOrder<6>(a, n);
-    case 7:
-      return MirrorOrder<7>(a, n);
-    case 8:
-      return MirrorOrder<8>(a, n);
-    default:
-      return MirrorOrder<0>(a, n);
-  }
+  return ByFixedOrder<8>(
+      n, [&](auto order) __attribute__((always_inline)) { return MirrorOrder<order>(a, n); });
 }
 
 /// Rows [first, last) of v minus the four columns c0..c3 times y0..y3,
@@ -357,26 +322,8 @@ template <int Order>
 
 /// By fixed orders up to 8, as the factor.
 OSMIRA_CLONED_KERNEL void SolveSmall(const double* __restrict a, int n, double* __restrict v) {
-  switch (n) {
-    case 1:
-      return SolveOrder<1>(a, n, v);
-    case 2:
-      return SolveOrder<2>(a, n, v);
-    case 3:
-      return SolveOrder<3>(a, n, v);
-    case 4:
-      return SolveOrder<4>(a, n, v);
-    case 5:
-      return SolveOrder<5>(a, n, v);
-    case 6:
-      return SolveOrder<6>(a, n, v);
-    case 7:
-      return SolveOrder<7>(a, n, v);
-    case 8:
-      return SolveOrder<8>(a, n, v);
-    default:
-      return SolveOrder<0>(a, n, v);
-  }
+  return ByFixedOrder<8>(
+      n, [&](auto order) __attribute__((always_inline)) { return SolveOrder<order>(a, n, v); });
 }
 
 }  // namespace

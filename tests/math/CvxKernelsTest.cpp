@@ -15,6 +15,7 @@
 
 #include "math/opt/BoundRowsKKT.h"
 #include "math/opt/CvxKernels.h"
+#include "math/opt/FixedOrder.h"
 #include "math/opt/SolverErrVal.h"
 #include "tests/math/MathTestUtil.h"
 
@@ -692,18 +693,31 @@ TEST(CvxKernels, ScaledReducedMatrixIsTheEntryFormulaToTheBit) {
   }
 }
 
+TEST(CvxKernels, FixedOrderDispatchHandsEachOrderItsOwnInstance) {
+  // Orders up to the bound get their own instance, every other one the
+  // general instance: below 1, above the bound, and between a bound below
+  // 8 and 8, where the cases fall through to it.
+  for (const int n : {-1, 0, 1, 2, 3, 4, 5, 7, 8, 9, 100}) {
+    const auto given = [](auto order) { return static_cast<int>(order); };
+    EXPECT_EQ(detail::ByFixedOrder<8>(n, given), n >= 1 && n <= 8 ? n : 0) << n;
+    EXPECT_EQ(detail::ByFixedOrder<3>(n, given), n >= 1 && n <= 3 ? n : 0) << n;
+    EXPECT_EQ(detail::ByFixedOrder<1>(n, given), n == 1 ? 1 : 0) << n;
+  }
+}
+
 TEST(CvxKernels, TransposedCopyProductOfManyRowsIsTheColumnSumsToTheBit) {
   // The copy's sums run in vectors of four rows, up to eight vectors a pass
   // over the columns, the last vector moved back to end with the rows: row
-  // counts around those bounds (a second pass, a short last pass whose
-  // moved-back vector reaches into the first), each against a sum per row
+  // counts around those bounds (fewer than four rows, each count of
+  // vectors in one pass, a second pass, a short last pass whose moved-back
+  // vector reaches into the first), each against a sum per row
   // in column order. y holds NaN where it is overwritten and values where
   // it is scaled, so a lane stored twice or read after its neighbour wrote
   // it shows.
   const double nan = std::numeric_limits<double>::quiet_NaN();
   std::mt19937 random(77);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
-  for (const int rows : {4, 5, 7, 12, 29, 31, 32, 33, 34, 35, 36, 39, 41, 64, 66})
+  for (const int rows : {1, 2, 3, 4, 5, 7, 12, 13, 17, 21, 25, 28, 29, 31, 32, 33, 34, 35, 36, 39, 41, 64, 66})
     for (const int cols : {1, 2, 5, 20})
       for (const double beta : {0.0, 1.0, -0.5}) {
         MatrixFC<double> Mt(rows, cols, 0.0);
