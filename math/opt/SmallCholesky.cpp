@@ -85,12 +85,15 @@ inline void UpdatedWindow(const double* __restrict a, int n, int jb, int i, cons
 /// The panel's four columns of L, a window of rows at a time, from their
 /// updated values: the diagonal block's multipliers subtracted column after
 /// column and each column scaled by its reciprocal root, as the
-/// column-by-column factorisation does it.
+/// column-by-column factorisation does it. This and FactorDiagonalBlock
+/// are forced inline: left to itself the compiler kept them out of line,
+/// built for the base x86-64 only, and the AVX2 clone of the factor called
+/// that build.
 struct PanelBlock {
   double inverse[4];
   double l10, l20, l30, l21, l31, l32;
 
-  void Apply(Lanes (&t)[4]) const {
+  [[gnu::always_inline]] void Apply(Lanes (&t)[4]) const {
     t[0] = t[0] * Splat(inverse[0]);
     t[1] = (t[1] - Splat(l10) * t[0]) * Splat(inverse[1]);
     t[2] = ((t[2] - Splat(l20) * t[0]) - Splat(l21) * t[1]) * Splat(inverse[2]);
@@ -101,7 +104,8 @@ struct PanelBlock {
 /// The factor of the panel's 4x4 diagonal block (lanes: rows jb .. jb + 3),
 /// stored on and below the diagonal with the reciprocals of the roots on
 /// it; false when a pivot is not positive.
-inline bool FactorDiagonalBlock(const Lanes (&t)[4], double* c0, int n, int jb, PanelBlock& block) {
+[[gnu::always_inline]] inline bool FactorDiagonalBlock(const Lanes (&t)[4], double* c0, int n, int jb,
+                                                       PanelBlock& block) {
   double* c1 = c0 + n;
   double* c2 = c1 + n;
   double* c3 = c2 + n;
