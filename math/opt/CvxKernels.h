@@ -17,6 +17,7 @@
 #include "math/MatrixCCS.h"
 #include "math/MatrixFC.h"
 #include "math/opt/KFactor.h"
+#include "math/opt/ShortVectors.h"
 
 namespace AMath::Opt::detail {
 
@@ -247,7 +248,7 @@ bool BacktrackIntoDomain(LinAlg::MatrixFC<double>& x, LinAlg::MatrixFC<double>& 
   bool inside = false;
   for (int trial = 0; trial < limit && !inside; ++trial) {
     if (trial > 0) x.AssignValues(saved);
-    dx.Axpy(x, step);
+    ShortAxpy(dx, x, step);
     inside = objective() != std::numeric_limits<double>::infinity();
     if (!inside) step *= 0.5;
   }
@@ -269,7 +270,7 @@ bool BacktrackOnMerit(LinAlg::MatrixFC<double>* const (&iterate)[4], LinAlg::Mat
   for (int trial = 0; trial < limit && !accepted; ++trial) {
     for (int k = 0; k < 4; ++k) {
       if (trial > 0) iterate[k]->AssignValues(*saved[k]);
-      direction[k]->Axpy(*iterate[k], step);
+      ShortAxpy(*direction[k], *iterate[k], step);
     }
     accepted = (1.0 - 0.01 * slope * step) * phi0 > merit();
     if (!accepted) step *= 0.5;

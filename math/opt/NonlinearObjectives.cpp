@@ -121,7 +121,7 @@ double CNonlinearSolver_QP<U, V>::ObjectiveValue() {
   if (!OwnProducts()) {
     productKept_ = false;
     MulH(this->x, this->w, 0.0);
-    return c.Dot(this->x) + 0.5 * this->x.Dot(this->w);
+    return detail::ShortDot(c, this->x) + 0.5 * detail::ShortDot(this->x, this->w);
   }
   // The next residuals' gradient at the point the corrector's step makes
   // (where its backtracking evaluated f last) reuses this product.
@@ -133,7 +133,7 @@ double CNonlinearSolver_QP<U, V>::ObjectiveValue() {
   MulH(this->x, objectiveProduct_, 0.0);
   objectiveAt_.AssignValues(this->x);
   productKept_ = true;
-  return c.Dot(this->x) + 0.5 * this->x.Dot(objectiveProduct_);
+  return detail::ShortDot(c, this->x) + 0.5 * detail::ShortDot(this->x, objectiveProduct_);
 }
 
 template <typename U, typename V>
