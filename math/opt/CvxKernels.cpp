@@ -129,6 +129,29 @@ OSMIRA_CLONED_KERNEL double SumOfSquaresKernel(const double* __restrict v, int c
   return sum;
 }
 
+OSMIRA_CLONED_KERNEL double SumOfMagnitudesKernel(const double* __restrict v, int64_t count) {
+  typedef long long SignBits __attribute__((vector_size(32)));
+  const SignBits magnitude = {~(1LL << 63), ~(1LL << 63), ~(1LL << 63), ~(1LL << 63)};
+  const auto abs = [&magnitude](const double* p) {
+    SignBits bits;
+    std::memcpy(&bits, p, sizeof bits);
+    bits &= magnitude;
+    SumLanes a;
+    std::memcpy(&a, &bits, sizeof a);
+    return a;
+  };
+  SumLanes low = {0.0, 0.0, 0.0, 0.0}, high = low;
+  int64_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    low += abs(v + k);
+    high += abs(v + k + 4);
+  }
+  const SumLanes pairs = low + high;
+  double sum = (pairs[0] + pairs[1]) + (pairs[2] + pairs[3]);
+  for (; k < count; ++k) sum += std::fabs(v[k]);
+  return sum;
+}
+
 /// sum (z + alpha dz)(s + alpha ds) in eight partial sums, as
 /// SumOfSquaresKernel adds them.
 OSMIRA_CLONED_KERNEL double GapAfterStepKernel(const double* __restrict z, const double* __restrict s,
@@ -868,6 +891,8 @@ void ScaleColumns(const double* from, int rows, int cols, const double* scale, d
 }
 
 void IdentityPlusScaled(const double* R, int m, const double* d, double* M) { IdentityPlusScaledKernel(R, m, d, M); }
+
+double SumOfMagnitudes(const double* v, int64_t count) { return SumOfMagnitudesKernel(v, count); }
 
 double SumOfSquares(const double* v, int count) { return SumOfSquaresKernel(v, count); }
 

@@ -190,6 +190,9 @@ void IdentityPlusScaled(const double* R, int m, const double* d, double* M);
 /// iteration stops and what a merit line search accepts; no iterate is
 /// computed from them.
 double SumOfSquares(const double* v, int count);
+/// The sum of |v[k]| over [0, count), in partial sums: for bounds that
+/// hold with a margin far beyond any order's rounding.
+double SumOfMagnitudes(const double* v, int64_t count);
 /// The gap after a step alpha, sum (z + alpha dz)(s + alpha ds), in
 /// partial sums likewise (the centring parameter's; one chain of additions
 /// over all the rows would take longer than the rest of its pass).

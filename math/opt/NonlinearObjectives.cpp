@@ -154,11 +154,9 @@ bool CNonlinearSolver_QP<U, V>::FiniteWithin(double reach, long solve) {
   if (sumsSolve_ != solve) {
     // Every entry held, whichever triangle the products read, twice: a
     // product with both triangles meets each off-diagonal entry twice.
-    const auto sumOfMagnitudes = [](const double* v, int64_t count) {
-      double sum = 0.0;
-      for (int64_t k = 0; k < count; ++k) sum += std::fabs(v[k]);
-      return sum;
-    };
+    // The sums only bound, with a margin no order of the additions comes
+    // near: partial sums side by side.
+    const auto sumOfMagnitudes = [](const double* v, int64_t count) { return detail::SumOfMagnitudes(v, count); };
     costSum_ = sumOfMagnitudes(c.GetData(), c.GetNumberOfElements());
     if constexpr (std::is_same_v<U, MatrixCCS<double>>)
       hessianSum_ = 2.0 * sumOfMagnitudes(H.GetValues(), H.GetNumberOfElements());

@@ -77,6 +77,26 @@ TEST(CvxKernels, NormsAreAccurateAndFallBackToScaledSums) {
   }
 }
 
+TEST(CvxKernels, SumOfMagnitudesBoundsEveryEntryAndCarriesNaN) {
+  // Lengths around the blocks of eight; signs mixed, so that a sum of the
+  // values rather than their magnitudes falls short.
+  for (const int n : {0, 1, 7, 8, 9, 15, 16, 17, 400}) {
+    const MatrixFC<double> v = osmira::test::RandomMatrix(std::max(n, 1), 1, 80 + n);
+    long double exact = 0.0L;
+    for (int i = 0; i < n; ++i) exact += std::fabs(static_cast<long double>(v[i]));
+    const double sum = detail::SumOfMagnitudes(v.GetData(), n);
+    EXPECT_NEAR(sum, static_cast<double>(exact), 4e-16 * n * sum) << n;
+  }
+  // A NaN or an infinity anywhere, the last entries included, fails any bound.
+  for (const int at : {0, 5, 8, 16}) {
+    std::vector<double> v(17, -1.0);
+    v[at] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(std::isnan(detail::SumOfMagnitudes(v.data(), 17))) << at;
+    v[at] = -std::numeric_limits<double>::infinity();
+    EXPECT_EQ(detail::SumOfMagnitudes(v.data(), 17), std::numeric_limits<double>::infinity()) << at;
+  }
+}
+
 TEST(CvxKernels, RowWiseProductIsTheColumnWiseOneToTheBit) {
   // Rows in whole blocks of four and with a part block after them, rows of
   // different lengths in one block, and an empty row.
