@@ -71,6 +71,15 @@ OSMIRA_CLONED_KERNEL void DifferenceKernel(const double* __restrict a, const dou
   for (int i = 0; i < count; ++i) out[i] = a[i] - b[i];
 }
 
+OSMIRA_CLONED_KERNEL void SumKernel(const double* __restrict a, const double* __restrict b, int count,
+                                    double* __restrict out) {
+  for (int i = 0; i < count; ++i) out[i] = a[i] + b[i];
+}
+
+OSMIRA_CLONED_KERNEL void NegatedKernel(const double* __restrict a, int count, double* __restrict out) {
+  for (int i = 0; i < count; ++i) out[i] = -a[i];
+}
+
 OSMIRA_CLONED_KERNEL void PredictorStepsKernel(const double* __restrict s, const double* __restrict d,
                                                const double* __restrict dinv, int m, double* __restrict dz,
                                                double* __restrict ds) {
@@ -864,6 +873,10 @@ Centring CalcCentring(const double* z, const double* s, const double* dz, const 
 }
 
 void Difference(const double* a, const double* b, int count, double* out) { DifferenceKernel(a, b, count, out); }
+
+void Sum(const double* a, const double* b, int count, double* out) { SumKernel(a, b, count, out); }
+
+void Negated(const double* a, int count, double* out) { NegatedKernel(a, count, out); }
 
 void PredictorSteps(const double* s, const double* d, const double* dinv, int m, double* dz, double* ds) {
   PredictorStepsKernel(s, d, dinv, m, dz, ds);

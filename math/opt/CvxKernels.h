@@ -217,6 +217,10 @@ std::string FormatIterationLine(int k, double pcost, double dcost, const double*
 /// with the operations of the iteration's formulas in their order:
 /// out := a - b (the predictor's dz := rz - s, the residual's s - h);
 void Difference(const double* a, const double* b, int count, double* out);
+/// out := a + b (the gradient H x + c from a kept product);
+/// out := -a (the reduced solve's right-hand side for H^-1);
+void Negated(const double* a, int count, double* out);
+void Sum(const double* a, const double* b, int count, double* out);
 /// ds := -(s + d o dz), then dz := dz o dinv;
 void PredictorSteps(const double* s, const double* d, const double* dinv, int m, double* dz, double* ds);
 /// cz := sigma mu zinv + rz - s - dz o ds o zinv, or with the merit line

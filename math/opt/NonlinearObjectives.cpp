@@ -142,8 +142,7 @@ void CNonlinearSolver_QP<U, V>::SetGradient(V& g) {
   if (productKept_ && OwnProducts() && g.GetRows() == n && objectiveAt_.GetRows() == n &&
       c.GetNumberOfElements() == n &&
       std::memcmp(objectiveAt_.GetData(), this->x.GetData(), sizeof(double) * static_cast<size_t>(n)) == 0) {
-    g.AssignValues(objectiveProduct_);
-    g.Add(c);
+    detail::Sum(objectiveProduct_.GetData(), c.GetData(), n, g.GetData());
     return;
   }
   CNonlinearSolver<U, V>::SetGradient(g);
