@@ -41,12 +41,49 @@ OSMIRA_CLONED_KERNEL void ReciprocalsKernel(const double* __restrict v, int coun
   for (int i = 0; i < count; ++i) inverse[i] = 1.0 / v[i];
 }
 
+// The helpers of the kernels pass 32-byte vectors by value; they are
+// inlined, so the calling convention of such vectors without AVX, which GCC
+// warns about, never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+typedef double ColumnLanes __attribute__((vector_size(32)));
+
+/// The rows [0, rows) of a column, rows >= 4, four at a time: out[i] :=
+/// value(i) for a function of the row alone, the rows past the last whole
+/// window in the window that ends with the column (its other lanes are
+/// written again with the same values). Without the vectoriser's checks
+/// and scalar remainder, which cost more than the arithmetic in columns of
+/// a few rows.
+template <typename Value>
+[[gnu::always_inline]] inline void ColumnByWindows(double* __restrict out, int rows, Value value) {
+  int i = 0;
+  for (; i + 4 <= rows; i += 4) {
+    const ColumnLanes v = value(i);
+    std::memcpy(out + i, &v, sizeof v);
+  }
+  if (i < rows) {
+    const ColumnLanes v = value(rows - 4);
+    std::memcpy(out + rows - 4, &v, sizeof v);
+  }
+}
+
+[[gnu::always_inline]] inline ColumnLanes LoadLanes(const double* p) {
+  ColumnLanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 OSMIRA_CLONED_KERNEL void ScaleColumnsKernel(const double* __restrict from, int rows, int cols,
                                              const double* __restrict scale, double* __restrict to) {
   for (int i = 0; i < cols; ++i) {
     const double* __restrict f = from + static_cast<int64_t>(i) * rows;
     double* __restrict t = to + static_cast<int64_t>(i) * rows;
     const double factor = scale[i];
+    if (rows >= 4) {
+      ColumnByWindows(
+          t, rows, [&](int k) __attribute__((always_inline)) { return LoadLanes(f + k) * factor; });
+      continue;
+    }
     for (int j = 0; j < rows; ++j) t[j] = f[j] * factor;
   }
 }
@@ -58,6 +95,11 @@ OSMIRA_CLONED_KERNEL void IdentityPlusScaledKernel(const double* __restrict R, i
     const double* __restrict r = R + static_cast<int64_t>(j) * m;
     double* __restrict out = M + static_cast<int64_t>(j) * m;
     const double dj = d[j];
+    if (m >= 4) {
+      ColumnByWindows(
+          out, m, [&](int k) __attribute__((always_inline)) { return 0.0 + LoadLanes(d + k) * LoadLanes(r + k) * dj; });
+      continue;
+    }
     for (int i = 0; i < m; ++i) out[i] = 0.0 + d[i] * r[i] * dj;
   }
   for (int j = 0; j < m; ++j) {
@@ -117,10 +159,6 @@ OSMIRA_CLONED_KERNEL void CorrectorStepsKernel(const double* __restrict zinv, co
 /// eight, added pairwise in a fixed order, then the last elements one after
 /// the other: a sequential sum would be one chain of dependent additions.
 typedef double SumLanes __attribute__((vector_size(32)));
-// The sums' helpers pass such vectors by value; they are inlined, so the
-// calling convention of 32-byte vectors without AVX, which GCC warns about,
-// never applies.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 OSMIRA_CLONED_KERNEL double SumOfSquaresKernel(const double* __restrict v, int count) {
   SumLanes low = {0.0, 0.0, 0.0, 0.0}, high = low;

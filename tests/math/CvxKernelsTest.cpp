@@ -703,13 +703,16 @@ TEST(CvxKernels, ScaledReducedMatrixIsTheEntryFormulaToTheBit) {
     for (int j = 0; j < m; ++j)
       for (int i = 0; i < m; ++i) plain(i, j) = (i == j ? 1.0 : 0.0) + d[i] * R(i, j) * d[j];
     EXPECT_TRUE(SameBits(M.GetData(), plain.GetData(), m * m)) << "order " << m;
-    const int rows = 2 * m + 1;
-    MatrixFC<double> from(rows, m, 0.0), to(rows, m, nan), scaled(rows, m, 0.0);
-    for (int k = 0; k < rows * m; ++k) from[k] = k % 7 == 2 ? -0.0 : unit(random);
-    detail::ScaleColumns(from.GetData(), rows, m, d.data(), to.GetData());
-    for (int i = 0; i < m; ++i)
-      for (int j = 0; j < rows; ++j) scaled(j, i) = from(j, i) * d[i];
-    EXPECT_TRUE(SameBits(to.GetData(), scaled.GetData(), rows * m)) << "columns of " << m;
+    // Columns in whole windows of four rows and with a last window moved
+    // back over the one before.
+    for (const int rows : {2 * m + 1, 4 * m}) {
+      MatrixFC<double> from(rows, m, 0.0), to(rows, m, nan), scaled(rows, m, 0.0);
+      for (int k = 0; k < rows * m; ++k) from[k] = k % 7 == 2 ? -0.0 : unit(random);
+      detail::ScaleColumns(from.GetData(), rows, m, d.data(), to.GetData());
+      for (int i = 0; i < m; ++i)
+        for (int j = 0; j < rows; ++j) scaled(j, i) = from(j, i) * d[i];
+      EXPECT_TRUE(SameBits(to.GetData(), scaled.GetData(), rows * m)) << rows << " x " << m;
+    }
   }
 }
 
