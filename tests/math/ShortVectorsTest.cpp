@@ -38,7 +38,7 @@ std::vector<double> Spread(int n, std::mt19937& random) {
 }
 
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0;
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0);
 }
 
 TEST(ShortVectors, AreTheBlasCallsToTheBitWhereItsAvx2KernelsRun) {
