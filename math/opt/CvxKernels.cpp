@@ -115,10 +115,16 @@ OSMIRA_CLONED_KERNEL void DifferenceKernel(const double* __restrict a, const dou
 
 OSMIRA_CLONED_KERNEL void SumKernel(const double* __restrict a, const double* __restrict b, int count,
                                     double* __restrict out) {
+  if (count >= 4)
+    return ColumnByWindows(
+        out, count, [&](int k) __attribute__((always_inline)) { return LoadLanes(a + k) + LoadLanes(b + k); });
   for (int i = 0; i < count; ++i) out[i] = a[i] + b[i];
 }
 
 OSMIRA_CLONED_KERNEL void NegatedKernel(const double* __restrict a, int count, double* __restrict out) {
+  if (count >= 4)
+    return ColumnByWindows(
+        out, count, [&](int k) __attribute__((always_inline)) { return -LoadLanes(a + k); });
   for (int i = 0; i < count; ++i) out[i] = -a[i];
 }
 

@@ -716,6 +716,27 @@ TEST(CvxKernels, ScaledReducedMatrixIsTheEntryFormulaToTheBit) {
   }
 }
 
+TEST(CvxKernels, ElementWiseSumAndNegationAreThePlainLoopsToTheBit) {
+  // Counts below one window of four, whole windows and a last window moved
+  // back over the one before; -0, NaN and infinity among the entries, NaN
+  // in the output beforehand so that an entry left unwritten shows.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const int n : {0, 1, 3, 4, 5, 7, 8, 9, 20, 23}) {
+    std::vector<double> a(n), b(n);
+    for (int i = 0; i < n; ++i) {
+      a[i] = i % 4 == 1 ? -0.0 : (i % 7 == 5 ? nan : 0.5 * i - 3.0);
+      b[i] = i % 5 == 2 ? inf : (i % 3 == 0 ? -0.0 : 1.0 / (i + 1));
+    }
+    std::vector<double> sum(n + 1, nan), negated(n + 1, nan), plainSum(n + 1, nan), plainNegated(n + 1, nan);
+    detail::Sum(a.data(), b.data(), n, sum.data());
+    detail::Negated(a.data(), n, negated.data());
+    for (int i = 0; i < n; ++i) plainSum[i] = a[i] + b[i], plainNegated[i] = -a[i];
+    EXPECT_TRUE(SameBits(sum.data(), plainSum.data(), n + 1)) << n;
+    EXPECT_TRUE(SameBits(negated.data(), plainNegated.data(), n + 1)) << n;
+  }
+}
+
 TEST(CvxKernels, FixedOrderDispatchHandsEachOrderItsOwnInstance) {
   // Orders up to the bound get their own instance, every other one the
   // general instance: below 1, above the bound, and between a bound below
