@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 #include "math/opt/BoundRowsKKT.h"
 #include "math/opt/FixedOrder.h"
@@ -349,19 +350,27 @@ OSMIRA_CLONED_KERNEL void CombineColumns(const double* __restrict a, int rows, i
     // ending with the column (over the first when they overlap): y stays in
     // two vectors over all the columns, each lane taking its terms in column
     // order, and the overlapping lanes of both windows hold the same sums.
+    // With alpha 1 the factor is left out of the terms: 1 x is x, so the
+    // sums are the same, and each x_j is spread straight from memory.
     const int last = rows - 4;
     SumLanes low, high;
     std::memcpy(&low, y, sizeof low);
     std::memcpy(&high, y + last, sizeof high);
-    for (int j = 0; j < cols; ++j) {
-      const double* __restrict column = a + static_cast<int64_t>(j) * rows;
-      const double xj = alpha * x[j];
-      SumLanes c0, c1;
-      std::memcpy(&c0, column, sizeof c0);
-      std::memcpy(&c1, column + last, sizeof c1);
-      low = low + c0 * xj;
-      high = high + c1 * xj;
-    }
+    const auto pass = [&](auto unitAlpha) __attribute__((always_inline)) {
+      for (int j = 0; j < cols; ++j) {
+        const double* __restrict column = a + static_cast<int64_t>(j) * rows;
+        const double xj = unitAlpha ? x[j] : alpha * x[j];
+        SumLanes c0, c1;
+        std::memcpy(&c0, column, sizeof c0);
+        std::memcpy(&c1, column + last, sizeof c1);
+        low = low + c0 * xj;
+        high = high + c1 * xj;
+      }
+    };
+    if (alpha == 1.0)
+      pass(std::true_type{});
+    else
+      pass(std::false_type{});
     std::memcpy(y, &low, sizeof low);
     std::memcpy(y + last, &high, sizeof high);
     return;

@@ -598,6 +598,14 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
           for (int i = 0; i < rows; ++i) plain[i] += M(i, j) * (0.75 * x[j]);
         detail::MulSmallDense(M, x.data(), got.data(), false, 0.75, beta);
         EXPECT_TRUE(SameBits(got.data(), plain.data(), rows)) << what;
+        // With alpha 1, which the short columns leave out of their terms.
+        std::vector<double> byOne(y0.begin(), y0.begin() + rows), gotUnit(byOne);
+        if (beta == 0.0) std::fill(gotUnit.begin(), gotUnit.end(), nan);
+        for (int i = 0; i < rows; ++i) byOne[i] = beta == 0.0 ? 0.0 : (beta == 1.0 ? byOne[i] : byOne[i] * beta);
+        for (int j = 0; j < cols; ++j)
+          for (int i = 0; i < rows; ++i) byOne[i] += M(i, j) * (1.0 * x[j]);
+        detail::MulSmallDense(M, x.data(), gotUnit.data(), false, 1.0, beta);
+        EXPECT_TRUE(SameBits(gotUnit.data(), byOne.data(), rows)) << "alpha 1 " << what;
         // y := beta y + alpha M^T x, one column's sum in row order.
         std::vector<double> dots(y0.begin(), y0.begin() + cols), gotDots(dots);
         if (beta == 0.0) std::fill(gotDots.begin(), gotDots.end(), nan);
