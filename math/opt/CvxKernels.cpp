@@ -769,7 +769,32 @@ OSMIRA_CLONED_KERNEL void MulSpanGroups(const MatrixFC<double>& M, const std::ve
   // The inverses and Hessians of the wrapping problems are applied with
   // alpha 1.
   if (alpha == 1.0) {
-    for (; g != last; g += 4) AddBlockProduct<true>(M.GetData(), rows, g[0], g[1], g[2], g[3], x, y, alpha);
+    const double* data = M.GetData();
+    for (; g != last; g += 4) {
+      const int first = g[0], end = g[1];
+      if (end - first <= 4 || end - first > 8) {
+        AddBlockProduct<true>(data, rows, first, end, g[2], g[3], x, y, alpha);
+        continue;
+      }
+      // Two windows, the first rows' and the last rows', as AddBlockProduct
+      // takes them, with less to keep between the groups.
+      const double* __restrict c = data + static_cast<int64_t>(g[2]) * rows + first;
+      const double* __restrict xs = x + g[2];
+      const double* const xEnd = x + g[3];
+      const int shift = end - 4 - first;
+      Vec4 head, tail;
+      std::memcpy(&head, y + first, sizeof head);
+      std::memcpy(&tail, y + end - 4, sizeof tail);
+      for (; xs != xEnd; ++xs, c += rows) {
+        Vec4 upper, lower;
+        std::memcpy(&upper, c, sizeof upper);
+        std::memcpy(&lower, c + shift, sizeof lower);
+        head = head + upper * xs[0];
+        tail = tail + lower * xs[0];
+      }
+      StoreLastLanes(y + end, tail, end - first - 4);
+      std::memcpy(y + first, &head, sizeof head);
+    }
     return;
   }
   for (; g != last; g += 4) AddBlockProduct<false>(M.GetData(), rows, g[0], g[1], g[2], g[3], x, y, alpha);
