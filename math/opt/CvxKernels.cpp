@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 #include "math/opt/BoundRowsKKT.h"
+#include "math/opt/FixedOrder.h"
 #include "math/opt/KernelClones.h"
 #include "math/opt/SolverErrVal.h"
 
@@ -40,12 +42,49 @@ OSMIRA_CLONED_KERNEL void ReciprocalsKernel(const double* __restrict v, int coun
   for (int i = 0; i < count; ++i) inverse[i] = 1.0 / v[i];
 }
 
+// The helpers of the kernels pass 32-byte vectors by value; they are
+// inlined, so the calling convention of such vectors without AVX, which GCC
+// warns about, never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+typedef double ColumnLanes __attribute__((vector_size(32)));
+
+/// The rows [0, rows) of a column, rows >= 4, four at a time: out[i] :=
+/// value(i) for a function of the row alone, the rows past the last whole
+/// window in the window that ends with the column (its other lanes are
+/// written again with the same values). Without the vectoriser's checks
+/// and scalar remainder, which cost more than the arithmetic in columns of
+/// a few rows.
+template <typename Value>
+[[gnu::always_inline]] inline void ColumnByWindows(double* __restrict out, int rows, Value value) {
+  int i = 0;
+  for (; i + 4 <= rows; i += 4) {
+    const ColumnLanes v = value(i);
+    std::memcpy(out + i, &v, sizeof v);
+  }
+  if (i < rows) {
+    const ColumnLanes v = value(rows - 4);
+    std::memcpy(out + rows - 4, &v, sizeof v);
+  }
+}
+
+[[gnu::always_inline]] inline ColumnLanes LoadLanes(const double* p) {
+  ColumnLanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 OSMIRA_CLONED_KERNEL void ScaleColumnsKernel(const double* __restrict from, int rows, int cols,
                                              const double* __restrict scale, double* __restrict to) {
   for (int i = 0; i < cols; ++i) {
     const double* __restrict f = from + static_cast<int64_t>(i) * rows;
     double* __restrict t = to + static_cast<int64_t>(i) * rows;
     const double factor = scale[i];
+    if (rows >= 4) {
+      ColumnByWindows(
+          t, rows, [&](int k) __attribute__((always_inline)) { return LoadLanes(f + k) * factor; });
+      continue;
+    }
     for (int j = 0; j < rows; ++j) t[j] = f[j] * factor;
   }
 }
@@ -57,6 +96,11 @@ OSMIRA_CLONED_KERNEL void IdentityPlusScaledKernel(const double* __restrict R, i
     const double* __restrict r = R + static_cast<int64_t>(j) * m;
     double* __restrict out = M + static_cast<int64_t>(j) * m;
     const double dj = d[j];
+    if (m >= 4) {
+      ColumnByWindows(
+          out, m, [&](int k) __attribute__((always_inline)) { return 0.0 + LoadLanes(d + k) * LoadLanes(r + k) * dj; });
+      continue;
+    }
     for (int i = 0; i < m; ++i) out[i] = 0.0 + d[i] * r[i] * dj;
   }
   for (int j = 0; j < m; ++j) {
@@ -68,6 +112,21 @@ OSMIRA_CLONED_KERNEL void IdentityPlusScaledKernel(const double* __restrict R, i
 OSMIRA_CLONED_KERNEL void DifferenceKernel(const double* __restrict a, const double* __restrict b, int count,
                                            double* __restrict out) {
   for (int i = 0; i < count; ++i) out[i] = a[i] - b[i];
+}
+
+OSMIRA_CLONED_KERNEL void SumKernel(const double* __restrict a, const double* __restrict b, int count,
+                                    double* __restrict out) {
+  if (count >= 4)
+    return ColumnByWindows(
+        out, count, [&](int k) __attribute__((always_inline)) { return LoadLanes(a + k) + LoadLanes(b + k); });
+  for (int i = 0; i < count; ++i) out[i] = a[i] + b[i];
+}
+
+OSMIRA_CLONED_KERNEL void NegatedKernel(const double* __restrict a, int count, double* __restrict out) {
+  if (count >= 4)
+    return ColumnByWindows(
+        out, count, [&](int k) __attribute__((always_inline)) { return -LoadLanes(a + k); });
+  for (int i = 0; i < count; ++i) out[i] = -a[i];
 }
 
 OSMIRA_CLONED_KERNEL void PredictorStepsKernel(const double* __restrict s, const double* __restrict d,
@@ -107,10 +166,6 @@ OSMIRA_CLONED_KERNEL void CorrectorStepsKernel(const double* __restrict zinv, co
 /// eight, added pairwise in a fixed order, then the last elements one after
 /// the other: a sequential sum would be one chain of dependent additions.
 typedef double SumLanes __attribute__((vector_size(32)));
-// The sums' helpers pass such vectors by value; they are inlined, so the
-// calling convention of 32-byte vectors without AVX, which GCC warns about,
-// never applies.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 OSMIRA_CLONED_KERNEL double SumOfSquaresKernel(const double* __restrict v, int count) {
   SumLanes low = {0.0, 0.0, 0.0, 0.0}, high = low;
@@ -125,6 +180,29 @@ OSMIRA_CLONED_KERNEL double SumOfSquaresKernel(const double* __restrict v, int c
   const SumLanes pairs = low + high;
   double sum = (pairs[0] + pairs[1]) + (pairs[2] + pairs[3]);
   for (; i < count; ++i) sum += v[i] * v[i];
+  return sum;
+}
+
+OSMIRA_CLONED_KERNEL double SumOfMagnitudesKernel(const double* __restrict v, int64_t count) {
+  typedef long long SignBits __attribute__((vector_size(32)));
+  const SignBits magnitude = {~(1LL << 63), ~(1LL << 63), ~(1LL << 63), ~(1LL << 63)};
+  const auto abs = [&magnitude](const double* p) {
+    SignBits bits;
+    std::memcpy(&bits, p, sizeof bits);
+    bits &= magnitude;
+    SumLanes a;
+    std::memcpy(&a, &bits, sizeof a);
+    return a;
+  };
+  SumLanes low = {0.0, 0.0, 0.0, 0.0}, high = low;
+  int64_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    low += abs(v + k);
+    high += abs(v + k + 4);
+  }
+  const SumLanes pairs = low + high;
+  double sum = (pairs[0] + pairs[1]) + (pairs[2] + pairs[3]);
+  for (; k < count; ++k) sum += std::fabs(v[k]);
   return sum;
 }
 
@@ -272,19 +350,27 @@ OSMIRA_CLONED_KERNEL void CombineColumns(const double* __restrict a, int rows, i
     // ending with the column (over the first when they overlap): y stays in
     // two vectors over all the columns, each lane taking its terms in column
     // order, and the overlapping lanes of both windows hold the same sums.
+    // With alpha 1 the factor is left out of the terms: 1 x is x, so the
+    // sums are the same, and each x_j is spread straight from memory.
     const int last = rows - 4;
     SumLanes low, high;
     std::memcpy(&low, y, sizeof low);
     std::memcpy(&high, y + last, sizeof high);
-    for (int j = 0; j < cols; ++j) {
-      const double* __restrict column = a + static_cast<int64_t>(j) * rows;
-      const double xj = alpha * x[j];
-      SumLanes c0, c1;
-      std::memcpy(&c0, column, sizeof c0);
-      std::memcpy(&c1, column + last, sizeof c1);
-      low = low + c0 * xj;
-      high = high + c1 * xj;
-    }
+    const auto pass = [&](auto unitAlpha) __attribute__((always_inline)) {
+      for (int j = 0; j < cols; ++j) {
+        const double* __restrict column = a + static_cast<int64_t>(j) * rows;
+        const double xj = unitAlpha ? x[j] : alpha * x[j];
+        SumLanes c0, c1;
+        std::memcpy(&c0, column, sizeof c0);
+        std::memcpy(&c1, column + last, sizeof c1);
+        low = low + c0 * xj;
+        high = high + c1 * xj;
+      }
+    };
+    if (alpha == 1.0)
+      pass(std::true_type{});
+    else
+      pass(std::false_type{});
     std::memcpy(y, &low, sizeof low);
     std::memcpy(y + last, &high, sizeof high);
     return;
@@ -472,32 +558,12 @@ OSMIRA_CLONED_KERNEL void MulSmallTransposedCopy(const MatrixFC<double>& Mt, con
   if (rows < 4) return AddTransposedRows(data, rows, cols, x, y, alpha, beta);
   const int windows = (rows + 3) / 4;
   for (int w0 = 0; w0 < windows; w0 += 8) {
-    switch (std::min(8, windows - w0)) {
-      case 1:
-        AddTransposedWindows<1>(data, rows, cols, w0, x, y, alpha, beta);
-        break;
-      case 2:
-        AddTransposedWindows<2>(data, rows, cols, w0, x, y, alpha, beta);
-        break;
-      case 3:
-        AddTransposedWindows<3>(data, rows, cols, w0, x, y, alpha, beta);
-        break;
-      case 4:
-        AddTransposedWindows<4>(data, rows, cols, w0, x, y, alpha, beta);
-        break;
-      case 5:
-        AddTransposedWindows<5>(data, rows, cols, w0, x, y, alpha, beta);
-        break;
-      case 6:
-        AddTransposedWindows<6>(data, rows, cols, w0, x, y, alpha, beta);
-        break;
-      case 7:
-        AddTransposedWindows<7>(data, rows, cols, w0, x, y, alpha, beta);
-        break;
-      default:
-        AddTransposedWindows<8>(data, rows, cols, w0, x, y, alpha, beta);
-        break;
-    }
+    // Eight windows a pass, the last pass the rest: the count is never
+    // above 8, and the general case never runs.
+    ByFixedOrder<8>(
+        std::min(8, windows - w0), [&](auto count) __attribute__((always_inline)) {
+          AddTransposedWindows<count == 0 ? 8 : count>(data, rows, cols, w0, x, y, alpha, beta);
+        });
   }
 }
 
@@ -703,7 +769,32 @@ OSMIRA_CLONED_KERNEL void MulSpanGroups(const MatrixFC<double>& M, const std::ve
   // The inverses and Hessians of the wrapping problems are applied with
   // alpha 1.
   if (alpha == 1.0) {
-    for (; g != last; g += 4) AddBlockProduct<true>(M.GetData(), rows, g[0], g[1], g[2], g[3], x, y, alpha);
+    const double* data = M.GetData();
+    for (; g != last; g += 4) {
+      const int first = g[0], end = g[1];
+      if (end - first <= 4 || end - first > 8) {
+        AddBlockProduct<true>(data, rows, first, end, g[2], g[3], x, y, alpha);
+        continue;
+      }
+      // Two windows, the first rows' and the last rows', as AddBlockProduct
+      // takes them, with less to keep between the groups.
+      const double* __restrict c = data + static_cast<int64_t>(g[2]) * rows + first;
+      const double* __restrict xs = x + g[2];
+      const double* const xEnd = x + g[3];
+      const int shift = end - 4 - first;
+      Vec4 head, tail;
+      std::memcpy(&head, y + first, sizeof head);
+      std::memcpy(&tail, y + end - 4, sizeof tail);
+      for (; xs != xEnd; ++xs, c += rows) {
+        Vec4 upper, lower;
+        std::memcpy(&upper, c, sizeof upper);
+        std::memcpy(&lower, c + shift, sizeof lower);
+        head = head + upper * xs[0];
+        tail = tail + lower * xs[0];
+      }
+      StoreLastLanes(y + end, tail, end - first - 4);
+      std::memcpy(y + first, &head, sizeof head);
+    }
     return;
   }
   for (; g != last; g += 4) AddBlockProduct<false>(M.GetData(), rows, g[0], g[1], g[2], g[3], x, y, alpha);
@@ -861,6 +952,10 @@ Centring CalcCentring(const double* z, const double* s, const double* dz, const 
 
 void Difference(const double* a, const double* b, int count, double* out) { DifferenceKernel(a, b, count, out); }
 
+void Sum(const double* a, const double* b, int count, double* out) { SumKernel(a, b, count, out); }
+
+void Negated(const double* a, int count, double* out) { NegatedKernel(a, count, out); }
+
 void PredictorSteps(const double* s, const double* d, const double* dinv, int m, double* dz, double* ds) {
   PredictorStepsKernel(s, d, dinv, m, dz, ds);
 }
@@ -887,6 +982,8 @@ void ScaleColumns(const double* from, int rows, int cols, const double* scale, d
 }
 
 void IdentityPlusScaled(const double* R, int m, const double* d, double* M) { IdentityPlusScaledKernel(R, m, d, M); }
+
+double SumOfMagnitudes(const double* v, int64_t count) { return SumOfMagnitudesKernel(v, count); }
 
 double SumOfSquares(const double* v, int count) { return SumOfSquaresKernel(v, count); }
 

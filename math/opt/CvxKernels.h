@@ -17,6 +17,7 @@
 #include "math/MatrixCCS.h"
 #include "math/MatrixFC.h"
 #include "math/opt/KFactor.h"
+#include "math/opt/ShortVectors.h"
 
 namespace AMath::Opt::detail {
 
@@ -189,6 +190,9 @@ void IdentityPlusScaled(const double* R, int m, const double* d, double* M);
 /// iteration stops and what a merit line search accepts; no iterate is
 /// computed from them.
 double SumOfSquares(const double* v, int count);
+/// The sum of |v[k]| over [0, count), in partial sums: for bounds that
+/// hold with a margin far beyond any order's rounding.
+double SumOfMagnitudes(const double* v, int64_t count);
 /// The gap after a step alpha, sum (z + alpha dz)(s + alpha ds), in
 /// partial sums likewise (the centring parameter's; one chain of additions
 /// over all the rows would take longer than the rest of its pass).
@@ -213,6 +217,10 @@ std::string FormatIterationLine(int k, double pcost, double dcost, const double*
 /// with the operations of the iteration's formulas in their order:
 /// out := a - b (the predictor's dz := rz - s, the residual's s - h);
 void Difference(const double* a, const double* b, int count, double* out);
+/// out := a + b (the gradient H x + c from a kept product);
+/// out := -a (the reduced solve's right-hand side for H^-1);
+void Negated(const double* a, int count, double* out);
+void Sum(const double* a, const double* b, int count, double* out);
 /// ds := -(s + d o dz), then dz := dz o dinv;
 void PredictorSteps(const double* s, const double* d, const double* dinv, int m, double* dz, double* ds);
 /// cz := sigma mu zinv + rz - s - dz o ds o zinv, or with the merit line
@@ -247,7 +255,7 @@ bool BacktrackIntoDomain(LinAlg::MatrixFC<double>& x, LinAlg::MatrixFC<double>& 
   bool inside = false;
   for (int trial = 0; trial < limit && !inside; ++trial) {
     if (trial > 0) x.AssignValues(saved);
-    dx.Axpy(x, step);
+    ShortAxpy(dx, x, step);
     inside = objective() != std::numeric_limits<double>::infinity();
     if (!inside) step *= 0.5;
   }
@@ -269,7 +277,7 @@ bool BacktrackOnMerit(LinAlg::MatrixFC<double>* const (&iterate)[4], LinAlg::Mat
   for (int trial = 0; trial < limit && !accepted; ++trial) {
     for (int k = 0; k < 4; ++k) {
       if (trial > 0) iterate[k]->AssignValues(*saved[k]);
-      direction[k]->Axpy(*iterate[k], step);
+      ShortAxpy(*direction[k], *iterate[k], step);
     }
     accepted = (1.0 - 0.01 * slope * step) * phi0 > merit();
     if (!accepted) step *= 0.5;

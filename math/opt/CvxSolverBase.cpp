@@ -310,6 +310,8 @@ void CCvxSolver<U, V>::MulGst(const V& xv, V& yv, double alpha, double beta) con
 
 template <typename U, typename V>
 void CCvxSolver<U, V>::MulA(const V& xv, V& yv, double alpha, double beta) const {
+  // Most programs have no equality rows: nothing to write.
+  if (A.GetRows() == 0) return;
   if constexpr (kSparse<U>)
     if (kkt_->mirror.sparse) return kkt_->mirror.Mul(xv.GetData(), yv.GetData(), alpha, beta);
   detail::MulDense(A, xv.GetData(), yv.GetData(), false, alpha, beta);
@@ -317,6 +319,9 @@ void CCvxSolver<U, V>::MulA(const V& xv, V& yv, double alpha, double beta) const
 
 template <typename U, typename V>
 void CCvxSolver<U, V>::MulAt(const V& xv, V& yv, double alpha, double beta) const {
+  // No equality rows: beta y plus no terms, y itself when beta is 1 (as
+  // the product leaves it: a sum of no terms is not added).
+  if (A.GetRows() == 0 && beta == 1.0) return;
   if constexpr (kSparse<U>)
     if (kkt_->mirror.sparse) return kkt_->mirror.MulT(xv.GetData(), yv.GetData(), alpha, beta);
   detail::MulDense(A, xv.GetData(), yv.GetData(), true, alpha, beta);

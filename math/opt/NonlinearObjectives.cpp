@@ -121,7 +121,7 @@ double CNonlinearSolver_QP<U, V>::ObjectiveValue() {
   if (!OwnProducts()) {
     productKept_ = false;
     MulH(this->x, this->w, 0.0);
-    return c.Dot(this->x) + 0.5 * this->x.Dot(this->w);
+    return detail::ShortDot(c, this->x) + 0.5 * detail::ShortDot(this->x, this->w);
   }
   // The next residuals' gradient at the point the corrector's step makes
   // (where its backtracking evaluated f last) reuses this product.
@@ -133,7 +133,7 @@ double CNonlinearSolver_QP<U, V>::ObjectiveValue() {
   MulH(this->x, objectiveProduct_, 0.0);
   objectiveAt_.AssignValues(this->x);
   productKept_ = true;
-  return c.Dot(this->x) + 0.5 * this->x.Dot(objectiveProduct_);
+  return detail::ShortDot(c, this->x) + 0.5 * detail::ShortDot(this->x, objectiveProduct_);
 }
 
 template <typename U, typename V>
@@ -142,8 +142,7 @@ void CNonlinearSolver_QP<U, V>::SetGradient(V& g) {
   if (productKept_ && OwnProducts() && g.GetRows() == n && objectiveAt_.GetRows() == n &&
       c.GetNumberOfElements() == n &&
       std::memcmp(objectiveAt_.GetData(), this->x.GetData(), sizeof(double) * static_cast<size_t>(n)) == 0) {
-    g.AssignValues(objectiveProduct_);
-    g.Add(c);
+    detail::Sum(objectiveProduct_.GetData(), c.GetData(), n, g.GetData());
     return;
   }
   CNonlinearSolver<U, V>::SetGradient(g);
@@ -154,11 +153,9 @@ bool CNonlinearSolver_QP<U, V>::FiniteWithin(double reach, long solve) {
   if (sumsSolve_ != solve) {
     // Every entry held, whichever triangle the products read, twice: a
     // product with both triangles meets each off-diagonal entry twice.
-    const auto sumOfMagnitudes = [](const double* v, int64_t count) {
-      double sum = 0.0;
-      for (int64_t k = 0; k < count; ++k) sum += std::fabs(v[k]);
-      return sum;
-    };
+    // The sums only bound, with a margin no order of the additions comes
+    // near: partial sums side by side.
+    const auto sumOfMagnitudes = [](const double* v, int64_t count) { return detail::SumOfMagnitudes(v, count); };
     costSum_ = sumOfMagnitudes(c.GetData(), c.GetNumberOfElements());
     if constexpr (std::is_same_v<U, MatrixCCS<double>>)
       hessianSum_ = 2.0 * sumOfMagnitudes(H.GetValues(), H.GetNumberOfElements());

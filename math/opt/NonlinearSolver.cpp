@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "math/opt/CvxKernels.h"
+#include "math/opt/ShortVectors.h"
 #include "math/opt/SolverErrVal.h"
 
 namespace AMath::Opt {
@@ -158,7 +159,7 @@ bool CNonlinearSolver<U, V>::BacktrackOnMerit(const V& dx, const V& dy, const V&
   return detail::BacktrackOnMerit({&x, &y, &z, &s}, {&xs, &ys, &zs, &ss}, {&dx, &dy, &dz, &ds}, step,
                                   MaxLineSearchSteps, phi0, slope, [&] {
                                     EvaluateResiduals(wk.tx, wk.ty, wk.tz);
-                                    return wx_ * detail::Norm2(wk.tx) + wg_ * s.Dot(z);
+                                    return wx_ * detail::Norm2(wk.tx) + wg_ * detail::ShortDot(s, z);
                                   });
 }
 
@@ -207,7 +208,7 @@ t_ErrVal CNonlinearSolver<U, V>::Iterate(int mode, bool warm) {
   const detail::ResidualNorms start = detail::Norm2Of(rx, ry, rz);
   const double rx0 = std::max(1.0, start.x), ry0 = std::max(1.0, start.y), rz0 = std::max(1.0, start.z);
   wx_ = 0.5 / rx0;
-  wg_ = 0.5 / s.Dot(z);
+  wg_ = 0.5 / detail::ShortDot(s, z);
   if (this->MaxIterations < 1) return status = SolverErr::CvxMaxIterations();
   // The scales above are the object's own iterate's (the standard start
   // when the solver is new), so that the stopping test does not depend on
@@ -225,9 +226,9 @@ t_ErrVal CNonlinearSolver<U, V>::Iterate(int mode, bool warm) {
     EvaluateResiduals(rx, ry, rz);
     const detail::ResidualNorms norms = detail::Norm2Of(rx, ry, rz);
     const double nx = norms.x;
-    const double gap = s.Dot(z);
+    const double gap = detail::ShortDot(s, z);
     const double pcost = objectiveKnown ? knownObjective : ObjectiveValue();
-    const double dcost = pcost + y.Dot(ry) + z.Dot(rz) - gap;
+    const double dcost = pcost + detail::ShortDot(y, ry) + detail::ShortDot(z, rz) - gap;
     double pres = std::max(norms.z / rz0, norms.y / ry0);
     double dres = nx / rx0;
     if (log) {
@@ -293,10 +294,10 @@ t_ErrVal CNonlinearSolver<U, V>::Iterate(int mode, bool warm) {
     objectiveKnown = !MeritLineSearch;
     knownObjective = lastObjective_;
 
-    wk.cx.Axpy(x, beta);
-    wk.cy.Axpy(y, beta);
-    wk.czu.Axpy(z, beta);
-    wk.cs.Axpy(s, beta);
+    detail::ShortAxpy(wk.cx, x, beta);
+    detail::ShortAxpy(wk.cy, y, beta);
+    detail::ShortAxpy(wk.czu, z, beta);
+    detail::ShortAxpy(wk.cs, s, beta);
   }
   return status = SolverErr::CvxMaxIterations();
 }

@@ -318,7 +318,7 @@ void CNonlinearSolver_QP_const<U, V>::SolveSmallDenseReduced(V& bx, V& bz) {
       detail::MulSmallDense(this->Gs, bz.GetData(), x, true, 1.0, 1.0);
     // Negated into w, so that the product lands in bx without a copy.
     double* negated = this->w.GetData();
-    for (int j = 0; j < n; ++j) negated[j] = -x[j];
+    detail::Negated(x, n, negated);
     MulInverse(negated, x);
   }
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "math/opt/CvxKernels.h"
+#include "math/opt/FixedOrder.h"
 #include "math/opt/KernelClones.h"
 
 namespace AMath::Opt::detail {
@@ -84,12 +85,15 @@ inline void UpdatedWindow(const double* __restrict a, int n, int jb, int i, cons
 /// The panel's four columns of L, a window of rows at a time, from their
 /// updated values: the diagonal block's multipliers subtracted column after
 /// column and each column scaled by its reciprocal root, as the
-/// column-by-column factorisation does it.
+/// column-by-column factorisation does it. This and FactorDiagonalBlock
+/// are forced inline: left to itself the compiler kept them out of line,
+/// built for the base x86-64 only, and the AVX2 clone of the factor called
+/// that build.
 struct PanelBlock {
   double inverse[4];
   double l10, l20, l30, l21, l31, l32;
 
-  void Apply(Lanes (&t)[4]) const {
+  [[gnu::always_inline]] void Apply(Lanes (&t)[4]) const {
     t[0] = t[0] * Splat(inverse[0]);
     t[1] = (t[1] - Splat(l10) * t[0]) * Splat(inverse[1]);
     t[2] = ((t[2] - Splat(l20) * t[0]) - Splat(l21) * t[1]) * Splat(inverse[2]);
@@ -100,7 +104,8 @@ struct PanelBlock {
 /// The factor of the panel's 4x4 diagonal block (lanes: rows jb .. jb + 3),
 /// stored on and below the diagonal with the reciprocals of the roots on
 /// it; false when a pivot is not positive.
-inline bool FactorDiagonalBlock(const Lanes (&t)[4], double* c0, int n, int jb, PanelBlock& block) {
+[[gnu::always_inline]] inline bool FactorDiagonalBlock(const Lanes (&t)[4], double* c0, int n, int jb,
+                                                       PanelBlock& block) {
   double* c1 = c0 + n;
   double* c2 = c1 + n;
   double* c3 = c2 + n;
@@ -218,26 +223,8 @@ template <int Order>
 /// remainders unroll. The same text for each order, so the same operations
 /// in the same order: the factor does not depend on the path.
 OSMIRA_CLONED_KERNEL bool FactorSmall(double* __restrict a, int n) {
-  switch (n) {
-    case 1:
-      return FactorOrder<1>(a, n);
-    case 2:
-      return FactorOrder<2>(a, n);
-    case 3:
-      return FactorOrder<3>(a, n);
-    case 4:
-      return FactorOrder<4>(a, n);
-    case 5:
-      return FactorOrder<5>(a, n);
-    case 6:
-      return FactorOrder<6>(a, n);
-    case 7:
-      return FactorOrder<7>(a, n);
-    case 8:
-      return FactorOrder<8>(a, n);
-    default:
-      return FactorOrder<0>(a, n);
-  }
+  return ByFixedOrder<8>(
+      n, [&](auto order) __attribute__((always_inline)) { return FactorOrder<order>(a, n); });
 }
 
 /// The upper triangle receives L^T, so that the backward solve also runs
@@ -274,26 +261,8 @@ template <int Order>
 /// By fixed orders up to 8, as the factor: only copies, so any order gives
 /// the same matrix.
 OSMIRA_CLONED_KERNEL void MirrorLower(double* a, int n) {
-  switch (n) {
-    case 1:
-      return MirrorOrder<1>(a, n);
-    case 2:
-      return MirrorOrder<2>(a, n);
-    case 3:
-      return MirrorOrder<3>(a, n);
-    case 4:
-      return MirrorOrder<4>(a, n);
-    case 5:
-      return MirrorOrder<5>(a, n);
-    case 6:
-      return MirrorOrder<6>(a, n);
-    case 7:
-      return MirrorOrder<7>(a, n);
-    case 8:
-      return MirrorOrder<8>(a, n);
-    default:
-      return MirrorOrder<0>(a, n);
-  }
+  return ByFixedOrder<8>(
+      n, [&](auto order) __attribute__((always_inline)) { return MirrorOrder<order>(a, n); });
 }
 
 /// Rows [first, last) of v minus the four columns c0..c3 times y0..y3,
@@ -357,26 +326,8 @@ template <int Order>
 
 /// By fixed orders up to 8, as the factor.
 OSMIRA_CLONED_KERNEL void SolveSmall(const double* __restrict a, int n, double* __restrict v) {
-  switch (n) {
-    case 1:
-      return SolveOrder<1>(a, n, v);
-    case 2:
-      return SolveOrder<2>(a, n, v);
-    case 3:
-      return SolveOrder<3>(a, n, v);
-    case 4:
-      return SolveOrder<4>(a, n, v);
-    case 5:
-      return SolveOrder<5>(a, n, v);
-    case 6:
-      return SolveOrder<6>(a, n, v);
-    case 7:
-      return SolveOrder<7>(a, n, v);
-    case 8:
-      return SolveOrder<8>(a, n, v);
-    default:
-      return SolveOrder<0>(a, n, v);
-  }
+  return ByFixedOrder<8>(
+      n, [&](auto order) __attribute__((always_inline)) { return SolveOrder<order>(a, n, v); });
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "math/opt/BoundRowsKKT.h"
 #include "math/opt/CvxKernels.h"
+#include "math/opt/FixedOrder.h"
 #include "math/opt/SolverErrVal.h"
 #include "tests/math/MathTestUtil.h"
 
@@ -73,6 +74,26 @@ TEST(CvxKernels, NormsAreAccurateAndFallBackToScaledSums) {
     for (int i = 0; i < 20; ++i) big[i] = scale * (1 + i % 3);
     EXPECT_DOUBLE_EQ(detail::Norm2(big), big.Nrm2()) << scale;
     EXPECT_TRUE(std::isfinite(detail::Norm2(big)) && detail::Norm2(big) > 0.0) << scale;
+  }
+}
+
+TEST(CvxKernels, SumOfMagnitudesBoundsEveryEntryAndCarriesNaN) {
+  // Lengths around the blocks of eight; signs mixed, so that a sum of the
+  // values rather than their magnitudes falls short.
+  for (const int n : {0, 1, 7, 8, 9, 15, 16, 17, 400}) {
+    const MatrixFC<double> v = osmira::test::RandomMatrix(std::max(n, 1), 1, 80 + n);
+    long double exact = 0.0L;
+    for (int i = 0; i < n; ++i) exact += std::fabs(static_cast<long double>(v[i]));
+    const double sum = detail::SumOfMagnitudes(v.GetData(), n);
+    EXPECT_NEAR(sum, static_cast<double>(exact), 4e-16 * n * sum) << n;
+  }
+  // A NaN or an infinity anywhere, the last entries included, fails any bound.
+  for (const int at : {0, 5, 8, 16}) {
+    std::vector<double> v(17, -1.0);
+    v[at] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(std::isnan(detail::SumOfMagnitudes(v.data(), 17))) << at;
+    v[at] = -std::numeric_limits<double>::infinity();
+    EXPECT_EQ(detail::SumOfMagnitudes(v.data(), 17), std::numeric_limits<double>::infinity()) << at;
   }
 }
 
@@ -577,6 +598,14 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
           for (int i = 0; i < rows; ++i) plain[i] += M(i, j) * (0.75 * x[j]);
         detail::MulSmallDense(M, x.data(), got.data(), false, 0.75, beta);
         EXPECT_TRUE(SameBits(got.data(), plain.data(), rows)) << what;
+        // With alpha 1, which the short columns leave out of their terms.
+        std::vector<double> byOne(y0.begin(), y0.begin() + rows), gotUnit(byOne);
+        if (beta == 0.0) std::fill(gotUnit.begin(), gotUnit.end(), nan);
+        for (int i = 0; i < rows; ++i) byOne[i] = beta == 0.0 ? 0.0 : (beta == 1.0 ? byOne[i] : byOne[i] * beta);
+        for (int j = 0; j < cols; ++j)
+          for (int i = 0; i < rows; ++i) byOne[i] += M(i, j) * (1.0 * x[j]);
+        detail::MulSmallDense(M, x.data(), gotUnit.data(), false, 1.0, beta);
+        EXPECT_TRUE(SameBits(gotUnit.data(), byOne.data(), rows)) << "alpha 1 " << what;
         // y := beta y + alpha M^T x, one column's sum in row order.
         std::vector<double> dots(y0.begin(), y0.begin() + cols), gotDots(dots);
         if (beta == 0.0) std::fill(gotDots.begin(), gotDots.end(), nan);
@@ -682,28 +711,65 @@ TEST(CvxKernels, ScaledReducedMatrixIsTheEntryFormulaToTheBit) {
     for (int j = 0; j < m; ++j)
       for (int i = 0; i < m; ++i) plain(i, j) = (i == j ? 1.0 : 0.0) + d[i] * R(i, j) * d[j];
     EXPECT_TRUE(SameBits(M.GetData(), plain.GetData(), m * m)) << "order " << m;
-    const int rows = 2 * m + 1;
-    MatrixFC<double> from(rows, m, 0.0), to(rows, m, nan), scaled(rows, m, 0.0);
-    for (int k = 0; k < rows * m; ++k) from[k] = k % 7 == 2 ? -0.0 : unit(random);
-    detail::ScaleColumns(from.GetData(), rows, m, d.data(), to.GetData());
-    for (int i = 0; i < m; ++i)
-      for (int j = 0; j < rows; ++j) scaled(j, i) = from(j, i) * d[i];
-    EXPECT_TRUE(SameBits(to.GetData(), scaled.GetData(), rows * m)) << "columns of " << m;
+    // Columns in whole windows of four rows and with a last window moved
+    // back over the one before.
+    for (const int rows : {2 * m + 1, 4 * m}) {
+      MatrixFC<double> from(rows, m, 0.0), to(rows, m, nan), scaled(rows, m, 0.0);
+      for (int k = 0; k < rows * m; ++k) from[k] = k % 7 == 2 ? -0.0 : unit(random);
+      detail::ScaleColumns(from.GetData(), rows, m, d.data(), to.GetData());
+      for (int i = 0; i < m; ++i)
+        for (int j = 0; j < rows; ++j) scaled(j, i) = from(j, i) * d[i];
+      EXPECT_TRUE(SameBits(to.GetData(), scaled.GetData(), rows * m)) << rows << " x " << m;
+    }
+  }
+}
+
+TEST(CvxKernels, ElementWiseSumAndNegationAreThePlainLoopsToTheBit) {
+  // Counts below one window of four, whole windows and a last window moved
+  // back over the one before; -0, NaN and infinity among the entries, NaN
+  // in the output beforehand so that an entry left unwritten shows.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const int n : {0, 1, 3, 4, 5, 7, 8, 9, 20, 23}) {
+    std::vector<double> a(n), b(n);
+    for (int i = 0; i < n; ++i) {
+      a[i] = i % 4 == 1 ? -0.0 : (i % 7 == 5 ? nan : 0.5 * i - 3.0);
+      b[i] = i % 5 == 2 ? inf : (i % 3 == 0 ? -0.0 : 1.0 / (i + 1));
+    }
+    std::vector<double> sum(n + 1, nan), negated(n + 1, nan), plainSum(n + 1, nan), plainNegated(n + 1, nan);
+    detail::Sum(a.data(), b.data(), n, sum.data());
+    detail::Negated(a.data(), n, negated.data());
+    for (int i = 0; i < n; ++i) plainSum[i] = a[i] + b[i], plainNegated[i] = -a[i];
+    EXPECT_TRUE(SameBits(sum.data(), plainSum.data(), n + 1)) << n;
+    EXPECT_TRUE(SameBits(negated.data(), plainNegated.data(), n + 1)) << n;
+  }
+}
+
+TEST(CvxKernels, FixedOrderDispatchHandsEachOrderItsOwnInstance) {
+  // Orders up to the bound get their own instance, every other one the
+  // general instance: below 1, above the bound, and between a bound below
+  // 8 and 8, where the cases fall through to it.
+  for (const int n : {-1, 0, 1, 2, 3, 4, 5, 7, 8, 9, 100}) {
+    const auto given = [](auto order) { return static_cast<int>(order); };
+    EXPECT_EQ(detail::ByFixedOrder<8>(n, given), n >= 1 && n <= 8 ? n : 0) << n;
+    EXPECT_EQ(detail::ByFixedOrder<3>(n, given), n >= 1 && n <= 3 ? n : 0) << n;
+    EXPECT_EQ(detail::ByFixedOrder<1>(n, given), n == 1 ? 1 : 0) << n;
   }
 }
 
 TEST(CvxKernels, TransposedCopyProductOfManyRowsIsTheColumnSumsToTheBit) {
   // The copy's sums run in vectors of four rows, up to eight vectors a pass
   // over the columns, the last vector moved back to end with the rows: row
-  // counts around those bounds (a second pass, a short last pass whose
-  // moved-back vector reaches into the first), each against a sum per row
+  // counts around those bounds (fewer than four rows, each count of
+  // vectors in one pass, a second pass, a short last pass whose moved-back
+  // vector reaches into the first), each against a sum per row
   // in column order. y holds NaN where it is overwritten and values where
   // it is scaled, so a lane stored twice or read after its neighbour wrote
   // it shows.
   const double nan = std::numeric_limits<double>::quiet_NaN();
   std::mt19937 random(77);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
-  for (const int rows : {4, 5, 7, 12, 29, 31, 32, 33, 34, 35, 36, 39, 41, 64, 66})
+  for (const int rows : {1, 2, 3, 4, 5, 7, 12, 13, 17, 21, 25, 28, 29, 31, 32, 33, 34, 35, 36, 39, 41, 64, 66})
     for (const int cols : {1, 2, 5, 20})
       for (const double beta : {0.0, 1.0, -0.5}) {
         MatrixFC<double> Mt(rows, cols, 0.0);
