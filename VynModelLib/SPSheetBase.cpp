@@ -155,6 +155,7 @@ void SPSheetBase::BuildModes() {
   for (int k = 0; k < nVar; ++k)
     if (UsedCoordinates[k] == 1) usedList_.push_back(k);
   const int nUsed = static_cast<int>(usedList_.size());
+  FormInverseColumns(usedList_);
   modes_.SetSize(nVar, nUsed);
   reducedP_.SetSize(nUsed, nUsed);
   for (int c = 0; c < nUsed; ++c) {

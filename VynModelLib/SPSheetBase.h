@@ -119,6 +119,10 @@ class SPSheetBase : public AMath::CMathObject {
   /// P^-1 through a sparse Cholesky factor and an identity solve; throws the
   /// factorisation's t_ErrVal.
   static void InvertStiffness(const Sparse& P, Dense& inverse);
+  /// Called before a reduced solve reads the given columns (ascending) of
+  /// StiffnessInverse: a problem that forms its inverse only where it is
+  /// read forms them here. The position problems hold the whole inverse.
+  virtual void FormInverseColumns(const std::vector<int>& columns) { (void)columns; }
 
  private:
   /// Solver statuses copied into the solution fields.
