@@ -270,6 +270,7 @@ void SPSheetVel::FormInverseColumns(const std::vector<int>& columns) {
   for (int j : columns)
     if (!inverseFormed_.at(static_cast<size_t>(j))) pendingColumns_.push_back(j);
   if (pendingColumns_.empty()) return;
+  InverseChanged();
   const int n = factor_.GetRows();
   columnWork_.resize(static_cast<size_t>(n) * kInverseLanes);
   for (size_t at = 0; at < pendingColumns_.size(); at += kInverseLanes) {
@@ -291,6 +292,7 @@ t_ErrVal SPSheetVel::AssembleFull(uint64_t me) {
                 {&LinearRowStarts, &LinearColumns, &LinearValues}},
                EqualityTransposed, &equalityTransposedRoom_);
   TransposeInto(EqualityTransposed, Equality, equalityRoom_);
+  InverseChanged();
   // Dense as well for the solvers; its block is kept while the row count stays.
   EqualityDense.ResizeAndFill(Equality.GetRows(), Equality.GetCols(), 0.0);
   for (int j = 0; j < Equality.GetCols(); ++j)
