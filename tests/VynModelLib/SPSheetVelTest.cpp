@@ -328,6 +328,27 @@ TEST(SPSheetVel, FormedInverseColumnsSolveTheStiffnessWhateverTheirGroup) {
   EXPECT_GE(shared, 6);
 }
 
+// Two full steps with the same rows load the same coordinates; the second
+// one's other curvature makes another stiffness, whose inverse the reduced
+// solve must read anew: the step is a fresh problem's step, to the bit.
+TEST(SPSheetVel, FullStepWithOtherCurvatureIsTheFreshStepToTheBit) {
+  const double gentle[9] = {0.1, 0.0, 0.0, 0.0, 0.1, 0.0, 0.0, 0.0, 0.1};
+  const double steep[9] = {0.9, 0.2, 0.0, 0.2, 0.6, 0.0, 0.0, 0.0, 0.3};
+  SPSheetPos p(kPoints, 1, 1.0, 1.0, 1, SPSolverModes, nullptr, nullptr);
+  SolvePosition(p, {0.2});
+  SPSheetVel kept(p, 0.0), fresh(p, 0.0), other(p, 0.0);
+  ASSERT_TRUE(SolveVelocity(kept, p, {0.2}, true, 1.0, gentle).IsEmpty());
+  ASSERT_TRUE(SolveVelocity(kept, p, {0.2}, true, 1.0, steep).IsEmpty());
+  ASSERT_TRUE(SolveVelocity(fresh, p, {0.2}, true, 1.0, steep).IsEmpty());
+  ASSERT_TRUE(SolveVelocity(other, p, {0.2}, true, 1.0, gentle).IsEmpty());
+  bool moved = false;
+  for (int k = 0; k < 3 * kPoints; ++k) {
+    EXPECT_EQ(kept.Solution[k], fresh.Solution[k]) << k;
+    moved = moved || std::fabs(fresh.Solution[k] - other.Solution[k]) > 1e-9;
+  }
+  EXPECT_TRUE(moved) << "the curvature does not change the velocities: the case shows nothing";
+}
+
 // A distance row whose second derivative lives on the block of its points'
 // coordinates adds the same stiffness and gives the same velocities as the
 // row given dense, to the bit, over curvature already there from a curved
