@@ -216,7 +216,6 @@ void AddSparse(const AMath::LinAlg::MatrixCCS<double>& S, AMath::LinAlg::MatrixF
     for (int e = starts[j]; e < starts[j + 1]; ++e) D(rows[e], j) += values[e];
 }
 
-
 // Columns (ascending, at most kInverseLanes) of A^-1 into `inverse` from the
 // lower Cholesky factor L of A (n x n, column-major): the forward and the
 // backward substitution of each identity column, the columns side by side in
