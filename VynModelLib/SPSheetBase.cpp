@@ -155,12 +155,20 @@ void SPSheetBase::BuildModes() {
   for (int k = 0; k < nVar; ++k)
     if (UsedCoordinates[k] == 1) usedList_.push_back(k);
   const int nUsed = static_cast<int>(usedList_.size());
-  modes_.SetSize(nVar, nUsed);
-  reducedP_.SetSize(nUsed, nUsed);
-  for (int c = 0; c < nUsed; ++c) {
-    const double* column = StiffnessInverse.GetData() + static_cast<int64_t>(usedList_[c]) * nVar;
-    std::copy(column, column + nVar, modes_.GetData() + static_cast<int64_t>(c) * nVar);
-    for (int r = 0; r < nUsed; ++r) reducedP_(r, c) = column[usedList_[r]];
+  FormInverseColumns(usedList_);
+  // Most passes of a position step load the coordinates of the pass before:
+  // the columns and the reduced stiffness are then those already built.
+  if (modesStamp_ != inverseStamp_ || modesVariables_ != nVar || modesColumns_ != usedList_) {
+    modes_.SetSize(nVar, nUsed);
+    reducedP_.SetSize(nUsed, nUsed);
+    for (int c = 0; c < nUsed; ++c) {
+      const double* column = StiffnessInverse.GetData() + static_cast<int64_t>(usedList_[c]) * nVar;
+      std::copy(column, column + nVar, modes_.GetData() + static_cast<int64_t>(c) * nVar);
+      for (int r = 0; r < nUsed; ++r) reducedP_(r, c) = column[usedList_[r]];
+    }
+    modesColumns_ = usedList_;
+    modesStamp_ = inverseStamp_;
+    modesVariables_ = nVar;
   }
   reducedQ_.ResizeAndFill(nUsed, 1, 0.0);
   if (nUsed > 0) modes_.Gemv(LinearTerm, reducedQ_, 'T', 1.0, 0.0);

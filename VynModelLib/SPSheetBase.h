@@ -119,6 +119,13 @@ class SPSheetBase : public AMath::CMathObject {
   /// P^-1 through a sparse Cholesky factor and an identity solve; throws the
   /// factorisation's t_ErrVal.
   static void InvertStiffness(const Sparse& P, Dense& inverse);
+  /// Every writer of StiffnessInverse calls this: the reduced data built
+  /// from the last inverse is then built anew.
+  void InverseChanged() { ++inverseStamp_; }
+  /// Called before a reduced solve reads the given columns (ascending) of
+  /// StiffnessInverse: a problem that forms its inverse only where it is
+  /// read forms them here. The position problems hold the whole inverse.
+  virtual void FormInverseColumns(const std::vector<int>& columns) { (void)columns; }
 
  private:
   /// Solver statuses copied into the solution fields.
@@ -131,6 +138,12 @@ class SPSheetBase : public AMath::CMathObject {
   void PickModesSolver();
   static constexpr size_t kSpareModesSolvers = 16;
 
+  /// Bumped by InverseChanged; modesStamp_ is its value when modes_ and
+  /// reducedP_ were built, for the coordinates modesColumns_ of nVar.
+  uint64_t inverseStamp_ = 0;
+  uint64_t modesStamp_ = ~uint64_t{0};
+  int modesVariables_ = -1;
+  std::vector<int> modesColumns_;
   /// Workspaces of the reduced problem, kept between solves.
   Dense modes_;
   Dense reducedP_;

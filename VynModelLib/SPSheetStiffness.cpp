@@ -64,6 +64,7 @@ void SPSheetPos::BuildFromSprings(const Springs& springs) {
 }
 
 void SPSheetPos::FinishStiffness(const char* lineFormat) {
+  InverseChanged();
   try {
     InvertStiffness(Stiffness, StiffnessInverse);
   } catch (const t_ErrVal& error) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "math/opt/KernelClones.h"
 #include "math/opt/NonlinearSolverQPConst.h"
 #include "math/opt/SolverErrVal.h"
 
@@ -99,7 +101,17 @@ void SPSheetVel::AddContact(uint64_t k, uint64_t point, const double* rates, dou
   ++ContactCount;
 }
 
-void SPSheetVel::AddDistanceConstraintRate(uint64_t, const double* gradient, double rhs, const double* curvature) {
+void SPSheetVel::AddDistanceConstraintRate(uint64_t row, const double* gradient, double rhs, const double* curvature) {
+  const int nVar = static_cast<int>(3 * PointCount);
+  if (static_cast<int>(allCoordinates_.size()) != nVar) {
+    allCoordinates_.resize(static_cast<size_t>(nVar));
+    for (int j = 0; j < nVar; ++j) allCoordinates_[static_cast<size_t>(j)] = j;
+  }
+  AddDistanceConstraintRate(row, gradient, rhs, curvature, allCoordinates_.data(), nVar);
+}
+
+void SPSheetVel::AddDistanceConstraintRate(uint64_t, const double* gradient, double rhs, const double* curvature,
+                                           const int* coordinates, int count) {
   const int64_t nVar = static_cast<int64_t>(3 * PointCount);
   int64_t kept = 0;
   for (int64_t j = 0; j < nVar; ++j) {
@@ -116,8 +128,14 @@ void SPSheetVel::AddDistanceConstraintRate(uint64_t, const double* gradient, dou
   DistanceRhs.push_back(rhs);
   if (FullMode) {
     DistanceRowStarts.push_back(DistanceRowStarts.back() + kept);
+    // Entries of H outside the block are zero, and adding a zero leaves an
+    // entry as it is (none is -0: the sums start from +0), so the block's
+    // sum is the whole matrix's.
     double* c = CurvatureMatrix.GetData();
-    for (int64_t e = 0; e < nVar * nVar; ++e) c[e] += curvature[e];
+    for (int b = 0; b < count; ++b) {
+      const int64_t column = static_cast<int64_t>(coordinates[b]) * nVar;
+      for (int a = 0; a < count; ++a) c[column + coordinates[a]] += curvature[column + coordinates[a]];
+    }
     ++DistanceRowCount;
   }
   for (int64_t j = 0; j < nVar; ++j)
@@ -198,7 +216,68 @@ void AddSparse(const AMath::LinAlg::MatrixCCS<double>& S, AMath::LinAlg::MatrixF
     for (int e = starts[j]; e < starts[j + 1]; ++e) D(rows[e], j) += values[e];
 }
 
+// Columns (ascending, at most kInverseLanes) of A^-1 into `inverse` from the
+// lower Cholesky factor L of A (n x n, column-major): the forward and the
+// backward substitution of each identity column, the columns side by side in
+// `work` (n rows of kInverseLanes). Every lane runs the same operations in
+// the same order, so a column's value does not depend on the columns solved
+// with it; a lane's leading zeros stay +0 until its own unit, so starting at
+// the first column's row changes none of its entries.
+using Lanes = double __attribute__((vector_size(32), aligned(8)));
+constexpr int kLaneVectors = 2;
+constexpr int kInverseLanes = 4 * kLaneVectors;
+
+OSMIRA_CLONED_KERNEL void InverseColumns(const double* __restrict L, int n, const int* columns, int count,
+                                         double* __restrict work, double* __restrict inverse) {
+  std::fill(work, work + static_cast<size_t>(n) * kInverseLanes, 0.0);
+  for (int c = 0; c < count; ++c) work[static_cast<size_t>(columns[c]) * kInverseLanes + c] = 1.0;
+  Lanes* rows = reinterpret_cast<Lanes*>(work);
+  for (int i = columns[0]; i < n; ++i) {
+    const double* l = L + static_cast<size_t>(i) * n;
+    Lanes* yi = rows + static_cast<size_t>(i) * kLaneVectors;
+    const Lanes y0 = yi[0] / l[i], y1 = yi[1] / l[i];
+    yi[0] = y0;
+    yi[1] = y1;
+    for (int r = i + 1; r < n; ++r) {
+      Lanes* yr = rows + static_cast<size_t>(r) * kLaneVectors;
+      yr[0] -= l[r] * y0;
+      yr[1] -= l[r] * y1;
+    }
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    const double* l = L + static_cast<size_t>(i) * n;
+    Lanes* xi = rows + static_cast<size_t>(i) * kLaneVectors;
+    Lanes s0 = xi[0], s1 = xi[1];
+    for (int r = i + 1; r < n; ++r) {
+      const Lanes* xr = rows + static_cast<size_t>(r) * kLaneVectors;
+      s0 -= l[r] * xr[0];
+      s1 -= l[r] * xr[1];
+    }
+    xi[0] = s0 / l[i];
+    xi[1] = s1 / l[i];
+  }
+  for (int c = 0; c < count; ++c) {
+    double* column = inverse + static_cast<size_t>(columns[c]) * n;
+    for (int r = 0; r < n; ++r) column[r] = work[static_cast<size_t>(r) * kInverseLanes + c];
+  }
+}
+
 }  // namespace
+
+void SPSheetVel::FormInverseColumns(const std::vector<int>& columns) {
+  pendingColumns_.clear();
+  for (int j : columns)
+    if (!inverseFormed_.at(static_cast<size_t>(j))) pendingColumns_.push_back(j);
+  if (pendingColumns_.empty()) return;
+  InverseChanged();
+  const int n = factor_.GetRows();
+  columnWork_.resize(static_cast<size_t>(n) * kInverseLanes);
+  for (size_t at = 0; at < pendingColumns_.size(); at += kInverseLanes) {
+    const int count = static_cast<int>(std::min<size_t>(kInverseLanes, pendingColumns_.size() - at));
+    InverseColumns(factor_.GetData(), n, &pendingColumns_[at], count, columnWork_.data(), StiffnessInverse.GetData());
+  }
+  for (int j : pendingColumns_) inverseFormed_[static_cast<size_t>(j)] = 1;
+}
 
 t_ErrVal SPSheetVel::Solve(double tol) {
   // A full step whose stiffness could not be made has nothing to solve with.
@@ -212,6 +291,7 @@ t_ErrVal SPSheetVel::AssembleFull(uint64_t me) {
                 {&LinearRowStarts, &LinearColumns, &LinearValues}},
                EqualityTransposed, &equalityTransposedRoom_);
   TransposeInto(EqualityTransposed, Equality, equalityRoom_);
+  InverseChanged();
   // Dense as well for the solvers; its block is kept while the row count stays.
   EqualityDense.ResizeAndFill(Equality.GetRows(), Equality.GetCols(), 0.0);
   for (int j = 0; j < Equality.GetCols(); ++j)
@@ -220,6 +300,7 @@ t_ErrVal SPSheetVel::AssembleFull(uint64_t me) {
   if (me == 0) {
     CopySparse(PositionProblem->Stiffness, Stiffness);
     StiffnessInverse.CopyFrom(PositionProblem->StiffnessInverse);
+    inverseFormed_.assign(static_cast<size_t>(StiffnessInverse.GetCols()), 1);
     haveStiffness_ = true;
     return t_ErrVal();
   }
@@ -230,24 +311,25 @@ t_ErrVal SPSheetVel::AssembleFull(uint64_t me) {
   for (double z : LinearMultipliers) RateMultipliers[static_cast<int>(r++)] = z;
   // The velocity stiffness is dense anyway (the curvature terms are), so it
   // is summed dense and stored without its exact zeros, rows ascending.
-  stiffnessDense_.CopyFrom(CurvatureMatrix);
-  AddSparse(PositionProblem->Stiffness, stiffnessDense_);
+  factor_.CopyFrom(CurvatureMatrix);
+  AddSparse(PositionProblem->Stiffness, factor_);
   const double rho = AugmentedLagrangianCoefficient;
-  if (rho > 0.0) EqualityDense.Gemm(EqualityDense, stiffnessDense_, 'T', 'N', rho, 1.0);
-  SparseFromDense(stiffnessDense_, Stiffness);
+  if (rho > 0.0) EqualityDense.Gemm(EqualityDense, factor_, 'T', 'N', rho, 1.0);
+  SparseFromDense(factor_, Stiffness);
   // The matrix is dense, so its dense Cholesky factor (lower triangle, as
   // the sparse factor reads it) inverts it in kept storage; a sparse factor
   // would analyse and allocate anew at every step.
-  factorDense_.CopyFrom(stiffnessDense_);
-  if (factorDense_.Potrf('L') != 0) {
+  if (factor_.Potrf('L') != 0) {
     // Nothing of this step may be solved with: its Solve reports the failure.
     StiffnessInverse.ResizeAndFill(0, 0, 0.0);
     return SPSheetErr::VelocityFactorization();
   }
-  const int n = stiffnessDense_.GetRows();
-  StiffnessInverse.ResizeAndFill(n, n, 0.0);
-  for (int i = 0; i < n; ++i) StiffnessInverse(i, i) = 1.0;
-  factorDense_.Potrs(StiffnessInverse, 'L');
+  // A reduced solve reads the inverse only at the loaded coordinates, a
+  // third of them or so: the columns are formed when it asks for them, and
+  // a column read without being formed shows as NaN.
+  const int n = factor_.GetRows();
+  StiffnessInverse.ResizeAndFill(n, n, std::numeric_limits<double>::quiet_NaN());
+  inverseFormed_.assign(static_cast<size_t>(n), 0);
   haveStiffness_ = true;
   return t_ErrVal();
 }

@@ -31,9 +31,15 @@ class SPSheetVel : public SPSheetPos {
   /// Velocity row of a distance constraint with gradient g (3n) and its
   /// second derivative H (3n x 3n, column-major).
   void AddDistanceConstraintRate(uint64_t row, const double* gradient, double rhs, const double* curvature);
+  /// The same row when H is zero outside the rows and columns of the `count`
+  /// distinct coordinates listed: only that block of H is read.
+  void AddDistanceConstraintRate(uint64_t row, const double* gradient, double rhs, const double* curvature,
+                                 const int* coordinates, int count);
   /// Velocity row of position inequality row i (0-based); equality rows are
   /// logged and ignored.
   void AddLinearConstraintRate(uint64_t i, const double* rates, double rhs, bool equality);
+  /// Of the stiffness inverse a full step forms only the columns that its
+  /// solves read (FormInverseColumns); the others hold NaN.
   t_ErrVal Assemble() override;
   /// SheetSingularKKT while the step has no stiffness (a full step not yet
   /// assembled, or one whose stiffness could not be factorised).
@@ -66,11 +72,21 @@ class SPSheetVel : public SPSheetPos {
  private:
   /// The full step's constraint matrices, multipliers and stiffness.
   t_ErrVal AssembleFull(uint64_t me);
+  /// Forms the columns of StiffnessInverse not formed since the last
+  /// factorisation.
+  void FormInverseColumns(const std::vector<int>& columns) override;
+
   /// True once a full step has built a stiffness the simplified steps keep.
   bool haveStiffness_ = false;
-  Dense stiffnessDense_;
-  /// The Cholesky factor of stiffnessDense_, kept between steps.
-  Dense factorDense_;
+  /// The dense stiffness of the last full step, then its Cholesky factor in
+  /// the lower triangle, kept for the simplified steps.
+  Dense factor_;
+  /// Per column of StiffnessInverse: 1 once formed from factor_.
+  std::vector<char> inverseFormed_;
+  std::vector<int> pendingColumns_;
+  std::vector<double> columnWork_;
+  /// 0 ... 3n - 1, the block of the dense distance-row form.
+  std::vector<int> allCoordinates_;
   /// The column rooms of the rate matrices (see ShapeSparse).
   int rateTransposedRoom_ = 0;
   int rateRoom_ = 0;

@@ -190,6 +190,9 @@ void VynKinSPSheet::AfterLoad() {
   const size_t nVar = 3 * static_cast<size_t>(maxPart);
   rowBuffer_.assign(nVar, 0.0);
   curvature_.assign(nVar * nVar, 0.0);
+  blockCoordinates_.assign(nVar, 0);
+  blockCoordinates_.clear();
+  blockPoint_.assign(static_cast<size_t>(maxPart), 0);
   sparseColumns_.assign(nVar, 0);
   sparseValues_.assign(nVar, 0.0);
 

@@ -188,6 +188,11 @@ class VynKinSPSheet : public VynKinPLine {
   // Dense rows of the largest part: a row (3n) and the 3n x 3n second
   // derivative of a distance rate row.
   std::vector<double> rowBuffer_, curvature_;
+  // The coordinates of a distance row's points, each once (the block of its
+  // second derivative), and a flag per point of the part while they are
+  // gathered.
+  std::vector<int> blockCoordinates_;
+  std::vector<char> blockPoint_;
   std::vector<int> sparseColumns_;
   std::vector<double> sparseValues_;
 };

@@ -130,7 +130,16 @@ int VynKinSPSheet::AddDistanceRateRows(int i, const std::vector<std::vector<int>
       // true derivative whenever the row holds.
       const double z = position.InequalityMultipliers[static_cast<int>(row - 1)];
       std::fill(rowBuffer_.begin(), rowBuffer_.begin() + nVar, 0.0);
-      std::fill(curvature_.begin(), curvature_.begin() + static_cast<size_t>(nVar) * nVar, 0.0);
+      // The second derivative lives on the block of the list's points; the
+      // buffer is zero elsewhere and the block is cleared after the row.
+      blockCoordinates_.clear();
+      for (int point : list) {
+        char& seen = blockPoint_[static_cast<size_t>(point - F)];
+        if (seen) continue;
+        seen = 1;
+        for (int c = 0; c < 3; ++c) blockCoordinates_.push_back(point - F + c * n);
+      }
+      for (int point : list) blockPoint_[static_cast<size_t>(point - F)] = 0;
       for (size_t e = 0; e + 1 < list.size(); ++e) {
         const int a = list[e] - F, b = list[e + 1] - F;
         const double* pa = &meshPos_[3 * static_cast<size_t>(list[e])];
@@ -160,7 +169,11 @@ int VynKinSPSheet::AddDistanceRateRows(int i, const std::vector<std::vector<int>
             curvature_[ar + bc * nVar] -= h;
           }
       }
-      problem.AddDistanceConstraintRate(static_cast<uint64_t>(running), rowBuffer_.data(), 0.0, curvature_.data());
+      const int count = static_cast<int>(blockCoordinates_.size());
+      problem.AddDistanceConstraintRate(static_cast<uint64_t>(running), rowBuffer_.data(), 0.0, curvature_.data(),
+                                        blockCoordinates_.data(), count);
+      for (int b : blockCoordinates_)
+        for (int a : blockCoordinates_) curvature_[static_cast<size_t>(a) + static_cast<size_t>(b) * nVar] = 0.0;
     }
     ++running;
   }

@@ -375,3 +375,29 @@ TEST(SPSheetPos, RowOfDroppedCoefficientsIsAnEmptyRow) {
     }
 }
 }  // namespace
+
+namespace {
+// The reduced solve keeps the columns it took from the stiffness inverse
+// while the loaded coordinates stay the same. A stiffness built anew between
+// two solves with the same rows must be read anew: the second solve is the
+// solve of a problem made with that stiffness, to the bit.
+TEST(SPSheetPos, ReducedSolveAfterANewStiffnessIsTheFreshSolveToTheBit) {
+  const wraptest::PositionCase& c = wraptest::PositionCases()[2];
+  ASSERT_GE(c.nLat, 2);
+  auto kept = wraptest::MakeProblem(c, SPSolverModes);
+  ASSERT_TRUE(wraptest::PoseAndSolve(*kept, c).IsEmpty());
+  kept->BuildSheetStiffnessWithSprings({0}, {1}, {2.0});
+  ASSERT_TRUE(wraptest::PoseAndSolve(*kept, c).IsEmpty());
+  auto fresh = wraptest::MakeProblem(c, SPSolverModes);
+  fresh->BuildSheetStiffnessWithSprings({0}, {1}, {2.0});
+  ASSERT_TRUE(wraptest::PoseAndSolve(*fresh, c).IsEmpty());
+  auto plain = wraptest::MakeProblem(c, SPSolverModes);
+  ASSERT_TRUE(wraptest::PoseAndSolve(*plain, c).IsEmpty());
+  bool moved = false;
+  for (int k = 0; k < fresh->Solution.GetRows(); ++k) {
+    EXPECT_EQ(kept->Solution[k], fresh->Solution[k]) << k;
+    moved = moved || std::fabs(fresh->Solution[k] - plain->Solution[k]) > 1e-6;
+  }
+  EXPECT_TRUE(moved) << "the springs do not change the solution: the case shows nothing";
+}
+}  // namespace

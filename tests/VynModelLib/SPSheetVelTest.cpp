@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -283,6 +285,118 @@ TEST(SPSheetVel, SheetRowsTakeTheirOwnMultipliers) {
 }
 
 namespace {
+
+// The reduced solve reads the stiffness inverse only at the loaded
+// coordinates, and only those columns are formed. With rho 0 and flat
+// contacts the velocity stiffness is the position stiffness whatever the
+// rows, so steps with fewer or more contacts form the shared columns in
+// other groups: each column must come out the same to the bit, and must
+// solve the stiffness (checked by multiplying back).
+TEST(SPSheetVel, FormedInverseColumnsSolveTheStiffnessWhateverTheirGroup) {
+  SPSheetPos p(kPoints, 1, 1.0, 1.0, 1, SPSolverModes, nullptr, nullptr);
+  std::vector<std::vector<double>> columns[2];
+  std::vector<int> formed[2];
+  const int nVar = 3 * kPoints;
+  for (int step = 0; step < 2; ++step) {
+    SolvePosition(p, {0.2}, step == 0 ? 2 : kPoints - 1);
+    SPSheetVel v(p, 0.0);
+    ASSERT_TRUE(SolveVelocity(v, p, {0.2}, true).IsEmpty());
+    const auto P = v.Stiffness.ToDense();
+    for (int j = 0; j < nVar; ++j) {
+      const double* column = v.StiffnessInverse.GetData() + static_cast<size_t>(j) * nVar;
+      if (v.UsedCoordinates[j] == 0) {
+        for (int r = 0; r < nVar; ++r) EXPECT_TRUE(std::isnan(column[r])) << j << "," << r;
+        continue;
+      }
+      formed[step].push_back(j);
+      columns[step].emplace_back(column, column + nVar);
+      for (int r = 0; r < nVar; ++r) {
+        double product = 0.0;
+        for (int k = 0; k < nVar; ++k) product += P(r, k) * column[k];
+        EXPECT_NEAR(product, r == j ? 1.0 : 0.0, 1e-12) << j << "," << r;
+      }
+    }
+  }
+  ASSERT_GT(formed[1].size(), formed[0].size());
+  int shared = 0;
+  for (size_t a = 0; a < formed[0].size(); ++a)
+    for (size_t b = 0; b < formed[1].size(); ++b)
+      if (formed[0][a] == formed[1][b]) {
+        ++shared;
+        EXPECT_EQ(columns[0][a], columns[1][b]) << "column " << formed[0][a];
+      }
+  EXPECT_GE(shared, 6);
+}
+
+// Two full steps with the same rows load the same coordinates; the second
+// one's other curvature makes another stiffness, whose inverse the reduced
+// solve must read anew: the step is a fresh problem's step, to the bit.
+TEST(SPSheetVel, FullStepWithOtherCurvatureIsTheFreshStepToTheBit) {
+  const double gentle[9] = {0.1, 0.0, 0.0, 0.0, 0.1, 0.0, 0.0, 0.0, 0.1};
+  const double steep[9] = {0.9, 0.2, 0.0, 0.2, 0.6, 0.0, 0.0, 0.0, 0.3};
+  SPSheetPos p(kPoints, 1, 1.0, 1.0, 1, SPSolverModes, nullptr, nullptr);
+  SolvePosition(p, {0.2});
+  SPSheetVel kept(p, 0.0), fresh(p, 0.0), other(p, 0.0);
+  ASSERT_TRUE(SolveVelocity(kept, p, {0.2}, true, 1.0, gentle).IsEmpty());
+  ASSERT_TRUE(SolveVelocity(kept, p, {0.2}, true, 1.0, steep).IsEmpty());
+  ASSERT_TRUE(SolveVelocity(fresh, p, {0.2}, true, 1.0, steep).IsEmpty());
+  ASSERT_TRUE(SolveVelocity(other, p, {0.2}, true, 1.0, gentle).IsEmpty());
+  bool moved = false;
+  for (int k = 0; k < 3 * kPoints; ++k) {
+    EXPECT_EQ(kept.Solution[k], fresh.Solution[k]) << k;
+    moved = moved || std::fabs(fresh.Solution[k] - other.Solution[k]) > 1e-9;
+  }
+  EXPECT_TRUE(moved) << "the curvature does not change the velocities: the case shows nothing";
+}
+
+// A distance row whose second derivative lives on the block of its points'
+// coordinates adds the same stiffness and gives the same velocities as the
+// row given dense, to the bit, over curvature already there from a curved
+// contact; a point listed twice counts once.
+TEST(SPSheetVel, DistanceRowOnItsBlockIsTheDenseRowToTheBit) {
+  struct Case {
+    const char* name;
+    std::vector<int> points;  // 0-based, in the order the list has them
+  };
+  const Case cases[] = {{"pair", {1, 3}}, {"chain with a repeat", {4, 2, 3, 2}}, {"every point", {0, 1, 2, 3, 4, 5}}};
+  const double curved[9] = {0.3, 0.05, 0.0, 0.05, 0.2, 0.0, 0.0, 0.0, 0.1};
+  SPSheetPos p(kPoints, 1, 1.0, 1.0, 1, SPSolverModes, nullptr, nullptr);
+  SolvePosition(p, {0.2});
+  const int nVar = 3 * kPoints;
+  for (const Case& c : cases) {
+    std::vector<int> block;
+    for (int point : c.points)
+      for (int a = 0; a < 3; ++a)
+        if (std::find(block.begin(), block.end(), point + a * kPoints) == block.end())
+          block.push_back(point + a * kPoints);
+    std::vector<double> gradient(nVar, 0.0), curvature(static_cast<size_t>(nVar) * nVar, 0.0);
+    for (size_t e = 0; e < block.size(); ++e) gradient[block[e]] = 0.25 - 0.1 * static_cast<double>(e % 4);
+    for (int b : block)
+      for (int a : block) curvature[a + static_cast<size_t>(b) * nVar] = 0.01 * (1 + (a * 7 + b * 3) % 5) + (a == b);
+    SPSheetVel dense(p, 2.0), onBlock(p, 2.0);
+    for (SPSheetVel* v : {&dense, &onBlock}) {
+      v->Prepare(true);
+      for (uint64_t k = 1; k <= p.ContactCount; ++k) {
+        if (p.GetConstraintState(k) == 0) continue;
+        const double rates[3] = {0.01, -0.02, 0.03};
+        v->AddContact(k, k, rates, 0.01, curved);
+      }
+      if (v == &dense)
+        v->AddDistanceConstraintRate(0, gradient.data(), 0.0, curvature.data());
+      else
+        v->AddDistanceConstraintRate(0, gradient.data(), 0.0, curvature.data(), block.data(),
+                                     static_cast<int>(block.size()));
+      v->SetStringEnds(MovingPlane::kOriginRate, MovingPlane::kInsertionRate, 0);
+      ASSERT_TRUE(v->Assemble().IsEmpty()) << c.name;
+      ASSERT_TRUE(v->Solve(0.0).IsEmpty()) << c.name;
+    }
+    EXPECT_EQ(0, std::memcmp(dense.CurvatureMatrix.GetData(), onBlock.CurvatureMatrix.GetData(),
+                             sizeof(double) * nVar * nVar))
+        << c.name;
+    for (int k = 0; k < nVar; ++k) EXPECT_EQ(dense.Solution[k], onBlock.Solution[k]) << c.name << " " << k;
+  }
+}
+
 // A simplified step keeps the constraint matrix of the last full step, so
 // its rows must be the same ones: a different count is refused.
 TEST(SPSheetVel, SimplifiedStepWithOtherRowsIsRefused) {
