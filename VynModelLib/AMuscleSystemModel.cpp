@@ -57,8 +57,10 @@ void Shape(std::unique_ptr<AMath::LinAlg::MatrixFR<double>>& matrix, int rows, i
 
 // out[places[k]] -= scale * values[k] for k < count, the places distinct:
 // two entries an instruction where the processor has the lanes, each lane
-// rounding as the plain line does, so every sum is the same.
-inline void SubtractScaled(double* out, const uint32_t* places, const double* values, size_t count, double scale) {
+// rounding as the plain line does, so every sum is the same. Inlined into
+// each loop over rows, which pays only without a call per row.
+[[gnu::always_inline]] inline void SubtractScaled(double* out, const uint32_t* places, const double* values,
+                                                  size_t count, double scale) {
   size_t k = 0;
 #if defined(__SSE2__)
   const __m128d factor = _mm_set1_pd(scale);
@@ -76,6 +78,22 @@ inline void SubtractScaled(double* out, const uint32_t* places, const double* va
   }
 #endif
   for (; k < count; ++k) out[places[k]] -= scale * values[k];
+}
+
+// The first of flags[from, count) that is set, else count. Most of a
+// muscle's flags are clear: eight are read at once, the lowest set one
+// first, which on a little-endian processor is the first in memory.
+inline int NextFlagged(const uint8_t* flags, int from, int count) {
+  int b = from;
+  if constexpr (std::endian::native == std::endian::little)
+    for (; b + 8 <= count; b += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, flags + b, sizeof eight);
+      if (eight != 0) return b + std::countr_zero(eight) / 8;
+    }
+  for (; b < count; ++b)
+    if (flags[b] != 0) return b;
+  return count;
 }
 
 // Sets to +0 every entry of row[0, n) whose magnitude is at most trace; a
@@ -310,7 +328,7 @@ void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const AColumn& source, d
   const uint32_t* const places = kIntoMatrix ? multiplierPlaces_.data() : multiplierRows_.data();
   const double* const values = multiplierValues_.data();
   const std::pair<size_t, size_t>* const terms = rowTerms_.data();
-  const auto addRow = [&](int r) {
+  const auto addRow = [&](int r) __attribute__((always_inline)) {
     const double value = column[static_cast<size_t>(r) * stride];
     if (value == 0.0) return;
     const auto [first, last] = terms[r];
@@ -321,33 +339,9 @@ void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const AColumn& source, d
   // are those of the full column.
   constexpr int kBlock = 6;
   if (source.blocks != nullptr && stride == 1 && m % kBlock == 0) {
-    const uint8_t* const blocks = source.blocks;
-    const auto addBlock = [&](int b) {
-      const int r = b * kBlock;
-      addRow(r);
-      addRow(r + 1);
-      addRow(r + 2);
-      addRow(r + 3);
-      addRow(r + 4);
-      addRow(r + 5);
-    };
     const int count = m / kBlock;
-    int b = 0;
-    // Most of a muscle's flags are clear: eight are read at once, and the
-    // set ones taken lowest first, which on a little-endian processor is
-    // the order of the blocks.
-    if constexpr (std::endian::native == std::endian::little)
-      for (; b + 8 <= count; b += 8) {
-        uint64_t flags;
-        std::memcpy(&flags, blocks + b, sizeof flags);
-        while (flags != 0) {
-          const int bit = std::countr_zero(flags);
-          addBlock(b + bit / 8);
-          flags &= ~(uint64_t{0xff} << (bit & ~7));
-        }
-      }
-    for (; b < count; ++b)
-      if (blocks[b] != 0) addBlock(b);
+    for (int b = NextFlagged(source.blocks, 0, count); b < count; b = NextFlagged(source.blocks, b + 1, count))
+      for (int r = b * kBlock; r < (b + 1) * kBlock; ++r) addRow(r);
     return;
   }
   // Elsewhere runs of zeros are passed eight at a time rather than tested
