@@ -4,6 +4,7 @@
 #include "VynModelLib/AMuscleSystemModel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,10 @@
 #include "VynScript/ObjectNames.h"
 #include "math/LUCompletePivoting.h"
 #include "math/LargestMagnitude.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace AMusc {
 
@@ -48,6 +53,65 @@ constexpr const char* kAppliedInCone =
 void Shape(std::unique_ptr<AMath::LinAlg::MatrixFR<double>>& matrix, int rows, int cols) {
   if (matrix == nullptr) matrix = std::make_unique<AMath::LinAlg::MatrixFR<double>>();
   matrix->ResizeAndFill(rows, cols, 0.0);
+}
+
+// out[places[k]] -= scale * values[k] for k < count, the places distinct:
+// two entries an instruction where the processor has the lanes, each lane
+// rounding as the plain line does, so every sum is the same. Inlined into
+// each loop over rows, which pays only without a call per row.
+[[gnu::always_inline]] inline void SubtractScaled(double* out, const uint32_t* places, const double* values,
+                                                  size_t count, double scale) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  const __m128d factor = _mm_set1_pd(scale);
+  for (; k + 4 <= count; k += 4) {
+    double* const a = out + places[k];
+    double* const b = out + places[k + 1];
+    double* const c = out + places[k + 2];
+    double* const d = out + places[k + 3];
+    const __m128d low = _mm_sub_pd(_mm_loadh_pd(_mm_load_sd(a), b), _mm_mul_pd(factor, _mm_loadu_pd(values + k)));
+    const __m128d high = _mm_sub_pd(_mm_loadh_pd(_mm_load_sd(c), d), _mm_mul_pd(factor, _mm_loadu_pd(values + k + 2)));
+    _mm_storel_pd(a, low);
+    _mm_storeh_pd(b, low);
+    _mm_storel_pd(c, high);
+    _mm_storeh_pd(d, high);
+  }
+#endif
+  for (; k < count; ++k) out[places[k]] -= scale * values[k];
+}
+
+// The first of flags[from, count) that is set, else count. Most of a
+// muscle's flags are clear: eight are read at once, the lowest set one
+// first, which on a little-endian processor is the first in memory.
+inline int NextFlagged(const uint8_t* flags, int from, int count) {
+  int b = from;
+  if constexpr (std::endian::native == std::endian::little)
+    for (; b + 8 <= count; b += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, flags + b, sizeof eight);
+      if (eight != 0) return b + std::countr_zero(eight) / 8;
+    }
+  for (; b < count; ++b)
+    if (flags[b] != 0) return b;
+  return count;
+}
+
+// Sets to +0 every entry of row[0, n) whose magnitude is at most trace; a
+// NaN stays. Four entries a pass, two an instruction where the processor
+// has the lanes.
+inline void ClearTraces(double* row, size_t n, double trace) {
+  size_t j = 0;
+#if defined(__SSE2__)
+  const __m128d level = _mm_set1_pd(trace);
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+  for (; j + 4 <= n; j += 4) {
+    const __m128d a = _mm_loadu_pd(row + j);
+    const __m128d b = _mm_loadu_pd(row + j + 2);
+    _mm_storeu_pd(row + j, _mm_andnot_pd(_mm_cmple_pd(_mm_and_pd(a, magnitude), level), a));
+    _mm_storeu_pd(row + j + 2, _mm_andnot_pd(_mm_cmple_pd(_mm_and_pd(b, magnitude), level), b));
+  }
+#endif
+  for (; j < n; ++j) row[j] = std::fabs(row[j]) <= trace ? 0.0 : row[j];
 }
 
 [[noreturn]] void ReportIssue(OsmiraStudy* study, const char* problem, const VynObject* constraint,
@@ -188,9 +252,22 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   // multiplied, which leaves every sum as it was.
   const size_t e = static_cast<size_t>(NumEquations);
   multipliers_.resize(e);
-  multiplierEntries_.clear();
-  // Room for a full X, so that a posture with more fill does not allocate.
-  multiplierEntries_.reserve(static_cast<size_t>(c) * e);
+  // Room for a full X and the rows beyond the rank, so that a posture with
+  // more fill does not allocate.
+  const size_t room = static_cast<size_t>(c) * e + e;
+  multiplierRows_.resize(room);
+  multiplierPlaces_.resize(room);
+  multiplierValues_.resize(room);
+  uint32_t* const rows = multiplierRows_.data();
+  uint32_t* const places = multiplierPlaces_.data();
+  double* const values = multiplierValues_.data();
+  size_t kept = 0;
+  const auto keep = [&](size_t i, double value) {
+    rows[kept] = static_cast<uint32_t>(i);
+    places[kept] = static_cast<uint32_t>(i * static_cast<size_t>(n));
+    values[kept] = value;
+    ++kept;
+  };
   multiplierColumns_.resize(static_cast<size_t>(c));
   for (int t = c; t-- > 0;) {
     double* column = multipliers_.data();
@@ -199,12 +276,24 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
       const double factor = reactions[static_cast<size_t>(s) * q + t];
       if (factor == 0.0) continue;
       const auto [first, last] = multiplierColumns_[static_cast<size_t>(s)];
-      for (size_t k = first; k < last; ++k) column[multiplierEntries_[k].row] -= factor * multiplierEntries_[k].value;
+      SubtractScaled(column, rows + first, values + first, last - first, factor);
     }
-    const size_t first = multiplierEntries_.size();
+    const size_t first = kept;
     for (size_t i = 0; i < e; ++i)
-      if (column[i] != 0.0) multiplierEntries_.push_back({i, i * static_cast<size_t>(n), column[i]});
-    multiplierColumns_[static_cast<size_t>(t)] = {first, multiplierEntries_.size()};
+      if (column[i] != 0.0) keep(i, column[i]);
+    multiplierColumns_[static_cast<size_t>(t)] = {first, kept};
+  }
+  // A row beyond the rank adds its value to its own reduced equation:
+  // subtracting value * -1 adds it to the bit (a NaN passes through the
+  // product as it is), so every row's terms are taken the same way.
+  const size_t ownFirst = kept;
+  for (size_t i = 0; i < e; ++i) keep(i, -1.0);
+  rowTerms_.resize(static_cast<size_t>(m));
+  for (int r = 0; r < m; ++r) {
+    const auto position = static_cast<size_t>(rowPosition_[r]);
+    rowTerms_[static_cast<size_t>(r)] = position < static_cast<size_t>(c)
+                                            ? multiplierColumns_[position]
+                                            : std::pair{ownFirst + position - c, ownFirst + position - c + 1};
   }
 
   Shape(EquilibriumMatrix, NumEquations, n);
@@ -215,8 +304,8 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   if (e == 0) return;
   double* const matrix = EquilibriumMatrix->GetData();
   const size_t cols = static_cast<size_t>(n);
-  for (size_t j = 0; j < cols; ++j) AddReducedColumn<true>(columns_[j], matrix + j, cols);
-  AddReducedColumn<false>({FullRhs->GetData(), 1}, EquilibriumRhs->GetData(), 1);
+  for (size_t j = 0; j < cols; ++j) AddReducedColumn<true>(columns_[j], matrix + j);
+  AddReducedColumn<false>({FullRhs->GetData(), 1}, EquilibriumRhs->GetData());
   // Where a column's terms cancel exactly, rounding leaves traces near
   // 1e-15 of the row's scale: they are zeros (a lever arm that small moves
   // no force), and kept they would make the solver's products and Schur
@@ -225,52 +314,34 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   // unpredictable mix of traces and values would mispredict.
   for (size_t r = 0; r < e; ++r) {
     double* row = matrix + r * cols;
-    const double trace = AMath::LinAlg::LargestMagnitude(row, cols) * kRoundingTrace;
-    for (size_t j = 0; j < cols; ++j) row[j] = std::fabs(row[j]) <= trace ? 0.0 : row[j];
+    ClearTraces(row, cols, AMath::LinAlg::LargestMagnitude(row, cols) * kRoundingTrace);
   }
 }
 
 template <bool kIntoMatrix>
-void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const AColumn& source, double* out, size_t outStride) const {
-  const int m = NumStudyEquations, c = ReactionRank;
+void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const AColumn& source, double* out) const {
+  const int m = NumStudyEquations;
   const double* column = source.data;
   const size_t stride = source.stride;
   // The stores into out could alias the members as far as the compiler
   // knows, which would reload these for every row.
-  const int32_t* const positions = rowPosition_.data();
-  const std::pair<size_t, size_t>* const ranges = multiplierColumns_.data();
-  const AEntry* const entries = multiplierEntries_.data();
-  const auto subtract = [out](const AEntry& entry, double value) {
-    out[kIntoMatrix ? entry.place : entry.row] -= value * entry.value;
-  };
-  const auto addRow = [&](int r) {
+  const uint32_t* const places = kIntoMatrix ? multiplierPlaces_.data() : multiplierRows_.data();
+  const double* const values = multiplierValues_.data();
+  const std::pair<size_t, size_t>* const terms = rowTerms_.data();
+  const auto addRow = [&](int r) __attribute__((always_inline)) {
     const double value = column[static_cast<size_t>(r) * stride];
     if (value == 0.0) return;
-    const int position = positions[r];
-    if (position >= c) {
-      out[static_cast<size_t>(position - c) * outStride] += value;
-      return;
-    }
-    // A column's entries lie in distinct rows, so taking them four at a
-    // time leaves each sum's terms and their order as they were.
-    const auto [first, last] = ranges[static_cast<size_t>(position)];
-    size_t k = first;
-    for (; k + 4 <= last; k += 4) {
-      subtract(entries[k], value);
-      subtract(entries[k + 1], value);
-      subtract(entries[k + 2], value);
-      subtract(entries[k + 3], value);
-    }
-    for (; k < last; ++k) subtract(entries[k], value);
+    const auto [first, last] = terms[r];
+    SubtractScaled(out, places + first, values + first, last - first, value);
   };
   // A muscle pulls on the few segments it crosses, and its column says
   // which: only their rows are read, in the order of the rows, so the sums
   // are those of the full column.
   constexpr int kBlock = 6;
   if (source.blocks != nullptr && stride == 1 && m % kBlock == 0) {
-    for (int b = 0; b < m / kBlock; ++b)
-      if (source.blocks[b] != 0)
-        for (int r = b * kBlock; r < (b + 1) * kBlock; ++r) addRow(r);
+    const int count = m / kBlock;
+    for (int b = NextFlagged(source.blocks, 0, count); b < count; b = NextFlagged(source.blocks, b + 1, count))
+      for (int r = b * kBlock; r < (b + 1) * kBlock; ++r) addRow(r);
     return;
   }
   // Elsewhere runs of zeros are passed eight at a time rather than tested

@@ -61,10 +61,10 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   /// from the rank on, which are free of them.
   void EliminateReactions(std::vector<double>& reactions, int32_t q);
   /// Adds the column's share of the reduced equations to out
-  /// (NumEquations entries, outStride apart): a column of the equilibrium
-  /// matrix (outStride its width) or the right-hand side (1).
+  /// (NumEquations entries): a column of the equilibrium matrix, its width
+  /// apart, or the right-hand side.
   template <bool kIntoMatrix>
-  void AddReducedColumn(const AColumn& column, double* out, size_t outStride) const;
+  void AddReducedColumn(const AColumn& column, double* out) const;
   /// The eliminated reactions that balance the muscles and free reactions x
   /// (NumUnknowns values), into x's entries from NumUnknowns on.
   void RecoverReactions(std::vector<double>& x);
@@ -87,16 +87,17 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   /// The place of each study equation in the factor's row order.
   std::vector<int32_t> rowPosition_;
   /// The multipliers' nonzero entries column by column, and each column's
-  /// range in that list; multipliers_ holds the column being formed.
-  struct AEntry {
-    size_t row;
-    /// The row's place in the equilibrium matrix's storage, row times its
-    /// width, so that the reduction of the columns multiplies nothing.
-    size_t place;
-    double value;
-  };
-  std::vector<AEntry> multiplierEntries_;
+  /// range in these lists; multipliers_ holds the column being formed.
+  /// Each entry's row, its place in the equilibrium matrix's storage (row
+  /// times its width, so that the reduction of the columns multiplies
+  /// nothing; the matrix counts its elements in 32 bits) and its value.
+  std::vector<uint32_t> multiplierRows_, multiplierPlaces_;
+  std::vector<double> multiplierValues_;
   std::vector<std::pair<size_t, size_t>> multiplierColumns_;
+  /// What each study equation adds to the reduced equations, as a range of
+  /// the entries: a pivot row's multipliers' column, or for a row beyond
+  /// the rank one entry of -1 in its own reduced equation.
+  std::vector<std::pair<size_t, size_t>> rowTerms_;
   /// The reaction component of each eliminated column.
   std::vector<size_t> eliminatedComponents_;
   size_t nextInequality_ = 0, nextEquality_ = 0, nextCone_ = 0;

@@ -11,18 +11,41 @@
 #include "math/LargestMagnitude.h"
 #include "math/MatrixF.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace AMath::LinAlg {
 
 namespace {
 
 template <typename I>
 void SwapRows(double* A, I n, I r1, I r2) {
-  for (I j = 0; j < n; ++j) std::swap(A[r1 * n + j], A[r2 * n + j]);
+  double *a = A + r1 * n, *b = A + r2 * n;
+  I j = 0;
+  for (; j + 2 <= n; j += 2) {
+    double x[2], y[2];
+    std::memcpy(x, a + j, sizeof x);
+    std::memcpy(y, b + j, sizeof y);
+    std::memcpy(a + j, y, sizeof y);
+    std::memcpy(b + j, x, sizeof x);
+  }
+  if (j < n) std::swap(a[j], b[j]);
 }
 
+// Every row takes part (the factor's rows above, the remaining rows
+// below), four rows a pass.
 template <typename I>
 void SwapCols(double* A, I m, I n, I c1, I c2) {
-  for (I i = 0; i < m; ++i) std::swap(A[i * n + c1], A[i * n + c2]);
+  double *a = A + c1, *b = A + c2;
+  I i = 0;
+  for (; i + 4 <= m; i += 4, a += 4 * n, b += 4 * n) {
+    std::swap(a[0], b[0]);
+    std::swap(a[n], b[n]);
+    std::swap(a[2 * n], b[2 * n]);
+    std::swap(a[3 * n], b[3 * n]);
+  }
+  for (; i < m; ++i, a += n, b += n) std::swap(*a, *b);
 }
 
 // The largest magnitude of row[from, to). The maximum is exact, so a value
@@ -48,6 +71,57 @@ bool ChangedBySubtractingZero(const double* row, I n) {
     any |= static_cast<uint32_t>((high & 0x7ff00000u) == 0x7ff00000u) | static_cast<uint32_t>(high == 0x80000000u);
   }
   return any != 0;
+}
+
+// The first r in [from, to) whose bound beats largest strictly, else to.
+// Most rows cannot beat the candidate, so four bounds are compared at once.
+template <typename I>
+I FirstAbove(const double* bounds, I from, I to, double largest) {
+  I r = from;
+#if defined(__SSE2__)
+  const __m128d level = _mm_set1_pd(largest);
+  for (; r + 4 <= to; r += 4) {
+    const __m128d low = _mm_cmpgt_pd(_mm_loadu_pd(bounds + r), level);
+    const __m128d high = _mm_cmpgt_pd(_mm_loadu_pd(bounds + r + 2), level);
+    if (_mm_movemask_pd(_mm_or_pd(low, high)) != 0) break;
+  }
+#endif
+  for (; r < to; ++r)
+    if (bounds[r] > largest) return r;
+  return to;
+}
+
+// The first row from k on whose entry in column col is not a zero, each
+// zero passed over given the sign the division by the pivot would give it
+// (its own flipped by sign). A step of a sparse system passes most rows
+// here, so they are taken four at a time.
+template <typename I>
+I PassZerosBelow(double* A, I n, I col, I k, I m, uint64_t sign) {
+  double* entry = A + k * n + col;
+  const I step = n;
+  for (; k + 4 <= m; k += 4, entry += 4 * step) {
+    uint64_t a, b, c, d;
+    std::memcpy(&a, entry, sizeof a);
+    std::memcpy(&b, entry + step, sizeof b);
+    std::memcpy(&c, entry + 2 * step, sizeof c);
+    std::memcpy(&d, entry + 3 * step, sizeof d);
+    if (((a | b | c | d) << 1) != 0) break;
+    if (sign != 0) {
+      a ^= sign, b ^= sign, c ^= sign, d ^= sign;
+      std::memcpy(entry, &a, sizeof a);
+      std::memcpy(entry + step, &b, sizeof b);
+      std::memcpy(entry + 2 * step, &c, sizeof c);
+      std::memcpy(entry + 3 * step, &d, sizeof d);
+    }
+  }
+  for (; k < m; ++k, entry += step) {
+    uint64_t bits;
+    std::memcpy(&bits, entry, sizeof bits);
+    if ((bits << 1) != 0) break;
+    bits ^= sign;
+    std::memcpy(entry, &bits, sizeof bits);
+  }
+  return k;
 }
 
 // Work rows kept per thread across factorisations, as the solve's are.
@@ -128,17 +202,26 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     double largest = std::fabs(A[i * n + i]);
     bool beaten = false;
     const I lastRow = P ? m : i + 1, lastCol = Q ? n : i + 1;
-    for (I r = i; r < lastRow; ++r) {
-      double rowLargest = rowLargests ? rowLargests[r] : RowLargest(A + r * n, i, lastCol);
-      if (!(rowLargest > largest)) continue;
-      if (rowLargests && stale[r]) {
-        rowLargest = rowLargests[r] = RowLargest(A + r * n, i, n);
-        stale[r] = 0;
-        if (!(rowLargest > largest)) continue;
+    if (rowLargests) {
+      for (I r = FirstAbove(rowLargests, i, m, largest); r < m; r = FirstAbove(rowLargests, r + 1, m, largest)) {
+        double rowLargest = rowLargests[r];
+        if (stale[r]) {
+          rowLargest = rowLargests[r] = RowLargest(A + r * n, i, n);
+          stale[r] = 0;
+          if (!(rowLargest > largest)) continue;
+        }
+        largest = rowLargest;
+        pivotRow = r;
+        beaten = true;
       }
-      largest = rowLargest;
-      pivotRow = r;
-      beaten = true;
+    } else {
+      for (I r = i; r < lastRow; ++r) {
+        const double rowLargest = RowLargest(A + r * n, i, lastCol);
+        if (!(rowLargest > largest)) continue;
+        largest = rowLargest;
+        pivotRow = r;
+        beaten = true;
+      }
     }
     if (beaten)
       for (const double* row = A + pivotRow * n; std::fabs(row[pivotCol]) != largest; ++pivotCol) {
@@ -173,8 +256,6 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     // pivot's. Tested and written as integers, which is most of a step's
     // work on a sparse system.
     const uint64_t pivotSign = std::signbit(pivot) ? uint64_t{1} << 63 : 0;
-    // A bit that no entry's magnitude bits clear when a zero must divide.
-    const uint64_t divideZeros = zeroGivesZero ? 0 : 1;
     // The pivot row's nonzero entries beyond the pivot (a NaN counts), when
     // they are few enough for the update by entries to pay.
     size_t pivotCount = 0;
@@ -185,17 +266,13 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
         pivotCount += pivotEntries[j] != 0.0 ? 1 : 0;
       }
     const bool byEntries = sparse && 2 * pivotCount <= static_cast<size_t>(n - i - 1);
-    for (I k = i + 1; k < m; ++k) {
+    for (I k = i + 1;; ++k) {
+      // Rows with a zero below the pivot are passed over. Their kept
+      // largest stands: it is either above that zero, or 0 for a row with
+      // nothing left, which a rescan would find again.
+      if (zeroGivesZero) k = PassZerosBelow(A, n, i, k, m, pivotSign);
+      if (k >= m) break;
       double* const row = A + k * n;
-      uint64_t belowBits;
-      std::memcpy(&belowBits, row + i, sizeof belowBits);
-      if (((belowBits << 1) | divideZeros) == 0) {
-        belowBits ^= pivotSign;
-        std::memcpy(row + i, &belowBits, sizeof belowBits);
-        // The row's kept largest stands: it is either above this zero, or
-        // 0 for a row with nothing left, which a rescan would find again.
-        continue;
-      }
       const double below = row[i];
       const double f = below / pivot;
       row[i] = f;

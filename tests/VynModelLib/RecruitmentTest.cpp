@@ -25,6 +25,7 @@
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnOutputSearch.h"
+#include "math/LUCompletePivoting.h"
 #include "tests/VynModelLib/support/MechStudyFixture.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
@@ -640,6 +641,134 @@ TEST_F(RecruitmentTest, AMuscleColumnHoldsItsOwnRowsWhateverThePlaceHeldBefore) 
     }
     EXPECT_EQ(next, recruited.size());
   }
+}
+
+// A chain of `segments` hinges about y and x in turn, each driven without
+// load, four muscles across each hinge and one across each pair: long
+// enough that a muscle's segment flags fill more than a word and a
+// multiplier column holds more than four entries.
+std::string LongChain(int segments) {
+  const auto node = [](const char* name, double x, double y, double z) {
+    return "    VynRefNode " + std::string(name) + " = { sRel = {" + std::to_string(x) + ", " + std::to_string(y) +
+           ", " + std::to_string(z) + "}; };\n";
+  };
+  const auto outlets = [&](double z) {
+    return node("Out1", 0.03, 0.0, z) + node("Out2", -0.03, 0.0, z) + node("Out3", 0.0, 0.03, z) +
+           node("Out4", 0.0, -0.03, z);
+  };
+  const auto above = [](int k) { return k == 1 ? std::string("Main.Ground") : "Main.S" + std::to_string(k - 1); };
+  std::string text =
+      "Main = {\n  VynFixedRefFrame Ground = {\n" + node("Bottom", 0.0, 0.0, 0.0) + outlets(0.05) + "  };\n";
+  for (int k = 1; k <= segments; ++k) {
+    const std::string s = "S" + std::to_string(k);
+    text += "  VynSeg " + s + " = {\n    Mass = 0.5; Jii = {0.004, 0.004, 0.001}; r0 = {0.0, 0.0, " +
+            std::to_string(-0.15 - 0.3 * (k - 1)) + "};\n" + node("Top", 0.0, 0.0, 0.15) +
+            node("Bottom", 0.0, 0.0, -0.15) + node("In1", 0.03, 0.0, 0.1) + node("In2", -0.03, 0.0, 0.1) +
+            node("In3", 0.0, 0.03, 0.1) + node("In4", 0.0, -0.03, 0.1) + node("Mid", 0.04, 0.01, 0.0) + outlets(-0.1) +
+            "  };\n";
+    const std::string j = std::to_string(k);
+    text += "  VynRevoluteJoint J" + j + " = { VynRefFrame &F0 = " + above(k) + ".Bottom; VynRefFrame &F1 = Main." + s +
+            ".Top; Axis = " + (k % 2 ? "y" : "x") + "; };\n";
+    text += "  VynKinEqSimpleDriver D" + j + " = { VynKinMeasure &Angle = Main.J" + j + "; DriverPos = {" +
+            std::to_string(0.05 * (k % 3 + 1)) + "}; DriverVel = {0.0}; Reaction.Type = {Off}; };\n";
+    for (int i = 1; i <= 4; ++i)
+      text += "  VynViaPointMuscle M" + j + "_" + std::to_string(i) + " = { VynRefFrame &O = " + above(k) + ".Out" +
+              std::to_string(i) + "; VynRefFrame &I = Main." + s + ".In" + std::to_string(i) +
+              "; VynMuscleModel M = { F0 = 1000; Lf0 = 0.1; }; };\n";
+    if (k >= 2)
+      text += "  VynViaPointMuscle P" + j + " = { VynRefFrame &O = " + above(k - 1) +
+              ".Out1; VynRefFrame &V = " + above(k) + ".Mid; VynRefFrame &I = Main." + s +
+              ".In3; VynMuscleModel M = { F0 = 1000; Lf0 = 0.1; }; };\n";
+  }
+  text += "  VynForce3D Load = { VynRefFrame &Fr = Main.S" + std::to_string(segments) +
+          ".Bottom; F = {2.0, 1.0, -5.0}; };\n"
+          "  OsmiraStudy Study = {\n    VynFolder &Model = Main;\n    Gravity = {0.0, 0.0, -9.81};\n"
+          "    nStep = 1;\n    Kinematics = { KinematicTol = 1e-12; };\n"
+          "    InverseDynamics = { Criterion = { }; };\n  };\n};\n";
+  return text;
+}
+
+// The reduced equations, formed by the model from the multipliers' nonzero
+// entries and the segments each muscle reaches, must be those of the plain
+// elimination to the bit: the multipliers X L11 = L21 formed column by
+// column in full, every row of every column subtracted in the rows' order,
+// and the rounding traces cleared.
+TEST_F(RecruitmentTest, ReducedEquationsAreThePlainEliminationsToTheBit) {
+  constexpr int kSegments = 11;
+  ASSERT_EQ(LoadText(LongChain(kSegments)), "") << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  OsmiraStudy* study = Body();
+  AMusc::CMuscleSystemModelForOsmiraStudy model(study, 0.0, false);
+  model.Update();
+  // The model took the study's storage of the reactions' columns over: the
+  // study builds them again, the same at the same posture.
+  study->BuildMuscleEquations(-1.0);
+  const int m = model.NumStudyEquations, n = model.NumUnknowns, c = model.ReactionRank;
+  const int32_t* counts = study->GetSizes().kindCount;
+  ASSERT_EQ(m, 6 * kSegments);
+  ASSERT_EQ(counts[2] + counts[3] + counts[4], 0);
+  ASSERT_EQ(n, 5 * kSegments - 1);
+  const int q = counts[1];
+  std::vector<double> lu(study->GetReactionColumns(1), study->GetReactionColumns(1) + static_cast<size_t>(m) * q);
+  std::vector<int> P(m), Q(q);
+  ASSERT_EQ(AMath::LinAlg::LUDecomposeCompletePivoting(lu.data(), m, q, P.data(), Q.data(), 1.1, 1e-6), c);
+  for (int i = 0; i < m; ++i) ASSERT_EQ(P[i], model.RowPermutation[i]) << i;
+  const int e = m - c;
+  ASSERT_EQ(e, kSegments);
+
+  std::vector<double> X(static_cast<size_t>(e) * c, 0.0), column(e);
+  for (int t = c; t-- > 0;) {
+    for (int i = 0; i < e; ++i) column[i] = lu[static_cast<size_t>(c + i) * q + t];
+    for (int s = t + 1; s < c; ++s)
+      for (int i = 0; i < e; ++i) column[i] -= lu[static_cast<size_t>(s) * q + t] * X[static_cast<size_t>(i) * c + s];
+    for (int i = 0; i < e; ++i) X[static_cast<size_t>(i) * c + t] = column[i] != 0.0 ? column[i] : 0.0;
+  }
+  std::vector<int> position(m);
+  for (int i = 0; i < m; ++i) position[P[i]] = i;
+  size_t longColumns = 0;
+  for (int t = 0; t < c; ++t) {
+    int entries = 0;
+    for (int i = 0; i < e; ++i) entries += X[static_cast<size_t>(i) * c + t] != 0.0 ? 1 : 0;
+    longColumns += entries > 4 ? 1 : 0;
+  }
+  EXPECT_GT(longColumns, 0u);
+  const auto reduce = [&](const double* values, double* out, size_t stride) {
+    for (int r = 0; r < m; ++r) {
+      const double v = values[r];
+      if (v == 0.0) continue;
+      if (position[r] >= c) {
+        out[static_cast<size_t>(position[r] - c) * stride] += v;
+        continue;
+      }
+      for (int i = 0; i < e; ++i) {
+        const double x = X[static_cast<size_t>(i) * c + position[r]];
+        if (x != 0.0) out[i * stride] -= v * x;
+      }
+    }
+  };
+  std::vector<double> reduced(static_cast<size_t>(e) * n, 0.0), rhs(e, 0.0);
+  for (int j = 0; j < n; ++j) reduce(study->GetMuscleColumn(j), reduced.data() + j, n);
+  reduce(model.FullRhs->GetData(), rhs.data(), 1);
+  for (int i = 0; i < e; ++i) {
+    double largest = 0.0;
+    for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(reduced[static_cast<size_t>(i) * n + j]));
+    for (int j = 0; j < n; ++j) {
+      double& x = reduced[static_cast<size_t>(i) * n + j];
+      if (std::fabs(x) <= largest * 1e-12) x = 0.0;
+    }
+  }
+
+  ASSERT_EQ(model.EquilibriumMatrix->GetRows(), e);
+  ASSERT_EQ(model.EquilibriumMatrix->GetCols(), n);
+  size_t differing = 0, nonzero = 0;
+  for (size_t k = 0; k < reduced.size(); ++k) {
+    differing += std::memcmp(&reduced[k], model.EquilibriumMatrix->GetData() + k, sizeof(double)) != 0 ? 1 : 0;
+    nonzero += reduced[k] != 0.0 ? 1 : 0;
+  }
+  for (int i = 0; i < e; ++i)
+    differing += std::memcmp(&rhs[i], model.EquilibriumRhs->GetData() + i, sizeof(double)) != 0 ? 1 : 0;
+  EXPECT_EQ(differing, 0u);
+  EXPECT_GT(nonzero, reduced.size() / 4);
 }
 
 // The reduced equations are summed into the model's matrices: a model made
