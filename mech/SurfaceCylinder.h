@@ -78,10 +78,6 @@ class Cylinder : public ParamSurfAnalytical {
   /// `azimuth` says whether location[0] holds it; a cap search that reads
   /// it writes it first.
   void ClosestBetweenEnds(const double* point, double rho, double* location, bool& azimuth) const;
-  /// FindClosestPointAndNormal, leaving the azimuth when `leaveAzimuth`
-  /// and the answer allows (`located` false then).
-  t_ErrVal SearchWithNormal(const double* point, double* location, bool restart, double* closest, double* normal,
-                            bool leaveAzimuth, bool& located) const;
   t_ErrVal Refine(const double* point, double* location) const;
   /// For a point on the axis in the end plane z = 0 and the location found:
   /// SurfCylinderAxis when the point has a ring of closest points, else empty.

@@ -170,23 +170,20 @@ t_ErrVal Cylinder::FindClosestPoint(const double* point, double* location, bool)
 }
 
 t_ErrVal Cylinder::FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
-                                             double* normal, double* /*root*/) const {
+                                             double* normal, double* root) const {
   bool located = true;
-  return SearchWithNormal(point, location, restart, closest, normal, false, located);
-}
-
-t_ErrVal Cylinder::FindClosestPointAndNormalDeferred(const double* point, double* location, bool restart,
-                                                     double* closest, double* normal, double* /*root*/,
-                                                     bool& located) const {
-  return SearchWithNormal(point, location, restart, closest, normal, true, located);
+  const t_ErrVal status = FindClosestPointAndNormalDeferred(point, location, restart, closest, normal, root, located);
+  if (!located) CompleteLocation(location, point, closest);
+  return status;
 }
 
 void Cylinder::CompleteLocation(double* location, const double* point, const double* /*closest*/) const {
   location[0] = Azimuth(point);
 }
 
-t_ErrVal Cylinder::SearchWithNormal(const double* point, double* location, bool restart, double* closest,
-                                    double* normal, bool leaveAzimuth, bool& located) const {
+t_ErrVal Cylinder::FindClosestPointAndNormalDeferred(const double* point, double* location, bool restart,
+                                                     double* closest, double* normal, double* /*root*/,
+                                                     bool& located) const {
   const double x = point[0], y = point[1], z = point[2];
   located = true;
   if (!(z >= 0.0 && z <= length_)) {
@@ -201,7 +198,7 @@ t_ErrVal Cylinder::SearchWithNormal(const double* point, double* location, bool 
   const bool axisRing = z == 0.0 && rho < radius_;
   // Only a point off the axis whose answer lies on the barrel can leave
   // the azimuth: everything else reads it.
-  bool azimuth = !leaveAzimuth || axisRing || !(rho > 0.0);
+  bool azimuth = axisRing || !(rho > 0.0);
   if (azimuth) location[0] = Azimuth(point);
   ClosestBetweenEnds(point, rho, location, azimuth);
   const t_ErrVal status = axisRing ? AxisRingStatus(point, location) : t_ErrVal();
