@@ -161,6 +161,11 @@ class VynKinSPLine : public VynKinPLine {
   /// and whether the point is held on it.
   double GetElevation(int g, size_t s) const { return elev_.at(static_cast<size_t>(g) * surfaces_.size() + s); }
   bool IsHeldOn(int g, size_t s) const { return pen_.at(static_cast<size_t>(g) * surfaces_.size() + s) != 0; }
+  /// The closest-point hint record (4 doubles) of global mesh point g on
+  /// surface s.
+  const double* GetHint(int g, size_t s) const {
+    return &hints_.at(4 * (static_cast<size_t>(g) * surfaces_.size() + s));
+  }
   /// QP solves since load (position and velocity).
   int64_t GetSolveCount() const { return solveCount_; }
   /// The solver version in use; above 4 is refused where it is read.
@@ -194,12 +199,15 @@ class VynKinSPLine : public VynKinPLine {
   std::string TraceFileName() const;
   struct ContactRun;
   void SolveContactSegment(int s, ContactRun& run);
+  /// Writes the hint records segment s's searches left for later.
+  void CompleteLocations(int s);
   bool ContactIteration(int s, ContactRun& run);
   void EndContactPhase(int s, ContactRun& run);
   bool ReopenContacts(int s, ContactRun& run);
   bool ComputeContactStep(int s, ContactRun& run);
   /// The pair (mesh point, surface) whose hint record this is, with its kept
-  /// search root and closest point; -1 for a record of the caller's own.
+  /// search root, closest point and search point; -1 for a record of the
+  /// caller's own.
   ptrdiff_t PairOf(const double* hint) const;
   /// Segment k's row of the surface map (one flag per surface), checked
   /// once for a pass over its points; null without surfaces.
@@ -280,6 +288,16 @@ class VynKinSPLine : public VynKinPLine {
   // stands for, written by the same search: the contact curvature reads it
   // instead of turning the location back into a point.
   std::vector<double> closest_;
+  // While a segment's contact solution runs, a search may leave its hint's
+  // location for later (AMech::Surface::FindClosestPointAndNormalDeferred):
+  // nothing there reads it but the next search and the normal derivatives,
+  // which take the closest point. Beside each hint, whether it holds its
+  // location, and the point (surface axes, 3) it was searched from; the
+  // records left are written when the segment's solution ends, so outside
+  // it every record holds its location.
+  std::vector<char> located_;
+  std::vector<double> searchPoint_;
+  bool deferLocations_ = false;
   // The elevations (per pair) and points (3 per mesh point) where
   // penetration removal began: a free point can have sunk since then only
   // as deep as it has moved.

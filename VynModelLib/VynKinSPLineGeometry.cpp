@@ -44,19 +44,38 @@ double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, doub
   const double* A = surface->GetFrameAxes();
   const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
   vec3::MulT(A, rel, local);
-  if (fresh) std::fill(hint, hint + 4, 0.0);
   const ptrdiff_t pair = PairOf(hint);
+  const size_t at = static_cast<size_t>(pair);
+  if (fresh) {
+    std::fill(hint, hint + 4, 0.0);
+    if (pair >= 0) located_[at] = 1;
+  }
   double own[3], m[3];
-  double* c = pair >= 0 ? &closest_[3 * static_cast<size_t>(pair)] : own;
-  if (!surface->ClosestPointAndNormal(local, hint, this, fresh, c, m,
-                                      pair >= 0 ? &searchRoots_[static_cast<size_t>(pair)] : nullptr))
-    surface->GetPointAndNormal(c, m, hint);
+  double* c = pair >= 0 ? &closest_[3 * at] : own;
+  // The location the normal derivative may read; null when the search left it.
+  const double* location = hint;
+  bool found = false;
+  if (pair >= 0 && deferLocations_) {
+    bool located = true;
+    found = surface->ClosestPointAndNormalDeferred(local, hint, this, fresh, c, m, &searchRoots_[at], located);
+    if (found) {
+      located_[at] = located;
+      // Element by element: a copy of three doubles became a library call.
+      double* kept = &searchPoint_[3 * at];
+      kept[0] = local[0], kept[1] = local[1], kept[2] = local[2];
+      if (!located) location = nullptr;
+    }
+  } else {
+    found = surface->ClosestPointAndNormal(local, hint, this, fresh, c, m, pair >= 0 ? &searchRoots_[at] : nullptr);
+    if (found && pair >= 0) located_[at] = 1;
+  }
+  if (!found) surface->GetPointAndNormal(c, m, hint);
   vec3::Mul(A, m, n);
   const double d[3] = {local[0] - c[0], local[1] - c[1], local[2] - c[2]};
   const double e = vec3::Dot(d, m) - rad;
   if (e < 0.0 && H) {
     double C[9], K[9];
-    surface->GetNormalDerivativesAt(C, hint, c, local);
+    surface->GetNormalDerivativesAt(C, location, c, local);
     Rotate(A, C, K);
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) H[3 * i + j] = e * k * K[3 * i + j] + k * n[i] * n[j];
@@ -66,7 +85,7 @@ double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, doub
 
 ptrdiff_t VynKinSPLine::PairOf(const double* hint) const {
   const std::less<const double*> before;
-  // The roots and closest points are sized together, three points a root.
+  // The roots, closest points, search points and flags are sized together.
   if (hints_.empty() || searchRoots_.size() * 4 != hints_.size() || before(hint, hints_.data()) ||
       !before(hint, hints_.data() + hints_.size()))
     return -1;

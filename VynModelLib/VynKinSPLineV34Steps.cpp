@@ -18,6 +18,8 @@ void VynKinSPLine::AllocateContactArrays() {
   elev_.assign(S * Z, 0.0);
   searchRoots_.assign(S * Z, 0.0);
   closest_.assign(3 * S * Z, 0.0);
+  located_.assign(S * Z, 1);
+  searchPoint_.assign(3 * S * Z, 0.0);
   removalElev_.assign(S * Z, 0.0);
   removalPos_.assign(3 * Z, 0.0);
   pen_.assign(S * Z, 0);
@@ -35,6 +37,16 @@ void VynKinSPLine::AllocateContactArrays() {
   stringWork_.Reserve(static_cast<int>(m));
 }
 
+void VynKinSPLine::CompleteLocations(int s) {
+  const int n = meshCount_[s], g = firstMesh_[s];
+  const size_t S = surfaces_.size();
+  for (size_t pair = static_cast<size_t>(g) * S; pair < static_cast<size_t>(g + n) * S; ++pair) {
+    if (located_[pair]) continue;
+    surfaces_[pair % S]->CompleteParams(&hints_[4 * pair], &searchPoint_[3 * pair], &closest_[3 * pair]);
+    located_[pair] = 1;
+  }
+}
+
 const char* VynKinSPLine::ActiveRow(int k) const {
   const size_t S = surfaces_.size();
   if (S == 0) return nullptr;
@@ -47,7 +59,8 @@ namespace {
 // A C Aᵀ, on the point's 3 x 3 part: the Hessian of the Lagrangian, without
 // which the held points slide along a curved surface only at a linear rate.
 // The multiplier is the last solve's; there is none before the first one.
-// `closest` is the surface point the hint's location stands for.
+// `closest` is the surface point the hint's location stands for; a null
+// hint is one the search at `local` left for later.
 void AddContactCurvature(const VynSurface* surface, const double* local, const double* hint, const double* closest,
                          double mu, double* B, int b) {
   // A held contact pushes (mu < 0); a pulling one is let go at the phase's
@@ -121,7 +134,8 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
         // The elevation above was asked at this point: the pair's closest
         // point is that search's.
         if (c == 3 + contacts)
-          AddContactCurvature(surfaces_[d], local, &hints_[4 * pair], &closest_[3 * pair], unknowns_[5 * t + c], B, b);
+          AddContactCurvature(surfaces_[d], local, located_[pair] ? &hints_[4 * pair] : nullptr, &closest_[3 * pair],
+                              unknowns_[5 * t + c], B, b);
         for (int a = 0; a < 3; ++a) B[b * a + c] = B[b * c + a] = m[a];
         B[b * c + c] = 0.0;
         u[contacts == 0 ? 3 : 4] = -e;

@@ -116,6 +116,21 @@ bool VynSurface::ClosestPointAndNormal(const double* point, double* params, cons
   return true;
 }
 
+bool VynSurface::ClosestPointAndNormalDeferred(const double* point, double* params, const VynObject* reporter,
+                                               bool restart, double* closest, double* normal, double* root,
+                                               bool& located) const {
+  located = true;
+  if (!geometry_) return false;
+  const t_ErrVal status =
+      geometry_->FindClosestPointAndNormalDeferred(point, params, restart, closest, normal, root, located);
+  if (!status.IsEmpty()) AWarningMechSystem_NonUniqueClosestPoint(reporter, this, status.what()).Report();
+  return true;
+}
+
+void VynSurface::CompleteParams(double* params, const double* point, const double* closest) const {
+  if (geometry_) geometry_->CompleteLocation(params, point, closest);
+}
+
 // ---- VynParamSurf ----
 
 VynParamSurf::VynParamSurf(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)

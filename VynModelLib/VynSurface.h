@@ -49,11 +49,19 @@ class VynSurface : public VynMechObject {
   /// search (AMech::Surface::FindClosestPointAndNormal), null for none.
   bool ClosestPointAndNormal(const double* point, double* params, const VynObject* reporter, bool restart,
                              double* closest, double* normal, double* root = nullptr) const;
+  /// ClosestPointAndNormal that may leave the parameters for later
+  /// (`located` false; AMech::Surface::FindClosestPointAndNormalDeferred):
+  /// CompleteParams writes them from the query point and `closest`.
+  bool ClosestPointAndNormalDeferred(const double* point, double* params, const VynObject* reporter, bool restart,
+                                     double* closest, double* normal, double* root, bool& located) const;
+  /// The parameters a deferred query left, from its point and closest point.
+  void CompleteParams(double* params, const double* point, const double* closest) const;
   /// 3 x 3 derivative (row by row) of the normal at the closest point with
   /// respect to the query point; zeros without geometry.
   virtual void GetNormalDerivatives(double* derivative, const double* params, const double* point) const;
   /// The same for an asker that holds the closest point (`closest`, surface
-  /// axes) the parameters stand for (AMech::Surface::GetNormalDerivativeAt).
+  /// axes) the parameters stand for (AMech::Surface::GetNormalDerivativeAt);
+  /// null parameters: a deferred query at `point` left them.
   void GetNormalDerivativesAt(double* derivative, const double* params, const double* closest,
                               const double* point) const;
   AMech::Surface* GetGeometry() const { return geometry_.get(); }

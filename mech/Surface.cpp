@@ -32,6 +32,13 @@ t_ErrVal Surface::FindClosestPointAndNormal(const double* point, double* locatio
   return status;
 }
 
+t_ErrVal Surface::FindClosestPointAndNormalDeferred(const double* point, double* location, bool restart,
+                                                    double* closest, double* normal, double* root,
+                                                    bool& located) const {
+  located = true;
+  return FindClosestPointAndNormal(point, location, restart, closest, normal, root);
+}
+
 void Surface::GetSecondTangent(double* tangent, const double* location) const {
   double t1[3] = {0, 0, 0};
   double n[3] = {0, 0, 0};
@@ -42,7 +49,15 @@ void Surface::GetSecondTangent(double* tangent, const double* location) const {
 
 void Surface::GetNormalDerivativeAt(double* derivative, const double* location, const double* /*closest*/,
                                     const double* point) const {
-  GetNormalDerivative(derivative, location, point);
+  if (location) {
+    GetNormalDerivative(derivative, location, point);
+    return;
+  }
+  // Only the kinds that defer their searches' locations are handed none,
+  // and they answer for themselves: here the point is searched afresh.
+  double completed[kSurfaceLocationSize] = {0, 0, 0, 0};
+  FindClosestPoint(point, completed, true);
+  GetNormalDerivative(derivative, completed, point);
 }
 
 void Surface::GetNormalDerivative(double* derivative, const double* location, const double* point) const {

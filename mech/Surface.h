@@ -65,6 +65,20 @@ class Surface : public CMechObject {
   /// and leaves its end there. 0 is the start of a search from nothing.
   virtual t_ErrVal FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
                                              double* normal, double* root) const;
+  /// FindClosestPointAndNormal for a caller that keeps `closest` and the
+  /// query point beside the record: a kind whose location costs angles that
+  /// the rest of the answer does not need may leave the record and set
+  /// `located` false, CompleteLocation writing it later from those two;
+  /// true: the location is written. A kind leaves it only where its
+  /// searches never start from the record's content, so such a record may
+  /// go to the next search of the same surface as it is.
+  virtual t_ErrVal FindClosestPointAndNormalDeferred(const double* point, double* location, bool restart,
+                                                     double* closest, double* normal, double* root,
+                                                     bool& located) const;
+  /// Writes the location a deferred search left, from that search's query
+  /// point and closest point: the numbers FindClosestPointAndNormal would
+  /// have written there. Kinds that never leave one write nothing.
+  virtual void CompleteLocation(double* /*location*/, const double* /*point*/, const double* /*closest*/) const {}
   /// 3 x 3 derivative of the unit normal at the closest point with respect
   /// to the query point (the closest point following the query point). The
   /// default works from the curvature matrix and the signed distance.
@@ -73,6 +87,8 @@ class Surface : public CMechObject {
   /// (FindClosestPointAndNormal's `closest` for this location): a kind that
   /// would rebuild that point from the location reads it instead; the same
   /// numbers when `closest` is GetPoint(location). The default ignores it.
+  /// A null `location` is one a deferred search left, `point` being that
+  /// search's query point: a kind that needs it completes a copy.
   virtual void GetNormalDerivativeAt(double* derivative, const double* location, const double* closest,
                                      const double* point) const;
 

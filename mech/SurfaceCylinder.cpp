@@ -210,10 +210,21 @@ void Cylinder::GetNormalParameterDerivative(double* derivative, int i, const dou
 }
 
 void Cylinder::GetNormalDerivative(double* derivative, const double* location, const double* point) const {
+  GetNormalDerivativeAt(derivative, location, nullptr, point);
+}
+
+void Cylinder::GetNormalDerivativeAt(double* derivative, const double* location, const double* /*closest*/,
+                                     const double* point) const {
   const double x = point[0], y = point[1], z = point[2];
   const double rho = std::sqrt(x * x + y * y);
-  if (!(z >= 0.0 && z <= length_ && rho > 0.0 && location[1] > -0.5 && location[1] < 0.5)) {
-    ParamSurf::GetNormalDerivative(derivative, location, point);
+  // A deferred search leaves the azimuth only on the barrel.
+  const bool barrel = !location || (location[1] > -0.5 && location[1] < 0.5);
+  if (!(z >= 0.0 && z <= length_ && rho > 0.0 && barrel)) {
+    // A deferred search's own query point never gets here without its
+    // location; any other point is searched for one.
+    double completed[kSurfaceLocationSize] = {0, 0, 0, 0};
+    if (!location) FindClosestPoint(point, completed, false);
+    ParamSurf::GetNormalDerivative(derivative, location ? location : completed, point);
     return;
   }
   // The parameter form reduces here to t t^T / rho, t the unit tangent

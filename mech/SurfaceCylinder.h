@@ -35,6 +35,12 @@ class Cylinder : public ParamSurfAnalytical {
   /// come from the point itself; elsewhere through the location.
   t_ErrVal FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
                                      double* normal, double* root) const override;
+  /// Leaves the azimuth (an arc tangent of the point) to CompleteLocation
+  /// where the answer lies on the barrel between the end planes; the
+  /// height there is written.
+  t_ErrVal FindClosestPointAndNormalDeferred(const double* point, double* location, bool restart, double* closest,
+                                             double* normal, double* root, bool& located) const override;
+  void CompleteLocation(double* location, const double* point, const double* closest) const override;
   /// Bounding test: -c2 R <= z <= L + c1 R and rho <= R, grown by the margin.
   bool IsNear(const double* point, double margin) const override;
   void GetPointDerivative(double* derivative, int i, const double* location) const override;
@@ -45,6 +51,9 @@ class Cylinder : public ParamSurfAnalytical {
   /// point about the axis only, by 1 / (its distance from the axis); the
   /// caps answer through the parameter form.
   void GetNormalDerivative(double* derivative, const double* location, const double* point) const override;
+  /// The same; a location a deferred search left (null) lies on the barrel.
+  void GetNormalDerivativeAt(double* derivative, const double* location, const double* closest,
+                             const double* point) const override;
 
   bool IsCircularTop() const { return circular1_; }
   bool IsCircularBottom() const { return circular2_; }
@@ -63,8 +72,12 @@ class Cylinder : public ParamSurfAnalytical {
   Piece PieceAt(const double* location, bool closedBarrel, double* sub) const;
   const ParamSurf& SubSurface(Piece piece) const;
   double DiscRadius(Piece piece, double v) const;
+  /// The location's u: the query point's own azimuth.
+  static double Azimuth(const double* point);
   bool ClosestBeyondEnd(const double* point, double rho, bool top, double* location) const;
-  void ClosestBetweenEnds(const double* point, double rho, double* location) const;
+  /// `azimuth` says whether location[0] holds it; a cap search that reads
+  /// it writes it first.
+  void ClosestBetweenEnds(const double* point, double rho, double* location, bool& azimuth) const;
   t_ErrVal Refine(const double* point, double* location) const;
   /// For a point on the axis in the end plane z = 0 and the location found:
   /// SurfCylinderAxis when the point has a ring of closest points, else empty.

@@ -83,7 +83,9 @@ bool Cylinder::ClosestBeyondEnd(const double* point, double rho, bool top, doubl
   return false;
 }
 
-void Cylinder::ClosestBetweenEnds(const double* point, double rho, double* location) const {
+double Cylinder::Azimuth(const double* point) { return std::atan2(point[1], point[0]) / pi; }
+
+void Cylinder::ClosestBetweenEnds(const double* point, double rho, double* location, bool& azimuth) const {
   const double z = point[2];
   const bool top = !(z < 0.5 * length_);
   const double e = top ? length_ - z : z;
@@ -98,6 +100,9 @@ void Cylinder::ClosestBetweenEnds(const double* point, double rho, double* locat
     return;
   }
   if (f > e) {
+    // The cap's profile is searched at the point's own azimuth.
+    if (!azimuth) location[0] = Azimuth(point);
+    azimuth = true;
     double trial[2] = {location[0], location[1]};
     const double best =
         top ? GoldenSectionSearch(point, trial, 0.5, 1.0, f) : GoldenSectionSearch(point, trial, -1.0, -0.5, f);
@@ -145,14 +150,15 @@ t_ErrVal Cylinder::AxisRingStatus(const double* point, const double* location) c
 t_ErrVal Cylinder::FindClosestPoint(const double* point, double* location, bool) const {
   const double x = point[0], y = point[1], z = point[2];
   const double rho = std::sqrt(x * x + y * y);
-  location[0] = std::atan2(y, x) / pi;
+  location[0] = Azimuth(point);
+  bool azimuth = true;
   bool refine = false;
   if (z < 0.0)
     refine = ClosestBeyondEnd(point, rho, false, location);
   else if (z > length_)
     refine = ClosestBeyondEnd(point, rho, true, location);
   else
-    ClosestBetweenEnds(point, rho, location);
+    ClosestBetweenEnds(point, rho, location, azimuth);
   if (refine) {
     t_ErrVal status = Refine(point, location);
     if (!status.IsEmpty()) return status;
@@ -164,8 +170,22 @@ t_ErrVal Cylinder::FindClosestPoint(const double* point, double* location, bool)
 }
 
 t_ErrVal Cylinder::FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
-                                             double* normal, double* /*root*/) const {
+                                             double* normal, double* root) const {
+  bool located = true;
+  const t_ErrVal status = FindClosestPointAndNormalDeferred(point, location, restart, closest, normal, root, located);
+  if (!located) CompleteLocation(location, point, closest);
+  return status;
+}
+
+void Cylinder::CompleteLocation(double* location, const double* point, const double* /*closest*/) const {
+  location[0] = Azimuth(point);
+}
+
+t_ErrVal Cylinder::FindClosestPointAndNormalDeferred(const double* point, double* location, bool restart,
+                                                     double* closest, double* normal, double* /*root*/,
+                                                     bool& located) const {
   const double x = point[0], y = point[1], z = point[2];
+  located = true;
   if (!(z >= 0.0 && z <= length_)) {
     const t_ErrVal status = FindClosestPoint(point, location, restart);
     GetPointAndNormal(closest, normal, location);
@@ -175,15 +195,22 @@ t_ErrVal Cylinder::FindClosestPointAndNormal(const double* point, double* locati
   // here without a second call and a second distance from the axis: the
   // wrapping lines ask this of every mesh point in every iteration.
   const double rho = std::sqrt(x * x + y * y);
-  location[0] = std::atan2(y, x) / pi;
-  ClosestBetweenEnds(point, rho, location);
-  const t_ErrVal status = z == 0.0 && rho < radius_ ? AxisRingStatus(point, location) : t_ErrVal();
+  const bool axisRing = z == 0.0 && rho < radius_;
+  // Only a point off the axis whose answer lies on the barrel can leave
+  // the azimuth: everything else reads it.
+  bool azimuth = axisRing || !(rho > 0.0);
+  if (azimuth) location[0] = Azimuth(point);
+  ClosestBetweenEnds(point, rho, location, azimuth);
+  const t_ErrVal status = axisRing ? AxisRingStatus(point, location) : t_ErrVal();
   double sub[2];
-  // On the barrel the azimuth is atan2(y, x) as the search set it.
   if (!(rho > 0.0) || PieceAt(location, false, sub) != Piece::kBarrel) {
+    if (!azimuth) location[0] = Azimuth(point);
     GetPointAndNormal(closest, normal, location);
     return status;
   }
+  // On the barrel the azimuth is atan2(y, x): its cosine and sine are the
+  // point's own.
+  located = azimuth;
   const double cf = x / rho, sf = y / rho;
   detail::Set(closest, radius_ * cf, radius_ * sf, (location[1] + 0.5) * length_);
   detail::Set(normal, cf, sf, 0.0);

@@ -258,17 +258,33 @@ t_ErrVal Ellipsoid::FindClosestPoint(const double* point, double* location, bool
 
 t_ErrVal Ellipsoid::FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
                                               double* normal, double* root) const {
+  bool located = false;
+  const t_ErrVal status = FindClosestPointAndNormalDeferred(point, location, restart, closest, normal, root, located);
+  if (!located) LocationOf(closest, point, location);
+  return status;
+}
+
+t_ErrVal Ellipsoid::FindClosestPointAndNormalDeferred(const double* point, double* location, bool restart,
+                                                      double* closest, double* normal, double* root,
+                                                      bool& located) const {
+  located = true;
   if (!(a_ > 0.0 && b_ > 0.0 && c_ > 0.0))
     return Surface::FindClosestPointAndNormal(point, location, restart, closest, normal, root);
+  // The search starts from the root, never from the record: the angles of
+  // the location can wait.
+  located = false;
   if (root && restart) *root = 0.0;
   FindClosestSurfacePoint(closest, point, root);
-  LocationOf(closest, point, location);
   // The gradient (x / a^2, y / b^2, z / c^2) is a b c times the normal of
   // the parameterisation divided by (a b c)^2: the same direction.
   const double n[3] = {closest[0] / (a_ * a_), closest[1] / (b_ * b_), closest[2] / (c_ * c_)};
   const double len = detail::Norm(n);
   Set(normal, n[0] / len, n[1] / len, n[2] / len);
   return t_ErrVal();
+}
+
+void Ellipsoid::CompleteLocation(double* location, const double* point, const double* closest) const {
+  LocationOf(closest, point, location);
 }
 
 void Ellipsoid::LocationOf(const double* x, const double* point, double* location) const {
@@ -330,10 +346,20 @@ void Ellipsoid::GetNormalDerivative(double* derivative, const double* location, 
   GetNormalDerivativeAt(derivative, location, x, point);
 }
 
+void Ellipsoid::NormalDerivativeByParameters(double* derivative, const double* location, const double* x,
+                                             const double* point) const {
+  double completed[kSurfaceLocationSize] = {0, 0, 0, 0};
+  if (!location) {
+    LocationOf(x, point, completed);
+    location = completed;
+  }
+  ParamSurf::GetNormalDerivative(derivative, location, point);
+}
+
 void Ellipsoid::GetNormalDerivativeAt(double* derivative, const double* location, const double* x,
                                       const double* point) const {
   if (!(a_ > 0.0 && b_ > 0.0 && c_ > 0.0)) {
-    ParamSurf::GetNormalDerivative(derivative, location, point);
+    NormalDerivativeByParameters(derivative, location, x, point);
     return;
   }
   const double G[3] = {1.0 / (a_ * a_), 1.0 / (b_ * b_), 1.0 / (c_ * c_)};
@@ -345,7 +371,7 @@ void Ellipsoid::GetNormalDerivativeAt(double* derivative, const double* location
   for (int k = 0; k < 3; ++k) {
     const double m = 1.0 + lambda * G[k];
     if (!(std::fabs(m) > 1e-12)) {
-      ParamSurf::GetNormalDerivative(derivative, location, point);
+      NormalDerivativeByParameters(derivative, location, x, point);
       return;
     }
     inverse[k] = 1.0 / m;
@@ -353,7 +379,7 @@ void Ellipsoid::GetNormalDerivativeAt(double* derivative, const double* location
   }
   const double beta = detail::Dot(g, h);
   if (!(std::fabs(beta) > 1e-12 * gg)) {
-    ParamSurf::GetNormalDerivative(derivative, location, point);
+    NormalDerivativeByParameters(derivative, location, x, point);
     return;
   }
   const double len = std::sqrt(gg);

@@ -27,6 +27,11 @@ class Ellipsoid : public ParamSurfAnalytical {
   /// implicit form; a flat ellipsoid answers through the location.
   t_ErrVal FindClosestPointAndNormal(const double* point, double* location, bool restart, double* closest,
                                      double* normal, double* root) const override;
+  /// Leaves the location's angles (an arc tangent and an arc sine) to
+  /// CompleteLocation; a flat ellipsoid writes it.
+  t_ErrVal FindClosestPointAndNormalDeferred(const double* point, double* location, bool restart, double* closest,
+                                             double* normal, double* root, bool& located) const override;
+  void CompleteLocation(double* location, const double* point, const double* closest) const override;
   bool IsNear(const double* point, double margin) const override;
   void GetPointDerivative(double* derivative, int i, const double* location) const override;
   void GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const override;
@@ -39,7 +44,7 @@ class Ellipsoid : public ParamSurfAnalytical {
   /// singular (the point on the evolute), the parameter form answers.
   void GetNormalDerivative(double* derivative, const double* location, const double* point) const override;
   /// The same from the given closest point, without turning the location
-  /// back into it.
+  /// back into it; only the parameter form reads the location.
   void GetNormalDerivativeAt(double* derivative, const double* location, const double* closest,
                              const double* point) const override;
 
@@ -51,6 +56,10 @@ class Ellipsoid : public ParamSurfAnalytical {
  private:
   /// The location of the surface point x closest to the query point.
   void LocationOf(const double* x, const double* point, double* location) const;
+  /// The parameter form at the location, completed from the closest point
+  /// x and the query point when a deferred search left it (null).
+  void NormalDerivativeByParameters(double* derivative, const double* location, const double* x,
+                                    const double* point) const;
 
   double a_;
   double b_;

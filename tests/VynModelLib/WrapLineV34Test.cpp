@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +212,54 @@ TEST_F(WrapLineV34, AJointSweepNeedsFewIterationsPerStep) {
       EXPECT_GE(LowestElevation(line, k.surface), -1e-7) << k.line << " step " << step;
     }
     EXPECT_LE(most, 25) << k.line;
+  }
+}
+
+// The contact solution's searches may leave their records' locations for
+// later; after the analysis every record of a held point holds the
+// location of the closest point to that point, as a search from nothing
+// finds it (the ellipsoid's search may end an ulp apart from another start).
+TEST_F(WrapLineV34, HintsHoldTheLocationsOfTheHeldPointsAfterAnAnalysis) {
+  const struct {
+    const char *line, *surface;
+    int moved;
+  } cases[] = {
+      {"Cyl20v4", "Ground.Cyl", 1},
+      {"Ell20v4", "Centre.Egg", 3},
+  };
+  const double degree = std::acos(-1.0) / 180.0;
+  for (const auto& k : cases) {
+    VynKinSPLine* line = Line(k.line);
+    auto* surface = static_cast<VynSurface*>(Main().FindObject(k.surface));
+    ASSERT_EQ(line->GetSurfaceCount(), 1u);
+    std::array<Vec, 4> at{{{kViaA[0], kViaA[1], kViaA[2]},
+                           {kViaB[0], kViaB[1], kViaB[2]},
+                           {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
+                           {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}};
+    const Vec rest = at[k.moved];
+    int held = 0;
+    for (int step = 0; step < 4; ++step) {
+      const double angle = 3.0 * step * degree, c = std::cos(angle), sn = std::sin(angle);
+      at[k.moved] = {c * rest[0] - sn * rest[1], sn * rest[0] + c * rest[1], rest[2]};
+      study_->SetTime(step + 1.0);
+      Place(at, {});
+      Length(line);
+      const double* r = surface->GetFramePosition();
+      const double* A = surface->GetFrameAxes();
+      for (int g = 0; g < line->GetMeshPointCount(0); ++g) {
+        if (!line->IsHeldOn(g, 0)) continue;
+        ++held;
+        const double* p = line->GetMeshPoint(g);
+        const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
+        double local[3], expected[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 3; ++i) local[i] = A[i] * rel[0] + A[3 + i] * rel[1] + A[6 + i] * rel[2];
+        ASSERT_TRUE(surface->ClosestPoint(local, expected, line, true));
+        const double* hint = line->GetHint(g, 0);
+        for (int i = 0; i < 4; ++i)
+          EXPECT_NEAR(hint[i], expected[i], 1e-12) << k.line << " step " << step << " point " << g;
+      }
+    }
+    EXPECT_GT(held, 0) << k.line;
   }
 }
 

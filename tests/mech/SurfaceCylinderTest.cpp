@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <numbers>
 
@@ -327,6 +328,27 @@ TEST(Cylinder, PointAndNormalTogetherMatchTheSeparateQueries) {
   }
 }
 
+// Points about the capped cylinders (radius 1, length 4) and the
+// ellipsoids (semi-axes up to 3) of the joint queries below.
+const double kJointQueries[][3] = {
+    {1.01, 0.02, 2.0},   // just outside the barrel
+    {-0.7, 0.6, 0.5},    // inside it
+    {0.3, -0.999, 3.9},  // near the top rim, inside
+    {0.0, 0.0, 0.0},     // on the axis in the bottom end plane
+    {0.4, 0.3, 4.25},    // over the top cap
+    {1.5, -0.2, -0.1},   // beside the bottom cap
+    {0.0, 0.0, 5.0},     // over the top pole
+    {2.9, 0.4, 0.3},     // near the ellipsoid's long end
+    {0.0, 0.0, 1.0},     // the ellipsoid's pole itself
+    {-1.2, 1.7, -0.05},  // near its equator, below it
+    {0.0, 0.0, 0.0},     // its centre
+    {-0.3, 0.0, 0.2},    // inside, on the plane y = 0
+    {0.0, 0.0, 2.0},     // on the axis between the end planes
+    {0.2, -0.1, 0.0},    // in the bottom end plane, off the axis
+    {0.6, 0.5, 4.0},     // in the top end plane
+    {-0.9, -0.1, 3.95},  // inside, nearer the top end than the barrel
+};
+
 // The closest-point query that also answers the point and normal must find
 // the location (and status) of the plain search, to the bit, and the point
 // and normal of the separate queries at that location. The cylinder's
@@ -339,26 +361,8 @@ TEST(Cylinder, ClosestPointWithNormalIsTheSearchThenTheQueries) {
   const Ellipsoid flat(3.0, 2.0, 0.0);
   const Ellipsoid round(1.5, 1.5, 1.5);
   const AMech::Surface* surfaces[] = {&ell, &circ, &ellipsoid, &flat, &round};
-  const double queries[][3] = {
-      {1.01, 0.02, 2.0},   // just outside the barrel
-      {-0.7, 0.6, 0.5},    // inside it
-      {0.3, -0.999, 3.9},  // near the top rim, inside
-      {0.0, 0.0, 0.0},     // on the axis in the bottom end plane
-      {0.4, 0.3, 4.25},    // over the top cap
-      {1.5, -0.2, -0.1},   // beside the bottom cap
-      {0.0, 0.0, 5.0},     // over the top pole
-      {2.9, 0.4, 0.3},     // near the ellipsoid's long end
-      {0.0, 0.0, 1.0},     // the ellipsoid's pole itself
-      {-1.2, 1.7, -0.05},  // near its equator, below it
-      {0.0, 0.0, 0.0},     // its centre
-      {-0.3, 0.0, 0.2},    // inside, on the plane y = 0
-      {0.0, 0.0, 2.0},     // on the axis between the end planes
-      {0.2, -0.1, 0.0},    // in the bottom end plane, off the axis
-      {0.6, 0.5, 4.0},     // in the top end plane
-      {-0.9, -0.1, 3.95},  // inside, nearer the top end than the barrel
-  };
   for (const AMech::Surface* surface : surfaces) {
-    for (const auto& q : queries) {
+    for (const auto& q : kJointQueries) {
       double expected[4] = {0.1, 0.2, 0, 0}, location[4] = {0.1, 0.2, 0, 0};
       const t_ErrVal status = surface->FindClosestPoint(q, expected, false);
       double p[3], n[3], closest[3], normal[3];
@@ -371,6 +375,56 @@ TEST(Cylinder, ClosestPointWithNormalIsTheSearchThenTheQueries) {
       mechtest::ExpectArrayNear(closest, p, 3, 1e-12, "point");
       mechtest::ExpectArrayNear(normal, n, 3, 1e-12, "normal");
     }
+  }
+}
+
+// A search that leaves the location for later answers the closest point,
+// normal, root and status of the full one to the bit; the location
+// completed from its query point and closest point is the full search's,
+// and so is the normal derivative given no location at all. The full
+// search's record and the deferred one start from a record that neither
+// may read.
+TEST(Cylinder, DeferredSearchLeavesOnlyTheLocation) {
+  const Cylinder ell(1.0, 4.0, 0.3, 0.2, false, false);
+  const Cylinder circ(1.0, 4.0, 0.3, 0.2, true, true);
+  const Ellipsoid ellipsoid(3.0, 2.0, 1.0);
+  const Ellipsoid flat(3.0, 2.0, 0.0);
+  const Ellipsoid round(1.5, 1.5, 1.5);
+  const Torus torus(0.3, 0.2);
+  const struct {
+    const AMech::Surface* surface;
+    int left;  // queries whose location waits
+  } cases[] = {{&ell, 4}, {&circ, 5}, {&ellipsoid, 16}, {&flat, 0}, {&round, 16}, {&torus, 0}};
+  for (const auto& c : cases) {
+    const AMech::Surface* surface = c.surface;
+    int left = 0;
+    for (const auto& q : kJointQueries) {
+      SCOPED_TRACE(testing::Message() << q[0] << ", " << q[1] << ", " << q[2]);
+      double full[4] = {0.4, -0.7, 0.25, 0.5}, deferred[4] = {0.4, -0.7, 0.25, 0.5};
+      double closest[2][3], normal[2][3], root[2] = {0.3, 0.3};
+      const t_ErrVal status = surface->FindClosestPointAndNormal(q, full, false, closest[0], normal[0], &root[0]);
+      bool located = true;
+      const t_ErrVal deferredStatus =
+          surface->FindClosestPointAndNormalDeferred(q, deferred, false, closest[1], normal[1], &root[1], located);
+      EXPECT_TRUE(deferredStatus.IsSameAs(status));
+      EXPECT_EQ(0, std::memcmp(closest[0], closest[1], sizeof closest[0]));
+      EXPECT_EQ(0, std::memcmp(normal[0], normal[1], sizeof normal[0]));
+      EXPECT_EQ(0, std::memcmp(&root[0], &root[1], sizeof root[0]));
+      double derivative[2][9];
+      surface->GetNormalDerivativeAt(derivative[0], full, closest[0], q);
+      surface->GetNormalDerivativeAt(derivative[1], located ? deferred : nullptr, closest[1], q);
+      EXPECT_EQ(0, std::memcmp(derivative[0], derivative[1], sizeof derivative[0]));
+      if (!located) {
+        ++left;
+        surface->CompleteLocation(deferred, q, closest[1]);
+      }
+      EXPECT_EQ(0, std::memcmp(full, deferred, sizeof full));
+    }
+    // Only the barrel between the end planes (the ellipsoidal caps' cylinder
+    // searches its top cap for the last point and keeps the barrel: the
+    // azimuth is then written) and the ellipsoid of three axes leave a
+    // location; caps, end planes, axis and the flat ellipsoid write it.
+    EXPECT_EQ(left, c.left) << &c - cases;
   }
 }
 
