@@ -43,6 +43,14 @@ inline constexpr double kOpaqueFrom = 0.999;
 uint64_t MaterialChangeCount();
 void CountMaterialChange();
 
+/// Counts, process-wide, the changes that may change what IsVisible answers
+/// for some node: a primitive's visible flag in a view record, its records
+/// written or replaced, a child added to or taken from a composite. A node
+/// that saw the same count (and asked for the same view) may keep its last
+/// answer instead of asking each of its leaves again. Never zero.
+uint64_t VisibilityChangeCount();
+void CountVisibilityChange();
+
 class ASGStateObject : public ASGObject {
  public:
   ASGStateObject(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag);
