@@ -51,7 +51,10 @@ void CountMaterialChange();
 uint64_t VisibilityChangeCount();
 void CountVisibilityChange();
 
-class ASGStateObject : public ASGObject {
+/// Leaves start on a cache line: a refresh that lays out hundreds of arrow
+/// and joint pieces reads each one's first line and the pose at its end,
+/// and an object starting mid-line costs a line more at either place.
+class alignas(64) ASGStateObject : public ASGObject {
  public:
   ASGStateObject(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag);
   ~ASGStateObject() override = default;
@@ -114,14 +117,16 @@ class ASGStateObject : public ASGObject {
 
   std::vector<BoundingSphere> bounds_;
   ASGCompositeObject* parent_;
+  // The flags share the first line with the table pointer: every update
+  // reads the dirty flag, every pose applied writes the owed bounds.
   bool materialOverride_ = false;
   bool groupFlag_;
-  double emphasisSpecular_ = 0.0;
   bool built_ = false;
   bool subtreeMark_ = false;
   bool frameNode_ = false;
   bool dirty_ = false;
   bool boundsOwed_ = false;
+  double emphasisSpecular_ = 0.0;
 };
 
 class ASGPrimitive : public ASGStateObject {
@@ -275,8 +280,9 @@ class ASGPrimitive : public ASGStateObject {
   ViewState applied_ = ViewState::Defaults();
   // Last, next to what solids keep of the pose they applied: a step that
   // poses hundreds of arrow and joint pieces reads and writes these
-  // together, and spread over the object they cost a cache line each.
-  osg::MatrixTransform* transform_ = nullptr;
+  // together, and spread over the object they cost a cache line each. On a
+  // line of their own, so that a solid's pose fills the fewest lines.
+  alignas(64) osg::MatrixTransform* transform_ = nullptr;
   std::array<double, 3> position_{0, 0, 0};
   std::array<double, 4> orientation_{1, 0, 0, 0};
 };
