@@ -25,12 +25,12 @@ ViewState ViewState::Defaults() {
 
 ASGCompositeObject::ASGCompositeObject(ASGContainer* container, ASGCompositeObject* parent, bool creationFlag,
                                        bool groupFlag)
-    : group_(new osg::Group),
-      container_(container),
-      parent_(parent),
+    : container_(container),
       transform_(new osg::MatrixTransform),
+      parent_(parent),
       creationFlag_(creationFlag),
-      groupFlag_(groupFlag) {
+      groupFlag_(groupFlag),
+      group_(new osg::Group) {
   // The node holds its OpenSceneGraph objects by reference count, so a
   // graph handed out (a written file, a viewer) may outlive the node.
   group_->ref();

@@ -23,7 +23,9 @@ namespace asg {
 
 class ASGWidget;
 
-class ASGCompositeObject : public ASGObject {
+/// Starts on a cache line, with what every refresh reads first (see the
+/// fields).
+class alignas(64) ASGCompositeObject : public ASGObject {
  public:
   /// parent may be null; every creator passes creationFlag false.
   ASGCompositeObject(ASGContainer* container, ASGCompositeObject* parent, bool creationFlag, bool groupFlag);
@@ -175,24 +177,14 @@ class ASGCompositeObject : public ASGObject {
   /// The view's record when it exists; null otherwise.
   ViewState* FindRecord(uint32_t view) const;
 
+  // First, in the two lines of the table pointer, what a refresh of every
+  // node reads or writes: the children, the container, the transform, the
+  // flags and the pose. Force drawings refresh over a thousand arrows and
+  // their owners at every step; spread over the object these cost a line
+  // each.
   std::vector<std::unique_ptr<ASGObject>> children_;
-  std::vector<ASGObject*> pending_;
-  std::vector<std::unique_ptr<ASGWidget>> widgets_;
-  std::unique_ptr<ASGWidget> singleWidget_;
-  std::array<double, 3> positionOffset_{0, 0, 0};
-  std::array<double, 4> orientationOffset_{1, 0, 0, 0};
-  osg::Group* group_;
   ASGContainer* container_;
-  ASGCompositeObject* parent_;
-  std::array<double, 3> position_{0, 0, 0};
-  std::array<double, 4> orientation_{1, 0, 0, 0};
-  std::array<double, 3> scale_{1, 1, 1};
   osg::MatrixTransform* transform_;
-  bool creationFlag_;
-  bool groupFlag_;
-  std::vector<BoundingSphere> sphereCache_[2];
-  // Children made by ShowBoundingSpheres, owned through the children list.
-  std::vector<ASGObject*> sphereDisplay_;
   bool cacheValid_[2] = {false, false};
   bool built_ = false;
   bool lazilyBuilt_ = false;
@@ -200,6 +192,21 @@ class ASGCompositeObject : public ASGObject {
   bool frameNode_ = false;
   bool dirty_ = false;
   bool scaleWithView_ = false;
+  std::array<double, 3> position_{0, 0, 0};
+  std::array<double, 4> orientation_{1, 0, 0, 0};
+  ASGCompositeObject* parent_;
+  bool creationFlag_;
+  bool groupFlag_;
+  std::vector<ASGObject*> pending_;
+  std::vector<std::unique_ptr<ASGWidget>> widgets_;
+  std::unique_ptr<ASGWidget> singleWidget_;
+  std::array<double, 3> positionOffset_{0, 0, 0};
+  std::array<double, 4> orientationOffset_{1, 0, 0, 0};
+  osg::Group* group_;
+  std::array<double, 3> scale_{1, 1, 1};
+  std::vector<BoundingSphere> sphereCache_[2];
+  // Children made by ShowBoundingSpheres, owned through the children list.
+  std::vector<ASGObject*> sphereDisplay_;
   double sizeFactor_ = 1.0;
   int32_t auxMode_ = 0;
   ViewStateMap viewStates_;

@@ -48,6 +48,8 @@ bool ASGCompositeObject::AddChild(ASGObject* child) {
     if (existing.get() == child) return false;
   children_.emplace_back(child);
   pending_.push_back(child);
+  // A composite is visible through its children.
+  CountVisibilityChange();
   // The new child still waits for its first re-apply.
   CountMaterialChange();
   return true;
@@ -65,6 +67,7 @@ bool ASGCompositeObject::RemoveChildFromLists(ASGObject* child) {
   if (found == children_.end()) return false;
   found->release();
   children_.erase(found);
+  CountVisibilityChange();
   std::erase(sphereDisplay_, child);
   return true;
 }
@@ -78,6 +81,7 @@ bool ASGCompositeObject::RemoveChild(ASGObject* child) {
   pending_.erase(std::remove(pending_.begin(), pending_.end(), child), pending_.end());
   std::erase(sphereDisplay_, child);
   children_.erase(found);
+  CountVisibilityChange();
   return true;
 }
 
@@ -85,6 +89,7 @@ void ASGCompositeObject::DeleteChildren() {
   pending_.clear();
   sphereDisplay_.clear();
   children_.clear();
+  CountVisibilityChange();
 }
 
 std::vector<ASGObject*> ASGCompositeObject::GetChildren() const {

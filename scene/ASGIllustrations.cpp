@@ -251,14 +251,20 @@ void ASGArrow::UpdateGeometry() {
   }
   if (line_) {
     const std::array<double, 3> end{lineLength_ * d[0], lineLength_ * d[1], lineLength_ * d[2]};
-    if (line_->GetPointCount() == 2) {
-      line_->SetPoint(0, {0, 0, 0}, lineWidth_, colour_);
-      line_->SetPoint(1, end, lineWidth_, colour_);
-    } else {
+    if (line_->GetPointCount() != 2) {
       line_->ClearPoints();
       line_->AddPoint({0, 0, 0}, lineWidth_, colour_);
       line_->AddPoint(end, lineWidth_, colour_);
+    } else if (line_->GetStrokeCount() != lineStroke_ || lineWidth_ != lineStrokeWidth_) {
+      line_->SetPoint(0, {0, 0, 0}, lineWidth_, colour_);
+      line_->SetPoint(1, end, lineWidth_, colour_);
+    } else {
+      // Both points still have the width and colour set here last.
+      line_->MovePoint(0, {0, 0, 0});
+      line_->MovePoint(1, end);
     }
+    lineStroke_ = line_->GetStrokeCount();
+    lineStrokeWidth_ = lineWidth_;
     line_->SetDirty(true);
   }
   // Each head shortens the shaft; with several, the last one decides.

@@ -141,6 +141,10 @@ class ASGArrow : public ASGCompositeObject {
   // loads along fixed axes).
   bool childrenCurrent_ = false;
   double walkedLineOpacity_ = 0.0;
+  // The line's stroke count after its points were last set here, and the
+  // width they were set with.
+  uint64_t lineStroke_ = 0;
+  double lineStrokeWidth_ = 0.0;
   ASGPrimitiveCylinder* shaft_ = nullptr;
   ASGPLine2D* line_ = nullptr;
   ASGPrimitiveCone* head_ = nullptr;

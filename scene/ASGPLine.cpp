@@ -98,6 +98,8 @@ osg::Geometry* ASGPLine2D::CreateGeometry() {
   if (strip_) strip_->unref();
   strip_ = geometry;
   stripWidth_ = lineWidth;
+  heldStroke_ = strokeCount_;
+  heldOpacity_ = opacity;
   ComputeBound();
   return geometry;
 }
@@ -106,39 +108,48 @@ bool ASGPLine2D::RefillStrip() {
   const size_t n = points_.size();
   if (!strip_ || GetDrawable() != strip_ || n < 2) return false;
   osg::Array* vertexArray = strip_->getVertexArray();
-  osg::Array* colourArray = strip_->getColorArray();
-  if (!vertexArray || vertexArray->getType() != osg::Array::Vec3ArrayType || !colourArray ||
-      colourArray->getType() != osg::Array::Vec4ArrayType || vertexArray->getNumElements() != n ||
-      colourArray->getNumElements() != n)
+  if (!vertexArray || vertexArray->getType() != osg::Array::Vec3ArrayType || vertexArray->getNumElements() != n)
+    return false;
+  const auto opacity = static_cast<float>(GetAppliedState().material.GetOpacity());
+  // A NaN opacity never compares equal: such a strip is recoloured.
+  const bool strokeHeld = heldStroke_ == strokeCount_ && heldOpacity_ == opacity;
+  osg::Array* colourArray = strokeHeld ? nullptr : strip_->getColorArray();
+  if (!strokeHeld &&
+      (!colourArray || colourArray->getType() != osg::Array::Vec4ArrayType || colourArray->getNumElements() != n))
     return false;
   auto* vertices = static_cast<osg::Vec3Array*>(vertexArray);
-  auto* colours = static_cast<osg::Vec4Array*>(colourArray);
-  const auto opacity = static_cast<float>(GetAppliedState().material.GetOpacity());
-  float width = 0.0f;
   bool moved = false;
-  bool recoloured = false;
   for (size_t i = 0; i < n; ++i) {
     const Point& p = points_[i];
-    const Colour& c = colours_[i];
     const osg::Vec3 v(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
-    const osg::Vec4 rgba(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]), opacity);
     if (v != (*vertices)[i]) {
       (*vertices)[i] = v;
       moved = true;
     }
-    if (rgba != (*colours)[i]) {
-      (*colours)[i] = rgba;
-      recoloured = true;
-    }
-    width = std::max(width, static_cast<float>(widths_[i]));
   }
   // Only what changed goes to the graphics card again.
   if (moved) {
     vertices->dirty();
     strip_->dirtyBound();
   }
-  if (recoloured) colours->dirty();
-  if (stripWidth_ && stripWidth_->getWidth() != width) stripWidth_->setWidth(width);
+  if (!strokeHeld) {
+    auto* colours = static_cast<osg::Vec4Array*>(colourArray);
+    float width = 0.0f;
+    bool recoloured = false;
+    for (size_t i = 0; i < n; ++i) {
+      const Colour& c = colours_[i];
+      const osg::Vec4 rgba(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]), opacity);
+      if (rgba != (*colours)[i]) {
+        (*colours)[i] = rgba;
+        recoloured = true;
+      }
+      width = std::max(width, static_cast<float>(widths_[i]));
+    }
+    if (recoloured) colours->dirty();
+    if (stripWidth_ && stripWidth_->getWidth() != width) stripWidth_->setWidth(width);
+    heldStroke_ = strokeCount_;
+    heldOpacity_ = opacity;
+  }
   ComputeBound();
   return true;
 }
@@ -158,6 +169,7 @@ void ASGPLine2D::ComputeBound() {
 // ---- Point lists ----
 
 bool ASGPLine2D::AddPoint(const Point& point, double width, const Colour& colour) {
+  CountStrokeChange();
   points_.push_back(point);
   widths_.push_back(width);
   colours_.push_back(colour);
@@ -167,6 +179,7 @@ bool ASGPLine2D::AddPoint(const Point& point, double width, const Colour& colour
 bool ASGPLine2D::InsertPoint(const Point& point, int index, double width, const Colour& colour) {
   if (index == static_cast<int>(points_.size())) return AddPoint(point, width, colour);
   if (!InRange(index)) return false;
+  CountStrokeChange();
   points_.insert(points_.begin() + index, point);
   widths_.insert(widths_.begin() + index, width);
   colours_.insert(colours_.begin() + index, colour);
@@ -175,6 +188,7 @@ bool ASGPLine2D::InsertPoint(const Point& point, int index, double width, const 
 
 bool ASGPLine2D::RemovePoint(int index) {
   if (!InRange(index)) return false;
+  CountStrokeChange();
   points_.erase(points_.begin() + index);
   widths_.erase(widths_.begin() + index);
   colours_.erase(colours_.begin() + index);
@@ -183,9 +197,16 @@ bool ASGPLine2D::RemovePoint(int index) {
 
 bool ASGPLine2D::SetPoint(int index, const Point& point, double width, const Colour& colour) {
   if (!InRange(index)) return false;
+  CountStrokeChange();
   points_[index] = point;
   widths_[index] = width;
   colours_[index] = colour;
+  return true;
+}
+
+bool ASGPLine2D::MovePoint(int index, const Point& point) {
+  if (!InRange(index)) return false;
+  points_[index] = point;
   return true;
 }
 
@@ -201,10 +222,13 @@ double ASGPLine2D::GetEffectiveWidth(int index) const {
 }
 
 void ASGPLine2D::SetWidth(int index, double width) {
-  if (InRange(index)) widths_[index] = width;
+  if (!InRange(index)) return;
+  CountStrokeChange();
+  widths_[index] = width;
 }
 
 bool ASGPLine2D::ClearPoints() {
+  CountStrokeChange();
   points_.clear();
   widths_.clear();
   colours_.clear();
@@ -287,6 +311,7 @@ void ASGPLine2D::RemoveRedundantPoints() {
     }
     size_t begin = end - 1;
     while (begin > 0 && marked[begin - 1]) --begin;
+    CountStrokeChange();
     points_.erase(points_.begin() + begin, points_.begin() + end);
     widths_.erase(widths_.begin() + begin, widths_.begin() + end);
     colours_.erase(colours_.begin() + begin, colours_.begin() + end);

@@ -99,6 +99,13 @@ class ASGPLine2D : public ASGPrimitive {
   virtual bool InsertPoint(const Point& point, int index, double width, const Colour& colour);
   virtual bool RemovePoint(int index);
   virtual bool SetPoint(int index, const Point& point, double width, const Colour& colour);
+  /// Moves a point, keeping its width and colour; false outside the list.
+  bool MovePoint(int index, const Point& point);
+  /// Changes whenever a width or colour may have changed (a point added,
+  /// inserted, removed or set, a width set, the list cleared or thinned):
+  /// an owner that set them and finds the same count may move the points
+  /// alone.
+  uint64_t GetStrokeCount() const { return strokeCount_; }
   /// (0, 0, 0) outside the list.
   virtual Point GetPoint(int index) const;
   /// -2 outside the list.
@@ -133,6 +140,7 @@ class ASGPLine2D : public ASGPrimitive {
   /// Writes the points into the strip made last; false when the drawn
   /// geometry is another or holds another count.
   bool RefillStrip();
+  void CountStrokeChange() { ++strokeCount_; }
 
   std::vector<Point> points_;
   std::vector<double> widths_;
@@ -148,6 +156,13 @@ class ASGPLine2D : public ASGPrimitive {
   /// The strip's line width, kept by its state set; found once so that a
   /// refill needs no attribute search.
   osg::LineWidth* stripWidth_ = nullptr;
+  // The strip holds the colours, at the opacity below, and the line width
+  // of the stroke count below: arrows and measure lines move their points
+  // at every step and keep their look, and comparing each colour again read
+  // two lists and the strip's colour array for nothing.
+  uint64_t strokeCount_ = 1;
+  uint64_t heldStroke_ = 0;
+  float heldOpacity_ = 0.0f;
 };
 
 class ASGPLine3D : public ASGPLine2D {

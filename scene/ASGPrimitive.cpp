@@ -13,11 +13,18 @@ namespace asg {
 
 namespace {
 uint64_t materialChanges = 0;
+uint64_t visibilityChanges = 1;
 }  // namespace
 
 uint64_t MaterialChangeCount() { return materialChanges; }
 
 void CountMaterialChange() { ++materialChanges; }
+
+uint64_t VisibilityChangeCount() { return visibilityChanges; }
+
+void CountVisibilityChange() {
+  if (++visibilityChanges == 0) visibilityChanges = 1;
+}
 
 // ---- State object ----
 
@@ -107,6 +114,8 @@ ViewState& ASGPrimitive::FindOrCreate(uint32_t view) {
 
 ViewState& ASGPrimitive::Record(uint32_t view) {
   DropStamp(view);
+  // Handed out for writing, the visible flag included.
+  CountVisibilityChange();
   return FindOrCreate(view);
 }
 
@@ -129,8 +138,16 @@ void ASGPrimitive::StampShown(uint32_t view) {
 template <class Store, class Apply>
 void ASGPrimitive::ChangeRecords(uint32_t view, bool unlink, Store store, Apply apply) {
   const uint32_t shown = ContainerView();
+  // Only a changed visible flag changes what IsVisible answers: a step
+  // that sets colours again leaves the nodes' answers standing.
+  const auto changed = [&store](ViewState& record) {
+    const bool visible = record.visible;
+    if (!store(record)) return false;
+    if (record.visible != visible) CountVisibilityChange();
+    return true;
+  };
   ViewState& record = FindOrCreate(view);
-  if (store(record)) DropStamp(view);
+  if (changed(record)) DropStamp(view);
   if (view == shown) apply();
   if (view != 1) {
     if (unlink) record.followsAllViews = false;
@@ -138,7 +155,7 @@ void ASGPrimitive::ChangeRecords(uint32_t view, bool unlink, Store store, Apply 
   }
   for (auto& [index, other] : viewStates_) {
     if (index == 1 || !other.followsAllViews) continue;
-    if (store(other)) DropStamp(static_cast<uint32_t>(index));
+    if (changed(other)) DropStamp(static_cast<uint32_t>(index));
     if (static_cast<uint32_t>(index) == shown) apply();
   }
 }
@@ -287,6 +304,7 @@ void ASGPrimitive::AssignViewStates(const ViewStateMap& map) {
   recordStamps_.fill(0);
   records_.fill(nullptr);
   if (&map != &viewStates_) viewStates_ = map;
+  CountVisibilityChange();
 }
 
 void ASGPrimitive::ResetViewState(uint32_t view, uint32_t mode) {

@@ -43,7 +43,18 @@ inline constexpr double kOpaqueFrom = 0.999;
 uint64_t MaterialChangeCount();
 void CountMaterialChange();
 
-class ASGStateObject : public ASGObject {
+/// Counts, process-wide, the changes that may change what IsVisible answers
+/// for some node: a primitive's visible flag in a view record, its records
+/// written or replaced, a child added to or taken from a composite. A node
+/// that saw the same count (and asked for the same view) may keep its last
+/// answer instead of asking each of its leaves again. Never zero.
+uint64_t VisibilityChangeCount();
+void CountVisibilityChange();
+
+/// Leaves start on a cache line: a refresh that lays out hundreds of arrow
+/// and joint pieces reads each one's first line and the pose at its end,
+/// and an object starting mid-line costs a line more at either place.
+class alignas(64) ASGStateObject : public ASGObject {
  public:
   ASGStateObject(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag);
   ~ASGStateObject() override = default;
@@ -106,14 +117,16 @@ class ASGStateObject : public ASGObject {
 
   std::vector<BoundingSphere> bounds_;
   ASGCompositeObject* parent_;
+  // The flags share the first line with the table pointer: every update
+  // reads the dirty flag, every pose applied writes the owed bounds.
   bool materialOverride_ = false;
   bool groupFlag_;
-  double emphasisSpecular_ = 0.0;
   bool built_ = false;
   bool subtreeMark_ = false;
   bool frameNode_ = false;
   bool dirty_ = false;
   bool boundsOwed_ = false;
+  double emphasisSpecular_ = 0.0;
 };
 
 class ASGPrimitive : public ASGStateObject {
@@ -267,8 +280,9 @@ class ASGPrimitive : public ASGStateObject {
   ViewState applied_ = ViewState::Defaults();
   // Last, next to what solids keep of the pose they applied: a step that
   // poses hundreds of arrow and joint pieces reads and writes these
-  // together, and spread over the object they cost a cache line each.
-  osg::MatrixTransform* transform_ = nullptr;
+  // together, and spread over the object they cost a cache line each. On a
+  // line of their own, so that a solid's pose fills the fewest lines.
+  alignas(64) osg::MatrixTransform* transform_ = nullptr;
   std::array<double, 3> position_{0, 0, 0};
   std::array<double, 4> orientation_{1, 0, 0, 0};
 };

@@ -2,6 +2,7 @@
 #include "VynModelLib/Draw/DrawNode.h"
 
 #include "scene/ASGContainer.h"
+#include "scene/ASGPrimitive.h"
 #include "scene/ASGWidgetHandles.h"
 
 namespace asg {
@@ -30,7 +31,16 @@ bool ASGLazyDrawNode::FirstShowVisibility() const { return IsVisible(detail::Sho
 template <class Base>
 bool ASGDeferringNode<Base>::ShownInCurrentView() const {
   const ASGContainer* container = this->GetContainer();
-  return this->IsVisible(container ? container->GetCurrentView() : this->GetNodeView());
+  const uint32_t view = container ? container->GetCurrentView() : this->GetNodeView();
+  // Asking every leaf at every step read a record per leaf; the answer
+  // stands until some node's visibility or some children list changes.
+  const uint64_t count = VisibilityChangeCount();
+  if (shownAt_ != count || shownView_ != view) {
+    shown_ = this->IsVisible(view);
+    shownAt_ = count;
+    shownView_ = view;
+  }
+  return shown_;
 }
 
 template <class Base>

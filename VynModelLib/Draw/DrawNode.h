@@ -71,6 +71,11 @@ class ASGDeferringNode : public Base {
     if (pending_ && ShownInCurrentView()) FinishPendingUpdate();
   }
 
+  // The answer of ShownInCurrentView, the view and the visibility change
+  // count it was found at; zero is no answer.
+  mutable uint64_t shownAt_ = 0;
+  mutable uint32_t shownView_ = 0;
+  mutable bool shown_ = false;
   bool pending_ = false;
   bool finishing_ = false;
   bool pendingFlag2_ = false;

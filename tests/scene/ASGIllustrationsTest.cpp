@@ -206,6 +206,9 @@ ArrowPieces PiecesOf(asg::ASGArrow& arrow) {
   if (colours)
     for (const osg::Vec4& c : *colours) v.insert(v.end(), {c.r(), c.g(), c.b(), c.a()});
   bounds(arrow.GetLine()->GetBoundList());
+  const asg::ASGPLine2D& line = *arrow.GetLine();
+  v.insert(v.end(), line.GetWidths().begin(), line.GetWidths().end());
+  for (const auto& c : line.GetColours()) v.insert(v.end(), c.begin(), c.end());
   bounds(arrow.GetBoundingSpheres(false, 0.0));
   return out;
 }
@@ -233,6 +236,14 @@ TEST(ArrowNode, AFullUpdateKeepsAnUnchangedArrowAndRedrawsAChangedOne) {
        true},
       {"translucent", [](asg::ASGArrow& a) { a.SetTransparency(0.5, 1, 0); }, true},
       {"sphere sizes", [](asg::ASGArrow& a) { a.SetSphereSize(0.25); }, false},
+      // The arrow's next layout gives the line its own width and colour
+      // again.
+      {"line restroked from outside, then longer",
+       [](asg::ASGArrow& a) {
+         a.GetLine()->SetPoint(1, {0, 0, 0}, 5.0, {0, 1, 0});
+         a.SetLength(2.0);
+       },
+       true},
       {"shaft matrix written from outside",
        [](asg::ASGArrow& a) { a.GetShaft()->GetTransform()->setMatrix(osg::Matrixd::translate(5, 5, 5)); }, false},
   };

@@ -894,6 +894,79 @@ TEST(LineStrip, ARedrawOfAsManyPointsRefillsTheStripInPlace) {
             osg::Vec3(2, 0, 0));
 }
 
+// A refill that finds the strip holding the line's look moves only the
+// points. Every change of a width, a colour or the opacity since must still
+// reach the strip: after it the strip holds what a line drawn afresh with
+// the same points, widths, colours and opacity holds.
+TEST(LineStrip, ARefillAfterALookChangeDrawsWhatAFreshStripDraws) {
+  using Line = ASGPLine2D;
+  const struct {
+    const char* name;
+    void (*change)(Line& line);
+  } kChanges[] = {
+      {"points moved only",
+       [](Line& l) {
+         l.MovePoint(1, {0, 2, 0});
+       }},
+      {"point set in another colour",
+       [](Line& l) {
+         l.SetPoint(0, {0, 0, 1}, 2, {0, 1, 0});
+       }},
+      {"point set wider",
+       [](Line& l) {
+         l.SetPoint(1, {1, 0, 0}, 7, {1, 0, 0});
+       }},
+      {"width set", [](Line& l) { l.SetWidth(0, 4); }},
+      {"cleared and drawn again",
+       [](Line& l) {
+         l.ClearPoints();
+         l.AddPoint({0, 0, 0}, 1, {0, 0, 1});
+         l.AddPoint({1, 1, 0}, 1, {0, 0, 1});
+       }},
+      {"one removed, one inserted",
+       [](Line& l) {
+         l.RemovePoint(0);
+         l.InsertPoint({0, 3, 0}, 0, 5, {1, 1, 0});
+       }},
+      {"opacity", [](Line& l) { l.SetTransparency(0.3, 1, 0); }},
+  };
+  asg::ASGContainer container;
+  container.SetCurrentView(1);
+  const auto strip = [](Line& line) {
+    auto* geometry = dynamic_cast<osg::Geometry*>(line.GetDrawable());
+    std::vector<float> out;
+    if (!geometry) return out;
+    const auto* vertices = static_cast<const osg::Vec3Array*>(geometry->getVertexArray());
+    const auto* colours = static_cast<const osg::Vec4Array*>(geometry->getColorArray());
+    for (const osg::Vec3& v : *vertices) out.insert(out.end(), {v.x(), v.y(), v.z()});
+    for (const osg::Vec4& c : *colours) out.insert(out.end(), {c.r(), c.g(), c.b(), c.a()});
+    auto* width = dynamic_cast<osg::LineWidth*>(geometry->getStateSet()->getAttribute(osg::StateAttribute::LINEWIDTH));
+    out.push_back(width ? width->getWidth() : -1.0f);
+    return out;
+  };
+  for (const auto& c : kChanges) {
+    SCOPED_TRACE(c.name);
+    Line line(&container, nullptr, true);
+    line.SetCurrentView(1);
+    line.AddPoint({0, 0, 0}, 2, {1, 0, 0});
+    line.AddPoint({1, 0, 0}, 2, {1, 0, 0});
+    line.Update(true, false, false);
+    const osg::Drawable* drawn = line.GetDrawable();
+    line.Update(true, false, false);
+    c.change(line);
+    line.Update(true, false, false);
+    ASSERT_EQ(line.GetDrawable(), drawn) << "refilled in place";
+
+    Line fresh(&container, nullptr, true);
+    fresh.SetCurrentView(1);
+    fresh.SetTransparency(line.GetAppliedState().material.GetOpacity(), 1, 0);
+    for (size_t i = 0; i < line.GetPointCount(); ++i)
+      fresh.AddPoint(line.GetPoint(static_cast<int>(i)), line.GetWidths()[i], line.GetColours()[i]);
+    fresh.Update(true, false, false);
+    EXPECT_EQ(strip(line), strip(fresh));
+  }
+}
+
 // After every redraw the bound list is the line's points with radius and
 // size 0, whatever happened to the list or the points since the last one.
 TEST(LineStrip, TheBoundHoldsThePointsAfterEveryRedraw) {

@@ -538,6 +538,51 @@ TEST_F(ForceDrawing, AnArrowHiddenFromTheStartIsLaidOutOnce) {
   EXPECT_TRUE(arrow->IsUpdatePending());
 }
 
+// A hidden arrow keeps its answer to whether it shows until some node's
+// visibility changes. A piece shown on its own, not through the arrow, is
+// such a change: the next step lays the arrow out instead of waiting.
+TEST_F(ForceDrawing, AnArrowWhosePieceIsShownOnItsOwnIsLaidOutAtTheNextStep) {
+  const double red[3] = {1, 0, 0};
+  using Show = void (*)(asg::ASGArrow & arrow, asg::ASGContainer & container);
+  const struct {
+    const char* name;
+    Show show;
+  } kRoutes[] = {
+      {"head shown", [](asg::ASGArrow& a, asg::ASGContainer&) { a.GetHead()->SetVisible(true, 1, 0); }},
+      {"shaft given shown records",
+       [](asg::ASGArrow& a, asg::ASGContainer& c) {
+         asg::ASGPrimitiveCone shownCone(&c, nullptr, true);
+         shownCone.SetVisible(true, 1, 0);
+         a.GetShaft()->AssignViewStates(shownCone.GetViewStateMap());
+       }},
+      {"shown child added",
+       [](asg::ASGArrow& a, asg::ASGContainer& c) {
+         auto* sphere = new asg::ASGPrimitiveSphere(&c, &a, true);
+         a.AddChild(sphere);
+         sphere->SetVisible(true, 1, 0);
+       }},
+  };
+  for (const auto& route : kRoutes) {
+    SCOPED_TRACE(route.name);
+    auto* arrow = new asg::ASGForceArrow(&container_, parent_.get(), red, 1, 1, false, true);
+    parent_->AddChild(arrow);
+    arrow->SetVisible(false, 1, 0);
+    arrow->LazyBuild();
+    arrow->SetLength(0.5);
+    arrow->SetDirection(0, 0, 1);
+    parent_->Update(true, false, false);
+    parent_->Update(true, false, false);
+    ASSERT_TRUE(arrow->IsUpdatePending());
+    route.show(*arrow, container_);
+    ASSERT_TRUE(arrow->IsVisible(container_.GetCurrentView()));
+    arrow->SetLength(0.8);
+    parent_->Update(true, false, false);
+    EXPECT_FALSE(arrow->IsUpdatePending());
+    EXPECT_EQ(arrow->GetShaft()->GetHeight(), 0.8 - 3 * arrow->GetThickness());
+    parent_->RemoveChild(arrow);
+  }
+}
+
 TEST_F(ForceDrawing, BoundingBoxIsTheFirstFrame) {
   ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
   double low[3] = {1e10, 1e10, 1e10}, high[3] = {-1e10, -1e10, -1e10};
