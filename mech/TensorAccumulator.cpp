@@ -78,12 +78,12 @@ void CTensor2Accumulator::StopReplay() {
 }
 
 void CTensor2Accumulator::Rehash() {
-  for (size_t slot : used_) table_[slot] = kEmpty;
+  for (size_t slot : used_) tableEntry_[slot] = -1;
   used_.clear();
   const size_t mask = table_.size() - 1;
   for (size_t e = 0; e < keys_.size(); ++e) {
     size_t slot = Home(keys_[e]);
-    while (table_[slot] != kEmpty) slot = (slot + 1) & mask;
+    while (tableEntry_[slot] >= 0) slot = (slot + 1) & mask;
     table_[slot] = keys_[e];
     tableEntry_[slot] = static_cast<int>(e);
     used_.push_back(slot);
@@ -92,14 +92,14 @@ void CTensor2Accumulator::Rehash() {
 
 void CTensor2Accumulator::Grow() {
   const size_t capacity = std::max<size_t>(64, 2 * table_.size());
-  table_.assign(capacity, kEmpty);
+  table_.assign(capacity, 0);
   tableEntry_.assign(capacity, -1);
   shift_ = 64;
   for (size_t c = capacity; c > 1; c >>= 1) --shift_;
   used_.clear();
   for (size_t e = 0; e < keys_.size(); ++e) {
     size_t slot = Home(keys_[e]);
-    while (table_[slot] != kEmpty) slot = (slot + 1) & (capacity - 1);
+    while (tableEntry_[slot] >= 0) slot = (slot + 1) & (capacity - 1);
     table_[slot] = keys_[e];
     tableEntry_[slot] = static_cast<int>(e);
     used_.push_back(slot);
@@ -110,8 +110,8 @@ int CTensor2Accumulator::Find(uint64_t key) const {
   if (table_.empty()) return -1;
   const size_t mask = table_.size() - 1;
   for (size_t slot = Home(key);; slot = (slot + 1) & mask) {
+    if (tableEntry_[slot] < 0) return -1;
     if (table_[slot] == key) return tableEntry_[slot];
-    if (table_[slot] == kEmpty) return -1;
   }
 }
 
@@ -123,9 +123,9 @@ int CTensor2Accumulator::TableSlot(uint64_t key) {
   if (2 * (keys_.size() + 1) > table_.size()) Grow();
   const size_t mask = table_.size() - 1;
   size_t slot = Home(key);
-  for (; table_[slot] != kEmpty; slot = (slot + 1) & mask)
+  for (; tableEntry_[slot] >= 0; slot = (slot + 1) & mask)
     if (table_[slot] == key) break;
-  if (table_[slot] == kEmpty) {
+  if (tableEntry_[slot] < 0) {
     table_[slot] = key;
     tableEntry_[slot] = static_cast<int>(keys_.size());
     used_.push_back(slot);

@@ -147,9 +147,10 @@ class CTensor2Accumulator {
   size_t ListEmitted();
   size_t Home(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> shift_; }
 
-  static constexpr uint64_t kEmpty = ~uint64_t(0);
-  std::vector<uint64_t> table_;  // keys, kEmpty for a free slot
-  std::vector<int> tableEntry_;  // place in values_ of each slot's key
+  // Every 64-bit word is some pair's key ((INT_MAX, INT_MAX) is all ones),
+  // so a free slot is told by its entry, not by its key.
+  std::vector<uint64_t> table_;  // keys
+  std::vector<int> tableEntry_;  // place in values_ of each slot's key, -1 for a free slot
   std::vector<size_t> used_;     // occupied slots, in insertion order
   std::vector<uint64_t> keys_;   // keys in insertion order
   std::vector<double> values_;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -80,7 +81,13 @@ TEST(TensorAccumulator, EachAssemblyMatchesDirectFillingWhateverTheLastOneWas) {
   // at keys the recording already holds.
   Assembly manyExtras = rows;
   for (int k = 0; k < 24; ++k) manyExtras.insert(manyExtras.begin() + 15, {20 + k % 12, k % 3, 0.125 * k});
-  const std::vector<std::pair<const char*, Assembly>> cases{{"first", a},
+  // The extreme keys, (INT_MAX, INT_MAX) among them, twice each.
+  constexpr int kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+  const Assembly extremes{{kMax, kMax, 1.0}, {kMin, kMin, 2.0},  {kMax, kMin, 3.0}, {kMin, kMax, 4.0},
+                          {kMax, kMax, 0.5}, {kMin, kMin, 0.25}, {0, kMax, 5.0},    {kMax, kMax, 0.125}};
+  const std::vector<std::pair<const char*, Assembly>> cases{{"extremes", extremes},
+                                                            {"extremes again", extremes},
+                                                            {"first", a},
                                                             {"repeat", a},
                                                             {"new values", newValues},
                                                             {"diverges", diverges},
