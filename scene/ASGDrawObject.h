@@ -101,12 +101,20 @@ class ASGDrawObject : public ASGCompositeObject, public ASGLink {
   const AEnumData* visibleData_ = nullptr;
   const AFloatData* opacityData_ = nullptr;
   const AFloatData* rgbData_ = nullptr;
-  VynFolder* materialStyle_ = nullptr;
-  VynStyleDrawMaterialCrease* creaseStyle_ = nullptr;
-  const VynSwitchVar* creaseWireframe_ = nullptr;
-  VynStyleDrawMaterial1* material1Style_ = nullptr;
   VynDrawObjectRigidFormatted* rigidDrawing_ = nullptr;
+  VynStyleDrawMaterialCrease* creaseStyle_ = nullptr;
+  VynStyleDrawMaterial1* material1Style_ = nullptr;
+  // The material change count at the last re-apply; none yet.
+  std::optional<uint64_t> reappliedAt_;
+  // What the last PushColor pushed. With the members above, all that an
+  // update reads of the node itself, kept together: a model's hundreds of
+  // drawing nodes are read at every step.
+  bool colourPushed_ = false;
   bool materialDirty_ = true;
+  std::array<double, 3> pushedColour_{0, 0, 0};
+  size_t pushedChildren_ = 0;
+  VynFolder* materialStyle_ = nullptr;
+  const VynSwitchVar* creaseWireframe_ = nullptr;
   std::string completeName_;
   std::optional<bool> mainVisible_;
   bool mainMaterial_ = false;
@@ -115,11 +123,6 @@ class ASGDrawObject : public ASGCompositeObject, public ASGLink {
   double rememberedOpacity1_ = 1.0;
   bool rememberedVisible2_ = false;
   double rememberedOpacity2_ = 1.0;
-  bool colourPushed_ = false;
-  std::array<double, 3> pushedColour_{0, 0, 0};
-  size_t pushedChildren_ = 0;
-  // The material change count at the last re-apply; none yet.
-  std::optional<uint64_t> reappliedAt_;
 };
 
 /// A drawing placed at its drawing's position; the primitive, when one is
