@@ -25,9 +25,9 @@ ViewState ViewState::Defaults() {
 
 ASGCompositeObject::ASGCompositeObject(ASGContainer* container, ASGCompositeObject* parent, bool creationFlag,
                                        bool groupFlag)
-    : group_(new osg::Group),
-      container_(container),
+    : container_(container),
       parent_(parent),
+      group_(new osg::Group),
       transform_(new osg::MatrixTransform),
       creationFlag_(creationFlag),
       groupFlag_(groupFlag) {

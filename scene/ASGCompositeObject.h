@@ -175,15 +175,30 @@ class ASGCompositeObject : public ASGObject {
   /// The view's record when it exists; null otherwise.
   ViewState* FindRecord(uint32_t view) const;
 
+  // First what every refresh reads of each node, next to the object's
+  // table pointer: the children, the container and the flags, then the
+  // cached records of the first views. A step walks hundreds of composites,
+  // and spread over the object these cost a cache line each.
   std::vector<std::unique_ptr<ASGObject>> children_;
+  ASGContainer* container_;
+  bool cacheValid_[2] = {false, false};
+  bool built_ = false;
+  bool lazilyBuilt_ = false;
+  bool subtreeMark_ = false;
+  bool frameNode_ = false;
+  bool dirty_ = false;
+  bool scaleWithView_ = false;
+  ASGCompositeObject* parent_;
+  // The records of the first views as found last, read at every refresh;
+  // map nodes stay put until the map is replaced.
+  static constexpr uint32_t kCachedViews = 8;
+  mutable std::array<ViewState*, kCachedViews> records_{};
   std::vector<ASGObject*> pending_;
   std::vector<std::unique_ptr<ASGWidget>> widgets_;
   std::unique_ptr<ASGWidget> singleWidget_;
   std::array<double, 3> positionOffset_{0, 0, 0};
   std::array<double, 4> orientationOffset_{1, 0, 0, 0};
   osg::Group* group_;
-  ASGContainer* container_;
-  ASGCompositeObject* parent_;
   std::array<double, 3> position_{0, 0, 0};
   std::array<double, 4> orientation_{1, 0, 0, 0};
   std::array<double, 3> scale_{1, 1, 1};
@@ -193,20 +208,9 @@ class ASGCompositeObject : public ASGObject {
   std::vector<BoundingSphere> sphereCache_[2];
   // Children made by ShowBoundingSpheres, owned through the children list.
   std::vector<ASGObject*> sphereDisplay_;
-  bool cacheValid_[2] = {false, false};
-  bool built_ = false;
-  bool lazilyBuilt_ = false;
-  bool subtreeMark_ = false;
-  bool frameNode_ = false;
-  bool dirty_ = false;
-  bool scaleWithView_ = false;
   double sizeFactor_ = 1.0;
   int32_t auxMode_ = 0;
   ViewStateMap viewStates_;
-  // The records of the first views as found last, read at every refresh;
-  // map nodes stay put until the map is replaced.
-  static constexpr uint32_t kCachedViews = 8;
-  mutable std::array<ViewState*, kCachedViews> records_{};
   uint32_t nodeView_ = 0;
   ViewState shown_ = ViewState::Defaults();
 };
