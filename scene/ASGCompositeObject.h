@@ -148,8 +148,13 @@ class ASGCompositeObject : public ASGObject {
   ASGObject* GetChild(size_t i) const { return children_[i].get(); }
 
   /// The record of a view, created when missing: view 1 from the defaults,
-  /// every other view as a copy of view 1.
+  /// every other view as a copy of view 1. Counts as a change of the
+  /// records (GetRecordEdits), since the caller may write through it.
   ViewState& GetViewState(uint32_t view);
+  /// Grows with every change the records may have seen: a reader that
+  /// noted what a record held knows it still holds that while the count
+  /// stands.
+  uint64_t GetRecordEdits() const { return recordEdits_; }
   /// The record of the container's current view as the node shows it.
   const ViewState& GetShownState() const { return shown_; }
   uint32_t GetNodeView() const { return nodeView_; }
@@ -159,6 +164,9 @@ class ASGCompositeObject : public ASGObject {
   bool IsDirty() const { return dirty_; }
 
  protected:
+  /// The view's record for reading, without counting a change; null when
+  /// the view has none.
+  const ViewState* PeekViewState(uint32_t view) const { return FindRecord(view); }
   void SetFrameNode(bool on) { frameNode_ = on; }
   /// What a full update of the container does to this node's cached
   /// spheres; for nodes whose update leaves the children alone.
@@ -189,6 +197,7 @@ class ASGCompositeObject : public ASGObject {
   bool dirty_ = false;
   bool scaleWithView_ = false;
   ASGCompositeObject* parent_;
+  uint64_t recordEdits_ = 0;
   // The records of the first views as found last, read at every refresh;
   // map nodes stay put until the map is replaced.
   static constexpr uint32_t kCachedViews = 8;

@@ -91,6 +91,8 @@ class ASGDrawObject : public ASGCompositeObject, public ASGLink {
   /// Opacity standing in for what the style leaves undefined.
   MaterialState StyleMaterial() const;
   void RememberViewOne();
+  /// Notes view 1's visibility and opacity with the current edit count.
+  void NoteFirstRecord();
 
   VynDrawObject* drawing_;
   // The data of the drawing's Visible and Opacity (and of a formatted
@@ -111,6 +113,15 @@ class ASGDrawObject : public ASGCompositeObject, public ASGLink {
   // drawing nodes are read at every step.
   bool colourPushed_ = false;
   bool materialDirty_ = true;
+  // View 1's visibility and opacity as the last update left them, noted at
+  // record edit count firstNotedAt_; and whether the pushed colour was held
+  // by view 1 at count colourHeldAt_.
+  bool firstNoted_ = false;
+  bool notedVisible_ = false;
+  bool colourHeld_ = false;
+  double notedOpacity_ = 1.0;
+  uint64_t firstNotedAt_ = 0;
+  uint64_t colourHeldAt_ = 0;
   std::array<double, 3> pushedColour_{0, 0, 0};
   size_t pushedChildren_ = 0;
   VynFolder* materialStyle_ = nullptr;
