@@ -227,8 +227,7 @@ void ASGDrawObject::Update(bool full, bool flag2, bool flag3) {
     if (visible != (noted() ? notedVisible_ : GetViewState(1).visible)) SetVisible(visible, 1, 0);
     // Exact: any change, however small, reaches the picture; a NaN never
     // compares equal and is pushed again.
-    if (opacity != (noted() ? notedOpacity_ : GetViewState(1).material.GetOpacity()))
-      SetTransparency(opacity, 1, 0);
+    if (opacity != (noted() ? notedOpacity_ : GetViewState(1).material.GetOpacity())) SetTransparency(opacity, 1, 0);
     if (rigidDrawing_ && !material1Style_) {
       PushColor(FirstThreeFloatsOr(rgbData_, {0.65, 0.65, 0.65}));
     }
