@@ -58,6 +58,7 @@ ViewState* ASGCompositeObject::FindRecord(uint32_t view) const {
 }
 
 ViewState& ASGCompositeObject::GetViewState(uint32_t view) {
+  ++recordEdits_;
   if (ViewState* found = FindRecord(view)) return *found;
   ViewState state = view == 1 ? ViewState::Defaults() : GetViewState(1);
   state.view = static_cast<int32_t>(view);
@@ -178,6 +179,7 @@ void ASGCompositeObject::CopyViewStates(const ViewStateMap& map, uint32_t view) 
   if (&map != &viewStates_) {
     records_.fill(nullptr);
     viewStates_ = map;
+    ++recordEdits_;
   }
   for (const auto& child : children_) child->CopyViewStates(map, view);
   shown_ = GetViewState(view);

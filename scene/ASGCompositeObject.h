@@ -150,8 +150,13 @@ class alignas(64) ASGCompositeObject : public ASGObject {
   ASGObject* GetChild(size_t i) const { return children_[i].get(); }
 
   /// The record of a view, created when missing: view 1 from the defaults,
-  /// every other view as a copy of view 1.
+  /// every other view as a copy of view 1. Counts as a change of the
+  /// records (GetRecordEdits), since the caller may write through it.
   ViewState& GetViewState(uint32_t view);
+  /// Grows with every change the records may have seen: a reader that
+  /// noted what a record held knows it still holds that while the count
+  /// stands.
+  uint64_t GetRecordEdits() const { return recordEdits_; }
   /// The record of the container's current view as the node shows it.
   const ViewState& GetShownState() const { return shown_; }
   uint32_t GetNodeView() const { return nodeView_; }
@@ -161,6 +166,9 @@ class alignas(64) ASGCompositeObject : public ASGObject {
   bool IsDirty() const { return dirty_; }
 
  protected:
+  /// The view's record for reading, without counting a change; null when
+  /// the view has none.
+  const ViewState* PeekViewState(uint32_t view) const { return FindRecord(view); }
   void SetFrameNode(bool on) { frameNode_ = on; }
   /// What a full update of the container does to this node's cached
   /// spheres; for nodes whose update leaves the children alone.
@@ -177,11 +185,12 @@ class alignas(64) ASGCompositeObject : public ASGObject {
   /// The view's record when it exists; null otherwise.
   ViewState* FindRecord(uint32_t view) const;
 
-  // First, in the two lines of the table pointer, what a refresh of every
-  // node reads or writes: the children, the container, the transform, the
-  // flags and the pose. Force drawings refresh over a thousand arrows and
-  // their owners at every step; spread over the object these cost a line
-  // each.
+  // First what a refresh of every node reads or writes, next to the
+  // object's table pointer: the children, the container, the transform and
+  // the flags, then the cached records of the first views, then the pose. A
+  // step walks hundreds of composites (force drawings over a thousand
+  // arrows and their owners); spread over the object these cost a cache
+  // line each.
   std::vector<std::unique_ptr<ASGObject>> children_;
   ASGContainer* container_;
   osg::MatrixTransform* transform_;
@@ -192,6 +201,11 @@ class alignas(64) ASGCompositeObject : public ASGObject {
   bool frameNode_ = false;
   bool dirty_ = false;
   bool scaleWithView_ = false;
+  uint64_t recordEdits_ = 0;
+  // The records of the first views as found last, read at every refresh;
+  // map nodes stay put until the map is replaced.
+  static constexpr uint32_t kCachedViews = 8;
+  mutable std::array<ViewState*, kCachedViews> records_{};
   std::array<double, 3> position_{0, 0, 0};
   std::array<double, 4> orientation_{1, 0, 0, 0};
   ASGCompositeObject* parent_;
@@ -210,10 +224,6 @@ class alignas(64) ASGCompositeObject : public ASGObject {
   double sizeFactor_ = 1.0;
   int32_t auxMode_ = 0;
   ViewStateMap viewStates_;
-  // The records of the first views as found last, read at every refresh;
-  // map nodes stay put until the map is replaced.
-  static constexpr uint32_t kCachedViews = 8;
-  mutable std::array<ViewState*, kCachedViews> records_{};
   uint32_t nodeView_ = 0;
   ViewState shown_ = ViewState::Defaults();
 };

@@ -135,19 +135,51 @@ void ASGDrawObject::ResetViewState(uint32_t view, uint32_t mode) {
   ASGCompositeObject::ResetViewState(view, mode);
 }
 
+namespace {
+
+// Whether SetColor(rgb, 1.0, 1) leaves view 1 in a state that compares
+// equal to rgb in PushColor's check: not for a NaN, nor for an infinity,
+// whose specular part comes out NaN.
+bool ColourCompares(const std::array<double, 3>& rgb) {
+  for (double c : rgb) {
+    const double specular = c + (1.0 - c) * 1.0;
+    if (!(c == c) || !(specular == specular)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void ASGDrawObject::PushColor(const std::array<double, 3>& rgb) {
   if (colourPushed_ && rgb == pushedColour_ && GetChildCount() == pushedChildren_) {
+    // Checked or set last time, and no record changed since.
+    if (colourHeldAt_ == GetRecordEdits() && colourHeld_) return;
     const MaterialState& held = GetViewState(1).material;
     bool holds = held.values[12] == 0.7;
     for (int i = 0; i < 3 && holds; ++i)
       holds = held.values[i] == rgb[i] && held.values[3 + i] == rgb[i] &&
               held.values[6 + i] == rgb[i] + (1.0 - rgb[i]) * 1.0 && held.values[9 + i] == 0.0;
-    if (holds) return;
+    if (holds) {
+      colourHeld_ = true;
+      colourHeldAt_ = GetRecordEdits();
+      return;
+    }
   }
   SetColor(rgb.data(), 1.0, 1);
   colourPushed_ = true;
   pushedColour_ = rgb;
   pushedChildren_ = GetChildCount();
+  colourHeld_ = ColourCompares(rgb);
+  colourHeldAt_ = GetRecordEdits();
+}
+
+void ASGDrawObject::NoteFirstRecord() {
+  const ViewState* first = PeekViewState(1);
+  firstNoted_ = first != nullptr;
+  if (!first) return;
+  notedVisible_ = first->visible;
+  notedOpacity_ = first->material.GetOpacity();
+  firstNotedAt_ = GetRecordEdits();
 }
 
 bool ASGDrawObject::InvalidateMaterial() {
@@ -187,13 +219,15 @@ MaterialState ASGDrawObject::StyleMaterial() const {
 
 void ASGDrawObject::Update(bool full, bool flag2, bool flag3) {
   if (drawing_) {
-    const ViewState& first = GetViewState(1);
     const bool visible = SwitchDataOn(visibleData_);
     const double opacity = FirstFloatOr(opacityData_, 1.0);
-    if (visible != first.visible) SetVisible(visible, 1, 0);
+    // While no record changed since the last update, view 1 holds what it
+    // held then: the node compares with its note instead of the record.
+    const auto noted = [this] { return firstNotedAt_ == GetRecordEdits() && firstNoted_; };
+    if (visible != (noted() ? notedVisible_ : GetViewState(1).visible)) SetVisible(visible, 1, 0);
     // Exact: any change, however small, reaches the picture; a NaN never
     // compares equal and is pushed again.
-    if (opacity != GetViewState(1).material.GetOpacity()) SetTransparency(opacity, 1, 0);
+    if (opacity != (noted() ? notedOpacity_ : GetViewState(1).material.GetOpacity())) SetTransparency(opacity, 1, 0);
     if (rigidDrawing_ && !material1Style_) {
       PushColor(FirstThreeFloatsOr(rgbData_, {0.65, 0.65, 0.65}));
     }
@@ -208,6 +242,7 @@ void ASGDrawObject::Update(bool full, bool flag2, bool flag3) {
         SetMaterial(material, 1, 0);
       }
     }
+    if (!noted()) NoteFirstRecord();
   }
   ASGCompositeObject::Update(full, flag2, flag3);
   // The walk through every primitive below changes nothing unless a

@@ -91,6 +91,8 @@ class ASGDrawObject : public ASGCompositeObject, public ASGLink {
   /// Opacity standing in for what the style leaves undefined.
   MaterialState StyleMaterial() const;
   void RememberViewOne();
+  /// Notes view 1's visibility and opacity with the current edit count.
+  void NoteFirstRecord();
 
   VynDrawObject* drawing_;
   // The data of the drawing's Visible and Opacity (and of a formatted
@@ -101,12 +103,29 @@ class ASGDrawObject : public ASGCompositeObject, public ASGLink {
   const AEnumData* visibleData_ = nullptr;
   const AFloatData* opacityData_ = nullptr;
   const AFloatData* rgbData_ = nullptr;
-  VynFolder* materialStyle_ = nullptr;
-  VynStyleDrawMaterialCrease* creaseStyle_ = nullptr;
-  const VynSwitchVar* creaseWireframe_ = nullptr;
-  VynStyleDrawMaterial1* material1Style_ = nullptr;
   VynDrawObjectRigidFormatted* rigidDrawing_ = nullptr;
+  VynStyleDrawMaterialCrease* creaseStyle_ = nullptr;
+  VynStyleDrawMaterial1* material1Style_ = nullptr;
+  // The material change count at the last re-apply; none yet.
+  std::optional<uint64_t> reappliedAt_;
+  // What the last PushColor pushed. With the members above, all that an
+  // update reads of the node itself, kept together: a model's hundreds of
+  // drawing nodes are read at every step.
+  bool colourPushed_ = false;
   bool materialDirty_ = true;
+  // View 1's visibility and opacity as the last update left them, noted at
+  // record edit count firstNotedAt_; and whether the pushed colour was held
+  // by view 1 at count colourHeldAt_.
+  bool firstNoted_ = false;
+  bool notedVisible_ = false;
+  bool colourHeld_ = false;
+  double notedOpacity_ = 1.0;
+  uint64_t firstNotedAt_ = 0;
+  uint64_t colourHeldAt_ = 0;
+  std::array<double, 3> pushedColour_{0, 0, 0};
+  size_t pushedChildren_ = 0;
+  VynFolder* materialStyle_ = nullptr;
+  const VynSwitchVar* creaseWireframe_ = nullptr;
   std::string completeName_;
   std::optional<bool> mainVisible_;
   bool mainMaterial_ = false;
@@ -115,11 +134,6 @@ class ASGDrawObject : public ASGCompositeObject, public ASGLink {
   double rememberedOpacity1_ = 1.0;
   bool rememberedVisible2_ = false;
   double rememberedOpacity2_ = 1.0;
-  bool colourPushed_ = false;
-  std::array<double, 3> pushedColour_{0, 0, 0};
-  size_t pushedChildren_ = 0;
-  // The material change count at the last re-apply; none yet.
-  std::optional<uint64_t> reappliedAt_;
 };
 
 /// A drawing placed at its drawing's position; the primitive, when one is

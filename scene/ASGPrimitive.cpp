@@ -39,6 +39,7 @@ osg::Node* ASGStateObject::GetNode() {
 void ASGStateObject::SetSphereSize(double size) {
   if (boundsOwed_) PayBounds();
   for (BoundingSphere& sphere : bounds_) sphere.size = size;
+  ++boundEdits_;
 }
 
 ASGObject* ASGStateObject::GetLinkedNode() { return parent_ ? parent_->GetLinkedNode() : nullptr; }

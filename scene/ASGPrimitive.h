@@ -82,7 +82,10 @@ class alignas(64) ASGStateObject : public ASGObject {
   void SetSubtreeMark(bool mark) override { subtreeMark_ = mark; }
   bool PropagatesToChildren(uint32_t mode) const override { return mode < 2; }
   bool IsFrameNode() const override { return frameNode_; }
-  virtual void AddBoundEntry(const BoundingSphere& sphere) { bounds_.push_back(sphere); }
+  virtual void AddBoundEntry(const BoundingSphere& sphere) {
+    bounds_.push_back(sphere);
+    ++boundEdits_;
+  }
 
   bool IsBuilt() const { return built_; }
   bool IsDirty() const { return dirty_; }
@@ -98,7 +101,11 @@ class alignas(64) ASGStateObject : public ASGObject {
   void ClearBoundList() {
     bounds_.clear();
     boundsOwed_ = false;
+    ++boundEdits_;
   }
+  /// Grows with every change of the bound list: a leaf that filled the list
+  /// itself knows it still holds what it put there while the count stands.
+  uint64_t GetBoundEdits() const { return boundEdits_; }
   /// For leaves whose bound list follows from what they kept of their last
   /// pose: SettleBounds fills it when it is first read. Arrows and joints
   /// pose hundreds of solids at every step, and their bounds are asked for
@@ -116,6 +123,7 @@ class alignas(64) ASGStateObject : public ASGObject {
   }
 
   std::vector<BoundingSphere> bounds_;
+  uint64_t boundEdits_ = 0;
   ASGCompositeObject* parent_;
   // The flags share the first line with the table pointer: every update
   // reads the dirty flag, every pose applied writes the owed bounds.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <osg/CopyOp>
 #include <osg/MatrixTransform>
@@ -124,13 +125,13 @@ ASGPrimitiveText::ASGPrimitiveText(ASGContainer* container, ASGCompositeObject* 
                                    double rotationDegrees, bool onTop)
     : ASGPrimitive(container, parent, groupFlag),
       text_(new osgText::Text),
+      screenAligned_(screenAligned),
+      worldUnits_(worldUnits),
       characterSize_(characterSize),
       aspectRatio_(aspectRatio),
       string_(text),
-      screenAligned_(screenAligned),
       fontResolution_(fontResolution),
       alignment_(alignment),
-      worldUnits_(worldUnits),
       bold_(bold),
       rotation_(rotationDegrees) {
   text_->ref();
@@ -171,7 +172,12 @@ osg::Node* ASGPrimitiveText::GetNode() { return IsBuilt() ? GetTransform() : Bui
 void ASGPrimitiveText::Update(bool forced, bool flag2, bool) {
   if (forced || flag2) {
     const std::array<double, 3>& p = GetPosition();
-    GetTransform()->setMatrix(osg::Matrixd::translate(p[0], p[1], p[2]));
+    const osg::Matrixd placed = osg::Matrixd::translate(p[0], p[1], p[2]);
+    // A label keeps its place in its frame from step to step: setting the
+    // same matrix again would only dirty the bounds up the tree. The bits
+    // are compared, so a matrix written from outside is still put right.
+    osg::MatrixTransform* transform = GetTransform();
+    if (std::memcmp(transform->getMatrix().ptr(), placed.ptr(), sizeof(double) * 16) != 0) transform->setMatrix(placed);
   }
   ComputeBound();
 }
@@ -327,22 +333,11 @@ ASGPrimitiveText::ABoundInputs ASGPrimitiveText::ReadBoundInputs() const {
   return in;
 }
 
-bool ASGPrimitiveText::HoldsCorners() const {
-  const std::vector<BoundingSphere>& list = GetBoundList();
-  if (list.size() != boundCorners_.size()) return false;
-  for (size_t i = 0; i < list.size(); ++i) {
-    const BoundingSphere& a = list[i];
-    const BoundingSphere& b = boundCorners_[i];
-    if (!(a.centre == b.centre && a.radius == b.radius && a.size == b.size)) return false;
-  }
-  return true;
-}
-
 void ASGPrimitiveText::ComputeBound() {
   // A NaN among the inputs never compares equal, so such a label is
   // computed every time.
   const ABoundInputs inputs = ReadBoundInputs();
-  if (boundMade_ && inputs == boundInputs_ && HoldsCorners()) return;
+  if (boundMade_ && GetBoundEdits() == cornersAt_ && inputs == boundInputs_) return;
   ClearBoundList();
   const ASGContainer* container = GetContainer();
   const std::array<double, 3>& at = GetPosition();
@@ -355,9 +350,8 @@ void ASGPrimitiveText::ComputeBound() {
     if (!worldUnits_) p *= WorldPerPixel();
     AddBoundEntry(BoundingSphere{{p.x() + at[0], p.y() + at[1], p.z() + at[2]}, 0.0, 0.0});
   }
-  const std::vector<BoundingSphere>& made = GetBoundList();
-  boundMade_ = made.size() == boundCorners_.size();
-  if (boundMade_) std::copy(made.begin(), made.end(), boundCorners_.begin());
+  boundMade_ = true;
+  cornersAt_ = GetBoundEdits();
   boundInputs_ = inputs;
 }
 

@@ -79,26 +79,21 @@ class ASGPrimitiveText : public ASGPrimitive {
   void ShowColour();
   void OwnStateSet();
 
+  // First, beside the bound's inputs: every full update reads these for
+  // each label.
   osgText::Text* text_;
-  double characterSize_;
-  double aspectRatio_;
-  std::string string_;
-  std::string fontFile_;
   bool screenAligned_;
-  int fontResolution_;
-  int alignment_ = 0;
   bool worldUnits_;
-  int backdropType_ = 9;
-  bool bold_;
-  double screenSizeFactor_ = 0.7;
-  double rotation_;
-  bool onTop_ = false;
   /// The text shows the colour ShowColour gives for the applied state and
   /// nothing has written over it since.
   bool colourShown_ = false;
-  // What the corners were computed from last, and the corners themselves:
-  // every full update asks for the bound of every label, and a label that
-  // neither moved nor changed has the same four corners again.
+  bool boundMade_ = false;
+  // The bound list's edit count right after the corners were put in: while
+  // it stands the list holds them.
+  uint64_t cornersAt_ = 0;
+  // What the corners were computed from last: every full update asks for
+  // the bound of every label, and a label that neither moved nor changed
+  // has the same four corners again.
   struct ABoundInputs {
     std::array<float, 6> box{};
     std::array<double, 16> matrix{};
@@ -109,11 +104,18 @@ class ASGPrimitiveText : public ASGPrimitive {
     bool operator==(const ABoundInputs& other) const = default;
   };
   ABoundInputs ReadBoundInputs() const;
-  /// The bound list is still the four corners computed last.
-  bool HoldsCorners() const;
-  bool boundMade_ = false;
   ABoundInputs boundInputs_;
-  std::array<BoundingSphere, 4> boundCorners_{};
+  double characterSize_;
+  double aspectRatio_;
+  std::string string_;
+  std::string fontFile_;
+  int fontResolution_;
+  int alignment_ = 0;
+  int backdropType_ = 9;
+  bool bold_;
+  double screenSizeFactor_ = 0.7;
+  double rotation_;
+  bool onTop_ = false;
 };
 
 class ASGProjectionOverlayText : public ASGPrimitive {

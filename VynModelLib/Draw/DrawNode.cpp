@@ -47,8 +47,9 @@ template <class Base>
 bool ASGDeferringNode<Base>::DefersUpdate(bool full, bool flag2, bool flag3) {
   if (!full) return false;
   if (finishing_ || !this->IsLazilyBuilt() || ShownInCurrentView()) {
-    // This update is the one that waited.
-    pending_ = false;
+    // This update is the one that waited. Most nodes never waited: a write
+    // would dirty their line at every step.
+    if (pending_) pending_ = false;
     return false;
   }
   pendingFlag2_ = (pending_ && pendingFlag2_) || flag2;

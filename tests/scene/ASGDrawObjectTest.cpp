@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <osg/Drawable>
 #include <osg/Material>
 #include <osg/MatrixTransform>
@@ -242,6 +243,76 @@ TEST_F(DrawNodes, UpdateWalksTheColourDownOnlyWhenSomethingChanged) {
   plain->Update(false, false, false);
   EXPECT_EQ(late->colours, 1);
   EXPECT_EQ(Triple(late->GetViewState(1).material.Diffuse()), "1 0 0");
+}
+
+// An update compares the drawing with view 1 as it left it, unless a record
+// may have changed since: whatever wrote into view 1 in between, or into the
+// drawing's members, the update after it shows the drawing as it is.
+TEST_F(DrawNodes, AnUpdateShowsTheDrawingWhateverChangedViewOneOrTheMembersSince) {
+  struct Case {
+    const char* name;
+    std::function<void(ASGDrawObject&, VynDrawObjectRigidFormatted&)> change;
+    bool visible;
+    double opacity;
+    const char* diffuse;
+  };
+  const Case cases[] = {
+      {"nothing", [](ASGDrawObject&, VynDrawObjectRigidFormatted&) {}, true, 1.0, "0.1 0.2 0.3"},
+      {"record's opacity",
+       [](ASGDrawObject& n, VynDrawObjectRigidFormatted&) { n.GetViewState(1).material.Opacity() = 0.5; }, true, 1.0,
+       "0.1 0.2 0.3"},
+      {"record's visibility", [](ASGDrawObject& n, VynDrawObjectRigidFormatted&) { n.GetViewState(1).visible = false; },
+       true, 1.0, "0.1 0.2 0.3"},
+      {"record's colour",
+       [](ASGDrawObject& n, VynDrawObjectRigidFormatted&) { n.GetViewState(1).material.Diffuse()[1] = 0.9; }, true, 1.0,
+       "0.1 0.2 0.3"},
+      {"node's opacity", [](ASGDrawObject& n, VynDrawObjectRigidFormatted&) { n.SetTransparency(0.25, 1, 0); }, true,
+       1.0, "0.1 0.2 0.3"},
+      {"records replaced",
+       [](ASGDrawObject& n, VynDrawObjectRigidFormatted&) {
+         asg::ViewStateMap map = n.GetViewStateMap();
+         map[1].visible = false;
+         map[1].material.Opacity() = 0.125;
+         map[1].material.Diffuse()[0] = 0.75;
+         n.CopyViewStates(map, 2);
+       },
+       true, 1.0, "0.1 0.2 0.3"},
+      {"member Opacity by the editor",
+       [](ASGDrawObject&, VynDrawObjectRigidFormatted& d) {
+         ASSERT_EQ(d.GetOpacity()->SetElementFromText("0.3", 0, 3), 1);
+       },
+       true, 0.3, "0.1 0.2 0.3"},
+      {"member Visible by the editor",
+       [](ASGDrawObject&, VynDrawObjectRigidFormatted& d) {
+         ASSERT_EQ(d.GetVisible()->SetElementFromText("Off", 0, 3), 1);
+       },
+       false, 1.0, "0.1 0.2 0.3"},
+      {"member RGB by the editor",
+       [](ASGDrawObject&, VynDrawObjectRigidFormatted& d) {
+         ASSERT_EQ(d.GetRGB()->SetElementFromText("0.5", 2, 3), 1);
+       },
+       true, 1.0, "0.1 0.2 0.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASGDrawObject* node = Node("F.Plain");
+    auto* drawing = dynamic_cast<VynDrawObjectRigidFormatted*>(Drawing("F.Plain"));
+    ASSERT_TRUE(node && drawing);
+    SetNumber(drawing->GetOpacity(), 1.0);
+    SetSwitch(drawing->GetVisible(), true);
+    drawing->GetRGB()->SetColour(0.1, 0.2, 0.3);
+    // Two updates: the second finds view 1 as the first left it.
+    node->Update(true, false, false);
+    node->Update(true, false, false);
+    c.change(*node, *drawing);
+    node->Update(true, false, false);
+    const asg::ViewStateMap& records = node->GetViewStateMap();
+    const asg::ViewState& first = records.at(1);
+    EXPECT_EQ(first.visible, c.visible);
+    EXPECT_EQ(first.material.GetOpacity(), c.opacity);
+    EXPECT_EQ(Triple(first.material.values.data() + 3), c.diffuse);
+    EXPECT_EQ(Triple(first.material.values.data()), c.diffuse);
+  }
 }
 
 // The material a primitive holds reaches OpenSceneGraph again at an update

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -221,6 +222,56 @@ TEST(SceneText, BoundFollowsEveryChangeOfWhatItIsComputedFrom) {
         EXPECT_EQ(got[i].size, want[i].size) << i;
       }
     }
+  }
+}
+
+// A full update places a label at its position. A label that stays where it
+// was leaves its transform alone, so nothing above it has its bound
+// recomputed; a matrix written from outside, even one differing only in the
+// sign of a zero, is put back.
+TEST(SceneText, AFullUpdateSetsTheLabelsMatrixOnlyWhenItDiffers) {
+  struct CountingBound : osg::Node::ComputeBoundingSphereCallback {
+    mutable int calls = 0;
+    osg::BoundingSphere computeBound(const osg::Node& node) const override {
+      ++calls;
+      return node.computeBound();
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(ASGPrimitiveText&)> change;
+    bool rebound;
+  };
+  const Case cases[] = {
+      {"nothing", [](ASGPrimitiveText&) {}, false},
+      {"moved", [](ASGPrimitiveText& t) { t.SetPosition(1, 2, 4); }, true},
+      {"written from outside",
+       [](ASGPrimitiveText& t) { t.GetTransform()->setMatrix(osg::Matrixd::translate(5, 5, 5)); }, true},
+      {"a zero's sign written from outside",
+       [](ASGPrimitiveText& t) {
+         t.SetPosition(0, 2, 3);
+         t.Update(true, false, false);
+         t.GetTransform()->setMatrix(osg::Matrixd::translate(-0.0, 2, 3));
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    asg::ASGContainer container;
+    auto label = MakeText(container, 1.0, true);
+    osg::ref_ptr<CountingBound> counter = new CountingBound;
+    label->GetTransform()->setComputeBoundingSphereCallback(counter.get());
+    label->Update(true, false, false);
+    label->GetTransform()->getBound();
+    c.change(*label);
+    label->GetTransform()->getBound();
+    const int before = counter->calls;
+    label->Update(true, false, false);
+    label->GetTransform()->getBound();
+    EXPECT_EQ(counter->calls - before, c.rebound ? 1 : 0);
+    const auto& p = label->GetPosition();
+    const osg::Matrixd placed = osg::Matrixd::translate(p[0], p[1], p[2]);
+    EXPECT_EQ(std::memcmp(label->GetTransform()->getMatrix().ptr(), placed.ptr(), sizeof(double) * 16), 0);
   }
 }
 
