@@ -450,36 +450,6 @@ void VynKinMeasureBase::EvaluateChainRuleJacobians() {
   UpdateVel();
 }
 
-namespace {
-
-// VynSeg::AddFrameJacobianRow for every row of one frame, with the same
-// products and sums: the segment's pose is read once for all rows, and a
-// measure of many segments makes no virtual call per row.
-void AddFrameJacobianRows(const VynSeg& segment, double* rows, const double p[3], const double* frameRows,
-                          size_t count) {
-  const double* pos = segment.GetPosition();
-  double A[9];
-  std::copy(segment.GetAxes(), segment.GetAxes() + 9, A);
-  const double lever[3] = {p[0] - pos[0], p[1] - pos[1], p[2] - pos[2]};
-  for (size_t k = 0; k < count; ++k, rows += 6, frameRows += 6) {
-    const double* l = frameRows;
-    const double* a = frameRows + 3;
-    const double m[3] = {lever[1] * l[2] - lever[2] * l[1], lever[2] * l[0] - lever[0] * l[2],
-                         lever[0] * l[1] - lever[1] * l[0]};
-    rows[0] += l[0];
-    rows[1] += l[1];
-    rows[2] += l[2];
-    rows[3] += A[0] * m[0] + A[3] * m[1] + A[6] * m[2];
-    rows[4] += A[1] * m[0] + A[4] * m[1] + A[7] * m[2];
-    rows[5] += A[2] * m[0] + A[5] * m[1] + A[8] * m[2];
-    rows[3] += A[0] * a[0] + A[3] * a[1] + A[6] * a[2];
-    rows[4] += A[1] * a[0] + A[4] * a[1] + A[7] * a[2];
-    rows[5] += A[2] * a[0] + A[5] * a[1] + A[8] * a[2];
-  }
-}
-
-}  // namespace
-
 void VynKinMeasureBase::EvaluateSegmentJacobians() {
   const size_t dim = static_cast<size_t>(dim_);
   // Every frame is an object of its own, far from the others in memory, and
@@ -503,7 +473,7 @@ void VynKinMeasureBase::EvaluateSegmentJacobians() {
     std::fill(rows, rows + 6 * dim, 0.0);
     for (size_t f : framesPerSegment_[s]) {
       const double* r = frames > kGathered ? dependentFrames_[f]->GetPosition() : at[f] ? gathered[f] : nullptr;
-      AddFrameJacobianRows(*segments_[s], rows, r, jacobians_ + f * dim * 6, dim);
+      segments_[s]->AddFrameJacobianRows(rows, r, jacobians_ + f * dim * 6, dim);
     }
   }
 }

@@ -4,6 +4,8 @@
 //
 // The kernels hold their vectors in registers (vec3::V3, segwrench::Vec),
 // so results stay bit for bit those of the array helpers.
+#include <algorithm>
+
 #include "VynModelLib/Vec3Ops.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynModelLib/VynSegWrench.h"
@@ -112,16 +114,40 @@ void VynSeg::AddInertiaAndGravityWrench(double wrench[6], const AReferenceMotion
                             reference.gravity);
 }
 
+namespace {
+
+// A frame row turned by a segment of axes A whose origin is lever away from
+// the frame: the linear part l keeps its global axes and adds its moment
+// about the origin in segment axes, Aᵀ·(lever × l); the angular part a adds
+// Aᵀ·a. Both row forms add through these two, in this order.
+void AddLinearPart(double* row, const double A[9], vec3::V3 lever, const double* l) {
+  const vec3::V3 lin = vec3::Load(l);
+  AddWrench(row, lin, vec3::MulT(A, vec3::Cross(lever, lin)));
+}
+
+void AddAngularPart(double* row, const double A[9], const double* a) {
+  const vec3::V3 local = vec3::MulT(A, vec3::Load(a));
+  row[3] += local.x;
+  row[4] += local.y;
+  row[5] += local.z;
+}
+
+}  // namespace
+
 void VynSeg::AddFrameJacobianRow(double row[6], const double p[3], const double* l, const double* a) const {
-  if (l) {
-    const vec3::V3 lin = vec3::Load(l);
-    AddWrench(row, lin, vec3::MulT(rot_, vec3::Cross({p[0] - pos_[0], p[1] - pos_[1], p[2] - pos_[2]}, lin)));
-  }
-  if (a) {
-    const vec3::V3 local = vec3::MulT(rot_, vec3::Load(a));
-    row[3] += local.x;
-    row[4] += local.y;
-    row[5] += local.z;
+  if (l) AddLinearPart(row, rot_, {p[0] - pos_[0], p[1] - pos_[1], p[2] - pos_[2]}, l);
+  if (a) AddAngularPart(row, rot_, a);
+}
+
+void VynSeg::AddFrameJacobianRows(double* rows, const double p[3], const double* frameRows, size_t count) const {
+  // The axes are copied: a store to a row could, for all the compiler knows,
+  // change them, and they would be read again for every row.
+  double A[9];
+  std::copy(rot_, rot_ + 9, A);
+  const vec3::V3 lever = {p[0] - pos_[0], p[1] - pos_[1], p[2] - pos_[2]};
+  for (size_t k = 0; k < count; ++k, rows += 6, frameRows += 6) {
+    AddLinearPart(rows, A, lever, frameRows);
+    AddAngularPart(rows, A, frameRows + 3);
   }
 }
 
