@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "VynModelLib/OsmiraStudy.h"
@@ -11,6 +12,38 @@
 #include "VynModelLib/VynReacForce.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/VynValueCallback.h"
+
+namespace {
+
+// Six numbers as three pairs: each lane makes the scalar product and sum
+// of its element, so the results are those of the loops over the six.
+typedef double SixLanes __attribute__((vector_size(16)));
+
+SixLanes LoadSixLanes(const double* p) {
+  SixLanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void StoreSixLanes(double* p, SixLanes v) { std::memcpy(p, &v, sizeof v); }
+
+// out += Σc fin[c]·(row c of rows), the components one after the other.
+void AddForceRows(double* out, const double* rows, std::span<const double> fin) {
+  SixLanes sums[3] = {LoadSixLanes(out), LoadSixLanes(out + 2), LoadSixLanes(out + 4)};
+  for (size_t c = 0; c < fin.size(); ++c, rows += 6) {
+    const SixLanes f = {fin[c], fin[c]};
+    for (size_t k = 0; k < 3; ++k) sums[k] += f * LoadSixLanes(rows + 2 * k);
+  }
+  for (size_t k = 0; k < 3; ++k) StoreSixLanes(out + 2 * k, sums[k]);
+}
+
+// out := g·row.
+void ScaleRow(double* out, const double* row, double g) {
+  const SixLanes f = {g, g};
+  for (size_t k = 0; k < 3; ++k) StoreSixLanes(out + 2 * k, f * LoadSixLanes(row + 2 * k));
+}
+
+}  // namespace
 
 void OsmiraStudy::BuildMuscleEquations(double threshold) {
   // The kinematics of the step have just brought the muscle paths to this
@@ -70,11 +103,8 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
         std::fill_n(block, 6 * fin.size(), 0.0);
         rows = block;
       }
-      double* out = rhs + 6 * i;
-      for (size_t c = 0; c < fin.size(); ++c)
-        for (size_t k = 0; k < 6; ++k) out[k] += fin[c] * rows[6 * c + k];
-      if (column != nullptr)
-        for (size_t k = 0; k < 6; ++k) column[6 * i + k] = g * rows[k];
+      AddForceRows(rhs + 6 * i, rows, fin);
+      if (column != nullptr) ScaleRow(column + 6 * i, rows, g);
     }
   }
   // A recruited muscle the force list did not reach keeps a zero column.

@@ -253,7 +253,7 @@ void VynKinMeasureBase::SetUpBuffers() {
 void VynKinMeasureBase::SetUpJacobianLayout() {
   segments_.clear();
   segmentIndex_.clear();
-  framesPerSegment_.clear();
+  std::vector<std::vector<uint32_t>> framesPerSegment;
   for (size_t i = 0; i < dependentFrames_.size(); ++i) {
     VynRefFrame* base = dependentFrames_[i]->GetBaseFrame();
     if (base == nullptr || !base->IsKindOf(VynSeg::RuntimeClass())) continue;
@@ -261,10 +261,15 @@ void VynKinMeasureBase::SetUpJacobianLayout() {
     auto [found, added] = segmentIndex_.emplace(segment, segments_.size());
     if (added) {
       segments_.push_back(segment);
-      framesPerSegment_.emplace_back();
+      framesPerSegment.emplace_back();
     }
-    framesPerSegment_[found->second].push_back(i);
+    framesPerSegment[found->second].push_back(static_cast<uint32_t>(i));
   }
+  segmentFrames_.assign(1, 0);
+  for (const std::vector<uint32_t>& frames : framesPerSegment)
+    segmentFrames_.push_back(segmentFrames_.back() + static_cast<uint32_t>(frames.size()));
+  for (const std::vector<uint32_t>& frames : framesPerSegment)
+    segmentFrames_.insert(segmentFrames_.end(), frames.begin(), frames.end());
   WriteRefFrameArr();
   const size_t frames = dependentFrames_.size();
   const int32_t shape[] = {static_cast<int32_t>(frames), dim_, 6, -2};
@@ -272,7 +277,7 @@ void VynKinMeasureBase::SetUpJacobianLayout() {
   jacobiansMember_->SetAllElements(0.0);
   jacobians_ = jacobiansMember_->GetData()->GetDoubleData();
   SetUpEntryPointers();
-  segmentJacobians_.assign(segments_.size(), std::vector<double>(static_cast<size_t>(dim_) * 6, 0.0));
+  segmentJacobians_.assign(segments_.size() * static_cast<size_t>(dim_) * 6, 0.0);
   if (gatherPos_ == nullptr) gatherPos_ = pos_;
   if (gatherVel_ == nullptr) gatherVel_ = vel_;
   if (gatherAcc_ == nullptr) gatherAcc_ = acc_;
@@ -450,36 +455,6 @@ void VynKinMeasureBase::EvaluateChainRuleJacobians() {
   UpdateVel();
 }
 
-namespace {
-
-// VynSeg::AddFrameJacobianRow for every row of one frame, with the same
-// products and sums: the segment's pose is read once for all rows, and a
-// measure of many segments makes no virtual call per row.
-void AddFrameJacobianRows(const VynSeg& segment, double* rows, const double p[3], const double* frameRows,
-                          size_t count) {
-  const double* pos = segment.GetPosition();
-  double A[9];
-  std::copy(segment.GetAxes(), segment.GetAxes() + 9, A);
-  const double lever[3] = {p[0] - pos[0], p[1] - pos[1], p[2] - pos[2]};
-  for (size_t k = 0; k < count; ++k, rows += 6, frameRows += 6) {
-    const double* l = frameRows;
-    const double* a = frameRows + 3;
-    const double m[3] = {lever[1] * l[2] - lever[2] * l[1], lever[2] * l[0] - lever[0] * l[2],
-                         lever[0] * l[1] - lever[1] * l[0]};
-    rows[0] += l[0];
-    rows[1] += l[1];
-    rows[2] += l[2];
-    rows[3] += A[0] * m[0] + A[3] * m[1] + A[6] * m[2];
-    rows[4] += A[1] * m[0] + A[4] * m[1] + A[7] * m[2];
-    rows[5] += A[2] * m[0] + A[5] * m[1] + A[8] * m[2];
-    rows[3] += A[0] * a[0] + A[3] * a[1] + A[6] * a[2];
-    rows[4] += A[1] * a[0] + A[4] * a[1] + A[7] * a[2];
-    rows[5] += A[2] * a[0] + A[5] * a[1] + A[8] * a[2];
-  }
-}
-
-}  // namespace
-
 void VynKinMeasureBase::EvaluateSegmentJacobians() {
   const size_t dim = static_cast<size_t>(dim_);
   // Every frame is an object of its own, far from the others in memory, and
@@ -498,14 +473,18 @@ void VynKinMeasureBase::EvaluateSegmentJacobians() {
         gathered[f][2] = at[f][2];
       }
   }
-  for (size_t s = 0; s < segments_.size(); ++s) {
-    double* rows = segmentJacobians_[s].data();
-    std::fill(rows, rows + 6 * dim, 0.0);
-    for (size_t f : framesPerSegment_[s]) {
+  const size_t segments = segments_.size();
+  double* rows = segmentJacobians_.data();
+  std::fill(rows, rows + segments * 6 * dim, 0.0);
+  if (segments == 0) return;
+  const uint32_t* starts = segmentFrames_.data();
+  const uint32_t* frameList = starts + segments + 1;
+  for (size_t s = 0; s < segments; ++s, rows += 6 * dim)
+    for (uint32_t k = starts[s]; k < starts[s + 1]; ++k) {
+      const size_t f = frameList[k];
       const double* r = frames > kGathered ? dependentFrames_[f]->GetPosition() : at[f] ? gathered[f] : nullptr;
-      AddFrameJacobianRows(*segments_[s], rows, r, jacobians_ + f * dim * 6, dim);
+      segments_[s]->AddFrameJacobianRows(rows, r, jacobians_ + f * dim * 6, dim);
     }
-  }
 }
 
 void VynKinMeasureBase::GetPos(double* out) const { std::copy(pos_, pos_ + dim_, out); }
@@ -517,11 +496,12 @@ const double* VynKinMeasureBase::FindSegmentJacobianRows(const VynSeg* segment) 
   constexpr size_t kScanned = 8;
   if (segments_.size() <= kScanned) {
     for (size_t s = 0; s < segments_.size(); ++s)
-      if (segments_[s] == segment) return segmentJacobians_[s].data();
+      if (segments_[s] == segment) return segmentJacobians_.data() + s * 6 * static_cast<size_t>(dim_);
     return nullptr;
   }
   const auto found = segmentIndex_.find(segment);
-  return found != segmentIndex_.end() ? segmentJacobians_[found->second].data() : nullptr;
+  return found != segmentIndex_.end() ? segmentJacobians_.data() + found->second * 6 * static_cast<size_t>(dim_)
+                                      : nullptr;
 }
 
 void VynKinMeasureBase::GetSegmentJacobian(const VynSeg* segment, double* out, int32_t stride) const {

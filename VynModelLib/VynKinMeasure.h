@@ -241,13 +241,18 @@ class VynKinMeasureBase : public VynMechObject {
   std::vector<std::vector<std::pair<size_t, const double*>>> entryFrames_;
   std::vector<double> entrySaved_;
   bool visited_ = false;
-  std::vector<VynRefFrame*> dependentFrames_;
-  std::unordered_map<const VynRefFrame*, size_t> frameIndex_;
+  // What EvaluateSegmentJacobians and FindSegmentJacobianRows read, on two
+  // cache lines: a step passes through hundreds of measures.
+  alignas(64) std::vector<VynRefFrame*> dependentFrames_;
   std::vector<VynSeg*> segments_;
-  std::unordered_map<const VynSeg*, size_t> segmentIndex_;
-  std::vector<std::vector<size_t>> framesPerSegment_;
+  /// segments_.size() + 1 starts into the list of frame indices that
+  /// follows them, segment after segment: where each segment's frames are.
+  std::vector<uint32_t> segmentFrames_;
   double* jacobians_ = nullptr;
-  std::vector<std::vector<double>> segmentJacobians_;
+  /// Each segment's nDim rows of 6, segment after segment.
+  std::vector<double> segmentJacobians_;
+  std::unordered_map<const VynRefFrame*, size_t> frameIndex_;
+  std::unordered_map<const VynSeg*, size_t> segmentIndex_;
 };
 
 class VynKinMeasure : public VynKinMeasureBase {

@@ -8,6 +8,7 @@
 /// row of its Euler-parameter normalisation.
 
 #include <array>
+#include <cstddef>
 #include <unordered_set>
 
 #include "VynModelLib/VynRefFrame.h"
@@ -80,6 +81,10 @@ class VynSeg : public VynMovingRefFrame {
   /// be none) of a frame at global position p carried by the segment into
   /// the row over the segment's velocity coordinates, added to row.
   virtual void AddFrameJacobianRow(double row[6], const double p[3], const double* l, const double* a) const;
+  /// AddFrameJacobianRow for count rows of one frame at p, each six numbers
+  /// (l, then a) in frameRows, added to count rows of six in rows: the same
+  /// sums to the bit, with the segment's pose read once.
+  void AddFrameJacobianRows(double* rows, const double p[3], const double* frameRows, size_t count) const;
   /// The 6x6 mass matrix at M with leading dimension n (element (i, j) at
   /// i·n + j): [[m·I, −m·A·s̃], [m·s̃·Aᵀ, Jmatrix]], all 36 entries
   /// written (the coupling blocks +0 without an offset centre of mass).

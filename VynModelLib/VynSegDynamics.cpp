@@ -4,6 +4,8 @@
 //
 // The kernels hold their vectors in registers (vec3::V3, segwrench::Vec),
 // so results stay bit for bit those of the array helpers.
+#include <cstring>
+
 #include "VynModelLib/Vec3Ops.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynModelLib/VynSegWrench.h"
@@ -112,17 +114,102 @@ void VynSeg::AddInertiaAndGravityWrench(double wrench[6], const AReferenceMotion
                             reference.gravity);
 }
 
+namespace {
+
+// A frame row turned by a segment of axes A whose origin is lever away from
+// the frame: the linear part l keeps its global axes and adds its moment
+// about the origin in segment axes, Aᵀ·(lever × l); the angular part a adds
+// Aᵀ·a after it. Two components share the two lanes of one vector. Each
+// lane makes the scalar products and sums in their written order, and the
+// build fuses no multiply and add, so each lane rounds as the scalar sums
+// do. Both row forms add through TurnRow and AddTurnedRow.
+typedef double RowLanes __attribute__((vector_size(16)));
+
+RowLanes LoadRowLanes(const double* p) {
+  RowLanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void StoreRowLanes(double* p, RowLanes v) { std::memcpy(p, &v, sizeof v); }
+
+// The axes and the lever as the lanes read them. Aᵀ·v is
+// {A0, A1}·v0 + {A3, A4}·v1 + {A6, A7}·v2 in its first two components and
+// A2·v0 + A5·v1 + A8·v2 in its third; lever × l is
+// {lever1, lever2}·{l2, l0} − {lever2, lever0}·{l1, l2}, then
+// lever0·l1 − lever1·l0.
+struct ATurn {
+  RowLanes a01, a34, a67, a22, a55, a88;
+  RowLanes lever12, lever20;
+  double lever0, lever1;
+};
+
+ATurn TurnOf(const double* A, const double* origin, const double p[3]) {
+  const double lever[3] = {p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]};
+  ATurn t;
+  t.a01 = RowLanes{A[0], A[1]};
+  t.a34 = RowLanes{A[3], A[4]};
+  t.a67 = RowLanes{A[6], A[7]};
+  t.a22 = RowLanes{A[2], A[2]};
+  t.a55 = RowLanes{A[5], A[5]};
+  t.a88 = RowLanes{A[8], A[8]};
+  t.lever12 = RowLanes{lever[1], lever[2]};
+  t.lever20 = RowLanes{lever[2], lever[0]};
+  t.lever0 = lever[0];
+  t.lever1 = lever[1];
+  return t;
+}
+
+// A row's two turned parts: the first two components of the moment and of
+// the angular part, and both third components (moment, then angular).
+struct ATurnedRow {
+  RowLanes moment, angular, third;
+};
+
+ATurnedRow TurnRow(const ATurn& t, const double* l, const double* a) {
+  const RowLanes m01 = t.lever12 * RowLanes{l[2], l[0]} - t.lever20 * RowLanes{l[1], l[2]};
+  const double m2 = t.lever0 * l[1] - t.lever1 * l[0];
+  const RowLanes m0 = {m01[0], m01[0]}, m1 = {m01[1], m01[1]}, m22 = {m2, m2};
+  const RowLanes a0 = {a[0], a[0]}, a1 = {a[1], a[1]}, a2 = {a[2], a[2]};
+  ATurnedRow turned;
+  turned.moment = t.a01 * m0 + t.a34 * m1 + t.a67 * m22;
+  turned.angular = t.a01 * a0 + t.a34 * a1 + t.a67 * a2;
+  turned.third = t.a22 * RowLanes{m01[0], a[0]} + t.a55 * RowLanes{m01[1], a[1]} + t.a88 * RowLanes{m2, a[2]};
+  return turned;
+}
+
+// row += [l; moment], then row += [0; angular], each part only when asked.
+void AddTurnedRow(double* row, const double* l, const ATurnedRow& t, bool linear, bool angular) {
+  RowLanes turned = LoadRowLanes(row + 3);
+  double third = row[5];
+  if (linear) {
+    StoreRowLanes(row, LoadRowLanes(row) + LoadRowLanes(l));
+    row[2] += l[2];
+    turned += t.moment;
+    third += t.third[0];
+  }
+  if (angular) {
+    turned += t.angular;
+    third += t.third[1];
+  }
+  StoreRowLanes(row + 3, turned);
+  row[5] = third;
+}
+
+}  // namespace
+
 void VynSeg::AddFrameJacobianRow(double row[6], const double p[3], const double* l, const double* a) const {
-  if (l) {
-    const vec3::V3 lin = vec3::Load(l);
-    AddWrench(row, lin, vec3::MulT(rot_, vec3::Cross({p[0] - pos_[0], p[1] - pos_[1], p[2] - pos_[2]}, lin)));
-  }
-  if (a) {
-    const vec3::V3 local = vec3::MulT(rot_, vec3::Load(a));
-    row[3] += local.x;
-    row[4] += local.y;
-    row[5] += local.z;
-  }
+  // A missing part is turned as zeros and not added.
+  static constexpr double kNone[3] = {0.0, 0.0, 0.0};
+  AddTurnedRow(row, l, TurnRow(TurnOf(rot_, pos_, p), l ? l : kNone, a ? a : kNone), l != nullptr, a != nullptr);
+}
+
+void VynSeg::AddFrameJacobianRows(double* rows, const double p[3], const double* frameRows, size_t count) const {
+  // Held in registers: a store to a row could, for all the compiler knows,
+  // change the axes, which would then be read again for every row.
+  const ATurn turn = TurnOf(rot_, pos_, p);
+  for (size_t k = 0; k < count; ++k, rows += 6, frameRows += 6)
+    AddTurnedRow(rows, frameRows, TurnRow(turn, frameRows, frameRows + 3), true, true);
 }
 
 void VynSeg::GetMassMatrix(double* M, int n) const {

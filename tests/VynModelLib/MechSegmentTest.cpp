@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -440,6 +441,56 @@ TEST_F(MechSegments, FrameJacobianRowTimesVelocityIsTheProjectedPointVelocity) {
     double product = 0.0;
     for (int i = 0; i < 6; ++i) product += row[i] * ref.qd[i];
     EXPECT_NEAR(product, ref.projected, 1e-12 * std::max(1.0, std::fabs(ref.projected)));
+  }
+}
+
+// The sums of a frame row, element by element in the order they are
+// written: [l; Aᵀ·(lever × l)] added first, then Aᵀ·a to the angular half.
+void PlainFrameRow(double row[6], const double* A, const double* origin, const double p[3], const double* l,
+                   const double* a) {
+  if (l) {
+    const double d[3] = {p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]};
+    const double m[3] = {d[1] * l[2] - d[2] * l[1], d[2] * l[0] - d[0] * l[2], d[0] * l[1] - d[1] * l[0]};
+    for (int i = 0; i < 3; ++i) row[i] += l[i];
+    for (int i = 0; i < 3; ++i) row[3 + i] += A[i] * m[0] + A[3 + i] * m[1] + A[6 + i] * m[2];
+  }
+  if (a)
+    for (int i = 0; i < 3; ++i) row[3 + i] += A[i] * a[0] + A[3 + i] * a[1] + A[6 + i] * a[2];
+}
+
+// Both row forms round as the plain sums, to the bit, at every pose: a
+// form that added the parts in another order, mixed up two components or
+// fused a multiply with its add lands a few units of the last place away.
+// A part that is missing adds nothing: a −0 the row holds stays −0.
+TEST_F(MechSegments, FrameJacobianRowsAreThePlainSumsToTheBit) {
+  // Three frame rows of mixed magnitudes, so that the order of each sum
+  // shows in its rounding.
+  const double frameRows[18] = {0.7310582, -1.3e-3, 2.25e2, -0.1234567, 3.3e-5, 9.87654, -5.5e3, 1.0 / 3, 0.0,
+                                7.0e-4,    -2.6e1,  1.1,    -2.0 / 7.0, 4.4e-2, 1.9e3,   0.0,    -1.7e-6, 0.5};
+  const double start[18] = {-0.0, 1.0 / 7, -2.5e-3, -0.0, 3.25, -1.0e3, 0.1, 0.2,  -0.3,
+                            4.0,  -0.0,    5.5e-7,  -9.0, 0.0,  1.0e2,  0.7, -0.0, 2.0e-4};
+  for (const AStateRef& ref : kStates) {
+    SCOPED_TRACE(kInertia[ref.c].name);
+    Apply(ref.c, ref.q, ref.qd, ref.qdd);
+    const VynSeg* seg = Seg(ref.c);
+    const double p[3] = {seg->GetPosition()[0] + 0.31, seg->GetPosition()[1] - 1.7e-2, seg->GetPosition()[2] + 2.9};
+    std::array<double, 18> expected, actual;
+    for (int part = 0; part < 4; ++part) {
+      const double* l = part & 1 ? frameRows : nullptr;
+      const double* a = part & 2 ? frameRows + 3 : nullptr;
+      std::copy(start, start + 6, expected.begin());
+      std::copy(start, start + 6, actual.begin());
+      PlainFrameRow(expected.data(), seg->GetAxes(), seg->GetPosition(), p, l, a);
+      seg->AddFrameJacobianRow(actual.data(), p, l, a);
+      EXPECT_EQ(std::memcmp(actual.data(), expected.data(), 6 * sizeof(double)), 0) << "parts " << part;
+    }
+    std::copy(start, start + 18, expected.begin());
+    std::copy(start, start + 18, actual.begin());
+    for (int k = 0; k < 3; ++k)
+      PlainFrameRow(expected.data() + 6 * k, seg->GetAxes(), seg->GetPosition(), p, frameRows + 6 * k,
+                    frameRows + 6 * k + 3);
+    seg->AddFrameJacobianRows(actual.data(), p, frameRows, 3);
+    EXPECT_EQ(std::memcmp(actual.data(), expected.data(), sizeof expected), 0) << "three rows";
   }
 }
 
