@@ -31,6 +31,7 @@
 #include "VynModelLib/VynMuscle.h"
 #include "VynStd/VynStdApp.h"
 #include "bench/BenchPaths.h"
+#include "bench/BenchRepeats.h"
 #include "bench/math/CountingMalloc.h"
 #include "math/opt/CvxSolver.h"
 #include "musc/MuscleRecruitment.h"
@@ -190,4 +191,4 @@ void BM_RecruitmentStepParts(benchmark::State& state) {
 
 BENCHMARK(BM_RecruitmentStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecruitmentStepParts)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RecruitmentEquationFill)->Unit(benchmark::kMicrosecond)->Iterations(1);
+BENCHMARK(BM_RecruitmentEquationFill)->Unit(benchmark::kMicrosecond)->Apply(osmira::bench::Iterations<1>);
