@@ -8,6 +8,7 @@
 #include <span>
 
 #include "VynModelLib/OsmiraStudy.h"
+#include "VynModelLib/PairLanes.h"
 #include "VynModelLib/VynMuscle.h"
 #include "VynModelLib/VynReacForce.h"
 #include "VynModelLib/VynSeg.h"
@@ -15,32 +16,26 @@
 
 namespace {
 
-// Six numbers as three pairs: each lane makes the scalar product and sum
-// of its element, so the results are those of the loops over the six.
-typedef double SixLanes __attribute__((vector_size(16)));
-
-SixLanes LoadSixLanes(const double* p) {
-  SixLanes v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-void StoreSixLanes(double* p, SixLanes v) { std::memcpy(p, &v, sizeof v); }
+// Six numbers as three pairs (each lane the scalar product and sum of its
+// element, so the results are those of the loops over the six).
+using pairlanes::Load;
+using pairlanes::Pair;
+using pairlanes::Store;
 
 // out += Σc fin[c]·(row c of rows), the components one after the other.
 void AddForceRows(double* out, const double* rows, std::span<const double> fin) {
-  SixLanes sums[3] = {LoadSixLanes(out), LoadSixLanes(out + 2), LoadSixLanes(out + 4)};
+  Pair sums[3] = {Load(out), Load(out + 2), Load(out + 4)};
   for (size_t c = 0; c < fin.size(); ++c, rows += 6) {
-    const SixLanes f = {fin[c], fin[c]};
-    for (size_t k = 0; k < 3; ++k) sums[k] += f * LoadSixLanes(rows + 2 * k);
+    const Pair f = {fin[c], fin[c]};
+    for (size_t k = 0; k < 3; ++k) sums[k] += f * Load(rows + 2 * k);
   }
-  for (size_t k = 0; k < 3; ++k) StoreSixLanes(out + 2 * k, sums[k]);
+  for (size_t k = 0; k < 3; ++k) Store(out + 2 * k, sums[k]);
 }
 
 // out := g·row.
 void ScaleRow(double* out, const double* row, double g) {
-  const SixLanes f = {g, g};
-  for (size_t k = 0; k < 3; ++k) StoreSixLanes(out + 2 * k, f * LoadSixLanes(row + 2 * k));
+  const Pair f = {g, g};
+  for (size_t k = 0; k < 3; ++k) Store(out + 2 * k, f * Load(row + 2 * k));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // so results stay bit for bit those of the array helpers.
 #include <cstring>
 
+#include "VynModelLib/PairLanes.h"
 #include "VynModelLib/Vec3Ops.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynModelLib/VynSegWrench.h"
@@ -123,15 +124,7 @@ namespace {
 // lane makes the scalar products and sums in their written order, and the
 // build fuses no multiply and add, so each lane rounds as the scalar sums
 // do. Both row forms add through TurnRow and AddTurnedRow.
-typedef double RowLanes __attribute__((vector_size(16)));
-
-RowLanes LoadRowLanes(const double* p) {
-  RowLanes v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-void StoreRowLanes(double* p, RowLanes v) { std::memcpy(p, &v, sizeof v); }
+using pairlanes::Pair;
 
 // The axes and the lever as the lanes read them. Aᵀ·v is
 // {A0, A1}·v0 + {A3, A4}·v1 + {A6, A7}·v2 in its first two components and
@@ -139,22 +132,22 @@ void StoreRowLanes(double* p, RowLanes v) { std::memcpy(p, &v, sizeof v); }
 // {lever1, lever2}·{l2, l0} − {lever2, lever0}·{l1, l2}, then
 // lever0·l1 − lever1·l0.
 struct ATurn {
-  RowLanes a01, a34, a67, a22, a55, a88;
-  RowLanes lever12, lever20;
+  Pair a01, a34, a67, a22, a55, a88;
+  Pair lever12, lever20;
   double lever0, lever1;
 };
 
 ATurn TurnOf(const double* A, const double* origin, const double p[3]) {
   const double lever[3] = {p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]};
   ATurn t;
-  t.a01 = RowLanes{A[0], A[1]};
-  t.a34 = RowLanes{A[3], A[4]};
-  t.a67 = RowLanes{A[6], A[7]};
-  t.a22 = RowLanes{A[2], A[2]};
-  t.a55 = RowLanes{A[5], A[5]};
-  t.a88 = RowLanes{A[8], A[8]};
-  t.lever12 = RowLanes{lever[1], lever[2]};
-  t.lever20 = RowLanes{lever[2], lever[0]};
+  t.a01 = Pair{A[0], A[1]};
+  t.a34 = Pair{A[3], A[4]};
+  t.a67 = Pair{A[6], A[7]};
+  t.a22 = Pair{A[2], A[2]};
+  t.a55 = Pair{A[5], A[5]};
+  t.a88 = Pair{A[8], A[8]};
+  t.lever12 = Pair{lever[1], lever[2]};
+  t.lever20 = Pair{lever[2], lever[0]};
   t.lever0 = lever[0];
   t.lever1 = lever[1];
   return t;
@@ -163,27 +156,27 @@ ATurn TurnOf(const double* A, const double* origin, const double p[3]) {
 // A row's two turned parts: the first two components of the moment and of
 // the angular part, and both third components (moment, then angular).
 struct ATurnedRow {
-  RowLanes moment, angular, third;
+  Pair moment, angular, third;
 };
 
 ATurnedRow TurnRow(const ATurn& t, const double* l, const double* a) {
-  const RowLanes m01 = t.lever12 * RowLanes{l[2], l[0]} - t.lever20 * RowLanes{l[1], l[2]};
+  const Pair m01 = t.lever12 * Pair{l[2], l[0]} - t.lever20 * Pair{l[1], l[2]};
   const double m2 = t.lever0 * l[1] - t.lever1 * l[0];
-  const RowLanes m0 = {m01[0], m01[0]}, m1 = {m01[1], m01[1]}, m22 = {m2, m2};
-  const RowLanes a0 = {a[0], a[0]}, a1 = {a[1], a[1]}, a2 = {a[2], a[2]};
+  const Pair m0 = {m01[0], m01[0]}, m1 = {m01[1], m01[1]}, m22 = {m2, m2};
+  const Pair a0 = {a[0], a[0]}, a1 = {a[1], a[1]}, a2 = {a[2], a[2]};
   ATurnedRow turned;
   turned.moment = t.a01 * m0 + t.a34 * m1 + t.a67 * m22;
   turned.angular = t.a01 * a0 + t.a34 * a1 + t.a67 * a2;
-  turned.third = t.a22 * RowLanes{m01[0], a[0]} + t.a55 * RowLanes{m01[1], a[1]} + t.a88 * RowLanes{m2, a[2]};
+  turned.third = t.a22 * Pair{m01[0], a[0]} + t.a55 * Pair{m01[1], a[1]} + t.a88 * Pair{m2, a[2]};
   return turned;
 }
 
 // row += [l; moment], then row += [0; angular], each part only when asked.
 void AddTurnedRow(double* row, const double* l, const ATurnedRow& t, bool linear, bool angular) {
-  RowLanes turned = LoadRowLanes(row + 3);
+  Pair turned = pairlanes::Load(row + 3);
   double third = row[5];
   if (linear) {
-    StoreRowLanes(row, LoadRowLanes(row) + LoadRowLanes(l));
+    pairlanes::Store(row, pairlanes::Load(row) + pairlanes::Load(l));
     row[2] += l[2];
     turned += t.moment;
     third += t.third[0];
@@ -192,7 +185,7 @@ void AddTurnedRow(double* row, const double* l, const ATurnedRow& t, bool linear
     turned += t.angular;
     third += t.third[1];
   }
-  StoreRowLanes(row + 3, turned);
+  pairlanes::Store(row + 3, turned);
   row[5] = third;
 }
 

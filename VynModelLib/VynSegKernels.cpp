@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "VynModelLib/PairLanes.h"
 #include "VynModelLib/VynSegWrench.h"
 #include "math/opt/KernelClones.h"
 
@@ -140,17 +141,12 @@ template <bool kMoving>
 
 // ---- Mass-matrix blocks ----
 
-using D2 = double __attribute__((vector_size(16)));
+using D2 = pairlanes::Pair;
 using U4 = std::uint64_t __attribute__((vector_size(32)));
 using AMassBlock = segkernel::ASegmentPack::AMassBlock;
 
 [[gnu::always_inline]] inline void Store(double* p, D4 v) { std::memcpy(p, &v, sizeof v); }
-[[gnu::always_inline]] inline void Store(double* p, D2 v) { std::memcpy(p, &v, sizeof v); }
-[[gnu::always_inline]] inline D2 Pair(const double* p) {
-  D2 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+using pairlanes::Store;
 
 // Lanes 1 to 3: m·(s × a), each lane the expression of vec3::Cross and the
 // product with m that VynSeg::GetMassMatrix takes; lane 0 zero.
@@ -210,11 +206,11 @@ using AMassBlock = segkernel::ASegmentPack::AMassBlock;
     const D4 low2 = __builtin_shufflevector(w2, j, 0, 4, 2, 6);     // -   -   U21 J10
     double* lower = row + 3 * ld;
     Store(lower, __builtin_shufflevector(high01, high2, 0, 1, 4, 5));
-    Store(lower + 4, Pair(b.jTail[0]));
+    Store(lower + 4, pairlanes::Load(b.jTail[0]));
     Store(lower + ld, __builtin_shufflevector(low01, low2, 2, 3, 6, 7));
-    Store(lower + ld + 4, Pair(b.jTail[1]));
+    Store(lower + ld + 4, pairlanes::Load(b.jTail[1]));
     Store(lower + 2 * ld, __builtin_shufflevector(high01, high2, 2, 3, 6, 7));
-    Store(lower + 2 * ld + 4, Pair(b.jTail[2]));
+    Store(lower + 2 * ld + 4, pairlanes::Load(b.jTail[2]));
   }
 }
 
