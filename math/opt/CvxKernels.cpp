@@ -47,7 +47,9 @@ OSMIRA_CLONED_KERNEL void ReciprocalsKernel(const double* __restrict v, int coun
 // warns about, never applies.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-typedef double ColumnLanes __attribute__((vector_size(32)));
+/// Four doubles for the lane-wise kernels: each lane's operations are the
+/// scalar ones (the build forbids contraction), so results match to the bit.
+typedef double Lanes4 __attribute__((vector_size(32)));
 
 /// The rows [0, rows) of a column, rows >= 4, four at a time: out[i] :=
 /// value(i) for a function of the row alone, the rows past the last whole
@@ -59,17 +61,17 @@ template <typename Value>
 [[gnu::always_inline]] inline void ColumnByWindows(double* __restrict out, int rows, Value value) {
   int i = 0;
   for (; i + 4 <= rows; i += 4) {
-    const ColumnLanes v = value(i);
+    const Lanes4 v = value(i);
     std::memcpy(out + i, &v, sizeof v);
   }
   if (i < rows) {
-    const ColumnLanes v = value(rows - 4);
+    const Lanes4 v = value(rows - 4);
     std::memcpy(out + rows - 4, &v, sizeof v);
   }
 }
 
-[[gnu::always_inline]] inline ColumnLanes LoadLanes(const double* p) {
-  ColumnLanes v;
+[[gnu::always_inline]] inline Lanes4 LoadLanes(const double* p) {
+  Lanes4 v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
@@ -165,19 +167,17 @@ OSMIRA_CLONED_KERNEL void CorrectorStepsKernel(const double* __restrict zinv, co
 /// Eight partial sums, element i in sum i % 8 over the whole blocks of
 /// eight, added pairwise in a fixed order, then the last elements one after
 /// the other: a sequential sum would be one chain of dependent additions.
-typedef double SumLanes __attribute__((vector_size(32)));
-
 OSMIRA_CLONED_KERNEL double SumOfSquaresKernel(const double* __restrict v, int count) {
-  SumLanes low = {0.0, 0.0, 0.0, 0.0}, high = low;
+  Lanes4 low = {0.0, 0.0, 0.0, 0.0}, high = low;
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    SumLanes a, b;
+    Lanes4 a, b;
     std::memcpy(&a, v + i, sizeof a);
     std::memcpy(&b, v + i + 4, sizeof b);
     low += a * a;
     high += b * b;
   }
-  const SumLanes pairs = low + high;
+  const Lanes4 pairs = low + high;
   double sum = (pairs[0] + pairs[1]) + (pairs[2] + pairs[3]);
   for (; i < count; ++i) sum += v[i] * v[i];
   return sum;
@@ -190,17 +190,17 @@ OSMIRA_CLONED_KERNEL double SumOfMagnitudesKernel(const double* __restrict v, in
     SignBits bits;
     std::memcpy(&bits, p, sizeof bits);
     bits &= magnitude;
-    SumLanes a;
+    Lanes4 a;
     std::memcpy(&a, &bits, sizeof a);
     return a;
   };
-  SumLanes low = {0.0, 0.0, 0.0, 0.0}, high = low;
+  Lanes4 low = {0.0, 0.0, 0.0, 0.0}, high = low;
   int64_t k = 0;
   for (; k + 8 <= count; k += 8) {
     low += abs(v + k);
     high += abs(v + k + 4);
   }
-  const SumLanes pairs = low + high;
+  const Lanes4 pairs = low + high;
   double sum = (pairs[0] + pairs[1]) + (pairs[2] + pairs[3]);
   for (; k < count; ++k) sum += std::fabs(v[k]);
   return sum;
@@ -211,10 +211,10 @@ OSMIRA_CLONED_KERNEL double SumOfMagnitudesKernel(const double* __restrict v, in
 OSMIRA_CLONED_KERNEL double GapAfterStepKernel(const double* __restrict z, const double* __restrict s,
                                                const double* __restrict dz, const double* __restrict ds, int m,
                                                double alpha) {
-  const SumLanes a = {alpha, alpha, alpha, alpha};
-  SumLanes low = {0.0, 0.0, 0.0, 0.0}, high = low;
+  const Lanes4 a = {alpha, alpha, alpha, alpha};
+  Lanes4 low = {0.0, 0.0, 0.0, 0.0}, high = low;
   const auto term = [&a](const double* zp, const double* sp, const double* dzp, const double* dsp) {
-    SumLanes zv, sv, dzv, dsv;
+    Lanes4 zv, sv, dzv, dsv;
     std::memcpy(&zv, zp, sizeof zv);
     std::memcpy(&sv, sp, sizeof sv);
     std::memcpy(&dzv, dzp, sizeof dzv);
@@ -226,7 +226,7 @@ OSMIRA_CLONED_KERNEL double GapAfterStepKernel(const double* __restrict z, const
     low += term(z + i, s + i, dz + i, ds + i);
     high += term(z + i + 4, s + i + 4, dz + i + 4, ds + i + 4);
   }
-  const SumLanes pairs = low + high;
+  const Lanes4 pairs = low + high;
   double sum = (pairs[0] + pairs[1]) + (pairs[2] + pairs[3]);
   for (; i < m; ++i) sum += (z[i] + alpha * dz[i]) * (s[i] + alpha * ds[i]);
   return sum;
@@ -353,14 +353,14 @@ OSMIRA_CLONED_KERNEL void CombineColumns(const double* __restrict a, int rows, i
     // With alpha 1 the factor is left out of the terms: 1 x is x, so the
     // sums are the same, and each x_j is spread straight from memory.
     const int last = rows - 4;
-    SumLanes low, high;
+    Lanes4 low, high;
     std::memcpy(&low, y, sizeof low);
     std::memcpy(&high, y + last, sizeof high);
     const auto pass = [&](auto unitAlpha) __attribute__((always_inline)) {
       for (int j = 0; j < cols; ++j) {
         const double* __restrict column = a + static_cast<int64_t>(j) * rows;
         const double xj = unitAlpha ? x[j] : alpha * x[j];
-        SumLanes c0, c1;
+        Lanes4 c0, c1;
         std::memcpy(&c0, column, sizeof c0);
         std::memcpy(&c1, column + last, sizeof c1);
         low = low + c0 * xj;
@@ -414,27 +414,27 @@ OSMIRA_CLONED_KERNEL void DotColumns(const double* __restrict a, int rows, int c
       const double* __restrict c1 = c0 + rows;
       const double* __restrict c2 = c1 + rows;
       const double* __restrict c3 = c2 + rows;
-      SumLanes r0, r1, r2, r3;
+      Lanes4 r0, r1, r2, r3;
       std::memcpy(&r0, c0, sizeof r0);
       std::memcpy(&r1, c1, sizeof r1);
       std::memcpy(&r2, c2, sizeof r2);
       std::memcpy(&r3, c3, sizeof r3);
-      const SumLanes even01 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
-      const SumLanes odd01 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
-      const SumLanes even23 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
-      const SumLanes odd23 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
-      SumLanes sums = {0.0, 0.0, 0.0, 0.0};
+      const Lanes4 even01 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
+      const Lanes4 odd01 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+      const Lanes4 even23 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
+      const Lanes4 odd23 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
+      Lanes4 sums = {0.0, 0.0, 0.0, 0.0};
       sums = sums + __builtin_shufflevector(even01, even23, 0, 1, 4, 5) * x[0];
       sums = sums + __builtin_shufflevector(odd01, odd23, 0, 1, 4, 5) * x[1];
       sums = sums + __builtin_shufflevector(even01, even23, 2, 3, 6, 7) * x[2];
       sums = sums + __builtin_shufflevector(odd01, odd23, 2, 3, 6, 7) * x[3];
       for (int i = 4; i < rows; ++i) {
-        const SumLanes row = {c0[i], c1[i], c2[i], c3[i]};
+        const Lanes4 row = {c0[i], c1[i], c2[i], c3[i]};
         sums = sums + row * x[i];
       }
       // From +0 when y is overwritten, as one column a pass does: a zero
       // sum times a negative alpha must come out +0.
-      SumLanes out = {0.0, 0.0, 0.0, 0.0};
+      Lanes4 out = {0.0, 0.0, 0.0, 0.0};
       if (beta != 0.0) {
         std::memcpy(&out, y + j, sizeof out);
         out = beta * out;
@@ -480,8 +480,6 @@ void MulSmallDense(const MatrixFC<double>& M, const double* x, double* y, bool t
 
 namespace {
 
-typedef double CopyLanes __attribute__((vector_size(32)));
-
 /// Windows w0 .. w0 + W - 1 of the rows of y := beta y + alpha Mt x over one
 /// pass of Mt's columns. Window w holds rows 4 w .. 4 w + 3, except that the
 /// last window of all is moved back to end with the rows: it stores only
@@ -493,31 +491,31 @@ template <int W>
                                                         double* y, double alpha, double beta) {
   const int first = 4 * w0;
   const int last = std::min(first + 4 * (W - 1), rows - 4);
-  CopyLanes sums[W];
-  for (int w = 0; w < W; ++w) sums[w] = CopyLanes{0.0, 0.0, 0.0, 0.0};
+  Lanes4 sums[W];
+  for (int w = 0; w < W; ++w) sums[w] = Lanes4{0.0, 0.0, 0.0, 0.0};
   const double* c = data;
   for (int i = 0; i < cols; ++i, c += rows) {
     const double xi = x[i];
     for (int w = 0; w + 1 < W; ++w) {
-      CopyLanes column;
+      Lanes4 column;
       std::memcpy(&column, c + first + 4 * w, sizeof column);
       sums[w] = sums[w] + column * xi;
     }
-    CopyLanes column;
+    Lanes4 column;
     std::memcpy(&column, c + last, sizeof column);
     sums[W - 1] = sums[W - 1] + column * xi;
   }
-  const auto finish = [&](int start, const CopyLanes& sum) __attribute__((always_inline)) {
-    CopyLanes out = {0.0, 0.0, 0.0, 0.0};
+  const auto finish = [&](int start, const Lanes4& sum) __attribute__((always_inline)) {
+    Lanes4 out = {0.0, 0.0, 0.0, 0.0};
     if (beta != 0.0) {
       std::memcpy(&out, y + start, sizeof out);
       out = beta * out;
     }
     return out + alpha * sum;
   };
-  const CopyLanes tail = finish(last, sums[W - 1]);
+  const Lanes4 tail = finish(last, sums[W - 1]);
   for (int w = 0; w + 1 < W; ++w) {
-    const CopyLanes out = finish(first + 4 * w, sums[w]);
+    const Lanes4 out = finish(first + 4 * w, sums[w]);
     std::memcpy(y + first + 4 * w, &out, sizeof out);
   }
   // Lane by lane, not a copy of a variable length (a library call).
@@ -591,14 +589,10 @@ bool SpansWorthUsing(const MatrixFC<double>& M, const std::vector<int>& spans) {
 
 namespace {
 
-/// Four doubles for the lane-wise kernels: each lane's operations are the
-/// scalar ones (the build forbids contraction), so results match to the bit.
-typedef double Vec4 __attribute__((vector_size(32)));
-
 /// Stores the last n lanes of v (1 <= n <= 4) into the n doubles before
 /// `end`: the part of a window that ends with a block's rows and that no
 /// earlier window holds.
-__attribute__((always_inline)) inline void StoreLastLanes(double* __restrict end, const Vec4& v, int n) {
+__attribute__((always_inline)) inline void StoreLastLanes(double* __restrict end, const Lanes4& v, int n) {
   double* __restrict last = end - 4;
   switch (n) {
     case 4:
@@ -627,13 +621,13 @@ __attribute__((always_inline)) inline void AddWindows(const double* __restrict b
   int start[W];
   for (int w = 0; w + 1 < W; ++w) start[w] = first + 4 * w;
   start[W - 1] = end - 4;
-  Vec4 a[W];
+  Lanes4 a[W];
   for (int w = 0; w < W; ++w) std::memcpy(&a[w], y + start[w], sizeof a[w]);
   const double* __restrict c = block;
   for (int k = 0; k < count; ++k, c += rows) {
     const double xk = UnitAlpha ? xs[k] : alpha * xs[k];
     for (int w = 0; w < W; ++w) {
-      Vec4 column;
+      Lanes4 column;
       std::memcpy(&column, c + start[w], sizeof column);
       a[w] = a[w] + column * xk;
     }
@@ -659,11 +653,11 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
   const double* __restrict xs = x + j;
   const int count = stop - j, length = end - first;
   const auto window = [&](int start) __attribute__((always_inline)) {
-    Vec4 a;
+    Lanes4 a;
     std::memcpy(&a, y + start, sizeof a);
     const double* __restrict c = block + start;
     for (int k = 0; k < count; ++k, c += rows) {
-      Vec4 column;
+      Lanes4 column;
       std::memcpy(&column, c, sizeof column);
       a = a + column * (UnitAlpha ? xs[k] : alpha * xs[k]);
     }
@@ -682,14 +676,14 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
     // Two windows, the first rows' and the last rows', in one pass over the
     // columns (AddWindows<2> with fewer instructions): the blocks of the
     // version-2 line have six or seven rows.
-    Vec4 head, tail;
+    Lanes4 head, tail;
     std::memcpy(&head, y + first, sizeof head);
     std::memcpy(&tail, y + end - 4, sizeof tail);
     const double* __restrict c = block + first;
     const int shift = end - 4 - first;
     for (int k = 0; k < count; ++k, c += rows) {
       const double xk = UnitAlpha ? xs[k] : alpha * xs[k];
-      Vec4 upper, lower;
+      Lanes4 upper, lower;
       std::memcpy(&upper, c, sizeof upper);
       std::memcpy(&lower, c + shift, sizeof lower);
       head = head + upper * xk;
@@ -710,7 +704,7 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
     StoreLastLanes(y + end, window(end - 4), end - whole);
   }
   for (int i = first; i < whole; i += 4) {
-    const Vec4 a = window(i);
+    const Lanes4 a = window(i);
     std::memcpy(y + i, &a, sizeof a);
   }
 }
@@ -782,11 +776,11 @@ OSMIRA_CLONED_KERNEL void MulSpanGroups(const MatrixFC<double>& M, const std::ve
       const double* __restrict xs = x + g[2];
       const double* const xEnd = x + g[3];
       const int shift = end - 4 - first;
-      Vec4 head, tail;
+      Lanes4 head, tail;
       std::memcpy(&head, y + first, sizeof head);
       std::memcpy(&tail, y + end - 4, sizeof tail);
       for (; xs != xEnd; ++xs, c += rows) {
-        Vec4 upper, lower;
+        Lanes4 upper, lower;
         std::memcpy(&upper, c, sizeof upper);
         std::memcpy(&lower, c + shift, sizeof lower);
         head = head + upper * xs[0];
