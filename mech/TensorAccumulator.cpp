@@ -96,14 +96,9 @@ void CTensor2Accumulator::Grow() {
   tableEntry_.assign(capacity, -1);
   shift_ = 64;
   for (size_t c = capacity; c > 1; c >>= 1) --shift_;
-  used_.clear();
-  for (size_t e = 0; e < keys_.size(); ++e) {
-    size_t slot = Home(keys_[e]);
-    while (tableEntry_[slot] >= 0) slot = (slot + 1) & (capacity - 1);
-    table_[slot] = keys_[e];
-    tableEntry_[slot] = static_cast<int>(e);
-    used_.push_back(slot);
-  }
+  // Every slot is free now; the old slots Rehash frees lie inside the new
+  // table, which is larger.
+  Rehash();
 }
 
 int CTensor2Accumulator::Find(uint64_t key) const {
