@@ -65,6 +65,9 @@ class SPSheetBase : public AMath::CMathObject {
   static Outcome ClassifySolverStatus(const t_ErrVal& status);
 
   int GetVariableCount() const { return LinearTerm.GetRows(); }
+  /// Moves whenever StiffnessInverse is written: a problem that reads
+  /// another's inverse later knows whether it still holds what it read.
+  uint64_t GetInverseStamp() const { return inverseStamp_; }
 
   /// When set, sees every solve that returned, with its problem and its
   /// solver: the wrapping benchmarks record the programs of a run through

@@ -20,6 +20,8 @@ SPSheetVel::SPSheetVel(const SPSheetPos& position, double rho)
   LongitudinalTable = position.LongitudinalTable;
   const int nVar = static_cast<int>(3 * PointCount);
   CurvatureMatrix.ResizeAndFill(nVar, nVar, 0.0);
+  changedFlag_.assign(static_cast<size_t>(nVar), 0);
+  changedSlot_.assign(static_cast<size_t>(nVar), -1);
   InequalityRhs.ResizeAndFill(0, 1, 0.0);
   // A line that leaves its surfaces has no equality rows at those steps;
   // released there, these blocks were made anew at every return.
@@ -38,6 +40,7 @@ void SPSheetVel::Prepare(bool full) {
     ContactMultipliers.clear();
     LinearMultipliers.clear();
     CurvatureMatrix.Fill(0.0);
+    std::fill(changedFlag_.begin(), changedFlag_.end(), 0);
     // The stiffness keeps its storage for the next one; the flag alone
     // tells Solve that this step has none yet.
     haveStiffness_ = false;
@@ -87,6 +90,7 @@ void SPSheetVel::AddContact(uint64_t k, uint64_t point, const double* rates, dou
     const double z = PositionProblem->InequalityMultipliers[static_cast<int>(k - 1)];
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) CurvatureMatrix(a * n + p, b * n + p) += z * curvature[a + 3 * b];
+    for (int a = 0; a < 3; ++a) changedFlag_[static_cast<size_t>(p + a * n)] = 1;
     ContactMultipliers.push_back(z);
     double coefficients[3];
     int64_t coordinates[3];
@@ -135,6 +139,7 @@ void SPSheetVel::AddDistanceConstraintRate(uint64_t, const double* gradient, dou
     for (int b = 0; b < count; ++b) {
       const int64_t column = static_cast<int64_t>(coordinates[b]) * nVar;
       for (int a = 0; a < count; ++a) c[column + coordinates[a]] += curvature[column + coordinates[a]];
+      changedFlag_[static_cast<size_t>(coordinates[b])] = 1;
     }
     ++DistanceRowCount;
   }
@@ -262,7 +267,259 @@ OSMIRA_CLONED_KERNEL void InverseColumns(const double* __restrict L, int n, cons
   }
 }
 
+// Column j of (P + E D E^T)^-1 = P^-1 - W Y W^T into x, where W holds the
+// columns `changed` of P^-1 (`inverse`, n x n), w_j = W(j, :) and Y is
+// s x s: y = Y w_j, then x = P^-1 e_j - W y, every column by the same
+// operations whatever else is formed. w_j is zero outside [bLo, bHi) and
+// column a of W outside rows [rowLo[a], rowHi[a]): those exact zeros are
+// skipped.
+OSMIRA_CLONED_KERNEL void UpdatedInverseColumn(const double* __restrict inverse, int n, const int* changed, int s,
+                                               const double* __restrict Y, int j, int bLo, int bHi, const int* rowLo,
+                                               const int* rowHi, double* __restrict y, double* __restrict x) {
+  for (int a = 0; a < s; ++a) y[a] = 0.0;
+  for (int b = bLo; b < bHi; ++b) {
+    const double w = inverse[static_cast<size_t>(changed[b]) * n + j];
+    const double* column = Y + static_cast<size_t>(b) * s;
+    for (int a = 0; a < s; ++a) y[a] += column[a] * w;
+  }
+  const double* p = inverse + static_cast<size_t>(j) * n;
+  for (int r = 0; r < n; ++r) x[r] = p[r];
+  for (int a = 0; a < s; ++a) {
+    const double* w = inverse + static_cast<size_t>(changed[a]) * n;
+    const double c = y[a];
+    for (int r = rowLo[a]; r < rowHi[a]; ++r) x[r] -= w[r] * c;
+  }
+}
+
+// The lower Cholesky factor of the s x s matrix a (its lower triangle) in
+// place, zero above; false at the first pivot that is not positive, else
+// the least pivot (before its root) in *least. The matrix is block
+// diagonal with the blocks [first[j], end[j]), and so is its factor: the
+// zeros outside the blocks are neither read nor summed.
+bool SmallCholesky(double* a, int s, const int* first, const int* end, double* least) {
+  double low = std::numeric_limits<double>::infinity();
+  for (int j = 0; j < s; ++j) {
+    double d = a[j + j * s];
+    for (int k = first[j]; k < j; ++k) d -= a[j + k * s] * a[j + k * s];
+    if (!(d > 0.0)) return false;
+    low = std::min(low, d);
+    const double root = std::sqrt(d);
+    a[j + j * s] = root;
+    for (int i = 0; i < j; ++i) a[i + j * s] = 0.0;
+    for (int i = j + 1; i < s; ++i) {
+      if (i >= end[j]) {
+        a[i + j * s] = 0.0;
+        continue;
+      }
+      double v = a[i + j * s];
+      for (int k = first[j]; k < j; ++k) v -= a[i + k * s] * a[j + k * s];
+      a[i + j * s] = v / root;
+    }
+  }
+  *least = low;
+  return true;
+}
+
+// x := L^-1 for a lower triangular s x s L, block diagonal as in
+// SmallCholesky (x lower and block diagonal, zero elsewhere).
+void SmallLowerInverse(const double* L, int s, const int* end, double* x) {
+  std::fill(x, x + static_cast<size_t>(s) * s, 0.0);
+  for (int j = 0; j < s; ++j) {
+    x[j + j * s] = 1.0 / L[j + j * s];
+    for (int i = j + 1; i < end[j]; ++i) {
+      double v = 0.0;
+      for (int k = j; k < i; ++k) v -= L[i + k * s] * x[k + j * s];
+      x[i + j * s] = v / L[i + i * s];
+    }
+  }
+}
+
+// out := P + D on the rows and columns `changed` (ascending; slot maps a
+// coordinate to its place there or -1), without exact zeros, rows
+// ascending as P's are: the sparse form of the dense sum. With D the
+// curvature alone each entry is the dense sum's, whose addends are the
+// same two.
+void SparsePlusBlock(const AMath::LinAlg::MatrixCCS<double>& P, const std::vector<int>& changed,
+                     const std::vector<int>& slot, const double* D, AMath::LinAlg::MatrixCCS<double>& out) {
+  const int n = P.GetCols(), s = static_cast<int>(changed.size());
+  const int need = std::max(1, P.GetNumberOfElements() + s * s);
+  if (out.GetRows() != n || out.GetCols() != n || out.GetCapacity() < need || !out.GetColStarts())
+    out.Allocate(n, n, std::max(need, out.GetCapacity()));
+  const int* pStarts = P.GetColStarts();
+  const int* pRows = P.GetRowIndices();
+  const double* pValues = P.GetValues();
+  int* starts = out.GetColStarts();
+  int* rows = out.GetRowIndices();
+  double* values = out.GetValues();
+  int at = 0;
+  starts[0] = 0;
+  for (int j = 0; j < n; ++j) {
+    const int b = slot[static_cast<size_t>(j)];
+    int e = pStarts[j], a = 0;
+    const int end = pStarts[j + 1], blockEnd = b < 0 ? 0 : s;
+    while (e < end || a < blockEnd) {
+      const int pRow = e < end ? pRows[e] : n, dRow = a < blockEnd ? changed[static_cast<size_t>(a)] : n;
+      const int row = std::min(pRow, dRow);
+      const double d = dRow == row ? D[a++ + static_cast<size_t>(b) * s] : 0.0;
+      const double value = pRow == row ? d + pValues[e++] : d;
+      if (value != 0.0) {
+        rows[at] = row;
+        values[at++] = value;
+      }
+    }
+    starts[j + 1] = at;
+  }
+}
+
+// Below this least pivot (relative to the largest diagonal entry, at least
+// 1) of I + L^T D L, the stiffness is too near a singular one for the
+// update's cancellation: the dense factor decides.
+constexpr double kLeastUpdatePivot = 1e-8;
+
 }  // namespace
+
+bool SPSheetVel::AssembleByUpdate() {
+  const int n = GetVariableCount();
+  const Dense& inverse = PositionProblem->StiffnessInverse;
+  if (inverse.GetRows() != n || inverse.GetCols() != n) return false;
+  const double rho = AugmentedLagrangianCoefficient;
+  const int* tStarts = EqualityTransposed.GetColStarts();
+  const int* tRows = EqualityTransposed.GetRowIndices();
+  const double* tValues = EqualityTransposed.GetValues();
+  const int me = EqualityTransposed.GetCols();
+  // The penalty adds rho A^T A on the coordinates of the rows.
+  if (rho > 0.0)
+    for (int e = 0; e < tStarts[me]; ++e) changedFlag_[static_cast<size_t>(tRows[e])] = 1;
+  changed_.clear();
+  for (int k = 0; k < n; ++k) {
+    changedSlot_[static_cast<size_t>(k)] =
+        changedFlag_[static_cast<size_t>(k)] ? static_cast<int>(changed_.size()) : -1;
+    if (changedFlag_[static_cast<size_t>(k)]) changed_.push_back(k);
+  }
+  const int s = static_cast<int>(changed_.size());
+  // Beyond about half the coordinates the update costs what the factor does.
+  if (2 * s > n) return false;
+  const size_t ss = static_cast<size_t>(s) * s;
+  updateWork_.resize(5 * ss);
+  updateY_.resize(ss);
+  double* D = updateWork_.data();
+  double* L = D + ss;
+  double* T = L + ss;
+  double* M = T + ss;
+  double* X = M + ss;
+  // The position stiffness of a sheet does not couple the axes, nor does
+  // its inverse: W is then zero outside the axis of each changed
+  // coordinate and W_S block diagonal by axes (changed_ is ascending, so
+  // its axes are runs). Checked on the values, so a stiffness that does
+  // couple them is one block.
+  const int points = static_cast<int>(PointCount);
+  bool byAxes = 3 * points == n;
+  for (int a = 0; a < s && byAxes; ++a) {
+    const int axis = changed_[static_cast<size_t>(a)] / points;
+    const double* w = inverse.GetData() + static_cast<size_t>(changed_[static_cast<size_t>(a)]) * n;
+    for (int r = 0; r < n && byAxes; ++r)
+      if (r / points != axis && w[r] != 0.0) byAxes = false;
+  }
+  byAxes_ = byAxes;
+  axisFirst_[0] = 0;
+  for (int axis = 1; axis <= 3; ++axis) {
+    int at = axisFirst_[axis - 1];
+    while (at < s && (!byAxes || changed_[static_cast<size_t>(at)] / points < axis)) ++at;
+    axisFirst_[axis] = byAxes ? at : s;
+  }
+  blockFirst_.resize(static_cast<size_t>(s));
+  blockEnd_.resize(static_cast<size_t>(s));
+  rowLo_.resize(static_cast<size_t>(s));
+  rowHi_.resize(static_cast<size_t>(s));
+  wholeFirst_.assign(static_cast<size_t>(s), 0);
+  wholeEnd_.assign(static_cast<size_t>(s), s);
+  for (int axis = 0; axis < 3; ++axis)
+    for (int a = axisFirst_[axis]; a < axisFirst_[axis + 1]; ++a) {
+      blockFirst_[static_cast<size_t>(a)] = axisFirst_[axis];
+      blockEnd_[static_cast<size_t>(a)] = axisFirst_[axis + 1];
+      rowLo_[static_cast<size_t>(a)] = byAxes ? axis * points : 0;
+      rowHi_[static_cast<size_t>(a)] = byAxes ? (axis + 1) * points : n;
+    }
+  // D: the change of the stiffness on the changed coordinates.
+  std::fill(D, D + ss, 0.0);
+  if (rho > 0.0) {
+    for (int r = 0; r < me; ++r)
+      for (int e = tStarts[r]; e < tStarts[r + 1]; ++e)
+        for (int f = tStarts[r]; f < tStarts[r + 1]; ++f)
+          D[changedSlot_[static_cast<size_t>(tRows[e])] + changedSlot_[static_cast<size_t>(tRows[f])] * s] +=
+              tValues[e] * tValues[f];
+  }
+  for (int b = 0; b < s; ++b)
+    for (int a = 0; a < s; ++a) {
+      double& d = D[a + static_cast<size_t>(b) * s];
+      const double curvature = CurvatureMatrix(changed_[static_cast<size_t>(a)], changed_[static_cast<size_t>(b)]);
+      d = rho > 0.0 ? curvature + rho * d : curvature;
+    }
+  // W_S = L L^T, the position inverse on the changed coordinates.
+  for (int b = 0; b < s; ++b)
+    for (int a = 0; a < s; ++a)
+      L[a + static_cast<size_t>(b) * s] = inverse(changed_[static_cast<size_t>(a)], changed_[static_cast<size_t>(b)]);
+  double least = 0.0;
+  if (s > 0 && !SmallCholesky(L, s, blockFirst_.data(), blockEnd_.data(), &least)) return false;
+  // M = I + L^T D L is positive definite exactly when the new stiffness is
+  // (P + E D E^T is positive definite iff W_S^-1 + D is). T = L^T D.
+  for (int b = 0; b < s; ++b)
+    for (int a = 0; a < s; ++a) {
+      double t = 0.0;
+      for (int k = a; k < blockEnd_[static_cast<size_t>(a)]; ++k)
+        t += L[k + static_cast<size_t>(a) * s] * D[k + static_cast<size_t>(b) * s];
+      T[a + static_cast<size_t>(b) * s] = t;
+    }
+  double largest = 1.0;
+  for (int b = 0; b < s; ++b)
+    for (int a = b; a < s; ++a) {
+      double m = a == b ? 1.0 : 0.0;
+      for (int k = b; k < blockEnd_[static_cast<size_t>(b)]; ++k)
+        m += T[a + static_cast<size_t>(k) * s] * L[k + static_cast<size_t>(b) * s];
+      M[a + static_cast<size_t>(b) * s] = m;
+      if (a == b) largest = std::max(largest, m);
+    }
+  if (s > 0 &&
+      (!SmallCholesky(M, s, wholeFirst_.data(), wholeEnd_.data(), &least) || least < kLeastUpdatePivot * largest))
+    return false;
+  // Y = (D^-1 + W_S)^-1 = L^-T (I - M^-1) L^-1, without D^-1 (D is often
+  // singular). X = R^-1 with M = R R^T, then K = I - X^T X in T.
+  SmallLowerInverse(M, s, wholeEnd_.data(), X);
+  for (int b = 0; b < s; ++b)
+    for (int a = b; a < s; ++a) {
+      double q = 0.0;
+      for (int k = a; k < s; ++k) q += X[k + static_cast<size_t>(a) * s] * X[k + static_cast<size_t>(b) * s];
+      T[a + static_cast<size_t>(b) * s] = (a == b ? 1.0 : 0.0) - q;
+      T[b + static_cast<size_t>(a) * s] = T[a + static_cast<size_t>(b) * s];
+    }
+  // Y = L^-T K L^-1, with L^-1 in X and K L^-1 in M.
+  SmallLowerInverse(L, s, blockEnd_.data(), X);
+  for (int b = 0; b < s; ++b)
+    for (int a = 0; a < s; ++a) {
+      double v = 0.0;
+      for (int k = b; k < blockEnd_[static_cast<size_t>(b)]; ++k)
+        v += T[a + static_cast<size_t>(k) * s] * X[k + static_cast<size_t>(b) * s];
+      M[a + static_cast<size_t>(b) * s] = v;
+    }
+  for (int b = 0; b < s; ++b)
+    for (int a = 0; a < s; ++a) {
+      double v = 0.0;
+      for (int k = a; k < blockEnd_[static_cast<size_t>(a)]; ++k)
+        v += X[k + static_cast<size_t>(a) * s] * M[k + static_cast<size_t>(b) * s];
+      updateY_[a + static_cast<size_t>(b) * s] = v;
+    }
+  SparsePlusBlock(PositionProblem->Stiffness, changed_, changedSlot_, D, Stiffness);
+  updateStamp_ = PositionProblem->GetInverseStamp();
+  byUpdate_ = true;
+  return true;
+}
+
+bool SPSheetVel::FactorKeptStiffness() {
+  const int n = Stiffness.GetCols();
+  factor_.ResizeAndFill(n, n, 0.0);
+  AddSparse(Stiffness, factor_);
+  return factor_.Potrf('L') == 0;
+}
 
 void SPSheetVel::FormInverseColumns(const std::vector<int>& columns) {
   pendingColumns_.clear();
@@ -270,11 +527,33 @@ void SPSheetVel::FormInverseColumns(const std::vector<int>& columns) {
     if (!inverseFormed_.at(static_cast<size_t>(j))) pendingColumns_.push_back(j);
   if (pendingColumns_.empty()) return;
   InverseChanged();
-  const int n = factor_.GetRows();
-  columnWork_.resize(static_cast<size_t>(n) * kInverseLanes);
-  for (size_t at = 0; at < pendingColumns_.size(); at += kInverseLanes) {
-    const int count = static_cast<int>(std::min<size_t>(kInverseLanes, pendingColumns_.size() - at));
-    InverseColumns(factor_.GetData(), n, &pendingColumns_[at], count, columnWork_.data(), StiffnessInverse.GetData());
+  const int n = GetVariableCount();
+  if (byUpdate_ && PositionProblem->GetInverseStamp() != updateStamp_) {
+    // The position inverse the update reads is no longer the one it was
+    // made for: the kept stiffness is factored instead. It was positive
+    // definite; should it fail now, its columns stay NaN and the solve
+    // reports the breakdown.
+    byUpdate_ = false;
+    if (!FactorKeptStiffness()) return;
+  }
+  if (byUpdate_) {
+    const int s = static_cast<int>(changed_.size());
+    columnWork_.resize(static_cast<size_t>(std::max(s, 1)));
+    const int points = static_cast<int>(PointCount);
+    for (int j : pendingColumns_) {
+      // W(j, :) is zero outside the changed coordinates of j's axis when
+      // the axes are blocks (axisFirst_ then splits changed_ by axis).
+      const int axis = byAxes_ ? std::min(j / points, 2) : 0;
+      UpdatedInverseColumn(PositionProblem->StiffnessInverse.GetData(), n, changed_.data(), s, updateY_.data(), j,
+                           axisFirst_[axis], axisFirst_[axis + 1], rowLo_.data(), rowHi_.data(), columnWork_.data(),
+                           StiffnessInverse.GetData() + static_cast<size_t>(j) * n);
+    }
+  } else {
+    columnWork_.resize(static_cast<size_t>(n) * kInverseLanes);
+    for (size_t at = 0; at < pendingColumns_.size(); at += kInverseLanes) {
+      const int count = static_cast<int>(std::min<size_t>(kInverseLanes, pendingColumns_.size() - at));
+      InverseColumns(factor_.GetData(), n, &pendingColumns_[at], count, columnWork_.data(), StiffnessInverse.GetData());
+    }
   }
   for (int j : pendingColumns_) inverseFormed_[static_cast<size_t>(j)] = 1;
 }
@@ -298,6 +577,7 @@ t_ErrVal SPSheetVel::AssembleFull(uint64_t me) {
     for (int e = Equality.GetColStarts()[j]; e < Equality.GetColStarts()[j + 1]; ++e)
       EqualityDense(Equality.GetRowIndices()[e], j) = Equality.GetValues()[e];
   if (me == 0) {
+    byUpdate_ = false;
     CopySparse(PositionProblem->Stiffness, Stiffness);
     StiffnessInverse.CopyFrom(PositionProblem->StiffnessInverse);
     inverseFormed_.assign(static_cast<size_t>(StiffnessInverse.GetCols()), 1);
@@ -309,6 +589,18 @@ t_ErrVal SPSheetVel::AssembleFull(uint64_t me) {
   for (double z : ContactMultipliers) RateMultipliers[static_cast<int>(r++)] = z;
   r += DistanceRowCount;
   for (double z : LinearMultipliers) RateMultipliers[static_cast<int>(r++)] = z;
+  const int n = GetVariableCount();
+  // The velocity stiffness differs from the position stiffness only on the
+  // coordinates of the contact points and rows, a fifth of them or so: its
+  // inverse columns follow from the position inverse by an update of that
+  // rank, far cheaper than the dense factor below.
+  if (AssembleByUpdate()) {
+    StiffnessInverse.ResizeAndFill(n, n, std::numeric_limits<double>::quiet_NaN());
+    inverseFormed_.assign(static_cast<size_t>(n), 0);
+    haveStiffness_ = true;
+    return t_ErrVal();
+  }
+  byUpdate_ = false;
   // The velocity stiffness is dense anyway (the curvature terms are), so it
   // is summed dense and stored without its exact zeros, rows ascending.
   factor_.CopyFrom(CurvatureMatrix);
@@ -327,7 +619,6 @@ t_ErrVal SPSheetVel::AssembleFull(uint64_t me) {
   // A reduced solve reads the inverse only at the loaded coordinates, a
   // third of them or so: the columns are formed when it asks for them, and
   // a column read without being formed shows as NaN.
-  const int n = factor_.GetRows();
   StiffnessInverse.ResizeAndFill(n, n, std::numeric_limits<double>::quiet_NaN());
   inverseFormed_.assign(static_cast<size_t>(n), 0);
   haveStiffness_ = true;

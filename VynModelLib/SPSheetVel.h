@@ -72,19 +72,55 @@ class SPSheetVel : public SPSheetPos {
  private:
   /// The full step's constraint matrices, multipliers and stiffness.
   t_ErrVal AssembleFull(uint64_t me);
+  /// The stiffness of a full step as the position stiffness plus a change
+  /// on the few coordinates of the contact points (and of the rows, under
+  /// the penalty): its inverse columns then come from the position inverse
+  /// by a low-rank update. False, with nothing changed, when the change
+  /// covers too many coordinates or its small matrix is not safely positive
+  /// definite; the step then factors the dense stiffness.
+  bool AssembleByUpdate();
   /// Forms the columns of StiffnessInverse not formed since the last
-  /// factorisation.
+  /// factorisation or update.
   void FormInverseColumns(const std::vector<int>& columns) override;
+  /// The dense stiffness of the kept sparse one, factored into factor_;
+  /// false when it is not positive definite.
+  bool FactorKeptStiffness();
 
   /// True once a full step has built a stiffness the simplified steps keep.
   bool haveStiffness_ = false;
   /// The dense stiffness of the last full step, then its Cholesky factor in
   /// the lower triangle, kept for the simplified steps.
   Dense factor_;
-  /// Per column of StiffnessInverse: 1 once formed from factor_.
+  /// Per column of StiffnessInverse: 1 once formed (from factor_, or by the
+  /// update when byUpdate_).
   std::vector<char> inverseFormed_;
   std::vector<int> pendingColumns_;
   std::vector<double> columnWork_;
+  /// The update of the last full step: the inverse is P^-1 - W Y W^T,
+  /// with W the columns of the position inverse (stamp updateStamp_) at
+  /// the changed coordinates changed_ (ascending) and Y (s x s) in
+  /// updateY_.
+  bool byUpdate_ = false;
+  uint64_t updateStamp_ = 0;
+  /// Per coordinate: 1 when the step changes the stiffness there, and its
+  /// place in changed_ (-1 elsewhere).
+  std::vector<char> changedFlag_;
+  std::vector<int> changed_;
+  std::vector<int> changedSlot_;
+  std::vector<double> updateY_;
+  /// When byAxes_ (the position inverse does not couple the axes),
+  /// [axisFirst_[a], axisFirst_[a + 1]) are the changed coordinates of axis
+  /// a; otherwise axis 0's range is all of them.
+  bool byAxes_ = false;
+  int axisFirst_[4] = {0, 0, 0, 0};
+  std::vector<int> blockFirst_;
+  std::vector<int> blockEnd_;
+  std::vector<int> wholeFirst_;
+  std::vector<int> wholeEnd_;
+  /// The rows where column a of W may be nonzero.
+  std::vector<int> rowLo_;
+  std::vector<int> rowHi_;
+  std::vector<double> updateWork_;
   /// 0 ... 3n - 1, the block of the dense distance-row form.
   std::vector<int> allCoordinates_;
   /// The column rooms of the rate matrices (see ShapeSparse).
