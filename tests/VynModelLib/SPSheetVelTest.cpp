@@ -291,41 +291,196 @@ namespace {
 // contacts the velocity stiffness is the position stiffness whatever the
 // rows, so steps with fewer or more contacts form the shared columns in
 // other groups: each column must come out the same to the bit, and must
-// solve the stiffness (checked by multiplying back).
+// solve the stiffness (checked by multiplying back). Few contacts form the
+// columns by the update of the position inverse, many by the dense factor;
+// each pair of steps stays on one of the two.
 TEST(SPSheetVel, FormedInverseColumnsSolveTheStiffnessWhateverTheirGroup) {
-  SPSheetPos p(kPoints, 1, 1.0, 1.0, 1, SPSolverModes, nullptr, nullptr);
-  std::vector<std::vector<double>> columns[2];
-  std::vector<int> formed[2];
-  const int nVar = 3 * kPoints;
-  for (int step = 0; step < 2; ++step) {
-    SolvePosition(p, {0.2}, step == 0 ? 2 : kPoints - 1);
-    SPSheetVel v(p, 0.0);
-    ASSERT_TRUE(SolveVelocity(v, p, {0.2}, true).IsEmpty());
-    const auto P = v.Stiffness.ToDense();
-    for (int j = 0; j < nVar; ++j) {
-      const double* column = v.StiffnessInverse.GetData() + static_cast<size_t>(j) * nVar;
-      if (v.UsedCoordinates[j] == 0) {
-        for (int r = 0; r < nVar; ++r) EXPECT_TRUE(std::isnan(column[r])) << j << "," << r;
-        continue;
+  for (const auto& [fewer, more] : {std::pair{1, 2}, {4, kPoints - 1}}) {
+    SPSheetPos p(kPoints, 1, 1.0, 1.0, 1, SPSolverModes, nullptr, nullptr);
+    std::vector<std::vector<double>> columns[2];
+    std::vector<int> formed[2];
+    const int nVar = 3 * kPoints;
+    for (int step = 0; step < 2; ++step) {
+      SolvePosition(p, {0.2}, step == 0 ? fewer : more);
+      SPSheetVel v(p, 0.0);
+      ASSERT_TRUE(SolveVelocity(v, p, {0.2}, true).IsEmpty());
+      const auto P = v.Stiffness.ToDense();
+      for (int j = 0; j < nVar; ++j) {
+        const double* column = v.StiffnessInverse.GetData() + static_cast<size_t>(j) * nVar;
+        if (v.UsedCoordinates[j] == 0) {
+          for (int r = 0; r < nVar; ++r) EXPECT_TRUE(std::isnan(column[r])) << j << "," << r;
+          continue;
+        }
+        formed[step].push_back(j);
+        columns[step].emplace_back(column, column + nVar);
+        for (int r = 0; r < nVar; ++r) {
+          double product = 0.0;
+          for (int k = 0; k < nVar; ++k) product += P(r, k) * column[k];
+          EXPECT_NEAR(product, r == j ? 1.0 : 0.0, 1e-12) << j << "," << r;
+        }
       }
-      formed[step].push_back(j);
-      columns[step].emplace_back(column, column + nVar);
+    }
+    ASSERT_GT(formed[1].size(), formed[0].size()) << fewer;
+    int shared = 0;
+    for (size_t a = 0; a < formed[0].size(); ++a)
+      for (size_t b = 0; b < formed[1].size(); ++b)
+        if (formed[0][a] == formed[1][b]) {
+          ++shared;
+          EXPECT_EQ(columns[0][a], columns[1][b]) << fewer << ": column " << formed[0][a];
+        }
+    EXPECT_GE(shared, 6) << fewer;
+  }
+}
+
+// Velocity stiffness P + C + rho A^T A summed here, dense, from the
+// position stiffness, the contacts' weighted curvatures and the rows.
+std::vector<double> SummedVelocityStiffness(const SPSheetPos& p, const SPSheetVel& v, double rho) {
+  const int nVar = 3 * static_cast<int>(p.PointCount);
+  const auto P = p.Stiffness.ToDense();
+  std::vector<double> sum(static_cast<size_t>(nVar) * nVar);
+  const auto& A = v.EqualityDense;
+  for (int c = 0; c < nVar; ++c)
+    for (int r = 0; r < nVar; ++r) {
+      double ata = 0.0;
+      for (int i = 0; i < A.GetRows(); ++i) ata += A(i, r) * A(i, c);
+      sum[r + static_cast<size_t>(c) * nVar] = P(r, c) + v.CurvatureMatrix(r, c) + rho * ata;
+    }
+  return sum;
+}
+
+// A full step whose stiffness changes on a few coordinates forms its inverse
+// columns from the position inverse by an update of that rank. Whatever the
+// change (none, curved contacts under the penalty, a curvature that takes
+// stiffness away, a distance row coupling two points) the sparse stiffness
+// must be the summed one and every formed column must solve it; a point's
+// velocity is then the one the dense factor gives, to rounding.
+TEST(SPSheetVel, UpdatedInverseColumnsSolveTheSummedStiffness) {
+  struct Case {
+    const char* name;
+    double rho;
+    double curvature[9];
+    int contacts;
+    bool distanceRow;
+  };
+  const Case cases[] = {
+      {"flat, no penalty", 0.0, {}, 2, false},
+      {"curved, penalty", 1000.0, {0.9, 0.2, 0.0, 0.2, 0.6, 0.0, 0.0, 0.0, 0.3}, 2, false},
+      {"softening curvature", 0.0, {-4.0, 0.5, 0.0, 0.5, -3.0, 0.0, 0.0, 0.0, -2.0}, 2, false},
+      {"distance row, penalty", 10.0, {0.3, 0.0, 0.0, 0.0, 0.2, 0.0, 0.0, 0.0, 0.1}, 1, true},
+  };
+  const int nVar = 3 * kPoints;
+  for (const Case& c : cases) {
+    SPSheetPos p(kPoints, 1, 1.0, 1.0, 1, SPSolverModes, nullptr, nullptr);
+    SolvePosition(p, {0.2}, c.contacts);
+    // The curvature enters weighted with the multiplier: scaled so that its
+    // weighted size is the case's.
+    uint64_t k = 1;
+    while (p.GetConstraintState(k) == 0) ++k;
+    const double z = p.InequalityMultipliers[static_cast<int>(k - 1)];
+    ASSERT_GT(z, 1e-6) << c.name;
+    double curvature[9];
+    for (int e = 0; e < 9; ++e) curvature[e] = c.curvature[e] / z;
+    const auto step = [&](SPSheetVel& v) {
+      v.Prepare(true);
+      const double rates[3] = {0.01, -0.02, 0.03};
+      for (uint64_t row = 1; row <= p.ContactCount; ++row)
+        if (p.GetConstraintState(row) != 0) v.AddContact(row, row, rates, 0.01, curvature);
+      if (c.distanceRow) {
+        // Points 2 and 4 (0-based), on the block of their coordinates.
+        std::vector<int> block;
+        for (int point : {2, 4})
+          for (int a = 0; a < 3; ++a) block.push_back(point + a * kPoints);
+        std::vector<double> gradient(nVar, 0.0), H(static_cast<size_t>(nVar) * nVar, 0.0);
+        for (size_t e = 0; e < block.size(); ++e) gradient[block[e]] = e % 2 == 0 ? 0.5 : -0.5;
+        for (int b : block)
+          for (int a : block) H[a + static_cast<size_t>(b) * nVar] = a % kPoints == b % kPoints ? 0.4 : -0.1;
+        v.AddDistanceConstraintRate(0, gradient.data(), -0.02, H.data(), block.data(), static_cast<int>(block.size()));
+      }
+      v.SetStringEnds(MovingPlane::kOriginRate, MovingPlane::kInsertionRate, 0);
+      const t_ErrVal assembled = v.Assemble();
+      return assembled.IsEmpty() ? v.Solve(0.0) : assembled;
+    };
+    SPSheetVel v(p, c.rho), whole(p, c.rho);
+    ASSERT_TRUE(step(v).IsEmpty()) << c.name;
+    // The whole problem's solver factors the sparse stiffness itself.
+    whole.SolverCode = SPSolverFull;
+    ASSERT_TRUE(step(whole).IsEmpty()) << c.name;
+    for (int e = 0; e < nVar; ++e) EXPECT_NEAR(v.Solution[e], whole.Solution[e], 1e-9) << c.name << " " << e;
+    const std::vector<double> sum = SummedVelocityStiffness(p, v, c.rho);
+    double scale = 0.0;
+    for (double e : sum) scale = std::max(scale, std::fabs(e));
+    const auto P = v.Stiffness.ToDense();
+    for (int col = 0; col < nVar; ++col)
+      for (int r = 0; r < nVar; ++r)
+        EXPECT_NEAR(P(r, col), sum[r + static_cast<size_t>(col) * nVar], 1e-14 * scale)
+            << c.name << " " << r << "," << col;
+    int formed = 0;
+    for (int j = 0; j < nVar; ++j) {
+      if (v.UsedCoordinates[j] == 0) continue;
+      ++formed;
+      const double* column = v.StiffnessInverse.GetData() + static_cast<size_t>(j) * nVar;
       for (int r = 0; r < nVar; ++r) {
         double product = 0.0;
-        for (int k = 0; k < nVar; ++k) product += P(r, k) * column[k];
-        EXPECT_NEAR(product, r == j ? 1.0 : 0.0, 1e-12) << j << "," << r;
+        for (int e = 0; e < nVar; ++e) product += sum[r + static_cast<size_t>(e) * nVar] * column[e];
+        EXPECT_NEAR(product, r == j ? 1.0 : 0.0, 1e-12 * scale) << c.name << " column " << j << " row " << r;
+      }
+    }
+    EXPECT_GT(formed, 0) << c.name;
+  }
+}
+
+// A simplified step keeps the stiffness of the last full step, and forms
+// the columns that step did not load: here a linear row on x alone whose
+// rate turns to y. Those columns must solve the kept stiffness, also when
+// the position inverse the update reads has been rebuilt since (other
+// springs).
+TEST(SPSheetVel, ColumnsFormedByASimplifiedStepSolveTheKeptStiffness) {
+  const int nVar = 3 * kPoints, x2 = 2, y2 = 2 + kPoints;
+  for (bool rebuilt : {false, true}) {
+    SPSheetPos p(kPoints, 1, 1.0, 1.0, 1, SPSolverModes, nullptr, nullptr);
+    // A straight string from (0, 0, 0) to (1, 0, 0) with x of point 2
+    // held at 0.6 or more (free, it would be 3/7).
+    p.Reset(kPoints);
+    std::vector<double> row(nVar, 0.0);
+    row[x2] = -1.0;
+    p.AddLinearConstraint(row.data(), -0.6, false);
+    const double origin[3] = {0.0, 0.0, 0.0}, insertion[3] = {1.0, 0.0, 0.0};
+    p.SetStringEnds(origin, insertion, 0);
+    p.Assemble();
+    ASSERT_TRUE(p.Solve(0.0).IsEmpty());
+    p.ClassifyConstraints();
+    ASSERT_EQ(p.GetConstraintState(1), 1);
+    SPSheetVel v(p, 10.0);
+    const auto step = [&](bool full, double turn) {
+      v.Prepare(full);
+      std::vector<double> rates(nVar, 0.0);
+      rates[y2] = turn;
+      v.AddLinearConstraintRate(0, rates.data(), 0.05, false);
+      v.SetStringEnds(MovingPlane::kOriginRate, MovingPlane::kInsertionRate, 0);
+      const t_ErrVal assembled = v.Assemble();
+      return assembled.IsEmpty() ? v.Solve(0.0) : assembled;
+    };
+    ASSERT_TRUE(step(true, 0.0).IsEmpty());
+    ASSERT_EQ(v.UsedCoordinates[y2], 0);
+    const auto kept = v.Stiffness.ToDense();
+    if (rebuilt) {
+      p.LongitudinalStiffnessArg = 3.0;
+      p.BuildUniformSheetStiffness();
+      ASSERT_NE(p.Stiffness.ToDense()(0, 0), kept(0, 0));
+    }
+    ASSERT_TRUE(step(false, 0.4).IsEmpty());
+    ASSERT_FALSE(v.FullMode);
+    ASSERT_EQ(v.UsedCoordinates[y2], 1);
+    for (int j = 0; j < nVar; ++j) {
+      if (v.UsedCoordinates[j] == 0) continue;
+      const double* column = v.StiffnessInverse.GetData() + static_cast<size_t>(j) * nVar;
+      for (int r = 0; r < nVar; ++r) {
+        double product = 0.0;
+        for (int e = 0; e < nVar; ++e) product += kept(r, e) * column[e];
+        EXPECT_NEAR(product, r == j ? 1.0 : 0.0, 1e-12) << rebuilt << ": " << j << "," << r;
       }
     }
   }
-  ASSERT_GT(formed[1].size(), formed[0].size());
-  int shared = 0;
-  for (size_t a = 0; a < formed[0].size(); ++a)
-    for (size_t b = 0; b < formed[1].size(); ++b)
-      if (formed[0][a] == formed[1][b]) {
-        ++shared;
-        EXPECT_EQ(columns[0][a], columns[1][b]) << "column " << formed[0][a];
-      }
-  EXPECT_GE(shared, 6);
 }
 
 // Two full steps with the same rows load the same coordinates; the second
