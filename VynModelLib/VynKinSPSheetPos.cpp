@@ -164,8 +164,9 @@ void VynKinSPSheet::AddPartContacts(int i, bool first, size_t rowStart, size_t& 
             .Raise();
       }
       contactSurface_[row] = static_cast<int>(j);
-      surface->GetPoint(c, hint);
-      surface->GetNormal(m, hint);
+      // One query for both: the separate queries' numbers to the bit, at
+      // the cost of one.
+      surface->GetPointAndNormal(c, m, hint);
       for (int a = 0; a < 3; ++a) c[a] += thickness * m[a];
       vec3::Mul(A, m, normal);
       std::copy(normal, normal + 3, &contactNormal_[3 * row]);

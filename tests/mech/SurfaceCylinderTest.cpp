@@ -308,7 +308,8 @@ TEST(Cylinder, RefinementSearchesWhereTheCapAnswersItsHiddenHalf) {
 }
 
 // The joint query is what wrapping lines ask at every step; it must give
-// the separate queries' numbers on every piece, including the piece ends.
+// the separate queries' numbers on every piece, including the piece ends,
+// to the bit: a sheet's contacts ask it in place of the two.
 TEST(Cylinder, PointAndNormalTogetherMatchTheSeparateQueries) {
   const Cylinder ell(1.0, 4.0, 0.3, 0.2, false, false);
   const Cylinder circ(1.0, 4.0, 0.3, 0.2, true, true);
@@ -324,6 +325,8 @@ TEST(Cylinder, PointAndNormalTogetherMatchTheSeparateQueries) {
       surface->GetPointAndNormal(pj, nj, location);
       mechtest::ExpectArrayNear(pj, p, 3, 1e-15, "point");
       mechtest::ExpectArrayNear(nj, n, 3, 1e-15, "normal");
+      EXPECT_EQ(0, std::memcmp(pj, p, sizeof p)) << location[0] << ", " << location[1];
+      EXPECT_EQ(0, std::memcmp(nj, n, sizeof n)) << location[0] << ", " << location[1];
     }
   }
 }
