@@ -294,26 +294,27 @@ OSMIRA_CLONED_KERNEL void UpdatedInverseColumn(const double* __restrict inverse,
 // The lower Cholesky factor of the s x s matrix a (its lower triangle) in
 // place, zero above; false at the first pivot that is not positive, else
 // the least pivot (before its root) in *least. The matrix is block
-// diagonal with the blocks [first[j], end[j]), and so is its factor: the
-// zeros outside the blocks are neither read nor summed.
-bool SmallCholesky(double* a, int s, const int* first, const int* end, double* least) {
+// diagonal with a row's block ending before end[j], and so is its factor:
+// the zeros outside the blocks are neither read nor summed. Each entry
+// gets its terms in the order of the columns before it, as the inner-
+// product form would, while the updates run down contiguous columns.
+OSMIRA_CLONED_KERNEL bool SmallCholesky(double* __restrict a, int s, const int* end, double* least) {
   double low = std::numeric_limits<double>::infinity();
   for (int j = 0; j < s; ++j) {
-    double d = a[j + j * s];
-    for (int k = first[j]; k < j; ++k) d -= a[j + k * s] * a[j + k * s];
+    double* cj = a + static_cast<size_t>(j) * s;
+    const double d = cj[j];
     if (!(d > 0.0)) return false;
     low = std::min(low, d);
     const double root = std::sqrt(d);
-    a[j + j * s] = root;
-    for (int i = 0; i < j; ++i) a[i + j * s] = 0.0;
-    for (int i = j + 1; i < s; ++i) {
-      if (i >= end[j]) {
-        a[i + j * s] = 0.0;
-        continue;
-      }
-      double v = a[i + j * s];
-      for (int k = first[j]; k < j; ++k) v -= a[i + k * s] * a[j + k * s];
-      a[i + j * s] = v / root;
+    cj[j] = root;
+    const int e = end[j];
+    for (int i = 0; i < j; ++i) cj[i] = 0.0;
+    for (int i = j + 1; i < e; ++i) cj[i] /= root;
+    for (int i = e; i < s; ++i) cj[i] = 0.0;
+    for (int c = j + 1; c < e; ++c) {
+      double* cc = a + static_cast<size_t>(c) * s;
+      const double f = cj[c];
+      for (int i = c; i < e; ++i) cc[i] -= cj[i] * f;
     }
   }
   *least = low;
@@ -321,15 +322,37 @@ bool SmallCholesky(double* a, int s, const int* first, const int* end, double* l
 }
 
 // x := L^-1 for a lower triangular s x s L, block diagonal as in
-// SmallCholesky (x lower and block diagonal, zero elsewhere).
-void SmallLowerInverse(const double* L, int s, const int* end, double* x) {
+// SmallCholesky (x lower and block diagonal, zero elsewhere); column by
+// column, each entry's terms in the order of the rows above it.
+OSMIRA_CLONED_KERNEL void SmallLowerInverse(const double* __restrict L, int s, const int* end, double* __restrict x) {
   std::fill(x, x + static_cast<size_t>(s) * s, 0.0);
   for (int j = 0; j < s; ++j) {
-    x[j + j * s] = 1.0 / L[j + j * s];
-    for (int i = j + 1; i < end[j]; ++i) {
-      double v = 0.0;
-      for (int k = j; k < i; ++k) v -= L[i + k * s] * x[k + j * s];
-      x[i + j * s] = v / L[i + i * s];
+    double* xj = x + static_cast<size_t>(j) * s;
+    const int e = end[j];
+    for (int k = j; k < e; ++k) {
+      const double* lk = L + static_cast<size_t>(k) * s;
+      const double f = k == j ? 1.0 / lk[k] : xj[k] / lk[k];
+      xj[k] = f;
+      for (int i = k + 1; i < e; ++i) xj[i] -= lk[i] * f;
+    }
+  }
+}
+
+// q := I - X^T X (symmetric, s x s) for a lower triangular X, with xt =
+// X^T: each entry's terms in the order of k, down contiguous columns.
+OSMIRA_CLONED_KERNEL void IdentityLessGram(const double* __restrict X, const double* __restrict xt, int s,
+                                           double* __restrict q) {
+  for (int b = 0; b < s; ++b) {
+    double* qb = q + static_cast<size_t>(b) * s;
+    for (int a = b; a < s; ++a) qb[a] = 0.0;
+    for (int k = b; k < s; ++k) {
+      const double f = X[k + static_cast<size_t>(b) * s];
+      const double* xk = xt + static_cast<size_t>(k) * s;
+      for (int a = b; a <= k; ++a) qb[a] += xk[a] * f;
+    }
+    for (int a = b; a < s; ++a) {
+      qb[a] = (a == b ? 1.0 : 0.0) - qb[a];
+      q[b + static_cast<size_t>(a) * s] = qb[a];
     }
   }
 }
@@ -417,8 +440,8 @@ bool SPSheetVel::AssembleByUpdate() {
   for (int a = 0; a < s && byAxes; ++a) {
     const int axis = changed_[static_cast<size_t>(a)] / points;
     const double* w = inverse.GetData() + static_cast<size_t>(changed_[static_cast<size_t>(a)]) * n;
-    for (int r = 0; r < n && byAxes; ++r)
-      if (r / points != axis && w[r] != 0.0) byAxes = false;
+    for (int r = 0; r < axis * points; ++r) byAxes = byAxes && w[r] == 0.0;
+    for (int r = (axis + 1) * points; r < n; ++r) byAxes = byAxes && w[r] == 0.0;
   }
   byAxes_ = byAxes;
   axisFirst_[0] = 0;
@@ -431,7 +454,6 @@ bool SPSheetVel::AssembleByUpdate() {
   blockEnd_.resize(static_cast<size_t>(s));
   rowLo_.resize(static_cast<size_t>(s));
   rowHi_.resize(static_cast<size_t>(s));
-  wholeFirst_.assign(static_cast<size_t>(s), 0);
   wholeEnd_.assign(static_cast<size_t>(s), s);
   for (int axis = 0; axis < 3; ++axis)
     for (int a = axisFirst_[axis]; a < axisFirst_[axis + 1]; ++a) {
@@ -460,16 +482,20 @@ bool SPSheetVel::AssembleByUpdate() {
     for (int a = 0; a < s; ++a)
       L[a + static_cast<size_t>(b) * s] = inverse(changed_[static_cast<size_t>(a)], changed_[static_cast<size_t>(b)]);
   double least = 0.0;
-  if (s > 0 && !SmallCholesky(L, s, blockFirst_.data(), blockEnd_.data(), &least)) return false;
+  if (s > 0 && !SmallCholesky(L, s, blockEnd_.data(), &least)) return false;
   // M = I + L^T D L is positive definite exactly when the new stiffness is
-  // (P + E D E^T is positive definite iff W_S^-1 + D is). T = L^T D.
-  for (int b = 0; b < s; ++b)
-    for (int a = 0; a < s; ++a) {
-      double t = 0.0;
-      for (int k = a; k < blockEnd_[static_cast<size_t>(a)]; ++k)
-        t += L[k + static_cast<size_t>(a) * s] * D[k + static_cast<size_t>(b) * s];
-      T[a + static_cast<size_t>(b) * s] = t;
+  // (P + E D E^T is positive definite iff W_S^-1 + D is). T = L^T D; a
+  // column of D holds the few coordinates of one point (or of one row's
+  // points): only their terms are summed, in the order of k.
+  std::fill(T, T + ss, 0.0);
+  for (int b = 0; b < s; ++b) {
+    const double* d = D + static_cast<size_t>(b) * s;
+    double* t = T + static_cast<size_t>(b) * s;
+    for (int k = 0; k < s; ++k) {
+      if (d[k] == 0.0) continue;
+      for (int a = blockFirst_[static_cast<size_t>(k)]; a <= k; ++a) t[a] += L[k + static_cast<size_t>(a) * s] * d[k];
     }
+  }
   double largest = 1.0;
   for (int b = 0; b < s; ++b)
     for (int a = b; a < s; ++a) {
@@ -479,19 +505,13 @@ bool SPSheetVel::AssembleByUpdate() {
       M[a + static_cast<size_t>(b) * s] = m;
       if (a == b) largest = std::max(largest, m);
     }
-  if (s > 0 &&
-      (!SmallCholesky(M, s, wholeFirst_.data(), wholeEnd_.data(), &least) || least < kLeastUpdatePivot * largest))
-    return false;
+  if (s > 0 && (!SmallCholesky(M, s, wholeEnd_.data(), &least) || least < kLeastUpdatePivot * largest)) return false;
   // Y = (D^-1 + W_S)^-1 = L^-T (I - M^-1) L^-1, without D^-1 (D is often
   // singular). X = R^-1 with M = R R^T, then K = I - X^T X in T.
   SmallLowerInverse(M, s, wholeEnd_.data(), X);
   for (int b = 0; b < s; ++b)
-    for (int a = b; a < s; ++a) {
-      double q = 0.0;
-      for (int k = a; k < s; ++k) q += X[k + static_cast<size_t>(a) * s] * X[k + static_cast<size_t>(b) * s];
-      T[a + static_cast<size_t>(b) * s] = (a == b ? 1.0 : 0.0) - q;
-      T[b + static_cast<size_t>(a) * s] = T[a + static_cast<size_t>(b) * s];
-    }
+    for (int a = 0; a < s; ++a) M[a + static_cast<size_t>(b) * s] = X[b + static_cast<size_t>(a) * s];
+  IdentityLessGram(X, M, s, T);
   // Y = L^-T K L^-1, with L^-1 in X and K L^-1 in M.
   SmallLowerInverse(L, s, blockEnd_.data(), X);
   for (int b = 0; b < s; ++b)

@@ -115,7 +115,6 @@ class SPSheetVel : public SPSheetPos {
   int axisFirst_[4] = {0, 0, 0, 0};
   std::vector<int> blockFirst_;
   std::vector<int> blockEnd_;
-  std::vector<int> wholeFirst_;
   std::vector<int> wholeEnd_;
   /// The rows where column a of W may be nonzero.
   std::vector<int> rowLo_;
