@@ -357,6 +357,40 @@ OSMIRA_CLONED_KERNEL void IdentityLessGram(const double* __restrict X, const dou
   }
 }
 
+// out(:, b) := [b == b when identity] + the sum over k in [b, end[b]) of
+// A(:, k) B(k, b), on rows b ... s - 1 when lowerOnly, else on all: A times
+// a lower block-diagonal B (blocks as in SmallCholesky), each entry's
+// terms in the order of k, down contiguous columns.
+OSMIRA_CLONED_KERNEL void TimesLowerBlocks(const double* __restrict A, const double* __restrict B, int s,
+                                           const int* end, bool lowerOnly, bool identity, double* __restrict out) {
+  for (int b = 0; b < s; ++b) {
+    double* ob = out + static_cast<size_t>(b) * s;
+    const int from = lowerOnly ? b : 0;
+    for (int a = from; a < s; ++a) ob[a] = 0.0;
+    if (identity) ob[b] = 1.0;
+    for (int k = b; k < end[b]; ++k) {
+      const double f = B[k + static_cast<size_t>(b) * s];
+      const double* ak = A + static_cast<size_t>(k) * s;
+      for (int a = from; a < s; ++a) ob[a] += ak[a] * f;
+    }
+  }
+}
+
+// out := X^T C for a lower block-diagonal X given as xt = X^T (row k of X
+// nonzero on [first[k], k]); each entry's terms in the order of k.
+OSMIRA_CLONED_KERNEL void LowerBlocksTransposedTimes(const double* __restrict xt, const double* __restrict C, int s,
+                                                     const int* first, double* __restrict out) {
+  for (int b = 0; b < s; ++b) {
+    double* ob = out + static_cast<size_t>(b) * s;
+    for (int a = 0; a < s; ++a) ob[a] = 0.0;
+    for (int k = 0; k < s; ++k) {
+      const double f = C[k + static_cast<size_t>(b) * s];
+      const double* xk = xt + static_cast<size_t>(k) * s;
+      for (int a = first[k]; a <= k; ++a) ob[a] += xk[a] * f;
+    }
+  }
+}
+
 // out := P + D on the rows and columns `changed` (ascending; slot maps a
 // coordinate to its place there or -1), without exact zeros, rows
 // ascending as P's are: the sparse form of the dense sum. With D the
@@ -496,15 +530,9 @@ bool SPSheetVel::AssembleByUpdate() {
       for (int a = blockFirst_[static_cast<size_t>(k)]; a <= k; ++a) t[a] += L[k + static_cast<size_t>(a) * s] * d[k];
     }
   }
+  TimesLowerBlocks(T, L, s, blockEnd_.data(), true, true, M);
   double largest = 1.0;
-  for (int b = 0; b < s; ++b)
-    for (int a = b; a < s; ++a) {
-      double m = a == b ? 1.0 : 0.0;
-      for (int k = b; k < blockEnd_[static_cast<size_t>(b)]; ++k)
-        m += T[a + static_cast<size_t>(k) * s] * L[k + static_cast<size_t>(b) * s];
-      M[a + static_cast<size_t>(b) * s] = m;
-      if (a == b) largest = std::max(largest, m);
-    }
+  for (int a = 0; a < s; ++a) largest = std::max(largest, M[a + static_cast<size_t>(a) * s]);
   if (s > 0 && (!SmallCholesky(M, s, wholeEnd_.data(), &least) || least < kLeastUpdatePivot * largest)) return false;
   // Y = (D^-1 + W_S)^-1 = L^-T (I - M^-1) L^-1, without D^-1 (D is often
   // singular). X = R^-1 with M = R R^T, then K = I - X^T X in T.
@@ -514,20 +542,10 @@ bool SPSheetVel::AssembleByUpdate() {
   IdentityLessGram(X, M, s, T);
   // Y = L^-T K L^-1, with L^-1 in X and K L^-1 in M.
   SmallLowerInverse(L, s, blockEnd_.data(), X);
+  TimesLowerBlocks(T, X, s, blockEnd_.data(), false, false, M);
   for (int b = 0; b < s; ++b)
-    for (int a = 0; a < s; ++a) {
-      double v = 0.0;
-      for (int k = b; k < blockEnd_[static_cast<size_t>(b)]; ++k)
-        v += T[a + static_cast<size_t>(k) * s] * X[k + static_cast<size_t>(b) * s];
-      M[a + static_cast<size_t>(b) * s] = v;
-    }
-  for (int b = 0; b < s; ++b)
-    for (int a = 0; a < s; ++a) {
-      double v = 0.0;
-      for (int k = a; k < blockEnd_[static_cast<size_t>(a)]; ++k)
-        v += X[k + static_cast<size_t>(a) * s] * M[k + static_cast<size_t>(b) * s];
-      updateY_[a + static_cast<size_t>(b) * s] = v;
-    }
+    for (int a = 0; a < s; ++a) T[a + static_cast<size_t>(b) * s] = X[b + static_cast<size_t>(a) * s];
+  LowerBlocksTransposedTimes(T, M, s, blockFirst_.data(), updateY_.data());
   SparsePlusBlock(PositionProblem->Stiffness, changed_, changedSlot_, D, Stiffness);
   updateStamp_ = PositionProblem->GetInverseStamp();
   byUpdate_ = true;
