@@ -357,10 +357,11 @@ OSMIRA_CLONED_KERNEL void IdentityLessGram(const double* __restrict X, const dou
   }
 }
 
-// out(:, b) := [b == b when identity] + the sum over k in [b, end[b]) of
-// A(:, k) B(k, b), on rows b ... s - 1 when lowerOnly, else on all: A times
-// a lower block-diagonal B (blocks as in SmallCholesky), each entry's
-// terms in the order of k, down contiguous columns.
+// out(:, b) := e_b when identity (else 0) plus the sum over k in
+// [b, end[b]) of A(:, k) B(k, b), on rows b ... s - 1 when lowerOnly, else
+// on all rows: A times a lower block-diagonal B (blocks as in
+// SmallCholesky), each entry's terms in the order of k, down contiguous
+// columns.
 OSMIRA_CLONED_KERNEL void TimesLowerBlocks(const double* __restrict A, const double* __restrict B, int s,
                                            const int* end, bool lowerOnly, bool identity, double* __restrict out) {
   for (int b = 0; b < s; ++b) {
@@ -629,9 +630,9 @@ t_ErrVal SPSheetVel::AssembleFull(uint64_t me) {
   for (double z : LinearMultipliers) RateMultipliers[static_cast<int>(r++)] = z;
   const int n = GetVariableCount();
   // The velocity stiffness differs from the position stiffness only on the
-  // coordinates of the contact points and rows, a fifth of them or so: its
-  // inverse columns follow from the position inverse by an update of that
-  // rank, far cheaper than the dense factor below.
+  // coordinates of the contact points and rows, mostly under half of them:
+  // its inverse columns follow from the position inverse by an update of
+  // that rank, cheaper than the dense factor below.
   if (AssembleByUpdate()) {
     StiffnessInverse.ResizeAndFill(n, n, std::numeric_limits<double>::quiet_NaN());
     inverseFormed_.assign(static_cast<size_t>(n), 0);
