@@ -454,13 +454,55 @@ bool SPSheetVel::AssembleByUpdate() {
         changedFlag_[static_cast<size_t>(k)] ? static_cast<int>(changed_.size()) : -1;
     if (changedFlag_[static_cast<size_t>(k)]) changed_.push_back(k);
   }
-  const int s = static_cast<int>(changed_.size());
+  int s = static_cast<int>(changed_.size());
   // Beyond about half the coordinates the update costs what the factor does.
   if (2 * s > n) return false;
-  const size_t ss = static_cast<size_t>(s) * s;
+  size_t ss = static_cast<size_t>(s) * s;
   updateWork_.resize(5 * ss);
   updateY_.resize(ss);
   double* D = updateWork_.data();
+  // D: the change of the stiffness on the changed coordinates.
+  std::fill(D, D + ss, 0.0);
+  if (rho > 0.0) {
+    for (int r = 0; r < me; ++r)
+      for (int e = tStarts[r]; e < tStarts[r + 1]; ++e)
+        for (int f = tStarts[r]; f < tStarts[r + 1]; ++f)
+          D[changedSlot_[static_cast<size_t>(tRows[e])] + changedSlot_[static_cast<size_t>(tRows[f])] * s] +=
+              tValues[e] * tValues[f];
+  }
+  for (int b = 0; b < s; ++b)
+    for (int a = 0; a < s; ++a) {
+      double& d = D[a + static_cast<size_t>(b) * s];
+      const double curvature = CurvatureMatrix(changed_[static_cast<size_t>(a)], changed_[static_cast<size_t>(b)]);
+      d = rho > 0.0 ? curvature + rho * d : curvature;
+    }
+  // A coordinate whose row and column of D are zero changes nothing (a
+  // contact's direction that the surface does not bend and no row holds,
+  // such as along a cylinder's axis): it leaves the update, which is
+  // smaller by as much and otherwise the same. D shrinks in place; no entry
+  // moves past one not yet read.
+  keptSlots_.clear();
+  for (int a = 0; a < s; ++a) {
+    bool zero = true;
+    for (int b = 0; b < s && zero; ++b)
+      zero = D[a + static_cast<size_t>(b) * s] == 0.0 && D[b + static_cast<size_t>(a) * s] == 0.0;
+    if (!zero) keptSlots_.push_back(a);
+  }
+  if (static_cast<int>(keptSlots_.size()) < s) {
+    const int kept = static_cast<int>(keptSlots_.size());
+    for (int b = 0; b < kept; ++b)
+      for (int a = 0; a < kept; ++a)
+        D[a + static_cast<size_t>(b) * kept] =
+            D[keptSlots_[static_cast<size_t>(a)] + static_cast<size_t>(keptSlots_[static_cast<size_t>(b)]) * s];
+    for (int k : changed_) changedSlot_[static_cast<size_t>(k)] = -1;
+    for (int a = 0; a < kept; ++a) {
+      changed_[static_cast<size_t>(a)] = changed_[static_cast<size_t>(keptSlots_[static_cast<size_t>(a)])];
+      changedSlot_[static_cast<size_t>(changed_[static_cast<size_t>(a)])] = a;
+    }
+    changed_.resize(static_cast<size_t>(kept));
+    s = kept;
+    ss = static_cast<size_t>(s) * s;
+  }
   double* L = D + ss;
   double* T = L + ss;
   double* M = T + ss;
@@ -496,21 +538,6 @@ bool SPSheetVel::AssembleByUpdate() {
       blockEnd_[static_cast<size_t>(a)] = axisFirst_[axis + 1];
       rowLo_[static_cast<size_t>(a)] = byAxes ? axis * points : 0;
       rowHi_[static_cast<size_t>(a)] = byAxes ? (axis + 1) * points : n;
-    }
-  // D: the change of the stiffness on the changed coordinates.
-  std::fill(D, D + ss, 0.0);
-  if (rho > 0.0) {
-    for (int r = 0; r < me; ++r)
-      for (int e = tStarts[r]; e < tStarts[r + 1]; ++e)
-        for (int f = tStarts[r]; f < tStarts[r + 1]; ++f)
-          D[changedSlot_[static_cast<size_t>(tRows[e])] + changedSlot_[static_cast<size_t>(tRows[f])] * s] +=
-              tValues[e] * tValues[f];
-  }
-  for (int b = 0; b < s; ++b)
-    for (int a = 0; a < s; ++a) {
-      double& d = D[a + static_cast<size_t>(b) * s];
-      const double curvature = CurvatureMatrix(changed_[static_cast<size_t>(a)], changed_[static_cast<size_t>(b)]);
-      d = rho > 0.0 ? curvature + rho * d : curvature;
     }
   // W_S = L L^T, the position inverse on the changed coordinates.
   for (int b = 0; b < s; ++b)

@@ -107,6 +107,7 @@ class SPSheetVel : public SPSheetPos {
   std::vector<char> changedFlag_;
   std::vector<int> changed_;
   std::vector<int> changedSlot_;
+  std::vector<int> keptSlots_;
   std::vector<double> updateY_;
   /// When byAxes_ (the position inverse does not couple the axes),
   /// [axisFirst_[a], axisFirst_[a + 1]) are the changed coordinates of axis

@@ -351,7 +351,8 @@ std::vector<double> SummedVelocityStiffness(const SPSheetPos& p, const SPSheetVe
 // A full step whose stiffness changes on a few coordinates forms its inverse
 // columns from the position inverse by an update of that rank. Whatever the
 // change (none, curved contacts under the penalty, a curvature that takes
-// stiffness away, a distance row coupling two points) the sparse stiffness
+// stiffness away, one that leaves the z coordinates as they were, a
+// distance row coupling two points) the sparse stiffness
 // must be the summed one and every formed column must solve it; a point's
 // velocity is then the one the dense factor gives, to rounding.
 TEST(SPSheetVel, UpdatedInverseColumnsSolveTheSummedStiffness) {
@@ -366,6 +367,7 @@ TEST(SPSheetVel, UpdatedInverseColumnsSolveTheSummedStiffness) {
       {"flat, no penalty", 0.0, {}, 2, false},
       {"curved, penalty", 1000.0, {0.9, 0.2, 0.0, 0.2, 0.6, 0.0, 0.0, 0.0, 0.3}, 2, false},
       {"softening curvature", 0.0, {-4.0, 0.5, 0.0, 0.5, -3.0, 0.0, 0.0, 0.0, -2.0}, 2, false},
+      {"curvature without z (z leaves the update)", 0.0, {0.9, 0.2, 0.0, 0.2, 0.6, 0.0, 0.0, 0.0, 0.0}, 2, false},
       {"distance row, penalty", 10.0, {0.3, 0.0, 0.0, 0.0, 0.2, 0.0, 0.0, 0.0, 0.1}, 1, true},
   };
   const int nVar = 3 * kPoints;
