@@ -301,6 +301,24 @@ void CholeskySolve(const LinAlg::MatrixFC<double>& L, LinAlg::MatrixF<double>& v
 bool SmallCholesky(LinAlg::MatrixFC<double>& M);
 void SmallCholeskySolve(const LinAlg::MatrixFC<double>& L, double* v);
 
+/// The reduced solve of the small dense mode 2 (NonlinearSolverQPConst.cpp)
+/// short of its product with H^-1, for at most kReducedSolveMaxRows
+/// inequality rows: hgT = (H^-1 G^T)^T (m x n), gsT = Gs^T (n x m), both by
+/// columns, the factor of M from SmallCholesky and D^-1.
+constexpr int kReducedSolveMaxRows = 8;
+struct ReducedSolveData {
+  const double* hgT;
+  const double* gsT;
+  const double* factor;
+  const double* dinv;
+  int m;
+  int n;
+};
+/// z := M^-1 (D^-1 z - D^-1 HG^T x) and w := -(x + Gs^T z), with the
+/// operations of the separate products, solve and negation in their order
+/// (ReducedSolve.cpp); x is not written.
+void SolveReducedSmall(const ReducedSolveData& data, const double* x, double* z, double* w);
+
 /// Scratch of the sparse KKT machinery (CCvxSolver with a sparse G).
 struct SparseKKT {
   GramPlan plan;

@@ -303,6 +303,12 @@ void CNonlinearSolver_QP_const<U, V>::SolveSmallDenseReduced(V& bx, V& bz) {
     const int m = this->m, n = this->n;
     const double* dinv = this->dinv.GetData();
     double* x = bx.GetData();
+    // A few inequality rows: up to H^-1 in one kernel call, the same numbers.
+    if (m <= detail::kReducedSolveMaxRows && static_cast<int64_t>(m) * n <= detail::kSmallProduct) {
+      const detail::ReducedSolveData data{hgTransposed_.GetData(), gsTransposed_.GetData(), M.GetData(), dinv, m, n};
+      detail::SolveReducedSmall(data, x, bz.GetData(), this->w.GetData());
+      return MulInverse(this->w.GetData(), x);
+    }
     // bz := D^-1 bz - D^-1 G H^-1 bx, solved with M. The sums of HG^T bx
     // side by side through its transposed copy, each from 0 in the order
     // of bx; added to -0, which changes no sum.
