@@ -788,4 +788,54 @@ TEST(CvxKernels, TransposedCopyProductOfManyRowsIsTheColumnSumsToTheBit) {
       }
 }
 
+/// The small reduced solve by plain loops, one operation after another:
+/// sums of HG^T x from 0 in column order, the scaling, the solve with M's
+/// factor, then each row of Gs^T z from 0 over the columns and negated.
+void PlainReducedSolve(const detail::ReducedSolveData& d, const MatrixFC<double>& L, const double* x, double* z,
+                       double* w) {
+  std::vector<double> sums(static_cast<size_t>(d.m) + 1, 0.0);
+  for (int j = 0; j < d.n; ++j)
+    for (int k = 0; k < d.m; ++k) sums[k] = sums[k] + d.hgT[k + j * d.m] * x[j];
+  for (int k = 0; k < d.m; ++k) z[k] = z[k] * d.dinv[k] - d.dinv[k] * sums[k];
+  if (d.m > 0) detail::SmallCholeskySolve(L, z);
+  for (int i = 0; i < d.n; ++i) {
+    double t = 0.0;
+    for (int k = 0; k < d.m; ++k) t = t + d.gsT[i + k * d.n] * z[k];
+    w[i] = -(x[i] + t);
+  }
+}
+
+TEST(CvxKernels, SmallReducedSolveIsThePlainSequenceToTheBit) {
+  // Every count of inequality rows the kernel takes (one or two windows of
+  // four, or scalars, for the sums), and variables around the windows of
+  // four of Gs^T z, up to the largest order of the small dense solver. A
+  // second pass puts signed zeros where a sum that does not start from 0,
+  // or a negation moved into the terms, gives another sign.
+  std::mt19937 random(41);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), positive(0.25, 4.0);
+  for (const bool zeros : {false, true})
+    for (int m = 0; m <= detail::kReducedSolveMaxRows; ++m)
+      for (const int n : {1, 2, 3, 4, 5, 7, 8, 9, 20, 21, 33, 64}) {
+        std::vector<double> hgT(static_cast<size_t>(m) * n + 1), gsT(hgT.size()), dinv(m + 1);
+        std::vector<double> x(n), z0(m + 1);
+        for (double& v : hgT) v = zeros ? -0.0 : unit(random);
+        for (double& v : gsT) v = zeros ? -0.0 : unit(random);
+        for (double& v : dinv) v = positive(random);
+        for (int j = 0; j < n; ++j) x[j] = zeros ? (j % 2 == 0 ? -0.0 : positive(random)) : unit(random);
+        for (double& v : z0) v = zeros ? -0.0 : unit(random);
+        MatrixFC<double> L = osmira::test::RandomSpdMatrix(std::max(m, 1), 300 + m);
+        if (m > 0) ASSERT_TRUE(detail::SmallCholesky(L));
+        const detail::ReducedSolveData data{hgT.data(), gsT.data(), L.GetData(), dinv.data(), m, n};
+        std::vector<double> z(z0), expectedZ(z0), w(n, std::numeric_limits<double>::quiet_NaN()), expectedW(n);
+        const std::vector<double> x0(x);
+        PlainReducedSolve(data, L, x.data(), expectedZ.data(), expectedW.data());
+        detail::SolveReducedSmall(data, x.data(), z.data(), w.data());
+        const std::string what = std::to_string(m) + " rows, " + std::to_string(n) + " variables" +
+                                 (zeros ? ", signed zeros" : "");
+        EXPECT_TRUE(SameBits(z.data(), expectedZ.data(), m + 1)) << what;
+        EXPECT_TRUE(SameBits(w.data(), expectedW.data(), n)) << what;
+        EXPECT_TRUE(SameBits(x.data(), x0.data(), n)) << what;
+      }
+}
+
 }  // namespace
