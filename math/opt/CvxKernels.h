@@ -318,6 +318,19 @@ struct ReducedSolveData {
 /// operations of the separate products, solve and negation in their order
 /// (ReducedSolve.cpp); x is not written.
 void SolveReducedSmall(const ReducedSolveData& data, const double* x, double* z, double* w);
+/// The refinement residual of that elimination (no equality rows): G m x n
+/// and Gs^T n x m by columns, bz the right-hand side's inequality part.
+struct ReducedResidualData {
+  const double* g;
+  const double* gsT;
+  const double* d;
+  const double* bz;
+  int m;
+  int n;
+};
+/// rz := bz + G fx - d o fz and rx := rx + Gs^T fz, with the operations of
+/// the separate products in their order.
+void AddReducedResidual(const ReducedResidualData& data, const double* fx, const double* fz, double* rx, double* rz);
 
 /// Scratch of the sparse KKT machinery (CCvxSolver with a sparse G).
 struct SparseKKT {

@@ -248,6 +248,13 @@ void CCvxSolver<U, V>::SolveKKTRefined(V& bx, V& by, V& bz) {
 
 template <typename U, typename V>
 void CCvxSolver<U, V>::AddResidualProducts(const V& bz, const V& fx, const V& fy, const V& fz, V& rx, V& ry, V& rz) {
+  // The small reduced elimination (its Gs^T kept, no equality rows, a few
+  // inequality rows): the products in one kernel call, the same numbers.
+  if constexpr (!kSparse<U>)
+    if (gstCopy_ && A.GetRows() == 0 && m <= detail::kReducedSolveMaxRows && UseTransposedCopy(G)) {
+      const detail::ReducedResidualData data{G.GetData(), gstCopy_->GetData(), d.GetData(), bz.GetData(), m, n};
+      return detail::AddReducedResidual(data, fx.GetData(), fz.GetData(), rx.GetData(), rz.GetData());
+    }
   AddResidualProductsInGeneral(bz, fx, fy, fz, rx, ry, rz);
 }
 

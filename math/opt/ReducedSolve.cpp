@@ -35,17 +35,20 @@ typedef double Quad __attribute__((vector_size(32)));
 
 [[gnu::always_inline]] inline void StoreQuad(double* p, const Quad& v) { std::memcpy(p, &v, sizeof v); }
 
-/// sums[k] := sum over j of hgT(k, j) x_j, j ascending, each from 0; hgT
-/// is m x n by columns.
+/// sums[k] := start[k] (0 for a null start) plus a(k, j) x_j over j
+/// ascending, a m x n by columns: the sums of HG^T x, and G x added to a
+/// right-hand side as CombineColumns adds it.
 template <int Rows>
-[[gnu::always_inline]] inline void RowSums(const double* __restrict hgT, int runtimeRows, int n,
-                                           const double* __restrict x, double* __restrict sums) {
+[[gnu::always_inline]] inline void ColumnSums(const double* __restrict a, int runtimeRows, int n,
+                                              const double* __restrict x, const double* __restrict start,
+                                              double* __restrict sums) {
   const int m = Rows > 0 ? Rows : runtimeRows;
   if (Rows >= 4) {
     // A window of the first four rows and one that ends with the last.
     const int shift = m - 4;
     Quad head = {0.0, 0.0, 0.0, 0.0}, tail = head;
-    const double* c = hgT;
+    if (start) head = LoadQuad(start), tail = LoadQuad(start + shift);
+    const double* c = a;
     for (int j = 0; j < n; ++j, c += m) {
       const double xj = x[j];
       head = head + LoadQuad(c) * xj;
@@ -55,10 +58,42 @@ template <int Rows>
     StoreQuad(sums, head);
     return;
   }
-  for (int k = 0; k < m; ++k) sums[k] = 0.0;
-  const double* c = hgT;
+  for (int k = 0; k < m; ++k) sums[k] = start ? start[k] : 0.0;
+  const double* c = a;
   for (int j = 0; j < n; ++j, c += m)
     for (int k = 0; k < m; ++k) sums[k] += c[k] * x[j];
+}
+
+/// out := x + Gs^T z, or its negation, for Gs^T n x m by columns: each
+/// row's product from 0 over the columns in order, four rows at a time,
+/// z's values spread once. out may be x.
+template <bool Negate>
+[[gnu::always_inline]] inline void AddTransposedProduct(const double* __restrict gsT, int n, int m,
+                                                        const double* __restrict z, const double* x, double* out) {
+  if (n < 4) {
+    for (int i = 0; i < n; ++i) {
+      double t = 0.0;
+      for (int k = 0; k < m; ++k) t += gsT[static_cast<int64_t>(k) * n + i] * z[k];
+      out[i] = Negate ? -(x[i] + t) : x[i] + t;
+    }
+    return;
+  }
+  Quad spread[kReducedSolveMaxRows];
+  for (int k = 0; k < m; ++k) spread[k] = Quad{z[k], z[k], z[k], z[k]};
+  const auto window = [&](int i) __attribute__((always_inline)) {
+    Quad t = {0.0, 0.0, 0.0, 0.0};
+    for (int k = 0; k < m; ++k) t = t + LoadQuad(gsT + static_cast<int64_t>(k) * n + i) * spread[k];
+    const Quad sum = LoadQuad(x + i) + t;
+    return Negate ? -sum : sum;
+  };
+  // The rows past the last whole window: the window that ends with them,
+  // made before any row is written and stored last, so that its lanes
+  // over the window before hold what that one stores.
+  const int whole = n & ~3;
+  Quad tail = {};
+  if (whole < n) tail = window(n - 4);
+  for (int i = 0; i < whole; i += 4) StoreQuad(out + i, window(i));
+  if (whole < n) StoreQuad(out + n - 4, tail);
 }
 
 template <int Rows>
@@ -67,36 +102,26 @@ template <int Rows>
                                                      double* __restrict w) {
   // The general instance serves orders 0 and those the entry let through.
   const int m = Rows > 0 ? Rows : std::min(runtimeRows, kReducedSolveMaxRows);
-  const int n = data.n;
   // z := D^-1 z - D^-1 (HG^T x), then M^-1 z.
   double sums[kReducedSolveMaxRows];
-  RowSums<Rows>(data.hgT, m, n, x, sums);
+  ColumnSums<Rows>(data.hgT, m, data.n, x, nullptr, sums);
   const double* __restrict dinv = data.dinv;
   for (int k = 0; k < m; ++k) z[k] = z[k] * dinv[k] - dinv[k] * sums[k];
   small_cholesky::SolveOrder<Rows>(data.factor, m, z);
-  // w := -(x + Gs^T z), Gs^T n x m by columns: each row's sum from 0 over
-  // the columns in order, four rows at a time, z's values spread once.
-  Quad spread[kReducedSolveMaxRows];
-  for (int k = 0; k < m; ++k) spread[k] = Quad{z[k], z[k], z[k], z[k]};
-  const double* __restrict gsT = data.gsT;
-  const auto window = [&](int i) __attribute__((always_inline)) {
-    Quad t = {0.0, 0.0, 0.0, 0.0};
-    for (int k = 0; k < m; ++k) t = t + LoadQuad(gsT + static_cast<int64_t>(k) * n + i) * spread[k];
-    StoreQuad(w + i, -(LoadQuad(x + i) + t));
-  };
-  if (n < 4) {
-    for (int i = 0; i < n; ++i) {
-      double t = 0.0;
-      for (int k = 0; k < m; ++k) t += gsT[static_cast<int64_t>(k) * n + i] * z[k];
-      w[i] = -(x[i] + t);
-    }
-    return;
-  }
-  int i = 0;
-  for (; i + 4 <= n; i += 4) window(i);
-  // The rows past the last whole window: the window that ends with them,
-  // whose other lanes get the values they have already.
-  if (i < n) window(n - 4);
+  AddTransposedProduct<true>(data.gsT, data.n, m, z, x, w);
+}
+
+template <int Rows>
+[[gnu::always_inline]] inline void ResidualOrder(const ReducedResidualData& data, int runtimeRows,
+                                                 const double* __restrict fx, const double* __restrict fz,
+                                                 double* __restrict rx, double* __restrict rz) {
+  const int m = Rows > 0 ? Rows : std::min(runtimeRows, kReducedSolveMaxRows);
+  // rz := (bz + G fx) - d o fz.
+  double sums[kReducedSolveMaxRows];
+  ColumnSums<Rows>(data.g, m, data.n, fx, data.bz, sums);
+  const double* __restrict d = data.d;
+  for (int k = 0; k < m; ++k) rz[k] = sums[k] - d[k] * fz[k];
+  AddTransposedProduct<false>(data.gsT, data.n, m, fz, rx, rx);
 }
 
 OSMIRA_CLONED_KERNEL void SolveReducedKernel(const ReducedSolveData& data, const double* x, double* z, double* w) {
@@ -105,7 +130,19 @@ OSMIRA_CLONED_KERNEL void SolveReducedKernel(const ReducedSolveData& data, const
   });
 }
 
+OSMIRA_CLONED_KERNEL void ResidualKernel(const ReducedResidualData& data, const double* fx, const double* fz,
+                                         double* rx, double* rz) {
+  return ByFixedOrder<8>(data.m, [&](auto rows) __attribute__((always_inline)) {
+    return ResidualOrder<rows>(data, data.m, fx, fz, rx, rz);
+  });
+}
+
 }  // namespace
+
+void AddReducedResidual(const ReducedResidualData& data, const double* fx, const double* fz, double* rx, double* rz) {
+  OSMIRA_DEMAND(data.m >= 0 && data.m <= kReducedSolveMaxRows, "reduced residual beyond its rows");
+  ResidualKernel(data, fx, fz, rx, rz);
+}
 
 void SolveReducedSmall(const ReducedSolveData& data, const double* x, double* z, double* w) {
   OSMIRA_DEMAND(data.m >= 0 && data.m <= kReducedSolveMaxRows, "reduced solve beyond its rows");
