@@ -318,19 +318,22 @@ struct ReducedSolveData {
 /// operations of the separate products, solve and negation in their order
 /// (ReducedSolve.cpp); x is not written.
 void SolveReducedSmall(const ReducedSolveData& data, const double* x, double* z, double* w);
-/// The refinement residual of that elimination (no equality rows): G m x n
-/// and Gs^T n x m by columns, bz the right-hand side's inequality part.
-struct ReducedResidualData {
+/// The products of the residuals of a small dense solver without equality
+/// rows: G m x n and its transposed copy (G^T or Gs^T) n x m, by columns.
+struct SmallProductsData {
   const double* g;
-  const double* gsT;
+  const double* transposed;
+  /// Null: no diagonal term.
   const double* d;
-  const double* bz;
+  const double* start;
   int m;
   int n;
 };
-/// rz := bz + G fx - d o fz and rx := rx + Gs^T fz, with the operations of
-/// the separate products in their order.
-void AddReducedResidual(const ReducedResidualData& data, const double* fx, const double* fz, double* rx, double* rz);
+/// rz := start + G fx - d o fz (start may be rz) and rx := rx + T fz for
+/// the transposed copy T, with the operations of the separate products in
+/// their order: G's terms in column order from start, each row of T fz
+/// from 0 and then added.
+void AddSmallProducts(const SmallProductsData& data, const double* fx, const double* fz, double* rx, double* rz);
 
 /// Scratch of the sparse KKT machinery (CCvxSolver with a sparse G).
 struct SparseKKT {

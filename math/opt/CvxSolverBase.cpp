@@ -248,13 +248,8 @@ void CCvxSolver<U, V>::SolveKKTRefined(V& bx, V& by, V& bz) {
 
 template <typename U, typename V>
 void CCvxSolver<U, V>::AddResidualProducts(const V& bz, const V& fx, const V& fy, const V& fz, V& rx, V& ry, V& rz) {
-  // The small reduced elimination (its Gs^T kept, no equality rows, a few
-  // inequality rows): the products in one kernel call, the same numbers.
-  if constexpr (!kSparse<U>)
-    if (gstCopy_ && A.GetRows() == 0 && m <= detail::kReducedSolveMaxRows && UseTransposedCopy(G)) {
-      const detail::ReducedResidualData data{G.GetData(), gstCopy_->GetData(), d.GetData(), bz.GetData(), m, n};
-      return detail::AddReducedResidual(data, fx.GetData(), fz.GetData(), rx.GetData(), rz.GetData());
-    }
+  // The small reduced elimination keeps Gs^T.
+  if (SmallProductsApply(gstCopy_)) return AddSmallProducts(*gstCopy_, bz, fx, fz, &d, rx, rz);
   AddResidualProductsInGeneral(bz, fx, fy, fz, rx, ry, rz);
 }
 
@@ -267,6 +262,22 @@ void CCvxSolver<U, V>::AddResidualProductsInGeneral(const V& bz, const V& fx, co
   MulA(fx, ry, 1.0, 1.0);
   MulG(fx, rz, 1.0, 1.0);
   for (int i = 0; i < m; ++i) rz[i] -= d[i] * fz[i];
+}
+
+template <typename U, typename V>
+bool CCvxSolver<U, V>::SmallProductsApply(const V* copy) const {
+  if constexpr (kSparse<U>) return false;
+  return copy && A.GetRows() == 0 && m <= detail::kReducedSolveMaxRows && UseTransposedCopy(G);
+}
+
+template <typename U, typename V>
+void CCvxSolver<U, V>::AddSmallProducts(const V& copy, const V& start, const V& fx, const V& fz, const V* scale, V& rx,
+                                        V& rz) const {
+  if constexpr (!kSparse<U>) {
+    const detail::SmallProductsData data{G.GetData(),     copy.GetData(), scale ? scale->GetData() : nullptr,
+                                         start.GetData(), m,              n};
+    detail::AddSmallProducts(data, fx.GetData(), fz.GetData(), rx.GetData(), rz.GetData());
+  }
 }
 
 template <typename U, typename V>

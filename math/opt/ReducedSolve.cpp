@@ -4,9 +4,10 @@
 // spent more on its entry, its setup and its remainders than on its few
 // dozen products. With the inequality rows' count fixed at compile time,
 // the sums of HG^T bx sit in one or two vectors, and the values of bz in
-// registers while every row of Gs^T bz is made. Every sum runs from 0 over
-// its terms in the order of the separate kernels, so the results are
-// theirs to the bit.
+// registers while every row of Gs^T bz is made. The residuals' products
+// with G and its transposed copies go the same way. Every sum runs from 0
+// (or from the vector it is added to) over its terms in the order of the
+// separate kernels, so the results are theirs to the bit.
 #include <algorithm>
 #include <cstring>
 
@@ -37,11 +38,11 @@ typedef double Quad __attribute__((vector_size(32)));
 
 /// sums[k] := start[k] (0 for a null start) plus a(k, j) x_j over j
 /// ascending, a m x n by columns: the sums of HG^T x, and G x added to a
-/// right-hand side as CombineColumns adds it.
+/// right-hand side as CombineColumns adds it. start may be sums: it is
+/// read before any sum is stored.
 template <int Rows>
 [[gnu::always_inline]] inline void ColumnSums(const double* __restrict a, int runtimeRows, int n,
-                                              const double* __restrict x, const double* __restrict start,
-                                              double* __restrict sums) {
+                                              const double* __restrict x, const double* start, double* sums) {
   const int m = Rows > 0 ? Rows : runtimeRows;
   if (Rows >= 4) {
     // A window of the first four rows and one that ends with the last.
@@ -112,16 +113,18 @@ template <int Rows>
 }
 
 template <int Rows>
-[[gnu::always_inline]] inline void ResidualOrder(const ReducedResidualData& data, int runtimeRows,
+[[gnu::always_inline]] inline void ProductsOrder(const SmallProductsData& data, int runtimeRows,
                                                  const double* __restrict fx, const double* __restrict fz,
-                                                 double* __restrict rx, double* __restrict rz) {
+                                                 double* __restrict rx, double* rz) {
   const int m = Rows > 0 ? Rows : std::min(runtimeRows, kReducedSolveMaxRows);
-  // rz := (bz + G fx) - d o fz.
+  // rz := (start + G fx) - d o fz.
   double sums[kReducedSolveMaxRows];
-  ColumnSums<Rows>(data.g, m, data.n, fx, data.bz, sums);
-  const double* __restrict d = data.d;
-  for (int k = 0; k < m; ++k) rz[k] = sums[k] - d[k] * fz[k];
-  AddTransposedProduct<false>(data.gsT, data.n, m, fz, rx, rx);
+  ColumnSums<Rows>(data.g, m, data.n, fx, data.start, sums);
+  if (const double* __restrict d = data.d)
+    for (int k = 0; k < m; ++k) rz[k] = sums[k] - d[k] * fz[k];
+  else
+    for (int k = 0; k < m; ++k) rz[k] = sums[k];
+  AddTransposedProduct<false>(data.transposed, data.n, m, fz, rx, rx);
 }
 
 OSMIRA_CLONED_KERNEL void SolveReducedKernel(const ReducedSolveData& data, const double* x, double* z, double* w) {
@@ -130,18 +133,18 @@ OSMIRA_CLONED_KERNEL void SolveReducedKernel(const ReducedSolveData& data, const
   });
 }
 
-OSMIRA_CLONED_KERNEL void ResidualKernel(const ReducedResidualData& data, const double* fx, const double* fz,
-                                         double* rx, double* rz) {
+OSMIRA_CLONED_KERNEL void ProductsKernel(const SmallProductsData& data, const double* fx, const double* fz, double* rx,
+                                         double* rz) {
   return ByFixedOrder<8>(data.m, [&](auto rows) __attribute__((always_inline)) {
-    return ResidualOrder<rows>(data, data.m, fx, fz, rx, rz);
+    return ProductsOrder<rows>(data, data.m, fx, fz, rx, rz);
   });
 }
 
 }  // namespace
 
-void AddReducedResidual(const ReducedResidualData& data, const double* fx, const double* fz, double* rx, double* rz) {
-  OSMIRA_DEMAND(data.m >= 0 && data.m <= kReducedSolveMaxRows, "reduced residual beyond its rows");
-  ResidualKernel(data, fx, fz, rx, rz);
+void AddSmallProducts(const SmallProductsData& data, const double* fx, const double* fz, double* rx, double* rz) {
+  OSMIRA_DEMAND(data.m >= 0 && data.m <= kReducedSolveMaxRows, "small products beyond their rows");
+  ProductsKernel(data, fx, fz, rx, rz);
 }
 
 void SolveReducedSmall(const ReducedSolveData& data, const double* x, double* z, double* w) {

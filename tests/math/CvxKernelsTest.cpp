@@ -840,36 +840,41 @@ TEST(CvxKernels, SmallReducedSolveIsThePlainSequenceToTheBit) {
       }
 }
 
-TEST(CvxKernels, SmallReducedResidualIsThePlainSequenceToTheBit) {
-  // rz := (bz + G fx) - d o fz with G's terms in column order, and rx :=
-  // rx + Gs^T fz with each row's sum from 0; rx is updated in place, so a
-  // window moved back over rows already written would add twice.
+TEST(CvxKernels, SmallResidualProductsAreThePlainSequenceToTheBit) {
+  // rz := (start + G fx) - d o fz with G's terms in column order, and rx :=
+  // rx + T fz with each row's sum from 0; rx is updated in place, so a
+  // window moved back over rows already written would add twice. Without
+  // d (the residuals of the iteration) start is rz itself.
   std::mt19937 random(43);
   std::uniform_real_distribution<double> unit(-1.0, 1.0), positive(0.25, 4.0);
-  for (int m = 0; m <= detail::kReducedSolveMaxRows; ++m)
-    for (const int n : {1, 2, 3, 4, 5, 7, 8, 9, 20, 21, 33, 64}) {
-      std::vector<double> g(static_cast<size_t>(m) * n + 1), gsT(g.size()), d(m + 1), bz(m + 1), fz(m + 1);
-      std::vector<double> fx(n), rx(n);
-      for (std::vector<double>* v : {&g, &gsT, &bz, &fz, &fx, &rx})
-        for (double& e : *v) e = unit(random);
-      for (double& e : d) e = positive(random);
-      std::vector<double> expectedX(rx), expectedZ(m + 1, 0.0), rz(m + 1, 0.0);
-      for (int k = 0; k < m; ++k) {
-        double sum = bz[k];
-        for (int j = 0; j < n; ++j) sum = sum + g[k + j * m] * fx[j];
-        expectedZ[k] = sum - d[k] * fz[k];
+  for (const bool scaled : {true, false})
+    for (int m = 0; m <= detail::kReducedSolveMaxRows; ++m)
+      for (const int n : {1, 2, 3, 4, 5, 7, 8, 9, 20, 21, 33, 64}) {
+        std::vector<double> g(static_cast<size_t>(m) * n + 1), t(g.size()), d(m + 1), start(m + 1), fz(m + 1);
+        std::vector<double> fx(n), rx(n);
+        for (std::vector<double>* v : {&g, &t, &start, &fz, &fx, &rx})
+          for (double& e : *v) e = unit(random);
+        for (double& e : d) e = positive(random);
+        std::vector<double> expectedX(rx), expectedZ(m + 1, 0.0), rz(m + 1, 0.0);
+        for (int k = 0; k < m; ++k) {
+          double sum = start[k];
+          for (int j = 0; j < n; ++j) sum = sum + g[k + j * m] * fx[j];
+          expectedZ[k] = scaled ? sum - d[k] * fz[k] : sum;
+        }
+        for (int i = 0; i < n; ++i) {
+          double sum = 0.0;
+          for (int k = 0; k < m; ++k) sum = sum + t[i + k * n] * fz[k];
+          expectedX[i] = rx[i] + sum;
+        }
+        if (!scaled) std::copy(start.begin(), start.begin() + m, rz.begin());
+        const detail::SmallProductsData data{g.data(), t.data(), scaled ? d.data() : nullptr,
+                                             scaled ? start.data() : rz.data(), m, n};
+        detail::AddSmallProducts(data, fx.data(), fz.data(), rx.data(), rz.data());
+        const std::string what = std::to_string(m) + " rows, " + std::to_string(n) + " variables" +
+                                 (scaled ? "" : ", in place without d");
+        EXPECT_TRUE(SameBits(rz.data(), expectedZ.data(), m + 1)) << what;
+        EXPECT_TRUE(SameBits(rx.data(), expectedX.data(), n)) << what;
       }
-      for (int i = 0; i < n; ++i) {
-        double t = 0.0;
-        for (int k = 0; k < m; ++k) t = t + gsT[i + k * n] * fz[k];
-        expectedX[i] = rx[i] + t;
-      }
-      const detail::ReducedResidualData data{g.data(), gsT.data(), d.data(), bz.data(), m, n};
-      detail::AddReducedResidual(data, fx.data(), fz.data(), rx.data(), rz.data());
-      const std::string what = std::to_string(m) + " rows, " + std::to_string(n) + " variables";
-      EXPECT_TRUE(SameBits(rz.data(), expectedZ.data(), m + 1)) << what;
-      EXPECT_TRUE(SameBits(rx.data(), expectedX.data(), n)) << what;
-    }
 }
 
 }  // namespace
