@@ -16,6 +16,7 @@
 #include "math/opt/BoundRowsKKT.h"
 #include "math/opt/FixedOrder.h"
 #include "math/opt/KernelClones.h"
+#include "math/opt/SpanGroupWindows.h"
 #include "math/opt/SolverErrVal.h"
 
 namespace AMath::Opt::detail {
@@ -709,38 +710,6 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
   }
 }
 
-/// The columns [j, stop) of a block of Length rows from `first` (5 to 8)
-/// added to y in two windows of four, the first rows' and the last rows',
-/// each lane taking its terms in column order (alpha 1).
-template <int Length>
-[[gnu::always_inline]] inline void AddTwoWindowGroup(const double* __restrict data, int rows, int first, int j,
-                                                     int stop, const double* __restrict x, double* __restrict y) {
-  static_assert(Length >= 5 && Length <= 8, "two windows of four");
-  constexpr int shift = Length - 4;
-  const double* __restrict c = data + static_cast<int64_t>(j) * rows + first;
-  const double* __restrict xs = x + j;
-  Lanes4 head, tail;
-  std::memcpy(&head, y + first, sizeof head);
-  std::memcpy(&tail, y + first + shift, sizeof tail);
-  const auto column = [&](int k) __attribute__((always_inline)) {
-    Lanes4 upper, lower;
-    std::memcpy(&upper, c + static_cast<int64_t>(k) * rows, sizeof upper);
-    std::memcpy(&lower, c + static_cast<int64_t>(k) * rows + shift, sizeof lower);
-    head = head + upper * xs[k];
-    tail = tail + lower * xs[k];
-  };
-  if (stop - j == Length) {
-#pragma GCC unroll 8
-    for (int k = 0; k < Length; ++k) column(k);
-  } else {
-    for (int k = 0; k < stop - j; ++k) column(k);
-  }
-  // The last rows from the tail window, then the first four: the tail's
-  // lanes over the head hold the same sums.
-  std::memcpy(y + first + shift, &tail, sizeof tail);
-  std::memcpy(y + first, &head, sizeof head);
-}
-
 /// y := beta * y, with beta 0 writing zeros and 1 leaving y.
 inline void ScaleBy(double* y, int rows, double beta) {
   if (beta == 0.0)
@@ -808,7 +777,7 @@ OSMIRA_CLONED_KERNEL void MulSpanGroups(const MatrixFC<double>& M, const std::ve
       // five to eight), and its columns too when as many (the blocks of a
       // block-diagonal matrix): the column loop unrolls whole.
       ByFixedOrder<8>(end - first, [&](auto length) __attribute__((always_inline)) {
-        if constexpr (length >= 5) AddTwoWindowGroup<length>(data, rows, first, g[2], g[3], x, y);
+        if constexpr (length >= 5) AddTwoWindowGroup<length, false>(data, rows, first, g[2], g[3], x, y);
       });
     }
     return;

@@ -313,11 +313,20 @@ struct ReducedSolveData {
   const double* dinv;
   int m;
   int n;
+  /// H^-1 (n x n) and its span groups (GroupColumnSpans) when they cut
+  /// the rows [0, n) in order into blocks of five to eight rows; else null.
+  const double* inverse = nullptr;
+  const int* blocks = nullptr;
+  int blockCount = 0;
 };
 /// z := M^-1 (D^-1 z - D^-1 HG^T x) and w := -(x + Gs^T z), with the
 /// operations of the separate products, solve and negation in their order
-/// (ReducedSolve.cpp); x is not written.
-void SolveReducedSmall(const ReducedSolveData& data, const double* x, double* z, double* w);
+/// (ReducedSolve.cpp); with blocks, then x := H^-1 w as MulSpanGroups
+/// makes it, else x is not written.
+void SolveReducedSmall(const ReducedSolveData& data, double* x, double* z, double* w);
+/// Whether span groups cut the rows [0, n) in order into blocks of five to
+/// eight rows, as SolveReducedSmall takes them.
+bool GroupsAreTwoWindowBlocks(const std::vector<int>& groups, int n);
 /// The products of the residuals of a small dense solver without equality
 /// rows: G m x n and its transposed copy (G^T or Gs^T) n x m, by columns.
 struct SmallProductsData {

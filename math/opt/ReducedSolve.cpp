@@ -10,12 +10,14 @@
 // separate kernels, so the results are theirs to the bit.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/Check.h"
 #include "math/opt/CvxKernels.h"
 #include "math/opt/FixedOrder.h"
 #include "math/opt/KernelClones.h"
 #include "math/opt/SmallCholeskySolve.h"
+#include "math/opt/SpanGroupWindows.h"
 
 namespace AMath::Opt::detail {
 
@@ -99,7 +101,7 @@ template <bool Negate>
 
 template <int Rows>
 [[gnu::always_inline]] inline void SolveReducedOrder(const ReducedSolveData& data, int runtimeRows,
-                                                     const double* __restrict x, double* __restrict z,
+                                                     double* __restrict x, double* __restrict z,
                                                      double* __restrict w) {
   // The general instance serves orders 0 and those the entry let through.
   const int m = Rows > 0 ? Rows : std::min(runtimeRows, kReducedSolveMaxRows);
@@ -110,6 +112,13 @@ template <int Rows>
   for (int k = 0; k < m; ++k) z[k] = z[k] * dinv[k] - dinv[k] * sums[k];
   small_cholesky::SolveOrder<Rows>(data.factor, m, z);
   AddTransposedProduct<true>(data.gsT, data.n, m, z, x, w);
+  // x := H^-1 w by its blocks, each row's sum from 0 as in the span
+  // product that zeroes x first.
+  if (const int* g = data.blocks)
+    for (const int* const end = g + 4 * static_cast<int64_t>(data.blockCount); g != end; g += 4)
+      ByFixedOrder<8>(g[1] - g[0], [&](auto length) __attribute__((always_inline)) {
+        if constexpr (length >= 5) AddTwoWindowGroup<length, true>(data.inverse, data.n, g[0], g[2], g[3], w, x);
+      });
 }
 
 template <int Rows>
@@ -127,7 +136,7 @@ template <int Rows>
   AddTransposedProduct<false>(data.transposed, data.n, m, fz, rx, rx);
 }
 
-OSMIRA_CLONED_KERNEL void SolveReducedKernel(const ReducedSolveData& data, const double* x, double* z, double* w) {
+OSMIRA_CLONED_KERNEL void SolveReducedKernel(const ReducedSolveData& data, double* x, double* z, double* w) {
   return ByFixedOrder<8>(data.m, [&](auto rows) __attribute__((always_inline)) {
     return SolveReducedOrder<rows>(data, data.m, x, z, w);
   });
@@ -147,9 +156,19 @@ void AddSmallProducts(const SmallProductsData& data, const double* fx, const dou
   ProductsKernel(data, fx, fz, rx, rz);
 }
 
-void SolveReducedSmall(const ReducedSolveData& data, const double* x, double* z, double* w) {
+void SolveReducedSmall(const ReducedSolveData& data, double* x, double* z, double* w) {
   OSMIRA_DEMAND(data.m >= 0 && data.m <= kReducedSolveMaxRows, "reduced solve beyond its rows");
   SolveReducedKernel(data, x, z, w);
+}
+
+bool GroupsAreTwoWindowBlocks(const std::vector<int>& groups, int n) {
+  int next = 0;
+  for (size_t g = 0; g + 4 <= groups.size(); g += 4) {
+    const int first = groups[g], end = groups[g + 1];
+    if (first != next || end - first < 5 || end - first > 8) return false;
+    next = end;
+  }
+  return next == n && groups.size() % 4 == 0;
 }
 
 }  // namespace AMath::Opt::detail

@@ -840,6 +840,67 @@ TEST(CvxKernels, SmallReducedSolveIsThePlainSequenceToTheBit) {
       }
 }
 
+TEST(CvxKernels, SmallReducedSolveAppliesABlockDiagonalInverseAsTheSpanProduct) {
+  // H^-1 block diagonal (a string's three axes): the kernel that ends with
+  // x := H^-1 w gives what the span product gives after it, to the bit.
+  // Groups that do not cut the rows in order into blocks of five to eight
+  // are left to that product.
+  struct Case {
+    std::vector<int> blocks;
+    bool taken;
+  };
+  const Case cases[] = {{{6, 6, 6}, true}, {{5, 8, 7}, true}, {{7}, true},  {{8, 5}, true},
+                        {{4, 6}, false},   {{6, 9}, false},   {{3}, false}, {{6, 6, 0}, false}};
+  std::mt19937 random(47);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), positive(0.25, 4.0);
+  for (const Case& c : cases)
+    for (const int m : {0, 3, 4, 5, 8}) {
+      int n = 0;
+      for (const int b : c.blocks) n += b;
+      // A last block of 0 rows stands for a zero column after the blocks.
+      const bool zeroColumn = c.blocks.back() == 0;
+      if (zeroColumn) ++n;
+      MatrixFC<double> inverse(n, n, 0.0);
+      int at = 0;
+      for (const int b : c.blocks) {
+        for (int j = at; j < at + b; ++j)
+          for (int i = at; i < at + b; ++i) inverse(i, j) = unit(random);
+        at += b;
+      }
+      std::vector<int> spans, groups;
+      detail::FindColumnSpans(inverse, spans);
+      detail::GroupColumnSpans(spans, groups);
+      const std::string what = std::to_string(n) + " variables, " + std::to_string(m) + " rows";
+      ASSERT_EQ(detail::GroupsAreTwoWindowBlocks(groups, n), c.taken) << what;
+      if (!c.taken) continue;
+      std::vector<double> hgT(static_cast<size_t>(m) * n + 1), gsT(hgT.size()), dinv(m + 1), z0(m + 1), x0(n);
+      for (std::vector<double>* v : {&hgT, &gsT, &z0, &x0})
+        for (double& e : *v) e = unit(random);
+      for (double& e : dinv) e = positive(random);
+      MatrixFC<double> L = osmira::test::RandomSpdMatrix(std::max(m, 1), 500 + m);
+      if (m > 0) {
+        ASSERT_TRUE(detail::SmallCholesky(L));
+      }
+      detail::ReducedSolveData data{hgT.data(), gsT.data(), L.GetData(), dinv.data(), m, n};
+      std::vector<double> z(z0), w(n), x(x0), expectedZ(z0), expectedW(n), expectedX(n);
+      detail::SolveReducedSmall(data, x.data(), expectedZ.data(), expectedW.data());
+      detail::MulSpanGroups(inverse, groups, expectedW.data(), expectedX.data(), 1.0, 0.0);
+      data.inverse = inverse.GetData();
+      data.blocks = groups.data();
+      data.blockCount = static_cast<int>(groups.size() / 4);
+      detail::SolveReducedSmall(data, x.data(), z.data(), w.data());
+      EXPECT_TRUE(SameBits(z.data(), expectedZ.data(), m + 1)) << what;
+      EXPECT_TRUE(SameBits(w.data(), expectedW.data(), n)) << what;
+      EXPECT_TRUE(SameBits(x.data(), expectedX.data(), n)) << what;
+      // And by plain loops: each row's sum from 0 over its block's columns.
+      std::vector<double> plain(n, 0.0);
+      for (int first = 0, k = 0; k < static_cast<int>(c.blocks.size()); first += c.blocks[k++])
+        for (int i = first; i < first + c.blocks[k]; ++i)
+          for (int j = first; j < first + c.blocks[k]; ++j) plain[i] = plain[i] + inverse(i, j) * w[j];
+      EXPECT_TRUE(SameBits(x.data(), plain.data(), n)) << "plain " << what;
+    }
+}
+
 TEST(CvxKernels, SmallResidualProductsAreThePlainSequenceToTheBit) {
   // rz := (start + G fx) - d o fz with G's terms in column order, and rx :=
   // rx + T fz with each row's sum from 0; rx is updated in place, so a
