@@ -16,8 +16,8 @@
 #include "math/opt/BoundRowsKKT.h"
 #include "math/opt/FixedOrder.h"
 #include "math/opt/KernelClones.h"
-#include "math/opt/SpanGroupWindows.h"
 #include "math/opt/SolverErrVal.h"
+#include "math/opt/SpanGroupWindows.h"
 
 namespace AMath::Opt::detail {
 
@@ -776,9 +776,10 @@ OSMIRA_CLONED_KERNEL void MulSpanGroups(const MatrixFC<double>& M, const std::ve
       // known at compile time (a string's axis in a wrapping problem has
       // five to eight), and its columns too when as many (the blocks of a
       // block-diagonal matrix): the column loop unrolls whole.
-      ByFixedOrder<8>(end - first, [&](auto length) __attribute__((always_inline)) {
-        if constexpr (length >= 5) AddTwoWindowGroup<length, false>(data, rows, first, g[2], g[3], x, y);
-      });
+      ByFixedOrder<8>(
+          end - first, [&](auto length) __attribute__((always_inline)) {
+            if constexpr (length >= 5) AddTwoWindowGroup<length, false>(data, rows, first, g[2], g[3], x, y);
+          });
     }
     return;
   }

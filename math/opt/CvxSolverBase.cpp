@@ -274,8 +274,8 @@ template <typename U, typename V>
 void CCvxSolver<U, V>::AddSmallProducts(const V& copy, const V& start, const V& fx, const V& fz, const V* scale, V& rx,
                                         V& rz) const {
   if constexpr (!kSparse<U>) {
-    const detail::SmallProductsData data{G.GetData(),     copy.GetData(), scale ? scale->GetData() : nullptr,
-                                         start.GetData(), m,              n};
+    const detail::SmallProductsData data{
+        G.GetData(), copy.GetData(), scale ? scale->GetData() : nullptr, start.GetData(), m, n};
     detail::AddSmallProducts(data, fx.GetData(), fz.GetData(), rx.GetData(), rz.GetData());
   }
 }

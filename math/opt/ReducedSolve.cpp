@@ -101,8 +101,7 @@ template <bool Negate>
 
 template <int Rows>
 [[gnu::always_inline]] inline void SolveReducedOrder(const ReducedSolveData& data, int runtimeRows,
-                                                     double* __restrict x, double* __restrict z,
-                                                     double* __restrict w) {
+                                                     double* __restrict x, double* __restrict z, double* __restrict w) {
   // The general instance serves orders 0 and those the entry let through.
   const int m = Rows > 0 ? Rows : std::min(runtimeRows, kReducedSolveMaxRows);
   // z := D^-1 z - D^-1 (HG^T x), then M^-1 z.
@@ -116,9 +115,10 @@ template <int Rows>
   // product that zeroes x first.
   if (const int* g = data.blocks)
     for (const int* const end = g + 4 * static_cast<int64_t>(data.blockCount); g != end; g += 4)
-      ByFixedOrder<8>(g[1] - g[0], [&](auto length) __attribute__((always_inline)) {
-        if constexpr (length >= 5) AddTwoWindowGroup<length, true>(data.inverse, data.n, g[0], g[2], g[3], w, x);
-      });
+      ByFixedOrder<8>(
+          g[1] - g[0], [&](auto length) __attribute__((always_inline)) {
+            if constexpr (length >= 5) AddTwoWindowGroup<length, true>(data.inverse, data.n, g[0], g[2], g[3], w, x);
+          });
 }
 
 template <int Rows>
@@ -137,16 +137,15 @@ template <int Rows>
 }
 
 OSMIRA_CLONED_KERNEL void SolveReducedKernel(const ReducedSolveData& data, double* x, double* z, double* w) {
-  return ByFixedOrder<8>(data.m, [&](auto rows) __attribute__((always_inline)) {
-    return SolveReducedOrder<rows>(data, data.m, x, z, w);
-  });
+  return ByFixedOrder<8>(
+      data.m, [&](auto rows) __attribute__((always_inline)) { return SolveReducedOrder<rows>(data, data.m, x, z, w); });
 }
 
 OSMIRA_CLONED_KERNEL void ProductsKernel(const SmallProductsData& data, const double* fx, const double* fz, double* rx,
                                          double* rz) {
-  return ByFixedOrder<8>(data.m, [&](auto rows) __attribute__((always_inline)) {
-    return ProductsOrder<rows>(data, data.m, fx, fz, rx, rz);
-  });
+  return ByFixedOrder<8>(
+      data.m, [&](auto rows)
+                  __attribute__((always_inline)) { return ProductsOrder<rows>(data, data.m, fx, fz, rx, rz); });
 }
 
 }  // namespace

@@ -832,8 +832,8 @@ TEST(CvxKernels, SmallReducedSolveIsThePlainSequenceToTheBit) {
         const std::vector<double> x0(x);
         PlainReducedSolve(data, L, x.data(), expectedZ.data(), expectedW.data());
         detail::SolveReducedSmall(data, x.data(), z.data(), w.data());
-        const std::string what = std::to_string(m) + " rows, " + std::to_string(n) + " variables" +
-                                 (zeros ? ", signed zeros" : "");
+        const std::string what =
+            std::to_string(m) + " rows, " + std::to_string(n) + " variables" + (zeros ? ", signed zeros" : "");
         EXPECT_TRUE(SameBits(z.data(), expectedZ.data(), m + 1)) << what;
         EXPECT_TRUE(SameBits(w.data(), expectedW.data(), n)) << what;
         EXPECT_TRUE(SameBits(x.data(), x0.data(), n)) << what;
@@ -928,11 +928,11 @@ TEST(CvxKernels, SmallResidualProductsAreThePlainSequenceToTheBit) {
           expectedX[i] = rx[i] + sum;
         }
         if (!scaled) std::copy(start.begin(), start.begin() + m, rz.begin());
-        const detail::SmallProductsData data{g.data(), t.data(), scaled ? d.data() : nullptr,
-                                             scaled ? start.data() : rz.data(), m, n};
+        const detail::SmallProductsData data{
+            g.data(), t.data(), scaled ? d.data() : nullptr, scaled ? start.data() : rz.data(), m, n};
         detail::AddSmallProducts(data, fx.data(), fz.data(), rx.data(), rz.data());
-        const std::string what = std::to_string(m) + " rows, " + std::to_string(n) + " variables" +
-                                 (scaled ? "" : ", in place without d");
+        const std::string what =
+            std::to_string(m) + " rows, " + std::to_string(n) + " variables" + (scaled ? "" : ", in place without d");
         EXPECT_TRUE(SameBits(rz.data(), expectedZ.data(), m + 1)) << what;
         EXPECT_TRUE(SameBits(rx.data(), expectedX.data(), n)) << what;
       }
