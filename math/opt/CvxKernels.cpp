@@ -125,6 +125,24 @@ OSMIRA_CLONED_KERNEL void SumKernel(const double* __restrict a, const double* __
   for (int i = 0; i < count; ++i) out[i] = a[i] + b[i];
 }
 
+OSMIRA_CLONED_KERNEL void AddInPlaceKernel(const double* __restrict from, int count, double* __restrict to) {
+  if (count < 4) {
+    for (int i = 0; i < count; ++i) to[i] += from[i];
+    return;
+  }
+  // The window that ends with the rows past the last whole one is summed
+  // before any row is written and stored last: its lanes over the window
+  // before then hold what that one stores.
+  const int whole = count & ~3;
+  Lanes4 tail = {};
+  if (whole < count) tail = LoadLanes(to + count - 4) + LoadLanes(from + count - 4);
+  for (int i = 0; i < whole; i += 4) {
+    const Lanes4 v = LoadLanes(to + i) + LoadLanes(from + i);
+    std::memcpy(to + i, &v, sizeof v);
+  }
+  if (whole < count) std::memcpy(to + count - 4, &tail, sizeof tail);
+}
+
 OSMIRA_CLONED_KERNEL void NegatedKernel(const double* __restrict a, int count, double* __restrict out) {
   if (count >= 4)
     return ColumnByWindows(
@@ -941,6 +959,8 @@ void Difference(const double* a, const double* b, int count, double* out) { Diff
 void Sum(const double* a, const double* b, int count, double* out) { SumKernel(a, b, count, out); }
 
 void Negated(const double* a, int count, double* out) { NegatedKernel(a, count, out); }
+
+void AddInPlace(const double* from, int count, double* to) { AddInPlaceKernel(from, count, to); }
 
 void PredictorSteps(const double* s, const double* d, const double* dinv, int m, double* dz, double* ds) {
   PredictorStepsKernel(s, d, dinv, m, dz, ds);

@@ -220,6 +220,8 @@ void Difference(const double* a, const double* b, int count, double* out);
 /// out := a + b (the gradient H x + c from a kept product);
 /// out := -a (the reduced solve's right-hand side for H^-1);
 void Negated(const double* a, int count, double* out);
+/// to := to + from, element for element (the refinement's corrections);
+void AddInPlace(const double* from, int count, double* to);
 void Sum(const double* a, const double* b, int count, double* out);
 /// ds := -(s + d o dz), then dz := dz o dinv;
 void PredictorSteps(const double* s, const double* d, const double* dinv, int m, double* dz, double* ds);

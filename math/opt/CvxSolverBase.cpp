@@ -89,13 +89,11 @@ void CopyValues(const MatrixFC<double>& from, MatrixFC<double>& to) {
   std::copy_n(from.GetData(), to.GetNumberOfElements(), to.GetData());
 }
 
-/// to += from, element for element (Add as a loop the compiler vectorises:
-/// the solver's vectors never share storage, so the order does not matter).
+/// to += from, element for element (the solver's vectors never share
+/// storage); an empty vector costs no call.
 void AddValues(const MatrixFC<double>& from, MatrixFC<double>& to) {
-  const double* __restrict f = from.GetData();
-  double* __restrict t = to.GetData();
   const int count = to.GetNumberOfElements();
-  for (int i = 0; i < count; ++i) t[i] += f[i];
+  if (count > 0) detail::AddInPlace(from.GetData(), count, to.GetData());
 }
 
 /// Whether two sparse matrices store entries at the same places.

@@ -742,6 +742,13 @@ TEST(CvxKernels, ElementWiseSumAndNegationAreThePlainLoopsToTheBit) {
     for (int i = 0; i < n; ++i) plainSum[i] = a[i] + b[i], plainNegated[i] = -a[i];
     EXPECT_TRUE(SameBits(sum.data(), plainSum.data(), n + 1)) << n;
     EXPECT_TRUE(SameBits(negated.data(), plainNegated.data(), n + 1)) << n;
+    // In place: a window moved back over rows already written would add
+    // their terms twice.
+    std::vector<double> added(a), plainAdded(a);
+    added.push_back(nan), plainAdded.push_back(nan);
+    detail::AddInPlace(b.data(), n, added.data());
+    for (int i = 0; i < n; ++i) plainAdded[i] += b[i];
+    EXPECT_TRUE(SameBits(added.data(), plainAdded.data(), n + 1)) << "in place " << n;
   }
 }
 
