@@ -17,6 +17,7 @@
 #include "math/opt/FixedOrder.h"
 #include "math/opt/KernelClones.h"
 #include "math/opt/SolverErrVal.h"
+#include "math/opt/SpanGroupWindows.h"
 
 namespace AMath::Opt::detail {
 
@@ -122,6 +123,24 @@ OSMIRA_CLONED_KERNEL void SumKernel(const double* __restrict a, const double* __
     return ColumnByWindows(
         out, count, [&](int k) __attribute__((always_inline)) { return LoadLanes(a + k) + LoadLanes(b + k); });
   for (int i = 0; i < count; ++i) out[i] = a[i] + b[i];
+}
+
+OSMIRA_CLONED_KERNEL void AddInPlaceKernel(const double* __restrict from, int count, double* __restrict to) {
+  if (count < 4) {
+    for (int i = 0; i < count; ++i) to[i] += from[i];
+    return;
+  }
+  // The window that ends with the rows past the last whole one is summed
+  // before any row is written and stored last: its lanes over the window
+  // before then hold what that one stores.
+  const int whole = count & ~3;
+  Lanes4 tail = {};
+  if (whole < count) tail = LoadLanes(to + count - 4) + LoadLanes(from + count - 4);
+  for (int i = 0; i < whole; i += 4) {
+    const Lanes4 v = LoadLanes(to + i) + LoadLanes(from + i);
+    std::memcpy(to + i, &v, sizeof v);
+  }
+  if (whole < count) std::memcpy(to + count - 4, &tail, sizeof tail);
 }
 
 OSMIRA_CLONED_KERNEL void NegatedKernel(const double* __restrict a, int count, double* __restrict out) {
@@ -771,23 +790,14 @@ OSMIRA_CLONED_KERNEL void MulSpanGroups(const MatrixFC<double>& M, const std::ve
         continue;
       }
       // Two windows, the first rows' and the last rows', as AddBlockProduct
-      // takes them, with less to keep between the groups.
-      const double* __restrict c = data + static_cast<int64_t>(g[2]) * rows + first;
-      const double* __restrict xs = x + g[2];
-      const double* const xEnd = x + g[3];
-      const int shift = end - 4 - first;
-      Lanes4 head, tail;
-      std::memcpy(&head, y + first, sizeof head);
-      std::memcpy(&tail, y + end - 4, sizeof tail);
-      for (; xs != xEnd; ++xs, c += rows) {
-        Lanes4 upper, lower;
-        std::memcpy(&upper, c, sizeof upper);
-        std::memcpy(&lower, c + shift, sizeof lower);
-        head = head + upper * xs[0];
-        tail = tail + lower * xs[0];
-      }
-      StoreLastLanes(y + end, tail, end - first - 4);
-      std::memcpy(y + first, &head, sizeof head);
+      // takes them, with less to keep between the groups; the block's rows
+      // known at compile time (a string's axis in a wrapping problem has
+      // five to eight), and its columns too when as many (the blocks of a
+      // block-diagonal matrix): the column loop unrolls whole.
+      ByFixedOrder<8>(
+          end - first, [&](auto length) __attribute__((always_inline)) {
+            if constexpr (length >= 5) AddTwoWindowGroup<length, false>(data, rows, first, g[2], g[3], x, y);
+          });
     }
     return;
   }
@@ -949,6 +959,8 @@ void Difference(const double* a, const double* b, int count, double* out) { Diff
 void Sum(const double* a, const double* b, int count, double* out) { SumKernel(a, b, count, out); }
 
 void Negated(const double* a, int count, double* out) { NegatedKernel(a, count, out); }
+
+void AddInPlace(const double* from, int count, double* to) { AddInPlaceKernel(from, count, to); }
 
 void PredictorSteps(const double* s, const double* d, const double* dinv, int m, double* dz, double* ds) {
   PredictorStepsKernel(s, d, dinv, m, dz, ds);

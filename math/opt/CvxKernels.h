@@ -220,6 +220,8 @@ void Difference(const double* a, const double* b, int count, double* out);
 /// out := a + b (the gradient H x + c from a kept product);
 /// out := -a (the reduced solve's right-hand side for H^-1);
 void Negated(const double* a, int count, double* out);
+/// to := to + from, element for element (the refinement's corrections);
+void AddInPlace(const double* from, int count, double* to);
 void Sum(const double* a, const double* b, int count, double* out);
 /// ds := -(s + d o dz), then dz := dz o dinv;
 void PredictorSteps(const double* s, const double* d, const double* dinv, int m, double* dz, double* ds);
@@ -300,6 +302,49 @@ void CholeskySolve(const LinAlg::MatrixFC<double>& L, LinAlg::MatrixF<double>& v
 /// for SmallCholeskySolve only.
 bool SmallCholesky(LinAlg::MatrixFC<double>& M);
 void SmallCholeskySolve(const LinAlg::MatrixFC<double>& L, double* v);
+
+/// The reduced solve of the small dense mode 2 (NonlinearSolverQPConst.cpp)
+/// short of its product with H^-1, for at most kReducedSolveMaxRows
+/// inequality rows: hgT = (H^-1 G^T)^T (m x n), gsT = Gs^T (n x m), both by
+/// columns, the factor of M from SmallCholesky and D^-1.
+constexpr int kReducedSolveMaxRows = 8;
+struct ReducedSolveData {
+  const double* hgT;
+  const double* gsT;
+  const double* factor;
+  const double* dinv;
+  int m;
+  int n;
+  /// H^-1 (n x n) and its span groups (GroupColumnSpans) when they cut
+  /// the rows [0, n) in order into blocks of five to eight rows; else null.
+  const double* inverse = nullptr;
+  const int* blocks = nullptr;
+  int blockCount = 0;
+};
+/// z := M^-1 (D^-1 z - D^-1 HG^T x) and w := -(x + Gs^T z), with the
+/// operations of the separate products, solve and negation in their order
+/// (ReducedSolve.cpp); with blocks, then x := H^-1 w as MulSpanGroups
+/// makes it, else x is not written.
+void SolveReducedSmall(const ReducedSolveData& data, double* x, double* z, double* w);
+/// Whether span groups cut the rows [0, n) in order into blocks of five to
+/// eight rows, as SolveReducedSmall takes them.
+bool GroupsAreTwoWindowBlocks(const std::vector<int>& groups, int n);
+/// The products of the residuals of a small dense solver without equality
+/// rows: G m x n and its transposed copy (G^T or Gs^T) n x m, by columns.
+struct SmallProductsData {
+  const double* g;
+  const double* transposed;
+  /// Null: no diagonal term.
+  const double* d;
+  const double* start;
+  int m;
+  int n;
+};
+/// rz := start + G fx - d o fz (start may be rz) and rx := rx + T fz for
+/// the transposed copy T, with the operations of the separate products in
+/// their order: G's terms in column order from start, each row of T fz
+/// from 0 and then added.
+void AddSmallProducts(const SmallProductsData& data, const double* fx, const double* fz, double* rx, double* rz);
 
 /// Scratch of the sparse KKT machinery (CCvxSolver with a sparse G).
 struct SparseKKT {

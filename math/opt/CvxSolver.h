@@ -192,6 +192,16 @@ class CCvxSolver : public CCvxSolverBase {
   const V* gtCopy_ = nullptr;
   const V* gstCopy_ = nullptr;
 
+  /// Whether AddSmallProducts serves the products with G and its
+  /// transposed copy `copy` (null: none kept): dense, no equality rows
+  /// (their products add nothing), at most kReducedSolveMaxRows rows in a
+  /// small G.
+  bool SmallProductsApply(const V* copy) const;
+  /// rz := start + G fx, less scale o fz unless scale is null (start may be
+  /// rz), and rx := rx + copy fz: MulG and MulGt or MulGst through `copy`
+  /// in one kernel call, the same numbers.
+  void AddSmallProducts(const V& copy, const V& start, const V& fx, const V& fz, const V* scale, V& rx, V& rz) const;
+
   // Products with the held matrices: y := alpha * op(M) x + beta * y.
   void MulG(const V& xv, V& yv, double alpha, double beta) const;
   void MulGt(const V& xv, V& yv, double alpha, double beta) const;

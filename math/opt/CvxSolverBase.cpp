@@ -89,13 +89,11 @@ void CopyValues(const MatrixFC<double>& from, MatrixFC<double>& to) {
   std::copy_n(from.GetData(), to.GetNumberOfElements(), to.GetData());
 }
 
-/// to += from, element for element (Add as a loop the compiler vectorises:
-/// the solver's vectors never share storage, so the order does not matter).
+/// to += from, element for element (the solver's vectors never share
+/// storage); an empty vector costs no call.
 void AddValues(const MatrixFC<double>& from, MatrixFC<double>& to) {
-  const double* __restrict f = from.GetData();
-  double* __restrict t = to.GetData();
   const int count = to.GetNumberOfElements();
-  for (int i = 0; i < count; ++i) t[i] += f[i];
+  if (count > 0) detail::AddInPlace(from.GetData(), count, to.GetData());
 }
 
 /// Whether two sparse matrices store entries at the same places.
@@ -248,6 +246,8 @@ void CCvxSolver<U, V>::SolveKKTRefined(V& bx, V& by, V& bz) {
 
 template <typename U, typename V>
 void CCvxSolver<U, V>::AddResidualProducts(const V& bz, const V& fx, const V& fy, const V& fz, V& rx, V& ry, V& rz) {
+  // The small reduced elimination keeps Gs^T.
+  if (SmallProductsApply(gstCopy_)) return AddSmallProducts(*gstCopy_, bz, fx, fz, &d, rx, rz);
   AddResidualProductsInGeneral(bz, fx, fy, fz, rx, ry, rz);
 }
 
@@ -260,6 +260,22 @@ void CCvxSolver<U, V>::AddResidualProductsInGeneral(const V& bz, const V& fx, co
   MulA(fx, ry, 1.0, 1.0);
   MulG(fx, rz, 1.0, 1.0);
   for (int i = 0; i < m; ++i) rz[i] -= d[i] * fz[i];
+}
+
+template <typename U, typename V>
+bool CCvxSolver<U, V>::SmallProductsApply(const V* copy) const {
+  if constexpr (kSparse<U>) return false;
+  return copy && A.GetRows() == 0 && m <= detail::kReducedSolveMaxRows && UseTransposedCopy(G);
+}
+
+template <typename U, typename V>
+void CCvxSolver<U, V>::AddSmallProducts(const V& copy, const V& start, const V& fx, const V& fz, const V* scale, V& rx,
+                                        V& rz) const {
+  if constexpr (!kSparse<U>) {
+    const detail::SmallProductsData data{
+        G.GetData(), copy.GetData(), scale ? scale->GetData() : nullptr, start.GetData(), m, n};
+    detail::AddSmallProducts(data, fx.GetData(), fz.GetData(), rx.GetData(), rz.GetData());
+  }
 }
 
 template <typename U, typename V>

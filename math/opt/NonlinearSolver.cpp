@@ -89,6 +89,12 @@ t_ErrVal CNonlinearSolver<U, V>::solve() {
 template <typename U, typename V>
 void CNonlinearSolver<U, V>::EvaluateResiduals(V& rx, V& ry, V& rz) {
   SetGradient(rx);
+  if (this->SmallProductsApply(this->gtCopy_)) {
+    // No equality rows: A^T y and A x add nothing.
+    ry.AssignValues(this->b);
+    detail::Difference(this->s.GetData(), this->h.GetData(), this->m, rz.GetData());
+    return this->AddSmallProducts(*this->gtCopy_, rz, this->x, this->z, nullptr, rx, rz);
+  }
   this->MulGt(this->z, rx, 1.0, 1.0);
   this->MulAt(this->y, rx, 1.0, 1.0);
   ry.AssignValues(this->b);

@@ -105,11 +105,12 @@ CNonlinearSolver_QP_const<U, V>::CNonlinearSolver_QP_const(const U& H, const V& 
 
 template <typename U, typename V>
 void CNonlinearSolver_QP_const<U, V>::IndexInverse() {
-  inverseBySpans_ = false;
+  inverseBySpans_ = inverseBlocks_ = false;
   if (KKTMode == 0 || Hinv.GetRows() != this->n || Hinv.GetCols() != this->n) return;
   detail::FindColumnSpans(Hinv, inverseSpans_);
   inverseBySpans_ = detail::SpansWorthUsing(Hinv, inverseSpans_);
   detail::GroupColumnSpans(inverseSpans_, inverseGroups_);
+  inverseBlocks_ = inverseBySpans_ && detail::GroupsAreTwoWindowBlocks(inverseGroups_, this->n);
 }
 
 template <typename U, typename V>
@@ -303,6 +304,19 @@ void CNonlinearSolver_QP_const<U, V>::SolveSmallDenseReduced(V& bx, V& bz) {
     const int m = this->m, n = this->n;
     const double* dinv = this->dinv.GetData();
     double* x = bx.GetData();
+    // A few inequality rows: up to H^-1 in one kernel call, the same numbers.
+    if (m <= detail::kReducedSolveMaxRows && static_cast<int64_t>(m) * n <= detail::kSmallProduct) {
+      detail::ReducedSolveData data{hgTransposed_.GetData(), gsTransposed_.GetData(), M.GetData(), dinv, m, n};
+      // H^-1 too when it is made of blocks that kernel takes.
+      if (inverseBlocks_ && Hinv.GetCols() == n) {
+        data.inverse = Hinv.GetData();
+        data.blocks = inverseGroups_.data();
+        data.blockCount = static_cast<int>(inverseGroups_.size() / 4);
+      }
+      detail::SolveReducedSmall(data, x, bz.GetData(), this->w.GetData());
+      if (!data.blocks) MulInverse(this->w.GetData(), x);
+      return;
+    }
     // bz := D^-1 bz - D^-1 G H^-1 bx, solved with M. The sums of HG^T bx
     // side by side through its transposed copy, each from 0 in the order
     // of bx; added to -0, which changes no sum.

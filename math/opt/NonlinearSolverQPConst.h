@@ -109,6 +109,9 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   /// The runs of those spans (GroupColumnSpans).
   std::vector<int> inverseGroups_;
   bool inverseBySpans_ = false;
+  /// The groups cut H^-1's rows into blocks the reduced solve's kernel
+  /// applies itself (detail::GroupsAreTwoWindowBlocks).
+  bool inverseBlocks_ = false;
 };
 
 // SetHessian and the SetProblem that takes H exist for the dense instance only.

@@ -742,6 +742,13 @@ TEST(CvxKernels, ElementWiseSumAndNegationAreThePlainLoopsToTheBit) {
     for (int i = 0; i < n; ++i) plainSum[i] = a[i] + b[i], plainNegated[i] = -a[i];
     EXPECT_TRUE(SameBits(sum.data(), plainSum.data(), n + 1)) << n;
     EXPECT_TRUE(SameBits(negated.data(), plainNegated.data(), n + 1)) << n;
+    // In place: a window moved back over rows already written would add
+    // their terms twice.
+    std::vector<double> added(a), plainAdded(a);
+    added.push_back(nan), plainAdded.push_back(nan);
+    detail::AddInPlace(b.data(), n, added.data());
+    for (int i = 0; i < n; ++i) plainAdded[i] += b[i];
+    EXPECT_TRUE(SameBits(added.data(), plainAdded.data(), n + 1)) << "in place " << n;
   }
 }
 
@@ -785,6 +792,156 @@ TEST(CvxKernels, TransposedCopyProductOfManyRowsIsTheColumnSumsToTheBit) {
         }
         detail::MulSmallTransposedCopy(Mt, x.data(), got.data(), 1.25, beta);
         EXPECT_TRUE(SameBits(got.data(), plain.data(), rows)) << rows << " x " << cols << " beta " << beta;
+      }
+}
+
+/// The small reduced solve by plain loops, one operation after another:
+/// sums of HG^T x from 0 in column order, the scaling, the solve with M's
+/// factor, then each row of Gs^T z from 0 over the columns and negated.
+void PlainReducedSolve(const detail::ReducedSolveData& d, const MatrixFC<double>& L, const double* x, double* z,
+                       double* w) {
+  std::vector<double> sums(static_cast<size_t>(d.m) + 1, 0.0);
+  for (int j = 0; j < d.n; ++j)
+    for (int k = 0; k < d.m; ++k) sums[k] = sums[k] + d.hgT[k + j * d.m] * x[j];
+  for (int k = 0; k < d.m; ++k) z[k] = z[k] * d.dinv[k] - d.dinv[k] * sums[k];
+  if (d.m > 0) detail::SmallCholeskySolve(L, z);
+  for (int i = 0; i < d.n; ++i) {
+    double t = 0.0;
+    for (int k = 0; k < d.m; ++k) t = t + d.gsT[i + k * d.n] * z[k];
+    w[i] = -(x[i] + t);
+  }
+}
+
+TEST(CvxKernels, SmallReducedSolveIsThePlainSequenceToTheBit) {
+  // Every count of inequality rows the kernel takes (one or two windows of
+  // four, or scalars, for the sums), and variables around the windows of
+  // four of Gs^T z, up to the largest order of the small dense solver. A
+  // second pass puts signed zeros where a sum that does not start from 0,
+  // or a negation moved into the terms, gives another sign.
+  std::mt19937 random(41);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), positive(0.25, 4.0);
+  for (const bool zeros : {false, true})
+    for (int m = 0; m <= detail::kReducedSolveMaxRows; ++m)
+      for (const int n : {1, 2, 3, 4, 5, 7, 8, 9, 20, 21, 33, 64}) {
+        std::vector<double> hgT(static_cast<size_t>(m) * n + 1), gsT(hgT.size()), dinv(m + 1);
+        std::vector<double> x(n), z0(m + 1);
+        for (double& v : hgT) v = zeros ? -0.0 : unit(random);
+        for (double& v : gsT) v = zeros ? -0.0 : unit(random);
+        for (double& v : dinv) v = positive(random);
+        for (int j = 0; j < n; ++j) x[j] = zeros ? (j % 2 == 0 ? -0.0 : positive(random)) : unit(random);
+        for (double& v : z0) v = zeros ? -0.0 : unit(random);
+        MatrixFC<double> L = osmira::test::RandomSpdMatrix(std::max(m, 1), 300 + m);
+        if (m > 0) {
+          ASSERT_TRUE(detail::SmallCholesky(L));
+        }
+        const detail::ReducedSolveData data{hgT.data(), gsT.data(), L.GetData(), dinv.data(), m, n};
+        std::vector<double> z(z0), expectedZ(z0), w(n, std::numeric_limits<double>::quiet_NaN()), expectedW(n);
+        const std::vector<double> x0(x);
+        PlainReducedSolve(data, L, x.data(), expectedZ.data(), expectedW.data());
+        detail::SolveReducedSmall(data, x.data(), z.data(), w.data());
+        const std::string what =
+            std::to_string(m) + " rows, " + std::to_string(n) + " variables" + (zeros ? ", signed zeros" : "");
+        EXPECT_TRUE(SameBits(z.data(), expectedZ.data(), m + 1)) << what;
+        EXPECT_TRUE(SameBits(w.data(), expectedW.data(), n)) << what;
+        EXPECT_TRUE(SameBits(x.data(), x0.data(), n)) << what;
+      }
+}
+
+TEST(CvxKernels, SmallReducedSolveAppliesABlockDiagonalInverseAsTheSpanProduct) {
+  // H^-1 block diagonal (a string's three axes): the kernel that ends with
+  // x := H^-1 w gives what the span product gives after it, to the bit.
+  // Groups that do not cut the rows in order into blocks of five to eight
+  // are left to that product.
+  struct Case {
+    std::vector<int> blocks;
+    bool taken;
+  };
+  const Case cases[] = {{{6, 6, 6}, true}, {{5, 8, 7}, true}, {{7}, true},  {{8, 5}, true},
+                        {{4, 6}, false},   {{6, 9}, false},   {{3}, false}, {{6, 6, 0}, false}};
+  std::mt19937 random(47);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), positive(0.25, 4.0);
+  for (const Case& c : cases)
+    for (const int m : {0, 3, 4, 5, 8}) {
+      int n = 0;
+      for (const int b : c.blocks) n += b;
+      // A last block of 0 rows stands for a zero column after the blocks.
+      const bool zeroColumn = c.blocks.back() == 0;
+      if (zeroColumn) ++n;
+      MatrixFC<double> inverse(n, n, 0.0);
+      int at = 0;
+      for (const int b : c.blocks) {
+        for (int j = at; j < at + b; ++j)
+          for (int i = at; i < at + b; ++i) inverse(i, j) = unit(random);
+        at += b;
+      }
+      std::vector<int> spans, groups;
+      detail::FindColumnSpans(inverse, spans);
+      detail::GroupColumnSpans(spans, groups);
+      const std::string what = std::to_string(n) + " variables, " + std::to_string(m) + " rows";
+      ASSERT_EQ(detail::GroupsAreTwoWindowBlocks(groups, n), c.taken) << what;
+      if (!c.taken) continue;
+      std::vector<double> hgT(static_cast<size_t>(m) * n + 1), gsT(hgT.size()), dinv(m + 1), z0(m + 1), x0(n);
+      for (std::vector<double>* v : {&hgT, &gsT, &z0, &x0})
+        for (double& e : *v) e = unit(random);
+      for (double& e : dinv) e = positive(random);
+      MatrixFC<double> L = osmira::test::RandomSpdMatrix(std::max(m, 1), 500 + m);
+      if (m > 0) {
+        ASSERT_TRUE(detail::SmallCholesky(L));
+      }
+      detail::ReducedSolveData data{hgT.data(), gsT.data(), L.GetData(), dinv.data(), m, n};
+      std::vector<double> z(z0), w(n), x(x0), expectedZ(z0), expectedW(n), expectedX(n);
+      detail::SolveReducedSmall(data, x.data(), expectedZ.data(), expectedW.data());
+      detail::MulSpanGroups(inverse, groups, expectedW.data(), expectedX.data(), 1.0, 0.0);
+      data.inverse = inverse.GetData();
+      data.blocks = groups.data();
+      data.blockCount = static_cast<int>(groups.size() / 4);
+      detail::SolveReducedSmall(data, x.data(), z.data(), w.data());
+      EXPECT_TRUE(SameBits(z.data(), expectedZ.data(), m + 1)) << what;
+      EXPECT_TRUE(SameBits(w.data(), expectedW.data(), n)) << what;
+      EXPECT_TRUE(SameBits(x.data(), expectedX.data(), n)) << what;
+      // And by plain loops: each row's sum from 0 over its block's columns.
+      std::vector<double> plain(n, 0.0);
+      for (int first = 0, k = 0; k < static_cast<int>(c.blocks.size()); first += c.blocks[k++])
+        for (int i = first; i < first + c.blocks[k]; ++i)
+          for (int j = first; j < first + c.blocks[k]; ++j) plain[i] = plain[i] + inverse(i, j) * w[j];
+      EXPECT_TRUE(SameBits(x.data(), plain.data(), n)) << "plain " << what;
+    }
+}
+
+TEST(CvxKernels, SmallResidualProductsAreThePlainSequenceToTheBit) {
+  // rz := (start + G fx) - d o fz with G's terms in column order, and rx :=
+  // rx + T fz with each row's sum from 0; rx is updated in place, so a
+  // window moved back over rows already written would add twice. Without
+  // d (the residuals of the iteration) start is rz itself.
+  std::mt19937 random(43);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), positive(0.25, 4.0);
+  for (const bool scaled : {true, false})
+    for (int m = 0; m <= detail::kReducedSolveMaxRows; ++m)
+      for (const int n : {1, 2, 3, 4, 5, 7, 8, 9, 20, 21, 33, 64}) {
+        std::vector<double> g(static_cast<size_t>(m) * n + 1), t(g.size()), d(m + 1), start(m + 1), fz(m + 1);
+        std::vector<double> fx(n), rx(n);
+        for (std::vector<double>* v : {&g, &t, &start, &fz, &fx, &rx})
+          for (double& e : *v) e = unit(random);
+        for (double& e : d) e = positive(random);
+        std::vector<double> expectedX(rx), expectedZ(m + 1, 0.0), rz(m + 1, 0.0);
+        for (int k = 0; k < m; ++k) {
+          double sum = start[k];
+          for (int j = 0; j < n; ++j) sum = sum + g[k + j * m] * fx[j];
+          expectedZ[k] = scaled ? sum - d[k] * fz[k] : sum;
+        }
+        for (int i = 0; i < n; ++i) {
+          double sum = 0.0;
+          for (int k = 0; k < m; ++k) sum = sum + t[i + k * n] * fz[k];
+          expectedX[i] = rx[i] + sum;
+        }
+        if (!scaled) std::copy(start.begin(), start.begin() + m, rz.begin());
+        const detail::SmallProductsData data{
+            g.data(), t.data(), scaled ? d.data() : nullptr, scaled ? start.data() : rz.data(), m, n};
+        detail::AddSmallProducts(data, fx.data(), fz.data(), rx.data(), rz.data());
+        const std::string what =
+            std::to_string(m) + " rows, " + std::to_string(n) + " variables" + (scaled ? "" : ", in place without d");
+        EXPECT_TRUE(SameBits(rz.data(), expectedZ.data(), m + 1)) << what;
+        EXPECT_TRUE(SameBits(rx.data(), expectedX.data(), n)) << what;
       }
 }
 
