@@ -19,7 +19,7 @@
 #include "VynModelLib/VynReacForce.h"
 #include "VynScript/ObjectNames.h"
 #include "math/LUCompletePivoting.h"
-#include "math/LargestMagnitude.h"
+#include "math/opt/KernelClones.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -96,22 +96,48 @@ inline int NextFlagged(const uint8_t* flags, int from, int count) {
   return count;
 }
 
-// Sets to +0 every entry of row[0, n) whose magnitude is at most trace; a
-// NaN stays. Four entries a pass, two an instruction where the processor
-// has the lanes.
-inline void ClearTraces(double* row, size_t n, double trace) {
-  size_t j = 0;
-#if defined(__SSE2__)
-  const __m128d level = _mm_set1_pd(trace);
-  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-  for (; j + 4 <= n; j += 4) {
-    const __m128d a = _mm_loadu_pd(row + j);
-    const __m128d b = _mm_loadu_pd(row + j + 2);
-    _mm_storeu_pd(row + j, _mm_andnot_pd(_mm_cmple_pd(_mm_and_pd(a, magnitude), level), a));
-    _mm_storeu_pd(row + j + 2, _mm_andnot_pd(_mm_cmple_pd(_mm_and_pd(b, magnitude), level), b));
+// In each row of the matrix (rows x cols, row-major), sets to +0 every
+// entry whose magnitude is at most share times the row's largest; a NaN
+// is never the largest and stays. Eight entries a pass for the largest,
+// four for the clearing: the largest of magnitudes is the same whatever
+// lanes hold them, and each entry is cleared on its own, so every build
+// gives the same bits as an entry-by-entry pass.
+OSMIRA_CLONED_KERNEL void ClearRowTraces(double* matrix, size_t rows, size_t cols, double share) {
+  typedef double Lanes __attribute__((vector_size(32), aligned(8)));
+  typedef long long LaneBits __attribute__((vector_size(32)));
+  const LaneBits magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+  for (size_t r = 0; r < rows; ++r) {
+    double* const row = matrix + r * cols;
+    LaneBits low = {0, 0, 0, 0}, high = low;
+    size_t j = 0;
+    for (; j + 8 <= cols; j += 8) {
+      LaneBits a, b;
+      std::memcpy(&a, row + j, sizeof a);
+      std::memcpy(&b, row + j + 4, sizeof b);
+      a &= magnitude;
+      b &= magnitude;
+      // A lane takes only a value that beats it, which a NaN never does.
+      low = reinterpret_cast<Lanes>(a) > reinterpret_cast<Lanes>(low) ? a : low;
+      high = reinterpret_cast<Lanes>(b) > reinterpret_cast<Lanes>(high) ? b : high;
+    }
+    double largest = 0.0;
+    for (int k = 0; k < 4; ++k)
+      for (const double lane : {reinterpret_cast<Lanes>(low)[k], reinterpret_cast<Lanes>(high)[k]})
+        largest = lane > largest ? lane : largest;
+    for (size_t k = j; k < cols; ++k) {
+      const double value = std::fabs(row[k]);
+      largest = value > largest ? value : largest;
+    }
+    const double trace = largest * share;
+    const Lanes level = {trace, trace, trace, trace};
+    for (j = 0; j + 4 <= cols; j += 4) {
+      LaneBits a;
+      std::memcpy(&a, row + j, sizeof a);
+      a &= ~(reinterpret_cast<Lanes>(a & magnitude) <= level);
+      std::memcpy(row + j, &a, sizeof a);
+    }
+    for (; j < cols; ++j) row[j] = std::fabs(row[j]) <= trace ? 0.0 : row[j];
   }
-#endif
-  for (; j < n; ++j) row[j] = std::fabs(row[j]) <= trace ? 0.0 : row[j];
 }
 
 [[noreturn]] void ReportIssue(OsmiraStudy* study, const char* problem, const VynObject* constraint,
@@ -312,10 +338,7 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   // complements dense.
   // Both passes are written without a branch per entry, which the entries'
   // unpredictable mix of traces and values would mispredict.
-  for (size_t r = 0; r < e; ++r) {
-    double* row = matrix + r * cols;
-    ClearTraces(row, cols, AMath::LinAlg::LargestMagnitude(row, cols) * kRoundingTrace);
-  }
+  ClearRowTraces(matrix, e, cols, kRoundingTrace);
 }
 
 template <bool kIntoMatrix>
