@@ -355,6 +355,12 @@ void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const AColumn& source, d
     const double value = column[static_cast<size_t>(r) * stride];
     if (value == 0.0) return;
     const auto [first, last] = terms[r];
+    // Most rows beyond the rank reach a column: their one entry goes
+    // without the loops.
+    if (last - first == 1) {
+      out[places[first]] -= value * values[first];
+      return;
+    }
     SubtractScaled(out, places + first, values + first, last - first, value);
   };
   // A muscle pulls on the few segments it crosses, and its column says
