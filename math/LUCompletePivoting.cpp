@@ -306,12 +306,24 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     const uint64_t pivotSign = std::signbit(pivot) ? uint64_t{1} << 63 : 0;
     // The pivot row's nonzero entries beyond the pivot (a NaN counts), when
     // they are few enough for the update by entries to pay.
+    // Runs of four zeros are passed at once: a double is ±0 exactly when
+    // its bits but the sign are clear (a NaN is not).
     size_t pivotCount = 0;
     if (sparse)
-      for (I j = i + 1; j < n; ++j) {
-        pivotColumns[pivotCount] = static_cast<size_t>(j);
-        pivotValues[pivotCount] = pivotEntries[j];
-        pivotCount += pivotEntries[j] != 0.0 ? 1 : 0;
+      for (I j = i + 1; j < n;) {
+        if (j + 4 <= n) {
+          uint64_t bits[4];
+          std::memcpy(bits, pivotEntries + j, sizeof bits);
+          if (((bits[0] | bits[1] | bits[2] | bits[3]) << 1) == 0) {
+            j += 4;
+            continue;
+          }
+        }
+        for (const I end = std::min<I>(j + 4, n); j < end; ++j) {
+          pivotColumns[pivotCount] = static_cast<size_t>(j);
+          pivotValues[pivotCount] = pivotEntries[j];
+          pivotCount += pivotEntries[j] != 0.0 ? 1 : 0;
+        }
       }
     const bool byEntries = sparse && 2 * pivotCount <= static_cast<size_t>(n - i - 1);
     for (I k = i + 1;; ++k) {
