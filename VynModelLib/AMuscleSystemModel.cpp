@@ -140,6 +140,44 @@ OSMIRA_CLONED_KERNEL void ClearRowTraces(double* matrix, size_t rows, size_t col
   }
 }
 
+// out (rows x cols, row-major) from the columns one after the other,
+// stride entries apart (column j's entry i at columns[j * stride + i]):
+// four by four through the lanes, the rest one by one.
+OSMIRA_CLONED_KERNEL void TransposeColumns(const double* columns, size_t stride, size_t rows, size_t cols,
+                                           double* out) {
+  typedef double Lanes __attribute__((vector_size(32), aligned(8)));
+  typedef long long Order __attribute__((vector_size(32)));
+  size_t j = 0;
+  for (; j + 4 <= cols; j += 4) {
+    const double* const a = columns + j * stride;
+    size_t i = 0;
+    for (; i + 4 <= rows; i += 4) {
+      Lanes ca, cb, cc, cd;
+      std::memcpy(&ca, a + i, sizeof ca);
+      std::memcpy(&cb, a + stride + i, sizeof cb);
+      std::memcpy(&cc, a + 2 * stride + i, sizeof cc);
+      std::memcpy(&cd, a + 3 * stride + i, sizeof cd);
+      const Lanes even0 = __builtin_shuffle(ca, cb, Order{0, 4, 2, 6});
+      const Lanes odd0 = __builtin_shuffle(ca, cb, Order{1, 5, 3, 7});
+      const Lanes even1 = __builtin_shuffle(cc, cd, Order{0, 4, 2, 6});
+      const Lanes odd1 = __builtin_shuffle(cc, cd, Order{1, 5, 3, 7});
+      const Lanes r0 = __builtin_shuffle(even0, even1, Order{0, 1, 4, 5});
+      const Lanes r1 = __builtin_shuffle(odd0, odd1, Order{0, 1, 4, 5});
+      const Lanes r2 = __builtin_shuffle(even0, even1, Order{2, 3, 6, 7});
+      const Lanes r3 = __builtin_shuffle(odd0, odd1, Order{2, 3, 6, 7});
+      double* const row = out + i * cols + j;
+      std::memcpy(row, &r0, sizeof r0);
+      std::memcpy(row + cols, &r1, sizeof r1);
+      std::memcpy(row + 2 * cols, &r2, sizeof r2);
+      std::memcpy(row + 3 * cols, &r3, sizeof r3);
+    }
+    for (; i < rows; ++i)
+      for (size_t k = 0; k < 4; ++k) out[i * cols + j + k] = a[k * stride + i];
+  }
+  for (; j < cols; ++j)
+    for (size_t i = 0; i < rows; ++i) out[i * cols + j] = columns[j * stride + i];
+}
+
 [[noreturn]] void ReportIssue(OsmiraStudy* study, const char* problem, const VynObject* constraint,
                               const VynObject* offender) {
   AErrorMechSystem_StudyIssueWithObjects(study, problem, constraint, offender, nullptr).Raise();
@@ -276,8 +314,11 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   // so most of X is zero (about three quarters in a tree of segments): each
   // column is kept as its nonzero entries, and only those are ever
   // multiplied, which leaves every sum as it was.
+  // L21's columns are laid side by side first: each is read whole and
+  // becomes its column of X in place.
   const size_t e = static_cast<size_t>(NumEquations);
-  multipliers_.resize(e);
+  multipliers_.resize(static_cast<size_t>(c) * e);
+  if (c > 0) TransposeColumns(reactions.data() + static_cast<size_t>(c) * q, q, c, e, multipliers_.data());
   // Room for a full X and the rows beyond the rank, so that a posture with
   // more fill does not allocate.
   const size_t room = static_cast<size_t>(c) * e + e;
@@ -296,8 +337,7 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   };
   multiplierColumns_.resize(static_cast<size_t>(c));
   for (int t = c; t-- > 0;) {
-    double* column = multipliers_.data();
-    for (size_t i = 0; i < e; ++i) column[i] = reactions[(static_cast<size_t>(c) + i) * q + t];
+    double* const column = multipliers_.data() + static_cast<size_t>(t) * e;
     for (int s = t + 1; s < c; ++s) {
       const double factor = reactions[static_cast<size_t>(s) * q + t];
       if (factor == 0.0) continue;
