@@ -19,7 +19,7 @@
 #include "VynModelLib/VynReacForce.h"
 #include "VynScript/ObjectNames.h"
 #include "math/LUCompletePivoting.h"
-#include "math/LargestMagnitude.h"
+#include "math/opt/KernelClones.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -96,22 +96,86 @@ inline int NextFlagged(const uint8_t* flags, int from, int count) {
   return count;
 }
 
-// Sets to +0 every entry of row[0, n) whose magnitude is at most trace; a
-// NaN stays. Four entries a pass, two an instruction where the processor
-// has the lanes.
-inline void ClearTraces(double* row, size_t n, double trace) {
-  size_t j = 0;
-#if defined(__SSE2__)
-  const __m128d level = _mm_set1_pd(trace);
-  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-  for (; j + 4 <= n; j += 4) {
-    const __m128d a = _mm_loadu_pd(row + j);
-    const __m128d b = _mm_loadu_pd(row + j + 2);
-    _mm_storeu_pd(row + j, _mm_andnot_pd(_mm_cmple_pd(_mm_and_pd(a, magnitude), level), a));
-    _mm_storeu_pd(row + j + 2, _mm_andnot_pd(_mm_cmple_pd(_mm_and_pd(b, magnitude), level), b));
+// In each row of the matrix (rows x cols, row-major), sets to +0 every
+// entry whose magnitude is at most share times the row's largest; a NaN
+// is never the largest and stays. Eight entries a pass for the largest,
+// four for the clearing: the largest of magnitudes is the same whatever
+// lanes hold them, and each entry is cleared on its own, so every build
+// gives the same bits as an entry-by-entry pass.
+OSMIRA_CLONED_KERNEL void ClearRowTraces(double* matrix, size_t rows, size_t cols, double share) {
+  typedef double Lanes __attribute__((vector_size(32), aligned(8)));
+  typedef long long LaneBits __attribute__((vector_size(32)));
+  const LaneBits magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+  for (size_t r = 0; r < rows; ++r) {
+    double* const row = matrix + r * cols;
+    LaneBits low = {0, 0, 0, 0}, high = low;
+    size_t j = 0;
+    for (; j + 8 <= cols; j += 8) {
+      LaneBits a, b;
+      std::memcpy(&a, row + j, sizeof a);
+      std::memcpy(&b, row + j + 4, sizeof b);
+      a &= magnitude;
+      b &= magnitude;
+      // A lane takes only a value that beats it, which a NaN never does.
+      low = reinterpret_cast<Lanes>(a) > reinterpret_cast<Lanes>(low) ? a : low;
+      high = reinterpret_cast<Lanes>(b) > reinterpret_cast<Lanes>(high) ? b : high;
+    }
+    double largest = 0.0;
+    for (int k = 0; k < 4; ++k)
+      for (const double lane : {reinterpret_cast<Lanes>(low)[k], reinterpret_cast<Lanes>(high)[k]})
+        largest = lane > largest ? lane : largest;
+    for (size_t k = j; k < cols; ++k) {
+      const double value = std::fabs(row[k]);
+      largest = value > largest ? value : largest;
+    }
+    const double trace = largest * share;
+    const Lanes level = {trace, trace, trace, trace};
+    for (j = 0; j + 4 <= cols; j += 4) {
+      LaneBits a;
+      std::memcpy(&a, row + j, sizeof a);
+      a &= ~(reinterpret_cast<Lanes>(a & magnitude) <= level);
+      std::memcpy(row + j, &a, sizeof a);
+    }
+    for (; j < cols; ++j) row[j] = std::fabs(row[j]) <= trace ? 0.0 : row[j];
   }
-#endif
-  for (; j < n; ++j) row[j] = std::fabs(row[j]) <= trace ? 0.0 : row[j];
+}
+
+// out (rows x cols, row-major) from the columns one after the other,
+// stride entries apart (column j's entry i at columns[j * stride + i]):
+// four by four through the lanes, the rest one by one.
+OSMIRA_CLONED_KERNEL void TransposeColumns(const double* columns, size_t stride, size_t rows, size_t cols,
+                                           double* out) {
+  typedef double Lanes __attribute__((vector_size(32), aligned(8)));
+  typedef long long Order __attribute__((vector_size(32)));
+  size_t j = 0;
+  for (; j + 4 <= cols; j += 4) {
+    const double* const a = columns + j * stride;
+    size_t i = 0;
+    for (; i + 4 <= rows; i += 4) {
+      Lanes ca, cb, cc, cd;
+      std::memcpy(&ca, a + i, sizeof ca);
+      std::memcpy(&cb, a + stride + i, sizeof cb);
+      std::memcpy(&cc, a + 2 * stride + i, sizeof cc);
+      std::memcpy(&cd, a + 3 * stride + i, sizeof cd);
+      const Lanes even0 = __builtin_shuffle(ca, cb, Order{0, 4, 2, 6});
+      const Lanes odd0 = __builtin_shuffle(ca, cb, Order{1, 5, 3, 7});
+      const Lanes even1 = __builtin_shuffle(cc, cd, Order{0, 4, 2, 6});
+      const Lanes odd1 = __builtin_shuffle(cc, cd, Order{1, 5, 3, 7});
+      const Lanes r0 = __builtin_shuffle(even0, even1, Order{0, 1, 4, 5});
+      const Lanes r1 = __builtin_shuffle(odd0, odd1, Order{0, 1, 4, 5});
+      const Lanes r2 = __builtin_shuffle(even0, even1, Order{2, 3, 6, 7});
+      const Lanes r3 = __builtin_shuffle(odd0, odd1, Order{2, 3, 6, 7});
+      double* const row = out + i * cols + j;
+      std::memcpy(row, &r0, sizeof r0);
+      std::memcpy(row + cols, &r1, sizeof r1);
+      std::memcpy(row + 2 * cols, &r2, sizeof r2);
+      std::memcpy(row + 3 * cols, &r3, sizeof r3);
+    }
+    for (; i < rows; ++i)
+      for (size_t k = 0; k < 4; ++k) out[i * cols + j + k] = a[k * stride + i];
+  }
+  for (; j < cols; ++j)
+    for (size_t i = 0; i < rows; ++i) out[i * cols + j] = columns[j * stride + i];
 }
 
 [[noreturn]] void ReportIssue(OsmiraStudy* study, const char* problem, const VynObject* constraint,
@@ -250,8 +314,11 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   // so most of X is zero (about three quarters in a tree of segments): each
   // column is kept as its nonzero entries, and only those are ever
   // multiplied, which leaves every sum as it was.
+  // L21's columns are laid side by side first: each is read whole and
+  // becomes its column of X in place.
   const size_t e = static_cast<size_t>(NumEquations);
-  multipliers_.resize(e);
+  multipliers_.resize(static_cast<size_t>(c) * e);
+  if (c > 0) TransposeColumns(reactions.data() + static_cast<size_t>(c) * q, q, c, e, multipliers_.data());
   // Room for a full X and the rows beyond the rank, so that a posture with
   // more fill does not allocate.
   const size_t room = static_cast<size_t>(c) * e + e;
@@ -270,8 +337,7 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   };
   multiplierColumns_.resize(static_cast<size_t>(c));
   for (int t = c; t-- > 0;) {
-    double* column = multipliers_.data();
-    for (size_t i = 0; i < e; ++i) column[i] = reactions[(static_cast<size_t>(c) + i) * q + t];
+    double* const column = multipliers_.data() + static_cast<size_t>(t) * e;
     for (int s = t + 1; s < c; ++s) {
       const double factor = reactions[static_cast<size_t>(s) * q + t];
       if (factor == 0.0) continue;
@@ -312,10 +378,7 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   // complements dense.
   // Both passes are written without a branch per entry, which the entries'
   // unpredictable mix of traces and values would mispredict.
-  for (size_t r = 0; r < e; ++r) {
-    double* row = matrix + r * cols;
-    ClearTraces(row, cols, AMath::LinAlg::LargestMagnitude(row, cols) * kRoundingTrace);
-  }
+  ClearRowTraces(matrix, e, cols, kRoundingTrace);
 }
 
 template <bool kIntoMatrix>
@@ -332,6 +395,12 @@ void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const AColumn& source, d
     const double value = column[static_cast<size_t>(r) * stride];
     if (value == 0.0) return;
     const auto [first, last] = terms[r];
+    // Most rows beyond the rank reach a column: their one entry goes
+    // without the loops.
+    if (last - first == 1) {
+      out[places[first]] -= value * values[first];
+      return;
+    }
     SubtractScaled(out, places + first, values + first, last - first, value);
   };
   // A muscle pulls on the few segments it crosses, and its column says

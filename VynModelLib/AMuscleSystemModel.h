@@ -80,14 +80,14 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   std::vector<AColumn> columns_;
   /// Kept from step to step so that a step allocates nothing: the
   /// eliminated reactions' columns (then their factors), the multipliers
-  /// that clear the reactions from the rows beyond the rank (the column
-  /// being formed), the residual and reactions of the write-back, and the
+  /// that clear the reactions from the rows beyond the rank (L21 by
+  /// columns, each turned into its column of X in place), the residual and reactions of the write-back, and the
   /// solution with and without strengths.
   std::vector<double> reactions_, multipliers_, residual_, x_, f_;
   /// The place of each study equation in the factor's row order.
   std::vector<int32_t> rowPosition_;
   /// The multipliers' nonzero entries column by column, and each column's
-  /// range in these lists; multipliers_ holds the column being formed.
+  /// range in these lists.
   /// Each entry's row, its place in the equilibrium matrix's storage (row
   /// times its width, so that the reduction of the columns multiplies
   /// nothing; the matrix counts its elements in 32 bits) and its value.

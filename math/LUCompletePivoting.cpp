@@ -10,6 +10,7 @@
 
 #include "math/LargestMagnitude.h"
 #include "math/MatrixF.h"
+#include "math/opt/KernelClones.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -55,22 +56,71 @@ double RowLargest(const double* row, I from, I to) {
   return LargestMagnitude(row + from, static_cast<size_t>(to - from));
 }
 
-// Whether x - f * 0 can differ from x for some entry x of row[0, n) and a
-// finite f: for a negative zero (-0 - -0 is +0) and a signalling NaN
-// (the subtraction quiets it). The test looks at the high 32 bits only and
-// so also counts infinities, every NaN and the negative subnormals whose
-// high bits are those of -0: a row it names merely takes the full update.
-// Without a branch per entry, so that it runs in vectors.
-template <typename I>
-bool ChangedBySubtractingZero(const double* row, I n) {
-  uint32_t any = 0;
-  for (I j = 0; j < n; ++j) {
-    uint64_t bits;
-    std::memcpy(&bits, row + j, sizeof bits);
-    const auto high = static_cast<uint32_t>(bits >> 32);
-    any |= static_cast<uint32_t>((high & 0x7ff00000u) == 0x7ff00000u) | static_cast<uint32_t>(high == 0x80000000u);
+typedef double Lanes __attribute__((vector_size(32), aligned(8)));
+typedef unsigned long long LaneBits __attribute__((vector_size(32)));
+
+// RowLargest of each whole row of A (m x n) into largests: eight entries a
+// pass. The maximum is exact, so the lanes give the value of the pass by
+// entries.
+OSMIRA_CLONED_KERNEL void AllRowLargests(const double* A, size_t m, size_t n, double* largests) {
+  const LaneBits magnitude = {0x7fffffffffffffffULL, 0x7fffffffffffffffULL, 0x7fffffffffffffffULL,
+                              0x7fffffffffffffffULL};
+  for (size_t r = 0; r < m; ++r) {
+    const double* const row = A + r * n;
+    LaneBits low = {0, 0, 0, 0}, high = low;
+    size_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+      LaneBits a, b;
+      std::memcpy(&a, row + j, sizeof a);
+      std::memcpy(&b, row + j + 4, sizeof b);
+      a &= magnitude;
+      b &= magnitude;
+      // A lane takes only a value that beats it, which a NaN never does.
+      low = reinterpret_cast<Lanes>(a) > reinterpret_cast<Lanes>(low) ? a : low;
+      high = reinterpret_cast<Lanes>(b) > reinterpret_cast<Lanes>(high) ? b : high;
+    }
+    double largest = 0.0;
+    for (int k = 0; k < 4; ++k)
+      for (const double lane : {reinterpret_cast<Lanes>(low)[k], reinterpret_cast<Lanes>(high)[k]})
+        largest = lane > largest ? lane : largest;
+    for (; j < n; ++j) {
+      const double value = std::fabs(row[j]);
+      largest = value > largest ? value : largest;
+    }
+    largests[r] = largest;
   }
-  return any != 0;
+}
+
+// For each row of A (m x n), into flags (1 or 0): whether x - f * 0 can
+// differ from x for some entry x of the row and a finite f: for a
+// negative zero (-0 - -0 is +0) and a signalling NaN (the subtraction
+// quiets it). The test looks at the high 32 bits only and so also counts
+// infinities, every NaN and the negative subnormals whose high bits are
+// those of -0: a row it names merely takes the full update. Four entries a
+// pass, without a branch per entry.
+OSMIRA_CLONED_KERNEL void AllRowsChangedBySubtractingZero(const double* A, size_t m, size_t n, unsigned char* flags) {
+  const LaneBits exponent = {0x7ff0000000000000ULL, 0x7ff0000000000000ULL, 0x7ff0000000000000ULL,
+                             0x7ff0000000000000ULL};
+  const LaneBits negativeZero = {0x80000000ULL, 0x80000000ULL, 0x80000000ULL, 0x80000000ULL};
+  for (size_t r = 0; r < m; ++r) {
+    const double* const row = A + r * n;
+    LaneBits any = {0, 0, 0, 0};
+    size_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+      LaneBits bits;
+      std::memcpy(&bits, row + j, sizeof bits);
+      any |= reinterpret_cast<LaneBits>((bits & exponent) == exponent) |
+             reinterpret_cast<LaneBits>((bits >> 32) == negativeZero);
+    }
+    bool changed = (any[0] | any[1] | any[2] | any[3]) != 0;
+    for (; j < n; ++j) {
+      uint64_t bits;
+      std::memcpy(&bits, row + j, sizeof bits);
+      const auto high = static_cast<uint32_t>(bits >> 32);
+      changed = changed || (high & 0x7ff00000u) == 0x7ff00000u || high == 0x80000000u;
+    }
+    flags[r] = changed ? 1 : 0;
+  }
 }
 
 // The first r in [from, to) whose bound beats largest strictly, else to.
@@ -164,10 +214,8 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     }
     rowLargests = work.largests.data();
     stale = work.stale.data();
-    for (I r = 0; r < m; ++r) {
-      rowLargests[r] = RowLargest(A + r * n, I{0}, n);
-      stale[r] = 0;
-    }
+    AllRowLargests(A, static_cast<size_t>(m), static_cast<size_t>(n), rowLargests);
+    std::fill_n(stale, m, 0);
   }
   // A wide sparse system's pivot row is mostly zeros, and a row updated with
   // it keeps its entries in those columns: x - f * 0 is x for a finite f
@@ -189,7 +237,7 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     unsettled = work.unsettled.data();
     pivotColumns = work.columns.data();
     pivotValues = work.values.data();
-    for (I r = 0; r < m; ++r) unsettled[r] = ChangedBySubtractingZero(A + r * n, n) ? 1 : 0;
+    AllRowsChangedBySubtractingZero(A, static_cast<size_t>(m), static_cast<size_t>(n), unsettled);
   }
   for (I i = 0;; ++i) {
     if (i == m) return m;
@@ -258,12 +306,24 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
     const uint64_t pivotSign = std::signbit(pivot) ? uint64_t{1} << 63 : 0;
     // The pivot row's nonzero entries beyond the pivot (a NaN counts), when
     // they are few enough for the update by entries to pay.
+    // Runs of four zeros are passed at once: a double is ±0 exactly when
+    // its bits but the sign are clear (a NaN is not).
     size_t pivotCount = 0;
     if (sparse)
-      for (I j = i + 1; j < n; ++j) {
-        pivotColumns[pivotCount] = static_cast<size_t>(j);
-        pivotValues[pivotCount] = pivotEntries[j];
-        pivotCount += pivotEntries[j] != 0.0 ? 1 : 0;
+      for (I j = i + 1; j < n;) {
+        if (j + 4 <= n) {
+          uint64_t bits[4];
+          std::memcpy(bits, pivotEntries + j, sizeof bits);
+          if (((bits[0] | bits[1] | bits[2] | bits[3]) << 1) == 0) {
+            j += 4;
+            continue;
+          }
+        }
+        for (const I end = std::min<I>(j + 4, n); j < end; ++j) {
+          pivotColumns[pivotCount] = static_cast<size_t>(j);
+          pivotValues[pivotCount] = pivotEntries[j];
+          pivotCount += pivotEntries[j] != 0.0 ? 1 : 0;
+        }
       }
     const bool byEntries = sparse && 2 * pivotCount <= static_cast<size_t>(n - i - 1);
     for (I k = i + 1;; ++k) {

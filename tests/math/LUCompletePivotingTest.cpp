@@ -294,6 +294,42 @@ TEST(LUCompletePivoting, WideRowsUpdatedByThePivotRowsEntriesAreThePlainEliminat
   }
 }
 
+// A row's largest magnitude and whether it holds a negative zero are read
+// from every one of its columns, the last few included, whatever its
+// width: one large entry, or a negative zero in every row, sits in each
+// column in turn. A large entry missed moves the first pivot; a negative
+// zero missed leaves the row to the update by entries, which keeps -0
+// where the full update gives +0.
+TEST(LUCompletePivoting, EveryColumnOfARowCountsForItsLargestAndItsNegativeZeros) {
+  struct Case {
+    const char* name;
+    bool largeEntry;  // else a negative zero in every row
+  };
+  const Case cases[] = {{"one large entry", true}, {"negative zeros", false}};
+  const double values[] = {1.0, -2.0, 3.5, -0.75};
+  constexpr int m = 12;
+  uint32_t seed = 31;
+  for (const Case& c : cases)
+    for (int n = 16; n <= 24; ++n)
+      for (int column = 0; column < n; ++column) {
+        SCOPED_TRACE(::testing::Message() << c.name << ", " << n << " columns, column " << column);
+        std::vector<double> a = SeededEntries(
+            m, n, seed, [&values](uint32_t pick) { return pick % 3 == 0 ? values[(pick >> 2) % 4] : 0.0; });
+        for (int r = 0; r < m; ++r) {
+          double& entry = a[static_cast<size_t>(r) * n + column];
+          if (!c.largeEntry)
+            entry = -0.0;
+          else if (r == column % m)
+            entry = 9.0;
+        }
+        const ABothFactors f = FactorBothWays(a, m, n, 1.1, true);
+        size_t differing = 0;
+        for (size_t k = 0; k < f.lu.size(); ++k)
+          differing += std::memcmp(&f.lu[k], &f.plain[k], sizeof(double)) != 0 ? 1 : 0;
+        EXPECT_EQ(differing, 0u);
+      }
+}
+
 // A zero or NaN pivot (without pivoting and without a tolerance) leaves no
 // zero below it a signed zero: each is divided, 0 / 0 giving NaN, and the
 // rows take the full update from there on.
