@@ -70,6 +70,10 @@ ASGPrimitive::~ASGPrimitive() {
   transform_->unref();
 }
 
+std::span<const double, 16> ASGPrimitive::GetPoseMatrix() const {
+  return std::span<const double, 16>(transform_->getMatrix().ptr(), 16);
+}
+
 void ASGPrimitive::SetDrawable(osg::Drawable* drawable) {
   if (drawable == drawable_) return;
   CountMaterialChange();
@@ -254,7 +258,7 @@ std::vector<BoundingSphere> ASGPrimitive::GetBoundingSpheres(bool visibleOnly, d
 void ASGPrimitive::ComputeBound() {
   const osg::BoundingSphere& sphere = geode_->getBound();
   ClearBoundList();
-  const osg::Vec3d centre = osg::Vec3d(sphere.center()) * transform_->getMatrix();
+  const osg::Vec3d centre = osg::Vec3d(sphere.center()) * osg::Matrixd(GetPoseMatrix().data());
   AddBoundEntry(BoundingSphere{{centre.x(), centre.y(), centre.z()}, sphere.radius(), 0.0});
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "scene/ASGObject.h"
@@ -201,7 +202,12 @@ class ASGPrimitive : public ASGStateObject {
   void SetOrientation(double w, double x, double y, double z) { orientation_ = {w, x, y, z}; }
   const std::array<double, 3>& GetPosition() const { return position_; }
   const std::array<double, 4>& GetOrientation() const { return orientation_; }
+  /// The node above the geode. Its own matrix is not what every primitive
+  /// draws with: read the pose through GetPoseMatrix.
   osg::MatrixTransform* GetTransform() const { return transform_; }
+  /// The matrix the primitive is drawn with, 16 values as OpenSceneGraph
+  /// keeps them (row-major, points as rows times the matrix).
+  std::span<const double, 16> GetPoseMatrix() const;
   OSGLinkGeode* GetGeode() const { return geode_; }
   OSGLinkGeode* GetBackGeode() const { return backGeode_; }
   osg::Drawable* GetDrawable() const { return drawable_; }

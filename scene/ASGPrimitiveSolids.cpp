@@ -26,7 +26,7 @@ void ASGPrimitive::SetDetailRatio(double ratio) {
 
 void ASGPrimitive::ComputeCubeCornerBound() {
   ClearBoundList();
-  const osg::Matrixd& m = GetTransform()->getMatrix();
+  const osg::Matrixd m(GetPoseMatrix().data());
   for (double sx : {0.5, -0.5}) {
     for (double sy : {0.5, -0.5}) {
       for (double sz : {0.5, -0.5}) {
@@ -83,7 +83,7 @@ bool ASGPrimitiveSolid::Holds(const APose& pose) const {
   return posed_ && SameBits<3>(pose.scale.data(), pose_.scale.data()) &&
          SameBits<4>(pose.orientation.data(), pose_.orientation.data()) &&
          SameBits<3>(pose.position.data(), pose_.position.data()) &&
-         SameBits<16>(placed_.data(), GetTransform()->getMatrix().ptr());
+         SameBits<16>(placed_.data(), GetPoseMatrix().data());
 }
 
 bool ASGPrimitiveSolid::HoldsPose(const std::array<double, 3>& scale) const {
@@ -145,7 +145,7 @@ void ASGPrimitiveSphere::Update(bool forced, bool, bool) {
 
 void ASGPrimitiveSphere::ComputeBound() {
   ClearBoundList();
-  const osg::Vec3d c = GetTransform()->getMatrix().getTrans();
+  const osg::Vec3d c = osg::Matrixd(GetPoseMatrix().data()).getTrans();
   const double largest = std::max({std::abs(scale_[0]), std::abs(scale_[1]), std::abs(scale_[2])});
   AddBoundEntry(BoundingSphere{{c.x(), c.y(), c.z()}, radius_ * largest, 0.0});
 }
@@ -177,7 +177,7 @@ void ASGPrimitiveRound::Update(bool forced, bool, bool) {
 
 void ASGPrimitiveRound::ComputeBound() {
   ClearBoundList();
-  AddShapeBounds(GetTransform()->getMatrix().ptr(), radius_);
+  AddShapeBounds(GetPoseMatrix().data(), radius_);
 }
 
 void ASGPrimitiveRound::SettleBounds() {

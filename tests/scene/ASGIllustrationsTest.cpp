@@ -194,7 +194,7 @@ ArrowPieces PiecesOf(asg::ASGArrow& arrow) {
       v.insert(v.end(), {b.centre[0], b.centre[1], b.centre[2], b.radius, b.size});
   };
   for (ASGPrimitiveRound* solid : Rounds(arrow)) {
-    const osg::Matrixd& m = solid->GetTransform()->getMatrix();
+    const osg::Matrixd m(solid->GetPoseMatrix().data());
     v.insert(v.end(), m.ptr(), m.ptr() + 16);
     bounds(solid->GetBoundList());
   }
