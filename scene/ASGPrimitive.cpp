@@ -5,6 +5,7 @@
 #include <osg/Material>
 #include <osg/MatrixTransform>
 
+#include "base/Check.h"
 #include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
 #include "scene/OSGLinkGeode.h"
@@ -71,7 +72,20 @@ ASGPrimitive::~ASGPrimitive() {
 }
 
 std::span<const double, 16> ASGPrimitive::GetPoseMatrix() const {
-  return std::span<const double, 16>(transform_->getMatrix().ptr(), 16);
+  return std::span<const double, 16>(poseMatrix_ ? poseMatrix_ : transform_->getMatrix().ptr(), 16);
+}
+
+void ASGPrimitive::ReplaceTransform(osg::MatrixTransform* transform, const double* poseMatrix) {
+  OSMIRA_DEMAND(transform_->getNumParents() == 0, "a primitive's transform is replaced before it is attached");
+  transform->ref();
+  transform->setNodeMask(transform_->getNodeMask());
+  transform->setDataVariance(transform_->getDataVariance());
+  transform->setStateSet(transform_->getStateSet());
+  for (unsigned i = 0; i < transform_->getNumChildren(); ++i) transform->addChild(transform_->getChild(i));
+  transform_->removeChildren(0, transform_->getNumChildren());
+  transform_->unref();
+  transform_ = transform;
+  poseMatrix_ = poseMatrix;
 }
 
 void ASGPrimitive::SetDrawable(osg::Drawable* drawable) {

@@ -235,6 +235,10 @@ class ASGPrimitive : public ASGStateObject {
   /// The record of a view, created when missing as a copy of view 1, for
   /// changing: the view loses its mark of equalling the shown state.
   ViewState& Record(uint32_t view);
+  /// Puts the primitive's geodes under another transform, which draws with
+  /// the 16 values at poseMatrix (GetPoseMatrix then reads them there).
+  /// Before the node is attached anywhere.
+  void ReplaceTransform(osg::MatrixTransform* transform, const double* poseMatrix);
   /// Sets the value in a view's record and in every record following it.
   template <class Store, class Apply>
   void ChangeRecords(uint32_t view, bool unlink, Store store, Apply apply);
@@ -274,6 +278,8 @@ class ASGPrimitive : public ASGStateObject {
   std::array<ViewState*, kStampedViews> records_{};
   OSGLinkGeode* geode_ = nullptr;
   OSGLinkGeode* backGeode_ = nullptr;
+  // Where the matrix drawn with is kept, when not in the transform.
+  const double* poseMatrix_ = nullptr;
   std::optional<MaterialState> storedMaterial_;
   osg::Material* material_ = nullptr;
   osg::Drawable* drawable_ = nullptr;
