@@ -41,6 +41,15 @@ Child* Adopt(ASGCompositeObject& node, Child* child, bool visible) {
   return child;
 }
 
+// An arrow's solid: laid out anew at every step of a force drawing, it draws
+// with the matrix it keeps.
+template <class Solid>
+Solid* Piece(ASGCompositeObject& node, bool visible) {
+  auto* solid = new Solid(node.GetContainer(), &node, true);
+  solid->DrawKeptMatrix(node.GetGroup());
+  return Adopt(node, solid, visible);
+}
+
 // Turns primitives' own axes onto one direction. An arrow's pieces share
 // their own axis, so the turn is found once for them all.
 class ATurnOnto {
@@ -213,13 +222,13 @@ bool ASGArrow::LazyBuild() {
 void ASGArrow::CreatePrimitives(bool visible) {
   ASGContainer* container = GetContainer();
   if (style_ <= 2) {
-    shaft_ = Adopt(*this, new ASGPrimitiveCylinder(container, this, true), visible);
+    shaft_ = Piece<ASGPrimitiveCylinder>(*this, visible);
     line_ = Adopt(*this, new ASGPLine2D(container, this, true), visible);
     line_->SetLineSmooth(true);
   }
-  if (tipFlag_ != 0) tip_ = Adopt(*this, new ASGPrimitiveCone(container, this, true), visible);
-  if (style_ == 1 || style_ == 2) head_ = Adopt(*this, new ASGPrimitiveCone(container, this, true), visible);
-  if (style_ == 2) secondHead_ = Adopt(*this, new ASGPrimitiveCone(container, this, true), visible);
+  if (tipFlag_ != 0) tip_ = Piece<ASGPrimitiveCone>(*this, visible);
+  if (style_ == 1 || style_ == 2) head_ = Piece<ASGPrimitiveCone>(*this, visible);
+  if (style_ == 2) secondHead_ = Piece<ASGPrimitiveCone>(*this, visible);
   SetColor(colour_.data(), 1.0, 1);
   if (tip_) tip_->SetColor(tipColour_.data(), 1.0, 1);
   created_ = true;

@@ -5,6 +5,7 @@
 #include <osg/Material>
 #include <osg/MatrixTransform>
 
+#include "base/Check.h"
 #include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
 #include "scene/OSGLinkGeode.h"
@@ -68,6 +69,23 @@ ASGPrimitive::~ASGPrimitive() {
   if (backGeode_) backGeode_->unref();
   geode_->unref();
   transform_->unref();
+}
+
+std::span<const double, 16> ASGPrimitive::GetPoseMatrix() const {
+  return std::span<const double, 16>(poseMatrix_ ? poseMatrix_ : transform_->getMatrix().ptr(), 16);
+}
+
+void ASGPrimitive::ReplaceTransform(osg::MatrixTransform* transform, const double* poseMatrix) {
+  OSMIRA_DEMAND(transform_->getNumParents() == 0, "a primitive's transform is replaced before it is attached");
+  transform->ref();
+  transform->setNodeMask(transform_->getNodeMask());
+  transform->setDataVariance(transform_->getDataVariance());
+  transform->setStateSet(transform_->getStateSet());
+  for (unsigned i = 0; i < transform_->getNumChildren(); ++i) transform->addChild(transform_->getChild(i));
+  transform_->removeChildren(0, transform_->getNumChildren());
+  transform_->unref();
+  transform_ = transform;
+  poseMatrix_ = poseMatrix;
 }
 
 void ASGPrimitive::SetDrawable(osg::Drawable* drawable) {
@@ -254,7 +272,7 @@ std::vector<BoundingSphere> ASGPrimitive::GetBoundingSpheres(bool visibleOnly, d
 void ASGPrimitive::ComputeBound() {
   const osg::BoundingSphere& sphere = geode_->getBound();
   ClearBoundList();
-  const osg::Vec3d centre = osg::Vec3d(sphere.center()) * transform_->getMatrix();
+  const osg::Vec3d centre = osg::Vec3d(sphere.center()) * osg::Matrixd(GetPoseMatrix().data());
   AddBoundEntry(BoundingSphere{{centre.x(), centre.y(), centre.z()}, sphere.radius(), 0.0});
 }
 

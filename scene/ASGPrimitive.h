@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "scene/ASGObject.h"
@@ -201,7 +202,12 @@ class ASGPrimitive : public ASGStateObject {
   void SetOrientation(double w, double x, double y, double z) { orientation_ = {w, x, y, z}; }
   const std::array<double, 3>& GetPosition() const { return position_; }
   const std::array<double, 4>& GetOrientation() const { return orientation_; }
+  /// The node above the geode. Its own matrix is not what every primitive
+  /// draws with: read the pose through GetPoseMatrix.
   osg::MatrixTransform* GetTransform() const { return transform_; }
+  /// The matrix the primitive is drawn with, 16 values as OpenSceneGraph
+  /// keeps them (row-major, points as rows times the matrix).
+  std::span<const double, 16> GetPoseMatrix() const;
   OSGLinkGeode* GetGeode() const { return geode_; }
   OSGLinkGeode* GetBackGeode() const { return backGeode_; }
   osg::Drawable* GetDrawable() const { return drawable_; }
@@ -229,6 +235,10 @@ class ASGPrimitive : public ASGStateObject {
   /// The record of a view, created when missing as a copy of view 1, for
   /// changing: the view loses its mark of equalling the shown state.
   ViewState& Record(uint32_t view);
+  /// Puts the primitive's geodes under another transform, which draws with
+  /// the 16 values at poseMatrix (GetPoseMatrix then reads them there).
+  /// Before the node is attached anywhere.
+  void ReplaceTransform(osg::MatrixTransform* transform, const double* poseMatrix);
   /// Sets the value in a view's record and in every record following it.
   template <class Store, class Apply>
   void ChangeRecords(uint32_t view, bool unlink, Store store, Apply apply);
@@ -268,6 +278,8 @@ class ASGPrimitive : public ASGStateObject {
   std::array<ViewState*, kStampedViews> records_{};
   OSGLinkGeode* geode_ = nullptr;
   OSGLinkGeode* backGeode_ = nullptr;
+  // Where the matrix drawn with is kept, when not in the transform.
+  const double* poseMatrix_ = nullptr;
   std::optional<MaterialState> storedMaterial_;
   osg::Material* material_ = nullptr;
   osg::Drawable* drawable_ = nullptr;

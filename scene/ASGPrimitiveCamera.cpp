@@ -93,7 +93,7 @@ void ASGPrimitiveCamera::Update(bool forced, bool, bool) {
 
 void ASGPrimitiveCamera::ComputeBound() {
   ClearBoundList();
-  const osg::Matrixd& m = GetTransform()->getMatrix();
+  const osg::Matrixd m(GetPoseMatrix().data());
   const double h = 0.5 * opening_;
   const double w = 0.5 * opening_ * widthFactor_;
   const double sections[3][3] = {{0, 0.5, 0.5}, {-1, 0.5, 0.5}, {1, h, w}};

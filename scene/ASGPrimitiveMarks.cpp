@@ -180,7 +180,7 @@ void ASGPrimitiveMarker::Update(bool full, bool flag2, bool flag3) {
 
 void ASGPrimitiveMarker::ComputeBound() {
   ClearBoundList();
-  const osg::Vec3d c = GetTransform()->getMatrix().getTrans();
+  const osg::Vec3d c = osg::Matrixd(GetPoseMatrix().data()).getTrans();
   const double largest = std::max({std::abs(scale_[0]), std::abs(scale_[1]), std::abs(scale_[2])});
   AddBoundEntry(BoundingSphere{{c.x(), c.y(), c.z()}, 0.5 * largest, 0.0});
 }

@@ -7,6 +7,7 @@
 #include <osg/MatrixTransform>
 #include <osg/ShapeDrawable>
 
+#include "base/Check.h"
 #include "scene/ASGContainer.h"
 #include "scene/OSGLinkGeode.h"
 #include "scene/PoseMatrix.h"
@@ -26,7 +27,7 @@ void ASGPrimitive::SetDetailRatio(double ratio) {
 
 void ASGPrimitive::ComputeCubeCornerBound() {
   ClearBoundList();
-  const osg::Matrixd& m = GetTransform()->getMatrix();
+  const osg::Matrixd m(GetPoseMatrix().data());
   for (double sx : {0.5, -0.5}) {
     for (double sy : {0.5, -0.5}) {
       for (double sz : {0.5, -0.5}) {
@@ -56,6 +57,44 @@ bool SameBits(const double* a, const double* b) {
   return true;
 }
 
+// Draws with a matrix kept by its primitive: the same products as a
+// matrix transform holding that matrix, so modelviews, bounds and pictures
+// are those it would give.
+class AKeptMatrixTransform : public osg::MatrixTransform {
+ public:
+  explicit AKeptMatrixTransform(const double* matrix) : kept_(matrix) {}
+  bool computeLocalToWorldMatrix(osg::Matrixd& matrix, osg::NodeVisitor*) const override {
+    if (_referenceFrame == RELATIVE_RF)
+      matrix.preMult(osg::Matrixd(kept_));
+    else
+      matrix.set(kept_);
+    return true;
+  }
+  bool computeWorldToLocalMatrix(osg::Matrixd& matrix, osg::NodeVisitor*) const override {
+    osg::Matrixd inverse;
+    inverse.invert(osg::Matrixd(kept_));
+    if (_referenceFrame == RELATIVE_RF)
+      matrix.postMult(inverse);
+    else
+      matrix = inverse;
+    return true;
+  }
+
+ private:
+  const double* kept_;
+};
+
+// Finds the bounds of a group's children again before its own: they were
+// posed without marking their bounds stale, only the group's.
+class AChildBoundsAgain : public osg::Node::ComputeBoundingSphereCallback {
+ public:
+  osg::BoundingSphere computeBound(const osg::Node& node) const override {
+    if (const osg::Group* group = node.asGroup())
+      for (unsigned i = 0; i < group->getNumChildren(); ++i) const_cast<osg::Node*>(group->getChild(i))->dirtyBound();
+    return node.computeBound();
+  }
+};
+
 }  // namespace
 
 ASGPrimitiveSolid::ASGPrimitiveSolid(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag,
@@ -74,7 +113,10 @@ ASGPrimitiveSolid::ASGPrimitiveSolid(ASGContainer* container, ASGCompositeObject
   SetFaceMode(GetFaceMode());
 }
 
-ASGPrimitiveSolid::~ASGPrimitiveSolid() { shape_->unref(); }
+ASGPrimitiveSolid::~ASGPrimitiveSolid() {
+  shape_->unref();
+  if (boundHolder_) boundHolder_->unref();
+}
 
 osg::Node* ASGPrimitiveSolid::GetNode() { return IsBuilt() ? GetTransform() : BuildNode(); }
 
@@ -83,7 +125,23 @@ bool ASGPrimitiveSolid::Holds(const APose& pose) const {
   return posed_ && SameBits<3>(pose.scale.data(), pose_.scale.data()) &&
          SameBits<4>(pose.orientation.data(), pose_.orientation.data()) &&
          SameBits<3>(pose.position.data(), pose_.position.data()) &&
-         SameBits<16>(placed_.data(), GetTransform()->getMatrix().ptr());
+         (drawsKept_ || SameBits<16>(placed_.data(), GetTransform()->getMatrix().ptr()));
+}
+
+void ASGPrimitiveSolid::DrawKeptMatrix(osg::Group* holder) {
+  if (holder && holder != boundHolder_) {
+    if (!holder->getComputeBoundingSphereCallback()) holder->setComputeBoundingSphereCallback(new AChildBoundsAgain);
+    OSMIRA_DEMAND(dynamic_cast<AChildBoundsAgain*>(holder->getComputeBoundingSphereCallback()),
+                  "a holder of posed solids finds its children's bounds again");
+    holder->ref();
+    if (boundHolder_) boundHolder_->unref();
+    boundHolder_ = holder;
+  }
+  if (drawsKept_) return;
+  // What the transform shows now, so that nothing moves until the next pose.
+  std::copy(GetTransform()->getMatrix().ptr(), GetTransform()->getMatrix().ptr() + 16, placed_.begin());
+  ReplaceTransform(new AKeptMatrixTransform(placed_.data()), placed_.data());
+  drawsKept_ = true;
 }
 
 bool ASGPrimitiveSolid::HoldsPose(const std::array<double, 3>& scale) const {
@@ -97,14 +155,20 @@ void ASGPrimitiveSolid::ApplyPose(const std::array<double, 3>& scale, const doub
   if (!explicitMatrix && Holds(pose)) return;
   osg::MatrixTransform* transform = GetTransform();
   if (!explicitMatrix && detail::ScaleTurnMoveMatrix(scale, q, p, placed_.data())) {
-    transform->setMatrix(osg::Matrixd(placed_.data()));
+    if (!drawsKept_) transform->setMatrix(osg::Matrixd(placed_.data()));
   } else {
     osg::Matrixd m = osg::Matrixd::scale(scale[0], scale[1], scale[2]);
     if (explicitMatrix) m.postMult(osg::Matrixd(explicitMatrix));
     m.postMultRotate(osg::Quat(q[1], q[2], q[3], q[0]));
     m.postMultTranslate(osg::Vec3d(p[0], p[1], p[2]));
-    transform->setMatrix(m);
     std::copy(m.ptr(), m.ptr() + 16, placed_.begin());
+    if (!drawsKept_) transform->setMatrix(m);
+  }
+  if (drawsKept_) {
+    if (boundHolder_)
+      boundHolder_->dirtyBound();
+    else
+      transform->dirtyBound();
   }
   posed_ = !explicitMatrix;
   pose_ = pose;
@@ -145,7 +209,7 @@ void ASGPrimitiveSphere::Update(bool forced, bool, bool) {
 
 void ASGPrimitiveSphere::ComputeBound() {
   ClearBoundList();
-  const osg::Vec3d c = GetTransform()->getMatrix().getTrans();
+  const osg::Vec3d c = osg::Matrixd(GetPoseMatrix().data()).getTrans();
   const double largest = std::max({std::abs(scale_[0]), std::abs(scale_[1]), std::abs(scale_[2])});
   AddBoundEntry(BoundingSphere{{c.x(), c.y(), c.z()}, radius_ * largest, 0.0});
 }
@@ -177,7 +241,7 @@ void ASGPrimitiveRound::Update(bool forced, bool, bool) {
 
 void ASGPrimitiveRound::ComputeBound() {
   ClearBoundList();
-  AddShapeBounds(GetTransform()->getMatrix().ptr(), radius_);
+  AddShapeBounds(GetPoseMatrix().data(), radius_);
 }
 
 void ASGPrimitiveRound::SettleBounds() {

@@ -8,8 +8,9 @@
 #include "scene/ASGPrimitive.h"
 
 namespace osg {
+class Group;
 class Shape;
-}
+}  // namespace osg
 
 namespace asg {
 
@@ -24,6 +25,16 @@ class ASGPrimitiveSolid : public ASGPrimitive {
   /// would change nothing: it was applied last, with its bound, and the
   /// transform still holds its matrix.
   bool HoldsPose(const std::array<double, 3>& scale) const;
+  /// From here on the node draws with the matrix kept here, and the
+  /// transform's own matrix is neither written nor read: for pieces their
+  /// owner lays out anew at every step, whose pose then costs one matrix
+  /// written instead of two and none of the transform's lines. With a
+  /// holder (the group the node goes under), a new pose marks the holder's
+  /// bound stale instead of the node's, and the holder finds its children's
+  /// bounds again whenever it finds its own: the pieces of one owner then
+  /// touch one node's flag instead of one each. Before the node is attached
+  /// anywhere.
+  void DrawKeptMatrix(osg::Group* holder = nullptr);
 
  protected:
   /// Makes the drawable of the shape and sets the common look: grey, both
@@ -56,9 +67,11 @@ class ASGPrimitiveSolid : public ASGPrimitive {
   // Right after the primitive's transform, position and orientation, and
   // before a cylinder's or cone's radius and height (see ASGPrimitive).
   bool posed_ = false;
+  bool drawsKept_ = false;
   APose pose_;
   std::array<double, 16> placed_{};
   osg::Shape* shape_;
+  osg::Group* boundHolder_ = nullptr;
 };
 
 /// An ellipsoid: a unit sphere scaled by the radius times per-axis factors.

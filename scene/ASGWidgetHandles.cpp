@@ -330,7 +330,7 @@ void ASGPrimitiveCircle::Update(bool full, bool, bool) {
 
 void ASGPrimitiveCircle::ComputeBound() {
   ClearBoundList();
-  const osg::Vec3d c = osg::Vec3d(0.0, 0.0, 0.0) * GetTransform()->getMatrix();
+  const osg::Vec3d c = osg::Vec3d(0.0, 0.0, 0.0) * osg::Matrixd(GetPoseMatrix().data());
   AddBoundEntry(BoundingSphere{{c.x(), c.y(), c.z()}, scale_, 0.0});
 }
 

@@ -516,10 +516,10 @@ TEST_F(DrawNodes, CameraSymbolTakesTheDrawingsScaleElseATenth) {
   auto* camera = dynamic_cast<asg::ASGDrawCamera*>(Node("Cam.Symbol"));
   ASSERT_NE(camera, nullptr);
   camera->Update(false, false, false);
-  EXPECT_EQ(RowScale(camera->GetPrimitive()->GetTransform()->getMatrix()), (std::array<double, 3>{1, 1, 1}))
+  EXPECT_EQ(RowScale(osg::Matrixd(camera->GetPrimitive()->GetPoseMatrix().data())), (std::array<double, 3>{1, 1, 1}))
       << "only forced updates place the symbol";
   camera->Update(true, true, true);
-  const std::array<double, 3> scale = RowScale(camera->GetPrimitive()->GetTransform()->getMatrix());
+  const std::array<double, 3> scale = RowScale(osg::Matrixd(camera->GetPrimitive()->GetPoseMatrix().data()));
   EXPECT_NEAR(scale[0], 0.2, 1e-12);
   EXPECT_NEAR(scale[1], 0.3, 1e-12);
   EXPECT_NEAR(scale[2], 0.4, 1e-12);
@@ -531,7 +531,7 @@ TEST_F(DrawNodes, CameraSymbolTakesTheDrawingsScaleElseATenth) {
   other.SetPrimitive(symbol);
   EXPECT_EQ(other.GetCameraDrawing(), nullptr);
   other.Update(true, true, true);
-  const std::array<double, 3> tenth = RowScale(symbol->GetTransform()->getMatrix());
+  const std::array<double, 3> tenth = RowScale(osg::Matrixd(symbol->GetPoseMatrix().data()));
   for (double s : tenth) EXPECT_NEAR(s, 0.1, 1e-12);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <osg/Geometry>
 #include <osg/MatrixTransform>
+#include <osg/Transform>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,49 @@ TEST(ArrowNode, ScalingWithTheViewRebuildsOnAViewportUpdate) {
   }
 }
 
+// An arrow's solids draw with the matrix they report: the scene's products
+// through their nodes (the modelview, the inverse a pick uses, the bound a
+// cull tests) are those of a plain matrix transform holding it, after the
+// arrow is laid out anew, and the matrix puts the solids where their pose
+// says. A solid's bound is found again when its arrow's is.
+TEST(ArrowNode, EachSolidDrawsWithTheMatrixItReports) {
+  asg::ASGContainer container;
+  container.SetCurrentView(1);
+  container.SetFullUpdate(true);
+  asg::ASGArrow arrow(&container, nullptr, kGrey, 2, 1, false, true);
+  arrow.SetDirection(0.0, 0.6, 0.8);
+  arrow.SetLength(1.5);
+  arrow.SetThickness(0.04);
+  arrow.SetPosition({1.0, -2.0, 0.5});
+  arrow.LazyBuild();
+  arrow.Update(true, false, false);
+  osg::Node* root = arrow.GetNode();
+  ASSERT_EQ(Rounds(arrow).size(), 4u);
+  // Bounds found once, then a new layout: each must be found again.
+  root->getBound();
+  arrow.SetLength(2.5);
+  arrow.SetDirection(1.0, 0.0, 0.0);
+  arrow.Update(true, false, false);
+  // Found from the top, as the cull and pick traversals do.
+  root->getBound();
+  for (ASGPrimitiveRound* solid : Rounds(arrow)) {
+    const osg::Matrixd pose(solid->GetPoseMatrix().data());
+    const Eigen::Vector3d top = OnAxis(*solid, 0.5);
+    const osg::Vec3d mapped = osg::Vec3d(0, 0, 0.5) * pose;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(mapped[k], top[k], 1e-12) << k;
+
+    osg::ref_ptr<osg::MatrixTransform> twin = new osg::MatrixTransform(pose);
+    for (unsigned i = 0; i < solid->GetTransform()->getNumChildren(); ++i)
+      twin->addChild(solid->GetTransform()->getChild(i));
+    const osg::NodePath drawn = {arrow.GetTransform(), solid->GetTransform()};
+    const osg::NodePath plain = {arrow.GetTransform(), twin.get()};
+    EXPECT_EQ(osg::computeLocalToWorld(drawn), osg::computeLocalToWorld(plain));
+    EXPECT_EQ(osg::computeWorldToLocal(drawn), osg::computeWorldToLocal(plain));
+    EXPECT_EQ(solid->GetTransform()->getBound().center(), twin->getBound().center());
+    EXPECT_EQ(solid->GetTransform()->getBound().radius(), twin->getBound().radius());
+  }
+}
+
 // What an arrow's full update leaves in its pieces: every solid's matrix
 // and bound, the line's vertices, colours and bound, and the arrow's
 // spheres in its parent's frame.
@@ -194,7 +238,7 @@ ArrowPieces PiecesOf(asg::ASGArrow& arrow) {
       v.insert(v.end(), {b.centre[0], b.centre[1], b.centre[2], b.radius, b.size});
   };
   for (ASGPrimitiveRound* solid : Rounds(arrow)) {
-    const osg::Matrixd& m = solid->GetTransform()->getMatrix();
+    const osg::Matrixd m(solid->GetPoseMatrix().data());
     v.insert(v.end(), m.ptr(), m.ptr() + 16);
     bounds(solid->GetBoundList());
   }

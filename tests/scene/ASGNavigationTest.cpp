@@ -55,7 +55,7 @@ TEST(Trackball, EveryUpdateRewritesTheMatrix) {
   ball.SetOrientation(q.w(), q.x(), q.y(), q.z());
   ball.SetPosition(1, 2, 3);
   ball.Update(false, false, false);
-  const osg::Matrixd& m = ball.GetTransform()->getMatrix();
+  const osg::Matrixd m(ball.GetPoseMatrix().data());
   const osg::Vec3d moved = osg::Vec3d(1, 0, 0) * m;
   const Eigen::Vector3d expected = q * Eigen::Vector3d::UnitX() + Eigen::Vector3d(1, 2, 3);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(moved[i], expected[i], 1e-12);
@@ -63,7 +63,7 @@ TEST(Trackball, EveryUpdateRewritesTheMatrix) {
 
   ball.SetPosition(-4, 0, 0);
   ball.Update(false, false, false);
-  EXPECT_EQ(ball.GetTransform()->getMatrix().getTrans(), osg::Vec3d(-4, 0, 0));
+  EXPECT_EQ(osg::Matrixd(ball.GetPoseMatrix().data()).getTrans(), osg::Vec3d(-4, 0, 0));
 }
 
 TEST(PivotPoint, LazyBuildMakesTheGreySphere) {

@@ -64,9 +64,9 @@ TEST(CameraSymbol, PlacedOnForcedUpdatesWithTwelveBoundPoints) {
   camera.SetScale(scale.x(), scale.y(), scale.z());
   camera.SetOrientation(q.w(), q.x(), q.y(), q.z());
   camera.SetPosition(t.x(), t.y(), t.z());
-  const osg::Matrixd before = camera.GetTransform()->getMatrix();
+  const osg::Matrixd before = osg::Matrixd(camera.GetPoseMatrix().data());
   camera.Update(false, true, true);
-  EXPECT_EQ(camera.GetTransform()->getMatrix(), before);
+  EXPECT_EQ(osg::Matrixd(camera.GetPoseMatrix().data()), before);
   camera.Update(true, false, false);
 
   // The symbol's x axis turns onto -z before the camera's own rotation.
@@ -103,14 +103,14 @@ TEST(CameraSymbol, BuiltWithTheContainersFlags) {
   asg::ASGPrimitiveCamera camera(&container, nullptr, 1.0, true);
   camera.SetPosition(0, 0, 5);
   EXPECT_EQ(camera.GetNode(), camera.GetTransform());
-  EXPECT_EQ(camera.GetTransform()->getMatrix().getTrans(), osg::Vec3d(0, 0, 0));
+  EXPECT_EQ(osg::Matrixd(camera.GetPoseMatrix().data()).getTrans(), osg::Vec3d(0, 0, 0));
   EXPECT_TRUE(camera.GetBoundList().empty());
 
   container.SetFullUpdate(true);
   asg::ASGPrimitiveCamera placed(&container, nullptr, 1.0, true);
   placed.SetPosition(0, 0, 5);
   EXPECT_EQ(placed.GetNode(), placed.GetTransform());
-  EXPECT_EQ(placed.GetTransform()->getMatrix().getTrans(), osg::Vec3d(0, 0, 5));
+  EXPECT_EQ(osg::Matrixd(placed.GetPoseMatrix().data()).getTrans(), osg::Vec3d(0, 0, 5));
   EXPECT_EQ(placed.GetBoundList().size(), 12u);
   // Drawn as lines in the blue of camera symbols, unlit.
   EXPECT_NEAR(placed.GetViewStateMap().at(1).material.values[3], 0.2, 1e-12);

@@ -117,7 +117,8 @@ TEST(MarkerSet, DrawsWhatOneMarkerPerPointDraws) {
       marker.SetScale(size, size, size);
       marker.SetPosition(p[0], p[1], p[2]);
       marker.Update(true, false, false);
-      const std::vector<Face> faces = DrawnFaces(marker.GetDrawable(), marker.GetTransform()->getMatrix(), solid);
+      const std::vector<Face> faces =
+          DrawnFaces(marker.GetDrawable(), osg::Matrixd(marker.GetPoseMatrix().data()), solid);
       expected.insert(expected.end(), faces.begin(), faces.end());
     }
     std::sort(expected.begin(), expected.end());
@@ -128,8 +129,8 @@ TEST(MarkerSet, DrawsWhatOneMarkerPerPointDraws) {
     set.Update(true, false, false);
     // The set's own transform stays the identity: the points are in its
     // vertices.
-    EXPECT_TRUE(set.GetTransform()->getMatrix().isIdentity());
-    EXPECT_EQ(DrawnFaces(set.GetDrawable(), set.GetTransform()->getMatrix(), solid), expected);
+    EXPECT_TRUE(osg::Matrixd(set.GetPoseMatrix().data()).isIdentity());
+    EXPECT_EQ(DrawnFaces(set.GetDrawable(), osg::Matrixd(set.GetPoseMatrix().data()), solid), expected);
     // One bound per marker, as each marker's own.
     ASSERT_EQ(set.GetBoundList().size(), points.size());
     for (size_t i = 0; i < points.size(); ++i) {
@@ -222,7 +223,7 @@ TEST(Marker, ScaledBoundAndPlacement) {
   marker.SetScale(2, 1, 1);
   marker.SetPosition(1, 0, 0);
   marker.Update(false, false, false);
-  EXPECT_TRUE(marker.GetTransform()->getMatrix().isIdentity());
+  EXPECT_TRUE(osg::Matrixd(marker.GetPoseMatrix().data()).isIdentity());
   marker.Update(false, false, true);
   const auto bound = marker.GetBoundingSpheres(false, 0);
   ASSERT_EQ(bound.size(), 1u);
@@ -273,7 +274,7 @@ TEST(BoundingBox, CornerMarksOnTheSourceBox) {
   ASSERT_EQ(local.size(), 48u);
   box.Update(true, false, false);
   EXPECT_EQ(box.GetSize(), (std::array<double, 3>{2, 4, 6}));
-  const osg::Matrixd& m = box.GetTransform()->getMatrix();
+  const osg::Matrixd m(box.GetPoseMatrix().data());
   const double edges[3] = {2, 4, 6};
   for (size_t i = 0; i < local.size(); i += 2) {
     const osg::Vec3d from = osg::Vec3d(local[i]) * m;

@@ -247,10 +247,10 @@ TEST_F(STLGeometry, PlacedByAFullUpdate) {
   p->SetOrientation(h, 0, 0, h);  // a quarter turn about z
   p->SetPosition(1, 2, 3);
   p->Update(false, true, true);
-  EXPECT_TRUE(p->GetTransform()->getMatrix().isIdentity());
+  EXPECT_TRUE(osg::Matrixd(p->GetPoseMatrix().data()).isIdentity());
   EXPECT_EQ(p->BuildNode(), p->GetTransform());
   p->Update(true, false, false);
-  const osg::Vec3d moved = osg::Vec3d(1, 0, 0) * p->GetTransform()->getMatrix();
+  const osg::Vec3d moved = osg::Vec3d(1, 0, 0) * osg::Matrixd(p->GetPoseMatrix().data());
   EXPECT_NEAR(moved.x(), 1, 1e-12);
   EXPECT_NEAR(moved.y(), 3, 1e-12);
   EXPECT_NEAR(moved.z(), 3, 1e-12);

@@ -90,7 +90,7 @@ TEST_P(SolidPose, MatrixIsScaleRotationTranslation) {
   p->SetOrientation(c.q[0], c.q[1], c.q[2], c.q[3]);
   p->SetPosition(c.position[0], c.position[1], c.position[2]);
   p->Update(true, false, false);
-  const osg::Matrixd& m = p->GetTransform()->getMatrix();
+  const osg::Matrixd m(p->GetPoseMatrix().data());
   const Eigen::Matrix4d expected = Expected(c, rows);
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) EXPECT_NEAR(m(i, j), expected(j, i), 1e-12) << c.name << " at " << i << j;
@@ -147,7 +147,7 @@ TEST(SolidPose, MatrixHoldsWhatOpenSceneGraphsProductGives) {
     osg::Matrixd want = osg::Matrixd::scale(c.scale[0], c.scale[1], c.scale[2]);
     want.postMultRotate(osg::Quat(c.q[1], c.q[2], c.q[3], c.q[0]));
     want.postMultTranslate(osg::Vec3d(c.position[0], c.position[1], c.position[2]));
-    const osg::Matrixd& got = box.GetTransform()->getMatrix();
+    const osg::Matrixd got(box.GetPoseMatrix().data());
     for (int i = 0; i < 16; ++i) {
       const double a = got.ptr()[i];
       const double b = want.ptr()[i];
@@ -175,7 +175,7 @@ TEST(SolidBounds, SphereUsesTheLargestFactorAndKeepsItsDefaultTurn) {
   EXPECT_NEAR(bound[0].centre[1], 2, 1e-12);
   EXPECT_NEAR(bound[0].centre[2], 3, 1e-12);
   // The default half turn about (0, 1, 1) sends the stretched y axis to z.
-  const osg::Vec3d y = osg::Vec3d(0, 1, 0) * sphere.GetTransform()->getMatrix() - osg::Vec3d(1, 2, 3);
+  const osg::Vec3d y = osg::Vec3d(0, 1, 0) * osg::Matrixd(sphere.GetPoseMatrix().data()) - osg::Vec3d(1, 2, 3);
   EXPECT_NEAR(y.z(), 6.0, 1e-12);
   EXPECT_NEAR(y.y(), 0.0, 1e-12);
 }
@@ -284,7 +284,7 @@ TEST(SolidUpdate, UnsizedConeHasAZeroMatrix) {
   asg::ASGPrimitiveCone cone(&container, nullptr, true);
   EXPECT_EQ(cone.GetHeight(), 0.0);
   cone.Update(true, false, false);
-  const osg::Matrixd& m = cone.GetTransform()->getMatrix();
+  const osg::Matrixd m(cone.GetPoseMatrix().data());
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) EXPECT_EQ(m(i, j), 0.0);
 }
@@ -295,14 +295,14 @@ TEST(SolidUpdate, CylinderRebuildsOnlyWhenForcedOrDirty) {
   cylinder.Update(true, false, false);
   cylinder.SetHeight(5);
   cylinder.Update(false, true, true);
-  EXPECT_DOUBLE_EQ(cylinder.GetTransform()->getMatrix()(2, 2), 1.0);
+  EXPECT_DOUBLE_EQ(osg::Matrixd(cylinder.GetPoseMatrix().data())(2, 2), 1.0);
   cylinder.SetDirty(true);
   cylinder.Update(false, false, false);
-  EXPECT_DOUBLE_EQ(cylinder.GetTransform()->getMatrix()(2, 2), 5.0);
+  EXPECT_DOUBLE_EQ(osg::Matrixd(cylinder.GetPoseMatrix().data())(2, 2), 5.0);
   EXPECT_FALSE(cylinder.IsDirty());
   cylinder.SetHeight(7);
   cylinder.Update(true, false, false);
-  EXPECT_DOUBLE_EQ(cylinder.GetTransform()->getMatrix()(2, 2), 7.0);
+  EXPECT_DOUBLE_EQ(osg::Matrixd(cylinder.GetPoseMatrix().data())(2, 2), 7.0);
 }
 
 // A pose applied again changes nothing, but every change of the pose, a
@@ -312,7 +312,7 @@ TEST(SolidUpdate, APoseAppliedAgainKeepsWhatItPlacedUntilSomethingChanges) {
   asg::ASGContainer container;
   asg::ASGPrimitiveCylinder cylinder(&container, nullptr, true);
   const auto expect = [&](double height, double z) {
-    const osg::Matrixd& m = cylinder.GetTransform()->getMatrix();
+    const osg::Matrixd m(cylinder.GetPoseMatrix().data());
     EXPECT_EQ(m(2, 2), height);
     EXPECT_EQ(m(3, 2), z);
     const auto& bound = cylinder.GetBoundList();
@@ -332,7 +332,7 @@ TEST(SolidUpdate, APoseAppliedAgainKeepsWhatItPlacedUntilSomethingChanges) {
   cylinder.SetPosition(0, 0, -0.0);
   cylinder.Update(true, false, false);
   expect(2, 0);
-  EXPECT_FALSE(std::signbit(cylinder.GetTransform()->getMatrix()(3, 2)));
+  EXPECT_FALSE(std::signbit(osg::Matrixd(cylinder.GetPoseMatrix().data())(3, 2)));
   cylinder.SetHeight(3);
   cylinder.Update(true, false, false);
   expect(3, 0);
@@ -349,9 +349,9 @@ TEST(SolidUpdate, SphereIgnoresNullMatrixAndUnforcedUpdates) {
   sphere.SetOrientation(1, 0, 0, 0);
   sphere.SetPosition(4, 5, 6);
   sphere.Update(false, true, true);
-  EXPECT_TRUE(sphere.GetTransform()->getMatrix().isIdentity());
+  EXPECT_TRUE(osg::Matrixd(sphere.GetPoseMatrix().data()).isIdentity());
   sphere.Update(true, false, false);
-  EXPECT_TRUE(sphere.GetTransform()->getMatrix() == osg::Matrixd::translate(4, 5, 6));
+  EXPECT_TRUE(osg::Matrixd(sphere.GetPoseMatrix().data()) == osg::Matrixd::translate(4, 5, 6));
 }
 
 TEST(SolidDetail, DetailRatioReachesShapeDrawablesOnly) {

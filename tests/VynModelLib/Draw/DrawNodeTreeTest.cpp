@@ -214,7 +214,7 @@ TEST_F(DrawNodeTree, PosedSegmentAndSpheres) {
     if (auto* node = dynamic_cast<VynRefNode*>(member)) VynRefFrame::UpdatePosAlongOwnerChain(node);
   drawing->Update();
   seg->Update(true, false, false);
-  const osg::Matrixd& m = seg->GetEllipsoid()->GetTransform()->getMatrix();
+  const osg::Matrixd m(seg->GetEllipsoid()->GetPoseMatrix().data());
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(m(3, i), kCentre[i], 1e-12) << i;
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) {
@@ -360,7 +360,7 @@ std::vector<double> JointTransforms(asg::ASGDrawStdJoint& node) {
     out.insert(out.end(), m.ptr(), m.ptr() + 16);
     for (asg::ASGObject* solid : illustration->GetSolids())
       if (auto* primitive = dynamic_cast<asg::ASGPrimitive*>(solid)) {
-        const osg::Matrixd& s = primitive->GetTransform()->getMatrix();
+        const osg::Matrixd s(primitive->GetPoseMatrix().data());
         out.insert(out.end(), s.ptr(), s.ptr() + 16);
       }
   }

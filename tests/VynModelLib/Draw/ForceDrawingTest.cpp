@@ -462,7 +462,8 @@ void ExpectSameArrow(asg::ASGArrow& actual, asg::ASGArrow& expected) {
   };
   for (const auto& [a, b] : solids) {
     ASSERT_EQ(a == nullptr, b == nullptr);
-    if (a) same(a->GetTransform(), b->GetTransform(), "piece");
+    if (a)
+      for (int i = 0; i < 16; ++i) EXPECT_EQ(a->GetPoseMatrix()[i], b->GetPoseMatrix()[i]) << "piece " << i;
   }
   ASSERT_EQ(actual.GetLine()->GetPointCount(), expected.GetLine()->GetPointCount());
   for (int i = 0; i < static_cast<int>(expected.GetLine()->GetPointCount()); ++i)

@@ -542,7 +542,7 @@ TEST_F(SurfaceDrawings, DynamicShapeRebuildsOncePerChange) {
     EXPECT_EQ(count, start + changes) << x;
     EXPECT_EQ(primitive->GetBuildCount(), builds + uint64_t(changes)) << x;
     // The offset is drawn in the frame's axes: the ground is unturned.
-    EXPECT_NEAR(primitive->GetTransform()->getMatrix().getTrans().x(), x, 1e-12);
+    EXPECT_NEAR(osg::Matrixd(primitive->GetPoseMatrix().data()).getTrans().x(), x, 1e-12);
   }
   ASSERT_TRUE(drawing->HasPrivateSurface());
   // The private copy is scaled by ScaleXYZ.
@@ -570,7 +570,7 @@ TEST_F(SurfaceDrawings, OwnerWithoutPoseStaysAtTheOrigin) {
   ASSERT_NE(node, nullptr);
   root.AddChild(node);
   node->Update(true, false, false);
-  const osg::Vec3d t = node->GetGeometryPrimitive()->GetTransform()->getMatrix().getTrans();
+  const osg::Vec3d t = osg::Matrixd(node->GetGeometryPrimitive()->GetPoseMatrix().data()).getTrans();
   EXPECT_EQ(t, osg::Vec3d(0, 0, 5));
   std::ostringstream vrml;
   std::string header;
@@ -613,7 +613,7 @@ TEST_F(SurfaceDrawings, VRMLFaceSetWhereTheSceneDrawsIt) {
     ASSERT_NE(node, nullptr);
     root.AddChild(node);
     node->Update(true, false, false);
-    const osg::Matrixd& m = node->GetGeometryPrimitive()->GetTransform()->getMatrix();
+    const osg::Matrixd m(node->GetGeometryPrimitive()->GetPoseMatrix().data());
     const AMech::CVynSurfFile_Implementation* shown = drawing->GetShownSurface();
     double lo[3] = {1e10, 1e10, 1e10}, hi[3] = {-1e10, -1e10, -1e10};
     for (int32_t v = 0; v < shown->GetNumVertices(); ++v) {

@@ -183,12 +183,12 @@ TEST_F(ChartSceneTest, PartsBuiltOutsideAStepAreDrawnInPlace) {
   ASSERT_EQ(markers.size(), 6u);
   ASSERT_EQ(texts.size(), 3u);
   auto placedAt = [](const asg::ASGPrimitive& primitive) {
-    const osg::Vec3d at = primitive.GetTransform()->getMatrix().getTrans();
+    const osg::Vec3d at = osg::Matrixd(primitive.GetPoseMatrix().data()).getTrans();
     return Point{at.x(), at.y(), at.z()};
   };
   for (const asg::ASGPrimitiveMarker* marker : markers) {
     EXPECT_EQ(placedAt(*marker), marker->GetPosition());
-    EXPECT_NEAR(marker->GetTransform()->getMatrix()(0, 0), 0.02, 1e-12);
+    EXPECT_NEAR(osg::Matrixd(marker->GetPoseMatrix().data())(0, 0), 0.02, 1e-12);
   }
   for (const asg::ASGPrimitiveText* text : texts) EXPECT_EQ(placedAt(*text), text->GetPosition());
 }
