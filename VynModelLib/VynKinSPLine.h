@@ -86,6 +86,9 @@ class VynKinSPLine : public VynKinPLine {
   /// A point held on two surfaces lets go of the shallower one when the
   /// deeper one alone lifts it clear.
   void ResolveDoubleContacts(int s);
+  /// Gives each held contact the penalty force it carried, k times its
+  /// elevation, as the multiplier the removal's first set-up reads.
+  void SeedMultipliers(int s, double k);
   /// Drops contacts whose multiplier pulls; true when one was dropped.
   bool ReleaseContacts(int s, const double* unknowns);
   /// Holds every free point that lies deeper than tol in an active surface

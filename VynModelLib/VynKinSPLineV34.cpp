@@ -234,6 +234,7 @@ void VynKinSPLine::EndContactPhase(int s, ContactRun& run) {
     st.iterationCount += run.i;
     run.i = 0;
     run.w = 0.0;
+    SeedMultipliers(s, run.k);
     SetUpContacts(s, setUp_.data(), blocks_.data(), 0.0, false, run.pushed, false, run.residual);
     if (st.penetrationCount > 1) ResolveDoubleContacts(s);
   }

@@ -296,6 +296,25 @@ void VynKinSPLine::ResolveDoubleContacts(int s) {
   }
 }
 
+// The penalty solution holds each contact by the force k e, which is the
+// multiplier the removal converges towards. Started from none, the first
+// removal step lacks the contact's curvature term and moves the held points
+// along the surface only to first order: an iteration more in most steps.
+void VynKinSPLine::SeedMultipliers(int s, double k) {
+  const int n = meshCount_[s], g = firstMesh_[s];
+  const size_t S = surfaces_.size();
+  for (int t = 0; t < n; ++t) {
+    double* mu = &unknowns_[5 * t + 3];
+    mu[0] = mu[1] = 0.0;
+    int i = 0;
+    for (size_t d = 0; d < S && i < 2; ++d) {
+      const size_t pair = static_cast<size_t>(g + t) * S + d;
+      if (!IsSurfaceActive(s, d) || !pen_[pair]) continue;
+      mu[i++] = k * elev_[pair];
+    }
+  }
+}
+
 // Only two multipliers exist per point: contacts beyond the second have
 // none to judge them by and are kept.
 bool VynKinSPLine::ReleaseContacts(int s, const double* unknowns) {
