@@ -79,7 +79,7 @@ void AddContactCurvature(const VynSurface* surface, const double* local, const d
 }  // namespace
 
 bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double w, bool markPushed, bool& pushedOut,
-                                 bool fresh, double& residual) {
+                                 bool fresh, double& residual, bool asked) {
   SegmentContactState& st = segState_[s];
   const int n = meshCount_[s], g = firstMesh_[s], b = st.phase == 0 ? 3 : (st.phase == 1 ? 4 : 5);
   const size_t S = surfaces_.size();
@@ -109,12 +109,19 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
       if (!active[d]) continue;
       const size_t pair = static_cast<size_t>(g + t) * S + d;
       double H[9], local[3];
-      elev_[pair] = 0.0;
-      // Contact rows take no penalty Hessian: their curvature term is the
-      // multiplier's.
-      if (st.phase == 0 || pen_[pair])
-        elev_[pair] = ComputeElevation(surfaces_[d], p, &hints_[4 * pair], st.phase == 0 ? H : nullptr,
-                                       &normals_[3 * pair], local, k, rad, st.phase == 0 && fresh);
+      if (asked && st.phase > 0 && pen_[pair]) {
+        // The point in the surface's frame, as the search that stands saw it.
+        const double* r = surfaces_[d]->GetFramePosition();
+        const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
+        vec3::MulT(surfaces_[d]->GetFrameAxes(), rel, local);
+      } else {
+        elev_[pair] = 0.0;
+        // Contact rows take no penalty Hessian: their curvature term is the
+        // multiplier's.
+        if (st.phase == 0 || pen_[pair])
+          elev_[pair] = ComputeElevation(surfaces_[d], p, &hints_[4 * pair], st.phase == 0 ? H : nullptr,
+                                         &normals_[3 * pair], local, k, rad, st.phase == 0 && fresh);
+      }
       contactSurface_[counter++] = static_cast<int>(d);
       const double e = elev_[pair];
       const double* m = &normals_[3 * pair];

@@ -223,7 +223,9 @@ TEST_F(WrapLineV34, AJointSweepNeedsFewIterationsPerStep) {
 // system's blocks read: over the cylinder of radius R their 3 x 3 parts are
 // k e t tᵀ / ρ, t the unit tangent about the axis at the point's azimuth and
 // ρ its distance from the axis. Without it the first step has no curvature
-// term and the sweep needs about a removal iteration more a step.
+// term and the sweep needs about a removal iteration more a step. The
+// contact rows of that system come from the penalty solution's last
+// searches, not asked again: they hold the normal and -e at the points.
 TEST_F(WrapLineV34, PenetrationRemovalStartsFromThePenaltyForces) {
   struct Unwatch {
     ~Unwatch() {
@@ -279,6 +281,14 @@ TEST_F(WrapLineV34, PenetrationRemovalStartsFromThePenaltyForces) {
         for (int j = 0; j < 3; ++j)
           EXPECT_NEAR(B[4 * i + j], k * e * tw[i] * tw[j] / rho, 1e-12)
               << "step " << step << " point " << t << " row " << i << " column " << j;
+      // The contact row: the outward normal and the elevation, which the
+      // penalty solution's last search left for these very points.
+      for (int i = 0; i < 3; ++i) {
+        const double normal = (A[3 * i] * x[0] + A[3 * i + 1] * x[1]) / rho;
+        EXPECT_NEAR(B[4 * i + 3], normal, 1e-12) << "step " << step << " point " << t;
+        EXPECT_NEAR(B[12 + i], normal, 1e-12) << "step " << step << " point " << t;
+      }
+      EXPECT_NEAR(first->rhs[5 * t + 3], -e, 1e-12) << "step " << step << " point " << t;
       ++checked;
     }
   }
