@@ -142,15 +142,9 @@ bool InvertBorderedFixed(double* m) {
     for (int j = 0; j < 3; ++j) scale = std::max(scale, std::fabs(m[A * i + j]));
   if (!(std::fabs(det) > 1e-10 * scale * scale * scale)) return A == 4 ? Invert4x4(m) : Invert5x5(m);
   const double r = 1.0 / det;
-  const double Bi[9] = {c00 * r,
-                        (b0[2] * b2[1] - b0[1] * b2[2]) * r,
-                        (b0[1] * b1[2] - b0[2] * b1[1]) * r,
-                        c01 * r,
-                        (b0[0] * b2[2] - b0[2] * b2[0]) * r,
-                        (b0[2] * b1[0] - b0[0] * b1[2]) * r,
-                        c02 * r,
-                        (b0[1] * b2[0] - b0[0] * b2[1]) * r,
-                        (b0[0] * b1[1] - b0[1] * b1[0]) * r};
+  const double Bi[9] = {c00 * r, (b0[2] * b2[1] - b0[1] * b2[2]) * r, (b0[1] * b1[2] - b0[2] * b1[1]) * r,
+                        c01 * r, (b0[0] * b2[2] - b0[2] * b2[0]) * r, (b0[2] * b1[0] - b0[0] * b1[2]) * r,
+                        c02 * r, (b0[1] * b2[0] - b0[0] * b2[1]) * r, (b0[0] * b1[1] - b0[1] * b1[0]) * r};
   // X = B^-1 U (3 x K), Y = V B^-1 (K x 3), S = C - V X.
   double X[3][K], Y[K][3], S[K][K];
   for (int i = 0; i < 3; ++i)
