@@ -369,7 +369,8 @@ void Expand(const char* isFree, int n, double* rhs, int a, const StringWork& wor
   const std::vector<int>& kept = work.kept;
   for (size_t j = 0; j < kept.size(); ++j) {
     const int K = kept[j];
-    std::copy_n(&work.rhs[5 * j], 5, rhs + 5 * K);
+    // A plain loop, as in Reduce: std::copy_n became a call to memmove.
+    for (int i = 0; i < 5; ++i) rhs[5 * K + i] = work.rhs[5 * j + i];
     if (isFree[K] && (K == 0 || K == n - 1))
       for (int i = 0; i < 3; ++i) rhs[5 * K + i] += work.d[3 * K + i];
   }
