@@ -245,9 +245,10 @@ bool Eliminate(const char* isFree, int n, const double* blocks, double* rhs, con
   for (int j = 0; j < n; ++j) {
     const int t = backwards ? n - 1 - j : j;
     const double F = variable ? coupling[t] : -1.0, E = variable ? coupling[t + 1] : -1.0;
+    // Plain loops: std::copy of the block still became a call to memmove.
     double inv[A * A], r[A];
-    std::copy(blocks + 25 * t, blocks + 25 * t + A * A, inv);
-    std::copy(rhs + 5 * t, rhs + 5 * t + A, r);
+    for (int i = 0; i < A * A; ++i) inv[i] = blocks[25 * t + i];
+    for (int i = 0; i < A; ++i) r[i] = rhs[5 * t + i];
     if (j > 0) {
       const int p = backwards ? t + 1 : t - 1;
       const double *Wp = &work.W[15 * p], *yp = &work.y[5 * p];
@@ -286,7 +287,7 @@ bool Eliminate(const char* isFree, int n, const double* blocks, double* rhs, con
     const int t = backwards ? n - 1 - j : j;
     double* x = rhs + 5 * t;
     const double* y = &work.y[5 * t];
-    std::copy(y, y + A, x);
+    for (int i = 0; i < A; ++i) x[i] = y[i];
     if (j == n - 1) continue;
     const double* next = rhs + 5 * (backwards ? t - 1 : t + 1);
     const double* W = &work.W[15 * t];
