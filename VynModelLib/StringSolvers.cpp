@@ -3,6 +3,7 @@
 #include "VynModelLib/StringSolvers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace wrapsolve {
 
@@ -118,6 +119,87 @@ bool Invert5x5(double* m) {
   return BlockInverse(m, 5);
 }
 
+namespace {
+
+// A block of a point with multipliers is its 3 x 3 position part B bordered
+// by K = A - 3 rows and columns: the contact normals, or a plain 1 on the
+// diagonal of an unused multiplier. Through B's inverse and the K x K Schur
+// complement S = C - V B^-1 U the inverse costs a third of the cofactor
+// form at 4 x 4 and a small part of it at 5 x 5. The position part holds
+// the string's stiffness and is far from singular in a wrapping solution;
+// should it come near, the bordered form would lose the digits its
+// inverse lost, so such a block takes the cofactor form.
+template <int A>
+bool InvertBorderedFixed(double* m) {
+  constexpr int K = A - 3;
+  const double* b0 = m;
+  const double *b1 = m + A, *b2 = m + 2 * A;
+  const double c00 = b1[1] * b2[2] - b1[2] * b2[1], c01 = b1[2] * b2[0] - b1[0] * b2[2],
+               c02 = b1[0] * b2[1] - b1[1] * b2[0];
+  const double det = b0[0] * c00 + b0[1] * c01 + b0[2] * c02;
+  double scale = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) scale = std::max(scale, std::fabs(m[A * i + j]));
+  if (!(std::fabs(det) > 1e-10 * scale * scale * scale)) return A == 4 ? Invert4x4(m) : Invert5x5(m);
+  const double r = 1.0 / det;
+  const double Bi[9] = {c00 * r, (b0[2] * b2[1] - b0[1] * b2[2]) * r, (b0[1] * b1[2] - b0[2] * b1[1]) * r,
+                        c01 * r, (b0[0] * b2[2] - b0[2] * b2[0]) * r, (b0[2] * b1[0] - b0[0] * b1[2]) * r,
+                        c02 * r, (b0[1] * b2[0] - b0[0] * b2[1]) * r, (b0[0] * b1[1] - b0[1] * b1[0]) * r};
+  // X = B^-1 U (3 x K), Y = V B^-1 (K x 3), S = C - V X.
+  double X[3][K], Y[K][3], S[K][K];
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < K; ++k)
+      X[i][k] = Bi[3 * i] * m[3 + k] + Bi[3 * i + 1] * m[A + 3 + k] + Bi[3 * i + 2] * m[2 * A + 3 + k];
+  for (int k = 0; k < K; ++k) {
+    const double* v = m + A * (3 + k);
+    for (int j = 0; j < 3; ++j) Y[k][j] = v[0] * Bi[j] + v[1] * Bi[3 + j] + v[2] * Bi[6 + j];
+    for (int l = 0; l < K; ++l) S[k][l] = v[3 + l] - (v[0] * X[0][l] + v[1] * X[1][l] + v[2] * X[2][l]);
+  }
+  double Si[K][K];
+  if constexpr (K == 1) {
+    if (S[0][0] == 0.0) return Invert4x4(m);
+    Si[0][0] = 1.0 / S[0][0];
+  } else {
+    const double d = S[0][0] * S[1][1] - S[0][1] * S[1][0];
+    if (d == 0.0) return Invert5x5(m);
+    const double q = 1.0 / d;
+    Si[0][0] = S[1][1] * q, Si[0][1] = -S[0][1] * q, Si[1][0] = -S[1][0] * q, Si[1][1] = S[0][0] * q;
+  }
+  // [B^-1 + X Si Y, -X Si; -Si Y, Si]
+  double XS[3][K], SY[K][3];
+  for (int i = 0; i < 3; ++i)
+    for (int l = 0; l < K; ++l) {
+      XS[i][l] = 0.0;
+      for (int k = 0; k < K; ++k) XS[i][l] += X[i][k] * Si[k][l];
+    }
+  for (int k = 0; k < K; ++k)
+    for (int j = 0; j < 3; ++j) {
+      SY[k][j] = 0.0;
+      for (int l = 0; l < K; ++l) SY[k][j] += Si[k][l] * Y[l][j];
+    }
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      double sum = Bi[3 * i + j];
+      for (int k = 0; k < K; ++k) sum += XS[i][k] * Y[k][j];
+      m[A * i + j] = sum;
+    }
+    for (int l = 0; l < K; ++l) m[A * i + 3 + l] = -XS[i][l];
+  }
+  for (int k = 0; k < K; ++k) {
+    for (int j = 0; j < 3; ++j) m[A * (3 + k) + j] = -SY[k][j];
+    for (int l = 0; l < K; ++l) m[A * (3 + k) + 3 + l] = Si[k][l];
+  }
+  return true;
+}
+
+}  // namespace
+
+bool InvertBordered(double* m, int a) {
+  if (a == 4) return InvertBorderedFixed<4>(m);
+  if (a == 5) return InvertBorderedFixed<5>(m);
+  return false;
+}
+
 void StringWork::Reserve(int n) {
   const size_t N = static_cast<size_t>(std::max(n, 1));
   if (W.size() >= 15 * N) return;
@@ -133,7 +215,7 @@ void StringWork::Reserve(int n) {
 
 namespace {
 
-bool InvertBlock(double* m, int a) { return a == 3 ? InvertSymmetric3x3(m) : (a == 4 ? Invert4x4(m) : Invert5x5(m)); }
+bool InvertBlock(double* m, int a) { return a == 3 ? InvertSymmetric3x3(m) : InvertBordered(m, a); }
 
 // Forwards unless the free run after the last contact is the longer one;
 // first and last are the first and last contact (n and -1 without one).
@@ -163,9 +245,10 @@ bool Eliminate(const char* isFree, int n, const double* blocks, double* rhs, con
   for (int j = 0; j < n; ++j) {
     const int t = backwards ? n - 1 - j : j;
     const double F = variable ? coupling[t] : -1.0, E = variable ? coupling[t + 1] : -1.0;
+    // Plain loops: std::copy of the block still became a call to memmove.
     double inv[A * A], r[A];
-    std::copy(blocks + 25 * t, blocks + 25 * t + A * A, inv);
-    std::copy(rhs + 5 * t, rhs + 5 * t + A, r);
+    for (int i = 0; i < A * A; ++i) inv[i] = blocks[25 * t + i];
+    for (int i = 0; i < A; ++i) r[i] = rhs[5 * t + i];
     if (j > 0) {
       const int p = backwards ? t + 1 : t - 1;
       const double *Wp = &work.W[15 * p], *yp = &work.y[5 * p];
@@ -185,7 +268,11 @@ bool Eliminate(const char* isFree, int n, const double* blocks, double* rhs, con
       }
       continue;
     }
-    if (!InvertBlock(inv, A)) return false;
+    if constexpr (A == 3) {
+      if (!InvertSymmetric3x3(inv)) return false;
+    } else if (!InvertBorderedFixed<A>(inv)) {
+      return false;
+    }
     for (int i = 0; i < A; ++i) {
       double s = 0.0;
       for (int k = 0; k < A; ++k) s += inv[A * i + k] * r[k];
@@ -200,7 +287,7 @@ bool Eliminate(const char* isFree, int n, const double* blocks, double* rhs, con
     const int t = backwards ? n - 1 - j : j;
     double* x = rhs + 5 * t;
     const double* y = &work.y[5 * t];
-    std::copy(y, y + A, x);
+    for (int i = 0; i < A; ++i) x[i] = y[i];
     if (j == n - 1) continue;
     const double* next = rhs + 5 * (backwards ? t - 1 : t + 1);
     const double* W = &work.W[15 * t];
@@ -283,7 +370,8 @@ void Expand(const char* isFree, int n, double* rhs, int a, const StringWork& wor
   const std::vector<int>& kept = work.kept;
   for (size_t j = 0; j < kept.size(); ++j) {
     const int K = kept[j];
-    std::copy_n(&work.rhs[5 * j], 5, rhs + 5 * K);
+    // A plain loop, as in Reduce: std::copy_n became a call to memmove.
+    for (int i = 0; i < 5; ++i) rhs[5 * K + i] = work.rhs[5 * j + i];
     if (isFree[K] && (K == 0 || K == n - 1))
       for (int i = 0; i < 3; ++i) rhs[5 * K + i] += work.d[3 * K + i];
   }

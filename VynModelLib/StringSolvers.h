@@ -27,6 +27,12 @@ bool Invert3x3(double* m);
 bool InvertSymmetric3x3(double* m);
 bool Invert4x4(double* m);
 bool Invert5x5(double* m);
+/// In-place inversion of a 4 x 4 or 5 x 5 block (row stride a) through the
+/// inverse of its leading 3 x 3 part and the Schur complement of that part:
+/// the form the solvers use. A leading part that is singular or nearly so
+/// takes Invert4x4 / Invert5x5 instead. False and unchanged when the block
+/// is singular or a is not 4 or 5.
+bool InvertBordered(double* m, int a);
 
 /// Scratch of the solvers, sized on first use and kept, so that repeated
 /// solves of one string allocate nothing.

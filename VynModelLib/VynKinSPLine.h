@@ -71,9 +71,12 @@ class VynKinSPLine : public VynKinPLine {
   // unknowns: 5 per mesh point (a 3-vector, two multipliers); blocks: 25 per
   // mesh point holding a b x b block, b = 3, 4 or 5 by the segment's phase.
 
-  /// Right-hand sides and blocks of the segment's Newton system.
+  /// Right-hand sides and blocks of the segment's Newton system. asked: the
+  /// held pairs were last asked at the points as they are (the penalty
+  /// solution's last set-up), and their elevations, normals and closest
+  /// points stand.
   bool SetUpContacts(int s, double* unknowns, double* blocks, double w, bool markPushed, bool& pushedOut, bool fresh,
-                     double& residual);
+                     double& residual, bool asked = false);
   /// Shortens the step so that no point passes into a surface it
   /// approaches; lowers alpha and the per-point factors.
   void LimitStep(int s, const double* step, double limit, double& alpha, double* factors);
@@ -86,6 +89,9 @@ class VynKinSPLine : public VynKinPLine {
   /// A point held on two surfaces lets go of the shallower one when the
   /// deeper one alone lifts it clear.
   void ResolveDoubleContacts(int s);
+  /// Gives each held contact the penalty force it carried, k times its
+  /// elevation, as the multiplier the removal's first set-up reads.
+  void SeedMultipliers(int s, double k);
   /// Drops contacts whose multiplier pulls; true when one was dropped.
   bool ReleaseContacts(int s, const double* unknowns);
   /// Holds every free point that lies deeper than tol in an active surface

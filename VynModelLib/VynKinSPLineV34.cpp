@@ -234,7 +234,9 @@ void VynKinSPLine::EndContactPhase(int s, ContactRun& run) {
     st.iterationCount += run.i;
     run.i = 0;
     run.w = 0.0;
-    SetUpContacts(s, setUp_.data(), blocks_.data(), 0.0, false, run.pushed, false, run.residual);
+    SeedMultipliers(s, run.k);
+    // The penalty solution's last set-up asked every pair at these points.
+    SetUpContacts(s, setUp_.data(), blocks_.data(), 0.0, false, run.pushed, false, run.residual, true);
     if (st.penetrationCount > 1) ResolveDoubleContacts(s);
   }
   run.cont = false;

@@ -79,7 +79,7 @@ void AddContactCurvature(const VynSurface* surface, const double* local, const d
 }  // namespace
 
 bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double w, bool markPushed, bool& pushedOut,
-                                 bool fresh, double& residual) {
+                                 bool fresh, double& residual, bool asked) {
   SegmentContactState& st = segState_[s];
   const int n = meshCount_[s], g = firstMesh_[s], b = st.phase == 0 ? 3 : (st.phase == 1 ? 4 : 5);
   const size_t S = surfaces_.size();
@@ -109,12 +109,19 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
       if (!active[d]) continue;
       const size_t pair = static_cast<size_t>(g + t) * S + d;
       double H[9], local[3];
-      elev_[pair] = 0.0;
-      // Contact rows take no penalty Hessian: their curvature term is the
-      // multiplier's.
-      if (st.phase == 0 || pen_[pair])
-        elev_[pair] = ComputeElevation(surfaces_[d], p, &hints_[4 * pair], st.phase == 0 ? H : nullptr,
-                                       &normals_[3 * pair], local, k, rad, st.phase == 0 && fresh);
+      if (asked && st.phase > 0 && pen_[pair]) {
+        // The point in the surface's frame, as the search that stands saw it.
+        const double* r = surfaces_[d]->GetFramePosition();
+        const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
+        vec3::MulT(surfaces_[d]->GetFrameAxes(), rel, local);
+      } else {
+        elev_[pair] = 0.0;
+        // Contact rows take no penalty Hessian: their curvature term is the
+        // multiplier's.
+        if (st.phase == 0 || pen_[pair])
+          elev_[pair] = ComputeElevation(surfaces_[d], p, &hints_[4 * pair], st.phase == 0 ? H : nullptr,
+                                         &normals_[3 * pair], local, k, rad, st.phase == 0 && fresh);
+      }
       contactSurface_[counter++] = static_cast<int>(d);
       const double e = elev_[pair];
       const double* m = &normals_[3 * pair];
@@ -292,6 +299,25 @@ void VynKinSPLine::ResolveDoubleContacts(int s) {
         pen_[shallower] = 0;
         workList_[shallower] = 1;
       }
+    }
+  }
+}
+
+// The penalty solution holds each contact by the force k e, which is the
+// multiplier the removal converges towards. Started from none, the first
+// removal step lacks the contact's curvature term and moves the held points
+// along the surface only to first order: an iteration more in most steps.
+void VynKinSPLine::SeedMultipliers(int s, double k) {
+  const int n = meshCount_[s], g = firstMesh_[s];
+  const size_t S = surfaces_.size();
+  for (int t = 0; t < n; ++t) {
+    double* mu = &unknowns_[5 * t + 3];
+    mu[0] = mu[1] = 0.0;
+    int i = 0;
+    for (size_t d = 0; d < S && i < 2; ++d) {
+      const size_t pair = static_cast<size_t>(g + t) * S + d;
+      if (!IsSurfaceActive(s, d) || !pen_[pair]) continue;
+      mu[i++] = k * elev_[pair];
     }
   }
 }

@@ -116,6 +116,58 @@ TEST(StringSolvers, DeterminantsAndTheFiveByFiveInverse) {
   for (int i = 0; i < 25; ++i) EXPECT_EQ(identity[i], i % 6 == 0 ? 1.0 : 0.0);
 }
 
+// The bordered inversion of the blocks of points with multipliers, row
+// stride a: the product with the block gives the identity, and it agrees
+// with the cofactor inversions. The cases: a held point (normal border,
+// zero corner), a free point's unused multiplier (plain 1), two contacts,
+// one contact and an unused slot, a position part that is singular in a
+// regular block and one that is nearly so (both through the cofactor form),
+// and a singular block, refused and left unchanged.
+TEST(StringSolvers, BorderedInversionOfTheContactBlocks) {
+  const double s = std::sqrt(0.5), t = std::sqrt(1.0 / 3.0);
+  const struct {
+    const char* name;
+    int a;
+    std::vector<double> m;
+    bool regular;
+  } cases[] = {
+      {"held", 4, {2.1, -0.3, 0.2, s, -0.3, 1.8, 0.1, s, 0.2, 0.1, 2.4, 0, s, s, 0, 0}, true},
+      {"unused", 4, {2.1, -0.3, 0.2, 0, -0.3, 1.8, 0.1, 0, 0.2, 0.1, 2.4, 0, 0, 0, 0, 1}, true},
+      {"two contacts",
+       5,
+       {2.1, -0.3, 0.2, s, t, -0.3, 1.8, 0.1, s, t, 0.2, 0.1, 2.4, 0, t, s, s, 0, 0, 0, t, t, t, 0, 0},
+       true},
+      {"one contact",
+       5,
+       {2.1, -0.3, 0.2, 0, t, -0.3, 1.8, 0.1, 0, t, 0.2, 0.1, 2.4, 0, t, 0, 0, 0, 1, 0, t, t, t, 0, 0},
+       true},
+      {"singular position part", 4, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0}, true},
+      {"nearly singular position part", 4, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1e-13, 1, 0, 0, 1, 0}, true},
+      {"singular", 4, {2, 0, 0, 1, 0, 2, 0, 0, 0, 0, 2, 0, 1, 0, 0, 0.5}, false},
+  };
+  for (const auto& c : cases) {
+    const int a = c.a;
+    std::vector<double> inverse = c.m;
+    ASSERT_EQ(InvertBordered(inverse.data(), a), c.regular) << c.name;
+    if (!c.regular) {
+      EXPECT_EQ(inverse, c.m) << c.name;
+      continue;
+    }
+    for (int i = 0; i < a; ++i)
+      for (int j = 0; j < a; ++j) {
+        double sum = 0.0;
+        for (int k = 0; k < a; ++k) sum += c.m[a * i + k] * inverse[a * k + j];
+        EXPECT_NEAR(sum, i == j ? 1.0 : 0.0, 1e-12) << c.name << " " << i << " " << j;
+      }
+    std::vector<double> cofactor = c.m;
+    ASSERT_TRUE(a == 4 ? Invert4x4(cofactor.data()) : Invert5x5(cofactor.data())) << c.name;
+    for (size_t i = 0; i < cofactor.size(); ++i)
+      EXPECT_NEAR(inverse[i], cofactor[i], 1e-13 * (1.0 + std::fabs(cofactor[i]))) << c.name << " entry " << i;
+  }
+  double m3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  EXPECT_FALSE(InvertBordered(m3, 3));
+}
+
 TEST(StringSolvers, RefusalsLeaveTheirInputsAsTheySay) {
   // The scalar solver: lists of different lengths, or too short.
   std::vector<double> three = {1.0, 2.0, 3.0}, two = {1.0, 2.0}, d3 = {4.0, 5.0, 6.0}, d2 = {4.0, 5.0};

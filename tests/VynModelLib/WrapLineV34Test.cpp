@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "VynModelLib/StringSolvers.h"
 #include "VynModelLib/VynKinSPLine.h"
 #include "VynModelLib/VynSurface.h"
 #include "tests/VynModelLib/WrapLineFixture.h"
+#include "tests/VynModelLib/support/StringSystemRecord.h"
 #include "tests/VynScript/LoadTestSupport.h"
 
 namespace {
@@ -213,6 +215,87 @@ TEST_F(WrapLineV34, AJointSweepNeedsFewIterationsPerStep) {
     }
     EXPECT_LE(most, 25) << k.line;
   }
+}
+
+// Penetration removal starts where the penalty solution ended, each held
+// point pushed by the force k e of its spring (k = 10, the default; e < 0
+// its elevation there). That force is the multiplier the first removal
+// system's blocks read: over the cylinder of radius R their 3 x 3 parts are
+// k e t tᵀ / ρ, t the unit tangent about the axis at the point's azimuth and
+// ρ its distance from the axis. Without it the first step has no curvature
+// term and the sweep needs about a removal iteration more a step. The
+// contact rows of that system come from the penalty solution's last
+// searches, not asked again: they hold the normal and -e at the points.
+TEST_F(WrapLineV34, PenetrationRemovalStartsFromThePenaltyForces) {
+  struct Unwatch {
+    ~Unwatch() {
+      wrapsolve::StringSystemWatch = nullptr;
+      wraptest::gRecordedSystems = nullptr;
+    }
+  } unwatch;
+  VynKinSPLine* line = Line("Cyl20v4");
+  auto* surface = static_cast<VynSurface*>(Main().FindObject("Ground.Cyl"));
+  const double k = 10.0, R = 0.5, degree = std::acos(-1.0) / 180.0;
+  std::array<Vec, 4> at{{{kViaA[0], kViaA[1], kViaA[2]},
+                         {kViaB[0], kViaB[1], kViaB[2]},
+                         {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
+                         {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}};
+  const Vec rest = at[1];
+  int removals = 0, checked = 0;
+  const int steps = 60;
+  for (int step = 0; step < steps; ++step) {
+    const double angle = (step - 30) * degree, c = std::cos(angle), sn = std::sin(angle);
+    at[1] = {c * rest[0] - sn * rest[1], sn * rest[0] + c * rest[1], rest[2]};
+    std::array<Vec, 4> v{};
+    v[1] = {-degree * at[1][1], degree * at[1][0], 0.0};
+    study_->SetTime(step + 1.0);
+    Place(at, v);
+    std::vector<wraptest::RecordedSystem> systems;
+    wraptest::gRecordedSystems = &systems;
+    wrapsolve::StringSystemWatch = &wraptest::RecordSystem;
+    Length(line);
+    wrapsolve::StringSystemWatch = nullptr;
+    line->UpdateVel();
+    // Near the sweep's ends the line lifts off and nothing is removed.
+    const auto first = std::find_if(systems.begin(), systems.end(), [](const auto& r) { return r.a > 3; });
+    if (first == systems.end()) continue;
+    if (step > 0) removals += static_cast<int>(systems.end() - first);
+    ASSERT_EQ(first->a, 4);
+    ASSERT_TRUE(first->condense);
+    const double* r = surface->GetFramePosition();
+    const double* A = surface->GetFrameAxes();
+    for (int t = 0; t < first->n; ++t) {
+      if (first->isFree[t]) continue;
+      const double* p = &first->points[3 * t];
+      const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
+      double x[3];
+      for (int i = 0; i < 3; ++i) x[i] = A[i] * rel[0] + A[3 + i] * rel[1] + A[6 + i] * rel[2];
+      const double rho = std::hypot(x[0], x[1]), e = rho - R;
+      ASSERT_LT(e, 0.0) << "step " << step << " point " << t;
+      // The tangent in the line's frame.
+      const double tl[3] = {-x[1] / rho, x[0] / rho, 0.0};
+      double tw[3];
+      for (int i = 0; i < 3; ++i) tw[i] = A[3 * i] * tl[0] + A[3 * i + 1] * tl[1] + A[3 * i + 2] * tl[2];
+      const double* B = &first->blocks[25 * t];
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+          EXPECT_NEAR(B[4 * i + j], k * e * tw[i] * tw[j] / rho, 1e-12)
+              << "step " << step << " point " << t << " row " << i << " column " << j;
+      // The contact row: the outward normal and the elevation, which the
+      // penalty solution's last search left for these very points.
+      for (int i = 0; i < 3; ++i) {
+        const double normal = (A[3 * i] * x[0] + A[3 * i + 1] * x[1]) / rho;
+        EXPECT_NEAR(B[4 * i + 3], normal, 1e-12) << "step " << step << " point " << t;
+        EXPECT_NEAR(B[12 + i], normal, 1e-12) << "step " << step << " point " << t;
+      }
+      EXPECT_NEAR(first->rhs[5 * t + 3], -e, 1e-12) << "step " << step << " point " << t;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, steps);
+  // 172 removal systems in the 59 steps after the first; 197 without the
+  // penalty forces.
+  EXPECT_LE(removals, 3 * (steps - 1));
 }
 
 // The contact solution's searches may leave their records' locations for
