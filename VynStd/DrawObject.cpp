@@ -4,6 +4,9 @@
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/Parser/AData.h"
+#include "VynScript/Parser/DataCountHook.h"
+#include "VynScript/Parser/ObjectData.h"
+#include "VynScript/Parser/TypedData.h"
 #include "VynScript/SceneNodes.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
@@ -26,6 +29,17 @@ VynSwitchVar* NewSwitchOn(VynFolder* owner, const char* name) {
   fnparam::SetSwitchOn(member);
   return member;
 }
+
+// A value of a drawing that changed its number of elements may have left
+// the drawing's block, or left elements there that no longer count.
+void TellDrawingOfCountChange(VynValue& value) {
+  if (auto* drawing = dynamic_cast<VynDrawObject*>(value.GetOwner())) drawing->OnMemberCountChanged(value);
+}
+
+[[maybe_unused]] const bool kCountHookInstalled = [] {
+  SetDataCountChangedHook(&TellDrawingOfCountChange);
+  return true;
+}();
 
 }  // namespace
 
@@ -52,6 +66,26 @@ VynDrawObject::VynDrawObject(VynFolder* owner, ACollectedStr name, AMemberAttrib
 VynDrawObject::~VynDrawObject() = default;
 
 uint32_t VynDrawObject::CountSceneNodes() const { return 1u + VynFolder::CountSceneNodes(); }
+
+bool VynDrawObject::KeepFloats(VynValue* value, double* slot, int count) {
+  AData* data = value ? value->GetData() : nullptr;
+  if (!data || data->GetTypeCode() != kAFloatDataCode || data->GetNumberOfElements() != count) return false;
+  static_cast<AFloatData*>(data)->UseGivenStorage(slot);
+  return true;
+}
+
+void VynDrawObject::KeepLook() {
+  AData* visible = visible_ ? visible_->GetData() : nullptr;
+  if (visible && visible->GetTypeCode() == kAEnumDataCode && visible->GetNumberOfElements() == 1) {
+    static_cast<AEnumData*>(visible)->UseGivenStorage(&look_.visible);
+    look_.kept |= ALook::kVisible;
+  }
+  if (KeepFloats(opacity_, &look_.opacity, 1)) look_.kept |= ALook::kOpacity;
+}
+
+void VynDrawObject::OnMemberCountChanged(const VynValue& member) {
+  if (&member == visible_ || &member == opacity_ || (keptRGB_ && &member == keptRGB_)) look_.kept = 0;
+}
 
 void VynDrawObject::WriteSystemDescription(std::ostream& os) const {
   asg::ASceneNodeFactory* factory = asg::GetSceneNodeFactory();

@@ -95,6 +95,13 @@ VynDrawObjectRigidFormatted::VynDrawObjectRigidFormatted(VynFolder* owner, AColl
 }
 VynDrawObjectRigidFormatted::~VynDrawObjectRigidFormatted() = default;
 
+void VynDrawObjectRigidFormatted::KeepLook() {
+  VynDrawObject::KeepLook();
+  if (!KeepFloats(rgb_, UpdLook().rgb, 3)) return;
+  SetKeptRGB(rgb_);
+  UpdLook().kept |= ALook::kRGB;
+}
+
 bool VynDrawObjectRigidFormatted::OnEvaluationMomentStart(TEvaluationMoment moment) {
   if (moment != M::Const) return false;
   if (!transparency_->IsDefinedInModel()) return true;

@@ -77,6 +77,9 @@ class VynDrawObjectRigidFormatted : public VynDrawObjectRigid {
   /// The concrete drawing's own refresh after its pose update; nothing here.
   virtual void RefreshDrawing() {}
 
+  /// Visible and Opacity, and RGB when it holds three elements.
+  void KeepLook() override;
+
   VynRGB* GetRGB() const { return rgb_; }
   VynVec3* GetScaleXYZ() const { return scaleXYZ_; }
   VynVar* GetTransparency() const { return transparency_; }

@@ -1,6 +1,7 @@
 #include "scene/ASGDrawObject.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "VynScript/ObjectNames.h"
 #include "VynScript/Parser/ObjectData.h"
@@ -38,12 +39,14 @@ double NumberOf(const VynValue* value, double fallback) {
 
 bool Defined(const VynValue* value) { return value && value->IsDefinedInModel(); }
 
+// Whether a switch's element holds the state On; one without a state is off.
+bool StateOn(const VynEnumState* state) { return state && state->GetValue() == 1; }
+
 // As VynSwitchVar::IsOn, from the value's data: element 0 holds the state
 // On; an element without a state and an empty switch are off.
 bool SwitchDataOn(const AEnumData* data) {
   if (!data || data->GetNumberOfElements() < 1) return false;
-  const VynEnumState* state = data->At(0);
-  return state && state->GetValue() == 1;
+  return StateOn(data->At(0));
 }
 
 // As NumberOf, from the value's data.
@@ -75,6 +78,8 @@ ASGDrawObject::ASGDrawObject(ASGContainer* container, ASGCompositeObject* parent
   SetLinkedObject(drawing);
   rigidDrawing_ = dynamic_cast<VynDrawObjectRigidFormatted*>(drawing);
   if (drawing) {
+    // Every update reads these values: one block of the drawing holds them.
+    drawing->KeepLook();
     if (const VynSwitchVar* visible = drawing->GetVisible()) visibleData_ = visible->GetData();
     if (const VynVar* opacity = drawing->GetOpacity()) opacityData_ = opacity->GetData();
   }
@@ -151,7 +156,7 @@ bool ColourCompares(const std::array<double, 3>& rgb) {
 }  // namespace
 
 void ASGDrawObject::PushColor(const std::array<double, 3>& rgb) {
-  if (colourPushed_ && rgb == pushedColour_ && GetChildCount() == pushedChildren_) {
+  if (colourPushed_ && rgb == pushedColour_ && GetChildCount() == size_t{pushedChildren_}) {
     // Checked or set last time, and no record changed since.
     if (colourHeldAt_ == GetRecordEdits() && colourHeld_) return;
     const MaterialState& held = GetViewState(1).material;
@@ -166,9 +171,10 @@ void ASGDrawObject::PushColor(const std::array<double, 3>& rgb) {
     }
   }
   SetColor(rgb.data(), 1.0, 1);
-  colourPushed_ = true;
+  // A count beyond the note's range is pushed again every time.
+  colourPushed_ = GetChildCount() <= UINT32_MAX;
   pushedColour_ = rgb;
-  pushedChildren_ = GetChildCount();
+  pushedChildren_ = static_cast<uint32_t>(GetChildCount());
   colourHeld_ = ColourCompares(rgb);
   colourHeldAt_ = GetRecordEdits();
 }
@@ -219,8 +225,10 @@ MaterialState ASGDrawObject::StyleMaterial() const {
 
 void ASGDrawObject::Update(bool full, bool flag2, bool flag3) {
   if (drawing_) {
-    const bool visible = SwitchDataOn(visibleData_);
-    const double opacity = FirstFloatOr(opacityData_, 1.0);
+    const VynDrawObject::ALook& look = drawing_->GetLook();
+    const uint8_t kept = look.kept;
+    const bool visible = kept & VynDrawObject::ALook::kVisible ? StateOn(look.visible) : SwitchDataOn(visibleData_);
+    const double opacity = kept & VynDrawObject::ALook::kOpacity ? look.opacity : FirstFloatOr(opacityData_, 1.0);
     // While no record changed since the last update, view 1 holds what it
     // held then: the node compares with its note instead of the record.
     const auto noted = [this] { return firstNotedAt_ == GetRecordEdits() && firstNoted_; };
@@ -229,7 +237,8 @@ void ASGDrawObject::Update(bool full, bool flag2, bool flag3) {
     // compares equal and is pushed again.
     if (opacity != (noted() ? notedOpacity_ : GetViewState(1).material.GetOpacity())) SetTransparency(opacity, 1, 0);
     if (rigidDrawing_ && !material1Style_) {
-      PushColor(FirstThreeFloatsOr(rgbData_, {0.65, 0.65, 0.65}));
+      PushColor(kept & VynDrawObject::ALook::kRGB ? std::array<double, 3>{look.rgb[0], look.rgb[1], look.rgb[2]}
+                                                  : FirstThreeFloatsOr(rgbData_, {0.65, 0.65, 0.65}));
     }
     if (creaseStyle_) {
       const bool wireframe = IsOn(creaseWireframe_);

@@ -12,6 +12,7 @@
 /// object that is not a drawing.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,36 +95,35 @@ class ASGDrawObject : public ASGCompositeObject, public ASGLink {
   /// Notes view 1's visibility and opacity with the current edit count.
   void NoteFirstRecord();
 
-  VynDrawObject* drawing_;
-  // The data of the drawing's Visible and Opacity (and of a formatted
-  // drawing's RGB), read at every update. A value's data object never
-  // changes, so reading it directly skips the value object, one cache miss
-  // in each of the thousands of drawings a model carries; the elements are
-  // still read every time, so every change shows at the next update.
-  const AEnumData* visibleData_ = nullptr;
-  const AFloatData* opacityData_ = nullptr;
-  const AFloatData* rgbData_ = nullptr;
+  // All that an update reads of the node itself on one cache line, the
+  // first of the node's own: a model's hundreds of drawing nodes are read
+  // at every step. View 1's visibility and opacity as the last update left
+  // them, noted at record edit count firstNotedAt_; what the last PushColor
+  // pushed, to pushedChildren_ children, and whether view 1 held it at
+  // count colourHeldAt_.
+  alignas(64) VynDrawObject* drawing_;
+  double notedOpacity_ = 1.0;
+  uint64_t firstNotedAt_ = 0;
+  uint64_t colourHeldAt_ = 0;
+  std::array<double, 3> pushedColour_{0, 0, 0};
+  uint32_t pushedChildren_ = 0;
+  bool colourPushed_ = false;
+  bool firstNoted_ = false;
+  bool notedVisible_ = false;
+  bool colourHeld_ = false;
+  // The next line: the kind of drawing, the material re-apply, and the data
+  // of the drawing's Visible and Opacity (and of a formatted drawing's RGB),
+  // read where the drawing does not keep them in its own block
+  // (VynDrawObject::ALook). A value's data object never changes.
   VynDrawObjectRigidFormatted* rigidDrawing_ = nullptr;
   VynStyleDrawMaterialCrease* creaseStyle_ = nullptr;
   VynStyleDrawMaterial1* material1Style_ = nullptr;
   // The material change count at the last re-apply; none yet.
   std::optional<uint64_t> reappliedAt_;
-  // What the last PushColor pushed. With the members above, all that an
-  // update reads of the node itself, kept together: a model's hundreds of
-  // drawing nodes are read at every step.
-  bool colourPushed_ = false;
+  const AEnumData* visibleData_ = nullptr;
+  const AFloatData* opacityData_ = nullptr;
+  const AFloatData* rgbData_ = nullptr;
   bool materialDirty_ = true;
-  // View 1's visibility and opacity as the last update left them, noted at
-  // record edit count firstNotedAt_; and whether the pushed colour was held
-  // by view 1 at count colourHeldAt_.
-  bool firstNoted_ = false;
-  bool notedVisible_ = false;
-  bool colourHeld_ = false;
-  double notedOpacity_ = 1.0;
-  uint64_t firstNotedAt_ = 0;
-  uint64_t colourHeldAt_ = 0;
-  std::array<double, 3> pushedColour_{0, 0, 0};
-  size_t pushedChildren_ = 0;
   VynFolder* materialStyle_ = nullptr;
   const VynSwitchVar* creaseWireframe_ = nullptr;
   std::string completeName_;

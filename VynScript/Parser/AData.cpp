@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "VynScript/Parser/DataCountHook.h"
 #include "base/Check.h"
 
 namespace {
@@ -105,8 +106,11 @@ ACollectedStr* AData::GetStringElements() {
 }
 
 void AData::Reshape(const ADimensions* shape) {
-  ResizeElements(dims_->GetElementCount(), shape->GetElementCount());
+  const int32_t before = dims_->GetElementCount();
+  const int32_t after = shape->GetElementCount();
+  ResizeElements(before, after);
   dims_ = shape;
+  if (before != after && owner_) ReportDataCountChanged(*owner_);
 }
 
 void AData::SetDimensions(const int32_t* list) { Reshape(ADimensions::Assign(list)); }

@@ -315,6 +315,85 @@ TEST_F(DrawNodes, AnUpdateShowsTheDrawingWhateverChangedViewOneOrTheMembersSince
   }
 }
 
+// The drawing keeps Visible, Opacity and RGB in a block of its own, which
+// its node reads: whatever route writes a value, even one that changes its
+// number of elements (and so moves them out of the block or leaves stale
+// ones in it), the next update shows the value as it is.
+TEST_F(DrawNodes, AnUpdateShowsTheMembersWhateverRouteWroteThem) {
+  using Look = VynDrawObject::ALook;
+  struct Case {
+    const char* name;
+    std::function<void(VynDrawObjectRigidFormatted&)> change;
+    bool visible;
+    double opacity;
+    const char* diffuse;
+  };
+  const Case cases[] = {
+      {"nothing", [](VynDrawObjectRigidFormatted&) {}, true, 0.5, "0.1 0.2 0.3"},
+      {"Opacity's elements written directly",
+       [](VynDrawObjectRigidFormatted& d) { d.GetOpacity()->GetData()->GetDoubleData()[0] = 0.25; }, true, 0.25,
+       "0.1 0.2 0.3"},
+      {"RGB set by the class operation",
+       [&](VynDrawObjectRigidFormatted&) {
+         loadtest::SetFloatsAt(Main(), "F.Plain.RGB", {3}, {0.7, 0.8, 0.9});
+       },
+       true, 0.5, "0.7 0.8 0.9"},
+      {"RGB given two elements by the class operation",
+       [&](VynDrawObjectRigidFormatted&) {
+         loadtest::SetFloatsAt(Main(), "F.Plain.RGB", {2}, {0.7, 0.8});
+       },
+       true, 0.5, "0.7 0.8 0.65"},
+      {"RGB grown to four, then its first written",
+       [](VynDrawObjectRigidFormatted& d) {
+         d.GetRGB()->GetData()->SetScalarCount(4);
+         d.GetRGB()->GetData()->GetDoubleData()[0] = 0.9;
+       },
+       true, 0.5, "0.9 0 0"},
+      {"Opacity emptied", [](VynDrawObjectRigidFormatted& d) { d.GetOpacity()->GetData()->SetScalarCount(0); }, true,
+       1.0, "0.1 0.2 0.3"},
+      {"Opacity set by the class operation after it was emptied",
+       [&](VynDrawObjectRigidFormatted& d) {
+         d.GetOpacity()->GetData()->SetScalarCount(0);
+         loadtest::SetFloatsAt(Main(), "F.Plain.Opacity", {1}, {0.75});
+       },
+       true, 0.75, "0.1 0.2 0.3"},
+      {"Visible emptied", [](VynDrawObjectRigidFormatted& d) { d.GetVisible()->GetData()->SetScalarCount(0); }, false,
+       0.5, "0.1 0.2 0.3"},
+      {"Visible grown to two, then its first switched off",
+       [](VynDrawObjectRigidFormatted& d) {
+         d.GetVisible()->GetData()->SetScalarCount(2);
+         ASSERT_EQ(d.GetVisible()->SetElementFromText("Off", 0, 3), 1);
+       },
+       false, 0.5, "0.1 0.2 0.3"},
+  };
+  ASSERT_NE(Drawing("F.Plain"), nullptr);
+  EXPECT_EQ(Drawing("F.Plain")->GetLook().kept, Look::kVisible | Look::kOpacity | Look::kRGB)
+      << "kept from the node's making on";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASGDrawObject* node = Node("F.Plain");
+    auto* drawing = dynamic_cast<VynDrawObjectRigidFormatted*>(Drawing("F.Plain"));
+    ASSERT_TRUE(node && drawing);
+    // The values as loaded, and back in the block, which the node reads.
+    drawing->GetVisible()->GetData()->SetScalarCount(1);
+    SetSwitch(drawing->GetVisible(), true);
+    drawing->GetOpacity()->GetData()->SetScalarCount(1);
+    SetNumber(drawing->GetOpacity(), 0.5);
+    drawing->GetRGB()->GetData()->SetScalarCount(3);
+    drawing->GetRGB()->SetColour(0.1, 0.2, 0.3);
+    drawing->KeepLook();
+    ASSERT_EQ(drawing->GetLook().kept, Look::kVisible | Look::kOpacity | Look::kRGB);
+    node->Update(true, false, false);
+    node->Update(true, false, false);
+    c.change(*drawing);
+    node->Update(true, false, false);
+    const asg::ViewState& first = node->GetViewStateMap().at(1);
+    EXPECT_EQ(first.visible, c.visible);
+    EXPECT_EQ(first.material.GetOpacity(), c.opacity);
+    EXPECT_EQ(Triple(first.material.values.data() + 3), c.diffuse);
+  }
+}
+
 // The material a primitive holds reaches OpenSceneGraph again at an update
 // only where something changed since the last one: a selection's shared
 // material written over by a colour, a new drawable. A drawable left as it was is not
