@@ -265,11 +265,13 @@ void VynKinMeasureBase::SetUpJacobianLayout() {
     }
     framesPerSegment[found->second].push_back(static_cast<uint32_t>(i));
   }
-  segmentFrames_.assign(1, 0);
-  for (const std::vector<uint32_t>& frames : framesPerSegment)
-    segmentFrames_.push_back(segmentFrames_.back() + static_cast<uint32_t>(frames.size()));
-  for (const std::vector<uint32_t>& frames : framesPerSegment)
-    segmentFrames_.insert(segmentFrames_.end(), frames.begin(), frames.end());
+  // A frame on a segment is a segment or a node, whose position lives in the
+  // frame's own motion state from its construction on: the pointer read
+  // here is the one every later step would read, and it is never none.
+  segmentWalk_.clear();
+  for (size_t s = 0; s < segments_.size(); ++s)
+    for (const uint32_t f : framesPerSegment[s])
+      segmentWalk_.push_back({segments_[s], dependentFrames_[f]->GetPosition(), f, static_cast<uint32_t>(s)});
   WriteRefFrameArr();
   const size_t frames = dependentFrames_.size();
   const int32_t shape[] = {static_cast<int32_t>(frames), dim_, 6, -2};
@@ -457,34 +459,29 @@ void VynKinMeasureBase::EvaluateChainRuleJacobians() {
 
 void VynKinMeasureBase::EvaluateSegmentJacobians() {
   const size_t dim = static_cast<size_t>(dim_);
+  double* const rows = segmentJacobians_.data();
+  std::fill(rows, rows + segments_.size() * 6 * dim, 0.0);
   // Every frame is an object of its own, far from the others in memory, and
   // a step passes through hundreds of them: read all positions first, so the
   // reads wait together rather than one after another in the sums below.
   constexpr size_t kGathered = 16;
-  const size_t frames = dependentFrames_.size();
+  const AWalkStep* const walk = segmentWalk_.data();
+  const size_t steps = segmentWalk_.size();
   double gathered[kGathered][3];
-  const double* at[kGathered];
-  if (frames <= kGathered) {
-    for (size_t f = 0; f < frames; ++f) at[f] = dependentFrames_[f]->GetPosition();
-    for (size_t f = 0; f < frames; ++f)
-      if (at[f] != nullptr) {
-        gathered[f][0] = at[f][0];
-        gathered[f][1] = at[f][1];
-        gathered[f][2] = at[f][2];
-      }
-  }
-  const size_t segments = segments_.size();
-  double* rows = segmentJacobians_.data();
-  std::fill(rows, rows + segments * 6 * dim, 0.0);
-  if (segments == 0) return;
-  const uint32_t* starts = segmentFrames_.data();
-  const uint32_t* frameList = starts + segments + 1;
-  for (size_t s = 0; s < segments; ++s, rows += 6 * dim)
-    for (uint32_t k = starts[s]; k < starts[s + 1]; ++k) {
-      const size_t f = frameList[k];
-      const double* r = frames > kGathered ? dependentFrames_[f]->GetPosition() : at[f] ? gathered[f] : nullptr;
-      segments_[s]->AddFrameJacobianRows(rows, r, jacobians_ + f * dim * 6, dim);
+  const bool gather = steps <= kGathered;
+  if (gather)
+    for (size_t k = 0; k < steps; ++k) {
+      const double* p = walk[k].position;
+      gathered[k][0] = p[0];
+      gathered[k][1] = p[1];
+      gathered[k][2] = p[2];
     }
+  const double* const jacobians = jacobians_;
+  for (size_t k = 0; k < steps; ++k) {
+    const AWalkStep& step = walk[k];
+    step.segment->AddFrameJacobianRows(rows + step.place * 6 * dim, gather ? gathered[k] : step.position,
+                                       jacobians + step.frame * dim * 6, dim);
+  }
 }
 
 void VynKinMeasureBase::GetPos(double* out) const { std::copy(pos_, pos_ + dim_, out); }
@@ -494,6 +491,13 @@ void VynKinMeasureBase::GetAcc(double* out) const { std::copy(acc_, acc_ + dim_,
 const double* VynKinMeasureBase::FindSegmentJacobianRows(const VynSeg* segment) const {
   // A measure reaches a few segments: looking along them beats hashing.
   constexpr size_t kScanned = 8;
+  // The walk is what the step read last, so it is at hand where segments_
+  // may no longer be.
+  if (segmentWalk_.size() <= kScanned) {
+    for (const AWalkStep& step : segmentWalk_)
+      if (step.segment == segment) return segmentJacobians_.data() + step.place * 6 * static_cast<size_t>(dim_);
+    return nullptr;
+  }
   if (segments_.size() <= kScanned) {
     for (size_t s = 0; s < segments_.size(); ++s)
       if (segments_[s] == segment) return segmentJacobians_.data() + s * 6 * static_cast<size_t>(dim_);

@@ -245,9 +245,18 @@ class VynKinMeasureBase : public VynMechObject {
   // cache lines: a step passes through hundreds of measures.
   alignas(64) std::vector<VynRefFrame*> dependentFrames_;
   std::vector<VynSeg*> segments_;
-  /// segments_.size() + 1 starts into the list of frame indices that
-  /// follows them, segment after segment: where each segment's frames are.
-  std::vector<uint32_t> segmentFrames_;
+  /// What EvaluateSegmentJacobians walks, in one block, a step per frame
+  /// on a segment, segment after segment: the segment, the frame's position,
+  /// the frame's index among the dependent frames and the segment's place in
+  /// segments_. Read through the frames and three lists instead, a muscle's
+  /// rows cost about four more cache misses a step.
+  struct AWalkStep {
+    const VynSeg* segment;
+    const double* position;
+    uint32_t frame;
+    uint32_t place;
+  };
+  std::vector<AWalkStep> segmentWalk_;
   double* jacobians_ = nullptr;
   /// Each segment's nDim rows of 6, segment after segment.
   std::vector<double> segmentJacobians_;

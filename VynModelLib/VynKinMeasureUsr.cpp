@@ -149,6 +149,10 @@ void VynKinMeasureUsr::BindGatherRows() {
         gatherRows_[i * count + j] = source->GetFrameJacobians() + (f * dim + entryComponents_[j]) * 6;
     }
   }
+  gatherCount_ = gatherRows_.size();
+  gatherBlock_ = gatherRows_.empty() ? nullptr : gatherRows_[0];
+  for (size_t k = 0; k < gatherCount_ && gatherBlock_ != nullptr; ++k)
+    if (gatherRows_[k] != gatherBlock_ + 6 * k) gatherBlock_ = nullptr;
 }
 
 void VynKinMeasureUsr::CopyLevel(Level level) {
@@ -196,6 +200,10 @@ void VynKinMeasureUsr::UpdateAcc() {
 
 void VynKinMeasureUsr::EvaluateFrameJacobians() {
   double* jacobians = MutableFrameJacobians();
+  if (gatherBlock_ != nullptr) {
+    std::copy(gatherBlock_, gatherBlock_ + 6 * gatherCount_, jacobians);
+    return;
+  }
   for (size_t k = 0; k < gatherRows_.size(); ++k)
     if (gatherRows_[k] != nullptr) std::copy(gatherRows_[k], gatherRows_[k] + 6, jacobians + 6 * k);
 }

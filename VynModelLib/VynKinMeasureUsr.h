@@ -60,6 +60,11 @@ class VynKinMeasureUsr : public VynKinMeasureBase {
   VynKinMeasureBase* ownerSource_ = nullptr;
   std::vector<VynKinMeasureBase*> sources_;
   std::vector<VynKinMeasureBase*> entryMeasures_;
+  /// The first of gatherRows_ when they follow each other in one block, as
+  /// a muscle's rows follow in its path's: copied in one go, without
+  /// reading the list. Beside gatherRows_'s header, on the same cache line.
+  const double* gatherBlock_ = nullptr;
+  size_t gatherCount_ = 0;
   std::vector<int32_t> entryComponents_;
   /// Per dependent frame and entry, the source's six numbers or none.
   std::vector<const double*> gatherRows_;

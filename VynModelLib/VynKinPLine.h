@@ -32,10 +32,15 @@ class VynKinPLine : public VynKinMeasureReal {
   const std::vector<double>& GetSegmentLengths() const { return L_; }
 
  protected:
-  std::vector<const double*> r_, v_, a_;
+  // What EvaluateFrameJacobians reads, on one cache line: a step passes
+  // through hundreds of paths, and spread over three lines of the object
+  // these fields cost each path two more cache misses.
+  alignas(64) int32_t segmentCount_ = 0;
   /// Each via point's entry among the dependent frames.
   std::vector<size_t> viaFrame_;
-  int32_t segmentCount_ = 0;
-  std::vector<double> d_, dv_, da_;
-  std::vector<double> L_, L1_, L2_;
+  std::vector<double> d_;
+  std::vector<double> L_;
+  std::vector<const double*> r_, v_, a_;
+  std::vector<double> dv_, da_;
+  std::vector<double> L1_, L2_;
 };

@@ -123,14 +123,18 @@ class VynMuscle : public VynRecruitedForce {
   /// Pmet from the metabolism model or, without one, the fixed efficiencies.
   double MetabolicPower() const;
 
+  // What UpdateForce and the recruitment step read (the model, the side
+  // and the state up to the force gradient) on one cache line, and the
+  // output pointers right after, so that the three the force update writes
+  // through share one line: a step passes through hundreds of muscles.
+  alignas(64) VynMuscleModel* model_ = nullptr;
+  int32_t direction_ = -1;
+  AState state_;
+  std::array<double*, kOutputCount> data_{};
   VynObjectPtrVar* metabModel_;
   std::array<VynVar*, kOutputCount> outputs_{};
-  std::array<double*, kOutputCount> data_{};
-  VynMuscleModel* model_ = nullptr;
   VynMetabModelBase* resolvedMetab_ = nullptr;
-  int32_t direction_ = -1;
   double previousTime_ = 0.0;
   double previousEPOTt_ = 0.0;
   FiberState fiber_;
-  AState state_;
 };

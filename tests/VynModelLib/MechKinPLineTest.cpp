@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +165,43 @@ TEST_F(KinPLine, FrameJacobiansEqualDifferencesUnderDisplacements) {
   const std::vector<double> rows(m->GetFrameJacobians(), m->GetFrameJacobians() + 24);
   m->VynKinMeasureReal::EvaluateFrameJacobians();
   for (int i = 0; i < 24; ++i) EXPECT_NEAR(m->GetFrameJacobians()[i], rows[i], 1e-14) << i;
+}
+
+// The segment rows are the frame rows turned by VynSeg::AddFrameJacobianRow,
+// frame after frame in the order of the dependent frames, at the frames'
+// positions of the moment, to the bit; a segment the line does not reach
+// has no rows. The lines run from two frames to more than the look-up scans
+// (8) and the step reads ahead (16), at two poses.
+TEST_F(KinPLine, SegmentRowsAreTheFrameRowsTurnedAtTheFramesOfTheMoment) {
+  for (const double t : {0.3, 0.9}) {
+    MoveTo(t);
+    for (const char* name : {"Two", "Five", "Nine", "Eighteen"}) {
+      VynKinPLine* m = Measure(name);
+      Levels(m);
+      m->EvaluateFrameJacobians();
+      m->EvaluateSegmentJacobians();
+      const auto& frames = m->GetDependentFrames();
+      for (size_t s = 0; s < study_->GetSegs().size(); ++s) {
+        VynSeg* segment = study_->GetSegs()[s];
+        const std::string where = std::string(name) + " at " + std::to_string(t) + " on segment " + std::to_string(s);
+        double expected[6] = {};
+        bool reached = false;
+        for (size_t f = 0; f < frames.size(); ++f) {
+          if (frames[f]->GetBaseFrame() != segment) continue;
+          reached = true;
+          const double* row = m->GetFrameJacobians() + 6 * f;
+          segment->AddFrameJacobianRow(expected, frames[f]->GetPosition(), row, row + 3);
+        }
+        const double* rows = m->FindSegmentJacobianRows(segment);
+        if (!reached) {
+          EXPECT_EQ(rows, nullptr) << where;
+          continue;
+        }
+        ASSERT_NE(rows, nullptr) << where;
+        EXPECT_EQ(std::memcmp(rows, expected, sizeof expected), 0) << where;
+      }
+    }
+  }
 }
 
 TEST_F(KinPLine, ALineThroughOneFrameHasLengthZero) {
