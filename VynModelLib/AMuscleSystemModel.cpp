@@ -19,6 +19,7 @@
 #include "VynModelLib/VynReacForce.h"
 #include "VynScript/ObjectNames.h"
 #include "math/LUCompletePivoting.h"
+#include "math/LargestMagnitude.h"
 #include "math/opt/KernelClones.h"
 
 #if defined(__SSE2__)
@@ -108,29 +109,11 @@ OSMIRA_CLONED_KERNEL void ClearRowTraces(double* matrix, size_t rows, size_t col
   const LaneBits magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
   for (size_t r = 0; r < rows; ++r) {
     double* const row = matrix + r * cols;
-    LaneBits low = {0, 0, 0, 0}, high = low;
-    size_t j = 0;
-    for (; j + 8 <= cols; j += 8) {
-      LaneBits a, b;
-      std::memcpy(&a, row + j, sizeof a);
-      std::memcpy(&b, row + j + 4, sizeof b);
-      a &= magnitude;
-      b &= magnitude;
-      // A lane takes only a value that beats it, which a NaN never does.
-      low = reinterpret_cast<Lanes>(a) > reinterpret_cast<Lanes>(low) ? a : low;
-      high = reinterpret_cast<Lanes>(b) > reinterpret_cast<Lanes>(high) ? b : high;
-    }
-    double largest = 0.0;
-    for (int k = 0; k < 4; ++k)
-      for (const double lane : {reinterpret_cast<Lanes>(low)[k], reinterpret_cast<Lanes>(high)[k]})
-        largest = lane > largest ? lane : largest;
-    for (size_t k = j; k < cols; ++k) {
-      const double value = std::fabs(row[k]);
-      largest = value > largest ? value : largest;
-    }
+    const double largest = AMath::LinAlg::LargestMagnitudeByEight(row, cols);
     const double trace = largest * share;
     const Lanes level = {trace, trace, trace, trace};
-    for (j = 0; j + 4 <= cols; j += 4) {
+    size_t j = 0;
+    for (; j + 4 <= cols; j += 4) {
       LaneBits a;
       std::memcpy(&a, row + j, sizeof a);
       a &= ~(reinterpret_cast<Lanes>(a & magnitude) <= level);

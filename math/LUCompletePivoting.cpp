@@ -56,39 +56,13 @@ double RowLargest(const double* row, I from, I to) {
   return LargestMagnitude(row + from, static_cast<size_t>(to - from));
 }
 
-typedef double Lanes __attribute__((vector_size(32), aligned(8)));
 typedef unsigned long long LaneBits __attribute__((vector_size(32)));
 
 // RowLargest of each whole row of A (m x n) into largests: eight entries a
 // pass. The maximum is exact, so the lanes give the value of the pass by
 // entries.
 OSMIRA_CLONED_KERNEL void AllRowLargests(const double* A, size_t m, size_t n, double* largests) {
-  const LaneBits magnitude = {0x7fffffffffffffffULL, 0x7fffffffffffffffULL, 0x7fffffffffffffffULL,
-                              0x7fffffffffffffffULL};
-  for (size_t r = 0; r < m; ++r) {
-    const double* const row = A + r * n;
-    LaneBits low = {0, 0, 0, 0}, high = low;
-    size_t j = 0;
-    for (; j + 8 <= n; j += 8) {
-      LaneBits a, b;
-      std::memcpy(&a, row + j, sizeof a);
-      std::memcpy(&b, row + j + 4, sizeof b);
-      a &= magnitude;
-      b &= magnitude;
-      // A lane takes only a value that beats it, which a NaN never does.
-      low = reinterpret_cast<Lanes>(a) > reinterpret_cast<Lanes>(low) ? a : low;
-      high = reinterpret_cast<Lanes>(b) > reinterpret_cast<Lanes>(high) ? b : high;
-    }
-    double largest = 0.0;
-    for (int k = 0; k < 4; ++k)
-      for (const double lane : {reinterpret_cast<Lanes>(low)[k], reinterpret_cast<Lanes>(high)[k]})
-        largest = lane > largest ? lane : largest;
-    for (; j < n; ++j) {
-      const double value = std::fabs(row[j]);
-      largest = value > largest ? value : largest;
-    }
-    largests[r] = largest;
-  }
+  for (size_t r = 0; r < m; ++r) largests[r] = LargestMagnitudeByEight(A + r * n, n);
 }
 
 // For each row of A (m x n), into flags (1 or 0): whether x - f * 0 can

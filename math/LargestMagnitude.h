@@ -35,4 +35,34 @@ inline double LargestMagnitude(const double* x, size_t n) {
   return largest;
 }
 
+/// The same value, eight entries a pass in two four-lane vectors: for the
+/// wide kernels (row scans of a whole matrix), where it inlines into each
+/// instruction-set clone of its caller.
+[[gnu::always_inline]] inline double LargestMagnitudeByEight(const double* x, size_t n) {
+  typedef double Lanes __attribute__((vector_size(32), aligned(8)));
+  typedef long long LaneBits __attribute__((vector_size(32)));
+  const LaneBits magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+  LaneBits low = {0, 0, 0, 0}, high = low;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    LaneBits a, b;
+    std::memcpy(&a, x + i, sizeof a);
+    std::memcpy(&b, x + i + 4, sizeof b);
+    a &= magnitude;
+    b &= magnitude;
+    // A lane takes only a value that beats it, which a NaN never does.
+    low = reinterpret_cast<Lanes>(a) > reinterpret_cast<Lanes>(low) ? a : low;
+    high = reinterpret_cast<Lanes>(b) > reinterpret_cast<Lanes>(high) ? b : high;
+  }
+  double largest = 0.0;
+  for (int k = 0; k < 4; ++k)
+    for (const double lane : {reinterpret_cast<Lanes>(low)[k], reinterpret_cast<Lanes>(high)[k]})
+      largest = lane > largest ? lane : largest;
+  for (; i < n; ++i) {
+    const double value = std::fabs(x[i]);
+    largest = value > largest ? value : largest;
+  }
+  return largest;
+}
+
 }  // namespace AMath::LinAlg
