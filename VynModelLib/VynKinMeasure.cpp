@@ -14,6 +14,7 @@
 #include "VynModelLib/VynSurface.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ObjectNames.h"
+#include "VynScript/Parser/GivenStorage.h"
 #include "VynScript/Parser/TypedData.h"
 #include "VynScript/SceneNodes.h"
 #include "VynScript/VynValueCallback.h"
@@ -344,11 +345,9 @@ void VynKinMeasureBase::ForgetEntryCopies() {
 double* VynKinMeasureBase::KeepValuesInObject(VynFloat* member, int level) {
   ForgetEntryCopies();
   AData* data = member->GetData();
-  if (dim_ > kValuesInObject || data->GetTypeCode() != kAFloatDataCode || data->GetNumberOfElements() != dim_)
+  if (dim_ > kValuesInObject || !UseGivenStorageIfFits<AFloatData>(data, LevelValues(level), dim_))
     return data->GetDoubleData();
-  double* slot = LevelValues(level);
-  static_cast<AFloatData*>(data)->UseGivenStorage(slot);
-  return slot;
+  return LevelValues(level);
 }
 
 void VynKinMeasureBase::WriteRefFrameArr() {

@@ -6,6 +6,7 @@
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ObjectNames.h"
+#include "VynScript/Parser/GivenStorage.h"
 #include "VynScript/Parser/TypedData.h"
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/SwitchValue.h"
@@ -103,10 +104,7 @@ void VynRefFrame::AllocateUnboundBuffers() {
 }
 
 double* VynRefFrame::KeepElementsIn(VynFloat* member, double* slot, int count) {
-  AData* data = member->GetData();
-  if (data->GetTypeCode() != kAFloatDataCode || data->GetNumberOfElements() != count) return Elements(member);
-  static_cast<AFloatData*>(data)->UseGivenStorage(slot);
-  return slot;
+  return UseGivenStorageIfFits<AFloatData>(member->GetData(), slot, count) ? slot : Elements(member);
 }
 
 void VynRefFrame::AfterLoad() {

@@ -5,6 +5,7 @@
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/Parser/DataCountHook.h"
+#include "VynScript/Parser/GivenStorage.h"
 #include "VynScript/Parser/ObjectData.h"
 #include "VynScript/Parser/TypedData.h"
 #include "VynScript/SceneNodes.h"
@@ -68,18 +69,12 @@ VynDrawObject::~VynDrawObject() = default;
 uint32_t VynDrawObject::CountSceneNodes() const { return 1u + VynFolder::CountSceneNodes(); }
 
 bool VynDrawObject::KeepFloats(VynValue* value, double* slot, int count) {
-  AData* data = value ? value->GetData() : nullptr;
-  if (!data || data->GetTypeCode() != kAFloatDataCode || data->GetNumberOfElements() != count) return false;
-  static_cast<AFloatData*>(data)->UseGivenStorage(slot);
-  return true;
+  return value && UseGivenStorageIfFits<AFloatData>(value->GetData(), slot, count);
 }
 
 void VynDrawObject::KeepLook() {
-  AData* visible = visible_ ? visible_->GetData() : nullptr;
-  if (visible && visible->GetTypeCode() == kAEnumDataCode && visible->GetNumberOfElements() == 1) {
-    static_cast<AEnumData*>(visible)->UseGivenStorage(&look_.visible);
+  if (visible_ && UseGivenStorageIfFits<AEnumData>(visible_->GetData(), &look_.visible, 1))
     look_.kept |= ALook::kVisible;
-  }
   if (KeepFloats(opacity_, &look_.opacity, 1)) look_.kept |= ALook::kOpacity;
 }
 
