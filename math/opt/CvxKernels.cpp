@@ -92,8 +92,12 @@ OSMIRA_CLONED_KERNEL void ScaleColumnsKernel(const double* __restrict from, int 
   }
 }
 
-OSMIRA_CLONED_KERNEL void IdentityPlusScaledKernel(const double* __restrict R, int m, const double* __restrict d,
-                                                   double* __restrict M) {
+/// M := I + D R D at an order fixed at compile time up to 8 (Order 0: read
+/// at run time), every loop unrolled at the orders of the reduced matrices.
+template <int Order>
+[[gnu::always_inline]] inline void IdentityPlusScaledOrder(const double* __restrict R, int runtimeOrder,
+                                                           const double* __restrict d, double* __restrict M) {
+  const int m = Order > 0 ? Order : runtimeOrder;
   // 0 + v off the diagonal, as the identity's zero: it makes a -0 +0.
   for (int j = 0; j < m; ++j) {
     const double* __restrict r = R + static_cast<int64_t>(j) * m;
@@ -110,6 +114,12 @@ OSMIRA_CLONED_KERNEL void IdentityPlusScaledKernel(const double* __restrict R, i
     const int64_t k = static_cast<int64_t>(j) * m + j;
     M[k] = 1.0 + d[j] * R[k] * d[j];
   }
+}
+
+OSMIRA_CLONED_KERNEL void IdentityPlusScaledKernel(const double* __restrict R, int m, const double* __restrict d,
+                                                   double* __restrict M) {
+  ByFixedOrder<8>(
+      m, [&](auto order) __attribute__((always_inline)) { IdentityPlusScaledOrder<order>(R, m, d, M); });
 }
 
 OSMIRA_CLONED_KERNEL void DifferenceKernel(const double* __restrict a, const double* __restrict b, int count,
