@@ -74,6 +74,14 @@ void AddSmallGram(const MatrixFC<double>& A, MatrixFC<double>& K) {
     }
 }
 
+/// to (cols x rows) := from^T (from rows x cols), both by columns. Through
+/// plain pointers: element by element through the matrices, each store
+/// made the compiler read their data pointers and row counts again.
+void TransposeInto(const double* __restrict from, int rows, int cols, double* __restrict to) {
+  for (int c = 0; c < cols; ++c)
+    for (int r = 0; r < rows; ++r) to[c + static_cast<int64_t>(r) * cols] = from[r + static_cast<int64_t>(c) * rows];
+}
+
 bool SamePattern(const MatrixCCS<double>& a, const MatrixCCS<double>& b) {
   if (a.GetRows() != b.GetRows() || a.GetCols() != b.GetCols() || a.GetNumberOfElements() != b.GetNumberOfElements())
     return false;
@@ -266,9 +274,9 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseReduced() {
     // (made once per solve, and the residuals' products with G^T then use
     // it too) a column at a time.
     if (this->FirstFactorization) {
-      gTransposed_.ResizeAndFill(n, m, 0.0);
-      for (int j = 0; j < n; ++j)
-        for (int i = 0; i < m; ++i) gTransposed_(j, i) = this->G(i, j);
+      // Every element is written: no fill first.
+      gTransposed_.SetSize(n, m);
+      TransposeInto(this->G.GetData(), m, n, gTransposed_.GetData());
       this->gtCopy_ = &gTransposed_;
     }
     if (gsTransposed_.GetRows() != n || gsTransposed_.GetCols() != m) gsTransposed_.ResizeAndFill(n, m, 0.0);
@@ -276,17 +284,17 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseReduced() {
     if (small) this->gstCopy_ = &gsTransposed_;
     if (this->FirstFactorization) {
       // H^-1 G^T and G H^-1 G^T hold while G and H do: once per solve.
-      HG.ResizeAndFill(n, m, 0.0);
-      rowGram_.ResizeAndFill(m, m, 0.0);
+      // The products overwrite every element (beta 0): no fill first. Row k
+      // of G is column k of G^T.
+      HG.SetSize(n, m);
+      rowGram_.SetSize(m, m);
       for (int k = 0; k < m; ++k) {
-        for (int j = 0; j < n; ++j) this->w[j] = this->G(k, j);
         double* column = HG.GetData() + static_cast<int64_t>(k) * n;
-        MulInverse(this->w.GetData(), column);
+        MulInverse(gTransposed_.GetData() + static_cast<int64_t>(k) * n, column);
         detail::MulSmallDense(this->G, column, rowGram_.GetData() + static_cast<int64_t>(k) * m, false, 1.0, 0.0);
       }
-      hgTransposed_.ResizeAndFill(m, n, 0.0);
-      for (int k = 0; k < m; ++k)
-        for (int j = 0; j < n; ++j) hgTransposed_(k, j) = HG(j, k);
+      hgTransposed_.SetSize(m, n);
+      TransposeInto(HG.GetData(), n, m, hgTransposed_.GetData());
       hgSums_.ResizeAndFill(m, 1, 0.0);
       this->FirstFactorization = false;
     }
