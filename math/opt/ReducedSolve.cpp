@@ -52,6 +52,8 @@ template <int Rows>
     Quad head = {0.0, 0.0, 0.0, 0.0}, tail = head;
     if (start) head = LoadQuad(start), tail = LoadQuad(start + shift);
     const double* c = a;
+    // Unrolled: the loop's own count and branch cost as much as its sums.
+#pragma GCC unroll 4
     for (int j = 0; j < n; ++j, c += m) {
       const double xj = x[j];
       head = head + LoadQuad(c) * xj;
