@@ -386,6 +386,9 @@ OSMIRA_CLONED_KERNEL void CombineColumns(const double* __restrict a, int rows, i
     std::memcpy(&low, y, sizeof low);
     std::memcpy(&high, y + last, sizeof high);
     const auto pass = [&](auto unitAlpha) __attribute__((always_inline)) {
+      // Unrolled: a column's two terms cost no more than the loop's own
+      // count and branch.
+#pragma GCC unroll 4
       for (int j = 0; j < cols; ++j) {
         const double* __restrict column = a + static_cast<int64_t>(j) * rows;
         const double xj = unitAlpha ? x[j] : alpha * x[j];
