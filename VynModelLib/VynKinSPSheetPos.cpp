@@ -169,8 +169,10 @@ void VynKinSPSheet::AddPartContacts(int i, bool first, size_t rowStart, size_t& 
       }
       hintLeft_[tag] = located ? 0 : 1;
       if (!located) {
-        std::copy(local, local + 3, &searchPoint_[3 * tag]);
-        std::copy(c, c + 3, &searchClosest_[3 * tag]);
+        for (int a = 0; a < 3; ++a) {
+          searchPoint_[3 * tag + a] = local[a];
+          searchClosest_[3 * tag + a] = c[a];
+        }
       }
       contactSurface_[row] = static_cast<int>(j);
       for (int a = 0; a < 3; ++a) c[a] += thickness * m[a];
