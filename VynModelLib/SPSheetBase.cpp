@@ -1,6 +1,8 @@
 #include "VynModelLib/SPSheetBase.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "math/SparseFactor.h"
 #include "math/opt/NonlinearSolverQPConst.h"
@@ -169,13 +171,76 @@ void SPSheetBase::BuildModes() {
     modesColumns_ = usedList_;
     modesStamp_ = inverseStamp_;
     modesVariables_ = nVar;
+    ++reducedBuild_;
   }
-  reducedQ_.ResizeAndFill(nUsed, 1, 0.0);
-  if (nUsed > 0) modes_.Gemv(LinearTerm, reducedQ_, 'T', 1.0, 0.0);
-  reducedG_.ResizeAndFill(Inequality.GetRows(), nUsed, 0.0);
-  Inequality.Gemm(modes_, reducedG_, 'N', 'N', 1.0, 0.0);
+  // The linear term of a position step is the string ends' alone, the same
+  // in every pass: its reduction is kept while the modes are.
+  const int64_t nq = LinearTerm.GetNumberOfElements();
+  const bool sameCost =
+      reducedQBuild_ == reducedBuild_ && reducedQ_.GetRows() == nUsed && reducedQFrom_.GetNumberOfElements() == nq &&
+      (nq == 0 ||
+       std::memcmp(reducedQFrom_.GetData(), LinearTerm.GetData(), static_cast<size_t>(nq) * sizeof(double)) == 0);
+  if (!sameCost) {
+    reducedQ_.ResizeAndFill(nUsed, 1, 0.0);
+    if (nUsed > 0) modes_.Gemv(LinearTerm, reducedQ_, 'T', 1.0, 0.0);
+    reducedQFrom_.CopyFrom(LinearTerm);
+    reducedQBuild_ = reducedBuild_;
+  }
+  ReduceInequality();
   reducedA_.ResizeAndFill(EqualityDense.GetRows(), nUsed, 0.0);
   if (EqualityDense.GetRows() > 0 && nUsed > 0) EqualityDense.Gemm(modes_, reducedA_, 'N', 'N', 1.0, 0.0);
+}
+
+void SPSheetBase::ReduceInequality() {
+  const int m = Inequality.GetRows(), nVar = modes_.GetRows(), nUsed = modes_.GetCols();
+  reducedG_.ResizeAndFill(m, nUsed, 0.0);
+  if (m == 0 || nUsed == 0) return;
+  // Row r of G is column r of its transpose. The product by columns of G
+  // adds a row's terms in ascending coordinates; so does this loop when
+  // each column of the transpose is sorted. A skipped term is a finite
+  // coefficient times an exact zero, which leaves a sum that starts at +0
+  // as it was: each entry adds one term where its row of S is nonzero.
+  const Sparse& rows = InequalityTransposed;
+  const int* starts = rows.GetColStarts();
+  const int* coordinates = rows.GetRowIndices();
+  const double* values = rows.GetValues();
+  bool byRows = rows.GetCols() == m && rows.GetRows() == nVar && starts &&
+                rows.GetNumberOfElements() == Inequality.GetNumberOfElements();
+  for (int r = 0; byRows && r < m; ++r)
+    for (int e = starts[r]; e < starts[r + 1]; ++e)
+      if (!std::isfinite(values[e]) || (e > starts[r] && coordinates[e] < coordinates[e - 1])) byRows = false;
+  if (!byRows) {
+    Inequality.Gemm(modes_, reducedG_, 'N', 'N', 1.0, 0.0);
+    return;
+  }
+  const double* modes = modes_.GetData();
+  if (rangesBuild_ != reducedBuild_) {
+    // The rows each column of S is nonzero on (NaN counts as nonzero, so
+    // that it reaches the products), turned into the columns of each row.
+    rowFirst_.assign(static_cast<size_t>(nVar), nUsed);
+    rowEnd_.assign(static_cast<size_t>(nVar), 0);
+    for (int c = 0; c < nUsed; ++c) {
+      const double* column = modes + static_cast<int64_t>(c) * nVar;
+      int lo = 0, hi = nVar;
+      while (lo < hi && column[lo] == 0.0) ++lo;
+      while (hi > lo && column[hi - 1] == 0.0) --hi;
+      for (int k = lo; k < hi; ++k) {
+        rowFirst_[static_cast<size_t>(k)] = std::min(rowFirst_[static_cast<size_t>(k)], c);
+        rowEnd_[static_cast<size_t>(k)] = c + 1;
+      }
+    }
+    rangesBuild_ = reducedBuild_;
+  }
+  double* out = reducedG_.GetData();
+  for (int r = 0; r < m; ++r) {
+    for (int e = starts[r]; e < starts[r + 1]; ++e) {
+      const int k = coordinates[e];
+      const double v = values[e];
+      const int end = rowEnd_[static_cast<size_t>(k)];
+      for (int c = rowFirst_[static_cast<size_t>(k)]; c < end; ++c)
+        out[r + static_cast<int64_t>(c) * m] += v * modes[k + static_cast<int64_t>(c) * nVar];
+    }
+  }
 }
 
 void SPSheetBase::PickModesSolver() {
@@ -184,17 +249,26 @@ void SPSheetBase::PickModesSolver() {
     return solver && solver->KKTMode == 2 && solver->n == n && solver->m == m && solver->p == p;
   };
   if (!ModesSolver || fits(ModesSolver)) return;
+  const uint64_t build = ModesSolver.get() == modesSolverHeld_ ? modesSolverBuild_ : 0;
   // The contact set of a sweep comes back to the same few sizes: a solver
   // kept for each of them is reset with the new data instead of being made
   // anew (or reshaped) and allocating every time the size changes.
   const auto kept = std::find_if(spareModesSolvers_.begin(), spareModesSolvers_.end(), fits);
   if (kept != spareModesSolvers_.end()) {
+    const size_t at = static_cast<size_t>(kept - spareModesSolvers_.begin());
     std::swap(*kept, ModesSolver);
+    modesSolverHeld_ = ModesSolver.get();
+    modesSolverBuild_ = spareModesBuilds_[at];
+    spareModesBuilds_[at] = build;
     return;
   }
   if (ModesSolver->KKTMode != 2) return;
-  if (spareModesSolvers_.size() >= kSpareModesSolvers) spareModesSolvers_.erase(spareModesSolvers_.begin());
+  if (spareModesSolvers_.size() >= kSpareModesSolvers) {
+    spareModesSolvers_.erase(spareModesSolvers_.begin());
+    spareModesBuilds_.erase(spareModesBuilds_.begin());
+  }
   spareModesSolvers_.push_back(std::move(ModesSolver));
+  spareModesBuilds_.push_back(build);
 }
 
 t_ErrVal SPSheetBase::SolveModes(double tol) {
@@ -207,8 +281,16 @@ t_ErrVal SPSheetBase::SolveModes(double tol) {
     PickModesSolver();
     bool reused = false;
     if (ModesSolver && ModesSolver->n == reducedP_.GetCols() && ModesSolver->KKTMode == 2) {
+      // A solver given this very build of the reduced stiffness holds its
+      // inverse already; without equality rows nothing else of the
+      // Hessian's hand-over matters to the solve.
+      const bool holdsThisBuild = ModesSolver.get() == modesSolverHeld_ && modesSolverBuild_ == reducedBuild_ &&
+                                  reducedA_.GetRows() == 0 && EqualityRhs.GetRows() == 0;
       try {
-        ModesSolver->SetProblem(reducedP_, reducedG_, InequalityRhs, reducedA_, EqualityRhs, reducedQ_);
+        if (holdsThisBuild)
+          ModesSolver->SetProblem(reducedG_, InequalityRhs, reducedA_, EqualityRhs, reducedQ_);
+        else
+          ModesSolver->SetProblem(reducedP_, reducedG_, InequalityRhs, reducedA_, EqualityRhs, reducedQ_);
         reused = true;
       } catch (const t_ErrVal&) {
       }
@@ -217,6 +299,8 @@ t_ErrVal SPSheetBase::SolveModes(double tol) {
       ModesSolver.reset();
       ModesSolver = MakeModesSolver();
     }
+    modesSolverHeld_ = ModesSolver.get();
+    modesSolverBuild_ = reducedBuild_;
     SetTolerances(*ModesSolver, SolverTolerance(tol, Tolerance));
     status = RunSolver(*ModesSolver);
     Solution.ResizeAndFill(GetVariableCount(), 1, 0.0);
@@ -225,6 +309,7 @@ t_ErrVal SPSheetBase::SolveModes(double tol) {
   } catch (const t_ErrVal&) {
     status = SolverErr::CvxSingularKKT();
     ModesSolver.reset();
+    modesSolverHeld_ = nullptr;
   }
   const Outcome outcome = ClassifySolverStatus(status);
   if (outcome == Outcome::Success || outcome == Outcome::NearlyOptimal) return t_ErrVal();

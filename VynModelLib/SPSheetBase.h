@@ -136,6 +136,10 @@ class SPSheetBase : public AMath::CMathObject {
   void CopyIterate(const SolverT& solver);
   /// S (columns of P^-1 at the loaded coordinates) and the reduced data.
   void BuildModes();
+  /// reducedG_ = G S, by the rows of G and over the nonzero columns of
+  /// each row of S they meet; the same sums in the same order as the
+  /// product over all of S.
+  void ReduceInequality();
   /// Makes ModesSolver one of the reduced problem's sizes when one was kept
   /// (the current one is kept in its place), or leaves it to be made anew.
   void PickModesSolver();
@@ -147,6 +151,24 @@ class SPSheetBase : public AMath::CMathObject {
   uint64_t modesStamp_ = ~uint64_t{0};
   int modesVariables_ = -1;
   std::vector<int> modesColumns_;
+  /// Counts the builds of reducedP_; a modes solver remembers the build it
+  /// was last given (0: none, or not known), so that one handed the same
+  /// matrix again is spared the comparison that would find it unchanged.
+  uint64_t reducedBuild_ = 0;
+  const DenseSolver* modesSolverHeld_ = nullptr;
+  uint64_t modesSolverBuild_ = 0;
+  std::vector<uint64_t> spareModesBuilds_;
+  /// Columns [rowFirst_[k], rowEnd_[k]) of modes_ hold the nonzeros of its
+  /// row k (made for build rangesBuild_ when a reduction needs them): a
+  /// sheet's position inverse does not couple the axes, so a coordinate
+  /// meets the modes of its own axis only.
+  std::vector<int> rowFirst_;
+  std::vector<int> rowEnd_;
+  uint64_t rangesBuild_ = 0;
+  /// The linear term reducedQ_ was made from, for the modes of build
+  /// reducedQBuild_: the passes of a position step share both.
+  Dense reducedQFrom_;
+  uint64_t reducedQBuild_ = 0;
   /// Workspaces of the reduced problem, kept between solves.
   Dense modes_;
   Dense reducedP_;

@@ -140,10 +140,7 @@ class SPSheetPos : public SPSheetBase {
   /// T := A^T into T's kept arrays, columns with ascending rows.
   void TransposeInto(const Sparse& A, Sparse& T, int& columnRoom);
 
-  /// Scratch of BuildColumns and TransposeInto, kept between steps.
-  std::vector<int> scratchStarts_;
-  std::vector<int> scratchRows_;
-  std::vector<double> scratchValues_;
+  /// Scratch of TransposeInto, kept between steps.
   std::vector<int> scratchNext_;
   /// The column rooms of the equality matrices, which the velocity problem
   /// rebuilds every step (see ShapeSparse).

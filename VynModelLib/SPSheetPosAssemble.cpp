@@ -42,29 +42,42 @@ void SPSheetPos::TransposeInto(const Sparse& A, Sparse& T, int& columnRoom) {
 }
 
 void SPSheetPos::BuildColumns(std::initializer_list<RowList> lists, Sparse& out, int* columnRoom) {
-  scratchStarts_.assign(1, 0);
-  scratchRows_.clear();
-  scratchValues_.clear();
+  // A list's rows are one run of entries: they are copied into the
+  // matrix's arrays as they are, once the sizes are known.
+  int cols = 0, count = 0;
   for (const RowList& list : lists) {
     const auto& starts = *list.starts;
-    for (size_t r = 0; r + 1 < starts.size(); ++r) {
-      for (int64_t e = starts[r]; e < starts[r + 1]; ++e) {
-        scratchRows_.push_back(static_cast<int>(list.columns->at(e)));
-        scratchValues_.push_back(list.values->at(e));
-      }
-      scratchStarts_.push_back(static_cast<int>(scratchRows_.size()));
-    }
+    for (size_t r = 0; r + 1 < starts.size(); ++r)
+      if (starts[r + 1] < starts[r]) throw std::out_of_range("row list of a wrapping problem out of order");
+    if (starts.size() < 2) continue;
+    const int64_t first = starts.front(), last = starts.back();
+    if (first < 0 || static_cast<uint64_t>(last) > list.columns->size() ||
+        static_cast<uint64_t>(last) > list.values->size())
+      throw std::out_of_range("row list of a wrapping problem past its entries");
+    cols += static_cast<int>(starts.size()) - 1;
+    count += static_cast<int>(last - first);
   }
-  const int cols = static_cast<int>(scratchStarts_.size()) - 1;
-  const int rows = static_cast<int>(3 * PointCount), count = static_cast<int>(scratchRows_.size());
+  const int rows = static_cast<int>(3 * PointCount);
   if (columnRoom)
     ShapeSparse(out, *columnRoom, rows, cols, count);
   else
     out.Allocate(rows, cols, count);
-  if (scratchRows_.empty())
-    out.SetData(scratchStarts_.data(), nullptr, nullptr);
-  else
-    out.SetData(scratchStarts_.data(), scratchRows_.data(), scratchValues_.data());
+  int* outStarts = out.GetColStarts();
+  int* outRows = out.GetRowIndices();
+  double* outValues = out.GetValues();
+  int column = 0, at = 0;
+  outStarts[0] = 0;
+  for (const RowList& list : lists) {
+    const auto& starts = *list.starts;
+    if (starts.size() < 2) continue;
+    const int64_t first = starts.front();
+    for (size_t r = 0; r + 1 < starts.size(); ++r) outStarts[++column] = at + static_cast<int>(starts[r + 1] - first);
+    const int length = static_cast<int>(starts.back() - first);
+    const int64_t* from = list.columns->data() + first;
+    for (int e = 0; e < length; ++e) outRows[at + e] = static_cast<int>(from[e]);
+    std::copy_n(list.values->data() + first, length, outValues + at);
+    at += length;
+  }
 }
 
 t_ErrVal SPSheetPos::Assemble() {

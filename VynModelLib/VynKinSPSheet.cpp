@@ -176,6 +176,9 @@ void VynKinSPSheet::AfterLoad() {
   const size_t Z = static_cast<size_t>(nPoints_), nS = surfaces_.size();
   for (auto* list : {&meshPos_, &meshPosPrev_, &meshVel_}) list->assign(3 * Z, 0.0);
   hints_.assign(4 * Z * nS, 0.0);
+  hintLeft_.assign(Z * nS, 0);
+  searchPoint_.assign(3 * Z * nS, 0.0);
+  searchClosest_.assign(3 * Z * nS, 0.0);
   pairKeep_.assign(Z * nS, 0);
   contactSurface_.assign(Z * nS, 0);
   contactPoint_.assign(Z * nS, 0);

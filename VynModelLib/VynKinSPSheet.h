@@ -176,6 +176,11 @@ class VynKinSPSheet : public VynKinPLine {
   // Working arrays, sized at set-up.
   std::vector<double> meshPos_, meshPosPrev_, meshVel_;
   std::vector<double> hints_;  // 4 per (point, surface) pair
+  // A pair's hint that its last search left for later (hintLeft_ 1) is
+  // completed from that search's local point and closest point (3 each)
+  // when it is read.
+  std::vector<char> hintLeft_;
+  std::vector<double> searchPoint_, searchClosest_;
   std::vector<int64_t> pairKeep_;
   std::vector<int> contactSurface_, contactPoint_;
   std::vector<int64_t> contactTag_;

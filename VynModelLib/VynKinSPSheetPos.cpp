@@ -157,16 +157,24 @@ void VynKinSPSheet::AddPartContacts(int i, bool first, size_t rowStart, size_t& 
       double local[3], c[3], m[3], normal[3], cg[3];
       vec3::MulT(A, rel, local);
       if (first) std::fill(hint, hint + 4, 0.0);
-      if (!surface->ClosestPoint(local, hint, this, first)) {
+      // One query for the search, the point and the normal; a surface may
+      // leave the hint's angles, which only the velocity analysis reads
+      // (a search never starts from a hint left so).
+      bool located = true;
+      if (!surface->ClosestPointAndNormalDeferred(local, hint, this, first, c, m, nullptr, located)) {
         Log(LogChan::VYNSCRIPT.Info, "%s", "Position Analysis of VynKinSPSheet: \n");
         VynErrorInObject_IncompleteCppCodedError(this,
                                                  "Closest point on a possible contact surface could not be found.", 5)
             .Raise();
       }
+      hintLeft_[tag] = located ? 0 : 1;
+      if (!located) {
+        for (int a = 0; a < 3; ++a) {
+          searchPoint_[3 * tag + a] = local[a];
+          searchClosest_[3 * tag + a] = c[a];
+        }
+      }
       contactSurface_[row] = static_cast<int>(j);
-      // One query for both: the separate queries' numbers to the bit, at
-      // the cost of one.
-      surface->GetPointAndNormal(c, m, hint);
       for (int a = 0; a < 3; ++a) c[a] += thickness * m[a];
       vec3::Mul(A, m, normal);
       std::copy(normal, normal + 3, &contactNormal_[3 * row]);

@@ -74,6 +74,10 @@ void VynKinSPSheet::PartVelocity(int i, size_t rowStart) {
     vec3::MulT(A, d, local);
     // A copy: the position analysis's hint stays as it left it.
     const size_t tag = static_cast<size_t>(contactTag_[c]);
+    if (hintLeft_[tag]) {
+      surface->CompleteParams(&hints_[4 * tag], &searchPoint_[3 * tag], &searchClosest_[3 * tag]);
+      hintLeft_[tag] = 0;
+    }
     std::copy(&hints_[4 * tag], &hints_[4 * tag] + 4, hint);
     ClosestPointOrThrow(surface, local, hint, this, "VynKinSPLine: Numerical diff. of normals: \n");
     surface->GetNormal(nx, hint);

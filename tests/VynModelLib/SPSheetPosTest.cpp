@@ -401,3 +401,144 @@ TEST(SPSheetPos, ReducedSolveAfterANewStiffnessIsTheFreshSolveToTheBit) {
   EXPECT_TRUE(moved) << "the springs do not change the solution: the case shows nothing";
 }
 }  // namespace
+
+namespace {
+struct SheetStep {
+  std::vector<wraptest::ContactRow> contacts;
+  double insertionY;
+};
+
+std::vector<double> SolveStep(SPSheetPos& p, const SheetStep& step) {
+  p.Reset(p.PointCount);
+  for (size_t k = 0; k < step.contacts.size(); ++k)
+    p.AddContact(k, step.contacts[k].point, step.contacts[k].c, step.contacts[k].rhs);
+  const double o[3] = {0, 0, 0}, e[3] = {5.0, step.insertionY, 0.2};
+  p.SetStringEnds(o, e, 0);
+  EXPECT_TRUE(p.Assemble().IsEmpty());
+  EXPECT_TRUE(p.Solve(0.0).IsEmpty());
+  return {p.Solution.GetData(), p.Solution.GetData() + p.Solution.GetRows()};
+}
+
+// The reduced solve hands a kept solver the reduced stiffness only when it
+// was not given that very matrix before, and keeps the reduced cost while
+// the loaded coordinates and the linear term stay. Solvers kept for other
+// row counts come back holding the stiffness of an older step: each step
+// must still be the solve of a problem made for it alone, to the bit.
+TEST(SPSheetPos, KeptModesSolversSolveEachStepAsAFreshProblem) {
+  const double up[3] = {0, 0, -1}, slant[3] = {0, -0.6, -0.8};
+  const SheetStep steps[] = {
+      {{{2, {up[0], up[1], up[2]}, -0.5}}, 0.0},
+      {{{2, {up[0], up[1], up[2]}, -0.5}, {2, {slant[0], slant[1], slant[2]}, -0.7}}, 0.0},
+      // The same rows and coordinates under another linear term.
+      {{{2, {up[0], up[1], up[2]}, -0.5}, {2, {slant[0], slant[1], slant[2]}, -0.7}}, 0.4},
+      // Other coordinates of the same count, with the row counts of the
+      // steps before: the kept solvers hold the first point's stiffness.
+      {{{3, {up[0], up[1], up[2]}, -0.6}}, 0.4},
+      {{{3, {up[0], up[1], up[2]}, -0.6}, {3, {slant[0], slant[1], slant[2]}, -0.9}}, 0.4},
+      {{{3, {up[0], up[1], up[2]}, -0.6}, {3, {slant[0], slant[1], slant[2]}, -0.9}}, 0.0},
+  };
+  SPSheetPos kept(4, 1, 1.0, 1.0, 1, SPSolverModes, nullptr, nullptr);
+  std::vector<double> before;
+  for (size_t s = 0; s < std::size(steps); ++s) {
+    SCOPED_TRACE(testing::Message() << "step " << s);
+    const std::vector<double> solved = SolveStep(kept, steps[s]);
+    SPSheetPos fresh(4, 1, 1.0, 1.0, 1, SPSolverModes, nullptr, nullptr);
+    const std::vector<double> expected = SolveStep(fresh, steps[s]);
+    for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(solved[k], expected[k]) << k;
+    EXPECT_NE(expected, before) << "the step poses what the one before did: it shows nothing";
+    before = expected;
+  }
+}
+
+// The reduced rows G S (S the columns of the stiffness inverse at the loaded
+// coordinates) are formed over the nonzero part of S only; they must be the
+// product over all of S to the bit, as a row's terms come in the same order.
+TEST(SPSheetPos, ReducedRowsAreTheWholeProductToTheBit) {
+  enum class Extra { kNone, kUnsortedDistanceRow, kLinearRows, kCoupledInverse, kNonFinite };
+  struct Case {
+    const char* name;
+    Extra extra;
+  };
+  const Case cases[] = {{"contacts", Extra::kNone},
+                        {"distance row given unsorted", Extra::kUnsortedDistanceRow},
+                        {"linear rows", Extra::kLinearRows},
+                        {"inverse coupling the axes", Extra::kCoupledInverse},
+                        {"non-finite coefficient", Extra::kNonFinite}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SPSheetPos p(3, 2, 1.0, 0.5, 1, SPSolverModes, nullptr, nullptr);
+    const int n = static_cast<int>(p.PointCount), nVar = 3 * n;
+    if (c.extra == Extra::kCoupledInverse)
+      for (int i = 0; i < n; ++i) {
+        p.StiffnessInverse(i, i + n) += 0.01 * (i + 1);
+        p.StiffnessInverse(i + n, i) += 0.01 * (i + 1);
+        p.StiffnessInverse(i + 2 * n, i) += 0.003;
+        p.StiffnessInverse(i, i + 2 * n) += 0.003;
+      }
+    p.Reset(p.PointCount);
+    const double a[3] = {0.3, -0.2, -0.9327379053}, b[3] = {-0.6, 0.0, -0.8};
+    p.AddContact(0, 2, a, -0.4);
+    p.AddContact(1, 5, b, -0.3);
+    if (c.extra == Extra::kNonFinite) {
+      const double bad[3] = {0.0, std::numeric_limits<double>::quiet_NaN(), -1.0};
+      p.AddContact(2, 3, bad, -0.2);
+    }
+    if (c.extra == Extra::kUnsortedDistanceRow) {
+      const int columns[] = {2 * n + 3, 3, n + 1, 1, n + 3, 2 * n + 1};
+      const double values[] = {0.5, -0.6, 0.3, 0.6, -0.3, -0.5};
+      p.AddDistanceConstraint(columns, values, 6, -0.5, 1, 3);
+    }
+    if (c.extra == Extra::kLinearRows) {
+      std::vector<double> row(nVar, 0.0);
+      row[0] = 0.7;
+      row[n + 4] = -1.1;
+      row[2 * n + 5] = 0.25;
+      p.AddLinearConstraint(row.data(), 2.0, false);
+      std::fill(row.begin(), row.end(), 0.0);
+      row[n + 2] = 1.0;
+      p.AddLinearConstraint(row.data(), 1.0, false);
+    }
+    const double o[3] = {0, 0, 0}, e[3] = {4, 0.5, 0.1};
+    p.SetStringEnds(o, e, 0);
+    p.SetStringEnds(o, e, 1);
+    ASSERT_TRUE(p.Assemble().IsEmpty());
+    p.Solve(0.0);
+    std::vector<int> used;
+    for (int k = 0; k < nVar; ++k)
+      if (p.UsedCoordinates[k] == 1) used.push_back(k);
+    SPSheetBase::Dense S(nVar, static_cast<int>(used.size()));
+    for (size_t u = 0; u < used.size(); ++u)
+      for (int k = 0; k < nVar; ++k) S(k, static_cast<int>(u)) = p.StiffnessInverse(k, used[u]);
+    SPSheetBase::Dense expected(p.Inequality.GetRows(), static_cast<int>(used.size()));
+    expected.Fill(0.0);
+    p.Inequality.Gemm(S, expected, 'N', 'N', 1.0, 0.0);
+    const SPSheetBase::Dense& reduced = p.ReducedInequality();
+    ASSERT_EQ(reduced.GetRows(), expected.GetRows());
+    ASSERT_EQ(reduced.GetCols(), expected.GetCols());
+    for (int r = 0; r < expected.GetRows(); ++r)
+      for (int u = 0; u < expected.GetCols(); ++u)
+        EXPECT_EQ(std::memcmp(&reduced(r, u), &expected(r, u), sizeof(double)), 0)
+            << "row " << r << " mode " << u << ": " << reduced(r, u) << " vs " << expected(r, u);
+  }
+}
+
+// The row lists are public: lists that disagree with their entries are
+// refused instead of being read past their end.
+TEST(SPSheetPos, AssembleRefusesRowListsThatDisagreeWithTheirEntries) {
+  struct Case {
+    const char* name;
+    std::vector<int64_t> starts;
+  };
+  const Case cases[] = {{"start past the entries", {0, 3, 9}}, {"starts out of order", {0, 3, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SPSheetPos p(3, 1, 1.0, 1.0, 1, SPSolverModes, nullptr, nullptr);
+    p.Reset(3);
+    const double up[3] = {0, 0, -1};
+    p.AddContact(0, 1, up, 0.0);
+    p.AddContact(1, 2, up, 0.0);
+    p.ContactRowStarts = c.starts;
+    EXPECT_THROW(p.Assemble(), std::out_of_range);
+  }
+}
+}  // namespace
