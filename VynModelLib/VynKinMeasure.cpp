@@ -459,7 +459,7 @@ void VynKinMeasureBase::EvaluateChainRuleJacobians() {
 void VynKinMeasureBase::EvaluateSegmentJacobians() {
   const size_t dim = static_cast<size_t>(dim_);
   double* const rows = segmentJacobians_.data();
-  std::fill(rows, rows + segments_.size() * 6 * dim, 0.0);
+  std::fill(rows, rows + segmentJacobians_.size(), 0.0);
   // Every frame is an object of its own, far from the others in memory, and
   // a step passes through hundreds of them: read all positions first, so the
   // reads wait together rather than one after another in the sums below.
