@@ -60,6 +60,8 @@ void VynKinPLine::SetUpJacobianLayout() {
   VynKinMeasureReal::SetUpJacobianLayout();
   frameCount_ = static_cast<uint32_t>(GetDependentFrames().size());
   frameJacobians_ = MutableFrameJacobians();
+  inOrder_ = !spans_.empty() && frameCount_ == spans_.size() + 1;
+  for (size_t j = 0; j < spans_.size() && inOrder_; ++j) inOrder_ = spans_[j].start == j && spans_[j].end == j + 1;
 }
 
 void VynKinPLine::UpdatePos() {
@@ -109,8 +111,27 @@ void VynKinPLine::UpdateAcc() {
 // would give, without evaluating the rate again.
 void VynKinPLine::EvaluateFrameJacobians() {
   double* const jacobians = frameJacobians_;
-  std::fill(jacobians, jacobians + 6 * size_t{frameCount_}, 0.0);
   const ASpan* const spans = spans_.data();
+  if (inOrder_) {
+    // Via point j is frame j and touched by segments j − 1 and j only: each
+    // row is written once, with the sums the general case below makes on a
+    // cleared row (+0 + u_{j−1} − u_j), and the rows need not be cleared.
+    double* row = jacobians;
+    double carried[3] = {0.0, 0.0, 0.0};
+    for (int32_t j = 0; j < segmentCount_; ++j, row += 6) {
+      const ASpan& span = spans[j];
+      for (int i = 0; i < 3; ++i) {
+        const double u = span.d[i] / span.length;
+        row[i] = carried[i] - u;
+        carried[i] = 0.0 + u;
+      }
+      row[3] = row[4] = row[5] = 0.0;
+    }
+    for (int i = 0; i < 3; ++i) row[i] = carried[i];
+    row[3] = row[4] = row[5] = 0.0;
+    return;
+  }
+  std::fill(jacobians, jacobians + 6 * size_t{frameCount_}, 0.0);
   for (int32_t j = 0; j < segmentCount_; ++j) {
     const ASpan& span = spans[j];
     double* start = jacobians + 6 * size_t{span.start};

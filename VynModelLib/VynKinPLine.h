@@ -50,6 +50,8 @@ class VynKinPLine : public VynKinMeasureReal {
   // cost four more cache misses.
   alignas(64) int32_t segmentCount_ = 0;
   uint32_t frameCount_ = 0;
+  /// Via point j is dependent frame j, each frame once.
+  bool inOrder_ = false;
   double* frameJacobians_ = nullptr;
   std::vector<ASpan> spans_;
   std::vector<const double*> r_, v_, a_;
