@@ -47,7 +47,7 @@ class VynKinPLine : public VynKinMeasureReal {
   // one block: a step passes through hundreds of paths, and with the
   // differences, the lengths and the frame entries in three blocks and the
   // frame count and Jacobians on two more lines of the object, each path
-  // cost four more cache misses.
+  // cost about three more cache misses.
   alignas(64) int32_t segmentCount_ = 0;
   uint32_t frameCount_ = 0;
   /// Via point j is dependent frame j, each frame once.
