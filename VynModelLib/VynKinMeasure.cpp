@@ -458,8 +458,10 @@ void VynKinMeasureBase::EvaluateChainRuleJacobians() {
 
 void VynKinMeasureBase::EvaluateSegmentJacobians() {
   const size_t dim = static_cast<size_t>(dim_);
+  // Every segment has a frame, and the walk takes the segments one after
+  // the other: the first step on a segment writes its rows, and they need
+  // not be cleared first.
   double* const rows = segmentJacobians_.data();
-  std::fill(rows, rows + segments_.size() * 6 * dim, 0.0);
   // Every frame is an object of its own, far from the others in memory, and
   // a step passes through hundreds of them: read all positions first, so the
   // reads wait together rather than one after another in the sums below.
@@ -478,8 +480,13 @@ void VynKinMeasureBase::EvaluateSegmentJacobians() {
   const double* const jacobians = jacobians_;
   for (size_t k = 0; k < steps; ++k) {
     const AWalkStep& step = walk[k];
-    step.segment->AddFrameJacobianRows(rows + step.place * 6 * dim, gather ? gathered[k] : step.position,
-                                       jacobians + step.frame * dim * 6, dim);
+    double* const out = rows + step.place * 6 * dim;
+    const double* const p = gather ? gathered[k] : step.position;
+    const double* const frameRows = jacobians + step.frame * dim * 6;
+    if (k == 0 || walk[k - 1].place != step.place)
+      step.segment->SetFrameJacobianRows(out, p, frameRows, dim);
+    else
+      step.segment->AddFrameJacobianRows(out, p, frameRows, dim);
   }
 }
 

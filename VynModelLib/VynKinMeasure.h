@@ -241,10 +241,6 @@ class VynKinMeasureBase : public VynMechObject {
   std::vector<std::vector<std::pair<size_t, const double*>>> entryFrames_;
   std::vector<double> entrySaved_;
   bool visited_ = false;
-  // What EvaluateSegmentJacobians and FindSegmentJacobianRows read, on two
-  // cache lines: a step passes through hundreds of measures.
-  alignas(64) std::vector<VynRefFrame*> dependentFrames_;
-  std::vector<VynSeg*> segments_;
   /// What EvaluateSegmentJacobians walks, in one block, a step per frame
   /// on a segment, segment after segment: the segment, the frame's position,
   /// the frame's index among the dependent frames and the segment's place in
@@ -256,10 +252,16 @@ class VynKinMeasureBase : public VynMechObject {
     uint32_t frame;
     uint32_t place;
   };
+  // What EvaluateFrameJacobians writes and what EvaluateSegmentJacobians and
+  // FindSegmentJacobianRows read, on one cache line: a step passes through
+  // hundreds of measures, and a via-point muscle's frame rows and segment
+  // rows each cost a cache miss more with these fields on two lines.
+  alignas(64) double* jacobians_ = nullptr;
   std::vector<AWalkStep> segmentWalk_;
-  double* jacobians_ = nullptr;
   /// Each segment's nDim rows of 6, segment after segment.
   std::vector<double> segmentJacobians_;
+  std::vector<VynSeg*> segments_;
+  std::vector<VynRefFrame*> dependentFrames_;
   std::unordered_map<const VynRefFrame*, size_t> frameIndex_;
   std::unordered_map<const VynSeg*, size_t> segmentIndex_;
 };

@@ -25,7 +25,7 @@ void VynKinPLine::AfterLoad() {
   r_.clear();
   v_.clear();
   a_.clear();
-  viaFrame_.clear();
+  std::vector<uint32_t> viaFrame;
   segmentCount_ = 0;
   const std::vector<VynRefFrame*> frames = ReadRefFrames();
   bool complete = frames.size() > 1;
@@ -37,8 +37,8 @@ void VynKinPLine::AfterLoad() {
       VynConfigFolder::Configure(frame);
       AddDependentFrame(frame);
       const auto& dependent = GetDependentFrames();
-      viaFrame_.push_back(
-          static_cast<size_t>(std::find(dependent.begin(), dependent.end(), frame) - dependent.begin()));
+      viaFrame.push_back(
+          static_cast<uint32_t>(std::find(dependent.begin(), dependent.end(), frame) - dependent.begin()));
       r_.push_back(frame->GetPosition());
       v_.push_back(frame->GetVelocity());
       a_.push_back(frame->GetAcceleration());
@@ -46,19 +46,33 @@ void VynKinPLine::AfterLoad() {
     }
   }
   const size_t s = static_cast<size_t>(segmentCount_);
-  for (std::vector<double>* vectors : {&d_, &dv_, &da_}) vectors->assign(3 * s, 0.0);
-  for (std::vector<double>* scalars : {&L_, &L1_, &L2_}) scalars->assign(s, 0.0);
+  spans_.assign(s, ASpan{});
+  for (size_t j = 0; j < s; ++j) {
+    spans_[j].start = viaFrame[j];
+    spans_[j].end = viaFrame[j + 1];
+  }
+  for (std::vector<double>* vectors : {&dv_, &da_}) vectors->assign(3 * s, 0.0);
+  for (std::vector<double>* scalars : {&L1_, &L2_}) scalars->assign(s, 0.0);
   SetUpJacobianLayout();
+}
+
+void VynKinPLine::SetUpJacobianLayout() {
+  VynKinMeasureReal::SetUpJacobianLayout();
+  frameCount_ = static_cast<uint32_t>(GetDependentFrames().size());
+  frameJacobians_ = MutableFrameJacobians();
+  inOrder_ = !spans_.empty() && frameCount_ == spans_.size() + 1;
+  for (size_t j = 0; j < spans_.size() && inOrder_; ++j) inOrder_ = spans_[j].start == j && spans_[j].end == j + 1;
 }
 
 void VynKinPLine::UpdatePos() {
   VynKinMeasureReal::UpdatePos();
   double sum = 0.0;
   for (int32_t j = 0; j < segmentCount_; ++j) {
-    double* d = &d_[3 * j];
+    ASpan& span = spans_[j];
+    double* d = span.d;
     for (int i = 0; i < 3; ++i) d[i] = r_[j + 1][i] - r_[j][i];
-    L_[j] = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    sum += L_[j];
+    span.length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    sum += span.length;
   }
   pos_[0] = sum;
 }
@@ -67,10 +81,10 @@ void VynKinPLine::UpdateVel() {
   VynKinMeasureReal::UpdateVel();
   double sum = 0.0;
   for (int32_t j = 0; j < segmentCount_; ++j) {
-    const double* d = &d_[3 * j];
+    const double* d = spans_[j].d;
     double* dv = &dv_[3 * j];
     for (int i = 0; i < 3; ++i) dv[i] = v_[j + 1][i] - v_[j][i];
-    L1_[j] = (d[0] * dv[0] + d[1] * dv[1] + d[2] * dv[2]) / L_[j];
+    L1_[j] = (d[0] * dv[0] + d[1] * dv[1] + d[2] * dv[2]) / spans_[j].length;
     sum += L1_[j];
   }
   vel_[0] = sum;
@@ -80,13 +94,13 @@ void VynKinPLine::UpdateAcc() {
   VynKinMeasureReal::UpdateAcc();
   double sum = 0.0;
   for (int32_t j = 0; j < segmentCount_; ++j) {
-    const double* d = &d_[3 * j];
+    const double* d = spans_[j].d;
     const double* dv = &dv_[3 * j];
     double* da = &da_[3 * j];
     for (int i = 0; i < 3; ++i) da[i] = a_[j + 1][i] - a_[j][i];
     const double dDotDa = d[0] * da[0] + d[1] * da[1] + d[2] * da[2];
     const double dvDotDv = dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2];
-    L2_[j] = (dDotDa + dvDotDv - L1_[j] * L1_[j]) / L_[j];
+    L2_[j] = (dDotDa + dvDotDv - L1_[j] * L1_[j]) / spans_[j].length;
     sum += L2_[j];
   }
   acc_[0] = sum;
@@ -96,15 +110,34 @@ void VynKinPLine::UpdateAcc() {
 // end, and free of their omega: the rows the unit steps of the measure base
 // would give, without evaluating the rate again.
 void VynKinPLine::EvaluateFrameJacobians() {
-  const size_t frames = GetDependentFrames().size();
-  double* jacobians = MutableFrameJacobians();
-  std::fill(jacobians, jacobians + 6 * frames, 0.0);
+  double* const jacobians = frameJacobians_;
+  const ASpan* const spans = spans_.data();
+  if (inOrder_) {
+    // Via point j is frame j and touched by segments j − 1 and j only: each
+    // row is written once, with the sums the general case below makes on a
+    // cleared row (+0 + u_{j−1} − u_j), and the rows need not be cleared.
+    double* row = jacobians;
+    double carried[3] = {0.0, 0.0, 0.0};
+    for (int32_t j = 0; j < segmentCount_; ++j, row += 6) {
+      const ASpan& span = spans[j];
+      for (int i = 0; i < 3; ++i) {
+        const double u = span.d[i] / span.length;
+        row[i] = carried[i] - u;
+        carried[i] = 0.0 + u;
+      }
+      row[3] = row[4] = row[5] = 0.0;
+    }
+    for (int i = 0; i < 3; ++i) row[i] = carried[i];
+    row[3] = row[4] = row[5] = 0.0;
+    return;
+  }
+  std::fill(jacobians, jacobians + 6 * size_t{frameCount_}, 0.0);
   for (int32_t j = 0; j < segmentCount_; ++j) {
-    const double* d = &d_[3 * j];
-    double* start = jacobians + 6 * viaFrame_[j];
-    double* end = jacobians + 6 * viaFrame_[j + 1];
+    const ASpan& span = spans[j];
+    double* start = jacobians + 6 * size_t{span.start};
+    double* end = jacobians + 6 * size_t{span.end};
     for (int i = 0; i < 3; ++i) {
-      const double u = d[i] / L_[j];
+      const double u = span.d[i] / span.length;
       start[i] -= u;
       end[i] += u;
     }

@@ -5,6 +5,7 @@
 /// via-point paths and the base of the wrapping lines and sheets, which
 /// replace its updates with their shortest paths.
 
+#include <cstdint>
 #include <vector>
 
 #include "VynModelLib/VynKinMeasure.h"
@@ -26,20 +27,33 @@ class VynKinPLine : public VynKinMeasureReal {
   /// rotational columns are zero.
   void EvaluateFrameJacobians() override;
 
+  /// Caches the frame count and the Jacobians' place beside the spans.
+  void SetUpJacobianLayout() override;
+
   int32_t GetViaPointCount() const { return static_cast<int32_t>(r_.size()); }
   int32_t GetSegmentCount() const { return segmentCount_; }
-  /// Length, rate and acceleration of segment j from the last updates.
-  const std::vector<double>& GetSegmentLengths() const { return L_; }
 
  protected:
-  // What EvaluateFrameJacobians reads, on one cache line: a step passes
-  // through hundreds of paths, and spread over three lines of the object
-  // these fields cost each path two more cache misses.
+  /// Segment j between via points j and j + 1: their difference and its
+  /// length from the last position update, and the via points' entries
+  /// among the dependent frames.
+  struct ASpan {
+    double d[3];
+    double length;
+    uint32_t start;
+    uint32_t end;
+  };
+  // What EvaluateFrameJacobians reads, on one cache line, and the spans in
+  // one block: a step passes through hundreds of paths, and with the
+  // differences, the lengths and the frame entries in three blocks and the
+  // frame count and Jacobians on two more lines of the object, each path
+  // cost about three more cache misses.
   alignas(64) int32_t segmentCount_ = 0;
-  /// Each via point's entry among the dependent frames.
-  std::vector<size_t> viaFrame_;
-  std::vector<double> d_;
-  std::vector<double> L_;
+  uint32_t frameCount_ = 0;
+  /// Via point j is dependent frame j, each frame once.
+  bool inOrder_ = false;
+  double* frameJacobians_ = nullptr;
+  std::vector<ASpan> spans_;
   std::vector<const double*> r_, v_, a_;
   std::vector<double> dv_, da_;
   std::vector<double> L1_, L2_;

@@ -85,6 +85,10 @@ class VynSeg : public VynMovingRefFrame {
   /// (l, then a) in frameRows, added to count rows of six in rows: the same
   /// sums to the bit, with the segment's pose read once.
   void AddFrameJacobianRows(double* rows, const double p[3], const double* frameRows, size_t count) const;
+  /// AddFrameJacobianRows onto rows of zeros, to the bit, without reading
+  /// rows: the first frame of a segment writes its rows, and they need not
+  /// be cleared first.
+  void SetFrameJacobianRows(double* rows, const double p[3], const double* frameRows, size_t count) const;
   /// The 6x6 mass matrix at M with leading dimension n (element (i, j) at
   /// i·n + j): [[m·I, −m·A·s̃], [m·s̃·Aᵀ, Jmatrix]], all 36 entries
   /// written (the coupling blocks +0 without an offset centre of mass).

@@ -171,13 +171,19 @@ ATurnedRow TurnRow(const ATurn& t, const double* l, const double* a) {
   return turned;
 }
 
-// row += [l; moment], then row += [0; angular], each part only when asked.
-void AddTurnedRow(double* row, const double* l, const ATurnedRow& t, bool linear, bool angular) {
-  Pair turned = pairlanes::Load(row + 3);
-  double third = row[5];
+// row += [l; moment], then row += [0; angular], each part only when asked;
+// onto zeros the row is taken as +0 instead of read. The sums still start
+// from +0: a −0 in the turned row comes out +0, as it does added to a
+// cleared row.
+void AddTurnedRow(double* row, const double* l, const ATurnedRow& t, bool linear, bool angular,
+                  bool ontoZeros = false) {
+  Pair turned = ontoZeros ? Pair{0.0, 0.0} : pairlanes::Load(row + 3);
+  double third = ontoZeros ? 0.0 : row[5];
   if (linear) {
-    pairlanes::Store(row, pairlanes::Load(row) + pairlanes::Load(l));
-    row[2] += l[2];
+    const Pair head = ontoZeros ? Pair{0.0, 0.0} : pairlanes::Load(row);
+    const double second = ontoZeros ? 0.0 : row[2];
+    pairlanes::Store(row, head + pairlanes::Load(l));
+    row[2] = second + l[2];
     turned += t.moment;
     third += t.third[0];
   }
@@ -203,6 +209,12 @@ void VynSeg::AddFrameJacobianRows(double* rows, const double p[3], const double*
   const ATurn turn = TurnOf(rot_, pos_, p);
   for (size_t k = 0; k < count; ++k, rows += 6, frameRows += 6)
     AddTurnedRow(rows, frameRows, TurnRow(turn, frameRows, frameRows + 3), true, true);
+}
+
+void VynSeg::SetFrameJacobianRows(double* rows, const double p[3], const double* frameRows, size_t count) const {
+  const ATurn turn = TurnOf(rot_, pos_, p);
+  for (size_t k = 0; k < count; ++k, rows += 6, frameRows += 6)
+    AddTurnedRow(rows, frameRows, TurnRow(turn, frameRows, frameRows + 3), true, true, true);
 }
 
 void VynSeg::GetMassMatrix(double* M, int n) const {

@@ -4,9 +4,11 @@
 // and the states of the wrapping solver choice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "VynModelLib/VynKinPLine.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
+#include "VynScript/VynValueClasses.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
 #include "tests/VynScript/LoadTestSupport.h"
@@ -165,6 +168,42 @@ TEST_F(KinPLine, FrameJacobiansEqualDifferencesUnderDisplacements) {
   const std::vector<double> rows(m->GetFrameJacobians(), m->GetFrameJacobians() + 24);
   m->VynKinMeasureReal::EvaluateFrameJacobians();
   for (int i = 0; i < 24; ++i) EXPECT_NEAR(m->GetFrameJacobians()[i], rows[i], 1e-14) << i;
+}
+
+// A via point's row is −u_j for the segment it starts and +u_{j−1} for the
+// one it ends (u the segment's unit vector), summed onto a cleared row in
+// the order of the segments, to the bit, with zero rotational columns;
+// whatever the rows held before is overwritten. Five passes a frame twice,
+// the other lines pass each frame once.
+TEST_F(KinPLine, FrameRowsAreTheSegmentsUnitVectorsSummedOntoClearedRows) {
+  MoveTo(0.9);
+  for (const char* name : {"Two", "Three", "Five", "Nine", "Eighteen"}) {
+    VynKinPLine* m = Measure(name);
+    Levels(m);
+    const auto& frames = m->GetDependentFrames();
+    const auto* via = m->GetRefFramesMember()->GetData();
+    std::vector<double> expected(6 * frames.size(), 0.0);
+    for (int32_t j = 0; j + 1 < via->GetNumberOfElements(); ++j) {
+      const auto* from = static_cast<const VynRefFrame*>(via->At(j).object);
+      const auto* to = static_cast<const VynRefFrame*>(via->At(j + 1).object);
+      const size_t start = std::find(frames.begin(), frames.end(), from) - frames.begin();
+      const size_t end = std::find(frames.begin(), frames.end(), to) - frames.begin();
+      ASSERT_LT(start, frames.size()) << name;
+      ASSERT_LT(end, frames.size()) << name;
+      double d[3];
+      for (int i = 0; i < 3; ++i) d[i] = to->GetPosition()[i] - from->GetPosition()[i];
+      const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      for (int i = 0; i < 3; ++i) {
+        const double u = d[i] / length;
+        expected[6 * start + i] -= u;
+        expected[6 * end + i] += u;
+      }
+    }
+    auto* rows = const_cast<double*>(m->GetFrameJacobians());
+    std::fill(rows, rows + expected.size(), std::numeric_limits<double>::quiet_NaN());
+    m->EvaluateFrameJacobians();
+    EXPECT_EQ(std::memcmp(rows, expected.data(), expected.size() * sizeof(double)), 0) << name;
+  }
 }
 
 // The segment rows are the frame rows turned by VynSeg::AddFrameJacobianRow,

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -491,6 +492,30 @@ TEST_F(MechSegments, FrameJacobianRowsAreThePlainSumsToTheBit) {
                     frameRows + 6 * k + 3);
     seg->AddFrameJacobianRows(actual.data(), p, frameRows, 3);
     EXPECT_EQ(std::memcmp(actual.data(), expected.data(), sizeof expected), 0) << "three rows";
+  }
+}
+
+// The first frame on a segment writes the segment's rows without reading
+// them: the bits of the sums onto cleared rows, whatever the rows held, and
+// a −0 in the frame row or in its turned moment (a frame at the segment's
+// origin) comes out +0, as it does added to +0.
+TEST_F(MechSegments, FrameJacobianRowsWrittenOntoZerosAreTheSumsOntoClearedRows) {
+  const double frameRows[12] = {-0.0,      -2.5,    1.0 / 3, -0.0,       0.0,    -7.5e-3,
+                                0.7310582, -1.3e-3, 2.25e2,  -0.1234567, 3.3e-5, 9.87654};
+  for (const AStateRef& ref : kStates) {
+    SCOPED_TRACE(kInertia[ref.c].name);
+    Apply(ref.c, ref.q, ref.qd, ref.qdd);
+    const VynSeg* seg = Seg(ref.c);
+    const double* origin = seg->GetPosition();
+    const double points[2][3] = {{origin[0], origin[1], origin[2]},
+                                 {origin[0] + 0.31, origin[1] - 1.7e-2, origin[2] + 2.9}};
+    for (const auto& p : points) {
+      std::array<double, 12> expected{}, actual;
+      actual.fill(std::numeric_limits<double>::quiet_NaN());
+      seg->AddFrameJacobianRows(expected.data(), p, frameRows, 2);
+      seg->SetFrameJacobianRows(actual.data(), p, frameRows, 2);
+      EXPECT_EQ(std::memcmp(actual.data(), expected.data(), sizeof expected), 0) << "lever " << p[0] - origin[0];
+    }
   }
 }
 
