@@ -10,7 +10,12 @@
 #define OSMIRA_CLONED_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
 /// For the passes that gain from 512-bit vectors too.
 #define OSMIRA_CLONED_KERNEL_WIDE __attribute__((target_clones("avx512f", "avx2", "default")))
+/// For a kernel whose plain stores should stay vector stores: the compiler
+/// would otherwise hand a loop of them to memset.
+#define OSMIRA_CLONED_STORE_KERNEL_WIDE \
+  __attribute__((optimize("no-tree-loop-distribute-patterns"), target_clones("avx512f", "avx2", "default")))
 #else
 #define OSMIRA_CLONED_KERNEL
 #define OSMIRA_CLONED_KERNEL_WIDE
+#define OSMIRA_CLONED_STORE_KERNEL_WIDE
 #endif
