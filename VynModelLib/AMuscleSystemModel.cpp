@@ -118,39 +118,46 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE void FillWithZeros(double* x, size_t count) {
 // A muscle's column of the reduced equations into out (chunks * kChunk
 // entries, from zero): for each segment the column holds, in order, every
 // chunk the segment's multipliers reach takes out -= v[k] * row k of them
-// for its six values v, k in order. Each entry thus takes the products of
-// the entry-by-entry sum in the same order, and some more that are ±0: the
-// value or the multiplier is 0, both are finite, and an entry that starts
-// from +0 is never -0 (x - y is -0 only for x = -0), so subtracting ±0
-// leaves its bits. Returns false, out unfinished, where a value the
-// column holds is not finite (its products with 0 would be NaN).
+// for its six values v, k in order (reaches lists the segments' chunks by
+// their places in multipliers and out, reachRanges each segment's range).
+// Each entry thus takes the products of the entry-by-entry sum in the same
+// order, and some more that are ±0: the value or the multiplier is 0, both
+// are finite, and an entry that starts from +0 is never -0 (x - y is -0
+// only for x = -0), so subtracting ±0 leaves its bits. Returns false where
+// a value the column holds is not finite (its products with 0 would be
+// NaN): out is then not the column.
 OSMIRA_CLONED_STORE_KERNEL_WIDE bool ReduceColumnByBlocks(const double* column, const uint8_t* flags, int segments,
-                                                          const uint32_t* chunkRanges, const uint32_t* chunkList,
-                                                          const double* multipliers, size_t chunks, double* out) {
+                                                          const uint32_t* reachRanges,
+                                                          const detail::AChunkReach* reaches, const double* multipliers,
+                                                          size_t chunks, double* out) {
   typedef double Lanes __attribute__((vector_size(64), aligned(8)));
+  typedef double Quad __attribute__((vector_size(32), aligned(8)));
+  typedef double Pair __attribute__((vector_size(16), aligned(8)));
   for (size_t k = 0; k < chunks; ++k) {
     const Lanes zero = {};
     std::memcpy(out + k * kChunk, &zero, sizeof zero);
   }
-  constexpr uint64_t kExponent = 0x7ff0000000000000ULL;
+  // Each value times 0 is ±0 if it is finite and NaN if not, and a sum of
+  // them is NaN once one is.
+  Quad probe = {};
+  Pair probeRest = {};
   for (int b = NextFlagged(flags, 0, segments); b < segments; b = NextFlagged(flags, b + 1, segments)) {
     const double* const v = column + static_cast<size_t>(b) * kBlock;
-    uint64_t bits[kBlock];
-    std::memcpy(bits, v, sizeof bits);
-    uint64_t finite = kExponent;
-    for (const uint64_t value : bits) finite &= (~value & kExponent) != 0 ? kExponent : 0;
-    if (finite == 0) return false;
+    Quad first;
+    Pair rest;
+    std::memcpy(&first, v, sizeof first);
+    std::memcpy(&rest, v + 4, sizeof rest);
+    probe += first * 0.0;
+    probeRest += rest * 0.0;
     const Lanes v0 = {v[0], v[0], v[0], v[0], v[0], v[0], v[0], v[0]};
     const Lanes v1 = {v[1], v[1], v[1], v[1], v[1], v[1], v[1], v[1]};
     const Lanes v2 = {v[2], v[2], v[2], v[2], v[2], v[2], v[2], v[2]};
     const Lanes v3 = {v[3], v[3], v[3], v[3], v[3], v[3], v[3], v[3]};
     const Lanes v4 = {v[4], v[4], v[4], v[4], v[4], v[4], v[4], v[4]};
     const Lanes v5 = {v[5], v[5], v[5], v[5], v[5], v[5], v[5], v[5]};
-    const double* const block = multipliers + static_cast<size_t>(b) * chunks * kBlock * kChunk;
-    for (uint32_t t = chunkRanges[b]; t < chunkRanges[b + 1]; ++t) {
-      const size_t chunk = chunkList[t];
-      const double* const w = block + chunk * kBlock * kChunk;
-      double* const entries = out + chunk * kChunk;
+    for (const detail::AChunkReach* reach = reaches + reachRanges[b]; reach != reaches + reachRanges[b + 1]; ++reach) {
+      const double* const w = multipliers + reach->multipliers;
+      double* const entries = out + reach->entries;
       Lanes sum, w0, w1, w2, w3, w4, w5;
       std::memcpy(&sum, entries, sizeof sum);
       std::memcpy(&w0, w, sizeof w0);
@@ -168,7 +175,8 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE bool ReduceColumnByBlocks(const double* column, 
       std::memcpy(entries, &sum, sizeof sum);
     }
   }
-  return true;
+  return probe[0] == 0.0 && probe[1] == 0.0 && probe[2] == 0.0 && probe[3] == 0.0 && probeRest[0] == 0.0 &&
+         probeRest[1] == 0.0;
 }
 
 // In each row of the matrix (rows x cols, row-major), sets to +0 every
@@ -459,10 +467,9 @@ bool CMuscleSystemModelForOsmiraStudy::LayOutBlockMultipliers(size_t chunks) {
   constexpr size_t kBlockChunk = kBlock * kChunk;
   blockMultipliers_.resize(segments * chunks * kBlockChunk);
   FillWithZeros(blockMultipliers_.data(), blockMultipliers_.size());
-  // The chunks a segment reaches are marked past the end of the list.
-  blockChunks_.resize(segments * chunks + chunks);
-  uint32_t* const marks = blockChunks_.data() + segments * chunks;
-  std::fill_n(marks, chunks, 0u);
+  blockChunks_.resize(segments * chunks);
+  chunkMarks_.assign(chunks, 0);
+  uint8_t* const marks = chunkMarks_.data();
   blockChunkRanges_.resize(segments + 1);
   const uint32_t* const rows = multiplierRows_.data();
   const double* const values = multiplierValues_.data();
@@ -481,7 +488,8 @@ bool CMuscleSystemModelForOsmiraStudy::LayOutBlockMultipliers(size_t chunks) {
     }
     for (size_t chunk = 0; chunk < chunks; ++chunk)
       if (marks[chunk] != 0) {
-        blockChunks_[listed++] = static_cast<uint32_t>(chunk);
+        blockChunks_[listed++] = {static_cast<uint32_t>((b * chunks + chunk) * kBlockChunk),
+                                  static_cast<uint32_t>(chunk * kChunk)};
         marks[chunk] = 0;
       }
   }

@@ -20,6 +20,15 @@ class VynMuscle;
 
 namespace AMusc {
 
+namespace detail {
+/// A chunk of reduced equations that a segment's multipliers reach: where
+/// its six rows of multipliers start, and where its entries lie in a column.
+struct AChunkReach {
+  uint32_t multipliers;
+  uint32_t entries;
+};
+}  // namespace detail
+
 class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
  public:
   CMuscleSystemModelForOsmiraStudy(OsmiraStudy* study, double primaryLowerLimit, bool includeForceDepKinReactions);
@@ -104,7 +113,9 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   /// the chunk's entries, zero where an equation does not reach; the chunks
   /// a segment reaches, in order, and each segment's range of that list.
   std::vector<double> blockMultipliers_;
-  std::vector<uint32_t> blockChunks_, blockChunkRanges_;
+  std::vector<detail::AChunkReach> blockChunks_;
+  std::vector<uint32_t> blockChunkRanges_;
+  std::vector<uint8_t> chunkMarks_;
   /// The reduced equations column by column, each padded to whole chunks,
   /// before they are laid out by rows in the equilibrium matrix.
   std::vector<double> reducedColumns_;
