@@ -155,7 +155,10 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE bool ReduceColumnByBlocks(const double* column, 
     const Lanes v3 = {v[3], v[3], v[3], v[3], v[3], v[3], v[3], v[3]};
     const Lanes v4 = {v[4], v[4], v[4], v[4], v[4], v[4], v[4], v[4]};
     const Lanes v5 = {v[5], v[5], v[5], v[5], v[5], v[5], v[5], v[5]};
-    for (const detail::AChunkReach* reach = reaches + reachRanges[b]; reach != reaches + reachRanges[b + 1]; ++reach) {
+    // The stores into out could alias the list as far as the compiler
+    // knows, which would reload its end for every chunk.
+    const detail::AChunkReach* const end = reaches + reachRanges[b + 1];
+    for (const detail::AChunkReach* reach = reaches + reachRanges[b]; reach != end; ++reach) {
       const double* const w = multipliers + reach->multipliers;
       double* const entries = out + reach->entries;
       Lanes sum, w0, w1, w2, w3, w4, w5;
@@ -175,8 +178,7 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE bool ReduceColumnByBlocks(const double* column, 
       std::memcpy(entries, &sum, sizeof sum);
     }
   }
-  return probe[0] == 0.0 && probe[1] == 0.0 && probe[2] == 0.0 && probe[3] == 0.0 && probeRest[0] == 0.0 &&
-         probeRest[1] == 0.0;
+  return probe[0] + probe[1] + probe[2] + probe[3] + probeRest[0] + probeRest[1] == 0.0;
 }
 
 // In each row of the matrix (rows x cols, row-major), sets to +0 every
