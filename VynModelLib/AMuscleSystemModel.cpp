@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "VynModelLib/MechSystemMessages.h"
 #include "VynModelLib/ModelLibMessages.h"
@@ -183,28 +184,68 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE bool ReduceColumnByBlocks(const double* column, 
 
 // In each row of the matrix (rows x cols, row-major), sets to +0 every
 // entry whose magnitude is at most share times the row's largest; a NaN
-// is never the largest and stays. Eight entries a pass for the largest,
-// four for the clearing: the largest of magnitudes is the same whatever
-// lanes hold them, and each entry is cleared on its own, so every build
-// gives the same bits as an entry-by-entry pass.
-OSMIRA_CLONED_KERNEL void ClearRowTraces(double* matrix, size_t rows, size_t cols, double share) {
-  typedef double Lanes __attribute__((vector_size(32), aligned(8)));
-  typedef long long LaneBits __attribute__((vector_size(32)));
-  const LaneBits magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+// is never the largest and stays. With kWide, sixteen entries a pass for
+// the largest and eight for the clearing, else eight and four; the rest
+// four at a time and one by one. The largest of magnitudes is the same
+// whatever lanes hold them, and each entry is cleared on its own, so every
+// build gives the same bits as an entry-by-entry pass.
+typedef double Quad __attribute__((vector_size(32), aligned(8)));
+typedef long long QuadBits __attribute__((vector_size(32)));
+typedef double Octet __attribute__((vector_size(64), aligned(8)));
+typedef long long OctetBits __attribute__((vector_size(64)));
+
+template <bool kWide>
+[[gnu::always_inline]] inline void ClearRowTracesIn(double* matrix, size_t rows, size_t cols, double share) {
+  constexpr size_t kLanes = kWide ? 8 : 4;
+  using Lanes = std::conditional_t<kWide, Octet, Quad>;
+  using LaneBits = std::conditional_t<kWide, OctetBits, QuadBits>;
+  constexpr long long kMagnitude = 0x7fffffffffffffffLL;
+  LaneBits magnitude;
+  for (size_t l = 0; l < kLanes; ++l) magnitude[l] = kMagnitude;
   for (size_t r = 0; r < rows; ++r) {
     double* const row = matrix + r * cols;
-    const double largest = AMath::LinAlg::LargestMagnitudeByEight(row, cols);
-    const double trace = largest * share;
-    const Lanes level = {trace, trace, trace, trace};
+    const double trace = (kWide ? AMath::LinAlg::LargestMagnitudeBySixteen(row, cols)
+                                : AMath::LinAlg::LargestMagnitudeByEight(row, cols)) *
+                         share;
+    Lanes level;
+    for (size_t l = 0; l < kLanes; ++l) level[l] = trace;
     size_t j = 0;
-    for (; j + 4 <= cols; j += 4) {
+    for (; j + kLanes <= cols; j += kLanes) {
       LaneBits a;
       std::memcpy(&a, row + j, sizeof a);
       a &= ~(reinterpret_cast<Lanes>(a & magnitude) <= level);
       std::memcpy(row + j, &a, sizeof a);
     }
+    if (kWide && j + 4 <= cols) {
+      QuadBits a;
+      std::memcpy(&a, row + j, sizeof a);
+      a &= ~(reinterpret_cast<Quad>(a & QuadBits{kMagnitude, kMagnitude, kMagnitude, kMagnitude}) <=
+             Quad{trace, trace, trace, trace});
+      std::memcpy(row + j, &a, sizeof a);
+      j += 4;
+    }
     for (; j < cols; ++j) row[j] = std::fabs(row[j]) <= trace ? 0.0 : row[j];
   }
+}
+
+OSMIRA_CLONED_KERNEL void ClearRowTracesByFour(double* matrix, size_t rows, size_t cols, double share) {
+  ClearRowTracesIn<false>(matrix, rows, cols, share);
+}
+
+#if OSMIRA_HAS_AVX512_KERNELS
+OSMIRA_AVX512_KERNEL void ClearRowTracesByEight(double* matrix, size_t rows, size_t cols, double share) {
+  ClearRowTracesIn<true>(matrix, rows, cols, share);
+}
+#endif
+
+void ClearRowTraces(double* matrix, size_t rows, size_t cols, double share) {
+#if OSMIRA_HAS_AVX512_KERNELS
+  if (ProcessorHasAvx512()) {
+    ClearRowTracesByEight(matrix, rows, cols, share);
+    return;
+  }
+#endif
+  ClearRowTracesByFour(matrix, rows, cols, share);
 }
 
 // out (rows x cols, row-major) from the columns one after the other,
