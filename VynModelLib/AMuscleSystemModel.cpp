@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "VynModelLib/MechSystemMessages.h"
 #include "VynModelLib/ModelLibMessages.h"
@@ -37,6 +38,11 @@ constexpr double kPivotTolerance = 1e-6;
 // Entries of a reduced equation below this share of its largest one are
 // rounding left by the elimination.
 constexpr double kRoundingTrace = 1e-12;
+// A segment's equations: its force and moment, three each.
+constexpr int kBlock = 6;
+// The reduced equations are formed in chunks of this many, one 64-byte
+// vector each.
+constexpr size_t kChunk = 8;
 
 constexpr const char* kMuscleInConstraint =
     "A force constraint was applied to a muscle that does not handle muscle forces yet.";
@@ -97,30 +103,149 @@ inline int NextFlagged(const uint8_t* flags, int from, int count) {
   return count;
 }
 
+// Sets count doubles to +0 with 64-byte stores (split where the processor
+// has narrower lanes). Left to itself the compiler would call memset, whose
+// string stores are no faster for blocks of this size.
+OSMIRA_CLONED_STORE_KERNEL_WIDE void FillWithZeros(double* x, size_t count) {
+  typedef double Lanes __attribute__((vector_size(64), aligned(8)));
+  size_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const Lanes zero = {};
+    std::memcpy(x + k, &zero, sizeof zero);
+  }
+  for (; k < count; ++k) x[k] = 0.0;
+}
+
+// A muscle's column of the reduced equations into out (chunks * kChunk
+// entries, from zero): for each segment the column holds, in order, every
+// chunk the segment's multipliers reach takes out -= v[k] * row k of them
+// for its six values v, k in order (reaches lists the segments' chunks by
+// their places in multipliers and out, reachRanges each segment's range).
+// Each entry thus takes the products of the entry-by-entry sum in the same
+// order, and some more that are ±0: the value or the multiplier is 0, both
+// are finite, and an entry that starts from +0 is never -0 (x - y is -0
+// only for x = -0), so subtracting ±0 leaves its bits. Returns false where
+// a value the column holds is not finite (its products with 0 would be
+// NaN): out is then not the column.
+OSMIRA_CLONED_STORE_KERNEL_WIDE bool ReduceColumnByBlocks(const double* column, const uint8_t* flags, int segments,
+                                                          const uint32_t* reachRanges,
+                                                          const detail::AChunkReach* reaches, const double* multipliers,
+                                                          size_t chunks, double* out) {
+  typedef double Lanes __attribute__((vector_size(64), aligned(8)));
+  typedef double Quad __attribute__((vector_size(32), aligned(8)));
+  typedef double Pair __attribute__((vector_size(16), aligned(8)));
+  for (size_t k = 0; k < chunks; ++k) {
+    const Lanes zero = {};
+    std::memcpy(out + k * kChunk, &zero, sizeof zero);
+  }
+  // Each value times 0 is ±0 if it is finite and NaN if not, and a sum of
+  // them is NaN once one is.
+  Quad probe = {};
+  Pair probeRest = {};
+  for (int b = NextFlagged(flags, 0, segments); b < segments; b = NextFlagged(flags, b + 1, segments)) {
+    const double* const v = column + static_cast<size_t>(b) * kBlock;
+    Quad first;
+    Pair rest;
+    std::memcpy(&first, v, sizeof first);
+    std::memcpy(&rest, v + 4, sizeof rest);
+    probe += first * 0.0;
+    probeRest += rest * 0.0;
+    const Lanes v0 = {v[0], v[0], v[0], v[0], v[0], v[0], v[0], v[0]};
+    const Lanes v1 = {v[1], v[1], v[1], v[1], v[1], v[1], v[1], v[1]};
+    const Lanes v2 = {v[2], v[2], v[2], v[2], v[2], v[2], v[2], v[2]};
+    const Lanes v3 = {v[3], v[3], v[3], v[3], v[3], v[3], v[3], v[3]};
+    const Lanes v4 = {v[4], v[4], v[4], v[4], v[4], v[4], v[4], v[4]};
+    const Lanes v5 = {v[5], v[5], v[5], v[5], v[5], v[5], v[5], v[5]};
+    // The stores into out could alias the list as far as the compiler
+    // knows, which would reload its end for every chunk.
+    const detail::AChunkReach* const end = reaches + reachRanges[b + 1];
+    for (const detail::AChunkReach* reach = reaches + reachRanges[b]; reach != end; ++reach) {
+      const double* const w = multipliers + reach->multipliers;
+      double* const entries = out + reach->entries;
+      Lanes sum, w0, w1, w2, w3, w4, w5;
+      std::memcpy(&sum, entries, sizeof sum);
+      std::memcpy(&w0, w, sizeof w0);
+      std::memcpy(&w1, w + kChunk, sizeof w1);
+      std::memcpy(&w2, w + 2 * kChunk, sizeof w2);
+      std::memcpy(&w3, w + 3 * kChunk, sizeof w3);
+      std::memcpy(&w4, w + 4 * kChunk, sizeof w4);
+      std::memcpy(&w5, w + 5 * kChunk, sizeof w5);
+      sum -= v0 * w0;
+      sum -= v1 * w1;
+      sum -= v2 * w2;
+      sum -= v3 * w3;
+      sum -= v4 * w4;
+      sum -= v5 * w5;
+      std::memcpy(entries, &sum, sizeof sum);
+    }
+  }
+  return probe[0] + probe[1] + probe[2] + probe[3] + probeRest[0] + probeRest[1] == 0.0;
+}
+
 // In each row of the matrix (rows x cols, row-major), sets to +0 every
 // entry whose magnitude is at most share times the row's largest; a NaN
-// is never the largest and stays. Eight entries a pass for the largest,
-// four for the clearing: the largest of magnitudes is the same whatever
-// lanes hold them, and each entry is cleared on its own, so every build
-// gives the same bits as an entry-by-entry pass.
-OSMIRA_CLONED_KERNEL void ClearRowTraces(double* matrix, size_t rows, size_t cols, double share) {
-  typedef double Lanes __attribute__((vector_size(32), aligned(8)));
-  typedef long long LaneBits __attribute__((vector_size(32)));
-  const LaneBits magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+// is never the largest and stays. With kWide, sixteen entries a pass for
+// the largest and eight for the clearing, else eight and four; the rest
+// four at a time and one by one. The largest of magnitudes is the same
+// whatever lanes hold them, and each entry is cleared on its own, so every
+// build gives the same bits as an entry-by-entry pass.
+typedef double Quad __attribute__((vector_size(32), aligned(8)));
+typedef long long QuadBits __attribute__((vector_size(32)));
+typedef double Octet __attribute__((vector_size(64), aligned(8)));
+typedef long long OctetBits __attribute__((vector_size(64)));
+
+template <bool kWide>
+[[gnu::always_inline]] inline void ClearRowTracesIn(double* matrix, size_t rows, size_t cols, double share) {
+  constexpr size_t kLanes = kWide ? 8 : 4;
+  using Lanes = std::conditional_t<kWide, Octet, Quad>;
+  using LaneBits = std::conditional_t<kWide, OctetBits, QuadBits>;
+  constexpr long long kMagnitude = 0x7fffffffffffffffLL;
+  LaneBits magnitude;
+  for (size_t l = 0; l < kLanes; ++l) magnitude[l] = kMagnitude;
   for (size_t r = 0; r < rows; ++r) {
     double* const row = matrix + r * cols;
-    const double largest = AMath::LinAlg::LargestMagnitudeByEight(row, cols);
-    const double trace = largest * share;
-    const Lanes level = {trace, trace, trace, trace};
+    const double trace = (kWide ? AMath::LinAlg::LargestMagnitudeBySixteen(row, cols)
+                                : AMath::LinAlg::LargestMagnitudeByEight(row, cols)) *
+                         share;
+    Lanes level;
+    for (size_t l = 0; l < kLanes; ++l) level[l] = trace;
     size_t j = 0;
-    for (; j + 4 <= cols; j += 4) {
+    for (; j + kLanes <= cols; j += kLanes) {
       LaneBits a;
       std::memcpy(&a, row + j, sizeof a);
       a &= ~(reinterpret_cast<Lanes>(a & magnitude) <= level);
       std::memcpy(row + j, &a, sizeof a);
     }
+    if (kWide && j + 4 <= cols) {
+      QuadBits a;
+      std::memcpy(&a, row + j, sizeof a);
+      a &= ~(reinterpret_cast<Quad>(a & QuadBits{kMagnitude, kMagnitude, kMagnitude, kMagnitude}) <=
+             Quad{trace, trace, trace, trace});
+      std::memcpy(row + j, &a, sizeof a);
+      j += 4;
+    }
     for (; j < cols; ++j) row[j] = std::fabs(row[j]) <= trace ? 0.0 : row[j];
   }
+}
+
+OSMIRA_CLONED_KERNEL void ClearRowTracesByFour(double* matrix, size_t rows, size_t cols, double share) {
+  ClearRowTracesIn<false>(matrix, rows, cols, share);
+}
+
+#if OSMIRA_HAS_AVX512_KERNELS
+OSMIRA_AVX512_KERNEL void ClearRowTracesByEight(double* matrix, size_t rows, size_t cols, double share) {
+  ClearRowTracesIn<true>(matrix, rows, cols, share);
+}
+#endif
+
+void ClearRowTraces(double* matrix, size_t rows, size_t cols, double share) {
+#if OSMIRA_HAS_AVX512_KERNELS
+  if (ProcessorHasAvx512()) {
+    ClearRowTracesByEight(matrix, rows, cols, share);
+    return;
+  }
+#endif
+  ClearRowTracesByFour(matrix, rows, cols, share);
 }
 
 // out (rows x cols, row-major) from the columns one after the other,
@@ -306,15 +431,12 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   // more fill does not allocate.
   const size_t room = static_cast<size_t>(c) * e + e;
   multiplierRows_.resize(room);
-  multiplierPlaces_.resize(room);
   multiplierValues_.resize(room);
   uint32_t* const rows = multiplierRows_.data();
-  uint32_t* const places = multiplierPlaces_.data();
   double* const values = multiplierValues_.data();
   size_t kept = 0;
   const auto keep = [&](size_t i, double value) {
     rows[kept] = static_cast<uint32_t>(i);
-    places[kept] = static_cast<uint32_t>(i * static_cast<size_t>(n));
     values[kept] = value;
     ++kept;
   };
@@ -345,16 +467,33 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
                                             : std::pair{ownFirst + position - c, ownFirst + position - c + 1};
   }
 
-  Shape(EquilibriumMatrix, NumEquations, n);
+  // The matrix is written whole from the reduced columns below.
+  if (EquilibriumMatrix == nullptr) EquilibriumMatrix = std::make_unique<AMath::LinAlg::MatrixFR<double>>();
+  EquilibriumMatrix->SetSize(NumEquations, n);
   Shape(EquilibriumRhs, NumEquations, 1);
-  // Each column is reduced straight into its place in the row-major matrix
-  // (both come zero-filled): no column-major copy to fill and transpose.
   // Without equations left the matrix holds no storage to point into.
   if (e == 0) return;
-  double* const matrix = EquilibriumMatrix->GetData();
+  // Each column is reduced into a column of its own, whole chunks long, by
+  // segments where its segments and multipliers allow and by its nonzero
+  // entries elsewhere; the columns are then laid out by rows.
   const size_t cols = static_cast<size_t>(n);
-  for (size_t j = 0; j < cols; ++j) AddReducedColumn<true>(columns_[j], matrix + j);
-  AddReducedColumn<false>({FullRhs->GetData(), 1}, EquilibriumRhs->GetData());
+  const size_t chunks = (e + kChunk - 1) / kChunk, width = chunks * kChunk;
+  reducedColumns_.resize(cols * width);
+  const bool bySegments = LayOutBlockMultipliers(chunks);
+  const int segments = m / kBlock;
+  for (size_t j = 0; j < cols; ++j) {
+    const AColumn& column = columns_[j];
+    double* const out = reducedColumns_.data() + j * width;
+    if (bySegments && column.blocks != nullptr && column.stride == 1 &&
+        ReduceColumnByBlocks(column.data, column.blocks, segments, blockChunkRanges_.data(), blockChunks_.data(),
+                             blockMultipliers_.data(), chunks, out))
+      continue;
+    FillWithZeros(out, width);
+    AddReducedColumn(column, out);
+  }
+  double* const matrix = EquilibriumMatrix->GetData();
+  TransposeColumns(reducedColumns_.data(), width, e, cols, matrix);
+  AddReducedColumn({FullRhs->GetData(), 1}, EquilibriumRhs->GetData());
   // Where a column's terms cancel exactly, rounding leaves traces near
   // 1e-15 of the row's scale: they are zeros (a lever arm that small moves
   // no force), and kept they would make the solver's products and Schur
@@ -364,14 +503,50 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   ClearRowTraces(matrix, e, cols, kRoundingTrace);
 }
 
-template <bool kIntoMatrix>
+bool CMuscleSystemModelForOsmiraStudy::LayOutBlockMultipliers(size_t chunks) {
+  const int m = NumStudyEquations;
+  if (m % kBlock != 0) return false;
+  const size_t segments = static_cast<size_t>(m / kBlock);
+  constexpr size_t kBlockChunk = kBlock * kChunk;
+  blockMultipliers_.resize(segments * chunks * kBlockChunk);
+  FillWithZeros(blockMultipliers_.data(), blockMultipliers_.size());
+  blockChunks_.resize(segments * chunks);
+  chunkMarks_.assign(chunks, 0);
+  uint8_t* const marks = chunkMarks_.data();
+  blockChunkRanges_.resize(segments + 1);
+  const uint32_t* const rows = multiplierRows_.data();
+  const double* const values = multiplierValues_.data();
+  uint32_t listed = 0;
+  for (size_t b = 0; b < segments; ++b) {
+    double* const block = blockMultipliers_.data() + b * chunks * kBlockChunk;
+    blockChunkRanges_[b] = listed;
+    for (size_t k = 0; k < static_cast<size_t>(kBlock); ++k) {
+      const auto [first, last] = rowTerms_[b * kBlock + k];
+      for (size_t t = first; t < last; ++t) {
+        if (!std::isfinite(values[t])) return false;
+        const size_t chunk = rows[t] / kChunk;
+        block[chunk * kBlockChunk + k * kChunk + rows[t] % kChunk] = values[t];
+        marks[chunk] = 1;
+      }
+    }
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
+      if (marks[chunk] != 0) {
+        blockChunks_[listed++] = {static_cast<uint32_t>((b * chunks + chunk) * kBlockChunk),
+                                  static_cast<uint32_t>(chunk * kChunk)};
+        marks[chunk] = 0;
+      }
+  }
+  blockChunkRanges_[segments] = listed;
+  return true;
+}
+
 void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const AColumn& source, double* out) const {
   const int m = NumStudyEquations;
   const double* column = source.data;
   const size_t stride = source.stride;
   // The stores into out could alias the members as far as the compiler
   // knows, which would reload these for every row.
-  const uint32_t* const places = kIntoMatrix ? multiplierPlaces_.data() : multiplierRows_.data();
+  const uint32_t* const places = multiplierRows_.data();
   const double* const values = multiplierValues_.data();
   const std::pair<size_t, size_t>* const terms = rowTerms_.data();
   const auto addRow = [&](int r) __attribute__((always_inline)) {
@@ -389,7 +564,6 @@ void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const AColumn& source, d
   // A muscle pulls on the few segments it crosses, and its column says
   // which: only their rows are read, in the order of the rows, so the sums
   // are those of the full column.
-  constexpr int kBlock = 6;
   if (source.blocks != nullptr && stride == 1 && m % kBlock == 0) {
     const int count = m / kBlock;
     for (int b = NextFlagged(source.blocks, 0, count); b < count; b = NextFlagged(source.blocks, b + 1, count))
@@ -423,7 +597,6 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
   if (c == 0) return;
   std::vector<double>& residual = residual_;
   residual.assign(FullRhs->GetData(), FullRhs->GetData() + m);
-  constexpr int kBlock = 6;
   for (int j = 0; j < n; ++j) {
     const double value = x[j];
     if (value == 0.0) continue;

@@ -20,6 +20,15 @@ class VynMuscle;
 
 namespace AMusc {
 
+namespace detail {
+/// A chunk of reduced equations that a segment's multipliers reach: where
+/// its six rows of multipliers start, and where its entries lie in a column.
+struct AChunkReach {
+  uint32_t multipliers;
+  uint32_t entries;
+};
+}  // namespace detail
+
 class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
  public:
   CMuscleSystemModelForOsmiraStudy(OsmiraStudy* study, double primaryLowerLimit, bool includeForceDepKinReactions);
@@ -61,10 +70,13 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   /// from the rank on, which are free of them.
   void EliminateReactions(std::vector<double>& reactions, int32_t q);
   /// Adds the column's share of the reduced equations to out
-  /// (NumEquations entries): a column of the equilibrium matrix, its width
-  /// apart, or the right-hand side.
-  template <bool kIntoMatrix>
+  /// (NumEquations entries, one after the other).
   void AddReducedColumn(const AColumn& column, double* out) const;
+  /// Lays out each segment's share of the multipliers for
+  /// ReduceColumnByBlocks; false where that cannot give the sums of
+  /// AddReducedColumn (equations not in segments' blocks of six, a
+  /// multiplier that is not finite).
+  bool LayOutBlockMultipliers(size_t chunks);
   /// The eliminated reactions that balance the muscles and free reactions x
   /// (NumUnknowns values), into x's entries from NumUnknowns on.
   void RecoverReactions(std::vector<double>& x);
@@ -88,16 +100,25 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   std::vector<int32_t> rowPosition_;
   /// The multipliers' nonzero entries column by column, and each column's
   /// range in these lists.
-  /// Each entry's row, its place in the equilibrium matrix's storage (row
-  /// times its width, so that the reduction of the columns multiplies
-  /// nothing; the matrix counts its elements in 32 bits) and its value.
-  std::vector<uint32_t> multiplierRows_, multiplierPlaces_;
+  /// Each entry's row and its value.
+  std::vector<uint32_t> multiplierRows_;
   std::vector<double> multiplierValues_;
   std::vector<std::pair<size_t, size_t>> multiplierColumns_;
   /// What each study equation adds to the reduced equations, as a range of
   /// the entries: a pivot row's multipliers' column, or for a row beyond
   /// the rank one entry of -1 in its own reduced equation.
   std::vector<std::pair<size_t, size_t>> rowTerms_;
+  /// The multipliers of each segment's six equations by chunks of reduced
+  /// equations: for segment b and chunk k, six rows (one per equation) of
+  /// the chunk's entries, zero where an equation does not reach; the chunks
+  /// a segment reaches, in order, and each segment's range of that list.
+  std::vector<double> blockMultipliers_;
+  std::vector<detail::AChunkReach> blockChunks_;
+  std::vector<uint32_t> blockChunkRanges_;
+  std::vector<uint8_t> chunkMarks_;
+  /// The reduced equations column by column, each padded to whole chunks,
+  /// before they are laid out by rows in the equilibrium matrix.
+  std::vector<double> reducedColumns_;
   /// The reaction component of each eliminated column.
   std::vector<size_t> eliminatedComponents_;
   size_t nextInequality_ = 0, nextEquality_ = 0, nextCone_ = 0;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -56,13 +57,16 @@ double RowLargest(const double* row, I from, I to) {
   return LargestMagnitude(row + from, static_cast<size_t>(to - from));
 }
 
-typedef unsigned long long LaneBits __attribute__((vector_size(32)));
+typedef unsigned long long QuadBits __attribute__((vector_size(32)));
+typedef unsigned long long OctetBits __attribute__((vector_size(64)));
 
 // RowLargest of each whole row of A (m x n) into largests: eight entries a
-// pass. The maximum is exact, so the lanes give the value of the pass by
-// entries.
-OSMIRA_CLONED_KERNEL void AllRowLargests(const double* A, size_t m, size_t n, double* largests) {
-  for (size_t r = 0; r < m; ++r) largests[r] = LargestMagnitudeByEight(A + r * n, n);
+// pass, or sixteen with kWide. The maximum is exact, so the lanes give the
+// value of the pass by entries.
+template <bool kWide>
+[[gnu::always_inline]] inline void AllRowLargestsIn(const double* A, size_t m, size_t n, double* largests) {
+  for (size_t r = 0; r < m; ++r)
+    largests[r] = kWide ? LargestMagnitudeBySixteen(A + r * n, n) : LargestMagnitudeByEight(A + r * n, n);
 }
 
 // For each row of A (m x n), into flags (1 or 0): whether x - f * 0 can
@@ -71,22 +75,30 @@ OSMIRA_CLONED_KERNEL void AllRowLargests(const double* A, size_t m, size_t n, do
 // quiets it). The test looks at the high 32 bits only and so also counts
 // infinities, every NaN and the negative subnormals whose high bits are
 // those of -0: a row it names merely takes the full update. Four entries a
-// pass, without a branch per entry.
-OSMIRA_CLONED_KERNEL void AllRowsChangedBySubtractingZero(const double* A, size_t m, size_t n, unsigned char* flags) {
-  const LaneBits exponent = {0x7ff0000000000000ULL, 0x7ff0000000000000ULL, 0x7ff0000000000000ULL,
-                             0x7ff0000000000000ULL};
-  const LaneBits negativeZero = {0x80000000ULL, 0x80000000ULL, 0x80000000ULL, 0x80000000ULL};
+// pass, or eight with kWide, without a branch per entry.
+template <bool kWide>
+[[gnu::always_inline]] inline void AllRowsChangedBySubtractingZeroIn(const double* A, size_t m, size_t n,
+                                                                     unsigned char* flags) {
+  using LaneBits = std::conditional_t<kWide, OctetBits, QuadBits>;
+  constexpr size_t kLanes = sizeof(LaneBits) / sizeof(double);
+  LaneBits exponent, negativeZero;
+  for (size_t l = 0; l < kLanes; ++l) {
+    exponent[l] = 0x7ff0000000000000ULL;
+    negativeZero[l] = 0x80000000ULL;
+  }
   for (size_t r = 0; r < m; ++r) {
     const double* const row = A + r * n;
-    LaneBits any = {0, 0, 0, 0};
+    LaneBits any = {};
     size_t j = 0;
-    for (; j + 4 <= n; j += 4) {
+    for (; j + kLanes <= n; j += kLanes) {
       LaneBits bits;
       std::memcpy(&bits, row + j, sizeof bits);
       any |= reinterpret_cast<LaneBits>((bits & exponent) == exponent) |
              reinterpret_cast<LaneBits>((bits >> 32) == negativeZero);
     }
-    bool changed = (any[0] | any[1] | any[2] | any[3]) != 0;
+    unsigned long long found = 0;
+    for (size_t l = 0; l < kLanes; ++l) found |= any[l];
+    bool changed = found != 0;
     for (; j < n; ++j) {
       uint64_t bits;
       std::memcpy(&bits, row + j, sizeof bits);
@@ -95,6 +107,44 @@ OSMIRA_CLONED_KERNEL void AllRowsChangedBySubtractingZero(const double* A, size_
     }
     flags[r] = changed ? 1 : 0;
   }
+}
+
+OSMIRA_CLONED_KERNEL void AllRowLargestsByEight(const double* A, size_t m, size_t n, double* largests) {
+  AllRowLargestsIn<false>(A, m, n, largests);
+}
+
+OSMIRA_CLONED_KERNEL void AllRowsChangedByFour(const double* A, size_t m, size_t n, unsigned char* flags) {
+  AllRowsChangedBySubtractingZeroIn<false>(A, m, n, flags);
+}
+
+#if OSMIRA_HAS_AVX512_KERNELS
+OSMIRA_AVX512_KERNEL void AllRowLargestsBySixteen(const double* A, size_t m, size_t n, double* largests) {
+  AllRowLargestsIn<true>(A, m, n, largests);
+}
+
+OSMIRA_AVX512_KERNEL void AllRowsChangedByEight(const double* A, size_t m, size_t n, unsigned char* flags) {
+  AllRowsChangedBySubtractingZeroIn<true>(A, m, n, flags);
+}
+#endif
+
+void AllRowLargests(const double* A, size_t m, size_t n, double* largests) {
+#if OSMIRA_HAS_AVX512_KERNELS
+  if (ProcessorHasAvx512()) {
+    AllRowLargestsBySixteen(A, m, n, largests);
+    return;
+  }
+#endif
+  AllRowLargestsByEight(A, m, n, largests);
+}
+
+void AllRowsChangedBySubtractingZero(const double* A, size_t m, size_t n, unsigned char* flags) {
+#if OSMIRA_HAS_AVX512_KERNELS
+  if (ProcessorHasAvx512()) {
+    AllRowsChangedByEight(A, m, n, flags);
+    return;
+  }
+#endif
+  AllRowsChangedByFour(A, m, n, flags);
 }
 
 // The first r in [from, to) whose bound beats largest strictly, else to.

@@ -65,4 +65,59 @@ inline double LargestMagnitude(const double* x, size_t n) {
   return largest;
 }
 
+/// The same value, sixteen entries a pass in two eight-lane vectors, for
+/// the kernels cloned for 512-bit vector units (a narrower clone splits each
+/// vector). The rest is taken in one eight-lane and one four-lane pass where
+/// it is that long, and entry by entry after them.
+[[gnu::always_inline]] inline double LargestMagnitudeBySixteen(const double* x, size_t n) {
+  typedef double Lanes __attribute__((vector_size(64), aligned(8)));
+  typedef long long LaneBits __attribute__((vector_size(64)));
+  typedef double Quad __attribute__((vector_size(32), aligned(8)));
+  typedef long long QuadBits __attribute__((vector_size(32)));
+  constexpr long long kMagnitude = 0x7fffffffffffffffLL;
+  const LaneBits magnitude = {kMagnitude, kMagnitude, kMagnitude, kMagnitude,
+                              kMagnitude, kMagnitude, kMagnitude, kMagnitude};
+  LaneBits low = {}, high = {};
+  size_t i = 0;
+  // A lane takes only a value that beats it, which a NaN never does.
+  for (; i + 16 <= n; i += 16) {
+    LaneBits a, b;
+    std::memcpy(&a, x + i, sizeof a);
+    std::memcpy(&b, x + i + 8, sizeof b);
+    a &= magnitude;
+    b &= magnitude;
+    low = reinterpret_cast<Lanes>(a) > reinterpret_cast<Lanes>(low) ? a : low;
+    high = reinterpret_cast<Lanes>(b) > reinterpret_cast<Lanes>(high) ? b : high;
+  }
+  if (i + 8 <= n) {
+    LaneBits a;
+    std::memcpy(&a, x + i, sizeof a);
+    a &= magnitude;
+    high = reinterpret_cast<Lanes>(a) > reinterpret_cast<Lanes>(high) ? a : high;
+    i += 8;
+  }
+  low = reinterpret_cast<Lanes>(high) > reinterpret_cast<Lanes>(low) ? high : low;
+  QuadBits quad, upper;
+  std::memcpy(&quad, &low, sizeof quad);
+  std::memcpy(&upper, reinterpret_cast<const char*>(&low) + sizeof quad, sizeof upper);
+  quad = reinterpret_cast<Quad>(upper) > reinterpret_cast<Quad>(quad) ? upper : quad;
+  if (i + 4 <= n) {
+    QuadBits a;
+    std::memcpy(&a, x + i, sizeof a);
+    a &= QuadBits{kMagnitude, kMagnitude, kMagnitude, kMagnitude};
+    quad = reinterpret_cast<Quad>(a) > reinterpret_cast<Quad>(quad) ? a : quad;
+    i += 4;
+  }
+  double largest = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    const double lane = reinterpret_cast<Quad>(quad)[k];
+    largest = lane > largest ? lane : largest;
+  }
+  for (; i < n; ++i) {
+    const double value = std::fabs(x[i]);
+    largest = value > largest ? value : largest;
+  }
+  return largest;
+}
+
 }  // namespace AMath::LinAlg

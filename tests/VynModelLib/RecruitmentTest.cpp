@@ -73,6 +73,9 @@ std::string ArmModel(const std::string& drive, const std::string& criterion, con
 class RecruitmentTest : public MechStudyTest {
  protected:
   OsmiraStudy* Body() { return dynamic_cast<OsmiraStudy*>(Study()); }
+  /// Loads the long chain with extra lines and checks the model's reduced
+  /// equations against the plain elimination.
+  void ExpectThePlainElimination(const std::string& extra, int extraMuscles);
 
   std::string Run(const char* path = "Study.InverseDynamics") {
     auto* operation = dynamic_cast<VynOperation*>(Main().FindObject(path));
@@ -688,15 +691,45 @@ std::string LongChain(int segments) {
   return text;
 }
 
+// A muscle of infinite strength from the ground to S1: its column is
+// infinite in S1's rows, which reach all but one reduced equation.
+constexpr const char* kInfiniteMuscle =
+    "  VynViaPointMuscle Z = { VynRefFrame &O = Main.Ground.Out2; VynRefFrame &I = Main.S1.In4; "
+    "VynMuscleModel M = { F0 = 1e308 * 1e308; Lf0 = 0.1; }; };\n";
+
+struct AEliminationCase {
+  const char* name;
+  const char* extra;
+  int extraMuscles;
+};
+const AEliminationCase kEliminationCases[] = {
+    {"finite columns", "", 0},
+    // Its products must reach only the entries the plain elimination takes
+    // them to, where the multipliers are not zero: the other stays 0.
+    {"an infinite column", kInfiniteMuscle, 1},
+};
+
 // The reduced equations, formed by the model from the multipliers' nonzero
 // entries and the segments each muscle reaches, must be those of the plain
 // elimination to the bit: the multipliers X L11 = L21 formed column by
 // column in full, every row of every column subtracted in the rows' order,
 // and the rounding traces cleared.
 TEST_F(RecruitmentTest, ReducedEquationsAreThePlainEliminationsToTheBit) {
+  for (const AEliminationCase& test : kEliminationCases) {
+    SCOPED_TRACE(test.name);
+    ExpectThePlainElimination(test.extra, test.extraMuscles);
+  }
+}
+
+void RecruitmentTest::ExpectThePlainElimination(const std::string& extra, int extraMuscles) {
   constexpr int kSegments = 11;
-  ASSERT_EQ(LoadText(LongChain(kSegments)), "") << output_;
-  ASSERT_EQ(Run(), "") << output_;
+  ASSERT_EQ(LoadText(osmira::test::ReplaceAll(LongChain(kSegments), "  VynForce3D Load", extra + "  VynForce3D Load")),
+            "")
+      << output_;
+  // The criterion cannot weigh an infinite strength, but the run has set
+  // the posture first, and the equations are what is checked here.
+  const std::string run = Run();
+  if (extraMuscles == 0) ASSERT_EQ(run, "") << output_;
   OsmiraStudy* study = Body();
   AMusc::CMuscleSystemModelForOsmiraStudy model(study, 0.0, false);
   model.Update();
@@ -707,7 +740,11 @@ TEST_F(RecruitmentTest, ReducedEquationsAreThePlainEliminationsToTheBit) {
   const int32_t* counts = study->GetSizes().kindCount;
   ASSERT_EQ(m, 6 * kSegments);
   ASSERT_EQ(counts[2] + counts[3] + counts[4], 0);
-  ASSERT_EQ(n, 5 * kSegments - 1);
+  ASSERT_EQ(n, 5 * kSegments - 1 + extraMuscles);
+  size_t special = 0;
+  for (int j = 0; j < n; ++j)
+    for (int r = 0; r < m; ++r) special += std::isfinite(study->GetMuscleColumn(j)[r]) ? 0 : 1;
+  ASSERT_EQ(special > 0, extraMuscles > 0);
   const int q = counts[1];
   std::vector<double> lu(study->GetReactionColumns(1), study->GetReactionColumns(1) + static_cast<size_t>(m) * q);
   std::vector<int> P(m), Q(q);
