@@ -30,7 +30,7 @@ void CountVisibilityChange() {
 // ---- State object ----
 
 ASGStateObject::ASGStateObject(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag)
-    : container_(container), parent_(parent), groupFlag_(groupFlag) {}
+    : container_(container), groupFlag_(groupFlag), parent_(parent) {}
 
 osg::Node* ASGStateObject::GetNode() {
   built_ = true;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -115,6 +116,15 @@ class alignas(64) ASGStateObject : public ASGObject {
   /// Fills the list a leaf owes; called once per OweBounds, on first read.
   virtual void SettleBounds() {}
   double GetEmphasisSpecularFactor() const { return emphasisSpecular_; }
+  /// Whether the inputs of the pose applied last (position, orientation,
+  /// sizes) still stand: cleared by every change of one of them, set when
+  /// a pose is applied from them.
+  bool IsPoseCurrent() const { return poseCurrent_; }
+  void SetPoseCurrent(bool on) { poseCurrent_ = on; }
+  /// Whether the leaf draws with a matrix it keeps instead of its
+  /// transform's own.
+  bool DrawsOwnMatrix() const { return drawsOwnMatrix_; }
+  void SetDrawsOwnMatrix() { drawsOwnMatrix_ = true; }
 
  private:
   ASGContainer* container_;
@@ -125,9 +135,10 @@ class alignas(64) ASGStateObject : public ASGObject {
 
   std::vector<BoundingSphere> bounds_;
   uint64_t boundEdits_ = 0;
-  ASGCompositeObject* parent_;
   // The flags share the first line with the table pointer: every update
-  // reads the dirty flag, every pose applied writes the owed bounds.
+  // reads the dirty flag, every pose applied writes the owed bounds, and a
+  // solid whose pose stands finds that out here, without reading the lines
+  // its pose is kept on.
   bool materialOverride_ = false;
   bool groupFlag_;
   bool built_ = false;
@@ -135,7 +146,10 @@ class alignas(64) ASGStateObject : public ASGObject {
   bool frameNode_ = false;
   bool dirty_ = false;
   bool boundsOwed_ = false;
+  bool poseCurrent_ = false;
+  bool drawsOwnMatrix_ = false;
   double emphasisSpecular_ = 0.0;
+  ASGCompositeObject* parent_;
 };
 
 class ASGPrimitive : public ASGStateObject {
@@ -197,9 +211,21 @@ class ASGPrimitive : public ASGStateObject {
   virtual void ApplyOpacity(double opacity);
   virtual void SetUseSharedMaterial(bool on);
 
-  void SetPosition(double x, double y, double z) { position_ = {x, y, z}; }
+  /// A change (of any bit, a signed zero or a NaN's included) leaves the
+  /// pose applied last no longer current.
+  void SetPosition(double x, double y, double z) {
+    const std::array<double, 3> p{x, y, z};
+    if (std::memcmp(p.data(), position_.data(), sizeof p) == 0) return;
+    position_ = p;
+    SetPoseCurrent(false);
+  }
   /// Euler parameters (w, x, y, z).
-  void SetOrientation(double w, double x, double y, double z) { orientation_ = {w, x, y, z}; }
+  void SetOrientation(double w, double x, double y, double z) {
+    const std::array<double, 4> q{w, x, y, z};
+    if (std::memcmp(q.data(), orientation_.data(), sizeof q) == 0) return;
+    orientation_ = q;
+    SetPoseCurrent(false);
+  }
   const std::array<double, 3>& GetPosition() const { return position_; }
   const std::array<double, 4>& GetOrientation() const { return orientation_; }
   /// The node above the geode. Its own matrix is not what every primitive
