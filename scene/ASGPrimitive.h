@@ -74,7 +74,7 @@ class alignas(64) ASGStateObject : public ASGObject {
   ASGObject* GetLinkedNode() override;
   ASGObject* GetIllustrator() override;
   std::string GetLinkedObjectName() override;
-  bool IsMaterialOverride() const override { return materialOverride_; }
+  bool IsMaterialOverride() const override { return false; }
   bool Contains(const ASGObject* node) const override { return node == this; }
   void ExportVRML(std::ostream&) override {}
   void ExportX3D(std::ostream&) override {}
@@ -83,7 +83,8 @@ class alignas(64) ASGStateObject : public ASGObject {
   void SetGroupFlag(bool flag) override { groupFlag_ = flag; }
   void SetSubtreeMark(bool mark) override { subtreeMark_ = mark; }
   bool PropagatesToChildren(uint32_t mode) const override { return mode < 2; }
-  bool IsFrameNode() const override { return frameNode_; }
+  /// Leaves never stand for a frame.
+  bool IsFrameNode() const override { return false; }
   virtual void AddBoundEntry(const BoundingSphere& sphere) {
     bounds_.push_back(sphere);
     ++boundEdits_;
@@ -125,6 +126,9 @@ class alignas(64) ASGStateObject : public ASGObject {
   /// transform's own.
   bool DrawsOwnMatrix() const { return drawsOwnMatrix_; }
   void SetDrawsOwnMatrix() { drawsOwnMatrix_ = true; }
+  /// The 16 values the leaf is drawn with (see ASGPrimitive::GetPoseMatrix).
+  const double* GetDrawnMatrix() const { return drawnMatrix_; }
+  void SetDrawnMatrix(const double* matrix) { drawnMatrix_ = matrix; }
 
  private:
   ASGContainer* container_;
@@ -135,15 +139,15 @@ class alignas(64) ASGStateObject : public ASGObject {
 
   std::vector<BoundingSphere> bounds_;
   uint64_t boundEdits_ = 0;
-  // The flags share the first line with the table pointer: every update
-  // reads the dirty flag, every pose applied writes the owed bounds, and a
-  // solid whose pose stands finds that out here, without reading the lines
+  // The flags and where the drawn matrix is share the first line with the
+  // table pointer: every update reads the dirty flag, every pose applied
+  // writes the owed bounds, and a solid whose pose stands finds that out
+  // here and in the two matrices it compares, without reading the lines
   // its pose is kept on.
-  bool materialOverride_ = false;
+  const double* drawnMatrix_ = nullptr;
   bool groupFlag_;
   bool built_ = false;
   bool subtreeMark_ = false;
-  bool frameNode_ = false;
   bool dirty_ = false;
   bool boundsOwed_ = false;
   bool poseCurrent_ = false;
@@ -304,8 +308,6 @@ class ASGPrimitive : public ASGStateObject {
   std::array<ViewState*, kStampedViews> records_{};
   OSGLinkGeode* geode_ = nullptr;
   OSGLinkGeode* backGeode_ = nullptr;
-  // Where the matrix drawn with is kept, when not in the transform.
-  const double* poseMatrix_ = nullptr;
   std::optional<MaterialState> storedMaterial_;
   osg::Material* material_ = nullptr;
   osg::Drawable* drawable_ = nullptr;

@@ -108,8 +108,7 @@ osg::Node* ASGPrimitiveSolid::GetNode() { return IsBuilt() ? GetTransform() : Bu
 bool ASGPrimitiveSolid::HoldsPose() const {
   // Bit for bit, so that a matrix written over from outside is put right;
   // NaNs and signed zeros compare as the bits they are.
-  return IsPoseCurrent() &&
-         (DrawsOwnMatrix() || std::memcmp(placed_.data(), GetTransform()->getMatrix().ptr(), sizeof placed_) == 0);
+  return IsPoseCurrent() && (DrawsOwnMatrix() || std::memcmp(placed_.data(), GetDrawnMatrix(), sizeof placed_) == 0);
 }
 
 void ASGPrimitiveSolid::DrawKeptMatrix(osg::Group* holder) {
