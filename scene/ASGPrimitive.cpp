@@ -30,7 +30,7 @@ void CountVisibilityChange() {
 // ---- State object ----
 
 ASGStateObject::ASGStateObject(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag)
-    : container_(container), parent_(parent), groupFlag_(groupFlag) {}
+    : container_(container), groupFlag_(groupFlag), parent_(parent) {}
 
 osg::Node* ASGStateObject::GetNode() {
   built_ = true;
@@ -61,6 +61,7 @@ ASGPrimitive::ASGPrimitive(ASGContainer* container, ASGCompositeObject* parent, 
   transform_ = new osg::MatrixTransform;
   transform_->ref();
   transform_->addChild(geode_);
+  SetDrawnMatrix(transform_->getMatrix().ptr());
 }
 
 ASGPrimitive::~ASGPrimitive() {
@@ -72,7 +73,7 @@ ASGPrimitive::~ASGPrimitive() {
 }
 
 std::span<const double, 16> ASGPrimitive::GetPoseMatrix() const {
-  return std::span<const double, 16>(poseMatrix_ ? poseMatrix_ : transform_->getMatrix().ptr(), 16);
+  return std::span<const double, 16>(GetDrawnMatrix(), 16);
 }
 
 void ASGPrimitive::ReplaceTransform(osg::MatrixTransform* transform, const double* poseMatrix) {
@@ -85,7 +86,7 @@ void ASGPrimitive::ReplaceTransform(osg::MatrixTransform* transform, const doubl
   transform_->removeChildren(0, transform_->getNumChildren());
   transform_->unref();
   transform_ = transform;
-  poseMatrix_ = poseMatrix;
+  SetDrawnMatrix(poseMatrix ? poseMatrix : transform_->getMatrix().ptr());
 }
 
 void ASGPrimitive::SetDrawable(osg::Drawable* drawable) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -73,7 +74,7 @@ class alignas(64) ASGStateObject : public ASGObject {
   ASGObject* GetLinkedNode() override;
   ASGObject* GetIllustrator() override;
   std::string GetLinkedObjectName() override;
-  bool IsMaterialOverride() const override { return materialOverride_; }
+  bool IsMaterialOverride() const override { return false; }
   bool Contains(const ASGObject* node) const override { return node == this; }
   void ExportVRML(std::ostream&) override {}
   void ExportX3D(std::ostream&) override {}
@@ -82,7 +83,8 @@ class alignas(64) ASGStateObject : public ASGObject {
   void SetGroupFlag(bool flag) override { groupFlag_ = flag; }
   void SetSubtreeMark(bool mark) override { subtreeMark_ = mark; }
   bool PropagatesToChildren(uint32_t mode) const override { return mode < 2; }
-  bool IsFrameNode() const override { return frameNode_; }
+  /// Leaves never stand for a frame.
+  bool IsFrameNode() const override { return false; }
   virtual void AddBoundEntry(const BoundingSphere& sphere) {
     bounds_.push_back(sphere);
     ++boundEdits_;
@@ -115,6 +117,18 @@ class alignas(64) ASGStateObject : public ASGObject {
   /// Fills the list a leaf owes; called once per OweBounds, on first read.
   virtual void SettleBounds() {}
   double GetEmphasisSpecularFactor() const { return emphasisSpecular_; }
+  /// Whether the inputs of the pose applied last (position, orientation,
+  /// sizes) still stand: cleared by every change of one of them, set when
+  /// a pose is applied from them.
+  bool IsPoseCurrent() const { return poseCurrent_; }
+  void SetPoseCurrent(bool on) { poseCurrent_ = on; }
+  /// Whether the leaf draws with a matrix it keeps instead of its
+  /// transform's own.
+  bool DrawsOwnMatrix() const { return drawsOwnMatrix_; }
+  void SetDrawsOwnMatrix() { drawsOwnMatrix_ = true; }
+  /// The 16 values the leaf is drawn with (see ASGPrimitive::GetPoseMatrix).
+  const double* GetDrawnMatrix() const { return drawnMatrix_; }
+  void SetDrawnMatrix(const double* matrix) { drawnMatrix_ = matrix; }
 
  private:
   ASGContainer* container_;
@@ -125,17 +139,21 @@ class alignas(64) ASGStateObject : public ASGObject {
 
   std::vector<BoundingSphere> bounds_;
   uint64_t boundEdits_ = 0;
-  ASGCompositeObject* parent_;
-  // The flags share the first line with the table pointer: every update
-  // reads the dirty flag, every pose applied writes the owed bounds.
-  bool materialOverride_ = false;
+  // The flags and where the drawn matrix is share the first line with the
+  // table pointer: every update reads the dirty flag, every pose applied
+  // writes the owed bounds, and a solid whose pose stands finds that out
+  // here and in the two matrices it compares, without reading the lines
+  // its pose is kept on.
+  const double* drawnMatrix_ = nullptr;
   bool groupFlag_;
   bool built_ = false;
   bool subtreeMark_ = false;
-  bool frameNode_ = false;
   bool dirty_ = false;
   bool boundsOwed_ = false;
+  bool poseCurrent_ = false;
+  bool drawsOwnMatrix_ = false;
   double emphasisSpecular_ = 0.0;
+  ASGCompositeObject* parent_;
 };
 
 class ASGPrimitive : public ASGStateObject {
@@ -197,9 +215,21 @@ class ASGPrimitive : public ASGStateObject {
   virtual void ApplyOpacity(double opacity);
   virtual void SetUseSharedMaterial(bool on);
 
-  void SetPosition(double x, double y, double z) { position_ = {x, y, z}; }
+  /// A change (of any bit, a signed zero or a NaN's included) leaves the
+  /// pose applied last no longer current.
+  void SetPosition(double x, double y, double z) {
+    const std::array<double, 3> p{x, y, z};
+    if (std::memcmp(p.data(), position_.data(), sizeof p) == 0) return;
+    position_ = p;
+    SetPoseCurrent(false);
+  }
   /// Euler parameters (w, x, y, z).
-  void SetOrientation(double w, double x, double y, double z) { orientation_ = {w, x, y, z}; }
+  void SetOrientation(double w, double x, double y, double z) {
+    const std::array<double, 4> q{w, x, y, z};
+    if (std::memcmp(q.data(), orientation_.data(), sizeof q) == 0) return;
+    orientation_ = q;
+    SetPoseCurrent(false);
+  }
   const std::array<double, 3>& GetPosition() const { return position_; }
   const std::array<double, 4>& GetOrientation() const { return orientation_; }
   /// The node above the geode. Its own matrix is not what every primitive
@@ -278,8 +308,6 @@ class ASGPrimitive : public ASGStateObject {
   std::array<ViewState*, kStampedViews> records_{};
   OSGLinkGeode* geode_ = nullptr;
   OSGLinkGeode* backGeode_ = nullptr;
-  // Where the matrix drawn with is kept, when not in the transform.
-  const double* poseMatrix_ = nullptr;
   std::optional<MaterialState> storedMaterial_;
   osg::Material* material_ = nullptr;
   osg::Drawable* drawable_ = nullptr;

@@ -42,21 +42,6 @@ void ASGPrimitive::ComputeCubeCornerBound() {
 
 namespace {
 
-// Bit for bit: the same bits give the same matrix again, NaNs and signed
-// zeros included. Inline word compares: a step that changes nothing is
-// spent mostly here, once for every solid of the scene.
-template <size_t N>
-bool SameBits(const double* a, const double* b) {
-  for (size_t i = 0; i < N; ++i) {
-    uint64_t x;
-    uint64_t y;
-    std::memcpy(&x, a + i, sizeof x);
-    std::memcpy(&y, b + i, sizeof y);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Draws with a matrix kept by its primitive: the same products as a
 // matrix transform holding that matrix, so modelviews, bounds and pictures
 // are those it would give.
@@ -120,12 +105,10 @@ ASGPrimitiveSolid::~ASGPrimitiveSolid() {
 
 osg::Node* ASGPrimitiveSolid::GetNode() { return IsBuilt() ? GetTransform() : BuildNode(); }
 
-bool ASGPrimitiveSolid::Holds(const APose& pose) const {
-  static_assert(sizeof(APose) == 10 * sizeof(double), "a pose compares as its bytes");
-  return posed_ && SameBits<3>(pose.scale.data(), pose_.scale.data()) &&
-         SameBits<4>(pose.orientation.data(), pose_.orientation.data()) &&
-         SameBits<3>(pose.position.data(), pose_.position.data()) &&
-         (drawsKept_ || SameBits<16>(placed_.data(), GetTransform()->getMatrix().ptr()));
+bool ASGPrimitiveSolid::HoldsPose() const {
+  // Bit for bit, so that a matrix written over from outside is put right;
+  // NaNs and signed zeros compare as the bits they are.
+  return IsPoseCurrent() && (DrawsOwnMatrix() || std::memcmp(placed_.data(), GetDrawnMatrix(), sizeof placed_) == 0);
 }
 
 void ASGPrimitiveSolid::DrawKeptMatrix(osg::Group* holder) {
@@ -137,41 +120,36 @@ void ASGPrimitiveSolid::DrawKeptMatrix(osg::Group* holder) {
     if (boundHolder_) boundHolder_->unref();
     boundHolder_ = holder;
   }
-  if (drawsKept_) return;
+  if (DrawsOwnMatrix()) return;
   // What the transform shows now, so that nothing moves until the next pose.
   std::copy(GetTransform()->getMatrix().ptr(), GetTransform()->getMatrix().ptr() + 16, placed_.begin());
   ReplaceTransform(new AKeptMatrixTransform(placed_.data()), placed_.data());
-  drawsKept_ = true;
-}
-
-bool ASGPrimitiveSolid::HoldsPose(const std::array<double, 3>& scale) const {
-  return Holds(APose{scale, GetOrientation(), GetPosition()});
+  SetDrawsOwnMatrix();
 }
 
 void ASGPrimitiveSolid::ApplyPose(const std::array<double, 3>& scale, const double* explicitMatrix) {
   const std::array<double, 4>& q = GetOrientation();
   const std::array<double, 3>& p = GetPosition();
-  const APose pose{scale, q, p};
-  if (!explicitMatrix && Holds(pose)) return;
+  const bool drawsKept = DrawsOwnMatrix();
   osg::MatrixTransform* transform = GetTransform();
   if (!explicitMatrix && detail::ScaleTurnMoveMatrix(scale, q, p, placed_.data())) {
-    if (!drawsKept_) transform->setMatrix(osg::Matrixd(placed_.data()));
+    if (!drawsKept) transform->setMatrix(osg::Matrixd(placed_.data()));
   } else {
     osg::Matrixd m = osg::Matrixd::scale(scale[0], scale[1], scale[2]);
     if (explicitMatrix) m.postMult(osg::Matrixd(explicitMatrix));
     m.postMultRotate(osg::Quat(q[1], q[2], q[3], q[0]));
     m.postMultTranslate(osg::Vec3d(p[0], p[1], p[2]));
     std::copy(m.ptr(), m.ptr() + 16, placed_.begin());
-    if (!drawsKept_) transform->setMatrix(m);
+    if (!drawsKept) transform->setMatrix(m);
   }
-  if (drawsKept_) {
+  if (drawsKept) {
     if (boundHolder_)
       boundHolder_->dirtyBound();
     else
       transform->dirtyBound();
   }
-  posed_ = !explicitMatrix;
-  pose_ = pose;
+  SetPoseCurrent(!explicitMatrix);
+  appliedScale_ = scale;
   if (BoundsFollowPose())
     OweBounds();
   else
@@ -180,7 +158,7 @@ void ASGPrimitiveSolid::ApplyPose(const std::array<double, 3>& scale, const doub
 
 void ASGPrimitiveSolid::SetSphereSize(double size) {
   ASGPrimitive::SetSphereSize(size);
-  posed_ = false;
+  SetPoseCurrent(false);
 }
 
 void ASGPrimitiveSolid::UpdateWithContainerFlags() {
@@ -203,7 +181,7 @@ osg::Node* ASGPrimitiveSphere::BuildNode() {
 }
 
 void ASGPrimitiveSphere::Update(bool forced, bool, bool) {
-  if (!forced) return;
+  if (!forced || HoldsPose()) return;
   ApplyPose({radius_ * scale_[0], radius_ * scale_[1], radius_ * scale_[2]}, hasMatrix_ ? matrix_.data() : nullptr);
 }
 
@@ -218,6 +196,7 @@ void ASGPrimitiveSphere::SetMatrix(const double* matrix) {
   if (!matrix) return;
   std::copy(matrix, matrix + 16, matrix_.begin());
   hasMatrix_ = true;
+  SetPoseCurrent(false);
 }
 
 // ---- Cylinder and cone ----
@@ -236,7 +215,7 @@ osg::Node* ASGPrimitiveRound::BuildNode() {
 void ASGPrimitiveRound::Update(bool forced, bool, bool) {
   if (!forced && !IsDirty()) return;
   SetDirty(false);
-  ApplyPose({radius_, radius_, height_}, nullptr);
+  if (!HoldsPose()) ApplyPose({radius_, radius_, height_}, nullptr);
 }
 
 void ASGPrimitiveRound::ComputeBound() {
@@ -285,7 +264,7 @@ osg::Node* ASGPrimitiveBox::BuildNode() {
 }
 
 void ASGPrimitiveBox::Update(bool forced, bool, bool) {
-  if (forced) ApplyPose(scale_, nullptr);
+  if (forced && !HoldsPose()) ApplyPose(scale_, nullptr);
 }
 
 void ASGPrimitiveBox::ComputeBound() { ComputeCubeCornerBound(); }

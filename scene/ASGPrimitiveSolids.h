@@ -4,6 +4,7 @@
 /// through the transform's matrix, so a resize never rebuilds geometry.
 
 #include <array>
+#include <cstring>
 
 #include "scene/ASGPrimitive.h"
 
@@ -21,10 +22,10 @@ class ASGPrimitiveSolid : public ASGPrimitive {
   osg::Node* GetNode() override;
   /// The sizes set here last until the pose is applied again.
   void SetSphereSize(double size) override;
-  /// Whether applying the pose with this scale and no explicit matrix
-  /// would change nothing: it was applied last, with its bound, and the
-  /// transform still holds its matrix.
-  bool HoldsPose(const std::array<double, 3>& scale) const;
+  /// Whether applying the pose would change nothing: it was applied last
+  /// without an explicit matrix, with its bound, none of its inputs
+  /// changed since, and the transform still holds its matrix.
+  bool HoldsPose() const;
   /// From here on the node draws with the matrix kept here, and the
   /// transform's own matrix is neither written nor read: for pieces their
   /// owner lays out anew at every step, whose pose then costs one matrix
@@ -41,8 +42,8 @@ class ASGPrimitiveSolid : public ASGPrimitive {
   /// faces, normals renormalised under the scaling matrix.
   ASGPrimitiveSolid(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag, osg::Shape* shape);
   /// Sets the transform to scale x (explicit) x rotate x translate, and
-  /// the bound; nothing when the same pose without an explicit matrix was
-  /// applied last and the transform still holds its matrix.
+  /// the bound. Callers skip it when HoldsPose: every change of what the
+  /// scale is made from must clear the pose's currency (SetPoseCurrent).
   void ApplyPose(const std::array<double, 3>& scale, const double* explicitMatrix);
   /// The container's three update flags handed to Update.
   void UpdateWithContainerFlags();
@@ -51,25 +52,23 @@ class ASGPrimitiveSolid : public ASGPrimitive {
   virtual bool BoundsFollowPose() const { return false; }
   /// The matrix applied last (row-major) and the scale it was applied with.
   const std::array<double, 16>& GetAppliedMatrix() const { return placed_; }
-  const std::array<double, 3>& GetAppliedScale() const { return pose_.scale; }
+  const std::array<double, 3>& GetAppliedScale() const { return appliedScale_; }
+  /// For the setters of what a subclass makes the scale from.
+  template <class T>
+  void SetPoseInput(T& stored, const T& value) {
+    if (std::memcmp(&stored, &value, sizeof value) == 0) return;
+    stored = value;
+    SetPoseCurrent(false);
+  }
 
  private:
-  // The pose applied last: every full update of the scene applies the pose
-  // of every solid, and most of them (frame axes, joint pieces, arrow heads)
-  // keep theirs in their node's frame from step to step.
-  struct APose {
-    std::array<double, 3> scale{};
-    std::array<double, 4> orientation{};
-    std::array<double, 3> position{};
-  };
-  bool Holds(const APose& pose) const;
-
-  // Right after the primitive's transform, position and orientation, and
-  // before a cylinder's or cone's radius and height (see ASGPrimitive).
-  bool posed_ = false;
-  bool drawsKept_ = false;
-  APose pose_;
-  std::array<double, 16> placed_{};
+  // Every full update of the scene applies the pose of every solid, and
+  // most of them (frame axes, joint pieces) keep theirs in their node's
+  // frame from step to step: such a solid reads its flags, its transform's
+  // matrix and the matrix it placed, which starts the lines after the
+  // primitive's transform, position and orientation (see ASGPrimitive).
+  alignas(64) std::array<double, 16> placed_{};
+  std::array<double, 3> appliedScale_{};
   osg::Shape* shape_;
   osg::Group* boundHolder_ = nullptr;
 };
@@ -81,8 +80,8 @@ class ASGPrimitiveSphere : public ASGPrimitiveSolid {
   osg::Node* BuildNode() override;
   void Update(bool forced, bool flag2, bool flag3) override;
   void ComputeBound() override;
-  void SetRadius(double radius) { radius_ = radius; }
-  void SetScaleXYZ(double x, double y, double z) { scale_ = {x, y, z}; }
+  void SetRadius(double radius) { SetPoseInput(radius_, radius); }
+  void SetScaleXYZ(double x, double y, double z) { SetPoseInput(scale_, {x, y, z}); }
   /// Copies 16 values (row-major, applied between scale and rotation); null
   /// does nothing.
   void SetMatrix(const double* matrix);
@@ -100,12 +99,12 @@ class ASGPrimitiveRound : public ASGPrimitiveSolid {
  public:
   osg::Node* BuildNode() override;
   void Update(bool forced, bool flag2, bool flag3) override;
-  void SetRadius(double radius) { radius_ = radius; }
-  void SetHeight(double height) { height_ = height; }
+  void SetRadius(double radius) { SetPoseInput(radius_, radius); }
+  void SetHeight(double height) { SetPoseInput(height_, height); }
   double GetHeight() const { return height_; }
   double GetRadius() const { return radius_; }
   /// Whether a forced update would change nothing.
-  bool HoldsItsPose() const { return !IsDirty() && HoldsPose({radius_, radius_, height_}); }
+  bool HoldsItsPose() const { return !IsDirty() && HoldsPose(); }
   /// The entries under the transform's matrix at the radius set now.
   void ComputeBound() final;
 
@@ -153,7 +152,7 @@ class ASGPrimitiveBox : public ASGPrimitiveSolid {
   void Update(bool forced, bool flag2, bool flag3) override;
   /// The eight corners.
   void ComputeBound() override;
-  void SetScale(double x, double y, double z) { scale_ = {x, y, z}; }
+  void SetScale(double x, double y, double z) { SetPoseInput(scale_, {x, y, z}); }
 
  private:
   std::array<double, 3> scale_{1, 1, 1};

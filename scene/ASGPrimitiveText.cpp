@@ -333,11 +333,34 @@ ASGPrimitiveText::ABoundInputs ASGPrimitiveText::ReadBoundInputs() const {
   return in;
 }
 
+// Compares in place, in the order of the fields, what ReadBoundInputs would
+// read: the same answer as reading them all and comparing the records, but
+// a label that stands (most of them, at every step) copies nothing.
+bool ASGPrimitiveText::BoundInputsStand() const {
+  const ABoundInputs& was = boundInputs_;
+  const osg::BoundingBox& box = text_->getBoundingBox();
+  const std::array<float, 6> now = {box.xMin(), box.yMin(), box.zMin(), box.xMax(), box.yMax(), box.zMax()};
+  if (!(now == was.box)) return false;
+  const double* matrix = text_->getMatrix().ptr();
+  for (size_t i = 0; i < 16; ++i)
+    if (!(matrix[i] == was.matrix[i])) return false;
+  const osg::Quat& rotation = text_->getRotation();
+  if (!(rotation.x() == was.rotation[0] && rotation.y() == was.rotation[1] && rotation.z() == was.rotation[2] &&
+        rotation.w() == was.rotation[3]))
+    return false;
+  const ASGContainer* container = GetContainer();
+  const std::array<double, 4> view =
+      screenAligned_ && container ? container->GetViewParameters().orientation : std::array<double, 4>{};
+  if (!(view == was.view)) return false;
+  if (!((worldUnits_ ? 0.0 : WorldPerPixel()) == was.perPixel)) return false;
+  return GetPosition() == was.position;
+}
+
 void ASGPrimitiveText::ComputeBound() {
   // A NaN among the inputs never compares equal, so such a label is
   // computed every time.
+  if (boundMade_ && GetBoundEdits() == cornersAt_ && BoundInputsStand()) return;
   const ABoundInputs inputs = ReadBoundInputs();
-  if (boundMade_ && GetBoundEdits() == cornersAt_ && inputs == boundInputs_) return;
   ClearBoundList();
   const ASGContainer* container = GetContainer();
   const std::array<double, 3>& at = GetPosition();

@@ -104,6 +104,8 @@ class ASGPrimitiveText : public ASGPrimitive {
     bool operator==(const ABoundInputs& other) const = default;
   };
   ABoundInputs ReadBoundInputs() const;
+  /// Whether ReadBoundInputs would give what boundInputs_ holds.
+  bool BoundInputsStand() const;
   ABoundInputs boundInputs_;
   double characterSize_;
   double aspectRatio_;

@@ -53,13 +53,19 @@ uint64_t Bits(double v) {
   return b;
 }
 
-// The pieces of an arrow and the axes of a frame share one turn: its terms
-// are kept for the next solid. Compared bit for bit, so a turn that differs
-// only in the sign of a zero is worked out again.
+// The pieces of an arrow and the axes of a frame share one turn, and a
+// node's ball (never turned) alternates with its link: the terms of the
+// last two turns are kept for the next solids. Compared bit for bit, so a
+// turn that differs only in the sign of a zero is worked out again.
 struct ATurnMemo {
-  uint64_t w = 0, x = 0, y = 0, z = 0;
-  double r[3][3] = {};
-  bool made = false;
+  struct AEntry {
+    uint64_t w = 0, x = 0, y = 0, z = 0;
+    double r[3][3] = {};
+    bool made = false;
+  };
+  AEntry entries[2];
+  // The entry the next new turn goes to: the one used less recently.
+  int older = 0;
 };
 
 const double (&MemoTurnTerms(const std::array<double, 4>& q))[3][3] {
@@ -68,15 +74,22 @@ const double (&MemoTurnTerms(const std::array<double, 4>& q))[3][3] {
   const uint64_t x = Bits(q[1]);
   const uint64_t y = Bits(q[2]);
   const uint64_t z = Bits(q[3]);
-  if (!memo.made || ((w ^ memo.w) | (x ^ memo.x) | (y ^ memo.y) | (z ^ memo.z)) != 0) {
-    TurnTerms(q, memo.r);
-    memo.w = w;
-    memo.x = x;
-    memo.y = y;
-    memo.z = z;
-    memo.made = true;
+  for (int k = 0; k < 2; ++k) {
+    ATurnMemo::AEntry& e = memo.entries[k];
+    if (e.made && ((w ^ e.w) | (x ^ e.x) | (y ^ e.y) | (z ^ e.z)) == 0) {
+      memo.older = 1 - k;
+      return e.r;
+    }
   }
-  return memo.r;
+  ATurnMemo::AEntry& e = memo.entries[memo.older];
+  TurnTerms(q, e.r);
+  e.w = w;
+  e.x = x;
+  e.y = y;
+  e.z = z;
+  e.made = true;
+  memo.older = 1 - memo.older;
+  return e.r;
 }
 
 // postMultTranslate as osg writes it.

@@ -342,6 +342,79 @@ TEST(SolidUpdate, APoseAppliedAgainKeepsWhatItPlacedUntilSomethingChanges) {
   expect(3, 0);
 }
 
+asg::ASGPrimitiveRound& Round(asg::ASGPrimitiveSolid& s) { return dynamic_cast<asg::ASGPrimitiveRound&>(s); }
+
+// A solid whose pose stood still through an update, then had one input
+// changed, shows at the next forced update what a new solid given the same
+// inputs shows: no input may leave the pose it placed before standing.
+TEST(SolidUpdate, EveryChangeOfAPoseInputShowsAtTheNextForcedUpdate) {
+  using Solid = asg::ASGPrimitiveSolid;
+  using Change = void (*)(Solid&);
+  struct Case {
+    const char* name;
+    Kind kind;
+    bool kept;  // draws with the matrix it keeps
+    Change change;
+  };
+  static const double kRows[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0.5, 0, 0, 1};
+  const Case cases[] = {
+      {"sphere radius", Kind::Sphere, false,
+       [](Solid& s) { dynamic_cast<asg::ASGPrimitiveSphere&>(s).SetRadius(2.5); }},
+      {"sphere factors", Kind::Sphere, false,
+       [](Solid& s) { dynamic_cast<asg::ASGPrimitiveSphere&>(s).SetScaleXYZ(1, 2, 3); }},
+      {"sphere matrix", Kind::Sphere, false,
+       [](Solid& s) { dynamic_cast<asg::ASGPrimitiveSphere&>(s).SetMatrix(kRows); }},
+      {"sphere position", Kind::Sphere, false, [](Solid& s) { s.SetPosition(1, 2, 3); }},
+      {"cylinder radius", Kind::Cylinder, false, [](Solid& s) { Round(s).SetRadius(0.25); }},
+      {"cylinder height", Kind::Cylinder, false, [](Solid& s) { Round(s).SetHeight(4); }},
+      {"cylinder turn", Kind::Cylinder, false, [](Solid& s) { s.SetOrientation(0, 1, 0, 1); }},
+      {"cylinder height changed and back", Kind::Cylinder, false,
+       [](Solid& s) {
+         Round(s).SetHeight(4);
+         Round(s).SetHeight(2);
+       }},
+      {"cone height", Kind::Cone, false, [](Solid& s) { Round(s).SetHeight(0.5); }},
+      {"cone radius, kept matrix", Kind::Cone, true, [](Solid& s) { Round(s).SetRadius(3); }},
+      {"cylinder position, kept matrix", Kind::Cylinder, true, [](Solid& s) { s.SetPosition(0, 0, 7); }},
+      {"box edges", Kind::Box, false, [](Solid& s) { dynamic_cast<asg::ASGPrimitiveBox&>(s).SetScale(1, 2, 0.5); }},
+      {"box turn", Kind::Box, false, [](Solid& s) { s.SetOrientation(1, 0, 0, 0); }},
+  };
+  asg::ASGContainer container;
+  // Every solid starts from the same inputs: radius 1, height 2, factors
+  // and edges (1, 1, 1), at (1, 0, 2) turned about z.
+  const auto make = [&](const Case& c) {
+    const PoseCase base{"", c.kind, 1.0, 2.0, {1, 1, 1}, {1, 0, 0, 1}, {1, 0, 2}, false};
+    std::unique_ptr<ASGPrimitive> p = Make(base, &container, nullptr);
+    auto* solid = dynamic_cast<Solid*>(p.release());
+    if (c.kept) solid->DrawKeptMatrix();
+    solid->SetPosition(1, 0, 2);
+    solid->SetOrientation(1, 0, 0, 1);
+    return std::unique_ptr<Solid>(solid);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<Solid> solid = make(c);
+    solid->Update(true, false, false);
+    solid->Update(true, false, false);
+    c.change(*solid);
+    solid->Update(true, false, false);
+    const std::unique_ptr<Solid> fresh = make(c);
+    c.change(*fresh);
+    fresh->Update(true, false, false);
+    const auto got = solid->GetPoseMatrix();
+    const auto want = fresh->GetPoseMatrix();
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(std::signbit(got[i]), std::signbit(want[i])) << i;
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(got[i], want[i]) << i;
+    const auto& gotBounds = solid->GetBoundList();
+    const auto& wantBounds = fresh->GetBoundList();
+    ASSERT_EQ(gotBounds.size(), wantBounds.size());
+    for (size_t i = 0; i < gotBounds.size(); ++i) {
+      EXPECT_EQ(gotBounds[i].centre, wantBounds[i].centre) << i;
+      EXPECT_EQ(gotBounds[i].radius, wantBounds[i].radius) << i;
+    }
+  }
+}
+
 TEST(SolidUpdate, SphereIgnoresNullMatrixAndUnforcedUpdates) {
   asg::ASGContainer container;
   asg::ASGPrimitiveSphere sphere(&container, nullptr, true);

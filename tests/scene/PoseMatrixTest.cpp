@@ -87,6 +87,15 @@ TEST(PoseMatrix, ScaledPosesInARowTakeTheirOwnTurn) {
       {{0, 1, 1}, {0, 0, 0, 0}, {3, 2, 1}},
       {{1, 1, 1}, {1e-160, 0, 1e-160, 0}, {0, 0, 0}},
       {{0.5, 0.5, 2}, other, {1, 2, 3}},
+      // Two turns in turn, as a node's ball and its link, then a third
+      // that takes the place of the one used less recently.
+      {{1, 1, 1}, tilted, {0, 0, 1}},
+      {{1, 1, 1}, other, {0, 0, 1}},
+      {{0.3, 0.3, 1}, tilted, {0, 1, 1}},
+      {{1, 1, 1}, {0.9, 0.3, -0.2, -0.4}, {0, 0, 1}},
+      {{1, 1, 1}, other, {0, 0, 2}},
+      {{1, 1, 1}, tilted, {0, 0, 3}},
+      {{1, 1, 1}, {0.9, 0.3, -0.2, -0.4}, {0, 0, 4}},
   };
   for (size_t i = 0; i < std::size(poses); ++i) {
     SCOPED_TRACE(i);
