@@ -11,6 +11,7 @@
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectPtrValue.h"
+#include "VynScript/Parser/GivenStorage.h"
 #include "VynScript/VynValueClasses.h"
 
 VYN_IMPLEMENT_CLASS(VynRecruitedForce)
@@ -100,8 +101,25 @@ VynMuscle::~VynMuscle() = default;
 void VynMuscle::AfterLoad() {
   VynRecruitedForce::AfterLoad();
   SelectModel();
+  KeepOutputsInState();
   for (int i = 0; i < kOutputCount; ++i) data_[i] = outputs_[i]->GetData()->GetDoubleData();
   Write(kFm, state_.fm);
+}
+
+void VynMuscle::KeepOutputsInState() {
+  // The state's values are the ones the muscle reports, so they are not
+  // overwritten by the elements' zeros.
+  const std::pair<Output, double*> kept[] = {
+      {kStrength, &state_.strength}, {kFt0, &state_.ft0}, {kFt0Grad, &state_.ft0Grad}, {kFm, &state_.fm}};
+  bool all = true;
+  for (const auto& [which, field] : kept) {
+    const double value = *field;
+    if (UseGivenStorageIfFits<AFloatData>(outputs_[which]->GetData(), field, 1))
+      *field = value;
+    else
+      all = false;
+  }
+  stateOutputs_ = all;
 }
 
 void VynMuscle::SelectModel() {
@@ -149,15 +167,17 @@ void VynMuscle::UpdateForce() {
   state_.strength = v.Strength;
   state_.ft0 = v.Ft0;
   state_.ft0Grad = v.Ft0Grad;
-  Write(kStrength, state_.strength);
-  Write(kFt0, state_.ft0);
-  Write(kFt0Grad, state_.ft0Grad);
+  if (!stateOutputs_) {
+    Write(kStrength, state_.strength);
+    Write(kFt0, state_.ft0);
+    Write(kFt0Grad, state_.ft0Grad);
+  }
   if (GetDim() == 1) GetFin()[0] = direction_ < 0 ? -state_.ft0 : state_.ft0;
 }
 
 void VynMuscle::SetRecruitedForce(double value) {
   state_.fm = value >= 0.0 ? value : 0.0;
-  Write(kFm, state_.fm);
+  if (!stateOutputs_) Write(kFm, state_.fm);
 }
 
 void VynMuscle::ResetUpdateStamps() {

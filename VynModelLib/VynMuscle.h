@@ -120,15 +120,20 @@ class VynMuscle : public VynRecruitedForce {
     if (data_[which] != nullptr) *data_[which] = value;
   }
   void SelectModel();
+  /// Moves the elements of the outputs that have a field in the state into
+  /// that field; stateOutputs_ says whether all of them fitted.
+  void KeepOutputsInState();
   /// Pmet from the metabolism model or, without one, the fixed efficiencies.
   double MetabolicPower() const;
 
-  // What UpdateForce and the recruitment step read (the model, the side
-  // and the state up to the force gradient) on one cache line, and the
-  // output pointers right after, so that the three the force update writes
-  // through share one line: a step passes through hundreds of muscles.
+  // What UpdateForce, the recruitment step and the hand-over of the
+  // recruited force read and write (the model, the side and the state up to
+  // Fm) on one cache line: a step passes through hundreds of muscles. The
+  // outputs Strength, Ft0, Ft0Grad and Fm keep their elements in the state
+  // itself when they fit (stateOutputs_), so those writes stay on the line.
   alignas(64) VynMuscleModel* model_ = nullptr;
   int32_t direction_ = -1;
+  bool stateOutputs_ = false;
   AState state_;
   std::array<double*, kOutputCount> data_{};
   VynObjectPtrVar* metabModel_;

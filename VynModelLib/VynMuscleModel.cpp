@@ -1,6 +1,7 @@
 #include "VynModelLib/VynMuscleModel.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ObjectMessages.h"
@@ -53,6 +54,8 @@ double VynMuscleModel::ValueOf(const VynVar* member) {
 bool VynMuscleModel::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynConstitutiveModel::ValidateValuesOfMoment(moment);
   if (moment != AMemberAttributes::DesignVar) return reacted;
+  ownStrength_ = typeid(*this) == typeid(VynMuscleModel);
+  designF0_ = ValueOf(f0_);
   // The default constants of the three-element model's K1, K2 and Fcfast.
   const double lf0 = ValueOf(lf0Effective_);
   values_.FastFiberFraction = 0.5;
@@ -70,9 +73,8 @@ void VynMuscleModel::SetCalibratedFiberLength(IMuscleCalibration& calibration, d
 void VynMuscleModel::SetCalibratedTendonLength(IMuscleCalibration&, double) {}
 
 void VynMuscleModel::UpdateStrength(double, double, bool) {
-  const double f0 = ValueOf(f0_);
-  values_.Strength = f0;
-  values_.Ft0Grad = f0;
+  values_.Strength = designF0_;
+  values_.Ft0Grad = designF0_;
   values_.Ft0 = 0.0;
 }
 
@@ -93,7 +95,11 @@ void VynMuscleModel::SetLength(double lmt, double lmtDot, bool recompute) {
     values_.LmtDot = lmtDot;
     changed = true;
   }
-  if (changed || recompute) UpdateStrength(values_.Lmt, values_.LmtDot, recompute);
+  if (!changed && !recompute) return;
+  if (ownStrength_)
+    VynMuscleModel::UpdateStrength(values_.Lmt, values_.LmtDot, recompute);
+  else
+    UpdateStrength(values_.Lmt, values_.LmtDot, recompute);
 }
 
 void VynMuscleModel::SetTendonForce(double ft) {
@@ -158,12 +164,11 @@ bool VynMuscleModel2ELin::ValidateValuesOfMoment(TEvaluationMoment moment) {
   if (moment != AMemberAttributes::DesignVar) return reacted;
   lf0Effective_ = ChooseEffective(GetLf0(), lfbar_, kLfbarIgnored, kDeprecated2ELin, true);
   VynVar* epsilon = ChooseEffective(epsilon0_, epsilonbar_, kEpsilonbarIgnored, kDeprecated2ELin, true);
-  f0Value_ = ValueOf(GetF0());
   lf0Value_ = ValueOf(lf0Effective_);
   lt0Value_ = ValueOf(lt0_);
   epsilonValue_ = ValueOf(epsilon);
   v0_ = ValueOf(v0Member_);
-  k_ = f0Value_ / (lt0Value_ * epsilonValue_);
+  k_ = designF0_ / (lt0Value_ * epsilonValue_);
   // Slow fibres reach -V0, fast ones five times that with half the fibres
   // fast and their velocity constants 2 and 8.
   static const double c = 8.0 / 2.0;
@@ -186,7 +191,7 @@ void VynMuscleModel2ELin::SetCalibratedTendonLength(IMuscleCalibration& calibrat
 
 void VynMuscleModel2ELin::UpdateStrength(double lmt, double lmtDot, bool) {
   values_.Ft0 = 0.0;
-  values_.Strength = f0Value_ * (2.0 * lmt - 2.0 * lt0Value_ - lf0Value_) * (lmtDot - v0_) /
+  values_.Strength = designF0_ * (2.0 * lmt - 2.0 * lt0Value_ - lf0Value_) * (lmtDot - v0_) /
                      (3.0 * lt0Value_ * (lmtDot - v0_) / 25.0 - v0_ * lf0Value_);
   values_.Ft0Grad = values_.Strength;
 }

@@ -81,7 +81,8 @@ class VynMuscleModel : public VynConstitutiveModel {
   /// A constant-strength model has no tendon: nothing to hand.
   virtual void SetCalibratedTendonLength(IMuscleCalibration& calibration, double value);
   virtual void AfterCalibration() {}
-  /// Strength = Ft0Grad = F0, Ft0 = 0.
+  /// Strength = Ft0Grad = F0 as the last DesignVar validation took it,
+  /// Ft0 = 0.
   virtual void UpdateStrength(double lmt, double lmtDot, bool recompute);
   /// The muscle length is all fibre; activity is force over strength.
   virtual void UpdateState(double ft);
@@ -120,6 +121,13 @@ class VynMuscleModel : public VynConstitutiveModel {
   static VynVar* ChooseEffective(VynVar* current, VynVar* old, const char* ignoredText, const char* deprecatedText,
                                  bool demanded);
 
+  // Whether UpdateStrength is this class's own (the object is of this
+  // class, not a derived one) and F0 as the last DesignVar validation took
+  // both, then the values: a step's strength update reads these and the
+  // lengths and writes the strength, Ft0Grad and Ft0, all on this one cache
+  // line, without the call through the object's first line.
+  alignas(64) bool ownStrength_ = false;
+  double designF0_ = 0.0;
   AMuscleModelValues values_;
   VynVar* lf0Effective_;
 
@@ -169,8 +177,7 @@ class VynMuscleModel2ELin : public VynMuscleModel {
   VynVar* epsilon0_;
   VynVar* epsilonbar_;
   VynVar* v0Member_;
-  // Taken at the DesignVar validation.
-  double f0Value_ = 0.0;
+  // Taken at the DesignVar validation (F0 by the base).
   double lf0Value_ = 0.0;
   double lt0Value_ = 0.0;
   double epsilonValue_ = 0.0;

@@ -14,19 +14,19 @@ class ACallbackRecord {
   /// A null operation makes an empty record, which calls nothing.
   template <class T>
   ACallbackRecord(T* object, void (T::*operation)())
-      : object_(object), invoke_(&Invoke<T>), empty_(operation == nullptr) {
+      : object_(object), invoke_(operation == nullptr ? nullptr : &Invoke<T>) {
     static_assert(sizeof operation <= sizeof operation_, "member operation larger than the record's store");
     std::memcpy(operation_, &operation, sizeof operation);
   }
 
   /// Calls the operation on the object; nothing for an empty record.
   void Call() const {
-    if (!empty_) invoke_(object_, operation_);
+    if (invoke_ != nullptr) invoke_(object_, operation_);
   }
   /// Same object and same operation; two empty operations count as the same.
   bool IsSame(const ACallbackRecord& other) const {
-    if (object_ != other.object_ || empty_ != other.empty_) return false;
-    return empty_ || (invoke_ == other.invoke_ && std::memcmp(operation_, other.operation_, sizeof operation_) == 0);
+    if (object_ != other.object_ || invoke_ != other.invoke_) return false;
+    return invoke_ == nullptr || std::memcmp(operation_, other.operation_, sizeof operation_) == 0;
   }
   const void* GetObject() const { return object_; }
 
@@ -39,8 +39,8 @@ class ACallbackRecord {
   }
 
   void* object_;
+  // None for an empty record.
   void (*invoke_)(void*, const unsigned char*);
-  bool empty_;
   // A member pointer is at most two words; the store is zeroed so that equal
   // operations compare equal byte for byte.
   alignas(void*) unsigned char operation_[2 * sizeof(void*)] = {};
@@ -68,5 +68,8 @@ class AVynUpdateEngine {
   size_t GetCount() const { return records_.size(); }
 
  private:
-  std::vector<std::unique_ptr<ACallbackRecord>> records_;
+  // The records themselves, not pointers to them: a pass reads them in
+  // order, two to a cache line, instead of a pointer and then a block of
+  // its own per record.
+  std::vector<ACallbackRecord> records_;
 };

@@ -5,10 +5,12 @@
 // output level after recruited forces against the muscles' laws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynSeg.h"
@@ -172,6 +174,35 @@ TEST_F(MuscleArm, OutputLevelAfterRecruitedForces) {
   // A new analysis starts without the last recruited force.
   study_->ResetToLoadTimePositions();
   EXPECT_EQ(biceps->GetState().fm, 0.0);
+}
+
+// What the force level and the hand-over of the recruited force set is
+// what the members Strength, Ft0, Ft0Grad and Fm report, read as any value
+// is, before any output level; a negative force is handed over as 0.
+TEST_F(MuscleArm, ForceLevelMembersReportTheState) {
+  const struct {
+    const char* name;
+    double strength;  // NaN: the model's law, pose dependent
+  } muscles[] = {{"Biceps", 400.0}, {"Brachialis", 400.0}, {"General", 200.0}, {"Weak", -5.0},
+                 {"Limp", 0.0},     {"Triceps", kNaN},     {"Deltoid", kNaN}};
+  for (const double t : {0.0, 0.7}) {
+    Pose(t);
+    for (const auto& m : muscles) {
+      SCOPED_TRACE(std::string(m.name) + " at " + std::to_string(t));
+      auto* muscle = Find<VynMuscle>(m.name);
+      ASSERT_NE(muscle, nullptr);
+      const VynMuscle::AState& s = muscle->GetState();
+      if (!std::isnan(m.strength)) EXPECT_EQ(s.strength, m.strength);
+      const double handed = t == 0.0 ? 0.5 * s.strength + 1.0 : -3.0;
+      muscle->SetRecruitedForce(handed);
+      EXPECT_EQ(s.fm, std::max(handed, 0.0));
+      for (const auto& [member, value] : {std::pair<const char*, double>{"Strength", s.strength},
+                                          {"Ft0", s.ft0},
+                                          {"Ft0Grad", s.ft0Grad},
+                                          {"Fm", s.fm}})
+        EXPECT_EQ(Member(std::string(m.name) + "." + member), value) << member;
+    }
+  }
 }
 
 // A muscle with an offset force: the known load is its passive part, and

@@ -965,4 +965,54 @@ TEST_F(RecruitmentTest, TheForceRefreshKeepsOnlyMusclePathsThatAreStillCurrent) 
   }
 }
 
+// A parameter study over the strength of the biceps' plain model, the
+// muscle inverse dynamics its analysis: each design's run recruits with the
+// strength of that design, and the model's own strength is back for the
+// next run.
+TEST_F(RecruitmentTest, AParameterStudyOverAMuscleStrengthRecruitsWithEachDesignsStrength) {
+  std::string text = ArmModel(kMotions[0], "", "VynVar BicepsF0 = DesignVar(500.0);");
+  text = osmira::test::ReplaceAll(text, "VynMuscleModel M = { F0 = 500;", "VynMuscleModel M = { F0 = Main.BicepsF0;");
+  const size_t end = text.rfind("};");
+  ASSERT_NE(end, std::string::npos);
+  text.insert(end,
+              "  VynParamStudy Grid = {\n"
+              "    VynFolder &Model = Main;\n"
+              "    nStep = {3};\n"
+              "    Analysis = { VynOperation &Run = Main.Study.InverseDynamics; };\n"
+              "    VynDesVar F0 = { Val = Main.BicepsF0; Min = 250.0; Max = 750.0; };\n"
+              "    VynDesMeasure Strength = { Val = Main.Biceps.Strength; };\n"
+              "    VynDesMeasure Force = { Val = Main.Biceps.Fm; };\n"
+              "  };\n");
+  ASSERT_EQ(LoadText(text), "") << output_;
+  auto* grid = dynamic_cast<VynOperation*>(Main().FindObject("Grid.ParameterStudy"));
+  ASSERT_NE(grid, nullptr);
+  std::string header;
+  output_ = CaptureLog([&] {
+    header = loadtest::ThrownHeader([&] {
+      grid->PrepareExecute();
+      grid->Execute(nullptr);
+    });
+  });
+  ASSERT_EQ(header, "") << output_;
+  const auto values = [&](const char* path) {
+    const VynValue* value = AsVynValue(Main().FindObject(path));
+    if (value == nullptr) return std::vector<double>{};
+    const AData* data = value->GetData();
+    return std::vector<double>(data->GetDoubleData(), data->GetDoubleData() + data->GetNumberOfElements());
+  };
+  const std::vector<double> designs = values("Grid.Output.Abscissa.F0");
+  const std::vector<double> strengths = values("Grid.Output.Strength.Val");
+  const std::vector<double> forces = values("Grid.Output.Force.Val");
+  ASSERT_EQ(designs, (std::vector<double>{250.0, 500.0, 750.0})) << output_;
+  ASSERT_EQ(strengths, designs);
+  ASSERT_EQ(forces.size(), designs.size());
+  // Under the cubic criterion a stronger biceps carries more of the load.
+  EXPECT_LT(forces[0], forces[1]);
+  EXPECT_LT(forces[1], forces[2]);
+  // The model's own design, run on its own, gives the middle design's force.
+  ASSERT_EQ(Run(), "") << output_;
+  EXPECT_EQ(Body()->GetMuscles()[0]->GetStrength(), 500.0);
+  EXPECT_NEAR(Body()->GetMuscles()[0]->GetState().fm, forces[1], 1e-6 * forces[1]);
+}
+
 }  // namespace

@@ -504,4 +504,37 @@ TEST(AVynUpdateEngine, RegistersEachOperationOfAnObjectOnce) {
   EXPECT_EQ(second->calls, 1);
 }
 
+// An operation that registers the next link of a chain while the engine runs
+// its pass: the list grows under the pass (past any capacity it had), and
+// every new link runs in the same pass, once.
+struct Link : VynFolder {
+  using VynFolder::VynFolder;
+  void Update() {
+    ++calls;
+    if (next != nullptr) engine->Register(next, &Link::Update);
+  }
+  AVynUpdateEngine* engine = nullptr;
+  Link* next = nullptr;
+  int calls = 0;
+};
+
+TEST(AVynUpdateEngine, OperationsRegisteredDuringAPassRunInThatPass) {
+  VynFolder main(nullptr, ACollectedStr("Main"), Attrs(M::NotDefinedDemand));
+  AVynUpdateEngine engine;
+  std::vector<Link*> links;
+  for (int i = 0; i < 40; ++i) {
+    links.push_back(new Link(&main, ACollectedStr(("link" + std::to_string(i)).c_str()), Attrs(M::NotDefinedDemand)));
+    links.back()->engine = &engine;
+    if (i > 0) links[i - 1]->next = links.back();
+  }
+  engine.Register(links.front(), &Link::Update);
+  engine.CallAll();
+  EXPECT_EQ(engine.GetCount(), links.size());
+  for (const Link* link : links) EXPECT_EQ(link->calls, 1);
+  // A second pass runs each once more and registers nothing new.
+  engine.CallAll();
+  EXPECT_EQ(engine.GetCount(), links.size());
+  for (const Link* link : links) EXPECT_EQ(link->calls, 2);
+}
+
 }  // namespace
