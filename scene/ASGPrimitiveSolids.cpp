@@ -48,6 +48,12 @@ namespace {
 class AKeptMatrixTransform : public osg::MatrixTransform {
  public:
   explicit AKeptMatrixTransform(const double* matrix) : kept_(matrix) {}
+  /// For a node that outlives its primitive (a graph held elsewhere): it
+  /// goes on drawing with the matrix the primitive kept last.
+  void KeepOwnCopy() {
+    std::copy(kept_, kept_ + 16, own_.begin());
+    kept_ = own_.data();
+  }
   bool computeLocalToWorldMatrix(osg::Matrixd& matrix, osg::NodeVisitor*) const override {
     if (_referenceFrame == RELATIVE_RF)
       matrix.preMult(osg::Matrixd(kept_));
@@ -67,6 +73,7 @@ class AKeptMatrixTransform : public osg::MatrixTransform {
 
  private:
   const double* kept_;
+  std::array<double, 16> own_{};
 };
 
 // Finds the bounds of a group's children again before its own: they were
@@ -99,11 +106,19 @@ ASGPrimitiveSolid::ASGPrimitiveSolid(ASGContainer* container, ASGCompositeObject
 }
 
 ASGPrimitiveSolid::~ASGPrimitiveSolid() {
+  if (DrawsOwnMatrix()) static_cast<AKeptMatrixTransform*>(GetTransform())->KeepOwnCopy();
   shape_->unref();
   if (boundHolder_) boundHolder_->unref();
 }
 
 osg::Node* ASGPrimitiveSolid::GetNode() { return IsBuilt() ? GetTransform() : BuildNode(); }
+
+void ASGPrimitiveSolid::FinishDeferredWork() {
+  ASGPrimitive::FinishDeferredWork();
+  // A node file holds each transform's own matrix, which a node drawing
+  // with a kept matrix leaves as it was when it began to.
+  if (DrawsOwnMatrix()) GetTransform()->setMatrix(osg::Matrixd(placed_.data()));
+}
 
 bool ASGPrimitiveSolid::HoldsPose() const {
   // Bit for bit, so that a matrix written over from outside is put right;

@@ -26,8 +26,12 @@ class ASGPrimitiveSolid : public ASGPrimitive {
   /// without an explicit matrix, with its bound, none of its inputs
   /// changed since, and the transform still holds its matrix.
   bool HoldsPose() const;
+  /// Writes the matrix drawn with into the transform's own when it draws
+  /// with a kept one, for writers of node files, which read the latter.
+  void FinishDeferredWork() override;
   /// From here on the node draws with the matrix kept here, and the
-  /// transform's own matrix is neither written nor read: for pieces their
+  /// transform's own matrix is neither written nor read (but for a node
+  /// file, FinishDeferredWork): for pieces their
   /// owner lays out anew at every step, whose pose then costs one matrix
   /// written instead of two and none of the transform's lines. With a
   /// holder (the group the node goes under), a new pose marks the holder's

@@ -2,13 +2,19 @@
 // Eigen's quaternions rather than the scene's own rotation code.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <Eigen/Geometry>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <osg/Geometry>
 #include <osg/MatrixTransform>
 #include <osg/Transform>
+#include <osgDB/ReadFile>
+#include <osgDB/WriteFile>
 #include <string>
 #include <vector>
 
@@ -219,6 +225,84 @@ TEST(ArrowNode, EachSolidDrawsWithTheMatrixItReports) {
     EXPECT_EQ(osg::computeWorldToLocal(drawn), osg::computeWorldToLocal(plain));
     EXPECT_EQ(solid->GetTransform()->getBound().center(), twin->getBound().center());
     EXPECT_EQ(solid->GetTransform()->getBound().radius(), twin->getBound().radius());
+  }
+}
+
+// A solid's node may outlive its arrow (a graph held elsewhere, as a viewer
+// holds the scene): it goes on drawing where the arrow put it last.
+TEST(ArrowNode, ASolidsNodeOutlivingItsArrowDrawsWhereItWasLast) {
+  asg::ASGContainer container;
+  container.SetCurrentView(1);
+  container.SetFullUpdate(true);
+  auto arrow = std::make_unique<asg::ASGArrow>(&container, nullptr, kGrey, 2, 1, false, true);
+  arrow->SetDirection(0.0, 0.6, 0.8);
+  arrow->SetLength(1.5);
+  arrow->LazyBuild();
+  arrow->Update(true, false, false);
+  std::vector<osg::ref_ptr<osg::MatrixTransform>> held;
+  std::vector<osg::Matrixd> last;
+  for (ASGPrimitiveRound* solid : Rounds(*arrow)) {
+    held.emplace_back(solid->GetTransform());
+    last.emplace_back(solid->GetPoseMatrix().data());
+  }
+  ASSERT_EQ(held.size(), 4u);
+  arrow.reset();
+  for (size_t i = 0; i < held.size(); ++i) {
+    EXPECT_EQ(osg::computeLocalToWorld(osg::NodePath{held[i].get()}), last[i]) << i;
+    EXPECT_EQ(osg::computeWorldToLocal(osg::NodePath{held[i].get()}), osg::Matrixd::inverse(last[i])) << i;
+  }
+}
+
+class TransformMatrices : public osg::NodeVisitor {
+ public:
+  TransformMatrices() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+  void apply(osg::MatrixTransform& node) override {
+    matrices.push_back(node.getMatrix());
+    traverse(node);
+  }
+  std::vector<osg::Matrixd> matrices;
+};
+
+// A node file holds each transform's own matrix: the pieces, which draw
+// with matrices kept elsewhere, must be written where they are drawn at the
+// step written, not where they stood when they began to draw so. The
+// container's node file finishes the deferred work first, as here; the
+// binary form keeps every bit (the text form rounds to six digits).
+TEST(ArrowNode, ANodeFileHoldsThePiecesWhereTheyAreDrawn) {
+  asg::ASGContainer container;
+  container.SetCurrentView(1);
+  container.SetFullUpdate(true);
+  asg::ASGArrow arrow(&container, nullptr, kGrey, 2, 1, false, true);
+  arrow.SetDirection(0.0, 0.6, 0.8);
+  arrow.SetLength(1.5);
+  arrow.LazyBuild();
+  arrow.Update(true, false, false);
+  arrow.SetLength(2.5);
+  arrow.SetDirection(1.0, 0.0, 0.0);
+  arrow.SetPosition({1.0, -2.0, 0.5});
+  arrow.Update(true, false, false);
+  arrow.FinishDeferredWork();
+  const auto folder = std::filesystem::temp_directory_path() / ("arrow_node_file_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "arrow.osgb").string();
+  ASSERT_TRUE(osgDB::writeNodeFile(*arrow.GetNode(), file));
+  osg::ref_ptr<osg::Node> read = osgDB::readNodeFile(file);
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(read.valid());
+  TransformMatrices written;
+  read->accept(written);
+  std::vector<osg::Matrixd> drawn;
+  for (ASGPrimitiveRound* solid : Rounds(arrow)) drawn.emplace_back(solid->GetPoseMatrix().data());
+  ASSERT_EQ(drawn.size(), 4u);
+  // Each piece's matrix is among those written (the arrow's own and the
+  // line's are there too).
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    const auto near = [&](const osg::Matrixd& m) {
+      for (int k = 0; k < 16; ++k)
+        if (std::abs(m.ptr()[k] - drawn[i].ptr()[k]) > 1e-12) return false;
+      return true;
+    };
+    EXPECT_TRUE(std::any_of(written.matrices.begin(), written.matrices.end(), near)) << i;
   }
 }
 
