@@ -252,8 +252,21 @@ void ASGArrow::UpdateGeometry() {
   auto along = [&d](ASGPrimitive& p, double distance) {
     p.SetPosition(d[0] * distance, d[1] * distance, d[2] * distance);
   };
+  // Each head shortens the shaft; with several, the last one decides.
+  struct Cone {
+    ASGPrimitiveCone* cone;
+    double height, radius, centre, shaft;
+  };
+  const Cone cones[3] = {{tip_, 1.5 * T, 0.5 * T, H - 0.75 * 1.49 * T, H - 1.49 * T},
+                         {head_, 3 * T, T, H - 0.75 * 3 * T, H - 3 * T},
+                         {secondHead_, 3 * T, T, H - 2.25 * T - 2 * T, H - 5 * T}};
+  // Set once: a height set and then set back would still count as a
+  // change of the shaft's pose.
+  double shaftHeight = H;
+  for (const Cone& c : cones)
+    if (c.cone) shaftHeight = c.shaft;
   if (shaft_) {
-    shaft_->SetHeight(H);
+    shaft_->SetHeight(shaftHeight);
     shaft_->SetRadius(0.5 * T);
     turnOnto(*shaft_);
     shaft_->SetDirty(true);
@@ -276,14 +289,6 @@ void ASGArrow::UpdateGeometry() {
     lineStrokeWidth_ = lineWidth_;
     line_->SetDirty(true);
   }
-  // Each head shortens the shaft; with several, the last one decides.
-  struct Cone {
-    ASGPrimitiveCone* cone;
-    double height, radius, centre, shaft;
-  };
-  const Cone cones[3] = {{tip_, 1.5 * T, 0.5 * T, H - 0.75 * 1.49 * T, H - 1.49 * T},
-                         {head_, 3 * T, T, H - 0.75 * 3 * T, H - 3 * T},
-                         {secondHead_, 3 * T, T, H - 2.25 * T - 2 * T, H - 5 * T}};
   for (const Cone& c : cones) {
     if (!c.cone) continue;
     c.cone->SetHeight(c.height);
@@ -291,7 +296,6 @@ void ASGArrow::UpdateGeometry() {
     turnOnto(*c.cone);
     along(*c.cone, c.centre);
     c.cone->SetDirty(true);
-    if (shaft_) shaft_->SetHeight(c.shaft);
   }
   if (shaft_) along(*shaft_, 0.5 * shaft_->GetHeight());
 }
