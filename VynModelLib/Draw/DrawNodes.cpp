@@ -34,6 +34,17 @@ Child* Adopt(ASGCompositeObject& node, Child* child) {
   return child;
 }
 
+// A solid of a drawing's own: every full update of the scene asks each one
+// whether its pose stands (frame axes, joint pieces) or poses it anew (node
+// balls and links, ellipsoids), and one drawing with the matrix it keeps
+// answers from its first line and writes one matrix instead of two.
+template <class Solid>
+Solid* NewSolid(ASGCompositeObject& node) {
+  auto* solid = new Solid(node.GetContainer(), &node, true);
+  solid->DrawKeptMatrix();
+  return Adopt(node, solid);
+}
+
 osg::Matrixd ToOsg(const Matrix4& m) {
   return osg::Matrixd(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], m[12], m[13], m[14],
                       m[15]);
@@ -51,7 +62,7 @@ Vec3 ToVec(const double* p) { return p ? Vec3{p[0], p[1], p[2]} : Vec3{0.0, 0.0,
 Vec3 DrawingPosition(const VynDrawObjectRigid* drawing) { return ToVec(drawing->GetPosePosition()); }
 
 ASGPrimitiveSphere* NewEllipsoid(ASGCompositeObject& node, const std::array<double, 3>& scale) {
-  auto* sphere = Adopt(node, new ASGPrimitiveSphere(node.GetContainer(), &node, true));
+  auto* sphere = NewSolid<ASGPrimitiveSphere>(node);
   sphere->SetDetailRatio(0.6);
   sphere->SetRadius(1.0);
   sphere->SetScaleXYZ(scale[0], scale[1], scale[2]);
@@ -80,13 +91,13 @@ void CreateNodeMarks(ASGCompositeObject& node, const VynFolder* frame, ANodeMark
   for (VynObject* member : frame->GetMembers()) {
     const auto* refNode = dynamic_cast<const VynRefNode*>(member);
     if (!refNode || !refNode->GetPosition()) continue;
-    auto* ball = Adopt(node, new ASGPrimitiveSphere(node.GetContainer(), &node, true));
+    auto* ball = NewSolid<ASGPrimitiveSphere>(node);
     ball->SetDetailRatio(0.6);
     if (views) ball->AssignViewStates(*views);
     ball->SetRadius(ballRadius);
     const Vec3 p = ToVec(refNode->GetPosition());
     ball->SetPosition(p[0], p[1], p[2]);
-    auto* link = Adopt(node, new ASGPrimitiveCylinder(node.GetContainer(), &node, true));
+    auto* link = NewSolid<ASGPrimitiveCylinder>(node);
     if (views) link->AssignViewStates(*views);
     link->SetRadius(linkRadius);
     marks.nodes.push_back(refNode);
@@ -135,14 +146,14 @@ void ASGDrawRefFrame::CreatePrimitives(bool visible) {
     p->SetOrientation(q[0], q[1], q[2], q[3]);
   };
   for (int i = 0; i < 3; ++i) {
-    shafts_[i] = Adopt(*this, new ASGPrimitiveCylinder(container, this, true));
+    shafts_[i] = NewSolid<ASGPrimitiveCylinder>(*this);
     place(shafts_[i], layout.shafts[i]);
   }
   for (int i = 0; i < 3; ++i) {
-    heads_[i] = Adopt(*this, new ASGPrimitiveCone(container, this, true));
+    heads_[i] = NewSolid<ASGPrimitiveCone>(*this);
     place(heads_[i], layout.heads[i]);
   }
-  ball_ = Adopt(*this, new ASGPrimitiveSphere(container, this, true));
+  ball_ = NewSolid<ASGPrimitiveSphere>(*this);
   ball_->SetRadius(layout.ballRadius);
   for (int i = 0; i < 3; ++i) {
     const auto& label = layout.labels[i];
@@ -345,13 +356,13 @@ ASGGeneralJoint::ASGGeneralJoint(const VynStdJoint* joint, const drawlayout::AJo
   for (int k : {0, 1, 2, 3, 4}) {
     switch (layout.solids[k].shape) {
       case drawlayout::ASolidShape::Box:
-        solids_[k] = Adopt(*this, new ASGPrimitiveBox(container, this, true));
+        solids_[k] = NewSolid<ASGPrimitiveBox>(*this);
         break;
       case drawlayout::ASolidShape::Cylinder:
-        solids_[k] = Adopt(*this, new ASGPrimitiveCylinder(container, this, true));
+        solids_[k] = NewSolid<ASGPrimitiveCylinder>(*this);
         break;
       case drawlayout::ASolidShape::Sphere:
-        solids_[k] = Adopt(*this, new ASGPrimitiveSphere(container, this, true));
+        solids_[k] = NewSolid<ASGPrimitiveSphere>(*this);
         break;
       case drawlayout::ASolidShape::None:
         break;

@@ -4,11 +4,15 @@
 // NumPy (draw_references.py), the joint solids' automatic sizes, and the
 // update modes that build and show one node class alone.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <osg/MatrixTransform>
+#include <osgDB/ReadFile>
 #include <osgText/Text>
 #include <sstream>
 #include <string>
@@ -419,6 +423,68 @@ TEST_F(DrawNodeTree, AHiddenJointCatchesUpOnceShownBoundedOrExported) {
       EXPECT_FALSE(hidden->IsUpdatePending());
       EXPECT_EQ(JointTransforms(*hidden), expected);
     }
+}
+
+// Every transform's matrix in the order a visitor meets them, as drawn:
+// OpenSceneGraph's own product for the node (a solid may draw with a
+// matrix it keeps elsewhere than the transform's own).
+class DrawnMatrices : public osg::NodeVisitor {
+ public:
+  DrawnMatrices() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+  void apply(osg::MatrixTransform& node) override {
+    osg::Matrixd drawn;
+    node.computeLocalToWorldMatrix(drawn, this);
+    matrices.push_back(drawn);
+    if (drawn != node.getMatrix()) ++notOwn;
+    traverse(node);
+  }
+  std::vector<osg::Matrixd> matrices;
+  int notOwn = 0;
+};
+
+// The node file written at a step holds every transform where it is drawn
+// at that step, the solids of segments, frames and joints included, which
+// draw with matrices they keep; read back, the file gives the same
+// matrices bit for bit (the binary form keeps every bit).
+TEST_F(DrawNodeTree, ANodeFileHoldsEveryTransformWhereItIsDrawn) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_node_file.vyn"));
+  auto* arm = Find<VynSeg>("Arm");
+  ASSERT_NE(arm, nullptr);
+  container_.SetCurrentView(1);
+  asg::LockGuard guard(container_.GetUpdateLock());
+  ASSERT_TRUE(container_.BuildGraph());
+  ASSERT_NE(container_.EnsureRootNode(), nullptr);
+  std::vector<VynDrawObject*> drawings;
+  GetDrawObjectsInTree(&Main(), drawings);
+  for (const double* q : kArmPoses) {
+    PoseArm(arm, q);
+    for (VynDrawObject* d : drawings) static_cast<ADrawObject*>(d)->Update();
+    container_.SetFullUpdate(true);
+    container_.UpdateRoot(true, false, false);
+    container_.SetFullUpdate(false);
+  }
+  osg::Group* graph = container_.GetModelNode()->GetGroup();
+  DrawnMatrices before;
+  graph->accept(before);
+  EXPECT_GT(before.notOwn, 0) << "no solid draws with a matrix of its own: the case is not reached";
+
+  const auto folder = std::filesystem::temp_directory_path() / ("draw_node_file_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "model.osgb").string();
+  ASSERT_TRUE(container_.WriteModelNodeFile(file, "osgb"));
+  osg::ref_ptr<osg::Node> read = osgDB::readNodeFile(file);
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(read.valid());
+  DrawnMatrices drawn, written;
+  graph->accept(drawn);
+  read->accept(written);
+  EXPECT_EQ(drawn.matrices, before.matrices) << "writing the file moved something";
+  ASSERT_EQ(written.matrices.size(), drawn.matrices.size());
+  EXPECT_GT(drawn.matrices.size(), 20u);
+  for (size_t i = 0; i < drawn.matrices.size(); ++i)
+    EXPECT_TRUE(std::equal(drawn.matrices[i].ptr(), drawn.matrices[i].ptr() + 16, written.matrices[i].ptr()))
+        << "transform " << i;
+  container_.ReleaseGraph();
 }
 
 // Mode 7 reaches the frame drawings, 2 the segment and node-set drawings,
