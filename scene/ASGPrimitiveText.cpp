@@ -179,7 +179,9 @@ void ASGPrimitiveText::Update(bool forced, bool flag2, bool) {
     osg::MatrixTransform* transform = GetTransform();
     if (std::memcmp(transform->getMatrix().ptr(), placed.ptr(), sizeof(double) * 16) != 0) transform->setMatrix(placed);
   }
-  ComputeBound();
+  const ABoundView now = ReadBoundView();
+  if (!(now == boundView_)) boundView_ = now;
+  OweBounds();
 }
 
 void ASGPrimitiveText::SetTextColour(const double rgb[3], double alpha) {
@@ -225,6 +227,7 @@ void ASGPrimitiveText::ReapplyMaterial() {
 }
 
 void ASGPrimitiveText::SetFont(const std::string& fontName, bool bold, bool italic) {
+  PayOwedBounds();
   fontFile_ = ResolveFontFile(fontName, bold, italic);
   // A font that cannot be read leaves the default font in place.
   if (osg::ref_ptr<osgText::Font> font = osgText::readRefFontFile(fontFile_)) text_->setFont(font);
@@ -244,11 +247,13 @@ void ASGPrimitiveText::OwnStateSet() {
 }
 
 void ASGPrimitiveText::SetText(const std::string& text) {
+  PayOwedBounds();
   string_ = text;
   text_->setText(text);
 }
 
 void ASGPrimitiveText::SetCharacterSize(double size, double aspectRatio) {
+  PayOwedBounds();
   characterSize_ = size;
   aspectRatio_ = aspectRatio;
   const double height = worldUnits_ ? size : screenSizeFactor_ * size;
@@ -256,6 +261,7 @@ void ASGPrimitiveText::SetCharacterSize(double size, double aspectRatio) {
 }
 
 void ASGPrimitiveText::SetAlignment(int value) {
+  PayOwedBounds();
   alignment_ = value;
   if (value >= 0 && value <= 14)
     text_->setAlignment(static_cast<osgText::Text::AlignmentType>(value));
@@ -264,10 +270,12 @@ void ASGPrimitiveText::SetAlignment(int value) {
 }
 
 void ASGPrimitiveText::SetBoxDrawn(bool on) {
+  PayOwedBounds();
   text_->setDrawMode(on ? osgText::Text::TEXT | osgText::Text::BOUNDINGBOX : osgText::Text::TEXT);
 }
 
 void ASGPrimitiveText::SetRotationAngle(double degrees) {
+  PayOwedBounds();
   rotation_ = degrees;
   if (screenAligned_) text_->setRotation(ZRotation(degrees));
 }
@@ -318,7 +326,16 @@ std::array<double, 2> ASGPrimitiveText::GetTextSize() const {
   return {std::abs((c[1][0] - c[0][0]) * scale), std::abs((c[1][1] - c[0][1]) * scale)};
 }
 
-ASGPrimitiveText::ABoundInputs ASGPrimitiveText::ReadBoundInputs() const {
+ASGPrimitiveText::ABoundView ASGPrimitiveText::ReadBoundView() const {
+  ABoundView at;
+  const ASGContainer* container = GetContainer();
+  if (screenAligned_ && container) at.view = container->GetViewParameters().orientation;
+  if (!worldUnits_) at.perPixel = WorldPerPixel();
+  at.position = GetPosition();
+  return at;
+}
+
+ASGPrimitiveText::ABoundInputs ASGPrimitiveText::ReadBoundInputs(const ABoundView& at) const {
   ABoundInputs in;
   const osg::BoundingBox& box = text_->getBoundingBox();
   in.box = {box.xMin(), box.yMin(), box.zMin(), box.xMax(), box.yMax(), box.zMax()};
@@ -326,17 +343,16 @@ ASGPrimitiveText::ABoundInputs ASGPrimitiveText::ReadBoundInputs() const {
   for (int i = 0; i < 16; ++i) in.matrix[static_cast<size_t>(i)] = matrix.ptr()[i];
   const osg::Quat& rotation = text_->getRotation();
   in.rotation = {rotation.x(), rotation.y(), rotation.z(), rotation.w()};
-  const ASGContainer* container = GetContainer();
-  if (screenAligned_ && container) in.view = container->GetViewParameters().orientation;
-  if (!worldUnits_) in.perPixel = WorldPerPixel();
-  in.position = GetPosition();
+  in.view = at.view;
+  in.perPixel = at.perPixel;
+  in.position = at.position;
   return in;
 }
 
 // Compares in place, in the order of the fields, what ReadBoundInputs would
 // read: the same answer as reading them all and comparing the records, but
 // a label that stands (most of them, at every step) copies nothing.
-bool ASGPrimitiveText::BoundInputsStand() const {
+bool ASGPrimitiveText::BoundInputsStand(const ABoundView& at) const {
   const ABoundInputs& was = boundInputs_;
   const osg::BoundingBox& box = text_->getBoundingBox();
   const std::array<float, 6> now = {box.xMin(), box.yMin(), box.zMin(), box.xMax(), box.yMax(), box.zMax()};
@@ -348,30 +364,31 @@ bool ASGPrimitiveText::BoundInputsStand() const {
   if (!(rotation.x() == was.rotation[0] && rotation.y() == was.rotation[1] && rotation.z() == was.rotation[2] &&
         rotation.w() == was.rotation[3]))
     return false;
-  const ASGContainer* container = GetContainer();
-  const std::array<double, 4> view =
-      screenAligned_ && container ? container->GetViewParameters().orientation : std::array<double, 4>{};
-  if (!(view == was.view)) return false;
-  if (!((worldUnits_ ? 0.0 : WorldPerPixel()) == was.perPixel)) return false;
-  return GetPosition() == was.position;
+  if (!(at.view == was.view)) return false;
+  if (!(at.perPixel == was.perPixel)) return false;
+  return at.position == was.position;
 }
 
 void ASGPrimitiveText::ComputeBound() {
+  boundView_ = ReadBoundView();
+  SettleBounds();
+}
+
+void ASGPrimitiveText::SettleBounds() {
+  const ABoundView& at = boundView_;
   // A NaN among the inputs never compares equal, so such a label is
   // computed every time.
-  if (boundMade_ && GetBoundEdits() == cornersAt_ && BoundInputsStand()) return;
-  const ABoundInputs inputs = ReadBoundInputs();
+  if (boundMade_ && GetBoundEdits() == cornersAt_ && BoundInputsStand(at)) return;
+  const ABoundInputs inputs = ReadBoundInputs(at);
   ClearBoundList();
-  const ASGContainer* container = GetContainer();
-  const std::array<double, 3>& at = GetPosition();
   for (const auto& corner : LocalCorners()) {
     osg::Vec3d p(corner[0], corner[1], corner[2]);
-    if (screenAligned_ && container) {
-      const std::array<double, 4>& q = container->GetViewParameters().orientation;
-      p = osg::Quat(q[1], q[2], q[3], q[0]) * p;
+    if (screenAligned_) {
+      const std::array<double, 4>& q = at.view;
+      if (GetContainer()) p = osg::Quat(q[1], q[2], q[3], q[0]) * p;
     }
-    if (!worldUnits_) p *= WorldPerPixel();
-    AddBoundEntry(BoundingSphere{{p.x() + at[0], p.y() + at[1], p.z() + at[2]}, 0.0, 0.0});
+    if (!worldUnits_) p *= at.perPixel;
+    AddBoundEntry(BoundingSphere{{p.x() + at.position[0], p.y() + at.position[1], p.z() + at.position[2]}, 0.0, 0.0});
   }
   boundMade_ = true;
   cornersAt_ = GetBoundEdits();

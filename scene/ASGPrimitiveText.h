@@ -42,9 +42,10 @@ class ASGPrimitiveText : public ASGPrimitive {
 
   osg::Node* BuildNode() override;
   osg::Node* GetNode() override;
-  /// Places the text when forced or on flag 2, then recomputes the bound.
+  /// Places the text when forced or on flag 2; the bound follows when it
+  /// is first read, as it stood at this update.
   void Update(bool forced, bool flag2, bool flag3) override;
-  /// Four corners of the text's box, in the primitive's frame.
+  /// Four corners of the text's box, in the primitive's frame, now.
   void ComputeBound() override;
   void ApplyMaterial(const MaterialState& material) override;
   void ApplyOpacity(double opacity) override;
@@ -79,8 +80,24 @@ class ASGPrimitiveText : public ASGPrimitive {
   void ShowColour();
   void OwnStateSet();
 
-  // First, beside the bound's inputs: every full update reads these for
-  // each label.
+  // What the corners take from outside the text, as it stood at the last
+  // update: every full update notes it for each label, and the corners
+  // are worked out from it only when the bound list is read (fitting the
+  // view, exports), far less often than frames are drawn. On a line of its
+  // own, so that a label's update reads no line of its text.
+  struct ABoundView {
+    std::array<double, 4> view{};
+    double perPixel = 0.0;
+    std::array<double, 3> position{};
+    bool operator==(const ABoundView& other) const = default;
+  };
+  ABoundView ReadBoundView() const;
+  /// The corners for the view noted, unless they stand.
+  void SettleBounds() override;
+  /// What a change of the text itself calls first: the bound owed is
+  /// that of the text as it was at the update.
+  void PayOwedBounds() const { GetBoundList(); }
+  alignas(64) ABoundView boundView_;
   osgText::Text* text_;
   bool screenAligned_;
   bool worldUnits_;
@@ -103,9 +120,9 @@ class ASGPrimitiveText : public ASGPrimitive {
     std::array<double, 3> position{};
     bool operator==(const ABoundInputs& other) const = default;
   };
-  ABoundInputs ReadBoundInputs() const;
+  ABoundInputs ReadBoundInputs(const ABoundView& at) const;
   /// Whether ReadBoundInputs would give what boundInputs_ holds.
-  bool BoundInputsStand() const;
+  bool BoundInputsStand(const ABoundView& at) const;
   ABoundInputs boundInputs_;
   double characterSize_;
   double aspectRatio_;

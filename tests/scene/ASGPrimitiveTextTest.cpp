@@ -225,6 +225,77 @@ TEST(SceneText, BoundFollowsEveryChangeOfWhatItIsComputedFrom) {
   }
 }
 
+// A label's bound is the one of its last update until the next: whatever
+// changes in between, the text itself, the label's place or the view, a
+// list read then holds what a label read right at that update holds.
+TEST(SceneText, BoundStandsAsAtTheUpdateUntilTheNext) {
+  struct Change {
+    const char* name;
+    std::function<void(ASGPrimitiveText&, asg::ASGContainer&)> apply;
+    bool screenUnitsOnly = false;  // what a label sized in world units never follows
+  };
+  const std::vector<Change> changes = {
+      {"moved", [](ASGPrimitiveText& t, asg::ASGContainer&) { t.SetPosition(-1, 0.5, 4); }},
+      {"text", [](ASGPrimitiveText& t, asg::ASGContainer&) { t.SetText("Longer label"); }},
+      {"size", [](ASGPrimitiveText& t, asg::ASGContainer&) { t.SetCharacterSize(2.5, 1.0); }},
+      {"alignment", [](ASGPrimitiveText& t, asg::ASGContainer&) { t.SetAlignment(4); }},
+      {"turned", [](ASGPrimitiveText& t, asg::ASGContainer&) { t.SetRotationAngle(30); }},
+      {"font", [](ASGPrimitiveText& t, asg::ASGContainer&) { t.SetFont("Courier New", true, false); }},
+      {"view turned",
+       [](ASGPrimitiveText&, asg::ASGContainer& c) {
+         asg::ViewParameters view = c.GetViewParameters();
+         view.orientation = {std::sqrt(0.5), 0, std::sqrt(0.5), 0};
+         c.SetViewParameters(view);
+       }},
+      {"view zoomed",
+       [](ASGPrimitiveText&, asg::ASGContainer& c) {
+         asg::ViewParameters view = c.GetViewParameters();
+         view.factor *= 3;
+         c.SetViewParameters(view);
+       },
+       true},
+  };
+  for (bool worldUnits : {true, false})
+    for (const Change& change : changes) {
+      if (worldUnits && change.screenUnitsOnly) continue;
+      SCOPED_TRACE(std::string(worldUnits ? "world units, " : "screen units, ") + change.name);
+      asg::ASGContainer container;
+      asg::ViewParameters view = container.GetViewParameters();
+      view.viewportHeight = 400;
+      view.factor = 2.0;
+      container.SetViewParameters(view);
+      const double colour[3] = {0.2, 0.4, 0.6};
+      const double position[3] = {1, 2, 3};
+      const auto make = [&] {
+        return std::make_unique<ASGPrimitiveText>(&container, nullptr, "Arial", colour, 0.5, 32, 1.0, position, 0,
+                                                  worldUnits, true, "Osmira", true, 1.0, false, false, 0.0, false);
+      };
+      auto label = make();
+      auto twin = make();
+      label->Update(true, false, false);
+      twin->Update(true, false, false);
+      const std::vector<asg::BoundingSphere> want = twin->GetBoundList();
+      change.apply(*label, container);
+      const auto& got = label->GetBoundList();
+      ASSERT_EQ(got.size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].centre, want[i].centre) << i;
+      // The next update takes the change: the twin, changed alike and
+      // updated, agrees again.
+      change.apply(*twin, container);
+      label->Update(true, false, false);
+      twin->Update(true, false, false);
+      const auto& next = label->GetBoundList();
+      const auto& changed = twin->GetBoundList();
+      ASSERT_EQ(next.size(), changed.size());
+      bool moved = false;
+      for (size_t i = 0; i < changed.size(); ++i) {
+        EXPECT_EQ(next[i].centre, changed[i].centre) << i;
+        moved = moved || next[i].centre != want[i].centre;
+      }
+      EXPECT_TRUE(moved) << "the change leaves the corners where they were: the case shows nothing";
+    }
+}
+
 // A full update places a label at its position. A label that stays where it
 // was leaves its transform alone, so nothing above it has its bound
 // recomputed; a matrix written from outside, even one differing only in the
