@@ -604,10 +604,24 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
     // A positive, finite value times a zero is +0, and subtracting +0 leaves
     // a residual as it was (-0 included): such a muscle's column is read
     // only in the segments' rows it holds.
-    if (column.blocks != nullptr && column.stride == 1 && value > 0.0 && std::isfinite(value) && m % kBlock == 0) {
-      for (int b = 0; b < m / kBlock; ++b)
-        if (column.blocks[b] != 0)
+    if (column.blocks != nullptr && column.stride == 1 && std::isfinite(value) && m % kBlock == 0) {
+      const int count = m / kBlock;
+      if (value > 0.0) {
+        for (int b = NextFlagged(column.blocks, 0, count); b < count; b = NextFlagged(column.blocks, b + 1, count))
           for (int r = b * kBlock; r < (b + 1) * kBlock; ++r) residual[r] -= value * column.data[r];
+        continue;
+      }
+      // A negative one (a solver may stop a hair below a zero bound) makes
+      // -0 of the +0 rows, and subtracting -0 is adding +0: a residual of -0
+      // becomes +0 and any other stays. The rows it does not hold get just
+      // that, without their zeros being read.
+      for (int b = 0; b < count; ++b) {
+        const int end = (b + 1) * kBlock;
+        if (column.blocks[b] != 0)
+          for (int r = b * kBlock; r < end; ++r) residual[r] -= value * column.data[r];
+        else
+          for (int r = b * kBlock; r < end; ++r) residual[r] += 0.0;
+      }
       continue;
     }
     for (int r = 0; r < m; ++r) residual[r] -= value * column.data[static_cast<size_t>(r) * column.stride];
