@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -101,6 +102,25 @@ inline int NextFlagged(const uint8_t* flags, int from, int count) {
   for (; b < count; ++b)
     if (flags[b] != 0) return b;
   return count;
+}
+
+// Each reaction component takes the next value of its kind's list, or 0
+// where the kind has none: what setting the kinds one by one gives, in one
+// pass over the reactions rather than one a kind.
+constexpr int32_t kReactionKinds = 6;
+void SetReactionForces(const VynMechStudyBase& study, const double* const (&byKind)[kReactionKinds]) {
+  size_t taken[kReactionKinds] = {};
+  size_t component = 0;
+  for (VynReacForce* reaction : study.GetReactions()) {
+    const std::span<double> fout = reaction->GetFout();
+    for (size_t b = 0; b < fout.size(); ++b, ++component) {
+      const int32_t kind = study.GetReactionKind(component);
+      if (kind < 0 || kind >= kReactionKinds) continue;
+      const double* const values = byKind[kind];
+      fout[b] = values != nullptr ? values[taken[kind]] : 0.0;
+      ++taken[kind];
+    }
+  }
 }
 
 // Sets count doubles to +0 with 64-byte stores (split where the processor
@@ -786,12 +806,13 @@ void CMuscleSystemModelForOsmiraStudy::StoreSolution(const AMath::LinAlg::Matrix
   Study->SetMaxMuscleActivity(largest);
   Study->SetMuscleForces(f.data());
   const int32_t* counts = Study->GetSizes().kindCount;
-  Study->SetReactionForcesOfKind(2, f.data() + NumMuscles);
-  Study->SetReactionForcesOfKind(3, f.data() + NumMuscles + counts[2]);
-  Study->SetReactionForcesOfKind(4, f.data() + NumMuscles + counts[2] + counts[3]);
-  Study->SetReactionForcesOfKind(5, IncludeForceDepKinReactions ? f.data() + n + counts[1] : nullptr);
-  Study->SetReactionForcesOfKind(1, f.data() + n);
-  Study->SetReactionForcesOfKind(0, nullptr);
+  const double* const byKind[kReactionKinds] = {nullptr,
+                                                f.data() + n,
+                                                f.data() + NumMuscles,
+                                                f.data() + NumMuscles + counts[2],
+                                                f.data() + NumMuscles + counts[2] + counts[3],
+                                                IncludeForceDepKinReactions ? f.data() + n + counts[1] : nullptr};
+  SetReactionForces(*Study, byKind);
 }
 
 }  // namespace AMusc
