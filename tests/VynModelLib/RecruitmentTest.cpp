@@ -908,10 +908,13 @@ TEST_F(RecruitmentTest, ReactionsAreThoseOfTheWholeColumnsForAnyActivities) {
       {"positive", [](int j) { return 0.05 + 0.01 * j; }},
       {"every third a hair below zero", [](int j) { return j % 3 == 0 ? -1e-13 : 0.05 + 0.01 * j; }},
       {"one below zero, the others zeros of both signs",
-       [n](int j) { return j == n / 2 ? -0.25 : j % 2 == 0 ? 0.0 : -0.0; }},
-      // Its products with the column round to zeros, so with the right-hand
-      // side -0 only signs of zeros reach the reactions.
-      {"one the least below zero", [n](int j) { return j == n / 2 ? -std::numeric_limits<double>::denorm_min() : 0.0; }},
+       [n](int j) { return j == n / 2   ? -0.25
+                           : j % 2 == 0 ? 0.0
+                                        : -0.0; }},
+      // Its products with the column round to zeros of either sign or to
+      // the smallest numbers.
+      {"one the least below zero",
+       [n](int j) { return j == n / 2 ? -std::numeric_limits<double>::denorm_min() : 0.0; }},
   };
   for (const Case& k : cases)
     for (const bool negativeZeros : {false, true}) {
