@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -101,6 +102,25 @@ inline int NextFlagged(const uint8_t* flags, int from, int count) {
   for (; b < count; ++b)
     if (flags[b] != 0) return b;
   return count;
+}
+
+// Each reaction component takes the next value of its kind's list, or 0
+// where the kind has none: what setting the kinds one by one gives, in one
+// pass over the reactions rather than one a kind.
+constexpr int32_t kReactionKinds = 6;
+void SetReactionForces(const VynMechStudyBase& study, const double* const (&byKind)[kReactionKinds]) {
+  size_t taken[kReactionKinds] = {};
+  size_t component = 0;
+  for (VynReacForce* reaction : study.GetReactions()) {
+    const std::span<double> fout = reaction->GetFout();
+    for (size_t b = 0; b < fout.size(); ++b, ++component) {
+      const int32_t kind = study.GetReactionKind(component);
+      if (kind < 0 || kind >= kReactionKinds) continue;
+      const double* const values = byKind[kind];
+      fout[b] = values != nullptr ? values[taken[kind]] : 0.0;
+      ++taken[kind];
+    }
+  }
 }
 
 // Sets count doubles to +0 with 64-byte stores (split where the processor
@@ -604,10 +624,24 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
     // A positive, finite value times a zero is +0, and subtracting +0 leaves
     // a residual as it was (-0 included): such a muscle's column is read
     // only in the segments' rows it holds.
-    if (column.blocks != nullptr && column.stride == 1 && value > 0.0 && std::isfinite(value) && m % kBlock == 0) {
-      for (int b = 0; b < m / kBlock; ++b)
-        if (column.blocks[b] != 0)
+    if (column.blocks != nullptr && column.stride == 1 && std::isfinite(value) && m % kBlock == 0) {
+      const int count = m / kBlock;
+      if (value > 0.0) {
+        for (int b = NextFlagged(column.blocks, 0, count); b < count; b = NextFlagged(column.blocks, b + 1, count))
           for (int r = b * kBlock; r < (b + 1) * kBlock; ++r) residual[r] -= value * column.data[r];
+        continue;
+      }
+      // A negative one (a solver may stop a hair below a zero bound) makes
+      // -0 of the +0 rows, and subtracting -0 is adding +0: a residual of -0
+      // becomes +0 and any other stays. The rows it does not hold get just
+      // that, without their zeros being read.
+      for (int b = 0; b < count; ++b) {
+        const int end = (b + 1) * kBlock;
+        if (column.blocks[b] != 0)
+          for (int r = b * kBlock; r < end; ++r) residual[r] -= value * column.data[r];
+        else
+          for (int r = b * kBlock; r < end; ++r) residual[r] += 0.0;
+      }
       continue;
     }
     for (int r = 0; r < m; ++r) residual[r] -= value * column.data[static_cast<size_t>(r) * column.stride];
@@ -772,12 +806,13 @@ void CMuscleSystemModelForOsmiraStudy::StoreSolution(const AMath::LinAlg::Matrix
   Study->SetMaxMuscleActivity(largest);
   Study->SetMuscleForces(f.data());
   const int32_t* counts = Study->GetSizes().kindCount;
-  Study->SetReactionForcesOfKind(2, f.data() + NumMuscles);
-  Study->SetReactionForcesOfKind(3, f.data() + NumMuscles + counts[2]);
-  Study->SetReactionForcesOfKind(4, f.data() + NumMuscles + counts[2] + counts[3]);
-  Study->SetReactionForcesOfKind(5, IncludeForceDepKinReactions ? f.data() + n + counts[1] : nullptr);
-  Study->SetReactionForcesOfKind(1, f.data() + n);
-  Study->SetReactionForcesOfKind(0, nullptr);
+  const double* const byKind[kReactionKinds] = {nullptr,
+                                                f.data() + n,
+                                                f.data() + NumMuscles,
+                                                f.data() + NumMuscles + counts[2],
+                                                f.data() + NumMuscles + counts[2] + counts[3],
+                                                IncludeForceDepKinReactions ? f.data() + n + counts[1] : nullptr};
+  SetReactionForces(*Study, byKind);
 }
 
 }  // namespace AMusc

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -874,6 +875,85 @@ TEST_F(RecruitmentTest, AModelsFactorStaysItsOwnWhileTheStudyBuildsTheNextStep) 
   size_t differing = 0;
   for (size_t k = 0; k < alone.size(); ++k) differing += std::memcmp(&alone[k], &between[k], sizeof(double)) != 0;
   EXPECT_EQ(differing, 0u);
+}
+
+// The write-back reads a muscle's column only in the segments' rows it
+// holds. The reactions it recovers must be those of the plain sums over
+// every row, to the bit, whatever the solver handed over: activities a
+// hair below zero (whose products with the zeros are -0), zeros of either
+// sign, and a right-hand side of -0 where no muscle pulls.
+TEST_F(RecruitmentTest, ReactionsAreThoseOfTheWholeColumnsForAnyActivities) {
+  ASSERT_NO_FATAL_FAILURE(LoadAndRunChain(""));
+  OsmiraStudy* study = Body();
+  AMusc::CMuscleSystemModelForOsmiraStudy model(study, 0.0, false);
+  model.Update();
+  // The model took the study's reaction columns over; the study builds
+  // them again, the same at the same posture, for the factor here.
+  study->BuildMuscleEquations(-1.0);
+  const int m = model.NumStudyEquations, n = model.NumUnknowns, c = model.ReactionRank;
+  const int32_t* counts = study->GetSizes().kindCount;
+  ASSERT_EQ(counts[2] + counts[3] + counts[4] + counts[5], 0);
+  const int q = counts[1];
+  std::vector<double> lu(study->GetReactionColumns(1), study->GetReactionColumns(1) + static_cast<size_t>(m) * q);
+  std::vector<int> P(m), Q(q);
+  ASSERT_EQ(AMath::LinAlg::LUDecomposeCompletePivoting(lu.data(), m, q, P.data(), Q.data(), 1.1, 1e-6), c);
+  ASSERT_GT(c, 0);
+  const std::vector<double> rhs(model.FullRhs->GetData(), model.FullRhs->GetData() + m);
+
+  struct Case {
+    const char* name;
+    std::function<double(int)> activity;
+  };
+  const Case cases[] = {
+      {"positive", [](int j) { return 0.05 + 0.01 * j; }},
+      {"every third a hair below zero", [](int j) { return j % 3 == 0 ? -1e-13 : 0.05 + 0.01 * j; }},
+      {"one below zero, the others zeros of both signs",
+       [n](int j) { return j == n / 2   ? -0.25
+                           : j % 2 == 0 ? 0.0
+                                        : -0.0; }},
+      // Its products with the column round to zeros of either sign or to
+      // the smallest numbers.
+      {"one the least below zero",
+       [n](int j) { return j == n / 2 ? -std::numeric_limits<double>::denorm_min() : 0.0; }},
+  };
+  for (const Case& k : cases)
+    for (const bool negativeZeros : {false, true}) {
+      SCOPED_TRACE(std::string(k.name) + (negativeZeros ? ", right-hand side -0" : ""));
+      for (int r = 0; r < m; ++r) (*model.FullRhs)(r, 0) = negativeZeros ? -0.0 : rhs[r];
+      AMath::LinAlg::MatrixFC<double> activities(n, 1, 0.0);
+      for (int j = 0; j < n; ++j) activities(j, 0) = k.activity(j);
+
+      std::vector<double> residual(model.FullRhs->GetData(), model.FullRhs->GetData() + m);
+      for (int j = 0; j < n; ++j) {
+        const double a = activities(j, 0);
+        if (a == 0.0) continue;
+        for (int r = 0; r < m; ++r) residual[r] -= a * study->GetMuscleColumn(j)[r];
+      }
+      std::vector<double> w(c), expected(q, 0.0);
+      for (int i = 0; i < c; ++i) {
+        double value = residual[P[i]];
+        for (int t = 0; t < i; ++t) value -= lu[static_cast<size_t>(i) * q + t] * w[t];
+        w[i] = value;
+      }
+      for (int r = c; r-- > 0;) {
+        double value = w[r];
+        for (int h = r + 1; h < c; ++h) value -= lu[static_cast<size_t>(r) * q + h] * w[h];
+        w[r] = value / lu[static_cast<size_t>(r) * q + r];
+      }
+      for (int r = 0; r < c; ++r) expected[Q[r]] = w[r];
+
+      model.StoreSolution(&activities);
+      size_t component = 0, differing = 0;
+      for (VynReacForce* reaction : study->GetReactions())
+        for (const double f : reaction->GetFout()) {
+          const int32_t kind = study->GetReactionKind(component);
+          const double want = kind == 1 ? expected[study->GetReactionIndexInKind(component)] : 0.0;
+          differing += std::memcmp(&f, &want, sizeof f) != 0 ? 1 : 0;
+          ++component;
+        }
+      EXPECT_EQ(component, static_cast<size_t>(study->GetNumberOfReactionComponents()));
+      EXPECT_EQ(differing, 0u);
+    }
 }
 
 // What the position, velocity and force levels left in every muscle.
