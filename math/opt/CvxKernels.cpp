@@ -99,15 +99,32 @@ template <int Order>
                                                            const double* __restrict d, double* __restrict M) {
   const int m = Order > 0 ? Order : runtimeOrder;
   // 0 + v off the diagonal, as the identity's zero: it makes a -0 +0.
+  if (m >= 4) {
+    // The factor reads the first four rows of each column at once right
+    // after, and a load takes its data straight from a store only when one
+    // store holds all of it: the diagonal's 1 is added in its window's lane
+    // rather than stored on its own, and the window that ends with the
+    // column goes first, the whole ones over it after.
+    const int whole = m & ~3;
+    for (int j = 0; j < m; ++j) {
+      const double* __restrict r = R + static_cast<int64_t>(j) * m;
+      double* __restrict out = M + static_cast<int64_t>(j) * m;
+      const double dj = d[j];
+      const auto window = [&](int k) __attribute__((always_inline)) {
+        Lanes4 identity = {0.0, 0.0, 0.0, 0.0};
+        if (j >= k && j < k + 4) identity[j - k] = 1.0;
+        const Lanes4 v = identity + LoadLanes(d + k) * LoadLanes(r + k) * dj;
+        std::memcpy(out + k, &v, sizeof v);
+      };
+      if (whole < m) window(m - 4);
+      for (int k = 0; k < whole; k += 4) window(k);
+    }
+    return;
+  }
   for (int j = 0; j < m; ++j) {
     const double* __restrict r = R + static_cast<int64_t>(j) * m;
     double* __restrict out = M + static_cast<int64_t>(j) * m;
     const double dj = d[j];
-    if (m >= 4) {
-      ColumnByWindows(
-          out, m, [&](int k) __attribute__((always_inline)) { return 0.0 + LoadLanes(d + k) * LoadLanes(r + k) * dj; });
-      continue;
-    }
     for (int i = 0; i < m; ++i) out[i] = 0.0 + d[i] * r[i] * dj;
   }
   for (int j = 0; j < m; ++j) {
