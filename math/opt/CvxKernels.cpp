@@ -157,17 +157,16 @@ OSMIRA_CLONED_KERNEL void AddInPlaceKernel(const double* __restrict from, int co
     for (int i = 0; i < count; ++i) to[i] += from[i];
     return;
   }
-  // The window that ends with the rows past the last whole one is summed
-  // before any row is written and stored last: its lanes over the window
-  // before then hold what that one stores.
+  // The rows past the last whole window one by one: the solves write their
+  // vectors in whole windows from row 0 and single rows after them, and a
+  // window moved back over both would wait until those stores have left
+  // the core.
   const int whole = count & ~3;
-  Lanes4 tail = {};
-  if (whole < count) tail = LoadLanes(to + count - 4) + LoadLanes(from + count - 4);
   for (int i = 0; i < whole; i += 4) {
     const Lanes4 v = LoadLanes(to + i) + LoadLanes(from + i);
     std::memcpy(to + i, &v, sizeof v);
   }
-  if (whole < count) std::memcpy(to + count - 4, &tail, sizeof tail);
+  for (int i = whole; i < count; ++i) to[i] += from[i];
 }
 
 OSMIRA_CLONED_KERNEL void NegatedKernel(const double* __restrict a, int count, double* __restrict out) {
