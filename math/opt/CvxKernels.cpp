@@ -99,15 +99,32 @@ template <int Order>
                                                            const double* __restrict d, double* __restrict M) {
   const int m = Order > 0 ? Order : runtimeOrder;
   // 0 + v off the diagonal, as the identity's zero: it makes a -0 +0.
+  if (m >= 4) {
+    // The factor reads the first four rows of each column at once right
+    // after, and a load takes its data straight from a store only when one
+    // store holds all of it: the diagonal's 1 is added in its window's lane
+    // rather than stored on its own, and the window that ends with the
+    // column goes first, the whole ones over it after.
+    const int whole = m & ~3;
+    for (int j = 0; j < m; ++j) {
+      const double* __restrict r = R + static_cast<int64_t>(j) * m;
+      double* __restrict out = M + static_cast<int64_t>(j) * m;
+      const double dj = d[j];
+      const auto window = [&](int k) __attribute__((always_inline)) {
+        Lanes4 identity = {0.0, 0.0, 0.0, 0.0};
+        if (j >= k && j < k + 4) identity[j - k] = 1.0;
+        const Lanes4 v = identity + LoadLanes(d + k) * LoadLanes(r + k) * dj;
+        std::memcpy(out + k, &v, sizeof v);
+      };
+      if (whole < m) window(m - 4);
+      for (int k = 0; k < whole; k += 4) window(k);
+    }
+    return;
+  }
   for (int j = 0; j < m; ++j) {
     const double* __restrict r = R + static_cast<int64_t>(j) * m;
     double* __restrict out = M + static_cast<int64_t>(j) * m;
     const double dj = d[j];
-    if (m >= 4) {
-      ColumnByWindows(
-          out, m, [&](int k) __attribute__((always_inline)) { return 0.0 + LoadLanes(d + k) * LoadLanes(r + k) * dj; });
-      continue;
-    }
     for (int i = 0; i < m; ++i) out[i] = 0.0 + d[i] * r[i] * dj;
   }
   for (int j = 0; j < m; ++j) {
@@ -140,17 +157,16 @@ OSMIRA_CLONED_KERNEL void AddInPlaceKernel(const double* __restrict from, int co
     for (int i = 0; i < count; ++i) to[i] += from[i];
     return;
   }
-  // The window that ends with the rows past the last whole one is summed
-  // before any row is written and stored last: its lanes over the window
-  // before then hold what that one stores.
+  // The rows past the last whole window one by one: the solves write their
+  // vectors in whole windows from row 0 and single rows after them, and a
+  // window moved back over both would wait until those stores have left
+  // the core.
   const int whole = count & ~3;
-  Lanes4 tail = {};
-  if (whole < count) tail = LoadLanes(to + count - 4) + LoadLanes(from + count - 4);
   for (int i = 0; i < whole; i += 4) {
     const Lanes4 v = LoadLanes(to + i) + LoadLanes(from + i);
     std::memcpy(to + i, &v, sizeof v);
   }
-  if (whole < count) std::memcpy(to + count - 4, &tail, sizeof tail);
+  for (int i = whole; i < count; ++i) to[i] += from[i];
 }
 
 OSMIRA_CLONED_KERNEL void NegatedKernel(const double* __restrict a, int count, double* __restrict out) {

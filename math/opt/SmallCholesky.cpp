@@ -99,7 +99,32 @@ struct PanelBlock {
     t[2] = ((t[2] - Splat(l20) * t[0]) - Splat(l21) * t[1]) * Splat(inverse[2]);
     t[3] = (((t[3] - Splat(l30) * t[0]) - Splat(l31) * t[1]) - Splat(l32) * t[2]) * Splat(inverse[3]);
   }
+
+  /// The same for one row.
+  [[gnu::always_inline]] void Apply(double (&t)[4]) const {
+    t[0] = t[0] * inverse[0];
+    t[1] = (t[1] - l10 * t[0]) * inverse[1];
+    t[2] = ((t[2] - l20 * t[0]) - l21 * t[1]) * inverse[2];
+    t[3] = (((t[3] - l30 * t[0]) - l31 * t[1]) - l32 * t[2]) * inverse[3];
+  }
 };
+
+/// Row r of the panel columns jb .. jb + 3, updated as UpdatedWindow updates
+/// its lanes and finished as PanelBlock::Apply finishes them.
+[[gnu::always_inline]] inline void FinishRow(double* __restrict a, int n, int jb, int r, const PanelBlock& block) {
+  double* c0 = a + static_cast<int64_t>(jb) * n + r;
+  double t[4] = {c0[0], c0[n], c0[2 * n], c0[3 * n]};
+  for (int k = 0; k < jb; k += 4) {
+    const double* k0 = a + static_cast<int64_t>(k) * n;
+    const double l0 = k0[r], l1 = k0[n + r], l2 = k0[2 * n + r], l3 = k0[3 * n + r];
+    for (int c = 0; c < 4; ++c) {
+      const int row = jb + c;
+      t[c] -= k0[row] * l0 + k0[n + row] * l1 + k0[2 * n + row] * l2 + k0[3 * n + row] * l3;
+    }
+  }
+  block.Apply(t);
+  for (int c = 0; c < 4; ++c) c0[static_cast<int64_t>(c) * n] = t[c];
+}
 
 /// The factor of the panel's 4x4 diagonal block (lanes: rows jb .. jb + 3),
 /// stored on and below the diagonal with the reciprocals of the roots on
@@ -169,9 +194,16 @@ template <int Order>
     const int below = jb + 4;
     const int whole = below + (n - below) / 4 * 4;
     // The rows past the last whole window: a window moved back to end on
-    // the last row, stored in its new lanes only.
-    const auto tail = [&] {
+    // the last row, stored in its new lanes only. At the fixed orders whose
+    // window would reach into the diagonal block just stored (5 to 7), the
+    // rows go one at a time instead: a load over part of a recent store
+    // waits until the store has left the core.
+    const auto tail = [&]() __attribute__((always_inline)) {
       const int w = n - 4;
+      if (Order > 0 && w < below) {
+        for (int r = whole; r < n; ++r) FinishRow(a, n, jb, r, block);
+        return;
+      }
       UpdatedWindow(a, n, jb, w, splat, t);
       block.Apply(t);
       const LaneMask fresh = LanesFrom(whole - w);

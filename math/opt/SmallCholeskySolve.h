@@ -39,7 +39,11 @@ inline Lanes Splat(double x) { return Lanes{x, x, x, x}; }
 /// unknowns from the small triangle in registers, then the rows below (or
 /// above) minus the four columns in one pass. Every element sees the
 /// subtractions and the division of the column-by-column sweeps, in their
-/// order, so the result is theirs to the bit.
+/// order, so the result is theirs to the bit. The four unknowns of a block
+/// go out as one vector: the sweep back and the callers read them four at
+/// a time, and a vector load over four separate recent stores waits until
+/// they have left the core, where one over a vector store of the same
+/// place takes it straight from that store.
 template <int Order>
 [[gnu::always_inline]] inline void SolveOrder(const double* __restrict a, int runtimeOrder, double* __restrict v) {
   const int n = Order > 0 ? Order : runtimeOrder;
@@ -51,7 +55,7 @@ template <int Order>
     const double y1 = (v[j + 1] - c0[j + 1] * y0) * c1[j + 1];
     const double y2 = ((v[j + 2] - c0[j + 2] * y0) - c1[j + 2] * y1) * c2[j + 2];
     const double y3 = (((v[j + 3] - c0[j + 3] * y0) - c1[j + 3] * y1) - c2[j + 3] * y2) * c3[j + 3];
-    v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
+    Store(v + j, Lanes{y0, y1, y2, y3});
     SubtractFourColumns(v, c0, c1, c2, c3, y0, y1, y2, y3, j + 4, n);
   }
   for (; j < n; ++j) {
@@ -60,8 +64,18 @@ template <int Order>
     v[j] = yj;
     for (int i = j + 1; i < n; ++i) v[i] -= cj[i] * yj;
   }
-  // Backward: column j of L^T (row j of L) lies above the diagonal.
+  // Backward: column j of L^T (row j of L) lies above the diagonal. The
+  // columns past the last multiple of four go first, one by one, so that
+  // the blocks lie on the forward sweep's grid from row 0: the last stores
+  // are then whole blocks there and single rows after them, the layout in
+  // which the callers read v.
   j = n - 1;
+  for (; j >= n / 4 * 4; --j) {
+    const double* cj = a + static_cast<int64_t>(j) * n;
+    const double xj = v[j] * cj[j];
+    v[j] = xj;
+    for (int i = 0; i < j; ++i) v[i] -= cj[i] * xj;
+  }
   for (; j >= 3; j -= 4) {
     const double* c3 = a + static_cast<int64_t>(j) * n;
     const double *c2 = c3 - n, *c1 = c2 - n, *c0 = c1 - n;
@@ -69,14 +83,8 @@ template <int Order>
     const double x2 = (v[j - 1] - c3[j - 1] * x3) * c2[j - 1];
     const double x1 = ((v[j - 2] - c3[j - 2] * x3) - c2[j - 2] * x2) * c1[j - 2];
     const double x0 = (((v[j - 3] - c3[j - 3] * x3) - c2[j - 3] * x2) - c1[j - 3] * x1) * c0[j - 3];
-    v[j] = x3, v[j - 1] = x2, v[j - 2] = x1, v[j - 3] = x0;
+    Store(v + j - 3, Lanes{x0, x1, x2, x3});
     SubtractFourColumns(v, c3, c2, c1, c0, x3, x2, x1, x0, 0, j - 3);
-  }
-  for (; j >= 0; --j) {
-    const double* cj = a + static_cast<int64_t>(j) * n;
-    const double xj = v[j] * cj[j];
-    v[j] = xj;
-    for (int i = 0; i < j; ++i) v[i] -= cj[i] * xj;
   }
 }
 

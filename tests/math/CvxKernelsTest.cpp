@@ -444,6 +444,28 @@ TEST(CvxKernels, SmallCholeskyAndItsSolveAreTheColumnByColumnOnesToTheBit) {
   }
 }
 
+TEST(CvxKernels, SmallCholeskyRowsPastOneLastPanelAreTheColumnByColumnOnesToTheBit) {
+  // Orders 5 to 7 finish the one to three rows below their only panel one
+  // row at a time, and their backward sweep takes the columns past the
+  // block of four one at a time: a term taken out of its place there
+  // changes the last bit of some entries only, so many matrices are
+  // compared.
+  for (const int n : {5, 6, 7})
+    for (uint32_t seed = 0; seed < 200; ++seed) {
+      const MatrixFC<double> M = osmira::test::RandomSpdMatrix(n, 1000 + seed);
+      const MatrixFC<double> b = osmira::test::RandomMatrix(n, 1, 2000 + seed);
+      MatrixFC<double> L(M), reference(M);
+      std::vector<double> v(b.GetData(), b.GetData() + n), expected(v);
+      ASSERT_TRUE(detail::SmallCholesky(L)) << n;
+      ReferenceFactorAndSolve(reference, expected);
+      for (int j = 0; j < n; ++j)
+        for (int i = j; i < n; ++i)
+          ASSERT_EQ(L(i, j), reference(i, j)) << "order " << n << ", seed " << seed << ": " << i << "," << j;
+      detail::SmallCholeskySolve(L, v.data());
+      for (int i = 0; i < n; ++i) ASSERT_EQ(v[i], expected[i]) << "order " << n << ", seed " << seed << ": " << i;
+    }
+}
+
 TEST(CvxKernels, SmallCholeskyAgreesWithAPlainFactorAndSolves) {
   // Orders around the blocks of four and the windows moved back to the last
   // row, up to the largest order of the small kernel.
