@@ -587,9 +587,34 @@ OSMIRA_CLONED_KERNEL int DecomposeByColumns(double* A, int rows, int cols, int* 
       for (const double* row = A + pivotRow; std::fabs(row[pivotCol * m]) != largest; ++pivotCol) {
       }
     if (tol > largest) return static_cast<int>(i);
+    // The pivot row's nonzero entries beyond the pivot, for the update by
+    // entries (their order does not matter: each entry of a row takes one
+    // product). A row swap reads them anyway, so it lists them as it moves
+    // them; the column swap then changes one of them.
+    bool listed = false;
+    size_t pivotCount = 0;
     if (largest > pivotFactor * std::fabs(A[i * m + i])) {
       if (pivotRow != i) {
-        for (size_t j = 0; j < n; ++j) std::swap(A[j * m + i], A[j * m + pivotRow]);
+        double *a = A + i, *b = A + pivotRow;
+        const double* const end = A + (sparse ? i + 1 : n) * m;
+        for (; a + 3 * m < end; a += 4 * m, b += 4 * m) {
+          const double a0 = a[0], a1 = a[m], a2 = a[2 * m], a3 = a[3 * m];
+          const double b0 = b[0], b1 = b[m], b2 = b[2 * m], b3 = b[3 * m];
+          a[0] = b0, a[m] = b1, a[2 * m] = b2, a[3 * m] = b3;
+          b[0] = a0, b[m] = a1, b[2 * m] = a2, b[3 * m] = a3;
+        }
+        for (; a < end; a += m, b += m) std::swap(*a, *b);
+        if (sparse) {
+          for (size_t j = i + 1; j < n; ++j) {
+            const double value = A[j * m + pivotRow];
+            A[j * m + pivotRow] = A[j * m + i];
+            A[j * m + i] = value;
+            pivotOffsets[pivotCount] = j * m;
+            pivotValues[pivotCount] = value;
+            pivotCount += value != 0.0 ? 1 : 0;
+          }
+          listed = true;
+        }
         std::swap(P[i], P[pivotRow]);
         std::swap(rowLargests[i], rowLargests[pivotRow]);
         std::swap(stale[i], stale[pivotRow]);
@@ -598,6 +623,20 @@ OSMIRA_CLONED_KERNEL int DecomposeByColumns(double* A, int rows, int cols, int* 
       if (pivotCol != i) {
         SwapRuns(A + i * m, A + pivotCol * m, m);
         std::swap(Q[i], Q[pivotCol]);
+        if (listed) {
+          // Column pivotCol now holds what column i held: the pivot's entry
+          // listed there (the pivot is not a zero) takes it, or leaves.
+          size_t t = 0;
+          while (pivotOffsets[t] != pivotCol * m) ++t;
+          const double moved = A[pivotCol * m + i];
+          if (moved != 0.0) {
+            pivotValues[t] = moved;
+          } else {
+            --pivotCount;
+            pivotOffsets[t] = pivotOffsets[pivotCount];
+            pivotValues[t] = pivotValues[pivotCount];
+          }
+        }
       }
     }
     double* const column = A + i * m;
@@ -605,8 +644,7 @@ OSMIRA_CLONED_KERNEL int DecomposeByColumns(double* A, int rows, int cols, int* 
     const double* const pivotEntries = A + i;
     const bool zeroGivesZero = pivot != 0.0 && !std::isnan(pivot);
     const uint64_t pivotSign = std::signbit(pivot) ? uint64_t{1} << 63 : 0;
-    size_t pivotCount = 0;
-    if (sparse)
+    if (sparse && !listed)
       for (size_t j = i + 1; j < n; ++j) {
         if (j + 4 <= n) {
           uint64_t bits[4];
