@@ -87,6 +87,27 @@ void Shape(std::unique_ptr<AMath::LinAlg::MatrixFR<double>>& matrix, int rows, i
   for (; k < count; ++k) out[places[k]] -= scale * values[k];
 }
 
+// visit(s, values[s]) for each s in [from, to) whose value is not a zero
+// (a NaN is visited), in order. Most of a multiplier column is zeros, so
+// four values are tested at once; visit must not change the values.
+template <typename Visit>
+[[gnu::always_inline]] inline void ForEachNonzero(const double* values, size_t from, size_t to, Visit&& visit) {
+  size_t s = from;
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd();
+  for (; s + 4 <= to; s += 4) {
+    auto found = static_cast<unsigned>(_mm_movemask_pd(_mm_cmpneq_pd(_mm_loadu_pd(values + s), zero)) |
+                                       _mm_movemask_pd(_mm_cmpneq_pd(_mm_loadu_pd(values + s + 2), zero)) << 2);
+    for (; found != 0; found &= found - 1) {
+      const size_t place = s + static_cast<size_t>(std::countr_zero(found));
+      visit(place, values[place]);
+    }
+  }
+#endif
+  for (; s < to; ++s)
+    if (values[s] != 0.0) visit(s, values[s]);
+}
+
 // The first of flags[from, count) that is set, else count. Most of a
 // muscle's flags are clear: eight are read at once, the lowest set one
 // first, which on a little-endian processor is the first in memory.
@@ -448,15 +469,12 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const std::vector<doub
   for (int t = c; t-- > 0;) {
     double* const lower = factor_.data() + static_cast<size_t>(t) * rowCount;
     double* const column = lower + c;
-    for (int s = t + 1; s < c; ++s) {
-      const double factor = lower[s];
-      if (factor == 0.0) continue;
-      const auto [first, last] = multiplierColumns_[static_cast<size_t>(s)];
+    ForEachNonzero(lower, static_cast<size_t>(t) + 1, static_cast<size_t>(c), [&](size_t s, double factor) {
+      const auto [first, last] = multiplierColumns_[s];
       SubtractScaled(column, rows + first, values + first, last - first, factor);
-    }
+    });
     const size_t first = kept;
-    for (size_t i = 0; i < e; ++i)
-      if (column[i] != 0.0) keep(i, column[i]);
+    ForEachNonzero(column, 0, e, keep);
     multiplierColumns_[static_cast<size_t>(t)] = {first, kept};
   }
   // A row beyond the rank adds its value to its own reduced equation:
