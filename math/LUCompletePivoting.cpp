@@ -485,18 +485,20 @@ void RowScansByColumns(const double* A, size_t m, size_t n, double* largests, un
 
 // RowLargest of a row stride entries apart.
 [[gnu::always_inline]] inline double StridedRowLargest(const double* row, size_t stride, size_t from, size_t to) {
-  double even = 0.0, odd = 0.0;
-  size_t j = from;
-  for (; j + 2 <= to; j += 2) {
-    const double a = std::fabs(row[j * stride]), b = std::fabs(row[(j + 1) * stride]);
-    even = a > even ? a : even;
-    odd = b > odd ? b : odd;
+  double lane[4] = {0.0, 0.0, 0.0, 0.0};
+  const double* entry = row + from * stride;
+  const double* const end = row + to * stride;
+  for (; entry + 3 * stride < end; entry += 4 * stride)
+    for (size_t l = 0; l < 4; ++l) {
+      const double value = std::fabs(entry[l * stride]);
+      lane[l] = value > lane[l] ? value : lane[l];
+    }
+  for (; entry < end; entry += stride) {
+    const double value = std::fabs(*entry);
+    lane[0] = value > lane[0] ? value : lane[0];
   }
-  if (j < to) {
-    const double a = std::fabs(row[j * stride]);
-    even = a > even ? a : even;
-  }
-  return odd > even ? odd : even;
+  const double low = lane[1] > lane[0] ? lane[1] : lane[0], high = lane[3] > lane[2] ? lane[3] : lane[2];
+  return high > low ? high : low;
 }
 
 // PassZerosBelow down a contiguous column: the first entry from k on that
