@@ -88,6 +88,27 @@ void Shape(std::unique_ptr<AMath::LinAlg::MatrixFR<double>>& matrix, int rows, i
   for (; k < count; ++k) out[places[k]] -= scale * values[k];
 }
 
+// visit(s, values[s]) for each s in [from, to) whose value is not a zero
+// (a NaN is visited), in order. Most of a multiplier column is zeros, so
+// four values are tested at once; visit must not change the values.
+template <typename Visit>
+[[gnu::always_inline]] inline void ForEachNonzero(const double* values, size_t from, size_t to, Visit&& visit) {
+  size_t s = from;
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd();
+  for (; s + 4 <= to; s += 4) {
+    auto found = static_cast<unsigned>(_mm_movemask_pd(_mm_cmpneq_pd(_mm_loadu_pd(values + s), zero)) |
+                                       _mm_movemask_pd(_mm_cmpneq_pd(_mm_loadu_pd(values + s + 2), zero)) << 2);
+    for (; found != 0; found &= found - 1) {
+      const size_t place = s + static_cast<size_t>(std::countr_zero(found));
+      visit(place, values[place]);
+    }
+  }
+#endif
+  for (; s < to; ++s)
+    if (values[s] != 0.0) visit(s, values[s]);
+}
+
 // The first of flags[from, count) that is set, else count. Most of a
 // muscle's flags are clear: eight are read at once, the lowest set one
 // first, which on a little-endian processor is the first in memory.
@@ -421,13 +442,19 @@ void CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5
 // by columns, and applied to the columns of the system by their nonzero
 // entries: a muscle pulls on the few segments it crosses, so this is a
 // fraction of the work of transforming the whole system.
-void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& reactions, int32_t q) {
+void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const std::vector<double>& reactions, int32_t q) {
   const int m = NumStudyEquations, n = NumUnknowns;
   int c = 0;
-  if (q > 0 && m > 0)
-    c = AMath::LinAlg::LUDecomposeCompletePivoting(reactions.data(), m, q, RowPermutation.data(),
-                                                   ColumnPermutation.data(), kPivotSwap, kPivotTolerance);
-  else
+  // Factorised by columns: most rows have nothing below a pivot, and down a
+  // column they are passed over contiguously, as are the column swaps and
+  // L's columns read below.
+  const size_t rowCount = static_cast<size_t>(std::max(m, 0));
+  factor_.resize(rowCount * static_cast<size_t>(std::max(q, 0)));
+  if (q > 0 && m > 0) {
+    TransposeColumns(reactions.data(), static_cast<size_t>(q), static_cast<size_t>(q), rowCount, factor_.data());
+    c = AMath::LinAlg::LUDecomposeCompletePivotingByColumns(factor_.data(), m, q, RowPermutation.data(),
+                                                            ColumnPermutation.data(), kPivotSwap, kPivotTolerance);
+  } else
     for (int i = 0; i < m; ++i) RowPermutation[i] = i;
   ReactionRank = c;
   NumEquations = m - c;
@@ -442,11 +469,9 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   // so most of X is zero (about three quarters in a tree of segments): each
   // column is kept as its nonzero entries, and only those are ever
   // multiplied, which leaves every sum as it was.
-  // L21's columns are laid side by side first: each is read whole and
-  // becomes its column of X in place.
+  // Each of L21's columns becomes its column of X in place: only the rows
+  // up to the rank are read again (RecoverReactions).
   const size_t e = static_cast<size_t>(NumEquations);
-  multipliers_.resize(static_cast<size_t>(c) * e);
-  if (c > 0) TransposeColumns(reactions.data() + static_cast<size_t>(c) * q, q, c, e, multipliers_.data());
   // Room for a full X and the rows beyond the rank, so that a posture with
   // more fill does not allocate.
   const size_t room = static_cast<size_t>(c) * e + e;
@@ -462,16 +487,14 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(std::vector<double>& r
   };
   multiplierColumns_.resize(static_cast<size_t>(c));
   for (int t = c; t-- > 0;) {
-    double* const column = multipliers_.data() + static_cast<size_t>(t) * e;
-    for (int s = t + 1; s < c; ++s) {
-      const double factor = reactions[static_cast<size_t>(s) * q + t];
-      if (factor == 0.0) continue;
-      const auto [first, last] = multiplierColumns_[static_cast<size_t>(s)];
+    double* const lower = factor_.data() + static_cast<size_t>(t) * rowCount;
+    double* const column = lower + c;
+    ForEachNonzero(lower, static_cast<size_t>(t) + 1, static_cast<size_t>(c), [&](size_t s, double factor) {
+      const auto [first, last] = multiplierColumns_[s];
       SubtractScaled(column, rows + first, values + first, last - first, factor);
-    }
+    });
     const size_t first = kept;
-    for (size_t i = 0; i < e; ++i)
-      if (column[i] != 0.0) keep(i, column[i]);
+    ForEachNonzero(column, 0, e, keep);
     multiplierColumns_[static_cast<size_t>(t)] = {first, kept};
   }
   // A row beyond the rank adds its value to its own reduced equation:
@@ -613,7 +636,6 @@ void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const AColumn& source, d
 // restricted to them, r the independent reactions.
 void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) {
   const int m = NumStudyEquations, n = NumUnknowns, c = ReactionRank;
-  const int q = NumAllUnknowns - n;
   if (c == 0) return;
   std::vector<double>& residual = residual_;
   residual.assign(FullRhs->GetData(), FullRhs->GetData() + m);
@@ -646,17 +668,19 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
     }
     for (int r = 0; r < m; ++r) residual[r] -= value * column.data[static_cast<size_t>(r) * column.stride];
   }
-  const double* lu = reactions_.data();
+  // The factor is held by columns: entry (i, t) at lu[t * m + i].
+  const double* lu = factor_.data();
+  const auto rows = static_cast<size_t>(m);
   double* w = f_.data();  // scratch of at least c entries until f is formed
   for (int i = 0; i < c; ++i) {
     double value = residual[RowPermutation[i]];
-    for (int t = 0; t < i; ++t) value -= lu[static_cast<size_t>(i) * q + t] * w[t];
+    for (int t = 0; t < i; ++t) value -= lu[static_cast<size_t>(t) * rows + i] * w[t];
     w[i] = value;
   }
   for (int r = c; r-- > 0;) {
     double value = w[r];
-    for (int h = r + 1; h < c; ++h) value -= lu[static_cast<size_t>(r) * q + h] * w[h];
-    w[r] = value / lu[static_cast<size_t>(r) * q + r];
+    for (int h = r + 1; h < c; ++h) value -= lu[static_cast<size_t>(h) * rows + r] * w[h];
+    w[r] = value / lu[static_cast<size_t>(r) * rows + r];
   }
   for (int r = 0; r < c; ++r) x[n + ColumnPermutation[r]] = w[r];
 }

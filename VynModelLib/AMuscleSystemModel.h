@@ -68,7 +68,7 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   void AssembleFullSystem(int32_t c1, int32_t c5);
   /// Factorises the eliminated reactions' columns and forms the equations
   /// from the rank on, which are free of them.
-  void EliminateReactions(std::vector<double>& reactions, int32_t q);
+  void EliminateReactions(const std::vector<double>& reactions, int32_t q);
   /// Adds the column's share of the reduced equations to out
   /// (NumEquations entries, one after the other).
   void AddReducedColumn(const AColumn& column, double* out) const;
@@ -91,11 +91,12 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   std::vector<int32_t> componentUnknowns_;
   std::vector<AColumn> columns_;
   /// Kept from step to step so that a step allocates nothing: the
-  /// eliminated reactions' columns (then their factors), the multipliers
-  /// that clear the reactions from the rows beyond the rank (L21 by
-  /// columns, each turned into its column of X in place), the residual and reactions of the write-back, and the
+  /// eliminated reactions' columns (row by row), their factors by columns
+  /// (below the rank, L21's columns each turned into its column of X in
+  /// place: the multipliers that clear the reactions from the rows beyond
+  /// the rank), the residual and reactions of the write-back, and the
   /// solution with and without strengths.
-  std::vector<double> reactions_, multipliers_, residual_, x_, f_;
+  std::vector<double> reactions_, factor_, residual_, x_, f_;
   /// The place of each study equation in the factor's row order.
   std::vector<int32_t> rowPosition_;
   /// The multipliers' nonzero entries column by column, and each column's

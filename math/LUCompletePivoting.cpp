@@ -59,6 +59,8 @@ double RowLargest(const double* row, I from, I to) {
 
 typedef unsigned long long QuadBits __attribute__((vector_size(32)));
 typedef unsigned long long OctetBits __attribute__((vector_size(64)));
+typedef double QuadLanes __attribute__((vector_size(32)));
+typedef double OctetLanes __attribute__((vector_size(64)));
 
 // RowLargest of each whole row of A (m x n) into largests: eight entries a
 // pass, or sixteen with kWide. The maximum is exact, so the lanes give the
@@ -407,6 +409,295 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
   }
 }
 
+// Column-major storage: A(r, j) at A[j * m + r].
+
+// Each row's largest magnitude (as RowLargest) and its flag of
+// AllRowsChangedBySubtractingZeroIn, in one pass down the columns: a block
+// of four rows, or eight with kWide, keeps its lanes in registers while it
+// walks across the columns. The maximum is exact and the flags an or, so the
+// order of the entries does not matter.
+template <bool kWide>
+[[gnu::always_inline]] inline void RowScansByColumnsIn(const double* A, size_t m, size_t n, double* largests,
+                                                       unsigned char* flags) {
+  using LaneBits = std::conditional_t<kWide, OctetBits, QuadBits>;
+  using Lanes = std::conditional_t<kWide, OctetLanes, QuadLanes>;
+  constexpr size_t kLanes = sizeof(LaneBits) / sizeof(double);
+  LaneBits magnitude, exponent, negativeZero;
+  for (size_t l = 0; l < kLanes; ++l) {
+    magnitude[l] = 0x7fffffffffffffffULL;
+    exponent[l] = 0x7ff0000000000000ULL;
+    negativeZero[l] = 0x80000000ULL;
+  }
+  size_t r = 0;
+  for (; r + kLanes <= m; r += kLanes) {
+    LaneBits best = {}, any = {};
+    for (const double* entry = A + r; entry < A + n * m; entry += m) {
+      LaneBits bits;
+      std::memcpy(&bits, entry, sizeof bits);
+      const LaneBits size = bits & magnitude;
+      // A lane takes only a value that beats it, which a NaN never does.
+      best = reinterpret_cast<Lanes>(size) > reinterpret_cast<Lanes>(best) ? size : best;
+      any |= reinterpret_cast<LaneBits>((bits & exponent) == exponent) |
+             reinterpret_cast<LaneBits>((bits >> 32) == negativeZero);
+    }
+    for (size_t l = 0; l < kLanes; ++l) {
+      largests[r + l] = reinterpret_cast<Lanes>(best)[l];
+      flags[r + l] = any[l] != 0 ? 1 : 0;
+    }
+  }
+  for (; r < m; ++r) {
+    double largest = 0.0;
+    bool changed = false;
+    for (size_t j = 0; j < n; ++j) {
+      const double value = std::fabs(A[j * m + r]);
+      largest = value > largest ? value : largest;
+      uint64_t bits;
+      std::memcpy(&bits, A + j * m + r, sizeof bits);
+      const auto high = static_cast<uint32_t>(bits >> 32);
+      changed = changed || (high & 0x7ff00000u) == 0x7ff00000u || high == 0x80000000u;
+    }
+    largests[r] = largest;
+    flags[r] = changed ? 1 : 0;
+  }
+}
+
+OSMIRA_CLONED_KERNEL void RowScansByColumnsByFour(const double* A, size_t m, size_t n, double* largests,
+                                                  unsigned char* flags) {
+  RowScansByColumnsIn<false>(A, m, n, largests, flags);
+}
+
+#if OSMIRA_HAS_AVX512_KERNELS
+OSMIRA_AVX512_KERNEL void RowScansByColumnsByEight(const double* A, size_t m, size_t n, double* largests,
+                                                   unsigned char* flags) {
+  RowScansByColumnsIn<true>(A, m, n, largests, flags);
+}
+#endif
+
+void RowScansByColumns(const double* A, size_t m, size_t n, double* largests, unsigned char* flags) {
+#if OSMIRA_HAS_AVX512_KERNELS
+  if (ProcessorHasAvx512()) {
+    RowScansByColumnsByEight(A, m, n, largests, flags);
+    return;
+  }
+#endif
+  RowScansByColumnsByFour(A, m, n, largests, flags);
+}
+
+// RowLargest of a row stride entries apart.
+[[gnu::always_inline]] inline double StridedRowLargest(const double* row, size_t stride, size_t from, size_t to) {
+  double lane[4] = {0.0, 0.0, 0.0, 0.0};
+  const double* entry = row + from * stride;
+  const double* const end = row + to * stride;
+  for (; entry + 3 * stride < end; entry += 4 * stride)
+    for (size_t l = 0; l < 4; ++l) {
+      const double value = std::fabs(entry[l * stride]);
+      lane[l] = value > lane[l] ? value : lane[l];
+    }
+  for (; entry < end; entry += stride) {
+    const double value = std::fabs(*entry);
+    lane[0] = value > lane[0] ? value : lane[0];
+  }
+  const double low = lane[1] > lane[0] ? lane[1] : lane[0], high = lane[3] > lane[2] ? lane[3] : lane[2];
+  return high > low ? high : low;
+}
+
+// PassZerosBelow down a contiguous column: the first entry from k on that
+// is not a zero, each zero passed over flipped by sign.
+[[gnu::always_inline]] inline size_t PassZerosDown(double* column, size_t k, size_t m, uint64_t sign) {
+#if defined(__SSE2__)
+  // x != 0 is true for a NaN and false for either zero, as the bits test.
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d flip = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<long long>(sign)));
+  for (; k + 4 <= m; k += 4) {
+    const __m128d low = _mm_loadu_pd(column + k), high = _mm_loadu_pd(column + k + 2);
+    if (_mm_movemask_pd(_mm_or_pd(_mm_cmpneq_pd(low, zero), _mm_cmpneq_pd(high, zero))) != 0) break;
+    _mm_storeu_pd(column + k, _mm_xor_pd(low, flip));
+    _mm_storeu_pd(column + k + 2, _mm_xor_pd(high, flip));
+  }
+#endif
+  for (; k < m; ++k) {
+    uint64_t bits;
+    std::memcpy(&bits, column + k, sizeof bits);
+    if ((bits << 1) != 0) break;
+    bits ^= sign;
+    std::memcpy(column + k, &bits, sizeof bits);
+  }
+  return k;
+}
+
+[[gnu::always_inline]] inline void SwapRuns(double* a, double* b, size_t count) {
+  size_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    QuadBits x, y;
+    std::memcpy(&x, a + k, sizeof x);
+    std::memcpy(&y, b + k, sizeof y);
+    std::memcpy(a + k, &y, sizeof y);
+    std::memcpy(b + k, &x, sizeof x);
+  }
+  for (; k < count; ++k) std::swap(a[k], b[k]);
+}
+
+// Decompose<int> with both pivotings on column-major storage, step by step
+// the same choices and the same operations on each entry: a row is updated
+// along its strided entries, in the row-major order, and the rows' kept
+// largests and flags follow the same rules.
+OSMIRA_CLONED_KERNEL int DecomposeByColumns(double* A, int rows, int cols, int* P, int* Q, double pivotFactor,
+                                            double tol) {
+  if (rows <= 0 || cols <= 0) return 0;
+  const auto m = static_cast<size_t>(rows), n = static_cast<size_t>(cols);
+  for (int i = 0; i < rows; ++i) P[i] = i;
+  for (int j = 0; j < cols; ++j) Q[j] = j;
+  constexpr size_t kKeptRows = size_t{1} << 16;
+  thread_local AKeptRows kept;
+  AKeptRows own;
+  AKeptRows& work = m <= kKeptRows && n <= kKeptRows ? kept : own;
+  if (work.largests.size() < m) {
+    work.largests.resize(m);
+    work.stale.resize(m);
+  }
+  if (work.unsettled.size() < m) work.unsettled.resize(m);
+  if (work.columns.size() < n) {
+    work.columns.resize(n);
+    work.values.resize(n);
+  }
+  double* const rowLargests = work.largests.data();
+  unsigned char* const stale = work.stale.data();
+  size_t* const pivotOffsets = work.columns.data();
+  double* const pivotValues = work.values.data();
+  RowScansByColumns(A, m, n, rowLargests, work.unsettled.data());
+  std::fill_n(stale, m, 0);
+  constexpr size_t kSparseWidth = 16;
+  const bool sparse = n >= kSparseWidth;
+  unsigned char* const unsettled = sparse ? work.unsettled.data() : nullptr;
+  for (size_t i = 0;; ++i) {
+    if (i == m || i == n) return static_cast<int>(i);
+    size_t pivotRow = i, pivotCol = i;
+    double largest = std::fabs(A[i * m + i]);
+    bool beaten = false;
+    for (size_t r = FirstAbove(rowLargests, i, m, largest); r < m; r = FirstAbove(rowLargests, r + 1, m, largest)) {
+      double rowLargest = rowLargests[r];
+      if (stale[r]) {
+        rowLargest = rowLargests[r] = StridedRowLargest(A + r, m, i, n);
+        stale[r] = 0;
+        if (!(rowLargest > largest)) continue;
+      }
+      largest = rowLargest;
+      pivotRow = r;
+      beaten = true;
+    }
+    if (beaten)
+      for (const double* row = A + pivotRow; std::fabs(row[pivotCol * m]) != largest; ++pivotCol) {
+      }
+    if (tol > largest) return static_cast<int>(i);
+    // The pivot row's nonzero entries beyond the pivot, for the update by
+    // entries (their order does not matter: each entry of a row takes one
+    // product). A row swap reads them anyway, so it lists them as it moves
+    // them; the column swap then changes one of them.
+    bool listed = false;
+    size_t pivotCount = 0;
+    if (largest > pivotFactor * std::fabs(A[i * m + i])) {
+      if (pivotRow != i) {
+        double *a = A + i, *b = A + pivotRow;
+        const double* const end = A + (sparse ? i + 1 : n) * m;
+        for (; a + 3 * m < end; a += 4 * m, b += 4 * m) {
+          const double a0 = a[0], a1 = a[m], a2 = a[2 * m], a3 = a[3 * m];
+          const double b0 = b[0], b1 = b[m], b2 = b[2 * m], b3 = b[3 * m];
+          a[0] = b0, a[m] = b1, a[2 * m] = b2, a[3 * m] = b3;
+          b[0] = a0, b[m] = a1, b[2 * m] = a2, b[3 * m] = a3;
+        }
+        for (; a < end; a += m, b += m) std::swap(*a, *b);
+        if (sparse) {
+          for (size_t j = i + 1; j < n; ++j) {
+            const double value = A[j * m + pivotRow];
+            A[j * m + pivotRow] = A[j * m + i];
+            A[j * m + i] = value;
+            pivotOffsets[pivotCount] = j * m;
+            pivotValues[pivotCount] = value;
+            pivotCount += value != 0.0 ? 1 : 0;
+          }
+          listed = true;
+        }
+        std::swap(P[i], P[pivotRow]);
+        std::swap(rowLargests[i], rowLargests[pivotRow]);
+        std::swap(stale[i], stale[pivotRow]);
+        if (unsettled) std::swap(unsettled[i], unsettled[pivotRow]);
+      }
+      if (pivotCol != i) {
+        SwapRuns(A + i * m, A + pivotCol * m, m);
+        std::swap(Q[i], Q[pivotCol]);
+        if (listed) {
+          // Column pivotCol now holds what column i held: the pivot's entry
+          // listed there (the pivot is not a zero) takes it, or leaves.
+          size_t t = 0;
+          while (pivotOffsets[t] != pivotCol * m) ++t;
+          const double moved = A[pivotCol * m + i];
+          if (moved != 0.0) {
+            pivotValues[t] = moved;
+          } else {
+            --pivotCount;
+            pivotOffsets[t] = pivotOffsets[pivotCount];
+            pivotValues[t] = pivotValues[pivotCount];
+          }
+        }
+      }
+    }
+    double* const column = A + i * m;
+    const double pivot = column[i];
+    const double* const pivotEntries = A + i;
+    const bool zeroGivesZero = pivot != 0.0 && !std::isnan(pivot);
+    const uint64_t pivotSign = std::signbit(pivot) ? uint64_t{1} << 63 : 0;
+    if (sparse && !listed)
+      for (size_t j = i + 1; j < n; ++j) {
+        if (j + 4 <= n) {
+          uint64_t bits[4];
+          for (size_t l = 0; l < 4; ++l) std::memcpy(&bits[l], pivotEntries + (j + l) * m, sizeof bits[l]);
+          if (((bits[0] | bits[1] | bits[2] | bits[3]) << 1) == 0) {
+            j += 3;
+            continue;
+          }
+        }
+        const double value = pivotEntries[j * m];
+        pivotOffsets[pivotCount] = j * m;
+        pivotValues[pivotCount] = value;
+        pivotCount += value != 0.0 ? 1 : 0;
+      }
+    const bool byEntries = sparse && 2 * pivotCount <= n - i - 1;
+    for (size_t k = i + 1;; ++k) {
+      if (zeroGivesZero) k = PassZerosDown(column, k, m, pivotSign);
+      if (k >= m) break;
+      double* const row = A + k;
+      const double below = column[k];
+      const double f = below / pivot;
+      column[k] = f;
+      if (f == 0.0) {
+        if (!(std::fabs(below) < rowLargests[k])) stale[k] = 1;
+        continue;
+      }
+      if (byEntries && !unsettled[k] && std::isfinite(f)) {
+        double before = std::fabs(below), after = 0.0;
+        for (size_t t = 0; t < pivotCount; ++t) {
+          double& entry = row[pivotOffsets[t]];
+          const double value = entry - f * pivotValues[t];
+          before = std::max(before, std::fabs(entry));
+          after = std::max(after, std::fabs(value));
+          entry = value;
+        }
+        if (!(before < rowLargests[k])) stale[k] = 1;
+        rowLargests[k] = std::max(rowLargests[k], after);
+        continue;
+      }
+      double after = 0.0;
+      for (size_t j = i + 1; j < n; ++j) {
+        const double value = row[j * m] - f * pivotEntries[j * m];
+        row[j * m] = value;
+        after = std::max(after, std::fabs(value));
+      }
+      rowLargests[k] = after;
+      stale[k] = 0;
+    }
+  }
+}
+
 template <typename I>
 I Solve(const double* LU, I m, I n, double* B, I nrhs, const I* P, const I* Q, I rank, double tol) {
   if (m == 0 || n == 0) {
@@ -464,6 +755,10 @@ int LUDecomposeCompletePivoting(double* A, int m, int n, int* P, int* Q, double 
 size_t LUDecomposeCompletePivoting(double* A, size_t m, size_t n, size_t* P, size_t* Q, double pivotFactor,
                                    double tol) {
   return Decompose<size_t>(A, m, n, P, Q, pivotFactor, tol);
+}
+
+int LUDecomposeCompletePivotingByColumns(double* A, int m, int n, int* P, int* Q, double pivotFactor, double tol) {
+  return DecomposeByColumns(A, m, n, P, Q, pivotFactor, tol);
 }
 
 int LUCompletePivotingSolve(const double* LU, int m, int n, double* B, int nrhs, const int* P, const int* Q, int rank,

@@ -16,6 +16,13 @@ namespace AMath::LinAlg {
 int LUDecomposeCompletePivoting(double* A, int m, int n, int* P, int* Q, double pivotFactor, double tol);
 size_t LUDecomposeCompletePivoting(double* A, size_t m, size_t n, size_t* P, size_t* Q, double pivotFactor, double tol);
 
+/// The same factorisation of a column-major m x n array (A(i, j) at
+/// A[j * m + i]), with both permutations: pivots, rank and every bit of the
+/// factor are those of the row-major form on the same matrix. Its column
+/// scans and swaps run along contiguous entries, which pays on a tall sparse
+/// system where most rows have nothing below a pivot.
+int LUDecomposeCompletePivotingByColumns(double* A, int m, int n, int* P, int* Q, double pivotFactor, double tol);
+
 /// Solves with the factor for nrhs right-hand sides stored row by row in B
 /// (max(m, n) rows); the solution overwrites B. A negative rank counts the
 /// diagonal entries of magnitude at least tol. Returns the number of entries

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,7 @@ namespace {
 
 using AMath::LinAlg::LUCompletePivotingSolve;
 using AMath::LinAlg::LUDecomposeCompletePivoting;
+using AMath::LinAlg::LUDecomposeCompletePivotingByColumns;
 using osmira::test::ExpectMatrixNear;
 
 /// Row-major copy of a seeded random n x n matrix.
@@ -268,10 +270,8 @@ TEST(LUCompletePivoting, WideRowsUpdatedByThePivotRowsEntriesAreThePlainEliminat
   for (const Case& c : cases) {
     for (int round = 0; round < 4; ++round) {
       SCOPED_TRACE(::testing::Message() << c.name << " round " << round);
-      std::vector<double> a = SeededEntries(c.m, c.n, seed, [&](uint32_t pick) {
-        if (c.negativeZeroIn != 0 && pick % c.negativeZeroIn == 0) return -0.0;
-        return pick % 16 < 11 ? 0.0 : values[(pick >> 4) % 6];
-      });
+      std::vector<double> a =
+          SeededEntries(c.m, c.n, seed, [&](uint32_t pick) { return pick % 16 < 11 ? 0.0 : values[(pick >> 4) % 6]; });
       if (!c.pivoting) {
         // A diagonal that takes every step, small enough that a large entry
         // below it overflows its multiplier.
@@ -392,6 +392,134 @@ TEST(LUCompletePivoting, ARowLosingItsLargestEntryBelowThePivotIsSearchedAgain) 
     EXPECT_EQ(P, plainP);
     EXPECT_EQ(Q, plainQ);
     for (size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k] == 0.0 ? 0.0 : a[k], plain[k] == 0.0 ? 0.0 : plain[k]) << k;
+  }
+}
+
+// The factorisation by columns must make every choice of the row-major one
+// and give its factor to the bit: ties decided in row-major order, signed
+// zeros below negative pivots, rows with negative zeros or non-finite
+// entries (the full update), rows losing their largest entry, multipliers
+// that underflow, NaN and zero pivots once the tolerance lets them through,
+// and the narrow form without the update by entries.
+TEST(LUCompletePivoting, ByColumnsIsTheRowMajorFactorToTheBit) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    int m, n;
+    double factor, tol;
+    std::vector<double> values;                     // picked from at random, zeros in between
+    int zeroShare;                                  // of 16 entries, how many are +0
+    std::vector<std::pair<size_t, double>> placed;  // entries set afterwards
+    bool negativeZeroRows = false;                  // rows r with r % 3 != 0 hold -0 for +0
+    // Entries further than this from the diagonal's line are zero (0:
+    // none), so that the pivot rows stay sparse as a body study's do.
+    int band = 0;
+  };
+  const Case cases[] = {
+      {"ties, reaction size", 120, 70, 1.1, 1e-6, {1.0, -1.0, 2.0, -2.0}, 10, {}},
+      {"ties, wide", 40, 90, 1.1, 1e-6, {1.0, -1.0, 2.0}, 11, {}},
+      {"ties, narrow", 12, 7, 1.0, 1e-12, {1.0, -2.0}, 8, {}},
+      {"signed zeros", 120, 70, 1.1, 1e-6, {-0.0, -0.0, 1.0, -2.0, 3.5, -0.75, 1e-3}, 9, {}},
+      {"rare negative zeros",
+       120,
+       70,
+       1.1,
+       1e-6,
+       {1.0, -2.0, 3.5, -0.75, 1e-3, 4.0, 1.0, -1.0},
+       11,
+       {{17, -0.0}, {2403, -0.0}, {7001, -0.0}}},
+      // Rows not in whole blocks of eight, two in three with negative zeros.
+      {"negative zeros in most rows", 127, 70, 1.1, 1e-6, {1.0, -1.0, 2.0, -0.5}, 8, {}, true, 5},
+      {"negative zeros in most rows, short", 23, 17, 1.1, 1e-6, {1.0, -1.0, 2.0}, 6, {}, true, 3},
+      {"ties, banded", 125, 70, 1.1, 1e-6, {1.0, -1.0, 2.0, -2.0}, 6, {}, false, 4},
+      {"infinities and NaNs",
+       60,
+       40,
+       1.1,
+       1e-6,
+       {1.0, -2.0, 0.5, 3.0},
+       11,
+       {{5, kInf}, {333, -kInf}, {901, kNaN}, {1999, kNaN}}},
+      {"subnormals and underflow", 30, 24, 1.0, 0.0, {1e200, -1e-200, 4.9e-324, -1e-310, 1.0}, 10, {}},
+      {"NaN first pivot", 20, 18, 1.1, 1e-6, {1.0, -3.0, 2.5}, 9, {{0, kNaN}}},
+      {"rank deficient, zero tolerance", 24, 20, 1.1, 0.0, {1.0, 2.0, -1.0}, 12, {}},
+  };
+  uint32_t seed = 53;
+  for (const Case& c : cases)
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(::testing::Message() << c.name << " round " << round);
+      std::vector<double> a = SeededEntries(c.m, c.n, seed, [&c](uint32_t pick) {
+        return static_cast<int>(pick % 16) < c.zeroShare ? 0.0 : c.values[(pick >> 4) % c.values.size()];
+      });
+      if (c.band > 0)
+        for (size_t k = 0; k < a.size(); ++k) {
+          const auto r = static_cast<int>(k / c.n), j = static_cast<int>(k % c.n);
+          if (std::abs(j - r * c.n / c.m) > c.band) a[k] = 0.0;
+        }
+      for (const auto& [place, value] : c.placed) a[place % a.size()] = value;
+      if (c.negativeZeroRows)
+        for (size_t k = 0; k < a.size(); ++k)
+          if ((k / c.n) % 3 != 0 && a[k] == 0.0) a[k] = -0.0;
+      if (std::string(c.name).find("rank deficient") == 0)
+        // The last quarter of the rows repeats the first: a zero block
+        // remains once the rank is reached, and its pivots are zero.
+        for (int r = c.m - c.m / 4; r < c.m; ++r)
+          std::copy_n(a.begin() + static_cast<size_t>(r - (c.m - c.m / 4)) * c.n, c.n,
+                      a.begin() + static_cast<size_t>(r) * c.n);
+      std::vector<double> byRows = a, byColumns(a.size());
+      for (int r = 0; r < c.m; ++r)
+        for (int j = 0; j < c.n; ++j) byColumns[static_cast<size_t>(j) * c.m + r] = a[static_cast<size_t>(r) * c.n + j];
+      std::vector<int> P(c.m), Q(c.n), columnP(c.m), columnQ(c.n);
+      const int rank = LUDecomposeCompletePivoting(byRows.data(), c.m, c.n, P.data(), Q.data(), c.factor, c.tol);
+      EXPECT_EQ(LUDecomposeCompletePivotingByColumns(byColumns.data(), c.m, c.n, columnP.data(), columnQ.data(),
+                                                     c.factor, c.tol),
+                rank);
+      EXPECT_EQ(columnP, P);
+      EXPECT_EQ(columnQ, Q);
+      size_t differing = 0;
+      for (int r = 0; r < c.m; ++r)
+        for (int j = 0; j < c.n; ++j)
+          differing += std::memcmp(&byRows[static_cast<size_t>(r) * c.n + j],
+                                   &byColumns[static_cast<size_t>(j) * c.m + r], sizeof(double)) != 0
+                           ? 1
+                           : 0;
+      EXPECT_EQ(differing, 0u);
+    }
+  std::vector<int> P(1), Q(1);
+  EXPECT_EQ(LUDecomposeCompletePivotingByColumns(nullptr, 0, 3, P.data(), Q.data(), 1.1, 1e-6), 0);
+}
+
+// Rows losing their largest entry below the pivot (a multiplier that
+// underflows, a row with nothing else), given by rows: the factor by
+// columns must search them again as the row-major one does.
+TEST(LUCompletePivoting, ByColumnsSearchesARowLosingItsLargestEntryAgain) {
+  struct Case {
+    const char* name;
+    std::vector<double> a;  // by rows
+    int m, n;
+  };
+  const Case cases[] = {
+      {"multiplier underflows", {1e200, 0, 0, 1e-200, 1e-201, 0, 0, 0, 2e-201}, 3, 3},
+      {"row of zeros but the pivot's column", {4, 1, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0}, 4, 3},
+      {"tie with the removed entry", {1e200, 1, 0, 1e-200, 1e-200, 0, 0, 0, 5e-201}, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> byRows = c.a, byColumns(c.a.size());
+    for (int r = 0; r < c.m; ++r)
+      for (int j = 0; j < c.n; ++j) byColumns[static_cast<size_t>(j) * c.m + r] = c.a[static_cast<size_t>(r) * c.n + j];
+    std::vector<int> P(c.m), Q(c.n), columnP(c.m), columnQ(c.n);
+    const int rank = LUDecomposeCompletePivoting(byRows.data(), c.m, c.n, P.data(), Q.data(), 1.0, 1e-250);
+    EXPECT_EQ(
+        LUDecomposeCompletePivotingByColumns(byColumns.data(), c.m, c.n, columnP.data(), columnQ.data(), 1.0, 1e-250),
+        rank);
+    EXPECT_EQ(columnP, P);
+    EXPECT_EQ(columnQ, Q);
+    for (int r = 0; r < c.m; ++r)
+      for (int j = 0; j < c.n; ++j)
+        EXPECT_EQ(byColumns[static_cast<size_t>(j) * c.m + r], byRows[static_cast<size_t>(r) * c.n + j])
+            << r << ", " << j;
   }
 }
 
