@@ -17,6 +17,7 @@
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectNames.h"
 #include "VynScript/VynValueClasses.h"
+#include "mech/Surface.h"
 
 void VynKinSPLine::SurfacePose(size_t s, const double*& r, const double*& A) const {
   const VynSurface* surface = surfaces_.at(s);
@@ -55,16 +56,21 @@ double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, doub
   // The location the normal derivative may read; null when the search left it.
   const double* location = hint;
   bool found = false;
-  if (pair >= 0 && deferLocations_) {
+  const AMech::Surface* geometry = surface->GetGeometry();
+  if (pair >= 0 && deferLocations_ && geometry) {
+    // The geometry's own search, as VynSurface::ClosestPointAndNormalDeferred
+    // asks it, without the hop through the script object: every mesh point
+    // asks in every contact iteration.
     bool located = true;
-    found = surface->ClosestPointAndNormalDeferred(local, hint, this, fresh, c, m, &searchRoots_[at], located);
-    if (found) {
-      located_[at] = located;
-      // Element by element: a copy of three doubles became a library call.
-      double* kept = &searchPoint_[3 * at];
-      kept[0] = local[0], kept[1] = local[1], kept[2] = local[2];
-      if (!located) location = nullptr;
-    }
+    const t_ErrVal status =
+        geometry->FindClosestPointAndNormalDeferred(local, hint, fresh, c, m, &searchRoots_[at], located);
+    if (!status.IsEmpty()) AWarningMechSystem_NonUniqueClosestPoint(this, surface, status.what()).Report();
+    found = true;
+    located_[at] = located;
+    // Element by element: a copy of three doubles became a library call.
+    double* kept = &searchPoint_[3 * at];
+    kept[0] = local[0], kept[1] = local[1], kept[2] = local[2];
+    if (!located) location = nullptr;
   } else {
     found = surface->ClosestPointAndNormal(local, hint, this, fresh, c, m, pair >= 0 ? &searchRoots_[at] : nullptr);
     if (found && pair >= 0) located_[at] = 1;
