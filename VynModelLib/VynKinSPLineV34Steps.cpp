@@ -83,7 +83,7 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
   SegmentContactState& st = segState_[s];
   const int n = meshCount_[s], g = firstMesh_[s], b = st.phase == 0 ? 3 : (st.phase == 1 ? 4 : 5);
   const size_t S = surfaces_.size();
-  const double k = Member(contactStiffness_), rad = Member(stringRadius_);
+  const double k = contactK_, rad = contactRad_;
   st.maxResidual = 0.0;
   residual = 0.0;
   pushedOut = false;
@@ -190,7 +190,7 @@ void VynKinSPLine::LimitStep(int s, const double* step, double limit, double& al
   SegmentContactState& st = segState_[s];
   const int n = meshCount_[s], g = firstMesh_[s];
   const size_t S = surfaces_.size();
-  const double k = Member(contactStiffness_), rad = Member(stringRadius_);
+  const double k = contactK_, rad = contactRad_;
   const char* active = ActiveRow(s);
   for (size_t d = 0; d < S; ++d) {
     if (!active[d]) continue;
@@ -298,7 +298,7 @@ void VynKinSPLine::UpdatePointContacts(int s, int t, double k, double rad) {
 void VynKinSPLine::ResolveDoubleContacts(int s) {
   const int n = meshCount_[s], g = firstMesh_[s];
   const size_t S = surfaces_.size();
-  const double k = Member(contactStiffness_), rad = Member(stringRadius_);
+  const double k = contactK_, rad = contactRad_;
   for (int t = 0; t < n; ++t) {
     const size_t base = static_cast<size_t>(g + t) * S;
     std::fill(&workList_[base], &workList_[base] + S, 0);
