@@ -80,11 +80,13 @@ void SolveLagrange(int n, const double* e, const double* y, double* x, double* r
     return;
   }
   const double eMin = e[n - 1];
-  double p[3];
+  double own[3];
+  if (!ratios)
+    for (int j = 0; j < n; ++j) own[j] = (e[j] / eMin) * (e[j] / eMin);
+  const double* p = ratios ? ratios : own;
   double w[3];
   double wMax = 0.0;
   for (int j = 0; j < n; ++j) {
-    p[j] = ratios ? ratios[j] : (e[j] / eMin) * (e[j] / eMin);
     w[j] = p[j] * z[j];
     wMax = std::max(wMax, std::fabs(w[j]));
   }
