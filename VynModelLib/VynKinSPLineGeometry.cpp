@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <sstream>
 
 #include "VynModelLib/ModelLibMessages.h"
@@ -90,12 +90,13 @@ double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, doub
 }
 
 ptrdiff_t VynKinSPLine::PairOf(const double* hint) const {
-  const std::less<const double*> before;
   // The roots, closest points, search points and flags are sized together.
-  if (hints_.empty() || searchRoots_.size() * 4 != hints_.size() || before(hint, hints_.data()) ||
-      !before(hint, hints_.data() + hints_.size()))
-    return -1;
-  return (hint - hints_.data()) / 4;
+  if (searchRoots_.size() * 4 != hints_.size()) return -1;
+  // As addresses, so that a hint of the caller's own (anywhere) compares
+  // too: one below the records wraps round to a large offset.
+  const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(hint) - reinterpret_cast<std::uintptr_t>(hints_.data());
+  if (offset >= hints_.size() * sizeof(double)) return -1;
+  return static_cast<ptrdiff_t>(offset / (4 * sizeof(double)));
 }
 
 double VynKinSPLine::ComputeElevationOnly(VynSurface* surface, const double* p, double* hint, double k, double rad) {
