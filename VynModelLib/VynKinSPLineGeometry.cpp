@@ -122,14 +122,20 @@ void VynKinSPLine::ViaVelocity(int v, double* out) const { std::copy(v_[v], v_[v
 
 double VynKinSPLine::ComputeSegmentLength(int k) {
   const int n = meshCount_[k], g = firstMesh_[k];
+  // Through local pointers: each store would otherwise have the arrays'
+  // starts read again, and every contact iteration asks this.
+  const double* mesh = meshPos_.data() + 3 * g;
+  double* vec = subVec_.data() + 3 * (g + k);
+  double* len = subLen_.data() + g + k;
+  const double* start = r_[k];
   double total = 0.0;
   for (int i = 0; i <= n; ++i) {
-    const double* start = i == 0 ? r_[k] : &meshPos_[3 * (g + i - 1)];
-    const double* end = i == n ? r_[k + 1] : &meshPos_[3 * (g + i)];
-    double* d = &subVec_[3 * (g + k + i)];
+    const double* end = i == n ? r_[k + 1] : mesh + 3 * i;
+    double* d = vec + 3 * i;
     for (int a = 0; a < 3; ++a) d[a] = end[a] - start[a];
-    subLen_[g + k + i] = std::sqrt(vec3::Dot(d, d));
-    total += subLen_[g + k + i];
+    len[i] = std::sqrt(vec3::Dot(d, d));
+    total += len[i];
+    start = end;
   }
   return total;
 }
