@@ -59,8 +59,11 @@ void EllipsoidGetNormalParameterDerivative(double* derivative, int i, double a, 
 /// keeps the last root in `root` (null: none), the start of the next search.
 /// Without an equation to solve the root left there is 0. `ratios`, when
 /// not null, holds the p_j of these axes, worked out beforehand.
-void SolveLagrange(int n, const double* e, const double* y, double* x, double* root,
-                   const double* ratios = nullptr) {
+template <int Fixed>
+void SolveLagrangeOf(int count, const double* e, const double* y, double* x, double* root, const double* ratios) {
+  // A count fixed at compile time unrolls the loops over the axes; the
+  // arithmetic is the same, term by term.
+  const int n = Fixed > 0 ? Fixed : count;
   if (n <= 1 && root) *root = 0.0;
   if (n == 0) return;  // callers have at least one place with y > 0
   if (n == 1) {
@@ -147,6 +150,10 @@ void SolveLagrange(int n, const double* e, const double* y, double* x, double* r
   }
   for (int j = 0; j < n; ++j) x[j] = p[j] * y[j] / (s + p[j]);
   if (root) *root = s;
+}
+
+void SolveLagrange(int n, const double* e, const double* y, double* x, double* root) {
+  SolveLagrangeOf<0>(n, e, y, x, root, nullptr);
 }
 
 /// A smallest semi-axis of 0 leaves the flat elliptic disc of the other
@@ -258,7 +265,7 @@ void Ellipsoid::FindClosestSurfacePoint(double* closest, const double* point, do
   // Off the coordinate planes of a proper ellipsoid the octant's search is
   // the Lagrange equation of all three axes, whose poles are known.
   if (proper_ && Y[0] > 0.0 && Y[1] > 0.0 && Y[2] > 0.0)
-    SolveLagrange(3, sorted_, Y, X, root, ratios_);
+    SolveLagrangeOf<3>(3, sorted_, Y, X, root, ratios_);
   else
     ClosestInOctant(E, Y, X, root);
   for (int k = 0; k < 3; ++k) {
