@@ -421,8 +421,8 @@ bool SolveCondensed(const char* isFree, int n, const double* blocks, double* rhs
       for (int k = 0; k < A; ++k) x[i] += B[A * i + k] * r[k];
     }
     for (int i = 0; i < A; ++i) r[i] = x[i];
-  } else if (!Eliminate<A>(work.bits.data(), m, work.blocks.data(), work.rhs.data(), work.coupling.data(), true,
-                           true, work)) {
+  } else if (!Eliminate<A>(work.bits.data(), m, work.blocks.data(), work.rhs.data(), work.coupling.data(), true, true,
+                           work)) {
     return false;
   }
   Expand<A>(isFree, n, rhs, work, m);

@@ -94,7 +94,8 @@ ptrdiff_t VynKinSPLine::PairOf(const double* hint) const {
   if (searchRoots_.size() * 4 != hints_.size()) return -1;
   // As addresses, so that a hint of the caller's own (anywhere) compares
   // too: one below the records wraps round to a large offset.
-  const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(hint) - reinterpret_cast<std::uintptr_t>(hints_.data());
+  const std::uintptr_t offset =
+      reinterpret_cast<std::uintptr_t>(hint) - reinterpret_cast<std::uintptr_t>(hints_.data());
   if (offset >= hints_.size() * sizeof(double)) return -1;
   return static_cast<ptrdiff_t>(offset / (4 * sizeof(double)));
 }

@@ -293,8 +293,7 @@ t_ErrVal Ellipsoid::FindClosestPointAndNormalDeferred(const double* point, doubl
                                                       double* closest, double* normal, double* root,
                                                       bool& located) const {
   located = true;
-  if (!proper_)
-    return Surface::FindClosestPointAndNormal(point, location, restart, closest, normal, root);
+  if (!proper_) return Surface::FindClosestPointAndNormal(point, location, restart, closest, normal, root);
   // The search starts from the root, never from the record: the angles of
   // the location can wait.
   located = false;
