@@ -325,8 +325,8 @@ namespace {
 // Displacements that put the free points between kept points I and J on
 // the straight line between them; a free end point lets the line run to
 // its via point instead.
-void Straighten(const char* isFree, int n, const int* kept, int m, const StringGeometry& geo, double* d) {
-  const double* points = geo.points;
+void Straighten(const char* isFree, int n, const int* kept, int m, const StringGeometry& geo, double* __restrict d) {
+  const double* __restrict points = geo.points;
   for (int j = 1; j < m; ++j) {
     int I = kept[j - 1], J = kept[j], g = J - I;
     if (g < 2) continue;
@@ -348,12 +348,13 @@ void Straighten(const char* isFree, int n, const int* kept, int m, const StringG
 // The reduced system of the kept points: the free runs enter as springs of
 // their length and through their straightening.
 template <int A>
-void Reduce(const char* isFree, int n, const double* blocks, const double* rhs, StringWork& work, int m) {
+void Reduce(const char* isFree, int n, const double* __restrict blocks, const double* __restrict rhs, StringWork& work,
+            int m) {
   const int* kept = work.kept.data();
-  const double* d = work.d.data();
-  double* coupling = work.coupling.data();
-  double* reduced = work.blocks.data();
-  double* reducedRhs = work.rhs.data();
+  const double* __restrict d = work.d.data();
+  double* __restrict coupling = work.coupling.data();
+  double* __restrict reduced = work.blocks.data();
+  double* __restrict reducedRhs = work.rhs.data();
   char* bits = work.bits.data();
   coupling[0] = coupling[m] = -1.0;
   for (int j = 0; j < m; ++j) {
@@ -380,10 +381,10 @@ void Reduce(const char* isFree, int n, const double* blocks, const double* rhs, 
 
 // What lies beyond the block size in rhs is left as it came.
 template <int A>
-void Expand(const char* isFree, int n, double* rhs, const StringWork& work, int m) {
+void Expand(const char* isFree, int n, double* __restrict rhs, const StringWork& work, int m) {
   const int* kept = work.kept.data();
-  const double* d = work.d.data();
-  const double* reducedRhs = work.rhs.data();
+  const double* __restrict d = work.d.data();
+  const double* __restrict reducedRhs = work.rhs.data();
   for (int j = 0; j < m; ++j) {
     const int K = kept[j];
     double* x = rhs + 5 * K;
