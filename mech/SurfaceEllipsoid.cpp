@@ -106,7 +106,13 @@ void SolveLagrangeOf(int count, const double* e, const double* y, double* x, dou
   // Any start within the bracket ends on the same root: from the right of
   // it the first step crosses, and the rest close in from below.
   const double start = root && std::isfinite(*root) ? *root : 0.0;
-  double s = std::clamp(start, lo, hi);
+  // std::clamp's choice as branches: a kept root nearly always lies in
+  // the bracket, and the first step need not wait for the bracket's end.
+  double s = start;
+  if (start < lo) [[unlikely]]
+    s = lo;
+  else if (hi < start) [[unlikely]]
+    s = hi;
   // The last Newton step, 0 after a midpoint: two shrinking Newton steps
   // give the rate of the quadratic convergence.
   double lastStep = 0.0;
