@@ -209,7 +209,7 @@ void StringWork::Reserve(int n) {
   blocks.resize(25 * N);
   rhs.resize(5 * N);
   coupling.resize(N + 1);
-  kept.reserve(N);
+  kept.resize(N);
   bits.resize(N);
 }
 
@@ -317,23 +317,29 @@ bool SolveBlockTridiagonal3(const char* isFree, int n, int nBlocks, double* bloc
 
 namespace {
 
+// The condensation below runs once a contact iteration: its loops read
+// through local pointers, since a store through one of the work arrays
+// would otherwise have every other array's start read again, and the
+// records move only the a entries the solve reads.
+
 // Displacements that put the free points between kept points I and J on
 // the straight line between them; a free end point lets the line run to
 // its via point instead.
-void Straighten(const char* isFree, int n, const StringGeometry& geo, StringWork& work) {
-  auto at = [&](int i) { return i < 0 ? geo.start : (i >= n ? geo.end : geo.points + 3 * i); };
-  const std::vector<int>& kept = work.kept;
-  for (size_t j = 1; j < kept.size(); ++j) {
+void Straighten(const char* isFree, int n, const int* kept, int m, const StringGeometry& geo, double* __restrict d) {
+  const double* __restrict points = geo.points;
+  for (int j = 1; j < m; ++j) {
     int I = kept[j - 1], J = kept[j], g = J - I;
     if (g < 2) continue;
     if (I == 0 && isFree[0]) I = -1, ++g;
     if (J == n - 1 && isFree[n - 1]) J = n, ++g;
     // Every u strictly between I and J is a mesh point of its own.
-    const double *pI = at(I), *pJ = at(J);
-    double* d = work.d.data();
+    const double* at = I < 0 ? geo.start : points + 3 * I;
+    const double pI[3] = {at[0], at[1], at[2]};
+    at = J >= n ? geo.end : points + 3 * J;
+    const double pJ[3] = {at[0], at[1], at[2]};
     for (int u = I + 1; u < J; ++u) {
       const double w = static_cast<double>(u - I) / g;
-      const double* pu = geo.points + 3 * u;
+      const double* pu = points + 3 * u;
       for (int c = 0; c < 3; ++c) d[3 * u + c] = (1.0 - w) * pI[c] + w * pJ[c] - pu[c];
     }
   }
@@ -341,53 +347,87 @@ void Straighten(const char* isFree, int n, const StringGeometry& geo, StringWork
 
 // The reduced system of the kept points: the free runs enter as springs of
 // their length and through their straightening.
-void Reduce(const char* isFree, int n, const double* blocks, const double* rhs, int a, StringWork& work) {
-  const std::vector<int>& kept = work.kept;
-  const int m = static_cast<int>(kept.size());
-  work.coupling[0] = work.coupling[m] = -1.0;
+template <int A>
+void Reduce(const char* isFree, int n, const double* __restrict blocks, const double* __restrict rhs, StringWork& work,
+            int m) {
+  const int* kept = work.kept.data();
+  const double* __restrict d = work.d.data();
+  double* __restrict coupling = work.coupling.data();
+  double* __restrict reduced = work.blocks.data();
+  double* __restrict reducedRhs = work.rhs.data();
+  char* bits = work.bits.data();
+  coupling[0] = coupling[m] = -1.0;
   for (int j = 0; j < m; ++j) {
     const int K = kept[j];
     const int left = j == 0 ? 1 : K - kept[j - 1], right = j == m - 1 ? 1 : kept[j + 1] - K;
-    if (j > 0) work.coupling[j] = -1.0 / left;
-    double* B = &work.blocks[25 * j];
-    double* r = &work.rhs[5 * j];
-    // Whole records, and what lies beyond the block size comes back
-    // unchanged in Expand. Plain loops: the records never overlap, and
-    // std::copy_n of them became a call to memmove each.
-    for (int i = 0; i < 25; ++i) B[i] = blocks[25 * K + i];
-    for (int i = 0; i < 5; ++i) r[i] = rhs[5 * K + i];
-    for (int i = 0; i < 3; ++i) B[a * i + i] += 1.0 / left + 1.0 / right;
+    if (j > 0) coupling[j] = -1.0 / left;
+    double* B = reduced + 25 * j;
+    double* r = reducedRhs + 5 * j;
+    // Plain loops: the records never overlap, and std::copy_n of them
+    // became a call to memmove each.
+    for (int i = 0; i < A * A; ++i) B[i] = blocks[25 * K + i];
+    for (int i = 0; i < A; ++i) r[i] = rhs[5 * K + i];
+    const double spring = 1.0 / left + 1.0 / right;
+    for (int i = 0; i < 3; ++i) B[A * i + i] += spring;
+    const bool freeEnd = isFree[K] && (K == 0 || K == n - 1) && (left >= 2 || right >= 2);
     for (int i = 0; i < 3; ++i) {
-      if (left >= 2) r[i] += work.d[3 * (K - 1) + i];
-      if (right >= 2) r[i] += work.d[3 * (K + 1) + i];
-      if (isFree[K] && (K == 0 || K == n - 1) && (left >= 2 || right >= 2)) r[i] -= 2.0 * work.d[3 * K + i];
+      if (left >= 2) r[i] += d[3 * (K - 1) + i];
+      if (right >= 2) r[i] += d[3 * (K + 1) + i];
+      if (freeEnd) r[i] -= 2.0 * d[3 * K + i];
     }
-    work.bits[j] = isFree[K];
+    bits[j] = isFree[K];
   }
 }
 
-void Expand(const char* isFree, int n, double* rhs, int a, const StringWork& work) {
-  const std::vector<int>& kept = work.kept;
-  for (size_t j = 0; j < kept.size(); ++j) {
+// What lies beyond the block size in rhs is left as it came.
+template <int A>
+void Expand(const char* isFree, int n, double* __restrict rhs, const StringWork& work, int m) {
+  const int* kept = work.kept.data();
+  const double* __restrict d = work.d.data();
+  const double* __restrict reducedRhs = work.rhs.data();
+  for (int j = 0; j < m; ++j) {
     const int K = kept[j];
-    // A plain loop, as in Reduce: std::copy_n became a call to memmove.
-    for (int i = 0; i < 5; ++i) rhs[5 * K + i] = work.rhs[5 * j + i];
+    double* x = rhs + 5 * K;
+    for (int i = 0; i < A; ++i) x[i] = reducedRhs[5 * j + i];
     if (isFree[K] && (K == 0 || K == n - 1))
-      for (int i = 0; i < 3; ++i) rhs[5 * K + i] += work.d[3 * K + i];
+      for (int i = 0; i < 3; ++i) x[i] += d[3 * K + i];
   }
-  const double* d = work.d.data();
-  for (size_t j = 1; j < kept.size(); ++j) {
+  for (int j = 1; j < m; ++j) {
     const int I = kept[j - 1], J = kept[j];
-    const double *xI = &work.rhs[5 * (j - 1)], *xJ = &work.rhs[5 * j];
+    if (J - I < 2) continue;
+    double xI[A], xJ[A];
+    for (int c = 0; c < A; ++c) xI[c] = reducedRhs[5 * (j - 1) + c], xJ[c] = reducedRhs[5 * j + c];
     for (int u = I + 1; u < J; ++u) {
       const double w = static_cast<double>(u - I) / (J - I);
       double* x = rhs + 5 * u;
       for (int c = 0; c < 3; ++c) x[c] = (1.0 - w) * xI[c] + w * xJ[c] + d[3 * u + c];
       // The multipliers add the +0 the positions' displacement adds: a -0
       // sum leaves as +0, as it always has.
-      for (int c = 3; c < a; ++c) x[c] = (1.0 - w) * xI[c] + w * xJ[c] + 0.0;
+      for (int c = 3; c < A; ++c) x[c] = (1.0 - w) * xI[c] + w * xJ[c] + 0.0;
     }
   }
+}
+
+template <int A>
+bool SolveCondensed(const char* isFree, int n, const double* blocks, double* rhs, int m, StringWork& work) {
+  Reduce<A>(isFree, n, blocks, rhs, work, m);
+  if (m == 1) {
+    // One point in contact: its block alone is the system.
+    double* B = work.blocks.data();
+    if (!InvertBlock(B, A)) return false;
+    double* r = work.rhs.data();
+    double x[A];
+    for (int i = 0; i < A; ++i) {
+      x[i] = 0.0;
+      for (int k = 0; k < A; ++k) x[i] += B[A * i + k] * r[k];
+    }
+    for (int i = 0; i < A; ++i) r[i] = x[i];
+  } else if (!Eliminate<A>(work.bits.data(), m, work.blocks.data(), work.rhs.data(), work.coupling.data(), true, true,
+                           work)) {
+    return false;
+  }
+  Expand<A>(isFree, n, rhs, work, m);
+  return true;
 }
 
 }  // namespace
@@ -406,14 +446,16 @@ bool SolveStringSystemUnwatched(const char* isFree, int n, double* blocks, doubl
   }
   if (n < 1 || a < 3 || a > 5) return false;
   work.Reserve(n);
-  work.kept.clear();
+  int* kept = work.kept.data();
+  int m = 0;
   bool contact = false;
   for (int i = 0; i < n; ++i)
     if (i == 0 || i == n - 1 || !isFree[i]) {
-      work.kept.push_back(i);
+      kept[m++] = i;
       contact = contact || !isFree[i];
     }
-  std::fill(work.d.begin(), work.d.begin() + 3 * n, 0.0);
+  double* d = work.d.data();
+  std::fill(d, d + 3 * n, 0.0);
   if (!contact) {
     // A free string goes onto its chord at even spacing, whatever its
     // number of points (two or one leave no gap to straighten over).
@@ -424,25 +466,10 @@ bool SolveStringSystemUnwatched(const char* isFree, int n, double* blocks, doubl
     }
     return true;
   }
-  Straighten(isFree, n, geometry, work);
-  Reduce(isFree, n, blocks, rhs, a, work);
-  const int m = static_cast<int>(work.kept.size());
-  if (m == 1) {
-    // One point in contact: its block alone is the system.
-    double* B = &work.blocks[0];
-    if (!InvertBlock(B, a)) return false;
-    double x[5];
-    for (int i = 0; i < a; ++i) {
-      x[i] = 0.0;
-      for (int k = 0; k < a; ++k) x[i] += B[a * i + k] * work.rhs[k];
-    }
-    std::copy(x, x + a, work.rhs.begin());
-  } else if (!SolveBlockTridiagonal(work.bits.data(), m, work.blocks.data(), work.rhs.data(), a, work.coupling.data(),
-                                    m + 1, true, work)) {
-    return false;
-  }
-  Expand(isFree, n, rhs, a, work);
-  return true;
+  Straighten(isFree, n, kept, m, geometry, d);
+  if (a == 3) return SolveCondensed<3>(isFree, n, blocks, rhs, m, work);
+  if (a == 4) return SolveCondensed<4>(isFree, n, blocks, rhs, m, work);
+  return SolveCondensed<5>(isFree, n, blocks, rhs, m, work);
 }
 
 }  // namespace

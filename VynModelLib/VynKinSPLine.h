@@ -304,6 +304,10 @@ class VynKinSPLine : public VynKinPLine {
   std::vector<char> located_;
   std::vector<double> searchPoint_;
   bool deferLocations_ = false;
+  // ContactStiffness and StringRadius as the running contact analysis read
+  // them at its start: its set-ups and step limits read them many times a
+  // step, and neither changes within an analysis.
+  double contactK_ = 0.0, contactRad_ = 0.0;
   // The elevations (per pair) and points (3 per mesh point) where
   // penetration removal began: a free point can have sunk since then only
   // as deep as it has moved.

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <sstream>
 
 #include "VynModelLib/ModelLibMessages.h"
@@ -17,6 +17,7 @@
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectNames.h"
 #include "VynScript/VynValueClasses.h"
+#include "mech/Surface.h"
 
 void VynKinSPLine::SurfacePose(size_t s, const double*& r, const double*& A) const {
   const VynSurface* surface = surfaces_.at(s);
@@ -55,16 +56,21 @@ double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, doub
   // The location the normal derivative may read; null when the search left it.
   const double* location = hint;
   bool found = false;
-  if (pair >= 0 && deferLocations_) {
+  const AMech::Surface* geometry = surface->GetGeometry();
+  if (pair >= 0 && deferLocations_ && geometry) {
+    // The geometry's own search, as VynSurface::ClosestPointAndNormalDeferred
+    // asks it, without the hop through the script object: every mesh point
+    // asks in every contact iteration.
     bool located = true;
-    found = surface->ClosestPointAndNormalDeferred(local, hint, this, fresh, c, m, &searchRoots_[at], located);
-    if (found) {
-      located_[at] = located;
-      // Element by element: a copy of three doubles became a library call.
-      double* kept = &searchPoint_[3 * at];
-      kept[0] = local[0], kept[1] = local[1], kept[2] = local[2];
-      if (!located) location = nullptr;
-    }
+    const t_ErrVal status =
+        geometry->FindClosestPointAndNormalDeferred(local, hint, fresh, c, m, &searchRoots_[at], located);
+    if (!status.IsEmpty()) AWarningMechSystem_NonUniqueClosestPoint(this, surface, status.what()).Report();
+    found = true;
+    located_[at] = located;
+    // Element by element: a copy of three doubles became a library call.
+    double* kept = &searchPoint_[3 * at];
+    kept[0] = local[0], kept[1] = local[1], kept[2] = local[2];
+    if (!located) location = nullptr;
   } else {
     found = surface->ClosestPointAndNormal(local, hint, this, fresh, c, m, pair >= 0 ? &searchRoots_[at] : nullptr);
     if (found && pair >= 0) located_[at] = 1;
@@ -84,12 +90,14 @@ double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, doub
 }
 
 ptrdiff_t VynKinSPLine::PairOf(const double* hint) const {
-  const std::less<const double*> before;
   // The roots, closest points, search points and flags are sized together.
-  if (hints_.empty() || searchRoots_.size() * 4 != hints_.size() || before(hint, hints_.data()) ||
-      !before(hint, hints_.data() + hints_.size()))
-    return -1;
-  return (hint - hints_.data()) / 4;
+  if (searchRoots_.size() * 4 != hints_.size()) return -1;
+  // As addresses, so that a hint of the caller's own (anywhere) compares
+  // too: one below the records wraps round to a large offset.
+  const std::uintptr_t offset =
+      reinterpret_cast<std::uintptr_t>(hint) - reinterpret_cast<std::uintptr_t>(hints_.data());
+  if (offset >= hints_.size() * sizeof(double)) return -1;
+  return static_cast<ptrdiff_t>(offset / (4 * sizeof(double)));
 }
 
 double VynKinSPLine::ComputeElevationOnly(VynSurface* surface, const double* p, double* hint, double k, double rad) {
@@ -115,14 +123,20 @@ void VynKinSPLine::ViaVelocity(int v, double* out) const { std::copy(v_[v], v_[v
 
 double VynKinSPLine::ComputeSegmentLength(int k) {
   const int n = meshCount_[k], g = firstMesh_[k];
+  // Through local pointers: each store would otherwise have the arrays'
+  // starts read again, and every contact iteration asks this.
+  const double* mesh = meshPos_.data() + 3 * g;
+  double* vec = subVec_.data() + 3 * (g + k);
+  double* len = subLen_.data() + g + k;
+  const double* start = r_[k];
   double total = 0.0;
   for (int i = 0; i <= n; ++i) {
-    const double* start = i == 0 ? r_[k] : &meshPos_[3 * (g + i - 1)];
-    const double* end = i == n ? r_[k + 1] : &meshPos_[3 * (g + i)];
-    double* d = &subVec_[3 * (g + k + i)];
+    const double* end = i == n ? r_[k + 1] : mesh + 3 * i;
+    double* d = vec + 3 * i;
     for (int a = 0; a < 3; ++a) d[a] = end[a] - start[a];
-    subLen_[g + k + i] = std::sqrt(vec3::Dot(d, d));
-    total += subLen_[g + k + i];
+    len[i] = std::sqrt(vec3::Dot(d, d));
+    total += len[i];
+    start = end;
   }
   return total;
 }

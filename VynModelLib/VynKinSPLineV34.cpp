@@ -21,7 +21,7 @@ struct VynKinSPLine::ContactRun {
   // One segment's iteration state.
   double relErr, absErr, alpha, maxElev, w, length, prevLength, residual;
   int i;
-  bool pushed, cont, multiplier;
+  bool pushed, cont, multiplier, trace;
 };
 
 void VynKinSPLine::ContactAnalysis() {
@@ -53,8 +53,9 @@ void VynKinSPLine::ContactAnalysis() {
   run.relTol = Member(relTol_);
   run.absTol = Member(absTol_);
   run.surfTol = Member(absSurfDistTol_);
-  run.k = Member(contactStiffness_);
-  run.rad = Member(stringRadius_);
+  run.k = contactK_ = Member(contactStiffness_);
+  run.rad = contactRad_ = Member(stringRadius_);
+  run.trace = writeDebugLog_->GetData()->GetIntData()[0] != 0;
   pos_[0] = 0.0;
   for (int s = 0; s < GetSegmentCount(); ++s) SolveContactSegment(s, run);
   positionValid_ = true;
@@ -102,7 +103,7 @@ void VynKinSPLine::SolveContactSegment(int s, ContactRun& run) {
   run.cont = false;
   while (ContactIteration(s, run)) {
   }
-  if (run.i == 0 && writeDebugLog_->GetData()->GetIntData()[0] != 0)
+  if (run.i == 0 && run.trace)
     WriteTraceRecord(s, setUp_.data(), 0, run.alpha, run.pushed, run.absErr, run.relErr, run.w, run.maxElev);
   st.iterationCount += run.i;
   CopyToP(s);
@@ -186,7 +187,7 @@ bool VynKinSPLine::ContactIteration(int s, ContactRun& run) {
   else
     run.multiplier = false;
   if (run.i >= run.L && st.phase == 0) run.w = 10.0 / (static_cast<double>(n) * n);
-  if (writeDebugLog_->GetData()->GetIntData()[0] != 0)
+  if (run.trace)
     WriteTraceRecord(s, unknowns_.data(), run.i, run.alpha, run.pushed, run.absErr, run.relErr, run.w, run.maxElev);
   run.pushed = false;
   const bool relOk = run.relErr <= run.alpha * run.relTol;

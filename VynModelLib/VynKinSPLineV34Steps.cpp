@@ -83,54 +83,73 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
   SegmentContactState& st = segState_[s];
   const int n = meshCount_[s], g = firstMesh_[s], b = st.phase == 0 ? 3 : (st.phase == 1 ? 4 : 5);
   const size_t S = surfaces_.size();
-  const double k = Member(contactStiffness_), rad = Member(stringRadius_);
+  const double k = contactK_, rad = contactRad_;
   st.maxResidual = 0.0;
   residual = 0.0;
   pushedOut = false;
   // The blocks' records whole, in one fill: a fill per block of b * b
   // became a string instruction each, whose start-up outweighs its work.
   std::fill(blocks, blocks + 25 * n, 0.0);
-  for (int t = 0; t < n; ++t) {
-    double* B = blocks + 25 * t;
-    for (int j = w != 0.0 ? 0 : 3; j < b; ++j) B[b * j + j] = j < 3 ? w : 1.0;
-  }
+  // Without a diagonal weight a penalty block starts at zero.
+  if (w != 0.0 || b > 3)
+    for (int t = 0; t < n; ++t) {
+      double* B = blocks + 25 * t;
+      for (int j = w != 0.0 ? 0 : 3; j < b; ++j) B[b * j + j] = j < 3 ? w : 1.0;
+    }
   int counter = 0;
   const char* active = ActiveRow(s);
+  // The arrays through local pointers: every call below might otherwise
+  // have changed where they live, and each would be looked up again.
+  const double* mesh = &meshPos_[3 * g];
+  const double* first = r_[s];
+  const double* last = r_[s + 1];
+  VynSurface* const* surfaces = surfaces_.data();
+  double* elev = elev_.data();
+  double* hints = hints_.data();
+  double* normals = normals_.data();
+  const double* closest = closest_.data();
+  const char* located = located_.data();
+  const char* pen = pen_.data();
+  char* isFree = &free_[g];
+  int* contactSurface = contactSurface_.data();
+  const double* multipliers = unknowns_.data();
+  const int phase = st.phase;
   for (int t = 0; t < n; ++t) {
-    const double* prev = t == 0 ? r_[s] : &meshPos_[3 * (g + t - 1)];
-    const double* next = t == n - 1 ? r_[s + 1] : &meshPos_[3 * (g + t + 1)];
-    const double* p = &meshPos_[3 * (g + t)];
+    const double* prev = t == 0 ? first : mesh + 3 * (t - 1);
+    const double* next = t == n - 1 ? last : mesh + 3 * (t + 1);
+    const double* p = mesh + 3 * t;
     double* u = unknowns + 5 * t;
     double* B = blocks + 25 * t;
     for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
-    if (st.phase > 0) u[3] = u[4] = 0.0;
+    if (phase > 0) u[3] = u[4] = 0.0;
     int contacts = 0;
     for (size_t d = 0; d < S; ++d) {
       if (!active[d]) continue;
       const size_t pair = static_cast<size_t>(g + t) * S + d;
+      const bool held = phase > 0 && pen[pair];
       double H[9], local[3];
-      if (asked && st.phase > 0 && pen_[pair]) {
+      if (asked && held) {
         // The point in the surface's frame, as the search that stands saw it.
-        const double* r = surfaces_[d]->GetFramePosition();
+        const double* r = surfaces[d]->GetFramePosition();
         const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
-        vec3::MulT(surfaces_[d]->GetFrameAxes(), rel, local);
+        vec3::MulT(surfaces[d]->GetFrameAxes(), rel, local);
       } else {
-        elev_[pair] = 0.0;
+        elev[pair] = 0.0;
         // Contact rows take no penalty Hessian: their curvature term is the
         // multiplier's.
-        if (st.phase == 0 || pen_[pair])
-          elev_[pair] = ComputeElevation(surfaces_[d], p, &hints_[4 * pair], st.phase == 0 ? H : nullptr,
-                                         &normals_[3 * pair], local, k, rad, st.phase == 0 && fresh);
+        if (phase == 0 || held)
+          elev[pair] = ComputeElevation(surfaces[d], p, hints + 4 * pair, phase == 0 ? H : nullptr, normals + 3 * pair,
+                                        local, k, rad, phase == 0 && fresh);
       }
-      contactSurface_[counter++] = static_cast<int>(d);
-      const double e = elev_[pair];
-      const double* m = &normals_[3 * pair];
-      if (!(e < 0.0 || (st.phase > 0 && pen_[pair]))) {
-        if (d == 0) free_[g + t] = 1;
+      contactSurface[counter++] = static_cast<int>(d);
+      const double e = elev[pair];
+      const double* m = normals + 3 * pair;
+      if (!(e < 0.0 || held)) {
+        if (d == 0) isFree[t] = 1;
         continue;
       }
-      free_[g + t] = 0;
-      if (st.phase == 0) {
+      isFree[t] = 0;
+      if (phase == 0) {
         for (int a = 0; a < 3; ++a) u[a] -= k * e * m[a];
         for (int i = 0; i < 3; ++i)
           for (int j = 0; j < 3; ++j) B[3 * i + j] += H[3 * i + j];
@@ -141,8 +160,8 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
         // The elevation above was asked at this point: the pair's closest
         // point is that search's.
         if (c == 3 + contacts)
-          AddContactCurvature(surfaces_[d], local, located_[pair] ? &hints_[4 * pair] : nullptr, &closest_[3 * pair],
-                              unknowns_[5 * t + c], B, b);
+          AddContactCurvature(surfaces[d], local, located[pair] ? hints + 4 * pair : nullptr, closest + 3 * pair,
+                              multipliers[5 * t + c], B, b);
         for (int a = 0; a < 3; ++a) B[b * a + c] = B[b * c + a] = m[a];
         B[b * c + c] = 0.0;
         u[contacts == 0 ? 3 : 4] = -e;
@@ -154,7 +173,7 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
   }
   // The largest root is the root of the largest square: the rounded square
   // root never reverses an order.
-  if (st.phase == 0) {
+  if (phase == 0) {
     double largest = 0.0;
     for (int t = 0; t < n; ++t) {
       const double* u = unknowns + 5 * t;
@@ -171,7 +190,7 @@ void VynKinSPLine::LimitStep(int s, const double* step, double limit, double& al
   SegmentContactState& st = segState_[s];
   const int n = meshCount_[s], g = firstMesh_[s];
   const size_t S = surfaces_.size();
-  const double k = Member(contactStiffness_), rad = Member(stringRadius_);
+  const double k = contactK_, rad = contactRad_;
   const char* active = ActiveRow(s);
   for (size_t d = 0; d < S; ++d) {
     if (!active[d]) continue;
@@ -279,7 +298,7 @@ void VynKinSPLine::UpdatePointContacts(int s, int t, double k, double rad) {
 void VynKinSPLine::ResolveDoubleContacts(int s) {
   const int n = meshCount_[s], g = firstMesh_[s];
   const size_t S = surfaces_.size();
-  const double k = Member(contactStiffness_), rad = Member(stringRadius_);
+  const double k = contactK_, rad = contactRad_;
   for (int t = 0; t < n; ++t) {
     const size_t base = static_cast<size_t>(g + t) * S;
     std::fill(&workList_[base], &workList_[base] + S, 0);

@@ -201,12 +201,14 @@ t_ErrVal Cylinder::FindClosestPointAndNormalDeferred(const double* point, double
   bool azimuth = axisRing || !(rho > 0.0);
   if (azimuth) location[0] = Azimuth(point);
   ClosestBetweenEnds(point, rho, location, azimuth);
-  const t_ErrVal status = axisRing ? AxisRingStatus(point, location) : t_ErrVal();
+  // The status is made where it is returned: a named one beside the
+  // other branch's would be copied and destroyed once more a search. The
+  // location it reads is final here (an axis ring has its azimuth).
   double sub[2];
   if (!(rho > 0.0) || PieceAt(location, false, sub) != Piece::kBarrel) {
     if (!azimuth) location[0] = Azimuth(point);
     GetPointAndNormal(closest, normal, location);
-    return status;
+    return axisRing ? AxisRingStatus(point, location) : t_ErrVal();
   }
   // On the barrel the azimuth is atan2(y, x): its cosine and sine are the
   // point's own.
@@ -214,7 +216,7 @@ t_ErrVal Cylinder::FindClosestPointAndNormalDeferred(const double* point, double
   const double cf = x / rho, sf = y / rho;
   detail::Set(closest, radius_ * cf, radius_ * sf, (location[1] + 0.5) * length_);
   detail::Set(normal, cf, sf, 0.0);
-  return status;
+  return axisRing ? AxisRingStatus(point, location) : t_ErrVal();
 }
 
 }  // namespace AMech

@@ -57,8 +57,13 @@ void EllipsoidGetNormalParameterDerivative(double* derivative, int i, double a, 
 /// many more from s = 0, Newton's steps only halving the distance to the
 /// root at first; a caller that asks about the same point again and again
 /// keeps the last root in `root` (null: none), the start of the next search.
-/// Without an equation to solve the root left there is 0.
-void SolveLagrange(int n, const double* e, const double* y, double* x, double* root) {
+/// Without an equation to solve the root left there is 0. `ratios`, when
+/// not null, holds the p_j of these axes, worked out beforehand.
+template <int Fixed>
+void SolveLagrangeOf(int count, const double* e, const double* y, double* x, double* root, const double* ratios) {
+  // A count fixed at compile time unrolls the loops over the axes; the
+  // arithmetic is the same, term by term.
+  const int n = Fixed > 0 ? Fixed : count;
   if (n <= 1 && root) *root = 0.0;
   if (n == 0) return;  // callers have at least one place with y > 0
   if (n == 1) {
@@ -78,11 +83,13 @@ void SolveLagrange(int n, const double* e, const double* y, double* x, double* r
     return;
   }
   const double eMin = e[n - 1];
-  double p[3];
+  double own[3];
+  if (!ratios)
+    for (int j = 0; j < n; ++j) own[j] = (e[j] / eMin) * (e[j] / eMin);
+  const double* p = ratios ? ratios : own;
   double w[3];
   double wMax = 0.0;
   for (int j = 0; j < n; ++j) {
-    p[j] = (e[j] / eMin) * (e[j] / eMin);
     w[j] = p[j] * z[j];
     wMax = std::max(wMax, std::fabs(w[j]));
   }
@@ -99,7 +106,13 @@ void SolveLagrange(int n, const double* e, const double* y, double* x, double* r
   // Any start within the bracket ends on the same root: from the right of
   // it the first step crosses, and the rest close in from below.
   const double start = root && std::isfinite(*root) ? *root : 0.0;
-  double s = std::clamp(start, lo, hi);
+  // std::clamp's choice as branches: a kept root nearly always lies in
+  // the bracket, and the first step need not wait for the bracket's end.
+  double s = start;
+  if (start < lo) [[unlikely]]
+    s = lo;
+  else if (hi < start) [[unlikely]]
+    s = hi;
   // The last Newton step, 0 after a midpoint: two shrinking Newton steps
   // give the rate of the quadratic convergence.
   double lastStep = 0.0;
@@ -143,6 +156,10 @@ void SolveLagrange(int n, const double* e, const double* y, double* x, double* r
   }
   for (int j = 0; j < n; ++j) x[j] = p[j] * y[j] / (s + p[j]);
   if (root) *root = s;
+}
+
+void SolveLagrange(int n, const double* e, const double* y, double* x, double* root) {
+  SolveLagrangeOf<0>(n, e, y, x, root, nullptr);
 }
 
 /// A smallest semi-axis of 0 leaves the flat elliptic disc of the other
@@ -232,6 +249,15 @@ Ellipsoid::Ellipsoid(double a, double b, double c) : a_(a), b_(b), c_(c) {
   const double e[3] = {a_, b_, c_};
   // Sorting (-e_i, i) orders by decreasing size and keeps equal axes in order.
   std::sort(order_, order_ + 3, [&e](int i, int j) { return -e[i] < -e[j] || (-e[i] == -e[j] && i < j); });
+  for (int k = 0; k < 3; ++k) {
+    sorted_[k] = e[order_[k]];
+    squares_[k] = e[k] * e[k];
+    inverseSquares_[k] = 1.0 / (e[k] * e[k]);
+  }
+  // The same quotients as SolveLagrange's own, so that either gives the
+  // same root to the bit.
+  for (int k = 0; k < 3; ++k) ratios_[k] = (sorted_[k] / sorted_[2]) * (sorted_[k] / sorted_[2]);
+  proper_ = a_ > 0.0 && b_ > 0.0 && c_ > 0.0;
 }
 
 void Ellipsoid::FindClosestSurfacePoint(double* closest, const double* point, double* root) const {
@@ -242,7 +268,12 @@ void Ellipsoid::FindClosestSurfacePoint(double* closest, const double* point, do
     E[k] = e[order[k]];
     Y[k] = std::fabs(point[order[k]]);
   }
-  ClosestInOctant(E, Y, X, root);
+  // Off the coordinate planes of a proper ellipsoid the octant's search is
+  // the Lagrange equation of all three axes, whose poles are known.
+  if (proper_ && Y[0] > 0.0 && Y[1] > 0.0 && Y[2] > 0.0)
+    SolveLagrangeOf<3>(3, sorted_, Y, X, root, ratios_);
+  else
+    ClosestInOctant(E, Y, X, root);
   for (int k = 0; k < 3; ++k) {
     const int axis = order[k];
     closest[axis] = point[axis] < 0.0 ? -X[k] : X[k];
@@ -268,8 +299,7 @@ t_ErrVal Ellipsoid::FindClosestPointAndNormalDeferred(const double* point, doubl
                                                       double* closest, double* normal, double* root,
                                                       bool& located) const {
   located = true;
-  if (!(a_ > 0.0 && b_ > 0.0 && c_ > 0.0))
-    return Surface::FindClosestPointAndNormal(point, location, restart, closest, normal, root);
+  if (!proper_) return Surface::FindClosestPointAndNormal(point, location, restart, closest, normal, root);
   // The search starts from the root, never from the record: the angles of
   // the location can wait.
   located = false;
@@ -277,7 +307,7 @@ t_ErrVal Ellipsoid::FindClosestPointAndNormalDeferred(const double* point, doubl
   FindClosestSurfacePoint(closest, point, root);
   // The gradient (x / a^2, y / b^2, z / c^2) is a b c times the normal of
   // the parameterisation divided by (a b c)^2: the same direction.
-  const double n[3] = {closest[0] / (a_ * a_), closest[1] / (b_ * b_), closest[2] / (c_ * c_)};
+  const double n[3] = {closest[0] / squares_[0], closest[1] / squares_[1], closest[2] / squares_[2]};
   const double len = detail::Norm(n);
   Set(normal, n[0] / len, n[1] / len, n[2] / len);
   return t_ErrVal();
@@ -358,11 +388,11 @@ void Ellipsoid::NormalDerivativeByParameters(double* derivative, const double* l
 
 void Ellipsoid::GetNormalDerivativeAt(double* derivative, const double* location, const double* x,
                                       const double* point) const {
-  if (!(a_ > 0.0 && b_ > 0.0 && c_ > 0.0)) {
+  if (!proper_) {
     NormalDerivativeByParameters(derivative, location, x, point);
     return;
   }
-  const double G[3] = {1.0 / (a_ * a_), 1.0 / (b_ * b_), 1.0 / (c_ * c_)};
+  const double* G = inverseSquares_;
   const double g[3] = {G[0] * x[0], G[1] * x[1], G[2] * x[2]};
   const double gg = detail::Dot(g, g);
   const double d[3] = {point[0] - x[0], point[1] - x[1], point[2] - x[2]};
@@ -384,9 +414,13 @@ void Ellipsoid::GetNormalDerivativeAt(double* derivative, const double* location
   }
   const double len = std::sqrt(gg);
   const double n[3] = {g[0] / len, g[1] / len, g[2] / len};
+  // h_i h_j / beta is the same number either way round: six quotients.
+  double hh[9];
+  for (int i = 0; i < 3; ++i)
+    for (int j = i; j < 3; ++j) hh[3 * i + j] = hh[3 * j + i] = h[i] * h[j] / beta;
   double K[9];
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) K[3 * i + j] = G[i] * ((i == j ? inverse[i] : 0.0) - h[i] * h[j] / beta);
+    for (int j = 0; j < 3; ++j) K[3 * i + j] = G[i] * ((i == j ? inverse[i] : 0.0) - hh[3 * i + j]);
   for (int j = 0; j < 3; ++j) {
     const double nK = n[0] * K[j] + n[1] * K[3 + j] + n[2] * K[6 + j];
     for (int i = 0; i < 3; ++i) derivative[3 * i + j] = (K[3 * i + j] - n[i] * nK) / len;

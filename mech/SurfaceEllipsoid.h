@@ -67,6 +67,15 @@ class Ellipsoid : public ParamSurfAnalytical {
   /// The axes by decreasing size, equal ones in order: the searches work
   /// in that order, and the axes never change.
   int order_[3] = {0, 1, 2};
+  /// What every search and normal derivative would work out from the axes
+  /// again: the axes in that order, their squared ratios to the smallest
+  /// (the poles of the Lagrange equation), the squares and their inverses.
+  double sorted_[3] = {0, 0, 0};
+  double ratios_[3] = {0, 0, 0};
+  double squares_[3] = {0, 0, 0};
+  double inverseSquares_[3] = {0, 0, 0};
+  /// All three semi-axes positive: the implicit form answers.
+  bool proper_ = false;
 };
 
 }  // namespace AMech

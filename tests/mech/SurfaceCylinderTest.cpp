@@ -386,7 +386,9 @@ TEST(Cylinder, ClosestPointWithNormalIsTheSearchThenTheQueries) {
 // completed from its query point and closest point is the full search's,
 // and so is the normal derivative given no location at all. The full
 // search's record and the deferred one start from a record that neither
-// may read.
+// may read. Its status is the plain search's too (a point on the axis in
+// the end plane has a ring of closest points), which shares no code with
+// the joint searches' exits.
 TEST(Cylinder, DeferredSearchLeavesOnlyTheLocation) {
   const Cylinder ell(1.0, 4.0, 0.3, 0.2, false, false);
   const Cylinder circ(1.0, 4.0, 0.3, 0.2, true, true);
@@ -398,6 +400,7 @@ TEST(Cylinder, DeferredSearchLeavesOnlyTheLocation) {
     const AMech::Surface* surface;
     int left;  // queries whose location waits
   } cases[] = {{&ell, 4}, {&circ, 5}, {&ellipsoid, 16}, {&flat, 0}, {&round, 16}, {&torus, 0}};
+  int doubtful = 0;
   for (const auto& c : cases) {
     const AMech::Surface* surface = c.surface;
     int left = 0;
@@ -410,6 +413,10 @@ TEST(Cylinder, DeferredSearchLeavesOnlyTheLocation) {
       const t_ErrVal deferredStatus =
           surface->FindClosestPointAndNormalDeferred(q, deferred, false, closest[1], normal[1], &root[1], located);
       EXPECT_TRUE(deferredStatus.IsSameAs(status));
+      double plain[4] = {0.4, -0.7, 0.25, 0.5};
+      const t_ErrVal plainStatus = surface->FindClosestPoint(q, plain, false);
+      EXPECT_TRUE(deferredStatus.IsSameAs(plainStatus)) << (plainStatus.IsEmpty() ? "" : plainStatus.what());
+      doubtful += !plainStatus.IsEmpty();
       EXPECT_EQ(0, std::memcmp(closest[0], closest[1], sizeof closest[0]));
       EXPECT_EQ(0, std::memcmp(normal[0], normal[1], sizeof normal[0]));
       EXPECT_EQ(0, std::memcmp(&root[0], &root[1], sizeof root[0]));
@@ -429,6 +436,7 @@ TEST(Cylinder, DeferredSearchLeavesOnlyTheLocation) {
     // location; caps, end planes, axis and the flat ellipsoid write it.
     EXPECT_EQ(left, c.left) << &c - cases;
   }
+  EXPECT_GT(doubtful, 0);
 }
 
 }  // namespace
