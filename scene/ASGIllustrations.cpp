@@ -2,6 +2,7 @@
 #include "scene/ASGIllustrations.h"
 
 #include <cmath>
+#include <cstring>
 #include <osg/MatrixTransform>
 
 #include "scene/ASGContainer.h"
@@ -50,8 +51,8 @@ Solid* Piece(ASGCompositeObject& node, bool visible) {
   return Adopt(node, solid, visible);
 }
 
-// Turns primitives' own axes onto one direction. An arrow's pieces share
-// their own axis, so the turn is found once for them all.
+// Turns primitives' own axes onto one direction; the turn is found once
+// for primitives sharing their own axis.
 class ATurnOnto {
  public:
   explicit ATurnOnto(const std::array<double, 3>& d) : d_(d) {}
@@ -241,6 +242,12 @@ void ASGArrow::ApplyTipColor() {
 void ASGArrow::UpdateGeometry() {
   const ALayout layout{length_, lineLength_, thickness_, lineWidth_, direction_};
   if (laidOut_ && layout == laid_) return;
+  // The solids follow from the length, thickness and direction alone: an
+  // arrow clamped to the view keeps them while its line grows. Bit for bit,
+  // as their own setters compare.
+  const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  const bool reshaped = !laidOut_ || !same(length_, laid_.length) || !same(thickness_, laid_.thickness) ||
+                        !same(direction_, laid_.direction);
   // Children made after a layout have not had it.
   laidOut_ = created_;
   laid_ = layout;
@@ -248,9 +255,21 @@ void ASGArrow::UpdateGeometry() {
   const double H = length_;
   const double T = thickness_;
   const std::array<double, 3>& d = direction_;
-  ATurnOnto turnOnto(d);
-  auto along = [&d](ASGPrimitive& p, double distance) {
-    p.SetPosition(d[0] * distance, d[1] * distance, d[2] * distance);
+  // Cylinders and cones stand along their own z: one turn for all pieces.
+  std::array<double, 4> turn{};
+  bool turned = false;
+  // A piece is written whole, without reading what it held: a force drawing
+  // lays out hundreds of arrows a step. One that kept the shape laid out
+  // last and still holds its pose is left alone; one changed from outside
+  // since is put back.
+  const auto layOut = [&](ASGPrimitiveRound* piece, double radius, double height, double centre) {
+    if (!piece || (!reshaped && piece->HoldsItsPose())) return;
+    if (!turned) {
+      RotationBetween(turn.data(), 0, 0, 1, d[0], d[1], d[2]);
+      turned = true;
+    }
+    piece->LayOut(radius, height, turn, {d[0] * centre, d[1] * centre, d[2] * centre});
+    piece->SetDirty(true);
   };
   // Each head shortens the shaft; with several, the last one decides.
   struct Cone {
@@ -260,17 +279,13 @@ void ASGArrow::UpdateGeometry() {
   const Cone cones[3] = {{tip_, 1.5 * T, 0.5 * T, H - 0.75 * 1.49 * T, H - 1.49 * T},
                          {head_, 3 * T, T, H - 0.75 * 3 * T, H - 3 * T},
                          {secondHead_, 3 * T, T, H - 2.25 * T - 2 * T, H - 5 * T}};
-  // Set once: a height set and then set back would still count as a
-  // change of the shaft's pose.
   double shaftHeight = H;
-  for (const Cone& c : cones)
-    if (c.cone) shaftHeight = c.shaft;
-  if (shaft_) {
-    shaft_->SetHeight(shaftHeight);
-    shaft_->SetRadius(0.5 * T);
-    turnOnto(*shaft_);
-    shaft_->SetDirty(true);
+  for (const Cone& c : cones) {
+    if (!c.cone) continue;
+    shaftHeight = c.shaft;
+    layOut(c.cone, c.radius, c.height, c.centre);
   }
+  layOut(shaft_, 0.5 * T, shaftHeight, 0.5 * shaftHeight);
   if (line_) {
     const std::array<double, 3> end{lineLength_ * d[0], lineLength_ * d[1], lineLength_ * d[2]};
     if (line_->GetPointCount() != 2) {
@@ -289,15 +304,6 @@ void ASGArrow::UpdateGeometry() {
     lineStrokeWidth_ = lineWidth_;
     line_->SetDirty(true);
   }
-  for (const Cone& c : cones) {
-    if (!c.cone) continue;
-    c.cone->SetHeight(c.height);
-    c.cone->SetRadius(c.radius);
-    turnOnto(*c.cone);
-    along(*c.cone, c.centre);
-    c.cone->SetDirty(true);
-  }
-  if (shaft_) along(*shaft_, 0.5 * shaft_->GetHeight());
 }
 
 void ASGArrow::Update(bool full, bool flag2, bool flag3) {

@@ -106,16 +106,6 @@ class ASGArrow : public ASGCompositeObject {
   ASGPrimitiveCone* GetTip() const { return tip_; }
 
  private:
-  int32_t style_;
-  int32_t tipFlag_;
-  std::array<double, 3> colour_;
-  std::array<double, 3> tipColour_{0, 0, 0};
-  double length_ = 1.0;
-  double lineLength_ = 1.0;
-  double thickness_ = 0.05;
-  std::array<double, 3> direction_{0, 0, 0};
-  double lineWidth_ = 1.0;
-  bool created_ = false;
   // What the children were laid out for and where the node was placed:
   // force drawings refresh every arrow at every step, and most arrows keep
   // their shape, many their place too.
@@ -129,17 +119,27 @@ class ASGArrow : public ASGCompositeObject {
     std::array<double, 4> orientation;
     bool operator==(const APlace& other) const = default;
   };
-  bool laidOut_ = false;
-  ALayout laid_{};
-  bool placed_ = false;
-  APlace place_{};
   /// Whether a full update of the children would change nothing.
   bool ChildrenCurrent() const;
+
+  // What a refresh reads and writes comes first, on four lines of its own:
+  // a force drawing refreshes hundreds of arrows at every step, and each
+  // line an arrow touches costs a cache miss.
+  alignas(64) double length_ = 1.0;
+  double lineLength_ = 1.0;
+  double thickness_ = 0.05;
+  std::array<double, 3> direction_{0, 0, 0};
+  double lineWidth_ = 1.0;
+  bool created_ = false;
+  bool laidOut_ = false;
+  bool placed_ = false;
   // The children had a full update after their last change from here; the
   // line's shown opacity then. A force drawing refreshes every arrow at
   // every step, and many keep their shape and place (hidden ones, unit
   // loads along fixed axes).
   bool childrenCurrent_ = false;
+  ALayout laid_{};
+  APlace place_{};
   double walkedLineOpacity_ = 0.0;
   // The line's stroke count after its points were last set here, and the
   // width they were set with.
@@ -150,6 +150,10 @@ class ASGArrow : public ASGCompositeObject {
   ASGPrimitiveCone* head_ = nullptr;
   ASGPrimitiveCone* secondHead_ = nullptr;
   ASGPrimitiveCone* tip_ = nullptr;
+  int32_t style_;
+  int32_t tipFlag_;
+  std::array<double, 3> colour_;
+  std::array<double, 3> tipColour_{0, 0, 0};
 };
 
 }  // namespace asg

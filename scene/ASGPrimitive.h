@@ -257,6 +257,13 @@ class ASGPrimitive : public ASGStateObject {
 
  protected:
   void SetLineFlag(bool on) { lineFlag_ = on; }
+  /// Writes position and orientation as they are, without the setters'
+  /// compare: for bulk writers that leave the pose no longer current once
+  /// for all their inputs.
+  void WritePlace(const std::array<double, 4>& orientation, const std::array<double, 3>& position) {
+    orientation_ = orientation;
+    position_ = position;
+  }
   /// For leaves that show their look without a material (texts).
   ViewState& MutableAppliedState() { return Shown(); }
   /// Replaces the bound list by the eight corners of the unit cube centred

@@ -107,6 +107,17 @@ class ASGPrimitiveRound : public ASGPrimitiveSolid {
   void SetHeight(double height) { SetPoseInput(height_, height); }
   double GetHeight() const { return height_; }
   double GetRadius() const { return radius_; }
+  /// Writes every input of the pose at once and leaves the pose no longer
+  /// current, without the single setters' compares: for an owner that lays
+  /// its pieces out only when their layout changed, where those compares
+  /// would read each piece's pose lines just before writing them.
+  void LayOut(double radius, double height, const std::array<double, 4>& orientation,
+              const std::array<double, 3>& position) {
+    radius_ = radius;
+    height_ = height;
+    WritePlace(orientation, position);
+    SetPoseCurrent(false);
+  }
   /// Whether a forced update would change nothing.
   bool HoldsItsPose() const { return !IsDirty() && HoldsPose(); }
   /// The entries under the transform's matrix at the radius set now.

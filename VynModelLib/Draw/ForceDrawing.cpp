@@ -212,11 +212,11 @@ ASGDrawForceComponent::ASGDrawForceComponent(ASGContainer* container, ASGComposi
                                              ASGDrawRefFrameForce* frameNode, int32_t index, bool isComponent,
                                              bool creationFlag, bool groupFlag)
     : ASGCompositeObject(container, parent, creationFlag, groupFlag),
-      force_(force),
       frameNode_(frameNode),
+      isComponent_(isComponent),
+      force_(force),
       arrowColour_(isComponent ? PaletteColor(index) : kTotalColour),
-      index_(index),
-      isComponent_(isComponent) {
+      index_(index) {
   if (force_ && force_->IsKindOf(VynReacForce::RuntimeClass())) {
     isReaction_ = true;
     tipColour_ = kReactionTip;

@@ -153,13 +153,11 @@ class ASGDrawForceComponent : public ASGCompositeObject {
   void RefreshArrow(ASGArrow* arrow, AArrowState& state, const double* v, double scale, bool unscaledTest, bool toView,
                     double lmin, double lmax, uint32_t view);
 
-  ASGArrow* forceArrow_ = nullptr;
+  // What every refresh reads, on one line: a force drawing refreshes
+  // hundreds of these at every step.
+  alignas(64) ASGArrow* forceArrow_ = nullptr;
   ASGArrow* momentArrow_ = nullptr;
-  VynForceBase* force_;
   ASGDrawRefFrameForce* frameNode_;
-  std::array<double, 3> arrowColour_;
-  std::array<double, 3> tipColour_{0, 0, 0};
-  int32_t index_;
   const double* componentForce_ = nullptr;
   const double* totalForce_ = nullptr;
   const double* componentMoment_ = nullptr;
@@ -170,6 +168,10 @@ class ASGDrawForceComponent : public ASGCompositeObject {
   bool isApplied_ = false;
   AArrowState forceState_;
   AArrowState momentState_;
+  std::array<double, 3> tipColour_{0, 0, 0};
+  VynForceBase* force_;
+  std::array<double, 3> arrowColour_;
+  int32_t index_;
 };
 
 /// The contact lines and points of both surfaces of a contact, and the

@@ -357,6 +357,23 @@ TEST(ArrowNode, AFullUpdateKeepsAnUnchangedArrowAndRedrawsAChangedOne) {
       {"nothing", [](asg::ASGArrow&) {}, false},
       {"longer", [](asg::ASGArrow& a) { a.SetLength(2.0); }, true},
       {"turned", [](asg::ASGArrow& a) { a.SetDirection(0.0, 0.6, 0.8); }, true},
+      {"thicker", [](asg::ASGArrow& a) { a.SetThickness(0.06); }, true},
+      // The solids keep their shape; only the line grows.
+      {"line longer", [](asg::ASGArrow& a) { a.SetLineLength(2.0); }, true},
+      // A piece changed from outside is put back by the next layout, even
+      // one that leaves the solids' shape as it was.
+      {"shaft resized from outside, then line longer",
+       [](asg::ASGArrow& a) {
+         a.GetShaft()->SetHeight(5.0);
+         a.SetLineLength(2.0);
+       },
+       true},
+      {"tip moved from outside, then line longer",
+       [](asg::ASGArrow& a) {
+         a.GetTip()->SetPosition(9.0, 9.0, 9.0);
+         a.SetLineLength(2.0);
+       },
+       true},
       {"moved",
        [](asg::ASGArrow& a) {
          a.SetPosition({1.0, -2.0, 0.5});

@@ -376,6 +376,24 @@ TEST(SolidUpdate, EveryChangeOfAPoseInputShowsAtTheNextForcedUpdate) {
       {"cone height", Kind::Cone, false, [](Solid& s) { Round(s).SetHeight(0.5); }},
       {"cone radius, kept matrix", Kind::Cone, true, [](Solid& s) { Round(s).SetRadius(3); }},
       {"cylinder position, kept matrix", Kind::Cylinder, true, [](Solid& s) { s.SetPosition(0, 0, 7); }},
+      // An owner's layout writes every input at once, each of which must
+      // show as a setter's change does.
+      {"cone laid out, new radius", Kind::Cone, true,
+       [](Solid& s) {
+         Round(s).LayOut(3, 2, {1, 0, 0, 1}, {1, 0, 2});
+       }},
+      {"cylinder laid out, new height", Kind::Cylinder, false,
+       [](Solid& s) {
+         Round(s).LayOut(1, 4, {1, 0, 0, 1}, {1, 0, 2});
+       }},
+      {"cone laid out, new turn", Kind::Cone, true,
+       [](Solid& s) {
+         Round(s).LayOut(1, 2, {0, 1, 0, 1}, {1, 0, 2});
+       }},
+      {"cylinder laid out, new position", Kind::Cylinder, true,
+       [](Solid& s) {
+         Round(s).LayOut(1, 2, {1, 0, 0, 1}, {1, 0, -0.0});
+       }},
       {"box edges", Kind::Box, false, [](Solid& s) { dynamic_cast<asg::ASGPrimitiveBox&>(s).SetScale(1, 2, 0.5); }},
       {"box turn", Kind::Box, false, [](Solid& s) { s.SetOrientation(1, 0, 0, 0); }},
   };
@@ -411,6 +429,48 @@ TEST(SolidUpdate, EveryChangeOfAPoseInputShowsAtTheNextForcedUpdate) {
     for (size_t i = 0; i < gotBounds.size(); ++i) {
       EXPECT_EQ(gotBounds[i].centre, wantBounds[i].centre) << i;
       EXPECT_EQ(gotBounds[i].radius, wantBounds[i].radius) << i;
+    }
+  }
+}
+
+// An owner's layout gives a cylinder or cone what the four setters given
+// the same inputs give: every input lands where its setter puts it.
+TEST(SolidUpdate, ALayoutGivesWhatTheSettersGive) {
+  asg::ASGContainer container;
+  const std::array<double, 4> q{0.5, 0.5, -0.5, 0.5};
+  const std::array<double, 3> p{1, -2, 3};
+  for (Kind kind : {Kind::Cylinder, Kind::Cone}) {
+    for (bool kept : {false, true}) {
+      SCOPED_TRACE(std::string(kind == Kind::Cone ? "cone" : "cylinder") + (kept ? ", kept matrix" : ""));
+      const PoseCase base{"", kind, 1.0, 1.0, {1, 1, 1}, {1, 0, 0, 0}, {0, 0, 0}, false};
+      const auto make = [&] {
+        auto solid = std::unique_ptr<asg::ASGPrimitiveRound>(
+            dynamic_cast<asg::ASGPrimitiveRound*>(Make(base, &container, nullptr).release()));
+        if (kept) solid->DrawKeptMatrix();
+        solid->Update(true, false, false);
+        return solid;
+      };
+      const auto laid = make();
+      laid->LayOut(0.3, 1.7, q, p);
+      laid->Update(true, false, false);
+      const auto set = make();
+      set->SetRadius(0.3);
+      set->SetHeight(1.7);
+      set->SetOrientation(q[0], q[1], q[2], q[3]);
+      set->SetPosition(p[0], p[1], p[2]);
+      set->Update(true, false, false);
+      EXPECT_EQ(laid->GetRadius(), 0.3);
+      EXPECT_EQ(laid->GetHeight(), 1.7);
+      EXPECT_EQ(laid->GetOrientation(), q);
+      EXPECT_EQ(laid->GetPosition(), p);
+      const auto got = laid->GetPoseMatrix();
+      const auto want = set->GetPoseMatrix();
+      for (size_t i = 0; i < 16; ++i) EXPECT_EQ(got[i], want[i]) << i;
+      ASSERT_EQ(laid->GetBoundList().size(), set->GetBoundList().size());
+      for (size_t i = 0; i < laid->GetBoundList().size(); ++i) {
+        EXPECT_EQ(laid->GetBoundList()[i].centre, set->GetBoundList()[i].centre) << i;
+        EXPECT_EQ(laid->GetBoundList()[i].radius, set->GetBoundList()[i].radius) << i;
+      }
     }
   }
 }
