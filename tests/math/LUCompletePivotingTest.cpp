@@ -392,6 +392,23 @@ TEST(LUCompletePivoting, ARowLosingItsLargestEntryBelowThePivotIsSearchedAgain) 
     EXPECT_EQ(P, plainP);
     EXPECT_EQ(Q, plainQ);
     for (size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k] == 0.0 ? 0.0 : a[k], plain[k] == 0.0 ? 0.0 : plain[k]) << k;
+    // The factor by columns must search such rows again as the row-major
+    // one does, and give its factor to the bit.
+    std::vector<double> byColumns(c.a.size());
+    for (int r = 0; r < c.m; ++r)
+      for (int j = 0; j < c.n; ++j) byColumns[static_cast<size_t>(j) * c.m + r] = c.a[static_cast<size_t>(r) * c.n + j];
+    std::vector<int> columnP(c.m), columnQ(c.n);
+    EXPECT_EQ(
+        LUDecomposeCompletePivotingByColumns(byColumns.data(), c.m, c.n, columnP.data(), columnQ.data(), 1.0, 1e-250),
+        rank);
+    EXPECT_EQ(columnP, P);
+    EXPECT_EQ(columnQ, Q);
+    for (int r = 0; r < c.m; ++r)
+      for (int j = 0; j < c.n; ++j)
+        EXPECT_EQ(std::memcmp(&byColumns[static_cast<size_t>(j) * c.m + r], &a[static_cast<size_t>(r) * c.n + j],
+                              sizeof(double)),
+                  0)
+            << r << ", " << j;
   }
 }
 
@@ -488,39 +505,6 @@ TEST(LUCompletePivoting, ByColumnsIsTheRowMajorFactorToTheBit) {
     }
   std::vector<int> P(1), Q(1);
   EXPECT_EQ(LUDecomposeCompletePivotingByColumns(nullptr, 0, 3, P.data(), Q.data(), 1.1, 1e-6), 0);
-}
-
-// Rows losing their largest entry below the pivot (a multiplier that
-// underflows, a row with nothing else), given by rows: the factor by
-// columns must search them again as the row-major one does.
-TEST(LUCompletePivoting, ByColumnsSearchesARowLosingItsLargestEntryAgain) {
-  struct Case {
-    const char* name;
-    std::vector<double> a;  // by rows
-    int m, n;
-  };
-  const Case cases[] = {
-      {"multiplier underflows", {1e200, 0, 0, 1e-200, 1e-201, 0, 0, 0, 2e-201}, 3, 3},
-      {"row of zeros but the pivot's column", {4, 1, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0}, 4, 3},
-      {"tie with the removed entry", {1e200, 1, 0, 1e-200, 1e-200, 0, 0, 0, 5e-201}, 3, 3},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<double> byRows = c.a, byColumns(c.a.size());
-    for (int r = 0; r < c.m; ++r)
-      for (int j = 0; j < c.n; ++j) byColumns[static_cast<size_t>(j) * c.m + r] = c.a[static_cast<size_t>(r) * c.n + j];
-    std::vector<int> P(c.m), Q(c.n), columnP(c.m), columnQ(c.n);
-    const int rank = LUDecomposeCompletePivoting(byRows.data(), c.m, c.n, P.data(), Q.data(), 1.0, 1e-250);
-    EXPECT_EQ(
-        LUDecomposeCompletePivotingByColumns(byColumns.data(), c.m, c.n, columnP.data(), columnQ.data(), 1.0, 1e-250),
-        rank);
-    EXPECT_EQ(columnP, P);
-    EXPECT_EQ(columnQ, Q);
-    for (int r = 0; r < c.m; ++r)
-      for (int j = 0; j < c.n; ++j)
-        EXPECT_EQ(byColumns[static_cast<size_t>(j) * c.m + r], byRows[static_cast<size_t>(r) * c.n + j])
-            << r << ", " << j;
-  }
 }
 
 TEST(LUCompletePivoting, WithoutPermutationsStopsAtZeroDiagonal) {
