@@ -117,6 +117,19 @@ class Surface : public CMechObject {
   /// Triangulated surfaces only.
   virtual int RefineMesh() { return 0; }
   virtual void WriteCacheFile() {}
+
+  /// The kinds whose searches a caller that asks many times may take
+  /// through their own inline members instead of a virtual call; both are
+  /// final classes, so the kind names the whole behaviour. Every other
+  /// kind is kOther.
+  enum class Shape : uint8_t { kOther, kCylinder, kEllipsoid };
+  Shape GetShape() const { return shape_; }
+
+ protected:
+  void SetShape(Shape shape) { shape_ = shape; }
+
+ private:
+  Shape shape_ = Shape::kOther;
 };
 
 }  // namespace AMech

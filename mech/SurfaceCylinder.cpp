@@ -23,6 +23,7 @@ Cylinder::Cylinder(double radius, double length, double capRatio1, double capRat
       c2_(capRatio2),
       circular1_(circular1 && capRatio1 < 1.0),
       circular2_(circular2 && capRatio2 < 1.0) {
+  SetShape(Shape::kCylinder);
   if (circular1_) {
     rimMinor1_ = c1_ * radius_;
     rimMajor1_ = radius_ - rimMinor1_;

@@ -3,6 +3,7 @@
 /// end by half an ellipsoid or by a circular cap (a quarter torus rim and a
 /// flat disc).
 
+#include <cmath>
 #include <memory>
 
 #include "mech/SurfaceEllipsoid.h"
@@ -14,7 +15,7 @@ namespace AMech {
 /// (-0.5 < v < 0.5) to the pole of the end at z = L (v = 1); a circular cap
 /// gives its rim the first quarter of its half of v and its disc the rest.
 /// The end at z = L has ratio c1, the end at z = 0 ratio c2.
-class Cylinder : public ParamSurfAnalytical {
+class Cylinder final : public ParamSurfAnalytical {
  public:
   /// A circular cap needs a ratio below 1: a circular end with ratio 1 or
   /// more gets an ellipsoidal cap instead.
@@ -41,6 +42,36 @@ class Cylinder : public ParamSurfAnalytical {
   t_ErrVal FindClosestPointAndNormalDeferred(const double* point, double* location, bool restart, double* closest,
                                              double* normal, double* root, bool& located) const override;
   void CompleteLocation(double* location, const double* point, const double* closest) const override;
+  /// FindClosestPointAndNormalDeferred where its answer is plainly on the
+  /// barrel: a point between the end planes, off the axis and nearer the
+  /// barrel than its end's cap. Writes what that search writes there (the
+  /// height, the closest point and the normal; the azimuth is left, and
+  /// the status is empty) and answers true; false, with nothing written,
+  /// for every other point. Inline, so that a caller asking for every mesh
+  /// point of a wrapping string in every iteration pays no call for it.
+  bool FindOnBarrel(const double* point, double* location, double* closest, double* normal) const {
+    const double x = point[0], y = point[1], z = point[2];
+    if (!(z >= 0.0 && z <= length_)) return false;
+    const double rho = std::sqrt(x * x + y * y);
+    if (!(rho > 0.0) || (z == 0.0 && rho < radius_)) return false;
+    // ClosestBetweenEnds' choice: a cap that may be nearer takes the full
+    // search, which also decides the barrel's edge.
+    const bool top = !(z < 0.5 * length_);
+    const double e = top ? length_ - z : z;
+    const double f = radius_ - rho;
+    if (top ? circular1_ : circular2_) {
+      if (f - (top ? c1_ : c2_) * radius_ > e) return false;
+    } else if (f > e) {
+      return false;
+    }
+    const double v = z / length_ - 0.5;
+    if (!(v > -0.5 && v < 0.5)) return false;
+    location[1] = v;
+    const double cf = x / rho, sf = y / rho;
+    closest[0] = radius_ * cf, closest[1] = radius_ * sf, closest[2] = (v + 0.5) * length_;
+    normal[0] = cf, normal[1] = sf, normal[2] = 0.0;
+    return true;
+  }
   /// Bounding test: -c2 R <= z <= L + c1 R and rho <= R, grown by the margin.
   bool IsNear(const double* point, double margin) const override;
   void GetPointDerivative(double* derivative, int i, const double* location) const override;

@@ -258,6 +258,7 @@ Ellipsoid::Ellipsoid(double a, double b, double c) : a_(a), b_(b), c_(c) {
   // same root to the bit.
   for (int k = 0; k < 3; ++k) ratios_[k] = (sorted_[k] / sorted_[2]) * (sorted_[k] / sorted_[2]);
   proper_ = a_ > 0.0 && b_ > 0.0 && c_ > 0.0;
+  SetShape(Shape::kEllipsoid);
 }
 
 void Ellipsoid::FindClosestSurfacePoint(double* closest, const double* point, double* root) const {
@@ -298,18 +299,10 @@ t_ErrVal Ellipsoid::FindClosestPointAndNormal(const double* point, double* locat
 t_ErrVal Ellipsoid::FindClosestPointAndNormalDeferred(const double* point, double* location, bool restart,
                                                       double* closest, double* normal, double* root,
                                                       bool& located) const {
-  located = true;
-  if (!proper_) return Surface::FindClosestPointAndNormal(point, location, restart, closest, normal, root);
   // The search starts from the root, never from the record: the angles of
   // the location can wait.
-  located = false;
-  if (root && restart) *root = 0.0;
-  FindClosestSurfacePoint(closest, point, root);
-  // The gradient (x / a^2, y / b^2, z / c^2) is a b c times the normal of
-  // the parameterisation divided by (a b c)^2: the same direction.
-  const double n[3] = {closest[0] / squares_[0], closest[1] / squares_[1], closest[2] / squares_[2]};
-  const double len = detail::Norm(n);
-  Set(normal, n[0] / len, n[1] / len, n[2] / len);
+  located = !FindClosestPointAndNormalProper(point, restart, closest, normal, root);
+  if (located) return Surface::FindClosestPointAndNormal(point, location, restart, closest, normal, root);
   return t_ErrVal();
 }
 

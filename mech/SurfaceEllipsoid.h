@@ -1,13 +1,15 @@
 #pragma once
 /// Ellipsoid about the origin with semi-axes a (x), b (y), c (z).
 
+#include <cmath>
+
 #include "mech/SurfaceParametric.h"
 
 namespace AMech {
 
 /// u = azimuth / pi, v = latitude / (pi / 2) of the parameterisation
 /// (a cos(phi) cos(psi), b sin(phi) cos(psi), c sin(psi)).
-class Ellipsoid : public ParamSurfAnalytical {
+class Ellipsoid final : public ParamSurfAnalytical {
  public:
   /// The three semi-axes; stored as given, no shape check is made.
   explicit Ellipsoid(const double* semiAxes) : Ellipsoid(semiAxes[0], semiAxes[1], semiAxes[2]) {}
@@ -32,6 +34,23 @@ class Ellipsoid : public ParamSurfAnalytical {
   t_ErrVal FindClosestPointAndNormalDeferred(const double* point, double* location, bool restart, double* closest,
                                              double* normal, double* root, bool& located) const override;
   void CompleteLocation(double* location, const double* point, const double* closest) const override;
+  /// FindClosestPointAndNormalDeferred of a proper ellipsoid, whose status
+  /// is always empty and whose location is always left: the closest point
+  /// and the normal, and true. False, with nothing written, when a semi-axis
+  /// is 0. Inline, so that a caller asking many times pays no call for all
+  /// but the search itself.
+  bool FindClosestPointAndNormalProper(const double* point, bool restart, double* closest, double* normal,
+                                       double* root) const {
+    if (!proper_) return false;
+    if (root && restart) *root = 0.0;
+    FindClosestSurfacePoint(closest, point, root);
+    // The gradient (x / a^2, y / b^2, z / c^2) is a b c times the normal of
+    // the parameterisation divided by (a b c)^2: the same direction.
+    const double n[3] = {closest[0] / squares_[0], closest[1] / squares_[1], closest[2] / squares_[2]};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    normal[0] = n[0] / len, normal[1] = n[1] / len, normal[2] = n[2] / len;
+    return true;
+  }
   bool IsNear(const double* point, double margin) const override;
   void GetPointDerivative(double* derivative, int i, const double* location) const override;
   void GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const override;

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <numbers>
+#include <vector>
 
 #include "math/opt/SolverErrVal.h"
 #include "mech/SurfaceCylinder.h"
@@ -437,6 +439,75 @@ TEST(Cylinder, DeferredSearchLeavesOnlyTheLocation) {
     EXPECT_EQ(left, c.left) << &c - cases;
   }
   EXPECT_GT(doubtful, 0);
+}
+
+// The inline searches a wrapping line takes for every mesh point are the
+// deferred search where they answer, to the bit, record and root included;
+// elsewhere they write nothing and the deferred search runs. The barrel's
+// answers are exactly the deferred search's that leave the location: a cap
+// that might be nearer, the end planes, the axis and the points beyond the
+// ends are all refused. A flat ellipsoid (a cap ratio of 0) is refused too.
+TEST(Cylinder, InlineSearchesAreTheDeferredOnesWhereTheyAnswer) {
+  const Cylinder ell(1.0, 4.0, 0.3, 0.2, false, false);
+  const Cylinder circ(1.0, 4.0, 0.3, 0.2, true, true);
+  const Cylinder flatEnds(1.0, 4.0, 0.0, 0.0, false, false);
+  const Ellipsoid ellipsoid(3.0, 2.0, 1.0);
+  const Ellipsoid flat(3.0, 2.0, 0.0);
+  std::vector<std::array<double, 3>> queries;
+  for (const auto& q : kJointQueries) queries.push_back({q[0], q[1], q[2]});
+  // The barrel's edges: on the end planes beyond the radius, a hair inside
+  // them, and a point whose circular rim is just nearer than the barrel.
+  queries.push_back({1.3, 0.0, 0.0});
+  queries.push_back({0.8, 0.6, 4.0});
+  queries.push_back({1.2, 0.1, 1e-300});
+  queries.push_back({0.9, 0.0, 3.95});
+  queries.push_back({0.0, 1.0, 2.0});
+  const struct {
+    const AMech::Surface* surface;
+    AMech::Surface::Shape shape;
+    int answered;
+  } cases[] = {{&ell, AMech::Surface::Shape::kCylinder, 5},
+               {&circ, AMech::Surface::Shape::kCylinder, 7},
+               {&flatEnds, AMech::Surface::Shape::kCylinder, 5},
+               {&ellipsoid, AMech::Surface::Shape::kEllipsoid, 21},
+               {&flat, AMech::Surface::Shape::kEllipsoid, 0}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.surface->GetShape(), c.shape);
+    int answered = 0;
+    for (const auto& q : queries)
+      for (const bool restart : {false, true}) {
+        SCOPED_TRACE(testing::Message() << q[0] << ", " << q[1] << ", " << q[2] << " restart " << restart);
+        double location[2][4] = {{0.4, -0.7, 0.25, 0.5}, {0.4, -0.7, 0.25, 0.5}};
+        double closest[2][3] = {{9, 9, 9}, {9, 9, 9}}, normal[2][3] = {{9, 9, 9}, {9, 9, 9}}, root[2] = {0.3, 0.3};
+        bool located = true;
+        const t_ErrVal status = c.surface->FindClosestPointAndNormalDeferred(q.data(), location[0], restart, closest[0],
+                                                                             normal[0], &root[0], located);
+        const bool inline_ =
+            c.shape == AMech::Surface::Shape::kCylinder
+                ? static_cast<const Cylinder*>(c.surface)->FindOnBarrel(q.data(), location[1], closest[1], normal[1])
+                : static_cast<const Ellipsoid*>(c.surface)->FindClosestPointAndNormalProper(
+                      q.data(), restart, closest[1], normal[1], &root[1]);
+        if (!inline_) {
+          const double untouched[3] = {9, 9, 9}, record[4] = {0.4, -0.7, 0.25, 0.5};
+          EXPECT_EQ(0, std::memcmp(closest[1], untouched, sizeof untouched));
+          EXPECT_EQ(0, std::memcmp(normal[1], untouched, sizeof untouched));
+          EXPECT_EQ(0, std::memcmp(location[1], record, sizeof record));
+          EXPECT_EQ(root[1], 0.3);
+          // Where the deferred search leaves the location, the cylinder's
+          // inline search answers.
+          EXPECT_TRUE(located || c.shape == AMech::Surface::Shape::kEllipsoid);
+          continue;
+        }
+        ++answered;
+        EXPECT_TRUE(status.IsEmpty());
+        EXPECT_FALSE(located);
+        EXPECT_EQ(0, std::memcmp(location[0], location[1], sizeof location[0]));
+        EXPECT_EQ(0, std::memcmp(closest[0], closest[1], sizeof closest[0]));
+        EXPECT_EQ(0, std::memcmp(normal[0], normal[1], sizeof normal[0]));
+        EXPECT_EQ(0, std::memcmp(&root[0], &root[1], sizeof root[0]));
+      }
+    EXPECT_EQ(answered, 2 * c.answered) << &c - cases;
+  }
 }
 
 }  // namespace
