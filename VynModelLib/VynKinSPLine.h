@@ -215,6 +215,23 @@ class VynKinSPLine : public VynKinPLine {
   /// search root, closest point and search point; -1 for a record of the
   /// caller's own.
   ptrdiff_t PairOf(const double* hint) const;
+  /// ComputeElevation for the pair given (-1: a record of the caller's
+  /// own), inline (VynKinSPLineElevation.h) for the callers that ask it of
+  /// every mesh point.
+  inline double ElevationAt(VynSurface* surface, const double* p, double* hint, ptrdiff_t pair, double* H, double* n,
+                            double* local, double k, double rad, bool fresh);
+  /// The elevation through the script surface's search, where the
+  /// geometry's own cannot be asked (no pair, no geometry, or outside a
+  /// contact solution); `local` is the point in the surface's axes.
+  double ElevationBySearch(VynSurface* surface, double* hint, ptrdiff_t pair, double* H, double* n, const double* local,
+                           double k, double rad, bool fresh);
+  /// The geometry's deferred search with its status, a doubtful answer
+  /// reported as the surface would; true when the location was written.
+  bool SearchWithStatus(VynSurface* surface, const double* local, double* hint, bool fresh, double* closest,
+                        double* normal, double* root);
+  /// The penalty Hessian of a penetrating point (ComputeElevation's H).
+  static void PenaltyHessian(const VynSurface* surface, const double* location, const double* closest,
+                             const double* local, const double* n, double e, double k, double* H);
   /// Segment k's row of the surface map (one flag per surface), checked
   /// once for a pass over its points; null without surfaces.
   const char* ActiveRow(int k) const;

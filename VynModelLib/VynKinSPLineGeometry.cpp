@@ -12,6 +12,7 @@
 #include "VynModelLib/StringSolvers.h"
 #include "VynModelLib/Vec3Ops.h"
 #include "VynModelLib/VynKinSPLine.h"
+#include "VynModelLib/VynKinSPLineElevation.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSurface.h"
 #include "VynScript/ObjectMessages.h"
@@ -41,11 +42,11 @@ void Rotate(const double* A, const double* C, double* K) {
 
 double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, double* hint, double* H, double* n,
                                       double* local, double k, double rad, bool fresh) {
-  const double* r = surface->GetFramePosition();
-  const double* A = surface->GetFrameAxes();
-  const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
-  vec3::MulT(A, rel, local);
-  const ptrdiff_t pair = PairOf(hint);
+  return ElevationAt(surface, p, hint, PairOf(hint), H, n, local, k, rad, fresh);
+}
+
+double VynKinSPLine::ElevationBySearch(VynSurface* surface, double* hint, ptrdiff_t pair, double* H, double* n,
+                                       const double* local, double k, double rad, bool fresh) {
   const size_t at = static_cast<size_t>(pair);
   if (fresh) {
     std::fill(hint, hint + 4, 0.0);
@@ -53,40 +54,32 @@ double VynKinSPLine::ComputeElevation(VynSurface* surface, const double* p, doub
   }
   double own[3], m[3];
   double* c = pair >= 0 ? &closest_[3 * at] : own;
-  // The location the normal derivative may read; null when the search left it.
-  const double* location = hint;
-  bool found = false;
-  const AMech::Surface* geometry = surface->GetGeometry();
-  if (pair >= 0 && deferLocations_ && geometry) {
-    // The geometry's own search, as VynSurface::ClosestPointAndNormalDeferred
-    // asks it, without the hop through the script object: every mesh point
-    // asks in every contact iteration.
-    bool located = true;
-    const t_ErrVal status =
-        geometry->FindClosestPointAndNormalDeferred(local, hint, fresh, c, m, &searchRoots_[at], located);
-    if (!status.IsEmpty()) AWarningMechSystem_NonUniqueClosestPoint(this, surface, status.what()).Report();
-    found = true;
-    located_[at] = located;
-    // Element by element: a copy of three doubles became a library call.
-    double* kept = &searchPoint_[3 * at];
-    kept[0] = local[0], kept[1] = local[1], kept[2] = local[2];
-    if (!located) location = nullptr;
-  } else {
-    found = surface->ClosestPointAndNormal(local, hint, this, fresh, c, m, pair >= 0 ? &searchRoots_[at] : nullptr);
-    if (found && pair >= 0) located_[at] = 1;
-  }
+  bool found = surface->ClosestPointAndNormal(local, hint, this, fresh, c, m, pair >= 0 ? &searchRoots_[at] : nullptr);
+  if (found && pair >= 0) located_[at] = 1;
   if (!found) surface->GetPointAndNormal(c, m, hint);
-  vec3::Mul(A, m, n);
+  vec3::Mul(surface->GetFrameAxes(), m, n);
   const double d[3] = {local[0] - c[0], local[1] - c[1], local[2] - c[2]};
   const double e = vec3::Dot(d, m) - rad;
-  if (e < 0.0 && H) {
-    double C[9], K[9];
-    surface->GetNormalDerivativesAt(C, location, c, local);
-    Rotate(A, C, K);
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) H[3 * i + j] = e * k * K[3 * i + j] + k * n[i] * n[j];
-  }
+  if (e < 0.0 && H) PenaltyHessian(surface, hint, c, local, n, e, k, H);
   return e;
+}
+
+bool VynKinSPLine::SearchWithStatus(VynSurface* surface, const double* local, double* hint, bool fresh, double* closest,
+                                    double* normal, double* root) {
+  bool located = true;
+  const t_ErrVal status =
+      surface->GetGeometry()->FindClosestPointAndNormalDeferred(local, hint, fresh, closest, normal, root, located);
+  if (!status.IsEmpty()) AWarningMechSystem_NonUniqueClosestPoint(this, surface, status.what()).Report();
+  return located;
+}
+
+void VynKinSPLine::PenaltyHessian(const VynSurface* surface, const double* location, const double* closest,
+                                  const double* local, const double* n, double e, double k, double* H) {
+  double C[9], K[9];
+  surface->GetNormalDerivativesAt(C, location, closest, local);
+  Rotate(surface->GetFrameAxes(), C, K);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) H[3 * i + j] = e * k * K[3 * i + j] + k * n[i] * n[j];
 }
 
 ptrdiff_t VynKinSPLine::PairOf(const double* hint) const {

@@ -5,9 +5,11 @@
 // the contact set.
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "VynModelLib/Vec3Ops.h"
 #include "VynModelLib/VynKinSPLine.h"
+#include "VynModelLib/VynKinSPLineElevation.h"
 #include "VynModelLib/VynSurface.h"
 
 void VynKinSPLine::AllocateContactArrays() {
@@ -114,6 +116,9 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
   int* contactSurface = contactSurface_.data();
   const double* multipliers = unknowns_.data();
   const int phase = st.phase;
+  // A line of this class itself has no other ComputeElevation, and every
+  // hint below is its pair's own record: the elevation is taken inline.
+  const bool inlineElevation = typeid(*this) == typeid(VynKinSPLine) && searchRoots_.size() * 4 == hints_.size();
   for (int t = 0; t < n; ++t) {
     const double* prev = t == 0 ? first : mesh + 3 * (t - 1);
     const double* next = t == n - 1 ? last : mesh + 3 * (t + 1);
@@ -137,7 +142,10 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
         elev[pair] = 0.0;
         // Contact rows take no penalty Hessian: their curvature term is the
         // multiplier's.
-        if (phase == 0 || held)
+        if ((phase == 0 || held) && inlineElevation)
+          elev[pair] = ElevationAt(surfaces[d], p, hints + 4 * pair, static_cast<ptrdiff_t>(pair),
+                                   phase == 0 ? H : nullptr, normals + 3 * pair, local, k, rad, phase == 0 && fresh);
+        else if (phase == 0 || held)
           elev[pair] = ComputeElevation(surfaces[d], p, hints + 4 * pair, phase == 0 ? H : nullptr, normals + 3 * pair,
                                         local, k, rad, phase == 0 && fresh);
       }
