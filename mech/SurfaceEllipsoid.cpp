@@ -262,19 +262,19 @@ Ellipsoid::Ellipsoid(double a, double b, double c) : a_(a), b_(b), c_(c) {
 }
 
 void Ellipsoid::FindClosestSurfacePoint(double* closest, const double* point, double* root) const {
-  const double e[3] = {a_, b_, c_};
   const int* order = order_;
-  double E[3], Y[3], X[3];
-  for (int k = 0; k < 3; ++k) {
-    E[k] = e[order[k]];
-    Y[k] = std::fabs(point[order[k]]);
-  }
+  double Y[3], X[3];
+  for (int k = 0; k < 3; ++k) Y[k] = std::fabs(point[order[k]]);
   // Off the coordinate planes of a proper ellipsoid the octant's search is
-  // the Lagrange equation of all three axes, whose poles are known.
-  if (proper_ && Y[0] > 0.0 && Y[1] > 0.0 && Y[2] > 0.0)
+  // the Lagrange equation of all three axes, whose poles are known: the
+  // axes in their order are needed only by the octant's own search.
+  if (proper_ && Y[0] > 0.0 && Y[1] > 0.0 && Y[2] > 0.0) {
     SolveLagrangeOf<3>(3, sorted_, Y, X, root, ratios_);
-  else
+  } else {
+    const double e[3] = {a_, b_, c_};
+    const double E[3] = {e[order[0]], e[order[1]], e[order[2]]};
     ClosestInOctant(E, Y, X, root);
+  }
   for (int k = 0; k < 3; ++k) {
     const int axis = order[k];
     closest[axis] = point[axis] < 0.0 ? -X[k] : X[k];
