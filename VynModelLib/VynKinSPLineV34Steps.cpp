@@ -119,49 +119,82 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
   // A line of this class itself has no other ComputeElevation, and every
   // hint below is its pair's own record: the elevation is taken inline.
   const bool inlineElevation = typeid(*this) == typeid(VynKinSPLine) && searchRoots_.size() * 4 == hints_.size();
-  for (int t = 0; t < n; ++t) {
-    const double* prev = t == 0 ? first : mesh + 3 * (t - 1);
-    const double* next = t == n - 1 ? last : mesh + 3 * (t + 1);
-    const double* p = mesh + 3 * t;
-    double* u = unknowns + 5 * t;
-    double* B = blocks + 25 * t;
-    for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
-    if (phase > 0) u[3] = u[4] = 0.0;
-    int contacts = 0;
-    for (size_t d = 0; d < S; ++d) {
-      if (!active[d]) continue;
-      const size_t pair = static_cast<size_t>(g + t) * S + d;
-      const bool held = phase > 0 && pen[pair];
-      double H[9], local[3];
-      if (asked && held) {
-        // The point in the surface's frame, as the search that stands saw it.
-        const double* r = surfaces[d]->GetFramePosition();
-        const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
-        vec3::MulT(surfaces[d]->GetFrameAxes(), rel, local);
-      } else {
-        elev[pair] = 0.0;
-        // Contact rows take no penalty Hessian: their curvature term is the
-        // multiplier's.
-        if ((phase == 0 || held) && inlineElevation)
-          elev[pair] = ElevationAt(surfaces[d], p, hints + 4 * pair, static_cast<ptrdiff_t>(pair),
-                                   phase == 0 ? H : nullptr, normals + 3 * pair, local, k, rad, phase == 0 && fresh);
-        else if (phase == 0 || held)
-          elev[pair] = ComputeElevation(surfaces[d], p, hints + 4 * pair, phase == 0 ? H : nullptr, normals + 3 * pair,
-                                        local, k, rad, phase == 0 && fresh);
-      }
-      contactSurface[counter++] = static_cast<int>(d);
-      const double e = elev[pair];
-      const double* m = normals + 3 * pair;
-      if (!(e < 0.0 || held)) {
-        if (d == 0) isFree[t] = 1;
-        continue;
-      }
-      isFree[t] = 0;
-      if (phase == 0) {
+  // The penalty steps and the removal's contact rows in loops of their
+  // own: one loop for both kept more values live across the searches than
+  // there are registers, and every point fetched them again.
+  if (phase == 0) {
+    for (int t = 0; t < n; ++t) {
+      const double* prev = t == 0 ? first : mesh + 3 * (t - 1);
+      const double* next = t == n - 1 ? last : mesh + 3 * (t + 1);
+      const double* p = mesh + 3 * t;
+      double* u = unknowns + 5 * t;
+      double* B = blocks + 25 * t;
+      for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
+      for (size_t d = 0; d < S; ++d) {
+        if (!active[d]) continue;
+        const size_t pair = static_cast<size_t>(g + t) * S + d;
+        double H[9], local[3];
+        double e;
+        if (inlineElevation) {
+          e = ElevationAt(surfaces[d], p, hints + 4 * pair, static_cast<ptrdiff_t>(pair), H, normals + 3 * pair, local,
+                          k, rad, fresh);
+        } else {
+          elev[pair] = 0.0;
+          e = ComputeElevation(surfaces[d], p, hints + 4 * pair, H, normals + 3 * pair, local, k, rad, fresh);
+        }
+        elev[pair] = e;
+        contactSurface[counter++] = static_cast<int>(d);
+        if (!(e < 0.0)) {
+          if (d == 0) isFree[t] = 1;
+          continue;
+        }
+        isFree[t] = 0;
+        const double* m = normals + 3 * pair;
         for (int a = 0; a < 3; ++a) u[a] -= k * e * m[a];
         for (int i = 0; i < 3; ++i)
           for (int j = 0; j < 3; ++j) B[3 * i + j] += H[3 * i + j];
-      } else {
+        if (markPushed) pushedOut = true;
+      }
+    }
+  } else {
+    for (int t = 0; t < n; ++t) {
+      const double* prev = t == 0 ? first : mesh + 3 * (t - 1);
+      const double* next = t == n - 1 ? last : mesh + 3 * (t + 1);
+      const double* p = mesh + 3 * t;
+      double* u = unknowns + 5 * t;
+      double* B = blocks + 25 * t;
+      for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
+      u[3] = u[4] = 0.0;
+      int contacts = 0;
+      for (size_t d = 0; d < S; ++d) {
+        if (!active[d]) continue;
+        const size_t pair = static_cast<size_t>(g + t) * S + d;
+        const bool held = pen[pair];
+        double local[3];
+        if (asked && held) {
+          // The point in the surface's frame, as the search that stands saw it.
+          const double* r = surfaces[d]->GetFramePosition();
+          const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
+          vec3::MulT(surfaces[d]->GetFrameAxes(), rel, local);
+        } else {
+          elev[pair] = 0.0;
+          // Contact rows take no penalty Hessian: their curvature term is
+          // the multiplier's.
+          if (held && inlineElevation)
+            elev[pair] = ElevationAt(surfaces[d], p, hints + 4 * pair, static_cast<ptrdiff_t>(pair), nullptr,
+                                     normals + 3 * pair, local, k, rad, false);
+          else if (held)
+            elev[pair] =
+                ComputeElevation(surfaces[d], p, hints + 4 * pair, nullptr, normals + 3 * pair, local, k, rad, false);
+        }
+        contactSurface[counter++] = static_cast<int>(d);
+        const double e = elev[pair];
+        const double* m = normals + 3 * pair;
+        if (!held) {
+          if (d == 0) isFree[t] = 1;
+          continue;
+        }
+        isFree[t] = 0;
         // A later contact takes slot 4 of a 5 x 5 block, or replaces the
         // first one in a 4 x 4 block.
         const int c = contacts == 0 ? 3 : (b == 5 ? 4 : 3);
@@ -174,9 +207,9 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
         B[b * c + c] = 0.0;
         u[contacts == 0 ? 3 : 4] = -e;
         residual += e * e;
+        if (markPushed) pushedOut = true;
+        ++contacts;
       }
-      if (markPushed) pushedOut = true;
-      ++contacts;
     }
   }
   // The largest root is the root of the largest square: the rounded square
