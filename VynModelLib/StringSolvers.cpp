@@ -370,11 +370,14 @@ void Reduce(const char* isFree, int n, const double* __restrict blocks, const do
     const double spring = 1.0 / left + 1.0 / right;
     for (int i = 0; i < 3; ++i) B[A * i + i] += spring;
     const bool freeEnd = isFree[K] && (K == 0 || K == n - 1) && (left >= 2 || right >= 2);
-    for (int i = 0; i < 3; ++i) {
-      if (left >= 2) r[i] += d[3 * (K - 1) + i];
-      if (right >= 2) r[i] += d[3 * (K + 1) + i];
-      if (freeEnd) r[i] -= 2.0 * d[3 * K + i];
-    }
+    // Each test once, not once a component: every component takes the same
+    // terms in the same order either way.
+    if (left >= 2)
+      for (int i = 0; i < 3; ++i) r[i] += d[3 * (K - 1) + i];
+    if (right >= 2)
+      for (int i = 0; i < 3; ++i) r[i] += d[3 * (K + 1) + i];
+    if (freeEnd)
+      for (int i = 0; i < 3; ++i) r[i] -= 2.0 * d[3 * K + i];
     bits[j] = isFree[K];
   }
 }
