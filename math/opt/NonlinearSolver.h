@@ -72,6 +72,9 @@ class CNonlinearSolver : public CCvxSolver<U, V> {
   V zs;
   V ss;
 
+  /// Solves begun by this object so far: the one under way while it runs.
+  long SolvesBegun() const { return solves_; }
+
  private:
   struct Work;
   /// xs, ys, zs, ss and the work vectors sized for (m, n, p) and zeroed.

@@ -179,6 +179,17 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseKKT() {
     V& K = *this->K;
     const V& A = this->A;
     const int n = this->n, p = this->p;
+    // Without inequality rows K (H, with A^T A once regularised) and S
+    // change with nothing an iteration changes: the factors the solve's
+    // first iteration made are what each later one would make again, to
+    // the bit. Within one solve only: between solves a caller may change
+    // what they are made of.
+    const long solve = this->SolvesBegun();
+    if (this->m == 0 && smallKKTSolve_ == solve && !this->FirstFactorization) {
+      this->dinvCurrent_ = false;
+      return 0;
+    }
+    smallKKTSolve_ = -1;
     if (!this->dinvCurrent_) detail::Reciprocals(this->d.GetData(), this->m, this->dinv.GetData());
     this->dinvCurrent_ = false;
     for (int j = 0; j < n; ++j)
@@ -193,7 +204,11 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseKKT() {
       return FactorSmallDenseKKT();
     }
     this->FirstFactorization = false;
-    if (p == 0) return 0;
+    const long held = this->m == 0 ? solve : -1;
+    if (p == 0) {
+      smallKKTSolve_ = held;
+      return 0;
+    }
     // S = A K^-1 A^T, column by column.
     V& at = *this->At;
     at.SetSize(n, p);
@@ -207,7 +222,9 @@ int CNonlinearSolver_QP_const<U, V>::FactorSmallDenseKKT() {
         (*this->S)(r, c) = sum;
       }
     }
-    return detail::SmallCholesky(*this->S) ? 0 : -1;
+    if (!detail::SmallCholesky(*this->S)) return -1;
+    smallKKTSolve_ = held;
+    return 0;
   }
   return -1;
 }

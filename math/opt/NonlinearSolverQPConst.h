@@ -101,6 +101,9 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   V hgSums_;
   /// The inverse or factor the mode needs was made from the H held now.
   bool factorCurrent_ = false;
+  /// The solve (SolvesBegun) whose factors of K and S FactorSmallDenseKKT
+  /// holds, made without inequality rows; -1: none.
+  long smallKKTSolve_ = -1;
   /// Products with H^-1 by the spans of its columns (see FindColumnSpans)
   /// while they cover at most half of it; redone whenever H^-1 is.
   void IndexInverse();

@@ -293,6 +293,44 @@ TEST(NonlinearObjectives, DenseHessianSetterGivesAFreshSolverToTheBit) {
     for (int i = 0; i < a->GetRows(); ++i) EXPECT_EQ((*a)[i], (*b)[i]) << i;
 }
 
+TEST(NonlinearObjectives, EqualityRowsAloneSolveToTheClosedFormAndFollowTheSetters) {
+  // No inequality rows: the KKT matrix is the same in every iteration of a
+  // solve. The solution is closed (FixedTailQp without its bounds, so
+  // x_i = -c_i / h_i ahead of the fixed tail), and after SetHessian and
+  // SetCostVector the held solver must be a fresh one, iterate for
+  // iterate: nothing made for the last problem may reach the next.
+  struct Case {
+    int mode;
+    bool singular;
+  };
+  const Case cases[] = {{0, false}, {0, true}, {2, false}};
+  for (const Case& k : cases) {
+    const FixedTailQp first(6, k.singular), second(6, !k.singular && k.mode == 0);
+    const MatrixFC<double> noRows(0, 6, 0.0), noRhs(0, 1, 0.0);
+    DenseConst held(first.H, first.c, noRows, noRhs, first.A, first.b, k.mode);
+    Tighten(held, 1e-10);
+    ASSERT_TRUE(Succeeded(held.solve())) << k.mode << " singular " << k.singular;
+    ASSERT_GT(held.IterationIndex, 1);
+    MatrixFC<double> expected(6, 1, 0.0);
+    for (int i = 0; i < 4; ++i) expected[i] = -first.c[i] / first.H(i, i);
+    expected[4] = 0.2, expected[5] = 0.1;
+    osmira::test::ExpectMatrixNear(held.x, expected, 1e-7);
+
+    MatrixFC<double> hessian(second.H), cost(second.c);
+    for (int i = 0; i < 6; ++i) hessian(i, i) *= 1.5;
+    cost.Scale(0.8);
+    held.SetHessian(hessian);
+    held.SetCostVector(cost);
+    ASSERT_TRUE(Succeeded(held.solve()));
+    DenseConst fresh(hessian, cost, noRows, noRhs, second.A, second.b, k.mode);
+    Tighten(fresh, 1e-10);
+    ASSERT_TRUE(Succeeded(fresh.solve()));
+    EXPECT_EQ(held.IterationIndex, fresh.IterationIndex);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(held.x[i], fresh.x[i]) << k.mode << " singular " << k.singular << " " << i;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(held.y[i], fresh.y[i]) << k.mode << " singular " << k.singular << " " << i;
+  }
+}
+
 TEST(NonlinearObjectives, DenseInverseFollowsTheHessianSetter) {
   // Mode 2 without equality rows solves through H^-1: after SetHessian it
   // must be the new H's, as in a fresh solver.
