@@ -672,10 +672,14 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
   const double* lu = factor_.data();
   const auto rows = static_cast<size_t>(m);
   double* w = f_.data();  // scratch of at least c entries until f is formed
-  for (int i = 0; i < c; ++i) {
-    double value = residual[RowPermutation[i]];
-    for (int t = 0; t < i; ++t) value -= lu[static_cast<size_t>(t) * rows + i] * w[t];
-    w[i] = value;
+  // L11 by columns: each entry takes its products in the order of t, as a
+  // row's sum would, but the entries of a column are independent, so the
+  // products need not wait for one another, and L is read down its columns.
+  for (int i = 0; i < c; ++i) w[i] = residual[RowPermutation[i]];
+  for (int t = 0; t < c; ++t) {
+    const double* const column = lu + static_cast<size_t>(t) * rows;
+    const double value = w[t];
+    for (int i = t + 1; i < c; ++i) w[i] -= column[i] * value;
   }
   for (int r = c; r-- > 0;) {
     double value = w[r];
