@@ -82,9 +82,9 @@ class OsmiraStudy : public VynKinStudy {
   /// Marks the reached segments' blocks of a column place written, and
   /// clears the other blocks written before.
   void MarkReachedBlocks(std::span<const uint32_t> reached, double* column, uint8_t* written) const;
-  /// Whether the step's reaction kinds are those of the last fill of the
-  /// reaction columns; if not, takes them as the kinds of the next.
-  bool KeepFilledKinds();
+  /// Whether the step's reaction kinds are those of the last complete fill
+  /// of the reaction columns.
+  bool FilledKindsAreCurrent() const;
 
   VynMechOprInvMuscleDynAnl* inverseDynamics_;
   VynFileVar* equilEqExportFileName_;

@@ -116,18 +116,23 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
   double* columns[6] = {};
   for (int32_t kind = 1; kind <= 5; ++kind)
     if (GetSizes().kindCount[kind] > 0) columns[kind] = reactionColumns_[kind].data();
-  GetReactionColumnsByKind(columns, KeepFilledKinds());
+  // The kinds count as filled only once the fill is complete: one stopped
+  // by an error leaves the next to clear the columns.
+  const bool kept = FilledKindsAreCurrent();
+  reactionColumnsFilled_ = false;
+  GetReactionColumnsByKind(columns, kept);
+  if (!kept) {
+    filledKinds_.resize(components_.size());
+    for (size_t i = 0; i < components_.size(); ++i) filledKinds_[i] = GetReactionKind(i);
+  }
+  reactionColumnsFilled_ = true;
 }
 
-bool OsmiraStudy::KeepFilledKinds() {
+bool OsmiraStudy::FilledKindsAreCurrent() const {
   const size_t count = components_.size();
   bool same = reactionColumnsFilled_ && filledKinds_.size() == count;
   for (size_t i = 0; same && i < count; ++i) same = filledKinds_[i] == GetReactionKind(i);
-  if (same) return true;
-  filledKinds_.resize(count);
-  for (size_t i = 0; i < count; ++i) filledKinds_[i] = GetReactionKind(i);
-  reactionColumnsFilled_ = true;
-  return false;
+  return same;
 }
 
 // A column is mostly zeros: only the blocks another muscle left in this
