@@ -384,7 +384,7 @@ t_ErrVal CMuscleSystemModelForOsmiraStudy::Update() {
   std::fill(UnknownKinds.begin() + NumMuscles + c2 + c3, UnknownKinds.end(), NonPositiveReaction);
 
   const int32_t q = c1 + c5;
-  AssembleFullSystem(c1, c5);
+  const double* const eliminated = AssembleFullSystem(c1, c5);
   NumAllUnknowns = n + q;
   RowPermutation.assign(static_cast<size_t>(std::max(NumAllUnknowns, m)), 0);
   ColumnPermutation.assign(static_cast<size_t>(std::max(NumAllUnknowns, 1)), 0);
@@ -393,15 +393,15 @@ t_ErrVal CMuscleSystemModelForOsmiraStudy::Update() {
     NumEquations = m - q;
     return t_ErrVal();
   }
-  EliminateReactions(reactions_, q);
+  EliminateReactions(eliminated, q);
   BuildConstraintRows();
   return t_ErrVal();
 }
 
 // The columns of [muscles | kinds 2, 3, 4] as places in the study's arrays,
-// the right-hand side, and the eliminated reactions' columns [kind 1 |
-// kind 5] into reactions_.
-void CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5) {
+// the right-hand side, and where the eliminated reactions' columns [kind 1
+// | kind 5] are read.
+const double* CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5) {
   const int m = NumStudyEquations;
   const int32_t* counts = Study->GetSizes().kindCount;
   columns_.clear();
@@ -417,14 +417,11 @@ void CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5
   const double* rhs = Study->GetEquationRhs();
   for (int r = 0; r < m; ++r) (*FullRhs)(r, 0) = rhs[r];
 
-  // Without force-dependent reactions the kind-1 block is laid out as the
-  // factor wants it: the model takes it over and the study fills the last
-  // factor's storage next step. With them each row is the row of kind 1
-  // followed by that of kind 5.
-  if (c5 == 0) {
-    Study->ExchangeReactionColumns(1, reactions_);
-    return;
-  }
+  // Without force-dependent reactions the elimination reads the study's
+  // kind-1 block where it is: the factor is formed from it by columns, so
+  // the block stays the study's and keeps its zeros from step to step.
+  // With them each row is the row of kind 1 followed by that of kind 5.
+  if (c5 == 0) return Study->GetReactionColumns(1);
   const size_t rows = static_cast<size_t>(m), width1 = static_cast<size_t>(c1), width5 = static_cast<size_t>(c5);
   const double* kind1 = Study->GetReactionColumns(1);
   const double* kind5 = Study->GetReactionColumns(5);
@@ -434,6 +431,7 @@ void CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5
     std::copy_n(kind1 + r * width1, width1, reactions_.data() + r * width);
     std::copy_n(kind5 + r * width5, width5, reactions_.data() + r * width + width1);
   }
+  return reactions_.data();
 }
 
 // With P R Q = [L11; L21] U the factors of the reaction columns R (c their
@@ -442,7 +440,7 @@ void CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, int32_t c5
 // by columns, and applied to the columns of the system by their nonzero
 // entries: a muscle pulls on the few segments it crosses, so this is a
 // fraction of the work of transforming the whole system.
-void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const std::vector<double>& reactions, int32_t q) {
+void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const double* reactions, int32_t q) {
   const int m = NumStudyEquations, n = NumUnknowns;
   int c = 0;
   // Factorised by columns: most rows have nothing below a pivot, and down a
@@ -451,7 +449,7 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const std::vector<doub
   const size_t rowCount = static_cast<size_t>(std::max(m, 0));
   factor_.resize(rowCount * static_cast<size_t>(std::max(q, 0)));
   if (q > 0 && m > 0) {
-    TransposeColumns(reactions.data(), static_cast<size_t>(q), static_cast<size_t>(q), rowCount, factor_.data());
+    TransposeColumns(reactions, static_cast<size_t>(q), static_cast<size_t>(q), rowCount, factor_.data());
     c = AMath::LinAlg::LUDecomposeCompletePivotingByColumns(factor_.data(), m, q, RowPermutation.data(),
                                                             ColumnPermutation.data(), kPivotSwap, kPivotTolerance);
   } else
@@ -672,10 +670,14 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
   const double* lu = factor_.data();
   const auto rows = static_cast<size_t>(m);
   double* w = f_.data();  // scratch of at least c entries until f is formed
-  for (int i = 0; i < c; ++i) {
-    double value = residual[RowPermutation[i]];
-    for (int t = 0; t < i; ++t) value -= lu[static_cast<size_t>(t) * rows + i] * w[t];
-    w[i] = value;
+  // L11 by columns: each entry takes its products in the order of t, as a
+  // row's sum would, but the entries of a column are independent, so the
+  // products need not wait for one another, and L is read down its columns.
+  for (int i = 0; i < c; ++i) w[i] = residual[RowPermutation[i]];
+  for (int t = 0; t < c; ++t) {
+    const double* const column = lu + static_cast<size_t>(t) * rows;
+    const double value = w[t];
+    for (int i = t + 1; i < c; ++i) w[i] -= column[i] * value;
   }
   for (int r = c; r-- > 0;) {
     double value = w[r];

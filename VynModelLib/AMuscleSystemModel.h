@@ -65,10 +65,13 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
     const uint8_t* blocks = nullptr;
   };
 
-  void AssembleFullSystem(int32_t c1, int32_t c5);
+  /// Answers the eliminated reactions' columns, row by row: the study's
+  /// kind-1 block, or reactions_ where force-dependent reactions join them.
+  const double* AssembleFullSystem(int32_t c1, int32_t c5);
   /// Factorises the eliminated reactions' columns and forms the equations
   /// from the rank on, which are free of them.
-  void EliminateReactions(const std::vector<double>& reactions, int32_t q);
+  /// reactions holds their columns row by row (q of them).
+  void EliminateReactions(const double* reactions, int32_t q);
   /// Adds the column's share of the reduced equations to out
   /// (NumEquations entries, one after the other).
   void AddReducedColumn(const AColumn& column, double* out) const;
@@ -91,7 +94,8 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   std::vector<int32_t> componentUnknowns_;
   std::vector<AColumn> columns_;
   /// Kept from step to step so that a step allocates nothing: the
-  /// eliminated reactions' columns (row by row), their factors by columns
+  /// eliminated reactions' columns with the force-dependent ones (row by
+  /// row), their factors by columns
   /// (below the rank, L21's columns each turned into its column of X in
   /// place: the multipliers that clear the reactions from the rows beyond
   /// the rank), the residual and reactions of the write-back, and the

@@ -63,11 +63,6 @@ class OsmiraStudy : public VynKinStudy {
   const uint8_t* GetMuscleColumnBlocks(size_t i) const { return columnBlocks_.data() + i * GetSegments().size(); }
   /// The reaction columns of a kind, row-major equations x count.
   const double* GetReactionColumns(int32_t kind) const { return reactionColumns_[kind].data(); }
-  /// Gives the kind's columns to a caller that works on them in place (the
-  /// factor of the eliminated reactions) without copying them: the study
-  /// takes the caller's storage in exchange, sized as its own, and its
-  /// columns of that kind are unset until the next BuildMuscleEquations.
-  void ExchangeReactionColumns(int32_t kind, std::vector<double>& storage);
   const double* GetEquationRhs();
   size_t GetEquationCount() const { return equationCount_; }
   /// Hands each recruited muscle its force, in recruited order.
@@ -87,6 +82,9 @@ class OsmiraStudy : public VynKinStudy {
   /// Marks the reached segments' blocks of a column place written, and
   /// clears the other blocks written before.
   void MarkReachedBlocks(std::span<const uint32_t> reached, double* column, uint8_t* written) const;
+  /// Whether the step's reaction kinds are those of the last complete fill
+  /// of the reaction columns.
+  bool FilledKindsAreCurrent() const;
 
   VynMechOprInvMuscleDynAnl* inverseDynamics_;
   VynFileVar* equilEqExportFileName_;
@@ -114,6 +112,11 @@ class OsmiraStudy : public VynKinStudy {
   /// Per column place: the force whose blocks columnBlocks_ marks there.
   std::vector<const VynObject*> columnHolders_;
   std::vector<double> reactionColumns_[6];
+  /// The reaction kinds the columns were last filled for, valid with
+  /// reactionColumnsFilled_: a fill writes the same entries for the same
+  /// kinds, so the others still hold the zeros of the last clear.
+  std::vector<int32_t> filledKinds_;
+  bool reactionColumnsFilled_ = false;
   std::vector<VynMuscle*> recruited_;
   std::vector<AComponent> components_;
 };

@@ -116,7 +116,23 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
   double* columns[6] = {};
   for (int32_t kind = 1; kind <= 5; ++kind)
     if (GetSizes().kindCount[kind] > 0) columns[kind] = reactionColumns_[kind].data();
-  GetReactionColumnsByKind(columns);
+  // The kinds count as filled only once the fill is complete: one stopped
+  // by an error leaves the next to clear the columns.
+  const bool kept = FilledKindsAreCurrent();
+  reactionColumnsFilled_ = false;
+  GetReactionColumnsByKind(columns, kept);
+  if (!kept) {
+    filledKinds_.resize(components_.size());
+    for (size_t i = 0; i < components_.size(); ++i) filledKinds_[i] = GetReactionKind(i);
+  }
+  reactionColumnsFilled_ = true;
+}
+
+bool OsmiraStudy::FilledKindsAreCurrent() const {
+  const size_t count = components_.size();
+  bool same = reactionColumnsFilled_ && filledKinds_.size() == count;
+  for (size_t i = 0; same && i < count; ++i) same = filledKinds_[i] == GetReactionKind(i);
+  return same;
 }
 
 // A column is mostly zeros: only the blocks another muscle left in this
@@ -137,14 +153,6 @@ void OsmiraStudy::MarkReachedBlocks(std::span<const uint32_t> reached, double* c
 }
 
 const double* OsmiraStudy::GetEquationRhs() { return GetRightHandSideWork().data(); }
-
-void OsmiraStudy::ExchangeReactionColumns(int32_t kind, std::vector<double>& storage) {
-  std::vector<double>& columns = reactionColumns_[kind];
-  // Equal sizes after the first exchange, so the two blocks then take
-  // turns without allocating.
-  storage.resize(columns.size());
-  columns.swap(storage);
-}
 
 void OsmiraStudy::SetMuscleForces(const double* forces) {
   for (size_t i = 0; i < recruited_.size(); ++i) recruited_[i]->SetRecruitedForce(forces[i]);

@@ -180,7 +180,7 @@ void VynMechStudyBase::GetReactionColumnsOfKind(int32_t kind, double* output, co
   }
 }
 
-void VynMechStudyBase::GetReactionColumnsByKind(double* const (&outputs)[6]) {
+void VynMechStudyBase::GetReactionColumnsByKind(double* const (&outputs)[6], bool zerosKept) {
   engines_[2]->CallAll();
   const size_t nSeg = segments_.size();
   const size_t columns = 6 * nSeg;
@@ -190,7 +190,7 @@ void VynMechStudyBase::GetReactionColumnsByKind(double* const (&outputs)[6]) {
     return kind >= 1 && kind <= 5 ? kind : 0;
   };
   for (int32_t kind = 1; kind <= 5; ++kind)
-    if (outputs[kind] != nullptr)
+    if (outputs[kind] != nullptr && !zerosKept)
       std::fill(outputs[kind], outputs[kind] + static_cast<size_t>(sizes_.kindCount[kind]) * columns, 0.0);
   // Each reaction's rows are nearly all zero: only the blocks of the
   // segments it acts on are copied, each entry where the full Jacobian would

@@ -165,7 +165,9 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   /// What GetReactionJacobian and then GetReactionColumnsOfKind give for
   /// every kind 1 to 5 whose output is not null, taken block by block from
   /// the segments each reaction depends on, without the full Jacobian.
-  void GetReactionColumnsByKind(double* const (&outputs)[6]);
+  /// zerosKept: the outputs hold zeros wherever the reactions do not reach
+  /// (as a fill for the same kinds leaves them), so they are not cleared.
+  void GetReactionColumnsByKind(double* const (&outputs)[6], bool zerosKept = false);
   /// Writes the values (or zeros) into the components of the kind; answers
   /// their number.
   int32_t SetReactionForcesOfKind(int32_t kind, const double* values);

@@ -238,6 +238,51 @@ TEST_F(RecruitmentTest, ReactionKindsDecideWhatTheMusclesCarry) {
   }
 }
 
+// The study fills its reaction columns step after step without clearing
+// them while the reaction kinds stay as they were: each kind's block must
+// still be that of the full Jacobian after kinds change, also where the
+// counts of the kinds stay and only the reactions holding the places swap
+// (the drivers act on different segments, so rows left from the other
+// would show).
+TEST_F(RecruitmentTest, ReactionColumnsFollowTheKindsFromStepToStep) {
+  ASSERT_NO_FATAL_FAILURE(LoadAndRunChain(""));
+  OsmiraStudy* study = Body();
+  const auto setType = [&](const char* driver, int32_t type) {
+    auto* reaction = dynamic_cast<VynReacForce*>(Main().FindObject((std::string(driver) + ".Reaction").c_str()));
+    ASSERT_NE(reaction, nullptr) << driver;
+    VynEnumState* state = nullptr;
+    for (VynEnumState* const* s = VynReacForceType::Table(); *s != nullptr; ++s)
+      if ((*s)->GetValue() == type) state = *s;
+    ASSERT_NE(state, nullptr);
+    auto* types = dynamic_cast<VynEnum*>(reaction->FindMemberByName(ACollectedStr("Type")));
+    ASSERT_NE(types, nullptr);
+    types->GetData()->SetAt(state, 0);
+  };
+  struct AKinds {
+    const char* name;
+    int32_t d1, d2, d3;
+  };
+  const AKinds steps[] = {
+      {"first on, second non-negative", VynReacForce::On, VynReacForce::NonNegative, VynReacForce::Off},
+      {"the same again", VynReacForce::On, VynReacForce::NonNegative, VynReacForce::Off},
+      {"the two swapped", VynReacForce::NonNegative, VynReacForce::On, VynReacForce::Off},
+      {"the third on instead", VynReacForce::NonNegative, VynReacForce::Off, VynReacForce::On},
+      {"all off", VynReacForce::Off, VynReacForce::Off, VynReacForce::Off},
+      {"all off again", VynReacForce::Off, VynReacForce::Off, VynReacForce::Off},
+  };
+  for (const AKinds& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_NO_FATAL_FAILURE(setType("D1", step.d1));
+    ASSERT_NO_FATAL_FAILURE(setType("D2", step.d2));
+    ASSERT_NO_FATAL_FAILURE(setType("D3", step.d3));
+    ExpectReactionColumnsOfTheFullJacobian();
+    // The step's kinds are those set.
+    int32_t on = 0;
+    for (const int32_t type : {step.d1, step.d2, step.d3}) on += type == VynReacForce::On ? 1 : 0;
+    EXPECT_EQ(study->GetSizes().kindCount[1], 15 + on);
+  }
+}
+
 TEST_F(RecruitmentTest, FewerUnknownsThanEquationsGivesZerosAndTheErrorText) {
   std::string text = ArmModel(kMotions[0], "");
   for (const char* muscle : kMuscles)
@@ -887,8 +932,7 @@ TEST_F(RecruitmentTest, ReactionsAreThoseOfTheWholeColumnsForAnyActivities) {
   OsmiraStudy* study = Body();
   AMusc::CMuscleSystemModelForOsmiraStudy model(study, 0.0, false);
   model.Update();
-  // The model took the study's reaction columns over; the study builds
-  // them again, the same at the same posture, for the factor here.
+  // The study's reaction columns at the same posture, for the factor here.
   study->BuildMuscleEquations(-1.0);
   const int m = model.NumStudyEquations, n = model.NumUnknowns, c = model.ReactionRank;
   const int32_t* counts = study->GetSizes().kindCount;
