@@ -210,18 +210,10 @@ AIllustrationPose PoseOfIllustration(const AIllustrationKinds& kinds, const Vec3
   return {pB, Q, RotateTransposed(RotationOf(Q), {pA[0] - pB[0], pA[1] - pB[1], pA[2] - pB[2]})};
 }
 
-AIllustrationLayout LayOutIllustration(const AIllustrationKinds& kinds, const AJointSizes& s, const Vec3& pA,
-                                       const Quat& qA, const Vec3& pB, const Quat& qB) {
-  AIllustrationLayout out{};
-  const Quat r = AxisRotation(kinds.axis);
-  const AIllustrationPose pose = PoseOfIllustration(kinds, pA, pB, qB);
-  const Quat& Q = pose.orientation;
-  out.position = pose.position;
-  out.orientation = Q;
-  out.relativeA = pose.relativeA;
+void LayOutSizedSolids(const AIllustrationKinds& kinds, const AJointSizes& s, std::array<AJointSolid, 5>& solids) {
   const double D = s.D, L = s.L, L1 = s.L1, L2 = s.L2, G1 = s.G1, G2 = s.G2;
-
-  AJointSolid& axle = out.solids[0];
+  AJointSolid& axle = solids[0];
+  axle = {};
   const double axleLength = L2 + L1 + L + G1 + G2 + 0.05 * D;
   const Vec3 axleCentre = {(L2 - L1 - G1 + G2) / 2.0, 0.0, 0.0};
   if (kinds.axle == 0) axle = {ASolidShape::Box, {axleLength, 0.3 * D, 0.3 * D}, axleCentre, {1, 0, 0, 0}};
@@ -232,20 +224,38 @@ AIllustrationLayout LayOutIllustration(const AIllustrationKinds& kinds, const AJ
     if (kind == 1) return AJointSolid{ASolidShape::Box, {length, D, D}, {x, 0.0, 0.0}, {1, 0, 0, 0}};
     return AJointSolid{};
   };
-  out.solids[1] = side(kinds.side1, L1, -G1 - L1 / 2.0 - L / 2.0);
-  out.solids[4] = side(kinds.side2, L2, L / 2.0 + G2 + L2 / 2.0);
+  solids[1] = side(kinds.side1, L1, -G1 - L1 / 2.0 - L / 2.0);
+  solids[4] = side(kinds.side2, L2, L / 2.0 + G2 + L2 / 2.0);
+}
 
+void LayOutCentreSolids(const AIllustrationKinds& kinds, const AJointSizes& s, const AIllustrationPose& pose,
+                        const Quat& qA, std::array<AJointSolid, 5>& solids) {
+  const double D = s.D, L = s.L;
+  solids[2] = {};
+  solids[3] = {};
   // The centre solid follows frame A: its turn relative to the
   // illustration, and its place at frame A.
-  const Quat turn = Multiply(Multiply(Conjugate(Q), qA), r);
-  const Vec3 a = out.relativeA;
-  if (kinds.centre == 0) out.solids[2] = {ASolidShape::Cylinder, {0.5 * D, L, 0.0}, a, Multiply(turn, kCylinderAlongX)};
-  if (kinds.centre == 1) out.solids[2] = {ASolidShape::Box, {L, D, D}, a, turn};
+  const Quat r = AxisRotation(kinds.axis);
+  const Quat turn = Multiply(Multiply(Conjugate(pose.orientation), qA), r);
+  const Vec3 a = pose.relativeA;
+  if (kinds.centre == 0) solids[2] = {ASolidShape::Cylinder, {0.5 * D, L, 0.0}, a, Multiply(turn, kCylinderAlongX)};
+  if (kinds.centre == 1) solids[2] = {ASolidShape::Box, {L, D, D}, a, turn};
   if (kinds.centre == 2) {
     // Two balls a hair apart along z, as a ball joint's socket and head.
-    out.solids[2] = {ASolidShape::Sphere, {0.5 * D, 0.0, 0.0}, a, {1, 0, 0, 0}};
-    out.solids[3] = {ASolidShape::Sphere, {0.5 * D, 0.0, 0.0}, {a[0], a[1], a[2] + 0.0001}, {1, 0, 0, 0}};
+    solids[2] = {ASolidShape::Sphere, {0.5 * D, 0.0, 0.0}, a, {1, 0, 0, 0}};
+    solids[3] = {ASolidShape::Sphere, {0.5 * D, 0.0, 0.0}, {a[0], a[1], a[2] + 0.0001}, {1, 0, 0, 0}};
   }
+}
+
+AIllustrationLayout LayOutIllustration(const AIllustrationKinds& kinds, const AJointSizes& s, const Vec3& pA,
+                                       const Quat& qA, const Vec3& pB, const Quat& qB) {
+  AIllustrationLayout out{};
+  const AIllustrationPose pose = PoseOfIllustration(kinds, pA, pB, qB);
+  out.position = pose.position;
+  out.orientation = pose.orientation;
+  out.relativeA = pose.relativeA;
+  LayOutSizedSolids(kinds, s, out.solids);
+  LayOutCentreSolids(kinds, s, pose, qA, out.solids);
   return out;
 }
 

@@ -167,5 +167,11 @@ struct AIllustrationLayout {
 };
 AIllustrationLayout LayOutIllustration(const AIllustrationKinds& kinds, const AJointSizes& sizes, const Vec3& pA,
                                        const Quat& qA, const Vec3& pB, const Quat& qB);
+/// The layout in its two parts. The axle and the sides follow from the
+/// sizes alone (solids 0, 1 and 4); the centre (solids 2 and 3) follows
+/// frame A's place in the illustration's pose and its turn qA as well.
+void LayOutSizedSolids(const AIllustrationKinds& kinds, const AJointSizes& sizes, std::array<AJointSolid, 5>& solids);
+void LayOutCentreSolids(const AIllustrationKinds& kinds, const AJointSizes& sizes, const AIllustrationPose& pose,
+                        const Quat& qA, std::array<AJointSolid, 5>& solids);
 
 }  // namespace drawlayout

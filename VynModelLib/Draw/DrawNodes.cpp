@@ -1,6 +1,7 @@
 // The scene nodes of frames, segments, node sets, spheres and joints.
 #include "VynModelLib/Draw/DrawNodes.h"
 
+#include <cstring>
 #include <osg/MatrixTransform>
 
 #include "VynModelLib/Draw/ForceDrawing.h"
@@ -391,9 +392,21 @@ void ASGGeneralJoint::Update(bool full, bool flag2, bool flag3) {
   if (full) {
     drawn_ = joint_ ? drawlayout::AutomaticSizes(handed_, joint_->GetDrawSize(), true)
                     : drawlayout::AutomaticSizes(handed_, 0.0, false);
-    const auto layout = drawlayout::LayOutJointIllustration(plan_, drawn_);
+    // The axle and the sides follow from the sizes alone: with the same
+    // sizes again, bit for bit, they would be set to what they hold. Only
+    // a sliding joint's gaps change from pose to pose.
+    const bool resized = !sized_ || std::memcmp(&drawn_, &sizedFor_, sizeof drawn_) != 0;
+    std::array<drawlayout::AJointSolid, 5> solids;
+    if (resized) {
+      drawlayout::LayOutSizedSolids(plan_.kinds, drawn_, solids);
+      sizedFor_ = drawn_;
+      sized_ = true;
+    }
+    const auto pose = drawlayout::LayOutJointCentre(plan_, drawn_, solids);
     for (int k = 0; k < 5; ++k) {
-      const auto& solid = layout.solids[k];
+      const bool centre = k == 2 || k == 3;
+      if (!centre && !resized) continue;
+      const auto& solid = solids[k];
       ASGObject* object = solids_[k];
       if (!object) continue;
       const auto& q = solid.orientation;
@@ -414,10 +427,10 @@ void ASGGeneralJoint::Update(bool full, bool flag2, bool flag3) {
         sphere->SetPosition(solid.centre[0], solid.centre[1], solid.centre[2]);
       }
     }
-    SetPosition(layout.position);
-    SetOrientation(layout.orientation);
-    SetTransform(*this, drawlayout::Product(drawlayout::RotateMatrix(layout.orientation),
-                                            drawlayout::TranslateMatrix(layout.position)));
+    SetPosition(pose.position);
+    SetOrientation(pose.orientation);
+    SetTransform(*this, drawlayout::Product(drawlayout::RotateMatrix(pose.orientation),
+                                            drawlayout::TranslateMatrix(pose.position)));
   }
   ASGCompositeObject::Update(full, flag2, flag3);
 }

@@ -220,6 +220,10 @@ class ASGGeneralJoint : public ASGCompositeObject {
   drawlayout::AJointIllustrationPlan plan_;
   drawlayout::AJointSizes handed_;
   drawlayout::AJointSizes drawn_;
+  // The sizes the axle and the sides were last laid out for; none before
+  // the first full update.
+  drawlayout::AJointSizes sizedFor_;
+  bool sized_ = false;
   std::array<ASGObject*, 5> solids_{};
   // How each solid takes its sizes, found once from its class.
   enum class ASolidFit : uint8_t { None, Box, Round, Sphere };

@@ -101,4 +101,11 @@ AIllustrationPose PoseOfJointIllustration(const AJointIllustrationPlan& plan) {
   return PoseOfIllustration(plan.kinds, PositionOf(plan.frameA), PositionOf(plan.frameB), EulerOf(plan.frameB));
 }
 
+AIllustrationPose LayOutJointCentre(const AJointIllustrationPlan& plan, const AJointSizes& sizes,
+                                    std::array<AJointSolid, 5>& solids) {
+  const AIllustrationPose pose = PoseOfJointIllustration(plan);
+  LayOutCentreSolids(plan.kinds, sizes, pose, EulerOf(plan.frameA), solids);
+  return pose;
+}
+
 }  // namespace drawlayout

@@ -43,6 +43,10 @@ AJointSizes DrawnSizes(const VynDrawStdJoint& drawing, const AJointSizes& handed
 AIllustrationLayout LayOutJointIllustration(const AJointIllustrationPlan& plan, const AJointSizes& sizes);
 /// Its pose alone, as the layout gives it.
 AIllustrationPose PoseOfJointIllustration(const AJointIllustrationPlan& plan);
+/// Its pose and its centre solids (LayOutCentreSolids) at the frames'
+/// current poses.
+AIllustrationPose LayOutJointCentre(const AJointIllustrationPlan& plan, const AJointSizes& sizes,
+                                    std::array<AJointSolid, 5>& solids);
 
 /// A frame's position and Euler parameters; the origin and no turn before
 /// the frame has a pose.

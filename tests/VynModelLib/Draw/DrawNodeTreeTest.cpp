@@ -425,6 +425,39 @@ TEST_F(DrawNodeTree, AHiddenJointCatchesUpOnceShownBoundedOrExported) {
     }
 }
 
+// A joint drawing updated at one pose and then another draws, bit for bit,
+// as a drawing updated at the second pose alone: a prismatic joint's gaps
+// follow its offset, and its axle and sides take the new gaps. Each kind,
+// both ways through the arm's poses.
+TEST_F(DrawNodeTree, AJointPosedAgainDrawsAsOnePosedOnce) {
+  for (const char* joint : {"Rev", "RevRef", "Pri", "Uni", "Sph", "Std"})
+    for (int first : {0, 1}) {
+      SCOPED_TRACE(std::string(joint) + " from pose " + std::to_string(first));
+      ASSERT_NO_FATAL_FAILURE(LoadModel("draw_joints.vyn"));
+      const std::string path = std::string(joint) + ".viewJoint";
+      auto* arm = Find<VynSeg>("Arm");
+      auto* posedTwice = Make<asg::ASGDrawStdJoint>(path.c_str());
+      ASSERT_NE(posedTwice, nullptr);
+      posedTwice->SetVisible(true, 1, 0);
+      PoseArm(arm, kArmPoses[first]);
+      posedTwice->Update(true, false, false);
+      const asg::ASGGeneralJoint& illustration = *posedTwice->GetIllustration(0);
+      const drawlayout::AJointSizes before = illustration.GetDrawnSizes();
+      PoseArm(arm, kArmPoses[1 - first]);
+      posedTwice->Update(true, false, false);
+      if (std::string(joint) == "Pri") {
+        // Else the case would not show the sizes taken again.
+        EXPECT_NE(illustration.GetDrawnSizes().G1, before.G1);
+        EXPECT_NE(illustration.GetDrawnSizes().G2, before.G2);
+      }
+      auto* posedOnce = Make<asg::ASGDrawStdJoint>(path.c_str());
+      ASSERT_NE(posedOnce, nullptr);
+      posedOnce->SetVisible(true, 1, 0);
+      posedOnce->Update(true, false, false);
+      EXPECT_EQ(JointTransforms(*posedTwice), JointTransforms(*posedOnce));
+    }
+}
+
 // Every transform's matrix in the order a visitor meets them, as drawn:
 // OpenSceneGraph's own product for the node (a solid may draw with a
 // matrix it keeps elsewhere than the transform's own).
