@@ -255,21 +255,25 @@ void ASGArrow::UpdateGeometry() {
   const double H = length_;
   const double T = thickness_;
   const std::array<double, 3>& d = direction_;
-  // Cylinders and cones stand along their own z: one turn for all pieces.
+  // Cylinders and cones stand along their own z: one turn for all pieces,
+  // and one set of its terms for all their matrices.
   std::array<double, 4> turn{};
+  detail::ATurnTerms terms{};
   bool turned = false;
-  // A piece is written whole, without reading what it held: a force drawing
-  // lays out hundreds of arrows a step. One that kept the shape laid out
-  // last and still holds its pose is left alone; one changed from outside
-  // since is put back.
+  // A piece is written whole, without reading what it held, and posed here
+  // as its update would pose it: a force drawing lays out hundreds of
+  // arrows a step, and the general pose costs most of that. One that kept
+  // the shape laid out last and still holds its pose is left alone; one
+  // changed from outside since is put back.
   const auto layOut = [&](ASGPrimitiveRound* piece, double radius, double height, double centre) {
     if (!piece || (!reshaped && piece->HoldsItsPose())) return;
     if (!turned) {
       RotationBetween(turn.data(), 0, 0, 1, d[0], d[1], d[2]);
+      terms = detail::FindTurnTerms(turn);
       turned = true;
     }
-    piece->LayOut(radius, height, turn, {d[0] * centre, d[1] * centre, d[2] * centre});
-    piece->SetDirty(true);
+    if (!piece->LayOutOnTurn(radius, height, turn, {d[0] * centre, d[1] * centre, d[2] * centre}, terms))
+      piece->SetDirty(true);
   };
   // Each head shortens the shaft; with several, the last one decides.
   struct Cone {
@@ -321,7 +325,13 @@ void ASGArrow::Update(bool full, bool flag2, bool flag3) {
     ForgetSpheresInFullUpdate();
     return;
   }
-  ASGCompositeObject::Update(full, flag2, flag3);
+  if (GetChildCount() != 0 && SolidsCurrent()) {
+    // The solids' updates would change nothing: the layout posed them.
+    ForgetSpheresInFullUpdate();
+    if (line_) line_->Update(full, flag2, flag3);
+  } else {
+    ASGCompositeObject::Update(full, flag2, flag3);
+  }
   if (full && created_) {
     childrenCurrent_ = true;
     if (line_) walkedLineOpacity_ = line_->GetAppliedState().material.GetOpacity();
@@ -329,20 +339,21 @@ void ASGArrow::Update(bool full, bool flag2, bool flag3) {
 }
 
 bool ASGArrow::ChildrenCurrent() const {
-  if (!childrenCurrent_) return false;
+  // A NaN never compares equal: such a line is walked again.
+  return childrenCurrent_ && SolidsCurrent() &&
+         (!line_ || (!line_->IsDirty() && line_->GetAppliedState().material.GetOpacity() == walkedLineOpacity_));
+}
+
+bool ASGArrow::SolidsCurrent() const {
+  if (!created_) return false;
   // Only the pieces made here: a child added since (the spheres that show
   // the bounds) has not been walked.
-  size_t pieces = 0;
+  size_t pieces = line_ ? 1 : 0;
   for (const ASGPrimitiveRound* solid :
        {static_cast<const ASGPrimitiveRound*>(shaft_), static_cast<const ASGPrimitiveRound*>(head_),
         static_cast<const ASGPrimitiveRound*>(secondHead_), static_cast<const ASGPrimitiveRound*>(tip_)}) {
     if (!solid) continue;
     if (!solid->HoldsItsPose()) return false;
-    ++pieces;
-  }
-  if (line_) {
-    // A NaN never compares equal: such a line is walked again.
-    if (line_->IsDirty() || line_->GetAppliedState().material.GetOpacity() != walkedLineOpacity_) return false;
     ++pieces;
   }
   return GetChildCount() == pieces;

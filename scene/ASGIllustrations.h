@@ -121,6 +121,9 @@ class ASGArrow : public ASGCompositeObject {
   };
   /// Whether a full update of the children would change nothing.
   bool ChildrenCurrent() const;
+  /// Whether the children are the pieces made here and the solids' updates
+  /// would change nothing, so that only the line may need one.
+  bool SolidsCurrent() const;
 
   // What a refresh reads and writes comes first, on four lines of its own:
   // a force drawing refreshes hundreds of arrows at every step, and each

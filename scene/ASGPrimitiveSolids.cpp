@@ -171,6 +171,21 @@ void ASGPrimitiveSolid::ApplyPose(const std::array<double, 3>& scale, const doub
     ComputeBound();
 }
 
+bool ASGPrimitiveSolid::ApplyPoseOnTurn(const std::array<double, 3>& scale, const detail::ATurnTerms& turn) {
+  if (!DrawsOwnMatrix() || !detail::ScaleTurnMoveOnTurn(scale, turn, GetPosition(), placed_.data())) return false;
+  if (boundHolder_)
+    boundHolder_->dirtyBound();
+  else
+    GetTransform()->dirtyBound();
+  SetPoseCurrent(true);
+  appliedScale_ = scale;
+  if (BoundsFollowPose())
+    OweBounds();
+  else
+    ComputeBound();
+  return true;
+}
+
 void ASGPrimitiveSolid::SetSphereSize(double size) {
   ASGPrimitive::SetSphereSize(size);
   SetPoseCurrent(false);

@@ -15,6 +15,10 @@ class Shape;
 
 namespace asg {
 
+namespace detail {
+struct ATurnTerms;
+}  // namespace detail
+
 /// A primitive holding one unit shape in a shape drawable.
 class ASGPrimitiveSolid : public ASGPrimitive {
  public:
@@ -49,6 +53,12 @@ class ASGPrimitiveSolid : public ASGPrimitive {
   /// the bound. Callers skip it when HoldsPose: every change of what the
   /// scale is made from must clear the pose's currency (SetPoseCurrent).
   void ApplyPose(const std::array<double, 3>& scale, const double* explicitMatrix);
+  /// ApplyPose without an explicit matrix, for a node drawing with the
+  /// kept matrix, from the terms of its turn found once for several
+  /// solids. False, with nothing applied, for a node drawing with its
+  /// transform's own matrix or a pose that is not finite: a forced update
+  /// then applies it.
+  bool ApplyPoseOnTurn(const std::array<double, 3>& scale, const detail::ATurnTerms& turn);
   /// The container's three update flags handed to Update.
   void UpdateWithContainerFlags();
   /// Whether the bound list follows from the matrix and scale applied
@@ -117,6 +127,17 @@ class ASGPrimitiveRound : public ASGPrimitiveSolid {
     height_ = height;
     WritePlace(orientation, position);
     SetPoseCurrent(false);
+  }
+  /// LayOut, then the pose applied at once from the terms of its turn,
+  /// found once for an owner's pieces, as the next forced update would
+  /// apply it. False when the pose waits for that update instead (see
+  /// ApplyPoseOnTurn): the caller marks the piece dirty.
+  bool LayOutOnTurn(double radius, double height, const std::array<double, 4>& orientation,
+                    const std::array<double, 3>& position, const detail::ATurnTerms& turn) {
+    LayOut(radius, height, orientation, position);
+    if (!ApplyPoseOnTurn({radius, radius, height}, turn)) return false;
+    SetDirty(false);
+    return true;
   }
   /// Whether a forced update would change nothing.
   bool HoldsItsPose() const { return !IsDirty() && HoldsPose(); }

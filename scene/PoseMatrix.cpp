@@ -103,7 +103,15 @@ void Move(const std::array<double, 3>& p, double m[16]) {
 }  // namespace
 
 void TurnMoveMatrix(const std::array<double, 4>& q, const std::array<double, 3>& p, double m[16]) {
-  // makeRotate: the identity, then the turn's terms.
+  // makeRotate: the identity, then the turn's terms. Those of the identity
+  // turn, bit for bit (its zeros all positive), are the identity's own:
+  // force arrows are never turned, only moved.
+  static constexpr std::array<double, 4> kIdentity{1.0, 0.0, 0.0, 0.0};
+  if (std::memcmp(q.data(), kIdentity.data(), sizeof kIdentity) == 0) {
+    for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0 : 0.0;
+    Move(p, m);
+    return;
+  }
   double r[3][3];
   TurnTerms(q, r);
   for (int i = 0; i < 4; ++i)
@@ -111,29 +119,56 @@ void TurnMoveMatrix(const std::array<double, 4>& q, const std::array<double, 3>&
   Move(p, m);
 }
 
+namespace {
+
+bool Finite(const std::array<double, 3>& v) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+bool Finite(const std::array<double, 4>& q) {
+  return std::isfinite(q[0]) && std::isfinite(q[1]) && std::isfinite(q[2]) && std::isfinite(q[3]);
+}
+
+// postMultRotate skips the product for the identity turn.
+bool SkipsTurn(const std::array<double, 4>& q) { return q[1] == 0.0 && q[2] == 0.0 && q[3] == 0.0 && q[0] == 1.0; }
+
+// The product of a finite pose; r null for a turn the product skips. Entry
+// for entry what makeScale, the turn's product and postMultTranslate leave:
+// the translation adds p[j] times the zeros of the last column to the rows
+// above, which changes only a negative zero, and such a zero is left only
+// on the diagonal of a skipped turn; the last row gets 0 + p[j], whose sum
+// turns a negative zero into a positive one.
+void ScaleTurnMove(const std::array<double, 3>& s, const double (*r)[3], const std::array<double, 3>& p, double m[16]) {
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j)
+      m[4 * i + j] = r ? s[i] * r[i][j] + 0.0 : (i == j ? (p[i] != 0.0 ? s[i] + p[i] * 0.0 : s[i]) : 0.0);
+    m[4 * i + 3] = 0.0;
+    m[12 + i] = p[i] + 0.0;
+  }
+  m[15] = 1.0;
+}
+
+}  // namespace
+
 bool ScaleTurnMoveMatrix(const std::array<double, 3>& s, const std::array<double, 4>& q, const std::array<double, 3>& p,
                          double m[16]) {
-  if (!(std::isfinite(s[0]) && std::isfinite(s[1]) && std::isfinite(s[2]) && std::isfinite(q[0]) &&
-        std::isfinite(q[1]) && std::isfinite(q[2]) && std::isfinite(q[3]) && std::isfinite(p[0]) &&
-        std::isfinite(p[1]) && std::isfinite(p[2])))
-    return false;
-  // makeScale.
-  m[0] = s[0];
-  m[1] = m[2] = m[3] = m[4] = 0.0;
-  m[5] = s[1];
-  m[6] = m[7] = m[8] = m[9] = 0.0;
-  m[10] = s[2];
-  m[11] = m[12] = m[13] = m[14] = 0.0;
-  m[15] = 1.0;
-  // postMultRotate skips the product for the identity turn; otherwise the
-  // general product adds zeros, which turn a negative zero into a positive
-  // one.
-  if (!(q[1] == 0.0 && q[2] == 0.0 && q[3] == 0.0 && q[0] == 1.0)) {
-    const double(&r)[3][3] = MemoTurnTerms(q);
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) m[4 * i + j] = s[i] * r[i][j] + 0.0;
-  }
-  Move(p, m);
+  if (!(Finite(s) && Finite(q) && Finite(p))) return false;
+  ScaleTurnMove(s, SkipsTurn(q) ? nullptr : MemoTurnTerms(q), p, m);
+  return true;
+}
+
+ATurnTerms FindTurnTerms(const std::array<double, 4>& q) {
+  ATurnTerms turn{};
+  turn.finite = Finite(q);
+  turn.identity = SkipsTurn(q);
+  if (turn.finite && !turn.identity) TurnTerms(q, turn.r);
+  return turn;
+}
+
+bool ScaleTurnMoveOnTurn(const std::array<double, 3>& s, const ATurnTerms& turn, const std::array<double, 3>& p,
+                         double m[16]) {
+  if (!(turn.finite && Finite(s) && Finite(p))) return false;
+  ScaleTurnMove(s, turn.identity ? nullptr : turn.r, p, m);
   return true;
 }
 

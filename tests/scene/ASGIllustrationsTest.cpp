@@ -228,6 +228,57 @@ TEST(ArrowNode, EachSolidDrawsWithTheMatrixItReports) {
   }
 }
 
+// The arrow poses its solids itself from the turn they share: each one's
+// matrix is the library's product of the solid's own pose, bit for bit,
+// through a run of layouts (the identity turn along z, negative zeros, a
+// direction that is not finite, which leaves the pose to the solid's own
+// update, and a return from it).
+TEST(ArrowNode, EachSolidsMatrixIsTheProductOfItsOwnPose) {
+  struct Layout {
+    std::array<double, 3> direction;
+    double length, thickness;
+    std::array<double, 3> position;
+  };
+  const double nan = std::nan("");
+  const Layout layouts[] = {
+      {{0.0, 0.6, 0.8}, 1.5, 0.04, {1.0, -2.0, 0.5}},   {{0.0, 0.0, 1.0}, 2.0, 0.04, {1.0, -2.0, 0.5}},
+      {{-0.0, 0.0, -1.0}, 2.0, 0.05, {0, 0, 0}},        {{1.0, -0.0, 0.0}, 0.5, 0.0, {0, 0, 0}},
+      {{nan, 0.0, 1.0}, 1.0, 0.04, {0, 0, 0}},          {{0.48, 0.6, 0.64}, 1.0, 0.04, {0, 0, 0}},
+      {{0.48, 0.6, 0.64}, 1.5e308, 1.5e308, {0, 0, 0}}, {{0.0, 1.0, 0.0}, 3.0, 0.1, {0, 0, 0}},
+  };
+  asg::ASGContainer container;
+  container.SetCurrentView(1);
+  container.SetFullUpdate(true);
+  asg::ASGArrow arrow(&container, nullptr, kGrey, 2, 1, false, true);
+  arrow.LazyBuild();
+  for (size_t k = 0; k < std::size(layouts); ++k) {
+    SCOPED_TRACE(k);
+    const Layout& l = layouts[k];
+    arrow.SetDirection(l.direction[0], l.direction[1], l.direction[2]);
+    arrow.SetLength(l.length);
+    arrow.SetThickness(l.thickness);
+    arrow.SetPosition(l.position);
+    arrow.Update(true, false, false);
+    ASSERT_EQ(Rounds(arrow).size(), 4u);
+    for (ASGPrimitiveRound* solid : Rounds(arrow)) {
+      const auto& q = solid->GetOrientation();
+      const auto& p = solid->GetPosition();
+      osg::Matrixd want = osg::Matrixd::scale(solid->GetRadius(), solid->GetRadius(), solid->GetHeight());
+      want.postMultRotate(osg::Quat(q[1], q[2], q[3], q[0]));
+      want.postMultTranslate(osg::Vec3d(p[0], p[1], p[2]));
+      const auto got = solid->GetPoseMatrix();
+      for (int i = 0; i < 16; ++i) {
+        if (std::isnan(want.ptr()[i])) {
+          EXPECT_TRUE(std::isnan(got[i])) << i;
+          continue;
+        }
+        EXPECT_EQ(got[i], want.ptr()[i]) << i;
+        EXPECT_EQ(std::signbit(got[i]), std::signbit(want.ptr()[i])) << i;
+      }
+    }
+  }
+}
+
 // A solid's node may outlive its arrow (a graph held elsewhere, as a viewer
 // holds the scene): it goes on drawing where the arrow put it last.
 TEST(ArrowNode, ASolidsNodeOutlivingItsArrowDrawsWhereItWasLast) {

@@ -51,6 +51,7 @@ TEST(PoseMatrix, TurnMoveIsTheLibrarysRotateThenTranslateForEveryInput) {
       {"tilted, not unit", {0.9, 0.3, -0.2, 0.4}, {-1, 0, 2}},
       {"unit, negative w", {-0.5, 0.5, -0.5, 0.5}, {1, 2, 3}},
       {"negative zeros", {1, -0.0, 0, -0.0}, {-0.0, 0, -0.0}},
+      {"identity, moved with a negative zero", {1, 0, 0, 0}, {-0.0, 2, -3}},
       {"zero quaternion", {0, 0, 0, 0}, {4, 5, 6}},
       {"vanishing quaternion", {1e-160, 0, 1e-160, 0}, {0, -1, 0}},
       {"NaN quaternion", {kNaN, 0, 0, 1}, {1, 1, 1}},
@@ -103,6 +104,57 @@ TEST(PoseMatrix, ScaledPosesInARowTakeTheirOwnTurn) {
     double m[16];
     ASSERT_TRUE(asg::detail::ScaleTurnMoveMatrix(pose.s, pose.q, pose.p, m));
     ExpectSameEntries(m, ScaleTurnMoveProduct(pose.s, pose.q, pose.p));
+  }
+}
+
+// The pieces of an arrow share one turn, whose terms are found once: each
+// piece's matrix is still the library's product of its own pose. Negative
+// zeros in the scale and the position are where a shortened product goes
+// wrong (the translation and the turn's product add zeros to them).
+TEST(PoseMatrix, PosesSharingATurnFoundOnceAreTheLibrarysProducts) {
+  const std::array<double, 4> tilted{0.9, 0.3, -0.2, 0.4};
+  const std::array<double, 4> identity{1, 0, 0, 0};
+  const std::array<double, 4> turns[] = {
+      tilted, identity, {1, -0.0, 0, -0.0}, {0, 0, 0, 0}, {1e-160, 0, 1e-160, 0}, {0, 1, 0, 0}};
+  const std::array<double, 3> scales[] = {{0.5, 0.5, 2}, {-0.0, 0.0, -0.0}, {-1, 0.25, 4}, {0, 1e-300, 1e300}};
+  const std::array<double, 3> positions[] = {{1, 2, 3}, {0, 0, 0}, {-0.0, -0.0, -0.0}, {-2, 0, 0.5}, {3, -0.0, -1}};
+  for (const auto& q : turns) {
+    const asg::detail::ATurnTerms terms = asg::detail::FindTurnTerms(q);
+    for (const auto& s : scales)
+      for (const auto& p : positions) {
+        SCOPED_TRACE(testing::Message() << "q " << q[0] << " " << q[1] << " " << q[2] << " " << q[3] << ", s " << s[0]
+                                        << " " << s[1] << " " << s[2] << ", p " << p[0] << " " << p[1] << " " << p[2]);
+        const osg::Matrixd want = ScaleTurnMoveProduct(s, q, p);
+        double shared[16];
+        ASSERT_TRUE(asg::detail::ScaleTurnMoveOnTurn(s, terms, p, shared));
+        ExpectSameEntries(shared, want);
+        double plain[16];
+        ASSERT_TRUE(asg::detail::ScaleTurnMoveMatrix(s, q, p, plain));
+        ExpectSameEntries(plain, want);
+      }
+  }
+}
+
+// Left to the library, a pose that is not finite finds the matrix as it
+// was: the shared turn's product writes nothing before it knows.
+TEST(PoseMatrix, ANonFinitePoseOnASharedTurnWritesNothing) {
+  const std::array<double, 4> tilted{0.9, 0.3, -0.2, 0.4};
+  struct Case {
+    std::array<double, 3> s;
+    std::array<double, 4> q;
+    std::array<double, 3> p;
+  };
+  const Case cases[] = {
+      {{kInf, 1, 1}, tilted, {0, 0, 0}},
+      {{1, 1, 1}, {1, kNaN, 0, 0}, {0, 0, 0}},
+      {{1, 1, 1}, tilted, {0, 0, -kInf}},
+      {{1, kNaN, 1}, {1, 0, 0, 0}, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    double m[16];
+    for (int i = 0; i < 16; ++i) m[i] = 7.0 + i;
+    EXPECT_FALSE(asg::detail::ScaleTurnMoveOnTurn(c.s, asg::detail::FindTurnTerms(c.q), c.p, m));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], 7.0 + i) << i;
   }
 }
 
