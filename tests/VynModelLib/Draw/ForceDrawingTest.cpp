@@ -391,7 +391,8 @@ void CollectRecords(asg::ASGObject* node, std::vector<std::pair<asg::ASGPrimitiv
 
 // Hiding and showing an arrow again at later steps asks its pieces whether
 // they show; the answers may not make records the first refresh did not
-// (the steady refresh allocates nothing), nor change what shows.
+// (the steady refresh allocates nothing), nor change what shows. The pieces
+// draw what their records say in the container's own view too.
 TEST_F(ForceDrawing, HidingAnArrowAgainMakesNoNewRecords) {
   ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
   asg::ASGDrawForceBase* push = Node("Push");
@@ -419,7 +420,12 @@ TEST_F(ForceDrawing, HidingAnArrowAgainMakesNoNewRecords) {
       ASSERT_NE(piece, nullptr);
       EXPECT_EQ(piece->IsVisible(View()), step.visible);
       EXPECT_EQ(piece->IsVisible(1), step.visible);
+      // What is drawn in the shown view is what its record says.
+      EXPECT_EQ(piece->GetAppliedState().visible, step.visible);
     }
+    // The moment arrow, hidden from the first refresh on, is not drawn.
+    for (asg::ASGObject* piece : Total(push)->GetMomentArrow()->GetChildren())
+      EXPECT_FALSE(dynamic_cast<asg::ASGPrimitive&>(*piece).GetAppliedState().visible);
   }
 }
 
