@@ -377,6 +377,58 @@ TEST_F(ForceDrawing, SmallForceArrowStaysHiddenWhileSwitchedOff) {
   }
 }
 
+// Every primitive below a node with the views it holds records for.
+void CollectRecords(asg::ASGObject* node, std::vector<std::pair<asg::ASGPrimitive*, std::vector<int32_t>>>& out) {
+  if (auto* primitive = dynamic_cast<asg::ASGPrimitive*>(node)) {
+    std::vector<int32_t> views;
+    for (const auto& entry : primitive->GetViewStateMap()) views.push_back(entry.first);
+    std::sort(views.begin(), views.end());
+    out.emplace_back(primitive, views);
+  }
+  if (auto* composite = dynamic_cast<asg::ASGCompositeObject*>(node))
+    for (asg::ASGObject* child : composite->GetChildren()) CollectRecords(child, out);
+}
+
+// Hiding and showing an arrow again at later steps asks its pieces whether
+// they show; the answers may not make records the first refresh did not
+// (the steady refresh allocates nothing), nor change what shows. The pieces
+// draw what their records say in the container's own view too.
+TEST_F(ForceDrawing, HidingAnArrowAgainMakesNoNewRecords) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
+  asg::ASGDrawForceBase* push = Node("Push");
+  ASSERT_NE(push, nullptr);
+  asg::ASGArrow* arrow = Total(push)->GetForceArrow();
+  Refresh(push, {100, 0, 0});
+  ASSERT_TRUE(arrow->IsVisible(View()));
+  std::vector<std::pair<asg::ASGPrimitive*, std::vector<int32_t>>> first;
+  CollectRecords(push, first);
+  ASSERT_FALSE(first.empty());
+  const struct {
+    double force;
+    bool visible;
+  } kSteps[] = {{0.05, false}, {100, true}, {0.05, false}, {0, false}, {200, true}};
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.force);
+    Refresh(push, {step.force, 0, 0});
+    // Taken before asking anything here: the refresh alone must not add any.
+    std::vector<std::pair<asg::ASGPrimitive*, std::vector<int32_t>>> now;
+    CollectRecords(push, now);
+    EXPECT_EQ(now, first);
+    EXPECT_EQ(arrow->IsVisible(View()), step.visible);
+    for (asg::ASGPrimitive* piece :
+         std::initializer_list<asg::ASGPrimitive*>{arrow->GetShaft(), arrow->GetHead(), arrow->GetTip()}) {
+      ASSERT_NE(piece, nullptr);
+      EXPECT_EQ(piece->IsVisible(View()), step.visible);
+      EXPECT_EQ(piece->IsVisible(1), step.visible);
+      // What is drawn in the shown view is what its record says.
+      EXPECT_EQ(piece->GetAppliedState().visible, step.visible);
+    }
+    // The moment arrow, hidden from the first refresh on, is not drawn.
+    for (asg::ASGObject* piece : Total(push)->GetMomentArrow()->GetChildren())
+      EXPECT_FALSE(dynamic_cast<asg::ASGPrimitive&>(*piece).GetAppliedState().visible);
+  }
+}
+
 // The force node reads the scale and show settings once for all its arrows
 // while it refreshes. A settings change shows at the next refresh, whether
 // the node runs it or its total's node runs one on its own afterwards.
