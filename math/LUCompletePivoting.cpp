@@ -167,6 +167,21 @@ I FirstAbove(const double* bounds, I from, I to, double largest) {
   return to;
 }
 
+// A row takes f times the pivot row's listed entries, each at its offset
+// from the row's start (a column, or a column times the stride). Notes the
+// largest magnitude among the changed entries before (from the one given)
+// and after: the row's kept largest stands only if none of them held it.
+[[gnu::always_inline]] inline void SubtractListedEntries(double* row, const size_t* offsets, const double* values,
+                                                         size_t count, double f, double& before, double& after) {
+  for (size_t t = 0; t < count; ++t) {
+    double& entry = row[offsets[t]];
+    const double value = entry - f * values[t];
+    before = std::max(before, std::fabs(entry));
+    after = std::max(after, std::fabs(value));
+    entry = value;
+  }
+}
+
 // The first row from k on whose entry in column col is not a zero, each
 // zero passed over given the sign the division by the pivot would give it
 // (its own flipped by sign). A step of a sparse system passes most rows
@@ -372,13 +387,7 @@ I Decompose(double* A, I m, I n, I* P, I* Q, double pivotFactor, double tol) {
         // The row's largest stands if it was none of the entries that
         // changed or left; otherwise it is a bound.
         double before = std::fabs(below), after = 0.0;
-        for (size_t t = 0; t < pivotCount; ++t) {
-          double& entry = row[pivotColumns[t]];
-          const double value = entry - f * pivotValues[t];
-          before = std::max(before, std::fabs(entry));
-          after = std::max(after, std::fabs(value));
-          entry = value;
-        }
+        SubtractListedEntries(row, pivotColumns, pivotValues, pivotCount, f, before, after);
         if (rowLargests) {
           if (!(before < rowLargests[k])) stale[k] = 1;
           rowLargests[k] = std::max(rowLargests[k], after);
@@ -675,13 +684,7 @@ OSMIRA_CLONED_KERNEL int DecomposeByColumns(double* A, int rows, int cols, int* 
       }
       if (byEntries && !unsettled[k] && std::isfinite(f)) {
         double before = std::fabs(below), after = 0.0;
-        for (size_t t = 0; t < pivotCount; ++t) {
-          double& entry = row[pivotOffsets[t]];
-          const double value = entry - f * pivotValues[t];
-          before = std::max(before, std::fabs(entry));
-          after = std::max(after, std::fabs(value));
-          entry = value;
-        }
+        SubtractListedEntries(row, pivotOffsets, pivotValues, pivotCount, f, before, after);
         if (!(before < rowLargests[k])) stale[k] = 1;
         rowLargests[k] = std::max(rowLargests[k], after);
         continue;
