@@ -157,33 +157,28 @@ void ASGPrimitiveSolid::ApplyPose(const std::array<double, 3>& scale, const doub
     std::copy(m.ptr(), m.ptr() + 16, placed_.begin());
     if (!drawsKept) transform->setMatrix(m);
   }
-  if (drawsKept) {
-    if (boundHolder_)
-      boundHolder_->dirtyBound();
-    else
-      transform->dirtyBound();
-  }
-  SetPoseCurrent(!explicitMatrix);
-  appliedScale_ = scale;
-  if (BoundsFollowPose())
-    OweBounds();
-  else
-    ComputeBound();
+  SettlePose(scale, !explicitMatrix);
 }
 
 bool ASGPrimitiveSolid::ApplyPoseOnTurn(const std::array<double, 3>& scale, const detail::ATurnTerms& turn) {
   if (!DrawsOwnMatrix() || !detail::ScaleTurnMoveOnTurn(scale, turn, GetPosition(), placed_.data())) return false;
-  if (boundHolder_)
-    boundHolder_->dirtyBound();
-  else
-    GetTransform()->dirtyBound();
-  SetPoseCurrent(true);
+  SettlePose(scale, true);
+  return true;
+}
+
+void ASGPrimitiveSolid::SettlePose(const std::array<double, 3>& scale, bool current) {
+  if (DrawsOwnMatrix()) {
+    if (boundHolder_)
+      boundHolder_->dirtyBound();
+    else
+      GetTransform()->dirtyBound();
+  }
+  SetPoseCurrent(current);
   appliedScale_ = scale;
   if (BoundsFollowPose())
     OweBounds();
   else
     ComputeBound();
-  return true;
 }
 
 void ASGPrimitiveSolid::SetSphereSize(double size) {

@@ -76,6 +76,10 @@ class ASGPrimitiveSolid : public ASGPrimitive {
   }
 
  private:
+  /// What follows a new matrix in placed_: the moved bound of a node
+  /// drawing it, the pose's currency, the scale applied and the bound list.
+  void SettlePose(const std::array<double, 3>& scale, bool current);
+
   // Every full update of the scene applies the pose of every solid, and
   // most of them (frame axes, joint pieces) keep theirs in their node's
   // frame from step to step: such a solid reads its flags, its transform's
