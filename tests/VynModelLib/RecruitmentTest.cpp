@@ -779,8 +779,7 @@ void RecruitmentTest::ExpectThePlainElimination(const std::string& extra, int ex
   OsmiraStudy* study = Body();
   AMusc::CMuscleSystemModelForOsmiraStudy model(study, 0.0, false);
   model.Update();
-  // The model took the study's storage of the reactions' columns over: the
-  // study builds them again, the same at the same posture.
+  // The study's reaction columns at the same posture, for the factor here.
   study->BuildMuscleEquations(-1.0);
   const int m = model.NumStudyEquations, n = model.NumUnknowns, c = model.ReactionRank;
   const int32_t* counts = study->GetSizes().kindCount;
