@@ -1,5 +1,7 @@
 #include "extensions/python/PyConvert.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -171,6 +173,31 @@ class Extents {
   size_t size_ = 0;
 };
 
+/// Copies a block of elements between an array and the program's data
+/// (never overlapping), 64 bytes a step through plain vector loads and
+/// stores. The C library copies blocks this large with the string-move
+/// instruction, which the processors this runs on may take ten to twenty
+/// times longer over when the destination lies a few bytes past the source
+/// modulo 4 KiB; blocks from numpy's allocator and the program's meet that
+/// by chance, and the loop runs at the same speed at every distance.
+void CopyElements(void* to, const void* from, size_t bytes) {
+  auto* out = static_cast<unsigned char*>(to);
+  const auto* in = static_cast<const unsigned char*>(from);
+  size_t done = 0;
+  for (; done + 64 <= bytes; done += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 16), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 32), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 48), d);
+  }
+  // Fewer than 64 bytes, which the C library copies without the string move.
+  if (done < bytes) std::memcpy(out + done, in + done, bytes - done);
+}
+
 PyObject* Tuple(Shape shape) {
   PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(shape.size()));
   if (!tuple) return nullptr;
@@ -201,7 +228,7 @@ bool CopyInto(void* block, size_t held, const void* elements, size_t bytes) {
     PyErr_SetString(PyExc_RuntimeError, "array size does not match the data");
     return false;
   }
-  if (bytes > 0) std::memcpy(block, elements, bytes);
+  CopyElements(block, elements, bytes);
   return true;
 }
 
@@ -467,7 +494,7 @@ bool CopiedWhole(PyObject* result, IAData* out, Shape shape, int count, bool wan
   Block block;
   if (numpy && BlockOf(*numpy, result, wantInteger, false, &block)) {
     const bool fits = elements && ShapeFits(block.shape, shape, count);
-    if (fits && count > 0) std::memcpy(elements, block.data, size * static_cast<size_t>(count));
+    if (fits && count > 0) CopyElements(elements, block.data, size * static_cast<size_t>(count));
     return fits;
   }
   const bool typeKnown = numpy && IsArrayOf(*numpy, result, wantInteger);
@@ -478,7 +505,7 @@ bool CopiedWhole(PyObject* result, IAData* out, Shape shape, int count, bool wan
   }
   const bool fits = elements && (typeKnown || IsFormat(view.format, wantInteger ? 'i' : 'd')) &&
                     view.itemsize == static_cast<Py_ssize_t>(size) && ShapeFits(view, shape, count);
-  if (fits && count > 0) std::memcpy(elements, view.buf, size * static_cast<size_t>(count));
+  if (fits && count > 0) CopyElements(elements, view.buf, size * static_cast<size_t>(count));
   PyBuffer_Release(&view);
   return fits;
 }
@@ -497,7 +524,7 @@ int FromArray(PyObject* result, IAData* out, Shape shape, int count, bool wantIn
   int code = ShapeFits(view, shape, count) ? IOsmira::kPyExOk : IOsmira::kPyExNoReturnConversion;
   double* doubles = wantInteger ? nullptr : out->GetFloatElements();
   if (code == IOsmira::kPyExOk && doubles && IsFormat(view.format, 'd') && view.itemsize == sizeof(double)) {
-    std::memcpy(doubles, view.buf, sizeof(double) * static_cast<size_t>(count));
+    CopyElements(doubles, view.buf, sizeof(double) * static_cast<size_t>(count));
   } else {
     // Every element is checked before the first is written: a refused
     // result leaves the Return data as it was.

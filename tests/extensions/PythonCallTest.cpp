@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "VynScript/Parser/AData.h"
 #include "VynScript/Parser/TypedData.h"
@@ -187,6 +188,47 @@ TEST_F(PythonCase, ResultsFillReturnOnlyWhenTheyFit) {
     } else {
       ASSERT_EQ(header, "") << c.result << "\n" << output_;
       EXPECT_EQ(DataAt("R"), c.data) << c.result;
+    }
+  }
+}
+
+// Array data cross in whole 64-byte steps and then the bytes left over:
+// every length up to two steps and one past, and a long array ending in a
+// part step, arrive and come back element for element, bit for bit.
+TEST_F(PythonCase, ArraysOfEveryLengthCrossBothWaysUnchanged) {
+  for (const bool integer : {false, true}) {
+    const int perStep = integer ? 16 : 8;
+    std::vector<int> lengths;
+    for (int n = 1; n <= 2 * perStep + 1; ++n) lengths.push_back(n);
+    lengths.push_back(100 * perStep + perStep - 1);
+    const std::string kind = integer ? "VynInt " : "VynFloat ";
+    for (const int n : lengths) {
+      std::string elements, zeros;
+      std::vector<double> expected;
+      for (int i = 0; i < n; ++i) {
+        // Distinct values, negative zero first: a lost, moved or rounded
+        // element shows.
+        const std::string text = integer ? std::to_string(3 * i - 7) : i == 0 ? "-0.0" : std::to_string(i - 7) + ".25";
+        elements += (i ? ", " : "") + text;
+        zeros += i ? ", 0" : "0";
+        expected.push_back(std::stod(text));
+      }
+      ASSERT_EQ(LoadCase("Same", kind + "{" + elements + "}", kind + "{" + zeros + "}"), "") << kind << n << "\n"
+                                                                                             << output_;
+      const AData* r = AsVynValue(Main().FindObject("R"))->GetData();
+      ASSERT_EQ(r->GetNumberOfElements(), n) << kind << n;
+      for (int i = 0; i < n; ++i) {
+        double got = 0.0;
+        if (integer) {
+          int value = 0;
+          r->GetInt(value, i);
+          got = value;
+        } else {
+          r->GetDouble(got, i);
+        }
+        EXPECT_EQ(got, expected[i]) << kind << n << " element " << i;
+        EXPECT_EQ(std::signbit(got), std::signbit(expected[i])) << kind << n << " element " << i;
+      }
     }
   }
 }

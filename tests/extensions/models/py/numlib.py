@@ -20,6 +20,11 @@ def Join(parts, sep):
     return sep.join(parts)
 
 
+def Same(x):
+    # numpy's own copy: the Return is filled from an array the call made.
+    return x.copy()
+
+
 def Describe(x):
     if isinstance(x, np.ndarray):
         return "ndarray %s %s" % (x.dtype, x.shape)
