@@ -13,6 +13,7 @@
 #include <memory>
 #include <osg/Geometry>
 #include <osg/MatrixTransform>
+#include <osg/Transform>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -499,11 +500,13 @@ TEST_F(ForceDrawing, ADrawingSwitchedOnShowsTheForceOfTheStepItIsMadeIn) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(arrow->GetDirection()[i], i == 1 ? 1.0 : 0.0, 1e-12) << i;
 }
 
-// Everything an arrow shows: its own matrix, each solid's matrix and the
-// line's points, bit for bit.
+// Everything an arrow shows: the matrix it is drawn with, each solid's
+// matrix and the line's points, bit for bit.
 void ExpectSameArrow(asg::ASGArrow& actual, asg::ASGArrow& expected) {
-  const auto same = [](const osg::MatrixTransform* a, const osg::MatrixTransform* b, const char* what) {
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(a->getMatrix().ptr()[i], b->getMatrix().ptr()[i]) << what << " " << i;
+  const auto same = [](osg::MatrixTransform* a, osg::MatrixTransform* b, const char* what) {
+    const osg::Matrixd drawnA = osg::computeLocalToWorld(osg::NodePath{a});
+    const osg::Matrixd drawnB = osg::computeLocalToWorld(osg::NodePath{b});
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(drawnA.ptr()[i], drawnB.ptr()[i]) << what << " " << i;
   };
   same(actual.GetTransform(), expected.GetTransform(), "arrow");
   const std::pair<asg::ASGPrimitive*, asg::ASGPrimitive*> solids[] = {
