@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <osg/Geometry>
@@ -343,6 +344,39 @@ TEST_F(ForceDrawing, ShowSwitchesAndTipColours) {
   EXPECT_EQ(components[0]->GetForceArrow()->GetTipColor(), (Vec{0.3, 0.8, 0.3}));
   EXPECT_EQ(Total(shown)->GetForceArrow()->GetTipColor(), (Vec{0.1, 0.2, 0.9}));
   EXPECT_EQ(Total(shown)->GetMomentArrow()->GetTipColor(), (Vec{0.1, 0.2, 0.9}));
+}
+
+// A component hidden from outside between two refreshes, its records
+// written or replaced, shows again at the next refresh that wants it shown:
+// that refresh goes by what the records say then, not at the refresh before.
+TEST_F(ForceDrawing, AComponentHiddenFromOutsideShowsAgainAtTheNextRefresh) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
+  asg::ASGDrawForceBase* push = Node("Push");
+  ASSERT_NE(push, nullptr);
+  asg::ASGDrawForceComponent* total = Total(push);
+  const struct {
+    const char* name;
+    std::function<void()> hide;
+  } kCases[] = {
+      {"hidden in every view", [&] { total->SetVisible(false, 1, 0); }},
+      {"records replaced by hidden ones",
+       [&] {
+         asg::ViewStateMap hidden = total->GetViewStateMap();
+         for (auto& [view, state] : hidden) state.visible = false;
+         total->CopyViewStates(hidden, View());
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Refresh(push, {100, 0, 0});
+    Refresh(push, {110, 0, 0});
+    ASSERT_TRUE(total->GetViewStateMap().at(static_cast<int32_t>(View())).visible);
+    c.hide();
+    ASSERT_FALSE(total->GetViewStateMap().at(static_cast<int32_t>(View())).visible);
+    Refresh(push, {120, 0, 0});
+    EXPECT_TRUE(total->GetViewStateMap().at(static_cast<int32_t>(View())).visible);
+    EXPECT_TRUE(total->IsVisible(View()));
+  }
 }
 
 // An arrow hidden for a small force stays hidden while the scene switches
