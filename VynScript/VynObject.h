@@ -287,16 +287,20 @@ class VynObject : public VynObjectTreeElement {
   };
   ARareParts& UpdRareParts();
 
-  mutable std::unique_ptr<AAcceptedOwners> acceptedOwners_;
+  // Whether a member is defined in the model reads the declaration scope
+  // and the initialisation kind, for some drawings at every step: side by
+  // side in the 16 bytes after the tree element's fields they always share
+  // a cache line.
   ANameScope* declarationScope_ = nullptr;
+  int32_t codeInitialisationKind_ = 0;
+  bool isFolder_ = false;
+  bool isValue_ = false;
+  mutable std::unique_ptr<AAcceptedOwners> acceptedOwners_;
   ANameScopeElement* definitionElement_ = nullptr;
   ANameScope* constructionScope_ = nullptr;
   ANameScopeElement* constructionElement_ = nullptr;
   VynObject* root_;
   AMemberAttributes attributes_;
-  int32_t codeInitialisationKind_ = 0;
-  bool isFolder_ = false;
-  bool isValue_ = false;
   std::unique_ptr<ARareParts> rare_;
 };
 

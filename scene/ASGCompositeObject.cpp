@@ -4,6 +4,7 @@
 #include <osg/Group>
 #include <osg/MatrixTransform>
 
+#include "base/Check.h"
 #include "scene/ASGContainer.h"
 #include "scene/ASGWidget.h"
 
@@ -44,6 +45,18 @@ ASGCompositeObject::~ASGCompositeObject() {
   DeleteChildren();
   group_->unref();
   transform_->unref();
+}
+
+void ASGCompositeObject::ReplaceTransform(osg::MatrixTransform* transform) {
+  OSMIRA_DEMAND(!built_ && transform_->getNumParents() == 0, "a node's transform is replaced before it is attached");
+  transform->ref();
+  transform->setNodeMask(transform_->getNodeMask());
+  transform->setDataVariance(transform_->getDataVariance());
+  transform->setMatrix(transform_->getMatrix());
+  transform->addChild(group_);
+  transform_->removeChild(group_);
+  transform_->unref();
+  transform_ = transform;
 }
 
 uint32_t ASGCompositeObject::CurrentView() const { return container_ ? container_->GetCurrentView() : nodeView_; }

@@ -175,6 +175,10 @@ class alignas(64) ASGCompositeObject : public ASGObject {
   void ForgetSpheresInFullUpdate();
   /// For nodes that create their children on their own schedule.
   void SetLazilyBuilt(bool on) { lazilyBuilt_ = on; }
+  /// Puts the group under another transform, which takes the mask, data
+  /// variance and matrix of the one it replaces. Before the node is built
+  /// or attached anywhere.
+  void ReplaceTransform(osg::MatrixTransform* transform);
 
  private:
   template <class Change>

@@ -12,6 +12,7 @@
 #include "scene/ASGPrimitiveSolids.h"
 #include "scene/ASGWidget.h"
 #include "scene/OSGLinkGeode.h"
+#include "scene/PlacedTransform.h"
 
 namespace asg {
 
@@ -181,7 +182,10 @@ std::vector<BoundingSphere> ASGCompositeObject::GetBoundingSpheres(bool visibleO
   const bool refill = minSize <= 0;
   if (refill && cacheValid_[slot]) return sphereCache_[slot];
   if (refill) sphereCache_[slot].clear();
-  const osg::Matrixd& matrix = transform_->getMatrix();
+  // A transform drawing with the place its node keeps holds no matrix of
+  // its own.
+  const auto* placed = dynamic_cast<const APlacedTransform*>(transform_);
+  const osg::Matrixd matrix = placed ? placed->GetDrawnMatrix() : transform_->getMatrix();
   const double factor = LargestStretch(matrix);
   std::vector<BoundingSphere> result;
   for (const auto& child : children_) {

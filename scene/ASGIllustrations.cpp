@@ -8,6 +8,7 @@
 #include "scene/ASGContainer.h"
 #include "scene/ASGPLine.h"
 #include "scene/ASGPrimitiveSolids.h"
+#include "scene/PlacedTransform.h"
 #include "scene/PoseMatrix.h"
 #include "scene/SceneGeometry.h"
 
@@ -211,7 +212,20 @@ ASGArrow::ASGArrow(ASGContainer* container, ASGCompositeObject* parent, const do
     : ASGCompositeObject(container, parent, creationFlag, groupFlag),
       style_(style),
       tipFlag_(tipFlag),
-      colour_{colour[0], colour[1], colour[2]} {}
+      colour_{colour[0], colour[1], colour[2]} {
+  ReplaceTransform(new APlacedTransform(&place_.orientation, &place_.position));
+}
+
+ASGArrow::~ASGArrow() {
+  // A graph held elsewhere may keep the transform: it draws where the arrow
+  // was placed last.
+  if (auto* placed = dynamic_cast<APlacedTransform*>(GetTransform())) placed->KeepOwnCopy();
+}
+
+void ASGArrow::FinishDeferredWork() {
+  ASGCompositeObject::FinishDeferredWork();
+  if (auto* placed = dynamic_cast<APlacedTransform*>(GetTransform())) placed->WriteOwnMatrix();
+}
 
 bool ASGArrow::LazyBuild() {
   if (created_) return false;
@@ -316,9 +330,10 @@ void ASGArrow::Update(bool full, bool flag2, bool flag3) {
     UpdateGeometry();
     const APlace place{GetPosition(), GetOrientation()};
     if (!placed_ || !(place == place_)) {
-      PlaceNode(*this);
-      placed_ = true;
+      // The transform draws with the place: moved, its bound is found again.
       place_ = place;
+      placed_ = true;
+      GetTransform()->dirtyBound();
     }
   }
   if (full && ChildrenCurrent()) {

@@ -72,6 +72,7 @@ class ASGArrow : public ASGCompositeObject {
   /// heads; a nonzero tip flag adds a pointed tip.
   ASGArrow(ASGContainer* container, ASGCompositeObject* parent, const double colour[3], int32_t style, int32_t tipFlag,
            bool creationFlag, bool groupFlag);
+  ~ASGArrow() override;
   /// Rebuilds on a full update, and on a viewport update when it scales
   /// with the view. A full update passes to the children only when one of
   /// them would change: a new layout, a solid whose pose or matrix is not
@@ -79,6 +80,9 @@ class ASGArrow : public ASGCompositeObject {
   /// or sizes set on the spheres since.
   void Update(bool full, bool flag2, bool flag3) override;
   void SetSphereSize(double size) override;
+  /// Writes the matrix the node is drawn with into its transform's own,
+  /// for writers of node files, which read the latter.
+  void FinishDeferredWork() override;
   /// False when the children exist already.
   bool LazyBuild() override;
   virtual void CreatePrimitives(bool visible);
@@ -108,15 +112,17 @@ class ASGArrow : public ASGCompositeObject {
  private:
   // What the children were laid out for and where the node was placed:
   // force drawings refresh every arrow at every step, and most arrows keep
-  // their shape, many their place too.
+  // their shape, many their place too. The node's transform draws with the
+  // place kept here (its own matrix is written only for node files), so a
+  // new place writes no matrix.
   struct ALayout {
     double length, lineLength, thickness, lineWidth;
     std::array<double, 3> direction;
     bool operator==(const ALayout& other) const = default;
   };
   struct APlace {
-    std::array<double, 3> position;
-    std::array<double, 4> orientation;
+    std::array<double, 3> position{0, 0, 0};
+    std::array<double, 4> orientation{1, 0, 0, 0};
     bool operator==(const APlace& other) const = default;
   };
   /// Whether a full update of the children would change nothing.

@@ -158,12 +158,20 @@ void ASGPLine2D::ComputeBound() {
   // Most steps redraw a line through the points it had; a list that holds
   // them already stays. A NaN never compares equal and is written again.
   const std::vector<BoundingSphere>& held = GetBoundList();
-  bool same = held.size() == points_.size();
-  for (size_t i = 0; same && i < held.size(); ++i)
+  const size_t n = points_.size();
+  if (held.size() != n) {
+    ClearBoundList();
+    for (const Point& p : points_) AddBoundEntry(BoundingSphere{{p[0], p[1], p[2]}, 0.0, 0.0});
+    return;
+  }
+  bool same = true;
+  for (size_t i = 0; same && i < n; ++i)
     same = held[i].centre == points_[i] && held[i].radius == 0.0 && held[i].size == 0.0;
   if (same) return;
-  ClearBoundList();
-  for (const Point& p : points_) AddBoundEntry(BoundingSphere{{p[0], p[1], p[2]}, 0.0, 0.0});
+  // Every entry, those that compared equal too: a signed zero takes the
+  // point's sign.
+  const std::span<BoundingSphere> list = RewriteBoundList();
+  for (size_t i = 0; i < n; ++i) list[i] = BoundingSphere{points_[i], 0.0, 0.0};
 }
 
 // ---- Point lists ----

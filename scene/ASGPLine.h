@@ -142,20 +142,14 @@ class ASGPLine2D : public ASGPrimitive {
   bool RefillStrip();
   void CountStrokeChange() { ++strokeCount_; }
 
+  // What a refill of a strip whose look stands reads comes first, on the
+  // line after the primitive's pose: force drawings refill hundreds of
+  // arrows' lines at every step, and spread over three lines these cost a
+  // cache miss each.
   std::vector<Point> points_;
-  std::vector<double> widths_;
-  std::vector<Colour> colours_;
-  /// RemoveRedundantPoints' marks, one per point.
-  std::vector<unsigned char> redundant_;
-  bool lineSmooth_ = false;
-  bool blend_ = false;
-  bool stipple_ = false;
   /// The strip CreateGeometry made last, held so that a geometry made later
   /// at the same address is never taken for it.
   osg::Geometry* strip_ = nullptr;
-  /// The strip's line width, kept by its state set; found once so that a
-  /// refill needs no attribute search.
-  osg::LineWidth* stripWidth_ = nullptr;
   // The strip holds the colours, at the opacity below, and the line width
   // of the stroke count below: arrows and measure lines move their points
   // at every step and keep their look, and comparing each colour again read
@@ -163,6 +157,16 @@ class ASGPLine2D : public ASGPrimitive {
   uint64_t strokeCount_ = 1;
   uint64_t heldStroke_ = 0;
   float heldOpacity_ = 0.0f;
+  bool lineSmooth_ = false;
+  bool blend_ = false;
+  bool stipple_ = false;
+  std::vector<double> widths_;
+  std::vector<Colour> colours_;
+  /// RemoveRedundantPoints' marks, one per point.
+  std::vector<unsigned char> redundant_;
+  /// The strip's line width, kept by its state set; found once so that a
+  /// refill needs no attribute search.
+  osg::LineWidth* stripWidth_ = nullptr;
 };
 
 class ASGPLine3D : public ASGPLine2D {

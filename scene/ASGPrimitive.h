@@ -106,6 +106,15 @@ class alignas(64) ASGStateObject : public ASGObject {
     boundsOwed_ = false;
     ++boundEdits_;
   }
+  /// The list's entries for writing over in place, for a leaf that fills it
+  /// with as many entries as it holds (a line redrawn through as many
+  /// points): a change of the list, as ClearBoundList is, without the
+  /// entries' removal and one call per entry added again.
+  std::span<BoundingSphere> RewriteBoundList() {
+    boundsOwed_ = false;
+    ++boundEdits_;
+    return bounds_;
+  }
   /// Grows with every change of the bound list: a leaf that filled the list
   /// itself knows it still holds what it put there while the count stands.
   uint64_t GetBoundEdits() const { return boundEdits_; }

@@ -52,9 +52,13 @@ bool ASGDeferringNode<Base>::DefersUpdate(bool full, bool flag2, bool flag3) {
     if (pending_) pending_ = false;
     return false;
   }
-  pendingFlag2_ = (pending_ && pendingFlag2_) || flag2;
-  pendingFlag3_ = (pending_ && pendingFlag3_) || flag3;
-  pending_ = true;
+  // A node that stays hidden waits at every step with the same flags:
+  // writing them again would dirty its line each time.
+  const bool flag2Now = (pending_ && pendingFlag2_) || flag2;
+  const bool flag3Now = (pending_ && pendingFlag3_) || flag3;
+  if (pendingFlag2_ != flag2Now) pendingFlag2_ = flag2Now;
+  if (pendingFlag3_ != flag3Now) pendingFlag3_ = flag3Now;
+  if (!pending_) pending_ = true;
   return true;
 }
 

@@ -78,8 +78,11 @@ class ASGDeferringNode : public Base {
   mutable bool shown_ = false;
   bool pending_ = false;
   bool finishing_ = false;
-  bool pendingFlag2_ = false;
-  bool pendingFlag3_ = false;
+  // The two flags share a byte: as separate bools the last of these fields
+  // fell on a line of its own past the base's, and a hidden node's update
+  // read two lines for what fits in one.
+  bool pendingFlag2_ : 1 = false;
+  bool pendingFlag3_ : 1 = false;
 };
 
 extern template class ASGDeferringNode<ASGLazyDrawNode>;

@@ -290,6 +290,18 @@ void ASGDrawForceComponent::RefreshArrow(ASGArrow* arrow, AArrowState& state, co
     if (const double* p = frame->GetPosition()) arrow->SetPosition({p[0], p[1], p[2]});
 }
 
+bool ASGDrawForceComponent::ShownIn(uint32_t view) {
+  // Every write of a record counts in the records' changes.
+  if (shownHeld_ && shownView_ == view && shownEdits_ == GetRecordEdits()) return shownVisible_;
+  const ViewState* record = PeekViewState(view);
+  shownHeld_ = record != nullptr;
+  if (!record) return IsVisible(view);
+  shownVisible_ = record->visible;
+  shownView_ = view;
+  shownEdits_ = GetRecordEdits();
+  return shownVisible_;
+}
+
 void ASGDrawForceComponent::Update(bool full, bool flag2, bool flag3) {
   ASGContainer* container = GetContainer();
   const ASGDrawForceBase* base = frameNode_ ? frameNode_->GetBase() : nullptr;
@@ -315,7 +327,7 @@ void ASGDrawForceComponent::Update(bool full, bool flag2, bool flag3) {
     const uint32_t shown = ShownView(container);
     const bool want = (isComponent_ ? s.showComponents : s.showTotal) && frameNode_ && frameNode_->GetVisibleFlag();
     visible_ = want;
-    if (want != AskedVisible(*this, shown)) SetVisible(want, 1, 0);
+    if (want != ShownIn(shown)) SetVisible(want, 1, 0);
 
     const double V = view.GetViewScale();
     const double lmax = V * s.maximum;

@@ -152,6 +152,9 @@ class ASGDrawForceComponent : public ASGCompositeObject {
   };
   void RefreshArrow(ASGArrow* arrow, AArrowState& state, const double* v, double scale, bool unscaledTest, bool toView,
                     double lmin, double lmax, uint32_t view);
+  /// Whether the node shows in the view by its own record, else by its
+  /// arrows.
+  bool ShownIn(uint32_t view);
 
   // What every refresh reads, on one line: a force drawing refreshes
   // hundreds of these at every step.
@@ -168,6 +171,13 @@ class ASGDrawForceComponent : public ASGCompositeObject {
   bool isApplied_ = false;
   AArrowState forceState_;
   AArrowState momentState_;
+  // The visible flag of the shown view's record as read last, while the
+  // records' change count stands at shownEdits_: asking the record again
+  // at every refresh read two lines more of each component.
+  uint64_t shownEdits_ = 0;
+  uint32_t shownView_ = 0;
+  bool shownHeld_ = false;
+  bool shownVisible_ = false;
   std::array<double, 3> tipColour_{0, 0, 0};
   VynForceBase* force_;
   std::array<double, 3> arrowColour_;

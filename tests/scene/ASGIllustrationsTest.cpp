@@ -6,6 +6,7 @@
 
 #include <Eigen/Geometry>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -314,9 +315,63 @@ class TransformMatrices : public osg::NodeVisitor {
   std::vector<osg::Matrixd> matrices;
 };
 
-// A node file holds each transform's own matrix: the pieces, which draw
-// with matrices kept elsewhere, must be written where they are drawn at the
-// step written, not where they stood when they began to draw so. The
+// OpenSceneGraph's own product for a node turned by q (w, x, y, z), then
+// moved by p.
+osg::Matrixd Placed(const std::array<double, 4>& q, const std::array<double, 3>& p) {
+  osg::Matrixd m;
+  m.makeRotate(osg::Quat(q[1], q[2], q[3], q[0]));
+  m.postMultTranslate(osg::Vec3d(p[0], p[1], p[2]));
+  return m;
+}
+
+// The arrow's own transform draws with the place the arrow keeps, not with
+// a matrix of its own: it must be drawn, and its bound found, where the
+// arrow is placed, and held by a graph after the arrow is gone, it goes on
+// drawing where the arrow was placed last. The bound is checked against the
+// arrow's tip found with Eigen.
+TEST(ArrowNode, ItsOwnTransformDrawsAndBoundsWhereItIsPlaced) {
+  asg::ASGContainer container;
+  container.SetCurrentView(1);
+  container.SetFullUpdate(true);
+  auto arrow = std::make_unique<asg::ASGArrow>(&container, nullptr, kGrey, 1, 1, false, true);
+  arrow->SetDirection(0.0, 0.6, 0.8);
+  arrow->SetLength(1.5);
+  arrow->SetThickness(0.02);
+  arrow->LazyBuild();
+  osg::ref_ptr<osg::MatrixTransform> held = arrow->GetTransform();
+  struct Place {
+    std::array<double, 4> q;
+    std::array<double, 3> p;
+  };
+  const Place places[] = {{{std::cos(0.3), 0.0, std::sin(0.3), 0.0}, {4.0, -2.0, 0.5}},
+                          {{1.0, 0.0, 0.0, 0.0}, {-1.0, 3.0, 2.0}},
+                          {{std::cos(1.1), std::sin(1.1), 0.0, 0.0}, {-1.0, 3.0, 2.0}}};
+  for (const Place& place : places) {
+    arrow->SetOrientation(place.q);
+    arrow->SetPosition(place.p);
+    arrow->Update(true, false, false);
+    const osg::Matrixd expected = Placed(place.q, place.p);
+    EXPECT_EQ(osg::computeLocalToWorld(osg::NodePath{held.get()}), expected);
+    EXPECT_EQ(osg::computeWorldToLocal(osg::NodePath{held.get()}), osg::Matrixd::inverse(expected));
+    const Eigen::Quaterniond turn(place.q[0], place.q[1], place.q[2], place.q[3]);
+    const Eigen::Vector3d tip =
+        Eigen::Vector3d(place.p[0], place.p[1], place.p[2]) + turn * Eigen::Vector3d(0.0, 0.9, 1.2);
+    const std::array<double, 6> box = arrow->GetBoundingBox(false, 0.0);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_LE(tip[i], box[i] + 1e-9) << i;
+      EXPECT_GE(tip[i], box[i + 3] - 1e-9) << i;
+    }
+  }
+  arrow.reset();
+  const osg::Matrixd last = Placed(places[2].q, places[2].p);
+  EXPECT_EQ(osg::computeLocalToWorld(osg::NodePath{held.get()}), last);
+  EXPECT_EQ(osg::computeWorldToLocal(osg::NodePath{held.get()}), osg::Matrixd::inverse(last));
+}
+
+// A node file holds each transform's own matrix: the pieces and the arrow
+// itself, which draw with matrices and places kept elsewhere, must be
+// written where they are drawn at the step written, not where they stood
+// when they began to draw so. The
 // container's node file finishes the deferred work first, as here; the
 // binary form keeps every bit (the text form rounds to six digits).
 TEST(ArrowNode, ANodeFileHoldsThePiecesWhereTheyAreDrawn) {
@@ -330,7 +385,10 @@ TEST(ArrowNode, ANodeFileHoldsThePiecesWhereTheyAreDrawn) {
   arrow.Update(true, false, false);
   arrow.SetLength(2.5);
   arrow.SetDirection(1.0, 0.0, 0.0);
-  arrow.SetPosition({1.0, -2.0, 0.5});
+  const std::array<double, 4> turn{std::cos(0.4), 0.0, 0.0, std::sin(0.4)};
+  const std::array<double, 3> place{1.0, -2.0, 0.5};
+  arrow.SetOrientation(turn);
+  arrow.SetPosition(place);
   arrow.Update(true, false, false);
   arrow.FinishDeferredWork();
   const auto folder = std::filesystem::temp_directory_path() / ("arrow_node_file_" + std::to_string(getpid()));
@@ -344,9 +402,10 @@ TEST(ArrowNode, ANodeFileHoldsThePiecesWhereTheyAreDrawn) {
   read->accept(written);
   std::vector<osg::Matrixd> drawn;
   for (ASGPrimitiveRound* solid : Rounds(arrow)) drawn.emplace_back(solid->GetPoseMatrix().data());
-  ASSERT_EQ(drawn.size(), 4u);
-  // Each piece's matrix is among those written (the arrow's own and the
-  // line's are there too).
+  drawn.push_back(Placed(turn, place));
+  ASSERT_EQ(drawn.size(), 5u);
+  // Each piece's matrix and the arrow's are among those written (the
+  // line's is there too).
   for (size_t i = 0; i < drawn.size(); ++i) {
     const auto near = [&](const osg::Matrixd& m) {
       for (int k = 0; k < 16; ++k)

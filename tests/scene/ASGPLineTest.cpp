@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <osg/Geometry>
 #include <osg/LineStipple>
@@ -1008,6 +1009,25 @@ TEST(LineStrip, TheBoundHoldsThePointsAfterEveryRedraw) {
       EXPECT_EQ(bound[i].radius, 0.0) << i;
       EXPECT_EQ(bound[i].size, 0.0) << i;
     }
+  }
+}
+
+// A redraw that finds a point moved writes every entry again, bit for bit:
+// one whose point compared equal but for the sign of a zero takes that sign.
+TEST(LineStrip, ARedrawnBoundHoldsEveryPointBitForBit) {
+  asg::ASGContainer container;
+  ASGPLine2D line(&container, nullptr, true);
+  line.AddPoint({0, 0, 0}, 1, {1, 0, 0});
+  line.AddPoint({1, 0, 0}, 1, {1, 0, 0});
+  line.Update(true, false, false);
+  line.MovePoint(0, {-0.0, 0.0, -0.0});
+  line.MovePoint(1, {1, 2, 3});
+  line.Update(true, false, false);
+  const std::vector<asg::BoundingSphere>& bound = line.GetBoundList();
+  ASSERT_EQ(bound.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const std::array<double, 3> p = line.GetPoint(i);
+    EXPECT_EQ(std::memcmp(bound[i].centre.data(), p.data(), sizeof p), 0) << i;
   }
 }
 

@@ -9,10 +9,12 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <osg/Geometry>
 #include <osg/MatrixTransform>
+#include <osg/Transform>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -344,6 +346,39 @@ TEST_F(ForceDrawing, ShowSwitchesAndTipColours) {
   EXPECT_EQ(Total(shown)->GetMomentArrow()->GetTipColor(), (Vec{0.1, 0.2, 0.9}));
 }
 
+// A component hidden from outside between two refreshes, its records
+// written or replaced, shows again at the next refresh that wants it shown:
+// that refresh goes by what the records say then, not at the refresh before.
+TEST_F(ForceDrawing, AComponentHiddenFromOutsideShowsAgainAtTheNextRefresh) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
+  asg::ASGDrawForceBase* push = Node("Push");
+  ASSERT_NE(push, nullptr);
+  asg::ASGDrawForceComponent* total = Total(push);
+  const struct {
+    const char* name;
+    std::function<void()> hide;
+  } kCases[] = {
+      {"hidden in every view", [&] { total->SetVisible(false, 1, 0); }},
+      {"records replaced by hidden ones",
+       [&] {
+         asg::ViewStateMap hidden = total->GetViewStateMap();
+         for (auto& [view, state] : hidden) state.visible = false;
+         total->CopyViewStates(hidden, View());
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Refresh(push, {100, 0, 0});
+    Refresh(push, {110, 0, 0});
+    ASSERT_TRUE(total->GetViewStateMap().at(static_cast<int32_t>(View())).visible);
+    c.hide();
+    ASSERT_FALSE(total->GetViewStateMap().at(static_cast<int32_t>(View())).visible);
+    Refresh(push, {120, 0, 0});
+    EXPECT_TRUE(total->GetViewStateMap().at(static_cast<int32_t>(View())).visible);
+    EXPECT_TRUE(total->IsVisible(View()));
+  }
+}
+
 // An arrow hidden for a small force stays hidden while the scene switches
 // its kind of arrow off, however large the force grows, and shows again
 // with the switch.
@@ -499,11 +534,13 @@ TEST_F(ForceDrawing, ADrawingSwitchedOnShowsTheForceOfTheStepItIsMadeIn) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(arrow->GetDirection()[i], i == 1 ? 1.0 : 0.0, 1e-12) << i;
 }
 
-// Everything an arrow shows: its own matrix, each solid's matrix and the
-// line's points, bit for bit.
+// Everything an arrow shows: the matrix it is drawn with, each solid's
+// matrix and the line's points, bit for bit.
 void ExpectSameArrow(asg::ASGArrow& actual, asg::ASGArrow& expected) {
-  const auto same = [](const osg::MatrixTransform* a, const osg::MatrixTransform* b, const char* what) {
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(a->getMatrix().ptr()[i], b->getMatrix().ptr()[i]) << what << " " << i;
+  const auto same = [](osg::MatrixTransform* a, osg::MatrixTransform* b, const char* what) {
+    const osg::Matrixd drawnA = osg::computeLocalToWorld(osg::NodePath{a});
+    const osg::Matrixd drawnB = osg::computeLocalToWorld(osg::NodePath{b});
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(drawnA.ptr()[i], drawnB.ptr()[i]) << what << " " << i;
   };
   same(actual.GetTransform(), expected.GetTransform(), "arrow");
   const std::pair<asg::ASGPrimitive*, asg::ASGPrimitive*> solids[] = {
