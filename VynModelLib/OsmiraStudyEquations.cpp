@@ -74,7 +74,12 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
   // the full Jacobian holds every force's rows, so it holds one force's).
   double* block = GetAppliedForceJacobianWork().data();
   size_t next = 0;
+  // Each force's rows lie behind two reads that miss the cache, the
+  // measure's line of buffers and then the blocks: both are fetched a few
+  // forces ahead, the line before the blocks, so the loop does not wait.
   for (size_t j = 0; j < n; ++j) {
+    if (j + 4 < n) forces[j + 4]->PrefetchSegmentBuffers();
+    if (j + 2 < n) forces[j + 2]->PrefetchSegmentJacobianRows();
     VynAppliedForce* force = forces[j];
     const std::span<double> fin = force->GetFin();
     const std::span<const uint32_t> reached = GetDependentSegments(1, j);

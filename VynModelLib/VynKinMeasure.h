@@ -121,6 +121,13 @@ class VynKinMeasureBase : public VynMechObject {
   /// rows of 6 numbers, row after row), or none for a segment the measure
   /// does not depend on. Valid until the measure's layout is set up again.
   const double* FindSegmentJacobianRows(const VynSeg* segment) const;
+  /// Start fetching what FindSegmentJacobianRows reads: the measure's
+  /// line of buffers first, their blocks once that line has come.
+  void PrefetchSegmentBuffers() const { __builtin_prefetch(&jacobians_); }
+  void PrefetchSegmentJacobianRows() const {
+    __builtin_prefetch(segmentWalk_.data());
+    __builtin_prefetch(segmentJacobians_.data());
+  }
   virtual int32_t GetSourceCount() const { return 0; }
   virtual VynKinMeasureBase* GetSource(int32_t) const { return nullptr; }
   virtual void CollectForceAtPoint(std::vector<std::unique_ptr<AForceAtPointMeasure>>& out, const VynRefFrame* base);

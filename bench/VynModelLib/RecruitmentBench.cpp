@@ -138,9 +138,14 @@ void BM_RecruitmentStepParts(benchmark::State& state) {
   AMath::Opt::CCvxWarmStart* const start = model.RecruitmentStart.get();
   long iterations = 0;
   VynMechOprInvMuscleDynAnl::AStepInputs inputs;
+  // One whole step first, the write-back included: the first step of a
+  // model sizes its storage, and allocations after it are what is counted.
   model.Update();
   b.operation->BuildWeightsAndBounds(model, inputs);
-  bool solved = true;
+  auto first = b.operation->CreateCriterion(&model, inputs);
+  bool solved = first != nullptr && AMusc::IsSolverSuccess(first->Solve());
+  model.StoreSolution(first != nullptr ? &first->Solution : nullptr);
+  model.KeptCriterion = std::move(first);
   long outsideSolve = 0;
   for (auto _ : state) {
     const long a0 = osmira::bench::gAllocations.load();
