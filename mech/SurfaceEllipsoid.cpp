@@ -406,17 +406,20 @@ void Ellipsoid::GetNormalDerivativeAt(double* derivative, const double* location
     return;
   }
   const double len = std::sqrt(gg);
-  const double n[3] = {g[0] / len, g[1] / len, g[2] / len};
-  // h_i h_j / beta is the same number either way round: six quotients.
+  // Reciprocals of the length and of beta, multiplied in: fifteen quotients
+  // in a row were most of this function's time.
+  const double toUnit = 1.0 / len, overBeta = 1.0 / beta;
+  const double n[3] = {g[0] * toUnit, g[1] * toUnit, g[2] * toUnit};
+  // h_i h_j / beta is the same number either way round.
   double hh[9];
   for (int i = 0; i < 3; ++i)
-    for (int j = i; j < 3; ++j) hh[3 * i + j] = hh[3 * j + i] = h[i] * h[j] / beta;
+    for (int j = i; j < 3; ++j) hh[3 * i + j] = hh[3 * j + i] = h[i] * h[j] * overBeta;
   double K[9];
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) K[3 * i + j] = G[i] * ((i == j ? inverse[i] : 0.0) - hh[3 * i + j]);
   for (int j = 0; j < 3; ++j) {
     const double nK = n[0] * K[j] + n[1] * K[3 + j] + n[2] * K[6 + j];
-    for (int i = 0; i < 3; ++i) derivative[3 * i + j] = (K[3 * i + j] - n[i] * nK) / len;
+    for (int i = 0; i < 3; ++i) derivative[3 * i + j] = (K[3 * i + j] - n[i] * nK) * toUnit;
   }
 }
 
