@@ -251,7 +251,6 @@ Ellipsoid::Ellipsoid(double a, double b, double c) : a_(a), b_(b), c_(c) {
   std::sort(order_, order_ + 3, [&e](int i, int j) { return -e[i] < -e[j] || (-e[i] == -e[j] && i < j); });
   for (int k = 0; k < 3; ++k) {
     sorted_[k] = e[order_[k]];
-    squares_[k] = e[k] * e[k];
     inverseSquares_[k] = 1.0 / (e[k] * e[k]);
   }
   // The same quotients as SolveLagrange's own, so that either gives the

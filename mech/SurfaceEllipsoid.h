@@ -46,9 +46,12 @@ class Ellipsoid final : public ParamSurfAnalytical {
     FindClosestSurfacePoint(closest, point, root);
     // The gradient (x / a^2, y / b^2, z / c^2) is a b c times the normal of
     // the parameterisation divided by (a b c)^2: the same direction.
-    const double n[3] = {closest[0] / squares_[0], closest[1] / squares_[1], closest[2] / squares_[2]};
-    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    normal[0] = n[0] / len, normal[1] = n[1] / len, normal[2] = n[2] / len;
+    // Products with reciprocals: the quotients made a chain of two divisions
+    // after the search's own.
+    const double* G = inverseSquares_;
+    const double n[3] = {closest[0] * G[0], closest[1] * G[1], closest[2] * G[2]};
+    const double toUnit = 1.0 / std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    normal[0] = n[0] * toUnit, normal[1] = n[1] * toUnit, normal[2] = n[2] * toUnit;
     return true;
   }
   bool IsNear(const double* point, double margin) const override;
@@ -88,10 +91,9 @@ class Ellipsoid final : public ParamSurfAnalytical {
   int order_[3] = {0, 1, 2};
   /// What every search and normal derivative would work out from the axes
   /// again: the axes in that order, their squared ratios to the smallest
-  /// (the poles of the Lagrange equation), the squares and their inverses.
+  /// (the poles of the Lagrange equation) and the inverses of the squares.
   double sorted_[3] = {0, 0, 0};
   double ratios_[3] = {0, 0, 0};
-  double squares_[3] = {0, 0, 0};
   double inverseSquares_[3] = {0, 0, 0};
   /// All three semi-axes positive: the implicit form answers.
   bool proper_ = false;
