@@ -220,6 +220,16 @@ class VynKinSPLine : public VynKinPLine {
   /// every mesh point.
   inline double ElevationAt(VynSurface* surface, const double* p, double* hint, ptrdiff_t pair, double* H, double* n,
                             double* local, double k, double rad, bool fresh);
+  /// The searches of segment s's points on surface d all at once, before
+  /// the set-up asks their elevations, where the surface is a proper
+  /// ellipsoid: each search's steps wait on their divisions, and with the
+  /// searches taking turns the waits overlap. Writes what ElevationAt's
+  /// search writes, with the normal in the surface's axes where the pair's
+  /// normal goes (ElevationSearchedAhead turns it); false, with nothing
+  /// written, for any other surface.
+  bool SearchAhead(int s, size_t d, bool fresh);
+  /// ElevationAt for a pair that SearchAhead has searched.
+  inline double ElevationSearchedAhead(VynSurface* surface, size_t pair, double* H, double* n, double k, double rad);
   /// The elevation through the script surface's search, where the
   /// geometry's own cannot be asked (no pair, no geometry, or outside a
   /// contact solution); `local` is the point in the surface's axes.

@@ -5,6 +5,7 @@
 // the contact set.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 
 #include "VynModelLib/Vec3Ops.h"
@@ -53,6 +54,29 @@ const char* VynKinSPLine::ActiveRow(int k) const {
   const size_t S = surfaces_.size();
   if (S == 0) return nullptr;
   return &active_.at(static_cast<size_t>(k) * S + S - 1) - (S - 1);
+}
+
+bool VynKinSPLine::SearchAhead(int s, size_t d, bool fresh) {
+  VynSurface* surface = surfaces_[d];
+  const AMech::Surface* geometry = surface->GetGeometry();
+  if (!deferLocations_ || !geometry || geometry->GetShape() != AMech::Surface::Shape::kEllipsoid) return false;
+  const auto* ellipsoid = static_cast<const AMech::Ellipsoid*>(geometry);
+  if (!ellipsoid->IsProper()) return false;
+  const int n = meshCount_[s], g = firstMesh_[s];
+  const size_t S = surfaces_.size();
+  const double* r = surface->GetFramePosition();
+  const double* A = surface->GetFrameAxes();
+  for (int t = 0; t < n; ++t) {
+    const size_t pair = static_cast<size_t>(g + t) * S + d;
+    const double* p = &meshPos_[3 * (g + t)];
+    const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
+    vec3::MulT(A, rel, &searchPoint_[3 * pair]);
+    if (fresh) std::fill(&hints_[4 * pair], &hints_[4 * pair] + 4, 0.0);
+    located_[pair] = 0;
+  }
+  const size_t pair = static_cast<size_t>(g) * S + d;
+  return ellipsoid->FindClosestPointsAndNormalsProper(n, &searchPoint_[3 * pair], static_cast<ptrdiff_t>(S), fresh,
+                                                      &closest_[3 * pair], &normals_[3 * pair], &searchRoots_[pair]);
 }
 
 namespace {
@@ -123,6 +147,12 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
   // own: one loop for both kept more values live across the searches than
   // there are registers, and every point fetched them again.
   if (phase == 0) {
+    // The searches that can, first, a surface's points at once; at most a
+    // few surfaces, so their flags fit a word (the rest search point by point).
+    std::uint64_t ahead = 0;
+    if (inlineElevation)
+      for (size_t d = 0; d < std::min<size_t>(S, 64); ++d)
+        if (active[d] && SearchAhead(s, d, fresh)) ahead |= std::uint64_t{1} << d;
     for (int t = 0; t < n; ++t) {
       const double* prev = t == 0 ? first : mesh + 3 * (t - 1);
       const double* next = t == n - 1 ? last : mesh + 3 * (t + 1);
@@ -135,7 +165,9 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
         const size_t pair = static_cast<size_t>(g + t) * S + d;
         double H[9], local[3];
         double e;
-        if (inlineElevation) {
+        if (d < 64 && (ahead >> d & 1)) {
+          e = ElevationSearchedAhead(surfaces[d], pair, H, normals + 3 * pair, k, rad);
+        } else if (inlineElevation) {
           e = ElevationAt(surfaces[d], p, hints + 4 * pair, static_cast<ptrdiff_t>(pair), H, normals + 3 * pair, local,
                           k, rad, fresh);
         } else {
