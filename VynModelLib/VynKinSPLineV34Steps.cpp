@@ -5,7 +5,6 @@
 // the contact set.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <typeinfo>
 
 #include "VynModelLib/Vec3Ops.h"
@@ -22,6 +21,7 @@ void VynKinSPLine::AllocateContactArrays() {
   searchRoots_.assign(S * Z, 0.0);
   closest_.assign(3 * S * Z, 0.0);
   located_.assign(S * Z, 1);
+  searchedAhead_.assign(S * Z, 0);
   searchPoint_.assign(3 * S * Z, 0.0);
   removalElev_.assign(S * Z, 0.0);
   removalPos_.assign(3 * Z, 0.0);
@@ -56,27 +56,39 @@ const char* VynKinSPLine::ActiveRow(int k) const {
   return &active_.at(static_cast<size_t>(k) * S + S - 1) - (S - 1);
 }
 
-bool VynKinSPLine::SearchAhead(int s, size_t d, bool fresh) {
-  VynSurface* surface = surfaces_[d];
-  const AMech::Surface* geometry = surface->GetGeometry();
-  if (!deferLocations_ || !geometry || geometry->GetShape() != AMech::Surface::Shape::kEllipsoid) return false;
-  const auto* ellipsoid = static_cast<const AMech::Ellipsoid*>(geometry);
-  if (!ellipsoid->IsProper()) return false;
+void VynKinSPLine::SearchAhead(int s, size_t d, bool fresh) {
   const int n = meshCount_[s], g = firstMesh_[s];
   const size_t S = surfaces_.size();
+  VynSurface* surface = surfaces_[d];
+  const AMech::Surface* geometry = deferLocations_ ? surface->GetGeometry() : nullptr;
+  const AMech::Surface::Shape shape = geometry ? geometry->GetShape() : AMech::Surface::Shape::kOther;
+  const auto* ellipsoid =
+      shape == AMech::Surface::Shape::kEllipsoid ? static_cast<const AMech::Ellipsoid*>(geometry) : nullptr;
+  const auto* cylinder =
+      shape == AMech::Surface::Shape::kCylinder ? static_cast<const AMech::Cylinder*>(geometry) : nullptr;
+  const bool proper = ellipsoid && ellipsoid->IsProper();
+  if (!proper && !cylinder) {
+    for (int t = 0; t < n; ++t) searchedAhead_[static_cast<size_t>(g + t) * S + d] = 0;
+    return;
+  }
   const double* r = surface->GetFramePosition();
   const double* A = surface->GetFrameAxes();
   for (int t = 0; t < n; ++t) {
     const size_t pair = static_cast<size_t>(g + t) * S + d;
     const double* p = &meshPos_[3 * (g + t)];
     const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
-    vec3::MulT(A, rel, &searchPoint_[3 * pair]);
-    if (fresh) std::fill(&hints_[4 * pair], &hints_[4 * pair] + 4, 0.0);
-    located_[pair] = 0;
+    double* local = &searchPoint_[3 * pair];
+    vec3::MulT(A, rel, local);
+    double* hint = &hints_[4 * pair];
+    if (fresh) std::fill(hint, hint + 4, 0.0);
+    const bool answered = proper || cylinder->FindOnBarrel(local, hint, &closest_[3 * pair], &normals_[3 * pair]);
+    searchedAhead_[pair] = answered;
+    if (answered) located_[pair] = 0;
   }
+  if (!proper) return;
   const size_t pair = static_cast<size_t>(g) * S + d;
-  return ellipsoid->FindClosestPointsAndNormalsProper(n, &searchPoint_[3 * pair], static_cast<ptrdiff_t>(S), fresh,
-                                                      &closest_[3 * pair], &normals_[3 * pair], &searchRoots_[pair]);
+  ellipsoid->FindClosestPointsAndNormalsProper(n, &searchPoint_[3 * pair], static_cast<ptrdiff_t>(S), fresh,
+                                               &closest_[3 * pair], &normals_[3 * pair], &searchRoots_[pair]);
 }
 
 namespace {
@@ -147,12 +159,11 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
   // own: one loop for both kept more values live across the searches than
   // there are registers, and every point fetched them again.
   if (phase == 0) {
-    // The searches that can, first, a surface's points at once; at most a
-    // few surfaces, so their flags fit a word (the rest search point by point).
-    std::uint64_t ahead = 0;
+    // The searches that need no status first, a surface's points at once.
+    const char* ahead = searchedAhead_.data();
     if (inlineElevation)
-      for (size_t d = 0; d < std::min<size_t>(S, 64); ++d)
-        if (active[d] && SearchAhead(s, d, fresh)) ahead |= std::uint64_t{1} << d;
+      for (size_t d = 0; d < S; ++d)
+        if (active[d]) SearchAhead(s, d, fresh);
     for (int t = 0; t < n; ++t) {
       const double* prev = t == 0 ? first : mesh + 3 * (t - 1);
       const double* next = t == n - 1 ? last : mesh + 3 * (t + 1);
@@ -165,7 +176,7 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
         const size_t pair = static_cast<size_t>(g + t) * S + d;
         double H[9], local[3];
         double e;
-        if (d < 64 && (ahead >> d & 1)) {
+        if (inlineElevation && ahead[pair]) {
           e = ElevationSearchedAhead(surfaces[d], pair, H, normals + 3 * pair, k, rad);
         } else if (inlineElevation) {
           e = ElevationAt(surfaces[d], p, hints + 4 * pair, static_cast<ptrdiff_t>(pair), H, normals + 3 * pair, local,
