@@ -220,6 +220,17 @@ class VynKinSPLine : public VynKinPLine {
   /// every mesh point.
   inline double ElevationAt(VynSurface* surface, const double* p, double* hint, ptrdiff_t pair, double* H, double* n,
                             double* local, double k, double rad, bool fresh);
+  /// The searches of segment s's points on surface d, all before the
+  /// set-up asks their elevations, where they need no status: the barrel
+  /// of a cylinder and a proper ellipsoid. Each search waits on its own
+  /// divisions and roots; one after the other, the waits overlap (and a
+  /// proper ellipsoid's searches take turns step by step). Writes what
+  /// ElevationAt's search writes, with the normal in the surface's axes
+  /// where the pair's normal goes (ElevationSearchedAhead turns it), and
+  /// flags each pair it answered in searchedAhead_.
+  void SearchAhead(int s, size_t d, bool fresh);
+  /// ElevationAt for a pair that SearchAhead has searched.
+  inline double ElevationSearchedAhead(VynSurface* surface, size_t pair, double* H, double* n, double k, double rad);
   /// The elevation through the script surface's search, where the
   /// geometry's own cannot be asked (no pair, no geometry, or outside a
   /// contact solution); `local` is the point in the surface's axes.
@@ -319,6 +330,8 @@ class VynKinSPLine : public VynKinPLine {
   // records left are written when the segment's solution ends, so outside
   // it every record holds its location.
   std::vector<char> located_;
+  /// Per pair: SetUpContacts' SearchAhead answered it.
+  std::vector<char> searchedAhead_;
   std::vector<double> searchPoint_;
   bool deferLocations_ = false;
   // ContactStiffness and StringRadius as the running contact analysis read

@@ -57,3 +57,17 @@
   if (e < 0.0 && H) PenaltyHessian(surface, located ? hint : nullptr, c, local, n, e, k, H);
   return e;
 }
+
+[[gnu::always_inline]] inline double VynKinSPLine::ElevationSearchedAhead(VynSurface* surface, size_t pair, double* H,
+                                                                          double* n, double k, double rad) {
+  // SearchAhead left the normal in the surface's axes in the pair's slot.
+  const double m[3] = {n[0], n[1], n[2]};
+  const double* local = &searchPoint_[3 * pair];
+  const double* c = &closest_[3 * pair];
+  vec3::Mul(surface->GetFrameAxes(), m, n);
+  const double d[3] = {local[0] - c[0], local[1] - c[1], local[2] - c[2]};
+  const double e = vec3::Dot(d, m) - rad;
+  // The search left the location.
+  if (e < 0.0 && H) PenaltyHessian(surface, nullptr, c, local, n, e, k, H);
+  return e;
+}

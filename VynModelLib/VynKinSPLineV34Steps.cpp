@@ -21,6 +21,7 @@ void VynKinSPLine::AllocateContactArrays() {
   searchRoots_.assign(S * Z, 0.0);
   closest_.assign(3 * S * Z, 0.0);
   located_.assign(S * Z, 1);
+  searchedAhead_.assign(S * Z, 0);
   searchPoint_.assign(3 * S * Z, 0.0);
   removalElev_.assign(S * Z, 0.0);
   removalPos_.assign(3 * Z, 0.0);
@@ -53,6 +54,41 @@ const char* VynKinSPLine::ActiveRow(int k) const {
   const size_t S = surfaces_.size();
   if (S == 0) return nullptr;
   return &active_.at(static_cast<size_t>(k) * S + S - 1) - (S - 1);
+}
+
+void VynKinSPLine::SearchAhead(int s, size_t d, bool fresh) {
+  const int n = meshCount_[s], g = firstMesh_[s];
+  const size_t S = surfaces_.size();
+  VynSurface* surface = surfaces_[d];
+  const AMech::Surface* geometry = deferLocations_ ? surface->GetGeometry() : nullptr;
+  const AMech::Surface::Shape shape = geometry ? geometry->GetShape() : AMech::Surface::Shape::kOther;
+  const auto* ellipsoid =
+      shape == AMech::Surface::Shape::kEllipsoid ? static_cast<const AMech::Ellipsoid*>(geometry) : nullptr;
+  const auto* cylinder =
+      shape == AMech::Surface::Shape::kCylinder ? static_cast<const AMech::Cylinder*>(geometry) : nullptr;
+  const bool proper = ellipsoid && ellipsoid->IsProper();
+  if (!proper && !cylinder) {
+    for (int t = 0; t < n; ++t) searchedAhead_[static_cast<size_t>(g + t) * S + d] = 0;
+    return;
+  }
+  const double* r = surface->GetFramePosition();
+  const double* A = surface->GetFrameAxes();
+  for (int t = 0; t < n; ++t) {
+    const size_t pair = static_cast<size_t>(g + t) * S + d;
+    const double* p = &meshPos_[3 * (g + t)];
+    const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
+    double* local = &searchPoint_[3 * pair];
+    vec3::MulT(A, rel, local);
+    double* hint = &hints_[4 * pair];
+    if (fresh) std::fill(hint, hint + 4, 0.0);
+    const bool answered = proper || cylinder->FindOnBarrel(local, hint, &closest_[3 * pair], &normals_[3 * pair]);
+    searchedAhead_[pair] = answered;
+    if (answered) located_[pair] = 0;
+  }
+  if (!proper) return;
+  const size_t pair = static_cast<size_t>(g) * S + d;
+  ellipsoid->FindClosestPointsAndNormalsProper(n, &searchPoint_[3 * pair], static_cast<ptrdiff_t>(S), fresh,
+                                               &closest_[3 * pair], &normals_[3 * pair], &searchRoots_[pair]);
 }
 
 namespace {
@@ -123,6 +159,11 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
   // own: one loop for both kept more values live across the searches than
   // there are registers, and every point fetched them again.
   if (phase == 0) {
+    // The searches that need no status first, a surface's points at once.
+    const char* ahead = searchedAhead_.data();
+    if (inlineElevation)
+      for (size_t d = 0; d < S; ++d)
+        if (active[d]) SearchAhead(s, d, fresh);
     for (int t = 0; t < n; ++t) {
       const double* prev = t == 0 ? first : mesh + 3 * (t - 1);
       const double* next = t == n - 1 ? last : mesh + 3 * (t + 1);
@@ -135,7 +176,9 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
         const size_t pair = static_cast<size_t>(g + t) * S + d;
         double H[9], local[3];
         double e;
-        if (inlineElevation) {
+        if (inlineElevation && ahead[pair]) {
+          e = ElevationSearchedAhead(surfaces[d], pair, H, normals + 3 * pair, k, rad);
+        } else if (inlineElevation) {
           e = ElevationAt(surfaces[d], p, hints + 4 * pair, static_cast<ptrdiff_t>(pair), H, normals + 3 * pair, local,
                           k, rad, fresh);
         } else {

@@ -59,64 +59,83 @@ void EllipsoidGetNormalParameterDerivative(double* derivative, int i, double a, 
 /// keeps the last root in `root` (null: none), the start of the next search.
 /// Without an equation to solve the root left there is 0. `ratios`, when
 /// not null, holds the p_j of these axes, worked out beforehand.
+/// Start, Step and Finish are the search in parts, so that the steps of
+/// several searches can take turns: each waits on its own divisions, and
+/// the others' fill the wait.
+/// Start sets every member it reads later: a batch of searches makes many
+/// of these at once, and would otherwise clear them all first.
 template <int Fixed>
-void SolveLagrangeOf(int count, const double* e, const double* y, double* x, double* root, const double* ratios) {
-  // A count fixed at compile time unrolls the loops over the axes; the
-  // arithmetic is the same, term by term.
-  const int n = Fixed > 0 ? Fixed : count;
-  if (n <= 1 && root) *root = 0.0;
-  if (n == 0) return;  // callers have at least one place with y > 0
-  if (n == 1) {
-    // The axis' own vertex, exactly: a pole must give a latitude of exactly 1.
-    x[0] = e[0];
-    return;
-  }
-  double z[3] = {0, 0, 0};
-  double sum = 0.0;
-  for (int j = 0; j < n; ++j) {
-    z[j] = y[j] / e[j];
-    sum += z[j] * z[j];
-  }
-  if (sum == 1.0) {
-    for (int j = 0; j < n; ++j) x[j] = y[j];
-    if (root) *root = 0.0;
-    return;
-  }
-  const double eMin = e[n - 1];
+struct LagrangeSearch {
+  int n;
+  const double* p;
   double own[3];
-  if (!ratios)
-    for (int j = 0; j < n; ++j) own[j] = (e[j] / eMin) * (e[j] / eMin);
-  const double* p = ratios ? ratios : own;
   double w[3];
-  double wMax = 0.0;
-  for (int j = 0; j < n; ++j) {
-    w[j] = p[j] * z[j];
-    wMax = std::max(wMax, std::fabs(w[j]));
-  }
-  // f(lo) >= 0 (the last term alone is 1 there) and f(hi) <= 0.
-  double lo = z[n - 1] - 1.0;
-  double hi = 0.0;
-  if (sum >= 1.0) {
-    // |w| scaled by its largest entry, so that squares cannot overflow.
-    double scaled = 0.0;
-    for (int j = 0; j < n; ++j) scaled += (w[j] / wMax) * (w[j] / wMax);
-    hi = wMax * std::sqrt(scaled) - 1.0;
-    lo = std::max(lo, 0.0);
-  }
-  // Any start within the bracket ends on the same root: from the right of
-  // it the first step crosses, and the rest close in from below.
-  const double start = root && std::isfinite(*root) ? *root : 0.0;
-  // std::clamp's choice as branches: a kept root nearly always lies in
-  // the bracket, and the first step need not wait for the bracket's end.
-  double s = start;
-  if (start < lo) [[unlikely]]
-    s = lo;
-  else if (hi < start) [[unlikely]]
-    s = hi;
+  double s, lo, hi;
   // The last Newton step, 0 after a midpoint: two shrinking Newton steps
   // give the rate of the quadratic convergence.
-  double lastStep = 0.0;
-  for (int it = 0; it < 200 && lo < hi; ++it) {
+  double lastStep;
+  int it;
+
+  /// False when x is already written: no equation to solve.
+  bool Start(int count, const double* e, const double* y, double* x, double* root, const double* ratios) {
+    // A count fixed at compile time unrolls the loops over the axes; the
+    // arithmetic is the same, term by term.
+    n = Fixed > 0 ? Fixed : count;
+    if (n <= 1 && root) *root = 0.0;
+    if (n == 0) return false;  // callers have at least one place with y > 0
+    if (n == 1) {
+      // The axis' own vertex, exactly: a pole must give a latitude of exactly 1.
+      x[0] = e[0];
+      return false;
+    }
+    double z[3] = {0, 0, 0};
+    double sum = 0.0;
+    for (int j = 0; j < n; ++j) {
+      z[j] = y[j] / e[j];
+      sum += z[j] * z[j];
+    }
+    if (sum == 1.0) {
+      for (int j = 0; j < n; ++j) x[j] = y[j];
+      if (root) *root = 0.0;
+      return false;
+    }
+    const double eMin = e[n - 1];
+    if (!ratios)
+      for (int j = 0; j < n; ++j) own[j] = (e[j] / eMin) * (e[j] / eMin);
+    p = ratios ? ratios : own;
+    double wMax = 0.0;
+    for (int j = 0; j < n; ++j) {
+      w[j] = p[j] * z[j];
+      wMax = std::max(wMax, std::fabs(w[j]));
+    }
+    // f(lo) >= 0 (the last term alone is 1 there) and f(hi) <= 0.
+    lo = z[n - 1] - 1.0;
+    hi = 0.0;
+    if (sum >= 1.0) {
+      // |w| scaled by its largest entry, so that squares cannot overflow.
+      double scaled = 0.0;
+      for (int j = 0; j < n; ++j) scaled += (w[j] / wMax) * (w[j] / wMax);
+      hi = wMax * std::sqrt(scaled) - 1.0;
+      lo = std::max(lo, 0.0);
+    }
+    // Any start within the bracket ends on the same root: from the right of
+    // it the first step crosses, and the rest close in from below.
+    const double start = root && std::isfinite(*root) ? *root : 0.0;
+    // std::clamp's choice as branches: a kept root nearly always lies in
+    // the bracket, and the first step need not wait for the bracket's end.
+    s = start;
+    if (start < lo) [[unlikely]]
+      s = lo;
+    else if (hi < start) [[unlikely]]
+      s = hi;
+    lastStep = 0.0;
+    it = 0;
+    return true;
+  }
+
+  /// One Newton step (or midpoint); true when s is the root.
+  bool Step() {
+    if (!(it < 200 && lo < hi)) return true;
     double f = -1.0;
     double df = 0.0;
     // One division per axis: this loop is the bulk of a wrapping step.
@@ -131,7 +150,7 @@ void SolveLagrangeOf(int count, const double* e, const double* y, double* x, dou
     else if (f < 0.0)
       hi = s;
     else
-      break;
+      return true;
     double next = df < 0.0 ? s - f / df : 0.5 * (lo + hi);
     bool newton = df < 0.0;
     if (!(next > lo && next < hi)) {
@@ -147,15 +166,26 @@ void SolveLagrangeOf(int count, const double* e, const double* y, double* x, dou
     // lands on the root and the evaluation that would confirm it is spared.
     const bool lastNeeded =
         newton && lastStep > 0.0 && step < lastStep && step * (step / lastStep) * (step / lastStep) <= rounding;
-    if (step <= rounding || lastNeeded || next == lo || next == hi) {
-      s = next;
-      break;
-    }
-    lastStep = newton ? step : 0.0;
     s = next;
+    if (step <= rounding || lastNeeded || next == lo || next == hi) return true;
+    lastStep = newton ? step : 0.0;
+    ++it;
+    return false;
   }
-  for (int j = 0; j < n; ++j) x[j] = p[j] * y[j] / (s + p[j]);
-  if (root) *root = s;
+
+  void Finish(const double* y, double* x, double* root) const {
+    for (int j = 0; j < n; ++j) x[j] = p[j] * y[j] / (s + p[j]);
+    if (root) *root = s;
+  }
+};
+
+template <int Fixed>
+void SolveLagrangeOf(int count, const double* e, const double* y, double* x, double* root, const double* ratios) {
+  LagrangeSearch<Fixed> search;
+  if (!search.Start(count, e, y, x, root, ratios)) return;
+  while (!search.Step()) {
+  }
+  search.Finish(y, x, root);
 }
 
 void SolveLagrange(int n, const double* e, const double* y, double* x, double* root) {
@@ -251,7 +281,6 @@ Ellipsoid::Ellipsoid(double a, double b, double c) : a_(a), b_(b), c_(c) {
   std::sort(order_, order_ + 3, [&e](int i, int j) { return -e[i] < -e[j] || (-e[i] == -e[j] && i < j); });
   for (int k = 0; k < 3; ++k) {
     sorted_[k] = e[order_[k]];
-    squares_[k] = e[k] * e[k];
     inverseSquares_[k] = 1.0 / (e[k] * e[k]);
   }
   // The same quotients as SolveLagrange's own, so that either gives the
@@ -279,6 +308,54 @@ void Ellipsoid::FindClosestSurfacePoint(double* closest, const double* point, do
     const int axis = order[k];
     closest[axis] = point[axis] < 0.0 ? -X[k] : X[k];
   }
+}
+
+bool Ellipsoid::FindClosestPointsAndNormalsProper(int count, const double* points, ptrdiff_t stride, bool restart,
+                                                  double* closest, double* normals, double* roots) const {
+  if (!proper_) return false;
+  // FindClosestSurfacePoint's branches, point by point, with the Newton
+  // steps of all points taking turns.
+  constexpr int kChunk = 16;
+  for (int first = 0; first < count; first += kChunk) {
+    const int m = std::min(kChunk, count - first);
+    LagrangeSearch<3> searches[kChunk];
+    double Y[kChunk][3], X[kChunk][3];
+    bool iterated[kChunk];
+    int waiting[kChunk];
+    int left = 0;
+    for (int i = 0; i < m; ++i) {
+      const double* point = points + 3 * stride * (first + i);
+      double* root = roots + stride * (first + i);
+      if (restart) *root = 0.0;
+      for (int k = 0; k < 3; ++k) Y[i][k] = std::fabs(point[order_[k]]);
+      iterated[i] = false;
+      if (Y[i][0] > 0.0 && Y[i][1] > 0.0 && Y[i][2] > 0.0) {
+        iterated[i] = searches[i].Start(3, sorted_, Y[i], X[i], root, ratios_);
+        if (iterated[i]) waiting[left++] = i;
+      } else {
+        const double e[3] = {a_, b_, c_};
+        const double E[3] = {e[order_[0]], e[order_[1]], e[order_[2]]};
+        ClosestInOctant(E, Y[i], X[i], root);
+      }
+    }
+    while (left > 0) {
+      int still = 0;
+      for (int j = 0; j < left; ++j)
+        if (!searches[waiting[j]].Step()) waiting[still++] = waiting[j];
+      left = still;
+    }
+    for (int i = 0; i < m; ++i) {
+      const double* point = points + 3 * stride * (first + i);
+      double* x = closest + 3 * stride * (first + i);
+      if (iterated[i]) searches[i].Finish(Y[i], X[i], roots + stride * (first + i));
+      for (int k = 0; k < 3; ++k) {
+        const int axis = order_[k];
+        x[axis] = point[axis] < 0.0 ? -X[i][k] : X[i][k];
+      }
+      NormalAt(x, normals + 3 * stride * (first + i));
+    }
+  }
+  return true;
 }
 
 t_ErrVal Ellipsoid::FindClosestPoint(const double* point, double* location, bool) const {
@@ -406,17 +483,20 @@ void Ellipsoid::GetNormalDerivativeAt(double* derivative, const double* location
     return;
   }
   const double len = std::sqrt(gg);
-  const double n[3] = {g[0] / len, g[1] / len, g[2] / len};
-  // h_i h_j / beta is the same number either way round: six quotients.
+  // Reciprocals of the length and of beta, multiplied in: fifteen quotients
+  // in a row were most of this function's time.
+  const double toUnit = 1.0 / len, overBeta = 1.0 / beta;
+  const double n[3] = {g[0] * toUnit, g[1] * toUnit, g[2] * toUnit};
+  // h_i h_j / beta is the same number either way round.
   double hh[9];
   for (int i = 0; i < 3; ++i)
-    for (int j = i; j < 3; ++j) hh[3 * i + j] = hh[3 * j + i] = h[i] * h[j] / beta;
+    for (int j = i; j < 3; ++j) hh[3 * i + j] = hh[3 * j + i] = h[i] * h[j] * overBeta;
   double K[9];
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) K[3 * i + j] = G[i] * ((i == j ? inverse[i] : 0.0) - hh[3 * i + j]);
   for (int j = 0; j < 3; ++j) {
     const double nK = n[0] * K[j] + n[1] * K[3 + j] + n[2] * K[6 + j];
-    for (int i = 0; i < 3; ++i) derivative[3 * i + j] = (K[3 * i + j] - n[i] * nK) / len;
+    for (int i = 0; i < 3; ++i) derivative[3 * i + j] = (K[3 * i + j] - n[i] * nK) * toUnit;
   }
 }
 

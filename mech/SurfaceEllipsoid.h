@@ -2,6 +2,7 @@
 /// Ellipsoid about the origin with semi-axes a (x), b (y), c (z).
 
 #include <cmath>
+#include <cstddef>
 
 #include "mech/SurfaceParametric.h"
 
@@ -44,13 +45,19 @@ class Ellipsoid final : public ParamSurfAnalytical {
     if (!proper_) return false;
     if (root && restart) *root = 0.0;
     FindClosestSurfacePoint(closest, point, root);
-    // The gradient (x / a^2, y / b^2, z / c^2) is a b c times the normal of
-    // the parameterisation divided by (a b c)^2: the same direction.
-    const double n[3] = {closest[0] / squares_[0], closest[1] / squares_[1], closest[2] / squares_[2]};
-    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    normal[0] = n[0] / len, normal[1] = n[1] / len, normal[2] = n[2] / len;
+    NormalAt(closest, normal);
     return true;
   }
+  /// FindClosestPointAndNormalProper of `count` points at once, with a root
+  /// each: the searches' steps take turns, each waiting on its own
+  /// divisions while the others' run, and each answer is the single
+  /// search's to the bit. Point i is at points + 3 stride i; its closest
+  /// point, normal and root go to the same places of the other arrays
+  /// (root: roots + stride i). False, with nothing written, when a
+  /// semi-axis is 0.
+  bool FindClosestPointsAndNormalsProper(int count, const double* points, ptrdiff_t stride, bool restart,
+                                         double* closest, double* normals, double* roots) const;
+  bool IsProper() const { return proper_; }
   bool IsNear(const double* point, double margin) const override;
   void GetPointDerivative(double* derivative, int i, const double* location) const override;
   void GetPointSecondDerivative(double* derivative, int i, int j, const double* location) const override;
@@ -73,6 +80,17 @@ class Ellipsoid final : public ParamSurfAnalytical {
   void FindClosestSurfacePoint(double* closest, const double* point, double* root = nullptr) const;
 
  private:
+  /// The unit normal at the surface point x of a proper ellipsoid. The
+  /// gradient (x / a^2, y / b^2, z / c^2) is a b c times the normal of the
+  /// parameterisation divided by (a b c)^2: the same direction. Products
+  /// with reciprocals: the quotients made a chain of two divisions after
+  /// the search's own.
+  void NormalAt(const double* x, double* normal) const {
+    const double* G = inverseSquares_;
+    const double n[3] = {x[0] * G[0], x[1] * G[1], x[2] * G[2]};
+    const double toUnit = 1.0 / std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    normal[0] = n[0] * toUnit, normal[1] = n[1] * toUnit, normal[2] = n[2] * toUnit;
+  }
   /// The location of the surface point x closest to the query point.
   void LocationOf(const double* x, const double* point, double* location) const;
   /// The parameter form at the location, completed from the closest point
@@ -88,10 +106,9 @@ class Ellipsoid final : public ParamSurfAnalytical {
   int order_[3] = {0, 1, 2};
   /// What every search and normal derivative would work out from the axes
   /// again: the axes in that order, their squared ratios to the smallest
-  /// (the poles of the Lagrange equation), the squares and their inverses.
+  /// (the poles of the Lagrange equation) and the inverses of the squares.
   double sorted_[3] = {0, 0, 0};
   double ratios_[3] = {0, 0, 0};
-  double squares_[3] = {0, 0, 0};
   double inverseSquares_[3] = {0, 0, 0};
   /// All three semi-axes positive: the implicit form answers.
   bool proper_ = false;

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -508,6 +510,64 @@ TEST(Cylinder, InlineSearchesAreTheDeferredOnesWhereTheyAnswer) {
       }
     EXPECT_EQ(answered, 2 * c.answered) << &c - cases;
   }
+}
+
+// A line asks an ellipsoid about all of a segment's points at once: each
+// answer must be that point's own search, to the bit, root included, and
+// the batch must touch nothing between its strided records. The points
+// cover every branch of the single search: the coordinate planes (the
+// octant's search), a point exactly on the surface (no equation), far
+// points that take many steps, kept, absent and infinite roots, and more
+// points than the searches run side by side.
+TEST(Ellipsoid, BatchedSearchesAreTheSingleOnesToTheBit) {
+  const Ellipsoid ellipsoid(3.0, 2.0, 1.0);
+  const Ellipsoid unit(1.0, 1.0, 1.0);
+  const Ellipsoid flat(3.0, 2.0, 0.0);
+  std::vector<std::array<double, 3>> queries;
+  for (const auto& q : kJointQueries) queries.push_back({q[0], q[1], q[2]});
+  queries.push_back({0.36, -0.48, 0.8});  // on the unit sphere to the bit
+  queries.push_back({40.0, -25.0, 12.0});
+  queries.push_back({-1e-3, 2e-3, -1e-3});
+  queries.push_back({2.5, 1.0, 0.7});
+  const int n = static_cast<int>(queries.size());
+  ASSERT_GT(n, 16);
+  const double starts[] = {0.0, 0.05, -0.2, 7.0, std::numeric_limits<double>::infinity()};
+  for (const Ellipsoid* surface : {&ellipsoid, &unit})
+    for (const bool restart : {false, true})
+      for (const ptrdiff_t stride : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << "restart " << restart << " stride " << stride);
+        const size_t slots = static_cast<size_t>(n * stride);
+        std::vector<double> points(3 * slots, -5.0), closest(3 * slots, 9.0), normals(3 * slots, 9.0),
+            roots(slots, 9.0);
+        for (int i = 0; i < n; ++i) {
+          std::copy_n(queries[static_cast<size_t>(i)].data(), 3, &points[static_cast<size_t>(3 * stride * i)]);
+          roots[static_cast<size_t>(stride * i)] = starts[i % 5];
+        }
+        ASSERT_TRUE(surface->FindClosestPointsAndNormalsProper(n, points.data(), stride, restart, closest.data(),
+                                                               normals.data(), roots.data()));
+        for (int i = 0; i < n; ++i) {
+          SCOPED_TRACE(i);
+          double c[3], m[3], root = starts[i % 5];
+          ASSERT_TRUE(
+              surface->FindClosestPointAndNormalProper(queries[static_cast<size_t>(i)].data(), restart, c, m, &root));
+          const size_t at = static_cast<size_t>(stride * i);
+          EXPECT_EQ(0, std::memcmp(c, &closest[3 * at], sizeof c));
+          EXPECT_EQ(0, std::memcmp(m, &normals[3 * at], sizeof m));
+          EXPECT_EQ(0, std::memcmp(&root, &roots[at], sizeof root));
+          for (ptrdiff_t k = 1; k < stride; ++k) {
+            EXPECT_EQ(roots[at + static_cast<size_t>(k)], 9.0);
+            for (int a = 0; a < 3; ++a) {
+              EXPECT_EQ(closest[3 * (at + static_cast<size_t>(k)) + static_cast<size_t>(a)], 9.0);
+              EXPECT_EQ(normals[3 * (at + static_cast<size_t>(k)) + static_cast<size_t>(a)], 9.0);
+            }
+          }
+        }
+      }
+  double point[3] = {1.0, 1.0, 1.0}, closest[3] = {9, 9, 9}, normal[3] = {9, 9, 9}, root = 0.3;
+  EXPECT_FALSE(flat.FindClosestPointsAndNormalsProper(1, point, 1, true, closest, normal, &root));
+  EXPECT_EQ(closest[0], 9.0);
+  EXPECT_EQ(normal[0], 9.0);
+  EXPECT_EQ(root, 0.3);
 }
 
 }  // namespace
