@@ -263,12 +263,6 @@ void CNonlinearSolver_QP_const<U, V>::InvertSmallDenseH() {
       for (int i = j; i < n; ++i) factorWork_(i, j) = this->H(i, j);
     if (!detail::SmallCholesky(factorWork_)) throw t_ErrVal(SolverErr::KKTUnableToFactorize());
     Hinv.ResizeAndFill(n, n, 0.0);
-    const auto solveWhole = [&](int j) {
-      double* column = Hinv.GetData() + static_cast<int64_t>(j) * n;
-      std::fill_n(column, n, 0.0);
-      column[j] = 1.0;
-      detail::SmallCholeskySolve(factorWork_, column);
-    };
     // H is often made of blocks on the diagonal (a wrapping sheet's, one
     // per string), and then so are its factor and its inverse: each column
     // of the inverse is solved with its block's part of the factor alone.
@@ -287,19 +281,21 @@ void CNonlinearSolver_QP_const<U, V>::InvertSmallDenseH() {
             break;
           }
       const int size = end - first;
-      if (size == n) {
-        for (int j = 0; j < n; ++j) solveWhole(j);
-        break;
+      if (size < n) {
+        blockFactor_.SetSize(size, size);
+        for (int j = 0; j < size; ++j)
+          std::copy_n(factorWork_.GetData() + static_cast<int64_t>(first + j) * n + first, size,
+                      blockFactor_.GetData() + static_cast<int64_t>(j) * size);
       }
-      blockFactor_.SetSize(size, size);
-      for (int j = 0; j < size; ++j)
-        std::copy_n(factorWork_.GetData() + static_cast<int64_t>(first + j) * n + first, size,
-                    blockFactor_.GetData() + static_cast<int64_t>(j) * size);
+      detail::SmallCholeskyInverse(size < n ? blockFactor_ : factorWork_,
+                                   Hinv.GetData() + static_cast<int64_t>(first) * n + first, n);
       for (int j = first; j < end; ++j) {
-        double* rows = Hinv.GetData() + static_cast<int64_t>(j) * n + first;
-        rows[j - first] = 1.0;
-        detail::SmallCholeskySolve(blockFactor_, rows);
-        if (!std::all_of(rows, rows + size, [](double v) { return std::isfinite(v); })) solveWhole(j);
+        const double* rows = Hinv.GetData() + static_cast<int64_t>(j) * n + first;
+        if (std::all_of(rows, rows + size, [](double v) { return std::isfinite(v); })) continue;
+        double* column = Hinv.GetData() + static_cast<int64_t>(j) * n;
+        std::fill_n(column, n, 0.0);
+        column[j] = 1.0;
+        detail::SmallCholeskySolve(factorWork_, column);
       }
       first = end;
     }
