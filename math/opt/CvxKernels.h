@@ -302,6 +302,10 @@ void CholeskySolve(const LinAlg::MatrixFC<double>& L, LinAlg::MatrixF<double>& v
 /// for SmallCholeskySolve only.
 bool SmallCholesky(LinAlg::MatrixFC<double>& M);
 void SmallCholeskySolve(const LinAlg::MatrixFC<double>& L, double* v);
+/// (L L^T)^-1 from SmallCholesky's factor L (n x n), its column j at
+/// out + j * stride: each column SmallCholeskySolve's of the unit vector,
+/// to the bit, several at a time.
+void SmallCholeskyInverse(const LinAlg::MatrixFC<double>& L, double* out, int64_t stride);
 
 /// The reduced solve of the small dense mode 2 (NonlinearSolverQPConst.cpp)
 /// short of its product with H^-1, for at most kReducedSolveMaxRows

@@ -1,6 +1,7 @@
 #include "math/opt/NonlinearSolverQPConst.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -262,9 +263,41 @@ void CNonlinearSolver_QP_const<U, V>::InvertSmallDenseH() {
       for (int i = j; i < n; ++i) factorWork_(i, j) = this->H(i, j);
     if (!detail::SmallCholesky(factorWork_)) throw t_ErrVal(SolverErr::KKTUnableToFactorize());
     Hinv.ResizeAndFill(n, n, 0.0);
-    for (int j = 0; j < n; ++j) {
-      Hinv(j, j) = 1.0;
-      detail::SmallCholeskySolve(factorWork_, Hinv.GetData() + static_cast<int64_t>(j) * n);
+    // H is often made of blocks on the diagonal (a wrapping sheet's, one
+    // per string), and then so are its factor and its inverse: each column
+    // of the inverse is solved with its block's part of the factor alone.
+    // In the whole solve the column's other rows stay +0, and its block's
+    // rows meet, besides the block's own operations in the same order, only
+    // subtractions of exact zeros that leave them as they are: the inverse
+    // is that solve's to the bit, signed zeros included. Unless a value of
+    // the block overflows: 0 times an infinity then spreads NaN over the
+    // whole column, so that column is solved whole.
+    for (int first = 0; first < n;) {
+      int end = first + 1;
+      for (int j = first; j < end; ++j)
+        for (int i = n - 1; i >= end; --i)
+          if (this->H(i, j) != 0.0) {
+            end = i + 1;
+            break;
+          }
+      const int size = end - first;
+      if (size < n) {
+        blockFactor_.SetSize(size, size);
+        for (int j = 0; j < size; ++j)
+          std::copy_n(factorWork_.GetData() + static_cast<int64_t>(first + j) * n + first, size,
+                      blockFactor_.GetData() + static_cast<int64_t>(j) * size);
+      }
+      detail::SmallCholeskyInverse(size < n ? blockFactor_ : factorWork_,
+                                   Hinv.GetData() + static_cast<int64_t>(first) * n + first, n);
+      for (int j = first; j < end; ++j) {
+        const double* rows = Hinv.GetData() + static_cast<int64_t>(j) * n + first;
+        if (std::all_of(rows, rows + size, [](double v) { return std::isfinite(v); })) continue;
+        double* column = Hinv.GetData() + static_cast<int64_t>(j) * n;
+        std::fill_n(column, n, 0.0);
+        column[j] = 1.0;
+        detail::SmallCholeskySolve(factorWork_, column);
+      }
+      first = end;
     }
   }
 }

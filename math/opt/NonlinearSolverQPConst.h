@@ -89,8 +89,10 @@ class CNonlinearSolver_QP_const : public CNonlinearSolver_QP<U, V> {
   /// H^-1 of a small dense H by the small Cholesky kernel; throws "Unable
   /// to factorize KKT system!" when H is not positive definite.
   void InvertSmallDenseH();
-  /// The factor of a small dense H while its inverse is made.
+  /// The factor of a small dense H while its inverse is made, and the part
+  /// of it on one of its diagonal blocks.
   V factorWork_;
+  V blockFactor_;
   /// G H^-1 G^T of the small dense mode 2, for the solve under way.
   V rowGram_;
   /// G^T (once per solve) and Gs^T (with Gs), n x m, of the small dense mode 2.

@@ -303,6 +303,39 @@ OSMIRA_CLONED_KERNEL void SolveSmall(const double* __restrict a, int n, double* 
       n, [&](auto order) __attribute__((always_inline)) { return small_cholesky::SolveOrder<order>(a, n, v); });
 }
 
+/// The columns of (L L^T)^-1, four side by side in the lanes of a vector:
+/// each lane sees the products and subtractions of the column-by-column
+/// sweeps of its unit vector, in their order, so each column is
+/// SolveSmall's of that vector to the bit. The forward sweep of a group
+/// starts at its first unit row: before it every unknown is +0 and every
+/// subtraction takes an exact zero (L is finite) from +0 or from a value
+/// it leaves as it is, so the sweep there changes nothing.
+OSMIRA_CLONED_KERNEL void InverseSmall(const double* __restrict a, int n, double* __restrict out, int64_t stride) {
+  Lanes v[kSmallOrder];
+  for (int c0 = 0; c0 < n; c0 += 4) {
+    for (int i = 0; i < n; ++i) {
+      const int lane = i - c0;
+      v[i] = Lanes{lane == 0 ? 1.0 : 0.0, lane == 1 ? 1.0 : 0.0, lane == 2 ? 1.0 : 0.0, lane == 3 ? 1.0 : 0.0};
+    }
+    for (int j = c0; j < n; ++j) {
+      const double* cj = a + static_cast<int64_t>(j) * n;
+      const Lanes y = v[j] * Splat(cj[j]);
+      v[j] = y;
+      for (int i = j + 1; i < n; ++i) v[i] = v[i] - Splat(cj[i]) * y;
+    }
+    for (int j = n - 1; j >= 0; --j) {
+      const double* cj = a + static_cast<int64_t>(j) * n;
+      const Lanes x = v[j] * Splat(cj[j]);
+      v[j] = x;
+      for (int i = 0; i < j; ++i) v[i] = v[i] - Splat(cj[i]) * x;
+    }
+    for (int lane = 0; lane < 4 && c0 + lane < n; ++lane) {
+      double* column = out + static_cast<int64_t>(c0 + lane) * stride;
+      for (int i = 0; i < n; ++i) column[i] = v[i][lane];
+    }
+  }
+}
+
 }  // namespace
 
 bool SmallCholesky(MatrixFC<double>& M) {
@@ -322,6 +355,20 @@ void SmallCholeskySolve(const MatrixFC<double>& L, double* v) {
     return;
   }
   SolveSmall(L.GetData(), n, v);
+}
+
+void SmallCholeskyInverse(const MatrixFC<double>& L, double* out, int64_t stride) {
+  const int n = L.GetRows();
+  if (n > kSmallOrder) {
+    for (int j = 0; j < n; ++j) {
+      double* column = out + static_cast<int64_t>(j) * stride;
+      std::fill_n(column, n, 0.0);
+      column[j] = 1.0;
+      SmallCholeskySolve(L, column);
+    }
+    return;
+  }
+  InverseSmall(L.GetData(), n, out, stride);
 }
 
 }  // namespace AMath::Opt::detail

@@ -444,6 +444,43 @@ TEST(CvxKernels, SmallCholeskyAndItsSolveAreTheColumnByColumnOnesToTheBit) {
   }
 }
 
+TEST(CvxKernels, SmallCholeskyInverseIsTheColumnByColumnSolvesOfTheUnitVectorsToTheBit) {
+  // Four columns at a time, the last group short of four at most orders;
+  // the columns lie a stride apart, and the rows between them are not the
+  // kernel's to write. Above 128 rows it solves column by column with
+  // LAPACK's factor.
+  for (const int n : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 17, 45, 128, 130}) {
+    const MatrixFC<double> M = osmira::test::RandomSpdMatrix(n, 300 + n);
+    MatrixFC<double> L(M);
+    ASSERT_TRUE(detail::SmallCholesky(L)) << n;
+    const int stride = n + 3;
+    constexpr double kUntouched = -7.5;
+    std::vector<double> inverse(static_cast<size_t>(stride) * n, kUntouched);
+    detail::SmallCholeskyInverse(L, inverse.data(), stride);
+    std::vector<double> expected(n);
+    for (int j = 0; j < n; ++j) {
+      std::fill(expected.begin(), expected.end(), 0.0);
+      expected[j] = 1.0;
+      if (n <= 128) {
+        // The two sweeps column by column, with the factor's lower triangle.
+        for (int k = 0; k < n; ++k) {
+          expected[k] *= L(k, k);
+          for (int i = k + 1; i < n; ++i) expected[i] -= L(i, k) * expected[k];
+        }
+        for (int k = n - 1; k >= 0; --k) {
+          expected[k] *= L(k, k);
+          for (int i = 0; i < k; ++i) expected[i] -= L(k, i) * expected[k];
+        }
+      } else {
+        detail::SmallCholeskySolve(L, expected.data());
+      }
+      const double* column = inverse.data() + static_cast<size_t>(j) * stride;
+      for (int i = 0; i < n; ++i) ASSERT_EQ(column[i], expected[i]) << "order " << n << ": " << i << "," << j;
+      for (int i = n; i < stride; ++i) ASSERT_EQ(column[i], kUntouched) << "order " << n << ", column " << j;
+    }
+  }
+}
+
 TEST(CvxKernels, SmallCholeskyRowsPastOneLastPanelAreTheColumnByColumnOnesToTheBit) {
   // Orders 5 to 7 finish the one to three rows below their only panel one
   // row at a time, and their backward sweep takes the columns past the

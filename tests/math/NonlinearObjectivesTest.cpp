@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "math/opt/ConicSolver.h"
+#include "math/opt/CvxKernels.h"
 #include "math/opt/NonlinearObjectives.h"
 #include "math/opt/NonlinearSolverQPConst.h"
 #include "math/opt/SolverErrVal.h"
@@ -429,6 +431,86 @@ TEST(NonlinearObjectives, BlockDiagonalHessianSolvesAsAnyOtherAndFollowsTheSette
     ASSERT_TRUE(Succeeded(fresh.solve()));
     EXPECT_EQ(held.IterationIndex, fresh.IterationIndex);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(held.x[i], fresh.x[i]) << (H == &blocks ? "blocks " : "full ") << i;
+  }
+}
+
+/// The dense mode-2 solver's H^-1.
+struct InverseDenseConst : DenseConst {
+  using DenseConst::DenseConst;
+  const MatrixFC<double>& Inverse() const { return Hinv; }
+};
+
+TEST(NonlinearObjectives, InverseOfABlockDiagonalHessianIsTheWholeSolvesToTheBit) {
+  // H^-1 is solved block by block where H is block diagonal. The products
+  // downstream read its zeros, so it must be the inverse that the columns
+  // solved with the whole factor give, bit for bit: the zeros outside the
+  // blocks (+0 there), and the NaN that 0 times an infinite entry spreads
+  // over a column when a block's inverse overflows. Blocks of the wrapping
+  // programs' sizes, off the four-row grid of the factor, and ones joined
+  // only by a single entry far from the diagonal.
+  struct Case {
+    const char* name;
+    std::vector<int> blocks;
+    std::vector<std::pair<int, int>> links;  // (row, column) entries joining blocks
+    double subnormalPivot;                   // 0: none; else H(k, k) of a 1x1 block at the end
+  };
+  const Case cases[] = {
+      {"three of 12", {12, 12, 12}, {}, 0.0},
+      {"three of 15", {15, 15, 15}, {}, 0.0},
+      {"uneven", {3, 11, 1, 6}, {}, 0.0},
+      {"ones", {1, 1, 1, 1, 1}, {}, 0.0},
+      {"first and last joined", {5, 5, 5}, {{14, 0}}, 0.0},
+      {"last column of a block joined", {4, 6, 5}, {{12, 9}}, 0.0},
+      {"one block", {9}, {}, 0.0},
+      {"overflowing block", {6, 1}, {}, 1e-310},
+  };
+  for (const Case& k : cases) {
+    int n = 0;
+    for (const int b : k.blocks) n += b;
+    MatrixFC<double> H(n, n, 0.0);
+    int at = 0;
+    uint32_t seed = 90;
+    for (const int b : k.blocks) {
+      const MatrixFC<double> block = osmira::test::RandomSpdMatrix(b, ++seed);
+      for (int j = 0; j < b; ++j)
+        for (int i = 0; i < b; ++i) H(at + i, at + j) = block(i, j);
+      at += b;
+    }
+    // Negative zeros outside the blocks count as zeros.
+    for (int j = 0; j < n; ++j)
+      for (int i = j; i < n; i += 2)
+        if (H(i, j) == 0.0) H(i, j) = -0.0;
+    for (const auto& [row, column] : k.links) H(row, column) = H(column, row) = 0.25;
+    if (k.subnormalPivot != 0.0) H(n - 1, n - 1) = k.subnormalPivot;
+    const MatrixFC<double> G = osmira::test::RandomMatrix(3, n, 7), c(n, 1, 0.0), h(3, 1, 1.0), A(0, n, 0.0),
+                           b(0, 1, 0.0);
+    const InverseDenseConst solver(H, c, G, h, A, b, 2);
+    const MatrixFC<double>& inverse = solver.Inverse();
+    ASSERT_EQ(inverse.GetRows(), n) << k.name;
+    ASSERT_EQ(inverse.GetCols(), n) << k.name;
+
+    MatrixFC<double> factor(n, n, 0.0);
+    for (int j = 0; j < n; ++j)
+      for (int i = j; i < n; ++i) factor(i, j) = H(i, j);
+    ASSERT_TRUE(AMath::Opt::detail::SmallCholesky(factor)) << k.name;
+    std::vector<double> column(n);
+    for (int j = 0; j < n; ++j) {
+      std::fill(column.begin(), column.end(), 0.0);
+      column[j] = 1.0;
+      AMath::Opt::detail::SmallCholeskySolve(factor, column.data());
+      EXPECT_EQ(std::memcmp(column.data(), inverse.GetData() + static_cast<int64_t>(j) * n, n * sizeof(double)), 0)
+          << k.name << ", column " << j;
+    }
+    if (k.subnormalPivot != 0.0) {
+      EXPECT_TRUE(std::isnan(inverse(0, n - 1))) << k.name;
+      continue;
+    }
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        double sum = 0.0;
+        for (int l = 0; l < n; ++l) sum += H(i, l) * inverse(l, j);
+        EXPECT_NEAR(sum, i == j ? 1.0 : 0.0, 1e-9) << k.name << " (" << i << ", " << j << ")";
+      }
   }
 }
 
