@@ -280,7 +280,10 @@ void ASGDrawSegInertia::CreatePrimitives(bool visible) {
 }
 
 void ASGDrawSegInertia::Update(bool forced, bool flag2, bool flag3) {
-  if (forced && drawing_) PlaceEllipsoid(ellipsoid_, drawing_);
+  // Before its first show the node has no ellipsoid to place, and asking
+  // only the flag on its first line spares a hidden node the line of its
+  // own fields at every step.
+  if (forced && IsLazilyBuilt() && drawing_) PlaceEllipsoid(ellipsoid_, drawing_);
   ASGDrawObject::Update(forced, flag2, flag3);
 }
 
@@ -316,7 +319,10 @@ void ASGDrawRefFrameNodes::CreatePrimitives(bool) {
 }
 
 void ASGDrawRefFrameNodes::Update(bool forced, bool flag2, bool flag3) {
-  if (forced && drawing_) marks_.Place(DrawingPosition(drawing_));
+  // The marks exist from the first show on. Most node sets of a model are
+  // never shown: one that has no marks skips the drawing's pose and the
+  // lines of its own fields at every step.
+  if (forced && IsLazilyBuilt() && drawing_) marks_.Place(DrawingPosition(drawing_));
   ASGDrawObject::Update(forced, flag2, flag3);
 }
 

@@ -248,9 +248,12 @@ class ASGDrawStdJoint : public ASGDeferringNode<ASGDrawObject> {
   ASGGeneralJoint* GetIllustration(int i) const { return illustrations_[i]; }
 
  private:
+  // What a full update reads on the line after the waiting state: the
+  // drawing, the illustrations and the plan's kind and count. The
+  // illustrations behind the plan took a line of their own.
   VynDrawStdJoint* drawing_;
-  drawlayout::AJointDrawingPlan plan_;
   std::array<ASGGeneralJoint*, 3> illustrations_{};
+  drawlayout::AJointDrawingPlan plan_;
 };
 
 /// Installs the makers through which the model library's drawings create

@@ -355,6 +355,56 @@ TEST_F(DrawNodeTree, HiddenFrameDrawingIsPlacedByTheUpdateThatShowsIt) {
   }
 }
 
+// A node-set drawing's marks follow the arm through forced updates whether
+// the drawing is shown or not, once it has them: shown after hidden steps,
+// and hidden again after it was shown (a node file holds hidden nodes too).
+// The hub's place comes from the arm's pose, not from the model.
+TEST_F(DrawNodeTree, NodeSetMarksFollowThePoseOnceBuiltShownOrNot) {
+  enum class Order { kShownAfterHiddenSteps, kHiddenAfterItWasShown };
+  for (Order order : {Order::kShownAfterHiddenSteps, Order::kHiddenAfterItWasShown}) {
+    SCOPED_TRACE(static_cast<int>(order));
+    ASSERT_NO_FATAL_FAILURE(LoadModel("draw_modes.vyn"));
+    auto* drawing = Find<VynDrawRefFrameNodes>("Arm.Marks");
+    auto* arm = Find<VynSeg>("Arm");
+    auto* node = Make<asg::ASGDrawRefFrameNodes>("Arm.Marks");
+    ASSERT_TRUE(drawing && arm && node);
+    const auto step = [&](const double* q) {
+      PoseArm(arm, q);
+      drawing->Update();
+      node->Update(true, false, false);
+    };
+    const auto show = [&](bool on) {
+      fnparam::SetEnumValue(drawing->GetVisible(), on ? 1 : 0);
+      node->Update(true, false, false);
+    };
+    if (order == Order::kShownAfterHiddenSteps) {
+      for (const double* q : kArmPoses) step(q);
+      ASSERT_FALSE(node->IsLazilyBuilt());
+      show(true);
+      step(kArmPoses[0]);
+    } else {
+      show(true);
+      show(false);
+      step(kArmPoses[1]);
+      step(kArmPoses[0]);
+    }
+    ASSERT_TRUE(node->IsLazilyBuilt());
+    EXPECT_EQ(node->IsVisible(1), order == Order::kShownAfterHiddenSteps);
+
+    // Both end at the first pose, whose Euler parameters have unit length.
+    const double* q = kArmPoses[0];
+    const osg::Vec3d origin(q[0], q[1], q[2]);
+    const osg::Vec3d hub = osg::Quat(q[4], q[5], q[6], q[3]) * osg::Vec3d(0.2, 0.0, 0.0) + origin;
+    const auto& marks = node->GetNodeMarks();
+    ASSERT_EQ(marks.balls.size(), 1u);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(marks.balls[0]->GetPosition()[i], hub[i], 1e-12) << i;
+      EXPECT_NEAR(marks.links[0]->GetPosition()[i], (hub[i] + origin[i]) / 2, 1e-12) << i;
+    }
+    EXPECT_NEAR(marks.links[0]->GetHeight(), 0.2, 1e-12);
+  }
+}
+
 // The transforms of a joint's illustration and solids, in order.
 std::vector<double> JointTransforms(asg::ASGDrawStdJoint& node) {
   std::vector<double> out;
