@@ -158,6 +158,11 @@ void ASGPrimitive::StampShown(uint32_t view) {
 template <class Store, class Apply>
 void ASGPrimitive::ChangeRecords(uint32_t view, bool unlink, Store store, Apply apply) {
   const uint32_t shown = ContainerView();
+  // A container nobody switched (view 0, no viewer) never makes its nodes
+  // show their view: the first change made while it shows the primitive's
+  // view does, so that this change and every later one for view 1 is drawn
+  // and the record exists before the first refresh asks for it.
+  if (!viewShown_ && shown == currentView_) SetCurrentView(shown);
   // Only a changed visible flag changes what IsVisible answers: a step
   // that sets colours again leaves the nodes' answers standing.
   const auto changed = [&store](ViewState& record) {
@@ -297,7 +302,8 @@ void ASGPrimitive::ApplyRecord(const ViewState& record) {
 }
 
 void ASGPrimitive::SetCurrentView(uint32_t view) {
-  if (view == currentView_) return;
+  // The view a primitive starts at is shown on the first call all the same.
+  if (view == currentView_ && viewShown_) return;
   // A stamped view has a record, so the shown view's is not created here.
   const bool leftStamped = currentView_ < kStampedViews && recordStamps_[currentView_] != 0;
   if (leftStamped && view < kStampedViews && recordStamps_[view] == appliedStamp_ && appliedStamp_ != 0) {
@@ -307,6 +313,8 @@ void ASGPrimitive::SetCurrentView(uint32_t view) {
   FindOrCreate(currentView_);
   // Both records exist from here on, so no insertion moves this one.
   const ViewState& record = FindOrCreate(view);
+  // Before applying: a tube shown here may set its material again.
+  viewShown_ = true;
   if (AppliedDiffers(record)) ApplyRecord(record);
   if (!AppliedDiffers(record)) StampShown(view);
   currentView_ = view;
@@ -316,6 +324,7 @@ void ASGPrimitive::CopyViewStates(const ViewStateMap& map, uint32_t view) {
   currentView_ = view;
   AssignViewStates(map);
   const ViewState record = FindOrCreate(view);
+  viewShown_ = true;
   if (AppliedDiffers(record)) ApplyRecord(record);
   if (!AppliedDiffers(record)) StampShown(view);
 }
@@ -323,6 +332,7 @@ void ASGPrimitive::CopyViewStates(const ViewStateMap& map, uint32_t view) {
 void ASGPrimitive::AssignViewStates(const ViewStateMap& map) {
   recordStamps_.fill(0);
   records_.fill(nullptr);
+  viewShown_ = false;
   if (&map != &viewStates_) viewStates_ = map;
   CountVisibilityChange();
 }

@@ -315,6 +315,11 @@ class ASGPrimitive : public ASGStateObject {
   // cache miss per leaf. Zero is no stamp.
   static constexpr uint32_t kStampedViews = 8;
   uint32_t currentView_ = 0;
+  // Whether the shown state was taken from the record of currentView_ in the
+  // map held now. A new primitive stands at view 0 without having shown it,
+  // and a replaced map may differ from what is shown: until then, a change
+  // for view 1 reaches no record of the shown view and so is never drawn.
+  bool viewShown_ = false;
   uint32_t appliedStamp_ = 0;
   uint32_t lastStamp_ = 0;
   std::array<uint32_t, kStampedViews> recordStamps_{};

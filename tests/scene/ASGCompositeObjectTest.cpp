@@ -188,6 +188,32 @@ TEST(CompositeRecords, NewRecordsFollowViewOneDefaults) {
   EXPECT_DOUBLE_EQ(m.values[8], 1.0);
 }
 
+// A primitive that a change for the shown view passed by (mode 1 reaches
+// only the group's children) still follows view 1 there, and so does its
+// composite: the same whether the container was switched to its view (2)
+// or never was (view 0, no viewer). A later change for view 1 is drawn.
+TEST(CompositeRecords, AChildAChangePassedByFollowsWhetherOrNotTheViewWasSwitchedTo) {
+  for (uint32_t view : {2u, 0u}) {
+    SCOPED_TRACE(view);
+    asg::ASGContainer container;
+    if (view != 0) container.SetCurrentView(view);
+    ASGCompositeObject node(&container, nullptr, false, false);
+    auto* sphere = new asg::ASGPrimitiveSphere(&container, &node, false);
+    node.AddChild(sphere);
+    const double red[3] = {1, 0, 0};
+    node.SetColor(red, 1.0, 1);
+    node.SetCurrentView(view);
+    node.SetVisible(false, view, 1);
+    // Asked before anything that would make the sphere's record.
+    EXPECT_TRUE(sphere->FollowsAllViews(view));
+    EXPECT_TRUE(node.FollowsAllViews(view));
+    EXPECT_TRUE(sphere->GetAppliedState().visible);
+    node.SetVisible(false, 1, 0);
+    EXPECT_FALSE(sphere->GetAppliedState().visible);
+    EXPECT_EQ(sphere->GetTransform()->getNodeMask(), 0u);
+  }
+}
+
 TEST(CompositeChildren, AddingTwiceKeepsOneEntryAndRemovingDeletes) {
   asg::ASGContainer container;
   auto root = std::make_unique<ASGCompositeObject>(&container, nullptr, false, false);

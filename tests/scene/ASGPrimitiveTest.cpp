@@ -283,6 +283,83 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// ---- A container nobody switched ----
+
+// Without a viewer the container stays at view 0, where a primitive starts
+// too. Whichever way its records came about, what it draws is what its
+// record of view 0 says, and that record is made before anything asks for
+// it (a query that makes it would allocate in mid-run).
+struct UnswitchedCase {
+  std::string name;
+  std::function<void(ASGPrimitive&, asg::ASGContainer&)> act;
+  bool visible;
+  osg::Vec4 diffuse;
+};
+
+class UnswitchedContainer : public ::testing::TestWithParam<UnswitchedCase> {};
+
+TEST_P(UnswitchedContainer, DrawsWhatTheRecordOfViewZeroSays) {
+  const UnswitchedCase& c = GetParam();
+  asg::ASGContainer container;
+  ASSERT_EQ(container.GetCurrentView(), 0u);
+  TrianglePrimitive p(&container);
+  c.act(p, container);
+
+  EXPECT_EQ(p.GetAppliedState().visible, c.visible);
+  EXPECT_EQ(p.GetTransform()->getNodeMask(), c.visible ? 0xFFFFFFFFu : 0u);
+  const osg::Material* m = ShownMaterial(p);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->getDiffuse(osg::Material::FRONT) == c.diffuse);
+
+  const auto record = p.GetViewStateMap().find(0);
+  ASSERT_NE(record, p.GetViewStateMap().end()) << "no record of view 0 before the first question";
+  EXPECT_EQ(record->second.visible, c.visible);
+  EXPECT_TRUE(record->second.followsAllViews);
+  EXPECT_TRUE(p.FollowsAllViews(0));
+  const size_t records = p.GetViewStateMap().size();
+  EXPECT_EQ(p.IsVisible(0), c.visible);
+  EXPECT_EQ(p.GetViewStateMap().size(), records);
+}
+
+const osg::Vec4 kRed(1, 0, 0, 1);
+
+INSTANTIATE_TEST_SUITE_P(Routes, UnswitchedContainer,
+                         ::testing::Values(UnswitchedCase{"hidden then switched to its own view",
+                                                          [](ASGPrimitive& p, asg::ASGContainer&) {
+                                                            p.SetVisible(false, 1, 0);
+                                                            p.SetCurrentView(0);
+                                                          },
+                                                          false, kGrey},
+                                           UnswitchedCase{"switched to its own view then hidden",
+                                                          [](ASGPrimitive& p, asg::ASGContainer&) {
+                                                            p.SetCurrentView(0);
+                                                            p.SetVisible(false, 1, 0);
+                                                          },
+                                                          false, kGrey},
+                                           UnswitchedCase{"hidden and coloured, never switched",
+                                                          [](ASGPrimitive& p, asg::ASGContainer&) {
+                                                            const double red[3] = {1, 0, 0};
+                                                            p.SetColor(red, 0.0, 1);
+                                                            p.SetVisible(false, 1, 0);
+                                                          },
+                                                          false, kRed},
+                                           UnswitchedCase{"records taken over, then switched to its own view",
+                                                          [](ASGPrimitive& p, asg::ASGContainer& container) {
+                                                            TrianglePrimitive source(&container);
+                                                            const double red[3] = {1, 0, 0};
+                                                            source.SetColor(red, 0.0, 1);
+                                                            source.SetVisible(false, 1, 0);
+                                                            p.AssignViewStates(source.GetViewStateMap());
+                                                            p.SetCurrentView(0);
+                                                          },
+                                                          false, kRed}),
+                         [](const ::testing::TestParamInfo<UnswitchedCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
 // ---- Faces ----
 
 struct FaceCase {

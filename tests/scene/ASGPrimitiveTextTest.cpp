@@ -112,28 +112,33 @@ TEST(SceneText, SizeAlignmentAndBins) {
   EXPECT_EQ(world->GetBoundList().size(), 4u);
 }
 
+// In a container showing view 1 and in one nobody switched (view 0, no
+// viewer) alike.
 TEST(SceneText, ColourComesThroughTheTextWithTheViewsOpacity) {
-  asg::ASGContainer container;
-  container.SetCurrentView(1);
-  auto text = MakeText(container, 1, true);
-  EXPECT_EQ(text->GetTextObject()->getColor(), osg::Vec4(0.2f, 0.4f, 0.6f, 1.0f));
-  text->SetTransparency(0.3, 1, 0);
-  EXPECT_EQ(text->GetTextObject()->getColor(), osg::Vec4(0.2f, 0.4f, 0.6f, 0.3f));
-  text->SetTransparency(0.9, 1, 2);  // modes above 1 change nothing
-  EXPECT_FLOAT_EQ(text->GetTextObject()->getColor().a(), 0.3f);
-  const double red[3] = {1, 0, 0};
-  text->SetColor(red, 0.0, 1);
-  EXPECT_EQ(text->GetTextObject()->getColor(), osg::Vec4(1, 0, 0, 0.3f));
-  text->SetUseSharedMaterial(true);
-  EXPECT_EQ(text->GetTextObject()->getColor(), osg::Vec4(1, 0.6f, 0.6f, 0.3f));
-  text->SetUseSharedMaterial(false);
-  EXPECT_EQ(text->GetTextObject()->getColor(), osg::Vec4(1, 0, 0, 0.3f));
-  // A colour for another view waits until that view is shown.
-  const double green[3] = {0, 1, 0};
-  text->SetColor(green, 0.0, 3);
-  EXPECT_EQ(text->GetTextObject()->getColor(), osg::Vec4(1, 0, 0, 0.3f));
-  text->SetCurrentView(3);
-  EXPECT_EQ(text->GetTextObject()->getColor(), osg::Vec4(0, 1, 0, 0.3f));
+  for (uint32_t view : {1u, 0u}) {
+    SCOPED_TRACE(view);
+    asg::ASGContainer container;
+    if (view != 0) container.SetCurrentView(view);
+    auto text = MakeText(container, 1, true);
+    EXPECT_EQ(text->GetTextObject()->getColor(), osg::Vec4(0.2f, 0.4f, 0.6f, 1.0f));
+    text->SetTransparency(0.3, 1, 0);
+    EXPECT_EQ(text->GetTextObject()->getColor(), osg::Vec4(0.2f, 0.4f, 0.6f, 0.3f));
+    text->SetTransparency(0.9, 1, 2);  // modes above 1 change nothing
+    EXPECT_FLOAT_EQ(text->GetTextObject()->getColor().a(), 0.3f);
+    const double red[3] = {1, 0, 0};
+    text->SetColor(red, 0.0, 1);
+    EXPECT_EQ(text->GetTextObject()->getColor(), osg::Vec4(1, 0, 0, 0.3f));
+    text->SetUseSharedMaterial(true);
+    EXPECT_EQ(text->GetTextObject()->getColor(), osg::Vec4(1, 0.6f, 0.6f, 0.3f));
+    text->SetUseSharedMaterial(false);
+    EXPECT_EQ(text->GetTextObject()->getColor(), osg::Vec4(1, 0, 0, 0.3f));
+    // A colour for another view waits until that view is shown.
+    const double green[3] = {0, 1, 0};
+    text->SetColor(green, 0.0, 3);
+    EXPECT_EQ(text->GetTextObject()->getColor(), osg::Vec4(1, 0, 0, 0.3f));
+    text->SetCurrentView(3);
+    EXPECT_EQ(text->GetTextObject()->getColor(), osg::Vec4(0, 1, 0, 0.3f));
+  }
 }
 
 TEST(SceneText, SizeScalesWithTheCharacterSize) {

@@ -475,6 +475,63 @@ TEST_F(DrawNodeTree, AHiddenJointCatchesUpOnceShownBoundedOrExported) {
     }
 }
 
+// Every primitive below a node with the views it holds records for.
+void CollectRecords(asg::ASGObject* node, std::vector<std::pair<asg::ASGPrimitive*, std::vector<int32_t>>>& out) {
+  if (auto* primitive = dynamic_cast<asg::ASGPrimitive*>(node)) {
+    std::vector<int32_t> views;
+    for (const auto& entry : primitive->GetViewStateMap()) views.push_back(entry.first);
+    std::sort(views.begin(), views.end());
+    out.emplace_back(primitive, views);
+  }
+  if (auto* composite = dynamic_cast<asg::ASGCompositeObject*>(node))
+    for (asg::ASGObject* child : composite->GetChildren()) CollectRecords(child, out);
+}
+
+// A container without a viewer is never switched to a view and stays at 0.
+// There too the pieces of a drawing hidden after its first refresh, and
+// those of a joint drawing made hidden (laid out all the same), are not
+// drawn, as their records of view 0 say. The records are there from the
+// first refresh on: asking whether the pieces show makes none in mid-run.
+TEST_F(DrawNodeTree, HiddenPiecesAreNotDrawnInAViewNobodySwitchedTo) {
+  const struct {
+    const char* model;
+    const char* path;
+    bool hiddenAfterTheFirstRefresh;
+  } kCases[] = {
+      {"draw_segment.vyn", "Body.Frame", true},
+      {"draw_joints.vyn", "Rev.viewJoint", false},
+      {"draw_joints.vyn", "Std.viewJoint", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_NO_FATAL_FAILURE(LoadModel(c.model));
+    ASSERT_EQ(container_.GetCurrentView(), 0u);
+    auto* node = Make<asg::ASGCompositeObject>(c.path);
+    ASSERT_NE(node, nullptr);
+    node->Update(true, false, false);
+    std::vector<std::pair<asg::ASGPrimitive*, std::vector<int32_t>>> first;
+    CollectRecords(node, first);
+    ASSERT_FALSE(first.empty());
+    if (c.hiddenAfterTheFirstRefresh) {
+      auto* drawing = Find<VynDrawRefFrame>(c.path);
+      ASSERT_NE(drawing, nullptr);
+      fnparam::SetEnumValue(drawing->GetVisible(), 0);
+      node->Update(true, false, false);
+    }
+    EXPECT_FALSE(node->IsVisible(0));
+    std::vector<std::pair<asg::ASGPrimitive*, std::vector<int32_t>>> now;
+    CollectRecords(node, now);
+    EXPECT_EQ(now, first);
+    for (const auto& [piece, views] : now) {
+      const auto record = piece->GetViewStateMap().find(0);
+      ASSERT_NE(record, piece->GetViewStateMap().end());
+      EXPECT_FALSE(record->second.visible);
+      EXPECT_FALSE(piece->GetAppliedState().visible);
+      EXPECT_EQ(piece->GetTransform()->getNodeMask(), 0u);
+    }
+  }
+}
+
 // A joint drawing updated at one pose and then another draws, bit for bit,
 // as a drawing updated at the second pose alone: a prismatic joint's gaps
 // follow its offset, and its axle and sides take the new gaps. Each kind,
