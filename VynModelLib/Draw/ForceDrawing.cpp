@@ -357,13 +357,6 @@ void ASGForceArrow::CreatePrimitives(bool visible) {
   ASGArrow::CreatePrimitives(visible);
   // Made hidden, the arrow has its pieces all the same and may wait.
   SetLazilyBuilt(true);
-  // A piece gets its record of a view when first asked about it. Switching
-  // views makes them, but the container's first view is never switched to:
-  // without asking here, the first time the arrow hides (when every piece
-  // is asked whether it shows) would allocate them in mid-run.
-  const ASGContainer* container = GetContainer();
-  const uint32_t view = container ? container->GetCurrentView() : GetNodeView();
-  for (const auto& piece : GetChildren()) piece->IsVisible(view);
 }
 
 // ---- Contact lines ----
