@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "VynModelLib/Draw/DrawNodes.h"
 #include "VynModelLib/VynMechObject.h"
 #include "scene/ASGCompositeObject.h"
 #include "scene/ASGContainer.h"
+#include "scene/ASGPrimitive.h"
 #include "tests/VynModelLib/support/MechTestStudy.h"
 #include "tests/VynModelLib/support/ModelLibModelTest.h"
 
@@ -92,6 +97,19 @@ inline void TakeCatchUp(CatchUp route, asg::ASGObject* hidden, asg::ASGContainer
       parent.FinishDeferredWork();
       break;
   }
+}
+
+// Every primitive below a node with the views it holds records for.
+inline void CollectRecords(asg::ASGObject* node,
+                           std::vector<std::pair<asg::ASGPrimitive*, std::vector<int32_t>>>& out) {
+  if (auto* primitive = dynamic_cast<asg::ASGPrimitive*>(node)) {
+    std::vector<int32_t> views;
+    for (const auto& entry : primitive->GetViewStateMap()) views.push_back(entry.first);
+    std::sort(views.begin(), views.end());
+    out.emplace_back(primitive, views);
+  }
+  if (auto* composite = dynamic_cast<asg::ASGCompositeObject*>(node))
+    for (asg::ASGObject* child : composite->GetChildren()) CollectRecords(child, out);
 }
 
 }  // namespace drawtest

@@ -475,18 +475,6 @@ TEST_F(DrawNodeTree, AHiddenJointCatchesUpOnceShownBoundedOrExported) {
     }
 }
 
-// Every primitive below a node with the views it holds records for.
-void CollectRecords(asg::ASGObject* node, std::vector<std::pair<asg::ASGPrimitive*, std::vector<int32_t>>>& out) {
-  if (auto* primitive = dynamic_cast<asg::ASGPrimitive*>(node)) {
-    std::vector<int32_t> views;
-    for (const auto& entry : primitive->GetViewStateMap()) views.push_back(entry.first);
-    std::sort(views.begin(), views.end());
-    out.emplace_back(primitive, views);
-  }
-  if (auto* composite = dynamic_cast<asg::ASGCompositeObject*>(node))
-    for (asg::ASGObject* child : composite->GetChildren()) CollectRecords(child, out);
-}
-
 // A container without a viewer is never switched to a view and stays at 0.
 // There too the pieces of a drawing hidden after its first refresh, and
 // those of a joint drawing made hidden (laid out all the same), are not
@@ -510,7 +498,7 @@ TEST_F(DrawNodeTree, HiddenPiecesAreNotDrawnInAViewNobodySwitchedTo) {
     ASSERT_NE(node, nullptr);
     node->Update(true, false, false);
     std::vector<std::pair<asg::ASGPrimitive*, std::vector<int32_t>>> first;
-    CollectRecords(node, first);
+    drawtest::CollectRecords(node, first);
     ASSERT_FALSE(first.empty());
     if (c.hiddenAfterTheFirstRefresh) {
       auto* drawing = Find<VynDrawRefFrame>(c.path);
@@ -520,7 +508,7 @@ TEST_F(DrawNodeTree, HiddenPiecesAreNotDrawnInAViewNobodySwitchedTo) {
     }
     EXPECT_FALSE(node->IsVisible(0));
     std::vector<std::pair<asg::ASGPrimitive*, std::vector<int32_t>>> now;
-    CollectRecords(node, now);
+    drawtest::CollectRecords(node, now);
     EXPECT_EQ(now, first);
     for (const auto& [piece, views] : now) {
       const auto record = piece->GetViewStateMap().find(0);

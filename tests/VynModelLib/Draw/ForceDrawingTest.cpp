@@ -412,18 +412,6 @@ TEST_F(ForceDrawing, SmallForceArrowStaysHiddenWhileSwitchedOff) {
   }
 }
 
-// Every primitive below a node with the views it holds records for.
-void CollectRecords(asg::ASGObject* node, std::vector<std::pair<asg::ASGPrimitive*, std::vector<int32_t>>>& out) {
-  if (auto* primitive = dynamic_cast<asg::ASGPrimitive*>(node)) {
-    std::vector<int32_t> views;
-    for (const auto& entry : primitive->GetViewStateMap()) views.push_back(entry.first);
-    std::sort(views.begin(), views.end());
-    out.emplace_back(primitive, views);
-  }
-  if (auto* composite = dynamic_cast<asg::ASGCompositeObject*>(node))
-    for (asg::ASGObject* child : composite->GetChildren()) CollectRecords(child, out);
-}
-
 // Hiding and showing an arrow again at later steps asks its pieces whether
 // they show; the answers may not make records the first refresh did not
 // (the steady refresh allocates nothing), nor change what shows. The pieces
@@ -436,7 +424,7 @@ TEST_F(ForceDrawing, HidingAnArrowAgainMakesNoNewRecords) {
   Refresh(push, {100, 0, 0});
   ASSERT_TRUE(arrow->IsVisible(View()));
   std::vector<std::pair<asg::ASGPrimitive*, std::vector<int32_t>>> first;
-  CollectRecords(push, first);
+  drawtest::CollectRecords(push, first);
   ASSERT_FALSE(first.empty());
   const struct {
     double force;
@@ -447,7 +435,7 @@ TEST_F(ForceDrawing, HidingAnArrowAgainMakesNoNewRecords) {
     Refresh(push, {step.force, 0, 0});
     // Taken before asking anything here: the refresh alone must not add any.
     std::vector<std::pair<asg::ASGPrimitive*, std::vector<int32_t>>> now;
-    CollectRecords(push, now);
+    drawtest::CollectRecords(push, now);
     EXPECT_EQ(now, first);
     EXPECT_EQ(arrow->IsVisible(View()), step.visible);
     for (asg::ASGPrimitive* piece :
