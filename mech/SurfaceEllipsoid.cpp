@@ -271,6 +271,15 @@ void ClosestInOctant(const double* E, const double* Y, double* X, double* root) 
   for (int j = 0; j < n; ++j) X[place[j]] = xa[j];
 }
 
+/// The closest point of the query's octant, X (axes in `order`), put back
+/// in the query's own octant and axes.
+void Unfold(const int* order, const double* point, const double* X, double* closest) {
+  for (int k = 0; k < 3; ++k) {
+    const int axis = order[k];
+    closest[axis] = point[axis] < 0.0 ? -X[k] : X[k];
+  }
+}
+
 double Quotient(double x, double divisor) { return std::fabs(divisor) <= 1e-16 ? 0.0 : x / divisor; }
 
 }  // namespace
@@ -295,19 +304,12 @@ void Ellipsoid::FindClosestSurfacePoint(double* closest, const double* point, do
   double Y[3], X[3];
   for (int k = 0; k < 3; ++k) Y[k] = std::fabs(point[order[k]]);
   // Off the coordinate planes of a proper ellipsoid the octant's search is
-  // the Lagrange equation of all three axes, whose poles are known: the
-  // axes in their order are needed only by the octant's own search.
-  if (proper_ && Y[0] > 0.0 && Y[1] > 0.0 && Y[2] > 0.0) {
+  // the Lagrange equation of all three axes, whose poles are known.
+  if (proper_ && Y[0] > 0.0 && Y[1] > 0.0 && Y[2] > 0.0)
     SolveLagrangeOf<3>(3, sorted_, Y, X, root, ratios_);
-  } else {
-    const double e[3] = {a_, b_, c_};
-    const double E[3] = {e[order[0]], e[order[1]], e[order[2]]};
-    ClosestInOctant(E, Y, X, root);
-  }
-  for (int k = 0; k < 3; ++k) {
-    const int axis = order[k];
-    closest[axis] = point[axis] < 0.0 ? -X[k] : X[k];
-  }
+  else
+    ClosestInOctant(sorted_, Y, X, root);
+  Unfold(order, point, X, closest);
 }
 
 bool Ellipsoid::FindClosestPointsAndNormalsProper(int count, const double* points, ptrdiff_t stride, bool restart,
@@ -333,9 +335,7 @@ bool Ellipsoid::FindClosestPointsAndNormalsProper(int count, const double* point
         iterated[i] = searches[i].Start(3, sorted_, Y[i], X[i], root, ratios_);
         if (iterated[i]) waiting[left++] = i;
       } else {
-        const double e[3] = {a_, b_, c_};
-        const double E[3] = {e[order_[0]], e[order_[1]], e[order_[2]]};
-        ClosestInOctant(E, Y[i], X[i], root);
+        ClosestInOctant(sorted_, Y[i], X[i], root);
       }
     }
     while (left > 0) {
@@ -348,10 +348,7 @@ bool Ellipsoid::FindClosestPointsAndNormalsProper(int count, const double* point
       const double* point = points + 3 * stride * (first + i);
       double* x = closest + 3 * stride * (first + i);
       if (iterated[i]) searches[i].Finish(Y[i], X[i], roots + stride * (first + i));
-      for (int k = 0; k < 3; ++k) {
-        const int axis = order_[k];
-        x[axis] = point[axis] < 0.0 ? -X[i][k] : X[i][k];
-      }
+      Unfold(order_, point, X[i], x);
       NormalAt(x, normals + 3 * stride * (first + i));
     }
   }
