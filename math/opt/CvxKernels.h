@@ -302,6 +302,9 @@ void CholeskySolve(const LinAlg::MatrixFC<double>& L, LinAlg::MatrixF<double>& v
 /// for SmallCholeskySolve only.
 bool SmallCholesky(LinAlg::MatrixFC<double>& M);
 void SmallCholeskySolve(const LinAlg::MatrixFC<double>& L, double* v);
+/// Column j of (L L^T)^-1 into `column` (n entries): SmallCholeskySolve of
+/// the unit vector j.
+void SmallCholeskySolveUnit(const LinAlg::MatrixFC<double>& L, int j, double* column);
 /// (L L^T)^-1 from SmallCholesky's factor L (n x n), its column j at
 /// out + j * stride: each column SmallCholeskySolve's of the unit vector,
 /// to the bit, several at a time.

@@ -292,10 +292,7 @@ void CNonlinearSolver_QP_const<U, V>::InvertSmallDenseH() {
       for (int j = first; j < end; ++j) {
         const double* rows = Hinv.GetData() + static_cast<int64_t>(j) * n + first;
         if (std::all_of(rows, rows + size, [](double v) { return std::isfinite(v); })) continue;
-        double* column = Hinv.GetData() + static_cast<int64_t>(j) * n;
-        std::fill_n(column, n, 0.0);
-        column[j] = 1.0;
-        detail::SmallCholeskySolve(factorWork_, column);
+        detail::SmallCholeskySolveUnit(factorWork_, j, Hinv.GetData() + static_cast<int64_t>(j) * n);
       }
       first = end;
     }

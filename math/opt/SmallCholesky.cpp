@@ -357,15 +357,16 @@ void SmallCholeskySolve(const MatrixFC<double>& L, double* v) {
   SolveSmall(L.GetData(), n, v);
 }
 
+void SmallCholeskySolveUnit(const MatrixFC<double>& L, int j, double* column) {
+  std::fill_n(column, L.GetRows(), 0.0);
+  column[j] = 1.0;
+  SmallCholeskySolve(L, column);
+}
+
 void SmallCholeskyInverse(const MatrixFC<double>& L, double* out, int64_t stride) {
   const int n = L.GetRows();
   if (n > kSmallOrder) {
-    for (int j = 0; j < n; ++j) {
-      double* column = out + static_cast<int64_t>(j) * stride;
-      std::fill_n(column, n, 0.0);
-      column[j] = 1.0;
-      SmallCholeskySolve(L, column);
-    }
+    for (int j = 0; j < n; ++j) SmallCholeskySolveUnit(L, j, out + static_cast<int64_t>(j) * stride);
     return;
   }
   InverseSmall(L.GetData(), n, out, stride);
