@@ -187,8 +187,29 @@ void SPSheetBase::BuildModes() {
     reducedQBuild_ = reducedBuild_;
   }
   ReduceInequality();
-  reducedA_.ResizeAndFill(EqualityDense.GetRows(), nUsed, 0.0);
-  if (EqualityDense.GetRows() > 0 && nUsed > 0) EqualityDense.Gemm(modes_, reducedA_, 'N', 'N', 1.0, 0.0);
+  ReduceEquality();
+}
+
+void SPSheetBase::ReduceEquality() {
+  const int p = EqualityDense.GetRows(), nUsed = modes_.GetCols();
+  const int nVar = std::min(EqualityDense.GetCols(), modes_.GetRows());
+  reducedA_.ResizeAndFill(p, nUsed, 0.0);
+  if (p == 0 || nUsed == 0) return;
+  // A few rows by a few dozen coordinates: the BLAS product is no faster
+  // here, and some of its small-matrix kernels take a heap buffer at every
+  // call, which a step must not. Column by column in ascending coordinates,
+  // as the reference product adds its terms.
+  const double* rows = EqualityDense.GetData();
+  const double* modes = modes_.GetData();
+  double* out = reducedA_.GetData();
+  for (int c = 0; c < nUsed; ++c) {
+    double* column = out + static_cast<int64_t>(c) * p;
+    for (int k = 0; k < nVar; ++k) {
+      const double s = modes[k + static_cast<int64_t>(c) * modes_.GetRows()];
+      const double* onK = rows + static_cast<int64_t>(k) * p;
+      for (int r = 0; r < p; ++r) column[r] += onK[r] * s;
+    }
+  }
 }
 
 void SPSheetBase::ReduceInequality() {

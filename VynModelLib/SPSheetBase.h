@@ -136,6 +136,7 @@ class SPSheetBase : public AMath::CMathObject {
   void CopyIterate(const SolverT& solver);
   /// S (columns of P^-1 at the loaded coordinates) and the reduced data.
   void BuildModes();
+  void ReduceEquality();
   /// reducedG_ = G S, by the rows of G and over the nonzero columns of
   /// each row of S they meet; the same sums in the same order as the
   /// product over all of S.

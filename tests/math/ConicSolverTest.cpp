@@ -28,13 +28,16 @@ struct LpCase {
   /// solved to the default tolerances ("nearly optimal" there). E226's is at
   /// the edge near a relative gap of 1e-6: whether the factorisation after
   /// it succeeds depends on the last bits of the iterates, so it is solved
-  /// to 1e-8, where either way ends "nearly optimal" or better.
+  /// to 1e-8, where either way ends "nearly optimal" or better. SHARE2B's
+  /// KKT matrix turns singular at a gap that depends on the BLAS kernel the
+  /// processor gets (near 1e-7 with the AVX-512 ones, below 1e-9 with the
+  /// AVX2 ones), so it is solved to 1e-8 too.
   double tolerance;
 };
 
 const LpCase kLpCases[] = {
     {"afiro.mps", -4.6475314286e+02, 1e-9},
-    {"share2qp.mps", -4.1573224074e+02, 1e-9},  // SHARE2B: the linear part of the file
+    {"share2qp.mps", -4.1573224074e+02, 1e-8},  // SHARE2B: the linear part of the file
     {"e226.mps", -1.8751928596e+01, 1e-8},
     {"finnis.mps", 1.7279106559e+05, 1e-7},
 };

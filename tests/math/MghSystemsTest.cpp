@@ -50,7 +50,9 @@ std::unique_ptr<CNonLinEqSolver> MakeSolver(int index, CNonLinEqWithJac& problem
 /// What each solver does, one letter per solver in the order of
 /// kSolverNames: R reaches SciPy's point, O reaches another root (F within
 /// tolerance); a failure names its error: M maximum iterations, L line search,
-/// N not converged.
+/// N not converged. m is a run that ends near its iteration limit: it
+/// reaches SciPy's point or stops at the limit, as the last bits of the BLAS
+/// kernel the processor gets decide.
 struct SystemCase {
   const char* system;
   const char* start;
@@ -66,7 +68,9 @@ const SystemCase kSystems[] = {
   // SciPy stops at a saddle point of Wood's function, a root of its gradient
   // system; the adaptive continuation reaches the minimum (1, 1, 1, 1).
   {"wood",                       "x0",    "RRRMR"        "ORMR"},
-  {"helical_valley",             "x0",    "RRRMR"        "MRRR"},
+  // The adaptive continuation creeps along x2 -> 0 near the root, taking
+  // from under 50 to about 200 steps on different BLAS kernels.
+  {"helical_valley",             "x0",    "RRRMR"        "mRRR"},
   // SciPy ends at the local minimum (11.41, -0.897) of |F|; plain Newton
   // reaches the root (5, 4). Every homotopy path from here folds back at
   // lambda = 0.41 before reaching lambda = 0.
@@ -130,8 +134,12 @@ TEST_P(MghSystems, ReachTheReferenceRootOrFailWithTheirText) {
   testing::internal::CaptureStdout();  // the continuation's progress lines
   const bool solved = solver->Solve();
   testing::internal::GetCapturedStdout();
+  if (outcome == 'm' && !solved) {
+    EXPECT_TRUE(solver->GetError().IsSameAs(Err::NonLinMaxIterations())) << solver->GetError().what();
+    return;
+  }
 
-  if (outcome != 'R' && outcome != 'O') {
+  if (outcome != 'R' && outcome != 'O' && outcome != 'm') {
     EXPECT_FALSE(solved);
     EXPECT_TRUE(solver->GetError().IsSameAs(ExpectedError(outcome))) << solver->GetError().what();
     return;
@@ -144,7 +152,7 @@ TEST_P(MghSystems, ReachTheReferenceRootOrFailWithTheirText) {
   double farthest = 0.0;
   for (size_t i = 0; i < reference.n; ++i) {
     const double off = std::fabs(x[i] - reference.root[i]);
-    if (outcome == 'R') {
+    if (outcome == 'R' || outcome == 'm') {
       EXPECT_LE(off, PointTolerance(reference.name, reference.root[i])) << "unknown " << i;
     }
     farthest = std::max(farthest, off);

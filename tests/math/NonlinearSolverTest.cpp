@@ -51,6 +51,13 @@ struct QpCase {
   /// pivot drop tolerance (1e-14) ends SHARE2B at a gap of 8e-4, as "solver
   /// aborted due to singular KKT matrix", where CHOLMOD goes on.
   bool ldl;
+  /// The dense instance's tolerance and how close it comes to CVXOPT. The
+  /// dense KKT factors of SHARE2B lose their last digits near the optimum:
+  /// with the AVX-512 BLAS kernels the solve ends "nearly optimal" about
+  /// 8e-7 from CVXOPT's value (and at 1e-9 aborts on a singular KKT
+  /// matrix), with the AVX2 ones about 8e-9 from it.
+  double denseTolerance = 1e-9;
+  double denseAgreement = 1e-6;
 };
 
 // Maros-Meszaros optima (their report), the constant being minus the RHS of
@@ -64,7 +71,7 @@ const QpCase kQpCases[] = {
     {"hs76.qps", -4.68181818e+00, true},
     {"hs118.qps", 6.64820452e+02, true},
     {"tame.qps", 0.0, true},
-    {"share2qp.mps", kNone, false},
+    {"share2qp.mps", kNone, false, 1e-8, 2e-6},
 };
 
 class QpProblems : public testing::TestWithParam<QpCase> {};
@@ -92,9 +99,9 @@ TEST_P(QpProblems, ReachOptimumOfCvxoptAndPublishedTable) {
   }
   DenseQP dense(DenseOf(f.H), f.c, f.G.ToDense(), f.h, f.A, f.b);
   dense.SetLogChannel(LogChan::MATH);
-  Tighten(dense, 1e-9);
+  Tighten(dense, qp.denseTolerance);
   ASSERT_TRUE(Succeeded(dense.solve())) << qp.file;
-  ExpectObjectiveNear(osmira::test::QuadraticObjective(f, dense.x), reference, 1e-6, "dense instance");
+  ExpectObjectiveNear(osmira::test::QuadraticObjective(f, dense.x), reference, qp.denseAgreement, "dense instance");
   if (solutions.size() == 2) osmira::test::ExpectMatrixNear(solutions[0], solutions[1], 1e-5);
 }
 
