@@ -661,8 +661,9 @@ __attribute__((always_inline)) inline void StoreLastLanes(double* __restrict end
 /// windows of four side by side over one pass of its columns: the first
 /// W - 1 from `first` on, the last ending with the block's rows (its lanes
 /// before them, which an earlier window also holds, are not stored). Every
-/// window reads y before any is written.
-template <int W, bool UnitAlpha>
+/// window reads y before any is written; FromZero: the sums start from
+/// zeros in registers, the same +0 as a y zeroed first, and y is not read.
+template <int W, bool UnitAlpha, bool FromZero>
 __attribute__((always_inline)) inline void AddWindows(const double* __restrict block, int rows, int first, int end,
                                                       int count, const double* __restrict xs, double* __restrict y,
                                                       double alpha) {
@@ -670,7 +671,11 @@ __attribute__((always_inline)) inline void AddWindows(const double* __restrict b
   for (int w = 0; w + 1 < W; ++w) start[w] = first + 4 * w;
   start[W - 1] = end - 4;
   Lanes4 a[W];
-  for (int w = 0; w < W; ++w) std::memcpy(&a[w], y + start[w], sizeof a[w]);
+  for (int w = 0; w < W; ++w)
+    if constexpr (FromZero)
+      a[w] = Lanes4{0.0, 0.0, 0.0, 0.0};
+    else
+      std::memcpy(&a[w], y + start[w], sizeof a[w]);
   const double* __restrict c = block;
   for (int k = 0; k < count; ++k, c += rows) {
     const double xk = UnitAlpha ? xs[k] : alpha * xs[k];
@@ -692,8 +697,10 @@ __attribute__((always_inline)) inline void AddWindows(const double* __restrict b
 /// window of four that ends with them, before the rows ahead of them are
 /// written: the window's other lanes are never stored. With UnitAlpha the
 /// factor 1 is left out of the terms: 1 x is x, so the sums are the same,
-/// and each x_k is spread into the lanes straight from memory.
-template <bool UnitAlpha>
+/// and each x_k is spread into the lanes straight from memory. FromZero:
+/// y[i] := that sum alone, from +0 as onto a y zeroed first, without
+/// reading y.
+template <bool UnitAlpha, bool FromZero = false>
 __attribute__((always_inline)) inline void AddBlockProduct(const double* __restrict data, int rows, int first, int end,
                                                            int j, int stop, const double* __restrict x,
                                                            double* __restrict y, double alpha) {
@@ -701,8 +708,8 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
   const double* __restrict xs = x + j;
   const int count = stop - j, length = end - first;
   const auto window = [&](int start) __attribute__((always_inline)) {
-    Lanes4 a;
-    std::memcpy(&a, y + start, sizeof a);
+    Lanes4 a = {0.0, 0.0, 0.0, 0.0};
+    if constexpr (!FromZero) std::memcpy(&a, y + start, sizeof a);
     const double* __restrict c = block + start;
     for (int k = 0; k < count; ++k, c += rows) {
       Lanes4 column;
@@ -713,7 +720,7 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
   };
   if (length < 4) {
     for (int i = first; i < end; ++i) {
-      double a = y[i];
+      double a = FromZero ? 0.0 : y[i];
       const double* __restrict c = block + i;
       for (int k = 0; k < count; ++k, c += rows) a = a + c[0] * (UnitAlpha ? xs[k] : alpha * xs[k]);
       y[i] = a;
@@ -724,9 +731,11 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
     // Two windows, the first rows' and the last rows', in one pass over the
     // columns (AddWindows<2> with fewer instructions): the blocks of the
     // version-2 line have six or seven rows.
-    Lanes4 head, tail;
-    std::memcpy(&head, y + first, sizeof head);
-    std::memcpy(&tail, y + end - 4, sizeof tail);
+    Lanes4 head = {0.0, 0.0, 0.0, 0.0}, tail = head;
+    if constexpr (!FromZero) {
+      std::memcpy(&head, y + first, sizeof head);
+      std::memcpy(&tail, y + end - 4, sizeof tail);
+    }
     const double* __restrict c = block + first;
     const int shift = end - 4 - first;
     for (int k = 0; k < count; ++k, c += rows) {
@@ -744,8 +753,8 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
   if (length > 8 && length <= 16) {
     // Three or four windows in one pass over the columns: the sheet's blocks
     // have up to sixteen rows.
-    if (length <= 12) return AddWindows<3, UnitAlpha>(block, rows, first, end, count, xs, y, alpha);
-    return AddWindows<4, UnitAlpha>(block, rows, first, end, count, xs, y, alpha);
+    if (length <= 12) return AddWindows<3, UnitAlpha, FromZero>(block, rows, first, end, count, xs, y, alpha);
+    return AddWindows<4, UnitAlpha, FromZero>(block, rows, first, end, count, xs, y, alpha);
   }
   const int whole = first + (length & ~3);
   if (whole < end) {
@@ -755,6 +764,17 @@ __attribute__((always_inline)) inline void AddBlockProduct(const double* __restr
     const Lanes4 a = window(i);
     std::memcpy(y + i, &a, sizeof a);
   }
+}
+
+/// Whether the groups' rows [first, end), in order, cover [0, rows) with
+/// neither gap nor overlap.
+inline bool RowsTiled(const int* g, const int* last, int rows) {
+  int next = 0;
+  for (; g != last; g += 4) {
+    if (g[0] != next) return false;
+    next = g[1];
+  }
+  return next == rows;
 }
 
 /// y := beta * y, with beta 0 writing zeros and 1 leaving y.
@@ -802,34 +822,44 @@ void GroupColumnSpans(const std::vector<int>& spans, std::vector<int>& groups) {
   }
 }
 
+/// The groups' products with alpha 1, onto y (FromZero: onto +0, y not
+/// read).
+template <bool FromZero>
+__attribute__((always_inline)) inline void AddUnitGroups(const double* data, int rows, const int* g, const int* last,
+                                                         const double* x, double* __restrict y) {
+  for (; g != last; g += 4) {
+    const int first = g[0], end = g[1];
+    if (end - first <= 4 || end - first > 8) {
+      AddBlockProduct<true, FromZero>(data, rows, first, end, g[2], g[3], x, y, 1.0);
+      continue;
+    }
+    // Two windows, the first rows' and the last rows', as AddBlockProduct
+    // takes them, with less to keep between the groups; the block's rows
+    // known at compile time (a string's axis in a wrapping problem has
+    // five to eight), and its columns too when as many (the blocks of a
+    // block-diagonal matrix): the column loop unrolls whole.
+    ByFixedOrder<8>(
+        end - first, [&](auto length) __attribute__((always_inline)) {
+          if constexpr (length >= 5) AddTwoWindowGroup<length, FromZero>(data, rows, first, g[2], g[3], x, y);
+        });
+  }
+}
+
 OSMIRA_CLONED_KERNEL void MulSpanGroups(const MatrixFC<double>& M, const std::vector<int>& groups, const double* x,
                                         double* __restrict y, double alpha, double beta) {
   const int rows = M.GetRows();
-  ScaleBy(y, rows, beta);
   const int* g = groups.data();
   const int* const last = g + groups.size();
   // The inverses and Hessians of the wrapping problems are applied with
-  // alpha 1.
-  if (alpha == 1.0) {
-    const double* data = M.GetData();
-    for (; g != last; g += 4) {
-      const int first = g[0], end = g[1];
-      if (end - first <= 4 || end - first > 8) {
-        AddBlockProduct<true>(data, rows, first, end, g[2], g[3], x, y, alpha);
-        continue;
-      }
-      // Two windows, the first rows' and the last rows', as AddBlockProduct
-      // takes them, with less to keep between the groups; the block's rows
-      // known at compile time (a string's axis in a wrapping problem has
-      // five to eight), and its columns too when as many (the blocks of a
-      // block-diagonal matrix): the column loop unrolls whole.
-      ByFixedOrder<8>(
-          end - first, [&](auto length) __attribute__((always_inline)) {
-            if constexpr (length >= 5) AddTwoWindowGroup<length, false>(data, rows, first, g[2], g[3], x, y);
-          });
-    }
-    return;
-  }
+  // alpha 1, and mostly with beta 0 to matrices made of diagonal blocks.
+  // When the groups' rows follow each other from the first row to the
+  // last, each row is summed by one group alone: its sum may start from
+  // +0 in registers, as it would from the zero written first, and the
+  // zeros need neither be written nor read back.
+  if (alpha == 1.0 && beta == 0.0 && RowsTiled(g, last, rows))
+    return AddUnitGroups<true>(M.GetData(), rows, g, last, x, y);
+  ScaleBy(y, rows, beta);
+  if (alpha == 1.0) return AddUnitGroups<false>(M.GetData(), rows, g, last, x, y);
   for (; g != last; g += 4) AddBlockProduct<false>(M.GetData(), rows, g[0], g[1], g[2], g[3], x, y, alpha);
 }
 

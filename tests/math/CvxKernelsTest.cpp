@@ -709,46 +709,60 @@ TEST(CvxKernels, SmallProductsTakeTheirTermsInThePlainOrder) {
   // rows one row at a time, five to sixteen in two to four windows of four
   // side by side and more in windows of four one after the other, the last
   // window overlapping the one before where the rows are not a multiple of
-  // four: blocks of every kind, first, in the middle and last.
+  // four: blocks of every kind, first, in the middle and last. Each layout
+  // three ways: with one column whose span reaches past its block, as bare
+  // blocks (each row summed by one group alone, which with beta 0 starts
+  // from zero without writing y first) and with its second block, or its
+  // only one, all zeros (rows no group sums, which beta 0 must still clear).
   const std::vector<std::vector<int>> layouts = {{6, 6, 6}, {1, 2, 3, 4}, {4, 1, 4}, {2, 2, 5, 1}, {3},
                                                  {7, 2},    {8, 5},       {4, 4},    {9, 13, 2},   {5, 11, 1},
                                                  {12},      {16},         {17, 3},   {2, 21}};
-  for (const std::vector<int>& blocks : layouts) {
-    int n = 0;
-    for (const int b : blocks) n += b;
-    MatrixFC<double> M(n, n, 0.0);
-    int at = 0;
-    for (const int b : blocks) {
-      for (int j = at; j < at + b; ++j)
-        for (int i = at; i < at + b; ++i) M(i, j) = value(i * n + j);
-      at += b;
-    }
-    if (n > 4) M(n - 1, 1) = 0.5;  // one column whose span reaches past its block
-    std::vector<int> spans;
-    detail::FindColumnSpans(M, spans);
-    std::vector<double> x(n);
-    for (int k = 0; k < n; ++k) x[k] = value(k + 3);
-    // alpha 1, as the solvers apply their inverses and Hessians, has a path
-    // of its own.
-    for (const double alpha : {-1.5, 1.0})
-      for (const double beta : {0.0, 1.0, -0.5}) {
-        std::vector<double> plain(n), got(n);
-        for (int i = 0; i < n; ++i) plain[i] = got[i] = unit(random);
-        if (beta == 0.0) std::fill(got.begin(), got.end(), nan);
-        std::vector<double> grouped(got);
-        for (int i = 0; i < n; ++i) plain[i] = beta == 0.0 ? 0.0 : (beta == 1.0 ? plain[i] : plain[i] * beta);
-        for (int j = 0; j < n; ++j)
-          for (int i = spans[2 * j]; i < spans[2 * j + 1]; ++i) plain[i] += M(i, j) * (alpha * x[j]);
-        detail::MulSpans(M, spans, x.data(), got.data(), alpha, beta);
-        EXPECT_TRUE(SameBits(got.data(), plain.data(), n))
-            << n << " columns in " << blocks.size() << " blocks, alpha " << alpha << ", beta " << beta;
-        std::vector<int> groups;
-        detail::GroupColumnSpans(spans, groups);
-        detail::MulSpanGroups(M, groups, x.data(), grouped.data(), alpha, beta);
-        EXPECT_TRUE(SameBits(grouped.data(), plain.data(), n))
-            << "grouped, " << n << " columns in " << blocks.size() << " blocks, alpha " << alpha << ", beta " << beta;
+  enum class Shape { kReachingColumn, kBareBlocks, kZeroBlock };
+  for (const std::vector<int>& blocks : layouts)
+    for (const Shape shape : {Shape::kReachingColumn, Shape::kBareBlocks, Shape::kZeroBlock}) {
+      int n = 0;
+      for (const int b : blocks) n += b;
+      MatrixFC<double> M(n, n, 0.0);
+      int at = 0;
+      for (size_t k = 0; k < blocks.size(); ++k) {
+        const int b = blocks[k];
+        const bool zero = shape == Shape::kZeroBlock && k == std::min<size_t>(1, blocks.size() - 1);
+        for (int j = at; j < at + b; ++j)
+          for (int i = at; i < at + b; ++i) {
+            M(i, j) = zero ? 0.0 : value(i * n + j);
+            // Bare blocks keep every column's span to its block: no zero at its ends.
+            if (!zero && shape != Shape::kReachingColumn && (i == at || i == at + b - 1) && M(i, j) == 0.0)
+              M(i, j) = 0.25;
+          }
+        at += b;
       }
-  }
+      if (shape == Shape::kReachingColumn && n > 4) M(n - 1, 1) = 0.5;
+      std::vector<int> spans;
+      detail::FindColumnSpans(M, spans);
+      std::vector<double> x(n);
+      for (int k = 0; k < n; ++k) x[k] = value(k + 3);
+      // alpha 1, as the solvers apply their inverses and Hessians, has a path
+      // of its own.
+      for (const double alpha : {-1.5, 1.0})
+        for (const double beta : {0.0, 1.0, -0.5}) {
+          std::vector<double> plain(n), got(n);
+          for (int i = 0; i < n; ++i) plain[i] = got[i] = unit(random);
+          if (beta == 0.0) std::fill(got.begin(), got.end(), nan);
+          std::vector<double> grouped(got);
+          for (int i = 0; i < n; ++i) plain[i] = beta == 0.0 ? 0.0 : (beta == 1.0 ? plain[i] : plain[i] * beta);
+          for (int j = 0; j < n; ++j)
+            for (int i = spans[2 * j]; i < spans[2 * j + 1]; ++i) plain[i] += M(i, j) * (alpha * x[j]);
+          detail::MulSpans(M, spans, x.data(), got.data(), alpha, beta);
+          EXPECT_TRUE(SameBits(got.data(), plain.data(), n))
+              << n << " columns in " << blocks.size() << " blocks, alpha " << alpha << ", beta " << beta;
+          std::vector<int> groups;
+          detail::GroupColumnSpans(spans, groups);
+          detail::MulSpanGroups(M, groups, x.data(), grouped.data(), alpha, beta);
+          EXPECT_TRUE(SameBits(grouped.data(), plain.data(), n))
+              << "grouped, " << n << " columns in " << blocks.size() << " blocks, shape " << static_cast<int>(shape)
+              << ", alpha " << alpha << ", beta " << beta;
+        }
+    }
 }
 
 TEST(CvxKernels, ScaledReducedMatrixIsTheEntryFormulaToTheBit) {
