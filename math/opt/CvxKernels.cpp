@@ -671,6 +671,9 @@ __attribute__((always_inline)) inline void AddWindows(const double* __restrict b
   for (int w = 0; w + 1 < W; ++w) start[w] = first + 4 * w;
   start[W - 1] = end - 4;
   Lanes4 a[W];
+  // Unrolled, so that the windows start in registers: as a loop each went
+  // through the stack in halves and was read back whole.
+#pragma GCC unroll 4
   for (int w = 0; w < W; ++w)
     if constexpr (FromZero)
       a[w] = Lanes4{0.0, 0.0, 0.0, 0.0};
