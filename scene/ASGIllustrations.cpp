@@ -269,24 +269,22 @@ void ASGArrow::UpdateGeometry() {
   const double H = length_;
   const double T = thickness_;
   const std::array<double, 3>& d = direction_;
-  // Cylinders and cones stand along their own z: one turn for all pieces,
-  // and one set of its terms for all their matrices.
+  // Cylinders and cones stand along their own z: one turn for all pieces.
   std::array<double, 4> turn{};
-  detail::ATurnTerms terms{};
   bool turned = false;
   // A piece is written whole, without reading what it held, and posed here
-  // as its update would pose it: a force drawing lays out hundreds of
-  // arrows a step, and the general pose costs most of that. One that kept
-  // the shape laid out last and still holds its pose is left alone; one
+  // as its update would pose it, its matrix owed until it is read or drawn:
+  // a force drawing lays out hundreds of arrows a step, and writing each
+  // piece's matrix cost two cache lines more of each. One that kept the
+  // shape laid out last and still holds its pose is left alone; one
   // changed from outside since is put back.
   const auto layOut = [&](ASGPrimitiveRound* piece, double radius, double height, double centre) {
     if (!piece || (!reshaped && piece->HoldsItsPose())) return;
     if (!turned) {
       RotationBetween(turn.data(), 0, 0, 1, d[0], d[1], d[2]);
-      terms = detail::FindTurnTerms(turn);
       turned = true;
     }
-    if (!piece->LayOutOnTurn(radius, height, turn, {d[0] * centre, d[1] * centre, d[2] * centre}, terms))
+    if (!piece->LayOutOwingMatrix(radius, height, turn, {d[0] * centre, d[1] * centre, d[2] * centre}))
       piece->SetDirty(true);
   };
   // Each head shortens the shaft; with several, the last one decides.

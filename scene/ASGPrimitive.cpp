@@ -73,6 +73,7 @@ ASGPrimitive::~ASGPrimitive() {
 }
 
 std::span<const double, 16> ASGPrimitive::GetPoseMatrix() const {
+  const_cast<ASGPrimitive*>(this)->PayMatrix();
   return std::span<const double, 16>(GetDrawnMatrix(), 16);
 }
 

@@ -138,6 +138,20 @@ class alignas(64) ASGStateObject : public ASGObject {
   /// The 16 values the leaf is drawn with (see ASGPrimitive::GetPoseMatrix).
   const double* GetDrawnMatrix() const { return drawnMatrix_; }
   void SetDrawnMatrix(const double* matrix) { drawnMatrix_ = matrix; }
+  /// For leaves whose drawn matrix follows from the pose inputs as they
+  /// stand (see ASGPrimitiveSolid): SettleMatrix works it out before it is
+  /// read and before an input changes. An arrow lays out hundreds of
+  /// pieces at every step, and a piece's matrix is needed only once it is
+  /// drawn, bounded or asked for, which a step that is not drawn never
+  /// does before the next layout writes it again.
+  bool IsMatrixOwed() const { return matrixOwed_; }
+  void SetMatrixOwed(bool on) { matrixOwed_ = on; }
+  /// Writes the matrix owed; called only while it is.
+  virtual void SettleMatrix() {}
+  /// Settles a matrix owed before a pose input changes.
+  void PayMatrix() {
+    if (matrixOwed_) SettleMatrix();
+  }
 
  private:
   ASGContainer* container_;
@@ -161,6 +175,7 @@ class alignas(64) ASGStateObject : public ASGObject {
   bool boundsOwed_ = false;
   bool poseCurrent_ = false;
   bool drawsOwnMatrix_ = false;
+  bool matrixOwed_ = false;
   double emphasisSpecular_ = 0.0;
   ASGCompositeObject* parent_;
 };
@@ -229,6 +244,7 @@ class ASGPrimitive : public ASGStateObject {
   void SetPosition(double x, double y, double z) {
     const std::array<double, 3> p{x, y, z};
     if (std::memcmp(p.data(), position_.data(), sizeof p) == 0) return;
+    PayMatrix();
     position_ = p;
     SetPoseCurrent(false);
   }
@@ -236,6 +252,7 @@ class ASGPrimitive : public ASGStateObject {
   void SetOrientation(double w, double x, double y, double z) {
     const std::array<double, 4> q{w, x, y, z};
     if (std::memcmp(q.data(), orientation_.data(), sizeof q) == 0) return;
+    PayMatrix();
     orientation_ = q;
     SetPoseCurrent(false);
   }
@@ -270,6 +287,7 @@ class ASGPrimitive : public ASGStateObject {
   /// compare: for bulk writers that leave the pose no longer current once
   /// for all their inputs.
   void WritePlace(const std::array<double, 4>& orientation, const std::array<double, 3>& position) {
+    PayMatrix();
     orientation_ = orientation;
     position_ = position;
   }

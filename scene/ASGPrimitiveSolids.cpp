@@ -44,26 +44,30 @@ namespace {
 
 // Draws with a matrix kept by its primitive: the same products as a
 // matrix transform holding that matrix, so modelviews, bounds and pictures
-// are those it would give.
+// are those it would give. The primitive may owe the matrix: it is read
+// through the primitive, which works it out first. The graph is culled on
+// the thread that refreshes it (the renderer runs single-threaded).
 class AKeptMatrixTransform : public osg::MatrixTransform {
  public:
-  explicit AKeptMatrixTransform(const double* matrix) : kept_(matrix) {}
+  AKeptMatrixTransform(const ASGPrimitive* owner, const double* matrix) : owner_(owner), kept_(matrix) {}
   /// For a node that outlives its primitive (a graph held elsewhere): it
-  /// goes on drawing with the matrix the primitive kept last.
+  /// goes on drawing with the matrix the primitive kept last, which must
+  /// no longer be owed.
   void KeepOwnCopy() {
     std::copy(kept_, kept_ + 16, own_.begin());
     kept_ = own_.data();
+    owner_ = nullptr;
   }
   bool computeLocalToWorldMatrix(osg::Matrixd& matrix, osg::NodeVisitor*) const override {
     if (_referenceFrame == RELATIVE_RF)
-      matrix.preMult(osg::Matrixd(kept_));
+      matrix.preMult(osg::Matrixd(Drawn()));
     else
-      matrix.set(kept_);
+      matrix.set(Drawn());
     return true;
   }
   bool computeWorldToLocalMatrix(osg::Matrixd& matrix, osg::NodeVisitor*) const override {
     osg::Matrixd inverse;
-    inverse.invert(osg::Matrixd(kept_));
+    inverse.invert(osg::Matrixd(Drawn()));
     if (_referenceFrame == RELATIVE_RF)
       matrix.postMult(inverse);
     else
@@ -72,6 +76,9 @@ class AKeptMatrixTransform : public osg::MatrixTransform {
   }
 
  private:
+  const double* Drawn() const { return owner_ ? owner_->GetPoseMatrix().data() : kept_; }
+
+  const ASGPrimitive* owner_;
   const double* kept_;
   std::array<double, 16> own_{};
 };
@@ -106,6 +113,7 @@ ASGPrimitiveSolid::ASGPrimitiveSolid(ASGContainer* container, ASGCompositeObject
 }
 
 ASGPrimitiveSolid::~ASGPrimitiveSolid() {
+  PayMatrix();
   if (DrawsOwnMatrix()) static_cast<AKeptMatrixTransform*>(GetTransform())->KeepOwnCopy();
   shape_->unref();
   if (boundHolder_) boundHolder_->unref();
@@ -117,7 +125,7 @@ void ASGPrimitiveSolid::FinishDeferredWork() {
   ASGPrimitive::FinishDeferredWork();
   // A node file holds each transform's own matrix, which a node drawing
   // with a kept matrix leaves as it was when it began to.
-  if (DrawsOwnMatrix()) GetTransform()->setMatrix(osg::Matrixd(placed_.data()));
+  if (DrawsOwnMatrix()) GetTransform()->setMatrix(osg::Matrixd(GetAppliedMatrix().data()));
 }
 
 bool ASGPrimitiveSolid::HoldsPose() const {
@@ -138,7 +146,7 @@ void ASGPrimitiveSolid::DrawKeptMatrix(osg::Group* holder) {
   if (DrawsOwnMatrix()) return;
   // What the transform shows now, so that nothing moves until the next pose.
   std::copy(GetTransform()->getMatrix().ptr(), GetTransform()->getMatrix().ptr() + 16, placed_.begin());
-  ReplaceTransform(new AKeptMatrixTransform(placed_.data()), placed_.data());
+  ReplaceTransform(new AKeptMatrixTransform(this, placed_.data()), placed_.data());
   SetDrawsOwnMatrix();
 }
 
@@ -147,6 +155,8 @@ void ASGPrimitiveSolid::ApplyPose(const std::array<double, 3>& scale, const doub
   const std::array<double, 3>& p = GetPosition();
   const bool drawsKept = DrawsOwnMatrix();
   osg::MatrixTransform* transform = GetTransform();
+  // Written whole below: a matrix owed is not worked out first.
+  SetMatrixOwed(false);
   if (!explicitMatrix && detail::ScaleTurnMoveMatrix(scale, q, p, placed_.data())) {
     if (!drawsKept) transform->setMatrix(osg::Matrixd(placed_.data()));
   } else {
@@ -160,10 +170,17 @@ void ASGPrimitiveSolid::ApplyPose(const std::array<double, 3>& scale, const doub
   SettlePose(scale, !explicitMatrix);
 }
 
-bool ASGPrimitiveSolid::ApplyPoseOnTurn(const std::array<double, 3>& scale, const detail::ATurnTerms& turn) {
-  if (!DrawsOwnMatrix() || !detail::ScaleTurnMoveOnTurn(scale, turn, GetPosition(), placed_.data())) return false;
+bool ASGPrimitiveSolid::OwePose(const std::array<double, 3>& scale) {
+  if (!DrawsOwnMatrix()) return false;
+  SetMatrixOwed(true);
   SettlePose(scale, true);
   return true;
+}
+
+void ASGPrimitiveSolid::SettleMatrix() {
+  SetMatrixOwed(false);
+  // OwePose took only finite poses, and the inputs have not changed since.
+  detail::ScaleTurnMoveMatrix(appliedScale_, GetOrientation(), GetPosition(), placed_.data());
 }
 
 void ASGPrimitiveSolid::SettlePose(const std::array<double, 3>& scale, bool current) {
@@ -235,6 +252,21 @@ ASGPrimitiveRound::ASGPrimitiveRound(ASGContainer* container, ASGCompositeObject
 osg::Node* ASGPrimitiveRound::BuildNode() {
   SetBuilt(true);
   return GetTransform();
+}
+
+bool ASGPrimitiveRound::LayOutOwingMatrix(double radius, double height, const std::array<double, 4>& orientation,
+                                          const std::array<double, 3>& position) {
+  const std::array<double, 3> scale{radius, radius, height};
+  if (!DrawsOwnMatrix() || !detail::FinitePose(scale, orientation, position)) {
+    LayOut(radius, height, orientation, position);
+    return false;
+  }
+  // Every input of a matrix owed is written over: it is never worked out.
+  SetMatrixOwed(false);
+  LayOut(radius, height, orientation, position);
+  OwePose(scale);
+  SetDirty(false);
+  return true;
 }
 
 void ASGPrimitiveRound::Update(bool forced, bool, bool) {

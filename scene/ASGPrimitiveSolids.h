@@ -15,10 +15,6 @@ class Shape;
 
 namespace asg {
 
-namespace detail {
-struct ATurnTerms;
-}  // namespace detail
-
 /// A primitive holding one unit shape in a shape drawable.
 class ASGPrimitiveSolid : public ASGPrimitive {
  public:
@@ -54,26 +50,35 @@ class ASGPrimitiveSolid : public ASGPrimitive {
   /// scale is made from must clear the pose's currency (SetPoseCurrent).
   void ApplyPose(const std::array<double, 3>& scale, const double* explicitMatrix);
   /// ApplyPose without an explicit matrix, for a node drawing with the
-  /// kept matrix, from the terms of its turn found once for several
-  /// solids. False, with nothing applied, for a node drawing with its
-  /// transform's own matrix or a pose that is not finite: a forced update
-  /// then applies it.
-  bool ApplyPoseOnTurn(const std::array<double, 3>& scale, const detail::ATurnTerms& turn);
+  /// kept matrix and a finite pose, except that the matrix is owed: it is
+  /// worked out from the pose inputs when first read or drawn, or before
+  /// one of them changes, to the bits ApplyPose would have written now.
+  /// False, with nothing applied, for a node drawing with its transform's
+  /// own matrix: a forced update then applies the pose.
+  bool OwePose(const std::array<double, 3>& scale);
   /// The container's three update flags handed to Update.
   void UpdateWithContainerFlags();
   /// Whether the bound list follows from the matrix and scale applied
   /// last, and so may wait until it is read; else ApplyPose computes it.
   virtual bool BoundsFollowPose() const { return false; }
   /// The matrix applied last (row-major) and the scale it was applied with.
-  const std::array<double, 16>& GetAppliedMatrix() const { return placed_; }
+  const std::array<double, 16>& GetAppliedMatrix() const {
+    const_cast<ASGPrimitiveSolid*>(this)->PayMatrix();
+    return placed_;
+  }
   const std::array<double, 3>& GetAppliedScale() const { return appliedScale_; }
   /// For the setters of what a subclass makes the scale from.
   template <class T>
   void SetPoseInput(T& stored, const T& value) {
     if (std::memcmp(&stored, &value, sizeof value) == 0) return;
+    PayMatrix();
     stored = value;
     SetPoseCurrent(false);
   }
+
+  /// The matrix OwePose left owed, from the scale applied and the
+  /// position and orientation as they stand.
+  void SettleMatrix() override;
 
  private:
   /// What follows a new matrix in placed_: the moved bound of a node
@@ -132,17 +137,13 @@ class ASGPrimitiveRound : public ASGPrimitiveSolid {
     WritePlace(orientation, position);
     SetPoseCurrent(false);
   }
-  /// LayOut, then the pose applied at once from the terms of its turn,
-  /// found once for an owner's pieces, as the next forced update would
-  /// apply it. False when the pose waits for that update instead (see
-  /// ApplyPoseOnTurn): the caller marks the piece dirty.
-  bool LayOutOnTurn(double radius, double height, const std::array<double, 4>& orientation,
-                    const std::array<double, 3>& position, const detail::ATurnTerms& turn) {
-    LayOut(radius, height, orientation, position);
-    if (!ApplyPoseOnTurn({radius, radius, height}, turn)) return false;
-    SetDirty(false);
-    return true;
-  }
+  /// LayOut, then the pose applied at once as the next forced update
+  /// would apply it, its matrix owed (see OwePose). False when the pose
+  /// waits for that update instead (a node drawing with its transform's
+  /// own matrix, a pose that is not finite): the caller marks the piece
+  /// dirty.
+  bool LayOutOwingMatrix(double radius, double height, const std::array<double, 4>& orientation,
+                         const std::array<double, 3>& position);
   /// Whether a forced update would change nothing.
   bool HoldsItsPose() const { return !IsDirty() && HoldsPose(); }
   /// The entries under the transform's matrix at the radius set now.

@@ -8,6 +8,7 @@
 /// stay what they were.
 
 #include <array>
+#include <cmath>
 
 namespace asg::detail {
 
@@ -21,6 +22,13 @@ void TurnMoveMatrix(const std::array<double, 4>& q, const std::array<double, 3>&
 /// infinite (the general product then spreads them in its own way).
 bool ScaleTurnMoveMatrix(const std::array<double, 3>& s, const std::array<double, 4>& q, const std::array<double, 3>& p,
                          double m[16]);
+
+/// Whether ScaleTurnMoveMatrix takes the pose: every value finite.
+inline bool FinitePose(const std::array<double, 3>& s, const std::array<double, 4>& q, const std::array<double, 3>& p) {
+  return std::isfinite(s[0]) && std::isfinite(s[1]) && std::isfinite(s[2]) && std::isfinite(q[0]) &&
+         std::isfinite(q[1]) && std::isfinite(q[2]) && std::isfinite(q[3]) && std::isfinite(p[0]) &&
+         std::isfinite(p[1]) && std::isfinite(p[2]);
+}
 
 /// The terms of one turn, found once for solids that share it (an arrow's
 /// pieces all stand along the arrow).

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -302,6 +303,118 @@ TEST(ArrowNode, ASolidsNodeOutlivingItsArrowDrawsWhereItWasLast) {
   for (size_t i = 0; i < held.size(); ++i) {
     EXPECT_EQ(osg::computeLocalToWorld(osg::NodePath{held[i].get()}), last[i]) << i;
     EXPECT_EQ(osg::computeWorldToLocal(osg::NodePath{held[i].get()}), osg::Matrixd::inverse(last[i])) << i;
+  }
+}
+
+// The bits of a matrix, so that signed zeros count.
+bool SameBits(const double* a, const double* b) { return std::memcmp(a, b, 16 * sizeof(double)) == 0; }
+
+// An arrow's pieces leave their matrices to be worked out when first read
+// or drawn. Two arrows take the same layouts; one has its pieces' matrices
+// read after each, the other only after the last, in each way a matrix is
+// first reached: by the primitive, by a cull or pick through the node, by
+// a bound from the top, by the bound list, by a node file, after a piece's
+// own input changed (the drawn matrix stays the layout's until the piece's
+// update), and through a node outliving its arrow. The second must give
+// the first's bits at every piece.
+TEST(ArrowNode, APieceReadLateGivesTheMatrixItsLayoutGave) {
+  struct Layout {
+    std::array<double, 3> direction;
+    double length, thickness;
+  };
+  const Layout layouts[] = {
+      {{0.0, 0.6, 0.8}, 1.5, 0.04}, {{-0.0, 0.0, -1.0}, 2.0, 0.05}, {{0.48, -0.6, 0.64}, 1.2, 0.03}};
+  enum class Reach { kPrimitive, kCull, kBound, kBoundList, kNodeFile, kInputChanged, kOutlived };
+  for (Reach reach : {Reach::kPrimitive, Reach::kCull, Reach::kBound, Reach::kBoundList, Reach::kNodeFile,
+                      Reach::kInputChanged, Reach::kOutlived}) {
+    SCOPED_TRACE(static_cast<int>(reach));
+    asg::ASGContainer container;
+    container.SetCurrentView(1);
+    container.SetFullUpdate(true);
+    asg::ASGArrow early(&container, nullptr, kGrey, 2, 1, false, true);
+    auto late = std::make_unique<asg::ASGArrow>(&container, nullptr, kGrey, 2, 1, false, true);
+    early.LazyBuild();
+    late->LazyBuild();
+    osg::ref_ptr<osg::Node> root = late->GetNode();
+    for (const Layout& l : layouts)
+      for (asg::ASGArrow* arrow : {&early, late.get()}) {
+        arrow->SetDirection(l.direction[0], l.direction[1], l.direction[2]);
+        arrow->SetLength(l.length);
+        arrow->SetThickness(l.thickness);
+        arrow->Update(true, false, false);
+        if (arrow == &early)
+          for (ASGPrimitiveRound* solid : Rounds(early)) solid->GetPoseMatrix();
+      }
+    const std::vector<ASGPrimitiveRound*> want = Rounds(early);
+    std::vector<ASGPrimitiveRound*> got = Rounds(*late);
+    ASSERT_EQ(want.size(), 4u);
+    ASSERT_EQ(got.size(), 4u);
+    std::vector<osg::ref_ptr<osg::MatrixTransform>> held;
+    for (ASGPrimitiveRound* solid : got) held.emplace_back(solid->GetTransform());
+    switch (reach) {
+      case Reach::kPrimitive:
+        break;
+      case Reach::kCull:
+        for (size_t i = 0; i < got.size(); ++i) {
+          const osg::Matrixd drawn = osg::computeLocalToWorld(osg::NodePath{held[i].get()});
+          EXPECT_TRUE(SameBits(drawn.ptr(), want[i]->GetPoseMatrix().data())) << i;
+          const osg::Matrixd back = osg::computeWorldToLocal(osg::NodePath{held[i].get()});
+          EXPECT_EQ(back, osg::Matrixd::inverse(osg::Matrixd(want[i]->GetPoseMatrix().data()))) << i;
+        }
+        break;
+      case Reach::kBound:
+        root->getBound();
+        for (size_t i = 0; i < got.size(); ++i) {
+          osg::ref_ptr<osg::MatrixTransform> twin =
+              new osg::MatrixTransform(osg::Matrixd(want[i]->GetPoseMatrix().data()));
+          for (unsigned c = 0; c < held[i]->getNumChildren(); ++c) twin->addChild(held[i]->getChild(c));
+          EXPECT_EQ(held[i]->getBound().center(), twin->getBound().center()) << i;
+          EXPECT_EQ(held[i]->getBound().radius(), twin->getBound().radius()) << i;
+        }
+        break;
+      case Reach::kBoundList:
+        for (size_t i = 0; i < got.size(); ++i) {
+          const std::vector<asg::BoundingSphere>& a = got[i]->GetBoundList();
+          const std::vector<asg::BoundingSphere>& b = want[i]->GetBoundList();
+          ASSERT_EQ(a.size(), b.size()) << i;
+          for (size_t k = 0; k < a.size(); ++k) {
+            EXPECT_EQ(std::memcmp(a[k].centre.data(), b[k].centre.data(), sizeof a[k].centre), 0) << i << " " << k;
+            EXPECT_EQ(a[k].radius, b[k].radius) << i << " " << k;
+          }
+        }
+        break;
+      case Reach::kNodeFile:
+        late->FinishDeferredWork();
+        for (size_t i = 0; i < got.size(); ++i)
+          EXPECT_TRUE(SameBits(held[i]->getMatrix().ptr(), want[i]->GetPoseMatrix().data())) << i;
+        break;
+      case Reach::kInputChanged:
+        for (ASGPrimitiveRound* solid : want) solid->SetPosition(0.25, -0.5, 2.0);
+        for (ASGPrimitiveRound* solid : got) solid->SetPosition(0.25, -0.5, 2.0);
+        break;
+      case Reach::kOutlived: {
+        std::vector<osg::Matrixd> last;
+        for (ASGPrimitiveRound* solid : want) last.emplace_back(solid->GetPoseMatrix().data());
+        late.reset();
+        for (size_t i = 0; i < held.size(); ++i) {
+          const osg::Matrixd drawn = osg::computeLocalToWorld(osg::NodePath{held[i].get()});
+          EXPECT_TRUE(SameBits(drawn.ptr(), last[i].ptr())) << i;
+        }
+        continue;
+      }
+    }
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_TRUE(SameBits(got[i]->GetPoseMatrix().data(), want[i]->GetPoseMatrix().data())) << i;
+    if (reach == Reach::kInputChanged) {
+      // The piece's own update applies the new input, as it does for both.
+      for (size_t i = 0; i < got.size(); ++i) {
+        got[i]->Update(true, false, false);
+        want[i]->Update(true, false, false);
+        EXPECT_TRUE(SameBits(got[i]->GetPoseMatrix().data(), want[i]->GetPoseMatrix().data())) << i;
+        EXPECT_EQ(got[i]->GetPoseMatrix()[14], want[i]->GetPoseMatrix()[14]);
+        EXPECT_EQ(got[i]->GetPoseMatrix()[14], 2.0) << i;
+      }
+    }
   }
 }
 
