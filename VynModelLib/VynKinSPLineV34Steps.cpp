@@ -114,6 +114,17 @@ void AddContactCurvature(const VynSurface* surface, const double* local, const d
       B[b * i + j] += mu * (AC[3 * i] * A[3 * j] + AC[3 * i + 1] * A[3 * j + 1] + AC[3 * i + 2] * A[3 * j + 2]);
 }
 
+// The b x b block of a point before its contacts: zeros, the diagonal weight
+// w on the positions' diagonal when it is not 0, and 1 on an unused
+// multiplier's.
+template <int b>
+void ClearBlock(double* B, double w) {
+  for (int i = 0; i < b * b; ++i) B[i] = 0.0;
+  if (w != 0.0)
+    for (int j = 0; j < 3; ++j) B[b * j + j] = w;
+  for (int j = 3; j < b; ++j) B[b * j + j] = 1.0;
+}
+
 }  // namespace
 
 bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double w, bool markPushed, bool& pushedOut,
@@ -125,15 +136,10 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
   st.maxResidual = 0.0;
   residual = 0.0;
   pushedOut = false;
-  // The blocks' records whole, in one fill: a fill per block of b * b
-  // became a string instruction each, whose start-up outweighs its work.
-  std::fill(blocks, blocks + 25 * n, 0.0);
-  // Without a diagonal weight a penalty block starts at zero.
-  if (w != 0.0 || b > 3)
-    for (int t = 0; t < n; ++t) {
-      double* B = blocks + 25 * t;
-      for (int j = w != 0.0 ? 0 : 3; j < b; ++j) B[b * j + j] = j < 3 ? w : 1.0;
-    }
+  // Each point's loop below clears the b x b block the solvers read, and
+  // no more: a fill of every whole record of 25 wrote nearly three times
+  // what a penalty step reads. Without a diagonal weight a penalty block
+  // starts at zero.
   int counter = 0;
   const char* active = ActiveRow(s);
   // The arrays through local pointers: every call below might otherwise
@@ -170,6 +176,7 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
       const double* p = mesh + 3 * t;
       double* u = unknowns + 5 * t;
       double* B = blocks + 25 * t;
+      ClearBlock<3>(B, w);
       for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
       for (size_t d = 0; d < S; ++d) {
         if (!active[d]) continue;
@@ -206,6 +213,10 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
       const double* p = mesh + 3 * t;
       double* u = unknowns + 5 * t;
       double* B = blocks + 25 * t;
+      if (b == 4)
+        ClearBlock<4>(B, w);
+      else
+        ClearBlock<5>(B, w);
       for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
       u[3] = u[4] = 0.0;
       int contacts = 0;
