@@ -73,17 +73,29 @@ void VynKinSPLine::SearchAhead(int s, size_t d, bool fresh) {
   }
   const double* r = surface->GetFramePosition();
   const double* A = surface->GetFrameAxes();
+  // Through local pointers, the frame's pose in registers: each flag stored
+  // below might otherwise have changed any of them, and every point would
+  // read them all again.
+  const double r0 = r[0], r1 = r[1], r2 = r[2];
+  const double Ac[9] = {A[0], A[1], A[2], A[3], A[4], A[5], A[6], A[7], A[8]};
+  const double* mesh = meshPos_.data() + 3 * g;
+  double* points = searchPoint_.data();
+  double* hints = hints_.data();
+  double* closest = closest_.data();
+  double* normals = normals_.data();
+  char* ahead = searchedAhead_.data();
+  char* located = located_.data();
   for (int t = 0; t < n; ++t) {
     const size_t pair = static_cast<size_t>(g + t) * S + d;
-    const double* p = &meshPos_[3 * (g + t)];
-    const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
-    double* local = &searchPoint_[3 * pair];
-    vec3::MulT(A, rel, local);
-    double* hint = &hints_[4 * pair];
+    const double* p = mesh + 3 * t;
+    const double rel[3] = {p[0] - r0, p[1] - r1, p[2] - r2};
+    double* local = points + 3 * pair;
+    vec3::MulT(Ac, rel, local);
+    double* hint = hints + 4 * pair;
     if (fresh) std::fill(hint, hint + 4, 0.0);
-    const bool answered = proper || cylinder->FindOnBarrel(local, hint, &closest_[3 * pair], &normals_[3 * pair]);
-    searchedAhead_[pair] = answered;
-    if (answered) located_[pair] = 0;
+    const bool answered = proper || cylinder->FindOnBarrel(local, hint, closest + 3 * pair, normals + 3 * pair);
+    ahead[pair] = answered;
+    if (answered) located[pair] = 0;
   }
   if (!proper) return;
   const size_t pair = static_cast<size_t>(g) * S + d;
