@@ -52,6 +52,8 @@ double VynKinSPLine::ElevationBySearch(VynSurface* surface, double* hint, ptrdif
     std::fill(hint, hint + 4, 0.0);
     if (pair >= 0) located_[at] = 1;
   }
+  // The search may start from the record: a location left is written first.
+  if (pair >= 0 && !located_[at]) CompleteLocation(at);
   double own[3], m[3];
   double* c = pair >= 0 ? &closest_[3 * at] : own;
   bool found = surface->ClosestPointAndNormal(local, hint, this, fresh, c, m, pair >= 0 ? &searchRoots_[at] : nullptr);

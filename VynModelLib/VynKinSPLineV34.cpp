@@ -75,15 +75,15 @@ void VynKinSPLine::SolveContactSegment(int s, ContactRun& run) {
     return;
   }
   ScopeTimer::Tic("pos_timing");
-  // However the solution ends, the records it left are written.
+  // However the solution ends, the searches after it write their records
+  // whole; those it left are written where they are read.
   struct DeferredLocations {
     VynKinSPLine& line;
-    int s;
     ~DeferredLocations() {
       line.deferLocations_ = false;
-      line.CompleteLocations(s);
+      line.locationsLeft_ = true;
     }
-  } deferred{*this, s};
+  } deferred{*this};
   deferLocations_ = true;
   st.phase = 0;
   std::fill(&workList_[g * S], &workList_[(g + n) * S], 0);

@@ -40,14 +40,17 @@ void VynKinSPLine::AllocateContactArrays() {
   stringWork_.Reserve(static_cast<int>(m));
 }
 
-void VynKinSPLine::CompleteLocations(int s) {
-  const int n = meshCount_[s], g = firstMesh_[s];
+void VynKinSPLine::CompleteLocation(size_t pair) {
   const size_t S = surfaces_.size();
-  for (size_t pair = static_cast<size_t>(g) * S; pair < static_cast<size_t>(g + n) * S; ++pair) {
-    if (located_[pair]) continue;
-    surfaces_[pair % S]->CompleteParams(&hints_[4 * pair], &searchPoint_[3 * pair], &closest_[3 * pair]);
-    located_[pair] = 1;
-  }
+  surfaces_[pair % S]->CompleteParams(&hints_[4 * pair], &searchPoint_[3 * pair], &closest_[3 * pair]);
+  located_[pair] = 1;
+}
+
+void VynKinSPLine::CompleteAllLocations() {
+  if (!locationsLeft_) return;
+  for (size_t pair = 0; pair < located_.size(); ++pair)
+    if (!located_[pair]) CompleteLocation(pair);
+  locationsLeft_ = false;
 }
 
 const char* VynKinSPLine::ActiveRow(int k) const {
