@@ -334,9 +334,10 @@ class VynKinSPLine : public VynKinPLine {
   // which take the closest point. Beside each hint, whether it holds its
   // location, and the point (surface axes, 3) it was searched from. A
   // record left stays so when the solution ends, and is written where it is
-  // read: GetHint, a search outside a solution (ElevationBySearch) and the
-  // version-2 analyses, which start from the records. The next solution's
-  // first set-up searches every pair afresh, so most records left are never
+  // read: GetHint and the version-2 analyses, which start from the records;
+  // a search outside a solution (ElevationBySearch) takes it as the next
+  // search in one would, and writes it whole. The next solution's first
+  // set-up searches every pair afresh, so most records left are never
   // written at all, and no step pays an arc tangent for each of them (the
   // ellipsoid an arc sine too).
   std::vector<char> located_;
