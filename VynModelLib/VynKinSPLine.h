@@ -213,6 +213,20 @@ class VynKinSPLine : public VynKinPLine {
   void CompleteLocation(size_t pair);
   /// CompleteLocation of every pair that holds none.
   void CompleteAllLocations();
+  /// While it lives, the line's searches may leave their records'
+  /// locations (deferLocations_); however its scope ends, the searches
+  /// after it write their records whole, and those left are written where
+  /// they are read.
+  struct LocationsDeferred {
+    VynKinSPLine& line;
+    explicit LocationsDeferred(VynKinSPLine& owner) : line(owner) { line.deferLocations_ = true; }
+    ~LocationsDeferred() {
+      line.deferLocations_ = false;
+      line.locationsLeft_ = true;
+    }
+    LocationsDeferred(const LocationsDeferred&) = delete;
+    LocationsDeferred& operator=(const LocationsDeferred&) = delete;
+  };
   bool ContactIteration(int s, ContactRun& run);
   void EndContactPhase(int s, ContactRun& run);
   bool ReopenContacts(int s, ContactRun& run);
@@ -328,10 +342,11 @@ class VynKinSPLine : public VynKinPLine {
   // stands for, written by the same search: the contact curvature reads it
   // instead of turning the location back into a point.
   std::vector<double> closest_;
-  // While a segment's contact solution runs, a search may leave its hint's
-  // location for later (AMech::Surface::FindClosestPointAndNormalDeferred):
-  // nothing there reads it but the next search and the normal derivatives,
-  // which take the closest point. Beside each hint, whether it holds its
+  // While a segment's contact solution runs (and the velocity analysis's
+  // searches of the held points), a search may leave its hint's location
+  // for later (AMech::Surface::FindClosestPointAndNormalDeferred): nothing
+  // there reads it but the next search and the normal derivatives, which
+  // take the closest point. Beside each hint, whether it holds its
   // location, and the point (surface axes, 3) it was searched from. A
   // record left stays so when the solution ends, and is written where it is
   // read: GetHint and the version-2 analyses, which start from the records;

@@ -75,16 +75,7 @@ void VynKinSPLine::SolveContactSegment(int s, ContactRun& run) {
     return;
   }
   ScopeTimer::Tic("pos_timing");
-  // However the solution ends, the searches after it write their records
-  // whole; those it left are written where they are read.
-  struct DeferredLocations {
-    VynKinSPLine& line;
-    ~DeferredLocations() {
-      line.deferLocations_ = false;
-      line.locationsLeft_ = true;
-    }
-  } deferred{*this};
-  deferLocations_ = true;
+  const LocationsDeferred deferred(*this);
   st.phase = 0;
   std::fill(&workList_[g * S], &workList_[(g + n) * S], 0);
   std::fill(setUp_.begin(), setUp_.begin() + 5 * n, 0.0);
