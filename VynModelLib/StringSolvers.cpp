@@ -81,7 +81,10 @@ bool Invert3x3(double* m) {
   return true;
 }
 
-bool InvertSymmetric3x3(double* m) {
+namespace {
+
+// Inline in the 3 x 3 elimination, whose block then stays in registers.
+[[gnu::always_inline]] inline bool InvertSymmetric3x3InPlace(double* m) {
   const double det =
       m[0] * (m[4] * m[8] - m[5] * m[7]) - m[3] * (m[1] * m[8] - m[2] * m[7]) + m[6] * (m[1] * m[5] - m[2] * m[4]);
   if (det == 0.0) return false;
@@ -91,6 +94,10 @@ bool InvertSymmetric3x3(double* m) {
   m[0] = i00, m[1] = m[3] = i01, m[2] = m[6] = i02, m[4] = i11, m[5] = m[7] = i12, m[8] = i22;
   return true;
 }
+
+}  // namespace
+
+bool InvertSymmetric3x3(double* m) { return InvertSymmetric3x3InPlace(m); }
 
 bool Invert4x4(double* m) {
   // Cofactors from the 2 x 2 minors of the upper and lower row pairs.
@@ -269,7 +276,7 @@ bool Eliminate(const char* isFree, int n, const double* blocks, double* rhs, con
       continue;
     }
     if constexpr (A == 3) {
-      if (!InvertSymmetric3x3(inv)) return false;
+      if (!InvertSymmetric3x3InPlace(inv)) return false;
     } else if (!InvertBorderedFixed<A>(inv)) {
       return false;
     }

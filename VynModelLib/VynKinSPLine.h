@@ -168,9 +168,12 @@ class VynKinSPLine : public VynKinPLine {
   double GetElevation(int g, size_t s) const { return elev_.at(static_cast<size_t>(g) * surfaces_.size() + s); }
   bool IsHeldOn(int g, size_t s) const { return pen_.at(static_cast<size_t>(g) * surfaces_.size() + s) != 0; }
   /// The closest-point hint record (4 doubles) of global mesh point g on
-  /// surface s.
-  const double* GetHint(int g, size_t s) const {
-    return &hints_.at(4 * (static_cast<size_t>(g) * surfaces_.size() + s));
+  /// surface s; a location the last contact solution left is written first.
+  const double* GetHint(int g, size_t s) {
+    const size_t pair = static_cast<size_t>(g) * surfaces_.size() + s;
+    const double* hint = &hints_.at(4 * pair);
+    if (!located_[pair]) CompleteLocation(pair);
+    return hint;
   }
   /// QP solves since load (position and velocity).
   int64_t GetSolveCount() const { return solveCount_; }
@@ -205,8 +208,25 @@ class VynKinSPLine : public VynKinPLine {
   std::string TraceFileName() const;
   struct ContactRun;
   void SolveContactSegment(int s, ContactRun& run);
-  /// Writes the hint records segment s's searches left for later.
-  void CompleteLocations(int s);
+  /// Writes the location the pair's last search left for later (from its
+  /// query point and closest point).
+  void CompleteLocation(size_t pair);
+  /// CompleteLocation of every pair that holds none.
+  void CompleteAllLocations();
+  /// While it lives, the line's searches may leave their records'
+  /// locations (deferLocations_); however its scope ends, the searches
+  /// after it write their records whole, and those left are written where
+  /// they are read.
+  struct LocationsDeferred {
+    VynKinSPLine& line;
+    explicit LocationsDeferred(VynKinSPLine& owner) : line(owner) { line.deferLocations_ = true; }
+    ~LocationsDeferred() {
+      line.deferLocations_ = false;
+      line.locationsLeft_ = true;
+    }
+    LocationsDeferred(const LocationsDeferred&) = delete;
+    LocationsDeferred& operator=(const LocationsDeferred&) = delete;
+  };
   bool ContactIteration(int s, ContactRun& run);
   void EndContactPhase(int s, ContactRun& run);
   bool ReopenContacts(int s, ContactRun& run);
@@ -322,18 +342,26 @@ class VynKinSPLine : public VynKinPLine {
   // stands for, written by the same search: the contact curvature reads it
   // instead of turning the location back into a point.
   std::vector<double> closest_;
-  // While a segment's contact solution runs, a search may leave its hint's
-  // location for later (AMech::Surface::FindClosestPointAndNormalDeferred):
-  // nothing there reads it but the next search and the normal derivatives,
-  // which take the closest point. Beside each hint, whether it holds its
-  // location, and the point (surface axes, 3) it was searched from; the
-  // records left are written when the segment's solution ends, so outside
-  // it every record holds its location.
+  // While a segment's contact solution runs (and the velocity analysis's
+  // searches of the held points), a search may leave its hint's location
+  // for later (AMech::Surface::FindClosestPointAndNormalDeferred): nothing
+  // there reads it but the next search and the normal derivatives, which
+  // take the closest point. Beside each hint, whether it holds its
+  // location, and the point (surface axes, 3) it was searched from. A
+  // record left stays so when the solution ends, and is written where it is
+  // read: GetHint and the version-2 analyses, which start from the records;
+  // a search outside a solution (ElevationBySearch) takes it as the next
+  // search in one would, and writes it whole. The next solution's first
+  // set-up searches every pair afresh, so most records left are never
+  // written at all, and no step pays an arc tangent for each of them (the
+  // ellipsoid an arc sine too).
   std::vector<char> located_;
   /// Per pair: SetUpContacts' SearchAhead answered it.
   std::vector<char> searchedAhead_;
   std::vector<double> searchPoint_;
   bool deferLocations_ = false;
+  // Some record may hold no location (the version-2 analyses complete them).
+  bool locationsLeft_ = false;
   // ContactStiffness and StringRadius as the running contact analysis read
   // them at its start: its set-ups and step limits read them many times a
   // step, and neither changes within an analysis.

@@ -52,6 +52,9 @@ double VynKinSPLine::ElevationBySearch(VynSurface* surface, double* hint, ptrdif
     std::fill(hint, hint + 4, 0.0);
     if (pair >= 0) located_[at] = 1;
   }
+  // A record whose location a search left goes to this one as it is, as it
+  // would to the next search in a solution: a kind leaves it only where its
+  // searches never start from it, and this one writes the record whole.
   double own[3], m[3];
   double* c = pair >= 0 ? &closest_[3 * at] : own;
   bool found = surface->ClosestPointAndNormal(local, hint, this, fresh, c, m, pair >= 0 ? &searchRoots_[at] : nullptr);

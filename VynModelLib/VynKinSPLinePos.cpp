@@ -33,6 +33,7 @@ void VynKinSPLine::ReportFallbackOnce(const char* text, int type) {
 }
 
 void VynKinSPLine::PositionAnalysis() {
+  CompleteAllLocations();
   if (posUpdateCount_ == 0 && Member(stringRadius_) != 0.0) {
     const std::string text =
         "StringRadius is different from 0 for " + ::GetCompleteName(this) +

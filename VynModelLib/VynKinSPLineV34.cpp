@@ -75,16 +75,7 @@ void VynKinSPLine::SolveContactSegment(int s, ContactRun& run) {
     return;
   }
   ScopeTimer::Tic("pos_timing");
-  // However the solution ends, the records it left are written.
-  struct DeferredLocations {
-    VynKinSPLine& line;
-    int s;
-    ~DeferredLocations() {
-      line.deferLocations_ = false;
-      line.CompleteLocations(s);
-    }
-  } deferred{*this, s};
-  deferLocations_ = true;
+  const LocationsDeferred deferred(*this);
   st.phase = 0;
   std::fill(&workList_[g * S], &workList_[(g + n) * S], 0);
   std::fill(setUp_.begin(), setUp_.begin() + 5 * n, 0.0);

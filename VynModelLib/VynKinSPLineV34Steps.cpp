@@ -40,14 +40,17 @@ void VynKinSPLine::AllocateContactArrays() {
   stringWork_.Reserve(static_cast<int>(m));
 }
 
-void VynKinSPLine::CompleteLocations(int s) {
-  const int n = meshCount_[s], g = firstMesh_[s];
+void VynKinSPLine::CompleteLocation(size_t pair) {
   const size_t S = surfaces_.size();
-  for (size_t pair = static_cast<size_t>(g) * S; pair < static_cast<size_t>(g + n) * S; ++pair) {
-    if (located_[pair]) continue;
-    surfaces_[pair % S]->CompleteParams(&hints_[4 * pair], &searchPoint_[3 * pair], &closest_[3 * pair]);
-    located_[pair] = 1;
-  }
+  surfaces_[pair % S]->CompleteParams(&hints_[4 * pair], &searchPoint_[3 * pair], &closest_[3 * pair]);
+  located_[pair] = 1;
+}
+
+void VynKinSPLine::CompleteAllLocations() {
+  if (!locationsLeft_) return;
+  for (size_t pair = 0; pair < located_.size(); ++pair)
+    if (!located_[pair]) CompleteLocation(pair);
+  locationsLeft_ = false;
 }
 
 const char* VynKinSPLine::ActiveRow(int k) const {
@@ -73,17 +76,29 @@ void VynKinSPLine::SearchAhead(int s, size_t d, bool fresh) {
   }
   const double* r = surface->GetFramePosition();
   const double* A = surface->GetFrameAxes();
+  // Through local pointers, the frame's pose in registers: each flag stored
+  // below might otherwise have changed any of them, and every point would
+  // read them all again.
+  const double r0 = r[0], r1 = r[1], r2 = r[2];
+  const double Ac[9] = {A[0], A[1], A[2], A[3], A[4], A[5], A[6], A[7], A[8]};
+  const double* mesh = meshPos_.data() + 3 * g;
+  double* points = searchPoint_.data();
+  double* hints = hints_.data();
+  double* closest = closest_.data();
+  double* normals = normals_.data();
+  char* ahead = searchedAhead_.data();
+  char* located = located_.data();
   for (int t = 0; t < n; ++t) {
     const size_t pair = static_cast<size_t>(g + t) * S + d;
-    const double* p = &meshPos_[3 * (g + t)];
-    const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
-    double* local = &searchPoint_[3 * pair];
-    vec3::MulT(A, rel, local);
-    double* hint = &hints_[4 * pair];
+    const double* p = mesh + 3 * t;
+    const double rel[3] = {p[0] - r0, p[1] - r1, p[2] - r2};
+    double* local = points + 3 * pair;
+    vec3::MulT(Ac, rel, local);
+    double* hint = hints + 4 * pair;
     if (fresh) std::fill(hint, hint + 4, 0.0);
-    const bool answered = proper || cylinder->FindOnBarrel(local, hint, &closest_[3 * pair], &normals_[3 * pair]);
-    searchedAhead_[pair] = answered;
-    if (answered) located_[pair] = 0;
+    const bool answered = proper || cylinder->FindOnBarrel(local, hint, closest + 3 * pair, normals + 3 * pair);
+    ahead[pair] = answered;
+    if (answered) located[pair] = 0;
   }
   if (!proper) return;
   const size_t pair = static_cast<size_t>(g) * S + d;
@@ -114,6 +129,17 @@ void AddContactCurvature(const VynSurface* surface, const double* local, const d
       B[b * i + j] += mu * (AC[3 * i] * A[3 * j] + AC[3 * i + 1] * A[3 * j + 1] + AC[3 * i + 2] * A[3 * j + 2]);
 }
 
+// The b x b block of a point before its contacts: zeros, the diagonal weight
+// w on the positions' diagonal when it is not 0, and 1 on an unused
+// multiplier's.
+template <int b>
+void ClearBlock(double* B, double w) {
+  for (int i = 0; i < b * b; ++i) B[i] = 0.0;
+  if (w != 0.0)
+    for (int j = 0; j < 3; ++j) B[b * j + j] = w;
+  for (int j = 3; j < b; ++j) B[b * j + j] = 1.0;
+}
+
 }  // namespace
 
 bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double w, bool markPushed, bool& pushedOut,
@@ -125,15 +151,10 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
   st.maxResidual = 0.0;
   residual = 0.0;
   pushedOut = false;
-  // The blocks' records whole, in one fill: a fill per block of b * b
-  // became a string instruction each, whose start-up outweighs its work.
-  std::fill(blocks, blocks + 25 * n, 0.0);
-  // Without a diagonal weight a penalty block starts at zero.
-  if (w != 0.0 || b > 3)
-    for (int t = 0; t < n; ++t) {
-      double* B = blocks + 25 * t;
-      for (int j = w != 0.0 ? 0 : 3; j < b; ++j) B[b * j + j] = j < 3 ? w : 1.0;
-    }
+  // Each point's loop below clears the b x b block the solvers read, and
+  // no more: a fill of every whole record of 25 wrote nearly three times
+  // what a penalty step reads. Without a diagonal weight a penalty block
+  // starts at zero.
   int counter = 0;
   const char* active = ActiveRow(s);
   // The arrays through local pointers: every call below might otherwise
@@ -170,6 +191,7 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
       const double* p = mesh + 3 * t;
       double* u = unknowns + 5 * t;
       double* B = blocks + 25 * t;
+      ClearBlock<3>(B, w);
       for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
       for (size_t d = 0; d < S; ++d) {
         if (!active[d]) continue;
@@ -206,6 +228,10 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
       const double* p = mesh + 3 * t;
       double* u = unknowns + 5 * t;
       double* B = blocks + 25 * t;
+      if (b == 4)
+        ClearBlock<4>(B, w);
+      else
+        ClearBlock<5>(B, w);
       for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
       u[3] = u[4] = 0.0;
       int contacts = 0;

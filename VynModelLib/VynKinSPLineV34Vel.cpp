@@ -34,6 +34,9 @@ void VynKinSPLine::BuildVelocityContacts(int s) {
   const size_t S = surfaces_.size();
   const double k = Member(contactStiffness_), rad = Member(stringRadius_);
   list.clear();
+  // The held points' searches may leave their records' locations, as the
+  // contact solution's do: nothing here reads them.
+  const LocationsDeferred deferred(*this);
   const double* prev = r_[s];
   int prevPoint = -1;
   auto arc = [&](int to) {

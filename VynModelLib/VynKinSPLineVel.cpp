@@ -33,6 +33,7 @@ void ClosestPointOrThrow(const VynSurface* surface, const double* q, double* hin
 }  // namespace
 
 void VynKinSPLine::VelocityAnalysis() {
+  CompleteAllLocations();
   VynMechObject::UpdateVel();
   vel_[0] = 0.0;
   if (g_SPLineAnalysisModes.analysisMode != 0) return;

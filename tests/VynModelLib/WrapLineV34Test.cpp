@@ -346,6 +346,65 @@ TEST_F(WrapLineV34, HintsHoldTheLocationsOfTheHeldPointsAfterAnAnalysis) {
   }
 }
 
+// The records the solution's searches left hold no location until they are
+// read: read through GetHint after the position and the velocity analysis,
+// every record whose last search was at the point where it now stands (each
+// point of a solution that held none, and the held points of one that did)
+// holds the location a search from nothing finds there. The free points of
+// a removal moved on from their last search and are passed over.
+TEST_F(WrapLineV34, EveryHintReadAfterAnAnalysisHoldsTheLocationOfItsPoint) {
+  const struct {
+    const char *line, *surface;
+    int moved;
+  } cases[] = {
+      {"Cyl20v4", "Ground.Cyl", 1},
+      {"Ell20v4", "Centre.Egg", 3},
+  };
+  const double degree = std::acos(-1.0) / 180.0;
+  for (const auto& k : cases) {
+    VynKinSPLine* line = Line(k.line);
+    auto* surface = static_cast<VynSurface*>(Main().FindObject(k.surface));
+    ASSERT_EQ(line->GetSurfaceCount(), 1u);
+    std::array<Vec, 4> at{{{kViaA[0], kViaA[1], kViaA[2]},
+                           {kViaB[0], kViaB[1], kViaB[2]},
+                           {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
+                           {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}};
+    const Vec rest = at[k.moved];
+    int free = 0, held = 0;
+    // A sweep of the via point, then the whole line moved far off the
+    // surface.
+    for (int step = 0; step < 22; ++step) {
+      const double angle = (3.0 * step - 30.0) * degree, c = std::cos(angle), sn = std::sin(angle);
+      at[k.moved] = {c * rest[0] - sn * rest[1], sn * rest[0] + c * rest[1], rest[2]};
+      std::array<Vec, 4> v{};
+      v[k.moved] = {-degree * at[k.moved][1], degree * at[k.moved][0], 0.0};
+      if (step == 21)
+        for (Vec& point : at) point[0] += 20.0;
+      study_->SetTime(step + 1.0);
+      Place(at, v);
+      Length(line);
+      line->UpdateVel();
+      const bool removal = line->GetPenetrationCount(0) != 0;
+      const double* r = surface->GetFramePosition();
+      const double* A = surface->GetFrameAxes();
+      for (int g = 0; g < line->GetMeshPointCount(0); ++g) {
+        if (removal && !line->IsHeldOn(g, 0)) continue;
+        ++(line->IsHeldOn(g, 0) ? held : free);
+        const double* p = line->GetMeshPoint(g);
+        const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
+        double local[3], expected[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 3; ++i) local[i] = A[i] * rel[0] + A[3 + i] * rel[1] + A[6 + i] * rel[2];
+        ASSERT_TRUE(surface->ClosestPoint(local, expected, line, true));
+        const double* hint = line->GetHint(g, 0);
+        for (int i = 0; i < 4; ++i)
+          EXPECT_NEAR(hint[i], expected[i], 1e-12) << k.line << " step " << step << " point " << g;
+      }
+    }
+    EXPECT_GT(free, 0) << k.line;
+    EXPECT_GT(held, 0) << k.line;
+  }
+}
+
 // Coincident via points: every piece has length 0 and its rate is 0, not
 // a division by zero.
 TEST_F(WrapLineV34, ZeroLengthPiecesHaveRateZero) {
