@@ -298,27 +298,48 @@ TEST_F(WrapLineV34, PenetrationRemovalStartsFromThePenaltyForces) {
   EXPECT_LE(removals, 3 * (steps - 1));
 }
 
+// The lines whose hints are checked, each with the via point a sweep moves.
+struct HintCase {
+  const char *line, *surface;
+  int moved;
+};
+constexpr HintCase kHintCases[] = {
+    {"Cyl20v4", "Ground.Cyl", 1},
+    {"Ell20v4", "Centre.Egg", 3},
+};
+
+std::array<Vec, 4> ViaPointsAtRest() {
+  return {{{kViaA[0], kViaA[1], kViaA[2]},
+           {kViaB[0], kViaB[1], kViaB[2]},
+           {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
+           {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}};
+}
+
+// The hint of mesh point g holds the location a search from nothing finds
+// at that point.
+void ExpectHintOfAFreshSearch(VynKinSPLine* line, VynSurface* surface, int g) {
+  const double* r = surface->GetFramePosition();
+  const double* A = surface->GetFrameAxes();
+  const double* p = line->GetMeshPoint(g);
+  const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
+  double local[3], expected[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 3; ++i) local[i] = A[i] * rel[0] + A[3 + i] * rel[1] + A[6 + i] * rel[2];
+  ASSERT_TRUE(surface->ClosestPoint(local, expected, line, true));
+  const double* hint = line->GetHint(g, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(hint[i], expected[i], 1e-12) << "point " << g;
+}
+
 // The contact solution's searches may leave their records' locations for
 // later; after the analysis every record of a held point holds the
 // location of the closest point to that point, as a search from nothing
 // finds it (the ellipsoid's search may end an ulp apart from another start).
 TEST_F(WrapLineV34, HintsHoldTheLocationsOfTheHeldPointsAfterAnAnalysis) {
-  const struct {
-    const char *line, *surface;
-    int moved;
-  } cases[] = {
-      {"Cyl20v4", "Ground.Cyl", 1},
-      {"Ell20v4", "Centre.Egg", 3},
-  };
   const double degree = std::acos(-1.0) / 180.0;
-  for (const auto& k : cases) {
+  for (const HintCase& k : kHintCases) {
     VynKinSPLine* line = Line(k.line);
     auto* surface = static_cast<VynSurface*>(Main().FindObject(k.surface));
     ASSERT_EQ(line->GetSurfaceCount(), 1u);
-    std::array<Vec, 4> at{{{kViaA[0], kViaA[1], kViaA[2]},
-                           {kViaB[0], kViaB[1], kViaB[2]},
-                           {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
-                           {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}};
+    std::array<Vec, 4> at = ViaPointsAtRest();
     const Vec rest = at[k.moved];
     int held = 0;
     for (int step = 0; step < 4; ++step) {
@@ -327,19 +348,11 @@ TEST_F(WrapLineV34, HintsHoldTheLocationsOfTheHeldPointsAfterAnAnalysis) {
       study_->SetTime(step + 1.0);
       Place(at, {});
       Length(line);
-      const double* r = surface->GetFramePosition();
-      const double* A = surface->GetFrameAxes();
+      SCOPED_TRACE(testing::Message() << k.line << " step " << step);
       for (int g = 0; g < line->GetMeshPointCount(0); ++g) {
         if (!line->IsHeldOn(g, 0)) continue;
         ++held;
-        const double* p = line->GetMeshPoint(g);
-        const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
-        double local[3], expected[4] = {0, 0, 0, 0};
-        for (int i = 0; i < 3; ++i) local[i] = A[i] * rel[0] + A[3 + i] * rel[1] + A[6 + i] * rel[2];
-        ASSERT_TRUE(surface->ClosestPoint(local, expected, line, true));
-        const double* hint = line->GetHint(g, 0);
-        for (int i = 0; i < 4; ++i)
-          EXPECT_NEAR(hint[i], expected[i], 1e-12) << k.line << " step " << step << " point " << g;
+        ExpectHintOfAFreshSearch(line, surface, g);
       }
     }
     EXPECT_GT(held, 0) << k.line;
@@ -353,22 +366,12 @@ TEST_F(WrapLineV34, HintsHoldTheLocationsOfTheHeldPointsAfterAnAnalysis) {
 // holds the location a search from nothing finds there. The free points of
 // a removal moved on from their last search and are passed over.
 TEST_F(WrapLineV34, EveryHintReadAfterAnAnalysisHoldsTheLocationOfItsPoint) {
-  const struct {
-    const char *line, *surface;
-    int moved;
-  } cases[] = {
-      {"Cyl20v4", "Ground.Cyl", 1},
-      {"Ell20v4", "Centre.Egg", 3},
-  };
   const double degree = std::acos(-1.0) / 180.0;
-  for (const auto& k : cases) {
+  for (const HintCase& k : kHintCases) {
     VynKinSPLine* line = Line(k.line);
     auto* surface = static_cast<VynSurface*>(Main().FindObject(k.surface));
     ASSERT_EQ(line->GetSurfaceCount(), 1u);
-    std::array<Vec, 4> at{{{kViaA[0], kViaA[1], kViaA[2]},
-                           {kViaB[0], kViaB[1], kViaB[2]},
-                           {kEllipsoidE[0], kEllipsoidE[1], kEllipsoidE[2]},
-                           {kEllipsoidF[0], kEllipsoidF[1], kEllipsoidF[2]}}};
+    std::array<Vec, 4> at = ViaPointsAtRest();
     const Vec rest = at[k.moved];
     int free = 0, held = 0;
     // A sweep of the via point, then the whole line moved far off the
@@ -385,19 +388,11 @@ TEST_F(WrapLineV34, EveryHintReadAfterAnAnalysisHoldsTheLocationOfItsPoint) {
       Length(line);
       line->UpdateVel();
       const bool removal = line->GetPenetrationCount(0) != 0;
-      const double* r = surface->GetFramePosition();
-      const double* A = surface->GetFrameAxes();
+      SCOPED_TRACE(testing::Message() << k.line << " step " << step);
       for (int g = 0; g < line->GetMeshPointCount(0); ++g) {
         if (removal && !line->IsHeldOn(g, 0)) continue;
         ++(line->IsHeldOn(g, 0) ? held : free);
-        const double* p = line->GetMeshPoint(g);
-        const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
-        double local[3], expected[4] = {0, 0, 0, 0};
-        for (int i = 0; i < 3; ++i) local[i] = A[i] * rel[0] + A[3 + i] * rel[1] + A[6 + i] * rel[2];
-        ASSERT_TRUE(surface->ClosestPoint(local, expected, line, true));
-        const double* hint = line->GetHint(g, 0);
-        for (int i = 0; i < 4; ++i)
-          EXPECT_NEAR(hint[i], expected[i], 1e-12) << k.line << " step " << step << " point " << g;
+        ExpectHintOfAFreshSearch(line, surface, g);
       }
     }
     EXPECT_GT(free, 0) << k.line;
