@@ -158,16 +158,17 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE void FillWithZeros(double* x, size_t count) {
 }
 
 // A muscle's column of the reduced equations into out (chunks * kChunk
-// entries, from zero): for each segment the column holds, in order, every
-// chunk the segment's multipliers reach takes out -= v[k] * row k of them
-// for its six values v, k in order (reaches lists the segments' chunks by
-// their places in multipliers and out, reachRanges each segment's range).
-// Each entry thus takes the products of the entry-by-entry sum in the same
-// order, and some more that are ±0: the value or the multiplier is 0, both
-// are finite, and an entry that starts from +0 is never -0 (x - y is -0
-// only for x = -0), so subtracting ±0 leaves its bits. Returns false where
-// a value the column holds is not finite (its products with 0 would be
-// NaN): out is then not the column.
+// entries, from zero, each equation at its place): for each segment the
+// column holds, in order, every window of eight places the segment's
+// multipliers reach takes out -= v[k] * row k of them for its six values v,
+// k in order (reaches lists the segments' windows by their places in
+// multipliers and out, reachRanges each segment's range). Each entry thus
+// takes the products of the entry-by-entry sum in the same order, and some
+// more that are ±0: the value or the multiplier is 0, both are finite, and
+// an entry that starts from +0 is never -0 (x - y is -0 only for x = -0),
+// so subtracting ±0 leaves its bits. Returns false where a value the column
+// holds is not finite (its products with 0 would be NaN): out is then not
+// the column.
 OSMIRA_CLONED_STORE_KERNEL_WIDE bool ReduceColumnByBlocks(const double* column, const uint8_t* flags, int segments,
                                                           const uint32_t* reachRanges,
                                                           const detail::AChunkReach* reaches, const double* multipliers,
@@ -198,7 +199,7 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE bool ReduceColumnByBlocks(const double* column, 
     const Lanes v4 = {v[4], v[4], v[4], v[4], v[4], v[4], v[4], v[4]};
     const Lanes v5 = {v[5], v[5], v[5], v[5], v[5], v[5], v[5], v[5]};
     // The stores into out could alias the list as far as the compiler
-    // knows, which would reload its end for every chunk.
+    // knows, which would reload its ends for every window.
     const detail::AChunkReach* const end = reaches + reachRanges[b + 1];
     for (const detail::AChunkReach* reach = reaches + reachRanges[b]; reach != end; ++reach) {
       const double* const w = multipliers + reach->multipliers;
@@ -325,6 +326,30 @@ OSMIRA_CLONED_KERNEL void TransposeColumns(const double* columns, size_t stride,
   }
   for (; j < cols; ++j)
     for (size_t i = 0; i < rows; ++i) out[i * cols + j] = columns[j * stride + i];
+}
+
+// The reduced equations are written into the matrix this many columns at
+// a time: one 64-byte store a row.
+constexpr size_t kGroup = 8;
+
+// Rows of the matrix (rows x cols, row-major, from the group's first
+// column) from count <= kGroup columns of width entries one after the
+// other: row i takes each column's entry at places[i].
+OSMIRA_CLONED_STORE_KERNEL_WIDE void WriteGroupRows(const double* group, size_t width, size_t count,
+                                                    const uint32_t* places, size_t rows, double* matrix, size_t cols) {
+  typedef double Lanes __attribute__((vector_size(64), aligned(8)));
+  double* row = matrix;
+  if (count == kGroup) {
+    for (size_t i = 0; i < rows; ++i, row += cols) {
+      const double* const p = group + places[i];
+      const Lanes values = {p[0],         p[width],     p[2 * width], p[3 * width],
+                            p[4 * width], p[5 * width], p[6 * width], p[7 * width]};
+      std::memcpy(row, &values, sizeof values);
+    }
+    return;
+  }
+  for (size_t i = 0; i < rows; ++i, row += cols)
+    for (size_t k = 0; k < count; ++k) row[k] = group[k * width + places[i]];
 }
 
 [[noreturn]] void ReportIssue(OsmiraStudy* study, const char* problem, const VynObject* constraint,
@@ -514,26 +539,42 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const double* reaction
   Shape(EquilibriumRhs, NumEquations, 1);
   // Without equations left the matrix holds no storage to point into.
   if (e == 0) return;
-  // Each column is reduced into a column of its own, whole chunks long, by
-  // segments where its segments and multipliers allow and by its nonzero
-  // entries elsewhere; the columns are then laid out by rows.
+  // The columns are reduced a group at a time, each into a column of its
+  // own, whole chunks long, with every equation at its place: by segments
+  // where its segments and multipliers allow and by its nonzero entries
+  // elsewhere. The group, which stays in the first-level cache, is then
+  // written into the matrix by rows.
   const size_t cols = static_cast<size_t>(n);
   const size_t chunks = (e + kChunk - 1) / kChunk, width = chunks * kChunk;
-  reducedColumns_.resize(cols * width);
   const bool bySegments = LayOutBlockMultipliers(chunks);
   const int segments = m / kBlock;
-  for (size_t j = 0; j < cols; ++j) {
-    const AColumn& column = columns_[j];
-    double* const out = reducedColumns_.data() + j * width;
-    if (bySegments && column.blocks != nullptr && column.stride == 1 &&
-        ReduceColumnByBlocks(column.data, column.blocks, segments, blockChunkRanges_.data(), blockChunks_.data(),
-                             blockMultipliers_.data(), chunks, out))
-      continue;
-    FillWithZeros(out, width);
-    AddReducedColumn(column, out);
-  }
+  reducedGroup_.resize((kGroup + 1) * width);
+  double* const group = reducedGroup_.data();
+  // A column reduced by entries takes its sums in the order of the
+  // equations here, and then goes to its places.
+  double* const byEntries = group + kGroup * width;
+  const uint32_t* const places = equationPlaces_.data();
   double* const matrix = EquilibriumMatrix->GetData();
-  TransposeColumns(reducedColumns_.data(), width, e, cols, matrix);
+  for (size_t from = 0; from < cols; from += kGroup) {
+    const size_t count = std::min(kGroup, cols - from);
+    for (size_t k = 0; k < count; ++k) {
+      const AColumn& column = columns_[from + k];
+      double* const out = group + k * width;
+      if (bySegments && column.blocks != nullptr && column.stride == 1 &&
+          ReduceColumnByBlocks(column.data, column.blocks, segments, blockChunkRanges_.data(), blockChunks_.data(),
+                               blockMultipliers_.data(), chunks, out))
+        continue;
+      FillWithZeros(out, width);
+      if (!bySegments) {
+        AddReducedColumn(column, out);
+        continue;
+      }
+      FillWithZeros(byEntries, width);
+      AddReducedColumn(column, byEntries);
+      for (size_t q = 0; q < e; ++q) out[places[q]] = byEntries[q];
+    }
+    WriteGroupRows(group, width, count, places, e, matrix + from, cols);
+  }
   AddReducedColumn({FullRhs->GetData(), 1}, EquilibriumRhs->GetData());
   // Where a column's terms cancel exactly, rounding leaves traces near
   // 1e-15 of the row's scale: they are zeros (a lever arm that small moves
@@ -546,38 +587,127 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const double* reaction
 
 bool CMuscleSystemModelForOsmiraStudy::LayOutBlockMultipliers(size_t chunks) {
   const int m = NumStudyEquations;
-  if (m % kBlock != 0) return false;
+  const size_t e = static_cast<size_t>(NumEquations), width = chunks * kChunk;
+  // Without a layout by segments every equation keeps its own place.
+  const auto keepOwnPlaces = [&] {
+    layoutKept_ = false;
+    equationPlaces_.resize(e);
+    for (size_t q = 0; q < e; ++q) equationPlaces_[q] = static_cast<uint32_t>(q);
+    return false;
+  };
+  if (m % kBlock != 0) return keepOwnPlaces();
   const size_t segments = static_cast<size_t>(m / kBlock);
-  constexpr size_t kBlockChunk = kBlock * kChunk;
-  blockMultipliers_.resize(segments * chunks * kBlockChunk);
-  FillWithZeros(blockMultipliers_.data(), blockMultipliers_.size());
-  blockChunks_.resize(segments * chunks);
-  chunkMarks_.assign(chunks, 0);
-  uint8_t* const marks = chunkMarks_.data();
-  blockChunkRanges_.resize(segments + 1);
   const uint32_t* const rows = multiplierRows_.data();
   const double* const values = multiplierValues_.data();
-  uint32_t listed = 0;
-  for (size_t b = 0; b < segments; ++b) {
-    double* const block = blockMultipliers_.data() + b * chunks * kBlockChunk;
-    blockChunkRanges_[b] = listed;
+  const size_t studyRows = static_cast<size_t>(m);
+
+  // The last step's layout, while the pattern holds: the values go to their
+  // places, and every other entry of the windows is still a zero. A term
+  // that breaks the pattern leaves the rest to the layout below, which
+  // writes every window anew.
+  if (layoutKept_ && keptWidth_ == width && equationPlaces_.size() == e && keptTermEnds_.size() == studyRows) {
+    bool same = true;
+    size_t listed = 0;
+    for (size_t r = 0; r < studyRows && same; ++r) {
+      const auto [first, last] = rowTerms_[r];
+      same = listed + (last - first) == keptTermEnds_[r];
+      for (size_t t = first; t < last && same; ++t, ++listed) {
+        if (!std::isfinite(values[t])) return keepOwnPlaces();
+        same = rows[t] == keptTermRows_[listed];
+        blockMultipliers_[keptTermPlaces_[listed]] = values[t];
+      }
+    }
+    if (same) return true;
+  }
+  layoutKept_ = false;
+
+  // The places: equations in the order of the first segment that reaches
+  // them, those reached by more segments first. In a tree of segments an
+  // equation reaches the segments beyond its joint, so a segment's
+  // equations, those of the joints between it and the root, come in a few
+  // runs rather than spread over the column.
+  const auto none = static_cast<uint32_t>(segments);
+  firstReach_.assign(e, none);
+  lastReach_.assign(e, none);
+  reachCount_.assign(e, 0);
+  for (size_t b = 0; b < segments; ++b)
     for (size_t k = 0; k < static_cast<size_t>(kBlock); ++k) {
       const auto [first, last] = rowTerms_[b * kBlock + k];
       for (size_t t = first; t < last; ++t) {
-        if (!std::isfinite(values[t])) return false;
-        const size_t chunk = rows[t] / kChunk;
-        block[chunk * kBlockChunk + k * kChunk + rows[t] % kChunk] = values[t];
-        marks[chunk] = 1;
+        if (!std::isfinite(values[t])) return keepOwnPlaces();
+        const uint32_t q = rows[t];
+        if (lastReach_[q] == b) continue;
+        if (firstReach_[q] == none) firstReach_[q] = static_cast<uint32_t>(b);
+        lastReach_[q] = static_cast<uint32_t>(b);
+        ++reachCount_[q];
       }
     }
-    for (size_t chunk = 0; chunk < chunks; ++chunk)
-      if (marks[chunk] != 0) {
-        blockChunks_[listed++] = {static_cast<uint32_t>((b * chunks + chunk) * kBlockChunk),
-                                  static_cast<uint32_t>(chunk * kChunk)};
-        marks[chunk] = 0;
+  placeOrder_.resize(e);
+  for (size_t q = 0; q < e; ++q) placeOrder_[q] = static_cast<uint32_t>(q);
+  std::sort(placeOrder_.begin(), placeOrder_.end(), [&](uint32_t a, uint32_t b) {
+    if (firstReach_[a] != firstReach_[b]) return firstReach_[a] < firstReach_[b];
+    if (reachCount_[a] != reachCount_[b]) return reachCount_[a] > reachCount_[b];
+    return a < b;
+  });
+  equationPlaces_.resize(e);
+  uint32_t* const places = equationPlaces_.data();
+  for (size_t p = 0; p < e; ++p) places[placeOrder_[p]] = static_cast<uint32_t>(p);
+
+  // Each segment's windows: from the first place it reaches that no window
+  // holds yet, eight places (the last window ends at the column's end and
+  // may reach back over the one before, whose places it leaves as zeros).
+  // A window starts at least eight places past the one before, so a segment
+  // has at most as many windows as a column has chunks.
+  constexpr size_t kWindow = kBlock * kChunk;
+  blockMultipliers_.resize(segments * chunks * kWindow);
+  blockChunks_.resize(segments * chunks);
+  blockChunkRanges_.resize(segments + 1);
+  placeMarks_.assign(width, 0);
+  // Room for every term the multipliers can hold, so that a posture with
+  // more fill does not allocate.
+  keptTermRows_.resize(multiplierRows_.size());
+  keptTermPlaces_.resize(multiplierRows_.size());
+  keptTermEnds_.resize(studyRows);
+  uint32_t* const marks = placeMarks_.data();
+  uint32_t listed = 0;
+  size_t term = 0;
+  for (size_t b = 0; b < segments; ++b) {
+    blockChunkRanges_[b] = listed;
+    const size_t from = b * kBlock;
+    for (size_t k = 0; k < static_cast<size_t>(kBlock); ++k) {
+      const auto [first, last] = rowTerms_[from + k];
+      for (size_t t = first; t < last; ++t) marks[places[rows[t]]] = 1;
+    }
+    const uint32_t firstWindow = listed;
+    for (size_t p = 0; p < width; ++p) {
+      if (marks[p] != 1) continue;
+      const size_t start = std::min(p, width - kChunk);
+      std::fill_n(blockMultipliers_.data() + size_t{listed} * kWindow, kWindow, 0.0);
+      blockChunks_[listed] = {static_cast<uint32_t>(size_t{listed} * kWindow), static_cast<uint32_t>(start)};
+      for (size_t r = p; r < start + kChunk; ++r)
+        if (marks[r] == 1) marks[r] = 2 + (listed - firstWindow);
+      ++listed;
+    }
+    for (size_t k = 0; k < static_cast<size_t>(kBlock); ++k) {
+      const auto [first, last] = rowTerms_[from + k];
+      for (size_t t = first; t < last; ++t, ++term) {
+        const uint32_t place = places[rows[t]];
+        const detail::AChunkReach& window = blockChunks_[firstWindow + marks[place] - 2];
+        const uint32_t at = window.multipliers + static_cast<uint32_t>(k * kChunk + (place - window.entries));
+        blockMultipliers_[at] = values[t];
+        keptTermRows_[term] = rows[t];
+        keptTermPlaces_[term] = at;
       }
+      keptTermEnds_[from + k] = static_cast<uint32_t>(term);
+    }
+    for (size_t k = 0; k < static_cast<size_t>(kBlock); ++k) {
+      const auto [first, last] = rowTerms_[from + k];
+      for (size_t t = first; t < last; ++t) marks[places[rows[t]]] = 0;
+    }
   }
   blockChunkRanges_[segments] = listed;
+  keptWidth_ = width;
+  layoutKept_ = true;
   return true;
 }
 

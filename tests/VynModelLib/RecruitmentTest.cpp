@@ -1088,6 +1088,71 @@ TEST_F(RecruitmentTest, TheForceRefreshKeepsOnlyMusclePathsThatAreStillCurrent) 
   }
 }
 
+// The model keeps the layout of its multipliers by segments from step to
+// step while their pattern holds. Whatever the step changes (the kinds of
+// the reactions, which reactions are eliminated, the posture), a kept
+// model's reduced equations must be those of a model made afresh at the
+// step, to the bit.
+TEST_F(RecruitmentTest, AKeptModelsReducedEquationsAreThoseOfAFreshOneFromStepToStep) {
+  ASSERT_NO_FATAL_FAILURE(LoadAndRunChain(""));
+  OsmiraStudy* study = Body();
+  const auto setType = [&](const char* driver, int32_t type) {
+    auto* reaction = dynamic_cast<VynReacForce*>(Main().FindObject((std::string(driver) + ".Reaction").c_str()));
+    ASSERT_NE(reaction, nullptr) << driver;
+    VynEnumState* state = nullptr;
+    for (VynEnumState* const* s = VynReacForceType::Table(); *s != nullptr; ++s)
+      if ((*s)->GetValue() == type) state = *s;
+    ASSERT_NE(state, nullptr);
+    auto* types = dynamic_cast<VynEnum*>(reaction->FindMemberByName(ACollectedStr("Type")));
+    ASSERT_NE(types, nullptr);
+    types->GetData()->SetAt(state, 0);
+  };
+  const struct {
+    const char* name;
+    int32_t d1, d2, d3;
+    double move;
+  } steps[] = {
+      {"as run", VynReacForce::Off, VynReacForce::Off, VynReacForce::Off, 0.0},
+      {"the same again", VynReacForce::Off, VynReacForce::Off, VynReacForce::Off, 0.0},
+      {"moved", VynReacForce::Off, VynReacForce::Off, VynReacForce::Off, 0.03},
+      {"first on", VynReacForce::On, VynReacForce::Off, VynReacForce::Off, 0.0},
+      {"second on instead", VynReacForce::Off, VynReacForce::On, VynReacForce::Off, 0.0},
+      {"second on, moved back", VynReacForce::Off, VynReacForce::On, VynReacForce::Off, -0.03},
+      {"third on instead", VynReacForce::Off, VynReacForce::Off, VynReacForce::On, 0.0},
+      {"first on instead", VynReacForce::On, VynReacForce::Off, VynReacForce::Off, 0.0},
+      {"first and third on", VynReacForce::On, VynReacForce::Off, VynReacForce::On, 0.0},
+      {"second and third on", VynReacForce::Off, VynReacForce::On, VynReacForce::On, 0.0},
+      {"all off again", VynReacForce::Off, VynReacForce::Off, VynReacForce::Off, 0.0},
+  };
+  AMusc::CMuscleSystemModelForOsmiraStudy kept(study, 0.0, false);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_NO_FATAL_FAILURE(setType("D1", step.d1));
+    ASSERT_NO_FATAL_FAILURE(setType("D2", step.d2));
+    ASSERT_NO_FATAL_FAILURE(setType("D3", step.d3));
+    if (step.move != 0.0) MoveForearm(study, step.move);
+    kept.Update();
+    AMusc::CMuscleSystemModelForOsmiraStudy fresh(study, 0.0, false);
+    fresh.Update();
+    ASSERT_GT(kept.NumEquations, 0);
+    ASSERT_EQ(kept.NumEquations, fresh.NumEquations);
+    ASSERT_EQ(kept.NumUnknowns, fresh.NumUnknowns);
+    const AMath::LinAlg::MatrixFR<double>& C = *kept.EquilibriumMatrix;
+    const AMath::LinAlg::MatrixFR<double>& d = *kept.EquilibriumRhs;
+    ASSERT_EQ(C.GetNumberOfElements(), fresh.EquilibriumMatrix->GetNumberOfElements());
+    ASSERT_EQ(d.GetNumberOfElements(), fresh.EquilibriumRhs->GetNumberOfElements());
+    size_t differing = 0, nonzero = 0;
+    for (int i = 0; i < C.GetNumberOfElements(); ++i) {
+      differing += std::memcmp(C.GetData() + i, fresh.EquilibriumMatrix->GetData() + i, sizeof(double)) != 0;
+      nonzero += C.GetData()[i] != 0.0;
+    }
+    for (int i = 0; i < d.GetNumberOfElements(); ++i)
+      differing += std::memcmp(d.GetData() + i, fresh.EquilibriumRhs->GetData() + i, sizeof(double)) != 0;
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(nonzero, 0u);
+  }
+}
+
 // A parameter study over the strength of the biceps' plain model, the
 // muscle inverse dynamics its analysis: each design's run recruits with the
 // strength of that design, and the model's own strength is back for the
