@@ -23,6 +23,7 @@
 #include "VynModelLib/OsmiraStudyOpr.h"
 #include "VynModelLib/VynMuscle.h"
 #include "VynModelLib/VynReacForce.h"
+#include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnOutputSearch.h"
@@ -1085,6 +1086,64 @@ TEST_F(RecruitmentTest, TheForceRefreshKeepsOnlyMusclePathsThatAreStillCurrent) 
     for (size_t i = 0; i < full.size(); ++i) EXPECT_EQ(refreshed[i], full[i]) << kMuscles[i / 6] << " value " << i % 6;
     // A case that should move the muscles shows nothing unless it does.
     EXPECT_EQ(before != full, c.musclesMove);
+  }
+}
+
+// A muscle's segment rows take its frames' positions as its position update
+// left them, kept beside the rows. Wherever the step's force refresh finds
+// the frames (where the run left them, moved by the study, moved by another
+// sweep), the rows must be those the frames' own positions and the muscle's
+// frame rows give, to the bit.
+TEST_F(RecruitmentTest, AMusclesSegmentRowsTakeItsFramesWhereTheyAre) {
+  const struct {
+    const char* name;
+    std::function<void(OsmiraStudy*)> between;
+  } cases[] = {
+      {"right after the run", [](OsmiraStudy*) {}},
+      {"the study moved the forearm", [](OsmiraStudy* study) { MoveForearm(study, 0.02); }},
+      {"another sweep moved the forearm",
+       [](OsmiraStudy* study) {
+         VynSeg* fore = study->GetSegments()[1];
+         double q[7];
+         fore->GetPosCoords(q);
+         q[1] -= 0.03;
+         fore->SetPosCoords(q);
+         ++VynMechObject::EvaluationCounter;
+         fore->UpdatePos();
+       }},
+      {"and back again", [](OsmiraStudy* study) { MoveForearm(study, -0.02); }},
+  };
+  ASSERT_EQ(LoadText(ArmModel(kMotions[1], "")), "") << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  OsmiraStudy* study = Body();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.between(study);
+    study->BuildMuscleEquations(-1.0);
+    size_t checked = 0, differing = 0;
+    for (VynMuscle* muscle : study->GetMuscles()) {
+      const auto dim = static_cast<size_t>(muscle->GetDim());
+      const std::vector<VynRefFrame*>& frames = muscle->GetDependentFrames();
+      for (const VynSeg* segment : muscle->GetSegments()) {
+        std::vector<double> rows(6 * dim);
+        bool first = true;
+        for (size_t f = 0; f < frames.size(); ++f) {
+          if (frames[f]->GetBaseFrame() != segment) continue;
+          const double* frameRows = muscle->GetFrameJacobians() + f * dim * 6;
+          if (first)
+            segment->SetFrameJacobianRows(rows.data(), frames[f]->GetPosition(), frameRows, dim);
+          else
+            segment->AddFrameJacobianRows(rows.data(), frames[f]->GetPosition(), frameRows, dim);
+          first = false;
+        }
+        const double* held = muscle->FindSegmentJacobianRows(segment);
+        ASSERT_NE(held, nullptr);
+        differing += std::memcmp(rows.data(), held, sizeof(double) * rows.size()) != 0 ? 1 : 0;
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, study->GetMuscles().size());
+    EXPECT_EQ(differing, 0u);
   }
 }
 
