@@ -767,7 +767,22 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
   if (c == 0) return;
   std::vector<double>& residual = residual_;
   residual.assign(FullRhs->GetData(), FullRhs->GetData() + m);
+  // The solve has passed since the columns were read: the segments' rows of
+  // a column a few unknowns on are fetched while this one is taken (a block
+  // of six may lie across two cache lines).
+  constexpr int kAhead = 4;
+  const auto fetch = [&](int j) {
+    const AColumn& column = columns_[j];
+    if (x[j] == 0.0 || column.blocks == nullptr || column.stride != 1 || m % kBlock != 0) return;
+    const int count = m / kBlock;
+    for (int b = NextFlagged(column.blocks, 0, count); b < count; b = NextFlagged(column.blocks, b + 1, count)) {
+      __builtin_prefetch(column.data + b * kBlock);
+      __builtin_prefetch(column.data + b * kBlock + kBlock - 1);
+    }
+  };
+  for (int j = 0; j < kAhead && j < n; ++j) fetch(j);
   for (int j = 0; j < n; ++j) {
+    if (j + kAhead < n) fetch(j + kAhead);
     const double value = x[j];
     if (value == 0.0) continue;
     const AColumn& column = columns_[j];
