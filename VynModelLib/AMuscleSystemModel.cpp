@@ -21,7 +21,6 @@
 #include "VynModelLib/VynReacForce.h"
 #include "VynScript/ObjectNames.h"
 #include "math/LUCompletePivoting.h"
-#include "math/LargestMagnitude.h"
 #include "math/opt/KernelClones.h"
 
 #if defined(__SSE2__)
@@ -225,30 +224,28 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE bool ReduceColumnByBlocks(const double* column, 
 }
 
 // In each row of the matrix (rows x cols, row-major), sets to +0 every
-// entry whose magnitude is at most share times the row's largest; a NaN
-// is never the largest and stays. With kWide, sixteen entries a pass for
-// the largest and eight for the clearing, else eight and four; the rest
-// four at a time and one by one. The largest of magnitudes is the same
-// whatever lanes hold them, and each entry is cleared on its own, so every
-// build gives the same bits as an entry-by-entry pass.
+// entry whose magnitude is at most share times the row's largest (given in
+// largests, as AMath::LinAlg::LargestMagnitude finds it: a NaN is never
+// the largest and stays). With kWide eight entries a pass, else four; the rest four at a
+// time and one by one. Each entry is cleared on its own, so every build
+// gives the same bits as an entry-by-entry pass.
 typedef double Quad __attribute__((vector_size(32), aligned(8)));
 typedef long long QuadBits __attribute__((vector_size(32)));
 typedef double Octet __attribute__((vector_size(64), aligned(8)));
 typedef long long OctetBits __attribute__((vector_size(64)));
+constexpr long long kMagnitude = 0x7fffffffffffffffLL;
 
 template <bool kWide>
-[[gnu::always_inline]] inline void ClearRowTracesIn(double* matrix, size_t rows, size_t cols, double share) {
+[[gnu::always_inline]] inline void ClearRowTracesIn(double* matrix, size_t rows, size_t cols, const double* largests,
+                                                    double share) {
   constexpr size_t kLanes = kWide ? 8 : 4;
   using Lanes = std::conditional_t<kWide, Octet, Quad>;
   using LaneBits = std::conditional_t<kWide, OctetBits, QuadBits>;
-  constexpr long long kMagnitude = 0x7fffffffffffffffLL;
   LaneBits magnitude;
   for (size_t l = 0; l < kLanes; ++l) magnitude[l] = kMagnitude;
   for (size_t r = 0; r < rows; ++r) {
     double* const row = matrix + r * cols;
-    const double trace = (kWide ? AMath::LinAlg::LargestMagnitudeBySixteen(row, cols)
-                                : AMath::LinAlg::LargestMagnitudeByEight(row, cols)) *
-                         share;
+    const double trace = largests[r] * share;
     Lanes level;
     for (size_t l = 0; l < kLanes; ++l) level[l] = trace;
     size_t j = 0;
@@ -270,24 +267,26 @@ template <bool kWide>
   }
 }
 
-OSMIRA_CLONED_KERNEL void ClearRowTracesByFour(double* matrix, size_t rows, size_t cols, double share) {
-  ClearRowTracesIn<false>(matrix, rows, cols, share);
+OSMIRA_CLONED_KERNEL void ClearRowTracesByFour(double* matrix, size_t rows, size_t cols, const double* largests,
+                                               double share) {
+  ClearRowTracesIn<false>(matrix, rows, cols, largests, share);
 }
 
 #if OSMIRA_HAS_AVX512_KERNELS
-OSMIRA_AVX512_KERNEL void ClearRowTracesByEight(double* matrix, size_t rows, size_t cols, double share) {
-  ClearRowTracesIn<true>(matrix, rows, cols, share);
+OSMIRA_AVX512_KERNEL void ClearRowTracesByEight(double* matrix, size_t rows, size_t cols, const double* largests,
+                                                double share) {
+  ClearRowTracesIn<true>(matrix, rows, cols, largests, share);
 }
 #endif
 
-void ClearRowTraces(double* matrix, size_t rows, size_t cols, double share) {
+void ClearRowTraces(double* matrix, size_t rows, size_t cols, const double* largests, double share) {
 #if OSMIRA_HAS_AVX512_KERNELS
   if (ProcessorHasAvx512()) {
-    ClearRowTracesByEight(matrix, rows, cols, share);
+    ClearRowTracesByEight(matrix, rows, cols, largests, share);
     return;
   }
 #endif
-  ClearRowTracesByFour(matrix, rows, cols, share);
+  ClearRowTracesByFour(matrix, rows, cols, largests, share);
 }
 
 // out (rows x cols, row-major) from the columns one after the other,
@@ -334,9 +333,12 @@ constexpr size_t kGroup = 8;
 
 // Rows of the matrix (rows x cols, row-major, from the group's first
 // column) from count <= kGroup columns of width entries one after the
-// other: row i takes each column's entry at places[i].
+// other: row i takes each column's entry at places[i]. Each row's kGroup
+// lanes in largests (from +0) take the largest magnitude written into
+// them, lane k from the group's column k; a NaN never beats a lane.
 OSMIRA_CLONED_STORE_KERNEL_WIDE void WriteGroupRows(const double* group, size_t width, size_t count,
-                                                    const uint32_t* places, size_t rows, double* matrix, size_t cols) {
+                                                    const uint32_t* places, size_t rows, double* matrix, size_t cols,
+                                                    double* largests) {
   typedef double Lanes __attribute__((vector_size(64), aligned(8)));
   double* row = matrix;
   if (count == kGroup) {
@@ -345,11 +347,26 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE void WriteGroupRows(const double* group, size_t 
       const Lanes values = {p[0],         p[width],     p[2 * width], p[3 * width],
                             p[4 * width], p[5 * width], p[6 * width], p[7 * width]};
       std::memcpy(row, &values, sizeof values);
+      // In halves: the narrower clones keep four-lane comparisons whole.
+      double* const lanes = largests + i * kGroup;
+      for (size_t h = 0; h < kGroup; h += 4) {
+        QuadBits size, best;
+        std::memcpy(&size, reinterpret_cast<const double*>(&values) + h, sizeof size);
+        std::memcpy(&best, lanes + h, sizeof best);
+        size &= QuadBits{kMagnitude, kMagnitude, kMagnitude, kMagnitude};
+        best = reinterpret_cast<Quad>(size) > reinterpret_cast<Quad>(best) ? size : best;
+        std::memcpy(lanes + h, &best, sizeof best);
+      }
     }
     return;
   }
   for (size_t i = 0; i < rows; ++i, row += cols)
-    for (size_t k = 0; k < count; ++k) row[k] = group[k * width + places[i]];
+    for (size_t k = 0; k < count; ++k) {
+      const double value = group[k * width + places[i]];
+      row[k] = value;
+      double& lane = largests[i * kGroup + k];
+      lane = std::fabs(value) > lane ? std::fabs(value) : lane;
+    }
 }
 
 [[noreturn]] void ReportIssue(OsmiraStudy* study, const char* problem, const VynObject* constraint,
@@ -555,6 +572,11 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const double* reaction
   double* const byEntries = group + kGroup * width;
   const uint32_t* const places = equationPlaces_.data();
   double* const matrix = EquilibriumMatrix->GetData();
+  // Each row's largest magnitude, for the traces below, gathered lane by
+  // lane as the rows are written: the maximum is exact, so it is the one
+  // a pass along the row finds.
+  rowLargests_.resize(e * kGroup);
+  FillWithZeros(rowLargests_.data(), rowLargests_.size());
   for (size_t from = 0; from < cols; from += kGroup) {
     const size_t count = std::min(kGroup, cols - from);
     for (size_t k = 0; k < count; ++k) {
@@ -573,16 +595,26 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const double* reaction
       AddReducedColumn(column, byEntries);
       for (size_t q = 0; q < e; ++q) out[places[q]] = byEntries[q];
     }
-    WriteGroupRows(group, width, count, places, e, matrix + from, cols);
+    WriteGroupRows(group, width, count, places, e, matrix + from, cols, rowLargests_.data());
+  }
+  double* const largests = rowLargests_.data();
+  for (size_t i = 0; i < e; ++i) {
+    double largest = 0.0;
+    for (size_t k = 0; k < kGroup; ++k) {
+      const double lane = largests[i * kGroup + k];
+      largest = lane > largest ? lane : largest;
+    }
+    largests[i] = largest;
   }
   AddReducedColumn({FullRhs->GetData(), 1}, EquilibriumRhs->GetData());
   // Where a column's terms cancel exactly, rounding leaves traces near
   // 1e-15 of the row's scale: they are zeros (a lever arm that small moves
   // no force), and kept they would make the solver's products and Schur
   // complements dense.
-  // Both passes are written without a branch per entry, which the entries'
-  // unpredictable mix of traces and values would mispredict.
-  ClearRowTraces(matrix, e, cols, kRoundingTrace);
+  // The clearing and the gathering of the largest are written without a
+  // branch per entry, which the entries' unpredictable mix of traces and
+  // values would mispredict.
+  ClearRowTraces(matrix, e, cols, largests, kRoundingTrace);
 }
 
 bool CMuscleSystemModelForOsmiraStudy::LayOutBlockMultipliers(size_t chunks) {

@@ -145,6 +145,9 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   /// the equations' places, before they are written into the equilibrium
   /// matrix by rows.
   std::vector<double> reducedGroup_;
+  /// Each row's largest magnitude in the matrix, first by the lanes of a
+  /// group's columns.
+  std::vector<double> rowLargests_;
   /// The reaction component of each eliminated column.
   std::vector<size_t> eliminatedComponents_;
   size_t nextInequality_ = 0, nextEquality_ = 0, nextCone_ = 0;

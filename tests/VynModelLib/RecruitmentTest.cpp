@@ -77,7 +77,7 @@ class RecruitmentTest : public MechStudyTest {
   OsmiraStudy* Body() { return dynamic_cast<OsmiraStudy*>(Study()); }
   /// Loads the long chain with extra lines and checks the model's reduced
   /// equations against the plain elimination.
-  void ExpectThePlainElimination(const std::string& extra, int extraMuscles);
+  void ExpectThePlainElimination(const std::string& extra, int extraMuscles, bool infinite);
 
   std::string Run(const char* path = "Study.InverseDynamics") {
     auto* operation = dynamic_cast<VynOperation*>(Main().FindObject(path));
@@ -744,16 +744,26 @@ constexpr const char* kInfiniteMuscle =
     "  VynViaPointMuscle Z = { VynRefFrame &O = Main.Ground.Out2; VynRefFrame &I = Main.S1.In4; "
     "VynMuscleModel M = { F0 = 1e308 * 1e308; Lf0 = 0.1; }; };\n";
 
+// A muscle of a strength far beyond the others', the last column: its
+// entries are the largest of the rows S1's rows reach, the rows' traces are
+// taken against them, and the column is in the last, shorter group of
+// columns the matrix is written in.
+constexpr const char* kStrongMuscle =
+    "  VynViaPointMuscle Z = { VynRefFrame &O = Main.Ground.Out2; VynRefFrame &I = Main.S1.In4; "
+    "VynMuscleModel M = { F0 = 1e14; Lf0 = 0.1; }; };\n";
+
 struct AEliminationCase {
   const char* name;
   const char* extra;
   int extraMuscles;
+  bool infinite;
 };
 const AEliminationCase kEliminationCases[] = {
-    {"finite columns", "", 0},
+    {"finite columns", "", 0, false},
     // Its products must reach only the entries the plain elimination takes
     // them to, where the multipliers are not zero: the other stays 0.
-    {"an infinite column", kInfiniteMuscle, 1},
+    {"an infinite column", kInfiniteMuscle, 1, true},
+    {"a last column far stronger than the others", kStrongMuscle, 1, false},
 };
 
 // The reduced equations, formed by the model from the multipliers' nonzero
@@ -764,11 +774,11 @@ const AEliminationCase kEliminationCases[] = {
 TEST_F(RecruitmentTest, ReducedEquationsAreThePlainEliminationsToTheBit) {
   for (const AEliminationCase& test : kEliminationCases) {
     SCOPED_TRACE(test.name);
-    ExpectThePlainElimination(test.extra, test.extraMuscles);
+    ExpectThePlainElimination(test.extra, test.extraMuscles, test.infinite);
   }
 }
 
-void RecruitmentTest::ExpectThePlainElimination(const std::string& extra, int extraMuscles) {
+void RecruitmentTest::ExpectThePlainElimination(const std::string& extra, int extraMuscles, bool infinite) {
   constexpr int kSegments = 11;
   ASSERT_EQ(LoadText(osmira::test::ReplaceAll(LongChain(kSegments), "  VynForce3D Load", extra + "  VynForce3D Load")),
             "")
@@ -776,7 +786,7 @@ void RecruitmentTest::ExpectThePlainElimination(const std::string& extra, int ex
   // The criterion cannot weigh an infinite strength, but the run has set
   // the posture first, and the equations are what is checked here.
   const std::string run = Run();
-  if (extraMuscles == 0) ASSERT_EQ(run, "") << output_;
+  if (!infinite) ASSERT_EQ(run, "") << output_;
   OsmiraStudy* study = Body();
   AMusc::CMuscleSystemModelForOsmiraStudy model(study, 0.0, false);
   model.Update();
@@ -790,7 +800,7 @@ void RecruitmentTest::ExpectThePlainElimination(const std::string& extra, int ex
   size_t special = 0;
   for (int j = 0; j < n; ++j)
     for (int r = 0; r < m; ++r) special += std::isfinite(study->GetMuscleColumn(j)[r]) ? 0 : 1;
-  ASSERT_EQ(special > 0, extraMuscles > 0);
+  ASSERT_EQ(special > 0, infinite);
   const int q = counts[1];
   std::vector<double> lu(study->GetReactionColumns(1), study->GetReactionColumns(1) + static_cast<size_t>(m) * q);
   std::vector<int> P(m), Q(q);
