@@ -156,34 +156,43 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE void FillWithZeros(double* x, size_t count) {
   for (; k < count; ++k) x[k] = 0.0;
 }
 
-// A muscle's column of the reduced equations into out (chunks * kChunk
-// entries, from zero, each equation at its place): for each segment the
-// column holds, in order, every window of eight places the segment's
-// multipliers reach takes out -= v[k] * row k of them for its six values v,
-// k in order (reaches lists the segments' windows by their places in
-// multipliers and out, reachRanges each segment's range). Each entry thus
-// takes the products of the entry-by-entry sum in the same order, and some
-// more that are ±0: the value or the multiplier is 0, both are finite, and
-// an entry that starts from +0 is never -0 (x - y is -0 only for x = -0),
-// so subtracting ±0 leaves its bits. Returns false where a value the column
-// holds is not finite (its products with 0 would be NaN): out is then not
-// the column.
-OSMIRA_CLONED_STORE_KERNEL_WIDE bool ReduceColumnByBlocks(const double* column, const uint8_t* flags, int segments,
-                                                          const uint32_t* reachRanges,
-                                                          const detail::AChunkReach* reaches, const double* multipliers,
-                                                          size_t chunks, double* out) {
+// Count (one or two) muscles' columns of the reduced equations into out,
+// width entries apart (chunks * kChunk entries each, from zero, each
+// equation at its place): for each segment a column holds, in order, every
+// window of eight places the segment's multipliers reach takes
+// out -= v[k] * row k of them for its six values v, k in order (reaches
+// lists the segments' windows by their places in multipliers and out,
+// reachRanges each segment's range). Each entry thus takes the products of
+// the entry-by-entry sum in the same order, and some more that are ±0: the
+// value or the multiplier is 0, both are finite, and an entry that starts
+// from +0 is never -0 (x - y is -0 only for x = -0), so subtracting ±0
+// leaves its bits. A column holding a value that is not finite (its
+// products with 0 would be NaN) leaves its out not the column.
+// The columns go side by side, a segment of one and then one of the other:
+// each entry's sums wait on one another, those of two columns do not, so
+// the processor works on both while one waits. Answers for each column
+// whether it was reduced (bit k for column k).
+OSMIRA_CLONED_STORE_KERNEL_WIDE unsigned ReduceColumnsByBlocks(const double* const (&columns)[2],
+                                                               const uint8_t* const (&flags)[2], size_t count,
+                                                               int segments, const uint32_t* reachRanges,
+                                                               const detail::AChunkReach* reaches,
+                                                               const double* multipliers, size_t chunks, size_t width,
+                                                               double* out) {
   typedef double Lanes __attribute__((vector_size(64), aligned(8)));
   typedef double Quad __attribute__((vector_size(32), aligned(8)));
   typedef double Pair __attribute__((vector_size(16), aligned(8)));
-  for (size_t k = 0; k < chunks; ++k) {
-    const Lanes zero = {};
-    std::memcpy(out + k * kChunk, &zero, sizeof zero);
-  }
+  for (size_t c = 0; c < count; ++c)
+    for (size_t k = 0; k < chunks; ++k) {
+      const Lanes zero = {};
+      std::memcpy(out + c * width + k * kChunk, &zero, sizeof zero);
+    }
   // Each value times 0 is ±0 if it is finite and NaN if not, and a sum of
   // them is NaN once one is.
-  Quad probe = {};
-  Pair probeRest = {};
-  for (int b = NextFlagged(flags, 0, segments); b < segments; b = NextFlagged(flags, b + 1, segments)) {
+  Quad probe0 = {}, probe1 = {};
+  Pair probeRest0 = {}, probeRest1 = {};
+  // One segment b of a column into its out.
+  const auto reduce = [=](const double* column, int b, double* into, Quad& probe, Pair& probeRest)
+      __attribute__((always_inline)) {
     const double* const v = column + static_cast<size_t>(b) * kBlock;
     Quad first;
     Pair rest;
@@ -202,7 +211,7 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE bool ReduceColumnByBlocks(const double* column, 
     const detail::AChunkReach* const end = reaches + reachRanges[b + 1];
     for (const detail::AChunkReach* reach = reaches + reachRanges[b]; reach != end; ++reach) {
       const double* const w = multipliers + reach->multipliers;
-      double* const entries = out + reach->entries;
+      double* const entries = into + reach->entries;
       Lanes sum, w0, w1, w2, w3, w4, w5;
       std::memcpy(&sum, entries, sizeof sum);
       std::memcpy(&w0, w, sizeof w0);
@@ -219,8 +228,22 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE bool ReduceColumnByBlocks(const double* column, 
       sum -= v5 * w5;
       std::memcpy(entries, &sum, sizeof sum);
     }
+  };
+  int b0 = NextFlagged(flags[0], 0, segments);
+  int b1 = count > 1 ? NextFlagged(flags[1], 0, segments) : segments;
+  while (b0 < segments || b1 < segments) {
+    if (b0 < segments) {
+      reduce(columns[0], b0, out, probe0, probeRest0);
+      b0 = NextFlagged(flags[0], b0 + 1, segments);
+    }
+    if (b1 < segments) {
+      reduce(columns[1], b1, out + width, probe1, probeRest1);
+      b1 = NextFlagged(flags[1], b1 + 1, segments);
+    }
   }
-  return probe[0] + probe[1] + probe[2] + probe[3] + probeRest[0] + probeRest[1] == 0.0;
+  const bool finite0 = probe0[0] + probe0[1] + probe0[2] + probe0[3] + probeRest0[0] + probeRest0[1] == 0.0;
+  const bool finite1 = probe1[0] + probe1[1] + probe1[2] + probe1[3] + probeRest1[0] + probeRest1[1] == 0.0;
+  return (finite0 ? 1u : 0u) | (count > 1 && finite1 ? 2u : 0u);
 }
 
 // In each row of the matrix (rows x cols, row-major), sets to +0 every
@@ -579,13 +602,30 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const double* reaction
   FillWithZeros(rowLargests_.data(), rowLargests_.size());
   for (size_t from = 0; from < cols; from += kGroup) {
     const size_t count = std::min(kGroup, cols - from);
-    for (size_t k = 0; k < count; ++k) {
+    for (size_t k = 0; k < count;) {
+      // The next two columns that go by segments, else the next one alone.
+      const auto bySegment = [&](size_t j) {
+        const AColumn& column = columns_[from + j];
+        return bySegments && column.blocks != nullptr && column.stride == 1;
+      };
+      if (bySegment(k)) {
+        const size_t pair = k + 1 < count && bySegment(k + 1) ? 2 : 1;
+        const double* const data[2] = {columns_[from + k].data, columns_[from + k + pair - 1].data};
+        const uint8_t* const blocks[2] = {columns_[from + k].blocks, columns_[from + k + pair - 1].blocks};
+        const unsigned reduced =
+            ReduceColumnsByBlocks(data, blocks, pair, segments, blockChunkRanges_.data(), blockChunks_.data(),
+                                  blockMultipliers_.data(), chunks, width, group + k * width);
+        // A column whose values are not all finite is reduced by entries.
+        size_t done = 0;
+        while (done < pair && (reduced >> done & 1u) != 0) ++done;
+        if (done == pair || done > 0) {
+          k += done;
+          continue;
+        }
+      }
       const AColumn& column = columns_[from + k];
       double* const out = group + k * width;
-      if (bySegments && column.blocks != nullptr && column.stride == 1 &&
-          ReduceColumnByBlocks(column.data, column.blocks, segments, blockChunkRanges_.data(), blockChunks_.data(),
-                               blockMultipliers_.data(), chunks, out))
-        continue;
+      ++k;
       FillWithZeros(out, width);
       if (!bySegments) {
         AddReducedColumn(column, out);

@@ -752,6 +752,15 @@ constexpr const char* kStrongMuscle =
     "  VynViaPointMuscle Z = { VynRefFrame &O = Main.Ground.Out2; VynRefFrame &I = Main.S1.In4; "
     "VynMuscleModel M = { F0 = 1e14; Lf0 = 0.1; }; };\n";
 
+// A plain muscle beside them: the columns go two by two, and a column
+// that is not finite must leave its neighbour's as it is, whichever comes
+// first.
+constexpr const char* kPlainMuscle =
+    "  VynViaPointMuscle Y = { VynRefFrame &O = Main.Ground.Out1; VynRefFrame &I = Main.S1.In1; "
+    "VynMuscleModel M = { F0 = 800; Lf0 = 0.1; }; };\n";
+const std::string kInfiniteThenPlain = std::string(kInfiniteMuscle) + kPlainMuscle;
+const std::string kPlainThenInfinite = std::string(kPlainMuscle) + kInfiniteMuscle;
+
 struct AEliminationCase {
   const char* name;
   const char* extra;
@@ -764,6 +773,8 @@ const AEliminationCase kEliminationCases[] = {
     // them to, where the multipliers are not zero: the other stays 0.
     {"an infinite column", kInfiniteMuscle, 1, true},
     {"a last column far stronger than the others", kStrongMuscle, 1, false},
+    {"an infinite column, then a finite one", kInfiniteThenPlain.c_str(), 2, true},
+    {"a finite column, then an infinite one", kPlainThenInfinite.c_str(), 2, true},
 };
 
 // The reduced equations, formed by the model from the multipliers' nonzero
