@@ -356,37 +356,53 @@ constexpr size_t kGroup = 8;
 
 // Rows of the matrix (rows x cols, row-major, from the group's first
 // column) from count <= kGroup columns of width entries one after the
-// other: row i takes each column's entry at places[i]. Each row's kGroup
-// lanes in largests (from +0) take the largest magnitude written into
-// them, lane k from the group's column k; a NaN never beats a lane.
+// other: row i takes each column's entry at places[i] (rowOfPlace the
+// other way round). Each row's kGroup lanes in largests (from +0) take the
+// largest magnitude written into them, lane k from the group's column k; a
+// NaN never beats a lane. A whole group goes four places of four columns
+// at a time through the lanes.
 OSMIRA_CLONED_STORE_KERNEL_WIDE void WriteGroupRows(const double* group, size_t width, size_t count,
-                                                    const uint32_t* places, size_t rows, double* matrix, size_t cols,
-                                                    double* largests) {
-  typedef double Lanes __attribute__((vector_size(64), aligned(8)));
-  double* row = matrix;
+                                                    const uint32_t* places, const uint32_t* rowOfPlace, size_t rows,
+                                                    double* matrix, size_t cols, double* largests) {
+  typedef long long Order __attribute__((vector_size(32)));
+  // Four entries of a row from a column's four places, and their sizes
+  // into the row's lanes.
+  const auto put = [&](size_t row, size_t lane, const Quad& values) __attribute__((always_inline)) {
+    std::memcpy(matrix + row * cols + lane, &values, sizeof values);
+    double* const best = largests + row * kGroup + lane;
+    QuadBits size, kept;
+    std::memcpy(&size, &values, sizeof size);
+    std::memcpy(&kept, best, sizeof kept);
+    size &= QuadBits{kMagnitude, kMagnitude, kMagnitude, kMagnitude};
+    kept = reinterpret_cast<Quad>(size) > reinterpret_cast<Quad>(kept) ? size : kept;
+    std::memcpy(best, &kept, sizeof kept);
+  };
   if (count == kGroup) {
-    for (size_t i = 0; i < rows; ++i, row += cols) {
-      const double* const p = group + places[i];
-      const Lanes values = {p[0],         p[width],     p[2 * width], p[3 * width],
-                            p[4 * width], p[5 * width], p[6 * width], p[7 * width]};
-      std::memcpy(row, &values, sizeof values);
-      // In halves: the narrower clones keep four-lane comparisons whole.
-      double* const lanes = largests + i * kGroup;
-      for (size_t h = 0; h < kGroup; h += 4) {
-        QuadBits size, best;
-        std::memcpy(&size, reinterpret_cast<const double*>(&values) + h, sizeof size);
-        std::memcpy(&best, lanes + h, sizeof best);
-        size &= QuadBits{kMagnitude, kMagnitude, kMagnitude, kMagnitude};
-        best = reinterpret_cast<Quad>(size) > reinterpret_cast<Quad>(best) ? size : best;
-        std::memcpy(lanes + h, &best, sizeof best);
+    // width is whole chunks and rows at most width, so the four places
+    // read are within each column.
+    for (size_t p = 0; p < rows; p += 4)
+      for (size_t lane = 0; lane < kGroup; lane += 4) {
+        const double* const a = group + lane * width + p;
+        Quad ca, cb, cc, cd;
+        std::memcpy(&ca, a, sizeof ca);
+        std::memcpy(&cb, a + width, sizeof cb);
+        std::memcpy(&cc, a + 2 * width, sizeof cc);
+        std::memcpy(&cd, a + 3 * width, sizeof cd);
+        const Quad even0 = __builtin_shuffle(ca, cb, Order{0, 4, 2, 6});
+        const Quad odd0 = __builtin_shuffle(ca, cb, Order{1, 5, 3, 7});
+        const Quad even1 = __builtin_shuffle(cc, cd, Order{0, 4, 2, 6});
+        const Quad odd1 = __builtin_shuffle(cc, cd, Order{1, 5, 3, 7});
+        const Quad at[4] = {
+            __builtin_shuffle(even0, even1, Order{0, 1, 4, 5}), __builtin_shuffle(odd0, odd1, Order{0, 1, 4, 5}),
+            __builtin_shuffle(even0, even1, Order{2, 3, 6, 7}), __builtin_shuffle(odd0, odd1, Order{2, 3, 6, 7})};
+        for (size_t j = 0; j < 4 && p + j < rows; ++j) put(rowOfPlace[p + j], lane, at[j]);
       }
-    }
     return;
   }
-  for (size_t i = 0; i < rows; ++i, row += cols)
+  for (size_t i = 0; i < rows; ++i)
     for (size_t k = 0; k < count; ++k) {
       const double value = group[k * width + places[i]];
-      row[k] = value;
+      matrix[i * cols + k] = value;
       double& lane = largests[i * kGroup + k];
       lane = std::fabs(value) > lane ? std::fabs(value) : lane;
     }
@@ -598,6 +614,8 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const double* reaction
   // Each row's largest magnitude, for the traces below, gathered lane by
   // lane as the rows are written: the maximum is exact, so it is the one
   // a pass along the row finds.
+  placeRows_.resize(e);
+  for (size_t i = 0; i < e; ++i) placeRows_[places[i]] = static_cast<uint32_t>(i);
   rowLargests_.resize(e * kGroup);
   FillWithZeros(rowLargests_.data(), rowLargests_.size());
   for (size_t from = 0; from < cols; from += kGroup) {
@@ -635,7 +653,7 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const double* reaction
       AddReducedColumn(column, byEntries);
       for (size_t q = 0; q < e; ++q) out[places[q]] = byEntries[q];
     }
-    WriteGroupRows(group, width, count, places, e, matrix + from, cols, rowLargests_.data());
+    WriteGroupRows(group, width, count, places, placeRows_.data(), e, matrix + from, cols, rowLargests_.data());
   }
   double* const largests = rowLargests_.data();
   for (size_t i = 0; i < e; ++i) {

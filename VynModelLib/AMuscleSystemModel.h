@@ -126,6 +126,8 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   /// a segment reaches lie close together there, so that its windows are
   /// few. Each row of the equilibrium matrix is read from its place.
   std::vector<uint32_t> equationPlaces_;
+  /// The reduced equation at each place.
+  std::vector<uint32_t> placeRows_;
   /// Scratch of the layout: each equation's first reaching segment and
   /// count of reaching segments, the equations in place order, and the
   /// places a segment reaches.
