@@ -1233,6 +1233,52 @@ TEST_F(RecruitmentTest, AKeptModelsReducedEquationsAreThoseOfAFreshOneFromStepTo
   }
 }
 
+// The operation keeps its step inputs from step to step, and with them the
+// primary term's powers of the last step. Whatever strengths a step brings
+// (the same, others, one changed in its last bit, the first again), the
+// weights must be those inputs made afresh at the step give, to the bit.
+TEST_F(RecruitmentTest, KeptStepInputsWeighAsFreshOnesWhateverTheLastStepsStrengths) {
+  // A primary term normalised by a constant: its base is the strength.
+  ASSERT_EQ(LoadText(ArmModel(kMotions[0], "Type = MR_Quadratic; PrimaryTerm = { Type = MR_Constant; };")), "")
+      << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  auto* operation = dynamic_cast<VynMechOprInvMuscleDynAnl*>(Main().FindObject("Study.InverseDynamics"));
+  ASSERT_NE(operation, nullptr);
+  AMusc::CMuscleSystemModelForOsmiraStudy model(Body(), 0.0, false);
+  model.Update();
+  ASSERT_GT(model.NumMuscles, 1);
+  std::vector<double> strengths(static_cast<size_t>(model.NumMuscles));
+  for (int i = 0; i < model.NumMuscles; ++i) strengths[i] = (*model.Strengths)(i, 0);
+  const struct {
+    const char* name;
+    double scale;
+    bool firstOnly;
+  } steps[] = {{"as loaded", 1.0, false},
+               {"the same again", 1.0, false},
+               {"all doubled", 2.0, false},
+               {"the first a bit above", std::nextafter(2.0, 3.0), true},
+               {"as loaded again", 1.0, false}};
+  VynMechOprInvMuscleDynAnl::AStepInputs kept;
+  std::vector<double> previous;
+  size_t changes = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (int i = 0; i < model.NumMuscles; ++i)
+      if (!step.firstOnly || i == 0) (*model.Strengths)(i, 0) = strengths[i] * step.scale;
+    operation->BuildWeightsAndBounds(model, kept);
+    VynMechOprInvMuscleDynAnl::AStepInputs fresh;
+    operation->BuildWeightsAndBounds(model, fresh);
+    ASSERT_EQ(kept.W.GetNumberOfElements(), fresh.W.GetNumberOfElements());
+    ASSERT_EQ(kept.W.GetNumberOfElements(), model.NumUnknowns);
+    EXPECT_EQ(std::memcmp(kept.W.GetData(), fresh.W.GetData(), sizeof(double) * model.NumUnknowns), 0);
+    const std::vector<double> now(fresh.W.GetData(), fresh.W.GetData() + model.NumUnknowns);
+    if (!previous.empty() && std::memcmp(previous.data(), now.data(), sizeof(double) * now.size()) != 0) ++changes;
+    previous = now;
+  }
+  // The weights follow the strengths: every step but the second moves them.
+  EXPECT_EQ(changes, 3u);
+}
+
 // A parameter study over the strength of the biceps' plain model, the
 // muscle inverse dynamics its analysis: each design's run recruits with the
 // strength of that design, and the model's own strength is back for the
