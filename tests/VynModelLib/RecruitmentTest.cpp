@@ -99,6 +99,19 @@ class RecruitmentTest : public MechStudyTest {
     ASSERT_EQ(Run(), "") << output_;
   }
 
+  /// Sets the type of the driver's (first) reaction component.
+  void SetReactionType(const char* driver, int32_t type) {
+    auto* reaction = dynamic_cast<VynReacForce*>(Main().FindObject((std::string(driver) + ".Reaction").c_str()));
+    ASSERT_NE(reaction, nullptr) << driver;
+    VynEnumState* state = nullptr;
+    for (VynEnumState* const* s = VynReacForceType::Table(); *s != nullptr; ++s)
+      if ((*s)->GetValue() == type) state = *s;
+    ASSERT_NE(state, nullptr);
+    auto* types = dynamic_cast<VynEnum*>(reaction->FindMemberByName(ACollectedStr("Type")));
+    ASSERT_NE(types, nullptr);
+    types->GetData()->SetAt(state, 0);
+  }
+
   /// Rows of the five muscle forces and the largest activity, one per step.
   std::vector<std::vector<double>> Forces() { return Series("Study.Forces"); }
 
@@ -248,17 +261,6 @@ TEST_F(RecruitmentTest, ReactionKindsDecideWhatTheMusclesCarry) {
 TEST_F(RecruitmentTest, ReactionColumnsFollowTheKindsFromStepToStep) {
   ASSERT_NO_FATAL_FAILURE(LoadAndRunChain(""));
   OsmiraStudy* study = Body();
-  const auto setType = [&](const char* driver, int32_t type) {
-    auto* reaction = dynamic_cast<VynReacForce*>(Main().FindObject((std::string(driver) + ".Reaction").c_str()));
-    ASSERT_NE(reaction, nullptr) << driver;
-    VynEnumState* state = nullptr;
-    for (VynEnumState* const* s = VynReacForceType::Table(); *s != nullptr; ++s)
-      if ((*s)->GetValue() == type) state = *s;
-    ASSERT_NE(state, nullptr);
-    auto* types = dynamic_cast<VynEnum*>(reaction->FindMemberByName(ACollectedStr("Type")));
-    ASSERT_NE(types, nullptr);
-    types->GetData()->SetAt(state, 0);
-  };
   struct AKinds {
     const char* name;
     int32_t d1, d2, d3;
@@ -273,9 +275,9 @@ TEST_F(RecruitmentTest, ReactionColumnsFollowTheKindsFromStepToStep) {
   };
   for (const AKinds& step : steps) {
     SCOPED_TRACE(step.name);
-    ASSERT_NO_FATAL_FAILURE(setType("D1", step.d1));
-    ASSERT_NO_FATAL_FAILURE(setType("D2", step.d2));
-    ASSERT_NO_FATAL_FAILURE(setType("D3", step.d3));
+    ASSERT_NO_FATAL_FAILURE(SetReactionType("D1", step.d1));
+    ASSERT_NO_FATAL_FAILURE(SetReactionType("D2", step.d2));
+    ASSERT_NO_FATAL_FAILURE(SetReactionType("D3", step.d3));
     ExpectReactionColumnsOfTheFullJacobian();
     // The step's kinds are those set.
     int32_t on = 0;
@@ -1176,17 +1178,6 @@ TEST_F(RecruitmentTest, AMusclesSegmentRowsTakeItsFramesWhereTheyAre) {
 TEST_F(RecruitmentTest, AKeptModelsReducedEquationsAreThoseOfAFreshOneFromStepToStep) {
   ASSERT_NO_FATAL_FAILURE(LoadAndRunChain(""));
   OsmiraStudy* study = Body();
-  const auto setType = [&](const char* driver, int32_t type) {
-    auto* reaction = dynamic_cast<VynReacForce*>(Main().FindObject((std::string(driver) + ".Reaction").c_str()));
-    ASSERT_NE(reaction, nullptr) << driver;
-    VynEnumState* state = nullptr;
-    for (VynEnumState* const* s = VynReacForceType::Table(); *s != nullptr; ++s)
-      if ((*s)->GetValue() == type) state = *s;
-    ASSERT_NE(state, nullptr);
-    auto* types = dynamic_cast<VynEnum*>(reaction->FindMemberByName(ACollectedStr("Type")));
-    ASSERT_NE(types, nullptr);
-    types->GetData()->SetAt(state, 0);
-  };
   const struct {
     const char* name;
     int32_t d1, d2, d3;
@@ -1207,9 +1198,9 @@ TEST_F(RecruitmentTest, AKeptModelsReducedEquationsAreThoseOfAFreshOneFromStepTo
   AMusc::CMuscleSystemModelForOsmiraStudy kept(study, 0.0, false);
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
-    ASSERT_NO_FATAL_FAILURE(setType("D1", step.d1));
-    ASSERT_NO_FATAL_FAILURE(setType("D2", step.d2));
-    ASSERT_NO_FATAL_FAILURE(setType("D3", step.d3));
+    ASSERT_NO_FATAL_FAILURE(SetReactionType("D1", step.d1));
+    ASSERT_NO_FATAL_FAILURE(SetReactionType("D2", step.d2));
+    ASSERT_NO_FATAL_FAILURE(SetReactionType("D3", step.d3));
     if (step.move != 0.0) MoveForearm(study, step.move);
     kept.Update();
     AMusc::CMuscleSystemModelForOsmiraStudy fresh(study, 0.0, false);
