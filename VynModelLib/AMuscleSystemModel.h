@@ -128,9 +128,9 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   std::vector<uint32_t> equationPlaces_;
   /// The reduced equation at each place.
   std::vector<uint32_t> placeRows_;
-  /// Scratch of the layout: each equation's first reaching segment and
-  /// count of reaching segments, the equations in place order, and the
-  /// places a segment reaches.
+  /// Scratch of the layout: each equation's first and last reaching
+  /// segment and count of reaching segments, and the equations in place
+  /// order.
   std::vector<uint32_t> firstReach_, lastReach_, reachCount_, placeOrder_;
   /// While a segment's windows are laid out: 0 for a place it does not
   /// reach, 1 for one not yet in a window, else 2 + the window's number.

@@ -3,6 +3,7 @@
 // bounds, one criterion and the write-back of its solution.
 #include "VynModelLib/OsmiraStudyOpr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
