@@ -21,7 +21,6 @@
 #include "VynModelLib/VynReacForce.h"
 #include "VynScript/ObjectNames.h"
 #include "math/LUCompletePivoting.h"
-#include "math/LargestMagnitude.h"
 #include "math/opt/KernelClones.h"
 
 #if defined(__SSE2__)
@@ -157,33 +156,43 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE void FillWithZeros(double* x, size_t count) {
   for (; k < count; ++k) x[k] = 0.0;
 }
 
-// A muscle's column of the reduced equations into out (chunks * kChunk
-// entries, from zero): for each segment the column holds, in order, every
-// chunk the segment's multipliers reach takes out -= v[k] * row k of them
-// for its six values v, k in order (reaches lists the segments' chunks by
-// their places in multipliers and out, reachRanges each segment's range).
-// Each entry thus takes the products of the entry-by-entry sum in the same
-// order, and some more that are ±0: the value or the multiplier is 0, both
-// are finite, and an entry that starts from +0 is never -0 (x - y is -0
-// only for x = -0), so subtracting ±0 leaves its bits. Returns false where
-// a value the column holds is not finite (its products with 0 would be
-// NaN): out is then not the column.
-OSMIRA_CLONED_STORE_KERNEL_WIDE bool ReduceColumnByBlocks(const double* column, const uint8_t* flags, int segments,
-                                                          const uint32_t* reachRanges,
-                                                          const detail::AChunkReach* reaches, const double* multipliers,
-                                                          size_t chunks, double* out) {
+// Count (one or two) muscles' columns of the reduced equations into out,
+// width entries apart (chunks * kChunk entries each, from zero, each
+// equation at its place): for each segment a column holds, in order, every
+// window of eight places the segment's multipliers reach takes
+// out -= v[k] * row k of them for its six values v, k in order (reaches
+// lists the segments' windows by their places in multipliers and out,
+// reachRanges each segment's range). Each entry thus takes the products of
+// the entry-by-entry sum in the same order, and some more that are ±0: the
+// value or the multiplier is 0, both are finite, and an entry that starts
+// from +0 is never -0 (x - y is -0 only for x = -0), so subtracting ±0
+// leaves its bits. A column holding a value that is not finite (its
+// products with 0 would be NaN) leaves its out not the column.
+// The columns go side by side, a segment of one and then one of the other:
+// each entry's sums wait on one another, those of two columns do not, so
+// the processor works on both while one waits. Answers for each column
+// whether it was reduced (bit k for column k).
+OSMIRA_CLONED_STORE_KERNEL_WIDE unsigned ReduceColumnsByBlocks(const double* const (&columns)[2],
+                                                               const uint8_t* const (&flags)[2], size_t count,
+                                                               int segments, const uint32_t* reachRanges,
+                                                               const detail::AChunkReach* reaches,
+                                                               const double* multipliers, size_t chunks, size_t width,
+                                                               double* out) {
   typedef double Lanes __attribute__((vector_size(64), aligned(8)));
   typedef double Quad __attribute__((vector_size(32), aligned(8)));
   typedef double Pair __attribute__((vector_size(16), aligned(8)));
-  for (size_t k = 0; k < chunks; ++k) {
-    const Lanes zero = {};
-    std::memcpy(out + k * kChunk, &zero, sizeof zero);
-  }
+  for (size_t c = 0; c < count; ++c)
+    for (size_t k = 0; k < chunks; ++k) {
+      const Lanes zero = {};
+      std::memcpy(out + c * width + k * kChunk, &zero, sizeof zero);
+    }
   // Each value times 0 is ±0 if it is finite and NaN if not, and a sum of
   // them is NaN once one is.
-  Quad probe = {};
-  Pair probeRest = {};
-  for (int b = NextFlagged(flags, 0, segments); b < segments; b = NextFlagged(flags, b + 1, segments)) {
+  Quad probe0 = {}, probe1 = {};
+  Pair probeRest0 = {}, probeRest1 = {};
+  // One segment b of a column into its out.
+  const auto reduce = [=](const double* column, int b, double* into, Quad& probe, Pair& probeRest)
+      __attribute__((always_inline)) {
     const double* const v = column + static_cast<size_t>(b) * kBlock;
     Quad first;
     Pair rest;
@@ -198,11 +207,11 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE bool ReduceColumnByBlocks(const double* column, 
     const Lanes v4 = {v[4], v[4], v[4], v[4], v[4], v[4], v[4], v[4]};
     const Lanes v5 = {v[5], v[5], v[5], v[5], v[5], v[5], v[5], v[5]};
     // The stores into out could alias the list as far as the compiler
-    // knows, which would reload its end for every chunk.
+    // knows, which would reload its ends for every window.
     const detail::AChunkReach* const end = reaches + reachRanges[b + 1];
     for (const detail::AChunkReach* reach = reaches + reachRanges[b]; reach != end; ++reach) {
       const double* const w = multipliers + reach->multipliers;
-      double* const entries = out + reach->entries;
+      double* const entries = into + reach->entries;
       Lanes sum, w0, w1, w2, w3, w4, w5;
       std::memcpy(&sum, entries, sizeof sum);
       std::memcpy(&w0, w, sizeof w0);
@@ -219,35 +228,47 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE bool ReduceColumnByBlocks(const double* column, 
       sum -= v5 * w5;
       std::memcpy(entries, &sum, sizeof sum);
     }
+  };
+  int b0 = NextFlagged(flags[0], 0, segments);
+  int b1 = count > 1 ? NextFlagged(flags[1], 0, segments) : segments;
+  while (b0 < segments || b1 < segments) {
+    if (b0 < segments) {
+      reduce(columns[0], b0, out, probe0, probeRest0);
+      b0 = NextFlagged(flags[0], b0 + 1, segments);
+    }
+    if (b1 < segments) {
+      reduce(columns[1], b1, out + width, probe1, probeRest1);
+      b1 = NextFlagged(flags[1], b1 + 1, segments);
+    }
   }
-  return probe[0] + probe[1] + probe[2] + probe[3] + probeRest[0] + probeRest[1] == 0.0;
+  const bool finite0 = probe0[0] + probe0[1] + probe0[2] + probe0[3] + probeRest0[0] + probeRest0[1] == 0.0;
+  const bool finite1 = probe1[0] + probe1[1] + probe1[2] + probe1[3] + probeRest1[0] + probeRest1[1] == 0.0;
+  return (finite0 ? 1u : 0u) | (count > 1 && finite1 ? 2u : 0u);
 }
 
 // In each row of the matrix (rows x cols, row-major), sets to +0 every
-// entry whose magnitude is at most share times the row's largest; a NaN
-// is never the largest and stays. With kWide, sixteen entries a pass for
-// the largest and eight for the clearing, else eight and four; the rest
-// four at a time and one by one. The largest of magnitudes is the same
-// whatever lanes hold them, and each entry is cleared on its own, so every
-// build gives the same bits as an entry-by-entry pass.
+// entry whose magnitude is at most share times the row's largest (given in
+// largests, as AMath::LinAlg::LargestMagnitude finds it: a NaN is never
+// the largest and stays). With kWide eight entries a pass, else four; the rest four at a
+// time and one by one. Each entry is cleared on its own, so every build
+// gives the same bits as an entry-by-entry pass.
 typedef double Quad __attribute__((vector_size(32), aligned(8)));
 typedef long long QuadBits __attribute__((vector_size(32)));
 typedef double Octet __attribute__((vector_size(64), aligned(8)));
 typedef long long OctetBits __attribute__((vector_size(64)));
+constexpr long long kMagnitude = 0x7fffffffffffffffLL;
 
 template <bool kWide>
-[[gnu::always_inline]] inline void ClearRowTracesIn(double* matrix, size_t rows, size_t cols, double share) {
+[[gnu::always_inline]] inline void ClearRowTracesIn(double* matrix, size_t rows, size_t cols, const double* largests,
+                                                    double share) {
   constexpr size_t kLanes = kWide ? 8 : 4;
   using Lanes = std::conditional_t<kWide, Octet, Quad>;
   using LaneBits = std::conditional_t<kWide, OctetBits, QuadBits>;
-  constexpr long long kMagnitude = 0x7fffffffffffffffLL;
   LaneBits magnitude;
   for (size_t l = 0; l < kLanes; ++l) magnitude[l] = kMagnitude;
   for (size_t r = 0; r < rows; ++r) {
     double* const row = matrix + r * cols;
-    const double trace = (kWide ? AMath::LinAlg::LargestMagnitudeBySixteen(row, cols)
-                                : AMath::LinAlg::LargestMagnitudeByEight(row, cols)) *
-                         share;
+    const double trace = largests[r] * share;
     Lanes level;
     for (size_t l = 0; l < kLanes; ++l) level[l] = trace;
     size_t j = 0;
@@ -269,24 +290,26 @@ template <bool kWide>
   }
 }
 
-OSMIRA_CLONED_KERNEL void ClearRowTracesByFour(double* matrix, size_t rows, size_t cols, double share) {
-  ClearRowTracesIn<false>(matrix, rows, cols, share);
+OSMIRA_CLONED_KERNEL void ClearRowTracesByFour(double* matrix, size_t rows, size_t cols, const double* largests,
+                                               double share) {
+  ClearRowTracesIn<false>(matrix, rows, cols, largests, share);
 }
 
 #if OSMIRA_HAS_AVX512_KERNELS
-OSMIRA_AVX512_KERNEL void ClearRowTracesByEight(double* matrix, size_t rows, size_t cols, double share) {
-  ClearRowTracesIn<true>(matrix, rows, cols, share);
+OSMIRA_AVX512_KERNEL void ClearRowTracesByEight(double* matrix, size_t rows, size_t cols, const double* largests,
+                                                double share) {
+  ClearRowTracesIn<true>(matrix, rows, cols, largests, share);
 }
 #endif
 
-void ClearRowTraces(double* matrix, size_t rows, size_t cols, double share) {
+void ClearRowTraces(double* matrix, size_t rows, size_t cols, const double* largests, double share) {
 #if OSMIRA_HAS_AVX512_KERNELS
   if (ProcessorHasAvx512()) {
-    ClearRowTracesByEight(matrix, rows, cols, share);
+    ClearRowTracesByEight(matrix, rows, cols, largests, share);
     return;
   }
 #endif
-  ClearRowTracesByFour(matrix, rows, cols, share);
+  ClearRowTracesByFour(matrix, rows, cols, largests, share);
 }
 
 // out (rows x cols, row-major) from the columns one after the other,
@@ -325,6 +348,64 @@ OSMIRA_CLONED_KERNEL void TransposeColumns(const double* columns, size_t stride,
   }
   for (; j < cols; ++j)
     for (size_t i = 0; i < rows; ++i) out[i * cols + j] = columns[j * stride + i];
+}
+
+// The reduced equations are written into the matrix this many columns at
+// a time: one 64-byte store a row.
+constexpr size_t kGroup = 8;
+
+// Rows of the matrix (rows x cols, row-major, from the group's first
+// column) from count <= kGroup columns of width entries one after the
+// other: row i takes each column's entry at places[i] (rowOfPlace the
+// other way round). Each row's kGroup lanes in largests (from +0) take the
+// largest magnitude written into them, lane k from the group's column k; a
+// NaN never beats a lane. A whole group goes four places of four columns
+// at a time through the lanes.
+OSMIRA_CLONED_STORE_KERNEL_WIDE void WriteGroupRows(const double* group, size_t width, size_t count,
+                                                    const uint32_t* places, const uint32_t* rowOfPlace, size_t rows,
+                                                    double* matrix, size_t cols, double* largests) {
+  typedef long long Order __attribute__((vector_size(32)));
+  // Four entries of a row from a column's four places, and their sizes
+  // into the row's lanes.
+  const auto put = [&](size_t row, size_t lane, const Quad& values) __attribute__((always_inline)) {
+    std::memcpy(matrix + row * cols + lane, &values, sizeof values);
+    double* const best = largests + row * kGroup + lane;
+    QuadBits size, kept;
+    std::memcpy(&size, &values, sizeof size);
+    std::memcpy(&kept, best, sizeof kept);
+    size &= QuadBits{kMagnitude, kMagnitude, kMagnitude, kMagnitude};
+    kept = reinterpret_cast<Quad>(size) > reinterpret_cast<Quad>(kept) ? size : kept;
+    std::memcpy(best, &kept, sizeof kept);
+  };
+  if (count == kGroup) {
+    // width is whole chunks and rows at most width, so the four places
+    // read are within each column.
+    for (size_t p = 0; p < rows; p += 4)
+      for (size_t lane = 0; lane < kGroup; lane += 4) {
+        const double* const a = group + lane * width + p;
+        Quad ca, cb, cc, cd;
+        std::memcpy(&ca, a, sizeof ca);
+        std::memcpy(&cb, a + width, sizeof cb);
+        std::memcpy(&cc, a + 2 * width, sizeof cc);
+        std::memcpy(&cd, a + 3 * width, sizeof cd);
+        const Quad even0 = __builtin_shuffle(ca, cb, Order{0, 4, 2, 6});
+        const Quad odd0 = __builtin_shuffle(ca, cb, Order{1, 5, 3, 7});
+        const Quad even1 = __builtin_shuffle(cc, cd, Order{0, 4, 2, 6});
+        const Quad odd1 = __builtin_shuffle(cc, cd, Order{1, 5, 3, 7});
+        const Quad at[4] = {
+            __builtin_shuffle(even0, even1, Order{0, 1, 4, 5}), __builtin_shuffle(odd0, odd1, Order{0, 1, 4, 5}),
+            __builtin_shuffle(even0, even1, Order{2, 3, 6, 7}), __builtin_shuffle(odd0, odd1, Order{2, 3, 6, 7})};
+        for (size_t j = 0; j < 4 && p + j < rows; ++j) put(rowOfPlace[p + j], lane, at[j]);
+      }
+    return;
+  }
+  for (size_t i = 0; i < rows; ++i)
+    for (size_t k = 0; k < count; ++k) {
+      const double value = group[k * width + places[i]];
+      matrix[i * cols + k] = value;
+      double& lane = largests[i * kGroup + k];
+      lane = std::fabs(value) > lane ? std::fabs(value) : lane;
+    }
 }
 
 [[noreturn]] void ReportIssue(OsmiraStudy* study, const char* problem, const VynObject* constraint,
@@ -514,70 +595,209 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const double* reaction
   Shape(EquilibriumRhs, NumEquations, 1);
   // Without equations left the matrix holds no storage to point into.
   if (e == 0) return;
-  // Each column is reduced into a column of its own, whole chunks long, by
-  // segments where its segments and multipliers allow and by its nonzero
-  // entries elsewhere; the columns are then laid out by rows.
+  // The columns are reduced a group at a time, each into a column of its
+  // own, whole chunks long, with every equation at its place: by segments
+  // where its segments and multipliers allow and by its nonzero entries
+  // elsewhere. The group, which stays in the first-level cache, is then
+  // written into the matrix by rows.
   const size_t cols = static_cast<size_t>(n);
   const size_t chunks = (e + kChunk - 1) / kChunk, width = chunks * kChunk;
-  reducedColumns_.resize(cols * width);
   const bool bySegments = LayOutBlockMultipliers(chunks);
   const int segments = m / kBlock;
-  for (size_t j = 0; j < cols; ++j) {
-    const AColumn& column = columns_[j];
-    double* const out = reducedColumns_.data() + j * width;
-    if (bySegments && column.blocks != nullptr && column.stride == 1 &&
-        ReduceColumnByBlocks(column.data, column.blocks, segments, blockChunkRanges_.data(), blockChunks_.data(),
-                             blockMultipliers_.data(), chunks, out))
-      continue;
-    FillWithZeros(out, width);
-    AddReducedColumn(column, out);
-  }
+  reducedGroup_.resize((kGroup + 1) * width);
+  double* const group = reducedGroup_.data();
+  // A column reduced by entries takes its sums in the order of the
+  // equations here, and then goes to its places.
+  double* const byEntries = group + kGroup * width;
+  const uint32_t* const places = equationPlaces_.data();
   double* const matrix = EquilibriumMatrix->GetData();
-  TransposeColumns(reducedColumns_.data(), width, e, cols, matrix);
+  // Each row's largest magnitude, for the traces below, gathered lane by
+  // lane as the rows are written: the maximum is exact, so it is the one
+  // a pass along the row finds.
+  placeRows_.resize(e);
+  for (size_t i = 0; i < e; ++i) placeRows_[places[i]] = static_cast<uint32_t>(i);
+  rowLargests_.resize(e * kGroup);
+  FillWithZeros(rowLargests_.data(), rowLargests_.size());
+  for (size_t from = 0; from < cols; from += kGroup) {
+    const size_t count = std::min(kGroup, cols - from);
+    for (size_t k = 0; k < count;) {
+      // The next two columns that go by segments, else the next one alone.
+      const auto bySegment = [&](size_t j) {
+        const AColumn& column = columns_[from + j];
+        return bySegments && column.blocks != nullptr && column.stride == 1;
+      };
+      if (bySegment(k)) {
+        const size_t pair = k + 1 < count && bySegment(k + 1) ? 2 : 1;
+        const double* const data[2] = {columns_[from + k].data, columns_[from + k + pair - 1].data};
+        const uint8_t* const blocks[2] = {columns_[from + k].blocks, columns_[from + k + pair - 1].blocks};
+        const unsigned reduced =
+            ReduceColumnsByBlocks(data, blocks, pair, segments, blockChunkRanges_.data(), blockChunks_.data(),
+                                  blockMultipliers_.data(), chunks, width, group + k * width);
+        // A column whose values are not all finite is reduced by entries.
+        size_t done = 0;
+        while (done < pair && (reduced >> done & 1u) != 0) ++done;
+        if (done == pair || done > 0) {
+          k += done;
+          continue;
+        }
+      }
+      const AColumn& column = columns_[from + k];
+      double* const out = group + k * width;
+      ++k;
+      FillWithZeros(out, width);
+      if (!bySegments) {
+        AddReducedColumn(column, out);
+        continue;
+      }
+      FillWithZeros(byEntries, width);
+      AddReducedColumn(column, byEntries);
+      for (size_t q = 0; q < e; ++q) out[places[q]] = byEntries[q];
+    }
+    WriteGroupRows(group, width, count, places, placeRows_.data(), e, matrix + from, cols, rowLargests_.data());
+  }
+  double* const largests = rowLargests_.data();
+  for (size_t i = 0; i < e; ++i) {
+    double largest = 0.0;
+    for (size_t k = 0; k < kGroup; ++k) {
+      const double lane = largests[i * kGroup + k];
+      largest = lane > largest ? lane : largest;
+    }
+    largests[i] = largest;
+  }
   AddReducedColumn({FullRhs->GetData(), 1}, EquilibriumRhs->GetData());
   // Where a column's terms cancel exactly, rounding leaves traces near
   // 1e-15 of the row's scale: they are zeros (a lever arm that small moves
   // no force), and kept they would make the solver's products and Schur
   // complements dense.
-  // Both passes are written without a branch per entry, which the entries'
-  // unpredictable mix of traces and values would mispredict.
-  ClearRowTraces(matrix, e, cols, kRoundingTrace);
+  // The clearing and the gathering of the largest are written without a
+  // branch per entry, which the entries' unpredictable mix of traces and
+  // values would mispredict.
+  ClearRowTraces(matrix, e, cols, largests, kRoundingTrace);
 }
 
 bool CMuscleSystemModelForOsmiraStudy::LayOutBlockMultipliers(size_t chunks) {
   const int m = NumStudyEquations;
-  if (m % kBlock != 0) return false;
+  const size_t e = static_cast<size_t>(NumEquations), width = chunks * kChunk;
+  // Without a layout by segments every equation keeps its own place.
+  const auto keepOwnPlaces = [&] {
+    layoutKept_ = false;
+    equationPlaces_.resize(e);
+    for (size_t q = 0; q < e; ++q) equationPlaces_[q] = static_cast<uint32_t>(q);
+    return false;
+  };
+  if (m % kBlock != 0) return keepOwnPlaces();
   const size_t segments = static_cast<size_t>(m / kBlock);
-  constexpr size_t kBlockChunk = kBlock * kChunk;
-  blockMultipliers_.resize(segments * chunks * kBlockChunk);
-  FillWithZeros(blockMultipliers_.data(), blockMultipliers_.size());
-  blockChunks_.resize(segments * chunks);
-  chunkMarks_.assign(chunks, 0);
-  uint8_t* const marks = chunkMarks_.data();
-  blockChunkRanges_.resize(segments + 1);
   const uint32_t* const rows = multiplierRows_.data();
   const double* const values = multiplierValues_.data();
-  uint32_t listed = 0;
-  for (size_t b = 0; b < segments; ++b) {
-    double* const block = blockMultipliers_.data() + b * chunks * kBlockChunk;
-    blockChunkRanges_[b] = listed;
+  const size_t studyRows = static_cast<size_t>(m);
+
+  // The last step's layout, while the pattern holds: the values go to their
+  // places, and every other entry of the windows is still a zero. A term
+  // that breaks the pattern leaves the rest to the layout below, which
+  // writes every window anew.
+  if (layoutKept_ && keptWidth_ == width && equationPlaces_.size() == e && keptTermEnds_.size() == studyRows) {
+    bool same = true;
+    size_t listed = 0;
+    for (size_t r = 0; r < studyRows && same; ++r) {
+      const auto [first, last] = rowTerms_[r];
+      same = listed + (last - first) == keptTermEnds_[r];
+      for (size_t t = first; t < last && same; ++t, ++listed) {
+        if (!std::isfinite(values[t])) return keepOwnPlaces();
+        same = rows[t] == keptTermRows_[listed];
+        blockMultipliers_[keptTermPlaces_[listed]] = values[t];
+      }
+    }
+    if (same) return true;
+  }
+  layoutKept_ = false;
+
+  // The places: equations in the order of the first segment that reaches
+  // them, those reached by more segments first. In a tree of segments an
+  // equation reaches the segments beyond its joint, so a segment's
+  // equations, those of the joints between it and the root, come in a few
+  // runs rather than spread over the column.
+  const auto none = static_cast<uint32_t>(segments);
+  firstReach_.assign(e, none);
+  lastReach_.assign(e, none);
+  reachCount_.assign(e, 0);
+  for (size_t b = 0; b < segments; ++b)
     for (size_t k = 0; k < static_cast<size_t>(kBlock); ++k) {
       const auto [first, last] = rowTerms_[b * kBlock + k];
       for (size_t t = first; t < last; ++t) {
-        if (!std::isfinite(values[t])) return false;
-        const size_t chunk = rows[t] / kChunk;
-        block[chunk * kBlockChunk + k * kChunk + rows[t] % kChunk] = values[t];
-        marks[chunk] = 1;
+        if (!std::isfinite(values[t])) return keepOwnPlaces();
+        const uint32_t q = rows[t];
+        if (lastReach_[q] == b) continue;
+        if (firstReach_[q] == none) firstReach_[q] = static_cast<uint32_t>(b);
+        lastReach_[q] = static_cast<uint32_t>(b);
+        ++reachCount_[q];
       }
     }
-    for (size_t chunk = 0; chunk < chunks; ++chunk)
-      if (marks[chunk] != 0) {
-        blockChunks_[listed++] = {static_cast<uint32_t>((b * chunks + chunk) * kBlockChunk),
-                                  static_cast<uint32_t>(chunk * kChunk)};
-        marks[chunk] = 0;
+  placeOrder_.resize(e);
+  for (size_t q = 0; q < e; ++q) placeOrder_[q] = static_cast<uint32_t>(q);
+  std::sort(placeOrder_.begin(), placeOrder_.end(), [&](uint32_t a, uint32_t b) {
+    if (firstReach_[a] != firstReach_[b]) return firstReach_[a] < firstReach_[b];
+    if (reachCount_[a] != reachCount_[b]) return reachCount_[a] > reachCount_[b];
+    return a < b;
+  });
+  equationPlaces_.resize(e);
+  uint32_t* const places = equationPlaces_.data();
+  for (size_t p = 0; p < e; ++p) places[placeOrder_[p]] = static_cast<uint32_t>(p);
+
+  // Each segment's windows: from the first place it reaches that no window
+  // holds yet, eight places (the last window ends at the column's end and
+  // may reach back over the one before, whose places it leaves as zeros).
+  // A window starts at least eight places past the one before, so a segment
+  // has at most as many windows as a column has chunks.
+  constexpr size_t kWindow = kBlock * kChunk;
+  blockMultipliers_.resize(segments * chunks * kWindow);
+  blockChunks_.resize(segments * chunks);
+  blockChunkRanges_.resize(segments + 1);
+  placeMarks_.assign(width, 0);
+  // Room for every term the multipliers can hold, so that a posture with
+  // more fill does not allocate.
+  keptTermRows_.resize(multiplierRows_.size());
+  keptTermPlaces_.resize(multiplierRows_.size());
+  keptTermEnds_.resize(studyRows);
+  uint32_t* const marks = placeMarks_.data();
+  uint32_t listed = 0;
+  size_t term = 0;
+  for (size_t b = 0; b < segments; ++b) {
+    blockChunkRanges_[b] = listed;
+    const size_t from = b * kBlock;
+    for (size_t k = 0; k < static_cast<size_t>(kBlock); ++k) {
+      const auto [first, last] = rowTerms_[from + k];
+      for (size_t t = first; t < last; ++t) marks[places[rows[t]]] = 1;
+    }
+    const uint32_t firstWindow = listed;
+    for (size_t p = 0; p < width; ++p) {
+      if (marks[p] != 1) continue;
+      const size_t start = std::min(p, width - kChunk);
+      std::fill_n(blockMultipliers_.data() + size_t{listed} * kWindow, kWindow, 0.0);
+      blockChunks_[listed] = {static_cast<uint32_t>(size_t{listed} * kWindow), static_cast<uint32_t>(start)};
+      for (size_t r = p; r < start + kChunk; ++r)
+        if (marks[r] == 1) marks[r] = 2 + (listed - firstWindow);
+      ++listed;
+    }
+    for (size_t k = 0; k < static_cast<size_t>(kBlock); ++k) {
+      const auto [first, last] = rowTerms_[from + k];
+      for (size_t t = first; t < last; ++t, ++term) {
+        const uint32_t place = places[rows[t]];
+        const detail::AChunkReach& window = blockChunks_[firstWindow + marks[place] - 2];
+        const uint32_t at = window.multipliers + static_cast<uint32_t>(k * kChunk + (place - window.entries));
+        blockMultipliers_[at] = values[t];
+        keptTermRows_[term] = rows[t];
+        keptTermPlaces_[term] = at;
       }
+      keptTermEnds_[from + k] = static_cast<uint32_t>(term);
+    }
+    for (size_t k = 0; k < static_cast<size_t>(kBlock); ++k) {
+      const auto [first, last] = rowTerms_[from + k];
+      for (size_t t = first; t < last; ++t) marks[places[rows[t]]] = 0;
+    }
   }
   blockChunkRanges_[segments] = listed;
+  keptWidth_ = width;
+  layoutKept_ = true;
   return true;
 }
 
@@ -637,7 +857,22 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
   if (c == 0) return;
   std::vector<double>& residual = residual_;
   residual.assign(FullRhs->GetData(), FullRhs->GetData() + m);
+  // The solve has passed since the columns were read: the segments' rows of
+  // a column a few unknowns on are fetched while this one is taken (a block
+  // of six may lie across two cache lines).
+  constexpr int kAhead = 4;
+  const auto fetch = [&](int j) {
+    const AColumn& column = columns_[j];
+    if (x[j] == 0.0 || column.blocks == nullptr || column.stride != 1 || m % kBlock != 0) return;
+    const int count = m / kBlock;
+    for (int b = NextFlagged(column.blocks, 0, count); b < count; b = NextFlagged(column.blocks, b + 1, count)) {
+      __builtin_prefetch(column.data + b * kBlock);
+      __builtin_prefetch(column.data + b * kBlock + kBlock - 1);
+    }
+  };
+  for (int j = 0; j < kAhead && j < n; ++j) fetch(j);
   for (int j = 0; j < n; ++j) {
+    if (j + kAhead < n) fetch(j + kAhead);
     const double value = x[j];
     if (value == 0.0) continue;
     const AColumn& column = columns_[j];

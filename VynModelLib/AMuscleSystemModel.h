@@ -21,8 +21,9 @@ class VynMuscle;
 namespace AMusc {
 
 namespace detail {
-/// A chunk of reduced equations that a segment's multipliers reach: where
-/// its six rows of multipliers start, and where its entries lie in a column.
+/// A window of eight places of a reduced column that a segment's
+/// multipliers reach: where its six rows of multipliers start, and its
+/// first place in a column.
 struct AChunkReach {
   uint32_t multipliers;
   uint32_t entries;
@@ -113,17 +114,42 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   /// the entries: a pivot row's multipliers' column, or for a row beyond
   /// the rank one entry of -1 in its own reduced equation.
   std::vector<std::pair<size_t, size_t>> rowTerms_;
-  /// The multipliers of each segment's six equations by chunks of reduced
-  /// equations: for segment b and chunk k, six rows (one per equation) of
-  /// the chunk's entries, zero where an equation does not reach; the chunks
-  /// a segment reaches, in order, and each segment's range of that list.
+  /// The multipliers of each segment's six equations by windows of eight
+  /// consecutive places of a reduced column: for segment b and each of its
+  /// windows, six rows (one per equation) of the window's entries, zero
+  /// where an equation does not reach; the windows of each segment, in
+  /// order, and each segment's range of that list.
   std::vector<double> blockMultipliers_;
   std::vector<detail::AChunkReach> blockChunks_;
   std::vector<uint32_t> blockChunkRanges_;
-  std::vector<uint8_t> chunkMarks_;
-  /// The reduced equations column by column, each padded to whole chunks,
-  /// before they are laid out by rows in the equilibrium matrix.
-  std::vector<double> reducedColumns_;
+  /// The place of each reduced equation in a reduced column: the equations
+  /// a segment reaches lie close together there, so that its windows are
+  /// few. Each row of the equilibrium matrix is read from its place.
+  std::vector<uint32_t> equationPlaces_;
+  /// The reduced equation at each place.
+  std::vector<uint32_t> placeRows_;
+  /// Scratch of the layout: each equation's first and last reaching
+  /// segment and count of reaching segments, and the equations in place
+  /// order.
+  std::vector<uint32_t> firstReach_, lastReach_, reachCount_, placeOrder_;
+  /// While a segment's windows are laid out: 0 for a place it does not
+  /// reach, 1 for one not yet in a window, else 2 + the window's number.
+  std::vector<uint32_t> placeMarks_;
+  /// The layout of the last step, kept while the multipliers keep their
+  /// pattern (the equation of each term, segment by segment, and where
+  /// each study equation's terms end in that list), which a posture moves
+  /// only when the factor pivots differently: each term's place among the
+  /// windows' multipliers, whose other entries stay zeros.
+  std::vector<uint32_t> keptTermRows_, keptTermEnds_, keptTermPlaces_;
+  size_t keptWidth_ = 0;
+  bool layoutKept_ = false;
+  /// A group of reduced columns, each whole chunks long with its entries at
+  /// the equations' places, before they are written into the equilibrium
+  /// matrix by rows.
+  std::vector<double> reducedGroup_;
+  /// Each row's largest magnitude in the matrix, first by the lanes of a
+  /// group's columns.
+  std::vector<double> rowLargests_;
   /// The reaction component of each eliminated column.
   std::vector<size_t> eliminatedComponents_;
   size_t nextInequality_ = 0, nextEquality_ = 0, nextCone_ = 0;

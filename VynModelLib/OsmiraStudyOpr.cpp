@@ -3,7 +3,9 @@
 // bounds, one criterion and the write-back of its solution.
 #include "VynModelLib/OsmiraStudyOpr.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -68,6 +70,8 @@ double PrimaryPower(const Settings& settings) {
 }
 
 double Times(double value, const double* variable) { return variable != nullptr ? value * *variable : value; }
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The bound lists as the criteria take them: values and unknown numbers.
 // The entries live in the step's inputs, which are kept across steps.
@@ -154,6 +158,11 @@ void VynMechOprInvMuscleDynAnl::BuildWeightsAndBounds(const AMusc::CMuscleSystem
   const double lowerValue = c.IsLowerBoundOn() ? c.GetLowerBound() : 0.0;
   const double p = PrimaryPower(c);
   for (V* column : {&in.W, &in.AL, &in.AQ, &in.Z}) column->ResizeAndFill(n, 1, 0.0);
+  const auto unknowns = static_cast<size_t>(std::max(n, 0));
+  if (in.powerKnown.size() != unknowns) {
+    in.powerKnown.assign(unknowns, 0);
+    for (std::vector<double>* values : {&in.powerBases, &in.powerExponents, &in.powers}) values->assign(unknowns, 0.0);
+  }
   in.lowerEntries.clear();
   in.upperEntries.clear();
   ABoundList lower{in.lowerEntries}, upper{in.upperEntries};
@@ -179,7 +188,16 @@ void VynMechOprInvMuscleDynAnl::BuildWeightsAndBounds(const AMusc::CMuscleSystem
     while (position < all.size() && all[position] != recruited[i]) ++position;
     const double s = (*model.Strengths)(i, 0), f = (*model.NominalStrengths)(i, 0);
     const double nL = factor(linearType, s, f, kLinearN), nQ = factor(quadraticType, s, f, kQuadN);
-    in.W(i, 0) = Times(std::pow(factor(primaryType, s, f, kPrimaryN), p), variable(kPrimaryW));
+    // pow gives the same bits for the same base and power.
+    const double base = factor(primaryType, s, f, kPrimaryN);
+    const auto u = static_cast<size_t>(i);
+    if (in.powerKnown[u] == 0 || !SameBits(in.powerBases[u], base) || !SameBits(in.powerExponents[u], p)) {
+      in.powers[u] = std::pow(base, p);
+      in.powerBases[u] = base;
+      in.powerExponents[u] = p;
+      in.powerKnown[u] = 1;
+    }
+    in.W(i, 0) = Times(in.powers[u], variable(kPrimaryW));
     in.AL(i, 0) = Times(nL * rL, variable(kLinearW));
     in.AQ(i, 0) = Times(nQ * nQ * rQ, variable(kQuadW));
     const double d = Times(factor(lowerType, s, f, kLowerN) * wB, variable(kLowerW));

@@ -131,6 +131,11 @@ class VynMechOprInvMuscleDynAnl : public VynMechOprInvDynAnl {
     AMath::LinAlg::MatrixFC<double> W, AL, AQ, Z, lbValues, ubValues;
     AMath::LinAlg::MatrixFC<int> lbIndices, ubIndices;
     std::vector<std::pair<int, double>> lowerEntries, upperEntries;
+    /// Each unknown's last base and power of the primary term and what
+    /// raising it gave, where known: a base that stays from step to step (a
+    /// strength that does not change with the posture) is not raised again.
+    std::vector<double> powerBases, powerExponents, powers;
+    std::vector<uint8_t> powerKnown;
   };
   void BuildWeightsAndBounds(const AMusc::CMuscleSystemModel& model, AStepInputs& inputs);
   /// The criterion the settings choose; null after the (thrown) report of an

@@ -280,7 +280,10 @@ void VynKinMeasureBase::SetUpJacobianLayout() {
   jacobiansMember_->SetAllElements(0.0);
   jacobians_ = jacobiansMember_->GetData()->GetDoubleData();
   SetUpEntryPointers();
-  segmentJacobians_.assign(segments_.size() * static_cast<size_t>(dim_) * 6, 0.0);
+  const size_t rows = segments_.size() * static_cast<size_t>(dim_) * 6;
+  keptPositions_ = static_cast<uint32_t>(rows);
+  segmentJacobians_.assign(rows + (keepsFramePositions_ ? 3 * segmentWalk_.size() : 0), 0.0);
+  RefreshKeptFramePositions();
   if (gatherPos_ == nullptr) gatherPos_ = pos_;
   if (gatherVel_ == nullptr) gatherVel_ = vel_;
   if (gatherAcc_ == nullptr) gatherAcc_ = acc_;
@@ -456,20 +459,28 @@ void VynKinMeasureBase::EvaluateChainRuleJacobians() {
   UpdateVel();
 }
 
+void VynKinMeasureBase::RefreshKeptFramePositions() {
+  if (!keepsFramePositions_) return;
+  double* const kept = segmentJacobians_.data() + keptPositions_;
+  for (size_t k = 0; k < segmentWalk_.size(); ++k) std::copy_n(segmentWalk_[k].position, 3, kept + 3 * k);
+}
+
 void VynKinMeasureBase::EvaluateSegmentJacobians() {
   const size_t dim = static_cast<size_t>(dim_);
   // Every segment has a frame, and the walk takes the segments one after
   // the other: the first step on a segment writes its rows, and they need
   // not be cleared first.
   double* const rows = segmentJacobians_.data();
+  const double* const kept = keepsFramePositions_ ? rows + keptPositions_ : nullptr;
   // Every frame is an object of its own, far from the others in memory, and
-  // a step passes through hundreds of them: read all positions first, so the
-  // reads wait together rather than one after another in the sums below.
+  // a step passes through hundreds of them: without kept positions, read all
+  // positions first, so the reads wait together rather than one after
+  // another in the sums below.
   constexpr size_t kGathered = 16;
   const AWalkStep* const walk = segmentWalk_.data();
   const size_t steps = segmentWalk_.size();
   double gathered[kGathered][3];
-  const bool gather = steps <= kGathered;
+  const bool gather = kept == nullptr && steps <= kGathered;
   if (gather)
     for (size_t k = 0; k < steps; ++k) {
       const double* p = walk[k].position;
@@ -481,7 +492,7 @@ void VynKinMeasureBase::EvaluateSegmentJacobians() {
   for (size_t k = 0; k < steps; ++k) {
     const AWalkStep& step = walk[k];
     double* const out = rows + step.place * 6 * dim;
-    const double* const p = gather ? gathered[k] : step.position;
+    const double* const p = kept != nullptr ? kept + 3 * k : gather ? gathered[k] : step.position;
     const double* const frameRows = jacobians + step.frame * dim * 6;
     if (k == 0 || walk[k - 1].place != step.place)
       step.segment->SetFrameJacobianRows(out, p, frameRows, dim);

@@ -168,6 +168,14 @@ class VynKinMeasureBase : public VynMechObject {
   std::vector<VynRefFrame*> ReadRefFrames() const;
   /// nDim and the dimension the buffers are sized by.
   void SetDim(int32_t dim);
+  /// From the next layout on, the segment rows take each frame's position
+  /// as the last RefreshKeptFramePositions found it, kept beside the rows,
+  /// instead of reading it from the frame: for a measure whose every
+  /// position update ends in that refresh. The frames lie apart in memory,
+  /// and a force step passes through hundreds of measures.
+  void KeepFramePositions() { keepsFramePositions_ = true; }
+  /// The kept positions from the frames (nothing without kept positions).
+  void RefreshKeptFramePositions();
   double* MutableFrameJacobians() { return jacobians_; }
   VynIntVar* GetDimMember() const { return nDim_; }
   /// Where EvaluatePos to EvaluateFrameJacobians put the gathered entry
@@ -265,8 +273,11 @@ class VynKinMeasureBase : public VynMechObject {
   // rows each cost a cache miss more with these fields on two lines.
   alignas(64) double* jacobians_ = nullptr;
   std::vector<AWalkStep> segmentWalk_;
-  /// Each segment's nDim rows of 6, segment after segment.
+  /// Each segment's nDim rows of 6, segment after segment, and where the
+  /// frames' positions are kept, then each walk step's three.
   std::vector<double> segmentJacobians_;
+  uint32_t keptPositions_ = 0;
+  bool keepsFramePositions_ = false;
   std::vector<VynSeg*> segments_;
   std::vector<VynRefFrame*> dependentFrames_;
   std::unordered_map<const VynRefFrame*, size_t> frameIndex_;

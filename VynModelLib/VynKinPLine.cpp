@@ -3,13 +3,47 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynRefFrame.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ConfigFolder.h"
+#include "math/opt/KernelClones.h"
 
 VYN_IMPLEMENT_CLASS(VynKinPLine)
+
+namespace {
+
+// The rows of a path whose via point j is frame j (rows of 6, count + 1 of
+// them): row j is carried_{j-1} - u_j with u_j = d_j / L_j, carried_j =
+// +0 + u_j and carried_{-1} = +0, the last row carried_{count-1}, the
+// rotational columns +0. spans holds each span's d and L, then its frame
+// numbers, stride doubles a span. A span's three quotients are one vector
+// division (each lane rounds as the plain one does), not three.
+OSMIRA_CLONED_KERNEL void WriteRowsInOrder(const double* spans, size_t stride, int32_t count, double* row) {
+  typedef double Quad __attribute__((vector_size(32), aligned(8)));
+  typedef long long Order __attribute__((vector_size(32)));
+  Quad carried = {0.0, 0.0, 0.0, 0.0};
+  const Quad zero = {0.0, 0.0, 0.0, 0.0};
+  for (int32_t j = 0; j < count; ++j, row += 6, spans += stride) {
+    // d and L side by side: the fourth lane is L / L, never stored.
+    Quad d;
+    std::memcpy(&d, spans, sizeof d);
+    const double length = spans[3];
+    const Quad u = d / Quad{length, length, length, length};
+    const Quad written = __builtin_shuffle(carried - u, zero, Order{0, 1, 2, 4});
+    std::memcpy(row, &written, sizeof written);
+    row[4] = row[5] = 0.0;
+    carried = zero + u;
+  }
+  const Quad last = __builtin_shuffle(carried, zero, Order{0, 1, 2, 4});
+  std::memcpy(row, &last, sizeof last);
+  row[4] = row[5] = 0.0;
+}
+
+}  // namespace
 
 VynKinPLine::VynKinPLine(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
     : VynKinMeasureReal(owner, name, std::move(attributes)) {
@@ -116,19 +150,9 @@ void VynKinPLine::EvaluateFrameJacobians() {
     // Via point j is frame j and touched by segments j − 1 and j only: each
     // row is written once, with the sums the general case below makes on a
     // cleared row (+0 + u_{j−1} − u_j), and the rows need not be cleared.
-    double* row = jacobians;
-    double carried[3] = {0.0, 0.0, 0.0};
-    for (int32_t j = 0; j < segmentCount_; ++j, row += 6) {
-      const ASpan& span = spans[j];
-      for (int i = 0; i < 3; ++i) {
-        const double u = span.d[i] / span.length;
-        row[i] = carried[i] - u;
-        carried[i] = 0.0 + u;
-      }
-      row[3] = row[4] = row[5] = 0.0;
-    }
-    for (int i = 0; i < 3; ++i) row[i] = carried[i];
-    row[3] = row[4] = row[5] = 0.0;
+    static_assert(offsetof(ASpan, d) == 0 && offsetof(ASpan, length) == 3 * sizeof(double) &&
+                  sizeof(ASpan) % sizeof(double) == 0);
+    WriteRowsInOrder(reinterpret_cast<const double*>(spans), sizeof(ASpan) / sizeof(double), segmentCount_, jacobians);
     return;
   }
   std::fill(jacobians, jacobians + 6 * size_t{frameCount_}, 0.0);

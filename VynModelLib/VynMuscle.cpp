@@ -94,6 +94,7 @@ VynMuscle::VynMuscle(VynFolder* owner, ACollectedStr name, AMemberAttributes att
   }
   GetUpdDesign()->AddDependency(metabModel_);
   GetExpectedMembers().Add(VynMuscleModel::RuntimeClass(), 1, 1, 0);
+  KeepFramePositions();
 }
 
 VynMuscle::~VynMuscle() = default;
@@ -147,6 +148,9 @@ void VynMuscle::UpdateDesign() {
 
 void VynMuscle::UpdatePos() {
   VynRecruitedForce::UpdatePos();
+  // The frames have their positions of this update: the force step's rows
+  // read them from here.
+  RefreshKeptFramePositions();
   if (GetDim() != 1) return;
   state_.lmt = direction_ < 0 ? pos_[0] : -pos_[0];
   Write(kLmt, state_.lmt);

@@ -23,6 +23,7 @@
 #include "VynModelLib/OsmiraStudyOpr.h"
 #include "VynModelLib/VynMuscle.h"
 #include "VynModelLib/VynReacForce.h"
+#include "VynModelLib/VynRefFrame.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnOutputSearch.h"
@@ -76,7 +77,7 @@ class RecruitmentTest : public MechStudyTest {
   OsmiraStudy* Body() { return dynamic_cast<OsmiraStudy*>(Study()); }
   /// Loads the long chain with extra lines and checks the model's reduced
   /// equations against the plain elimination.
-  void ExpectThePlainElimination(const std::string& extra, int extraMuscles);
+  void ExpectThePlainElimination(const std::string& extra, int extraMuscles, bool infinite);
 
   std::string Run(const char* path = "Study.InverseDynamics") {
     auto* operation = dynamic_cast<VynOperation*>(Main().FindObject(path));
@@ -96,6 +97,19 @@ class RecruitmentTest : public MechStudyTest {
   void LoadAndRunChain(const std::string& criterion) {
     ASSERT_EQ(LoadText(osmira::test::ReplaceAll(ChainModel(), "CRITERION", criterion)), "") << output_;
     ASSERT_EQ(Run(), "") << output_;
+  }
+
+  /// Sets the type of the driver's (first) reaction component.
+  void SetReactionType(const char* driver, int32_t type) {
+    auto* reaction = dynamic_cast<VynReacForce*>(Main().FindObject((std::string(driver) + ".Reaction").c_str()));
+    ASSERT_NE(reaction, nullptr) << driver;
+    VynEnumState* state = nullptr;
+    for (VynEnumState* const* s = VynReacForceType::Table(); *s != nullptr; ++s)
+      if ((*s)->GetValue() == type) state = *s;
+    ASSERT_NE(state, nullptr);
+    auto* types = dynamic_cast<VynEnum*>(reaction->FindMemberByName(ACollectedStr("Type")));
+    ASSERT_NE(types, nullptr);
+    types->GetData()->SetAt(state, 0);
   }
 
   /// Rows of the five muscle forces and the largest activity, one per step.
@@ -247,17 +261,6 @@ TEST_F(RecruitmentTest, ReactionKindsDecideWhatTheMusclesCarry) {
 TEST_F(RecruitmentTest, ReactionColumnsFollowTheKindsFromStepToStep) {
   ASSERT_NO_FATAL_FAILURE(LoadAndRunChain(""));
   OsmiraStudy* study = Body();
-  const auto setType = [&](const char* driver, int32_t type) {
-    auto* reaction = dynamic_cast<VynReacForce*>(Main().FindObject((std::string(driver) + ".Reaction").c_str()));
-    ASSERT_NE(reaction, nullptr) << driver;
-    VynEnumState* state = nullptr;
-    for (VynEnumState* const* s = VynReacForceType::Table(); *s != nullptr; ++s)
-      if ((*s)->GetValue() == type) state = *s;
-    ASSERT_NE(state, nullptr);
-    auto* types = dynamic_cast<VynEnum*>(reaction->FindMemberByName(ACollectedStr("Type")));
-    ASSERT_NE(types, nullptr);
-    types->GetData()->SetAt(state, 0);
-  };
   struct AKinds {
     const char* name;
     int32_t d1, d2, d3;
@@ -272,9 +275,9 @@ TEST_F(RecruitmentTest, ReactionColumnsFollowTheKindsFromStepToStep) {
   };
   for (const AKinds& step : steps) {
     SCOPED_TRACE(step.name);
-    ASSERT_NO_FATAL_FAILURE(setType("D1", step.d1));
-    ASSERT_NO_FATAL_FAILURE(setType("D2", step.d2));
-    ASSERT_NO_FATAL_FAILURE(setType("D3", step.d3));
+    ASSERT_NO_FATAL_FAILURE(SetReactionType("D1", step.d1));
+    ASSERT_NO_FATAL_FAILURE(SetReactionType("D2", step.d2));
+    ASSERT_NO_FATAL_FAILURE(SetReactionType("D3", step.d3));
     ExpectReactionColumnsOfTheFullJacobian();
     // The step's kinds are those set.
     int32_t on = 0;
@@ -743,16 +746,37 @@ constexpr const char* kInfiniteMuscle =
     "  VynViaPointMuscle Z = { VynRefFrame &O = Main.Ground.Out2; VynRefFrame &I = Main.S1.In4; "
     "VynMuscleModel M = { F0 = 1e308 * 1e308; Lf0 = 0.1; }; };\n";
 
+// A muscle of a strength far beyond the others', the last column: its
+// entries are the largest of the rows S1's rows reach, the rows' traces are
+// taken against them, and the column is in the last, shorter group of
+// columns the matrix is written in.
+constexpr const char* kStrongMuscle =
+    "  VynViaPointMuscle Z = { VynRefFrame &O = Main.Ground.Out2; VynRefFrame &I = Main.S1.In4; "
+    "VynMuscleModel M = { F0 = 1e14; Lf0 = 0.1; }; };\n";
+
+// A plain muscle beside them: the columns go two by two, and a column
+// that is not finite must leave its neighbour's as it is, whichever comes
+// first.
+constexpr const char* kPlainMuscle =
+    "  VynViaPointMuscle Y = { VynRefFrame &O = Main.Ground.Out1; VynRefFrame &I = Main.S1.In1; "
+    "VynMuscleModel M = { F0 = 800; Lf0 = 0.1; }; };\n";
+const std::string kInfiniteThenPlain = std::string(kInfiniteMuscle) + kPlainMuscle;
+const std::string kPlainThenInfinite = std::string(kPlainMuscle) + kInfiniteMuscle;
+
 struct AEliminationCase {
   const char* name;
   const char* extra;
   int extraMuscles;
+  bool infinite;
 };
 const AEliminationCase kEliminationCases[] = {
-    {"finite columns", "", 0},
+    {"finite columns", "", 0, false},
     // Its products must reach only the entries the plain elimination takes
     // them to, where the multipliers are not zero: the other stays 0.
-    {"an infinite column", kInfiniteMuscle, 1},
+    {"an infinite column", kInfiniteMuscle, 1, true},
+    {"a last column far stronger than the others", kStrongMuscle, 1, false},
+    {"an infinite column, then a finite one", kInfiniteThenPlain.c_str(), 2, true},
+    {"a finite column, then an infinite one", kPlainThenInfinite.c_str(), 2, true},
 };
 
 // The reduced equations, formed by the model from the multipliers' nonzero
@@ -763,11 +787,11 @@ const AEliminationCase kEliminationCases[] = {
 TEST_F(RecruitmentTest, ReducedEquationsAreThePlainEliminationsToTheBit) {
   for (const AEliminationCase& test : kEliminationCases) {
     SCOPED_TRACE(test.name);
-    ExpectThePlainElimination(test.extra, test.extraMuscles);
+    ExpectThePlainElimination(test.extra, test.extraMuscles, test.infinite);
   }
 }
 
-void RecruitmentTest::ExpectThePlainElimination(const std::string& extra, int extraMuscles) {
+void RecruitmentTest::ExpectThePlainElimination(const std::string& extra, int extraMuscles, bool infinite) {
   constexpr int kSegments = 11;
   ASSERT_EQ(LoadText(osmira::test::ReplaceAll(LongChain(kSegments), "  VynForce3D Load", extra + "  VynForce3D Load")),
             "")
@@ -775,7 +799,7 @@ void RecruitmentTest::ExpectThePlainElimination(const std::string& extra, int ex
   // The criterion cannot weigh an infinite strength, but the run has set
   // the posture first, and the equations are what is checked here.
   const std::string run = Run();
-  if (extraMuscles == 0) ASSERT_EQ(run, "") << output_;
+  if (!infinite) ASSERT_EQ(run, "") << output_;
   OsmiraStudy* study = Body();
   AMusc::CMuscleSystemModelForOsmiraStudy model(study, 0.0, false);
   model.Update();
@@ -789,7 +813,7 @@ void RecruitmentTest::ExpectThePlainElimination(const std::string& extra, int ex
   size_t special = 0;
   for (int j = 0; j < n; ++j)
     for (int r = 0; r < m; ++r) special += std::isfinite(study->GetMuscleColumn(j)[r]) ? 0 : 1;
-  ASSERT_EQ(special > 0, extraMuscles > 0);
+  ASSERT_EQ(special > 0, infinite);
   const int q = counts[1];
   std::vector<double> lu(study->GetReactionColumns(1), study->GetReactionColumns(1) + static_cast<size_t>(m) * q);
   std::vector<int> P(m), Q(q);
@@ -1086,6 +1110,164 @@ TEST_F(RecruitmentTest, TheForceRefreshKeepsOnlyMusclePathsThatAreStillCurrent) 
     // A case that should move the muscles shows nothing unless it does.
     EXPECT_EQ(before != full, c.musclesMove);
   }
+}
+
+// A muscle's segment rows take its frames' positions as its position update
+// left them, kept beside the rows. Wherever the step's force refresh finds
+// the frames (where the run left them, moved by the study, moved by another
+// sweep), the rows must be those the frames' own positions and the muscle's
+// frame rows give, to the bit.
+TEST_F(RecruitmentTest, AMusclesSegmentRowsTakeItsFramesWhereTheyAre) {
+  const struct {
+    const char* name;
+    std::function<void(OsmiraStudy*)> between;
+  } cases[] = {
+      {"right after the run", [](OsmiraStudy*) {}},
+      {"the study moved the forearm", [](OsmiraStudy* study) { MoveForearm(study, 0.02); }},
+      {"another sweep moved the forearm",
+       [](OsmiraStudy* study) {
+         VynSeg* fore = study->GetSegments()[1];
+         double q[7];
+         fore->GetPosCoords(q);
+         q[1] -= 0.03;
+         fore->SetPosCoords(q);
+         ++VynMechObject::EvaluationCounter;
+         fore->UpdatePos();
+       }},
+      {"and back again", [](OsmiraStudy* study) { MoveForearm(study, -0.02); }},
+  };
+  ASSERT_EQ(LoadText(ArmModel(kMotions[1], "")), "") << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  OsmiraStudy* study = Body();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.between(study);
+    study->BuildMuscleEquations(-1.0);
+    size_t checked = 0, differing = 0;
+    for (VynMuscle* muscle : study->GetMuscles()) {
+      const auto dim = static_cast<size_t>(muscle->GetDim());
+      const std::vector<VynRefFrame*>& frames = muscle->GetDependentFrames();
+      for (const VynSeg* segment : muscle->GetSegments()) {
+        std::vector<double> rows(6 * dim);
+        bool first = true;
+        for (size_t f = 0; f < frames.size(); ++f) {
+          if (frames[f]->GetBaseFrame() != segment) continue;
+          const double* frameRows = muscle->GetFrameJacobians() + f * dim * 6;
+          if (first)
+            segment->SetFrameJacobianRows(rows.data(), frames[f]->GetPosition(), frameRows, dim);
+          else
+            segment->AddFrameJacobianRows(rows.data(), frames[f]->GetPosition(), frameRows, dim);
+          first = false;
+        }
+        const double* held = muscle->FindSegmentJacobianRows(segment);
+        ASSERT_NE(held, nullptr);
+        differing += std::memcmp(rows.data(), held, sizeof(double) * rows.size()) != 0 ? 1 : 0;
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, study->GetMuscles().size());
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
+// The model keeps the layout of its multipliers by segments from step to
+// step while their pattern holds. Whatever the step changes (the kinds of
+// the reactions, which reactions are eliminated, the posture), a kept
+// model's reduced equations must be those of a model made afresh at the
+// step, to the bit.
+TEST_F(RecruitmentTest, AKeptModelsReducedEquationsAreThoseOfAFreshOneFromStepToStep) {
+  ASSERT_NO_FATAL_FAILURE(LoadAndRunChain(""));
+  OsmiraStudy* study = Body();
+  const struct {
+    const char* name;
+    int32_t d1, d2, d3;
+    double move;
+  } steps[] = {
+      {"as run", VynReacForce::Off, VynReacForce::Off, VynReacForce::Off, 0.0},
+      {"the same again", VynReacForce::Off, VynReacForce::Off, VynReacForce::Off, 0.0},
+      {"moved", VynReacForce::Off, VynReacForce::Off, VynReacForce::Off, 0.03},
+      {"first on", VynReacForce::On, VynReacForce::Off, VynReacForce::Off, 0.0},
+      {"second on instead", VynReacForce::Off, VynReacForce::On, VynReacForce::Off, 0.0},
+      {"second on, moved back", VynReacForce::Off, VynReacForce::On, VynReacForce::Off, -0.03},
+      {"third on instead", VynReacForce::Off, VynReacForce::Off, VynReacForce::On, 0.0},
+      {"first on instead", VynReacForce::On, VynReacForce::Off, VynReacForce::Off, 0.0},
+      {"first and third on", VynReacForce::On, VynReacForce::Off, VynReacForce::On, 0.0},
+      {"second and third on", VynReacForce::Off, VynReacForce::On, VynReacForce::On, 0.0},
+      {"all off again", VynReacForce::Off, VynReacForce::Off, VynReacForce::Off, 0.0},
+  };
+  AMusc::CMuscleSystemModelForOsmiraStudy kept(study, 0.0, false);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_NO_FATAL_FAILURE(SetReactionType("D1", step.d1));
+    ASSERT_NO_FATAL_FAILURE(SetReactionType("D2", step.d2));
+    ASSERT_NO_FATAL_FAILURE(SetReactionType("D3", step.d3));
+    if (step.move != 0.0) MoveForearm(study, step.move);
+    kept.Update();
+    AMusc::CMuscleSystemModelForOsmiraStudy fresh(study, 0.0, false);
+    fresh.Update();
+    ASSERT_GT(kept.NumEquations, 0);
+    ASSERT_EQ(kept.NumEquations, fresh.NumEquations);
+    ASSERT_EQ(kept.NumUnknowns, fresh.NumUnknowns);
+    const AMath::LinAlg::MatrixFR<double>& C = *kept.EquilibriumMatrix;
+    const AMath::LinAlg::MatrixFR<double>& d = *kept.EquilibriumRhs;
+    ASSERT_EQ(C.GetNumberOfElements(), fresh.EquilibriumMatrix->GetNumberOfElements());
+    ASSERT_EQ(d.GetNumberOfElements(), fresh.EquilibriumRhs->GetNumberOfElements());
+    size_t differing = 0, nonzero = 0;
+    for (int i = 0; i < C.GetNumberOfElements(); ++i) {
+      differing += std::memcmp(C.GetData() + i, fresh.EquilibriumMatrix->GetData() + i, sizeof(double)) != 0;
+      nonzero += C.GetData()[i] != 0.0;
+    }
+    for (int i = 0; i < d.GetNumberOfElements(); ++i)
+      differing += std::memcmp(d.GetData() + i, fresh.EquilibriumRhs->GetData() + i, sizeof(double)) != 0;
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(nonzero, 0u);
+  }
+}
+
+// The operation keeps its step inputs from step to step, and with them the
+// primary term's powers of the last step. Whatever strengths a step brings
+// (the same, others, one changed in its last bit, the first again), the
+// weights must be those inputs made afresh at the step give, to the bit.
+TEST_F(RecruitmentTest, KeptStepInputsWeighAsFreshOnesWhateverTheLastStepsStrengths) {
+  // A primary term normalised by a constant: its base is the strength.
+  ASSERT_EQ(LoadText(ArmModel(kMotions[0], "Type = MR_Quadratic; PrimaryTerm = { Type = MR_Constant; };")), "")
+      << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  auto* operation = dynamic_cast<VynMechOprInvMuscleDynAnl*>(Main().FindObject("Study.InverseDynamics"));
+  ASSERT_NE(operation, nullptr);
+  AMusc::CMuscleSystemModelForOsmiraStudy model(Body(), 0.0, false);
+  model.Update();
+  ASSERT_GT(model.NumMuscles, 1);
+  std::vector<double> strengths(static_cast<size_t>(model.NumMuscles));
+  for (int i = 0; i < model.NumMuscles; ++i) strengths[i] = (*model.Strengths)(i, 0);
+  const struct {
+    const char* name;
+    double scale;
+    bool firstOnly;
+  } steps[] = {{"as loaded", 1.0, false},
+               {"the same again", 1.0, false},
+               {"all doubled", 2.0, false},
+               {"the first a bit above", std::nextafter(2.0, 3.0), true},
+               {"as loaded again", 1.0, false}};
+  VynMechOprInvMuscleDynAnl::AStepInputs kept;
+  std::vector<double> previous;
+  size_t changes = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (int i = 0; i < model.NumMuscles; ++i)
+      if (!step.firstOnly || i == 0) (*model.Strengths)(i, 0) = strengths[i] * step.scale;
+    operation->BuildWeightsAndBounds(model, kept);
+    VynMechOprInvMuscleDynAnl::AStepInputs fresh;
+    operation->BuildWeightsAndBounds(model, fresh);
+    ASSERT_EQ(kept.W.GetNumberOfElements(), fresh.W.GetNumberOfElements());
+    ASSERT_EQ(kept.W.GetNumberOfElements(), model.NumUnknowns);
+    EXPECT_EQ(std::memcmp(kept.W.GetData(), fresh.W.GetData(), sizeof(double) * model.NumUnknowns), 0);
+    const std::vector<double> now(fresh.W.GetData(), fresh.W.GetData() + model.NumUnknowns);
+    if (!previous.empty() && std::memcmp(previous.data(), now.data(), sizeof(double) * now.size()) != 0) ++changes;
+    previous = now;
+  }
+  // The weights follow the strengths: every step but the second moves them.
+  EXPECT_EQ(changes, 3u);
 }
 
 // A parameter study over the strength of the biceps' plain model, the
