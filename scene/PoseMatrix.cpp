@@ -121,14 +121,6 @@ void TurnMoveMatrix(const std::array<double, 4>& q, const std::array<double, 3>&
 
 namespace {
 
-bool Finite(const std::array<double, 3>& v) {
-  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
-
-bool Finite(const std::array<double, 4>& q) {
-  return std::isfinite(q[0]) && std::isfinite(q[1]) && std::isfinite(q[2]) && std::isfinite(q[3]);
-}
-
 // postMultRotate skips the product for the identity turn.
 bool SkipsTurn(const std::array<double, 4>& q) { return q[1] == 0.0 && q[2] == 0.0 && q[3] == 0.0 && q[0] == 1.0; }
 
@@ -152,23 +144,8 @@ void ScaleTurnMove(const std::array<double, 3>& s, const double (*r)[3], const s
 
 bool ScaleTurnMoveMatrix(const std::array<double, 3>& s, const std::array<double, 4>& q, const std::array<double, 3>& p,
                          double m[16]) {
-  if (!(Finite(s) && Finite(q) && Finite(p))) return false;
+  if (!FinitePose(s, q, p)) return false;
   ScaleTurnMove(s, SkipsTurn(q) ? nullptr : MemoTurnTerms(q), p, m);
-  return true;
-}
-
-ATurnTerms FindTurnTerms(const std::array<double, 4>& q) {
-  ATurnTerms turn{};
-  turn.finite = Finite(q);
-  turn.identity = SkipsTurn(q);
-  if (turn.finite && !turn.identity) TurnTerms(q, turn.r);
-  return turn;
-}
-
-bool ScaleTurnMoveOnTurn(const std::array<double, 3>& s, const ATurnTerms& turn, const std::array<double, 3>& p,
-                         double m[16]) {
-  if (!(turn.finite && Finite(s) && Finite(p))) return false;
-  ScaleTurnMove(s, turn.identity ? nullptr : turn.r, p, m);
   return true;
 }
 

@@ -30,19 +30,4 @@ inline bool FinitePose(const std::array<double, 3>& s, const std::array<double, 
          std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
-/// The terms of one turn, found once for solids that share it (an arrow's
-/// pieces all stand along the arrow).
-struct ATurnTerms {
-  double r[3][3];
-  /// The product leaves the turn out, as it does for the identity.
-  bool identity;
-  bool finite;
-};
-ATurnTerms FindTurnTerms(const std::array<double, 4>& q);
-
-/// ScaleTurnMoveMatrix for the turn whose terms these are: the same bits.
-/// False, and m untouched, when a value is NaN or infinite.
-bool ScaleTurnMoveOnTurn(const std::array<double, 3>& s, const ATurnTerms& turn, const std::array<double, 3>& p,
-                         double m[16]);
-
 }  // namespace asg::detail

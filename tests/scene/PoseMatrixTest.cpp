@@ -107,37 +107,29 @@ TEST(PoseMatrix, ScaledPosesInARowTakeTheirOwnTurn) {
   }
 }
 
-// The pieces of an arrow share one turn, whose terms are found once: each
-// piece's matrix is still the library's product of its own pose. Negative
-// zeros in the scale and the position are where a shortened product goes
-// wrong (the translation and the turn's product add zeros to them).
-TEST(PoseMatrix, PosesSharingATurnFoundOnceAreTheLibrarysProducts) {
+// Negative zeros in the scale and the position are where a shortened
+// product goes wrong (the translation and the turn's product add zeros to
+// them), and turns the product skips or that have no length where its
+// turn terms do.
+TEST(PoseMatrix, PosesWithSignedZerosAndOddTurnsAreTheLibrarysProducts) {
   const std::array<double, 4> tilted{0.9, 0.3, -0.2, 0.4};
   const std::array<double, 4> identity{1, 0, 0, 0};
   const std::array<double, 4> turns[] = {
       tilted, identity, {1, -0.0, 0, -0.0}, {0, 0, 0, 0}, {1e-160, 0, 1e-160, 0}, {0, 1, 0, 0}};
   const std::array<double, 3> scales[] = {{0.5, 0.5, 2}, {-0.0, 0.0, -0.0}, {-1, 0.25, 4}, {0, 1e-300, 1e300}};
   const std::array<double, 3> positions[] = {{1, 2, 3}, {0, 0, 0}, {-0.0, -0.0, -0.0}, {-2, 0, 0.5}, {3, -0.0, -1}};
-  for (const auto& q : turns) {
-    const asg::detail::ATurnTerms terms = asg::detail::FindTurnTerms(q);
+  for (const auto& q : turns)
     for (const auto& s : scales)
       for (const auto& p : positions) {
         SCOPED_TRACE(testing::Message() << "q " << q[0] << " " << q[1] << " " << q[2] << " " << q[3] << ", s " << s[0]
                                         << " " << s[1] << " " << s[2] << ", p " << p[0] << " " << p[1] << " " << p[2]);
-        const osg::Matrixd want = ScaleTurnMoveProduct(s, q, p);
-        double shared[16];
-        ASSERT_TRUE(asg::detail::ScaleTurnMoveOnTurn(s, terms, p, shared));
-        ExpectSameEntries(shared, want);
-        double plain[16];
-        ASSERT_TRUE(asg::detail::ScaleTurnMoveMatrix(s, q, p, plain));
-        ExpectSameEntries(plain, want);
+        double m[16];
+        ASSERT_TRUE(asg::detail::ScaleTurnMoveMatrix(s, q, p, m));
+        ExpectSameEntries(m, ScaleTurnMoveProduct(s, q, p));
       }
-  }
 }
 
-// Left to the library, a pose that is not finite finds the matrix as it
-// was: the shared turn's product writes nothing before it knows.
-TEST(PoseMatrix, ANonFinitePoseOnASharedTurnWritesNothing) {
+TEST(PoseMatrix, ANonFinitePoseIsLeftToTheLibrary) {
   const std::array<double, 4> tilted{0.9, 0.3, -0.2, 0.4};
   struct Case {
     std::array<double, 3> s;
@@ -145,24 +137,15 @@ TEST(PoseMatrix, ANonFinitePoseOnASharedTurnWritesNothing) {
     std::array<double, 3> p;
   };
   const Case cases[] = {
-      {{kInf, 1, 1}, tilted, {0, 0, 0}},
-      {{1, 1, 1}, {1, kNaN, 0, 0}, {0, 0, 0}},
-      {{1, 1, 1}, tilted, {0, 0, -kInf}},
-      {{1, kNaN, 1}, {1, 0, 0, 0}, {0, 1, 0}},
+      {{kInf, 1, 1}, {1, 0, 0, 0}, {0, 0, 0}},  {{1, 1, 1}, {1, kNaN, 0, 0}, {0, 0, 0}},
+      {{1, 1, 1}, {1, 0, 0, 0}, {0, 0, -kInf}}, {{kInf, 1, 1}, tilted, {0, 0, 0}},
+      {{1, 1, 1}, tilted, {0, 0, -kInf}},       {{1, kNaN, 1}, {1, 0, 0, 0}, {0, 1, 0}},
   };
   for (const Case& c : cases) {
     double m[16];
-    for (int i = 0; i < 16; ++i) m[i] = 7.0 + i;
-    EXPECT_FALSE(asg::detail::ScaleTurnMoveOnTurn(c.s, asg::detail::FindTurnTerms(c.q), c.p, m));
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], 7.0 + i) << i;
+    EXPECT_FALSE(asg::detail::ScaleTurnMoveMatrix(c.s, c.q, c.p, m));
+    EXPECT_FALSE(asg::detail::FinitePose(c.s, c.q, c.p));
   }
-}
-
-TEST(PoseMatrix, ANonFinitePoseIsLeftToTheLibrary) {
-  double m[16];
-  EXPECT_FALSE(asg::detail::ScaleTurnMoveMatrix({kInf, 1, 1}, {1, 0, 0, 0}, {0, 0, 0}, m));
-  EXPECT_FALSE(asg::detail::ScaleTurnMoveMatrix({1, 1, 1}, {1, kNaN, 0, 0}, {0, 0, 0}, m));
-  EXPECT_FALSE(asg::detail::ScaleTurnMoveMatrix({1, 1, 1}, {1, 0, 0, 0}, {0, 0, -kInf}, m));
 }
 
 }  // namespace
