@@ -636,7 +636,7 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const double* reaction
         // A column whose values are not all finite is reduced by entries.
         size_t done = 0;
         while (done < pair && (reduced >> done & 1u) != 0) ++done;
-        if (done == pair || done > 0) {
+        if (done > 0) {
           k += done;
           continue;
         }

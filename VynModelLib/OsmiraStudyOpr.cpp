@@ -159,10 +159,7 @@ void VynMechOprInvMuscleDynAnl::BuildWeightsAndBounds(const AMusc::CMuscleSystem
   const double p = PrimaryPower(c);
   for (V* column : {&in.W, &in.AL, &in.AQ, &in.Z}) column->ResizeAndFill(n, 1, 0.0);
   const auto unknowns = static_cast<size_t>(std::max(n, 0));
-  if (in.powerKnown.size() != unknowns) {
-    in.powerKnown.assign(unknowns, 0);
-    for (std::vector<double>* values : {&in.powerBases, &in.powerExponents, &in.powers}) values->assign(unknowns, 0.0);
-  }
+  if (in.primaryPowers.size() != unknowns) in.primaryPowers.assign(unknowns, {});
   in.lowerEntries.clear();
   in.upperEntries.clear();
   ABoundList lower{in.lowerEntries}, upper{in.upperEntries};
@@ -190,14 +187,10 @@ void VynMechOprInvMuscleDynAnl::BuildWeightsAndBounds(const AMusc::CMuscleSystem
     const double nL = factor(linearType, s, f, kLinearN), nQ = factor(quadraticType, s, f, kQuadN);
     // pow gives the same bits for the same base and power.
     const double base = factor(primaryType, s, f, kPrimaryN);
-    const auto u = static_cast<size_t>(i);
-    if (in.powerKnown[u] == 0 || !SameBits(in.powerBases[u], base) || !SameBits(in.powerExponents[u], p)) {
-      in.powers[u] = std::pow(base, p);
-      in.powerBases[u] = base;
-      in.powerExponents[u] = p;
-      in.powerKnown[u] = 1;
-    }
-    in.W(i, 0) = Times(in.powers[u], variable(kPrimaryW));
+    AStepInputs::APrimaryPower& primary = in.primaryPowers[static_cast<size_t>(i)];
+    if (!primary.known || !SameBits(primary.base, base) || !SameBits(primary.exponent, p))
+      primary = {base, p, std::pow(base, p), true};
+    in.W(i, 0) = Times(primary.power, variable(kPrimaryW));
     in.AL(i, 0) = Times(nL * rL, variable(kLinearW));
     in.AQ(i, 0) = Times(nQ * nQ * rQ, variable(kQuadW));
     const double d = Times(factor(lowerType, s, f, kLowerN) * wB, variable(kLowerW));

@@ -134,8 +134,11 @@ class VynMechOprInvMuscleDynAnl : public VynMechOprInvDynAnl {
     /// Each unknown's last base and power of the primary term and what
     /// raising it gave, where known: a base that stays from step to step (a
     /// strength that does not change with the posture) is not raised again.
-    std::vector<double> powerBases, powerExponents, powers;
-    std::vector<uint8_t> powerKnown;
+    struct APrimaryPower {
+      double base = 0.0, exponent = 0.0, power = 0.0;
+      bool known = false;
+    };
+    std::vector<APrimaryPower> primaryPowers;
   };
   void BuildWeightsAndBounds(const AMusc::CMuscleSystemModel& model, AStepInputs& inputs);
   /// The criterion the settings choose; null after the (thrown) report of an
