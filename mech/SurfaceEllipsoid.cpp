@@ -138,8 +138,10 @@ struct LagrangeSearch {
     if (!(it < 200 && lo < hi)) return true;
     double f = -1.0;
     double df = 0.0;
-    // One division per axis: this loop is the bulk of a wrapping step.
-    for (int j = 0; j < n; ++j) {
+    // One division per axis: this loop is the bulk of a wrapping step. The
+    // count as Start fixed it: read from the member, it stayed a loop.
+    const int axes = Fixed > 0 ? Fixed : n;
+    for (int j = 0; j < axes; ++j) {
       const double q = 1.0 / (s + p[j]);
       const double r = w[j] * q;
       f += r * r;
@@ -174,7 +176,8 @@ struct LagrangeSearch {
   }
 
   void Finish(const double* y, double* x, double* root) const {
-    for (int j = 0; j < n; ++j) x[j] = p[j] * y[j] / (s + p[j]);
+    const int axes = Fixed > 0 ? Fixed : n;
+    for (int j = 0; j < axes; ++j) x[j] = p[j] * y[j] / (s + p[j]);
     if (root) *root = s;
   }
 };
