@@ -244,17 +244,28 @@ namespace {
 // the small loops and copies unroll, where a run-time size kept every one
 // of them a loop with a call to memmove. The arithmetic is the same, term
 // by term.
-template <int A>
+// Kept: the reduced system of the condensation, whose block j is the
+// string's block kept[j] with the free runs' springs on its position
+// diagonal. It is read from the string's own blocks here, not from a copy
+// made for it first. The couplings are the springs' negated stiffnesses,
+// so each spring is -F - E, to the bit the sum the reduction forms.
+template <int A, bool Kept = false>
 bool Eliminate(const char* isFree, int n, const double* blocks, double* rhs, const double* coupling, bool variable,
                bool condensed, StringWork& work) {
   int first = 0, last = 0;
   const bool backwards = EliminateBackwards(isFree, n, condensed, first, last);
+  const int* kept = work.kept.data();
   for (int j = 0; j < n; ++j) {
     const int t = backwards ? n - 1 - j : j;
     const double F = variable ? coupling[t] : -1.0, E = variable ? coupling[t + 1] : -1.0;
     // Plain loops: std::copy of the block still became a call to memmove.
     double inv[A * A], r[A];
-    for (int i = 0; i < A * A; ++i) inv[i] = blocks[25 * t + i];
+    const double* block = blocks + 25 * (Kept ? kept[t] : t);
+    for (int i = 0; i < A * A; ++i) inv[i] = block[i];
+    if constexpr (Kept) {
+      const double spring = -F - E;
+      for (int i = 0; i < 3; ++i) inv[A * i + i] += spring;
+    }
     for (int i = 0; i < A; ++i) r[i] = rhs[5 * t + i];
     if (j > 0) {
       const int p = backwards ? t + 1 : t - 1;
@@ -353,7 +364,9 @@ void Straighten(const char* isFree, int n, const int* kept, int m, const StringG
 }
 
 // The reduced system of the kept points: the free runs enter as springs of
-// their length and through their straightening.
+// their length and through their straightening. The elimination reads the
+// kept points' blocks where they are; only a lone kept point's block, which
+// is inverted by itself, is copied, with its springs.
 template <int A>
 void Reduce(const char* isFree, int n, const double* __restrict blocks, const double* __restrict rhs, StringWork& work,
             int m) {
@@ -372,10 +385,12 @@ void Reduce(const char* isFree, int n, const double* __restrict blocks, const do
     double* r = reducedRhs + 5 * j;
     // Plain loops: the records never overlap, and std::copy_n of them
     // became a call to memmove each.
-    for (int i = 0; i < A * A; ++i) B[i] = blocks[25 * K + i];
+    if (m == 1) {
+      for (int i = 0; i < A * A; ++i) B[i] = blocks[25 * K + i];
+      const double spring = 1.0 / left + 1.0 / right;
+      for (int i = 0; i < 3; ++i) B[A * i + i] += spring;
+    }
     for (int i = 0; i < A; ++i) r[i] = rhs[5 * K + i];
-    const double spring = 1.0 / left + 1.0 / right;
-    for (int i = 0; i < 3; ++i) B[A * i + i] += spring;
     const bool freeEnd = isFree[K] && (K == 0 || K == n - 1) && (left >= 2 || right >= 2);
     // Each test once, not once a component: every component takes the same
     // terms in the same order either way.
@@ -432,8 +447,8 @@ bool SolveCondensed(const char* isFree, int n, const double* blocks, double* rhs
       for (int k = 0; k < A; ++k) x[i] += B[A * i + k] * r[k];
     }
     for (int i = 0; i < A; ++i) r[i] = x[i];
-  } else if (!Eliminate<A>(work.bits.data(), m, work.blocks.data(), work.rhs.data(), work.coupling.data(), true, true,
-                           work)) {
+  } else if (!Eliminate<A, true>(work.bits.data(), m, blocks, work.rhs.data(), work.coupling.data(), true, true,
+                                 work)) {
     return false;
   }
   Expand<A>(isFree, n, rhs, work, m);

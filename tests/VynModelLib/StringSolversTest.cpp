@@ -97,6 +97,43 @@ TEST(StringSolvers, AWatcherSeesEachSystemAsItWasSolved) {
   }
 }
 
+// A string of one mesh point in contact: its block alone is the reduced
+// system, with the springs to both via points (1 each) on its position
+// diagonal. Solved in a workspace a longer string used first, so that a
+// block the solve did not set up itself would be read as that string left
+// it. Checked by the product with the block as given plus the springs.
+TEST(StringSolvers, AOnePointStringSolvesItsOwnBlockWithBothSprings) {
+  const double s = std::sqrt(0.5), t = std::sqrt(1.0 / 3.0);
+  const struct {
+    int a;
+    std::vector<double> m;
+  } cases[] = {
+      {3, {2.1, -0.3, 0.2, -0.3, 1.8, 0.1, 0.2, 0.1, 2.4}},
+      {4, {2.1, -0.3, 0.2, s, -0.3, 1.8, 0.1, s, 0.2, 0.1, 2.4, 0, s, s, 0, 0}},
+      {5, {2.1, -0.3, 0.2, s, t, -0.3, 1.8, 0.1, s, t, 0.2, 0.1, 2.4, 0, t, s, s, 0, 0, 0, t, t, t, 0, 0}},
+  };
+  const double point[3] = {0.1, 0.2, 0.3}, start[3] = {-1.0, 0.0, 0.0}, end[3] = {1.0, 0.5, 0.0};
+  for (const auto& c : cases) {
+    StringWork work;
+    for (const StringCase& longer : kStringCases) {
+      if (longer.kind != "condensed") continue;
+      std::vector<double> blocks = longer.blocks, rhs = longer.rhs;
+      ASSERT_TRUE(SolveStringSystem(longer.free.data(), longer.n, blocks.data(), rhs.data(), longer.a, true,
+                                    {longer.points.data(), longer.start.data(), longer.end.data()}, work));
+    }
+    const int a = c.a;
+    std::vector<double> blocks(25, 0.0), given = {0.3, -0.7, 1.1, 0.05, -0.02}, rhs = given;
+    std::copy(c.m.begin(), c.m.end(), blocks.begin());
+    const char held[] = {0};
+    ASSERT_TRUE(SolveStringSystem(held, 1, blocks.data(), rhs.data(), a, true, {point, start, end}, work)) << a;
+    for (int i = 0; i < a; ++i) {
+      double sum = i < 3 ? 2.0 * rhs[i] : 0.0;
+      for (int k = 0; k < a; ++k) sum += c.m[a * i + k] * rhs[k];
+      EXPECT_NEAR(sum, given[i], 1e-12) << a << " row " << i;
+    }
+  }
+}
+
 TEST(StringSolvers, ThomasMatchesTheBandedSolver) {
   std::vector<double> d = kTriRhs;
   ASSERT_TRUE(SolveTridiagonal(kTriSub, kTriDiag, kTriSup, d));
