@@ -5,6 +5,7 @@
 // the contact set.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 
 #include "VynModelLib/Vec3Ops.h"
@@ -185,101 +186,120 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
     if (inlineElevation)
       for (size_t d = 0; d < S; ++d)
         if (active[d]) SearchAhead(s, d, fresh);
-    for (int t = 0; t < n; ++t) {
-      const double* prev = t == 0 ? first : mesh + 3 * (t - 1);
-      const double* next = t == n - 1 ? last : mesh + 3 * (t + 1);
-      const double* p = mesh + 3 * t;
-      double* u = unknowns + 5 * t;
-      double* B = blocks + 25 * t;
-      ClearBlock<3>(B, w);
-      for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
-      for (size_t d = 0; d < S; ++d) {
-        if (!active[d]) continue;
-        const size_t pair = static_cast<size_t>(g + t) * S + d;
-        double H[9], local[3];
-        double e;
-        if (inlineElevation && ahead[pair]) {
-          e = ElevationSearchedAhead(surfaces[d], pair, H, normals + 3 * pair, k, rad);
-        } else if (inlineElevation) {
-          e = ElevationAt(surfaces[d], p, hints + 4 * pair, static_cast<ptrdiff_t>(pair), H, normals + 3 * pair, local,
-                          k, rad, fresh);
-        } else {
-          elev[pair] = 0.0;
-          e = ComputeElevation(surfaces[d], p, hints + 4 * pair, H, normals + 3 * pair, local, k, rad, fresh);
+    // With one surface, as most lines have, every pair is its point's own
+    // record: the compiler drops the loop over the surfaces and the
+    // products of the pairs' offsets.
+    auto penaltyRows = [&](auto surfaceCount) {
+      const size_t count = surfaceCount;
+      for (int t = 0; t < n; ++t) {
+        const double* prev = t == 0 ? first : mesh + 3 * (t - 1);
+        const double* next = t == n - 1 ? last : mesh + 3 * (t + 1);
+        const double* p = mesh + 3 * t;
+        double* u = unknowns + 5 * t;
+        double* B = blocks + 25 * t;
+        ClearBlock<3>(B, w);
+        for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
+        for (size_t d = 0; d < count; ++d) {
+          if (!active[d]) continue;
+          const size_t pair = static_cast<size_t>(g + t) * count + d;
+          double H[9], local[3];
+          double e;
+          if (inlineElevation && ahead[pair]) {
+            e = ElevationSearchedAhead(surfaces[d], pair, H, normals + 3 * pair, k, rad);
+          } else if (inlineElevation) {
+            e = ElevationAt(surfaces[d], p, hints + 4 * pair, static_cast<ptrdiff_t>(pair), H, normals + 3 * pair,
+                            local, k, rad, fresh);
+          } else {
+            elev[pair] = 0.0;
+            e = ComputeElevation(surfaces[d], p, hints + 4 * pair, H, normals + 3 * pair, local, k, rad, fresh);
+          }
+          elev[pair] = e;
+          contactSurface[counter++] = static_cast<int>(d);
+          if (!(e < 0.0)) {
+            if (d == 0) isFree[t] = 1;
+            continue;
+          }
+          isFree[t] = 0;
+          const double* m = normals + 3 * pair;
+          for (int a = 0; a < 3; ++a) u[a] -= k * e * m[a];
+          for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) B[3 * i + j] += H[3 * i + j];
+          if (markPushed) pushedOut = true;
         }
-        elev[pair] = e;
-        contactSurface[counter++] = static_cast<int>(d);
-        if (!(e < 0.0)) {
-          if (d == 0) isFree[t] = 1;
-          continue;
-        }
-        isFree[t] = 0;
-        const double* m = normals + 3 * pair;
-        for (int a = 0; a < 3; ++a) u[a] -= k * e * m[a];
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j) B[3 * i + j] += H[3 * i + j];
-        if (markPushed) pushedOut = true;
       }
-    }
+    };
+    if (S == 1)
+      penaltyRows(std::integral_constant<size_t, 1>{});
+    else
+      penaltyRows(S);
   } else {
-    for (int t = 0; t < n; ++t) {
-      const double* prev = t == 0 ? first : mesh + 3 * (t - 1);
-      const double* next = t == n - 1 ? last : mesh + 3 * (t + 1);
-      const double* p = mesh + 3 * t;
-      double* u = unknowns + 5 * t;
-      double* B = blocks + 25 * t;
-      if (b == 4)
-        ClearBlock<4>(B, w);
-      else
-        ClearBlock<5>(B, w);
-      for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
-      u[3] = u[4] = 0.0;
-      int contacts = 0;
-      for (size_t d = 0; d < S; ++d) {
-        if (!active[d]) continue;
-        const size_t pair = static_cast<size_t>(g + t) * S + d;
-        const bool held = pen[pair];
-        double local[3];
-        if (asked && held) {
-          // The point in the surface's frame, as the search that stands saw it.
-          const double* r = surfaces[d]->GetFramePosition();
-          const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
-          vec3::MulT(surfaces[d]->GetFrameAxes(), rel, local);
-        } else {
-          elev[pair] = 0.0;
-          // Contact rows take no penalty Hessian: their curvature term is
-          // the multiplier's.
-          if (held && inlineElevation)
-            elev[pair] = ElevationAt(surfaces[d], p, hints + 4 * pair, static_cast<ptrdiff_t>(pair), nullptr,
-                                     normals + 3 * pair, local, k, rad, false);
-          else if (held)
-            elev[pair] =
-                ComputeElevation(surfaces[d], p, hints + 4 * pair, nullptr, normals + 3 * pair, local, k, rad, false);
+    // A line's one surface and one contact a point, the usual case, as
+    // constants; the arithmetic is the same either way.
+    auto removalRows = [&](auto surfaceCount) {
+      const size_t count = surfaceCount;
+      for (int t = 0; t < n; ++t) {
+        const double* prev = t == 0 ? first : mesh + 3 * (t - 1);
+        const double* next = t == n - 1 ? last : mesh + 3 * (t + 1);
+        const double* p = mesh + 3 * t;
+        double* u = unknowns + 5 * t;
+        double* B = blocks + 25 * t;
+        if (b == 4)
+          ClearBlock<4>(B, w);
+        else
+          ClearBlock<5>(B, w);
+        for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
+        u[3] = u[4] = 0.0;
+        int contacts = 0;
+        for (size_t d = 0; d < count; ++d) {
+          if (!active[d]) continue;
+          const size_t pair = static_cast<size_t>(g + t) * count + d;
+          const bool held = pen[pair];
+          double local[3];
+          if (asked && held) {
+            // The point in the surface's frame, as the search that stands saw it.
+            const double* r = surfaces[d]->GetFramePosition();
+            const double rel[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
+            vec3::MulT(surfaces[d]->GetFrameAxes(), rel, local);
+          } else {
+            elev[pair] = 0.0;
+            // Contact rows take no penalty Hessian: their curvature term is
+            // the multiplier's.
+            if (held && inlineElevation)
+              elev[pair] = ElevationAt(surfaces[d], p, hints + 4 * pair, static_cast<ptrdiff_t>(pair), nullptr,
+                                       normals + 3 * pair, local, k, rad, false);
+            else if (held)
+              elev[pair] =
+                  ComputeElevation(surfaces[d], p, hints + 4 * pair, nullptr, normals + 3 * pair, local, k, rad, false);
+          }
+          contactSurface[counter++] = static_cast<int>(d);
+          const double e = elev[pair];
+          const double* m = normals + 3 * pair;
+          if (!held) {
+            if (d == 0) isFree[t] = 1;
+            continue;
+          }
+          isFree[t] = 0;
+          // A later contact takes slot 4 of a 5 x 5 block, or replaces the
+          // first one in a 4 x 4 block.
+          const int c = contacts == 0 ? 3 : (b == 5 ? 4 : 3);
+          // The elevation above was asked at this point: the pair's closest
+          // point is that search's.
+          if (c == 3 + contacts)
+            AddContactCurvature(surfaces[d], local, located[pair] ? hints + 4 * pair : nullptr, closest + 3 * pair,
+                                multipliers[5 * t + c], B, b);
+          for (int a = 0; a < 3; ++a) B[b * a + c] = B[b * c + a] = m[a];
+          B[b * c + c] = 0.0;
+          u[contacts == 0 ? 3 : 4] = -e;
+          residual += e * e;
+          if (markPushed) pushedOut = true;
+          ++contacts;
         }
-        contactSurface[counter++] = static_cast<int>(d);
-        const double e = elev[pair];
-        const double* m = normals + 3 * pair;
-        if (!held) {
-          if (d == 0) isFree[t] = 1;
-          continue;
-        }
-        isFree[t] = 0;
-        // A later contact takes slot 4 of a 5 x 5 block, or replaces the
-        // first one in a 4 x 4 block.
-        const int c = contacts == 0 ? 3 : (b == 5 ? 4 : 3);
-        // The elevation above was asked at this point: the pair's closest
-        // point is that search's.
-        if (c == 3 + contacts)
-          AddContactCurvature(surfaces[d], local, located[pair] ? hints + 4 * pair : nullptr, closest + 3 * pair,
-                              multipliers[5 * t + c], B, b);
-        for (int a = 0; a < 3; ++a) B[b * a + c] = B[b * c + a] = m[a];
-        B[b * c + c] = 0.0;
-        u[contacts == 0 ? 3 : 4] = -e;
-        residual += e * e;
-        if (markPushed) pushedOut = true;
-        ++contacts;
       }
-    }
+    };
+    if (S == 1)
+      removalRows(std::integral_constant<size_t, 1>{});
+    else
+      removalRows(S);
   }
   // The largest root is the root of the largest square: the rounded square
   // root never reverses an order.

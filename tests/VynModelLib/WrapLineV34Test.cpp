@@ -96,6 +96,25 @@ TEST_F(WrapLineV34, Version4ConvergesWithoutPenetration) {
   }
 }
 
+// A surface inside another, listed before it, is never reached: the path
+// is the outer surface's alone, whose contacts are each point's second
+// pair, and no point stays inside it.
+TEST_F(WrapLineV34, ASurfaceThePathNeverReachesLeavesItsPath) {
+  VynKinSPLine* line = Line("EggInBall");
+  const double length = Length(line);
+  EXPECT_GE(line->GetPhase(0), 1);
+  EXPECT_EQ(line->GetPenetrationCount(0), 1);
+  int held = 0;
+  for (int p = 0; p < line->GetNumberOfWrapPoints(0); ++p) {
+    EXPECT_FALSE(line->IsHeldOn(p, 0)) << p;
+    held += line->IsHeldOn(p, 1);
+  }
+  EXPECT_GT(held, 0);
+  EXPECT_GE(LowestElevation(line, "Centre.Ball"), -1e-7);
+  const double alone = Length(Line("Sph20v4"));
+  EXPECT_NEAR(length, alone, 1e-9 * alone);
+}
+
 // Version 3 keeps the penalty solution: its depth falls with the contact
 // stiffness about in proportion, and the stiffest line agrees with version
 // 2 within the discretisation error.
