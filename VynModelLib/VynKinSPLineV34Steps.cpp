@@ -180,6 +180,15 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
   // The penalty steps and the removal's contact rows in loops of their
   // own: one loop for both kept more values live across the searches than
   // there are registers, and every point fetched them again.
+  // The string's pull on point t, its neighbours' sum less twice the point,
+  // into u; the point itself.
+  auto pull = [&](int t, double* u) {
+    const double* prev = t == 0 ? first : mesh + 3 * (t - 1);
+    const double* next = t == n - 1 ? last : mesh + 3 * (t + 1);
+    const double* p = mesh + 3 * t;
+    for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
+    return p;
+  };
   if (phase == 0) {
     // The searches that need no status first, a surface's points at once.
     const char* ahead = searchedAhead_.data();
@@ -192,13 +201,10 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
     auto penaltyRows = [&](auto surfaceCount) {
       const size_t count = surfaceCount;
       for (int t = 0; t < n; ++t) {
-        const double* prev = t == 0 ? first : mesh + 3 * (t - 1);
-        const double* next = t == n - 1 ? last : mesh + 3 * (t + 1);
-        const double* p = mesh + 3 * t;
         double* u = unknowns + 5 * t;
         double* B = blocks + 25 * t;
         ClearBlock<3>(B, w);
-        for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
+        const double* p = pull(t, u);
         for (size_t d = 0; d < count; ++d) {
           if (!active[d]) continue;
           const size_t pair = static_cast<size_t>(g + t) * count + d;
@@ -238,16 +244,13 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
     auto removalRows = [&](auto surfaceCount) {
       const size_t count = surfaceCount;
       for (int t = 0; t < n; ++t) {
-        const double* prev = t == 0 ? first : mesh + 3 * (t - 1);
-        const double* next = t == n - 1 ? last : mesh + 3 * (t + 1);
-        const double* p = mesh + 3 * t;
         double* u = unknowns + 5 * t;
         double* B = blocks + 25 * t;
         if (b == 4)
           ClearBlock<4>(B, w);
         else
           ClearBlock<5>(B, w);
-        for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
+        const double* p = pull(t, u);
         u[3] = u[4] = 0.0;
         int contacts = 0;
         for (size_t d = 0; d < count; ++d) {
