@@ -147,6 +147,9 @@ class ASGArrow : public ASGCompositeObject {
   // every step, and many keep their shape and place (hidden ones, unit
   // loads along fixed axes).
   bool childrenCurrent_ = false;
+  // A piece laid out in this update marked the group's bound stale (each
+  // piece's holder is the group).
+  bool groupMarked_ = false;
   ALayout laid_{};
   APlace place_{};
   double walkedLineOpacity_ = 0.0;
