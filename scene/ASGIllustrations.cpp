@@ -249,6 +249,22 @@ void ASGArrow::CreatePrimitives(bool visible) {
   created_ = true;
 }
 
+void ASGArrow::PrefetchRefresh() const {
+  __builtin_prefetch(this, 1);
+  __builtin_prefetch(&length_, 1);
+  __builtin_prefetch(&laid_, 1);
+  __builtin_prefetch(&place_.orientation, 1);
+  __builtin_prefetch(&shaft_, 1);
+}
+
+void ASGArrow::PrefetchPieces() const {
+  for (const ASGPrimitiveRound* piece :
+       {static_cast<const ASGPrimitiveRound*>(shaft_), static_cast<const ASGPrimitiveRound*>(head_),
+        static_cast<const ASGPrimitiveRound*>(secondHead_), static_cast<const ASGPrimitiveRound*>(tip_)})
+    if (piece) piece->PrefetchLayOut();
+  if (line_) line_->PrefetchRefill();
+}
+
 void ASGArrow::ApplyTipColor() {
   if (tip_) tip_->SetColor(tipColour_.data(), 1.0, 1);
 }

@@ -283,6 +283,7 @@ void ASGDrawForceComponent::RefreshArrow(ASGArrow* arrow, AArrowState& state, si
     }
     return;
   }
+  arrow->PrefetchPieces();
   // While its node is switched off the arrow waits hidden; the node's
   // return shows it again.
   if (state.hidden && visible_) {
@@ -319,6 +320,8 @@ void ASGDrawForceComponent::Update(bool full, bool flag2, bool flag3) {
   const bool toView = held ? base->GetHeldScaleToView() : drawing ? IsOn(drawing->GetScaleToView()) : true;
   const bool refresh = full || (toView && container && container->IsViewportUpdate());
   if (forceArrow_ && momentArrow_ && refresh && container) {
+    forceArrow_->PrefetchRefresh();
+    momentArrow_->PrefetchRefresh();
     const ViewParameters& view = container->GetViewParameters();
     const ASGDrawForceBase::ASettings s = held ? *held : ASGDrawForceBase::ReadSettings(view, drawing);
 
