@@ -249,6 +249,22 @@ void ASGArrow::CreatePrimitives(bool visible) {
   created_ = true;
 }
 
+void ASGArrow::PrefetchRefresh() const {
+  __builtin_prefetch(this, 1);
+  __builtin_prefetch(&length_, 1);
+  __builtin_prefetch(&laid_, 1);
+  __builtin_prefetch(&place_.orientation, 1);
+  __builtin_prefetch(&shaft_, 1);
+}
+
+void ASGArrow::PrefetchPieces() const {
+  for (const ASGPrimitiveRound* piece :
+       {static_cast<const ASGPrimitiveRound*>(shaft_), static_cast<const ASGPrimitiveRound*>(head_),
+        static_cast<const ASGPrimitiveRound*>(secondHead_), static_cast<const ASGPrimitiveRound*>(tip_)})
+    if (piece) piece->PrefetchLayOut();
+  if (line_) line_->PrefetchRefill();
+}
+
 void ASGArrow::ApplyTipColor() {
   if (tip_) tip_->SetColor(tipColour_.data(), 1.0, 1);
 }
@@ -284,7 +300,9 @@ void ASGArrow::UpdateGeometry() {
       RotationBetween(turn.data(), 0, 0, 1, d[0], d[1], d[2]);
       turned = true;
     }
-    if (!piece->LayOutOwingMatrix(radius, height, turn, {d[0] * centre, d[1] * centre, d[2] * centre}))
+    if (piece->LayOutOwingMatrix(radius, height, turn, {d[0] * centre, d[1] * centre, d[2] * centre}))
+      groupMarked_ = true;
+    else
       piece->SetDirty(true);
   };
   // Each head shortens the shaft; with several, the last one decides.
@@ -325,13 +343,17 @@ void ASGArrow::UpdateGeometry() {
 void ASGArrow::Update(bool full, bool flag2, bool flag3) {
   const ASGContainer* container = GetContainer();
   if (full || (GetScaleWithView() && container && container->IsViewportUpdate())) {
+    groupMarked_ = false;
     UpdateGeometry();
     const APlace place{GetPosition(), GetOrientation()};
     if (!placed_ || !(place == place_)) {
       // The transform draws with the place: moved, its bound is found again.
+      // A piece posed just now marked the group's bound stale, and a bound
+      // found for the transform finds the group's first, so the transform's
+      // is stale already: marking it again read a line more of each arrow.
       place_ = place;
       placed_ = true;
-      GetTransform()->dirtyBound();
+      if (!groupMarked_) GetTransform()->dirtyBound();
     }
   }
   if (full && ChildrenCurrent()) {

@@ -89,6 +89,13 @@ class ASGArrow : public ASGCompositeObject {
   /// Lays the children out for the length, line length, thickness, line
   /// width and direction; nothing when they are those laid out last.
   virtual void UpdateGeometry();
+  /// Asks for the lines of the node a refresh reads and writes, ahead of
+  /// it: an owner refreshing hundreds of arrows asks for the next ones'
+  /// while it works on one, instead of waiting for each line in turn.
+  void PrefetchRefresh() const;
+  /// Asks for the lines a layout writes in the pieces (the pieces' own
+  /// pointers must have been asked for by PrefetchRefresh).
+  void PrefetchPieces() const;
   virtual void SetLength(double length) { length_ = length; }
   virtual void SetThickness(double thickness) { thickness_ = thickness; }
   virtual void SetLineLength(double length) { lineLength_ = length; }
@@ -147,6 +154,9 @@ class ASGArrow : public ASGCompositeObject {
   // every step, and many keep their shape and place (hidden ones, unit
   // loads along fixed axes).
   bool childrenCurrent_ = false;
+  // A piece laid out in this update marked the group's bound stale (each
+  // piece's holder is the group).
+  bool groupMarked_ = false;
   ALayout laid_{};
   APlace place_{};
   double walkedLineOpacity_ = 0.0;

@@ -122,6 +122,13 @@ class ASGPLine2D : public ASGPrimitive {
   virtual void RemoveRedundantPoints();
 
   size_t GetPointCount() const { return points_.size(); }
+  /// Asks for the lines a refill of the strip with moved points reads
+  /// first: the flags, the point list and its points.
+  void PrefetchRefill() const {
+    __builtin_prefetch(this, 1);
+    __builtin_prefetch(&points_, 1);
+    __builtin_prefetch(points_.data(), 1);
+  }
   const std::vector<double>& GetWidths() const { return widths_; }
   const std::vector<Colour>& GetColours() const { return colours_; }
   bool GetLineSmooth() const { return lineSmooth_; }

@@ -258,6 +258,11 @@ class ASGPrimitive : public ASGStateObject {
   }
   const std::array<double, 3>& GetPosition() const { return position_; }
   const std::array<double, 4>& GetOrientation() const { return orientation_; }
+  /// Asks for the flags' line and the pose's line ahead of a pose written.
+  void PrefetchPose() const {
+    __builtin_prefetch(this, 1);
+    __builtin_prefetch(&transform_, 1);
+  }
   /// The node above the geode. Its own matrix is not what every primitive
   /// draws with: read the pose through GetPoseMatrix.
   osg::MatrixTransform* GetTransform() const { return transform_; }

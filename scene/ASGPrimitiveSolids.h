@@ -42,6 +42,8 @@ class ASGPrimitiveSolid : public ASGPrimitive {
   void DrawKeptMatrix(osg::Group* holder = nullptr);
 
  protected:
+  /// Asks for the line of the scale applied and the holder.
+  void PrefetchScale() const { __builtin_prefetch(&appliedScale_, 1); }
   /// Makes the drawable of the shape and sets the common look: grey, both
   /// faces, normals renormalised under the scaling matrix.
   ASGPrimitiveSolid(ASGContainer* container, ASGCompositeObject* parent, bool groupFlag, osg::Shape* shape);
@@ -144,6 +146,11 @@ class ASGPrimitiveRound : public ASGPrimitiveSolid {
   /// dirty.
   bool LayOutOwingMatrix(double radius, double height, const std::array<double, 4>& orientation,
                          const std::array<double, 3>& position);
+  /// Asks for every line LayOutOwingMatrix writes.
+  void PrefetchLayOut() const {
+    PrefetchPose();
+    PrefetchScale();
+  }
   /// Whether a forced update would change nothing.
   bool HoldsItsPose() const { return !IsDirty() && HoldsPose(); }
   /// The entries under the transform's matrix at the radius set now.

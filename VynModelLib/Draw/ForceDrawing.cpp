@@ -262,18 +262,28 @@ void ASGDrawForceComponent::CreatePrimitives(bool visible) {
   SetLazilyBuilt(true);
 }
 
-void ASGDrawForceComponent::RefreshArrow(ASGArrow* arrow, AArrowState& state, const double* v, double scale,
-                                         bool unscaledTest, bool toView, double lmin, double lmax, uint32_t view) {
+void ASGDrawForceComponent::RefreshArrow(ASGArrow* arrow, AArrowState& state, size_t which, const double* v,
+                                         double scale, bool unscaledTest, bool toView, double lmin, double lmax,
+                                         uint32_t view) {
   const double norm = Norm(v);
   const double L = norm * scale;
   if ((unscaledTest ? norm : L) <= kHideBelow) {
+    // Every write of a record counts in the records' changes.
+    if (hiddenEdits_[which] != 0 && hiddenEdits_[which] == arrow->GetRecordEdits() && hiddenView_[which] == view)
+      return;
+    hiddenEdits_[which] = 0;
+    const bool recorded = arrow->HasViewState(view);
     if (AskedVisible(*arrow, view)) {
       state.remembered = true;
       state.hidden = true;
       arrow->SetVisible(false, 1, 0);
+    } else if (recorded) {
+      hiddenEdits_[which] = arrow->GetRecordEdits();
+      hiddenView_[which] = view;
     }
     return;
   }
+  arrow->PrefetchPieces();
   // While its node is switched off the arrow waits hidden; the node's
   // return shows it again.
   if (state.hidden && visible_) {
@@ -310,6 +320,8 @@ void ASGDrawForceComponent::Update(bool full, bool flag2, bool flag3) {
   const bool toView = held ? base->GetHeldScaleToView() : drawing ? IsOn(drawing->GetScaleToView()) : true;
   const bool refresh = full || (toView && container && container->IsViewportUpdate());
   if (forceArrow_ && momentArrow_ && refresh && container) {
+    forceArrow_->PrefetchRefresh();
+    momentArrow_->PrefetchRefresh();
     const ViewParameters& view = container->GetViewParameters();
     const ASGDrawForceBase::ASettings s = held ? *held : ASGDrawForceBase::ReadSettings(view, drawing);
 
@@ -333,10 +345,10 @@ void ASGDrawForceComponent::Update(bool full, bool flag2, bool flag3) {
     const double lmax = V * s.maximum;
     const double lmin = V * s.maximum * s.minimum;
     const double scale = isComponent_ ? s.componentScale : s.forceScale;
-    RefreshArrow(forceArrow_, forceState_, isComponent_ ? componentForce_ : totalForce_, scale, false, toView, lmin,
+    RefreshArrow(forceArrow_, forceState_, 0, isComponent_ ? componentForce_ : totalForce_, scale, false, toView, lmin,
                  lmax, shown);
-    RefreshArrow(momentArrow_, momentState_, isComponent_ ? componentMoment_ : totalMoment_, scale, true, toView, lmin,
-                 lmax, shown);
+    RefreshArrow(momentArrow_, momentState_, 1, isComponent_ ? componentMoment_ : totalMoment_, scale, true, toView,
+                 lmin, lmax, shown);
   }
   ASGCompositeObject::Update(full, flag2, flag3);
 }

@@ -150,8 +150,8 @@ class ASGDrawForceComponent : public ASGCompositeObject {
     bool hidden = false;
     bool remembered = false;
   };
-  void RefreshArrow(ASGArrow* arrow, AArrowState& state, const double* v, double scale, bool unscaledTest, bool toView,
-                    double lmin, double lmax, uint32_t view);
+  void RefreshArrow(ASGArrow* arrow, AArrowState& state, size_t which, const double* v, double scale, bool unscaledTest,
+                    bool toView, double lmin, double lmax, uint32_t view);
   /// Whether the node shows in the view by its own record, else by its
   /// arrows.
   bool ShownIn(uint32_t view);
@@ -175,6 +175,11 @@ class ASGDrawForceComponent : public ASGCompositeObject {
   // records' change count stands at shownEdits_: asking the record again
   // at every refresh read two lines more of each component.
   uint64_t shownEdits_ = 0;
+  // Each arrow's records' change count and the view when its record of that
+  // view last said hidden (zero: not known): a hidden arrow's record was
+  // otherwise read again at every refresh.
+  std::array<uint64_t, 2> hiddenEdits_{0, 0};
+  std::array<uint32_t, 2> hiddenView_{0, 0};
   uint32_t shownView_ = 0;
   bool shownHeld_ = false;
   bool shownVisible_ = false;

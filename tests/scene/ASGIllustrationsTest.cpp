@@ -481,6 +481,64 @@ TEST(ArrowNode, ItsOwnTransformDrawsAndBoundsWhereItIsPlaced) {
   EXPECT_EQ(osg::computeWorldToLocal(osg::NodePath{held.get()}), osg::Matrixd::inverse(last));
 }
 
+// Marks every node below root stale, so that its bound is found afresh.
+class AllBoundsStale : public osg::NodeVisitor {
+ public:
+  AllBoundsStale() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+  void apply(osg::Node& node) override {
+    node.dirtyBound();
+    traverse(node);
+  }
+};
+
+// A graph above the arrow finds its bound at every step, as the cull
+// traversal does: after each change, moving the arrow, reshaping it or
+// both, the bound found from the top is the one found afresh from
+// every node, bit for bit.
+TEST(ArrowNode, TheBoundFoundAboveFollowsEveryMoveAndNewShape) {
+  asg::ASGContainer container;
+  container.SetCurrentView(1);
+  container.SetFullUpdate(true);
+  asg::ASGArrow arrow(&container, nullptr, kGrey, 1, 1, false, true);
+  arrow.SetDirection(0.0, 0.6, 0.8);
+  arrow.SetLength(1.5);
+  arrow.SetLineLength(1.5);
+  arrow.SetThickness(0.02);
+  arrow.LazyBuild();
+  arrow.Update(true, false, false);
+  osg::ref_ptr<osg::Group> root = new osg::Group;
+  root->addChild(arrow.GetNode());
+  const struct {
+    const char* name;
+    std::array<double, 3> position;
+    std::array<double, 3> direction;
+    double length, lineLength;
+  } kSteps[] = {
+      {"moved", {4.0, -2.0, 0.5}, {0.0, 0.6, 0.8}, 1.5, 1.5},
+      {"reshaped", {4.0, -2.0, 0.5}, {1.0, 0.0, 0.0}, 2.5, 2.5},
+      {"moved and reshaped", {-1.0, 3.0, 2.0}, {0.0, 0.0, 1.0}, 0.5, 0.5},
+      {"moved again", {2.0, 2.0, -3.0}, {0.0, 0.0, 1.0}, 0.5, 0.5},
+      {"its line alone grown", {2.0, 2.0, -3.0}, {0.0, 0.0, 1.0}, 0.5, 4.0},
+      {"moved with its line grown", {-5.0, 0.0, 1.0}, {0.0, 0.0, 1.0}, 0.5, 6.0},
+      {"still", {-5.0, 0.0, 1.0}, {0.0, 0.0, 1.0}, 0.5, 6.0},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.name);
+    root->getBound();
+    arrow.SetPosition(step.position);
+    arrow.SetDirection(step.direction[0], step.direction[1], step.direction[2]);
+    arrow.SetLength(step.length);
+    arrow.SetLineLength(step.lineLength);
+    arrow.Update(true, false, false);
+    const osg::BoundingSphere found = root->getBound();
+    AllBoundsStale stale;
+    root->accept(stale);
+    const osg::BoundingSphere fresh = root->getBound();
+    EXPECT_EQ(found.center(), fresh.center());
+    EXPECT_EQ(found.radius(), fresh.radius());
+  }
+}
+
 // A node file holds each transform's own matrix: the pieces and the arrow
 // itself, which draw with matrices and places kept elsewhere, must be
 // written where they are drawn at the step written, not where they stood

@@ -379,6 +379,42 @@ TEST_F(ForceDrawing, AComponentHiddenFromOutsideShowsAgainAtTheNextRefresh) {
   }
 }
 
+// An arrow hidden for a small force, shown from outside while the force
+// stays small, is hidden again at the next refresh however many refreshes
+// found it hidden before.
+TEST_F(ForceDrawing, AHiddenArrowShownFromOutsideIsHiddenAgainAtTheNextRefresh) {
+  ASSERT_NO_FATAL_FAILURE(LoadModel("draw_force.vyn"));
+  asg::ASGDrawForceBase* push = Node("Push");
+  ASSERT_NE(push, nullptr);
+  asg::ASGArrow* arrow = Total(push)->GetForceArrow();
+  const struct {
+    const char* name;
+    int refreshesHidden;
+    std::function<void()> show;
+  } kCases[] = {
+      {"shown in every view", 1, [&] { arrow->SetVisible(true, 1, 0); }},
+      {"shown in every view after three hidden refreshes", 3, [&] { arrow->SetVisible(true, 1, 0); }},
+      {"records replaced by shown ones", 2,
+       [&] {
+         asg::ViewStateMap shown = arrow->GetViewStateMap();
+         for (auto& [view, state] : shown) state.visible = true;
+         arrow->CopyViewStates(shown, View());
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Refresh(push, {100, 0, 0});
+    ASSERT_TRUE(arrow->IsVisible(View()));
+    for (int k = 0; k < c.refreshesHidden; ++k) Refresh(push, {0.05, 0, 0});
+    ASSERT_FALSE(arrow->IsVisible(View()));
+    c.show();
+    ASSERT_TRUE(arrow->IsVisible(View()));
+    Refresh(push, {0.04, 0, 0});
+    EXPECT_FALSE(arrow->IsVisible(View()));
+    EXPECT_FALSE(arrow->GetViewStateMap().at(static_cast<int32_t>(View())).visible);
+  }
+}
+
 // An arrow hidden for a small force stays hidden while the scene switches
 // its kind of arrow off, however large the force grows, and shows again
 // with the switch.
