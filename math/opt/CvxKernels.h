@@ -40,9 +40,10 @@ struct SparseMirror {
   /// y := y - M x, each row's products subtracted in column order.
   void SubtractMul(const double* x, double* y) const;
   /// x := x + M^T y, each column's products added to x_j in row order.
-  /// The columns go by groups of one length: the equilibrium matrices have
-  /// columns of one to four entries, and loops of varying length that short
-  /// cost more than their arithmetic.
+  /// Columns with the rows of three others go four at a time, one y_i for
+  /// all four (the muscles that cross the same joints); the rest by groups
+  /// of one length: the equilibrium matrices have short columns, and loops
+  /// of varying length that short cost more than their arithmetic.
   void AddMulT(const double* y, double* x) const;
   /// y := y - M (x o w): the product with a diagonally scaled vector.
   void SubtractMulScaled(const double* x, const double* w, double* y) const;
@@ -71,6 +72,8 @@ struct SparseMirror {
   std::vector<double> blockValues_;
   /// The values of the columns of each length, one group after the other.
   std::vector<double> groupValues_;
+  /// The values of the blocks of columns with shared rows, side by side.
+  std::vector<double> sharedValues_;
   /// Column sums of MulT (cols entries).
   mutable std::vector<double> sums_;
   /// weight[column] * values[e] for each entry e (scratch of WeightedGram).

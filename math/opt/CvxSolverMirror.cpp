@@ -76,6 +76,17 @@ struct SparseMirror::Pattern {
   };
   PatternArray<ColumnGroup> groups;
   PatternArray<int> groupEntry;
+  /// Columns with the very rows of three others, by blocks of four: block b
+  /// holds columns [4 b, 4 b + 4) of sharedColumns, their rows
+  /// [sharedStarts[b], sharedStarts[b + 1]) of sharedRows, and for row q of
+  /// the block the four columns' entries side by side at
+  /// [4 (sharedStarts[b] + q), + 4) of sharedEntry. The products of a block
+  /// then meet one y_i in all four lanes. The columns left over (fewer than
+  /// four of a pattern) go by their length in groups.
+  PatternArray<int> sharedColumns;
+  PatternArray<int> sharedStarts;
+  PatternArray<int> sharedRows;
+  PatternArray<int> sharedEntry;
   /// The products of WeightedGram when they are few (the columns short):
   /// S[position] := the sum from zero of weight[column] * values[first] *
   /// values[second] over its pairs, in the order of the columns. The pairs
@@ -92,6 +103,8 @@ struct SparseMirror::Pattern {
   void BuildEntries(int count);
   void BuildRowBlocks();
   void BuildColumnGroups();
+  /// The blocks of shared rows; the columns outside them marked in `inBlock`.
+  void BuildSharedBlocks(std::vector<char>& inBlock);
   void BuildGramPairs();
 };
 
@@ -183,6 +196,8 @@ void SparseMirror::Build(const MatrixFC<double>& M) {
     blockValues_[k] = pattern.blockEntry[k] < 0 ? 0.0 : values[pattern.blockEntry[k]];
   groupValues_.resize(pattern.groupEntry.size());
   for (size_t k = 0; k < groupValues_.size(); ++k) groupValues_[k] = values[pattern.groupEntry[k]];
+  sharedValues_.resize(pattern.sharedEntry.size());
+  for (size_t k = 0; k < sharedValues_.size(); ++k) sharedValues_[k] = values[pattern.sharedEntry[k]];
   weighted_.resize(pattern.pairs.empty() ? 0 : values.size());
 }
 
@@ -222,18 +237,61 @@ void SparseMirror::Pattern::BuildRowBlocks() {
     }
 }
 
+void SparseMirror::Pattern::BuildSharedBlocks(std::vector<char>& inBlock) {
+  const int chunks = (rows + 63) / 64;
+  // The columns of each pattern, in column order, found by sorting them by
+  // their masks (stable: the blocks take a pattern's columns as they come).
+  std::vector<int> order;
+  for (int j = 0; j < cols; ++j)
+    if (starts[j + 1] > starts[j]) order.push_back(j);
+  const auto mask = [&](int j) { return masks.begin() + static_cast<ptrdiff_t>(j) * chunks; };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return std::lexicographical_compare(mask(a), mask(a) + chunks, mask(b), mask(b) + chunks);
+  });
+  std::vector<int> blockColumns;
+  for (size_t k = 0; k < order.size();) {
+    size_t end = k + 1;
+    while (end < order.size() && std::equal(mask(order[k]), mask(order[k]) + chunks, mask(order[end]))) ++end;
+    for (size_t first = k; first + 4 <= end; first += 4)
+      blockColumns.insert(blockColumns.end(), &order[first], &order[first] + 4);
+    k = end;
+  }
+  const int blocks = static_cast<int>(blockColumns.size()) / 4;
+  int64_t shared = 0;
+  for (int b = 0; b < blocks; ++b) shared += starts[blockColumns[4 * b] + 1] - starts[blockColumns[4 * b]];
+  sharedColumns.assign(blockColumns.begin(), blockColumns.end());
+  sharedStarts.assign(blocks + 1, 0);
+  sharedRows.resize(shared);
+  sharedEntry.resize(4 * shared);
+  for (int b = 0; b < blocks; ++b) {
+    const int* c = blockColumns.data() + 4 * b;
+    const int length = starts[c[0] + 1] - starts[c[0]], at = sharedStarts[b];
+    sharedStarts[b + 1] = at + length;
+    for (int q = 0; q < length; ++q) {
+      sharedRows[at + q] = index[starts[c[0]] + q];
+      for (int t = 0; t < 4; ++t) sharedEntry[4 * (at + q) + t] = starts[c[t]] + q;
+    }
+    for (int t = 0; t < 4; ++t) inBlock[c[t]] = 1;
+  }
+}
+
 void SparseMirror::Pattern::BuildColumnGroups() {
+  std::vector<char> inBlock(cols, 0);
+  BuildSharedBlocks(inBlock);
   // The groups and their arrays are sized first: page-backed arrays do not grow.
   std::vector<int> group(rows + 1, -1), members(rows + 1, 0);
   int distinct = 0;
+  int64_t grouped = 0;
   for (int j = 0; j < cols; ++j) {
     const int length = starts[j + 1] - starts[j];
-    if (length > 0 && members[length]++ == 0) ++distinct;
+    if (length == 0 || inBlock[j]) continue;
+    grouped += length;
+    if (members[length]++ == 0) ++distinct;
   }
   groups.reserve(distinct);
   for (int j = 0; j < cols; ++j) {
     const int length = starts[j + 1] - starts[j];
-    if (length == 0) continue;
+    if (length == 0 || inBlock[j]) continue;
     if (group[length] < 0) {
       group[length] = static_cast<int>(groups.size());
       groups.push_back({length, {}, {}, 0});
@@ -241,7 +299,7 @@ void SparseMirror::Pattern::BuildColumnGroups() {
     }
     groups[group[length]].columns.push_back(j);
   }
-  groupEntry.reserve(index.size());
+  groupEntry.reserve(grouped);
   for (ColumnGroup& g : groups) {
     g.offset = static_cast<int>(groupEntry.size());
     const int length = g.length, count = static_cast<int>(g.columns.size()), whole = count / 4 * 4;
@@ -410,6 +468,25 @@ OSMIRA_CLONED_KERNEL void AddColumnGroupProducts(int length, int count, const in
   }
 }
 
+/// x_j += the products of each column of the blocks of shared rows, in row
+/// order: a block's four columns in the lanes of one vector, y_i the same
+/// in all of them.
+OSMIRA_CLONED_KERNEL void AddSharedRowProducts(int blocks, const int* __restrict columns, const int* __restrict starts,
+                                               const int* __restrict index, const double* __restrict values,
+                                               const double* __restrict y, double* __restrict x) {
+  for (int b = 0; b < blocks; ++b) {
+    const int* c = columns + 4 * b;
+    Lanes sum = {x[c[0]], x[c[1]], x[c[2]], x[c[3]]};
+    const double* v = values + 4 * static_cast<size_t>(starts[b]);
+    for (int q = starts[b]; q < starts[b + 1]; ++q, v += 4) {
+      const double yi = y[index[q]];
+      const Lanes yv = {yi, yi, yi, yi};
+      sum += *reinterpret_cast<const Lanes*>(v) * yv;
+    }
+    x[c[0]] = sum[0], x[c[1]] = sum[1], x[c[2]] = sum[2], x[c[3]] = sum[3];
+  }
+}
+
 }  // namespace
 
 void SparseMirror::Mul(const double* x, double* y, double alpha, double beta) const {
@@ -431,7 +508,11 @@ void SparseMirror::SubtractMul(const double* x, double* y) const {
 }
 
 void SparseMirror::AddMulT(const double* y, double* x) const {
-  for (const Pattern::ColumnGroup& g : pattern_->groups)
+  const Pattern& p = *pattern_;
+  if (!p.sharedColumns.empty())
+    AddSharedRowProducts(static_cast<int>(p.sharedColumns.size()) / 4, p.sharedColumns.data(), p.sharedStarts.data(),
+                         p.sharedRows.data(), sharedValues_.data(), y, x);
+  for (const Pattern::ColumnGroup& g : p.groups)
     AddColumnGroupProducts(g.length, static_cast<int>(g.columns.size()), g.columns.data(), g.index.data(),
                            groupValues_.data() + g.offset, y, x);
 }

@@ -210,6 +210,7 @@ CNonlinearSolver_Polynomial<U, V>::CNonlinearSolver_Polynomial(double q, const V
       q(q),
       weights(w),
       hessian_(w.GetRows(), 1, 0.0),
+      hessianAt_(w.GetRows(), 1, 0.0),
       scaled_(w.GetRows(), 1, 0.0),
       powers_(w.GetRows(), 1, 0.0) {}
 
@@ -224,6 +225,7 @@ bool CNonlinearSolver_Polynomial<U, V>::Renew(double power, const V& w, const U&
   q = power;
   weights.CopyFrom(w);
   for (V* column : {&hessian_, &scaled_, &powers_}) column->Fill(0.0);
+  hessianKept_ = false;
   return true;
 }
 
@@ -252,8 +254,15 @@ void CNonlinearSolver_Polynomial<U, V>::AddGradient(V& g) {
 
 template <typename U, typename V>
 void CNonlinearSolver_Polynomial<U, V>::UpdateHessianDiagonal() {
+  const int n = this->n;
+  const bool fits = hessianAt_.GetNumberOfElements() == n && this->x.GetNumberOfElements() == n;
+  if (hessianKept_ && fits &&
+      std::memcmp(hessianAt_.GetData(), this->x.GetData(), sizeof(double) * static_cast<size_t>(n)) == 0)
+    return;
   UpdatePowers(q - 2.0);
-  for (int i = 0; i < this->n; ++i) hessian_[i] = q * (q - 1.0) * weights[i] * weights[i] * powers_[i];
+  for (int i = 0; i < n; ++i) hessian_[i] = q * (q - 1.0) * weights[i] * weights[i] * powers_[i];
+  if (fits) std::copy_n(this->x.GetData(), n, hessianAt_.GetData());
+  hessianKept_ = fits;
 }
 
 template <typename U, typename V>

@@ -99,11 +99,16 @@ class CNonlinearSolver_Polynomial : public CNonlinearSolver<U, V> {
   V weights;
 
  private:
-  /// The diagonal of the Hessian at x, into hessian_.
+  /// The diagonal of the Hessian at x, into hessian_, unless it holds that
+  /// of this very x already (the refinement's products follow the
+  /// factorisation at the same iterate).
   void UpdateHessianDiagonal();
   /// scaled_ := w o x and powers_ := |w o x|^exponent.
   void UpdatePowers(double exponent);
   V hessian_;
+  /// The x hessian_ was made at, while hessianKept_.
+  V hessianAt_;
+  bool hessianKept_ = false;
   V scaled_;
   V powers_;
   std::vector<int> diagonalSlots_;

@@ -227,9 +227,15 @@ t_ErrVal CNonlinearSolver<U, V>::Iterate(int mode, bool warm) {
   // at the very point the update then made (the same sum of x and the step).
   bool objectiveKnown = false;
   double knownObjective = 0.0;
+  // The residuals at the iterate are known when they were evaluated at the
+  // very same point: above, at a start not replaced by the warm one, and by
+  // the merit line search's accepted trial, whose iterate is the sum the
+  // update then makes.
+  bool residualsKnown = !warm;
   for (int k = 0; k < this->MaxIterations; ++k) {
     this->IterationIndex = k;
-    EvaluateResiduals(rx, ry, rz);
+    if (!residualsKnown) EvaluateResiduals(rx, ry, rz);
+    residualsKnown = false;
     const detail::ResidualNorms norms = detail::Norm2Of(rx, ry, rz);
     const double nx = norms.x;
     const double gap = detail::ShortDot(s, z);
@@ -304,6 +310,12 @@ t_ErrVal CNonlinearSolver<U, V>::Iterate(int mode, bool warm) {
     detail::ShortAxpy(wk.cy, y, beta);
     detail::ShortAxpy(wk.czu, z, beta);
     detail::ShortAxpy(wk.cs, s, beta);
+    if (MeritLineSearch) {
+      rx.AssignValues(wk.tx);
+      ry.AssignValues(wk.ty);
+      rz.AssignValues(wk.tz);
+      residualsKnown = true;
+    }
   }
   return status = SolverErr::CvxMaxIterations();
 }

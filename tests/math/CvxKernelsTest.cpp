@@ -330,6 +330,62 @@ TEST(CvxKernels, TransposedProductsAreTheColumnSumsToTheBit) {
   osmira::test::ExpectMatrixNear(y, expected, 0.0);
 }
 
+/// Rows x cols, column j holding the rows of pattern j % patterns (rows
+/// r with (r + j % patterns) % 6 == 0 or r == j % patterns), after the
+/// first `random` columns of SparseRandom: columns of one pattern come four
+/// at a time and one by one, interleaved with those of other patterns.
+MatrixFC<double> RepeatedPatterns(int rows, int cols, int patterns, int random, uint32_t seed) {
+  MatrixFC<double> A = osmira::test::RandomMatrix(rows, cols, seed);
+  const MatrixFC<double> scattered = SparseRandom(rows, cols, seed + 1);
+  for (int j = 0; j < cols; ++j)
+    for (int i = 0; i < rows; ++i) {
+      const int k = j % patterns;
+      if (j < random)
+        A(i, j) = scattered(i, j);
+      else if ((i + k) % 6 != 0 && i != k)
+        A(i, j) = 0.0;
+    }
+  return A;
+}
+
+TEST(CvxKernels, ColumnsOfOnePatternAreSummedAsEachAloneToTheBit) {
+  // Patterns with fewer columns than a block, exactly one, a block and a
+  // part, several; and an infinite y_i, which only the columns holding row
+  // i may take.
+  struct Case {
+    int rows, cols, patterns, random;
+  };
+  for (const Case c : {Case{12, 60, 20, 0}, Case{12, 60, 15, 0}, Case{13, 61, 10, 7}, Case{50, 300, 7, 40},
+                       Case{18, 23, 1, 0}, Case{70, 90, 3, 5}}) {
+    const MatrixFC<double> A = RepeatedPatterns(c.rows, c.cols, c.patterns, c.random, 31 + c.cols);
+    detail::SparseMirror mirror;
+    mirror.Build(A);
+    ASSERT_TRUE(mirror.sparse) << c.cols;
+    MatrixFC<double> y = osmira::test::RandomMatrix(c.rows, 1, 32);
+    const MatrixFC<double> x0 = osmira::test::RandomMatrix(c.cols, 1, 33);
+    for (const bool infinite : {false, true}) {
+      if (infinite) y[c.rows / 2] = std::numeric_limits<double>::infinity();
+      MatrixFC<double> x(x0), expected(x0);
+      mirror.AddMulT(y.GetData(), x.GetData());
+      for (int j = 0; j < c.cols; ++j)
+        for (int i = 0; i < c.rows; ++i)
+          if (A(i, j) != 0.0) expected[j] += A(i, j) * y[i];
+      for (int j = 0; j < c.cols; ++j)
+        EXPECT_EQ(std::memcmp(&x[j], &expected[j], sizeof(double)), 0) << c.cols << ": " << j << " " << x[j];
+      MatrixFC<double> sums(c.cols, 1, 0.0), expectedSums(c.cols, 1, 0.0);
+      mirror.MulT(y.GetData(), sums.GetData(), 1.0, 0.0);
+      for (int j = 0; j < c.cols; ++j) {
+        double sum = 0.0;
+        for (int i = 0; i < c.rows; ++i)
+          if (A(i, j) != 0.0) sum += A(i, j) * y[i];
+        expectedSums[j] = 0.0 + sum;
+      }
+      for (int j = 0; j < c.cols; ++j)
+        EXPECT_EQ(std::memcmp(&sums[j], &expectedSums[j], sizeof(double)), 0) << c.cols << ": " << j << " " << sums[j];
+    }
+  }
+}
+
 /// Bound rows of n variables: lower and upper bounds in two blocks, or the
 /// same rows in another order, with the last variable unbounded.
 MatrixCCS<double> BoundRowsMatrix(int n, bool shuffled) {
