@@ -395,7 +395,16 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE void WriteGroupRows(const double* group, size_t 
         const Quad at[4] = {
             __builtin_shuffle(even0, even1, Order{0, 1, 4, 5}), __builtin_shuffle(odd0, odd1, Order{0, 1, 4, 5}),
             __builtin_shuffle(even0, even1, Order{2, 3, 6, 7}), __builtin_shuffle(odd0, odd1, Order{2, 3, 6, 7})};
-        for (size_t j = 0; j < 4 && p + j < rows; ++j) put(rowOfPlace[p + j], lane, at[j]);
+        // Whole blocks of four places are written without a test a place,
+        // which keeps the four rows in registers.
+        if (p + 4 <= rows) {
+          put(rowOfPlace[p], lane, at[0]);
+          put(rowOfPlace[p + 1], lane, at[1]);
+          put(rowOfPlace[p + 2], lane, at[2]);
+          put(rowOfPlace[p + 3], lane, at[3]);
+          continue;
+        }
+        for (size_t j = 0; p + j < rows; ++j) put(rowOfPlace[p + j], lane, at[j]);
       }
     return;
   }
