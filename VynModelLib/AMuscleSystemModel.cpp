@@ -417,6 +417,18 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE void WriteGroupRows(const double* group, size_t 
     }
 }
 
+// w := L11^-1 w for the unit lower triangle of the factor's first c rows
+// (held by columns, rows entries apart): each entry takes its products in
+// the order of the columns, as a row's sum would, but the entries of a
+// column are independent, so they go through the lanes together.
+OSMIRA_CLONED_KERNEL_WIDE void SolveUnitLower(const double* __restrict lu, size_t rows, int c, double* __restrict w) {
+  for (int t = 0; t < c; ++t) {
+    const double* const column = lu + static_cast<size_t>(t) * rows;
+    const double value = w[t];
+    for (int i = t + 1; i < c; ++i) w[i] -= column[i] * value;
+  }
+}
+
 [[noreturn]] void ReportIssue(OsmiraStudy* study, const char* problem, const VynObject* constraint,
                               const VynObject* offender) {
   AErrorMechSystem_StudyIssueWithObjects(study, problem, constraint, offender, nullptr).Raise();
@@ -914,15 +926,10 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
   const double* lu = factor_.data();
   const auto rows = static_cast<size_t>(m);
   double* w = f_.data();  // scratch of at least c entries until f is formed
-  // L11 by columns: each entry takes its products in the order of t, as a
-  // row's sum would, but the entries of a column are independent, so the
-  // products need not wait for one another, and L is read down its columns.
+  // L11 by columns: the products need not wait for one another, and L is
+  // read down its columns.
   for (int i = 0; i < c; ++i) w[i] = residual[RowPermutation[i]];
-  for (int t = 0; t < c; ++t) {
-    const double* const column = lu + static_cast<size_t>(t) * rows;
-    const double value = w[t];
-    for (int i = t + 1; i < c; ++i) w[i] -= column[i] * value;
-  }
+  SolveUnitLower(lu, rows, c, w);
   for (int r = c; r-- > 0;) {
     double value = w[r];
     for (int h = r + 1; h < c; ++h) value -= lu[static_cast<size_t>(h) * rows + r] * w[h];
