@@ -395,7 +395,16 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE void WriteGroupRows(const double* group, size_t 
         const Quad at[4] = {
             __builtin_shuffle(even0, even1, Order{0, 1, 4, 5}), __builtin_shuffle(odd0, odd1, Order{0, 1, 4, 5}),
             __builtin_shuffle(even0, even1, Order{2, 3, 6, 7}), __builtin_shuffle(odd0, odd1, Order{2, 3, 6, 7})};
-        for (size_t j = 0; j < 4 && p + j < rows; ++j) put(rowOfPlace[p + j], lane, at[j]);
+        // Whole blocks of four places are written without a test a place,
+        // which keeps the four rows in registers.
+        if (p + 4 <= rows) {
+          put(rowOfPlace[p], lane, at[0]);
+          put(rowOfPlace[p + 1], lane, at[1]);
+          put(rowOfPlace[p + 2], lane, at[2]);
+          put(rowOfPlace[p + 3], lane, at[3]);
+          continue;
+        }
+        for (size_t j = 0; p + j < rows; ++j) put(rowOfPlace[p + j], lane, at[j]);
       }
     return;
   }
@@ -406,6 +415,18 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE void WriteGroupRows(const double* group, size_t 
       double& lane = largests[i * kGroup + k];
       lane = std::fabs(value) > lane ? std::fabs(value) : lane;
     }
+}
+
+// w := L11^-1 w for the unit lower triangle of the factor's first c rows
+// (held by columns, rows entries apart): each entry takes its products in
+// the order of the columns, as a row's sum would, but the entries of a
+// column are independent, so they go through the lanes together.
+OSMIRA_CLONED_KERNEL_WIDE void SolveUnitLower(const double* __restrict lu, size_t rows, int c, double* __restrict w) {
+  for (int t = 0; t < c; ++t) {
+    const double* const column = lu + static_cast<size_t>(t) * rows;
+    const double value = w[t];
+    for (int i = t + 1; i < c; ++i) w[i] -= column[i] * value;
+  }
 }
 
 [[noreturn]] void ReportIssue(OsmiraStudy* study, const char* problem, const VynObject* constraint,
@@ -905,15 +926,10 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
   const double* lu = factor_.data();
   const auto rows = static_cast<size_t>(m);
   double* w = f_.data();  // scratch of at least c entries until f is formed
-  // L11 by columns: each entry takes its products in the order of t, as a
-  // row's sum would, but the entries of a column are independent, so the
-  // products need not wait for one another, and L is read down its columns.
+  // L11 by columns: the products need not wait for one another, and L is
+  // read down its columns.
   for (int i = 0; i < c; ++i) w[i] = residual[RowPermutation[i]];
-  for (int t = 0; t < c; ++t) {
-    const double* const column = lu + static_cast<size_t>(t) * rows;
-    const double value = w[t];
-    for (int i = t + 1; i < c; ++i) w[i] -= column[i] * value;
-  }
+  SolveUnitLower(lu, rows, c, w);
   for (int r = c; r-- > 0;) {
     double value = w[r];
     for (int h = r + 1; h < c; ++h) value -= lu[static_cast<size_t>(h) * rows + r] * w[h];

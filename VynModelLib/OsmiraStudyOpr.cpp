@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "VynModelLib/AMuscleSystemModel.h"
 #include "VynModelLib/ModelLibMessages.h"
@@ -167,7 +168,16 @@ void VynMechOprInvMuscleDynAnl::BuildWeightsAndBounds(const AMusc::CMuscleSystem
   const std::vector<VynMuscle*>& all = BodyStudy()->GetMuscles();
   const std::vector<VynMuscle*>& recruited = BodyStudy()->GetRecruited();
   size_t position = 0;
-  const auto variable = [&](int list) { return GetVariable(list, position); };
+  // Each list's storage is taken once: GetVariable would find the list's
+  // ends anew for every read, ten a muscle.
+  constexpr int kLists = static_cast<int>(std::extent_v<decltype(variables_)>);
+  const double* const* lists[kLists];
+  size_t listSizes[kLists];
+  for (int list = 0; list < kLists; ++list) {
+    lists[list] = variables_[list].data();
+    listSizes[list] = variables_[list].size();
+  }
+  const auto variable = [&](int list) { return position < listSizes[list] ? lists[list][position] : nullptr; };
   // The terms' normalisation types are settings of the load: read once a
   // step, not once a muscle (each read looks the state up by name).
   const int32_t primaryType = c.PrimaryTerm()->GetType(), linearType = c.AuxLinearTerm()->GetType();

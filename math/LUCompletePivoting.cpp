@@ -520,8 +520,11 @@ void RowScansByColumns(const double* A, size_t m, size_t n, double* largests, un
   for (; k + 4 <= m; k += 4) {
     const __m128d low = _mm_loadu_pd(column + k), high = _mm_loadu_pd(column + k + 2);
     if (_mm_movemask_pd(_mm_or_pd(_mm_cmpneq_pd(low, zero), _mm_cmpneq_pd(high, zero))) != 0) break;
-    _mm_storeu_pd(column + k, _mm_xor_pd(low, flip));
-    _mm_storeu_pd(column + k + 2, _mm_xor_pd(high, flip));
+    // Flipping by a clear sign leaves the zeros' bits: nothing is written.
+    if (sign != 0) {
+      _mm_storeu_pd(column + k, _mm_xor_pd(low, flip));
+      _mm_storeu_pd(column + k + 2, _mm_xor_pd(high, flip));
+    }
   }
 #endif
   for (; k < m; ++k) {

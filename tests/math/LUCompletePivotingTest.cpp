@@ -461,6 +461,16 @@ TEST(LUCompletePivoting, ByColumnsIsTheRowMajorFactorToTheBit) {
       {"subnormals and underflow", 30, 24, 1.0, 0.0, {1e200, -1e-200, 4.9e-324, -1e-310, 1.0}, 10, {}},
       {"NaN first pivot", 20, 18, 1.1, 1e-6, {1.0, -3.0, 2.5}, 9, {{0, kNaN}}},
       {"rank deficient, zero tolerance", 24, 20, 1.1, 0.0, {1.0, 2.0, -1.0}, 12, {}},
+      // NaNs in rows that become pivot rows by a swap, beyond their pivots:
+      // the rows below that take the update by entries must take them too.
+      {"NaNs in sparse pivot rows",
+       120,
+       70,
+       1.1,
+       1e-6,
+       {1.0, -2.0, 0.5, 3.0},
+       12,
+       {{40, kNaN}, {1234, kNaN}, {2999, kNaN}, {4444, kNaN}, {6001, kNaN}, {7777, kNaN}}},
   };
   uint32_t seed = 53;
   for (const Case& c : cases)
