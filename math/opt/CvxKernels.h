@@ -32,7 +32,9 @@ struct SparseMirror {
   /// The entries' values by columns, rows ascending (empty when not sparse).
   std::vector<double> values;
 
-  void Build(const LinAlg::MatrixFC<double>& M);
+  /// With `copy`, M's elements (rows x cols, column-major) are stored there
+  /// too, as they are read.
+  void Build(const LinAlg::MatrixFC<double>& M, double* copy = nullptr);
   /// y := beta * y + alpha * M x (y has rows entries).
   void Mul(const double* x, double* y, double alpha, double beta) const;
   /// y := beta * y + alpha * M^T x (y has cols entries).

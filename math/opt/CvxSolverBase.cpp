@@ -179,7 +179,8 @@ bool CCvxSolver<U, V>::Renew(const U& Gn, const V& hn, const V& An, const V& bn)
     Gs.CopyFrom(Gn);
   }
   h.CopyFrom(hn);
-  A.CopyFrom(An);
+  // The sparse mirror's scan of An copies it into A (below).
+  if constexpr (!kSparse<U>) A.CopyFrom(An);
   b.CopyFrom(bn);
   Regularized = false;
   dinvCurrent_ = false;
@@ -205,7 +206,7 @@ bool CCvxSolver<U, V>::Renew(const U& Gn, const V& hn, const V& An, const V& bn)
     if constexpr (kSparse<U>) kkt_->factor.reset();
     Reset(true);
   }
-  UpdateAMirror();
+  if constexpr (kSparse<U>) kkt_->mirror.Build(An, A.GetData());
   return true;
 }
 

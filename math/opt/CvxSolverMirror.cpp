@@ -121,25 +121,46 @@ typedef long long LaneMask __attribute__((vector_size(32)));
 /// The masks of the pattern, and the number of non-zero entries. The
 /// matrices are mostly zero in a pattern as good as random, so a scan that
 /// branched on each element would mispredict at every non-zero one; this one
-/// compares four at a time and gathers the bits in each lane.
-OSMIRA_CLONED_KERNEL int NonZeroMasks(const double* __restrict m, int rows, int cols, uint64_t* __restrict masks) {
+/// compares four at a time and gathers the bits in each lane. With kCopy
+/// each element read is stored to `copy` too, so that a solver renewing its
+/// own A reads the new one once instead of copying it and scanning the copy.
+template <bool kCopy>
+inline __attribute__((always_inline)) int ScanNonZero(const double* __restrict m, int rows, int cols,
+                                                      uint64_t* __restrict masks, double* __restrict copy) {
   const int chunks = (rows + 63) / 64;
   const Lanes zero = {0.0, 0.0, 0.0, 0.0};
   const LaneMask bit = {1, 2, 4, 8};
   int count = 0;
   for (int j = 0; j < cols; ++j)
     for (int c = 0; c < chunks; ++c) {
-      const double* v = m + static_cast<int64_t>(j) * rows + 64 * c;
+      const int64_t offset = static_cast<int64_t>(j) * rows + 64 * c;
+      const double* v = m + offset;
       const int length = std::min(64, rows - 64 * c);
       LaneMask lanes = {0, 0, 0, 0};
       int i = 0;
-      for (; i + 4 <= length; i += 4) lanes |= ((*reinterpret_cast<const Lanes*>(v + i) != zero) & bit) << i;
+      for (; i + 4 <= length; i += 4) {
+        const Lanes four = *reinterpret_cast<const Lanes*>(v + i);
+        if constexpr (kCopy) *reinterpret_cast<Lanes*>(copy + offset + i) = four;
+        lanes |= ((four != zero) & bit) << i;
+      }
       uint64_t mask = static_cast<uint64_t>(lanes[0] | lanes[1] | lanes[2] | lanes[3]);
-      for (; i < length; ++i) mask |= static_cast<uint64_t>(v[i] != 0.0) << i;
+      for (; i < length; ++i) {
+        if constexpr (kCopy) copy[offset + i] = v[i];
+        mask |= static_cast<uint64_t>(v[i] != 0.0) << i;
+      }
       masks[static_cast<size_t>(j) * chunks + c] = mask;
       count += __builtin_popcountll(mask);
     }
   return count;
+}
+
+OSMIRA_CLONED_KERNEL int NonZeroMasks(const double* __restrict m, int rows, int cols, uint64_t* __restrict masks) {
+  return ScanNonZero<false>(m, rows, cols, masks, nullptr);
+}
+
+OSMIRA_CLONED_KERNEL int CopyNonZeroMasks(const double* __restrict m, int rows, int cols, uint64_t* __restrict masks,
+                                          double* __restrict copy) {
+  return ScanNonZero<true>(m, rows, cols, masks, copy);
 }
 
 }  // namespace
@@ -149,7 +170,7 @@ std::shared_ptr<const SparseMirror::Pattern>& SparseMirror::LastPattern() {
   return last;
 }
 
-void SparseMirror::Build(const MatrixFC<double>& M) {
+void SparseMirror::Build(const MatrixFC<double>& M, double* copy) {
   rows = M.GetRows();
   cols = M.GetCols();
   const int total = M.GetNumberOfElements();
@@ -157,7 +178,8 @@ void SparseMirror::Build(const MatrixFC<double>& M) {
   const int chunks = (rows + 63) / 64;
   std::vector<uint64_t>& masks = masks_;
   masks.assign(static_cast<size_t>(chunks) * cols, 0);
-  const int count = NonZeroMasks(m, rows, cols, masks.data());
+  const int count = copy && copy != m ? CopyNonZeroMasks(m, rows, cols, masks.data(), copy)
+                                      : NonZeroMasks(m, rows, cols, masks.data());
   sparse = total > 0 && 4 * static_cast<int64_t>(count) <= total;
   sums_.assign(cols, 0.0);
   std::shared_ptr<const Pattern>& last = LastPattern();
