@@ -189,15 +189,22 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
     for (int a = 0; a < 3; ++a) u[a] = prev[a] + next[a] - 2.0 * p[a];
     return p;
   };
+  // Each loop runs with a line's one surface, as most lines have, as a
+  // constant: every pair is then its point's own record, and the compiler
+  // drops the loop over the surfaces and the products of the pairs'
+  // offsets. The arithmetic is the same either way.
+  auto bySurfaceCount = [S](auto&& rows) {
+    if (S == 1)
+      rows(std::integral_constant<size_t, 1>{});
+    else
+      rows(S);
+  };
   if (phase == 0) {
     // The searches that need no status first, a surface's points at once.
     const char* ahead = searchedAhead_.data();
     if (inlineElevation)
       for (size_t d = 0; d < S; ++d)
         if (active[d]) SearchAhead(s, d, fresh);
-    // With one surface, as most lines have, every pair is its point's own
-    // record: the compiler drops the loop over the surfaces and the
-    // products of the pairs' offsets.
     auto penaltyRows = [&](auto surfaceCount) {
       const size_t count = surfaceCount;
       for (int t = 0; t < n; ++t) {
@@ -234,13 +241,8 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
         }
       }
     };
-    if (S == 1)
-      penaltyRows(std::integral_constant<size_t, 1>{});
-    else
-      penaltyRows(S);
+    bySurfaceCount(penaltyRows);
   } else {
-    // A line's one surface and one contact a point, the usual case, as
-    // constants; the arithmetic is the same either way.
     auto removalRows = [&](auto surfaceCount) {
       const size_t count = surfaceCount;
       for (int t = 0; t < n; ++t) {
@@ -299,10 +301,7 @@ bool VynKinSPLine::SetUpContacts(int s, double* unknowns, double* blocks, double
         }
       }
     };
-    if (S == 1)
-      removalRows(std::integral_constant<size_t, 1>{});
-    else
-      removalRows(S);
+    bySurfaceCount(removalRows);
   }
   // The largest root is the root of the largest square: the rounded square
   // root never reverses an order.

@@ -133,15 +133,17 @@ struct LagrangeSearch {
     return true;
   }
 
+  /// The axes' count as Start fixed it: the loops over n, read from the
+  /// member, stayed loops even when the kind fixes the count.
+  int Axes() const { return Fixed > 0 ? Fixed : n; }
+
   /// One Newton step (or midpoint); true when s is the root.
   bool Step() {
     if (!(it < 200 && lo < hi)) return true;
     double f = -1.0;
     double df = 0.0;
-    // One division per axis: this loop is the bulk of a wrapping step. The
-    // count as Start fixed it: read from the member, it stayed a loop.
-    const int axes = Fixed > 0 ? Fixed : n;
-    for (int j = 0; j < axes; ++j) {
+    // One division per axis: this loop is the bulk of a wrapping step.
+    for (int j = 0; j < Axes(); ++j) {
       const double q = 1.0 / (s + p[j]);
       const double r = w[j] * q;
       f += r * r;
@@ -176,8 +178,7 @@ struct LagrangeSearch {
   }
 
   void Finish(const double* y, double* x, double* root) const {
-    const int axes = Fixed > 0 ? Fixed : n;
-    for (int j = 0; j < axes; ++j) x[j] = p[j] * y[j] / (s + p[j]);
+    for (int j = 0; j < Axes(); ++j) x[j] = p[j] * y[j] / (s + p[j]);
     if (root) *root = s;
   }
 };
