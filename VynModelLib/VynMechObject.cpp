@@ -11,6 +11,7 @@ VYN_IMPLEMENT_CLASS(VynConstitutiveModel)
 
 int32_t VynMechObject::EvaluationCounter = 0;
 bool VynMechObject::DependencyWalkOn = true;
+int32_t VynMechObject::HandledForceSweep = -1;
 
 namespace {
 
@@ -99,7 +100,9 @@ bool VynMechObject::OnEvaluationMoment(TEvaluationMoment moment) {
       UpdateAcc();
       return true;
     case AMemberAttributes::ForceVar:
-      UpdateForce();
+      // Right after a study's force sweep nothing has moved since the sweep
+      // ran this object's level, which would compute the same values again.
+      if (HandledForceSweep != EvaluationCounter || GetStamp(EMechLevel::Force) != EvaluationCounter) UpdateForce();
       return true;
     default:
       return false;

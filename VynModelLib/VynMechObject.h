@@ -45,6 +45,10 @@ class VynMechObject : public Vyn3DObject {
   static int32_t EvaluationCounter;
   /// When false the levels return at once, walking and stamping nothing.
   static bool DependencyWalkOn;
+  /// The sweep whose force handler a study runs right after its force
+  /// sweep, else -1: the handler's ForceVar hook then leaves an object
+  /// that this sweep already brought to the force level as it is.
+  static int32_t HandledForceSweep;
 
   /// The drawings that show the object: its own members of the dependent
   /// classes, rebuilt by AfterLoad.
@@ -147,6 +151,21 @@ class VynMechObject : public Vyn3DObject {
   std::vector<VynMechObject*> walkMore_;
   std::vector<const VynRuntimeClass*> dependentClasses_;
   std::unordered_set<VynObject*> dependentSet_;
+};
+
+/// Marks the current sweep as the one whose force handler runs, for its
+/// lifetime, and restores the previous mark also when the handler throws.
+class AHandledForceSweep {
+ public:
+  AHandledForceSweep() : saved_(VynMechObject::HandledForceSweep) {
+    VynMechObject::HandledForceSweep = VynMechObject::EvaluationCounter;
+  }
+  ~AHandledForceSweep() { VynMechObject::HandledForceSweep = saved_; }
+  AHandledForceSweep(const AHandledForceSweep&) = delete;
+  AHandledForceSweep& operator=(const AHandledForceSweep&) = delete;
+
+ private:
+  int32_t saved_;
 };
 
 /// Switches the dependency walks off for its lifetime and restores the

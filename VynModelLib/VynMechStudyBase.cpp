@@ -424,6 +424,10 @@ void VynMechStudyBase::SweepForces(bool keepCurrent) {
   };
   for (VynAppliedForce* applied : appliedForces_) force(applied);
   for (VynReacForce* reaction : reactions_) force(reaction);
+  // The handler runs the force level of every object it holds before it
+  // evaluates the moment's expressions: those the sweep has just run are
+  // not run twice.
+  const AHandledForceSweep handled;
   forceHandler_->Update();
 }
 

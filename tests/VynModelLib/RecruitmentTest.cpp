@@ -21,6 +21,7 @@
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/OsmiraStudy.h"
 #include "VynModelLib/OsmiraStudyOpr.h"
+#include "VynModelLib/VynForce3D.h"
 #include "VynModelLib/VynMuscle.h"
 #include "VynModelLib/VynReacForce.h"
 #include "VynModelLib/VynRefFrame.h"
@@ -1110,6 +1111,38 @@ TEST_F(RecruitmentTest, TheForceRefreshKeepsOnlyMusclePathsThatAreStillCurrent) 
     // A case that should move the muscles shows nothing unless it does.
     EXPECT_EQ(before != full, c.musclesMove);
   }
+}
+
+// The force handler a study runs after its force sweep leaves the objects
+// the sweep has just brought to the force level as they are; a force hook
+// anywhere else still runs the level: a load whose vector changed since the
+// sweep follows it.
+TEST_F(RecruitmentTest, AForceHookOutsideTheSweepsOwnHandlerStillRunsTheForceLevel) {
+  ASSERT_EQ(LoadText(ArmModel(kMotions[1], "",
+                              "  VynForce3D Push = { VynRefFrame &Fr = Main.Fore.I1; F = {1.0, 2.0, 3.0}; };")),
+            "")
+      << output_;
+  ASSERT_EQ(Run(), "") << output_;
+  auto* push = dynamic_cast<VynForce3D*>(Main().FindObject("Push"));
+  ASSERT_NE(push, nullptr);
+  auto* f = dynamic_cast<VynValue*>(push->FindMemberByName(ACollectedStr("F")));
+  ASSERT_NE(f, nullptr);
+  const auto fin = [&] { return std::vector<double>(push->GetFin().begin(), push->GetFin().end()); };
+  Body()->UpdateForces();
+  const std::vector<double> swept = {1.0, 2.0, 3.0};
+  ASSERT_EQ(fin(), swept);
+  for (int k = 0; k < 3; ++k) f->GetData()->SetFloat(4.0 + k, k);
+  {
+    const AHandledForceSweep handled;
+    EXPECT_TRUE(push->OnEvaluationMoment(AMemberAttributes::ForceVar));
+    EXPECT_EQ(fin(), swept) << "the sweep's own handler";
+  }
+  EXPECT_TRUE(push->OnEvaluationMoment(AMemberAttributes::ForceVar));
+  EXPECT_EQ(fin(), (std::vector<double>{4.0, 5.0, 6.0})) << "after the sweep's handler";
+  // A new sweep runs every level again, its handler included.
+  for (int k = 0; k < 3; ++k) f->GetData()->SetFloat(7.0 + k, k);
+  Body()->UpdateForces();
+  EXPECT_EQ(fin(), (std::vector<double>{7.0, 8.0, 9.0}));
 }
 
 // A muscle's segment rows take its frames' positions as its position update
