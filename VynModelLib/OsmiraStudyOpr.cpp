@@ -130,6 +130,11 @@ bool VynMechOprInvMuscleDynAnl::PrepareSteps() {
   for (auto& list : variables_) list.assign(muscles.size(), nullptr);
   for (size_t i = 0; i < muscles.size(); ++i)
     for (int list = 0; list < 10; ++list) variables_[list][i] = FindRecruitmentVariable(muscles[i], names[list]);
+  // Most models give their muscles none of these variables: a list that
+  // names none is left empty, so that a step does not read a pointer a
+  // muscle from it to find each null.
+  for (auto& list : variables_)
+    if (std::all_of(list.begin(), list.end(), [](const double* variable) { return variable == nullptr; })) list.clear();
   return true;
 }
 

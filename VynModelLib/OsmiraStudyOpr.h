@@ -119,7 +119,8 @@ class VynMechOprInvMuscleDynAnl : public VynMechOprInvDynAnl {
   /// The per-muscle variables of the ten term lists, in the order of the
   /// search names (primary Nfactor, primary Weight, auxiliary linear ...).
   enum TList : int { kPrimaryN, kPrimaryW, kLinearN, kLinearW, kQuadN, kQuadW, kUpperN, kUpperW, kLowerN, kLowerW };
-  /// The value of a muscle's variable of the list; null when it has none.
+  /// The value of a muscle's variable of the list; null when it has none (a
+  /// list that names no variable is empty).
   const double* GetVariable(int list, size_t muscle) const {
     return muscle < variables_[list].size() ? variables_[list][muscle] : nullptr;
   }
