@@ -10,6 +10,7 @@
 #include "VynModelLib/Vec3Ops.h"
 #include "VynModelLib/VynSeg.h"
 #include "VynModelLib/VynSegWrench.h"
+#include "math/opt/KernelClones.h"
 
 namespace {
 
@@ -203,7 +204,11 @@ void VynSeg::AddFrameJacobianRow(double row[6], const double p[3], const double*
   AddTurnedRow(row, l, TurnRow(TurnOf(rot_, pos_, p), l ? l : kNone, a ? a : kNone), l != nullptr, a != nullptr);
 }
 
-void VynSeg::AddFrameJacobianRows(double* rows, const double p[3], const double* frameRows, size_t count) const {
+// A recruitment step turns every muscle's frame rows by its segments, about
+// a thousand calls: both forms are built for the wider vector units too,
+// where the pairs need fewer moves between registers.
+OSMIRA_CLONED_KERNEL void VynSeg::AddFrameJacobianRows(double* rows, const double p[3], const double* frameRows,
+                                                       size_t count) const {
   // Held in registers: a store to a row could, for all the compiler knows,
   // change the axes, which would then be read again for every row.
   const ATurn turn = TurnOf(rot_, pos_, p);
@@ -211,7 +216,8 @@ void VynSeg::AddFrameJacobianRows(double* rows, const double p[3], const double*
     AddTurnedRow(rows, frameRows, TurnRow(turn, frameRows, frameRows + 3), true, true);
 }
 
-void VynSeg::SetFrameJacobianRows(double* rows, const double p[3], const double* frameRows, size_t count) const {
+OSMIRA_CLONED_KERNEL void VynSeg::SetFrameJacobianRows(double* rows, const double p[3], const double* frameRows,
+                                                       size_t count) const {
   const ATurn turn = TurnOf(rot_, pos_, p);
   for (size_t k = 0; k < count; ++k, rows += 6, frameRows += 6)
     AddTurnedRow(rows, frameRows, TurnRow(turn, frameRows, frameRows + 3), true, true, true);
