@@ -892,6 +892,16 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
     }
   };
   for (int j = 0; j < kAhead && j < n; ++j) fetch(j);
+  // Adding +0 changes at most a -0 or a NaN. No entry becomes -0 once it
+  // is not (x - y is -0 only for x = -0), and a NaN made here is quiet,
+  // which adding +0 leaves as it is: the rows a negative value's column
+  // does not hold need the +0 only while the residual has one of them.
+  const auto anyChangedByZero = [&] {
+    bool any = false;
+    for (int r = 0; r < m; ++r) any |= (residual[r] == 0.0 && std::signbit(residual[r])) || std::isnan(residual[r]);
+    return any;
+  };
+  bool zeroAddChanges = anyChangedByZero();
   for (int j = 0; j < n; ++j) {
     if (j + kAhead < n) fetch(j + kAhead);
     const double value = x[j];
@@ -902,15 +912,15 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
     // only in the segments' rows it holds.
     if (column.blocks != nullptr && column.stride == 1 && std::isfinite(value) && m % kBlock == 0) {
       const int count = m / kBlock;
-      if (value > 0.0) {
+      // A negative one (a solver may stop a hair below a zero bound) makes
+      // -0 of the +0 rows, and subtracting -0 is adding +0: a residual of -0
+      // becomes +0 and any other stays. The rows it does not hold get just
+      // that, without their zeros being read, while it changes anything.
+      if (value > 0.0 || !zeroAddChanges) {
         for (int b = NextFlagged(column.blocks, 0, count); b < count; b = NextFlagged(column.blocks, b + 1, count))
           for (int r = b * kBlock; r < (b + 1) * kBlock; ++r) residual[r] -= value * column.data[r];
         continue;
       }
-      // A negative one (a solver may stop a hair below a zero bound) makes
-      // -0 of the +0 rows, and subtracting -0 is adding +0: a residual of -0
-      // becomes +0 and any other stays. The rows it does not hold get just
-      // that, without their zeros being read.
       for (int b = 0; b < count; ++b) {
         const int end = (b + 1) * kBlock;
         if (column.blocks[b] != 0)
@@ -918,6 +928,7 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
         else
           for (int r = b * kBlock; r < end; ++r) residual[r] += 0.0;
       }
+      zeroAddChanges = anyChangedByZero();
       continue;
     }
     for (int r = 0; r < m; ++r) residual[r] -= value * column.data[static_cast<size_t>(r) * column.stride];
