@@ -108,20 +108,36 @@ template <typename Visit>
     if (values[s] != 0.0) visit(s, values[s]);
 }
 
-// The first of flags[from, count) that is set, else count. Most of a
-// muscle's flags are clear: eight are read at once, the lowest set one
-// first, which on a little-endian processor is the first in memory.
-inline int NextFlagged(const uint8_t* flags, int from, int count) {
-  int b = from;
-  if constexpr (std::endian::native == std::endian::little)
-    for (; b + 8 <= count; b += 8) {
-      uint64_t eight;
-      std::memcpy(&eight, flags + b, sizeof eight);
-      if (eight != 0) return b + std::countr_zero(eight) / 8;
-    }
-  for (; b < count; ++b)
-    if (flags[b] != 0) return b;
-  return count;
+// Bit b set for each flags[b] that is, of count <= 64 flags: sixteen a
+// compare, so that a muscle's segments are found by their bits, without a
+// branch on each flag.
+constexpr int kFlagSpan = 64;
+[[gnu::always_inline]] inline uint64_t FlagBits(const uint8_t* flags, int count) {
+  uint64_t bits = 0;
+  int b = 0;
+#if defined(__SSE2__)
+  // Past the whole sixteens the last sixteen flags are read again from
+  // where they end, which sets no bit twice differently.
+  if (count >= 16) {
+    const auto set = [&](int at) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + at));
+      return static_cast<uint64_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_setzero_si128())) & 0xffff);
+    };
+    for (; b + 16 <= count; b += 16) bits |= set(b) << b;
+    if (b < count) bits |= set(count - 16) << (count - 16);
+    return bits;
+  }
+#endif
+  for (; b < count; ++b) bits |= uint64_t{flags[b] != 0} << b;
+  return bits;
+}
+
+// visit(b) for each b of [0, count) whose flag is set, in order.
+template <typename Visit>
+[[gnu::always_inline]] inline void ForEachFlagged(const uint8_t* flags, int count, Visit&& visit) {
+  for (int base = 0; base < count; base += kFlagSpan)
+    for (uint64_t left = FlagBits(flags + base, std::min(kFlagSpan, count - base)); left != 0; left &= left - 1)
+      visit(base + std::countr_zero(left));
 }
 
 // Each reaction component takes the next value of its kind's list, or 0
@@ -229,16 +245,20 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE unsigned ReduceColumnsByBlocks(const double* con
       std::memcpy(entries, &sum, sizeof sum);
     }
   };
-  int b0 = NextFlagged(flags[0], 0, segments);
-  int b1 = count > 1 ? NextFlagged(flags[1], 0, segments) : segments;
-  while (b0 < segments || b1 < segments) {
-    if (b0 < segments) {
-      reduce(columns[0], b0, out, probe0, probeRest0);
-      b0 = NextFlagged(flags[0], b0 + 1, segments);
-    }
-    if (b1 < segments) {
-      reduce(columns[1], b1, out + width, probe1, probeRest1);
-      b1 = NextFlagged(flags[1], b1 + 1, segments);
+  // Each column keeps the order of its segments; how the two interleave
+  // changes no sum.
+  for (int base = 0; base < segments; base += kFlagSpan) {
+    const int span = std::min(kFlagSpan, segments - base);
+    uint64_t left0 = FlagBits(flags[0] + base, span), left1 = count > 1 ? FlagBits(flags[1] + base, span) : 0;
+    while ((left0 | left1) != 0) {
+      if (left0 != 0) {
+        reduce(columns[0], base + std::countr_zero(left0), out, probe0, probeRest0);
+        left0 &= left0 - 1;
+      }
+      if (left1 != 0) {
+        reduce(columns[1], base + std::countr_zero(left1), out + width, probe1, probeRest1);
+        left1 &= left1 - 1;
+      }
     }
   }
   const bool finite0 = probe0[0] + probe0[1] + probe0[2] + probe0[3] + probeRest0[0] + probeRest0[1] == 0.0;
@@ -848,8 +868,9 @@ void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const AColumn& source, d
   // are those of the full column.
   if (source.blocks != nullptr && stride == 1 && m % kBlock == 0) {
     const int count = m / kBlock;
-    for (int b = NextFlagged(source.blocks, 0, count); b < count; b = NextFlagged(source.blocks, b + 1, count))
+    ForEachFlagged(source.blocks, count, [&](int b) {
       for (int r = b * kBlock; r < (b + 1) * kBlock; ++r) addRow(r);
+    });
     return;
   }
   // Elsewhere runs of zeros are passed eight at a time rather than tested
@@ -886,10 +907,10 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
     const AColumn& column = columns_[j];
     if (x[j] == 0.0 || column.blocks == nullptr || column.stride != 1 || m % kBlock != 0) return;
     const int count = m / kBlock;
-    for (int b = NextFlagged(column.blocks, 0, count); b < count; b = NextFlagged(column.blocks, b + 1, count)) {
+    ForEachFlagged(column.blocks, count, [&](int b) {
       __builtin_prefetch(column.data + b * kBlock);
       __builtin_prefetch(column.data + b * kBlock + kBlock - 1);
-    }
+    });
   };
   for (int j = 0; j < kAhead && j < n; ++j) fetch(j);
   // Adding +0 changes at most a -0 or a NaN. No entry becomes -0 once it
@@ -917,8 +938,9 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
       // becomes +0 and any other stays. The rows it does not hold get just
       // that, without their zeros being read, while it changes anything.
       if (value > 0.0 || !zeroAddChanges) {
-        for (int b = NextFlagged(column.blocks, 0, count); b < count; b = NextFlagged(column.blocks, b + 1, count))
+        ForEachFlagged(column.blocks, count, [&](int b) {
           for (int r = b * kBlock; r < (b + 1) * kBlock; ++r) residual[r] -= value * column.data[r];
+        });
         continue;
       }
       for (int b = 0; b < count; ++b) {
