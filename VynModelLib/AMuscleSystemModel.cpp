@@ -197,11 +197,11 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE unsigned ReduceColumnsByBlocks(const double* con
   typedef double Lanes __attribute__((vector_size(64), aligned(8)));
   typedef double Quad __attribute__((vector_size(32), aligned(8)));
   typedef double Pair __attribute__((vector_size(16), aligned(8)));
-  for (size_t c = 0; c < count; ++c)
-    for (size_t k = 0; k < chunks; ++k) {
-      const Lanes zero = {};
-      std::memcpy(out + c * width + k * kChunk, &zero, sizeof zero);
-    }
+  // The columns' outs lie one after the other, whole chunks each: one run.
+  for (size_t k = 0; k < count * chunks; ++k) {
+    const Lanes zero = {};
+    std::memcpy(out + k * kChunk, &zero, sizeof zero);
+  }
   // Each value times 0 is ±0 if it is finite and NaN if not, and a sum of
   // them is NaN once one is.
   Quad probe0 = {}, probe1 = {};
