@@ -903,14 +903,26 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
   // a column a few unknowns on are fetched while this one is taken (a block
   // of six may lie across two cache lines).
   constexpr int kAhead = 4;
+  // A column's segments as the fetch found them, for the sum when it comes:
+  // twice the distance ahead, so that a fetch leaves the column being summed
+  // its own (up to 64 segments).
+  constexpr int kKept = 2 * kAhead;
+  uint64_t keptBits[kKept] = {};
   const auto fetch = [&](int j) {
     const AColumn& column = columns_[j];
     if (x[j] == 0.0 || column.blocks == nullptr || column.stride != 1 || m % kBlock != 0) return;
     const int count = m / kBlock;
-    ForEachFlagged(column.blocks, count, [&](int b) {
+    const auto take = [&](int b) {
       __builtin_prefetch(column.data + b * kBlock);
       __builtin_prefetch(column.data + b * kBlock + kBlock - 1);
-    });
+    };
+    if (count > kFlagSpan) {
+      ForEachFlagged(column.blocks, count, take);
+      return;
+    }
+    const uint64_t bits = FlagBits(column.blocks, count);
+    keptBits[j % kKept] = bits;
+    for (uint64_t left = bits; left != 0; left &= left - 1) take(std::countr_zero(left));
   };
   for (int j = 0; j < kAhead && j < n; ++j) fetch(j);
   // Adding +0 changes at most a -0 or a NaN. No entry becomes -0 once it
@@ -938,9 +950,13 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
       // becomes +0 and any other stays. The rows it does not hold get just
       // that, without their zeros being read, while it changes anything.
       if (value > 0.0 || !zeroAddChanges) {
-        ForEachFlagged(column.blocks, count, [&](int b) {
+        const auto take = [&](int b) {
           for (int r = b * kBlock; r < (b + 1) * kBlock; ++r) residual[r] -= value * column.data[r];
-        });
+        };
+        if (count > kFlagSpan)
+          ForEachFlagged(column.blocks, count, take);
+        else
+          for (uint64_t left = keptBits[j % kKept]; left != 0; left &= left - 1) take(std::countr_zero(left));
         continue;
       }
       for (int b = 0; b < count; ++b) {
