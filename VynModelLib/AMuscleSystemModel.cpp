@@ -108,20 +108,36 @@ template <typename Visit>
     if (values[s] != 0.0) visit(s, values[s]);
 }
 
-// The first of flags[from, count) that is set, else count. Most of a
-// muscle's flags are clear: eight are read at once, the lowest set one
-// first, which on a little-endian processor is the first in memory.
-inline int NextFlagged(const uint8_t* flags, int from, int count) {
-  int b = from;
-  if constexpr (std::endian::native == std::endian::little)
-    for (; b + 8 <= count; b += 8) {
-      uint64_t eight;
-      std::memcpy(&eight, flags + b, sizeof eight);
-      if (eight != 0) return b + std::countr_zero(eight) / 8;
-    }
-  for (; b < count; ++b)
-    if (flags[b] != 0) return b;
-  return count;
+// Bit b set for each flags[b] that is, of count <= 64 flags: sixteen a
+// compare, so that a muscle's segments are found by their bits, without a
+// branch on each flag.
+constexpr int kFlagSpan = 64;
+[[gnu::always_inline]] inline uint64_t FlagBits(const uint8_t* flags, int count) {
+  uint64_t bits = 0;
+  int b = 0;
+#if defined(__SSE2__)
+  // Past the whole sixteens the last sixteen flags are read again from
+  // where they end, which sets no bit twice differently.
+  if (count >= 16) {
+    const auto set = [&](int at) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + at));
+      return static_cast<uint64_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_setzero_si128())) & 0xffff);
+    };
+    for (; b + 16 <= count; b += 16) bits |= set(b) << b;
+    if (b < count) bits |= set(count - 16) << (count - 16);
+    return bits;
+  }
+#endif
+  for (; b < count; ++b) bits |= uint64_t{flags[b] != 0} << b;
+  return bits;
+}
+
+// visit(b) for each b of [0, count) whose flag is set, in order.
+template <typename Visit>
+[[gnu::always_inline]] inline void ForEachFlagged(const uint8_t* flags, int count, Visit&& visit) {
+  for (int base = 0; base < count; base += kFlagSpan)
+    for (uint64_t left = FlagBits(flags + base, std::min(kFlagSpan, count - base)); left != 0; left &= left - 1)
+      visit(base + std::countr_zero(left));
 }
 
 // Each reaction component takes the next value of its kind's list, or 0
@@ -181,11 +197,11 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE unsigned ReduceColumnsByBlocks(const double* con
   typedef double Lanes __attribute__((vector_size(64), aligned(8)));
   typedef double Quad __attribute__((vector_size(32), aligned(8)));
   typedef double Pair __attribute__((vector_size(16), aligned(8)));
-  for (size_t c = 0; c < count; ++c)
-    for (size_t k = 0; k < chunks; ++k) {
-      const Lanes zero = {};
-      std::memcpy(out + c * width + k * kChunk, &zero, sizeof zero);
-    }
+  // The columns' outs lie one after the other, whole chunks each: one run.
+  for (size_t k = 0; k < count * chunks; ++k) {
+    const Lanes zero = {};
+    std::memcpy(out + k * kChunk, &zero, sizeof zero);
+  }
   // Each value times 0 is ±0 if it is finite and NaN if not, and a sum of
   // them is NaN once one is.
   Quad probe0 = {}, probe1 = {};
@@ -229,16 +245,20 @@ OSMIRA_CLONED_STORE_KERNEL_WIDE unsigned ReduceColumnsByBlocks(const double* con
       std::memcpy(entries, &sum, sizeof sum);
     }
   };
-  int b0 = NextFlagged(flags[0], 0, segments);
-  int b1 = count > 1 ? NextFlagged(flags[1], 0, segments) : segments;
-  while (b0 < segments || b1 < segments) {
-    if (b0 < segments) {
-      reduce(columns[0], b0, out, probe0, probeRest0);
-      b0 = NextFlagged(flags[0], b0 + 1, segments);
-    }
-    if (b1 < segments) {
-      reduce(columns[1], b1, out + width, probe1, probeRest1);
-      b1 = NextFlagged(flags[1], b1 + 1, segments);
+  // Each column keeps the order of its segments; how the two interleave
+  // changes no sum.
+  for (int base = 0; base < segments; base += kFlagSpan) {
+    const int span = std::min(kFlagSpan, segments - base);
+    uint64_t left0 = FlagBits(flags[0] + base, span), left1 = count > 1 ? FlagBits(flags[1] + base, span) : 0;
+    while ((left0 | left1) != 0) {
+      if (left0 != 0) {
+        reduce(columns[0], base + std::countr_zero(left0), out, probe0, probeRest0);
+        left0 &= left0 - 1;
+      }
+      if (left1 != 0) {
+        reduce(columns[1], base + std::countr_zero(left1), out + width, probe1, probeRest1);
+        left1 &= left1 - 1;
+      }
     }
   }
   const bool finite0 = probe0[0] + probe0[1] + probe0[2] + probe0[3] + probeRest0[0] + probeRest0[1] == 0.0;
@@ -848,8 +868,9 @@ void CMuscleSystemModelForOsmiraStudy::AddReducedColumn(const AColumn& source, d
   // are those of the full column.
   if (source.blocks != nullptr && stride == 1 && m % kBlock == 0) {
     const int count = m / kBlock;
-    for (int b = NextFlagged(source.blocks, 0, count); b < count; b = NextFlagged(source.blocks, b + 1, count))
+    ForEachFlagged(source.blocks, count, [&](int b) {
       for (int r = b * kBlock; r < (b + 1) * kBlock; ++r) addRow(r);
+    });
     return;
   }
   // Elsewhere runs of zeros are passed eight at a time rather than tested
@@ -882,16 +903,38 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
   // a column a few unknowns on are fetched while this one is taken (a block
   // of six may lie across two cache lines).
   constexpr int kAhead = 4;
+  // A column's segments as the fetch found them, for the sum when it comes:
+  // twice the distance ahead, so that a fetch leaves the column being summed
+  // its own (up to 64 segments).
+  constexpr int kKept = 2 * kAhead;
+  uint64_t keptBits[kKept] = {};
   const auto fetch = [&](int j) {
     const AColumn& column = columns_[j];
     if (x[j] == 0.0 || column.blocks == nullptr || column.stride != 1 || m % kBlock != 0) return;
     const int count = m / kBlock;
-    for (int b = NextFlagged(column.blocks, 0, count); b < count; b = NextFlagged(column.blocks, b + 1, count)) {
+    const auto take = [&](int b) {
       __builtin_prefetch(column.data + b * kBlock);
       __builtin_prefetch(column.data + b * kBlock + kBlock - 1);
+    };
+    if (count > kFlagSpan) {
+      ForEachFlagged(column.blocks, count, take);
+      return;
     }
+    const uint64_t bits = FlagBits(column.blocks, count);
+    keptBits[j % kKept] = bits;
+    for (uint64_t left = bits; left != 0; left &= left - 1) take(std::countr_zero(left));
   };
   for (int j = 0; j < kAhead && j < n; ++j) fetch(j);
+  // Adding +0 changes at most a -0 or a NaN. No entry becomes -0 once it
+  // is not (x - y is -0 only for x = -0), and a NaN made here is quiet,
+  // which adding +0 leaves as it is: the rows a negative value's column
+  // does not hold need the +0 only while the residual has one of them.
+  const auto anyChangedByZero = [&] {
+    bool any = false;
+    for (int r = 0; r < m; ++r) any |= (residual[r] == 0.0 && std::signbit(residual[r])) || std::isnan(residual[r]);
+    return any;
+  };
+  bool zeroAddChanges = anyChangedByZero();
   for (int j = 0; j < n; ++j) {
     if (j + kAhead < n) fetch(j + kAhead);
     const double value = x[j];
@@ -902,15 +945,20 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
     // only in the segments' rows it holds.
     if (column.blocks != nullptr && column.stride == 1 && std::isfinite(value) && m % kBlock == 0) {
       const int count = m / kBlock;
-      if (value > 0.0) {
-        for (int b = NextFlagged(column.blocks, 0, count); b < count; b = NextFlagged(column.blocks, b + 1, count))
-          for (int r = b * kBlock; r < (b + 1) * kBlock; ++r) residual[r] -= value * column.data[r];
-        continue;
-      }
       // A negative one (a solver may stop a hair below a zero bound) makes
       // -0 of the +0 rows, and subtracting -0 is adding +0: a residual of -0
       // becomes +0 and any other stays. The rows it does not hold get just
-      // that, without their zeros being read.
+      // that, without their zeros being read, while it changes anything.
+      if (value > 0.0 || !zeroAddChanges) {
+        const auto take = [&](int b) {
+          for (int r = b * kBlock; r < (b + 1) * kBlock; ++r) residual[r] -= value * column.data[r];
+        };
+        if (count > kFlagSpan)
+          ForEachFlagged(column.blocks, count, take);
+        else
+          for (uint64_t left = keptBits[j % kKept]; left != 0; left &= left - 1) take(std::countr_zero(left));
+        continue;
+      }
       for (int b = 0; b < count; ++b) {
         const int end = (b + 1) * kBlock;
         if (column.blocks[b] != 0)
@@ -918,6 +966,7 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
         else
           for (int r = b * kBlock; r < end; ++r) residual[r] += 0.0;
       }
+      zeroAddChanges = anyChangedByZero();
       continue;
     }
     for (int r = 0; r < m; ++r) residual[r] -= value * column.data[static_cast<size_t>(r) * column.stride];

@@ -78,7 +78,7 @@ class RecruitmentTest : public MechStudyTest {
   OsmiraStudy* Body() { return dynamic_cast<OsmiraStudy*>(Study()); }
   /// Loads the long chain with extra lines and checks the model's reduced
   /// equations against the plain elimination.
-  void ExpectThePlainElimination(const std::string& extra, int extraMuscles, bool infinite);
+  void ExpectThePlainElimination(const std::string& extra, int extraMuscles, bool infinite, int segments);
 
   std::string Run(const char* path = "Study.InverseDynamics") {
     auto* operation = dynamic_cast<VynOperation*>(Main().FindObject(path));
@@ -769,6 +769,7 @@ struct AEliminationCase {
   const char* extra;
   int extraMuscles;
   bool infinite;
+  int segments = 11;
 };
 const AEliminationCase kEliminationCases[] = {
     {"finite columns", "", 0, false},
@@ -778,6 +779,10 @@ const AEliminationCase kEliminationCases[] = {
     {"a last column far stronger than the others", kStrongMuscle, 1, false},
     {"an infinite column, then a finite one", kInfiniteThenPlain.c_str(), 2, true},
     {"a finite column, then an infinite one", kPlainThenInfinite.c_str(), 2, true},
+    // A muscle's segments are found sixteen and sixty-four at a time: past
+    // a whole sixteen, and in a second sixty-four.
+    {"finite columns, 20 segments", "", 0, false, 20},
+    {"an infinite column, 70 segments", kInfiniteMuscle, 1, true, 70},
 };
 
 // The reduced equations, formed by the model from the multipliers' nonzero
@@ -788,13 +793,13 @@ const AEliminationCase kEliminationCases[] = {
 TEST_F(RecruitmentTest, ReducedEquationsAreThePlainEliminationsToTheBit) {
   for (const AEliminationCase& test : kEliminationCases) {
     SCOPED_TRACE(test.name);
-    ExpectThePlainElimination(test.extra, test.extraMuscles, test.infinite);
+    ExpectThePlainElimination(test.extra, test.extraMuscles, test.infinite, test.segments);
   }
 }
 
-void RecruitmentTest::ExpectThePlainElimination(const std::string& extra, int extraMuscles, bool infinite) {
-  constexpr int kSegments = 11;
-  ASSERT_EQ(LoadText(osmira::test::ReplaceAll(LongChain(kSegments), "  VynForce3D Load", extra + "  VynForce3D Load")),
+void RecruitmentTest::ExpectThePlainElimination(const std::string& extra, int extraMuscles, bool infinite,
+                                                int segments) {
+  ASSERT_EQ(LoadText(osmira::test::ReplaceAll(LongChain(segments), "  VynForce3D Load", extra + "  VynForce3D Load")),
             "")
       << output_;
   // The criterion cannot weigh an infinite strength, but the run has set
@@ -808,9 +813,9 @@ void RecruitmentTest::ExpectThePlainElimination(const std::string& extra, int ex
   study->BuildMuscleEquations(-1.0);
   const int m = model.NumStudyEquations, n = model.NumUnknowns, c = model.ReactionRank;
   const int32_t* counts = study->GetSizes().kindCount;
-  ASSERT_EQ(m, 6 * kSegments);
+  ASSERT_EQ(m, 6 * segments);
   ASSERT_EQ(counts[2] + counts[3] + counts[4], 0);
-  ASSERT_EQ(n, 5 * kSegments - 1 + extraMuscles);
+  ASSERT_EQ(n, 5 * segments - 1 + extraMuscles);
   size_t special = 0;
   for (int j = 0; j < n; ++j)
     for (int r = 0; r < m; ++r) special += std::isfinite(study->GetMuscleColumn(j)[r]) ? 0 : 1;
@@ -821,7 +826,7 @@ void RecruitmentTest::ExpectThePlainElimination(const std::string& extra, int ex
   ASSERT_EQ(AMath::LinAlg::LUDecomposeCompletePivoting(lu.data(), m, q, P.data(), Q.data(), 1.1, 1e-6), c);
   for (int i = 0; i < m; ++i) ASSERT_EQ(P[i], model.RowPermutation[i]) << i;
   const int e = m - c;
-  ASSERT_EQ(e, kSegments);
+  ASSERT_EQ(e, segments);
 
   std::vector<double> X(static_cast<size_t>(e) * c, 0.0), column(e);
   for (int t = c; t-- > 0;) {
@@ -952,76 +957,83 @@ TEST_F(RecruitmentTest, AModelsFactorStaysItsOwnWhileTheStudyBuildsTheNextStep) 
 // hair below zero (whose products with the zeros are -0), zeros of either
 // sign, and a right-hand side of -0 where no muscle pulls.
 TEST_F(RecruitmentTest, ReactionsAreThoseOfTheWholeColumnsForAnyActivities) {
-  ASSERT_NO_FATAL_FAILURE(LoadAndRunChain(""));
-  OsmiraStudy* study = Body();
-  AMusc::CMuscleSystemModelForOsmiraStudy model(study, 0.0, false);
-  model.Update();
-  // The study's reaction columns at the same posture, for the factor here.
-  study->BuildMuscleEquations(-1.0);
-  const int m = model.NumStudyEquations, n = model.NumUnknowns, c = model.ReactionRank;
-  const int32_t* counts = study->GetSizes().kindCount;
-  ASSERT_EQ(counts[2] + counts[3] + counts[4] + counts[5], 0);
-  const int q = counts[1];
-  std::vector<double> lu(study->GetReactionColumns(1), study->GetReactionColumns(1) + static_cast<size_t>(m) * q);
-  std::vector<int> P(m), Q(q);
-  ASSERT_EQ(AMath::LinAlg::LUDecomposeCompletePivoting(lu.data(), m, q, P.data(), Q.data(), 1.1, 1e-6), c);
-  ASSERT_GT(c, 0);
-  const std::vector<double> rhs(model.FullRhs->GetData(), model.FullRhs->GetData() + m);
+  // The chain, and a long one: a muscle's segments are found sixty-four at
+  // a time, and its last ones lie in the second sixty-four.
+  const std::string models[] = {osmira::test::ReplaceAll(ChainModel(), "CRITERION", ""), LongChain(70)};
+  for (const std::string& text : models) {
+    SCOPED_TRACE(&text == models ? "the chain" : "70 segments");
+    ASSERT_EQ(LoadText(text), "") << output_;
+    ASSERT_EQ(Run(), "") << output_;
+    OsmiraStudy* study = Body();
+    AMusc::CMuscleSystemModelForOsmiraStudy model(study, 0.0, false);
+    model.Update();
+    // The study's reaction columns at the same posture, for the factor here.
+    study->BuildMuscleEquations(-1.0);
+    const int m = model.NumStudyEquations, n = model.NumUnknowns, c = model.ReactionRank;
+    const int32_t* counts = study->GetSizes().kindCount;
+    ASSERT_EQ(counts[2] + counts[3] + counts[4] + counts[5], 0);
+    const int q = counts[1];
+    std::vector<double> lu(study->GetReactionColumns(1), study->GetReactionColumns(1) + static_cast<size_t>(m) * q);
+    std::vector<int> P(m), Q(q);
+    ASSERT_EQ(AMath::LinAlg::LUDecomposeCompletePivoting(lu.data(), m, q, P.data(), Q.data(), 1.1, 1e-6), c);
+    ASSERT_GT(c, 0);
+    const std::vector<double> rhs(model.FullRhs->GetData(), model.FullRhs->GetData() + m);
 
-  struct Case {
-    const char* name;
-    std::function<double(int)> activity;
-  };
-  const Case cases[] = {
-      {"positive", [](int j) { return 0.05 + 0.01 * j; }},
-      {"every third a hair below zero", [](int j) { return j % 3 == 0 ? -1e-13 : 0.05 + 0.01 * j; }},
-      {"one below zero, the others zeros of both signs",
-       [n](int j) { return j == n / 2   ? -0.25
-                           : j % 2 == 0 ? 0.0
-                                        : -0.0; }},
-      // Its products with the column round to zeros of either sign or to
-      // the smallest numbers.
-      {"one the least below zero",
-       [n](int j) { return j == n / 2 ? -std::numeric_limits<double>::denorm_min() : 0.0; }},
-  };
-  for (const Case& k : cases)
-    for (const bool negativeZeros : {false, true}) {
-      SCOPED_TRACE(std::string(k.name) + (negativeZeros ? ", right-hand side -0" : ""));
-      for (int r = 0; r < m; ++r) (*model.FullRhs)(r, 0) = negativeZeros ? -0.0 : rhs[r];
-      AMath::LinAlg::MatrixFC<double> activities(n, 1, 0.0);
-      for (int j = 0; j < n; ++j) activities(j, 0) = k.activity(j);
+    struct Case {
+      const char* name;
+      std::function<double(int)> activity;
+    };
+    const Case cases[] = {
+        {"positive", [](int j) { return 0.05 + 0.01 * j; }},
+        {"every third a hair below zero", [](int j) { return j % 3 == 0 ? -1e-13 : 0.05 + 0.01 * j; }},
+        {"one below zero, the others zeros of both signs",
+         [n](int j) { return j == n / 2   ? -0.25
+                             : j % 2 == 0 ? 0.0
+                                          : -0.0; }},
+        // Its products with the column round to zeros of either sign or to
+        // the smallest numbers.
+        {"one the least below zero",
+         [n](int j) { return j == n / 2 ? -std::numeric_limits<double>::denorm_min() : 0.0; }},
+    };
+    for (const Case& k : cases)
+      for (const bool negativeZeros : {false, true}) {
+        SCOPED_TRACE(std::string(k.name) + (negativeZeros ? ", right-hand side -0" : ""));
+        for (int r = 0; r < m; ++r) (*model.FullRhs)(r, 0) = negativeZeros ? -0.0 : rhs[r];
+        AMath::LinAlg::MatrixFC<double> activities(n, 1, 0.0);
+        for (int j = 0; j < n; ++j) activities(j, 0) = k.activity(j);
 
-      std::vector<double> residual(model.FullRhs->GetData(), model.FullRhs->GetData() + m);
-      for (int j = 0; j < n; ++j) {
-        const double a = activities(j, 0);
-        if (a == 0.0) continue;
-        for (int r = 0; r < m; ++r) residual[r] -= a * study->GetMuscleColumn(j)[r];
-      }
-      std::vector<double> w(c), expected(q, 0.0);
-      for (int i = 0; i < c; ++i) {
-        double value = residual[P[i]];
-        for (int t = 0; t < i; ++t) value -= lu[static_cast<size_t>(i) * q + t] * w[t];
-        w[i] = value;
-      }
-      for (int r = c; r-- > 0;) {
-        double value = w[r];
-        for (int h = r + 1; h < c; ++h) value -= lu[static_cast<size_t>(r) * q + h] * w[h];
-        w[r] = value / lu[static_cast<size_t>(r) * q + r];
-      }
-      for (int r = 0; r < c; ++r) expected[Q[r]] = w[r];
-
-      model.StoreSolution(&activities);
-      size_t component = 0, differing = 0;
-      for (VynReacForce* reaction : study->GetReactions())
-        for (const double f : reaction->GetFout()) {
-          const int32_t kind = study->GetReactionKind(component);
-          const double want = kind == 1 ? expected[study->GetReactionIndexInKind(component)] : 0.0;
-          differing += std::memcmp(&f, &want, sizeof f) != 0 ? 1 : 0;
-          ++component;
+        std::vector<double> residual(model.FullRhs->GetData(), model.FullRhs->GetData() + m);
+        for (int j = 0; j < n; ++j) {
+          const double a = activities(j, 0);
+          if (a == 0.0) continue;
+          for (int r = 0; r < m; ++r) residual[r] -= a * study->GetMuscleColumn(j)[r];
         }
-      EXPECT_EQ(component, static_cast<size_t>(study->GetNumberOfReactionComponents()));
-      EXPECT_EQ(differing, 0u);
-    }
+        std::vector<double> w(c), expected(q, 0.0);
+        for (int i = 0; i < c; ++i) {
+          double value = residual[P[i]];
+          for (int t = 0; t < i; ++t) value -= lu[static_cast<size_t>(i) * q + t] * w[t];
+          w[i] = value;
+        }
+        for (int r = c; r-- > 0;) {
+          double value = w[r];
+          for (int h = r + 1; h < c; ++h) value -= lu[static_cast<size_t>(r) * q + h] * w[h];
+          w[r] = value / lu[static_cast<size_t>(r) * q + r];
+        }
+        for (int r = 0; r < c; ++r) expected[Q[r]] = w[r];
+
+        model.StoreSolution(&activities);
+        size_t component = 0, differing = 0;
+        for (VynReacForce* reaction : study->GetReactions())
+          for (const double f : reaction->GetFout()) {
+            const int32_t kind = study->GetReactionKind(component);
+            const double want = kind == 1 ? expected[study->GetReactionIndexInKind(component)] : 0.0;
+            differing += std::memcmp(&f, &want, sizeof f) != 0 ? 1 : 0;
+            ++component;
+          }
+        EXPECT_EQ(component, static_cast<size_t>(study->GetNumberOfReactionComponents()));
+        EXPECT_EQ(differing, 0u);
+      }
+  }
 }
 
 // What the position, velocity and force levels left in every muscle.
