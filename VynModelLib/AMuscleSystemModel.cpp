@@ -132,12 +132,17 @@ constexpr int kFlagSpan = 64;
   return bits;
 }
 
+// visit(base + b) for each bit b set in bits, lowest first.
+template <typename Visit>
+[[gnu::always_inline]] inline void ForEachBit(uint64_t bits, int base, Visit&& visit) {
+  for (; bits != 0; bits &= bits - 1) visit(base + std::countr_zero(bits));
+}
+
 // visit(b) for each b of [0, count) whose flag is set, in order.
 template <typename Visit>
 [[gnu::always_inline]] inline void ForEachFlagged(const uint8_t* flags, int count, Visit&& visit) {
   for (int base = 0; base < count; base += kFlagSpan)
-    for (uint64_t left = FlagBits(flags + base, std::min(kFlagSpan, count - base)); left != 0; left &= left - 1)
-      visit(base + std::countr_zero(left));
+    ForEachBit(FlagBits(flags + base, std::min(kFlagSpan, count - base)), base, visit);
 }
 
 // Each reaction component takes the next value of its kind's list, or 0
@@ -922,7 +927,7 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
     }
     const uint64_t bits = FlagBits(column.blocks, count);
     keptBits[j % kKept] = bits;
-    for (uint64_t left = bits; left != 0; left &= left - 1) take(std::countr_zero(left));
+    ForEachBit(bits, 0, take);
   };
   for (int j = 0; j < kAhead && j < n; ++j) fetch(j);
   // Adding +0 changes at most a -0 or a NaN. No entry becomes -0 once it
@@ -956,7 +961,7 @@ void CMuscleSystemModelForOsmiraStudy::RecoverReactions(std::vector<double>& x) 
         if (count > kFlagSpan)
           ForEachFlagged(column.blocks, count, take);
         else
-          for (uint64_t left = keptBits[j % kKept]; left != 0; left &= left - 1) take(std::countr_zero(left));
+          ForEachBit(keptBits[j % kKept], 0, take);
         continue;
       }
       for (int b = 0; b < count; ++b) {
