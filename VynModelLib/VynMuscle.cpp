@@ -188,11 +188,10 @@ void VynMuscle::ResetUpdateStamps() {
   if (GetDim() == 1) SetRecruitedForce(0.0);
 }
 
-double VynMuscle::GetNominalStrength() const {
-  double f0 = 0.0;
-  if (model_ != nullptr) model_->GetF0()->GetData()->GetDouble(f0, 0);
-  return f0;
-}
+// The model's own copy of F0, on the line its strength update has just
+// used, rather than the member's data three objects away: a recruitment
+// asks this of every muscle in every step.
+double VynMuscle::GetNominalStrength() const { return model_ != nullptr ? model_->GetValidatedF0() : 0.0; }
 
 double VynMuscle::GetPmech() const { return -(state_.lmtDot * state_.ft); }
 

@@ -102,6 +102,9 @@ class VynMuscleModel : public VynConstitutiveModel {
   /// The member holding the effective fibre length.
   VynVar* GetEffectiveLf0() const { return lf0Effective_; }
   VynVar* GetF0() const { return f0_; }
+  /// F0 as the last DesignVar validation took it: F0 is a design variable,
+  /// so this is its value for the whole of an analysis.
+  double GetValidatedF0() const { return designF0_; }
   VynVar* GetLf0() const { return lf0_; }
   VynVar* GetVol0() const { return vol0_; }
 

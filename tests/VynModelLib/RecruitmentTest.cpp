@@ -805,7 +805,9 @@ void RecruitmentTest::ExpectThePlainElimination(const std::string& extra, int ex
   // The criterion cannot weigh an infinite strength, but the run has set
   // the posture first, and the equations are what is checked here.
   const std::string run = Run();
-  if (!infinite) ASSERT_EQ(run, "") << output_;
+  if (!infinite) {
+    ASSERT_EQ(run, "") << output_;
+  }
   OsmiraStudy* study = Body();
   AMusc::CMuscleSystemModelForOsmiraStudy model(study, 0.0, false);
   model.Update();
@@ -1318,51 +1320,63 @@ TEST_F(RecruitmentTest, KeptStepInputsWeighAsFreshOnesWhateverTheLastStepsStreng
 // A parameter study over the strength of the biceps' plain model, the
 // muscle inverse dynamics its analysis: each design's run recruits with the
 // strength of that design, and the model's own strength is back for the
-// next run.
+// next run. Normalised by the nominal strength, which for a plain model is
+// the strength itself, every design recruits as without a normalisation:
+// a nominal strength left from another design would weigh the biceps apart.
 TEST_F(RecruitmentTest, AParameterStudyOverAMuscleStrengthRecruitsWithEachDesignsStrength) {
-  std::string text = ArmModel(kMotions[0], "", "VynVar BicepsF0 = DesignVar(500.0);");
-  text = osmira::test::ReplaceAll(text, "VynMuscleModel M = { F0 = 500;", "VynMuscleModel M = { F0 = Main.BicepsF0;");
-  const size_t end = text.rfind("};");
-  ASSERT_NE(end, std::string::npos);
-  text.insert(end,
-              "  VynParamStudy Grid = {\n"
-              "    VynFolder &Model = Main;\n"
-              "    nStep = {3};\n"
-              "    Analysis = { VynOperation &Run = Main.Study.InverseDynamics; };\n"
-              "    VynDesVar F0 = { Val = Main.BicepsF0; Min = 250.0; Max = 750.0; };\n"
-              "    VynDesMeasure Strength = { Val = Main.Biceps.Strength; };\n"
-              "    VynDesMeasure Force = { Val = Main.Biceps.Fm; };\n"
-              "  };\n");
-  ASSERT_EQ(LoadText(text), "") << output_;
-  auto* grid = dynamic_cast<VynOperation*>(Main().FindObject("Grid.ParameterStudy"));
-  ASSERT_NE(grid, nullptr);
-  std::string header;
-  output_ = CaptureLog([&] {
-    header = loadtest::ThrownHeader([&] {
-      grid->PrepareExecute();
-      grid->Execute(nullptr);
+  std::vector<double> plainForces;
+  for (const char* criterion : {"", "PrimaryTerm = { Type = MR_NominalStrength; };"}) {
+    SCOPED_TRACE(criterion);
+    std::string text = ArmModel(kMotions[0], criterion, "VynVar BicepsF0 = DesignVar(500.0);");
+    text = osmira::test::ReplaceAll(text, "VynMuscleModel M = { F0 = 500;", "VynMuscleModel M = { F0 = Main.BicepsF0;");
+    const size_t end = text.rfind("};");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end,
+                "  VynParamStudy Grid = {\n"
+                "    VynFolder &Model = Main;\n"
+                "    nStep = {3};\n"
+                "    Analysis = { VynOperation &Run = Main.Study.InverseDynamics; };\n"
+                "    VynDesVar F0 = { Val = Main.BicepsF0; Min = 250.0; Max = 750.0; };\n"
+                "    VynDesMeasure Strength = { Val = Main.Biceps.Strength; };\n"
+                "    VynDesMeasure Force = { Val = Main.Biceps.Fm; };\n"
+                "  };\n");
+    ASSERT_EQ(LoadText(text), "") << output_;
+    auto* grid = dynamic_cast<VynOperation*>(Main().FindObject("Grid.ParameterStudy"));
+    ASSERT_NE(grid, nullptr);
+    std::string header;
+    output_ = CaptureLog([&] {
+      header = loadtest::ThrownHeader([&] {
+        grid->PrepareExecute();
+        grid->Execute(nullptr);
+      });
     });
-  });
-  ASSERT_EQ(header, "") << output_;
-  const auto values = [&](const char* path) {
-    const VynValue* value = AsVynValue(Main().FindObject(path));
-    if (value == nullptr) return std::vector<double>{};
-    const AData* data = value->GetData();
-    return std::vector<double>(data->GetDoubleData(), data->GetDoubleData() + data->GetNumberOfElements());
-  };
-  const std::vector<double> designs = values("Grid.Output.Abscissa.F0");
-  const std::vector<double> strengths = values("Grid.Output.Strength.Val");
-  const std::vector<double> forces = values("Grid.Output.Force.Val");
-  ASSERT_EQ(designs, (std::vector<double>{250.0, 500.0, 750.0})) << output_;
-  ASSERT_EQ(strengths, designs);
-  ASSERT_EQ(forces.size(), designs.size());
-  // Under the cubic criterion a stronger biceps carries more of the load.
-  EXPECT_LT(forces[0], forces[1]);
-  EXPECT_LT(forces[1], forces[2]);
-  // The model's own design, run on its own, gives the middle design's force.
-  ASSERT_EQ(Run(), "") << output_;
-  EXPECT_EQ(Body()->GetMuscles()[0]->GetStrength(), 500.0);
-  EXPECT_NEAR(Body()->GetMuscles()[0]->GetState().fm, forces[1], 1e-6 * forces[1]);
+    ASSERT_EQ(header, "") << output_;
+    const auto values = [&](const char* path) {
+      const VynValue* value = AsVynValue(Main().FindObject(path));
+      if (value == nullptr) return std::vector<double>{};
+      const AData* data = value->GetData();
+      return std::vector<double>(data->GetDoubleData(), data->GetDoubleData() + data->GetNumberOfElements());
+    };
+    const std::vector<double> designs = values("Grid.Output.Abscissa.F0");
+    const std::vector<double> strengths = values("Grid.Output.Strength.Val");
+    const std::vector<double> forces = values("Grid.Output.Force.Val");
+    ASSERT_EQ(designs, (std::vector<double>{250.0, 500.0, 750.0})) << output_;
+    ASSERT_EQ(strengths, designs);
+    ASSERT_EQ(forces.size(), designs.size());
+    // Under the cubic criterion a stronger biceps carries more of the load.
+    EXPECT_LT(forces[0], forces[1]);
+    EXPECT_LT(forces[1], forces[2]);
+    if (plainForces.empty())
+      plainForces = forces;
+    else
+      for (size_t k = 0; k < forces.size(); ++k)
+        EXPECT_NEAR(forces[k], plainForces[k], 1e-9 * plainForces[k]) << "design " << designs[k];
+    // The model's own design, run on its own, gives the middle design's force.
+    ASSERT_EQ(Run(), "") << output_;
+    EXPECT_EQ(Body()->GetMuscles()[0]->GetStrength(), 500.0);
+    EXPECT_EQ(Body()->GetMuscles()[0]->GetNominalStrength(), 500.0);
+    EXPECT_NEAR(Body()->GetMuscles()[0]->GetState().fm, forces[1], 1e-6 * forces[1]);
+  }
 }
 
 }  // namespace
