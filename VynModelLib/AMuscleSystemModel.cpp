@@ -375,6 +375,26 @@ OSMIRA_CLONED_KERNEL void TransposeColumns(const double* columns, size_t stride,
     for (size_t i = 0; i < rows; ++i) out[i * cols + j] = columns[j * stride + i];
 }
 
+// out (rows x q by columns: entry (r, k) at out[k * rows + r]) from the
+// block (rows x q, row-major), reading of each row only the groups the
+// study's fill reached. A reaction acts on the segments beside its joint,
+// so most of a row is zeros that no step writes: read, they would come
+// from memory every step; each is +0, as the cleared out.
+void TransposeReachedGroups(const double* block, const uint8_t* reached, size_t q, size_t rows, double* out) {
+  constexpr size_t kGroupOf = OsmiraStudy::kReachedGroup;
+  std::fill_n(out, q * rows, 0.0);
+  const size_t width = (q + kGroupOf - 1) / kGroupOf;
+  for (size_t r = 0; r < rows; ++r) {
+    const double* const row = block + r * q;
+    const uint8_t* const marks = reached + r * width;
+    for (size_t g = 0; g < width; ++g) {
+      if (marks[g] == 0) continue;
+      const size_t end = std::min(q, (g + 1) * kGroupOf);
+      for (size_t k = g * kGroupOf; k < end; ++k) out[k * rows + r] = row[k];
+    }
+  }
+}
+
 // The reduced equations are written into the matrix this many columns at
 // a time: one 64-byte store a row.
 constexpr size_t kGroup = 8;
@@ -520,7 +540,7 @@ t_ErrVal CMuscleSystemModelForOsmiraStudy::Update() {
     NumEquations = m - q;
     return t_ErrVal();
   }
-  EliminateReactions(eliminated, q);
+  EliminateReactions(eliminated, q, c5 == 0 ? Study->GetReachedReactionGroups() : nullptr);
   BuildConstraintRows();
   return t_ErrVal();
 }
@@ -567,7 +587,7 @@ const double* CMuscleSystemModelForOsmiraStudy::AssembleFullSystem(int32_t c1, i
 // by columns, and applied to the columns of the system by their nonzero
 // entries: a muscle pulls on the few segments it crosses, so this is a
 // fraction of the work of transforming the whole system.
-void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const double* reactions, int32_t q) {
+void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const double* reactions, int32_t q, const uint8_t* reached) {
   const int m = NumStudyEquations, n = NumUnknowns;
   int c = 0;
   // Factorised by columns: most rows have nothing below a pivot, and down a
@@ -576,7 +596,10 @@ void CMuscleSystemModelForOsmiraStudy::EliminateReactions(const double* reaction
   const size_t rowCount = static_cast<size_t>(std::max(m, 0));
   factor_.resize(rowCount * static_cast<size_t>(std::max(q, 0)));
   if (q > 0 && m > 0) {
-    TransposeColumns(reactions, static_cast<size_t>(q), static_cast<size_t>(q), rowCount, factor_.data());
+    if (reached != nullptr)
+      TransposeReachedGroups(reactions, reached, static_cast<size_t>(q), rowCount, factor_.data());
+    else
+      TransposeColumns(reactions, static_cast<size_t>(q), static_cast<size_t>(q), rowCount, factor_.data());
     c = AMath::LinAlg::LUDecomposeCompletePivotingByColumns(factor_.data(), m, q, RowPermutation.data(),
                                                             ColumnPermutation.data(), kPivotSwap, kPivotTolerance);
   } else

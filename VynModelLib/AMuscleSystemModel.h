@@ -71,8 +71,10 @@ class CMuscleSystemModelForOsmiraStudy : public CMuscleSystemModel {
   const double* AssembleFullSystem(int32_t c1, int32_t c5);
   /// Factorises the eliminated reactions' columns and forms the equations
   /// from the rank on, which are free of them.
-  /// reactions holds their columns row by row (q of them).
-  void EliminateReactions(const double* reactions, int32_t q);
+  /// reactions holds their columns row by row (q of them); reached, when
+  /// given, marks the groups of each row that may hold other than +0 (the
+  /// study's marks of its kind-1 block).
+  void EliminateReactions(const double* reactions, int32_t q, const uint8_t* reached = nullptr);
   /// Adds the column's share of the reduced equations to out
   /// (NumEquations entries, one after the other).
   void AddReducedColumn(const AColumn& column, double* out) const;

@@ -164,6 +164,7 @@ void OsmiraStudy::SetUpSystem() {
   columnBlocks_.assign(muscles_.size() * GetSegments().size(), 0);
   columnHolders_.assign(muscles_.size(), nullptr);
   for (int kind = 0; kind < 6; ++kind) reactionColumns_[kind].assign(components * equationCount_, 0.0);
+  reachedGroups_.assign((components + kReachedGroup - 1) / kReachedGroup * equationCount_, 0);
   // The reactions and the segments they act on may have changed.
   filledKinds_.reserve(components);
   reactionColumnsFilled_ = false;
@@ -177,6 +178,7 @@ void OsmiraStudy::FreeWorkArrays() {
   std::vector<uint8_t>().swap(columnBlocks_);
   std::vector<const VynObject*>().swap(columnHolders_);
   for (auto& columns : reactionColumns_) std::vector<double>().swap(columns);
+  std::vector<uint8_t>().swap(reachedGroups_);
   reactionColumnsFilled_ = false;
 }
 

@@ -63,6 +63,9 @@ class OsmiraStudy : public VynKinStudy {
   const uint8_t* GetMuscleColumnBlocks(size_t i) const { return columnBlocks_.data() + i * GetSegments().size(); }
   /// The reaction columns of a kind, row-major equations x count.
   const double* GetReactionColumns(int32_t kind) const { return reactionColumns_[kind].data(); }
+  /// For each row of the kind-1 block, a byte per kReachedGroup of its
+  /// columns: 0 where those entries are all +0.
+  const uint8_t* GetReachedReactionGroups() const { return reachedGroups_.data(); }
   const double* GetEquationRhs();
   size_t GetEquationCount() const { return equationCount_; }
   /// Hands each recruited muscle its force, in recruited order.
@@ -112,6 +115,7 @@ class OsmiraStudy : public VynKinStudy {
   /// Per column place: the force whose blocks columnBlocks_ marks there.
   std::vector<const VynObject*> columnHolders_;
   std::vector<double> reactionColumns_[6];
+  std::vector<uint8_t> reachedGroups_;
   /// The reaction kinds the columns were last filled for, valid with
   /// reactionColumnsFilled_: a fill writes the same entries for the same
   /// kinds, so the others still hold the zeros of the last clear.

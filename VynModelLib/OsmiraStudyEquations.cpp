@@ -125,7 +125,11 @@ void OsmiraStudy::BuildMuscleEquations(double threshold) {
   // by an error leaves the next to clear the columns.
   const bool kept = FilledKindsAreCurrent();
   reactionColumnsFilled_ = false;
-  GetReactionColumnsByKind(columns, kept);
+  // The elimination reads the kind-1 block by the groups the fill reached:
+  // the rest of it is zeros no step writes, which would come from memory.
+  uint8_t* reached[6] = {};
+  reached[1] = reachedGroups_.data();
+  GetReactionColumnsByKind(columns, kept, reached);
   if (!kept) {
     filledKinds_.resize(components_.size());
     for (size_t i = 0; i < components_.size(); ++i) filledKinds_[i] = GetReactionKind(i);

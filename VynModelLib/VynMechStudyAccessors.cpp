@@ -180,7 +180,7 @@ void VynMechStudyBase::GetReactionColumnsOfKind(int32_t kind, double* output, co
   }
 }
 
-void VynMechStudyBase::GetReactionColumnsByKind(double* const (&outputs)[6], bool zerosKept) {
+void VynMechStudyBase::GetReactionColumnsByKind(double* const (&outputs)[6], bool zerosKept, uint8_t* const* reached) {
   engines_[2]->CallAll();
   const size_t nSeg = segments_.size();
   const size_t columns = 6 * nSeg;
@@ -189,9 +189,17 @@ void VynMechStudyBase::GetReactionColumnsByKind(double* const (&outputs)[6], boo
     const int32_t kind = reactionKind_[component];
     return kind >= 1 && kind <= 5 ? kind : 0;
   };
-  for (int32_t kind = 1; kind <= 5; ++kind)
-    if (outputs[kind] != nullptr && !zerosKept)
-      std::fill(outputs[kind], outputs[kind] + static_cast<size_t>(sizes_.kindCount[kind]) * columns, 0.0);
+  const auto groupsPerRow = [this](int32_t kind) {
+    return (static_cast<size_t>(sizes_.kindCount[kind]) + kReachedGroup - 1) / kReachedGroup;
+  };
+  uint8_t* marks[6] = {};
+  for (int32_t kind = 1; kind <= 5; ++kind) {
+    if (outputs[kind] == nullptr) continue;
+    if (reached != nullptr) marks[kind] = reached[kind];
+    if (zerosKept) continue;
+    std::fill(outputs[kind], outputs[kind] + static_cast<size_t>(sizes_.kindCount[kind]) * columns, 0.0);
+    if (marks[kind] != nullptr) std::fill_n(marks[kind], groupsPerRow(kind) * columns, uint8_t{0});
+  }
   // Each reaction's rows are nearly all zero: only the blocks of the
   // segments it acts on are copied, each entry where the full Jacobian would
   // have put it.
@@ -218,6 +226,10 @@ void VynMechStudyBase::GetReactionColumnsByKind(double* const (&outputs)[6], boo
         if (kind == 0 || out == nullptr) continue;
         const auto c = static_cast<size_t>(sizes_.kindCount[kind]);
         for (size_t t = 0; t < 6; ++t) out[k + c * (6 * i + t)] = rows[6 * b + t];
+        if (uint8_t* const mark = marks[kind]; mark != nullptr) {
+          const size_t width = groupsPerRow(kind);
+          for (size_t t = 0; t < 6; ++t) mark[(6 * i + t) * width + k / kReachedGroup] = 1;
+        }
       }
     }
     for (size_t b = 0; b < dim; ++b) ++next[kindOf(component + b)];

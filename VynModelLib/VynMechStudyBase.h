@@ -167,7 +167,13 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   /// the segments each reaction depends on, without the full Jacobian.
   /// zerosKept: the outputs hold zeros wherever the reactions do not reach
   /// (as a fill for the same kinds leaves them), so they are not cleared.
-  void GetReactionColumnsByKind(double* const (&outputs)[6], bool zerosKept = false);
+  /// reached, when given, has for each kind with an output and a non-null
+  /// entry a byte per kReachedGroup columns of each of its rows (the
+  /// kind's count rounded up): set where the fill wrote into those columns
+  /// of the row, cleared along with the output, so that a clear byte's
+  /// entries are +0.
+  void GetReactionColumnsByKind(double* const (&outputs)[6], bool zerosKept = false, uint8_t* const* reached = nullptr);
+  static constexpr size_t kReachedGroup = 8;
   /// Writes the values (or zeros) into the components of the kind; answers
   /// their number.
   int32_t SetReactionForcesOfKind(int32_t kind, const double* values);
