@@ -32,9 +32,10 @@ struct SparseMirror {
   /// The entries' values by columns, rows ascending (empty when not sparse).
   std::vector<double> values;
 
-  /// With `copy`, M's elements (rows x cols, column-major) are stored there
-  /// too, as they are read.
-  void Build(const LinAlg::MatrixFC<double>& M, double* copy = nullptr);
+  void Build(const LinAlg::MatrixFC<double>& M);
+  /// The matrix whole (rows x cols, column-major) from a sparse mirror: its
+  /// entries, and +0 elsewhere.
+  void Expand(double* M) const;
   /// y := beta * y + alpha * M x (y has rows entries).
   void Mul(const double* x, double* y, double alpha, double beta) const;
   /// y := beta * y + alpha * M^T x (y has cols entries).

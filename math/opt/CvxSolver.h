@@ -174,7 +174,10 @@ class CCvxSolver : public CCvxSolverBase {
   U Gs;
   /// Sparse: the lower triangle; dense: overwritten by its Cholesky factor.
   std::unique_ptr<U> K;
+  /// The equality matrix. In the sparse instance, while aHeld_ is false its
+  /// values are the sparse mirror's alone; read it through HeldA.
   V A;
+  bool aHeld_ = true;
   /// A K^-1 A^T, overwritten by its lower Cholesky factor.
   std::unique_ptr<V> S;
   std::unique_ptr<V> At;
@@ -220,6 +223,9 @@ class CCvxSolver : public CCvxSolverBase {
   void AddDiagonalToK(const double* diag, std::vector<int>& slot, long& stamp);
   /// Sparse instance: when A changes, its sparse mirror follows.
   void UpdateAMirror();
+  /// A with its values, written from the sparse mirror the first time a
+  /// path that reads it whole asks after a renewal left them there.
+  const V& HeldA();
 
  private:
   void AllocateWork();

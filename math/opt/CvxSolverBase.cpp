@@ -206,7 +206,15 @@ bool CCvxSolver<U, V>::Renew(const U& Gn, const V& hn, const V& An, const V& bn)
     if constexpr (kSparse<U>) kkt_->factor.reset();
     Reset(true);
   }
-  if constexpr (kSparse<U>) kkt_->mirror.Build(An, A.GetData());
+  if constexpr (kSparse<U>) {
+    // A sparse mirror holds the new values, and the products read them
+    // there: A itself is written only when a path needs it whole (which
+    // the diagonal factorisations of the recruitments never do), so that a
+    // step does not store and then evict a dense copy it never reads.
+    kkt_->mirror.Build(An);
+    aHeld_ = !kkt_->mirror.sparse;
+    if (aHeld_) A.AssignValues(An);
+  }
   return true;
 }
 
@@ -329,6 +337,7 @@ template <typename U, typename V>
 void CCvxSolver<U, V>::MulA(const V& xv, V& yv, double alpha, double beta) const {
   // Most programs have no equality rows: nothing to write.
   if (A.GetRows() == 0) return;
+  // A mirror that is not sparse leaves the values held in A.
   if constexpr (kSparse<U>)
     if (kkt_->mirror.sparse) return kkt_->mirror.Mul(xv.GetData(), yv.GetData(), alpha, beta);
   detail::MulDense(A, xv.GetData(), yv.GetData(), false, alpha, beta);
@@ -347,6 +356,17 @@ void CCvxSolver<U, V>::MulAt(const V& xv, V& yv, double alpha, double beta) cons
 template <typename U, typename V>
 void CCvxSolver<U, V>::UpdateAMirror() {
   if constexpr (kSparse<U>) kkt_->mirror.Build(A);
+  aHeld_ = true;
+}
+
+template <typename U, typename V>
+const V& CCvxSolver<U, V>::HeldA() {
+  if constexpr (kSparse<U>)
+    if (!aHeld_) {
+      kkt_->mirror.Expand(A.GetData());
+      aHeld_ = true;
+    }
+  return A;
 }
 
 template <typename U, typename V>

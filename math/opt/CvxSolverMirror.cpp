@@ -121,12 +121,8 @@ typedef long long LaneMask __attribute__((vector_size(32)));
 /// The masks of the pattern, and the number of non-zero entries. The
 /// matrices are mostly zero in a pattern as good as random, so a scan that
 /// branched on each element would mispredict at every non-zero one; this one
-/// compares four at a time and gathers the bits in each lane. With kCopy
-/// each element read is stored to `copy` too, so that a solver renewing its
-/// own A reads the new one once instead of copying it and scanning the copy.
-template <bool kCopy>
-inline __attribute__((always_inline)) int ScanNonZero(const double* __restrict m, int rows, int cols,
-                                                      uint64_t* __restrict masks, double* __restrict copy) {
+/// compares four at a time and gathers the bits in each lane.
+OSMIRA_CLONED_KERNEL int NonZeroMasks(const double* __restrict m, int rows, int cols, uint64_t* __restrict masks) {
   const int chunks = (rows + 63) / 64;
   const Lanes zero = {0.0, 0.0, 0.0, 0.0};
   const LaneMask bit = {1, 2, 4, 8};
@@ -140,27 +136,14 @@ inline __attribute__((always_inline)) int ScanNonZero(const double* __restrict m
       int i = 0;
       for (; i + 4 <= length; i += 4) {
         const Lanes four = *reinterpret_cast<const Lanes*>(v + i);
-        if constexpr (kCopy) *reinterpret_cast<Lanes*>(copy + offset + i) = four;
         lanes |= ((four != zero) & bit) << i;
       }
       uint64_t mask = static_cast<uint64_t>(lanes[0] | lanes[1] | lanes[2] | lanes[3]);
-      for (; i < length; ++i) {
-        if constexpr (kCopy) copy[offset + i] = v[i];
-        mask |= static_cast<uint64_t>(v[i] != 0.0) << i;
-      }
+      for (; i < length; ++i) mask |= static_cast<uint64_t>(v[i] != 0.0) << i;
       masks[static_cast<size_t>(j) * chunks + c] = mask;
       count += __builtin_popcountll(mask);
     }
   return count;
-}
-
-OSMIRA_CLONED_KERNEL int NonZeroMasks(const double* __restrict m, int rows, int cols, uint64_t* __restrict masks) {
-  return ScanNonZero<false>(m, rows, cols, masks, nullptr);
-}
-
-OSMIRA_CLONED_KERNEL int CopyNonZeroMasks(const double* __restrict m, int rows, int cols, uint64_t* __restrict masks,
-                                          double* __restrict copy) {
-  return ScanNonZero<true>(m, rows, cols, masks, copy);
 }
 
 }  // namespace
@@ -170,7 +153,7 @@ std::shared_ptr<const SparseMirror::Pattern>& SparseMirror::LastPattern() {
   return last;
 }
 
-void SparseMirror::Build(const MatrixFC<double>& M, double* copy) {
+void SparseMirror::Build(const MatrixFC<double>& M) {
   rows = M.GetRows();
   cols = M.GetCols();
   const int total = M.GetNumberOfElements();
@@ -178,8 +161,7 @@ void SparseMirror::Build(const MatrixFC<double>& M, double* copy) {
   const int chunks = (rows + 63) / 64;
   std::vector<uint64_t>& masks = masks_;
   masks.assign(static_cast<size_t>(chunks) * cols, 0);
-  const int count = copy && copy != m ? CopyNonZeroMasks(m, rows, cols, masks.data(), copy)
-                                      : NonZeroMasks(m, rows, cols, masks.data());
+  const int count = NonZeroMasks(m, rows, cols, masks.data());
   sparse = total > 0 && 4 * static_cast<int64_t>(count) <= total;
   sums_.assign(cols, 0.0);
   std::shared_ptr<const Pattern>& last = LastPattern();
@@ -221,6 +203,13 @@ void SparseMirror::Build(const MatrixFC<double>& M, double* copy) {
   sharedValues_.resize(pattern.sharedEntry.size());
   for (size_t k = 0; k < sharedValues_.size(); ++k) sharedValues_[k] = values[pattern.sharedEntry[k]];
   weighted_.resize(pattern.pairs.empty() ? 0 : values.size());
+}
+
+void SparseMirror::Expand(double* M) const {
+  std::fill_n(M, static_cast<int64_t>(rows) * cols, 0.0);
+  const Pattern& p = *pattern_;
+  for (int j = 0; j < cols; ++j)
+    for (int e = p.starts[j]; e < p.starts[j + 1]; ++e) M[static_cast<int64_t>(j) * rows + p.index[e]] = values[e];
 }
 
 void SparseMirror::Pattern::BuildEntries(int count) {

@@ -62,7 +62,7 @@ int SparseCvx::FactorKKT() {
       ++kkt.stamp;
       kkt.ata.clear();
     }
-    AddGramOfA(A, *K, kkt.ata);
+    AddGramOfA(HeldA(), *K, kkt.ata);
   }
   // A pattern grown by the Hessian or A^T A: the plan follows (the values
   // assembled above stay valid, they only moved).
@@ -92,9 +92,10 @@ int SparseCvx::FactorKKT() {
   } else {
     // At := A^T, then the half solve, so At^T At = A K^-1 A^T.
     MatrixFC<double>& at = *At;
+    const MatrixFC<double>& a = HeldA();
     at.SetSize(n, p);
     for (int j = 0; j < n; ++j)
-      for (int i = 0; i < p; ++i) at(j, i) = A(i, j);
+      for (int i = 0; i < p; ++i) at(j, i) = a(i, j);
     kkt.factor->HalfSolve(at);
     at.Syrk(*S, 'T', 1.0, 0.0, 'L');
   }

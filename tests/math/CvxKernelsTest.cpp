@@ -133,42 +133,30 @@ TEST(CvxKernels, RowWiseProductIsTheColumnWiseOneToTheBit) {
   }
 }
 
-TEST(CvxKernels, AMirrorBuiltWithACopyStoresTheMatrixAsItIs) {
-  // Rows past the blocks of four and of 64, sparse and dense, with entries
-  // whose bits a comparison with zero or a copy through arithmetic would
-  // lose: -0, a denormal, not a number.
+TEST(CvxKernels, ASparseMirrorExpandsToItsMatrix) {
+  // Rows past the blocks of four and of 64, with entries whose bits a copy
+  // through arithmetic would lose: a denormal, not a number. A -0 is no
+  // entry of the mirror and comes back as +0, as the products take it.
+  int expanded = 0;
   for (const int rows : {1, 3, 4, 5, 50, 63, 64, 65, 130})
-    for (const int cols : {1, 7, 40})
-      for (const bool dense : {false, true}) {
-        const std::string label = std::to_string(rows) + "x" + std::to_string(cols) + (dense ? " dense" : "");
-        MatrixFC<double> A =
-            dense ? osmira::test::RandomMatrix(rows, cols, rows + cols) : SparseRandom(rows, cols, rows + cols);
-        const int count = A.GetNumberOfElements();
-        A[count - 1] = -0.0;
-        A[count / 2] = std::numeric_limits<double>::denorm_min();
-        if (count > 2) A[1] = std::numeric_limits<double>::quiet_NaN();
-        detail::SparseMirror plain, copying;
-        plain.Build(A);
-        std::vector<double> copy(count, 7.0);
-        copying.Build(A, copy.data());
-        EXPECT_EQ(std::memcmp(copy.data(), A.GetData(), sizeof(double) * count), 0) << label;
-        EXPECT_EQ(copying.sparse, plain.sparse) << label;
-        ASSERT_EQ(copying.values.size(), plain.values.size()) << label;
-        if (!plain.values.empty())
-          EXPECT_EQ(std::memcmp(copying.values.data(), plain.values.data(), sizeof(double) * plain.values.size()), 0)
-              << label;
-        if (plain.sparse) {
-          const MatrixFC<double> x = osmira::test::RandomMatrix(cols, 1, 3);
-          MatrixFC<double> y(rows, 1, 0.0), z(rows, 1, 0.0);
-          plain.Mul(x.GetData(), y.GetData(), 1.0, 0.0);
-          copying.Mul(x.GetData(), z.GetData(), 1.0, 0.0);
-          EXPECT_EQ(std::memcmp(y.GetData(), z.GetData(), sizeof(double) * rows), 0) << label;
-        }
-        // A copy onto the matrix itself leaves it as it is.
-        const MatrixFC<double> before(A);
-        copying.Build(A, A.GetData());
-        EXPECT_EQ(std::memcmp(before.GetData(), A.GetData(), sizeof(double) * count), 0) << label;
-      }
+    for (const int cols : {1, 7, 40}) {
+      const std::string label = std::to_string(rows) + "x" + std::to_string(cols);
+      MatrixFC<double> A = SparseRandom(rows, cols, rows + cols);
+      const int count = A.GetNumberOfElements();
+      A[count - 1] = -0.0;
+      A[count / 2] = std::numeric_limits<double>::denorm_min();
+      if (count > 2) A[1] = std::numeric_limits<double>::quiet_NaN();
+      detail::SparseMirror mirror;
+      mirror.Build(A);
+      if (!mirror.sparse) continue;
+      ++expanded;
+      std::vector<double> whole(count, 7.0);
+      mirror.Expand(whole.data());
+      MatrixFC<double> expected(A);
+      expected[count - 1] = 0.0;
+      EXPECT_EQ(std::memcmp(whole.data(), expected.GetData(), sizeof(double) * count), 0) << label;
+    }
+  EXPECT_GT(expanded, 10);
 }
 
 TEST(CvxKernels, MirrorsOfOnePatternShareItAndKeepTheirOwnValues) {

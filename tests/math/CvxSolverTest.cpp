@@ -45,9 +45,10 @@ enum class Shape {
 };
 
 /// sparseA: A with a quarter of its entries non-zero, so that the solver
-/// takes its products and Schur complement by entries.
-Problem MakeProblem(Shape shape, int p, uint32_t seed, bool sparseA = false) {
-  constexpr int n = 6, m = 9;
+/// takes its products and Schur complement by entries. n variables in
+/// n + 3 rows of G: a general K of more than six is wider than a border.
+Problem MakeProblem(Shape shape, int p, uint32_t seed, bool sparseA = false, int n = 6) {
+  const int m = n + 3;
   std::mt19937 generator(seed);
   std::uniform_real_distribution<double> uniform(0.5, 2.0);
   Problem problem{MatrixFC<double>(n, n, 0.0), MatrixFC<double>(m, n, 0.0), osmira::test::RandomMatrix(p, n, seed + 1)};
@@ -229,6 +230,36 @@ TEST(CvxSolver, ResetMayRetryAgainAndKeepsRegularized) {
   EXPECT_TRUE(solver->Regularized);
   const auto [result, expected] = SolveBothWays(*solver, pr, true);
   osmira::test::ExpectMatrixNear(result, expected, 1e-9);
+}
+
+// A renewal leaves the new equality matrix to the sparse mirror; the
+// factorisations that read it whole (a K that is not diagonal, and the
+// A^T A of a regularised one, which the renewal keeps) must see the new
+// values, not those of the problem before.
+TEST(CvxSolver, ARenewedSolverFactorisesWithTheNewEqualityMatrix) {
+  Problem singular = MakeProblem(Shape::Diagonal, 2, 5, true);
+  singular.H(5, 5) = 0.0;
+  for (int i = 0; i < singular.m(); ++i) singular.G(i, 5) = 0.0;
+  const struct {
+    const char* name;
+    Problem first;
+    bool regularised;
+  } cases[] = {{"general K", MakeProblem(Shape::General, 2, 3, true, 12), false}, {"regularised K", singular, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto solver = Make<KktProbe<SparseQP>>(c.first);
+    const auto before = SolveBothWays(*solver, c.first, false);
+    osmira::test::ExpectMatrixNear(before.first, before.second, 1e-9);
+    ASSERT_EQ(solver->Regularized, c.regularised);
+    Problem second = c.first;
+    for (int j = 0; j < second.n(); ++j)
+      for (int i = 0; i < second.p(); ++i) second.A(i, j) *= 1.5 + i + 2 * j;
+    const MatrixFC<double> h(second.m(), 1, 1.0), b(second.p(), 1, 0.0);
+    ASSERT_TRUE(solver->Renew(MatrixCCS<double>(second.G), h, second.A, b));
+    const auto after = SolveBothWays(*solver, second, false);
+    EXPECT_EQ(solver->Regularized, c.regularised);
+    osmira::test::ExpectMatrixNear(after.first, after.second, 1e-9);
+  }
 }
 
 }  // namespace
