@@ -383,7 +383,7 @@ OSMIRA_CLONED_KERNEL void TransposeColumns(const double* columns, size_t stride,
 void TransposeReachedGroups(const double* block, const uint8_t* reached, size_t q, size_t rows, double* out) {
   constexpr size_t kGroupOf = OsmiraStudy::kReachedGroup;
   std::fill_n(out, q * rows, 0.0);
-  const size_t width = (q + kGroupOf - 1) / kGroupOf;
+  const size_t width = OsmiraStudy::ReachedGroupsPerRow(q);
   for (size_t r = 0; r < rows; ++r) {
     const double* const row = block + r * q;
     const uint8_t* const marks = reached + r * width;

@@ -164,7 +164,7 @@ void OsmiraStudy::SetUpSystem() {
   columnBlocks_.assign(muscles_.size() * GetSegments().size(), 0);
   columnHolders_.assign(muscles_.size(), nullptr);
   for (int kind = 0; kind < 6; ++kind) reactionColumns_[kind].assign(components * equationCount_, 0.0);
-  reachedGroups_.assign((components + kReachedGroup - 1) / kReachedGroup * equationCount_, 0);
+  reachedGroups_.assign(ReachedGroupsPerRow(components) * equationCount_, 0);
   // The reactions and the segments they act on may have changed.
   filledKinds_.reserve(components);
   reactionColumnsFilled_ = false;

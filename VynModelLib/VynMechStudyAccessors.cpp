@@ -190,7 +190,7 @@ void VynMechStudyBase::GetReactionColumnsByKind(double* const (&outputs)[6], boo
     return kind >= 1 && kind <= 5 ? kind : 0;
   };
   const auto groupsPerRow = [this](int32_t kind) {
-    return (static_cast<size_t>(sizes_.kindCount[kind]) + kReachedGroup - 1) / kReachedGroup;
+    return ReachedGroupsPerRow(static_cast<size_t>(sizes_.kindCount[kind]));
   };
   uint8_t* marks[6] = {};
   for (int32_t kind = 1; kind <= 5; ++kind) {

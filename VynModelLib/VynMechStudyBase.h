@@ -174,6 +174,8 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   /// entries are +0.
   void GetReactionColumnsByKind(double* const (&outputs)[6], bool zerosKept = false, uint8_t* const* reached = nullptr);
   static constexpr size_t kReachedGroup = 8;
+  /// The bytes of reached marks a row of `count` columns takes.
+  static constexpr size_t ReachedGroupsPerRow(size_t count) { return (count + kReachedGroup - 1) / kReachedGroup; }
   /// Writes the values (or zeros) into the components of the kind; answers
   /// their number.
   int32_t SetReactionForcesOfKind(int32_t kind, const double* values);

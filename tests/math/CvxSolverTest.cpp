@@ -170,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, KktSolve, testing::ValuesIn(kKktCases),
                          [](const testing::TestParamInfo<KktCase>& info) { return std::string(info.param.name); });
 
 /// Variable 5 occurs neither in H nor in G; the equality rows give it rank.
-Problem SingularFirstK() {
-  Problem pr = MakeProblem(Shape::Diagonal, 2, 5);
+Problem SingularFirstK(bool sparseA = false) {
+  Problem pr = MakeProblem(Shape::Diagonal, 2, 5, sparseA);
   pr.H(5, 5) = 0.0;
   for (int i = 0; i < pr.m(); ++i) pr.G(i, 5) = 0.0;
   return pr;
@@ -237,14 +237,12 @@ TEST(CvxSolver, ResetMayRetryAgainAndKeepsRegularized) {
 // A^T A of a regularised one, which the renewal keeps) must see the new
 // values, not those of the problem before.
 TEST(CvxSolver, ARenewedSolverFactorisesWithTheNewEqualityMatrix) {
-  Problem singular = MakeProblem(Shape::Diagonal, 2, 5, true);
-  singular.H(5, 5) = 0.0;
-  for (int i = 0; i < singular.m(); ++i) singular.G(i, 5) = 0.0;
   const struct {
     const char* name;
     Problem first;
     bool regularised;
-  } cases[] = {{"general K", MakeProblem(Shape::General, 2, 3, true, 12), false}, {"regularised K", singular, true}};
+  } cases[] = {{"general K", MakeProblem(Shape::General, 2, 3, true, 12), false},
+               {"regularised K", SingularFirstK(true), true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto solver = Make<KktProbe<SparseQP>>(c.first);
