@@ -2,7 +2,8 @@
 //
 // - Every file the guide shows, under a line "`<path>`:", must be that file.
 // - Every ```console block runs in a fresh copy of examples/ (tools/ and
-//   extensions/ are linked beside it), its "$ " lines one after the other,
+//   extensions/ linked beside it; the files the examples' .gitignore name,
+//   which runs write, left out), its "$ " lines one after the other,
 //   with the program's folder first on PATH; "cd" and "echo $?" are done by
 //   the test itself. Lines "> ..." under a command are typed at its prompt
 //   (its standard input); the other lines are what the guide says it
@@ -230,6 +231,27 @@ std::string FirstMissing(const std::vector<std::string>& shown, const std::strin
   return "";
 }
 
+// A copy of the folder without the files its .gitignore names, which the
+// examples write when run: a run's files must come from the run.
+void CopyTracked(const fs::path& from, const fs::path& to) {
+  std::set<std::string> ignored;
+  if (fs::exists(from / ".gitignore")) {
+    std::istringstream in(osmira::test::ReadFile((from / ".gitignore").string()));
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty() && line[0] != '#') ignored.insert(Trimmed(line));
+  }
+  fs::create_directories(to);
+  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+    const std::string name = entry.path().filename().string();
+    if (ignored.count(name)) continue;
+    if (entry.is_directory()) {
+      CopyTracked(entry.path(), to / name);
+    } else {
+      fs::copy_file(entry.path(), to / name);
+    }
+  }
+}
+
 void PrintTo(const Block& block, std::ostream* os) { *os << kGuide << ":" << block.line; }
 
 class GuideConsole : public ::testing::TestWithParam<Block> {};
@@ -238,8 +260,7 @@ TEST_P(GuideConsole, PrintsWhatTheGuideShows) {
   const Block& block = GetParam();
   osmira::test::TempDir tmp;
   const fs::path root = fs::path(tmp.Path()) / "osmira";
-  fs::create_directories(root);
-  fs::copy(osmira::test::SourcePath("examples"), root / "examples", fs::copy_options::recursive);
+  CopyTracked(osmira::test::SourcePath("examples"), root / "examples");
   for (const char* linked : {"tools", "extensions"})
     fs::create_directory_symlink(osmira::test::SourcePath(linked), root / linked);
   const std::string home = tmp.Path() + "/home";
