@@ -11,8 +11,8 @@
 //   equal to a few digits, the prompts left out.
 // - The options the guide's table lists must be the options of the
 //   program's own usage text, and its command table the commands of its
-//   help; every path it names below examples/, tools/, docs/ or extensions/
-//   must exist.
+//   help; every path it or the README names below examples/, tools/, docs/
+//   or extensions/ must exist.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -43,8 +43,8 @@ struct Block {
   std::vector<std::string> lines;
 };
 
-std::vector<std::string> GuideLines() {
-  std::istringstream in(osmira::test::ReadFile(osmira::test::SourcePath(kGuide)));
+std::vector<std::string> GuideLines(const std::string& file = kGuide) {
+  std::istringstream in(osmira::test::ReadFile(osmira::test::SourcePath(file)));
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
@@ -404,9 +404,13 @@ TEST(Guide, ListsTheProgramsOwnCommands) {
   EXPECT_EQ(listed, help);
 }
 
-TEST(Guide, NamesOnlyFilesThatExist) {
+// The README, which points to the guide, is held to the same.
+class GuideNames : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GuideNames, AreFilesThatExist) {
   size_t named = 0;
-  const std::vector<std::string> lines = GuideLines();
+  const std::string file = GetParam();
+  const std::vector<std::string> lines = GuideLines(file);
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     for (size_t a = line.find('`'); a != std::string::npos; a = line.find('`', a + 1)) {
@@ -418,11 +422,14 @@ TEST(Guide, NamesOnlyFilesThatExist) {
       for (const char* top : {"examples/", "tools/", "docs/", "extensions/"}) {
         if (word.rfind(top, 0) != 0) continue;
         ++named;
-        EXPECT_TRUE(fs::exists(osmira::test::SourcePath(word))) << kGuide << ":" << i + 1 << ": " << word;
+        EXPECT_TRUE(fs::exists(osmira::test::SourcePath(word))) << file << ":" << i + 1 << ": " << word;
       }
     }
   }
   EXPECT_GE(named, 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Guide, GuideNames, ::testing::Values(kGuide, "README.md"),
+                         [](const auto& info) { return info.index == 0 ? "Guide" : "Readme"; });
 
 }  // namespace
