@@ -365,4 +365,40 @@ TEST(ProgramTerminal, CtrlCStopsARunningOperation) {
   close(master);
 }
 
+// Ctrl+C during a run of a non-interactive macro stops that operation; the
+// macro goes on with its next command, and the stop counts as an error.
+TEST(ProgramTerminal, CtrlCInAMacroStopsTheRunAndTheMacroGoesOn) {
+  osmira::test::TempDir tmp;
+  WriteText(tmp.Path() + "/slow.vynmcr",
+            "load \"" + kFixtures + "/model/operations.vyn\"\noperation Main.Slow\nrun\nprint Main.Angle\n");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const std::string program = osmira::test::PathFromEnvironment("OSMIRA_CONSOLE_EXE");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    if (chdir(tmp.Path().c_str()) != 0) _exit(127);
+    setenv("HOME", tmp.Path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (tmp.Path() + "/data").c_str(), 1);
+    execl(program.c_str(), "osmiracon", "-ni", "-m", "slow.vynmcr", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string seen;
+  const bool running = ReadUntil(out[0], "Operation Shell Execute (Operation: Main.Slow.Wait)", seen);
+  kill(pid, SIGINT);
+  ReadUntil(out[0], "...Model deleted.", seen);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(running) << seen;
+  EXPECT_NE(seen.find("Operation terminated by user."), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("Main.Slow.After"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Main.Angle = 10.0;"), std::string::npos) << seen;
+  ASSERT_TRUE(WIFEXITED(status)) << seen;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << seen;
+}
+
 }  // namespace
