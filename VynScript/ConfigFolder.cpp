@@ -6,9 +6,11 @@
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/FolderLoadSteps.h"
 #include "VynScript/MemberCreation.h"
+#include "VynScript/NameOf.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectNames.h"
 #include "VynScript/VynValueClasses.h"
+#include "base/TextPieces.h"
 
 VYN_IMPLEMENT_RUNTIME_CLASS(VynConfigFolder)
 
@@ -203,9 +205,14 @@ void VynConfigFolder::EndEvaluateExpressions(TEvaluationMoment moment) {
   WalkMemberFolders(*this, [moment](VynFolder& inner) { ::EndEvaluateExpressions(inner, moment); });
 }
 
+// Written in the description's text mode: the names are links where the
+// mode has them, and the HTML forms keep one dependency a line.
 void VynConfigFolder::WriteSystemDescription(std::ostream& os) const {
   if (dependencies_.empty()) return;
-  os << "Configuration dependencies:\n";
-  for (const VynConfigFolder* dependency : dependencies_) os << "  " << GetCompleteName(dependency) << "\n";
-  os << "\n";
+  ATex::TextObjectArray text;
+  text.AddText("Configuration dependencies:").Add(ATex::TagLineBreak);
+  for (const VynConfigFolder* dependency : dependencies_)
+    text.Add(ATex::TagIndent).Add(ATex::CompleteNameOf(dependency)).Add(ATex::TagLineBreak);
+  text.Add(ATex::TagLineBreak);
+  text.Write(os, ATex::GetTextMode(), 0);
 }

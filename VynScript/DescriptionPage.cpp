@@ -3,6 +3,8 @@
 
 #include <ostream>
 #include <sstream>
+#include <streambuf>
+#include <string>
 #include <vector>
 
 #include "VynScript/ClassOf.h"
@@ -139,6 +141,41 @@ void AddComments(TextObjectArray& list, const VynObject& object) {
   }
 }
 
+// Passes text on with each line end written as the mode's line break, for
+// the system descriptions that write their lines as plain text: the HTML
+// forms would otherwise run them together into one line.
+class LineBreakBuffer : public std::streambuf {
+ public:
+  LineBreakBuffer(std::ostream& out, ATex::TOutputMode mode) : out_(out), lineBreak_(ToString(TagLineBreak, mode)) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    Put(traits_type::to_char_type(c));
+    return out_ ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    for (std::streamsize i = 0; i < count; ++i) Put(text[i]);
+    return out_ ? count : 0;
+  }
+
+ private:
+  void Put(char c) {
+    if (c == '\n')
+      out_ << lineBreak_;
+    else
+      out_.put(c);
+  }
+  std::ostream& out_;
+  const std::string lineBreak_;
+};
+
+void WriteSystemDescriptionOf(const VynObject& object, std::ostream& os, ATex::TOutputMode mode) {
+  LineBreakBuffer buffer(os, mode);
+  std::ostream lines(&buffer);
+  object.WriteSystemDescription(lines);
+}
+
 void WriteSeparatorHeading(std::ostream& os, ATex::TOutputMode mode, const char* heading) {
   MakeTag("div", "class", "seperator_heading").Write(os, mode, 0);
   TextObjectArray pieces;
@@ -169,7 +206,7 @@ void WriteDescription(const VynObject& object, std::ostream& os, ATex::TOutputMo
   if (object.HasSystemDescription()) {
     WriteSeparatorHeading(os, mode, "System description:");
     MakeTag("div", "class", "no_wrap").Write(os, mode, 0);
-    object.WriteSystemDescription(os);
+    WriteSystemDescriptionOf(object, os, mode);
     if (mode == kModeHtmlLinks) os << "<br />\n";
     MakeDivEndTag().Write(os, mode, 0);
   }

@@ -202,10 +202,24 @@ void FillFromFile(const TFileData& record) {
     Report(record, (std::string(kFillPrefix) + "The temporary file could not be written.").c_str());
 }
 
+// The name as the tags write it, prefix included.
+std::string TagName(const xmlNode* node) {
+  std::string name = node->name != nullptr ? reinterpret_cast<const char*>(node->name) : "";
+  if (node->ns != nullptr && node->ns->prefix != nullptr)
+    name = reinterpret_cast<const char*>(node->ns->prefix) + (":" + name);
+  return name;
+}
+
+// True when element carries node's own tags, as filling wrote them. The
+// tags are compared as written: a copy does not repeat the namespace
+// declarations of the node's ancestors.
+bool IsSameElement(const xmlNode* element, const xmlNode* node) { return TagName(element) == TagName(node); }
+
 // Replaces what filling took from node by the copy's content: a CDATA
 // section's text goes back into that section; a node written with its tags
-// is replaced by the copy's root element. Content that is not one XML
-// element becomes the node's only child, as a CDATA section.
+// is replaced by the copy's root element, so a round trip does not nest.
+// Any other element becomes the node's only child, and so does content that
+// is not one XML element, as a CDATA section.
 bool PutBack(xmlDoc* doc, xmlNode* target, const std::string& content) {
   if (content.size() > static_cast<size_t>(INT_MAX)) return false;
   const int length = static_cast<int>(content.size());
@@ -218,7 +232,8 @@ bool PutBack(xmlDoc* doc, xmlNode* target, const std::string& content) {
   }
   DocPtr copyDoc(xmlReadMemory(content.data(), length, nullptr, nullptr, kXmlOptions));
   xmlNode* root = copyDoc ? xmlDocGetRootElement(copyDoc.get()) : nullptr;
-  if (root != nullptr && target->type == XML_ELEMENT_NODE) {
+  const bool element = root != nullptr && target->type == XML_ELEMENT_NODE;
+  if (element && IsSameElement(root, target)) {
     xmlNode* copy = xmlDocCopyNode(root, doc, 1);
     if (copy == nullptr) return false;
     if (target == xmlDocGetRootElement(doc)) {
@@ -230,11 +245,18 @@ bool PutBack(xmlDoc* doc, xmlNode* target, const std::string& content) {
     xmlFreeNode(target);
     return true;
   }
-  while (xmlNode* child = target->children) {
-    xmlUnlinkNode(child);
-    xmlFreeNode(child);
+  xmlNode* child = element ? xmlDocCopyNode(root, doc, 1) : xmlNewCDataBlock(doc, text, length);
+  if (child == nullptr) return false;
+  while (xmlNode* old = target->children) {
+    xmlUnlinkNode(old);
+    xmlFreeNode(old);
   }
-  return xmlAddChild(target, xmlNewCDataBlock(doc, text, length)) != nullptr;
+  if (xmlAddChild(target, child) == nullptr) {
+    xmlFreeNode(child);
+    return false;
+  }
+  if (element) xmlReconciliateNs(doc, child);
+  return true;
 }
 
 bool WriteBackXml(const TFileData& record, const std::string& xpath, const std::string& content) {

@@ -291,8 +291,9 @@ void CProgramArgParser::ConvertValue(Option& option, const char* text) {
 }
 
 void CProgramArgParser::Parse(const std::string& text, std::string* programPath, std::vector<Option>* perOption,
-                              std::vector<Option>* parsedOut, std::vector<Option>* notGiven,
-                              std::string* leftoverOut) const {
+                              std::vector<Option>* parsedOut, std::vector<Option>* notGiven, std::string* leftoverOut,
+                              std::vector<std::string>* unmatched) const {
+  if (unmatched) unmatched->clear();
   std::vector<Option> parsed;
   std::string leftover;
   if (programPath) programPath->clear();
@@ -328,6 +329,7 @@ void CProgramArgParser::Parse(const std::string& text, std::string* programPath,
 
   for (bool done = false; !done;) {
     const Token t = tokens.Next();
+    if (t.code == kUnmatched && unmatched) unmatched->push_back(t.text);
     if (t.code == kBroken) {
       leftover += t.text;
       continue;

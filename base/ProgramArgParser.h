@@ -49,9 +49,12 @@ class CProgramArgParser {
 
   /// Parses text. Texts that fit no option go to leftover; nothing is an error.
   /// perOption gets, per registered option, its first parsed occurrence or an
-  /// empty record; notGiven the registered options that were not given.
+  /// empty record; notGiven the registered options that were not given;
+  /// unmatched the words written as options that name no registered one
+  /// (they are in leftover too), for callers that refuse them.
   void Parse(const std::string& text, std::string* programPath, std::vector<Option>* perOption,
-             std::vector<Option>* parsed, std::vector<Option>* notGiven, std::string* leftover) const;
+             std::vector<Option>* parsed, std::vector<Option>* notGiven, std::string* leftover,
+             std::vector<std::string>* unmatched = nullptr) const;
 
   /// Prints the option table for help texts; nothing when out is null.
   void PrintOptions(std::ostream* out, const std::string& indent) const;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "base/LogStream.h"
 #include "base/LogSystem.h"
 #include "base/PathUtil.h"
@@ -29,11 +31,35 @@ const CProgramArgParser::Spec kOptions[] = {
     {nullptr, nullptr, nullptr, 0, nullptr},
 };
 
+// Options for those who build and check the system: they work like the
+// others, but the usage text does not list them.
+const CProgramArgParser::Spec kUnlistedOptions[] = {
+    {"ac", "ac", nullptr, CProgramArgParser::kText, "dirname"},
+    {"st", "st", nullptr, CProgramArgParser::kText, "testname"},
+    {nullptr, nullptr, nullptr, 0, nullptr},
+};
+
+void AddUnlistedOptions(CProgramArgParser& parser) {
+  for (const CProgramArgParser::Spec* spec = kUnlistedOptions; spec->shortName; ++spec)
+    parser.AddOption(spec->shortName, spec->longName, spec->description, spec->kind, spec->valueName);
+}
+
+// The export folder as an absolute path without links; empty when the value
+// names no folder.
+std::string ExportFolder(const std::string& value) {
+  if (value.empty()) return {};
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::canonical(value, error);
+  if (error || !std::filesystem::is_directory(folder, error)) return {};
+  return folder.string();
+}
+
 const LogChannel& kInfo = LogChan::SYSTEM.Info;
 
-void PrintOptionTable(const CProgramArgParser& parser) {
+void PrintOptionTable() {
+  const CProgramArgParser listed(kOptions);
   LogStream stream(kInfo);
-  parser.PrintOptions(&stream, "    ");
+  listed.PrintOptions(&stream, "    ");
 }
 
 // A value that the option syntax would split or read as an option: empty,
@@ -74,12 +100,14 @@ void WaitForKeyToQuit() {
   ReadConsoleKey(stdin);
 }
 
-int ParseCommandLine(int argc, char** argv, const std::string& startDir, std::string& macroFile, std::string&,
-                     std::vector<std::string>&) {
-  const CProgramArgParser parser(kOptions);
+int ParseCommandLine(int argc, char** argv, const std::string& startDir, std::string& macroFile,
+                     std::string& exportFolder, std::vector<std::string>& selfTests) {
+  CProgramArgParser parser(kOptions);
+  AddUnlistedOptions(parser);
   std::string programPath;
   std::vector<CProgramArgParser::Option> parsed;
-  parser.Parse(JoinCommandLine(argc, argv, parser), &programPath, nullptr, &parsed, nullptr, nullptr);
+  std::vector<std::string> unknown;
+  parser.Parse(JoinCommandLine(argc, argv, parser), &programPath, nullptr, &parsed, nullptr, nullptr, &unknown);
   I2OsmiraApp* app = GetOsmiraApp();
   bool help = false;
   bool error = false;
@@ -118,7 +146,35 @@ int ParseCommandLine(int argc, char** argv, const std::string& startDir, std::st
       if (app) app->AddCommandLineDefinition(option.rawText);
     } else if (name == "ni") {
       if (app) app->SetNonInteractive();
+    } else if (name == "ac") {
+      // Relative to the directory that the options before it have set.
+      exportFolder = ExportFolder(option.valueText);
+      if (exportFolder.empty()) {
+        Log(LogChan::SYSTEM.Error,
+            "Error :  Wrong export directory specification in program arguments (--%s='%s' is not a valid "
+            "directory)\n",
+            option.longName.c_str(), option.valueText.c_str());
+        error = true;
+      }
+    } else if (name == "st") {
+      if (option.valid) {
+        selfTests.push_back(option.valueText);
+      } else {
+        Log(LogChan::SYSTEM.Error,
+            "Error :  Wrong test module specification (--%s='%s' is not a valid test module name)\n",
+            option.longName.c_str(), option.valueText.c_str());
+        error = true;
+      }
     }
+  }
+  // A mistyped option would otherwise be passed over without a word. A word
+  // after a slash is a path as often as an option (-p P=/usr/lib), so only
+  // the dash forms are refused.
+  for (const std::string& word : help ? std::vector<std::string>() : unknown) {
+    if (word[0] == '/') continue;
+    Log(LogChan::SYSTEM.Error, "Error :  Unknown option in program arguments ('%s' is not a valid option)\n",
+        word.c_str());
+    error = true;
   }
   Log(kInfo, "\n");
   const std::string exe = PathUtil::FileName(argc > 0 ? argv[0] : "osmiracon");
@@ -129,7 +185,7 @@ int ParseCommandLine(int argc, char** argv, const std::string& startDir, std::st
     Log(kInfo, "    in interactive modes. \n");
     Log(kInfo, "\n");
     Log(kInfo, "ARGUMENTS :\n");
-    PrintOptionTable(parser);
+    PrintOptionTable();
     Log(kInfo, "\n");
     Log(kInfo, "COMMANDS :\n");
     if (app) app->PrintCommandHelpAll();
@@ -142,7 +198,7 @@ int ParseCommandLine(int argc, char** argv, const std::string& startDir, std::st
     Log(kInfo, "  %s MacroFile.vynmcr <arguments>\n", exe.c_str());
     Log(kInfo, "\n");
     Log(kInfo, "ARGUMENTS :\n");
-    PrintOptionTable(parser);
+    PrintOptionTable();
     WaitForKeyToQuit();
     return kCommandLineError;
   }

@@ -13,8 +13,10 @@ namespace IOsmira {
 enum TCommandLineResult : int { kCommandLineGo = 0, kCommandLineHelp = 1, kCommandLineError = 2 };
 
 /// Registers the options, parses the arguments and applies them in order
-/// (directory change, macro file, debug and non-interactive mode); prints the
-/// help or, after an error, the usage. startDir: the current directory before.
+/// (directory change, macro file, debug and non-interactive mode, and the
+/// unlisted class-documentation folder and self-test names); prints the help
+/// or, after an error (an unknown option too), the usage. startDir: the
+/// current directory before.
 int ParseCommandLine(int argc, char** argv, const std::string& startDir, std::string& macroFile,
                      std::string& exportFolder, std::vector<std::string>& selfTests);
 

@@ -10,6 +10,7 @@
 
 #include "VynScript/ExpressionMessages.h"
 #include "VynScript/ObjectMessages.h"
+#include "VynScript/ObjectNames.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/Parser/DataText.h"
 #include "VynScript/Parser/FrontEndMessages.h"
@@ -31,6 +32,8 @@ const APatternLexer& EditLexer() {
       {"[\n\r]", kEditLineEnd},
       {"[-{},]", kEditCharacter},
       {"[_a-zA-Z][_0-9a-zA-Z]*", kEditIdentifier},
+      // An object pointer is written as the complete name of its object.
+      {"[_a-zA-Z][_0-9a-zA-Z]*([.][_a-zA-Z][_0-9a-zA-Z]*)+", kEditIdentifier},
       {"[0-9]+", kEditInteger},
       {"[0-9]*[.][0-9]+", kEditFloat},
       {"[0-9]+[eE][-+]?[0-9]+", kEditFloat},
@@ -42,7 +45,12 @@ const APatternLexer& EditLexer() {
   return *lexer;
 }
 
-ACollectedStr* EditFile() { return &ACollectedStr::Get(kEditFileName); }
+// A text typed for a value is placed at the value; a text for no value
+// keeps the parser's own name.
+ACollectedStr* EditFile(const VynValue* value) {
+  const std::string name = value != nullptr ? GetCompleteName(value) : std::string();
+  return &ACollectedStr::Get(name.empty() ? kEditFileName : name.c_str());
+}
 
 // The text an unexpected-token message shows.
 std::string Describe(const AToken* token) {
@@ -76,7 +84,7 @@ int32_t AVynScriptUIEditParser_Implementation::NextToken() {
       if (length > 1 && start[length - 1] == '\0') --length;  // never show the terminator
     }
     if (code == kEditCharacter) code = static_cast<unsigned char>(*start);
-    tokens_.push_back(std::make_unique<AToken>(code, start, length, EditFile(), 0));
+    tokens_.push_back(std::make_unique<AToken>(code, start, length, file_, 0));
     current_ = tokens_.back().get();
     return lookahead_ = code;
   }
@@ -88,7 +96,8 @@ int AVynScriptUIEditParser_Implementation::Parse(const std::string& text, const 
   counters_.assign(static_cast<size_t>(std::max(data.GetNumberOfDimensions(), 0)), 0);
   depth_ = -1;
   scalarIndex_ = 0;
-  input_.Set(text.c_str(), EditFile(), 0);
+  file_ = EditFile(value);
+  input_.Set(text.c_str(), file_, 0);
   NextToken();
   ParseValue();
   if (lookahead_ != kEditEnd) ReportUnexpected();
@@ -159,7 +168,7 @@ void AVynScriptUIEditParser_Implementation::StoreInteger(bool negate) {
   int32_t number = 0;
   ParseInt(number, current_->CStr());
   if (errno == ERANGE) {
-    AErrorScanner_ValueOutOfRange(current_->CStr(), kEditFileName, 0).Raise();
+    AErrorScanner_ValueOutOfRange(current_->CStr(), file_->CStr(), 0).Raise();
   }
   const TDataTypeCode type = data_->GetTypeCode();
   if (type == kAFloatDataCode) {
@@ -177,7 +186,7 @@ void AVynScriptUIEditParser_Implementation::StoreFloat(bool negate) {
   double number = 0.0;
   ParseDouble(number, current_->CStr());
   if (errno == ERANGE) {
-    AErrorScanner_ValueOutOfRange(current_->CStr(), kEditFileName, 0).Raise();
+    AErrorScanner_ValueOutOfRange(current_->CStr(), file_->CStr(), 0).Raise();
   }
   if (data_->GetTypeCode() != kAFloatDataCode) ReportTypeError();
   data_->GetDoubleData()[scalarIndex_] = negate ? -number : number;
@@ -188,7 +197,7 @@ void AVynScriptUIEditParser_Implementation::StoreText(int32_t code) {
   const TDataTypeCode type = data_->GetTypeCode();
   std::string text = current_->CStr();
   bool accepted = false;
-  if (code == kEditIdentifier && type == kAEnumDataCode) {
+  if (code == kEditIdentifier && (type == kAEnumDataCode || type == kAObjectPtrDataCode)) {
     accepted = data_->ParseElement(text, scalarIndex_);
   } else if (code == kEditString && (type == kAStringDataCode || type == kAFileDataCode)) {
     std::string inner;
@@ -207,7 +216,7 @@ void AVynScriptUIEditParser_Implementation::ReportTypeError() const {
 
 void AVynScriptUIEditParser_Implementation::ReportUnexpected() const {
   const std::string shown = Describe(current_);
-  AErrorScanner_Unexpected(shown.c_str(), kEditFileName, 0).Raise();
+  AErrorScanner_Unexpected(shown.c_str(), file_->CStr(), 0).Raise();
 }
 
 AVynScriptUIEditParser_Implementation* CreateUIEditParser() {

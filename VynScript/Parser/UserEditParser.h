@@ -39,8 +39,9 @@ class AVynScriptUIEditParser_Implementation : public AParser {
 
   AToken* GetCurrentToken() override { return current_; }
 
-  /// Reads text into data (value: the edited value, for the location of the
-  /// size error; may be null). 0 when accepted; every problem is thrown.
+  /// Reads text into data (value: the edited value, which messages name as
+  /// the place of the text; may be null). 0 when accepted; every problem is
+  /// thrown.
   int Parse(const std::string& text, const VynValue* value, AData& data);
 
  private:
@@ -65,6 +66,8 @@ class AVynScriptUIEditParser_Implementation : public AParser {
   int32_t scalarIndex_ = 0;
   const VynValue* value_ = nullptr;
   AData* data_ = nullptr;
+  /// Where messages place the text: the edited value's complete name.
+  ACollectedStr* file_ = nullptr;
 };
 
 /// A new parser, registered as the current one.

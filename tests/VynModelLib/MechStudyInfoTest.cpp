@@ -94,7 +94,7 @@ TEST_F(MechInfoTest, DescriptionPageEndsTheListingWithTheConfigurationDependenci
   ASSERT_NE(dependencies, std::string::npos) << page;
   EXPECT_LT(system, listing);
   EXPECT_LT(total, dependencies);
-  for (const char* dependency : {"  Main.Model.Seg\n", "  Main.Model.Hinge\n", "  Main.Model.Ground\n"})
+  for (const char* dependency : {"    'Main.Model.Seg'\n", "    'Main.Model.Hinge'\n", "    'Main.Model.Ground'\n"})
     EXPECT_NE(page.find(dependency, dependencies), std::string::npos) << dependency << page;
 }
 

@@ -7,6 +7,7 @@
 #include "VynScript/ConfigFolder.h"
 #include "VynScript/FolderLoadSteps.h"
 #include "VynScript/PlaceholderClasses.h"
+#include "base/TextObject.h"
 #include "tests/VynScript/ObjectModelFakes.h"
 #include "tests/VynScript/RegisteredLibraries.h"
 #include "tests/support/MessageTestSupport.h"
@@ -132,9 +133,35 @@ TEST_F(ConfigFolderTest, DependenciesAreOrderedFirst) {
   const std::vector<VynConfigFolder*> before = GetOrderedConfigurations();
   DoLoad_SetupDependencyArray();
   EXPECT_EQ(GetOrderedConfigurations(), before);
-  std::ostringstream description;
-  a->WriteSystemDescription(description);
-  EXPECT_EQ(description.str(), "Configuration dependencies:\n  Main.C\n\n");
+}
+
+// The dependencies are written in the description's text mode: links in
+// the tagged and HTML modes, one dependency a line in each.
+TEST_F(ConfigFolderTest, TheDescriptionListsTheDependenciesInItsTextMode) {
+  auto* a = new TestConfigFolder(&main_, "A");
+  auto* b = new TestConfigFolder(&main_, "B");
+  auto* c = new TestConfigFolder(&main_, "C");
+  a->dependsOn = {c, b};
+  VynConfigFolder::ConfigureAll(&main_);
+  const std::pair<ATex::TOutputMode, std::string> cases[] = {
+      {ATex::kModePlain, "Configuration dependencies:\n    'Main.C'\n    'Main.B'\n\n"},
+      {ATex::kModeTagged,
+       "Configuration dependencies:<br/>\t<qv:obj name=\"Main.C\">Main.C</qv:obj><br/>"
+       "\t<qv:obj name=\"Main.B\">Main.B</qv:obj><br/><br/>"},
+      {ATex::kModeHtml,
+       "Configuration dependencies:<br/>&nbsp;&nbsp;&nbsp;&nbsp;<a href=\"about:Osmira -ob Main.C\">Main.C</a><br/>"
+       "&nbsp;&nbsp;&nbsp;&nbsp;<a href=\"about:Osmira -ob Main.B\">Main.B</a><br/><br/>"},
+  };
+  for (const auto& [mode, expected] : cases) {
+    ATex::SetTextMode(mode);
+    std::ostringstream description;
+    a->WriteSystemDescription(description);
+    ATex::SetTextMode(ATex::kModePlain);
+    EXPECT_EQ(description.str(), expected) << mode;
+  }
+  std::ostringstream none;
+  b->WriteSystemDescription(none);
+  EXPECT_EQ(none.str(), "");
 }
 
 TEST_F(ConfigFolderTest, ADestroyedFolderLeavesANullEntryAndNoOrderedPointer) {

@@ -166,6 +166,28 @@ TEST_F(FileAccessTest, WritingBackAnElementReplacesOnlyTheSelectedNode) {
   EXPECT_EQ(ReadFile(again->GetFileName(0).CStr()), "<Row id=\"2\">\n  <Value>70</Value>\n  <Value>71</Value>\n</Row>");
 }
 
+// An element of another name is the node's new content, not its
+// replacement: the node stays, so the same selection finds it again.
+TEST_F(FileAccessTest, WritingBackAnotherElementBecomesTheNodesOnlyChild) {
+  WriteFile(source_, "<root><Out a=\"1\"><old>x</old></Out><Other><old>y</old></Other><Keep>k</Keep></root>\n");
+  for (const char* element : {"<n>2</n>", "<m>3</m>"}) {
+    AFileData* data = Name("#xpointer(//Other)");
+    WriteFile(data->GetFileName(0).CStr(), element);
+    EXPECT_EQ(Messages([&] { EXPECT_TRUE(data->WriteBack(0)); }), "") << element;
+    EXPECT_EQ(XmlLint("--noout " + source_), "");
+    EXPECT_EQ(XmlLint("--xpath //Other " + source_), "<Other>" + std::string(element) + "</Other>");
+    EXPECT_EQ(XmlLint("--xpath //Out " + source_), "<Out a=\"1\"><old>x</old></Out>");
+    EXPECT_EQ(XmlLint("--xpath //Keep " + source_), "<Keep>k</Keep>");
+  }
+  // The tags are compared as written, prefix included.
+  WriteFile(source_, "<r xmlns:a=\"urn:a\"><a:Row><a:V>1</a:V></a:Row></r>\n");
+  AFileData* prefixed = Name("#xpointer(//*[local-name()='Row'])");
+  WriteFile(prefixed->GetFileName(0).CStr(), "<a:Row><a:V>2</a:V></a:Row>");
+  EXPECT_TRUE(prefixed->WriteBack(0));
+  EXPECT_EQ(XmlLint("--xpath 'count(//*[local-name()=\"Row\"])' " + source_), "1");
+  EXPECT_EQ(XmlLint("--xpath 'string(//*[local-name()=\"V\"])' " + source_), "2");
+}
+
 TEST_F(FileAccessTest, WritingBackTextGoesIntoACDataSection) {
   AFileData* data = Name("#xpointer(//Row[1])");
   WriteFile(data->GetFileName(0).CStr(), "9 9 9 < 10");

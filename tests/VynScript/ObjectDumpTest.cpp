@@ -268,6 +268,35 @@ TEST_F(ObjectDump, ObjectDescriptionShowsTheTaggedPage) {
   EXPECT_NE(shown.find("<b>Reset Value (Disabled)</b>"), std::string::npos);
 }
 
+// A folder whose system description is two lines of plain text.
+class NotedFolder : public VynFolder {
+ public:
+  explicit NotedFolder(VynFolder* owner)
+      : VynFolder(owner, ACollectedStr("noted"),
+                  AMemberAttributes(AMemberAttributes::Optional, AMemberAttributes::Const, AMemberAttributes::Normal)) {
+    SetRuntimeClass(VynFolder::RuntimeClass());
+  }
+  bool HasSystemDescription() const override { return true; }
+  void WriteSystemDescription(std::ostream& os) const override { os << "First line\n\tsecond line\n"; }
+};
+
+// The lines of a system description break as the page's mode breaks lines.
+TEST_F(ObjectDump, SystemDescriptionLinesBreakInThePagesMode) {
+  const NotedFolder* folder = new NotedFolder(&main_);
+  const std::pair<ATex::TOutputMode, std::string> cases[] = {
+      {ATex::kModePlain, "First line\n\tsecond line\n"},
+      {ATex::kModeTagged, "First line<br/>\tsecond line<br/>"},
+      {ATex::kModeHtml, "First line<br/>\tsecond line<br/>"},
+      {ATex::kModeHtmlLinks, "First line<br/>\tsecond line<br/>"},
+  };
+  for (const auto& [mode, lines] : cases) {
+    std::ostringstream page;
+    WriteDescription(*folder, page, mode);
+    EXPECT_NE(page.str().find("System description:"), std::string::npos) << mode;
+    EXPECT_NE(page.str().find(lines), std::string::npos) << mode << page.str();
+  }
+}
+
 TEST_F(ObjectDump, AReferenceIntoTheModelDescribesItsTarget) {
   auto* reference = new VynRefObject(
       &main_, ACollectedStr("r"),

@@ -177,7 +177,7 @@ TEST_F(DrawObjects, DescriptionNotesTellOfAnUnlinkedViewThenTheDependencies) {
   drawing_->Update();
   frame_->CreateSceneNode(nullptr, nullptr, false);
   ASSERT_NE(drawing_->GetSceneNode(), nullptr);
-  const std::string dependencies = "Configuration dependencies:\n  Main.Frame\n\n";
+  const std::string dependencies = "Configuration dependencies:\n    'Main.Frame'\n\n";
   std::ostringstream linked;
   drawing_->WriteSystemDescription(linked);
   EXPECT_EQ(linked.str(), dependencies);

@@ -126,6 +126,23 @@ TEST(ProgramArgParser, UnterminatedTextsGoToTheLeftover) {
   EXPECT_NE(p.leftover.find("word"), std::string::npos);
 }
 
+// Words written as options that name none are listed for callers that
+// refuse them; plain words, quoted texts and ---words are not options.
+TEST(ProgramArgParser, ListsTheOptionsItDoesNotKnow) {
+  CProgramArgParser parser(kOptions);
+  std::vector<Option> parsed;
+  std::string leftover;
+  std::vector<std::string> unmatched = {"stale"};
+  parser.Parse("-x 1 --nothing=2 -dir y word \"-q\" ---w /zz -deb -5 -d ok", nullptr, nullptr, &parsed, nullptr,
+               &leftover, &unmatched);
+  EXPECT_EQ(unmatched, (std::vector<std::string>{"-x", "--nothing", "-dir", "/zz", "-5"}));
+  ASSERT_EQ(parsed.size(), 1u);
+  EXPECT_EQ(parsed[0].valueText, "ok");
+  EXPECT_NE(leftover.find("--nothing"), std::string::npos);
+  parser.Parse("-d ok", nullptr, nullptr, nullptr, nullptr, nullptr, &unmatched);
+  EXPECT_TRUE(unmatched.empty());
+}
+
 TEST(ProgramArgParser, PerOptionAndNotGivenLists) {
   CProgramArgParser parser(kOptions);
   std::vector<Option> perOption, parsed, notGiven;

@@ -100,6 +100,8 @@ const ProgramCase kCases[] = {
     {"WrongDirectory", {"-d", "nowhere"}, "", 2},
     {"MacroMissing", {"-m"}, "", 2},
     {"BadDebugMode", {"-deb", "x"}, "", 2},
+    {"WrongOptions", {"-x", "-ni", "-deb", "-5", "--ac=/nowhere", "-st"}, "", 2},
+    {"SelfTests", {"-st", "all", "--st=nothing", "-ni"}, "", 0},
     {"CleanMacro", {"-ni", "-m", "<fixtures>/clean.vynmcr"}, "", 0},
     {"MacroWithErrors", {"--noninteractive", "--macro=<fixtures>/errors.vynmcr"}, "", 1},
     {"NestedMacros", {"-d", "<fixtures>", "-m", "nested.vynmcr", "-ni"}, "", 0},
@@ -189,6 +191,44 @@ TEST(ProgramInputFiles, PipesAreRefusedWithoutWaiting) {
   EXPECT_EQ(count, 4u) << result.out;
   EXPECT_NE(result.out.find("Cannot open macro file."), std::string::npos) << result.out;
   EXPECT_EQ(result.exitCode, 1) << result.out;
+}
+
+// The unlisted option ac writes the class documents, the export's log and
+// the message catalogue into its folder (relative to the directory set
+// before it), and the macro still runs after it. Every document must be
+// well-formed XML.
+TEST(ProgramOptions, ClassDocumentationExport) {
+  namespace fs = std::filesystem;
+  osmira::test::TempDir tmp;
+  fs::create_directories(tmp.Path() + "/work/docs");
+  WriteText(tmp.Path() + "/work/model.vyn", "Main = {\n  VynVar A = 1.5;\n};\n");
+  WriteText(tmp.Path() + "/work/print.vynmcr", "load \"model.vyn\"\nprint Main.A\n");
+  const RunResult result = RunProgram({"-d", "work", "--ac=docs", "-ni", "-m", "print.vynmcr"}, "", tmp.Path());
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  const std::string docs = fs::canonical(tmp.Path() + "/work/docs").string();
+  EXPECT_NE(result.out.find("Output dir.: \"" + docs + "\""), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("...exporting finished."), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Main.A = 1.5"), std::string::npos) << result.out;
+  for (const char* name : {"VynFolder.VynClassML", "VynVar.VynClassML", "OsmiraMessages.xml"})
+    EXPECT_TRUE(fs::is_regular_file(docs + "/" + name)) << name;
+  const std::string log = osmira::test::ReadFile(docs + "/VynClassML.log");
+  EXPECT_NE(log.find("saving VynVar.VynClassML"), std::string::npos) << log;
+  size_t documents = 0;
+  std::string list;
+  for (const auto& entry : fs::directory_iterator(docs)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".VynClassML" && extension != ".VynGlobalML" && extension != ".xml") continue;
+    ++documents;
+    list += " '" + entry.path().string() + "'";
+  }
+  EXPECT_GT(documents, 20u);
+  EXPECT_EQ(std::system(("xmllint --noout" + list).c_str()), 0);
+
+  // Without a folder to write into, nothing is exported and the usage follows.
+  const RunResult missing = RunProgram({"-ac", "nowhere", "-ni"}, "", tmp.Path());
+  EXPECT_EQ(missing.exitCode, 2) << missing.out;
+  EXPECT_NE(missing.out.find("(--ac='nowhere' is not a valid directory)"), std::string::npos) << missing.out;
+  EXPECT_EQ(missing.out.find("exporting"), std::string::npos) << missing.out;
 }
 
 // Inputs whose depth grows with their size: long operator chains, chains of

@@ -57,14 +57,8 @@ TEST_F(UserEditParser, LiteralsArraysAndTheirErrors) {
       {"F.m", "5", {}, "5"},
       {"F.m", "-3", {}, "-3"},
       {"x", "-2.5e1", {}, "-25.0"},
-      {"F.m",
-       "5.5",
-       {},
-       "ERROR(SCR.EXP2) :   Edit std::string  :   '5.5'  :  Illegal type conversion  to 'VynIntVar'\n"},
-      {"x",
-       "\"text\"",
-       {},
-       "ERROR(SCR.EXP2) :   Edit std::string  :   '\"text\"'  :  Illegal type conversion  to 'VynVar'\n"},
+      {"F.m", "5.5", {}, "ERROR(SCR.EXP2) :   Main.F.m  :   '5.5'  :  Illegal type conversion  to 'VynIntVar'\n"},
+      {"x", "\"text\"", {}, "ERROR(SCR.EXP2) :   Main.x  :   '\"text\"'  :  Illegal type conversion  to 'VynVar'\n"},
       {"v", "{1, 2, 3}", {}, "{1.0, 2.0, 3.0}"},
       {"v", "{1, 2}", {}, size},
       {"v", "{1, 2, 3, 4}", {}, size},
@@ -74,13 +68,41 @@ TEST_F(UserEditParser, LiteralsArraysAndTheirErrors) {
        {},
        "ERROR(SCR.EXP11) :   " + FileName() +
            "(9)  :   '='  :  Incorrectly sized array reinitialization data for 'VynFloat'\n"},
-      {"v", "{}", {}, "ERROR(SCR.SCN6) :   Edit std::string  :   '}' :  Unexpected character.\n"},
-      {"x", "1\n2", {}, "ERROR(SCR.SCN6) :   Edit std::string  :   '\\n (new line)' :  Unexpected character.\n"},
-      {"v", "{1,", {}, "ERROR(SCR.SCN6) :   Edit std::string  :   ',' :  Unexpected character.\n"},
-      {"F.m", "99999999999", {}, "ERROR(SCR.SCN4) :   Edit std::string  :   '99999999999'  :  Value out of range\n"},
+      {"v", "{}", {}, "ERROR(SCR.SCN6) :   Main.v  :   '}' :  Unexpected character.\n"},
+      {"x", "1\n2", {}, "ERROR(SCR.SCN6) :   Main.x  :   '\\n (new line)' :  Unexpected character.\n"},
+      {"v", "{1,", {}, "ERROR(SCR.SCN6) :   Main.v  :   ',' :  Unexpected character.\n"},
+      {"F.m", "99999999999", {}, "ERROR(SCR.SCN4) :   Main.F.m  :   '99999999999'  :  Value out of range\n"},
       {"s", R"("C:\new\t1.txt")", {}, R"("C:\new\t1.txt")"},  // no escapes
   };
   for (const Case& c : cases) EXPECT_EQ(Read(c.path, c.text, c.extents), c.expected) << c.path << " <- " << c.text;
+}
+
+// Object pointers read the complete names that their editor shows.
+class UserEditPointers : public UserEditParser {
+ protected:
+  void SetUp() override {
+    LoadedModel::SetUp();
+    Load(
+        "Main = {\n  VynFolder F = {\n    VynIntVar m = 1;\n  };\n  VynObjectPtr p = &F;\n"
+        "  VynObjectPtr q = {&F, &F.m};\n  VynIntVar k = 1;\n};\n");
+  }
+};
+
+TEST_F(UserEditPointers, CompleteNamesAreReadAsObjects) {
+  const std::string unknown =
+      "ERROR(SCR.EXP2) :   Main.p  :   'Main.F.x'  :  Illegal type conversion  to 'VynObjectPtr'\n";
+  EXPECT_EQ(Read("p", "Main.F.m"), "Main.F.m");
+  EXPECT_EQ(Read("p", "Main"), "Main");
+  EXPECT_EQ(Read("q", "{Main.F.m, Main.F}"), "{Main.F.m, Main.F}");
+  EXPECT_EQ(Read("p", "Main.F.x"), unknown);
+  // A dotted name is no enumeration state and no number.
+  EXPECT_EQ(Read("k", "Main.F"),
+            "ERROR(SCR.EXP2) :   Main.k  :   'Main.F'  :  Illegal type conversion  to 'VynIntVar'\n");
+  // What the editor shows reads back as the same value.
+  std::string shown;
+  int counter = 0;
+  Find<VynValue>("q")->GetData()->PrintElements(shown, 0, 0, counter, nullptr, true);
+  EXPECT_EQ(Read("q", shown), shown);
 }
 
 TEST_F(UserEditParser, WhatIsReadBeforeAnErrorStaysWritten) {
