@@ -234,15 +234,18 @@ VynSystemValuesEnvironmentFolder::VynSystemValuesEnvironmentFolder(VynFolder* ow
 }
 VynSystemValuesEnvironmentFolder::~VynSystemValuesEnvironmentFolder() = default;
 
-bool VynSystemValuesEnvironmentFolder::OnEvaluationMomentStart(TEvaluationMoment moment) {
+void VynSystemValuesEnvironmentFolder::TakeApplicationTexts() {
   const VynScriptApp* app = GetVynScriptApp();
-  if (moment == kConst && app != nullptr) {
-    const std::string* texts[] = {&app->GetHostName(), &app->GetUserName(), &app->GetPythonHome(),
-                                  &app->GetPluginPythonHome()};
-    for (size_t i = 0; i < std::size(texts) && i < GetMemberCount(); ++i) {
-      if (VynValue* value = AsVynValue(GetMembers()[i])) value->GetData()->SetString(texts[i]->c_str(), 0);
-    }
+  if (app == nullptr) return;
+  const std::string* texts[] = {&app->GetHostName(), &app->GetUserName(), &app->GetPythonHome(),
+                                &app->GetPluginPythonHome()};
+  for (size_t i = 0; i < std::size(texts) && i < GetMemberCount(); ++i) {
+    if (VynValue* value = AsVynValue(GetMembers()[i])) value->GetData()->SetString(texts[i]->c_str(), 0);
   }
+}
+
+bool VynSystemValuesEnvironmentFolder::OnEvaluationMomentStart(TEvaluationMoment moment) {
+  if (moment == kConst) TakeApplicationTexts();
   return VynSystemFolder::OnEvaluationMomentStart(moment);
 }
 

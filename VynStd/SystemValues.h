@@ -82,6 +82,8 @@ class VynSystemValuesEnvironmentFolder : public VynSystemFolder {
   VYN_RUNTIME_CLASS(VynSystemValuesEnvironmentFolder)
   VYN_SYSTEM_VALUES_FOLDER_CTOR(VynSystemValuesEnvironmentFolder)
 
+  /// The four texts the script application holds, in member order.
+  void TakeApplicationTexts();
   bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
 };
 
