@@ -101,6 +101,8 @@ class AWorker final : public I2OsmiraApp {
   void RunOperation(AWorkerControl* control, const MacroSourceRecord* record);
   int32_t RunClassOperationAction(const WorkerRequest& request);
   void MarkIncomplete();
+  /// After a run that did not finish: no stepping state or macro level of it stays.
+  void EndUnfinishedRun(const MacroSourceRecord* record);
   void ResetControl(AWorkerControl* control);
   void BeginOperationControl(I2VynObject* object, const std::string& name) override;
   int32_t ControlEventOf(TControlEvent event, int32_t detail, AWorkerControl* control) override;
