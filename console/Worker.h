@@ -195,6 +195,9 @@ class AWorker final : public I2OsmiraApp {
 
   int32_t stepping_ = 0;
   int32_t stepProcessing_ = 0;
+  /// Step ends left before an operation stepped from level 0 pauses: the
+  /// count of its last "step".
+  int32_t stepsToPause_ = 1;
   std::atomic<int32_t> activity_{0};
   std::mutex jobMutex_;
   AWorkerLock lock_;
