@@ -57,6 +57,12 @@ void VynStdGlobalRoot::PrepareModelMoment(TEvaluationMoment moment) {
     environment->TakeApplicationTexts();
 }
 
+void VynStdGlobalRoot::ReportStartupWarnings() {
+  if (system_ == nullptr) return;
+  if (auto* compatibility = dynamic_cast<VynSystemValuesCompatibilityFolder*>(system_->FindMember("Compatibility", 13)))
+    compatibility->ReportEnvironmentWarnings();
+}
+
 void VynStdGlobalRoot::AddMember(VynObject* member) {
   const int32_t position = static_cast<int32_t>(GetMemberCount());
   VynGlobalBase::AddMember(member);

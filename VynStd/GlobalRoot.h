@@ -35,6 +35,9 @@ class VynStdGlobalRoot : public VynGlobalBase {
   /// At Const the host texts of System.Environment, so that a model's
   /// constants read them.
   void PrepareModelMoment(TEvaluationMoment moment) override;
+  /// What the System folders found wrong in the environment when they were
+  /// built (once): for a program to print when its messages are set up.
+  void ReportStartupWarnings();
 
   /// The two switch states other classes compare with.
   const ASwitchStates& GetSwitchStates() const { return switchStates_; }

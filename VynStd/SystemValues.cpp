@@ -105,7 +105,7 @@ constexpr const char* kExperimentalSolverText =
     "VynKinSPLine in which you can select specific solver versions. If needed, you can also set older solvers as "
     "default choice for all VynKinSPLine by the global setting System.Compatibility.ShortestPathSolverVersion.";
 constexpr const char* kSolverVersionWarning =
-    "ShortestPathSolverVersion outside the valid range from to 2 to 4 has been selected. Default version 4 is "
+    "ShortestPathSolverVersion outside the valid range from 2 to 4 has been selected. Default version 4 is "
     "selected";
 
 }  // namespace
@@ -218,12 +218,18 @@ VynSystemValuesCompatibilityFolder::VynSystemValuesCompatibilityFolder(VynFolder
   MarkDeprecated(NewInt(this, "NewWrappingInSPLineOnOff", kOptional, 1), kNewWrappingText);
   bool warning = false;
   const int32_t version = ReadShortestPathSolverVersion(std::getenv("ShortestPathSolverVersion"), warning);
-  if (warning) VynErrorInObject_IncompleteCppCodedError(this, kSolverVersionWarning, 3).Report();
+  solverVersionRejected_ = warning;
   NewInt(this, "ShortestPathSolverVersion", kOptional, version);
   NewFloat(this, "ShortestPathMaxAngle", kOptional, ReadShortestPathMaxAngle(std::getenv("ShortestPathMaxAngle")));
   MarkDeprecated(NewSwitch(this, "Osmira73_ExperimentalShortestPathSolver"), kExperimentalSolverText);
 }
 VynSystemValuesCompatibilityFolder::~VynSystemValuesCompatibilityFolder() = default;
+
+void VynSystemValuesCompatibilityFolder::ReportEnvironmentWarnings() {
+  if (!solverVersionRejected_) return;
+  solverVersionRejected_ = false;
+  VynErrorInObject_IncompleteCppCodedError(this, kSolverVersionWarning, 3).Report();
+}
 
 VynSystemValuesEnvironmentFolder::VynSystemValuesEnvironmentFolder(VynFolder* owner, ACollectedStr name,
                                                                    AMemberAttributes attributes, bool)
