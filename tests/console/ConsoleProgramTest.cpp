@@ -116,6 +116,10 @@ const ProgramCase kCases[] = {
     {"PromptAfterMacro", {"-m", "<fixtures>/clean.vynmcr"}, "help step\nexit\nhelp\n", 0},
     {"LastLineWithoutLineEnd", {}, "help reset\nhelp exit", 0},
     {"PromptError", {}, "Load\n", 1},
+    {"StepCountAtPrompt",
+     {},
+     "load \"<fixtures>/script/runs.vyn\"\noperation Main.Seq\nstep 2\nstep 2\nrun\nexit\n",
+     0},
     // Printed plain, after the banner.
     {"SolverVersionWarning", {"-ni", "-m", "<fixtures>/clean.vynmcr"}, "", 0, "ShortestPathSolverVersion=1"},
 };
@@ -132,7 +136,9 @@ TEST_P(ProgramTest, MatchesTranscript) {
     for (size_t at; (at = a.find("<fixtures>")) != std::string::npos;) a.replace(at, 10, kFixtures);
     args.push_back(a);
   }
-  const RunResult result = RunProgram(args, c.input, tmp.Path(), c.variable);
+  std::string input = c.input;
+  for (size_t at; (at = input.find("<fixtures>")) != std::string::npos;) input.replace(at, 10, kFixtures);
+  const RunResult result = RunProgram(args, input, tmp.Path(), c.variable);
   EXPECT_EQ(result.exitCode, c.exitCode);
   const std::string golden = kFixtures + "/" + c.name + ".out";
   // For a new case: write what it prints beside the golden, to be read and renamed.
