@@ -64,6 +64,11 @@ class VynGlobalBase : public VynSystemFolder {
   VynGlobalBase();
   ~VynGlobalBase() override;
 
+  /// Runs at each load moment before the model's values of that moment are
+  /// evaluated: what they may read of the global scope is made ready here.
+  /// Nothing here.
+  virtual void PrepareModelMoment(TEvaluationMoment moment) { (void)moment; }
+
   VynFunctionPick* GetFunctionPick() const { return functions_; }
   VynEnumStatePick* GetEnumStatePick() const { return enumStates_; }
   VynFolder* GetPathFolder() const { return path_; }

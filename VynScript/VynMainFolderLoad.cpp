@@ -281,6 +281,9 @@ void VynMainFolder::OfferValuesFile(ALoadProgress* progress) {
 void VynMainFolder::DoLoad_EvaluateExpressions(TEvaluationMoment moment) {
   BeginEvaluationMoment(moment);
   BeginEvaluateExpressions(*this, moment);
+  // The global root's own moment starts only after the model's values: what
+  // those read of it must be ready before them.
+  if (auto* global = dynamic_cast<VynGlobalBase*>(globalRoot_)) global->PrepareModelMoment(moment);
   EvaluateExpressionsOfTree(this, moment, true);
   EndEvaluateExpressions(*this, moment);
   if (!globalRoot_) return;

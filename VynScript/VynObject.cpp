@@ -111,6 +111,13 @@ const AToken* VynObject::GetDefinitionToken() const {
   return element ? element->GetToken() : nullptr;
 }
 
+const AToken* VynObject::GetAssignmentOrDefinitionToken() const {
+  if (definitionElement_) return definitionElement_->GetToken();
+  const ANameScopeElement* assignment = declarationScope_ ? declarationScope_->GetAssignmentRecord() : nullptr;
+  if (const AToken* token = assignment ? assignment->GetToken() : nullptr) return token;
+  return GetDefinitionToken();
+}
+
 VynObject* VynObject::GetDefiningObject() const {
   const VynObject* top = this;
   for (const VynObject* o = this; o; o = o->GetOwner()) {

@@ -134,6 +134,11 @@ class VynObject : public VynObjectTreeElement {
   /// The same walk, answering the object that supplied the element; the
   /// topmost object when only its declaration scope answers; else null.
   VynObject* GetDefiningObject() const;
+  /// Location of messages about what the model text gives the object itself:
+  /// its own definition element; else the element that assigns it (a member
+  /// of a class set in its owner's body, which has no definition of its
+  /// own); else GetDefinitionToken, which would point at the owner.
+  const AToken* GetAssignmentOrDefinitionToken() const;
   /// The names the message pieces use for the two walks above.
   const AToken* FindDeclarationToken() const { return GetDefinitionToken(); }
   VynObject* FindDeclaredObject() const { return GetDefiningObject(); }

@@ -259,7 +259,7 @@ void VynValue::UpdateValidEvaluationMoment() {
   }
   const TEvaluationMoment declared = attributes.GetEvalMoment();
   if (valid > declared && reason.kind >= AEvalReason::kOwnValue && reason.kind <= AEvalReason::kReferencedObject)
-    AError_ArgumentNotEvaluatedYet(GetDefinitionToken(), declared, reason.object, valid).Raise();
+    AError_ArgumentNotEvaluatedYet(GetAssignmentOrDefinitionToken(), declared, reason.object, valid).Raise();
 }
 
 // ---- Linking, dependencies and cycles ----

@@ -51,6 +51,18 @@ void VynStdGlobalRoot::Build() {
   system_ = NewMember<VynSystemValuesFolder>({this, "System", AMemberAttributes::Denied, AMemberAttributes::Const});
 }
 
+void VynStdGlobalRoot::PrepareModelMoment(TEvaluationMoment moment) {
+  if (moment != AMemberAttributes::Const || system_ == nullptr) return;
+  if (auto* environment = dynamic_cast<VynSystemValuesEnvironmentFolder*>(system_->FindMember("Environment", 11)))
+    environment->TakeApplicationTexts();
+}
+
+void VynStdGlobalRoot::ReportStartupWarnings() {
+  if (system_ == nullptr) return;
+  if (auto* compatibility = dynamic_cast<VynSystemValuesCompatibilityFolder*>(system_->FindMember("Compatibility", 13)))
+    compatibility->ReportEnvironmentWarnings();
+}
+
 void VynStdGlobalRoot::AddMember(VynObject* member) {
   const int32_t position = static_cast<int32_t>(GetMemberCount());
   VynGlobalBase::AddMember(member);

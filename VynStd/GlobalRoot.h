@@ -32,6 +32,12 @@ class VynStdGlobalRoot : public VynGlobalBase {
   /// global hint; the folder's own lookup when the hinted member has
   /// another name.
   VynObject* FindMemberByName(const ACollectedStr& name) const override;
+  /// At Const the host texts of System.Environment, so that a model's
+  /// constants read them.
+  void PrepareModelMoment(TEvaluationMoment moment) override;
+  /// What the System folders found wrong in the environment when they were
+  /// built (once): for a program to print when its messages are set up.
+  void ReportStartupWarnings();
 
   /// The two switch states other classes compare with.
   const ASwitchStates& GetSwitchStates() const { return switchStates_; }

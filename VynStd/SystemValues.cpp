@@ -105,7 +105,7 @@ constexpr const char* kExperimentalSolverText =
     "VynKinSPLine in which you can select specific solver versions. If needed, you can also set older solvers as "
     "default choice for all VynKinSPLine by the global setting System.Compatibility.ShortestPathSolverVersion.";
 constexpr const char* kSolverVersionWarning =
-    "ShortestPathSolverVersion outside the valid range from to 2 to 4 has been selected. Default version 4 is "
+    "ShortestPathSolverVersion outside the valid range from 2 to 4 has been selected. Default version 4 is "
     "selected";
 
 }  // namespace
@@ -218,12 +218,18 @@ VynSystemValuesCompatibilityFolder::VynSystemValuesCompatibilityFolder(VynFolder
   MarkDeprecated(NewInt(this, "NewWrappingInSPLineOnOff", kOptional, 1), kNewWrappingText);
   bool warning = false;
   const int32_t version = ReadShortestPathSolverVersion(std::getenv("ShortestPathSolverVersion"), warning);
-  if (warning) VynErrorInObject_IncompleteCppCodedError(this, kSolverVersionWarning, 3).Report();
+  solverVersionRejected_ = warning;
   NewInt(this, "ShortestPathSolverVersion", kOptional, version);
   NewFloat(this, "ShortestPathMaxAngle", kOptional, ReadShortestPathMaxAngle(std::getenv("ShortestPathMaxAngle")));
   MarkDeprecated(NewSwitch(this, "Osmira73_ExperimentalShortestPathSolver"), kExperimentalSolverText);
 }
 VynSystemValuesCompatibilityFolder::~VynSystemValuesCompatibilityFolder() = default;
+
+void VynSystemValuesCompatibilityFolder::ReportEnvironmentWarnings() {
+  if (!solverVersionRejected_) return;
+  solverVersionRejected_ = false;
+  VynErrorInObject_IncompleteCppCodedError(this, kSolverVersionWarning, 3).Report();
+}
 
 VynSystemValuesEnvironmentFolder::VynSystemValuesEnvironmentFolder(VynFolder* owner, ACollectedStr name,
                                                                    AMemberAttributes attributes, bool)
@@ -234,15 +240,18 @@ VynSystemValuesEnvironmentFolder::VynSystemValuesEnvironmentFolder(VynFolder* ow
 }
 VynSystemValuesEnvironmentFolder::~VynSystemValuesEnvironmentFolder() = default;
 
-bool VynSystemValuesEnvironmentFolder::OnEvaluationMomentStart(TEvaluationMoment moment) {
+void VynSystemValuesEnvironmentFolder::TakeApplicationTexts() {
   const VynScriptApp* app = GetVynScriptApp();
-  if (moment == kConst && app != nullptr) {
-    const std::string* texts[] = {&app->GetHostName(), &app->GetUserName(), &app->GetPythonHome(),
-                                  &app->GetPluginPythonHome()};
-    for (size_t i = 0; i < std::size(texts) && i < GetMemberCount(); ++i) {
-      if (VynValue* value = AsVynValue(GetMembers()[i])) value->GetData()->SetString(texts[i]->c_str(), 0);
-    }
+  if (app == nullptr) return;
+  const std::string* texts[] = {&app->GetHostName(), &app->GetUserName(), &app->GetPythonHome(),
+                                &app->GetPluginPythonHome()};
+  for (size_t i = 0; i < std::size(texts) && i < GetMemberCount(); ++i) {
+    if (VynValue* value = AsVynValue(GetMembers()[i])) value->GetData()->SetString(texts[i]->c_str(), 0);
   }
+}
+
+bool VynSystemValuesEnvironmentFolder::OnEvaluationMomentStart(TEvaluationMoment moment) {
+  if (moment == kConst) TakeApplicationTexts();
   return VynSystemFolder::OnEvaluationMomentStart(moment);
 }
 

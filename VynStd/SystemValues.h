@@ -74,6 +74,14 @@ class VynSystemValuesOpenMPFolder : public VynSystemFolder {
 class VynSystemValuesCompatibilityFolder : public VynSystemFolder {
   VYN_RUNTIME_CLASS(VynSystemValuesCompatibilityFolder)
   VYN_SYSTEM_VALUES_FOLDER_CTOR(VynSystemValuesCompatibilityFolder)
+
+  /// The warning about an environment value the folder did not take, once.
+  /// The folder is built with the application, before a console has set up
+  /// how messages print; so it reports only when asked.
+  void ReportEnvironmentWarnings();
+
+ private:
+  bool solverVersionRejected_ = false;
 };
 
 /// Host name, user name and the two Python homes of the script application,
@@ -82,6 +90,8 @@ class VynSystemValuesEnvironmentFolder : public VynSystemFolder {
   VYN_RUNTIME_CLASS(VynSystemValuesEnvironmentFolder)
   VYN_SYSTEM_VALUES_FOLDER_CTOR(VynSystemValuesEnvironmentFolder)
 
+  /// The four texts the script application holds, in member order.
+  void TakeApplicationTexts();
   bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
 };
 

@@ -35,6 +35,19 @@ void WarnUnusedArguments(const CProgramArgParser& parser, const std::string& tex
   std::fflush(stdout);
 }
 
+// Why a run or step is refused: that no operation is selected only when none is.
+const char* RunRefusal(const AWorker& worker) {
+  const AWorkerControl* head = worker.HeadControl();
+  for (const AWorkerControl* c = head; c; c = c->GetBelow()) {
+    if (c->GetKind() != kKindVynOperation) continue;
+    if (c == head && c->GetState() == kStateIncompletelyFinished) {
+      return "command unexpected while the selected operation is incompletely finished; reset it first.\n";
+    }
+    return "command unexpected.\n";
+  }
+  return "command unexpected while operation is not selected.\n";
+}
+
 }  // namespace
 
 void ACommandParser::DoLoad(const MacroSourceRecord* record) {
@@ -64,9 +77,7 @@ void ACommandParser::DoOperation(const MacroSourceRecord* record) {
 }
 
 void ACommandParser::DoRun(const MacroSourceRecord* record) {
-  if (!worker_.CanRun(record)) {
-    return ReportError(TokenText(*this), "command unexpected while operation is not selected.\n");
-  }
+  if (!worker_.CanRun(record)) return ReportError(TokenText(*this), RunRefusal(worker_));
   RestOfLine(true);
   worker_.RunOperationRequest(record);
 }
@@ -84,9 +95,7 @@ void ACommandParser::DoRunMacro(const std::shared_ptr<MacroSourceRecord>& record
 }
 
 void ACommandParser::DoStep(const MacroSourceRecord* record) {
-  if (!worker_.CanStep(record)) {
-    return ReportError(TokenText(*this), "command unexpected while operation is not selected.\n");
-  }
+  if (!worker_.CanStep(record)) return ReportError(TokenText(*this), RunRefusal(worker_));
   int32_t count = 1;
   const int32_t code = NextToken();
   if (code == kMacroInteger) {

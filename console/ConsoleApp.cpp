@@ -14,6 +14,7 @@
 #include "VynGUIPlugin/GUIPluginStartup.h"
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynScript/LibraryStartup.h"
+#include "VynStd/GlobalRoot.h"
 #include "VynStd/OperationBase.h"
 #include "base/AppFolders.h"
 #include "base/CrashReport.h"
@@ -171,6 +172,11 @@ int ConsoleMain(ConsoleStartArgs* args) {
     return -1;
   }
   worker.SetSystemPaths(FindSystemPaths(args->argv ? args->argv[0] : nullptr));
+  // The global root was built with the application, before its messages were
+  // set up to print plain; what it found wrong then is told now.
+  if (auto* app = dynamic_cast<VynStdApp*>(worker.GetApplication())) {
+    if (auto* root = dynamic_cast<VynStdGlobalRoot*>(app->GetGlobalRoot())) root->ReportStartupWarnings();
+  }
   if (*args->stop != 0) return *args->stop == 2 ? 2 : 0;
   *args->currentDir = CurrentDirectory();
   std::printf("Current path: %s\n", args->currentDir->c_str());

@@ -325,8 +325,14 @@ void AWorker::StepMacroLevels(TControlEvent event, AWorkerControl* control) {
   if (stepping_ == 1 && event == kEventStepEnd) {
     JobLoop(kLoopBetweenSteps, std::nullopt);
   } else if (stepping_ == 2 && current && !last && (event == kEventStepEnd || event == kEventMacroStepEnd)) {
-    PauseAtStep(kLoopOutermost);
-    paused = true;
+    if (stepsToPause_ > 1) {
+      // "step N" goes on through N - 1 step ends, taking host requests between them as a run does.
+      --stepsToPause_;
+      if (event == kEventStepEnd) JobLoop(kLoopBetweenSteps, std::nullopt);
+    } else {
+      PauseAtStep(kLoopOutermost);
+      paused = true;
+    }
   }
   if (event != kEventStepEnd && event != kEventMacroStepEnd) return;
   stepProcessing_ = 1;
@@ -355,8 +361,9 @@ int32_t AWorker::StepMacroLevel(int64_t index, bool owned) {
     default:
       throw std::logic_error("Unhandled type of MacroStepping");
   }
+  // The step end that brings the count to 0 is the Nth: the level goes on after it.
   if (level->remainingSteps != -1) --level->remainingSteps;
-  if (level->remainingSteps > 1) return 0;
+  if (level->remainingSteps > 0) return 0;
   // Executes the next command of this level and releases it when that was its last.
   auto runAndRelease = [&]() -> int32_t {
     parser_->ExecuteNextCommand(*level, true);

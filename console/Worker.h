@@ -101,6 +101,8 @@ class AWorker final : public I2OsmiraApp {
   void RunOperation(AWorkerControl* control, const MacroSourceRecord* record);
   int32_t RunClassOperationAction(const WorkerRequest& request);
   void MarkIncomplete();
+  /// After a run that did not finish: no stepping state or macro level of it stays.
+  void EndUnfinishedRun(const MacroSourceRecord* record);
   void ResetControl(AWorkerControl* control);
   void BeginOperationControl(I2VynObject* object, const std::string& name) override;
   int32_t ControlEventOf(TControlEvent event, int32_t detail, AWorkerControl* control) override;
@@ -193,6 +195,9 @@ class AWorker final : public I2OsmiraApp {
 
   int32_t stepping_ = 0;
   int32_t stepProcessing_ = 0;
+  /// Step ends left before an operation stepped from level 0 pauses: the
+  /// count of its last "step".
+  int32_t stepsToPause_ = 1;
   std::atomic<int32_t> activity_{0};
   std::mutex jobMutex_;
   AWorkerLock lock_;

@@ -148,7 +148,16 @@ void AWorker::RunOperation(AWorkerControl* control, const MacroSourceRecord* rec
     std::fflush(stdout);
     CountError();
     MarkIncomplete();
+    EndUnfinishedRun(record);
   }
+}
+
+// A run that ends without finishing would otherwise leave the worker
+// "running": the stepping table then refuses every later run and step, even
+// of an operation selected anew. Runs of an operation macro leave this to
+// the run that started the macro.
+void AWorker::EndUnfinishedRun(const MacroSourceRecord* record) {
+  if (!record) ResetMacroLevels(true, true, false);
 }
 
 void AWorker::RunOperationBody(AWorkerControl* control, const MacroSourceRecord* record) {
@@ -165,12 +174,14 @@ void AWorker::RunOperationBody(AWorkerControl* control, const MacroSourceRecord*
     if (e.level != -1) throw;
     if (head_) ResetControl(head_);
     NotifyState(0, kPhaseEnd, true);
+    EndUnfinishedRun(record);
     throw AWorkerControlException{nullptr, -1};
   } catch (const AUsrIO::AUsrMsg& message) {
     WriteMessageToLog(message);
     std::fflush(stdout);
     CountError();
     MarkIncomplete();
+    EndUnfinishedRun(record);
     // A failed run is not reported as finished: its control stays incomplete.
     return;
   }

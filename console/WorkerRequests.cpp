@@ -1,6 +1,7 @@
 // Requests: the permission checks, submission and execution against the
 // worker-control stack, and the stack itself.
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -258,16 +259,25 @@ bool AWorker::IsRequestSlotFree() {
 
 // ---- Execution ----
 
+namespace {
+
+// The count of a step request: its integer argument, 1 without one.
+int32_t StepCountOf(const WorkerRequest& request) {
+  const ValueHandle* count = request.arguments ? request.arguments->At(0) : nullptr;
+  int32_t steps = 1;
+  if (count) count->GetInt(steps, 0);
+  return steps;
+}
+
+}  // namespace
+
 int32_t AWorker::ExecuteRequest(const WorkerRequest& request, AWorkerControl* control) {
   const TRequestAction action = GetRequestAction(request.event, control, request.record);
   if (request.record) {
     if (MacroLevel* level = GetMacroLevel(request.record->level)) {
       if (level->steppingState == 0 && request.event == IStep) {
         level->steppingState = 1;
-        const ValueHandle* count = request.arguments ? request.arguments->At(0) : nullptr;
-        int32_t steps = 1;
-        if (count) count->GetInt(steps, 0);
-        level->remainingSteps = steps;
+        level->remainingSteps = StepCountOf(request);
       } else if (level->steppingState == 1 && request.event == IRun) {
         level->steppingState = 0;
       }
@@ -276,6 +286,9 @@ int32_t AWorker::ExecuteRequest(const WorkerRequest& request, AWorkerControl* co
     const StepTransition t = GetStepTransition(request.event, stepping_);
     if (t.result != 3) stepping_ = t.next;
     if (t.result == 2) leave_ = 1;
+    // A break pauses at the next step, as a step of one does.
+    if (request.event == IStep) stepsToPause_ = std::max(StepCountOf(request), 1);
+    if (request.event == IBreak) stepsToPause_ = 1;
   }
   switch (action) {
     case kActionRefused:

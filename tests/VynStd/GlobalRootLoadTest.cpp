@@ -9,6 +9,7 @@
 #include "VynScript/SwitchValue.h"
 #include "math/NumericalLibrary.h"
 #include "tests/VynScript/LoadTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -43,6 +44,19 @@ TEST_F(GlobalRootLoad, ModelSeesTheGlobalsAndItsSettingsApplyAtConfiguration) {
   ASSERT_NE(all, nullptr);
   EXPECT_TRUE(all->IsOn());
   AMath::SetLibraryThreads(1);
+}
+
+// The model's constants are evaluated before the global root's own moment
+// starts: the host texts must be there before them.
+TEST_F(GlobalRootLoad, ConstantsOfTheModelReadTheHostTexts) {
+  osmira::test::TempDir dir;
+  const char* base = dir.Path().c_str();
+  app_.SetSystemPaths(base, nullptr, base, base, base, base, base, "host-7", "ana");
+  Load("environment.vyn");
+  VynMainFolder& main = app_.UpdMainFolder();
+  EXPECT_EQ(loadtest::TextAt(main, "host"), "host-7");
+  EXPECT_EQ(loadtest::TextAt(main, "user"), "ana");
+  EXPECT_EQ(loadtest::TextAt(main, "python"), "/opt/py");
 }
 
 }  // namespace

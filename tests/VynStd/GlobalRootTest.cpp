@@ -369,15 +369,25 @@ TEST_P(CompatibilityEnvironmentTest, ValuesAndWarning) {
   set("ShortestPathSolverVersion", c.solverVersion);
   set("ShortestPathMaxAngle", c.maxAngle);
   VynFolder owner(nullptr, ACollectedStr("Owner"), objtest::Attrs());
+  // Built with the application, before a console has set up how messages
+  // print: the folder prints nothing until it is asked to report.
   testing::internal::CaptureStdout();
   auto* folder = objtest::Make<VynSystemValuesCompatibilityFolder>(&owner, "Compatibility");
-  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(NumberOf(folder->FindObject("ShortestPathSolverVersion")), c.version);
   EXPECT_EQ(NumberOf(folder->FindObject("ShortestPathMaxAngle")), c.angle);
+  testing::internal::CaptureStdout();
+  folder->ReportEnvironmentWarnings();
+  folder->ReportEnvironmentWarnings();
+  const std::string printed = testing::internal::GetCapturedStdout();
   const std::string text =
-      "ShortestPathSolverVersion outside the valid range from to 2 to 4 has been selected. Default version 4 is "
+      "ShortestPathSolverVersion outside the valid range from 2 to 4 has been selected. Default version 4 is "
       "selected";
-  EXPECT_EQ(printed.find(text) != std::string::npos, c.warning) << printed;
+  const size_t first = printed.find(text);
+  EXPECT_EQ(first != std::string::npos, c.warning) << printed;
+  if (first != std::string::npos) {
+    EXPECT_EQ(printed.find(text, first + 1), std::string::npos) << "reported once: " << printed;
+  }
   if (!c.warning) {
     EXPECT_EQ(printed, "");
   }

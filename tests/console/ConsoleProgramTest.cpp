@@ -37,8 +37,10 @@ struct RunResult {
   int exitCode = -1;
 };
 
-// Runs the program in folder with the arguments and the input text.
-RunResult RunProgram(const std::vector<std::string>& args, const std::string& input, const std::string& folder) {
+// Runs the program in folder with the arguments and the input text, and the
+// environment variable "NAME=value" when one is given.
+RunResult RunProgram(const std::vector<std::string>& args, const std::string& input, const std::string& folder,
+                     const char* variable = nullptr) {
   int in[2];
   int out[2];
   EXPECT_EQ(pipe(in), 0);
@@ -53,6 +55,7 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::string& in
     if (chdir(folder.c_str()) != 0) _exit(127);
     setenv("HOME", folder.c_str(), 1);
     setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    if (variable) putenv(const_cast<char*>(variable));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>("osmiracon"));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -92,6 +95,7 @@ struct ProgramCase {
   std::vector<std::string> args;
   const char* input;
   int exitCode;
+  const char* variable = nullptr;  // "NAME=value" set for the program
 };
 
 const ProgramCase kCases[] = {
@@ -114,6 +118,12 @@ const ProgramCase kCases[] = {
     {"PromptAfterMacro", {"-m", "<fixtures>/clean.vynmcr"}, "help step\nexit\nhelp\n", 0},
     {"LastLineWithoutLineEnd", {}, "help reset\nhelp exit", 0},
     {"PromptError", {}, "Load\n", 1},
+    {"StepCountAtPrompt",
+     {},
+     "load \"<fixtures>/script/runs.vyn\"\noperation Main.Seq\nstep 2\nstep 2\nrun\nexit\n",
+     0},
+    // Printed plain, after the banner.
+    {"SolverVersionWarning", {"-ni", "-m", "<fixtures>/clean.vynmcr"}, "", 0, "ShortestPathSolverVersion=1"},
 };
 
 void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
@@ -128,7 +138,9 @@ TEST_P(ProgramTest, MatchesTranscript) {
     for (size_t at; (at = a.find("<fixtures>")) != std::string::npos;) a.replace(at, 10, kFixtures);
     args.push_back(a);
   }
-  const RunResult result = RunProgram(args, c.input, tmp.Path());
+  std::string input = c.input;
+  for (size_t at; (at = input.find("<fixtures>")) != std::string::npos;) input.replace(at, 10, kFixtures);
+  const RunResult result = RunProgram(args, input, tmp.Path(), c.variable);
   EXPECT_EQ(result.exitCode, c.exitCode);
   const std::string golden = kFixtures + "/" + c.name + ".out";
   // For a new case: write what it prints beside the golden, to be read and renamed.

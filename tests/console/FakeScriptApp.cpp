@@ -143,6 +143,7 @@ void FakeObject::Execute(IOsmira::AWorkerControl* control) {
       app.ControlEventOf(IOsmira::kEventStepStart, 0, control);
       if (kind_ == Kind::Sequence) members[static_cast<size_t>(i)]->Execute(control);
       if (kind_ == Kind::Failing && i == 1) ThrowError("Step failed in " + name_);
+      if (kind_ == Kind::Throwing && i == 1) throw std::runtime_error("step broke in " + name_);
       app.ControlEventOf(IOsmira::kEventStepEnd, 5, control);
     }
   }
@@ -165,6 +166,7 @@ FakeScriptApp::FakeScriptApp() {
   Add("Main.Seq", K::Sequence)->members = {kin, inv};
   FakeObject* fail = Add("Main.Fail", K::Failing);
   Add("Main.SeqFail", K::Sequence)->members = {kin, fail};
+  Add("Main.Throws", K::Throwing);
   Add("Main.Macro", K::Macro)->macroLines = {"print Main.Value", "operation Main.Inv", "run"};
   Add("Main.MacroLoad", K::Macro)->macroLines = {"load \"other.vyn\"", "print Main.Value"};
   Add("Main.MacroStep", K::Macro)->macroLines = {"operation Main.Kin", "step", "print Main.Value", "run"};

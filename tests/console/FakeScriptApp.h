@@ -27,7 +27,7 @@ namespace fake {
 
 class FakeObject : public IOsmira::I2VynObject {
  public:
-  enum class Kind { Value, Folder, Reference, Operation, Sequence, Failing, Macro };
+  enum class Kind { Value, Folder, Reference, Operation, Sequence, Failing, Throwing, Macro };
   FakeObject(std::string name, Kind kind);
 
   const char* GetCompleteName() const override { return name_.c_str(); }
