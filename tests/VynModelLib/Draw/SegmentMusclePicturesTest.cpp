@@ -209,8 +209,7 @@ TEST_F(DrawingPictures, PointCloudLabelsTakeTheirFontsColour) {
     int firstRow, lastRow;
     bool (*isLabel)(const uint8_t* c);
   } halves[] = {
-      {"red labels above", 0, kHeight / 2 - 1,
-       [](const uint8_t* c) { return c[0] > 150 && c[1] < 90 && c[2] < 90; }},
+      {"red labels above", 0, kHeight / 2 - 1, [](const uint8_t* c) { return c[0] > 150 && c[1] < 90 && c[2] < 90; }},
       {"black labels below", kHeight / 2, kHeight - 1,
        [](const uint8_t* c) { return c[0] < 90 && c[1] < 90 && c[2] < 90; }},
   };
