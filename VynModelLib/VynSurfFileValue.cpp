@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -60,13 +61,26 @@ fs::file_time_type ModificationTime(const VynSurfFile* value, const std::string&
   return time;
 }
 
+// A reader handed a file it cannot take (a folder named as an STL file
+// sizes its buffer by a meaningless length) fails that file's read, which
+// is reported as such, instead of ending the load as if the model were too
+// large.
+template <class Read>
+bool ReadOrFail(Read read) {
+  try {
+    return read();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 // Whether the cache still holds the STL file's triangles, corner by corner.
 bool IsCacheOfSTL(const std::string& stlName, const std::string& cacheName) {
   const std::u16string stl = Wide(stlName);
-  if (AMech::GetSTLFileType(stl) == -1) return false;
+  if (!ReadOrFail([&] { return AMech::GetSTLFileType(stl) != -1; })) return false;
   std::optional<uint64_t> count;
   std::unique_ptr<double[]> corners, normals;
-  if (!AMech::ReadSTLFile(stl, count, corners, normals) || !count) return false;
+  if (!ReadOrFail([&] { return AMech::ReadSTLFile(stl, count, corners, normals); }) || !count) return false;
   AMech::CVynSurfFile_Implementation cache(Wide(cacheName));
   if (!cache.ReadCacheFile() || uint64_t(cache.GetNumTriangles()) != *count) return false;
   const double* vertices = cache.GetVertices();
@@ -210,7 +224,7 @@ void VynSurfFile::LoadFile(size_t i) {
     LogInfo("Converting STL file '%s' to VYNSURF file '%s' \n", stlNames_[i], targetNames_[i]);
     // A failed import writes no cache, so that the next load converts again
     // instead of reading a file without the mesh.
-    if (!reader->ReadSTL(Wide(stlNames_[i])))
+    if (!ReadOrFail([&] { return reader->ReadSTL(Wide(stlNames_[i])); }))
       AErrorInFile(this, "Error while importing STL file.", 0, int32_t(5)).Report();
     const std::u16string target = Wide(targetNames_[i]);
     if (!reader->WriteCacheFile(&target)) AErrorInFile(this, kSaveFailed, 0, int32_t(5)).Report();

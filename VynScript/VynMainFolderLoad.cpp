@@ -133,6 +133,9 @@ void VynMainFolder::RunLoadStep(ALoadProgress* progress, ALoadStep step) {
     case ALoadStep::Loaded:
       ConfigureOutput(progress);
       OfferValuesFile(progress);
+      // What the application builds on the model (its scene) can still fail
+      // the load: success is announced after it.
+      if (VynScriptApp* app = GetVynScriptApp(); app && &app->UpdMainFolder() == this) app->OnModelLoaded();
       WriteLine("Loaded successfully.");
       GetLoadElapsedTime();
       return;

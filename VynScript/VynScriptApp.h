@@ -44,6 +44,9 @@ class VynScriptApp {
   virtual int32_t OnOperationSelected(void*) { return 0; }
   virtual int32_t RunSelectedOperation(void*) { return 0; }
   virtual void UpdateStep() {}
+  /// The last act of the main folder's load, before it is announced: what
+  /// this throws fails the load.
+  virtual void OnModelLoaded() {}
   /// Appends the built-in definitions for the main file to text; nothing here.
   virtual void BuildSystemDefinitions(std::string& text, const std::string& mainFile);
   /// Derived applications answer whether the plug-in works; the base logs

@@ -169,9 +169,16 @@ void VynChart::RefreshData() {
     VynChartAxis* axis = axes_[i];
     if (axis->GetMin()->IsDefinedInModel()) SetSwitch(axis->GetAutoMin(), false);
     if (axis->GetMax()->IsDefinedInModel()) SetSwitch(axis->GetAutoMax(), false);
-    dataMin_[i] = axis->GetMinValue();
-    dataMax_[i] = axis->GetMaxValue();
+    const double min = axis->GetMinValue();
+    const double max = axis->GetMaxValue();
+    // Ends the last layout wrote are the kept range widened by the margin;
+    // taking them again would widen the range at every refresh (at every
+    // file saved). Ends set since then are taken.
+    if (rangeTaken_ && axisUsed_[i] && min == low_[i] && max == high_[i]) continue;
+    dataMin_[i] = min;
+    dataMax_[i] = max;
   }
+  rangeTaken_ = true;
   series_->UpdateSeries(style_->GetLinkCursors()->IsOn());
   hasData_ = series_->HasRecordedData();
 }

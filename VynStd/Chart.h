@@ -126,6 +126,9 @@ class VynChart : public VynDrawObjectRigid {
   std::array<double, 3> clipHigh_{1.00001, 1.00001, 1.00001};
   std::array<double, 3> dataMin_{0, 0, 0};
   std::array<double, 3> dataMax_{0, 0, 0};
+  // The axes' ends after the load have been taken as the data range: a
+  // later refresh takes only ends that differ from the last layout's.
+  bool rangeTaken_ = false;
   // Kept between layouts so that a layout allocates nothing once warm.
   std::vector<double> flatValues_;
   std::string titleBuffer_;

@@ -68,6 +68,10 @@ VynFunExMonoC::~VynFunExMonoC() = default;
 
 VynFunExMonoC::Function VynFunExMonoC::Bind(const ACollectedStr& file, void** handle) {
   if (bound_ && file == boundFile_) return bound_;
+  // dlopen of an empty name hands back the program itself, whose own
+  // exports would then be called as the extension.
+  if (file.IsEmpty())
+    AErrorInVynScriptExtension_CExtentionModule_DllWasNotFound(dllFile_, file.CStr(), nullptr).Raise();
   // Every symbol resolved now and kept to this library: an unresolved one is
   // a load failure here, not the end of the process at its first use.
   *handle = dlopen(file.CStr(), RTLD_NOW | RTLD_LOCAL);

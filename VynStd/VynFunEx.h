@@ -83,6 +83,11 @@ class VynFunExMonoPy : public VynFunExMonoBase {
 
   VynFileVar* GetModuleFile() const { return moduleFile_; }
 
+  /// Asks the Python function a call runs to stop: KeyboardInterrupt is
+  /// raised in it when it still runs a moment later, and the call fails
+  /// with it. Safe in a signal handler. False when no call runs.
+  static bool RequestBreak();
+
  private:
   void CallModule(void* plugin, const std::string& pythonPath, VynValue* result, AExpression3Gen* call,
                   const ADataList& arguments);

@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -19,6 +23,7 @@
 #include "VynScript/SystemMessages.h"
 #include "VynScript/VynScriptApp.h"
 #include "VynScript/VynValue.h"
+#include "VynStd/OperationBase.h"
 #include "VynStd/PythonPlugin.h"
 #include "VynStd/StdClassLibraryMessages.h"
 #include "VynStd/VynFunEx.h"
@@ -37,7 +42,68 @@ const std::string& ConfiguredPythonFolder() {
   return app ? app->GetPythonHome() : none;
 }
 
+// A Python function that does not return never reaches the run's next
+// step, where a user's interrupt is seen: a watcher raises the interrupt in
+// the interpreter when a call still runs a poll after a break was asked
+// (or an interrupt of the run is pending). A call costs two atomic writes.
+std::atomic<int32_t> gCallsRunning{0};
+std::atomic<uint64_t> gCallSerial{0};
+std::atomic<bool> gBreakAsked{false};
+
+using InterruptFunction = void (*)();
+
+void WatchForBreaks(InterruptFunction interrupt) {
+  constexpr auto kPoll = std::chrono::milliseconds(50);
+  uint64_t seen = 0;  // the call running when a break was first seen
+  uint64_t sent = 0;  // the call last interrupted
+  for (;;) {
+    std::this_thread::sleep_for(kPoll);
+    const uint64_t serial = gCallSerial.load();
+    const bool asked = gCallsRunning.load() > 0 && (gBreakAsked.load() || VynOperation::IsInterruptPending());
+    if (!asked) {
+      seen = 0;
+      continue;
+    }
+    if (seen == serial && sent != serial) {
+      interrupt();
+      sent = serial;
+    }
+    seen = serial;
+  }
+}
+
+// The plug-in's interrupt export, with its watcher started on first use;
+// a plug-in without it runs its calls unwatched.
+void StartBreakWatcher(void* plugin) {
+  static std::once_flag started;
+  std::call_once(started, [plugin] {
+    auto interrupt = reinterpret_cast<InterruptFunction>(dlsym(plugin, "IOsmira_InterruptAPyEx"));
+    if (interrupt) std::thread(WatchForBreaks, interrupt).detach();
+  });
+}
+
+// Marks a call as running for the watcher; the outermost call's end drops a
+// break asked for it.
+class WatchedCall {
+ public:
+  WatchedCall() {
+    gCallSerial.fetch_add(1);
+    gCallsRunning.fetch_add(1);
+  }
+  ~WatchedCall() {
+    if (gCallsRunning.fetch_sub(1) == 1) gBreakAsked.store(false);
+  }
+  WatchedCall(const WatchedCall&) = delete;
+  WatchedCall& operator=(const WatchedCall&) = delete;
+};
+
 }  // namespace
+
+bool VynFunExMonoPy::RequestBreak() {
+  if (gCallsRunning.load() == 0) return false;
+  gBreakAsked.store(true);
+  return true;
+}
 
 VynValue* VynFunExMonoPy::Evaluate(VynFunction* /*function*/, AExpression3Gen* call, const ADataList& arguments) {
   const std::string& folder = ConfiguredPythonFolder();
@@ -122,7 +188,12 @@ void VynFunExMonoPy::CallModule(void* plugin, const std::string& pythonPath, Vyn
   // The plug-in reads the arguments only; the interface has no const form.
   for (size_t i = 0; i < arguments.size(); ++i) list[i] = const_cast<AData*>(arguments[i]);
 
-  IOsmira::IAPyExStatus* status = python->Call(&request, result->GetData(), list, static_cast<int>(arguments.size()));
+  StartBreakWatcher(plugin);
+  IOsmira::IAPyExStatus* status = nullptr;
+  {
+    WatchedCall watched;
+    status = python->Call(&request, result->GetData(), list, static_cast<int>(arguments.size()));
+  }
   if (!status) {
     ASystemMessages::AError_UnknownError(std::string("no status answered"), "Python module", "").Raise();
   }

@@ -131,10 +131,12 @@ int32_t VynStdApp::LoadModel(ALoadProgress* progress, const std::string& mainFil
                              ALoadStep last) {
   // The load closes the previous model first: its scene goes before it.
   CloseScene();
-  const int32_t result = VynScriptApp::LoadModel(progress, mainFile, loadArguments, last);
-  CollectScene();
-  return result;
+  return VynScriptApp::LoadModel(progress, mainFile, loadArguments, last);
 }
+
+// The drawings check their members as the scene is collected: a model they
+// refuse is not announced as loaded.
+void VynStdApp::OnModelLoaded() { CollectScene(); }
 
 ASceneSession* VynStdApp::GetSceneSession() {
   if (!session_) {

@@ -45,10 +45,12 @@ class VynStdApp : public VynScriptApp {
   VynFolder* GetGlobalRoot() override { return globalRoot_.get(); }
   /// The installed settings root, else a standard one made on first use.
   VynFolder* GetSettingsRoot() override;
-  /// Lets go of the previous model's scene, loads, then collects what the
-  /// scene services work on (see the class comment). Load errors are thrown.
+  /// Lets go of the previous model's scene, loads, and collects what the
+  /// scene services work on (see the class comment) as the load's last act,
+  /// before it is announced. Load errors are thrown.
   int32_t LoadModel(ALoadProgress* progress, const std::string& mainFile, const std::string& loadArguments,
                     ALoadStep last = ALoadStep::Loaded) override;
+  void OnModelLoaded() override;
   /// Lets go of the scene, closes the model, then returns the global root's
   /// System settings to their start-up values, so one model's settings
   /// never leak into the next.

@@ -16,6 +16,7 @@
 #include "VynScript/LibraryStartup.h"
 #include "VynStd/GlobalRoot.h"
 #include "VynStd/OperationBase.h"
+#include "VynStd/VynFunEx.h"
 #include "base/AppFolders.h"
 #include "base/CrashReport.h"
 #include "base/PathUtil.h"
@@ -30,8 +31,10 @@ namespace {
 AWorker* gWorker = nullptr;
 
 void OnStopSignal(int) {
+  // A Python function that runs on is stopped in the interpreter and fails.
+  const bool python = VynFunExMonoPy::RequestBreak();
   // During a run, the operation stops at its next step and the program goes on.
-  if (VynOperation::RequestInterrupt()) return;
+  if (VynOperation::RequestInterrupt() || python) return;
   if (gWorker) gWorker->RequestExit(1);
   WakeConsoleInput();
 }

@@ -123,7 +123,9 @@ void ASGCompositeObject::SetColor(const double rgb[3], double specularMix, uint3
     }
     s.material.Shininess() = 0.7;
   });
-  for (const auto& child : children_) child->SetColor(rgb, specularMix, view);
+  // Through GetChildren: a node may keep children of its own colour out of
+  // the walk (a point cloud's labels take their font's colour).
+  for (ASGObject* child : GetChildren()) child->SetColor(rgb, specularMix, view);
   RefreshViewState(view);
 }
 
@@ -135,7 +137,7 @@ void ASGCompositeObject::SetWireframe(bool on, uint32_t view) {
 
 void ASGCompositeObject::SetMaterial(const MaterialState& material, uint32_t view, uint32_t mode) {
   ChangeRecords(view, [&material](ViewState& s) { s.material = material; });
-  for (const auto& child : children_) child->SetMaterial(material, view, mode);
+  for (ASGObject* child : GetChildren()) child->SetMaterial(material, view, mode);
   RefreshViewState(view);
 }
 

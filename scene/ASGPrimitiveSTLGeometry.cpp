@@ -1,6 +1,7 @@
 #include "scene/ASGPrimitiveSTLGeometry.h"
 
 #include <cstring>
+#include <exception>
 #include <osg/Geometry>
 #include <osg/MatrixTransform>
 #include <string>
@@ -38,7 +39,14 @@ ASGPrimitiveSTLGeometry::ASGPrimitiveSTLGeometry(ASGContainer* container, ASGCom
       fileValue_(fileValue) {
   AFileData* data = fileValue_ ? fileValue_->GetData() : nullptr;
   if (data && data->GetNElements() > 0) fileName_ = data->GetFileName(0).Str();
-  geometry_ = normalsMode_ ? ReadNormals() : ReadSurface();
+  // A file that no reader can take (a folder, a device) costs this drawing
+  // alone: the rest of the scene is built without it.
+  try {
+    geometry_ = normalsMode_ ? ReadNormals() : ReadSurface();
+  } catch (const std::exception&) {
+    WarnNotFound(fileName_);
+    geometry_ = nullptr;
+  }
   if (geometry_) {
     geometry_->ref();
     geometry_->setDataVariance(osg::Object::STATIC);

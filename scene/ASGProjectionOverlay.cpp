@@ -94,8 +94,8 @@ ASGProjectionOverlayImage::ASGProjectionOverlayImage(ASGContainer* container, AS
   projection_->setMatrix(osg::Matrix::ortho2D(0, viewportWidth_, 0, viewportHeight_));
   GetTransform()->setMatrix(osg::Matrix::identity());
   GetTransform()->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
-  // A picture that cannot be read leaves the overlay without one; nothing
-  // is reported.
+  // A picture that cannot be read leaves the overlay without one; the
+  // drawing reports it.
   osg::ref_ptr<osg::Image> image = osgDB::readRefImageFile(fileName, osgDB::Registry::instance()->getOptions());
   if (image && image->s() > 0 && image->t() > 0) {
     imageWidth_ = image->s();
@@ -109,8 +109,12 @@ ASGProjectionOverlayImage::ASGProjectionOverlayImage(ASGContainer* container, AS
   texture_->setMaxAnisotropy(8.0f);
   if (image_) texture_->setImage(image_);
   BuildQuad();
-  SetDrawable(quad_);
-  AddDrawable(quad_);
+  // Without its picture the quad would be a white patch over the scene:
+  // such an overlay draws nothing.
+  if (image_) {
+    SetDrawable(quad_);
+    AddDrawable(quad_);
+  }
   osg::StateSet* state = GetGeode()->getOrCreateStateSet();
   state->setTextureAttributeAndModes(0, texture_, osg::StateAttribute::ON);
   state->setMode(GL_BLEND, osg::StateAttribute::ON);

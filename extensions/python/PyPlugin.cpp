@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@
 namespace {
 
 using IOsmira::IAData;
+
+/// The Python thread id of the thread whose call runs a Python function;
+/// 0 between calls. Written and read under the GIL.
+std::atomic<unsigned long> gCallingThread{0};
 
 class Status final : public IOsmira::IAPyExStatus {
  public:
@@ -271,7 +276,13 @@ Status* PythonBridge::CallHeld(const IOsmira::APyExRequest& request, IAData* ret
   PyObject* result = nullptr;
   if (code == IOsmira::kPyExOk) {
     // The arguments go as they are: no tuple is made for a Python function.
+    const unsigned long thread = PyThread_get_thread_ident();
+    const unsigned long outer = gCallingThread.exchange(thread);
     result = PyObject_Vectorcall(function, values, size, nullptr);
+    gCallingThread.store(outer);
+    // An interrupt that came as the function returned is not left for
+    // whatever Python runs next on this thread.
+    if (outer == 0) PyThreadState_SetAsyncExc(thread, nullptr);
     if (!result) {
       code = IOsmira::kPyExException;
       error = pyplugin::TakeException();
@@ -288,6 +299,17 @@ Status* PythonBridge::CallHeld(const IOsmira::APyExRequest& request, IAData* ret
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int IOsmira_GetIAPyExVersion() { return 1; }
+
+/// Raises KeyboardInterrupt in the function a call runs, at its next
+/// bytecode; nothing between calls. Called from a thread other than the
+/// caller's: it waits for the GIL, which the running function gives up at
+/// the interpreter's switch interval.
+extern "C" __attribute__((visibility("default"))) void IOsmira_InterruptAPyEx() {
+  if (!Py_IsInitialized()) return;
+  PyGILState_STATE gil = PyGILState_Ensure();
+  if (const unsigned long thread = gCallingThread.load()) PyThreadState_SetAsyncExc(thread, PyExc_KeyboardInterrupt);
+  PyGILState_Release(gil);
+}
 
 extern "C" __attribute__((visibility("default"))) IOsmira::IAPyEx* IOsmira_CreateAPyEx() {
   static auto* bridge = new PythonBridge;

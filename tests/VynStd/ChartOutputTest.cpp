@@ -17,6 +17,8 @@
 #include "VynScript/ClassOperationInterface.h"
 #include "VynScript/ClassOperationTable.h"
 #include "VynScript/ObjectDumpHost.h"
+#include "VynStd/ChartAxis.h"
+#include "VynStd/FnParamSupport.h"
 #include "VynStd/StyleColour.h"
 #include "VynStd/StyleMembers.h"
 #include "base/ProgramArgParser.h"
@@ -340,6 +342,35 @@ TEST_F(ChartOutputTest, OperationsAskForAFileAndReportWhatTheyCannotDo) {
     EXPECT_NE(header.find(c.header), std::string::npos) << c.arguments << ": " << header;
   }
   EXPECT_FALSE(std::filesystem::exists(dir_.Path() + "/bad.py"));
+}
+
+TEST_F(ChartOutputTest, ChartWithoutRecordedDataKeepsItsRangeOverEverySave) {
+  // Loaded, not run: the chart has no recorded data and shows the range its
+  // axes hold after the load, widened once by the margin.
+  ASSERT_EQ(Load("chart/output.vyn"), "") << output_;
+  UseChart("Plane");
+  VynChartAxis* value = chart_->GetAxis(2);
+  const double a = value->GetMinValue();
+  const double b = value->GetMaxValue();
+  ASSERT_LT(a, b);
+  const double margin = fnparam::FloatOf(value->GetMargin(), 0.0);
+  ASSERT_GT(margin, 0.0);
+  const double low = a - (b - a) * margin;
+  const double high = b + (b - a) * margin;
+  for (const char* operation : {"Save plot script", "Save data as text"}) {
+    SCOPED_TRACE(operation);
+    std::string first;
+    for (int save = 0; save < 3; ++save) {
+      const std::string name = "kept_" + std::to_string(save) + ".txt";
+      ASSERT_EQ(Operate("Plane", operation, "--file=" + name), "") << printed_;
+      EXPECT_FALSE(chart_->HasData());
+      EXPECT_NEAR(value->GetMinValue(), low, 1e-12) << "save " << save;
+      EXPECT_NEAR(value->GetMaxValue(), high, 1e-12) << "save " << save;
+      // Two files saved from one state are the same.
+      if (save == 0) first = Written(name);
+      EXPECT_EQ(Written(name), first) << "save " << save;
+    }
+  }
 }
 
 }  // namespace

@@ -107,6 +107,14 @@ const FailureCase kFailures[] = {
      "ERROR(SCR.EXP.FUN.EXT9) :   {dir}/unresolved.vyn(4)  :   'Unresolved.DllFile'  :  External extention file, "
      "{dir}/libosmira_test_ext_unresolved.so, was not found.\n"
      "{dir}/libosmira_test_ext_unresolved.so: undefined symbol: osmira_test_undefined_function\n"},
+    // An empty name loads no library: the program's own export of that
+    // name is not called as the extension, nor looked up.
+    {"empty_dll_file.vyn",
+     "ERROR(SCR.EXP.FUN.EXT9) :   {dir}/empty_dll_file.vyn(5)  :   'IOsmira_CreateEmptyIAData.DllFile'  :  External "
+     "extention file, , was not found.\n"},
+    {"empty_dll_file_other.vyn",
+     "ERROR(SCR.EXP.FUN.EXT9) :   {dir}/empty_dll_file_other.vyn(4)  :   'CountCalls.DllFile'  :  External extention "
+     "file, , was not found.\n"},
     {"missing_export.vyn",
      "ERROR(SCR.EXP.FUN.EXT10) :   {dir}/missing_export.vyn(4)  :   'Absent'  :  Function 'Absent' is not defined "
      "in the DLL : {dir}/libosmira_test_ext_c.so.\n"},

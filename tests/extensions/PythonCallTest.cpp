@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "VynScript/Parser/TypedData.h"
 #include "VynScript/VynValue.h"
 #include "VynStd/PythonPlugin.h"
+#include "VynStd/VynFunEx.h"
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -73,6 +75,28 @@ const FailureCase kFailures[] = {
      "ERROR(SCR.EXP.FUN.EXT3) :   {dir}/enum_argument.vyn(5)  :   'Return'  :  VynFunEx argument type, "
      "'VynFloat', is not supported.\n"},
 };
+
+// A break asked while a function runs on (the console's Ctrl+C) stops it in
+// the interpreter: the call fails with KeyboardInterrupt, and the next call
+// runs as usual.
+TEST_F(PythonCall, ABreakStopsAFunctionThatRunsOn) {
+  EXPECT_FALSE(VynFunExMonoPy::RequestBreak()) << "no call runs";
+  std::thread breaker([] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!VynFunExMonoPy::RequestBreak() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const std::string header = Load("py/forever.vyn");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  breaker.join();
+  EXPECT_NE(header.find("ERROR(SCR.EXP.FUN.EXT8)"), std::string::npos) << header << output_;
+  EXPECT_NE(header.find("'Forever'"), std::string::npos) << header;
+  EXPECT_NE(header.find("Python error : KeyboardInterrupt"), std::string::npos) << header;
+  EXPECT_LT(seconds, 15.0) << "the function ran to its own end";
+  ASSERT_EQ(Load("py/numpy.vyn"), "") << output_;
+  EXPECT_FALSE(VynFunExMonoPy::RequestBreak()) << "no call runs";
+}
 
 TEST_F(PythonCall, FailuresGiveTheirMessageAndTheNextCallSucceeds) {
   for (const FailureCase& c : kFailures) {

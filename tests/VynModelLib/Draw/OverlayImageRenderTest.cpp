@@ -20,42 +20,65 @@ namespace {
 
 constexpr int kSize = 64;
 
-class OverlayRender : public modellibtest::ModelLibModelTest {};
+class OverlayRender : public modellibtest::ModelLibModelTest {
+ protected:
+  // The renderer holds the graph's root: it goes first.
+  void TearDown() override {
+    renderer_.reset();
+    container_.reset();
+  }
+
+  // The model's scene refreshed once with a viewport of kSize x kSize and
+  // rendered; null (and a skip) without an OpenGL context.
+  const osg::Image* RenderModel(const char* model) {
+    EXPECT_EQ(Load(model), "") << output_;
+    asg::InstallDrawNodeMakers();
+    container_ = std::make_unique<asg::ASGContainer>();
+    asg::ViewParameters view = container_->GetViewParameters();
+    view.viewportWidth = kSize;
+    view.viewportHeight = kSize;
+    container_->SetViewParameters(view);
+    container_->SetCurrentView(1);
+    {
+      asg::LockGuard guard(container_->GetUpdateLock());
+      container_->BuildGraph();
+    }
+    container_->SetCurrentView(2);
+    container_->SetViewportUpdate(true);
+    container_->UpdateRoot(true, true, true);
+    container_->SetViewportUpdate(false);
+
+    renderer_ = std::make_unique<asg::OffscreenRenderer>(container_.get(), kSize, kSize, false, 0);
+    noContext_ = !renderer_->Create();
+    if (noContext_) return nullptr;
+    renderer_->AttachScene();
+    asg::CameraSetup setup;
+    setup.width = kSize;
+    setup.height = kSize;
+    setup.orthographic = true;
+    setup.eyeDistance = 10;
+    EXPECT_TRUE(renderer_->RenderFrame(setup));
+    const osg::Image* image = renderer_->GetImage();
+    EXPECT_NE(image, nullptr);
+    if (image) {
+      EXPECT_EQ(image->s(), kSize);
+      EXPECT_EQ(image->t(), kSize);
+    }
+    return image;
+  }
+
+  std::unique_ptr<asg::ASGContainer> container_;
+  std::unique_ptr<asg::OffscreenRenderer> renderer_;
+  bool noContext_ = false;
+};
 
 TEST_F(OverlayRender, DefaultPictureSpansTheWidthFromTheBottomLeft) {
-  ASSERT_EQ(Load("draw_overlay_default.vyn"), "") << output_;
-  asg::InstallDrawNodeMakers();
-  asg::ASGContainer container;
-  asg::ViewParameters view = container.GetViewParameters();
-  view.viewportWidth = kSize;
-  view.viewportHeight = kSize;
-  container.SetViewParameters(view);
-  container.SetCurrentView(1);
-  {
-    asg::LockGuard guard(container.GetUpdateLock());
-    container.BuildGraph();
-  }
+  const osg::Image* image = RenderModel("draw_overlay_default.vyn");
+  if (noContext_) GTEST_SKIP() << "no OpenGL context on this display";
+  ASSERT_NE(image, nullptr);
   auto* drawing = dynamic_cast<VynDrawOverlayImage*>(Main().FindObject("Defaults"));
   ASSERT_NE(drawing, nullptr);
   ASSERT_NE(drawing->GetSceneNode(), nullptr);
-  container.SetCurrentView(2);
-  container.SetViewportUpdate(true);
-  container.UpdateRoot(true, true, true);
-  container.SetViewportUpdate(false);
-
-  asg::OffscreenRenderer renderer(&container, kSize, kSize, false, 0);
-  if (!renderer.Create()) GTEST_SKIP() << "no OpenGL context on this display";
-  renderer.AttachScene();
-  asg::CameraSetup setup;
-  setup.width = kSize;
-  setup.height = kSize;
-  setup.orthographic = true;
-  setup.eyeDistance = 10;
-  ASSERT_TRUE(renderer.RenderFrame(setup));
-  const osg::Image* image = renderer.GetImage();
-  ASSERT_NE(image, nullptr);
-  ASSERT_EQ(image->s(), kSize);
-  ASSERT_EQ(image->t(), kSize);
 
   // Rows bottom-up: the picture covers rows 0..31, its bottom half (blue,
   // yellow) in rows 0..15. Pixels within 2 of an edge are not judged.
@@ -80,6 +103,21 @@ TEST_F(OverlayRender, DefaultPictureSpansTheWidthFromTheBottomLeft) {
       ++judged;
     }
   EXPECT_GT(judged, 2500);
+}
+
+// An overlay whose picture cannot be read draws nothing: every pixel is the
+// background, where its white quad covered the whole view.
+TEST_F(OverlayRender, UnreadablePictureLeavesTheBackground) {
+  const osg::Image* image = RenderModel("draw_overlay_missing.vyn");
+  if (noContext_) GTEST_SKIP() << "no OpenGL context on this display";
+  ASSERT_NE(image, nullptr);
+  int off = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const osg::Vec4 c = image->getColor(x, y);
+      if (c.r() > 0.05f || c.g() > 0.05f || c.b() > 0.05f) ++off;
+    }
+  EXPECT_EQ(off, 0) << "of " << kSize * kSize << " pixels";
 }
 
 }  // namespace

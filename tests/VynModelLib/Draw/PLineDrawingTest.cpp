@@ -282,6 +282,8 @@ TEST_F(PLineDrawings, WrongShapesStopWithTheirMessages) {
     const std::string thrown = Load(c.model);
     const std::string printed = output_;
     EXPECT_NE((thrown + printed).find(c.text), std::string::npos) << thrown << printed;
+    // A load that fails is not announced as a success first.
+    EXPECT_EQ(printed.find("Loaded successfully."), std::string::npos) << printed;
   }
 }
 

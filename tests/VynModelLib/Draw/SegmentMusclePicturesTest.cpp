@@ -101,6 +101,26 @@ class DrawingPictures : public drawtest::DrawModelTest {
     EXPECT_EQ(rendertest::ReferenceMismatch(picture, reference), "") << "picture in " << file;
   }
 
+  // The camera's view rendered, without a reference.
+  rendertest::Picture Render(const char* camera, const std::string& name) {
+    auto* cam = Find<VynCamera>(camera);
+    EXPECT_NE(cam, nullptr) << camera;
+    if (!cam) return {};
+    if (!renderer_) {
+      renderer_ = std::make_unique<asg::OffscreenRecorderRenderer>(asg::RecorderImageFormat{kWidth, kHeight, 0, false},
+                                                                   &container_);
+      if (!renderer_->Create()) {
+        ADD_FAILURE() << "no OpenGL context: run this binary through tools/with-xvfb.sh";
+        return {};
+      }
+      renderer_->AttachScene(&container_);
+    }
+    ASG::ASGView view;
+    cam->WriteView(view);
+    EXPECT_EQ(renderer_->RenderImage(view, Scratch(name + ".png"), "png"), "");
+    return rendertest::FromImage(*renderer_->GetRenderer()->GetImage());
+  }
+
   ADrawScene drawings_;
   asg::ASGContainer container_;
   std::unique_ptr<asg::OffscreenRecorderRenderer> renderer_;
@@ -168,6 +188,51 @@ TEST_F(DrawingPictures, MusclesColouredByActivityAndAPointCloud) {
     }
     Refresh();
     CheckPicture("Camera", level.name);
+  }
+}
+
+// A point cloud's labels keep their font's colour when the drawing's own
+// colour reaches its points at every refresh: red labels above, the
+// default black below, on clouds of blue points. Each label's pixels are
+// those that differ from the background in its half of the picture, away
+// from the points.
+TEST_F(DrawingPictures, PointCloudLabelsTakeTheirFontsColour) {
+  ASSERT_NO_FATAL_FAILURE(LoadScene("render_point_labels.vyn"));
+  Refresh();
+  Refresh();
+  const rendertest::Picture picture = Render("Camera", "point_labels");
+  ASSERT_EQ(picture.width, kWidth);
+  ASSERT_EQ(picture.height, kHeight);
+  const uint8_t* background = picture.At(0, 0);
+  struct Half {
+    const char* what;
+    int firstRow, lastRow;
+    bool (*isLabel)(const uint8_t* c);
+  } halves[] = {
+      {"red labels above", 0, kHeight / 2 - 1, [](const uint8_t* c) { return c[0] > 150 && c[1] < 90 && c[2] < 90; }},
+      {"black labels below", kHeight / 2, kHeight - 1,
+       [](const uint8_t* c) { return c[0] < 90 && c[1] < 90 && c[2] < 90; }},
+  };
+  for (const Half& half : halves) {
+    SCOPED_TRACE(half.what);
+    int label = 0, blue = 0, other = 0;
+    for (int y = half.firstRow; y <= half.lastRow; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const uint8_t* c = picture.At(x, y);
+        if (std::abs(c[0] - background[0]) + std::abs(c[1] - background[1]) + std::abs(c[2] - background[2]) < 30)
+          continue;
+        if (half.isLabel(c))
+          ++label;
+        else if (c[2] > 150 && c[0] < 90 && c[1] < 90)
+          ++blue;
+        else
+          ++other;
+      }
+    // The letters' cores (their blended edges count as neither); blue is
+    // left to the two points' few pixels, where blue letters gave over a
+    // hundred.
+    EXPECT_GT(label, 50) << "blue " << blue << ", other " << other;
+    EXPECT_LT(blue, 40) << "label " << label;
   }
 }
 

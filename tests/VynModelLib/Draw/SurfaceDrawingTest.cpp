@@ -712,4 +712,20 @@ TEST_F(SurfaceDrawings, MissingSTLFileStopsTheLoad) {
   EXPECT_NE(header.find("STL file is not found."), std::string::npos) << header << output_;
 }
 
+// A folder given as a surface drawing's STL file is a file that cannot be
+// imported, not a model too large for memory.
+TEST_F(SurfaceDrawings, AFolderAsSurfaceFileIsAnImportError) {
+  std::filesystem::create_directory(dir_.Path() + "/dirsurf.stl");
+  std::ofstream(dir_.Path() + "/folder.vyn")
+      << "Main = { VynFixedRefFrame Ground = { VynDrawSurf Surf = { FileName = \"dirsurf.stl\"; }; }; };\n";
+  std::string header;
+  output_ = loadtest::CaptureOutput(
+      [&] { header = loadtest::ThrownHeader([&] { app_.LoadModel(nullptr, dir_.Path() + "/folder.vyn", ""); }); });
+  EXPECT_NE(header.find("ERROR"), std::string::npos) << header << output_;
+  EXPECT_NE(header.find("Error while importing STL file."), std::string::npos) << header << output_;
+  EXPECT_NE(header.find("dirsurf.stl"), std::string::npos) << header << output_;
+  // Nothing was written beside the folder.
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() + "/dirsurf.vynsurf3"));
+}
+
 }  // namespace

@@ -97,6 +97,7 @@ class DrawingPicture : public drawtest::DrawModelTest, public ::testing::WithPar
     fs::create_directories(folder);
     for (const char* name : {model, "surf_tetra.stl", "surf_cube.stl", "surf_sphere.stl"})
       fs::copy_file(loadtest::ModelPath(name), folder / name);
+    if (!folderNamedAsFile_.empty()) fs::create_directory(folder / folderNamedAsFile_);
     std::string header;
     output_ = loadtest::CaptureOutput(
         [&] { header = loadtest::ThrownHeader([&] { app_.LoadModel(nullptr, (folder / model).string(), ""); }); });
@@ -166,6 +167,9 @@ class DrawingPicture : public drawtest::DrawModelTest, public ::testing::WithPar
   }
 
   std::unique_ptr<asg::OffscreenRecorderRenderer> renderer_;
+  // A folder made beside the model's copy, under a name the model gives as
+  // a file's.
+  std::string folderNamedAsFile_;
 };
 
 TEST_P(DrawingPicture, MatchesTheCommittedReference) {
@@ -180,6 +184,25 @@ TEST_P(DrawingPicture, MatchesTheCommittedReference) {
   ASSERT_TRUE(fs::is_regular_file(file)) << file;
   if (WritingReferences()) return;
   EXPECT_EQ(rendertest::ReferenceMismatch(picture, reference), "");
+}
+
+// An STL drawing whose file is a folder costs that drawing alone: it is
+// reported by name and not drawn, and the picture is that of the other
+// drawing by itself.
+TEST_F(DrawingPicture, AnSTLDrawingOfAFolderLeavesTheRestOfThePicture) {
+  PictureCase c = kPictures[3];
+  ASSERT_STREQ(c.name, "surf_stl_file");
+  c.model = "render_stl_beside_folder.vyn";
+  folderNamedAsFile_ = "dirstl.stl";
+  ASSERT_NO_FATAL_FAILURE(PrepareModel(c));
+  rendertest::Picture picture;
+  const std::string log = loadtest::CaptureOutput([&] { picture = Render(c, Scratch("stl_beside_folder.png")); });
+  EXPECT_EQ(log.find("Model view graph could not be created."), std::string::npos) << log;
+  EXPECT_NE(log.find("No Stl-file with the name"), std::string::npos) << log;
+  EXPECT_NE(log.find("dirstl.stl"), std::string::npos) << log;
+  ASSERT_EQ(picture.width, kWidth);
+  ASSERT_EQ(picture.height, kHeight);
+  EXPECT_EQ(rendertest::ReferenceMismatch(picture, kReferences + "/surf_stl_file.png"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, DrawingPicture, ::testing::ValuesIn(kPictures),

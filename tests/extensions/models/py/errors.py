@@ -16,3 +16,12 @@ def Text(x):
 
 def Echo(x):
     return x
+
+
+def Forever(x):
+    # Runs until it is interrupted, or gives up after 20 s and answers 0.
+    import time
+    start = time.monotonic()
+    while time.monotonic() - start < 20:
+        pass
+    return 0.0
