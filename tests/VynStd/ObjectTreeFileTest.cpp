@@ -27,6 +27,7 @@
 #include "VynStd/FnArrBase.h"
 #include "VynStd/ObjectTreeFlat.h"
 #include "VynStd/ObjectTreeTree.h"
+#include "VynStd/ObjectTreeTreeDeprecated.h"
 #include "VynStd/OperationBase.h"
 #include "VynStd/OutputFloat.h"
 #include "VynStd/OutputFolder.h"
@@ -256,6 +257,25 @@ TEST_F(ObjectTreeTest, FilesWithForeignStringAttributesLoad) {
       EXPECT_EQ(Values(Output("StudyB")), expected);
     }
   }
+}
+
+// The deprecated layout names every group by its attributes: written
+// zero-padded, none of the names loses its last character.
+TEST_F(ObjectTreeTest, DeprecatedFileWithZeroPaddedNamesBuildsTheSameTree) {
+  const TEvaluationMoment moment = AMemberAttributes::Const;
+  const std::string own = loadtest::ModelPath("outdata/deprecated.vyndata.h5");
+  const std::string foreign = File("deprecated_padded.vyndata.h5");
+  std::filesystem::copy_file(own, foreign, std::filesystem::copy_options::overwrite_existing);
+  RewriteStringAttributes(foreign, false);
+  std::string trees[2];
+  for (int i = 0; i < 2; ++i) {
+    Fresh();
+    CHDF_VynObject_VynDataTree_Deprecated loader(In());
+    ASSERT_TRUE(loader.LoadAsNewTree(i == 0 ? own : foreign, &moment)) << loader.GetErrorText();
+    trees[i] = Values(In());
+  }
+  EXPECT_NE(trees[0].find("Pos VynFloat[4] {10.0, 20.0, 30.0, 40.0}"), std::string::npos) << trees[0];
+  EXPECT_EQ(trees[1], trees[0]);
 }
 
 // Saved from StudyA and loaded into the same output (after its values were
