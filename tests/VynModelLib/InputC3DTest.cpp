@@ -433,6 +433,30 @@ TEST_F(InputC3DTest, ModelValuesReadTheFilteredDataAfterTheLoad) {
   }
 }
 
+// On a real file with the default filter, a model value reading a filtered
+// track holds what the track itself holds after the load.
+TEST_F(InputC3DTest, ModelValuesReadTheDefaultFilteredRealTrack) {
+  REAL_FILE_OR_SKIP(file, "trc/Knee.trc");
+  ASSERT_EQ(LoadInput(file, ""), "") << output_;
+  const char* label = nullptr;
+  ASSERT_EQ(DataOf("C3D.PointLabels")->GetString(label, 1), 0);
+  const std::string track = PointPath(label) + ".PosFiltered";
+  const AData* filtered = DataOf(track);
+  ASSERT_TRUE(filtered && filtered->GetNumberOfElements() > 3 * 11);
+  const double expected = filtered->GetDoubleData()[3 * 10 + 1];
+  const AData* raw = DataOf(PointPath(label) + ".Pos");
+  ASSERT_NE(raw->GetDoubleData()[3 * 10 + 1], expected) << "the filter changes the sample";
+  const std::filesystem::path model = std::filesystem::path(testing::TempDir()) / "c3d_real_values.vyn";
+  std::ofstream(model) << "Main = {\n  VynInputC3D C3D = {\n    FileName = \"" << file << "\";\n  };\n"
+                       << "  VynVar Sample = Main." << track << "[10][1];\n};\n";
+  std::string header;
+  output_ = loadtest::CaptureOutput(
+      [&] { header = loadtest::ThrownHeader([&] { app_.LoadModel(nullptr, model.string(), ""); }); });
+  std::filesystem::remove(model);
+  ASSERT_EQ(header, "") << track << output_;
+  EXPECT_EQ(NumberAt("Sample"), expected) << track;
+}
+
 TEST_F(InputC3DTest, TrcFileLoadsAlike) {
   REAL_FILE_OR_SKIP(file, "trc/Knee.trc");
   ASSERT_EQ(LoadInput(file, ""), "") << output_;
