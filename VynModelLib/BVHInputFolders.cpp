@@ -305,7 +305,9 @@ void VynInputBVH::SetUpMarkers() {
     VynFunInterpol* function = marker->GetPosInterpol();
     VynValue* type = FunctionMember(function, "Type");
     if (type) type->GetData()->GetEnumData()[0] = usedInterpolType_;
-    if (VynValue* order = FunctionMember(function, "BsplineOrder"); order && bspline)
+    // Looking a member up marks it given by the import, and an order given
+    // with any other type is refused by the function.
+    if (VynValue* order = bspline ? FunctionMember(function, "BsplineOrder") : nullptr)
       for (int i = 0; i < order->GetData()->GetNumberOfElements(); ++i) order->GetData()->SetInt(usedBsplineOrder_, i);
     if (VynValue* t = FunctionMember(function, "T")) {
       const int32_t vector[] = {n, ADimensions::kTerminator};

@@ -114,9 +114,9 @@ void FillAbscissa(VynOutputFolder* folder, int32_t count, int32_t first) {
 }  // namespace
 
 std::string VynInputC3D::UniqueMemberName(VynFolder* folder, const std::string& converted) const {
-  std::vector<std::string> names;
-  for (VynObject* member : folder->GetMembers()) names.emplace_back(member->GetName().CStr());
-  return c3dimport::MakeUnique(converted, names, separator_);
+  c3dimport::AUniqueNames names(separator_);
+  for (VynObject* member : folder->GetMembers()) names.Add(member->GetName().CStr());
+  return names.Take(converted);
 }
 
 void VynInputC3D::BuildHeader(const AMath::DataIO::c3dreader& reader) {
@@ -144,7 +144,8 @@ void VynInputC3D::BuildLabels(const AMath::DataIO::c3dreader& reader) {
                             VynValue* converted) {
     const std::vector<std::string> texts = c3dimport::LabelTexts(parameters, static_cast<size_t>(std::max(count, 0)));
     std::vector<std::string> names;
-    for (const std::string& text : texts) names.push_back(c3dimport::MakeUnique(ConvertName(text), names, separator_));
+    c3dimport::AUniqueNames taken(separator_);
+    for (const std::string& text : texts) names.push_back(taken.Take(ConvertName(text)));
     SetLabels(original, texts);
     SetLabels(converted, names);
   };

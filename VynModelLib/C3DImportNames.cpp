@@ -57,11 +57,21 @@ std::string ConvertName(const std::string& text, const ANameRules& rules) {
 
 std::string MakeUnique(const std::string& converted, const std::vector<std::string>& earlier,
                        const std::string& separator) {
-  std::string name = converted;
-  for (int counter = 1; std::find(earlier.begin(), earlier.end(), name) != earlier.end(); ++counter) {
-    name = converted + separator + std::to_string(counter);
+  AUniqueNames names(separator);
+  for (const std::string& name : earlier) names.Add(name);
+  return names.Take(converted);
+}
+
+std::string AUniqueNames::Take(const std::string& converted) {
+  if (taken_.insert(converted).second) return converted;
+  int& counter = nextCounter_.try_emplace(converted, 1).first->second;
+  for (;; ++counter) {
+    std::string name = converted + separator_ + std::to_string(counter);
+    if (taken_.insert(name).second) {
+      ++counter;
+      return name;
+    }
   }
-  return name;
 }
 
 std::vector<std::string> LabelTexts(const std::vector<const AMath::DataIO::C3DParameter*>& parameters, size_t count) {

@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,26 @@ std::string ConvertName(const std::string& text, const ANameRules& rules);
 /// whose result no entry of earlier holds.
 std::string MakeUnique(const std::string& converted, const std::vector<std::string>& earlier,
                        const std::string& separator);
+
+/// The names of one list kept apart as they are taken, with the names
+/// MakeUnique gives, in time near linear in the list's length: a file may
+/// hold tens of thousands of labels that all convert to "NoName".
+class AUniqueNames {
+ public:
+  explicit AUniqueNames(std::string separator) : separator_(std::move(separator)) {}
+  /// Marks a name as taken without changing it.
+  void Add(const std::string& name) { taken_.insert(name); }
+  /// MakeUnique's name for converted against every name taken so far; the
+  /// result is taken as well.
+  std::string Take(const std::string& converted);
+
+ private:
+  std::string separator_;
+  std::unordered_set<std::string> taken_;
+  // The counter to try first for each converted text: names are only ever
+  // added, so no counter below it can come free again.
+  std::unordered_map<std::string, int> nextCounter_;
+};
 
 /// The texts of count labels taken in order from the label parameters
 /// (dimensions (n, m): m labels of n characters, trailing blanks kept, a NUL

@@ -261,14 +261,18 @@ void VynInputC3D::CopyToMarkerDriver(size_t marker, const AData& filtered) {
     for (int32_t c = 0; c < 3; ++c) data.SetDouble(filtered.GetDoubleData()[3 * k + c], c * frames + k);
 }
 
-bool VynInputC3D::OnEvaluationMoment(TEvaluationMoment moment) {
-  const bool reacted = VynDataFileBase::OnEvaluationMoment(moment);
-  if (moment != AMemberAttributes::DesignVar) return reacted;
+void VynInputC3D::EvaluateFilterSettings(TEvaluationMoment moment) {
   // The filters' settings of this update come first: filtering with the
   // ones of the previous update would leave the tracks one update behind.
   for (VynFunLinFilterBase* filter : GetFilters())
     for (VynObject* member : filter->GetMembers())
       if (VynValue* value = AsVynValue(member)) value->Evaluate(moment, true);
+}
+
+bool VynInputC3D::OnEvaluationMoment(TEvaluationMoment moment) {
+  const bool reacted = VynDataFileBase::OnEvaluationMoment(moment);
+  if (moment != AMemberAttributes::DesignVar) return reacted;
+  EvaluateFilterSettings(moment);
   filteredBeforeMoment_ = true;
   return ApplyFilters();
 }

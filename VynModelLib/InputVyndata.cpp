@@ -9,6 +9,7 @@
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/FileMessages.h"
 #include "VynScript/FileValue.h"
+#include "VynScript/ObjectMessages.h"
 #include "VynScript/SystemMessages.h"
 #include "VynStd/ObjectTreeFlat.h"
 #include "VynStd/ObjectTreeTree.h"
@@ -58,7 +59,18 @@ void VynInputVYNDATA::Read() {
     const std::string lines = layout_->GetErrorText();
     if (!lines.empty()) AErrorInFile(GetFileName(), lines.c_str(), 0, 3).Report();
   } else {
-    AErrorInFile(GetFileName(), "Fail to open the file.", 0, true).Report();
+    // Reported once the model's names are linked: while the tree is built
+    // the message could name neither the object's line nor its full name.
+    unopenedFile_ = fileName;
   }
   layout_.reset();
+}
+
+bool VynInputVYNDATA::OnEvaluationMomentStart(TEvaluationMoment moment) {
+  const bool reacted = VynDataFileBase::OnEvaluationMomentStart(moment);
+  if (moment != AMemberAttributes::Const || unopenedFile_.empty()) return reacted;
+  const std::string text = "Fail to open the file " + unopenedFile_ + ".";
+  unopenedFile_.clear();
+  VynErrorInObject_IncompleteCppCodedError(this, text.c_str(), 4).Report();
+  return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "VynModelLib/ModelLibClasses.h"
 #include "VynStd/DataFileBase.h"
@@ -22,8 +23,13 @@ class VynInputVYNDATA : public VynDataFileBase {
   /// Reads the file once; a missing or unknown file is reported and the
   /// model goes on without the data, a failed read stops the load.
   void Read();
+  /// At the constants: a file that did not open is reported, now that the
+  /// message can give the object's place in the model.
+  bool OnEvaluationMomentStart(TEvaluationMoment moment) override;
 
  private:
   std::unique_ptr<CHDF_VynObject> layout_;
+  /// The file that did not open while the tree was built; empty when none.
+  std::string unopenedFile_;
   TEvaluationMoment moment_ = AMemberAttributes::SysConst;
 };

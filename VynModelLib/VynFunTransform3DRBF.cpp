@@ -71,7 +71,7 @@ VynFunTransform3DRBF::VynFunTransform3DRBF(VynFolder* owner, ACollectedStr name,
   points0Pretransformed_ = NewPointMatrix(this, "Points0Pretransformed", M::Denied);
   rbfCoefs_ = NewPointMatrix(this, "RBFCoefs", M::Optional);
   polynomDegree_ = NewMember<VynIntVar>({this, "PolynomDegree", M::Optional, M::Const});
-  polynomDegree_->GetData()->SetAt(0, -1);
+  polynomDegree_->GetData()->SetInt(-1, 0);
   polynomCoefs_ = NewPointMatrix(this, "PolynomCoefs", M::Optional);
   pointNames_ = NewMember<VynStringArray>({this, "PointNames", M::Optional, M::DesignVar});
   pointDescriptions_ = NewMember<VynStringArray>({this, "PointDescriptions", M::Optional, M::DesignVar});

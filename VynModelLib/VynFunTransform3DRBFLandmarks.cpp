@@ -164,8 +164,9 @@ bool VynFunTransform3DRBF::ImportTargetLandmarks(const std::string& path) {
   std::unordered_map<std::string, int32_t> table;
   const AData& nameData = *pointNames_->GetData();
   for (int32_t j = 0; j < nameData.GetNumberOfElements(); ++j) {
-    const std::string name = ElementText(nameData, j);
-    if (!name.empty()) table.emplace(name, j);
+    // An empty entry names its row like any other text (the first of two
+    // equal texts keeps its row).
+    table.emplace(ElementText(nameData, j), j);
   }
   if (static_cast<int32_t>(table.size()) < n_) {
     LogStream(LogChan::SYSTEM.Error) << "... PointNames is required for loading a landmark set with given names.\n";

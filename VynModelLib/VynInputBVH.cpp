@@ -15,6 +15,7 @@
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ObjectDumpHost.h"
 #include "VynScript/ObjectMessages.h"
+#include "VynScript/ObjectNames.h"
 #include "VynScript/ObjectPtrValue.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynFunction.h"
@@ -305,7 +306,7 @@ void VynInputBVH::FilterData() {
 }
 
 bool VynInputBVH::SaveAsVynScript(const std::string& argument) {
-  LogLine(LogChan::SYSTEM.Info, std::string(GetName().CStr()) + " :  Saving BVH data as VynScript...");
+  LogLine(LogChan::SYSTEM.Info, GetCompleteName(this) + " :  Saving BVH data as VynScript...");
   std::string path = argument;
   if (path.empty())
     GetScriptDialogHost().ShowOpenFileDialog(path, "Saving BVH data as VynScript...", false, "vyn", "*.vyn",

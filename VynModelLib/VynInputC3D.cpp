@@ -11,11 +11,13 @@
 #include "VynScript/FileMessages.h"
 #include "VynScript/FileValue.h"
 #include "VynScript/ObjectMessages.h"
+#include "VynScript/ObjectNames.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynFunction.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnFilterDesign.h"
 #include "VynStd/FnInterpol.h"
+#include "VynStd/FnParamSupport.h"
 #include "VynStd/OperationSettings.h"
 #include "VynStd/OutputFloat.h"
 #include "VynStd/StdMemberCreation.h"
@@ -192,6 +194,12 @@ bool VynInputC3D::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool reacted = VynDataFileBase::OnEvaluationMomentStart(moment);
   if (moment != M::DesignVar) return reacted;
   SetUpFilter();
+  // The filtered tracks are there before the moment's values are evaluated:
+  // a value of the model that reads a marker's PosFiltered or PosInterpol
+  // would otherwise take the zeros the folders were built with.
+  EvaluateFilterSettings(moment);
+  ApplyFilters();
+  filteredBeforeMoment_ = true;
   SetMarkerAxes();
   PlaceMarkerFiles();
   return true;
@@ -266,7 +274,8 @@ bool VynInputC3D::ValidateValuesOfMoment(TEvaluationMoment moment) {
   return reacted;
 }
 
-void VynInputC3D::FilterData(VynFloat* source, VynFloat* target, int32_t index) {
+void VynInputC3D::FilterData(VynFloat* source, VynFloat* target, VynIntVar* indexMember) {
+  const int32_t index = IndexOf(indexMember);
   VynFunLinFilterBase* filter = nullptr;
   if (index >= 0) {
     const std::vector<VynFunLinFilterBase*> filters = GetFilters();
@@ -275,6 +284,7 @@ void VynInputC3D::FilterData(VynFloat* source, VynFloat* target, int32_t index) 
           this, "filter index higher than the number of specified filters in the class", 5)
           .Raise();
     filter = filters[static_cast<size_t>(index)];
+    CheckFilterLength(*filter, *source, indexMember);
   }
   // "bu" stays: this input's message has always been written so.
   FilterValueInto(source, target, filter, 0,
@@ -282,10 +292,26 @@ void VynInputC3D::FilterData(VynFloat* source, VynFloat* target, int32_t index) 
                   "down-sampling was applied.\n  Data was transfered unfiltered bu mistake.");
 }
 
+void VynInputC3D::CheckFilterLength(VynFunLinFilterBase& filter, const VynFloat& source, const VynIntVar* indexMember) {
+  const AData& data = *source.GetData();
+  const std::vector<int32_t> extents = fnparam::ExtentsOf(&data);
+  if (extents.empty() || data.GetNumberOfElements() == 0) return;
+  const AMath::DataIO::CFilterDirectFormIITransposed& built = filter.UpdFilter();
+  const int64_t frames = extents.front();
+  if (!built.IsForwardBackward() || 3 * static_cast<int64_t>(built.GetNA() - 1) < frames) return;
+  // The filter's own message names the filter; the user of a short file
+  // needs to know which of this object's members turns it off.
+  const std::string text =
+      "The file holds " + std::to_string(frames) + " samples, too few for the filter " + GetCompleteName(&filter) +
+      " (filtering forward and backward needs more than 3 times the filter order). Set " +
+      indexMember->GetName().CStr() + " = -1 to use the data unfiltered, or choose another filter.";
+  VynErrorInObject_IncompleteCppCodedError(indexMember, text.c_str(), 5).Raise();
+}
+
 bool VynInputC3D::ApplyFilters() {
   size_t marker = 0;
   for (const APointSeries& series : pointSeries_) {
-    FilterData(series.pos, series.posFiltered, IndexOf(series.marker ? markerFilterIndex_ : processedFilterIndex_));
+    FilterData(series.pos, series.posFiltered, series.marker ? markerFilterIndex_ : processedFilterIndex_);
     if (!series.marker) continue;
     CopyToMarkerDriver(marker++, *series.posFiltered->GetData());
     if (!series.interpolData) continue;
@@ -298,7 +324,7 @@ bool VynInputC3D::ApplyFilters() {
   }
   const std::vector<VynOutputFloat*>& filtered = analogFiltered_;
   for (size_t j = 0; j < analogOutputs_.size() && j < filtered.size(); ++j)
-    FilterData(analogOutputs_[j], filtered[j], IndexOf(analogFilterIndex_));
+    FilterData(analogOutputs_[j], filtered[j], analogFilterIndex_);
   return true;
 }
 

@@ -78,9 +78,13 @@ class VynInputC3D : public VynDataFileBase {
   /// SearchAndReplace naming it.
   void ReadNameRules();
   void SetUpFilter();
-  /// source filtered along its frames by filter index (none when negative)
-  /// into target; unfiltered when the filter changes the sample count.
-  void FilterData(VynFloat* source, VynFloat* target, int32_t index);
+  /// source filtered along its frames by the filter the index member picks
+  /// (none when negative) into target; unfiltered when the filter changes
+  /// the sample count.
+  void FilterData(VynFloat* source, VynFloat* target, VynIntVar* indexMember);
+  /// Raises a message on the index member when the source has too few
+  /// samples for a forward-backward filter.
+  void CheckFilterLength(VynFunLinFilterBase& filter, const VynFloat& source, const VynIntVar* indexMember);
   int32_t IndexOf(const VynIntVar* member) const;
 
   // Folder builders (C3DImportFolders.cpp).
@@ -160,6 +164,8 @@ class VynInputC3D : public VynDataFileBase {
   bool OnEvaluationMoment(TEvaluationMoment moment) override;
 
  private:
+  /// Evaluates every member of the picked filters at moment.
+  void EvaluateFilterSettings(TEvaluationMoment moment);
   /// One driven segment per marker below Model, fixed to Model.GlobalRef.
   void BuildMarkerModel(const AMath::DataIO::c3dreader& reader);
   /// The marker's positions come from its Pos: the reader's samples are

@@ -149,10 +149,25 @@ std::unique_ptr<AData> ConvertOption(const CProgramArgParser::Option& option) {
 
 std::unique_ptr<ArgumentList> I2VynObject::ParseClassOperationArguments(const CProgramArgParser& parser,
                                                                         const std::string& text) {
-  std::vector<CProgramArgParser::Option> parsed;
-  parser.Parse(text, nullptr, nullptr, &parsed, nullptr, nullptr);
+  // Handlers read argument i as the i-th registered option, whatever order
+  // the options were typed in; an option not given leaves its place empty,
+  // so the handler takes its default or asks.
+  // "-s -2" gives a class operation its negative number.
+  CProgramArgParser own = parser;
+  own.SetNegativeNumberValues(true);
+  std::vector<CProgramArgParser::Option> perOption;
+  own.Parse(text, nullptr, &perOption, nullptr, nullptr, nullptr);
+  size_t count = 0;
+  for (size_t i = 0; i < perOption.size(); ++i) {
+    if (perOption[i].index >= 0) count = i + 1;
+  }
   auto list = std::make_unique<ArgumentList>();
-  for (const CProgramArgParser::Option& option : parsed) {
+  for (size_t i = 0; i < count; ++i) {
+    const CProgramArgParser::Option& option = perOption[i];
+    if (option.index < 0) {
+      list->Append(nullptr);
+      continue;
+    }
     std::unique_ptr<AData> data =
         option.kind == CProgramArgParser::kText2 ? ConvertTypedArgument(option.valueText) : ConvertOption(option);
     if (!data && option.kind == CProgramArgParser::kText2) {

@@ -106,9 +106,10 @@ VynObject* FindObjectByName(const VynFolder* folder, const std::string& name) {
 
 std::string Reroot(const std::string& text, const std::string& from, const std::string& to) {
   if (from == to) return text;
-  const size_t at = text.find(from);
-  if (at == std::string::npos) return text;
-  std::string out = text;
-  out.replace(at, from.size(), to);
-  return out;
+  if (from.empty()) return to + text;
+  // Only the saved root itself or a name below it: "Main.A" does not begin
+  // "Main.AB.x", and a root name inside another name is no root.
+  if (text.compare(0, from.size(), from) != 0) return text;
+  if (text.size() > from.size() && text[from.size()] != '.') return text;
+  return to + text.substr(from.size());
 }

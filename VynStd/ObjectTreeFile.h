@@ -76,6 +76,8 @@ class CHDF_VynObject {
 /// The object found at a complete or relative dotted name from folder
 /// ("Main." names start at the model root); null when there is none.
 VynObject* FindObjectByName(const VynFolder* folder, const std::string& name);
-/// Replaces the first occurrence of from in text by to; an empty from puts to
-/// in front. Equal from and to, or no occurrence, leave the text.
+/// The name text moved from the root named from to the root named to: from
+/// at the start of text, ending there or at a dot, is replaced by to; an
+/// empty from puts to in front. Equal from and to, or a text outside from,
+/// leave the text.
 std::string Reroot(const std::string& text, const std::string& from, const std::string& to);

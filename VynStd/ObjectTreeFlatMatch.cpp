@@ -145,6 +145,10 @@ bool CHDF_VynObject_VynDataFlat::Load(const std::string& fileName) {
 bool CHDF_VynObject_VynDataFlat::MatchRecords(VynFolder* folder) {
   errorText_ = recordLines_;
   int32_t mismatches = 0;
+  // A target inside the saved tree is found inside the loading one, as the
+  // Tree layout does: a load into another study's output would otherwise
+  // point it into the saved study's tree (or at nothing without that study).
+  const std::string currentRoot = GetCompleteName(folder);
   std::vector<VynObject*> objects(records_.size(), nullptr);
   for (size_t i = 0; i < records_.size(); ++i) {
     StepProgress();
@@ -161,7 +165,11 @@ bool CHDF_VynObject_VynDataFlat::MatchRecords(VynFolder* folder) {
       if (matched) CopyBlock(object, record, false);
     } else if (record.kind == Kind::kRef) {
       matched = object && VynRefObject::IsRef(object);
-      if (matched) static_cast<VynRefObject*>(object)->SetTarget(FindObjectByName(folder, record.refTarget));
+      if (matched) {
+        const std::string target =
+            savedRootName_.empty() ? record.refTarget : Reroot(record.refTarget, savedRootName_, currentRoot);
+        static_cast<VynRefObject*>(object)->SetTarget(FindObjectByName(folder, target));
+      }
     }
     if (matched) continue;
     mismatches += 1;

@@ -160,9 +160,8 @@ void CHDF_VynObject_VynDataTree::ResolveReference(const std::string& target, Vyn
   const std::string current = GetCompleteName(folder_);
   std::string name = target;
   if (storedRootName_ != current) {
-    const size_t at = target.find(storedRootName_);
-    if (at == std::string::npos) return;
-    name.replace(at, storedRootName_.size(), current);
+    name = Reroot(target, storedRootName_, current);
+    if (name == target) return;
   }
   static_cast<VynRefObject*>(reference)->SetTarget(FindObjectByName(folder_, name));
 }

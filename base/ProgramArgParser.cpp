@@ -204,6 +204,15 @@ enum class State { Idle, ShortPending, LongPending, LongEquals, AfterValue, Afte
 
 State PendingStateFor(const Token& t) { return t.code == kShort ? State::ShortPending : State::LongPending; }
 
+// A minus sign followed by a number as a whole ("-2", "-.5", "-1e-3").
+bool IsNegativeNumber(const std::string& text) {
+  if (text.size() < 2 || text[0] != '-') return false;
+  if (!std::isdigit(static_cast<unsigned char>(text[1])) && text[1] != '.') return false;
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size();
+}
+
 size_t SkipProgramPath(const std::string& text, std::string* programPath) {
   size_t pos = 0;
   while (pos < text.size() && !std::isprint(static_cast<unsigned char>(text[pos]))) ++pos;
@@ -328,7 +337,13 @@ void CProgramArgParser::Parse(const std::string& text, std::string* programPath,
   };
 
   for (bool done = false; !done;) {
-    const Token t = tokens.Next();
+    Token t = tokens.Next();
+    // "-s -2": an option waiting for its value takes a negative number,
+    // which only looks like an unknown short option.
+    const bool awaitsValue = state == State::ShortPending || state == State::LongEquals;
+    if (negativeValues_ && t.code == kUnmatched && awaitsValue &&
+        options_[static_cast<size_t>(pending)].kind != kFlag && IsNegativeNumber(t.text))
+      t.code = kWord;
     if (t.code == kUnmatched && unmatched) unmatched->push_back(t.text);
     if (t.code == kBroken) {
       leftover += t.text;

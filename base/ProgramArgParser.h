@@ -61,10 +61,16 @@ class CProgramArgParser {
 
   const std::vector<Option>& GetOptions() const { return options_; }
 
+  /// Lets an option that waits for its value take an unquoted negative
+  /// number ("-s -2"), which otherwise reads as an unknown short option and
+  /// is dropped with it (the rule of the process command line).
+  void SetNegativeNumberValues(bool on) { negativeValues_ = on; }
+
   /// Converts text (null: absent) to the option's kind; sets valid, the values and index -1.
   static void ConvertValue(Option& option, const char* text);
 
  private:
   std::vector<Option> options_;
   std::vector<std::string> descriptions_;
+  bool negativeValues_ = false;
 };

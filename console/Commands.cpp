@@ -169,6 +169,7 @@ void ACommandParser::DoClassOperation(const MacroSourceRecord* record) {
     parser.AddOption(argument.shortName.CStr(), argument.longName.CStr(), argument.description.CStr(), argument.kind,
                      argument.valueName.CStr());
   }
+  parser.SetNegativeNumberValues(true);
   WarnUnusedArguments(parser, text);
   const std::unique_ptr<ArgumentList> arguments = object->ParseClassOperationArguments(parser, text);
   if (!arguments) return;

@@ -132,8 +132,18 @@ bool InstallConsoleSignalHandlers() {
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a read at the prompt returns, so the stop is seen at once.
   action.sa_flags = 0;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    if (sigaction(signal, &action, nullptr) != 0) return false;
+  if (sigaction(SIGINT, &action, nullptr) != 0) return false;
+  // SIGTERM and SIGHUP end the process at once, whatever it is doing (kill,
+  // timeout and a closed terminal must be able to stop a load that runs for
+  // hours); a signal the starting shell ignores (nohup) stays ignored.
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    struct sigaction present {};
+    if (sigaction(signal, nullptr, &present) != 0) return false;
+    if (present.sa_handler == SIG_IGN) continue;
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    if (sigaction(signal, &fallback, nullptr) != 0) return false;
   }
   return true;
 }

@@ -90,8 +90,9 @@ int ConsoleMain(ConsoleStartArgs* args);
 /// The nine folders and names the application works with.
 SystemPaths FindSystemPaths(const char* argv0);
 
-/// Installs the handlers of SIGINT, SIGTERM and SIGHUP, which only ask the
-/// worker to stop; false when that fails.
+/// Installs the handler of SIGINT (Ctrl+C), which only asks the worker to
+/// stop, and gives SIGTERM and SIGHUP their default action of ending the
+/// process; false when that fails.
 bool InstallConsoleSignalHandlers();
 
 }  // namespace IOsmira

@@ -174,10 +174,24 @@ void CHDF5GroupObject::ReadStringAttribute(const H5::Attribute& attribute, std::
       errorText_ = "Attribute " + attribute.getName() + " does not hold a single string";
       return;
     }
-    const size_t size = attribute.getStorageSize();
-    H5::StrType type(H5::PredType::C_S1, size == 0 ? 1 : size);
-    std::string value(size, '\0');
-    if (size > 0) attribute.read(type, value.data());
+    const H5::StrType stored = attribute.getStrType();
+    std::string value;
+    if (stored.isVariableStr()) {
+      // What h5py writes for a Python str.
+      H5::StrType type(H5::PredType::C_S1, H5T_VARIABLE);
+      type.setCset(stored.getCset());
+      attribute.read(type, value);
+    } else {
+      // Read in zero padding: a terminated memory type of the storage size
+      // would have the conversion put its terminator over the last
+      // character of a text written without one (NULLPAD, SPACEPAD).
+      const size_t size = stored.getSize();
+      H5::StrType type(H5::PredType::C_S1, size == 0 ? 1 : size);
+      type.setStrpad(H5T_STR_NULLPAD);
+      type.setCset(stored.getCset());
+      value.assign(size == 0 ? 1 : size, '\0');
+      attribute.read(type, value.data());
+    }
     // A fixed-size string may carry a terminator or padding zeros.
     text = value.substr(0, value.find('\0'));
   });

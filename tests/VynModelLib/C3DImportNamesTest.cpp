@@ -2,6 +2,7 @@
 // the motion-capture import, each checked on hand-worked cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,37 @@ TEST(C3DImportNamesTest, MakeUniqueRestartsTheComparison) {
   for (const char* label : {"RASI_1", "RASI", "RASI"}) names.push_back(c3dimport::MakeUnique(label, names, "_"));
   EXPECT_EQ(names, (std::vector<std::string>{"RASI_1", "RASI", "RASI_2"}));
   EXPECT_EQ(c3dimport::MakeUnique("RASI", {"RASI"}, "__dup"), "RASI__dup1");
+}
+
+// The names a list takes one by one are those of the search that compares
+// each counter with every earlier name, for lists that mix repeated labels
+// with labels that already look like counted ones.
+TEST(C3DImportNamesTest, UniqueNamesAgreeWithTheSearchOverEarlierNames) {
+  const std::vector<std::vector<std::string>> lists = {
+      {"NoName", "NoName", "NoName", "NoName"},
+      {"M_2", "M", "M", "M", "M_1", "M"},
+      {"M", "M", "M_1", "M_1", "M_1_1", "M"},
+      {"A", "B", "A", "A_1", "B", "A", "B_1", "B"},
+  };
+  for (const std::vector<std::string>& labels : lists) {
+    std::vector<std::string> expected;
+    for (const std::string& label : labels) {
+      std::string name = label;
+      for (int counter = 1; std::find(expected.begin(), expected.end(), name) != expected.end(); ++counter)
+        name = label + "_" + std::to_string(counter);
+      expected.push_back(name);
+    }
+    c3dimport::AUniqueNames names("_");
+    std::vector<std::string> taken;
+    for (const std::string& label : labels) taken.push_back(names.Take(label));
+    EXPECT_EQ(taken, expected);
+  }
+  // Names already present in a folder are kept clear of.
+  c3dimport::AUniqueNames folder("__dup");
+  folder.Add("Force");
+  folder.Add("Force__dup1");
+  EXPECT_EQ(folder.Take("Force"), "Force__dup2");
+  EXPECT_EQ(folder.Take("Moment"), "Moment");
 }
 
 TEST(C3DImportNamesTest, LabelTextsSpanParametersAndLeaveTheRestEmpty) {

@@ -205,6 +205,20 @@ TEST_F(InputBVHModelTest, DeclaredMarkersReferToModelFrames) {
   }
 }
 
+// A marker's interpolation takes the input's type; only a B-spline gets an
+// order, so every other type loads and runs through the frames' positions.
+TEST_F(InputBVHModelTest, MarkersLoadWithEveryInterpolationType) {
+  for (const char* type : {"PiecewiseLinear", "Bezier", "ConstantValue", "Bspline"}) {
+    ASSERT_EQ(LoadText(SmallFile(), std::string("    InterPolType = ") + type +
+                                        ";\n    Markers = {\n      VynVirtualMarkerBVH Top = {\n"
+                                        "        RefFramePtr = &Main.BVH.Model.Hips.Seg;\n      };\n    };\n"
+                                        "    MarkerFilter = None;\n"),
+              "")
+        << type << output_;
+    ExpectNear(Values("BVH.Markers.Top.PosInterpol.T"), {0.0, 0.01, 0.02, 0.03, 0.04, 0.05}, type);
+  }
+}
+
 struct BVHPoseReference {
   const char* file;
   int frame;

@@ -316,7 +316,12 @@ TEST_F(InputBVHTest, SaveAsVynScriptWritesAModelTextThatLoadsTheSameValues) {
   ASSERT_NE(input, nullptr);
   const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "bvh_export";
   std::filesystem::create_directories(dir);
-  ASSERT_TRUE(input->SaveAsVynScript((dir / "saved.vyn").string()));
+  bool saved = false;
+  const std::string log =
+      loadtest::CaptureOutput([&] { saved = input->SaveAsVynScript((dir / "saved.vyn").string()); });
+  ASSERT_TRUE(saved) << log;
+  // The log line names the input by its complete name.
+  EXPECT_NE(log.find("Main.BVH :  Saving BVH data as VynScript..."), std::string::npos) << log;
   for (const char* name : {"saved.vyn", "saved.Header.vyn", "saved.Groups.vyn"})
     EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
   EXPECT_EQ(Values("BVH.Data.Hips.Motion"), motion) << "the export leaves the imported data alone";

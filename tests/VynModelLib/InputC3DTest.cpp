@@ -319,6 +319,15 @@ TEST_F(InputC3DTest, SmallFilesSettleTheFilterAndInterpolationDefaults) {
       << header << output_;
   ASSERT_EQ(LoadInput(dir + "rate20.trc", "    Filter = { Fc = {5.0}; };\n"), "") << output_;
   EXPECT_EQ(DataAt("C3D.Filter.Fs"), "VynFloat 20.0");
+  // Three frames are too few for the default zero-phase filter: the message
+  // names the member that turns it off (Knee is a processed point).
+  const std::string tooShort = LoadInput(dir + "three_frames.trc", "");
+  EXPECT_NE(
+      tooShort.find("The file holds 3 samples, too few for the filter Main.C3D.Filter (filtering forward and "
+                    "backward needs more than 3 times the filter order). Set ProcessedDataFilterIndex = -1 to use "
+                    "the data unfiltered, or choose another filter."),
+      std::string::npos)
+      << tooShort << output_;
   // Three frames cannot carry a B-spline of order 4: the order drops to 3,
   // with a notice (unfiltered: too short for the zero-phase filter).
   ASSERT_EQ(LoadInput(dir + "three_frames.trc", "    MarkerFilterIndex = -1;\n    ProcessedDataFilterIndex = -1;\n"),
@@ -379,6 +388,73 @@ TEST_F(InputC3DTest, StandardFilterIsAZeroPhaseButterworthAtTenHertz) {
   for (int k = 0; k < kFilterFrames; ++k)
     for (int c = 0; c < 3; ++c)
       ASSERT_NEAR(filtered->GetDoubleData()[3 * k + c], kFilteredWave[k][c], 1e-9) << "frame " << k << " axis " << c;
+}
+
+// Values of the model that read an input's filtered tracks or its marker
+// interpolation hold the file's data once the load is done, unfiltered and
+// with the default filter (which keeps a constant track), and also inside
+// DesignVar(...). two.trc: RASI runs (100 k, 200, 50 k) over the frames
+// k = 0..9 at 100 Hz, LASI stays at (10, 20, 30).
+TEST_F(InputC3DTest, ModelValuesReadTheFilteredDataAfterTheLoad) {
+  const std::string file = osmira::test::SourcePath("tests/VynModelLib") + "/models/c3d/two.trc";
+  AMath::DataIO::c3dreader_trc reader;
+  ASSERT_TRUE(reader.Open(TextCodec::Utf8ToWide(file).value()).IsEmpty());
+  // The interpolation's times count from the reader's first frame.
+  const double k = 0.085 * 100.0 - reader.firstFrame;
+  const std::string markers = "Main.C.Points.Markers.";
+  for (const char* filter : {"    MarkerFilterIndex = -1;\n", ""}) {
+    SCOPED_TRACE(*filter ? "unfiltered" : "default filter");
+    const std::filesystem::path model = std::filesystem::path(testing::TempDir()) / "c3d_values.vyn";
+    std::ofstream(model) << "Main = {\n  VynInputC3D C = {\n    FileName = \"" << file << "\";\n"
+                         << "    ConstructModelOnOff = Off;\n    ConstructChartOnOff = Off;\n"
+                         << "    MarkerUseAllPointsOnOff = On;\n    MarkerInterPolType = PiecewiseLinear;\n"
+                         << filter << "  };\n"
+                         << "  VynVar yPF = " << markers << "RASI.PosFiltered[3][0];\n"
+                         << "  VynVar yDV = DesignVar(" << markers << "LASI.PosFiltered[3][2]);\n"
+                         << "  VynVector yI = " << markers << "RASI.PosInterpol(0.085);\n"
+                         << "  VynVector yL = " << markers << "LASI.PosInterpol(0.085);\n"
+                         << "};\n";
+    std::string header;
+    output_ = loadtest::CaptureOutput(
+        [&] { header = loadtest::ThrownHeader([&] { app_.LoadModel(nullptr, model.string(), ""); }); });
+    std::filesystem::remove(model);
+    ASSERT_EQ(header, "") << output_;
+    EXPECT_NEAR(NumberAt("yDV"), 30.0, 1e-9);
+    const AData* constant = DataOf("yL");
+    ASSERT_TRUE(constant && constant->GetNumberOfElements() == 3);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(constant->GetDoubleData()[c], 10.0 * (c + 1), 1e-9) << c;
+    if (*filter == '\0') continue;
+    EXPECT_EQ(NumberAt("yPF"), 300.0);
+    const AData* ramp = DataOf("yI");
+    ASSERT_TRUE(ramp && ramp->GetNumberOfElements() == 3);
+    EXPECT_NEAR(ramp->GetDoubleData()[0], 100.0 * k, 1e-9);
+    EXPECT_NEAR(ramp->GetDoubleData()[1], 200.0, 1e-9);
+    EXPECT_NEAR(ramp->GetDoubleData()[2], 50.0 * k, 1e-9);
+  }
+}
+
+// On a real file with the default filter, a model value reading a filtered
+// track holds what the track itself holds after the load.
+TEST_F(InputC3DTest, ModelValuesReadTheDefaultFilteredRealTrack) {
+  REAL_FILE_OR_SKIP(file, "trc/Knee.trc");
+  ASSERT_EQ(LoadInput(file, ""), "") << output_;
+  const char* label = nullptr;
+  ASSERT_EQ(DataOf("C3D.PointLabels")->GetString(label, 1), 0);
+  const std::string track = PointPath(label) + ".PosFiltered";
+  const AData* filtered = DataOf(track);
+  ASSERT_TRUE(filtered && filtered->GetNumberOfElements() > 3 * 11);
+  const double expected = filtered->GetDoubleData()[3 * 10 + 1];
+  const AData* raw = DataOf(PointPath(label) + ".Pos");
+  ASSERT_NE(raw->GetDoubleData()[3 * 10 + 1], expected) << "the filter changes the sample";
+  const std::filesystem::path model = std::filesystem::path(testing::TempDir()) / "c3d_real_values.vyn";
+  std::ofstream(model) << "Main = {\n  VynInputC3D C3D = {\n    FileName = \"" << file << "\";\n  };\n"
+                       << "  VynVar Sample = Main." << track << "[10][1];\n};\n";
+  std::string header;
+  output_ = loadtest::CaptureOutput(
+      [&] { header = loadtest::ThrownHeader([&] { app_.LoadModel(nullptr, model.string(), ""); }); });
+  std::filesystem::remove(model);
+  ASSERT_EQ(header, "") << track << output_;
+  EXPECT_EQ(NumberAt("Sample"), expected) << track;
 }
 
 TEST_F(InputC3DTest, TrcFileLoadsAlike) {

@@ -80,7 +80,12 @@ TEST_F(InputVyndataTest, ADatasetThatDoesNotOpenStopsTheLoad) {
 
 TEST_F(InputVyndataTest, MissingFileIsReportedAndTheModelLoads) {
   ASSERT_EQ(Load("vyndata/input_missing.vyn"), "") << output_;
-  EXPECT_NE(output_.find("Fail to open the file."), std::string::npos) << output_;
+  // The message gives the input's place in the model and the file.
+  EXPECT_NE(output_.find("ERROR(OBJ1) :   " + loadtest::ModelPath("vyndata/input_missing.vyn") +
+                         "(3)  :   'Data'  :  Fail to open the file " +
+                         loadtest::ModelPath("vyndata/missing.vyndata.h5") + "."),
+            std::string::npos)
+      << output_;
   EXPECT_EQ(DataAt("Other"), "VynFloat 3.0");
   EXPECT_EQ(Main().FindObject("Data.Output"), nullptr);
 }

@@ -105,6 +105,13 @@ TEST_F(RBFLandmarkFile, FilesAreReadByElementNames) {
        false,
        "... PointNames is required for loading a landmark set with given names.",
        {}},
+      // An empty entry of PointNames still names its row.
+      {"EmptyName",
+       "<Entities><Point><Name>c &amp; d</Name><Coordinate>4 5 6</Coordinate></Point>"
+       "<Point><Name>a</Name><Coordinate>1 2 3</Coordinate></Point></Entities>",
+       true,
+       nullptr,
+       {1, 2, 3, 0, 0, 0}},
       // Unknown names are skipped; matched ones fill their own rows.
       {"ByName",
        "<Entities><Point><Name>Z</Name><Coordinate>9 9 9</Coordinate></Point>"

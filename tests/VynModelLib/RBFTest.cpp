@@ -114,4 +114,19 @@ TEST_F(RBF, PostureFollowingTargetsRebuildTheSystem) {
   }
 }
 
+// The interpolant without a polynomial, solved by hand from the Gaussian
+// kernel's 5 x 5 system of rbf_default.vyn's landmarks.
+TEST_F(RBF, NoPolynomialTermUnlessADegreeIsGiven) {
+  ASSERT_EQ(Load("rbf_default.vyn"), "") << output_;
+  mechtest::MechTestStudy study(&Main());
+  study.ResetToLoadTimePositions();
+  const std::vector<double> expected = {0.26970182, 0.31837283, 0.47293643};
+  for (const char* name : {"Static", "Dyn"}) {
+    VynValue* out = AsVynValue(Main().FindObject((std::string(name) + "Out").c_str()));
+    ASSERT_NE(out, nullptr) << name;
+    out->Evaluate(AMemberAttributes::PosVar, false);
+    ExpectClose(FloatsAt(std::string(name) + "Out"), expected, 1e-8, name);
+  }
+}
+
 }  // namespace

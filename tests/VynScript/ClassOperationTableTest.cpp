@@ -259,4 +259,52 @@ TEST_F(ClassOperationObjectTest, HandleFindsObjectsAndReadsTypedArguments) {
   EXPECT_EQ(log.find("(0)"), std::string::npos) << log;
 }
 
+// The argument list as the handlers read it: entry i for registered option
+// i, in whatever order the options were typed, an empty entry where one was
+// not given and an unquoted negative number taken as a value.
+TEST_F(ClassOperationObjectTest, ArgumentsTakeTheirPlaceByOptionName) {
+  CProgramArgParser parser;
+  parser.AddOption("f", "file", "Path", CProgramArgParser::kText, "file");
+  parser.AddOption("s", "scale", "Scale", CProgramArgParser::kReal, "1.0");
+  parser.AddOption("r", "reference", "Frame", CProgramArgParser::kText, "global");
+  struct Case {
+    const char* text;
+    std::vector<std::string> expected;  // "" an empty entry; a number the real argument 1
+  };
+  const Case cases[] = {
+      {"-f a.stl -s 2 -r local", {"a.stl", "2", "local"}},
+      {"-r local -s 2 -f a.stl", {"a.stl", "2", "local"}},
+      {"-r local -f a.stl", {"a.stl", "", "local"}},
+      {"-s 3", {"", "3"}},
+      {"-s -2 -f a.stl", {"a.stl", "-2"}},
+      {"-s \"-2\"", {"", "-2"}},
+      {"--scale=-0.5 --file=b.stl", {"b.stl", "-0.5"}},
+      {"-r -1e-3", {"", "", "-1e-3"}},
+      {"", {}},
+  };
+  IOsmira::I2VynObject* root = main.GetInterface();
+  for (const Case& c : cases) {
+    const auto arguments = root->ParseClassOperationArguments(parser, c.text);
+    ASSERT_NE(arguments, nullptr) << c.text;
+    ASSERT_EQ(arguments->GetCount(), static_cast<int32_t>(c.expected.size())) << c.text;
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      const IOsmira::ValueHandle* handle = arguments->At(static_cast<int32_t>(i));
+      if (c.expected[i].empty()) {
+        EXPECT_EQ(handle, nullptr) << c.text << " argument " << i;
+        continue;
+      }
+      ASSERT_NE(handle, nullptr) << c.text << " argument " << i;
+      if (i == 1) {
+        double number = 0;
+        EXPECT_EQ(handle->GetFloat(number, 0), 0) << c.text;
+        EXPECT_DOUBLE_EQ(number, std::stod(c.expected[i])) << c.text;
+      } else {
+        ACollectedStr text;
+        EXPECT_EQ(handle->GetString(text, 0), 0) << c.text;
+        EXPECT_STREQ(text.CStr(), c.expected[i].c_str()) << c.text;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // make_objtree_fixtures.py), both layouts loaded back into the same and a
 // re-rooted tree and built as new trees, progress, and files that are
 // foreign, broken or crafted.
+#include <H5Cpp.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "VynStd/FnArrBase.h"
 #include "VynStd/ObjectTreeFlat.h"
 #include "VynStd/ObjectTreeTree.h"
+#include "VynStd/ObjectTreeTreeDeprecated.h"
 #include "VynStd/OperationBase.h"
 #include "VynStd/OutputFloat.h"
 #include "VynStd/OutputFolder.h"
@@ -161,6 +163,22 @@ TEST_F(ObjectTreeTest, TreeFileIsWhatH5pyReads) {
   EXPECT_EQ(CHDF_VynObject::ReadFileType(File("tree.vyndata.h5")), "Tree");
 }
 
+// Names move to another root only when they lie below the saved one.
+TEST(ObjectTreeNames, RerootMovesNamesBelowTheSavedRootOnly) {
+  const struct {
+    const char* text;
+    const char* moved;
+  } cases[] = {
+      {"Main.A.Output", "Main.B.Output"},
+      {"Main.A.Output.Abscissa.t", "Main.B.Output.Abscissa.t"},
+      {"Main.A.OutputX.t", "Main.A.OutputX.t"},
+      {"Main.Other.Main.A.Output.t", "Main.Other.Main.A.Output.t"},
+      {"Main.C.x", "Main.C.x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Reroot(c.text, "Main.A.Output", "Main.B.Output"), c.moved) << c.text;
+  EXPECT_EQ(Reroot("Main.A.Output.t", "Main.A.Output", "Main.A.Output"), "Main.A.Output.t");
+}
+
 /// A saver or loader of either layout.
 std::unique_ptr<CHDF_VynObject> Make(const std::string& layout, VynFolder* folder) {
   if (layout == "Flat") return std::make_unique<CHDF_VynObject_VynDataFlat>(folder);
@@ -169,11 +187,102 @@ std::unique_ptr<CHDF_VynObject> Make(const std::string& layout, VynFolder* folde
 
 const char* const kLayouts[] = {"Flat", "Tree"};
 
+/// Writes every string attribute of the file again in the way other tools
+/// write them: zero-padded without terminator (h5py's numpy.bytes_) or as a
+/// variable-length UTF-8 string (h5py's str).
+void RewriteStringAttributes(const std::string& file, bool variable) {
+  H5::H5File h5(file, H5F_ACC_RDWR);
+  std::vector<std::string> paths;
+  H5Ovisit(
+      h5.getId(), H5_INDEX_NAME, H5_ITER_NATIVE,
+      [](hid_t, const char* name, const H5O_info_t*, void* data) -> herr_t {
+        static_cast<std::vector<std::string>*>(data)->push_back(name);
+        return 0;
+      },
+      &paths);
+  for (const std::string& path : paths) {
+    const hid_t object = H5Oopen(h5.getId(), path.c_str(), H5P_DEFAULT);
+    std::vector<std::pair<std::string, std::string>> texts;
+    const int count = H5Aget_num_attrs(object);
+    for (int i = 0; i < count; ++i) {
+      H5::Attribute attribute(
+          H5Aopen_by_idx(object, ".", H5_INDEX_NAME, H5_ITER_INC, static_cast<hsize_t>(i), H5P_DEFAULT, H5P_DEFAULT));
+      if (attribute.getTypeClass() != H5T_STRING) continue;
+      const H5::StrType stored = attribute.getStrType();
+      std::string text;
+      if (stored.isVariableStr()) {
+        attribute.read(stored, text);
+      } else {
+        text.assign(stored.getSize(), '\0');
+        attribute.read(stored, text.data());
+      }
+      texts.emplace_back(attribute.getName(), text.substr(0, text.find('\0')));
+    }
+    for (const auto& [name, text] : texts) {
+      H5Adelete(object, name.c_str());
+      H5::StrType type(H5::PredType::C_S1, variable ? H5T_VARIABLE : std::max<size_t>(text.size(), 1));
+      type.setStrpad(variable ? H5T_STR_NULLTERM : H5T_STR_NULLPAD);
+      if (variable) type.setCset(H5T_CSET_UTF8);
+      H5::Attribute attribute(
+          H5Acreate2(object, name.c_str(), type.getId(), H5::DataSpace(H5S_SCALAR).getId(), H5P_DEFAULT, H5P_DEFAULT));
+      const char* pointer = text.c_str();
+      if (variable)
+        attribute.write(type, &pointer);
+      else
+        attribute.write(type, text.empty() ? "" : text.data());
+    }
+    H5Oclose(object);
+  }
+}
+
+// The same tree comes back from files whose string attributes another tool
+// wrote: "FileType" is found and no name loses its last character.
+TEST_F(ObjectTreeTest, FilesWithForeignStringAttributesLoad) {
+  for (const char* layout : kLayouts) {
+    for (const bool variable : {false, true}) {
+      SCOPED_TRACE(std::string(layout) + (variable ? " variable length" : " zero padded"));
+      Fresh();
+      const std::string stem = std::string(layout) + (variable ? "_variable" : "_padded");
+      const std::string own = File((stem + ".vyndata.h5").c_str());
+      const std::string foreign = File((stem + "_foreign.vyndata.h5").c_str());
+      ASSERT_TRUE(Make(layout, Output("StudyA"))->Save(own));
+      std::filesystem::copy_file(own, foreign, std::filesystem::copy_options::overwrite_existing);
+      RewriteStringAttributes(foreign, variable);
+      ASSERT_TRUE(Make(layout, Output("StudyB"))->Load(own));
+      const std::string expected = Values(Output("StudyB"));
+      Fresh();
+      EXPECT_EQ(CHDF_VynObject::ReadFileType(foreign), layout);
+      auto loader = Make(layout, Output("StudyB"));
+      EXPECT_TRUE(loader->Load(foreign)) << loader->GetErrorText();
+      EXPECT_EQ(Values(Output("StudyB")), expected);
+    }
+  }
+}
+
+// The deprecated layout names every group by its attributes: written
+// zero-padded, none of the names loses its last character.
+TEST_F(ObjectTreeTest, DeprecatedFileWithZeroPaddedNamesBuildsTheSameTree) {
+  const TEvaluationMoment moment = AMemberAttributes::Const;
+  const std::string own = loadtest::ModelPath("outdata/deprecated.vyndata.h5");
+  const std::string foreign = File("deprecated_padded.vyndata.h5");
+  std::filesystem::copy_file(own, foreign, std::filesystem::copy_options::overwrite_existing);
+  RewriteStringAttributes(foreign, false);
+  std::string trees[2];
+  for (int i = 0; i < 2; ++i) {
+    Fresh();
+    CHDF_VynObject_VynDataTree_Deprecated loader(In());
+    ASSERT_TRUE(loader.LoadAsNewTree(i == 0 ? own : foreign, &moment)) << loader.GetErrorText();
+    trees[i] = Values(In());
+  }
+  EXPECT_NE(trees[0].find("Pos VynFloat[4] {10.0, 20.0, 30.0, 40.0}"), std::string::npos) << trees[0];
+  EXPECT_EQ(trees[1], trees[0]);
+}
+
 // Saved from StudyA and loaded into the same output (after its values were
 // overwritten) or into StudyB's, every float and integer comes back. A
-// reference's stored target is looked up as stored by the Flat layout and
-// carried over to the loading tree by the Tree layout; the reference set is
-// always the loading tree's own.
+// reference's stored target inside the saved tree is carried over to the
+// loading tree by both layouts; the reference set is always the loading
+// tree's own.
 TEST_F(ObjectTreeTest, BothLayoutsLoadIntoTheSameAndAReRootedTree) {
   struct Case {
     const char* layout;
@@ -182,7 +291,7 @@ TEST_F(ObjectTreeTest, BothLayoutsLoadIntoTheSameAndAReRootedTree) {
   };
   const Case cases[] = {
       {"Flat", "StudyA", "Main.StudyA.Output.Abscissa"},
-      {"Flat", "StudyB", "Main.StudyA.Output.Abscissa"},
+      {"Flat", "StudyB", "Main.StudyB.Output.Abscissa"},
       {"Tree", "StudyA", "Main.StudyA.Output.Abscissa"},
       {"Tree", "StudyB", "Main.StudyB.Output.Abscissa"},
   };

@@ -96,6 +96,26 @@ TEST(ProgramArgParser, NegativeNumbersMustBeQuoted) {
   EXPECT_EQ(p.options[0].intValue, 0);
 }
 
+TEST(ProgramArgParser, NegativeNumberValuesWhenAsked) {
+  CProgramArgParser parser(kOptions);
+  parser.SetNegativeNumberValues(true);
+  std::vector<Option> parsed;
+  std::string leftover;
+  parser.Parse("-deb -5 -r -2.5e-1 --real=-.5", nullptr, nullptr, &parsed, nullptr, &leftover);
+  ASSERT_EQ(parsed.size(), 3u);
+  EXPECT_EQ(parsed[0].intValue, -5);
+  EXPECT_TRUE(parsed[0].valid);
+  EXPECT_DOUBLE_EQ(parsed[1].realValue, -0.25);
+  EXPECT_DOUBLE_EQ(parsed[2].realValue, -0.5);
+  // A flag takes no value, and a word that is no number stays an unknown
+  // option: both are dropped as without the setting.
+  for (const char* text : {"-ni -3", "-d -x", "-d -2x"}) {
+    parser.Parse(text, nullptr, nullptr, &parsed, nullptr, &leftover);
+    EXPECT_TRUE(parsed.empty()) << text;
+    EXPECT_NE(leftover.find(std::string(text).substr(std::string(text).find(' ') + 1)), std::string::npos) << text;
+  }
+}
+
 TEST(ProgramArgParser, ConvertsKinds) {
   Parsed p = ParseText("-b true -r 2.5 -b maybe");
   ASSERT_EQ(p.options.size(), 3u);

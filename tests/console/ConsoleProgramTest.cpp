@@ -23,6 +23,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/support/TestPaths.h"
@@ -452,5 +453,55 @@ TEST(ProgramTerminal, CtrlCInAMacroStopsTheRunAndTheMacroGoesOn) {
   ASSERT_TRUE(WIFEXITED(status)) << seen;
   EXPECT_EQ(WEXITSTATUS(status), 1) << seen;
 }
+
+// SIGTERM and SIGHUP end the program at once, even while an operation runs
+// (where Ctrl+C only stops the operation), so that kill and timeout work.
+class ProgramEndSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProgramEndSignal, EndsTheProgramDuringARun) {
+  osmira::test::TempDir tmp;
+  int master = -1;
+  const std::string program = osmira::test::PathFromEnvironment("OSMIRA_CONSOLE_EXE");
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(kFixtures.c_str()) != 0) _exit(127);
+    setenv("HOME", tmp.Path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (tmp.Path() + "/data").c_str(), 1);
+    execl(program.c_str(), "osmiracon", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  ASSERT_TRUE(ReadUntil(master, "\n>", seen)) << seen;
+  const std::string commands = "load \"model/operations.vyn\"\noperation Main.Slow\nrun\n";
+  ASSERT_EQ(write(master, commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
+  ASSERT_TRUE(ReadUntil(master, "Operation Shell Execute (Operation: Main.Slow.Wait)", seen)) << seen;
+  ASSERT_EQ(kill(pid, GetParam()), 0);
+  int status = 0;
+  pid_t ended = 0;
+  // By the clock: once the program has gone, the terminal answers every
+  // poll at once.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
+    pollfd p{master, POLLIN, 0};
+    char buffer[1024];
+    const ssize_t n = poll(&p, 1, 100) > 0 ? read(master, buffer, sizeof buffer) : 0;
+    if (n > 0)
+      seen.append(buffer, static_cast<size_t>(n));
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(master);
+  ASSERT_NE(ended, 0) << "the program went on after the signal\n" << seen;
+  ASSERT_TRUE(WIFSIGNALED(status)) << seen;
+  EXPECT_EQ(WTERMSIG(status), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndSignal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGHUP"); });
 
 }  // namespace

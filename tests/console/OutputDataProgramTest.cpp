@@ -4,7 +4,7 @@
 // back with "Load data". A chart's data table shows what the output holds:
 // after each load the driver moments of every step, which must equal the
 // moments tests/VynModelLib/mech_study_references.py derived by virtual
-// work.
+// work. Options are taken by name, in whatever order they are typed.
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ constexpr const char* kChart = R"(VynChart Table = {
 constexpr const char* kMacro = R"(load "double_pendulum.vyn"
 operation Main.Study.InverseDynamics
 run
-classoperation Main.Study.Output "Save data" --file=saved_flat.vyndata.h5 --type=Flat
+classoperation Main.Study.Output "Save data" -t "Flat" -f "saved_flat.vyndata.h5"
 classoperation Main.Study.Output "Save data" --file=saved_deep.vyndata.h5 --type=Deep
 load "double_pendulum.vyn"
 classoperation Main.Table "Save data as text" --file=before.txt -s ","
@@ -46,7 +46,7 @@ classoperation Main.Study.Output "Load data" --file=saved_flat.vyndata.h5
 classoperation Main.Table "Save data as text" --file=flat.txt -s ","
 load "double_pendulum.vyn"
 classoperation Main.Study.Output "Load data" --file=saved_deep.vyndata.h5
-classoperation Main.Table "Save data as text" --file=deep.txt -s ","
+classoperation Main.Table "Save data as text" -s "," --file=deep.txt
 )";
 
 TEST(OutputDataProgramTest, LoadDataRestoresTheRecordedMomentsOfARun) {

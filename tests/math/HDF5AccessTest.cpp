@@ -95,6 +95,49 @@ TEST_F(HDF5Access, AttributesRoundTrip) {
   EXPECT_EQ(read, "Tree");
 }
 
+// String attributes as other tools write them read as the text: h5py writes
+// numpy.bytes_ as zero-padded fixed strings and str as variable-length
+// UTF-8; this system writes terminated strings sized to the text.
+TEST_F(HDF5Access, StringAttributesOfEveryPaddingReadTheirText) {
+  H5::Group top = groups_.CreateFile(File("pad.h5"), "", "top");
+  struct Case {
+    const char* name;
+    size_t size;  // 0: variable length
+    H5T_str_t pad;
+    H5T_cset_t cset;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"TermNoZero", 4, H5T_STR_NULLTERM, H5T_CSET_ASCII, "Tree"},
+      {"TermZero", 5, H5T_STR_NULLTERM, H5T_CSET_ASCII, std::string("Tree\0", 5)},
+      {"Pad", 4, H5T_STR_NULLPAD, H5T_CSET_ASCII, "Tree"},
+      {"PadZeros", 7, H5T_STR_NULLPAD, H5T_CSET_ASCII, std::string("Tree\0\0\0", 7)},
+      {"PadUtf8", 4, H5T_STR_NULLPAD, H5T_CSET_UTF8, "Tree"},
+      {"Variable", 0, H5T_STR_NULLTERM, H5T_CSET_ASCII, "Tree"},
+      {"VariableUtf8", 0, H5T_STR_NULLTERM, H5T_CSET_UTF8, "Tree"},
+  };
+  for (const Case& c : cases) {
+    H5::StrType type(H5::PredType::C_S1, c.size == 0 ? H5T_VARIABLE : c.size);
+    type.setStrpad(c.pad);
+    type.setCset(c.cset);
+    H5::Attribute attribute = top.createAttribute(c.name, type, H5::DataSpace(H5S_SCALAR));
+    if (c.size == 0) {
+      const char* text = c.bytes.c_str();
+      attribute.write(type, &text);
+    } else {
+      attribute.write(type, c.bytes.data());
+    }
+  }
+  ASSERT_EQ(groups_.GetNumAttributes(top), static_cast<int>(std::size(cases)));
+  for (unsigned i = 0; i < std::size(cases); ++i) {
+    H5::Attribute attribute = groups_.OpenAttribute(top, i);
+    std::string read = "unchanged";
+    groups_.ReadStringAttribute(attribute, read);
+    EXPECT_EQ(read, "Tree") << groups_.GetAttributeName(attribute);
+  }
+  EXPECT_EQ(groups_.GetErrorText(), "");
+}
+
 TEST_F(HDF5Access, MissingDataSetCountsOneAndReadsNothing) {
   const std::string file = File("e.h5");
   H5::Group top = groups_.CreateFile(file, "", "top");
