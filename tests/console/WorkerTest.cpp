@@ -182,22 +182,24 @@ TEST_F(WorkerTest, FailedRunIsIncompleteWithoutSubOperations) {
   EXPECT_NE(out.find("Step failed in Main.Fail"), std::string::npos) << out;
   EXPECT_EQ(out.find("...completed\n", out.find("Operation: Main.Fail")), std::string::npos) << out;
   EXPECT_EQ(Stack(), "Model Load model.vyn Finished | VynOperation Main.SeqFail Incompletely Finished");
-  EXPECT_FALSE(worker_->CanSelectOperation());
+  EXPECT_TRUE(worker_->CanSelectOperation());
   ASSERT_TRUE(worker_->ResetRequest(nullptr));
   EXPECT_EQ(Stack(), "Model Load model.vyn Finished | VynOperation Main.SeqFail Initial");
 }
 
 // However a run fails (a user message, any other failure), it leaves no
-// stepping state behind: once another operation is selected, it runs and steps.
+// stepping state behind: another operation can be selected at once, with or
+// without a reset first, and it runs and steps.
 TEST_F(WorkerTest, FailedRunLeavesTheNextSelectionRunnable) {
+  for (const bool reset : {true, false})
   for (const char* failing : {"Main.SeqFail", "Main.Throws"}) {
-    SCOPED_TRACE(failing);
+    SCOPED_TRACE(std::string(failing) + (reset ? ", reset" : ", no reset"));
     testing::internal::CaptureStdout();
     ASSERT_TRUE(Load());
     ASSERT_TRUE(worker_->SelectOperationRequest(Obj(failing), nullptr));
     ASSERT_TRUE(worker_->RunOperationRequest(nullptr));
     EXPECT_EQ(worker_->GetSteppingState(), 0);
-    ASSERT_TRUE(worker_->ResetRequest(nullptr));
+    if (reset) ASSERT_TRUE(worker_->ResetRequest(nullptr));
     ASSERT_TRUE(worker_->SelectOperationRequest(Obj("Main.Inv"), nullptr));
     EXPECT_TRUE(worker_->CanRun(nullptr));
     EXPECT_TRUE(worker_->CanStep(nullptr));
