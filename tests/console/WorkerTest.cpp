@@ -192,23 +192,23 @@ TEST_F(WorkerTest, FailedRunIsIncompleteWithoutSubOperations) {
 // without a reset first, and it runs and steps.
 TEST_F(WorkerTest, FailedRunLeavesTheNextSelectionRunnable) {
   for (const bool reset : {true, false})
-  for (const char* failing : {"Main.SeqFail", "Main.Throws"}) {
-    SCOPED_TRACE(std::string(failing) + (reset ? ", reset" : ", no reset"));
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(Load());
-    ASSERT_TRUE(worker_->SelectOperationRequest(Obj(failing), nullptr));
-    ASSERT_TRUE(worker_->RunOperationRequest(nullptr));
-    EXPECT_EQ(worker_->GetSteppingState(), 0);
-    if (reset) ASSERT_TRUE(worker_->ResetRequest(nullptr));
-    ASSERT_TRUE(worker_->SelectOperationRequest(Obj("Main.Inv"), nullptr));
-    EXPECT_TRUE(worker_->CanRun(nullptr));
-    EXPECT_TRUE(worker_->CanStep(nullptr));
-    EXPECT_TRUE(worker_->RunOperationRequest(nullptr));
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("0) Operation: Main.Inv:\n0) Step 1...\n1) Step 2...\n1) ...completed\n"), std::string::npos)
-        << out;
-    EXPECT_EQ(Stack(), "Model Load model.vyn Finished | VynOperation Main.Inv Finished");
-  }
+    for (const char* failing : {"Main.SeqFail", "Main.Throws"}) {
+      SCOPED_TRACE(std::string(failing) + (reset ? ", reset" : ", no reset"));
+      testing::internal::CaptureStdout();
+      ASSERT_TRUE(Load());
+      ASSERT_TRUE(worker_->SelectOperationRequest(Obj(failing), nullptr));
+      ASSERT_TRUE(worker_->RunOperationRequest(nullptr));
+      EXPECT_EQ(worker_->GetSteppingState(), 0);
+      if (reset) ASSERT_TRUE(worker_->ResetRequest(nullptr));
+      ASSERT_TRUE(worker_->SelectOperationRequest(Obj("Main.Inv"), nullptr));
+      EXPECT_TRUE(worker_->CanRun(nullptr));
+      EXPECT_TRUE(worker_->CanStep(nullptr));
+      EXPECT_TRUE(worker_->RunOperationRequest(nullptr));
+      const std::string out = testing::internal::GetCapturedStdout();
+      EXPECT_NE(out.find("0) Operation: Main.Inv:\n0) Step 1...\n1) Step 2...\n1) ...completed\n"), std::string::npos)
+          << out;
+      EXPECT_EQ(Stack(), "Model Load model.vyn Finished | VynOperation Main.Inv Finished");
+    }
 }
 
 TEST_F(WorkerTest, CheckedOperationsAnswerCodes) {
