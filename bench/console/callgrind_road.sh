@@ -22,7 +22,8 @@ count() {
   printf '%s' "$macro" > "$work/$name.vynmcr"
   (cd "$work" && valgrind --tool=callgrind --callgrind-out-file="$work/$name.callgrind" \
     "$program" -ni -m "$name.vynmcr" > "$work/$name.log" 2>&1)
-  callgrind_annotate "$work/$name.callgrind" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1; exit}'
+  # The whole report is read: a reader that stops early would fail the pipe.
+  callgrind_annotate "$work/$name.callgrind" 2>/dev/null | awk '/PROGRAM TOTALS/ && !done {gsub(",", "", $1); print $1; done = 1}'
 }
 
 empty=$(count empty 'load "f20/empty.vyn"
