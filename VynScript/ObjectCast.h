@@ -8,8 +8,8 @@
 /// most-derived class the answer never changes (the T part of an object
 /// lies at the same distance from its VynObject part in every object of
 /// that class), so it is kept per class: the first cast of a class asks
-/// dynamic_cast, the later ones read the kept answer. Folders and values
-/// carry their own marks and are answered from them.
+/// dynamic_cast, the later ones read the kept answer. Folders carry their
+/// own mark and are answered from it.
 ///
 /// T must derive from VynObject (a downcast); the object may be null. The
 /// tables are per thread, so the casts need no lock.
@@ -17,8 +17,10 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynObject.h"
@@ -32,27 +34,79 @@ struct AEntry {
   bool isT = false;
 };
 
-/// Direct-mapped by the address of the class's type record; a class that
-/// meets another in its slot is asked again, never answered wrongly.
+/// Open addressing over the addresses of the classes' type records, kept at
+/// most half full: a model meets several hundred classes (the function
+/// library alone), and a table that dropped answers would ask again in
+/// every walk. It grows only when a class is met for the first time. Plain
+/// data, so that reaching a thread's table costs no initialisation check;
+/// the blocks belong to the thread's ABlocks.
+struct ATable {
+  AEntry* entries;
+  size_t mask;
+  size_t used;
+};
+
+/// Frees a thread's table blocks when the thread ends.
+struct ABlocks {
+  std::vector<std::unique_ptr<AEntry[]>> blocks;
+};
+
+inline ABlocks& ThreadBlocks() {
+  static thread_local ABlocks blocks;
+  return blocks;
+}
+
+inline size_t Slot(const std::type_info* type, size_t mask) {
+  const auto address = reinterpret_cast<std::uintptr_t>(type);
+  return static_cast<size_t>((address >> 3) ^ (address >> 11) ^ (address >> 19)) & mask;
+}
+
+/// A table of twice the slots (1024 at first), the old entries moved in.
+inline void Grow(ATable& table) {
+  const size_t size = table.entries ? (table.mask + 1) * 2 : 1024;
+  auto block = std::make_unique<AEntry[]>(size);
+  const size_t mask = size - 1;
+  for (size_t k = 0; table.entries && k <= table.mask; ++k) {
+    const AEntry& entry = table.entries[k];
+    if (entry.type == nullptr) continue;
+    size_t i = Slot(entry.type, mask);
+    while (block[i].type != nullptr) i = (i + 1) & mask;
+    block[i] = entry;
+  }
+  table.entries = block.get();
+  table.mask = mask;
+  ThreadBlocks().blocks.push_back(std::move(block));
+}
+
 template <class T>
-AEntry* Table() {
-  static thread_local AEntry entries[64];
-  return entries;
+ATable& Table() {
+  static thread_local ATable table{nullptr, 0, 0};
+  if (table.entries == nullptr) [[unlikely]]
+    Grow(table);
+  return table;
 }
 
 template <class T>
 T* Cast(VynObject* object) {
   const std::type_info* type = &typeid(*object);
-  AEntry& entry = Table<T>()[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
-  if (entry.type != type) {
-    T* cast = dynamic_cast<T*>(object);
-    entry.type = type;
-    entry.isT = cast != nullptr;
-    entry.offset = cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object) : 0;
-    return cast;
+  ATable& table = Table<T>();
+  const size_t mask = table.mask;
+  size_t i = Slot(type, mask);
+  while (table.entries[i].type != nullptr) {
+    const AEntry& entry = table.entries[i];
+    if (entry.type == type) {
+      T* cast = entry.isT ? reinterpret_cast<T*>(reinterpret_cast<char*>(object) + entry.offset) : nullptr;
+      assert(cast == dynamic_cast<T*>(object));
+      return cast;
+    }
+    i = (i + 1) & mask;
   }
-  T* cast = entry.isT ? reinterpret_cast<T*>(reinterpret_cast<char*>(object) + entry.offset) : nullptr;
-  assert(cast == dynamic_cast<T*>(object));
+  T* cast = dynamic_cast<T*>(object);
+  AEntry& entry = table.entries[i];
+  entry.type = type;
+  entry.isT = cast != nullptr;
+  entry.offset = cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object) : 0;
+  if (++table.used * 2 > table.mask + 1) Grow(table);
   return cast;
 }
 
