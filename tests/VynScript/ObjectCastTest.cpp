@@ -1,13 +1,12 @@
 // ObjectCast answers as dynamic_cast does, for every pair of object and
 // target class, the first time a class is met and from its kept answer
 // afterwards.
-#include "VynScript/ObjectCast.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "VynScript/ConfigFolder.h"
+#include "VynScript/ObjectCast.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynRefObject.h"
 #include "VynScript/VynValue.h"
