@@ -1,9 +1,10 @@
 // What a user waits for: the console program's own load of a body model and
 // its inverse dynamics with muscle recruitment, end to end. The models come
-// from make_end_to_end_models.py (run into a folder beside the program): the
-// 300-muscle body of recruitment_bench.vyn moving through 400 frames, every
-// driver with a velocity, and the same body repeated k = 1, 2, 4 and 8 times
-// in one model under one study.
+// from make_end_to_end_models.py, run into a folder of the process beside
+// the program and removed at the end: the 300-muscle body of
+// recruitment_bench.vyn moving through 400 frames, every driver with a
+// velocity, and the same body repeated k = 1, 2, 4 and 8 times in one model
+// under one study.
 //
 // BM_EndToEnd/k runs the program's road in this process: the console
 // application of osmiracon, and macros of its commands, "load",
@@ -42,6 +43,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "VynModelLib/AMuscleSystemModel.h"
@@ -99,10 +101,13 @@ double HeapBytes() { return static_cast<double>(mallinfo2().uordblks); }
 
 int Frames() { return osmira::bench::SmokeRun() ? 20 : 400; }
 
-// Runs the committed generator into a folder beside the program, once.
+// Runs the committed generator into a folder beside the program, once. The
+// folder is the process's own: a smoke run beside a measurement would
+// otherwise rewrite the models of 400 frames with those of 20 while they
+// are still to be loaded.
 const std::string& ModelFolder() {
   static const std::string folder = [] {
-    const std::string out = osmira::bench::ProgramFolder() + "/end_to_end_models";
+    const std::string out = osmira::bench::ProgramFolder() + "/end_to_end_models." + std::to_string(getpid());
     const std::string script = osmira::bench::SourcePath("bench/console/make_end_to_end_models.py");
     const std::string frames = std::to_string(Frames());
     const pid_t child = fork();
@@ -323,6 +328,8 @@ const std::map<int, AFigures>& Measured() {
     worker.SetInput(stdin);
     std::fclose(input);
     std::fflush(stdout);
+    std::error_code ignored;
+    std::filesystem::remove_all(ModelFolder(), ignored);
     return figures;
   }();
   return measured;
