@@ -7,6 +7,7 @@
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
+#include "VynScript/ObjectCast.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
@@ -136,11 +137,11 @@ VynDrawRefFrame::~VynDrawRefFrame() = default;
 
 double VynDrawRefFrame::DefaultAxisScale(const VynFolder* owner) {
   if (!owner) return 1.0;
-  if (dynamic_cast<const VynSeg*>(owner) || dynamic_cast<const VynFixedRefFrame*>(owner)) return 1.0;
-  if (!dynamic_cast<const VynRefNode*>(owner)) return 1.0;
+  if (ObjectCast<const VynSeg>(owner) || ObjectCast<const VynFixedRefFrame>(owner)) return 1.0;
+  if (!ObjectCast<const VynRefNode>(owner)) return 1.0;
   const VynObject* reached = owner;
-  while (reached->GetOwner() && dynamic_cast<const VynRefFrame*>(reached->GetOwner())) reached = reached->GetOwner();
-  return dynamic_cast<const VynFixedRefFrame*>(reached) ? 1.0 : 0.1;
+  while (reached->GetOwner() && ObjectCast<const VynRefFrame>(reached->GetOwner())) reached = reached->GetOwner();
+  return ObjectCast<const VynFixedRefFrame>(reached) ? 1.0 : 0.1;
 }
 
 void VynDrawRefFrame::AfterLoad() {

@@ -116,6 +116,9 @@ class VynMechOprKinAnl : public VynMechOpr {
   std::unique_ptr<AMech::CKinematicSolver> positionSolver_;
   std::unique_ptr<AMech::CKinSolver_ApproximateVelAccAnal> velAccSolver_;
   std::vector<double> zeros_;
+  // The study's positions handed to the solver at the start of a step,
+  // sized with the solvers so that a step allocates nothing.
+  std::vector<double> startPositions_;
   // The positions of every solved step of the last run, step after step.
   std::vector<double> stepPositions_;
 };

@@ -111,6 +111,7 @@ void VynMechOprKinAnl::CreateSolvers() {
           positionSolver_->AddFallbackSolver(solver);
   }
   zeros_.assign(static_cast<size_t>(model.GetNumCoordinates()), 0.0);
+  startPositions_.assign(zeros_.size(), 0.0);
   if (problem_) problem_->SetLogChannel(LogChan::KIN);
   if (positionSolver_) positionSolver_->SetLogChannel(LogChan::KIN);
   if (velAccSolver_) velAccSolver_->SetLogChannel(LogChan::KIN);
@@ -209,7 +210,8 @@ t_ErrVal VynMechOprKinAnl::NewtonRaphsonPath(double t, int32_t maxIterations, do
   solver->initialRelaxation = relaxation;
   solver->SetForceDepIterationFlag(forceDependent);
   solver->SetSingleIteration(singleIteration ? 1 : 0);
-  std::vector<double> q(static_cast<size_t>(studyModel_->GetNumCoordinates()));
+  std::vector<double>& q = startPositions_;
+  q.resize(static_cast<size_t>(studyModel_->GetNumCoordinates()));
   studyModel_->GetPositions(q.data());
   solver->SetPositions(q.data());
   solver->SetTime(t);
@@ -243,7 +245,8 @@ t_ErrVal VynMechOprKinAnl::OptimizationPath(double t, int32_t maxIterations, dou
   AMech::CKinSolver_ApproximateVelAccAnal& velAcc = *velAccSolver_;
   velAcc.perturbation = KinAnlDouble(approxVelAccPerturb_);
   velAcc.SetTime(t);
-  std::vector<double> q(static_cast<size_t>(studyModel_->GetNumCoordinates()));
+  std::vector<double>& q = startPositions_;
+  q.resize(static_cast<size_t>(studyModel_->GetNumCoordinates()));
   studyModel_->GetPositions(q.data());
   velAcc.SetPositions(q.data());
   velAcc.SetVelocities(zeros_.data());

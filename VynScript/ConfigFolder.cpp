@@ -7,6 +7,7 @@
 #include "VynScript/FolderLoadSteps.h"
 #include "VynScript/MemberCreation.h"
 #include "VynScript/NameOf.h"
+#include "VynScript/ObjectCast.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/ObjectNames.h"
 #include "VynScript/VynValueClasses.h"
@@ -48,7 +49,7 @@ void CountUp(VynIntVar* counter) {
 template <class Walk>
 void WalkMemberFolders(VynFolder& folder, const Walk& walk) {
   for (size_t i = 0; i < folder.GetMemberCount(); ++i)
-    if (auto* inner = dynamic_cast<VynFolder*>(folder.GetMembers()[i])) walk(*inner);
+    if (auto* inner = ObjectCast<VynFolder>(folder.GetMembers()[i])) walk(*inner);
 }
 
 }  // namespace

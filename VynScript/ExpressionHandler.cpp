@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "VynScript/ObjectCast.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynValue.h"
 
@@ -12,7 +13,7 @@ bool IsRegistrable(const VynValue& value) { return value.GetExpression() || valu
 // A linked reference stands for the folder it refers to.
 VynFolder* FolderOf(VynObject* member) {
   VynObject* object = member->IsRefObject() ? member->GetReferenceTarget() : member;
-  return object ? dynamic_cast<VynFolder*>(object) : nullptr;
+  return ObjectCast<VynFolder>(object);
 }
 
 // Hands back the folders this handler made current, over the same walk as

@@ -5,6 +5,7 @@
 #include "VynScript/ConfigFolder.h"
 #include "VynScript/ExpressionMessages.h"
 #include "VynScript/MemberAttributes.h"
+#include "VynScript/ObjectCast.h"
 #include "VynScript/SystemMessages.h"
 #include "VynScript/VynFolder.h"
 #include "VynScript/VynRefObject.h"
@@ -27,21 +28,21 @@ VynFolder* AsFolder(VynObject* member) { return member->IsFolder() ? static_cast
 // A configuration folder walks its own subtree: from ConfigVar on it hands
 // each event to all configuration folders in dependency order, once.
 void BeginEvaluateExpressions(VynFolder& folder, TEvaluationMoment moment) {
-  if (auto* config = dynamic_cast<VynConfigFolder*>(&folder)) return config->BeginEvaluateExpressions(moment);
+  if (auto* config = ObjectCast<VynConfigFolder>(&folder)) return config->BeginEvaluateExpressions(moment);
   folder.OnEvaluationMomentStart(moment);
   for (size_t i = 0; i < folder.GetMemberCount(); ++i)
     if (VynFolder* inner = AsFolder(folder.GetMembers()[i])) BeginEvaluateExpressions(*inner, moment);
 }
 
 void StepEvaluateExpressions(VynFolder& folder, TEvaluationMoment moment) {
-  if (auto* config = dynamic_cast<VynConfigFolder*>(&folder)) return config->StepEvaluateExpressions(moment);
+  if (auto* config = ObjectCast<VynConfigFolder>(&folder)) return config->StepEvaluateExpressions(moment);
   folder.OnEvaluationMoment(moment);
   for (size_t i = 0; i < folder.GetMemberCount(); ++i)
     if (VynFolder* inner = AsFolder(folder.GetMembers()[i])) StepEvaluateExpressions(*inner, moment);
 }
 
 void EndEvaluateExpressions(VynFolder& folder, TEvaluationMoment moment) {
-  if (auto* config = dynamic_cast<VynConfigFolder*>(&folder)) return config->EndEvaluateExpressions(moment);
+  if (auto* config = ObjectCast<VynConfigFolder>(&folder)) return config->EndEvaluateExpressions(moment);
   folder.ValidateValuesOfMoment(moment);
   for (size_t i = 0; i < folder.GetMemberCount(); ++i)
     if (VynFolder* inner = AsFolder(folder.GetMembers()[i])) EndEvaluateExpressions(*inner, moment);
@@ -83,7 +84,7 @@ void ReportDeprecated(const VynFolder& folder) {
     if (IsDeprecated(member) && member->IsDefinedInModel())
       ASystemMessages::AError_DeprecatedObject(member, member->GetMemberAttributes().GetDescription().c_str(), 3)
           .Report();
-    if (const auto* reference = dynamic_cast<const VynRefObject*>(member)) {
+    if (const auto* reference = ObjectCast<const VynRefObject>(member)) {
       const VynObject* target = reference->GetTarget();
       if (target && IsDeprecated(target))
         ASystemMessages::AError_DeprecatedRefObjectTarget(member,
@@ -96,7 +97,7 @@ void ReportDeprecated(const VynFolder& folder) {
 void ReportDeprecatedRecursive(const VynFolder& folder) {
   ReportDeprecated(folder);
   for (const VynObject* member : folder.GetMembers())
-    if (const auto* inner = dynamic_cast<const VynFolder*>(member)) ReportDeprecatedRecursive(*inner);
+    if (const auto* inner = ObjectCast<const VynFolder>(member)) ReportDeprecatedRecursive(*inner);
 }
 
 void SetAppearanceRecursive(VynFolder& folder, const std::string& note) {

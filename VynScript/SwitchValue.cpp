@@ -1,6 +1,7 @@
 #include "VynScript/SwitchValue.h"
 
 #include "VynScript/ClassRecordImpl.h"
+#include "VynScript/ObjectCast.h"
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynFolder.h"
 
@@ -22,7 +23,7 @@ class SwitchList {
  private:
   static VynEnumState* Find(VynFolder* root, const char* name) {
     if (root == nullptr) return nullptr;
-    return dynamic_cast<VynEnumState*>(root->FindMemberByName(ACollectedStr(name)));
+    return ObjectCast<VynEnumState>(root->FindMemberByName(ACollectedStr(name)));
   }
 
   VynEnumState* states_[3] = {nullptr, nullptr, nullptr};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "VynScript/ObjectCast.h"
 #include "VynScript/Parser/DefinitionRecord.h"
 #include "VynScript/Parser/IncludeTree.h"
 #include "VynScript/Parser/VynScriptParser.h"
@@ -67,7 +68,7 @@ void FreeReferenceGraph(VynMainFolder& main) {
   for (VynObject* object : objects) {
     if (object->IsFolder())
       static_cast<VynFolder*>(object)->DeleteReferenceGraphNode();
-    else if (auto* reference = dynamic_cast<VynRefObject*>(object))
+    else if (auto* reference = ObjectCast<VynRefObject>(object))
       reference->DeleteReferenceGraphNode();
   }
 }

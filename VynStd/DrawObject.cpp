@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "VynScript/ClassRecordImpl.h"
+#include "VynScript/ObjectCast.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/Parser/DataCountHook.h"
 #include "VynScript/Parser/GivenStorage.h"
@@ -34,7 +35,7 @@ VynSwitchVar* NewSwitchOn(VynFolder* owner, const char* name) {
 // A value of a drawing that changed its number of elements may have left
 // the drawing's block, or left elements there that no longer count.
 void TellDrawingOfCountChange(VynValue& value) {
-  if (auto* drawing = dynamic_cast<VynDrawObject*>(value.GetOwner())) drawing->OnMemberCountChanged(value);
+  if (auto* drawing = ObjectCast<VynDrawObject>(value.GetOwner())) drawing->OnMemberCountChanged(value);
 }
 
 [[maybe_unused]] const bool kCountHookInstalled = [] {

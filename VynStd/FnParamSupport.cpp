@@ -4,6 +4,7 @@
 
 #include "VynScript/EnumValue.h"
 #include "VynScript/FileMessages.h"
+#include "VynScript/ObjectCast.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/ScriptTreeRoots.h"
@@ -60,12 +61,12 @@ double FloatOf(const VynValue* value, double fallback) {
 }
 
 int32_t EnumValueOf(const VynValue* value, int32_t index) {
-  const auto* e = dynamic_cast<const VynEnum*>(value);
+  const auto* e = ObjectCast<const VynEnum>(value);
   return e ? e->GetStateValue(index) : 0;
 }
 
 void SetEnumValue(VynValue* value, int32_t stateValue, int32_t index) {
-  auto* e = dynamic_cast<VynEnum*>(value);
+  auto* e = ObjectCast<VynEnum>(value);
   AData* data = value ? value->GetData() : nullptr;
   if (!e || !data || index < 0 || index >= data->GetNumberOfElements()) return;
   for (VynEnumState* const* state = e->GetStates(); state && *state; ++state)
@@ -84,7 +85,7 @@ VynEnumState* const* FindGlobalStates(std::span<const char* const> names, VynEnu
   size_t count = 0;
   for (const char* name : names) {
     VynObject* found = root ? root->FindMemberByName(ACollectedStr(name)) : nullptr;
-    auto* state = dynamic_cast<VynEnumState*>(found);
+    auto* state = ObjectCast<VynEnumState>(found);
     if (!state) break;
     buffer[count++] = state;
   }

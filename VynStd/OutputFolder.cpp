@@ -8,6 +8,7 @@
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/FunctionMembers.h"
 #include "VynScript/MemberCreation.h"
+#include "VynScript/ObjectCast.h"
 #include "VynStd/OutputDataFiles.h"
 #include "VynStd/Study.h"
 
@@ -156,7 +157,7 @@ int32_t VynOutputFolder::BuildOutputTree(VynFolder* source, VynFolder* destinati
     const bool isReference = p->IsRefObject();
     VynObject* q = isReference ? p->GetReferenceTarget() : p;
     if (!q || (isReference && q == p)) continue;  // an unlinked reference
-    if (auto* value = dynamic_cast<VynFloat*>(q)) {
+    if (auto* value = ObjectCast<VynFloat>(q)) {
       if (value->HasOutputEntry(this)) {
         value->SetOutputEntry(this, nullptr);
       } else if (IsRecordedHere(value)) {
@@ -166,8 +167,8 @@ int32_t VynOutputFolder::BuildOutputTree(VynFolder* source, VynFolder* destinati
         value->SetOutputEntry(this, nullptr);
       }
     }
-    auto* folder = dynamic_cast<VynFolder*>(q);
-    if (!folder || dynamic_cast<VynOutputFolder*>(p)) continue;
+    auto* folder = ObjectCast<VynFolder>(q);
+    if (!folder || ObjectCast<VynOutputFolder>(p)) continue;
     if (VynFolder* mirror = MirrorOf(folder)) {
       auto* reference = new VynRefObject(destination, p->GetName(), MirrorAttributes(), VynFolder::RuntimeClass());
       reference->SetRuntimeClass(VynRefObject::RuntimeClass());

@@ -5,6 +5,7 @@
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
+#include "VynScript/ObjectCast.h"
 #include "VynStd/DataFileBase.h"
 #include "VynStd/StudyOutputFiles.h"
 
@@ -15,7 +16,7 @@ void ClearMirrors(VynFolder* folder) {
   folder->SetCurrentHandler(nullptr);
   for (VynObject* member : folder->GetMembers()) {
     if (member && !member->IsRefObject())
-      if (auto* sub = dynamic_cast<VynFolder*>(member)) ClearMirrors(sub);
+      if (auto* sub = ObjectCast<VynFolder>(member)) ClearMirrors(sub);
   }
 }
 
@@ -123,7 +124,7 @@ bool VynStudy::DependsOnStudy(VynValue* value, std::unordered_set<const VynValue
 
 void VynStudy::MarkOutputFunctionValues(VynValue* value) const {
   for (VynValue* dependency : value->GetDependencies()) {
-    if (dynamic_cast<VynFloat*>(dependency)) MarkOutputFunctionValues(dependency);
+    if (ObjectCast<VynFloat>(dependency)) MarkOutputFunctionValues(dependency);
   }
   if (IsRecorded(value)) value->SetOutputMark(1);
 }
