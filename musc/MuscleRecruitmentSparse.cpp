@@ -140,6 +140,7 @@ CMuscleRecruitmentMinMaxAux_sparse::CMuscleRecruitmentMinMaxAux_sparse(CMuscleSy
 CMuscleRecruitmentMinMaxAux_sparse::~CMuscleRecruitmentMinMaxAux_sparse() = default;
 
 t_ErrVal CMuscleRecruitmentMinMaxAux_sparse::Solve() {
+  FallbackFrom = t_ErrVal();
   const int n = Model->NumUnknowns;
   AMath::Opt::CNonlinearSolver_QP<CCS, V> qp(*Quadratic_, Linear_, *ConstraintMatrix, *ConstraintRhs, EquationsWithT_,
                                              EquationRhs());
@@ -157,6 +158,7 @@ t_ErrVal CMuscleRecruitmentMinMaxAux_sparse::Solve() {
                                                     ubValues, ubIndices, 3, 1e-6, 1e-6, false, RefinementSteps);
   if (!fallback.Solve().IsEmpty()) return status;
   Solution.AssignValues(fallback.Solution);
+  FallbackFrom = status;
   return MuscleExceedsUpperBound() ? SolverErr::MusInfeasibleUpperBounds() : t_ErrVal();
 }
 
@@ -220,6 +222,7 @@ void CMuscleRecruitmentPolynomial_sparse::Prepare() {
 }
 
 t_ErrVal CMuscleRecruitmentPolynomial_sparse::Solve() {
+  FallbackFrom = t_ErrVal();
   const int n = Model->NumUnknowns;
   // A solver of the last solve's sizes is renewed: it then solves as a new
   // one would, without building its storage and K's analysis again.
@@ -250,6 +253,7 @@ t_ErrVal CMuscleRecruitmentPolynomial_sparse::Solve() {
                                                     ubIndices, 3, 1e-6, 1e-6, false, RefinementSteps);
   if (!fallback.Solve().IsEmpty()) return status;
   Solution.AssignValues(fallback.Solution);
+  FallbackFrom = status;
   return MuscleExceedsUpperBound() ? SolverErr::MusInfeasibleUpperBounds() : t_ErrVal();
 }
 

@@ -66,4 +66,27 @@ TEST(RecruitmentProgramTest, MuscleForcesInTheTableEqualTheIndependentSolution) 
   }
 }
 
+// A polynomial criterion whose own solver does not reach the optimum (the
+// slider's normalisation factors 2, 1 and 0 make weights 1/8, 1 and 1e18)
+// leaves the step to the min/max fallback: its activities are used, and the
+// user is told that they are not the criterion's optimum.
+TEST(RecruitmentProgramTest, AFallbackInPlaceOfTheCriterionIsReported) {
+  const std::string folder = testing::TempDir() + "recruitment_slider_fallback";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/slider.vyn") << osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") +
+                                                                  "/models/recruit/slider.vyn");
+  std::ofstream(folder + "/run.vynmcr") << "load \"slider.vyn\"\noperation Main.Study.InverseDynamics\nrun\n";
+  int exitCode = -1;
+  const std::string out = osmira::test::RunProgramMacro(folder, exitCode);
+  EXPECT_EQ(exitCode, 0) << out;
+  EXPECT_NE(out.find("Inverse dynamic analysis completed"), std::string::npos) << out;
+  const size_t notice =
+      out.find("the activities of this step are the min/max fallback's, not the optimum of the criterion");
+  ASSERT_NE(notice, std::string::npos) << out;
+  const size_t line = out.rfind('\n', notice);
+  const std::string text = out.substr(line == std::string::npos ? 0 : line + 1, notice - line);
+  EXPECT_NE(text.find("WARNING"), std::string::npos) << text;
+  EXPECT_NE(text.find("Muscle recruitment solver :  solver aborted"), std::string::npos) << text;
+}
+
 }  // namespace
