@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/LogSystem.h"
 #include "math/opt/NonlinearObjectives.h"
@@ -245,6 +246,10 @@ t_ErrVal CMuscleRecruitmentPolynomial_sparse::Solve() {
     for (int i = 0; i < n; ++i) Solution[i] = solver.x[i];
     return t_ErrVal();
   }
+  // Weights far from one make the first steps' gradients dwarf the
+  // equations' residuals, and the line search finds no step: the same
+  // problem in unknowns of order one is solved before anything else.
+  if (IsSolverSuccess(SolveScaled())) return t_ErrVal();
   if (UpperBoundIndices.GetNumberOfElements() == 0) return status;
   V ubValues;
   I ubIndices;
@@ -255,6 +260,49 @@ t_ErrVal CMuscleRecruitmentPolynomial_sparse::Solve() {
   Solution.AssignValues(fallback.Solution);
   FallbackFrom = status;
   return MuscleExceedsUpperBound() ? SolverErr::MusInfeasibleUpperBounds() : t_ErrVal();
+}
+
+t_ErrVal CMuscleRecruitmentPolynomial_sparse::SolveScaled() {
+  const int n = Model->NumUnknowns;
+  const V& A = EquationMatrix();
+  const V& b = EquationRhs();
+  const int p = A.GetRows();
+  std::vector<double> column(static_cast<size_t>(n), 1.0);
+  for (int i = 0; i < n; ++i)
+    if (ScaledWeights[i] > 0.0 && std::isfinite(ScaledWeights[i]))
+      column[static_cast<size_t>(i)] = 1.0 / ScaledWeights[i];
+  // tau: the size of the weighted unknowns that meet the equations, from
+  // each equation's right-hand side over its largest weighted coefficient.
+  double tau = 0.0;
+  for (int r = 0; r < p; ++r) {
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i) largest = std::max(largest, std::fabs(A(r, i)) * column[static_cast<size_t>(i)]);
+    if (largest > 0.0) tau = std::max(tau, std::fabs(b[r]) / largest);
+  }
+  if (!(tau > 0.0) || !std::isfinite(tau)) tau = 1.0;
+  for (double& c : column) c *= tau;
+  V scaledA(p, n, 0.0), scaledB(p, 1, 0.0), unit(n, 1, 0.0);
+  for (int r = 0; r < p; ++r) {
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i) largest = std::max(largest, std::fabs(A(r, i)) * column[static_cast<size_t>(i)]);
+    const double row = largest > 0.0 ? 1.0 / largest : 1.0;
+    for (int i = 0; i < n; ++i) scaledA(r, i) = A(r, i) * column[static_cast<size_t>(i)] * row;
+    scaledB[r] = b[r] * row;
+  }
+  for (int i = 0; i < n; ++i) unit[i] = ScaledWeights[i] > 0.0 ? 1.0 : 0.0;
+  CCS scaledG(*ConstraintMatrix);
+  const int* starts = scaledG.GetColStarts();
+  double* values = scaledG.GetValues();
+  for (int i = 0; starts && i < n; ++i)
+    for (int k = starts[i]; k < starts[i + 1]; ++k) values[k] *= column[static_cast<size_t>(i)];
+  AMath::Opt::CNonlinearSolver_Polynomial<CCS, V> scaled(Power, unit, scaledG, *ConstraintRhs, scaledA, scaledB);
+  SetStopping(scaled, Tolerance, MultifrontalCholesky, RefinementSteps);
+  scaled.DualTol = Tolerance * std::pow(0.1, Power);
+  scaled.MeritLineSearch = true;
+  const t_ErrVal status = scaled.solve();
+  if (!IsSolverSuccess(status)) return status;
+  for (int i = 0; i < n; ++i) Solution[i] = scaled.x[i] * column[static_cast<size_t>(i)];
+  return t_ErrVal();
 }
 
 }  // namespace AMusc

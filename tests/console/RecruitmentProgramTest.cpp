@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -87,6 +88,47 @@ TEST(RecruitmentProgramTest, AFallbackInPlaceOfTheCriterionIsReported) {
   const std::string text = out.substr(line == std::string::npos ? 0 : line + 1, notice - line);
   EXPECT_NE(text.find("WARNING"), std::string::npos) << text;
   EXPECT_NE(text.find("Muscle recruitment solver :  solver aborted"), std::string::npos) << text;
+}
+
+// The number the program printed last for "print <path>".
+double PrintedNumber(const std::string& out, const std::string& path) {
+  const std::string key = path + " = ";
+  const size_t at = out.rfind(key);
+  return at == std::string::npos ? -1.0 : std::stod(out.substr(at + key.size()));
+}
+
+// The polynomial criterion over the muscles' strengths, W = S^p: one
+// equation sum k_i a_i = m g and no active bound, so the Lagrange
+// conditions p S_i^p a_i^(p-1) = lambda k_i give a_i = c (k_i / S_i^p)^(1/(p-1))
+// with c from the equation. Weights of 8e6 to 3e13 must not keep the
+// solver from it.
+TEST(RecruitmentProgramTest, PolynomialCriterionOverLargeWeightsReachesTheOptimum) {
+  const double strengths[] = {300.0, 500.0, 200.0};
+  const double k[] = {300.0, 500.0 * 0.3 / std::sqrt(0.13), 200.0 * 0.2 / std::sqrt(0.06)};
+  for (const int power : {3, 5}) {
+    SCOPED_TRACE(power);
+    const std::string folder = testing::TempDir() + "recruitment_slider_power" + std::to_string(power);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/slider.vyn")
+        << "#define CRITERION PrimaryTerm.Type = MR_Constant; Power = " << power << ";\n"
+        << osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/slider.vyn");
+    std::ofstream(folder + "/run.vynmcr") << "load \"slider.vyn\"\noperation Main.Study.InverseDynamics\nrun\n"
+                                             "print Main.M1.Activity\nprint Main.M2.Activity\nprint Main.M3.Activity\n";
+    int exitCode = -1;
+    const std::string out = osmira::test::RunProgramMacro(folder, exitCode);
+    EXPECT_EQ(exitCode, 0) << out;
+    EXPECT_EQ(out.find("Muscle recruitment solver"), std::string::npos) << out;
+    double shape[3], sum = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      shape[i] = std::pow(k[i] / std::pow(strengths[i], power), 1.0 / (power - 1));
+      sum += k[i] * shape[i];
+    }
+    const double c = 5.0 * 9.81 / sum;
+    for (int i = 0; i < 3; ++i) {
+      const std::string path = "Main.M" + std::to_string(i + 1) + ".Activity";
+      EXPECT_NEAR(PrintedNumber(out, path), c * shape[i], 1e-6 * c * shape[i]) << path << "\n" << out;
+    }
+  }
 }
 
 }  // namespace
