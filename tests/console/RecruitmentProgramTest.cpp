@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/console/ProgramRun.h"
@@ -98,19 +99,22 @@ double PrintedNumber(const std::string& out, const std::string& path) {
 }
 
 // The polynomial criterion over the muscles' strengths, W = S^p: one
-// equation sum k_i a_i = m g and no active bound, so the Lagrange
-// conditions p S_i^p a_i^(p-1) = lambda k_i give a_i = c (k_i / S_i^p)^(1/(p-1))
-// with c from the equation. Weights of 8e6 to 3e13 must not keep the
-// solver from it.
+// equation sum k_i a_i = m g and no active bound. The sparse criterion
+// minimises sum W_i a_i^p, so the Lagrange conditions p W_i a_i^(p-1) =
+// lambda k_i give a_i = c (k_i / W_i)^(1/(p-1)) with c from the equation;
+// the dense one minimises sum (W_i a_i)^p, the same with W_i^p. Weights of
+// 8e6 to 3e13 must not keep either solver from it.
 TEST(RecruitmentProgramTest, PolynomialCriterionOverLargeWeightsReachesTheOptimum) {
   const double strengths[] = {300.0, 500.0, 200.0};
   const double k[] = {300.0, 500.0 * 0.3 / std::sqrt(0.13), 200.0 * 0.2 / std::sqrt(0.06)};
-  for (const int power : {3, 5}) {
-    SCOPED_TRACE(power);
-    const std::string folder = testing::TempDir() + "recruitment_slider_power" + std::to_string(power);
+  for (const auto& [power, sparse] : {std::pair{3, "On"}, std::pair{5, "On"}, std::pair{3, "Off"}}) {
+    SCOPED_TRACE(std::to_string(power) + " sparse " + sparse);
+    const std::string folder =
+        testing::TempDir() + "recruitment_slider_power" + std::to_string(power) + "_sparse" + sparse;
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/slider.vyn")
-        << "#define CRITERION PrimaryTerm.Type = MR_Constant; Power = " << power << ";\n"
+        << "#define CRITERION PrimaryTerm.Type = MR_Constant; Power = " << power
+        << "; NewRecruitmentSolversOnOff = " << sparse << ";\n"
         << osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/slider.vyn");
     std::ofstream(folder + "/run.vynmcr") << "load \"slider.vyn\"\noperation Main.Study.InverseDynamics\nrun\n"
                                              "print Main.M1.Activity\nprint Main.M2.Activity\nprint Main.M3.Activity\n";
@@ -120,7 +124,8 @@ TEST(RecruitmentProgramTest, PolynomialCriterionOverLargeWeightsReachesTheOptimu
     EXPECT_EQ(out.find("Muscle recruitment solver"), std::string::npos) << out;
     double shape[3], sum = 0.0;
     for (int i = 0; i < 3; ++i) {
-      shape[i] = std::pow(k[i] / std::pow(strengths[i], power), 1.0 / (power - 1));
+      const double weight = std::pow(strengths[i], power);
+      shape[i] = std::pow(k[i] / (std::string(sparse) == "On" ? weight : std::pow(weight, power)), 1.0 / (power - 1));
       sum += k[i] * shape[i];
     }
     const double c = 5.0 * 9.81 / sum;
