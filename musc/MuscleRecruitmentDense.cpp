@@ -208,12 +208,12 @@ struct ScaledPolynomialProblem {
 t_ErrVal CMuscleRecruitmentPolynomial::Solve() {
   DenseProblem problem;
   const auto run = [&](const V& W, const V& A, const V& b, const V& lbValues, const I& lb, const V& ubValues,
-                       const I& ub, V& x) {
+                       const I& ub, V& x, bool merit) {
     AMath::Opt::CMPC_Polynomial solver(Power, V(W.GetRows(), 1, 0.0), W, A, b, lbValues, lb, ubValues, ub);
     solver.SetLogChannel(LogChan::MATH);
     solver.PrimalTol = solver.RelGapTol = solver.AbsGapTol = Tolerance;
     solver.DualTol = Tolerance * std::pow(0.1, Power);
-    solver.MeritLineSearch = true;
+    solver.MeritLineSearch = merit;
     const t_ErrVal status = solver.solve();
     if (IsSolverSuccess(status)) x.AssignValues(solver.x);
     return status;
@@ -221,15 +221,21 @@ t_ErrVal CMuscleRecruitmentPolynomial::Solve() {
   const auto solve = [&](const V& W, const V& A, const V& b, const I& lb, const I& ub) {
     if (W.GetNumberOfElements() == 0) return problem.Store(V(), Solution), t_ErrVal();
     V x(W.GetRows(), 1, 0.0);
-    t_ErrVal status = run(W, A, b, LowerBoundValues, lb, UpperBoundValues, ub, x);
+    t_ErrVal status = run(W, A, b, LowerBoundValues, lb, UpperBoundValues, ub, x, true);
     if (!IsSolverSuccess(status)) {
       // Weights far from one make the first steps' gradients dwarf the
-      // equations' residuals: the same problem in unknowns of order one.
+      // equations' residuals: the same problem in unknowns of order one,
+      // and where weights of very different sizes stop its merit line
+      // search, with full steps.
       const ScaledPolynomialProblem scaled(W, A, b, LowerBoundValues, lb, UpperBoundValues, ub);
       V v(W.GetRows(), 1, 0.0);
-      if (IsSolverSuccess(run(scaled.weights, scaled.A, scaled.b, scaled.lbValues, lb, scaled.ubValues, ub, v))) {
+      for (const bool merit : {true, false}) {
+        if (!IsSolverSuccess(
+                run(scaled.weights, scaled.A, scaled.b, scaled.lbValues, lb, scaled.ubValues, ub, v, merit)))
+          continue;
         for (int i = 0; i < W.GetRows(); ++i) x[i] = v[i] * scaled.column[static_cast<size_t>(i)];
         status = t_ErrVal();
+        break;
       }
     }
     if (IsSolverSuccess(status)) problem.Store(x, Solution);

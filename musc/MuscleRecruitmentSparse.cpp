@@ -295,14 +295,21 @@ t_ErrVal CMuscleRecruitmentPolynomial_sparse::SolveScaled() {
   double* values = scaledG.GetValues();
   for (int i = 0; starts && i < n; ++i)
     for (int k = starts[i]; k < starts[i + 1]; ++k) values[k] *= column[static_cast<size_t>(i)];
-  AMath::Opt::CNonlinearSolver_Polynomial<CCS, V> scaled(Power, unit, scaledG, *ConstraintRhs, scaledA, scaledB);
-  SetStopping(scaled, Tolerance, MultifrontalCholesky, RefinementSteps);
-  scaled.DualTol = Tolerance * std::pow(0.1, Power);
-  scaled.MeritLineSearch = true;
-  const t_ErrVal status = scaled.solve();
-  if (!IsSolverSuccess(status)) return status;
-  for (int i = 0; i < n; ++i) Solution[i] = scaled.x[i] * column[static_cast<size_t>(i)];
-  return t_ErrVal();
+  // Weights of very different sizes leave the weak unknowns' gradients far
+  // below the strong ones' in the first steps, which the merit line search
+  // cannot pass: the full steps then reach the optimum.
+  t_ErrVal status;
+  for (const bool merit : {true, false}) {
+    AMath::Opt::CNonlinearSolver_Polynomial<CCS, V> scaled(Power, unit, scaledG, *ConstraintRhs, scaledA, scaledB);
+    SetStopping(scaled, Tolerance, MultifrontalCholesky, RefinementSteps);
+    scaled.DualTol = Tolerance * std::pow(0.1, Power);
+    scaled.MeritLineSearch = merit;
+    status = scaled.solve();
+    if (!IsSolverSuccess(status)) continue;
+    for (int i = 0; i < n; ++i) Solution[i] = scaled.x[i] * column[static_cast<size_t>(i)];
+    return t_ErrVal();
+  }
+  return status;
 }
 
 }  // namespace AMusc

@@ -68,14 +68,22 @@ TEST(RecruitmentProgramTest, MuscleForcesInTheTableEqualTheIndependentSolution) 
   }
 }
 
-// A polynomial criterion whose own solver does not reach the optimum (the
-// slider's normalisation factors 2, 1 and 0 make weights 1/8, 1 and 1e18)
-// leaves the step to the min/max fallback: its activities are used, and the
-// user is told that they are not the criterion's optimum.
+// The number the program printed last for "print <path>".
+double PrintedNumber(const std::string& out, const std::string& path) {
+  const std::string key = path + " = ";
+  const size_t at = out.rfind(key);
+  return at == std::string::npos ? -1.0 : std::stod(out.substr(at + key.size()));
+}
+
+// A load beyond the muscles' strength (100 kg: all three fully active hold
+// 879 N) leaves the polynomial criterion without a solution and the step to
+// the min/max fallback: its activities are used, and the user is told that
+// they are not the criterion's optimum, besides the overload.
 TEST(RecruitmentProgramTest, AFallbackInPlaceOfTheCriterionIsReported) {
   const std::string folder = testing::TempDir() + "recruitment_slider_fallback";
   std::filesystem::create_directories(folder);
-  std::ofstream(folder + "/slider.vyn") << osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") +
+  std::ofstream(folder + "/slider.vyn") << "#define MASS 100.0\n"
+                                        << osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") +
                                                                   "/models/recruit/slider.vyn");
   std::ofstream(folder + "/run.vynmcr") << "load \"slider.vyn\"\noperation Main.Study.InverseDynamics\nrun\n";
   int exitCode = -1;
@@ -89,13 +97,46 @@ TEST(RecruitmentProgramTest, AFallbackInPlaceOfTheCriterionIsReported) {
   const std::string text = out.substr(line == std::string::npos ? 0 : line + 1, notice - line);
   EXPECT_NE(text.find("WARNING"), std::string::npos) << text;
   EXPECT_NE(text.find("Muscle recruitment solver :  solver aborted"), std::string::npos) << text;
+  EXPECT_NE(out.find("Overloaded muscle configuration."), std::string::npos) << out;
 }
 
-// The number the program printed last for "print <path>".
-double PrintedNumber(const std::string& out, const std::string& path) {
-  const std::string key = path + " = ";
-  const size_t at = out.rfind(key);
-  return at == std::string::npos ? -1.0 : std::stod(out.substr(at + key.size()));
+// Normalisation factors of very different sizes: 2, 1 and 0 (which divides
+// by 1e-6) or 0.001 give N = 1/Nf and weights W = N^3 from 1/8 to 1e18, and
+// the optimum of sum W_i a_i^3 over the one equation is a_i = c (k_i /
+// W_i)^(1/2), as for the strengths.
+TEST(RecruitmentProgramTest, PolynomialCriterionOverWidelyDifferentWeightsReachesTheOptimum) {
+  const double k[] = {300.0, 500.0 * 0.3 / std::sqrt(0.13), 200.0 * 0.2 / std::sqrt(0.06)};
+  for (const auto& [nf3, name] : {std::pair{0.0, "0.0"}, std::pair{0.001, "0.001"}}) {
+    SCOPED_TRACE(name);
+    const std::string folder = testing::TempDir() + "recruitment_slider_nf" + name;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/slider.vyn")
+        << "#define NF3 " << name << "\n"
+        << osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/slider.vyn");
+    std::ofstream(folder + "/run.vynmcr") << "load \"slider.vyn\"\noperation Main.Study.InverseDynamics\nrun\n"
+                                             "print Main.M1.Activity\nprint Main.M2.Activity\nprint Main.M3.Activity\n";
+    int exitCode = -1;
+    const std::string out = osmira::test::RunProgramMacro(folder, exitCode);
+    EXPECT_EQ(exitCode, 0) << out;
+    EXPECT_EQ(out.find("Muscle recruitment solver"), std::string::npos) << out;
+    const double nf[] = {2.0, 1.0, nf3 > 0.0 ? nf3 : 1e-6};
+    double shape[3], sum = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      shape[i] = std::sqrt(k[i] / std::pow(1.0 / nf[i], 3));
+      sum += k[i] * shape[i];
+    }
+    const double c = 5.0 * 9.81 / sum;
+    double objective = 0.0, found = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      const std::string path = "Main.M" + std::to_string(i + 1) + ".Activity";
+      const double a = PrintedNumber(out, path), expected = c * shape[i];
+      // The weak third muscle is held near 0 only to the solver's gap.
+      EXPECT_NEAR(a, expected, i < 2 ? 1e-6 * expected : 1e-6) << path << "\n" << out;
+      objective += std::pow(1.0 / nf[i], 3) * expected * expected * expected;
+      found += std::pow(1.0 / nf[i], 3) * std::fabs(a * a * a);
+    }
+    EXPECT_NEAR(found, objective, 1e-5 * objective);
+  }
 }
 
 // The polynomial criterion over the muscles' strengths, W = S^p: one
