@@ -3,6 +3,7 @@
 // not drive held by constraints and the others driven by the joint's
 // motion function; and the initial positions from one frame of the data.
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -49,7 +50,14 @@ void Define(VynValue* value, const std::vector<double>& values) {
     const int32_t shape[] = {static_cast<int32_t>(values.size()), ADimensions::kTerminator};
     data->SetDimensions(shape);
   }
-  for (size_t i = 0; i < values.size(); ++i) data->SetDouble(values[i], static_cast<int32_t>(i));
+  // An integer member (a driver's BsplineOrder) takes the whole number.
+  const bool whole = data->GetIntData() != nullptr;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (whole)
+      data->SetInt(static_cast<int32_t>(std::lround(values[i])), static_cast<int32_t>(i));
+    else
+      data->SetDouble(values[i], static_cast<int32_t>(i));
+  }
   value->SetCodeInitialisationKind(4);
 }
 

@@ -48,9 +48,10 @@ int32_t IndexValue(const AExpression2Operator3Gen* operation) {
   const AData* data = index ? index->GetResult() : nullptr;
   if (!data || data->GetNumberOfElements() < 1) return -1;
   double number = 0.0;
-  if (data->GetDouble(number, 0) == 0) return static_cast<int32_t>(number);
+  // Any type may stand in an index: the probe takes codes, never a stop.
+  if (data->GetFloat(&number, 0) == 0) return static_cast<int32_t>(number);
   int whole = 0;
-  if (data->GetInt(whole, 0) == 0) return whole;
+  if (data->GetInt(&whole, 0) == 0) return whole;
   return -1;
 }
 

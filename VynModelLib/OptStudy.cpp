@@ -138,6 +138,9 @@ bool VynOptStudy::ValidateValuesOfMoment(TEvaluationMoment moment) {
 }
 
 void VynOptStudy::ValidateTree() {
+  // The output is sized by the count before any iteration could refuse it.
+  if (GetMaxIterationStep() < 0)
+    AErrorInObject_IntegerValueOutOfRange(maxIterationStep_, 0, true, false, 0, false, true).Raise();
   GetOutput()->GetAbscissa()->SetStepCountFor(iterationStep_, GetMaxIterationStep());
   GetOutput()->SelectAbscissaAt(0);
   VynDesStudy::ValidateTree();

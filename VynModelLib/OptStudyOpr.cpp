@@ -10,6 +10,7 @@
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/OptStudy.h"
 #include "VynModelLib/VynMechOpr.h"
+#include "VynModelLib/VynOprSetForceDepKin.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/FileMessages.h"
 #include "VynScript/FileValue.h"
@@ -143,6 +144,11 @@ void VynOptStudyOpr::CheckComplexSettings(int32_t designCount) {
     Report(populationSize_, "The population size must be greater than zero", 5);
   if (size < designCount + 1)
     Report(populationSize_, "The population size must be at least one larger than the number of design variables", 5);
+  // The solver data are sized by the population right after this check.
+  if (size > kMaxComplexPopulation)
+    AErrorInObject_IntegerValueOutOfRange(populationSize_, 1, true, true, kMaxComplexPopulation, false, false).Raise();
+  if (Integer(complexMaxNumRepeat_) < 1)
+    AErrorInObject_IntegerValueOutOfRange(complexMaxNumRepeat_, 1, true, false, 0, false, true).Raise();
 }
 
 void VynOptStudyOpr::SizeSolverData(int32_t designCount, int32_t constraintCount) {

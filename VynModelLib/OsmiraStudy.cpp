@@ -3,6 +3,7 @@
 #include "VynModelLib/OsmiraStudy.h"
 
 #include <filesystem>
+#include <type_traits>
 
 #include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/ModelLibPlaceholders.h"
@@ -22,6 +23,7 @@
 #include "VynScript/VynValueClasses.h"
 
 VYN_IMPLEMENT_CLASS(OsmiraStudy)
+VYN_IMPLEMENT_CLASS(OsmiraStudy1)
 
 namespace {
 
@@ -46,6 +48,18 @@ void DeprecatedSwitchOn(VynFolder* owner, const char* name) {
       states != nullptr && states[0] != nullptr && states[1] != nullptr)
     member->GetData()->SetAt(states[1], 0);
   MarkDeprecated(member);
+}
+
+// A deprecated member of class T as the first-generation study declares it:
+// no default, nothing reads it.
+template <class T>
+void DeprecatedMember(VynFolder* owner, const char* name, M::TInitialisation initialisation,
+                      M::TEvaluationMoment moment = M::Const) {
+  auto* member = NewMember<T>({owner, name, initialisation, moment, M::Normal});
+  if constexpr (std::is_base_of_v<VynFolder, T>)
+    SetAppearanceRecursive(*member, kDeprecatedNote);
+  else
+    MarkDeprecated(member);
 }
 
 template <class T>
@@ -233,3 +247,23 @@ void OsmiraStudy::UpdateMetabolism() {
     pmet2_->GetData()->SetDouble(sum, i);
   }
 }
+
+OsmiraStudy1::OsmiraStudy1(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes)
+    : VynMechStudy1(owner, name, std::move(attributes)) {
+  DeprecatedMember<VynMuscleRecruitmentSolver>(this, "RecruitmentSolver", M::Obligatory);
+  DeprecatedMember<VynSwitch>(this, "RecruitmentIterativeMethod", M::Optional);
+  DeprecatedMember<VynVar>(this, "RecruitmentLpPenalty", M::Optional);
+  DeprecatedMember<VynVar>(this, "RecruitmentQpPenalty", M::Optional);
+  DeprecatedMember<VynSwitch>(this, "ReduceEquilEq", M::Optional);
+  DeprecatedMember<VynVar>(this, "ReactionForceLimit", M::Optional);
+  DeprecatedMember<VynVar>(this, "StrongMuscleLimit", M::Optional);
+  DeprecatedMember<VynVar>(this, "MuscleEliminationTol", M::Optional);
+  DeprecatedMember<VynVar>(this, "ActivityLowerLimit", M::Optional);
+  DeprecatedMember<VynFileVar>(this, "EquilEqExportFileName", M::Optional);
+  DeprecatedMember<VynVar>(this, "MaxMuscleActivity", M::Denied, M::OutputVar);
+  DeprecatedMember<VynOprSetNRSimplex>(this, "NRSimplex", M::Optional);
+  DeprecatedMember<VynOprSetOOSolSimplex>(this, "OOSolSimplex", M::Optional);
+  DeprecatedMember<VynOprSetOOSolQP>(this, "OOSolQP", M::Optional);
+}
+
+OsmiraStudy1::~OsmiraStudy1() = default;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "VynModelLib/VynKinStudy.h"
+#include "VynModelLib/VynMechStudy.h"
 
 class VynFileVar;
 class VynForceConOnMuscleActivity;
@@ -123,4 +124,14 @@ class OsmiraStudy : public VynKinStudy {
   bool reactionColumnsFilled_ = false;
   std::vector<VynMuscle*> recruited_;
   std::vector<AComponent> components_;
+};
+
+/// The deprecated first-generation body study. No library lists it, so no
+/// model declares it; its members, all deprecated and read by nothing, are
+/// there so that its class documentation is whole.
+class OsmiraStudy1 : public VynMechStudy1 {
+  VYN_RUNTIME_CLASS(OsmiraStudy1)
+
+  OsmiraStudy1(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes);
+  ~OsmiraStudy1() override;
 };

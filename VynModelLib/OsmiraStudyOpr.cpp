@@ -308,6 +308,16 @@ bool VynMechOprInvMuscleDynAnl::DoForceAnalysis(bool includeForceDependent) {
   model.StoreSolution(&criterion->Solution);
   // The next step may renew it rather than build its own.
   model.KeptCriterion = std::move(criterion);
+  // The fallback's activities solve the equations but not the criterion:
+  // the step goes on with them, and the user learns why.
+  if (!model.KeptCriterion->FallbackFrom.IsEmpty())
+    AErrorMuscSystem_MuscleRecruitmentSolverMessage(
+        this,
+        (std::string(model.KeptCriterion->FallbackFrom.what()) +
+         "; the activities of this step are the min/max fallback's, not the optimum of the criterion")
+            .c_str(),
+        3)
+        .Report();
   if (status.IsSameAs(AMath::SolverErr::MusInfeasibleUpperBounds()))
     AWarningMuscSystem_OverloadedMuscleConfiguration(this).Report();
   else if (!AMusc::IsSolverSuccess(status))

@@ -82,9 +82,10 @@ VynDrawKinMeasure::VynDrawKinMeasure(VynFolder* owner, ACollectedStr name, AMemb
   refLabel_ = NewIntVarMember({this, "RefLabel", M::Optional, M::Const});
   refLabel_->GetData()->SetInt(-2, 0);
   labelPositionOffset_ = NewPointer(this, "LabelPositionOffset", VynVec3::RuntimeClass());
+  // Without a shape until the constants are evaluated: a model may give a
+  // factor per component.
   valueScaling_ = NewMember<VynFloat>({this, "ValueScaling", M::Optional, M::Const});
   valueScaling_->GetData()->SetDimensions(nullptr);
-  valueScaling_->GetData()->SetDouble(1.0, 0);
   valueStyle_ = NewMember<VynStyleNumeric2>({this, "ValueStyle", M::Optional, M::Const});
 }
 
@@ -92,6 +93,13 @@ VynDrawKinMeasure::~VynDrawKinMeasure() = default;
 
 bool VynDrawKinMeasure::OnEvaluationMomentStart(TEvaluationMoment moment) {
   const bool inherited = VynDrawObject::OnEvaluationMomentStart(moment);
+  if (moment == M::Const && !valueScaling_->IsDefinedInModel()) {
+    // The stated default becomes a value before any expression reads it.
+    const int32_t scalar[] = {ADimensions::kTerminator};
+    valueScaling_->GetData()->SetDimensions(scalar);
+    valueScaling_->GetData()->SetDouble(1.0, 0);
+    return true;
+  }
   if (moment != M::RuntimeVar) return inherited;
   if (!showLabelLines_->IsDefinedInModel()) fnparam::SetEnumValue(showLabelLines_, label_->IsOn() ? 1 : 0);
   return true;

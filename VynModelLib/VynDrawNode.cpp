@@ -27,8 +27,8 @@ T* MemberOf(VynFolder* folder, const char* name) {
   return dynamic_cast<T*>(folder->FindMemberByName(ACollectedStr::Get(name)));
 }
 
-void SetNumber(VynFolder* folder, const char* name, double value) {
-  if (auto* member = MemberOf<VynValue>(folder, name)) member->GetData()->SetDouble(value, 0);
+void SetInteger(VynFolder* folder, const char* name, int value) {
+  if (auto* member = MemberOf<VynValue>(folder, name)) member->GetData()->SetInt(value, 0);
 }
 
 void SetSwitch(VynFolder* folder, const char* name, bool on) {
@@ -131,7 +131,7 @@ VynDrawPointCloud::VynDrawPointCloud(VynFolder* owner, ACollectedStr name, AMemb
   fnparam::SetEnumValue(showNames_, 1);
   if (VynFolder* font = GetTextFont()) {
     SetSwitch(font, "ModelSized", false);
-    SetNumber(font, "Height", 22.0);
+    SetInteger(font, "Height", 22);
     SetSwitch(font, "Overlay", true);
     if (auto* rgb = MemberOf<VynRGB>(font, "RGB")) rgb->SetColour(0.0, 0.0, 0.0);
   }

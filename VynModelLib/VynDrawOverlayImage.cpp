@@ -16,7 +16,9 @@ namespace {
 using M = AMemberAttributes;
 
 VynFloat* NewNumber(VynFolder* owner, const char* name, double value) {
+  const int32_t scalar[] = {ADimensions::kTerminator};
   auto* member = NewMember<VynFloat>({owner, name, M::Optional, M::RuntimeVar, M::Normal});
+  member->GetData()->SetDimensions(scalar);
   member->GetData()->SetDouble(value, 0);
   return member;
 }

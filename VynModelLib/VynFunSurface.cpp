@@ -67,7 +67,7 @@ std::string PathOf(const AData& data) {
 
 bool MergeOf(const AData& data) {
   int32_t merge = 1;
-  data.GetInt(merge, 0);
+  data.GetInt(&merge, 0);
   return merge != 0;
 }
 

@@ -156,6 +156,16 @@ void VynKinSPLine::AfterLoad() {
   configured_ = true;
 }
 
+// Every mesh point costs some kilobytes of work arrays and solver storage:
+// a count beyond any line's need is refused before anything is sized by it.
+void VynKinSPLine::RefuseMeshCount(double count) const {
+  if (!(count > kMaxMeshPoints)) return;
+  Report(stringMesh_,
+         "StringMesh asks for more mesh points on a line segment than the " + std::to_string(kMaxMeshPoints) +
+             " a wrapping line can hold.",
+         5);
+}
+
 void VynKinSPLine::ReadMeshCounts(int version) {
   const AData* data = stringMesh_->GetData();
   const int nSeg = GetSegmentCount();
@@ -179,7 +189,8 @@ void VynKinSPLine::ReadMeshCounts(int version) {
     for (int k = 0; k < nSeg; ++k) {
       double m = k < c ? std::trunc(values[k]) : (k > 0 ? meshCount_[k - 1] : 0);
       if (!(m > 0)) m = 0;
-      meshCount_[k] = static_cast<int>(std::min(m, 1e6));
+      RefuseMeshCount(m);
+      meshCount_[k] = static_cast<int>(m);
       maxMesh_ = std::max(maxMesh_, meshCount_[k]);
     }
     // Version 2 solves every segment with the same number of points, as its
@@ -187,7 +198,8 @@ void VynKinSPLine::ReadMeshCounts(int version) {
     if (version <= 2) std::fill(meshCount_.begin(), meshCount_.end(), maxMesh_);
   } else {
     const double m = data->GetNumberOfElements() > 0 ? std::trunc(values[0]) : 0.0;
-    maxMesh_ = static_cast<int>(std::clamp(std::isfinite(m) ? m : 0.0, -1.0, 1e6));
+    RefuseMeshCount(m);
+    maxMesh_ = static_cast<int>(std::max(std::isfinite(m) ? m : 0.0, -1.0));
     std::fill(meshCount_.begin(), meshCount_.end(), maxMesh_);
   }
   firstMesh_.assign(static_cast<size_t>(nSeg) + 1, 0);

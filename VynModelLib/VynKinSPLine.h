@@ -186,6 +186,10 @@ class VynKinSPLine : public VynKinPLine {
   double Time() const;
   void RefreshCompatibilityDefaults();
   void ReadMeshCounts(int version);
+  /// The largest mesh-point count of one line segment.
+  static constexpr int kMaxMeshPoints = 100000;
+  /// Stops the load with a message on StringMesh for a count above it.
+  void RefuseMeshCount(double count) const;
   void ReadSurfaceMap();
   void CheckInitMembers();
   void AllocateWorkArrays();

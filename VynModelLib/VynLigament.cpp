@@ -1,6 +1,8 @@
 // Ligaments and the polynomial ligament model.
 #include "VynModelLib/VynLigament.h"
 
+#include <cmath>
+
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynConstitutiveSearch.h"
 #include "VynModelLib/VynKinPLine.h"
@@ -128,6 +130,17 @@ bool VynLigamentModelPol::ValidateValuesOfMoment(TEvaluationMoment moment) {
   f1_ = ValueOf(f1Member_);
   l1_ = (ValueOf(eps1Member_) + 1.0) * l0_;
   d_ = l1_ - l0_;
+  // Every coefficient divides by the nominal elongation: without one the
+  // force law is not defined, and a model would only meet it as forces of
+  // infinity in the recruitment.
+  if (!(std::isfinite(d_) && d_ != 0.0)) {
+    const bool slack = l0_ == 0.0 || !std::isfinite(l0_);
+    VynErrorInObject_IncompleteCppCodedError(slack ? l0Member_ : eps1Member_,
+                                             "The nominal elongation (eps1*L0) of the ligament model must be a nonzero "
+                                             "finite number: eps1 and L0 must both be nonzero.",
+                                             5)
+        .Raise();
+  }
   k0_ = f1_ / d_ * ValueOf(a0Member_);
   k1_ = f1_ / d_ * ValueOf(a1Member_);
   c_[0] = k0_;

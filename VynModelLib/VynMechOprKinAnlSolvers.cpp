@@ -112,10 +112,12 @@ void VynMechOprKinAnl::CreateSolvers() {
   }
   zeros_.assign(static_cast<size_t>(model.GetNumCoordinates()), 0.0);
   startPositions_.assign(zeros_.size(), 0.0);
-  if (problem_) problem_->SetLogChannel(LogChan::KIN);
-  if (positionSolver_) positionSolver_->SetLogChannel(LogChan::KIN);
-  if (velAccSolver_) velAccSolver_->SetLogChannel(LogChan::KIN);
-  model.SetLogChannel(LogChan::KIN);
+  // The solvers' texts are the user's only account of a failed or redundant
+  // step: CRITICAL reaches standard output and the console log.
+  if (problem_) problem_->SetLogChannel(LogChan::KIN, LOG_CRITICAL);
+  if (positionSolver_) positionSolver_->SetLogChannel(LogChan::KIN, LOG_CRITICAL);
+  if (velAccSolver_) velAccSolver_->SetLogChannel(LogChan::KIN, LOG_CRITICAL);
+  model.SetLogChannel(LogChan::KIN, LOG_CRITICAL);
 }
 
 AMath::Opt::CNonLinEqSolver* VynMechOprKinAnl::CreateNLEqSolver(VynOprSetNLEqSolver* settings, double tolerance) {

@@ -82,6 +82,15 @@ bool VynOprSetForceDepKin::ValidateValuesOfMoment(TEvaluationMoment moment) {
     VynErrorInObject_IncompleteCppCodedError(forceTol_, "ForceTol must be small positive number", 5).Raise();
   if (GetMaxIteration() < 1)
     VynErrorInObject_IncompleteCppCodedError(maxIteration_, "MaxIteration must be positive integer", 5).Raise();
+  // The Complex solver moves its worst point at least once and sizes its
+  // population before the first step.
+  if (GetSolverType() == FDK_Solver_Complex) {
+    if (GetComplexMaxNumRepeat() < 1)
+      AErrorInObject_IntegerValueOutOfRange(complexMaxNumRepeat_, 1, true, false, 0, false, true).Raise();
+    if (complexPopulationSize_->IsDefinedInModel() && GetComplexPopulationSize() > kMaxComplexPopulation)
+      AErrorInObject_IntegerValueOutOfRange(complexPopulationSize_, 1, true, true, kMaxComplexPopulation, false, false)
+          .Raise();
+  }
   return inherited;
 }
 

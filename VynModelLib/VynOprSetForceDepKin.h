@@ -12,6 +12,10 @@ class VynIntVar;
 class VynSwitchVar;
 class VynVar;
 
+/// The largest population a Complex solver accepts: its points and their
+/// records are sized by it before the first step.
+inline constexpr int32_t kMaxComplexPopulation = 100000;
+
 class VynOprSetForceDepKin : public VynOprSetMechSolver {
   VYN_RUNTIME_CLASS(VynOprSetForceDepKin)
 

@@ -101,11 +101,12 @@ const char* FitCylinder(const double* points, int64_t n, bool fixedDirection, co
       for (int k = 0; k < 3; ++k) N(r, k) += row[r] * row[k];
     }
   }
-  // Points whose projections lie on a line (or a point) have no circle:
-  // the solve would answer a radius made of rounding errors.
+  // Points whose projections lie on a line have no circle: the solve would
+  // answer a radius made of rounding errors. Projections that all meet in
+  // one point leave the system exactly singular, which its solve reports.
   const double half = 0.5 * (spread[0] + spread[1]);
   const double smallest = half - std::hypot(0.5 * (spread[0] - spread[1]), spread[2]);
-  if (!(smallest > 1e-12 * half)) return kNoCircle;
+  if (half != 0.0 && !(smallest > 1e-12 * half)) return kNoCircle;
   if (!SolveSymmetric(N, rhs, 3)) return kSolveFailed;
   const double centre[3] = {rhs[0] / 2.0, rhs[1] / 2.0, 0.0};
   out.radius = 0.5 * std::sqrt(rhs[0] * rhs[0] + rhs[1] * rhs[1] + 4.0 * rhs[2]);

@@ -53,14 +53,14 @@ int ValueHandle::GetString(ACollectedStr& out, int index) const {
 int ValueHandle::GetInt(int32_t& out, int index) const {
   if (!data_) return kDataShapeNotDefined;
   int value = 0;
-  const int code = data_->GetInt(value, index);
+  const int code = data_->GetInt(&value, index);
   if (code == kDataOk) out = value;
   return code;
 }
 
 int ValueHandle::GetFloat(double& out, int index) const {
   if (!data_) return kDataShapeNotDefined;
-  return data_->GetDouble(out, index);
+  return data_->GetFloat(&out, index);
 }
 
 int32_t ValueHandle::GetIntOrThrow(int index) const {

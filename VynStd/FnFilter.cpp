@@ -125,8 +125,8 @@ void VynFunLinFilterBase::WriteSystemDescription(std::ostream& os) const {
 VynValue* VynFunLinFilterBase::FilterAlongDimension(VynMonoFunction* signature, const AData& x, const AData* dimension,
                                                     const AData* m, const AData* z0, VynFunction* function) {
   int32_t dimensionValue = 0, mValue = 0;
-  if (dimension) dimension->GetInt(dimensionValue, 0);
-  if (m) m->GetInt(mValue, 0);
+  if (dimension) dimension->GetInt(&dimensionValue, 0);
+  if (m) m->GetInt(&mValue, 0);
   const std::vector<int32_t> dims = fnparam::ExtentsOf(&x);
   AMath::FilterLanes lanes;
   if (auto msg = AMath::FindFilterLanes(dims, dimension ? &dimensionValue : nullptr, m ? &mValue : nullptr, lanes))

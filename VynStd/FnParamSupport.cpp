@@ -56,8 +56,12 @@ int32_t IntOf(const VynValue* value, int32_t fallback) {
 }
 
 double FloatOf(const VynValue* value, double fallback) {
-  const std::span<const double> values = FloatsOf(value);
-  return values.empty() ? fallback : values[0];
+  // An integer member reads as its number, as the value types convert.
+  const AData* data = value ? value->GetData() : nullptr;
+  if (!data || data->GetNumberOfElements() < 1) return fallback;
+  if (const double* floats = data->GetDoubleData()) return floats[0];
+  if (const int32_t* ints = data->GetIntData()) return ints[0];
+  return fallback;
 }
 
 int32_t EnumValueOf(const VynValue* value, int32_t index) {

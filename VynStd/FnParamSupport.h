@@ -33,7 +33,8 @@ std::vector<int32_t> ExtentsOf(const AData* data);
 void SetFloats(AData& data, std::vector<int32_t> extents, std::span<const double> values);
 /// The first element as an integer, or fallback for empty or other data.
 int32_t IntOf(const VynValue* value, int32_t fallback);
-/// Element 0 of a scalar float value, or fallback.
+/// Element 0 of a float or int value as a double, or fallback for empty or
+/// other data.
 double FloatOf(const VynValue* value, double fallback);
 /// The integer state value of element index of an enumeration value.
 int32_t EnumValueOf(const VynValue* value, int32_t index = 0);

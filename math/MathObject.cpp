@@ -74,11 +74,14 @@ OLogStream& CMathObject::GetStream() {
   return *stream_;
 }
 
-void CMathObject::SetLogChannel(const LogChannelSet& channel) {
+void CMathObject::SetLogChannel(const LogChannelSet& channel) { SetLogChannel(channel, LOG_DEBUG); }
+
+void CMathObject::SetLogChannel(const LogChannelSet& channel, int32_t level) {
   channel_ = &channel;
-  if (stream_) return stream_->SetChannel(channel.Debug);
-  streamChannel_ = channel.Debug.name ? channel.Debug.name : "";
-  streamLevel_ = channel.Debug.level;
+  const LogChannel descriptor{channel.Debug.name, std::clamp<int32_t>(level, LOG_CRITICAL, LOG_TRACE)};
+  if (stream_) return stream_->SetChannel(descriptor);
+  streamChannel_ = descriptor.name ? descriptor.name : "";
+  streamLevel_ = descriptor.level;
 }
 
 bool CMathObject::ReportBadNumbers(const LogChannelSet& channel, const double* values, size_t n, const char* text) {

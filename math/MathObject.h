@@ -58,6 +58,10 @@ class CMathObject {
   int PrintMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
   /// Binds the object to another channel; it then logs at DEBUG on it.
   void SetLogChannel(const LogChannelSet& channel);
+  /// Binds the object to another channel at the given level: a solver whose
+  /// texts are meant for the user logs at CRITICAL, which always reaches
+  /// standard output.
+  void SetLogChannel(const LogChannelSet& channel, int32_t level);
   const LogChannelSet& GetLogChannel() const { return *channel_; }
   /// The stream of the object's log output.
   std::ostream& Out() { return GetStream(); }

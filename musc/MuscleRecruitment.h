@@ -50,6 +50,11 @@ class CMuscleRecruitment : public AMath::CMathObject {
   I LowerBoundIndices;
   I UpperBoundIndices;
   V Solution;
+  /// The status of the criterion's own solver when the last Solve took
+  /// Solution from the min/max fallback; empty when the criterion's solver
+  /// gave it. The fallback's activities are not the criterion's optimum,
+  /// which the caller tells the user.
+  t_ErrVal FallbackFrom;
   /// The inequality rows G (one row per model inequality, then one per
   /// angle of each cone, in order) and their right-hand sides h.
   std::unique_ptr<CCS> InequalityRows;

@@ -153,18 +153,92 @@ CMuscleRecruitmentPolynomial::CMuscleRecruitmentPolynomial(CMuscleSystemModel* m
 
 CMuscleRecruitmentPolynomial::~CMuscleRecruitmentPolynomial() = default;
 
+namespace {
+
+/// A polynomial problem sum |W_i x_i|^p in unknowns v with x_i = column_i
+/// v_i, column_i = tau / W_i (tau for a weightless unknown), tau the size of
+/// the weighted unknowns that meet the equations, each equation divided by
+/// its largest coefficient: every term, gradient and equation is of order
+/// one, and the objective is a uniform multiple of the original.
+struct ScaledPolynomialProblem {
+  using V = AMath::LinAlg::MatrixFC<double>;
+  using I = AMath::LinAlg::MatrixFC<int>;
+  std::vector<double> column;
+  V weights, A, b, lbValues, ubValues;
+
+  ScaledPolynomialProblem(const V& W, const V& A0, const V& b0, const V& lb0, const I& lb, const V& ub0, const I& ub)
+      : column(static_cast<size_t>(W.GetRows()), 1.0), weights(W.GetRows(), 1, 0.0), A(A0), b(b0) {
+    const int n = W.GetRows(), p = A0.GetRows();
+    for (int i = 0; i < n; ++i)
+      if (W[i] > 0.0 && std::isfinite(W[i])) column[static_cast<size_t>(i)] = 1.0 / W[i];
+    double tau = 0.0;
+    for (int r = 0; r < p; ++r) {
+      double largest = 0.0;
+      for (int i = 0; i < n; ++i) largest = std::max(largest, std::fabs(A0(r, i)) * column[static_cast<size_t>(i)]);
+      if (largest > 0.0) tau = std::max(tau, std::fabs(b0[r]) / largest);
+    }
+    if (!(tau > 0.0) || !std::isfinite(tau)) tau = 1.0;
+    for (int i = 0; i < n; ++i) {
+      column[static_cast<size_t>(i)] *= tau;
+      weights[i] = W[i] > 0.0 ? 1.0 : 0.0;
+    }
+    for (int r = 0; r < p; ++r) {
+      double largest = 0.0;
+      for (int i = 0; i < n; ++i) largest = std::max(largest, std::fabs(A0(r, i)) * column[static_cast<size_t>(i)]);
+      const double row = largest > 0.0 ? 1.0 / largest : 1.0;
+      for (int i = 0; i < n; ++i) A(r, i) = A0(r, i) * column[static_cast<size_t>(i)] * row;
+      b[r] = b0[r] * row;
+    }
+    // A bound on x_i is the bound on v_i times 1 / column_i.
+    lbValues = Divided(lb0, lb);
+    ubValues = Divided(ub0, ub);
+  }
+
+ private:
+  V Divided(const V& values, const I& indices) const {
+    V out(values);
+    for (int k = 0; k < indices.GetNumberOfElements() && k < values.GetNumberOfElements(); ++k)
+      out[k] = values[k] / column[static_cast<size_t>(indices[k])];
+    return out;
+  }
+};
+
+}  // namespace
+
 t_ErrVal CMuscleRecruitmentPolynomial::Solve() {
   DenseProblem problem;
-  const auto solve = [&](const V& W, const V& A, const V& b, const I& lb, const I& ub) {
-    if (W.GetNumberOfElements() == 0) return problem.Store(V(), Solution), t_ErrVal();
-    AMath::Opt::CMPC_Polynomial solver(Power, V(W.GetRows(), 1, 0.0), W, A, b, LowerBoundValues, lb, UpperBoundValues,
-                                       ub);
+  const auto run = [&](const V& W, const V& A, const V& b, const V& lbValues, const I& lb, const V& ubValues,
+                       const I& ub, V& x, bool merit) {
+    AMath::Opt::CMPC_Polynomial solver(Power, V(W.GetRows(), 1, 0.0), W, A, b, lbValues, lb, ubValues, ub);
     solver.SetLogChannel(LogChan::MATH);
     solver.PrimalTol = solver.RelGapTol = solver.AbsGapTol = Tolerance;
     solver.DualTol = Tolerance * std::pow(0.1, Power);
-    solver.MeritLineSearch = true;
+    solver.MeritLineSearch = merit;
     const t_ErrVal status = solver.solve();
-    if (IsSolverSuccess(status)) problem.Store(solver.x, Solution);
+    if (IsSolverSuccess(status)) x.AssignValues(solver.x);
+    return status;
+  };
+  const auto solve = [&](const V& W, const V& A, const V& b, const I& lb, const I& ub) {
+    if (W.GetNumberOfElements() == 0) return problem.Store(V(), Solution), t_ErrVal();
+    V x(W.GetRows(), 1, 0.0);
+    t_ErrVal status = run(W, A, b, LowerBoundValues, lb, UpperBoundValues, ub, x, true);
+    if (!IsSolverSuccess(status)) {
+      // Weights far from one make the first steps' gradients dwarf the
+      // equations' residuals: the same problem in unknowns of order one,
+      // and where weights of very different sizes stop its merit line
+      // search, with full steps.
+      const ScaledPolynomialProblem scaled(W, A, b, LowerBoundValues, lb, UpperBoundValues, ub);
+      V v(W.GetRows(), 1, 0.0);
+      for (const bool merit : {true, false}) {
+        if (!IsSolverSuccess(
+                run(scaled.weights, scaled.A, scaled.b, scaled.lbValues, lb, scaled.ubValues, ub, v, merit)))
+          continue;
+        for (int i = 0; i < W.GetRows(); ++i) x[i] = v[i] * scaled.column[static_cast<size_t>(i)];
+        status = t_ErrVal();
+        break;
+      }
+    }
+    if (IsSolverSuccess(status)) problem.Store(x, Solution);
     return status;
   };
   const t_ErrVal status = Reduce(*this, {&Weights}, problem)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/LogSystem.h"
 #include "math/opt/NonlinearObjectives.h"
@@ -140,6 +141,7 @@ CMuscleRecruitmentMinMaxAux_sparse::CMuscleRecruitmentMinMaxAux_sparse(CMuscleSy
 CMuscleRecruitmentMinMaxAux_sparse::~CMuscleRecruitmentMinMaxAux_sparse() = default;
 
 t_ErrVal CMuscleRecruitmentMinMaxAux_sparse::Solve() {
+  FallbackFrom = t_ErrVal();
   const int n = Model->NumUnknowns;
   AMath::Opt::CNonlinearSolver_QP<CCS, V> qp(*Quadratic_, Linear_, *ConstraintMatrix, *ConstraintRhs, EquationsWithT_,
                                              EquationRhs());
@@ -157,6 +159,7 @@ t_ErrVal CMuscleRecruitmentMinMaxAux_sparse::Solve() {
                                                     ubValues, ubIndices, 3, 1e-6, 1e-6, false, RefinementSteps);
   if (!fallback.Solve().IsEmpty()) return status;
   Solution.AssignValues(fallback.Solution);
+  FallbackFrom = status;
   return MuscleExceedsUpperBound() ? SolverErr::MusInfeasibleUpperBounds() : t_ErrVal();
 }
 
@@ -220,6 +223,7 @@ void CMuscleRecruitmentPolynomial_sparse::Prepare() {
 }
 
 t_ErrVal CMuscleRecruitmentPolynomial_sparse::Solve() {
+  FallbackFrom = t_ErrVal();
   const int n = Model->NumUnknowns;
   // A solver of the last solve's sizes is renewed: it then solves as a new
   // one would, without building its storage and K's analysis again.
@@ -242,6 +246,10 @@ t_ErrVal CMuscleRecruitmentPolynomial_sparse::Solve() {
     for (int i = 0; i < n; ++i) Solution[i] = solver.x[i];
     return t_ErrVal();
   }
+  // Weights far from one make the first steps' gradients dwarf the
+  // equations' residuals, and the line search finds no step: the same
+  // problem in unknowns of order one is solved before anything else.
+  if (IsSolverSuccess(SolveScaled())) return t_ErrVal();
   if (UpperBoundIndices.GetNumberOfElements() == 0) return status;
   V ubValues;
   I ubIndices;
@@ -250,7 +258,58 @@ t_ErrVal CMuscleRecruitmentPolynomial_sparse::Solve() {
                                                     ubIndices, 3, 1e-6, 1e-6, false, RefinementSteps);
   if (!fallback.Solve().IsEmpty()) return status;
   Solution.AssignValues(fallback.Solution);
+  FallbackFrom = status;
   return MuscleExceedsUpperBound() ? SolverErr::MusInfeasibleUpperBounds() : t_ErrVal();
+}
+
+t_ErrVal CMuscleRecruitmentPolynomial_sparse::SolveScaled() {
+  const int n = Model->NumUnknowns;
+  const V& A = EquationMatrix();
+  const V& b = EquationRhs();
+  const int p = A.GetRows();
+  std::vector<double> column(static_cast<size_t>(n), 1.0);
+  for (int i = 0; i < n; ++i)
+    if (ScaledWeights[i] > 0.0 && std::isfinite(ScaledWeights[i]))
+      column[static_cast<size_t>(i)] = 1.0 / ScaledWeights[i];
+  // tau: the size of the weighted unknowns that meet the equations, from
+  // each equation's right-hand side over its largest weighted coefficient.
+  double tau = 0.0;
+  for (int r = 0; r < p; ++r) {
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i) largest = std::max(largest, std::fabs(A(r, i)) * column[static_cast<size_t>(i)]);
+    if (largest > 0.0) tau = std::max(tau, std::fabs(b[r]) / largest);
+  }
+  if (!(tau > 0.0) || !std::isfinite(tau)) tau = 1.0;
+  for (double& c : column) c *= tau;
+  V scaledA(p, n, 0.0), scaledB(p, 1, 0.0), unit(n, 1, 0.0);
+  for (int r = 0; r < p; ++r) {
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i) largest = std::max(largest, std::fabs(A(r, i)) * column[static_cast<size_t>(i)]);
+    const double row = largest > 0.0 ? 1.0 / largest : 1.0;
+    for (int i = 0; i < n; ++i) scaledA(r, i) = A(r, i) * column[static_cast<size_t>(i)] * row;
+    scaledB[r] = b[r] * row;
+  }
+  for (int i = 0; i < n; ++i) unit[i] = ScaledWeights[i] > 0.0 ? 1.0 : 0.0;
+  CCS scaledG(*ConstraintMatrix);
+  const int* starts = scaledG.GetColStarts();
+  double* values = scaledG.GetValues();
+  for (int i = 0; starts && i < n; ++i)
+    for (int k = starts[i]; k < starts[i + 1]; ++k) values[k] *= column[static_cast<size_t>(i)];
+  // Weights of very different sizes leave the weak unknowns' gradients far
+  // below the strong ones' in the first steps, which the merit line search
+  // cannot pass: the full steps then reach the optimum.
+  t_ErrVal status;
+  for (const bool merit : {true, false}) {
+    AMath::Opt::CNonlinearSolver_Polynomial<CCS, V> scaled(Power, unit, scaledG, *ConstraintRhs, scaledA, scaledB);
+    SetStopping(scaled, Tolerance, MultifrontalCholesky, RefinementSteps);
+    scaled.DualTol = Tolerance * std::pow(0.1, Power);
+    scaled.MeritLineSearch = merit;
+    status = scaled.solve();
+    if (!IsSolverSuccess(status)) continue;
+    for (int i = 0; i < n; ++i) Solution[i] = scaled.x[i] * column[static_cast<size_t>(i)];
+    return t_ErrVal();
+  }
+  return status;
 }
 
 }  // namespace AMusc

@@ -108,6 +108,13 @@ class CMuscleRecruitmentPolynomial_sparse : public CMuscleRecruitment {
   std::unique_ptr<V> ConstraintRhs;
 
  private:
+  /// The same problem in unknowns v with x_i = tau v_i / ScaledWeights_i
+  /// (tau v_i for a weightless unknown), each equation divided by its
+  /// largest coefficient, so that every weighted term, every gradient and
+  /// every equation is of order one whatever the size of the weights; the
+  /// objective is then a uniform multiple of the criterion's. Fills Solution
+  /// on success.
+  t_ErrVal SolveScaled();
   /// ScaledWeights, ConstraintMatrix and ConstraintRhs from the fields.
   void Prepare();
   std::unique_ptr<detail::CcsBuilder> boundBuilder_;

@@ -36,6 +36,13 @@ bool CamRecorderRun::EnsureRenderer(ASGContainer* container) {
   tried_ = true;
   if (const RecorderRendererFactory& factory = Factory()) {
     std::unique_ptr<ARecorderRenderer> renderer = factory(format_, container);
+    // A picture larger than the context holds would be rendered past its
+    // buffers, or take gigabytes a step: it is refused before anything is
+    // made for it.
+    if (const std::string refusal = renderer ? renderer->RefuseSize() : std::string(); !refusal.empty()) {
+      VynErrorInObject_IncompleteCppCodedError(recorder_, refusal.c_str(), 4).Report();
+      return false;
+    }
     if (renderer && renderer->Create()) {
       renderer->AttachScene(container);
       renderer_ = std::move(renderer);

@@ -3,15 +3,21 @@
 // nodes, one frame into the frame-buffer object's image, the file.
 #include "scene/OffscreenRenderer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <osg/Camera>
+#include <osg/FrameBufferObject>
+#include <osg/GL>
 #include <osg/GraphicsContext>
 #include <osg/Image>
 #include <osg/Notify>
 #include <osgViewer/Viewer>
+#include <string>
 #include <thread>
 
 #include "VynScript/SceneView.h"
@@ -194,6 +200,62 @@ OffscreenRecorderRenderer::OffscreenRecorderRenderer(const RecorderImageFormat& 
           std::make_unique<OffscreenRenderer>(container, format.width, format.height, format.alpha, format.samples)) {}
 
 OffscreenRecorderRenderer::~OffscreenRecorderRenderer() = default;
+
+namespace {
+
+/// The largest picture the display's contexts render; none (0 x 0) while no
+/// context could be made.
+struct ContextLimits {
+  GLint width = 0;
+  GLint height = 0;
+};
+
+/// Read from a one-pixel pbuffer context, once per process when it works;
+/// a busy X server that refuses the probe is asked again, as Create asks.
+const ContextLimits& ReadContextLimits() {
+  static ContextLimits limits;
+  constexpr int kAttempts = 4;
+  for (int attempt = 0; attempt < kAttempts && limits.width < 1; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
+    osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits;
+    traits->width = traits->height = 1;
+    traits->red = traits->green = traits->blue = 8;
+    traits->windowDecoration = false;
+    traits->pbuffer = true;
+    traits->doubleBuffer = false;
+    // The probe stays open for the process: closing a context while others
+    // share its display connection ends the program's X connection.
+    osg::GraphicsContext* probe = osg::GraphicsContext::createGraphicsContext(traits.get());
+    if (probe == nullptr) continue;
+    probe->ref();
+    if (!probe->valid() || !probe->realize() || !probe->makeCurrent()) continue;
+    GLint viewport[2] = {0, 0};
+    GLint renderBuffer = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &renderBuffer);
+    probe->releaseContext();
+    // A context that answers nothing for one of them sets no limit by it.
+    const GLint any = std::numeric_limits<GLint>::max();
+    limits.width = std::min(viewport[0] > 0 ? viewport[0] : any, renderBuffer > 0 ? renderBuffer : any);
+    limits.height = std::min(viewport[1] > 0 ? viewport[1] : any, renderBuffer > 0 ? renderBuffer : any);
+  }
+  return limits;
+}
+
+}  // namespace
+
+std::string OffscreenRecorderRenderer::RefuseSize() {
+  // Without a display Create fails and says so.
+  if (!HasDisplay()) return {};
+  osg::setNotifyLevel(osg::ALWAYS);
+  const ContextLimits& limits = ReadContextLimits();
+  if (limits.width < 1 || limits.height < 1) return {};
+  const GLint widest = limits.width, highest = limits.height;
+  if (format_.width <= widest && format_.height <= highest) return {};
+  return "The picture of " + std::to_string(format_.width) + " x " + std::to_string(format_.height) +
+         " pixels (pxWidth x pxHeight) is larger than the graphics context can render, at most " +
+         std::to_string(widest) + " x " + std::to_string(highest) + " pixels; no pictures are recorded.";
+}
 
 bool OffscreenRecorderRenderer::Create() {
   created_ = renderer_->Create();

@@ -106,6 +106,9 @@ class OffscreenRecorderRenderer : public ARecorderRenderer {
   ~OffscreenRecorderRenderer() override;
 
   bool Create() override;
+  /// Reads the largest viewport and render buffer from a one-pixel context
+  /// of the same display.
+  std::string RefuseSize() override;
   void AttachScene(ASGContainer* container) override;
   std::string RenderImage(ASG::ASGView& view, const std::string& fileName, const std::string& extension) override;
   /// Sets the camera and renders one frame; whether it rendered.

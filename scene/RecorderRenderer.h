@@ -34,6 +34,11 @@ class ARecorderRenderer {
   /// Makes the context, frame buffer and image; false when none can be made
   /// (the run then reports it once and renders nothing until the next load).
   virtual bool Create() = 0;
+  /// Asked before Create: the text of a refusal when the picture's size is
+  /// more than the renderer's context can hold (its largest viewport or
+  /// render buffer), else an empty text. The run reports a refusal once and
+  /// renders nothing until the next load.
+  virtual std::string RefuseSize() { return {}; }
   /// Shows the container's graph (building its root node once). Called once,
   /// after Create succeeded.
   virtual void AttachScene(ASGContainer* container) = 0;

@@ -1,6 +1,8 @@
 #include "VynScript/Parser/AData.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "VynScript/Parser/DataCountHook.h"
 #include "base/Check.h"
@@ -60,6 +62,21 @@ int AData::GetFloat(double*, int) const { return IOsmira::kDataWrongType; }
 int AData::SetString(const char*, int) { return IOsmira::kDataWrongType; }
 int AData::SetInt(int, int) { return IOsmira::kDataWrongType; }
 int AData::SetFloat(double, int) { return IOsmira::kDataWrongType; }
+
+int AData::GetDoubleConverted(double& value, int index, const std::source_location& where) const {
+  int whole = 0;
+  const int code = GetInt(&whole, index);
+  if (code == IOsmira::kDataWrongType) AccessFault("a double read", index, where);
+  if (code == IOsmira::kDataOk) value = whole;
+  return code;
+}
+
+int AData::AccessFault(const char* access, int index, const std::source_location& where) const {
+  std::fprintf(stderr, "%s:%u: internal error: %s of element %d of %s data with %d element(s)\n", where.file_name(),
+               static_cast<unsigned>(where.line()), access, index, GetTypeName(), dims_->GetElementCount());
+  std::fflush(stderr);
+  std::abort();
+}
 
 int AData::GetType() const {
   switch (GetTypeCode()) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -81,9 +82,25 @@ class AData : public IOsmira::ADataBaseImpl {
   int GetNumberOfElements() const { return GetNElements(); }
   int GetDimension(int dimension) const { return GetDim(dimension); }
   int GetString(const char*& text, int index) const { return GetString(&text, index); }
-  int GetInt(int& value, int index) const { return GetInt(&value, index); }
-  int GetDouble(double& value, int index) const { return GetFloat(&value, index); }
-  int SetDouble(double value, int index) { return SetFloat(value, index); }
+  // The program's own element access. Reading a double from int data gives
+  // the integer, as the value types convert; any other mismatch of type, and
+  // a write to an element that does not exist, is a fault of the calling code
+  // and stops the program with the caller's file and line. A read of an
+  // element that does not exist answers kDataIndexOutOfRange, for optional
+  // members left empty. Code that must survive any type (extension handles,
+  // type probes) calls the data interface above, which only answers codes.
+  int GetInt(int& value, int index, std::source_location where = std::source_location::current()) const {
+    const int code = GetInt(&value, index);
+    return code == IOsmira::kDataWrongType ? AccessFault("an int read", index, where) : code;
+  }
+  int GetDouble(double& value, int index, std::source_location where = std::source_location::current()) const {
+    const int code = GetFloat(&value, index);
+    return code == IOsmira::kDataWrongType ? GetDoubleConverted(value, index, where) : code;
+  }
+  int SetDouble(double value, int index, std::source_location where = std::source_location::current()) {
+    const int code = SetFloat(value, index);
+    return code == IOsmira::kDataOk ? code : AccessFault("a double write", index, where);
+  }
   VynEnumState** GetEnumData() { return GetEnumElements(); }
   double* GetDoubleData() { return GetFloatElements(); }
   const double* GetDoubleData() const { return GetFloatElements(); }
@@ -171,6 +188,12 @@ class AData : public IOsmira::ADataBaseImpl {
 
  private:
   int GetIndexOf(const int32_t* indices, int count) const;
+  /// The double read of data that is not double: int data converts, any
+  /// other type is an access fault.
+  int GetDoubleConverted(double& value, int index, const std::source_location& where) const;
+  /// Writes the caller's place, the access and this data's type and size to
+  /// standard error and aborts.
+  [[noreturn]] int AccessFault(const char* access, int index, const std::source_location& where) const;
   /// Resizes the storage to the shape, then takes the shape: a failed
   /// allocation leaves shape and storage as they were.
   void Reshape(const ADimensions* shape);

@@ -143,9 +143,10 @@ class InputC3DExportTest : public modellibtest::ModelLibModelTest {
       double number = 0.0;
       int integer = 0;
       const char* text = nullptr;
-      if (data->GetDouble(number, i) == 0) {
+      // The data interface answers a code for any type: a probe.
+      if (data->GetFloat(&number, i) == 0) {
         out.push_back(std::to_string(std::round(number * 1e9) / 1e9));
-      } else if (data->GetInt(integer, i) == 0) {
+      } else if (data->GetInt(&integer, i) == 0) {
         out.push_back(std::to_string(std::round(integer * 1e9) / 1e9));
       } else if (data->GetString(text, i) == 0) {
         out.emplace_back(text ? text : "");

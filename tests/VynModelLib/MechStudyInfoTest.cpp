@@ -160,6 +160,40 @@ TEST_F(MechInfoTest, DeprecatedStudyClassWarnsOnce) {
   EXPECT_TRUE(Has(log, "Deprecated Class")) << log;
 }
 
+// The first-generation body study carries its fourteen recruitment members
+// after those of its base, in order, each deprecated and without a default.
+TEST_F(MechInfoTest, DeprecatedBodyStudyHasItsMembersInOrder) {
+  ASSERT_EQ(LoadText(HingeModel("Gravity = {0.0, -9.81, 0.0};")), "") << output_;
+  auto* old = NewMember<OsmiraStudy1>(&Main(), ACollectedStr("OldBody"), kAttrs);
+  using M = AMemberAttributes;
+  const struct {
+    const char* name;
+    M::TInitialisation initialisation;
+    M::TEvaluationMoment moment;
+  } expected[] = {
+      {"RecruitmentSolver", M::Obligatory, M::Const},  {"RecruitmentIterativeMethod", M::Optional, M::Const},
+      {"RecruitmentLpPenalty", M::Optional, M::Const}, {"RecruitmentQpPenalty", M::Optional, M::Const},
+      {"ReduceEquilEq", M::Optional, M::Const},        {"ReactionForceLimit", M::Optional, M::Const},
+      {"StrongMuscleLimit", M::Optional, M::Const},    {"MuscleEliminationTol", M::Optional, M::Const},
+      {"ActivityLowerLimit", M::Optional, M::Const},   {"EquilEqExportFileName", M::Optional, M::Const},
+      {"MaxMuscleActivity", M::Denied, M::OutputVar},  {"NRSimplex", M::Optional, M::Const},
+      {"OOSolSimplex", M::Optional, M::Const},         {"OOSolQP", M::Optional, M::Const},
+  };
+  const auto& members = old->GetMembers();
+  ASSERT_GE(members.size(), std::size(expected));
+  const size_t first = members.size() - std::size(expected);
+  EXPECT_EQ(members[first - 1]->GetName().CStr(), std::string("KinematicRelax"));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const VynObject* member = members[first + i];
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(member->GetName().CStr(), std::string(expected[i].name));
+    EXPECT_EQ(member->GetMemberAttributes().GetInitialisation(), expected[i].initialisation);
+    EXPECT_EQ(member->GetMemberAttributes().GetEvalMoment(), expected[i].moment);
+    EXPECT_EQ(member->GetMemberAttributes().GetAppearance(), M::Deprecated);
+  }
+  EXPECT_TRUE(Main().FindObject("OldBody.RecruitmentLpPenalty")->IsKindOf(VynVar::RuntimeClass()));
+}
+
 struct SettingsCase {
   const char* name;
   const char* settings;
@@ -172,6 +206,16 @@ TEST_F(MechInfoTest, ForceDependentSettingsChecks) {
       {"zero tolerance", "ForceTol = 0.0;", "ForceTol must be small positive number"},
       {"zero iterations", "MaxIteration = 0;", "MaxIteration must be positive integer"},
       {"both", "ForceTol = 0.0; MaxIteration = 0;", "ForceTol must be small positive number"},
+      // The Complex solver must move its worst point at least once, and its
+      // population is sized before the first step.
+      {"complex", "SolverType = FDK_Solver_Complex;", ""},
+      {"complex no repeat", "SolverType = FDK_Solver_Complex; ComplexMaxNumRepeat = 0;",
+       "ComplexMaxNumRepeat' is out of range"},
+      {"complex negative repeat", "SolverType = FDK_Solver_Complex; ComplexMaxNumRepeat = -3;",
+       "ComplexMaxNumRepeat' is out of range"},
+      {"newton no repeat", "ComplexMaxNumRepeat = 0;", ""},
+      {"complex huge population", "SolverType = FDK_Solver_Complex; ComplexPopulationSize = 2000000000;",
+       "ComplexPopulationSize' is out of range"},
   };
   for (const SettingsCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -144,4 +144,28 @@ TEST_F(MetabLigamentModels, PolynomialLigamentLaw) {
   EXPECT_NEAR((above - below) / (2.0 * h), 2.0 * 100.0 / 0.1, 0.1);
 }
 
+// Every coefficient divides by the nominal elongation eps1 * L0: without one
+// the load stops at the member that took it away.
+TEST_F(MetabLigamentModels, PolynomialLigamentNeedsAnElongation) {
+  const struct {
+    const char* arguments;
+    const char* member;  // "" when the load passes
+  } cases[] = {{"", ""}, {"-def STRAIN=0", "eps1"}, {"-def STRAIN=0.0 -def SLACK=2", "eps1"}, {"-def SLACK=0", "L0"}};
+  const std::string path = loadtest::ModelPath("muscle/ligament_no_elongation.vyn");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    std::string header;
+    output_ = loadtest::CaptureOutput(
+        [&] { header = loadtest::ThrownHeader([&] { app_.LoadModel(nullptr, path, c.arguments); }); });
+    if (*c.member == '\0') {
+      EXPECT_EQ(header, "") << output_;
+      continue;
+    }
+    EXPECT_NE(header.find("The nominal elongation (eps1*L0) of the ligament model must be a nonzero finite number"),
+              std::string::npos)
+        << header;
+    EXPECT_NE(header.find(std::string("'Model.") + c.member + "'"), std::string::npos) << header;
+  }
+}
+
 }  // namespace

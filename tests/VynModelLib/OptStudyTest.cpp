@@ -133,6 +133,23 @@ TEST_F(OptStudyTest, SettingsThatDoNotFitTheProblemStopTheLoad) {
   }
 }
 
+// Counts that size the output or the solver are refused at the load, with
+// the member named, before anything is sized by them.
+TEST_F(OptStudyTest, CountsOutOfRangeStopTheLoadByName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"opt/set_negative_steps.vyn", "MaxIterationStep"},
+      {"opt/kin_negative.vyn", "MaxIterationStep"},
+      {"opt/set_complex_repeat.vyn", "ComplexMaxNumRepeat"},
+      {"opt/set_complex_huge.vyn", "PopulationSize"},
+  };
+  for (const auto& [model, member] : cases) {
+    SCOPED_TRACE(model);
+    const std::string header = Load(model);
+    EXPECT_NE(header.find("is out of range"), std::string::npos) << header << output_;
+    EXPECT_NE(header.find(member), std::string::npos) << header;
+  }
+}
+
 TEST_F(OptStudyTest, GivenArraysOverrideTheirScalarsWithANotice) {
   ASSERT_EQ(Load("opt/set_tolarr_override.vyn"), "") << output_;
   EXPECT_EQ(Count(output_, "Values in ConvergenceDesignTolArr overrides ConvergenceDesignTol."), 1) << output_;

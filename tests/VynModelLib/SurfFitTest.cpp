@@ -149,14 +149,24 @@ TEST(SurfFit, PointsThatDescribeNoShapeAreRefused) {
   surffit::AEllipsoidFit ellipsoid{};
   for (E model : {E::AxisAligned, E::General})
     EXPECT_STREQ(surffit::FitEllipsoid(hyperboloid.data(), 12, model, 2, ellipsoid), surffit::kNoEllipsoid);
-  // Points on a line: no plane through them, no circle around them.
+  // Points on a line: no plane through them, no circle around them. Along
+  // the fitted axis they all project onto one point, which leaves the
+  // circle's system singular; across a given axis they lie on a line, which
+  // the solve would not notice.
   const double line[] = {1.0, 0.0, 0.0, 2.0, 0.0, 0.0, 3.0, 0.0, 0.0, 4.0, 0.0, 0.0};
   surffit::APlaneFit plane{};
   EXPECT_STREQ(surffit::FitPlane(line, 4, false, nullptr, false, nullptr, plane), surffit::kSolveFailed);
   double projection[12];
   surffit::ACylinderFit cylinder{};
   const char* error = surffit::FitCylinder(line, 4, false, nullptr, 1.0, projection, cylinder);
-  EXPECT_STREQ(error, surffit::kNoCircle);
+  EXPECT_STREQ(error, surffit::kSolveFailed);
+  const double up[3] = {0.0, 0.0, 1.0};
+  EXPECT_STREQ(surffit::FitCylinder(line, 4, true, up, 1.0, projection, cylinder), surffit::kNoCircle);
+  // Identical points: the circle's system is singular, and its solve says so.
+  const double same[] = {1.0, 2.0, 3.0, 1.0, 2.0, 3.0, 1.0, 2.0, 3.0};
+  EXPECT_STREQ(surffit::FitCylinder(same, 3, false, nullptr, 1.0, projection, cylinder), surffit::kSolveFailed);
+  const double along[3] = {0.0, 0.0, 1.0};
+  EXPECT_STREQ(surffit::FitCylinder(same, 3, true, along, 1.0, projection, cylinder), surffit::kSolveFailed);
   // No points.
   EXPECT_STREQ(surffit::FitCylinder(line, 0, false, nullptr, 1.0, projection, cylinder), surffit::kNoPoints);
   EXPECT_STREQ(surffit::FitPlane(line, 0, false, nullptr, false, nullptr, plane), surffit::kNoPoints);

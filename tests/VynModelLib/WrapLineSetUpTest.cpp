@@ -90,6 +90,11 @@ TEST_F(WrapLineSetUp, TextsAndSizes) {
       {kTwo, kOne, "StringMesh = -2;",
        "At least one point of contact must specified to enable wrapping (i.e. nContacts>0)", "", ""},
       {kTwo, kOne, "StringMesh = {{1, 2}, {3, 4}};", "StringMesh has more than 1 dimension", "", ""},
+      // A count no line needs is refused before the work arrays are sized.
+      {kTwo, kOne, "StringMesh = 2e9;", "StringMesh asks for more mesh points on a line segment than the 100000", "",
+       ""},
+      {kTwo, kOne, "StringMesh = {4, 2e9};", "StringMesh asks for more mesh points on a line segment than the 100000",
+       "", ""},
       {kTwo, kBoth, "StringMesh = 3; StringSurfaceMap = {{On, Off}};",
        "2 line segments defined, but 1 entries defined for line segments in the StringSurfaceMap.", "", ""},
       {kTwo, kBoth, "StringMesh = 3; StringSurfaceMap = {{On}, {Off}};",

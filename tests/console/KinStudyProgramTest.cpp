@@ -115,4 +115,97 @@ TEST(ArmStudyProgramTest, MuscleAndLigamentOutputsFollowTheElbowSweep) {
   }
 }
 
+// The kinematic solvers' own accounts of a redundant, contradictory or
+// failing step reach the user. The slider on a prismatic joint takes macros
+// that make it redundant, contradictory or short of constraints; the
+// four-bar takes kinematics settings, and with a revolute joint at C it has
+// 24 constraint rows over its 21 coordinates.
+struct SolverTextCase {
+  const char* name;
+  const char* slider;  // macros before the slider model; null: the four-bar
+  const char* fourBarSettings;
+  bool revoluteC;
+  const char* expected;
+};
+
+class KinSolverTextTest : public ::testing::TestWithParam<SolverTextCase> {};
+
+TEST_P(KinSolverTextTest, ReachesStandardOutput) {
+  const SolverTextCase& c = GetParam();
+  const std::string folder = testing::TempDir() + "kinsolvertext_" + c.name;
+  std::filesystem::create_directories(folder);
+  std::string model;
+  if (c.slider) {
+    const std::string models = osmira::test::SourcePath("tests/VynModelLib") + "/models/kinstudy/";
+    model = std::string(c.slider) + "\n" + osmira::test::ReadFile(models + "slider_drivers.vyn");
+  } else {
+    model = osmira::test::ReplaceAll(osmira::test::ReadFile(kModel), "KinematicTol = 1e-12; SolverType = KinSolOff;",
+                                     c.fourBarSettings);
+    if (c.revoluteC)
+      model = osmira::test::ReplaceAll(
+          model, "VynKinEq JC = { VynKinLinear &P = Main.Model.PC; MeasureOrganizer = {0, 1}; };",
+          "VynRevoluteJoint JC = { VynRefFrame &F0 = Main.Model.Coupler.C; VynRefFrame &F1 = Main.Model.Rocker.C; "
+          "Axis = z; };");
+  }
+  std::ofstream(folder + "/model.vyn") << model;
+  std::ofstream(folder + "/run.vynmcr") << "load \"model.vyn\"\noperation Main.Study.Kinematics\nrun\n";
+  int exitCode = -1;
+  const std::string out = osmira::test::RunProgramMacro(folder, exitCode);
+  EXPECT_NE(out.find(c.expected), std::string::npos) << out;
+}
+
+#define SECOND_DRIVER(POS)                                                                            \
+  "#define DRV2 VynKinEqSimpleDriver Drv2 = { VynKinMeasure &m = Main.Model.Joint; DriverPos = {" POS \
+  "}; DriverVel = {1.0}; };"
+
+const SolverTextCase kSolverTexts[] = {
+    {"SliderRedundant", SECOND_DRIVER("1.0"), nullptr, false,
+     "WARNING  :  Model is kinematically indeterminate. Additional constraints appear to be dependent (1 redundant "
+     "constraint(s) found), so analysis completed successfully."},
+    {"FourBarRedundant", nullptr, "SolverType = KinSolDeterminate;", true,
+     "Additional constraints appear to be dependent (3 redundant constraint(s) found), so analysis completed "
+     "successfully."},
+    {"Contradiction", SECOND_DRIVER("1.1"), nullptr, false,
+     "Position analysis failed :  1 unsolvable constraint(s) found"},
+    {"ContradictionRow", SECOND_DRIVER("1.1"), nullptr, false,
+     "Constraint #6 is above tolerance 1e-06, error = 0.100000, constr. #0 in 'Main.Model.Drv2'."},
+    {"TooFew", "#define DRV1", nullptr, false,
+     "Velocity and acceleration analysis failed :  5  independent constraints and 6 unknowns"},
+    {"OneIteration", nullptr, "KinematicTol = 1e-12; SolverType = KinSolDeterminate; MaxIteration = 1;", false,
+     "Failed to resolve kinematic constraints. Too many iterations used (final kin. error = "},
+    {"OverDeterminate", nullptr,
+     "KinematicTol = 1e-12; SolverType = KinSolOverDeterminate; MaxIteration = 1; MaxFallback = 3;", false,
+     "CKinSolver_Optimization_NewtonRaphson::DoPositionAnalysis():"},
+    {"OverDeterminateFallback", nullptr,
+     "KinematicTol = 1e-12; SolverType = KinSolOverDeterminate; MaxIteration = 1; MaxFallback = 3;", false,
+     "CKinSolver_Optimization_NewtonRaphson::DoPositionAnalysis_InsideFallbackLoop():\n"
+     "Failed to resolve kinematic constraints. Too many iterations used (final kin. error = "},
+    {"OverDeterminateProgress", nullptr,
+     "KinematicTol = 1e-12; SolverType = KinSolOverDeterminate; MaxIteration = 1; MaxFallback = 3;", false,
+     "Progressing to solve kinematic optimality conditions and hard constraints."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, KinSolverTextTest, ::testing::ValuesIn(kSolverTexts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The compatibility setting of the shortest-path solver is an integer; a
+// wrapping line that sets no version of its own runs the one it gives.
+TEST(WrapCompatibilityProgramTest, LineTakesTheCompatibilityVersion) {
+  const std::string folder = testing::TempDir() + "wrap_compatibility";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/line.vyn")
+      << "Main = {\n"
+         "  System.Compatibility.ShortestPathSolverVersion = 2;\n"
+         "  VynSeg A = { Mass = 1.0; Jii = {0.1, 0.1, 0.1}; r0 = {-1.0, 0.1, 0.0}; };\n"
+         "  VynSeg B = { Mass = 1.0; Jii = {0.1, 0.1, 0.1}; r0 = {1.0, 0.1, 0.0}; };\n"
+         "  VynFixedRefFrame G = { VynSurfSphere S = { Radius = 0.5; }; };\n"
+         "  VynKinSPLine L = { VynRefFrame &p0 = Main.A; VynRefFrame &p1 = Main.B; VynSurface &s = Main.G.S; "
+         "StringMesh = 4; };\n"
+         "};\n";
+  std::ofstream(folder + "/run.vynmcr") << "load \"line.vyn\"\nprint Main.L.SolverVersion\n";
+  int exitCode = -1;
+  const std::string out = osmira::test::RunProgramMacro(folder, exitCode);
+  EXPECT_NE(out.find("Main.L.SolverVersion = 2.0;"), std::string::npos) << out;
+}
+
 }  // namespace

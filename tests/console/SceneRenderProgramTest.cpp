@@ -118,6 +118,32 @@ TEST(SceneRenderProgram, AnImageNoWriterTakesIsReportedEachStepAndCounted) {
   EXPECT_EQ(PngSize(folder + "/shot.png"), std::make_pair(32u, 24u));
 }
 
+// A picture beyond the context's largest viewport or render buffer is
+// refused once, before anything is made for it; the study goes on, and a
+// recorder of a size that fits still records.
+TEST(SceneRenderProgram, APictureLargerThanTheContextIsRefusedOnce) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this binary through tools/with-xvfb.sh";
+  const std::string folder =
+      Prepare("scene_render_too_large",
+              "    VynCamRecorder Wide = { FileName = \"wide.png\"; pxWidth = 32768; pxHeight = 1; Trig = On; };\n"
+              "    VynCamRecorder Huge = { FileName = \"huge.png\"; pxWidth = 20000; pxHeight = 20000; Trig = On; };\n"
+              "    VynCamRecorder Shots = { FileName = \"shot.png\"; pxWidth = 32; pxHeight = 24; Trig = On; };\n",
+              "load \"fourbar.vyn\"\n"
+              "operation Main.Study.Kinematics\n"
+              "run\n");
+  int exitCode = -1;
+  const std::string out = osmira::test::RunProgramMacro(folder, exitCode);
+  EXPECT_EQ(exitCode, 0) << out;
+  EXPECT_EQ(Occurrences(out, "Total simulation time: "), 1u) << out;
+  const std::string refused = "is larger than the graphics context can render";
+  EXPECT_EQ(Occurrences(out, "The picture of 32768 x 1 pixels (pxWidth x pxHeight) " + refused), 1u) << out;
+  EXPECT_EQ(Occurrences(out, "The picture of 20000 x 20000 pixels (pxWidth x pxHeight) " + refused), 1u) << out;
+  EXPECT_EQ(Occurrences(out, kNoRenderer), 0u) << out;
+  EXPECT_FALSE(std::filesystem::exists(folder + "/wide.png"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/huge.png"));
+  EXPECT_EQ(PngSize(folder + "/shot.png"), std::make_pair(32u, 24u));
+}
+
 TEST(SceneRenderProgram, WithoutADisplayEachRecorderSaysSoOncePerLoad) {
   const std::string folder =
       Prepare("scene_render_no_display",

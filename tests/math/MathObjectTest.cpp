@@ -50,6 +50,21 @@ TEST(MathObject, SetLogChannelRebindsToDebug) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
+TEST(MathObject, SetLogChannelAtCriticalReachesStandardOutput) {
+  // Bound before and after the stream is made: both bindings take the level.
+  for (const bool streamFirst : {false, true}) {
+    CMathObject object;
+    if (streamFirst) object.GetStream();
+    object.SetLogChannel(LogChan::KIN, LOG_CRITICAL);
+    EXPECT_EQ(&object.GetLogChannel(), &LogChan::KIN);
+    EXPECT_EQ(object.GetStream().GetChannelName(), "KIN");
+    EXPECT_EQ(object.GetStream().GetLevel(), LOG_CRITICAL);
+    testing::internal::CaptureStdout();
+    object.PrintMessage("%d redundant\n", 3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "3 redundant\n");
+  }
+}
+
 TEST(MathObject, CopyLogsOnMathWhateverTheSource) {
   CMathObject source;
   source.SetLogChannel(LogChan::KIN);

@@ -5,12 +5,16 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "VynModelLib/Draw/DrawNodes.h"
 #include "VynModelLib/Draw/ForceDrawing.h"
 #include "VynModelLib/ModelLibEnums.h"
 #include "VynModelLib/VynDrawOverlayImage.h"
+#include "VynScript/Parser/AData.h"
+#include "VynScript/VynValue.h"
 #include "VynStd/FnParamSupport.h"
 #include "scene/ASGContainer.h"
 #include "scene/ASGPrimitiveText.h"
@@ -97,6 +101,24 @@ TEST_F(OverlayDrawing, DefaultsAndVisibility) {
   ASSERT_NE(node, nullptr);
   EXPECT_TRUE(node->IsVisible(1));
   EXPECT_EQ(node->GetLinkedObject(), Drawing("TopRight"));
+}
+
+// Stated defaults are values a model can read, of the members' own types.
+TEST_F(OverlayDrawing, StatedDefaultsAreValues) {
+  ASSERT_EQ(Load("draw_stated_defaults.vyn"), "") << output_;
+  const std::pair<const char*, double> expected[] = {
+      {"Width", 1.0}, {"Height", 1.0}, {"X", 0.0}, {"Y", 0.0}, {"Scaling", 1.0}};
+  for (const auto& [name, value] : expected) {
+    const std::span<const double> read = fnparam::FloatsOf(dynamic_cast<VynValue*>(Main().FindObject(name)));
+    ASSERT_EQ(read.size(), 1u) << name;
+    EXPECT_EQ(read[0], value) << name;
+  }
+  const auto* height = dynamic_cast<VynValue*>(Main().FindObject("Ground.Cloud.TextFont.Height"));
+  ASSERT_NE(height, nullptr);
+  ASSERT_NE(height->GetData()->GetIntData(), nullptr);
+  EXPECT_EQ(height->GetData()->GetIntData()[0], 22);
+  // The label size reads the integer as its number.
+  EXPECT_EQ(fnparam::FloatOf(height, -1.0), 22.0);
 }
 
 TEST_F(OverlayDrawing, UnreadablePictureIsReportedOnceByName) {

@@ -180,17 +180,18 @@ std::unique_ptr<AData> MakeTyped(TDataTypeCode type) {
   return data;
 }
 
+// The data interface, which answers codes for any type and index.
 int Apply(AData& data, Access access, int index) {
   int i = 0;
   double d = 0;
   const char* s = nullptr;
   switch (access) {
     case Access::GetDouble:
-      return data.GetDouble(d, index);
+      return data.GetFloat(&d, index);
     case Access::SetDouble:
-      return data.SetDouble(9.5, index);
+      return data.SetFloat(9.5, index);
     case Access::GetInt:
-      return data.GetInt(i, index);
+      return data.GetInt(&i, index);
     case Access::SetInt:
       return data.SetInt(9, index);
     case Access::GetString:
@@ -199,6 +200,29 @@ int Apply(AData& data, Access access, int index) {
       return data.SetString("nine", index);
   }
   return 1;
+}
+
+// The program's own accessors: a double read of int data converts as the
+// value types do; a read of a missing element answers its code; any other
+// mismatch stops the program naming the calling line.
+TEST(ValueData, ProgramAccessorsConvertOrStopAtTheCaller) {
+  auto ints = MakeTyped(kAIntDataCode);
+  ASSERT_EQ(ints->SetInt(7, 1), IOsmira::kDataOk);
+  double d = -1.0;
+  EXPECT_EQ(ints->GetDouble(d, 1), IOsmira::kDataOk);
+  EXPECT_EQ(d, 7.0);
+  EXPECT_EQ(ints->GetDouble(d, 3), IOsmira::kDataIndexOutOfRange);
+  EXPECT_EQ(d, 7.0);
+  auto floats = MakeTyped(kAFloatDataCode);
+  EXPECT_EQ(floats->SetDouble(2.5, 2), IOsmira::kDataOk);
+  int i = 0;
+  EXPECT_EQ(floats->GetDouble(d, 3), IOsmira::kDataIndexOutOfRange);
+  auto strings = MakeTyped(kAStringDataCode);
+  const char* const where = "ValueDataTest.cpp:[0-9]+: internal error: ";
+  EXPECT_DEATH(floats->GetInt(i, 0), std::string(where) + "an int read of element 0 of VynFloat data");
+  EXPECT_DEATH(strings->GetDouble(d, 0), std::string(where) + "a double read of element 0 of VynString data");
+  EXPECT_DEATH(ints->SetDouble(1.5, 0), std::string(where) + "a double write of element 0 of VynInt data");
+  EXPECT_DEATH(floats->SetDouble(1.5, 3), std::string(where) + "a double write of element 3 of VynFloat data with 3");
 }
 
 TEST(ValueData, TypedAccessAnswersTheSpecialCodesAndChangesNothingOnError) {
