@@ -199,7 +199,9 @@ TEST_F(WorkerTest, FailedRunLeavesTheNextSelectionRunnable) {
       ASSERT_TRUE(worker_->SelectOperationRequest(Obj(failing), nullptr));
       ASSERT_TRUE(worker_->RunOperationRequest(nullptr));
       EXPECT_EQ(worker_->GetSteppingState(), 0);
-      if (reset) ASSERT_TRUE(worker_->ResetRequest(nullptr));
+      if (reset) {
+        ASSERT_TRUE(worker_->ResetRequest(nullptr));
+      }
       ASSERT_TRUE(worker_->SelectOperationRequest(Obj("Main.Inv"), nullptr));
       EXPECT_TRUE(worker_->CanRun(nullptr));
       EXPECT_TRUE(worker_->CanStep(nullptr));
