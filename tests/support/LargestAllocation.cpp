@@ -5,7 +5,7 @@
 #if defined(__SANITIZE_ADDRESS__)
 // The compiler's runtime has the call but ships no header declaring it.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                          void (*free_hook)(const volatile void*));
+                                                         void (*free_hook)(const volatile void*));
 #define OSMIRA_ALLOCATION_HOOKS 1
 #endif
 
