@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "math/LUCompletePivoting.h"
@@ -81,12 +82,19 @@ t_ErrVal CKinSolver_NewtonRaphson::FailStepLength(double lambda) {
 t_ErrVal CKinSolver_NewtonRaphson::DenseFromRows(const CSparseRows* rows, int m, int n, std::vector<double>& dense,
                                                  bool& dirty) {
   const size_t size = static_cast<size_t>(m) * static_cast<size_t>(n);
+  // The elimination indexes the array with int offsets: past INT_MAX
+  // entries it would address the wrong ones, so such a system is refused as
+  // one whose array cannot be had.
+  bool allocated = size <= static_cast<size_t>(std::numeric_limits<int>::max());
   try {
-    if (dense.size() != size) {
+    if (allocated && dense.size() != size) {
       dense.assign(size, 0.0);
       dirty = false;
     }
   } catch (const std::bad_alloc&) {
+    allocated = false;
+  }
+  if (!allocated) {
     PrintMessage("The kinematic system of %i constraints and %i unknowns is too large for a dense elimination.\n", m,
                  n);
     return AMath::Err::InsufficientMemory();

@@ -398,6 +398,44 @@ TEST(KinSolverNewtonRaphson, LargeModelByRowsNeedsNoDenseJacobian) {
   EXPECT_LT(largest, 64u * n * sizeof(double));
 }
 
+/// n coordinates, phi_i = q_i - 1, except that the last row is the first
+/// one again: a singular system only the dense elimination can judge.
+class CRepeatedRow : public CBidiagonal {
+ public:
+  using CBidiagonal::CBidiagonal;
+  t_ErrVal GetConstraintValues(double* phi) override {
+    const int n = GetNumCoordinates();
+    std::vector<double> q(n);
+    GetPositions(q.data());
+    for (int i = 0; i < n; ++i) phi[i] = q[i == n - 1 ? 0 : i] - 1.0;
+    return t_ErrVal();
+  }
+  t_ErrVal GetConstraintJacobianRows(AMech::CSparseRows& jac) override {
+    const int n = GetNumCoordinates();
+    for (int i = 0; i < n; ++i) {
+      jac.Add(i == n - 1 ? 0 : i, 1.0);
+      jac.EndRow();
+    }
+    return t_ErrVal();
+  }
+};
+
+// A singular system of 50,000 unknowns would need 2.5e9 numbers for its
+// dense elimination, more than the elimination can index: the analysis
+// fails with a message instead of running out of memory or addressing the
+// wrong entries.
+TEST(KinSolverNewtonRaphson, SingularSystemTooLargeForTheDenseEliminationFails) {
+  const int n = 50000;
+  CRepeatedRow model(n);
+  CKinSolver_NewtonRaphson solver(model);
+  const std::vector<double> q(n, 0.0);
+  solver.SetPositions(q.data());
+  const Step step = RunStep(solver, 0.0);
+  EXPECT_TRUE(step.pos.IsSameAs(AMath::Err::InsufficientMemory())) << step.pos.what();
+  EXPECT_EQ(step.text,
+            "The kinematic system of 50000 constraints and 50000 unknowns is too large for a dense elimination.\n");
+}
+
 TEST(KinSolverNewtonRaphson, SetTimeAfterSuccessResetsStatuses) {
   CSliderCrank model;
   CKinSolver_NewtonRaphson solver(model);
