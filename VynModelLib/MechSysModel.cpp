@@ -29,7 +29,6 @@ CVynMechStudyModel::CVynMechStudyModel(VynMechStudyBase& study, int kindOverride
       nv_(6 * nSeg_),
       m_(CountOf(study.GetSizes().nPos)),
       mv_(CountOf(study.GetSizes().nVel)) {
-  velJacobian_.assign(static_cast<size_t>(mv_) * static_cast<size_t>(nv_), 0.0);
   for (auto& buffer : values_) buffer.assign(static_cast<size_t>(m_), 0.0);
   accRHS_.assign(static_cast<size_t>(m_), 0.0);
 
@@ -53,14 +52,12 @@ CVynMechStudyModel::CVynMechStudyModel(VynMechStudyBase& study, int kindOverride
   weights_.assign(std::max<size_t>(static_cast<size_t>(ms_), static_cast<size_t>(study.GetSizes().nSoftPos)), 0.0);
 
   const std::vector<VynKinEq*>& constraints = study_.GetKinConstraints();
-  const std::vector<int32_t>& mask = study_.GetDependencyMask(0);
   const size_t objects = constraints.size();
   int maxDim = 0;
   involvedStart_.assign(1, 0);
   for (size_t c = 0; c < objects; ++c) {
     maxDim = std::max(maxDim, constraints[c]->GetDim());
-    for (size_t i = 0; i < static_cast<size_t>(nSeg_); ++i)
-      if (i * objects + c < mask.size() && mask[i * objects + c] != 0) involved_.push_back(static_cast<int>(i));
+    for (uint32_t i : study_.GetDependentSegments(0, c)) involved_.push_back(static_cast<int>(i));
     involvedStart_.push_back(static_cast<int>(involved_.size()));
   }
   velRows_.assign(static_cast<size_t>(maxDim) * 6 * static_cast<size_t>(nSeg_), 0.0);
@@ -188,8 +185,25 @@ t_ErrVal CVynMechStudyModel::GetVelocityJacobian(double* jac) {
   return t_ErrVal();
 }
 
+t_ErrVal CVynMechStudyModel::GetConstraintJacobianRows(AMech::CSparseRows& jac) {
+  study_.GetConstraintPosJacobianRows(jac);
+  return t_ErrVal();
+}
+
+t_ErrVal CVynMechStudyModel::GetVelocityJacobianRows(AMech::CSparseRows& jac) {
+  study_.GetConstraintVelJacobianRows(jac);
+  return t_ErrVal();
+}
+
+double* CVynMechStudyModel::DenseVelocityJacobian() {
+  // Only the split by kind reads it: sized at its first use, so that a
+  // solver working on rows never pays for mv x nv.
+  velJacobian_.resize(static_cast<size_t>(mv_) * static_cast<size_t>(nv_), 0.0);
+  return velJacobian_.data();
+}
+
 t_ErrVal CVynMechStudyModel::GetSoftVelocityJacobian(double* jac) {
-  t_ErrVal status = GetVelocityJacobian(velJacobian_.data());
+  t_ErrVal status = GetVelocityJacobian(DenseVelocityJacobian());
   if (!status.IsEmpty()) return status;
   const auto width = static_cast<size_t>(nv_);
   for (int i = 0; i < mv_; ++i)
@@ -198,7 +212,7 @@ t_ErrVal CVynMechStudyModel::GetSoftVelocityJacobian(double* jac) {
 }
 
 t_ErrVal CVynMechStudyModel::GetHardVelocityJacobian(double* jac) {
-  t_ErrVal status = GetVelocityJacobian(velJacobian_.data());
+  t_ErrVal status = GetVelocityJacobian(DenseVelocityJacobian());
   if (!status.IsEmpty()) return status;
   const auto width = static_cast<size_t>(nv_);
   for (int i = 0; i < mv_; ++i)

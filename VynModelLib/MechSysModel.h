@@ -95,6 +95,8 @@ class CVynMechStudyModel : public AMech::CMechSysModel {
   const std::vector<int>* GetNonForceDepConstraintIndices() const override;
   t_ErrVal GetConstraintJacobian(double* jac) override;
   t_ErrVal GetVelocityJacobian(double* jac) override;
+  t_ErrVal GetConstraintJacobianRows(AMech::CSparseRows& jac) override;
+  t_ErrVal GetVelocityJacobianRows(AMech::CSparseRows& jac) override;
   t_ErrVal GetSoftVelocityJacobian(double* jac) override;
   t_ErrVal GetHardVelocityJacobian(double* jac) override;
 
@@ -129,6 +131,8 @@ class CVynMechStudyModel : public AMech::CMechSysModel {
  private:
   /// Copies the entries of src whose kind matches, in constraint order.
   void PackByKind(const double* src, int count, int kind, double* out) const;
+  /// The whole velocity Jacobian's array, sized at the first call.
+  double* DenseVelocityJacobian();
   /// Adds the non-zero Jacobian entries of the rows of the given kind to t,
   /// keyed by the row's index in that subset, in ascending key order.
   void FillJacobianTensor(int kind, AMech::CTensor2& t);

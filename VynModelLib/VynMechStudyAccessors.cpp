@@ -8,6 +8,7 @@
 #include "VynModelLib/VynSegKernels.h"
 #include "VynScript/VynValueCallback.h"
 #include "VynScript/VynValueClasses.h"
+#include "mech/KinematicModel.h"
 
 namespace {
 
@@ -15,6 +16,27 @@ namespace {
 void LRows(const double e[4], double L[12]) {
   const double rows[12] = {-e[1], e[0], e[3], -e[2], -e[2], -e[3], e[0], e[1], -e[3], e[2], -e[1], e[0]};
   std::copy(rows, rows + 12, L);
+}
+
+// A constraint row's seven position columns of one segment from its six
+// velocity columns b: the rotation part through the Euler parameters' L.
+void PositionColumns(const double* b, const double* L, double* row) {
+  row[0] = b[0];
+  row[1] = b[1];
+  row[2] = b[2];
+  for (int m = 0; m < 4; ++m) row[3 + m] = 2.0 * (b[3] * L[m] + b[4] * L[4 + m] + b[5] * L[8 + m]);
+}
+
+// Appends `dim` rows, each with `width` columns per segment of `segments`,
+// and returns where the first row's values start.
+size_t AppendRows(AMech::CSparseRows& out, std::span<const uint32_t> segments, int32_t dim, int width) {
+  const size_t first = out.values.size();
+  for (int32_t k = 0; k < dim; ++k) {
+    for (uint32_t i : segments)
+      for (int c = 0; c < width; ++c) out.Add(width * static_cast<int>(i) + c, 0.0);
+    out.EndRow();
+  }
+  return first;
 }
 
 }  // namespace
@@ -91,21 +113,13 @@ void VynMechStudyBase::GetConstraintPosJacobian(double* out) {
     VynKinEq* constraint = kinEqs_[c];
     const int32_t dim = constraint->GetDim();
     std::fill(out, out + dim * columns, 0.0);
-    for (size_t i = 0; i < nSeg; ++i) {
-      if (masks_[0][i * objects + c] == 0) continue;
+    for (uint32_t i : GetDependentSegments(0, c)) {
       VynSeg* segment = segments_[i];
       constraint->GetSegmentJacobian(segment, block, 6);
       double q[7];
       segment->GetPosCoords(q);
       LRows(normalizedEulerJacobian_ ? segment->GetEulerParameters() : q + 3, L);
-      for (int32_t k = 0; k < dim; ++k) {
-        const double* b = block + 6 * k;
-        double* row = out + k * columns + 7 * i;
-        row[0] = b[0];
-        row[1] = b[1];
-        row[2] = b[2];
-        for (int m = 0; m < 4; ++m) row[3 + m] = 2.0 * (b[3] * L[m] + b[4] * L[4 + m] + b[5] * L[8 + m]);
-      }
+      for (int32_t k = 0; k < dim; ++k) PositionColumns(block + 6 * k, L, out + k * columns + 7 * i);
     }
     out += dim * columns;
   }
@@ -113,35 +127,74 @@ void VynMechStudyBase::GetConstraintPosJacobian(double* out) {
   for (size_t i = 0; i < nSeg; ++i) segments_[i]->GetConstraintJacobian(out + i * columns + 7 * i);
 }
 
+void VynMechStudyBase::GetConstraintPosJacobianRows(AMech::CSparseRows& out) {
+  engines_[0]->CallAll();
+  double* block = blockScratch_.data();
+  double L[12];
+  for (size_t c = 0; c < kinEqs_.size(); ++c) {
+    VynKinEq* constraint = kinEqs_[c];
+    const int32_t dim = constraint->GetDim();
+    const std::span<const uint32_t> segments = GetDependentSegments(0, c);
+    const size_t first = AppendRows(out, segments, dim, 7);
+    const size_t rowLength = 7 * segments.size();
+    for (size_t s = 0; s < segments.size(); ++s) {
+      VynSeg* segment = segments_[segments[s]];
+      constraint->GetSegmentJacobian(segment, block, 6);
+      double q[7];
+      segment->GetPosCoords(q);
+      LRows(normalizedEulerJacobian_ ? segment->GetEulerParameters() : q + 3, L);
+      for (int32_t k = 0; k < dim; ++k)
+        PositionColumns(block + 6 * k, L, out.values.data() + first + k * rowLength + 7 * s);
+    }
+  }
+  // A segment's own row: its Euler parameters' unit length.
+  double row[7];
+  for (size_t i = 0; i < segments_.size(); ++i) {
+    segments_[i]->GetConstraintJacobian(row);
+    for (int m = 3; m < 7; ++m) out.Add(static_cast<int>(7 * i) + m, row[m]);
+    out.EndRow();
+  }
+}
+
+void VynMechStudyBase::GetConstraintVelJacobianRows(AMech::CSparseRows& out) {
+  engines_[0]->CallAll();
+  for (size_t c = 0; c < kinEqs_.size(); ++c) {
+    VynKinEq* constraint = kinEqs_[c];
+    const std::span<const uint32_t> segments = GetDependentSegments(0, c);
+    const size_t first = AppendRows(out, segments, constraint->GetDim(), 6);
+    const auto stride = static_cast<int32_t>(6 * segments.size());
+    for (size_t s = 0; s < segments.size(); ++s)
+      constraint->GetSegmentJacobian(segments_[segments[s]], out.values.data() + first + 6 * s, stride);
+  }
+}
+
 template <class T>
-void VynMechStudyBase::PlaceSegmentBlocks(const std::vector<T*>& objects, const std::vector<int32_t>& mask,
-                                          double* out) const {
+void VynMechStudyBase::PlaceSegmentBlocks(const std::vector<T*>& objects, int32_t group, double* out) const {
   const size_t nSeg = segments_.size();
   const size_t columns = 6 * nSeg;
   const size_t n = objects.size();
   for (size_t j = 0; j < n; ++j) {
     const int32_t dim = objects[j]->GetDim();
     std::fill(out, out + dim * columns, 0.0);
-    for (size_t i = 0; i < nSeg; ++i)
-      if (mask[i * n + j] != 0)
-        objects[j]->GetSegmentJacobian(segments_[i], out + 6 * i, static_cast<int32_t>(columns));
+    for (uint32_t i : GetDependentSegments(group, j))
+      objects[j]->GetSegmentJacobian(segments_[i], out + 6 * i, static_cast<int32_t>(columns));
     out += dim * columns;
   }
 }
 
 void VynMechStudyBase::GetConstraintVelJacobian(double* out) {
   engines_[0]->CallAll();
-  PlaceSegmentBlocks(kinEqs_, masks_[0], out);
+  PlaceSegmentBlocks(kinEqs_, 0, out);
 }
 
 void VynMechStudyBase::GetAppliedForceJacobian(double* out) {
   engines_[1]->CallAll();
-  PlaceSegmentBlocks(appliedForces_, masks_[1], out);
+  PlaceSegmentBlocks(appliedForces_, 1, out);
 }
 
 void VynMechStudyBase::GetReactionJacobian(double* out) {
   engines_[2]->CallAll();
-  PlaceSegmentBlocks(reactions_, masks_[2], out);
+  PlaceSegmentBlocks(reactions_, 2, out);
 }
 
 // ---- Right-hand side ----

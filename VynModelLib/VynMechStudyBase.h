@@ -26,6 +26,9 @@ class VynReacForce;
 class VynSeg;
 class VynVec3;
 class VynVector;
+namespace AMech {
+struct CSparseRows;
+}  // namespace AMech
 namespace segkernel {
 class ASegmentPack;
 }
@@ -150,6 +153,11 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   void GetConstraintPosJacobian(double* out);
   /// Σ nDim of the constraints by 6·nSeg.
   void GetConstraintVelJacobian(double* out);
+  /// The two Jacobians above by rows (appended to the emptied `out`): a
+  /// constraint's row holds the columns of the segments it depends on, the
+  /// same numbers at the same places, and nothing of 7·nSeg per row.
+  void GetConstraintPosJacobianRows(AMech::CSparseRows& out);
+  void GetConstraintVelJacobianRows(AMech::CSparseRows& out);
   void GetAppliedForceJacobian(double* out);
   void GetReactionJacobian(double* out);
   /// −(segment inertia and gravity wrenches + applied-force rows · forces).
@@ -238,11 +246,8 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   AVynUpdateEngine& GetReactionEngine() const { return *engines_[2]; }
   AVynUpdateEngine& GetMeasureEngine() const { return *engines_[3]; }
 
-  /// The dependency mask of a group (0 constraints, 1 applied forces,
-  /// 2 reactions, 3 measures): entry i·(objects) + j.
-  const std::vector<int32_t>& GetDependencyMask(int32_t group) const { return masks_[static_cast<size_t>(group)]; }
-  /// The segments object j of a group depends on, as ascending segment
-  /// indices: the mask's column j without its zeros.
+  /// The segments object j of a group (0 constraints, 1 applied forces,
+  /// 2 reactions, 3 measures) depends on, as ascending segment indices.
   std::span<const uint32_t> GetDependentSegments(int32_t group, size_t j) const {
     const auto g = static_cast<size_t>(group);
     return {dependents_[g].data() + dependentStarts_[g][j], dependents_[g].data() + dependentStarts_[g][j + 1]};
@@ -279,7 +284,7 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   double KinSolOffResiduals();
   /// Rows of each object of the group at 6 columns per segment.
   template <class T>
-  void PlaceSegmentBlocks(const std::vector<T*>& objects, const std::vector<int32_t>& mask, double* out) const;
+  void PlaceSegmentBlocks(const std::vector<T*>& objects, int32_t group, double* out) const;
 
   VynObjectPtrArray* exclude_;
   VynVar* tStart_;
@@ -340,7 +345,6 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   // ---- Sizes and work arrays (SetUpSystem) ----
   AMechSystemSizes sizes_;
   std::vector<double> posWork_[3];
-  std::vector<double> posJacobians_[2];
   std::vector<double> constraintValues_;
   std::vector<double> rowBuffer_;
   std::vector<int32_t> rowComponent_;
@@ -352,9 +356,7 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   std::vector<double> equilibrium_[3];
   std::vector<int32_t> reactionKind_;
   std::vector<int32_t> reactionIndex_;
-  std::vector<int32_t> masks_[4];
-  /// Per group, the masks' columns as lists: object j's segments are
-  /// dependents_[starts[j], starts[j + 1]).
+  /// Per group, object j's segments are dependents_[starts[j], starts[j + 1]).
   std::vector<uint32_t> dependents_[4];
   std::vector<size_t> dependentStarts_[4];
   /// Scratch for a constraint's rows of the position Jacobian.

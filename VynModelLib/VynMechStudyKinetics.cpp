@@ -41,6 +41,9 @@ bool VynMechStudyBase::DoKineticAnalysis(bool includeForceDependent) {
   ClassifyReactions();
   std::vector<double>& directions = equilibrium_[0];
   std::vector<double>& g = equilibrium_[1];
+  const size_t equilibriumSize = sizes_.nReac * 6 * sizes_.nSeg;
+  if (directions.size() != equilibriumSize) directions.assign(equilibriumSize, 0.0);
+  if (g.size() != equilibriumSize) g.assign(equilibriumSize, 0.0);
   GetReactionJacobian(directions.data());
   // The kind-1 columns first, then the force-dependent ones, straight into
   // the combined row-major nDOF x b matrix.

@@ -1,9 +1,12 @@
 // Sizing the mechanical system: counts, work arrays, dependency masks,
 // update engines, reaction kinds and the model checks.
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "VynModelLib/ModelLibPlaceholders.h"
 #include "VynModelLib/VynMechStudyBase.h"
@@ -44,10 +47,8 @@ std::string Format(const char* format, Args... args) {
 
 void VynMechStudyBase::FreeWorkArrays() {
   for (auto& v : posWork_) std::vector<double>().swap(v);
-  for (auto& v : posJacobians_) std::vector<double>().swap(v);
   for (auto& v : intWork_) std::vector<int32_t>().swap(v);
   for (auto& v : equilibrium_) std::vector<double>().swap(v);
-  for (auto& v : masks_) std::vector<int32_t>().swap(v);
   for (auto& v : dependents_) std::vector<uint32_t>().swap(v);
   for (auto& v : dependentStarts_) std::vector<size_t>().swap(v);
   std::vector<double>().swap(constraintValues_);
@@ -97,7 +98,6 @@ void VynMechStudyBase::SetUpSystem() {
 
   const size_t coords = 7 * s.nSeg;
   for (auto& v : posWork_) v.assign(coords + s.nPos, 0.0);
-  for (auto& v : posJacobians_) v.assign(coords * s.nPos, 0.0);
   constraintValues_.assign(s.nPos, 0.0);
   rowBuffer_.assign(s.maxRows, 0.0);
   rowComponent_.assign(s.nPos, 0);
@@ -122,7 +122,9 @@ void VynMechStudyBase::SetUpSystem() {
   rhs_.assign(std::max<uint64_t>(6 * s.nSeg, s.nReac), 0.0);
   kineticRows_.assign(std::max<uint64_t>(6 * s.nSeg, s.nReac), 0);
   kineticColumns_.assign(std::max<uint64_t>(6 * s.nSeg, s.nReac), 0);
-  for (auto& v : equilibrium_) v.assign(s.nReac * 6 * s.nSeg, 0.0);
+  // The equilibrium's dense arrays are sized by the inverse dynamics that
+  // reads them: a kinematic study of a large model never needs them.
+  for (auto& v : equilibrium_) std::vector<double>().swap(v);
   reactionKind_.assign(s.nReac, 0);
   reactionIndex_.assign(s.nReac, 0);
   BuildDependencyMasks();
@@ -137,26 +139,26 @@ void VynMechStudyBase::SetUpSystem() {
 }
 
 void VynMechStudyBase::BuildDependencyMasks() {
-  const size_t nSeg = segments_.size();
+  // A table of segments by address: looking each object's segments up in
+  // the list made the set-up quadratic in the model's size.
+  std::unordered_map<const VynSeg*, uint32_t> indexOf;
+  indexOf.reserve(segments_.size());
+  for (size_t i = 0; i < segments_.size(); ++i) indexOf.emplace(segments_[i], static_cast<uint32_t>(i));
   const auto build = [&](size_t group, const auto& objects) {
-    std::vector<int32_t>& mask = masks_[group];
     std::vector<uint32_t>& dependents = dependents_[group];
     std::vector<size_t>& starts = dependentStarts_[group];
     dependents.clear();
     starts.assign(1, 0);
-    if (objects.empty()) return;
-    const size_t n = objects.size();
-    mask.assign(nSeg * n, 0);
-    for (size_t j = 0; j < n; ++j)
-      for (VynSeg* segment : objects[j]->GetSegments()) {
-        const auto found = std::find(segments_.begin(), segments_.end(), segment);
-        if (found != segments_.end()) mask[static_cast<size_t>(found - segments_.begin()) * n + j] = 1;
-      }
-    // The steps walk an object's segments: as a list they need not stride
-    // through the mask, a row of the mask per segment.
-    for (size_t j = 0; j < n; ++j) {
-      for (size_t i = 0; i < nSeg; ++i)
-        if (mask[i * n + j] != 0) dependents.push_back(static_cast<uint32_t>(i));
+    // Each object's segments as ascending indices without repeats: the lists
+    // the steps walk, of the size of the dependencies and not of segments
+    // times objects.
+    for (const auto* object : objects) {
+      const size_t first = dependents.size();
+      for (VynSeg* segment : object->GetSegments())
+        if (const auto found = indexOf.find(segment); found != indexOf.end()) dependents.push_back(found->second);
+      std::sort(dependents.begin() + static_cast<std::ptrdiff_t>(first), dependents.end());
+      dependents.erase(std::unique(dependents.begin() + static_cast<std::ptrdiff_t>(first), dependents.end()),
+                       dependents.end());
       starts.push_back(dependents.size());
     }
   };

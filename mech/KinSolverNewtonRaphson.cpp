@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <new>
 
 #include "math/LUCompletePivoting.h"
 #include "math/opt/SolverErrVal.h"
@@ -25,8 +27,6 @@ CKinSolver_NewtonRaphson::CKinSolver_NewtonRaphson(CKinematicModel& model)
       v_(nv_, 0.0),
       a_(nv_, 0.0),
       phi_(m_, 0.0),
-      posJac_(static_cast<size_t>(m_) * n_, 0.0),
-      velJac_(static_cast<size_t>(mv_) * nv_, 0.0),
       colPerm_(n_ + m_ + nv_ + mv_, 0),
       rowPerm_(n_ + m_ + nv_ + mv_, 0),
       system_(std::make_unique<CNonLinEqKinModel>(model)),
@@ -79,22 +79,69 @@ t_ErrVal CKinSolver_NewtonRaphson::FailStepLength(double lambda) {
   return Err::KinPositionConstraintsFailed();
 }
 
+t_ErrVal CKinSolver_NewtonRaphson::DenseFromRows(const CSparseRows* rows, int m, int n, std::vector<double>& dense,
+                                                 bool& dirty) {
+  const size_t size = static_cast<size_t>(m) * static_cast<size_t>(n);
+  // The elimination indexes the array with int offsets: past INT_MAX
+  // entries it would address the wrong ones, so such a system is refused as
+  // one whose array cannot be had.
+  bool allocated = size <= static_cast<size_t>(std::numeric_limits<int>::max());
+  try {
+    if (allocated && dense.size() != size) {
+      dense.assign(size, 0.0);
+      dirty = false;
+    }
+  } catch (const std::bad_alloc&) {
+    allocated = false;
+  }
+  if (!allocated) {
+    PrintMessage("The kinematic system of %i constraints and %i unknowns is too large for a dense elimination.\n", m,
+                 n);
+    return AMath::Err::InsufficientMemory();
+  }
+  if (dirty) std::fill(dense.begin(), dense.end(), 0.0);
+  dirty = true;  // until the sparse factor takes the values out
+  if (rows == nullptr) return t_ErrVal();
+  const int filled = std::min(m, static_cast<int>(rows->starts.size()) - 1);
+  for (int i = 0; i < filled; ++i)
+    for (int k = rows->starts[i]; k < rows->starts[i + 1]; ++k)
+      dense[static_cast<size_t>(i) * n + rows->indices[k]] = rows->values[k];
+  return t_ErrVal();
+}
+
 t_ErrVal CKinSolver_NewtonRaphson::FactorizePositions(int& rank, bool& solved) {
   std::copy(phi_.begin(), phi_.end(), work_.begin());
-  if (posJacDirty_) std::fill(posJac_.begin(), posJac_.end(), 0.0);
-  posJacDirty_ = true;  // until the sparse factor takes the values out
-  if (t_ErrVal status = model_.GetConstraintJacobian(posJac_.data()); !status.IsEmpty()) return status;
-  solved = m_ == n_ && posLU_.Factorize(posJac_.data(), pivotTolerance);
+  solved = false;
+  const CSparseRows* rows = nullptr;
+  if (posRowsOffered_) {
+    posRows_.Reset(m_, n_);
+    const t_ErrVal status = model_.GetConstraintJacobianRows(posRows_);
+    if (status.IsSameAs(AMath::Err::FunctionNotAvailable()))
+      posRowsOffered_ = false;
+    else if (!status.IsEmpty())
+      return status;
+    else
+      rows = &posRows_;
+  }
+  if (rows != nullptr) {
+    solved = m_ == n_ && posLU_.Factorize(*rows, pivotTolerance);
+  } else {
+    if (t_ErrVal status = DenseFromRows(nullptr, m_, n_, posJac_, posJacDirty_); !status.IsEmpty()) return status;
+    if (t_ErrVal status = model_.GetConstraintJacobian(posJac_.data()); !status.IsEmpty()) return status;
+    solved = m_ == n_ && posLU_.Factorize(posJac_.data(), pivotTolerance);
+  }
   // A solve on a factor KLU accepted fails only on bad arguments.
   if (solved && !posLU_.Solve(work_.data())) return Err::KinOverConstrained();
   if (solved) {
-    posJacDirty_ = false;
+    if (rows == nullptr) posJacDirty_ = false;  // the dense factorisation left the array zero
     ++sparseFactorizations_;
     rank = n_;
-  } else {
-    rank = LUDecomposeCompletePivoting(posJac_.data(), m_, n_, rowPerm_.data(), colPerm_.data(), pivotRatio,
-                                       pivotTolerance);
+    return t_ErrVal();
   }
+  if (rows != nullptr)
+    if (t_ErrVal status = DenseFromRows(rows, m_, n_, posJac_, posJacDirty_); !status.IsEmpty()) return status;
+  rank =
+      LUDecomposeCompletePivoting(posJac_.data(), m_, n_, rowPerm_.data(), colPerm_.data(), pivotRatio, pivotTolerance);
   return t_ErrVal();
 }
 
@@ -161,13 +208,29 @@ t_ErrVal CKinSolver_NewtonRaphson::DoVelocityAnalysis() {
   std::fill(v_.begin(), v_.end(), 0.0);
   model_.SetVelocities(v_.data());
   if (t_ErrVal status = model_.GetConstraintVelocities(work_.data()); !status.IsEmpty()) return status;
-  if (velJacDirty_) std::fill(velJac_.begin(), velJac_.end(), 0.0);
-  velJacDirty_ = true;  // until the sparse factor takes the values out
-  if (t_ErrVal status = model_.GetVelocityJacobian(velJac_.data()); !status.IsEmpty()) return status;
-  velSparse_ = mv_ == nv_ && velLU_.Factorize(velJac_.data(), pivotTolerance);
+  const CSparseRows* rows = nullptr;
+  if (velRowsOffered_) {
+    velRows_.Reset(mv_, nv_);
+    const t_ErrVal status = model_.GetVelocityJacobianRows(velRows_);
+    if (status.IsSameAs(AMath::Err::FunctionNotAvailable()))
+      velRowsOffered_ = false;
+    else if (!status.IsEmpty())
+      return status;
+    else
+      rows = &velRows_;
+  }
+  if (rows != nullptr) {
+    velSparse_ = mv_ == nv_ && velLU_.Factorize(*rows, pivotTolerance);
+    if (!velSparse_)
+      if (t_ErrVal status = DenseFromRows(rows, mv_, nv_, velJac_, velJacDirty_); !status.IsEmpty()) return status;
+  } else {
+    if (t_ErrVal status = DenseFromRows(nullptr, mv_, nv_, velJac_, velJacDirty_); !status.IsEmpty()) return status;
+    if (t_ErrVal status = model_.GetVelocityJacobian(velJac_.data()); !status.IsEmpty()) return status;
+    velSparse_ = mv_ == nv_ && velLU_.Factorize(velJac_.data(), pivotTolerance);
+  }
   int unsolvable = 0;
   if (velSparse_) {
-    velJacDirty_ = false;
+    if (rows == nullptr) velJacDirty_ = false;
     ++sparseFactorizations_;
     velRank_ = nv_;
     if (!velLU_.Solve(work_.data())) return Err::KinOverConstrained();

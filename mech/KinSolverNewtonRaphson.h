@@ -6,7 +6,9 @@
 /// A square Jacobian is factorised sparsely; the complete-pivoting
 /// elimination decides rank, consistency and the solution whenever the
 /// system is not square or the sparse factor meets a pivot below the pivot
-/// tolerance. Every model query's status is tested: the first failing one is
+/// tolerance. A model that hands its Jacobians over by rows never has them
+/// written into a dense array unless that elimination is needed, so a large
+/// determinate model costs memory by its non-zeros. Every model query's status is tested: the first failing one is
 /// returned as the analysis' status. The Jacobian arrays hold zeros where the
 /// model writes nothing, so a model may write only its non-zero entries.
 /// Texts go to the solver's log stream.
@@ -61,12 +63,19 @@ class CKinSolver_NewtonRaphson : public CKinematicSolver {
   /// Reads and factorises the position Jacobian; `solved` tells whether the
   /// sparse LU already overwrote the work vector with the step.
   t_ErrVal FactorizePositions(int& rank, bool& solved);
+  /// The dense rows x columns array, zero where `rows` has no entry (from
+  /// the rows when given); "insufficient memory" when it cannot be had.
+  t_ErrVal DenseFromRows(const CSparseRows* rows, int m, int n, std::vector<double>& dense, bool& dirty);
   t_ErrVal FailStepLength(double lambda);
   void MoveAlongStep(double factor);
 
   int n_, nv_, m_, mv_;
   std::vector<double> q_, work_, v_, a_, phi_;
+  /// Allocated at the first dense use only.
   std::vector<double> posJac_, velJac_;
+  CSparseRows posRows_, velRows_;
+  /// Cleared when the model answers that it has no rows to give.
+  bool posRowsOffered_ = true, velRowsOffered_ = true;
   std::vector<int> colPerm_, rowPerm_;
   int velRank_ = 0;
   double kinError_ = 0.0;

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "math/opt/KernelClones.h"
+#include "mech/KinematicModel.h"
 
 namespace AMech::detail {
 
@@ -36,10 +37,8 @@ struct CKinSparseLU::Klu {
 
 CKinSparseLU::CKinSparseLU(int n)
     : n_(n), rowStarts_(n + 1, 0), newRowStarts_(n + 1, 0), klu_(std::make_unique<Klu>()) {
-  const size_t capacity = static_cast<size_t>(n) * n;
-  columns_.reserve(capacity);
-  newColumns_.reserve(capacity);
-  values_.reserve(capacity);
+  // The pattern grows as the model's non-zeros show up: reserving room for a
+  // full n x n pattern would make model size bounded by n^2 again.
   klu_defaults(&klu_->common);
   // Unscaled, so the pivots compare with the same absolute tolerance as the
   // complete-pivoting elimination.
@@ -106,6 +105,10 @@ bool CKinSparseLU::Analyse(const double* dense) {
   for (int i = 0; i < n_; ++i)
     for (int k = rowStarts_[i]; k < rowStarts_[i + 1]; ++k)
       values_[k] = dense[static_cast<size_t>(i) * n_ + columns_[k]];
+  return AnalysePattern();
+}
+
+bool CKinSparseLU::AnalysePattern() {
   ++analyses_;
   // The rows are handed over as the columns of A^T.
   klu_->symbolic = klu_analyze(n_, rowStarts_.data(), columns_.data(), &klu_->common);
@@ -118,6 +121,32 @@ bool CKinSparseLU::Factorize(double* dense, double pivotTolerance) {
     for (int i = 0; i < n_; ++i)  // the array's rows as GatherInPattern leaves them
       for (int k = rowStarts_[i]; k < rowStarts_[i + 1]; ++k) dense[static_cast<size_t>(i) * n_ + columns_[k]] = 0.0;
   }
+  if (FactorNumeric(pivotTolerance)) return true;
+  RestoreRows(dense, n_);
+  return false;
+}
+
+bool CKinSparseLU::Factorize(const CSparseRows& rows, double pivotTolerance) {
+  if (rows.rows != n_ || rows.columns != n_ || !rows.IsComplete() || rows.values.size() != rows.indices.size())
+    return false;
+  if (!klu_->symbolic || rows.starts != rowStarts_ || rows.indices != columns_) {
+    FreeNumeric();
+    if (klu_->symbolic) klu_free_symbolic(&klu_->symbolic, &klu_->common);
+    rowStarts_ = rows.starts;
+    columns_ = rows.indices;
+    values_.resize(columns_.size());
+    if (!AnalysePattern()) {
+      // A pattern KLU refused (a repeated index) must not pass for analysed.
+      columns_.clear();
+      std::fill(rowStarts_.begin(), rowStarts_.end(), 0);
+      return false;
+    }
+  }
+  std::copy(rows.values.begin(), rows.values.end(), values_.begin());
+  return FactorNumeric(pivotTolerance);
+}
+
+bool CKinSparseLU::FactorNumeric(double pivotTolerance) {
   Klu& k = *klu_;
   // The last pivot order first; a fresh pivoting when a pivot got small.
   if (k.numeric && klu_refactor(rowStarts_.data(), columns_.data(), values_.data(), k.symbolic, k.numeric, &k.common) &&
@@ -127,7 +156,6 @@ bool CKinSparseLU::Factorize(double* dense, double pivotTolerance) {
   k.numeric = klu_factor(rowStarts_.data(), columns_.data(), values_.data(), k.symbolic, &k.common);
   if (k.numeric && k.common.status == KLU_OK && SmallestPivot() >= pivotTolerance) return true;
   FreeNumeric();
-  RestoreRows(dense, n_);
   return false;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 /// The sparse LU of a square constraint Jacobian handed over as a dense
-/// row-major array. The rows' non-zero pattern (the union of every pattern
+/// row-major array or by rows. The rows' non-zero pattern (the union of every pattern
 /// seen) is analysed once and kept while the non-zeros stay inside it: a
 /// refactorisation then reads the pattern's entries, counts each row's
 /// non-zeros in one contiguous pass and reuses the last pivot order (KLU's
@@ -8,10 +8,16 @@
 /// factorisation follows when the pattern grows or a reused pivot gets
 /// small; the factorisation is refused when a pivot stays below the
 /// tolerance, so the caller can let the complete-pivoting LU decide rank
-/// and consistency.
+/// and consistency. Rows handed over sparse bring their own pattern: a new
+/// one is analysed, the same one refactorised; nothing of size n x n is ever
+/// held.
 
 #include <memory>
 #include <vector>
+
+namespace AMech {
+struct CSparseRows;
+}  // namespace AMech
 
 namespace AMech::detail {
 
@@ -26,6 +32,8 @@ class CKinSparseLU {
   /// or its smallest pivot magnitude is below the tolerance. On success the
   /// array is left all zero (ready for the next fill), on failure unchanged.
   bool Factorize(double* dense, double pivotTolerance);
+  /// Factorises the n x n rows; false as above. The rows are not changed.
+  bool Factorize(const CSparseRows& rows, double pivotTolerance);
   /// b := A^-1 b with the last successful factorisation.
   bool Solve(double* b);
   /// How often a pattern had to be analysed.
@@ -39,6 +47,11 @@ class CKinSparseLU {
   void RestoreRows(double* dense, int rows) const;
   /// Widens the pattern by the array's non-zeros and analyses it.
   bool Analyse(const double* dense);
+  /// Analyses the pattern now in rowStarts_ and columns_.
+  bool AnalysePattern();
+  /// The numeric factor of values_: the last pivot order when its pivots
+  /// stay above the tolerance, else a fresh pivoting.
+  bool FactorNumeric(double pivotTolerance);
   /// The smallest pivot magnitude of the numeric factor.
   double SmallestPivot() const;
   void FreeNumeric();

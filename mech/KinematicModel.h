@@ -8,7 +8,9 @@
 /// Calling order: SetTime before SetPositions when both change; every reading
 /// operation describes the state last set; velocity-level quantities need
 /// the velocities, acceleration-level ones the velocities and accelerations.
-/// Dense Jacobians are row-major, one row per constraint.
+/// Dense Jacobians are row-major, one row per constraint; a model whose
+/// Jacobians are sparse may also hand them over by rows (CSparseRows), which
+/// the solvers then use instead of an array of rows x columns.
 
 #include <vector>
 
@@ -22,6 +24,34 @@ namespace AMech {
 using CTensor2 = CSparseTensor<2, double>;
 using CTensor3 = CSparseTensor<3, double>;
 using CTensor4 = CSparseTensor<4, double>;
+
+/// A Jacobian by rows: row i's column indices (ascending, no repeats) and
+/// values at starts[i] .. starts[i + 1]. An index may carry a zero: the
+/// pattern is what the model can write, so it stays the same from step to
+/// step.
+struct CSparseRows {
+  int rows = 0, columns = 0;
+  std::vector<int> starts, indices;
+  std::vector<double> values;
+
+  /// Empty rows of the given shape; the storage is kept.
+  void Reset(int rowCount, int columnCount) {
+    rows = rowCount;
+    columns = columnCount;
+    starts.assign(1, 0);
+    indices.clear();
+    values.clear();
+  }
+  /// Appends an entry to the current row.
+  void Add(int column, double value) {
+    indices.push_back(column);
+    values.push_back(value);
+  }
+  /// Closes the current row.
+  void EndRow() { starts.push_back(static_cast<int>(indices.size())); }
+  /// True when every row was closed.
+  bool IsComplete() const { return static_cast<int>(starts.size()) == rows + 1; }
+};
 
 /// The kinematic model: counts, state, constraint values and derivatives.
 class CKinematicModel : public CMechObject {
@@ -75,6 +105,11 @@ class CKinematicModel : public CMechObject {
   virtual t_ErrVal GetVelocityJacobian(double* jac) { return NotAvailable(jac); }
   virtual t_ErrVal GetSoftVelocityJacobian(double* jac) { return NotAvailable(jac); }
   virtual t_ErrVal GetHardVelocityJacobian(double* jac) { return NotAvailable(jac); }
+  /// GetConstraintJacobian by rows; "not available" sends the solver to the
+  /// dense form.
+  virtual t_ErrVal GetConstraintJacobianRows(CSparseRows& jac) { return NotAvailable(&jac); }
+  /// GetVelocityJacobian by rows.
+  virtual t_ErrVal GetVelocityJacobianRows(CSparseRows& jac) { return NotAvailable(&jac); }
 
   // The hard subset: values, tensors (hard index first) and time and
   // parameter derivatives.

@@ -15,10 +15,7 @@ using AMath::SolverErr::KinVelocityNotCompleted;
 CNonLinEqKinModel::CNonLinEqKinModel(CKinematicModel& model)
     : CNonLinEqWithJac(static_cast<size_t>(model.GetNumConstraints()), static_cast<size_t>(model.GetNumCoordinates()),
                        false, false),
-      model_(model),
-      rowMajor_(m_ * n_, 0.0) {
-  jacDense_ = new AMath::LinAlg::MatrixFC<double>(m_, static_cast<int>(n_));
-}
+      model_(model) {}
 
 CNonLinEqKinModel::~CNonLinEqKinModel() {
   delete jacDense_;
@@ -33,6 +30,12 @@ void CNonLinEqKinModel::SetUnknowns(const double* x) {
 bool CNonLinEqKinModel::EvaluateResidual() { return model_.GetConstraintValues(res_).IsEmpty(); }
 
 bool CNonLinEqKinModel::EvaluateJacobianAnalytically() {
+  // Sized here, not with the system: only the nonlinear solvers read a dense
+  // Jacobian, and a large model without them must not pay m x n twice.
+  if (jacDense_ == nullptr) {
+    rowMajor_.assign(m_ * n_, 0.0);
+    jacDense_ = new AMath::LinAlg::MatrixFC<double>(m_, static_cast<int>(n_));
+  }
   const t_ErrVal status = model_.GetConstraintJacobian(rowMajor_.data());
   double* col = jacDense_->GetData();
   for (size_t i = 0; i < m_; ++i)

@@ -28,7 +28,8 @@ class CKinematicSolverBase : public CMechObject {
 
 /// A model's position-level constraints Phi(q) = 0 as a nonlinear equation
 /// system: GetNumConstraints equations in GetNumCoordinates unknowns, with
-/// the model's analytic Jacobian held column-major as dPhi_i/dq_j at (i, j).
+/// the model's analytic Jacobian held column-major as dPhi_i/dq_j at (i, j),
+/// allocated at the first analytic evaluation.
 class CNonLinEqKinModel : public AMath::Opt::CNonLinEqWithJac {
  public:
   /// The model is not owned.

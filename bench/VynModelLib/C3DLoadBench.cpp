@@ -28,75 +28,9 @@
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynStd/VynStdApp.h"
+#include "bench/math/LiveHeap.h"
 #include "math/dataio/C3DReader.h"
 #include "tests/math/dataio/C3DFileBuilder.h"
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-
-namespace {
-
-// Live and peak heap bytes of the process, by the allocator's usable sizes.
-std::atomic<long long> gLive{0};
-std::atomic<long long> gPeak{0};
-
-void Added(void* block) {
-  if (!block) return;
-  const long long live = gLive.fetch_add(static_cast<long long>(malloc_usable_size(block))) +
-                         static_cast<long long>(malloc_usable_size(block));
-  long long peak = gPeak.load();
-  while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
-  }
-}
-void Removed(void* block) {
-  if (block) gLive.fetch_sub(static_cast<long long>(malloc_usable_size(block)));
-}
-
-}  // namespace
-
-extern "C" {
-void* malloc(size_t size) {
-  void* block = __libc_malloc(size);
-  Added(block);
-  return block;
-}
-void* calloc(size_t count, size_t size) {
-  void* block = __libc_calloc(count, size);
-  Added(block);
-  return block;
-}
-void* realloc(void* block, size_t size) {
-  Removed(block);
-  void* moved = __libc_realloc(block, size);
-  // A failed realloc leaves the block where it was.
-  Added(moved ? moved : (size ? block : nullptr));
-  return moved;
-}
-void free(void* block) {
-  Removed(block);
-  __libc_free(block);
-}
-void* aligned_alloc(size_t alignment, size_t size) {
-  void* block = __libc_memalign(alignment, size);
-  Added(block);
-  return block;
-}
-void* memalign(size_t alignment, size_t size) {
-  void* block = __libc_memalign(alignment, size);
-  Added(block);
-  return block;
-}
-int posix_memalign(void** block, size_t alignment, size_t size) {
-  *block = __libc_memalign(alignment, size);
-  Added(*block);
-  return *block ? 0 : 12;
-}
-}
 
 namespace {
 
@@ -182,14 +116,14 @@ void BM_C3DRead(benchmark::State& state) {
   const double decoded = DecodedMB();
   long long peak = 0;
   for (auto _ : state) {
-    const long long before = gLive.load();
-    gPeak.store(before);
+    const long long before = osmira::bench::gLive.load();
+    osmira::bench::gPeak.store(before);
     AMath::DataIO::c3dreader reader;
     if (!reader.Open(path).IsEmpty() || !reader.ReadAllData(false).IsEmpty()) {
       state.SkipWithError("the file did not read");
       return;
     }
-    peak = std::max(peak, gPeak.load() - before);
+    peak = std::max(peak, osmira::bench::gPeak.load() - before);
   }
   state.counters["MB"] = double(fs::file_size(file)) / 1e6;
   state.counters["decodedMB"] = decoded;
@@ -206,12 +140,12 @@ void LoadRepeatedly(benchmark::State& state, const std::string& members) {
   long long peak = 0;
   long long kept = 0;
   for (auto _ : state) {
-    const long long before = gLive.load();
-    gPeak.store(before);
+    const long long before = osmira::bench::gLive.load();
+    osmira::bench::gPeak.store(before);
     app->LoadModel(nullptr, model, "");
     state.PauseTiming();
-    peak = std::max(peak, gPeak.load() - before);
-    kept = std::max(kept, gLive.load() - before);
+    peak = std::max(peak, osmira::bench::gPeak.load() - before);
+    kept = std::max(kept, osmira::bench::gLive.load() - before);
     const bool loaded = app->UpdMainFolder().FindObject("C3D.Analog.DataFiltered.A63") != nullptr;
     // Unloading is not part of the load.
     app->UnloadModel(nullptr);

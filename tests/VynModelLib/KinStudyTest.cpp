@@ -20,9 +20,11 @@
 #include "VynScript/ObjectPtrValue.h"
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynValueClasses.h"
+#include "mech/KinSolverNewtonRaphson.h"
 #include "mech/KinSolverOptNewtonRaphson.h"
 #include "mech/KinematicSolver.h"
 #include "tests/VynModelLib/support/MechStudyFixture.h"
+#include "tests/support/LargestAllocation.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
@@ -579,6 +581,85 @@ TEST_F(KinStudyTest, PardisoOffTakesTheOtherLinearSolverWithTheSameResults) {
     EXPECT_EQ(optimizing->GetLinearSolverType(), pardiso);
     EXPECT_NEAR(Number("Model.JA.Pos"), kMarkersPose[0], 1e-9);
     EXPECT_NEAR(Number("Model.JD.Pos"), kMarkersPose[1], 1e-9);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A chain of unit links along x, each hung from the one before by a
+// revolute joint about z, every joint driven at theta = 0.001 + 0.002 t: at
+// t = 1 link k points at phi_k = (k + 1) theta, its centre at
+// r_k = sum_(j<k) u_j + u_k / 2 with u_j = (cos phi_j, sin phi_j).
+std::string Chain(int links) {
+  std::string text =
+      "Main = {\n  VynFolder Model = {\n    VynFixedRefFrame Ground = { VynRefNode A = { sRel = {0.0, 0.0, 0.0}; }; "
+      "};\n";
+  for (int k = 0; k < links; ++k)
+    text += "    VynSeg S" + std::to_string(k) + " = { Mass = 1.0; Jii = {0.01, 0.1, 0.1}; r0 = {" +
+            std::to_string(k + 0.5) +
+            ", 0.0, 0.0}; VynRefNode P = { sRel = {-0.5, 0.0, 0.0}; }; VynRefNode D = { sRel = {0.5, 0.0, 0.0}; "
+            "}; };\n";
+  for (int k = 0; k < links; ++k) {
+    const std::string joint = "J" + std::to_string(k);
+    const std::string parent = k == 0 ? "Main.Model.Ground.A" : "Main.Model.S" + std::to_string(k - 1) + ".D";
+    text += "    VynRevoluteJoint " + joint + " = { VynRefFrame &F0 = " + parent + "; VynRefFrame &F1 = Main.Model.S" +
+            std::to_string(k) + ".P; Axis = z; };\n";
+    text += "    VynKinEqSimpleDriver R" + std::to_string(k) + " = { VynKinMeasure &Angle = Main.Model." + joint +
+            "; DriverPos = {0.001}; DriverVel = {0.002}; };\n";
+  }
+  return text +
+         "  };\n  VynKinStudy Study = { VynFolder &Model = Main.Model; nStep = 2; Kinematics = { KinematicTol = 1e-12; "
+         "}; };\n};\n";
+}
+
+// The determinate solver on a model of 2,100 coordinates: the study hands
+// its Jacobians over by rows and no block near the size of a dense one
+// (35 MB here) is ever asked for, while positions, velocities and
+// accelerations meet the closed form.
+TEST_F(KinStudyTest, LongChainIsSolvedWithoutADenseSystem) {
+  const int links = 300;
+  ASSERT_EQ(LoadText(Chain(links)), "") << output_;
+  std::string thrown;
+  size_t largest = 0;
+  {
+    osmira::test::LargestAllocation probe;
+    thrown = Run("Study.Kinematics");
+    largest = probe.Bytes();
+  }
+  ASSERT_EQ(thrown, "") << output_;
+  auto* solver = dynamic_cast<AMech::CKinSolver_NewtonRaphson*>(Operation("Study.Kinematics")->GetPositionSolver());
+  ASSERT_NE(solver, nullptr);
+  EXPECT_GT(solver->GetNumSparseFactorizations(), 0);
+
+  VynMechStudyBase* study = Study();
+  std::vector<double> q(7 * links), v(6 * links), a(6 * links);
+  study->GetAllPosCoords(q.data());
+  study->GetAllVelCoords(v.data());
+  study->GetAllAccCoords(a.data());
+  const double theta = 0.003, w = 0.002;
+  double r[2] = {0.0, 0.0}, rd[2] = {0.0, 0.0}, rdd[2] = {0.0, 0.0};  // sums over the links before
+  for (int k = 0; k < links; ++k) {
+    const double phi = (k + 1) * theta, rate = (k + 1) * w;
+    const double u[2] = {std::cos(phi), std::sin(phi)}, up[2] = {-u[1], u[0]};
+    if (k % 37 == 0 || k == links - 1) {
+      SCOPED_TRACE("link " + std::to_string(k));
+      for (int c = 0; c < 2; ++c) {
+        EXPECT_NEAR(q[7 * k + c], r[c] + 0.5 * u[c], 1e-9);
+        EXPECT_NEAR(v[6 * k + c], rd[c] + 0.5 * rate * up[c], 1e-9);
+        EXPECT_NEAR(a[6 * k + c], rdd[c] - 0.5 * rate * rate * u[c], 1e-9);
+      }
+      EXPECT_NEAR(v[6 * k + 5], rate, 1e-9);
+    }
+    for (int c = 0; c < 2; ++c) {
+      r[c] += u[c];
+      rd[c] += rate * up[c];
+      rdd[c] -= rate * rate * u[c];
+    }
+  }
+  if (osmira::test::LargestAllocation::Available()) {
+    EXPECT_LT(largest, 2u << 20) << largest;
   }
 }
 

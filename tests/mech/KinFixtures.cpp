@@ -39,6 +39,28 @@ t_ErrVal CAnalyticModel::GetVelocityJacobian(double* jac) {
   return Status(Query::VelocityJacobian);
 }
 
+void CAnalyticModel::WriteRows(AMech::CSparseRows& jac) const {
+  std::vector<double> full(static_cast<size_t>(m_) * n_);
+  Jac(q_.data(), full.data());
+  for (int i = 0; i < m_; ++i) {
+    for (int j = 0; j < n_; ++j)
+      if (full[static_cast<size_t>(i) * n_ + j] != 0.0) jac.Add(j, full[static_cast<size_t>(i) * n_ + j]);
+    jac.EndRow();
+  }
+}
+
+t_ErrVal CAnalyticModel::GetConstraintJacobianRows(AMech::CSparseRows& jac) {
+  if (!offerRows) return NotAvailable(&jac);
+  WriteRows(jac);
+  return Status(Query::Jacobian);
+}
+
+t_ErrVal CAnalyticModel::GetVelocityJacobianRows(AMech::CSparseRows& jac) {
+  if (!offerRows) return NotAvailable(&jac);
+  WriteRows(jac);
+  return Status(Query::VelocityJacobian);
+}
+
 t_ErrVal CAnalyticModel::GetConstraintVelocities(double* out) {
   std::vector<double> jac(static_cast<size_t>(m_) * n_);
   Jac(q_.data(), jac.data());

@@ -38,11 +38,18 @@ class CAnalyticModel : public AMech::CKinematicModel {
   t_ErrVal GetConstraintVelocities(double* out) override;
   t_ErrVal GetVelocityJacobian(double* jac) override;
   t_ErrVal GetAccelerationRHS(double* out) override;
+  /// The Jacobians' non-zeros by rows when `offerRows` is set; "not
+  /// available" otherwise.
+  t_ErrVal GetConstraintJacobianRows(AMech::CSparseRows& jac) override;
+  t_ErrVal GetVelocityJacobianRows(AMech::CSparseRows& jac) override;
 
   /// Every position set, in order.
   std::vector<std::vector<double>> history;
   /// When set, the Jacobians are written at their non-zero entries only.
   bool writeNonZerosOnly = false;
+  /// When set, the Jacobians are also given by rows, of their non-zeros
+  /// only (so the pattern changes where an entry passes through zero).
+  bool offerRows = false;
   /// The query that answers `failure` instead of its values.
   Query failing = Query::None;
   t_ErrVal failure{"model query failed"};
@@ -59,6 +66,7 @@ class CAnalyticModel : public AMech::CKinematicModel {
  private:
   t_ErrVal Status(Query query) const { return failing == query ? failure : t_ErrVal(); }
   void WriteJacobian(double* jac) const;
+  void WriteRows(AMech::CSparseRows& jac) const;
 };
 
 /// Crank angle theta(t) = t + 0.2 sin t, one revolution over t in [0, 2 pi].

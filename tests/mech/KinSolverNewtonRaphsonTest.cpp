@@ -9,6 +9,7 @@
 #include "math/opt/SolverErrVal.h"
 #include "mech/KinSolverNewtonRaphson.h"
 #include "tests/mech/KinFixtures.h"
+#include "tests/support/LargestAllocation.h"
 
 namespace {
 
@@ -53,9 +54,11 @@ Step RunStep(CKinSolver_NewtonRaphson& solver, double t) {
   return step;
 }
 
-void CheckRevolution(int extra, const std::string& perStepText, bool writeNonZerosOnly = false) {
+void CheckRevolution(int extra, const std::string& perStepText, bool writeNonZerosOnly = false,
+                     bool offerRows = false) {
   CSliderCrank model(extra);
   model.writeNonZerosOnly = writeNonZerosOnly;
+  model.offerRows = offerRows;
   CKinSolver_NewtonRaphson solver(model);
   double q[3], v[3], a[3];
   CSliderCrank::Exact(0.0, q, v, a);
@@ -278,6 +281,159 @@ TEST(KinSolverNewtonRaphson, VelocityRankLossAtDeadCentre) {
   EXPECT_TRUE(step.acc.IsSameAs(Err::KinVelocityNotCompleted()));
   EXPECT_TRUE(solver.GetVelocityStatus().IsSameAs(Err::KinVelocityNotCompleted()));
   EXPECT_TRUE(solver.GetAccelerationStatus().IsSameAs(Err::KinAccelerationNotCompleted()));
+}
+
+// The Jacobians by rows take the same routes to the same answers: the
+// square model through the sparse factor (its pattern changing where an
+// entry passes zero), the redundant one and the dead centre through the
+// complete-pivoting elimination of an array made from the rows.
+TEST(KinSolverNewtonRaphson, JacobianRowsTakeTheSameRoutes) {
+  CheckRevolution(0, "", false, true);
+  CheckRevolution(1,
+                  "WARNING  :  Model is kinematically indeterminate. Additional constraints appear to be dependent (1 "
+                  "redundant constraint(s) found), so analysis completed successfully.\n",
+                  false, true);
+  KinFix::CFourBar model;
+  model.offerRows = true;
+  CKinSolver_NewtonRaphson solver(model);
+  const std::vector<double> dead = KinFix::CFourBar::DeadCentre();
+  solver.SetPositions(dead.data());
+  const Step step = RunStep(solver, std::numbers::pi / 2);
+  EXPECT_TRUE(step.pos.IsEmpty());
+  EXPECT_TRUE(step.vel.IsSameAs(Err::KinIndeterminate()));
+  EXPECT_EQ(step.text, "Velocity and acceleration analysis failed :  2  independent constraints and 3 unknowns\n");
+}
+
+/// phi_i = q_i^3 + q_i - q_(i-1) - b_i(t), q_(-1) = 0, with b chosen so that
+/// q_i = 0.5 + 0.1 sin(t + 0.01 i) solves it: a lower bidiagonal Jacobian of
+/// any size, handed over by rows only.
+class CBidiagonal : public AMech::CKinematicModel {
+ public:
+  explicit CBidiagonal(int n) : n_(n), q_(n, 0.0), v_(n, 0.0), a_(n, 0.0) {}
+  static double Exact(int i, double t, int derivative) {
+    const double x = t + 0.01 * i;
+    const double values[3] = {0.5 + 0.1 * std::sin(x), 0.1 * std::cos(x), -0.1 * std::sin(x)};
+    return i < 0 ? 0.0 : values[derivative];
+  }
+
+  int GetNumCoordinates() const override { return n_; }
+  int GetNumParameters() const override { return 0; }
+  void SetPositions(const double* q) override { q_.assign(q, q + n_); }
+  void SetVelocities(const double* v) override { v_.assign(v, v + n_); }
+  void SetAccelerations(const double* a) override { a_.assign(a, a + n_); }
+  void SetParameters(const double*) override {}
+  void GetPositions(double* q) const override { std::copy(q_.begin(), q_.end(), q); }
+  void GetPositionRates(double* q) const override { GetVelocities(q); }
+  void GetVelocities(double* v) const override { std::copy(v_.begin(), v_.end(), v); }
+  void GetAccelerations(double* a) const override { std::copy(a_.begin(), a_.end(), a); }
+
+  t_ErrVal GetConstraintValues(double* phi) override {
+    for (int i = 0; i < n_; ++i) phi[i] = Cubic(q_[i]) - Previous(q_, i) - B(i, 0);
+    return t_ErrVal();
+  }
+  t_ErrVal GetConstraintJacobianRows(AMech::CSparseRows& jac) override {
+    for (int i = 0; i < n_; ++i) {
+      if (i > 0) jac.Add(i - 1, -1.0);
+      jac.Add(i, 3.0 * q_[i] * q_[i] + 1.0);
+      jac.EndRow();
+    }
+    return t_ErrVal();
+  }
+  t_ErrVal GetVelocityJacobianRows(AMech::CSparseRows& jac) override { return GetConstraintJacobianRows(jac); }
+  t_ErrVal GetConstraintVelocities(double* out) override {
+    for (int i = 0; i < n_; ++i) out[i] = (3.0 * q_[i] * q_[i] + 1.0) * v_[i] - Previous(v_, i) - B(i, 1);
+    return t_ErrVal();
+  }
+  t_ErrVal GetAccelerationRHS(double* out) override {
+    for (int i = 0; i < n_; ++i)
+      out[i] = -((3.0 * q_[i] * q_[i] + 1.0) * a_[i] - Previous(a_, i) + 6.0 * q_[i] * v_[i] * v_[i] - B(i, 2));
+    return t_ErrVal();
+  }
+
+ private:
+  static double Cubic(double x) { return x * x * x + x; }
+  static double Previous(const std::vector<double>& x, int i) { return i > 0 ? x[i - 1] : 0.0; }
+  /// b_i and its time derivatives from the exact motion.
+  double B(int i, int derivative) const {
+    const double t = GetTime(), q = Exact(i, t, 0), v = Exact(i, t, 1), a = Exact(i, t, 2);
+    const double values[3] = {Cubic(q) - Exact(i - 1, t, 0), (3.0 * q * q + 1.0) * v - Exact(i - 1, t, 1),
+                              6.0 * q * v * v + (3.0 * q * q + 1.0) * a - Exact(i - 1, t, 2)};
+    return values[derivative];
+  }
+
+  int n_;
+  std::vector<double> q_, v_, a_;
+};
+
+// A model of 3,000 coordinates whose Jacobians come by rows: its analysis
+// never asks for a block the size of a dense Jacobian (72 MB here), and the
+// answer is the exact motion.
+TEST(KinSolverNewtonRaphson, LargeModelByRowsNeedsNoDenseJacobian) {
+  if (!osmira::test::LargestAllocation::Available()) GTEST_SKIP() << "allocations are seen in the sanitised build only";
+  const int n = 3000;
+  CBidiagonal model(n);
+  std::vector<double> q(n), v(n), a(n);
+  const double t = 0.3;
+  for (int i = 0; i < n; ++i) q[i] = CBidiagonal::Exact(i, t, 0) + 0.02;
+  size_t largest = 0;
+  Step step;
+  {
+    osmira::test::LargestAllocation probe;
+    CKinSolver_NewtonRaphson solver(model);
+    solver.SetPositions(q.data());
+    step = RunStep(solver, t);
+    solver.GetPositions(q.data());
+    solver.GetVelocities(v.data());
+    solver.GetAccelerations(a.data());
+    EXPECT_GE(solver.GetNumSparseFactorizations(), 2);
+    largest = probe.Bytes();
+  }
+  ASSERT_TRUE(step.pos.IsEmpty() && step.vel.IsEmpty() && step.acc.IsEmpty()) << step.text;
+  for (int i = 0; i < n; i += 299) {
+    EXPECT_NEAR(q[i], CBidiagonal::Exact(i, t, 0), 1e-10) << i;
+    EXPECT_NEAR(v[i], CBidiagonal::Exact(i, t, 1), 1e-10) << i;
+    EXPECT_NEAR(a[i], CBidiagonal::Exact(i, t, 2), 1e-10) << i;
+  }
+  // A few dozen vectors' worth at most, where one dense array is n^2 numbers.
+  EXPECT_LT(largest, 64u * n * sizeof(double));
+}
+
+/// n coordinates, phi_i = q_i - 1, except that the last row is the first
+/// one again: a singular system only the dense elimination can judge.
+class CRepeatedRow : public CBidiagonal {
+ public:
+  using CBidiagonal::CBidiagonal;
+  t_ErrVal GetConstraintValues(double* phi) override {
+    const int n = GetNumCoordinates();
+    std::vector<double> q(n);
+    GetPositions(q.data());
+    for (int i = 0; i < n; ++i) phi[i] = q[i == n - 1 ? 0 : i] - 1.0;
+    return t_ErrVal();
+  }
+  t_ErrVal GetConstraintJacobianRows(AMech::CSparseRows& jac) override {
+    const int n = GetNumCoordinates();
+    for (int i = 0; i < n; ++i) {
+      jac.Add(i == n - 1 ? 0 : i, 1.0);
+      jac.EndRow();
+    }
+    return t_ErrVal();
+  }
+};
+
+// A singular system of 50,000 unknowns would need 2.5e9 numbers for its
+// dense elimination, more than the elimination can index: the analysis
+// fails with a message instead of running out of memory or addressing the
+// wrong entries.
+TEST(KinSolverNewtonRaphson, SingularSystemTooLargeForTheDenseEliminationFails) {
+  const int n = 50000;
+  CRepeatedRow model(n);
+  CKinSolver_NewtonRaphson solver(model);
+  const std::vector<double> q(n, 0.0);
+  solver.SetPositions(q.data());
+  const Step step = RunStep(solver, 0.0);
+  EXPECT_TRUE(step.pos.IsSameAs(AMath::Err::InsufficientMemory())) << step.pos.what();
+  EXPECT_EQ(step.text,
+            "The kinematic system of 50000 constraints and 50000 unknowns is too large for a dense elimination.\n");
 }
 
 TEST(KinSolverNewtonRaphson, SetTimeAfterSuccessResetsStatuses) {
