@@ -28,7 +28,7 @@
 
 #include "VynModelLib/ModelLibStartup.h"
 #include "VynStd/VynStdApp.h"
-#include "bench/math/LiveHeap.h"
+#include "bench/math/CountingMalloc.h"
 #include "math/dataio/C3DReader.h"
 #include "tests/math/dataio/C3DFileBuilder.h"
 

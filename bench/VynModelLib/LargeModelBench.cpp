@@ -24,7 +24,7 @@
 #include "VynStd/VynStdApp.h"
 #include "bench/BenchPaths.h"
 #include "bench/BenchRepeats.h"
-#include "bench/math/LiveHeap.h"
+#include "bench/math/CountingMalloc.h"
 
 namespace {
 

@@ -336,21 +336,50 @@ bool ReadUntil(int fd, const std::string& text, std::string& seen, int seconds =
   return true;
 }
 
+// Starts the program at its prompt under a new terminal, in folder, with
+// HOME and XDG_DATA_HOME in home; sets master to the terminal's side.
+pid_t StartAtPrompt(const std::string& folder, const std::string& home, int& master) {
+  const std::string program = osmira::test::PathFromEnvironment("OSMIRA_CONSOLE_EXE");
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    execl(program.c_str(), "osmiracon", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits up to the given seconds for the program to end, keeping what its
+// terminal prints meanwhile, and kills it after that; answers whether it
+// ended by itself. By the clock: once the program has gone, the terminal
+// answers every poll at once.
+bool WaitForEnd(pid_t pid, int master, int& status, std::string& seen, int seconds = 20) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  pid_t ended = 0;
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
+    pollfd p{master, POLLIN, 0};
+    char buffer[1024];
+    const ssize_t n = poll(&p, 1, 100) > 0 ? read(master, buffer, sizeof buffer) : 0;
+    if (n > 0)
+      seen.append(buffer, static_cast<size_t>(n));
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (ended != 0) return true;
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return false;
+}
+
 // Under a terminal the prompt takes commands, and Ctrl+C at the prompt ends
 // the program cleanly.
 TEST(ProgramTerminal, PromptAndCtrlC) {
   osmira::test::TempDir tmp;
   int master = -1;
-  const std::string program = osmira::test::PathFromEnvironment("OSMIRA_CONSOLE_EXE");
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  const pid_t pid = StartAtPrompt(tmp.Path(), tmp.Path(), master);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(tmp.Path().c_str()) != 0) _exit(127);
-    setenv("HOME", tmp.Path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (tmp.Path() + "/data").c_str(), 1);
-    execl(program.c_str(), "osmiracon", static_cast<char*>(nullptr));
-    _exit(127);
-  }
   std::string seen;
   ASSERT_TRUE(ReadUntil(master, "\n>", seen)) << seen;
   const std::string command = "help reset\n";
@@ -360,16 +389,7 @@ TEST(ProgramTerminal, PromptAndCtrlC) {
   const char ctrlC = 3;
   ASSERT_EQ(write(master, &ctrlC, 1), 1);
   int status = 0;
-  pid_t ended = 0;
-  for (int i = 0; i < 200 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) {
-    pollfd p{master, POLLIN, 0};
-    char buffer[1024];
-    if (poll(&p, 1, 100) > 0 && read(master, buffer, sizeof buffer) <= 0) continue;
-  }
-  if (ended == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
+  WaitForEnd(pid, master, status, seen);
   close(master);
   ASSERT_TRUE(WIFEXITED(status)) << seen;
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -380,16 +400,8 @@ TEST(ProgramTerminal, PromptAndCtrlC) {
 TEST(ProgramTerminal, CtrlCStopsARunningOperation) {
   osmira::test::TempDir tmp;
   int master = -1;
-  const std::string program = osmira::test::PathFromEnvironment("OSMIRA_CONSOLE_EXE");
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  const pid_t pid = StartAtPrompt(kFixtures, tmp.Path(), master);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(kFixtures.c_str()) != 0) _exit(127);
-    setenv("HOME", tmp.Path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (tmp.Path() + "/data").c_str(), 1);
-    execl(program.c_str(), "osmiracon", static_cast<char*>(nullptr));
-    _exit(127);
-  }
   std::string seen;
   ASSERT_TRUE(ReadUntil(master, "\n>", seen)) << seen;
   const std::string commands = "load \"model/operations.vyn\"\noperation Main.Slow\nrun\n";
@@ -405,16 +417,7 @@ TEST(ProgramTerminal, CtrlCStopsARunningOperation) {
   ASSERT_EQ(write(master, next.data(), next.size()), static_cast<ssize_t>(next.size()));
   EXPECT_TRUE(ReadUntil(master, "Main.Angle = 10.0;", seen)) << seen;
   int status = 0;
-  pid_t ended = 0;
-  for (int i = 0; i < 200 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) {
-    pollfd p{master, POLLIN, 0};
-    char buffer[1024];
-    if (poll(&p, 1, 100) > 0 && read(master, buffer, sizeof buffer) <= 0) continue;
-  }
-  if (ended == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
+  WaitForEnd(pid, master, status, seen);
   close(master);
 }
 
@@ -461,16 +464,8 @@ class ProgramEndSignal : public ::testing::TestWithParam<int> {};
 TEST_P(ProgramEndSignal, EndsTheProgramDuringARun) {
   osmira::test::TempDir tmp;
   int master = -1;
-  const std::string program = osmira::test::PathFromEnvironment("OSMIRA_CONSOLE_EXE");
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  const pid_t pid = StartAtPrompt(kFixtures, tmp.Path(), master);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(kFixtures.c_str()) != 0) _exit(127);
-    setenv("HOME", tmp.Path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (tmp.Path() + "/data").c_str(), 1);
-    execl(program.c_str(), "osmiracon", static_cast<char*>(nullptr));
-    _exit(127);
-  }
   std::string seen;
   ASSERT_TRUE(ReadUntil(master, "\n>", seen)) << seen;
   const std::string commands = "load \"model/operations.vyn\"\noperation Main.Slow\nrun\n";
@@ -478,25 +473,9 @@ TEST_P(ProgramEndSignal, EndsTheProgramDuringARun) {
   ASSERT_TRUE(ReadUntil(master, "Operation Shell Execute (Operation: Main.Slow.Wait)", seen)) << seen;
   ASSERT_EQ(kill(pid, GetParam()), 0);
   int status = 0;
-  pid_t ended = 0;
-  // By the clock: once the program has gone, the terminal answers every
-  // poll at once.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
-    pollfd p{master, POLLIN, 0};
-    char buffer[1024];
-    const ssize_t n = poll(&p, 1, 100) > 0 ? read(master, buffer, sizeof buffer) : 0;
-    if (n > 0)
-      seen.append(buffer, static_cast<size_t>(n));
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (ended == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
+  const bool ended = WaitForEnd(pid, master, status, seen, 10);
   close(master);
-  ASSERT_NE(ended, 0) << "the program went on after the signal\n" << seen;
+  ASSERT_TRUE(ended) << "the program went on after the signal\n" << seen;
   ASSERT_TRUE(WIFSIGNALED(status)) << seen;
   EXPECT_EQ(WTERMSIG(status), GetParam());
 }
