@@ -63,7 +63,7 @@ int AData::SetString(const char*, int) { return IOsmira::kDataWrongType; }
 int AData::SetInt(int, int) { return IOsmira::kDataWrongType; }
 int AData::SetFloat(double, int) { return IOsmira::kDataWrongType; }
 
-int AData::GetDoubleConverted(double& value, int index, const std::source_location& where) const {
+int AData::GetDoubleConverted(double& value, int index, CallerPlace where) const {
   int whole = 0;
   const int code = GetInt(&whole, index);
   if (code == IOsmira::kDataWrongType) AccessFault("a double read", index, where);
@@ -71,9 +71,9 @@ int AData::GetDoubleConverted(double& value, int index, const std::source_locati
   return code;
 }
 
-int AData::AccessFault(const char* access, int index, const std::source_location& where) const {
-  std::fprintf(stderr, "%s:%u: internal error: %s of element %d of %s data with %d element(s)\n", where.file_name(),
-               static_cast<unsigned>(where.line()), access, index, GetTypeName(), dims_->GetElementCount());
+int AData::AccessFault(const char* access, int index, CallerPlace where) const {
+  std::fprintf(stderr, "%s:%d: internal error: %s of element %d of %s data with %d element(s)\n", where.file,
+               where.line, access, index, GetTypeName(), dims_->GetElementCount());
   std::fflush(stderr);
   std::abort();
 }

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -89,17 +88,19 @@ class AData : public IOsmira::ADataBaseImpl {
   // element that does not exist answers kDataIndexOutOfRange, for optional
   // members left empty. Code that must survive any type (extension handles,
   // type probes) calls the data interface above, which only answers codes.
-  int GetInt(int& value, int index, std::source_location where = std::source_location::current()) const {
+  // (The builtins, not std::source_location, which not every compiler the
+  // project builds with has.)
+  int GetInt(int& value, int index, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
     const int code = GetInt(&value, index);
-    return code == IOsmira::kDataWrongType ? AccessFault("an int read", index, where) : code;
+    return code == IOsmira::kDataWrongType ? AccessFault("an int read", index, {file, line}) : code;
   }
-  int GetDouble(double& value, int index, std::source_location where = std::source_location::current()) const {
+  int GetDouble(double& value, int index, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
     const int code = GetFloat(&value, index);
-    return code == IOsmira::kDataWrongType ? GetDoubleConverted(value, index, where) : code;
+    return code == IOsmira::kDataWrongType ? GetDoubleConverted(value, index, {file, line}) : code;
   }
-  int SetDouble(double value, int index, std::source_location where = std::source_location::current()) {
+  int SetDouble(double value, int index, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     const int code = SetFloat(value, index);
-    return code == IOsmira::kDataOk ? code : AccessFault("a double write", index, where);
+    return code == IOsmira::kDataOk ? code : AccessFault("a double write", index, {file, line});
   }
   VynEnumState** GetEnumData() { return GetEnumElements(); }
   double* GetDoubleData() { return GetFloatElements(); }
@@ -188,12 +189,17 @@ class AData : public IOsmira::ADataBaseImpl {
 
  private:
   int GetIndexOf(const int32_t* indices, int count) const;
+  /// Where an accessor was called.
+  struct CallerPlace {
+    const char* file;
+    int line;
+  };
   /// The double read of data that is not double: int data converts, any
   /// other type is an access fault.
-  int GetDoubleConverted(double& value, int index, const std::source_location& where) const;
+  int GetDoubleConverted(double& value, int index, CallerPlace where) const;
   /// Writes the caller's place, the access and this data's type and size to
   /// standard error and aborts.
-  [[noreturn]] int AccessFault(const char* access, int index, const std::source_location& where) const;
+  [[noreturn]] int AccessFault(const char* access, int index, CallerPlace where) const;
   /// Resizes the storage to the shape, then takes the shape: a failed
   /// allocation leaves shape and storage as they were.
   void Reshape(const ADimensions* shape);
