@@ -20,6 +20,7 @@
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynValueBasic.h"
 #include "VynScript/VynValueClasses.h"
+#include "base/FileRead.h"
 #include "base/TextCodec.h"
 
 VYN_IMPLEMENT_CLASS(VynInputXML)
@@ -103,6 +104,8 @@ bool VynInputXML::ValidateValuesOfMoment(TEvaluationMoment moment) {
 void VynInputXML::Load() {
   CheckIndexingPattern();
   const std::string file = FileNameText();
+  if (const std::optional<std::string> reason = file.empty() ? std::nullopt : NonRegularFileReason(file))
+    xmlinput::Refuse(GetFileName(), "The file " + file + " cannot be read: " + *reason);
   std::error_code error;
   if (file.empty() || !std::filesystem::is_regular_file(file, error)) xmlinput::Refuse(GetFileName(), kNoFile);
   xmlDoc* parsed = xmlinput::ParseFile(file);

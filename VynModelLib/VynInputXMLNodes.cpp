@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "VynScript/ObjectMessages.h"
+#include "base/FileRead.h"
 
 namespace xmlinput {
 
@@ -28,7 +29,9 @@ struct ResultFree {
 
 void Refuse(const VynObject* owner, const std::string& text) { RaiseObjectError(owner, text.c_str()); }
 
-xmlDoc* ParseFile(const std::string& file) { return xmlReadFile(file.c_str(), nullptr, kXmlOptions); }
+xmlDoc* ParseFile(const std::string& file) {
+  return NonRegularFileReason(file) ? nullptr : xmlReadFile(file.c_str(), nullptr, kXmlOptions);
+}
 
 ASiblingWalk::ASiblingWalk(const xmlNode* first, std::string parentPath) : parentPath_(std::move(parentPath)) {
   for (const xmlNode* node = first; node; node = node->next) {

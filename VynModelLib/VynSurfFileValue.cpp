@@ -12,6 +12,7 @@
 #include "VynModelLib/VynSurfSTL.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/FileMessages.h"
+#include "base/FileRead.h"
 #include "base/LogSystem.h"
 #include "base/TextCodec.h"
 #include "mech/STLFile.h"
@@ -79,6 +80,7 @@ bool IsCacheOfSTL(const std::string& stlName, const std::string& cacheName) {
 
 // Whether the file opens and starts with the cache files' header line.
 bool HasCacheHeader(const std::string& name) {
+  if (NonRegularFileReason(name)) return false;
   std::ifstream in(fs::path(name), std::ios::binary);
   std::string line;
   return in && std::getline(in, line) && (line == "VYNSURF" || line == "VYNSURF\r");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/FileRead.h"
 #include "base/TextCodec.h"
 
 namespace AMech {
@@ -140,6 +141,7 @@ std::optional<uint64_t> ParseASCII(const std::string& bytes, uint64_t count, Lar
 std::optional<std::string> NativePath(std::u16string_view path) { return TextCodec::detail::WideToUtf8Exact(path); }
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {
+  if (NonRegularFileReason(path)) return std::nullopt;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return std::nullopt;
   // One allocation of the file's size, then whatever more it turns out to hold.
@@ -188,6 +190,7 @@ STLCornerReader::~STLCornerReader() {
 }
 
 bool STLCornerReader::Open(const std::string& path) {
+  if (NonRegularFileReason(path)) return false;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
   long size = -1;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/FileRead.h"
 #include "mech/STLFile.h"
 
 namespace AMech {
@@ -27,6 +28,7 @@ namespace {
 class OpenFile {
  public:
   explicit OpenFile(const std::string& path) {
+    if (NonRegularFileReason(path)) return;
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info;
     if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "base/FileRead.h"
 #include "base/TextCodec.h"
 
 namespace AMath::DataIO {
@@ -102,7 +103,7 @@ bool CBVHReader::Load(std::u16string_view fileName) {
   jointCount = 0;
   errorText = nullptr;
   const std::optional<std::string> path = TextCodec::detail::WideToUtf8Exact(fileName);
-  FILE* f = path ? std::fopen(path->c_str(), "r") : nullptr;
+  FILE* f = path && !NonRegularFileReason(*path) ? std::fopen(path->c_str(), "r") : nullptr;
   if (!f) {
     errorText = kCannotOpen;
     return false;

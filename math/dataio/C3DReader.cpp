@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/FileRead.h"
 #include "base/TextCodec.h"
 #include "math/dataio/DataIOErrors.h"
 
@@ -63,7 +64,7 @@ t_ErrVal c3dreader::Open(std::u16string_view fileName) {
   const std::optional<std::string> path = TextCodec::detail::WideToUtf8Exact(fileName);
   std::string mode;
   for (char16_t c : openMode) mode.push_back(static_cast<char>(c));
-  FILE* stream = path ? std::fopen(path->c_str(), mode.c_str()) : nullptr;
+  FILE* stream = path && !NonRegularFileReason(*path) ? std::fopen(path->c_str(), mode.c_str()) : nullptr;
   if (!stream) return Fail(Err::OpenFailed());
   return OpenStream(stream);
 }

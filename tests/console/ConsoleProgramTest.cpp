@@ -37,8 +37,10 @@ struct RunResult {
   int exitCode = -1;
 };
 
-// Runs the program in folder with the arguments and the input text.
-RunResult RunProgram(const std::vector<std::string>& args, const std::string& input, const std::string& folder) {
+// Runs the program in folder with the arguments and the input text; with a
+// limit in seconds, a run that takes longer is killed and gets exit code -1.
+RunResult RunProgram(const std::vector<std::string>& args, const std::string& input, const std::string& folder,
+                     unsigned limit = 0) {
   int in[2];
   int out[2];
   EXPECT_EQ(pipe(in), 0);
@@ -53,6 +55,8 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::string& in
     if (chdir(folder.c_str()) != 0) _exit(127);
     setenv("HOME", folder.c_str(), 1);
     setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    // The alarm outlives exec, so a hang ends in SIGALRM.
+    if (limit > 0) alarm(limit);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>("osmiracon"));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -189,6 +193,44 @@ TEST(ProgramInputFiles, PipesAreRefusedWithoutWaiting) {
   EXPECT_EQ(count, 4u) << result.out;
   EXPECT_NE(result.out.find("Cannot open macro file."), std::string::npos) << result.out;
   EXPECT_EQ(result.exitCode, 1) << result.out;
+}
+
+// Every reader of a model's data files refuses what is not a regular file
+// with its own message naming the path, before it opens it: a pipe would
+// wait for a writer, /dev/zero never ends and a folder has no size.
+TEST(ProgramInputFiles, ReadersRefuseWhatIsNotARegularFile) {
+  struct Reader {
+    const char* extension;
+    const char* member;   // the model's Main holds it; FILE stands for the path
+    const char* message;  // printed with the path when the file is refused
+  };
+  const Reader readers[] = {
+      {".c3d", "VynInputC3D In = { FileName = \"FILE\"; };", "Failed to open the specified c3d file"},
+      {".trc", "VynInputC3D In = { FileName = \"FILE\"; };", "Failed to open the specified c3d file"},
+      {".bvh", "VynInputBVH In = { FileName = \"FILE\"; };", "Cannot find or open BVH file"},
+      {".h5", "VynInputVYNDATA In = { FileName = \"FILE\"; };", "Fail to open the file."},
+      {".txt", "VynInputFile In = { FileName = \"FILE\"; };", "The data file cannot be read"},
+      {".xml", "VynInputXML In = { FileName = \"FILE\"; };", "cannot be read: "},
+      {".stl", "VynFixedRefFrame F = { VynSurfSTL In = { FileName = \"FILE\"; }; };", "Problem with file"},
+  };
+  osmira::test::TempDir tmp;
+  for (const Reader& reader : readers) {
+    const std::string pipe = tmp.Path() + "/pipe" + reader.extension;
+    const std::string folder = tmp.Path() + "/folder" + reader.extension;
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directories(folder);
+    for (const std::string& path : {pipe, folder, std::string("/dev/zero")}) {
+      SCOPED_TRACE(reader.member + (" " + path));
+      WriteText(tmp.Path() + "/model.vyn", "Main = {\n  " + osmira::test::ReplaceAll(reader.member, "FILE", path) +
+                                               "\n  VynVar After = 1.0;\n};\n");
+      WriteText(tmp.Path() + "/run.vynmcr", "load \"model.vyn\"\nexit\n");
+      const RunResult result = RunProgram({"-ni", "-m", "run.vynmcr"}, "", tmp.Path(), 120);
+      EXPECT_NE(result.exitCode, -1) << result.out;
+      EXPECT_NE(result.out.find(path), std::string::npos) << result.out;
+      EXPECT_NE(result.out.find(reader.message), std::string::npos) << result.out;
+    }
+  }
 }
 
 // Inputs whose depth grows with their size: long operator chains, chains of
