@@ -87,14 +87,21 @@ CBVHReader::~CBVHReader() {
 }
 
 void CBVHReader::DeleteJointTree(CBVHJoint* joint) {
-  // Children before their joint, without recursion: a file decides the depth.
-  std::vector<CBVHJoint*> pending;
-  if (joint) pending.push_back(joint);
-  while (!pending.empty()) {
-    CBVHJoint* j = pending.back();
-    pending.pop_back();
-    pending.insert(pending.end(), j->children.begin(), j->children.end());
+  // Children before their joint, without recursion, since a file decides the
+  // depth, and without a list of pending joints: the destructor runs while an
+  // out-of-memory error unwinds, so it must not allocate. The walk goes down
+  // the last child and back up by the parent links.
+  CBVHJoint* j = joint;
+  while (j) {
+    if (!j->children.empty()) {
+      CBVHJoint* child = j->children.back();
+      j->children.pop_back();
+      j = child;
+      continue;
+    }
+    CBVHJoint* up = j == joint ? nullptr : j->parent;
     delete j;
+    j = up;
   }
 }
 
