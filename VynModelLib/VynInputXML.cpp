@@ -110,6 +110,8 @@ void VynInputXML::Load() {
   if (file.empty() || !std::filesystem::is_regular_file(file, error)) xmlinput::Refuse(GetFileName(), kNoFile);
   xmlDoc* parsed = xmlinput::ParseFile(file);
   if (!parsed) xmlinput::Refuse(GetFileName(), kNotParsed);
+  const uintmax_t bytes = std::filesystem::file_size(file, error);
+  entityBudget_ = xmlinput::EntityBudget(error ? 0 : bytes);
   document_.reset(parsed);
   contents_ =
       NewMember<VynFolder>(this, ACollectedStr::Get("Contents"), AMemberAttributes(M::Denied, moment_, M::Normal));
@@ -177,7 +179,9 @@ void VynInputXML::MapAttributes(xmlNode* node, VynFolder* folder, const std::str
     std::string name = reinterpret_cast<const char*>(attribute->name);
     if (global && global->FindMemberByName(ACollectedStr::Get(name)))
       name += xmlinput::FormatIndex(Text(indexingPattern_), 0);
-    if (VynValue* value = CreateValueFromText(xmlinput::AttributeText(attribute), name, target))
+    const std::optional<std::string> text = xmlinput::AttributeText(attribute, entityBudget_);
+    if (!text) xmlinput::Refuse(GetFileName(), xmlinput::kEntityBudgetExceeded);
+    if (VynValue* value = CreateValueFromText(*text, name, target))
       attributeTable_.emplace(xmlinput::ASiblingWalk::AttributePath(elementPath, attribute), value);
   }
 }
