@@ -179,8 +179,13 @@ bool CVynSurfFile_Implementation::AdoptWrittenCacheFile() {
 bool CVynSurfFile_Implementation::ReadSTL(const std::u16string& path) {
   std::optional<std::string> native = detail::NativePath(path);
   detail::STLCornerReader reader;
-  if (!native || !reader.Open(*native) || reader.Facets() > uint64_t(INT32_MAX / 3)) return false;
-  if (!MergeCorners(reader)) return false;
+  stlReport_ = {};
+  const bool opened = native && reader.Open(*native);
+  stlReport_ = reader.Report();
+  if (!opened || reader.Facets() > uint64_t(INT32_MAX / 3)) return false;
+  const bool merged = MergeCorners(reader);
+  stlReport_ = reader.Report();
+  if (!merged) return false;
   ComputeNormals();
   ComputeNeighbours();
   std::fill(arrays_->triangleValues.begin(), arrays_->triangleValues.end(), -0.0001);
