@@ -129,23 +129,52 @@ void VynInputDB::RunSQLCommands() {
     if (!database_->Query(sql)) {
       AErrorInDBQuery(sqlCommand_, sql, (kErrorPrefix + database_->GetErrorText()).c_str(), 4).Report();
     } else {
-      ReadColumns(folder);
+      ReadColumns(folder, sql);
     }
     database_->ClearFieldTypes();
   }
 }
 
-void VynInputDB::ReadColumns(VynFolder* folder) {
+namespace {
+size_t RowCount(CDatabase& database, int32_t index, int32_t type) {
+  if (type == kFieldSmallInt || type == kFieldInteger) {
+    std::vector<int32_t> rows;
+    database.GetColumnInts(rows, index);
+    return rows.size();
+  }
+  if (type == kFieldSingle || type == kFieldDouble) {
+    std::vector<double> rows;
+    database.GetColumnDoubles(rows, index);
+    return rows.size();
+  }
+  std::vector<std::string> rows;
+  database.GetColumnStrings(rows, index);
+  return rows.size();
+}
+}  // namespace
+
+void VynInputDB::ReadColumns(VynFolder* folder, const char* sql) {
   const std::vector<int32_t> types = database_->GetFieldTypes();
   for (size_t k = 0; k < types.size(); ++k) {
     const int32_t index = static_cast<int32_t>(k);
     std::string name;
     database_->GetColumnName(name, index);
-    // A second column of the same name would shadow the first; it is left out.
-    if (folder->FindMemberByName(ACollectedStr::Get(name))) continue;
+    // A second column of the same name would shadow the first; it is left
+    // out, and said so.
+    if (folder->FindMemberByName(ACollectedStr::Get(name))) {
+      const std::string text = "The result holds a second column named '" + name + "'; it is left out (" +
+                               std::to_string(RowCount(*database_, index, types[k])) + " rows).";
+      AErrorInDBQuery(sqlCommand_, sql, text.c_str(), 3).Report();
+      continue;
+    }
     if (types[k] == kFieldSmallInt || types[k] == kFieldInteger) {
       std::vector<int32_t> rows;
       database_->GetColumnInts(rows, index);
+      if (const size_t nulls = database_->GetColumnNullCount(index)) {
+        const std::string text = "Column '" + name + "' holds NULL in " + std::to_string(nulls) + " of " +
+                                 std::to_string(rows.size()) + " rows; they read as 0.";
+        AErrorInDBQuery(sqlCommand_, sql, text.c_str(), 3).Report();
+      }
       AData* values = NewDataMember<VynInt>(folder, name, moment_)->GetData();
       values->SetScalarCount(static_cast<int32_t>(rows.size()));
       std::copy(rows.begin(), rows.end(), values->GetIntData());
