@@ -1,6 +1,7 @@
 #include "math/dataio/C3DReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -176,6 +177,22 @@ t_ErrVal c3dreader::ReadAllData(bool checkLabels) {
     return Err::DataReadFailed();
   if (t_ErrVal e = ReadData(file); !e.IsEmpty()) return e;
   return checkLabels ? CheckLabelsUnique() : t_ErrVal();
+}
+
+std::string c3dreader::NonFiniteDataWarning() const {
+  if (pointTracks.empty()) return std::string();
+  if (!std::isfinite(pointScale))
+    return "The point scale (POINT:SCALE) of the file is not a finite number: no marker position is.";
+  const size_t frames = pointTracks.front().samples.size();
+  for (size_t f = 0; f < frames; ++f)
+    for (const C3DPointTrack& track : pointTracks) {
+      if (f >= track.samples.size()) continue;
+      const C3DPointSample& s = track.samples[f];
+      if (s.residual < 0.0f || (std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z))) continue;
+      return "Frame " + std::to_string(int64_t(firstFrame) + int64_t(f)) + ", point '" + track.label +
+             "': a coordinate is not a finite number, and the point is not marked invalid.";
+    }
+  return std::string();
 }
 
 namespace {
