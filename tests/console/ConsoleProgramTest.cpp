@@ -283,6 +283,7 @@ const DeepCase kDeepCases[] = {
     {"Chain", ChainModel, 100000, "print Main.S", "Main.S = 99999.0;"},
     {"BackwardChain", BackwardChainModel, 100000, "print Main.S", "Main.S = 99999.0;"},
     {"DottedName", FolderModel, 200000, "", "Unresolved object."},
+    {"MainPrefixes", FolderModel, 200000, "", "Main.a.S = 1.0;"},
     {"LoadArgument", DefinedModel, 60000, "print Main.S", "Main.S = 60000.0;"},
     {"LongStringSum", StringSumModel, 60000, "print Main.S", "Main.S = \"aaaaaaaaaa"},
     {"ArrayLiteral", ArrayModel, 200000, "print Main.S", "Main.S = 200000.0;"},
@@ -300,6 +301,7 @@ TEST_P(DeepInput, LoadsAndPrints) {
   std::string command = c.command;
   if (std::string_view(c.name) == "LoadArgument") load += " -def X=" + Joined("1", "+", c.n);
   if (std::string_view(c.name) == "DottedName") command = "print Main." + Joined("a", ".", c.n) + ".S";
+  if (std::string_view(c.name) == "MainPrefixes") command = "print " + Joined("Main", ".", c.n) + ".a.S";
   std::ofstream(tmp.Path() + "/deep.vynmcr") << load << "\n" << command << "\nexit\n";
   const RunResult result = RunProgram({"-ni", "-m", "deep.vynmcr"}, "", tmp.Path());
   EXPECT_NE(result.out.find("Loaded successfully."), std::string::npos) << result.out.substr(0, 4000);
