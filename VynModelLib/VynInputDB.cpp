@@ -3,7 +3,9 @@
 // full one only reaches the driver manager.
 #include "VynModelLib/VynInputDB.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "VynModelLib/StudyDataMessages.h"
@@ -76,6 +78,11 @@ void VynInputDB::AfterCreate() {
   database_.reset();
 }
 
+std::string VynInputDB::FileNameText() const {
+  AFileData* files = GetFileName()->GetData();
+  return files->GetNumberOfElements() > 0 ? std::string(files->GetFileName(0).Str()) : "";
+}
+
 std::unique_ptr<CDatabase> VynInputDB::MakeConnection() const {
   const std::string server = TextOf(serverName_), database = TextOf(databaseName_), user = TextOf(userName_),
                     password = TextOf(password_);
@@ -104,10 +111,21 @@ std::unique_ptr<CDatabase> VynInputDB::MakeConnection() const {
 void VynInputDB::Connect(bool connectOnly) {
   database_ = MakeConnection();
   if (!database_) ThrowConnectionError(this, kUnsupported);
+  // A file database's driver makes a missing file, empty, where a misspelled
+  // name points: the file must be there before the connection, or the one
+  // the connection made is taken away again and the connection refused.
+  std::error_code error;
+  const std::string name = databaseType_->GetValue() == kAccess ? FileNameText() : TextOf(databaseName_);
+  const bool existed = name.empty() || std::filesystem::exists(name, error);
   if (!database_->Connect()) {
     const std::string reason = database_->GetErrorText();
     database_.reset();
     ThrowConnectionError(this, reason);
+  }
+  if (!existed && std::filesystem::is_regular_file(name, error) && std::filesystem::file_size(name, error) == 0) {
+    database_.reset();
+    std::filesystem::remove(name, error);
+    ThrowConnectionError(this, "The database file '" + name + "' does not exist; a file database is opened, not made.");
   }
   if (connectOnly) return;
   VynStringVar* connectString = NewDataMember<VynStringVar>(this, "ConnectString", moment_);

@@ -41,6 +41,8 @@ class VynInputDB : public VynDataFileBase {
   /// The result columns of the last query as values of folder; sql names
   /// the query in warnings.
   void ReadColumns(VynFolder* folder, const char* sql);
+  /// The first file name of FileName, or "".
+  std::string FileNameText() const;
 
   VynDBType* databaseType_ = nullptr;
   VynStringVar* serverName_ = nullptr;

@@ -4,6 +4,7 @@
 // and unregistered kinds, and the password kept out of every output.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -70,6 +71,15 @@ TEST_F(InputDBTest, DuplicateColumnsAndNullIntegersAreWarnedOf) {
   EXPECT_EQ(DataAt("Db.Data.Nulls.v"), "VynInt[2] {0, 5}");
   EXPECT_NE(output_.find("Column 'v' holds NULL in 1 of 2 rows; they read as 0."), std::string::npos) << output_;
   EXPECT_EQ(output_.find("Column 'id' holds NULL"), std::string::npos) << output_;
+}
+
+// A file database that is not there is refused: the driver would make an
+// empty one where the misspelled name points, and the load would go on.
+TEST_F(InputDBTest, MissingDatabaseFileIsNotMade) {
+  const std::string header = Load("database/input_db_misspelled.vyn");
+  EXPECT_NE(header.find("The database file 'database_test_files/modle.sqlite' does not exist"), std::string::npos)
+      << header << output_;
+  EXPECT_FALSE(std::filesystem::exists("database_test_files/modle.sqlite"));
 }
 
 TEST_F(InputDBTest, ConnectStringMasksThePasswordEverywhere) {
