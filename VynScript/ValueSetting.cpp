@@ -39,8 +39,13 @@ std::string CurrentValueText(const VynValue& value) {
 }  // namespace
 
 std::vector<int32_t> VynValue::GetAssignableExtents() const {
-  if (createdShape_ && createdShape_->GetState() != ADimensions::kUndefined) return createdShape_->GetExtents();
   const AData* data = GetData();
+  // A shape the owning class gave the data later (a table sized by the
+  // model) is the class's to keep: only a created shape the data still has
+  // is held to.
+  if (createdShape_ && createdShape_->GetState() != ADimensions::kUndefined && data &&
+      createdShape_->Matches(data->GetDimensions()->GetExtents()))
+    return createdShape_->GetExtents();
   std::vector<int32_t> open = data ? data->GetDimensions()->GetExtents() : std::vector<int32_t>();
   if (open.empty()) return {ADimensions::kTerminator};
   for (int32_t& extent : open)

@@ -180,8 +180,9 @@ class VynValue : public VynRealObject {
   /// may; a refused value leaves the data as it was.
   void ApplyLoadedValue(AExpression3Gen* expression);
   /// The extent list (ended by -2) an assignment must fit: the shape the
-  /// value was created with, open where it was open. A value created
-  /// without a shape keeps its dimension count, every extent open.
+  /// value was created with, open where it was open, while the data still
+  /// has it. Otherwise (created without a shape, or reshaped by its owner)
+  /// the dimension count stays and every extent is open.
   std::vector<int32_t> GetAssignableExtents() const;
   /// For members that must hold their value before the load evaluates
   /// anything: the moments become PreprocVar and the declaration's
