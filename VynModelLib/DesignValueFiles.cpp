@@ -17,6 +17,7 @@
 #include "VynScript/ObjectDump.h"
 #include "VynScript/ObjectDumpHost.h"
 #include "VynScript/ObjectNames.h"
+#include "base/FileRead.h"
 #include "base/InitRegistration.h"
 #include "base/LogStream.h"
 
@@ -159,7 +160,8 @@ void VynDesStudy::LoadDesign(const char* path) {
   }
   VynFileVar* source = NewTempFileVar(name);
   const std::string local(source->GetData()->GetFileName(0).Str());
-  std::ifstream in(local);
+  std::ifstream in;
+  if (!NonRegularFileReason(local)) in.open(local);
   if (!in.is_open()) {
     DeleteTempFileVar(source, false);
     ReportDesignIssue(this, "Failed loading design values from file. The file could not be opened for reading.", 5);

@@ -19,6 +19,7 @@
 #include "VynScript/ObjectNames.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynValueClasses.h"
+#include "base/FileRead.h"
 #include "base/LogStream.h"
 #include "base/LogSystem.h"
 
@@ -115,6 +116,7 @@ int VynFunTransform3DRBF::ExportLandmarks(const std::string& path) {
 }
 
 bool VynFunTransform3DRBF::ImportTargetLandmarks(const std::string& path) {
+  if (NonRegularFileReason(path)) return false;
   ADoc doc(xmlReadFile(path.c_str(), nullptr, kXmlOptions));
   const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
   if (!root) return false;

@@ -184,6 +184,8 @@ void VynInputC3D::Load() {
   if (!readAllData_->IsOn()) return;
   const t_ErrVal read = reader->ReadAllData(false);
   if (!read.IsEmpty()) AErrorInFile(GetFileName(), read.what(), 0, int32_t{5}).Report();
+  if (const std::string warning = reader->NonFiniteDataWarning(); !warning.empty())
+    AErrorInFile(GetFileName(), warning.c_str(), 0, int32_t{3}).Report();
   BuildPoints(*reader);
   BuildAnalog(*reader);
   if (constructModel_->IsOn()) BuildMarkerModel(*reader);

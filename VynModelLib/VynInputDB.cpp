@@ -3,7 +3,9 @@
 // full one only reaches the driver manager.
 #include "VynModelLib/VynInputDB.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "VynModelLib/StudyDataMessages.h"
@@ -76,6 +78,11 @@ void VynInputDB::AfterCreate() {
   database_.reset();
 }
 
+std::string VynInputDB::FileNameText() const {
+  AFileData* files = GetFileName()->GetData();
+  return files->GetNumberOfElements() > 0 ? std::string(files->GetFileName(0).Str()) : "";
+}
+
 std::unique_ptr<CDatabase> VynInputDB::MakeConnection() const {
   const std::string server = TextOf(serverName_), database = TextOf(databaseName_), user = TextOf(userName_),
                     password = TextOf(password_);
@@ -104,10 +111,21 @@ std::unique_ptr<CDatabase> VynInputDB::MakeConnection() const {
 void VynInputDB::Connect(bool connectOnly) {
   database_ = MakeConnection();
   if (!database_) ThrowConnectionError(this, kUnsupported);
+  // A file database's driver makes a missing file, empty, where a misspelled
+  // name points: the file must be there before the connection, or the one
+  // the connection made is taken away again and the connection refused.
+  std::error_code error;
+  const std::string name = databaseType_->GetValue() == kAccess ? FileNameText() : TextOf(databaseName_);
+  const bool existed = name.empty() || std::filesystem::exists(name, error);
   if (!database_->Connect()) {
     const std::string reason = database_->GetErrorText();
     database_.reset();
     ThrowConnectionError(this, reason);
+  }
+  if (!existed && std::filesystem::is_regular_file(name, error) && std::filesystem::file_size(name, error) == 0) {
+    database_.reset();
+    std::filesystem::remove(name, error);
+    ThrowConnectionError(this, "The database file '" + name + "' does not exist; a file database is opened, not made.");
   }
   if (connectOnly) return;
   VynStringVar* connectString = NewDataMember<VynStringVar>(this, "ConnectString", moment_);
@@ -129,23 +147,52 @@ void VynInputDB::RunSQLCommands() {
     if (!database_->Query(sql)) {
       AErrorInDBQuery(sqlCommand_, sql, (kErrorPrefix + database_->GetErrorText()).c_str(), 4).Report();
     } else {
-      ReadColumns(folder);
+      ReadColumns(folder, sql);
     }
     database_->ClearFieldTypes();
   }
 }
 
-void VynInputDB::ReadColumns(VynFolder* folder) {
+namespace {
+size_t RowCount(CDatabase& database, int32_t index, int32_t type) {
+  if (type == kFieldSmallInt || type == kFieldInteger) {
+    std::vector<int32_t> rows;
+    database.GetColumnInts(rows, index);
+    return rows.size();
+  }
+  if (type == kFieldSingle || type == kFieldDouble) {
+    std::vector<double> rows;
+    database.GetColumnDoubles(rows, index);
+    return rows.size();
+  }
+  std::vector<std::string> rows;
+  database.GetColumnStrings(rows, index);
+  return rows.size();
+}
+}  // namespace
+
+void VynInputDB::ReadColumns(VynFolder* folder, const char* sql) {
   const std::vector<int32_t> types = database_->GetFieldTypes();
   for (size_t k = 0; k < types.size(); ++k) {
     const int32_t index = static_cast<int32_t>(k);
     std::string name;
     database_->GetColumnName(name, index);
-    // A second column of the same name would shadow the first; it is left out.
-    if (folder->FindMemberByName(ACollectedStr::Get(name))) continue;
+    // A second column of the same name would shadow the first; it is left
+    // out, and said so.
+    if (folder->FindMemberByName(ACollectedStr::Get(name))) {
+      const std::string text = "The result holds a second column named '" + name + "'; it is left out (" +
+                               std::to_string(RowCount(*database_, index, types[k])) + " rows).";
+      AErrorInDBQuery(sqlCommand_, sql, text.c_str(), 3).Report();
+      continue;
+    }
     if (types[k] == kFieldSmallInt || types[k] == kFieldInteger) {
       std::vector<int32_t> rows;
       database_->GetColumnInts(rows, index);
+      if (const size_t nulls = database_->GetColumnNullCount(index)) {
+        const std::string text = "Column '" + name + "' holds NULL in " + std::to_string(nulls) + " of " +
+                                 std::to_string(rows.size()) + " rows; they read as 0.";
+        AErrorInDBQuery(sqlCommand_, sql, text.c_str(), 3).Report();
+      }
       AData* values = NewDataMember<VynInt>(folder, name, moment_)->GetData();
       values->SetScalarCount(static_cast<int32_t>(rows.size()));
       std::copy(rows.begin(), rows.end(), values->GetIntData());

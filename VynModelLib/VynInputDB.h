@@ -38,7 +38,11 @@ class VynInputDB : public VynDataFileBase {
 
  private:
   std::unique_ptr<AMath::DataIO::CDatabase> MakeConnection() const;
-  void ReadColumns(VynFolder* folder);
+  /// The result columns of the last query as values of folder; sql names
+  /// the query in warnings.
+  void ReadColumns(VynFolder* folder, const char* sql);
+  /// The first file name of FileName, or "".
+  std::string FileNameText() const;
 
   VynDBType* databaseType_ = nullptr;
   VynStringVar* serverName_ = nullptr;

@@ -20,6 +20,7 @@
 #include "VynScript/ScriptTreeRoots.h"
 #include "VynScript/VynValueBasic.h"
 #include "VynScript/VynValueClasses.h"
+#include "base/FileRead.h"
 #include "base/TextCodec.h"
 
 VYN_IMPLEMENT_CLASS(VynInputXML)
@@ -103,10 +104,14 @@ bool VynInputXML::ValidateValuesOfMoment(TEvaluationMoment moment) {
 void VynInputXML::Load() {
   CheckIndexingPattern();
   const std::string file = FileNameText();
+  if (const std::optional<std::string> reason = file.empty() ? std::nullopt : NonRegularFileReason(file))
+    xmlinput::Refuse(GetFileName(), "The file " + file + " cannot be read: " + *reason);
   std::error_code error;
   if (file.empty() || !std::filesystem::is_regular_file(file, error)) xmlinput::Refuse(GetFileName(), kNoFile);
   xmlDoc* parsed = xmlinput::ParseFile(file);
   if (!parsed) xmlinput::Refuse(GetFileName(), kNotParsed);
+  const uintmax_t bytes = std::filesystem::file_size(file, error);
+  entityBudget_ = xmlinput::EntityBudget(error ? 0 : bytes);
   document_.reset(parsed);
   contents_ =
       NewMember<VynFolder>(this, ACollectedStr::Get("Contents"), AMemberAttributes(M::Denied, moment_, M::Normal));
@@ -174,7 +179,9 @@ void VynInputXML::MapAttributes(xmlNode* node, VynFolder* folder, const std::str
     std::string name = reinterpret_cast<const char*>(attribute->name);
     if (global && global->FindMemberByName(ACollectedStr::Get(name)))
       name += xmlinput::FormatIndex(Text(indexingPattern_), 0);
-    if (VynValue* value = CreateValueFromText(xmlinput::AttributeText(attribute), name, target))
+    const std::optional<std::string> text = xmlinput::AttributeText(attribute, entityBudget_);
+    if (!text) xmlinput::Refuse(GetFileName(), xmlinput::kEntityBudgetExceeded);
+    if (VynValue* value = CreateValueFromText(*text, name, target))
       attributeTable_.emplace(xmlinput::ASiblingWalk::AttributePath(elementPath, attribute), value);
   }
 }

@@ -84,6 +84,9 @@ class VynInputXML : public VynDataFileBase {
   VynFolder* contents_ = nullptr;
   ATable attributeTable_;
   ATable contentTable_;
+  /// What entity references may still add to attribute values, while the
+  /// document is mirrored.
+  uint64_t entityBudget_ = 0;
   /// Value names and their identifiers, while the document is mirrored.
   std::unordered_map<std::string, std::string> identifiers_;
   TEvaluationMoment moment_ = AMemberAttributes::SysConst;

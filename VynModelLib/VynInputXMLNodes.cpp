@@ -3,13 +3,17 @@
 // nested entity definitions are ever fetched or expanded.
 #include "VynModelLib/VynInputXMLNodes.h"
 
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
+#include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "VynScript/ObjectMessages.h"
+#include "base/FileRead.h"
 
 namespace xmlinput {
 
@@ -28,7 +32,9 @@ struct ResultFree {
 
 void Refuse(const VynObject* owner, const std::string& text) { RaiseObjectError(owner, text.c_str()); }
 
-xmlDoc* ParseFile(const std::string& file) { return xmlReadFile(file.c_str(), nullptr, kXmlOptions); }
+xmlDoc* ParseFile(const std::string& file) {
+  return NonRegularFileReason(file) ? nullptr : xmlReadFile(file.c_str(), nullptr, kXmlOptions);
+}
 
 ASiblingWalk::ASiblingWalk(const xmlNode* first, std::string parentPath) : parentPath_(std::move(parentPath)) {
   for (const xmlNode* node = first; node; node = node->next) {
@@ -69,11 +75,56 @@ bool IsBlankText(const xmlNode* node) {
   return true;
 }
 
-std::string AttributeText(const xmlAttr* attribute) {
-  xmlChar* text = xmlNodeListGetString(attribute->doc, attribute->children, 1);
-  std::string result = text ? reinterpret_cast<const char*>(text) : "";
-  xmlFree(text);
-  return result;
+const char* const kEntityBudgetExceeded =
+    "The entity references in the attribute values expand to more than ten times the document's size; the document "
+    "is not read.";
+
+uint64_t EntityBudget(uint64_t documentBytes) {
+  constexpr uint64_t kFloor = 10000;
+  return documentBytes < (UINT64_MAX - kFloor) / 10 ? 10 * documentBytes + kFloor : UINT64_MAX;
+}
+
+std::optional<std::string> AttributeText(const xmlAttr* attribute, uint64_t& budget) {
+  // An entity's replacement may itself hold references; the walk keeps the
+  // node lists it is in, deepest last, and counts only expanded bytes.
+  constexpr size_t kMaxNesting = 64;
+  std::vector<const xmlNode*> pending;
+  std::string text;
+  const xmlNode* node = attribute->children;
+  for (;;) {
+    if (!node) {
+      if (pending.empty()) return text;
+      node = pending.back()->next;
+      pending.pop_back();
+      continue;
+    }
+    const char* piece = nullptr;
+    const xmlNode* expansion = nullptr;
+    if (node->type == XML_TEXT_NODE) {
+      piece = reinterpret_cast<const char*>(node->content);
+    } else if (node->type == XML_ENTITY_REF_NODE) {
+      const xmlEntity* entity = xmlGetDocEntity(attribute->doc, node->name);
+      if (entity)
+        expansion = entity->children;
+      else
+        piece = reinterpret_cast<const char*>(node->content);
+    }
+    if (piece) {
+      const size_t length = std::strlen(piece);
+      if (!pending.empty()) {
+        if (length > budget) return std::nullopt;
+        budget -= length;
+      }
+      text.append(piece, length);
+    }
+    if (expansion) {
+      if (pending.size() >= kMaxNesting) return std::nullopt;
+      pending.push_back(node);
+      node = expansion;
+    } else {
+      node = node->next;
+    }
+  }
 }
 
 xmlNode* OwnTextNode(const xmlNode* element) {

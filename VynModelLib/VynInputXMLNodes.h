@@ -7,6 +7,7 @@
 #include <libxml/tree.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -52,8 +53,19 @@ class ASiblingWalk {
 /// True for a missing node, no content, or white space only.
 bool IsBlankText(const xmlNode* node);
 
-/// The text of an attribute (entities in-line).
-std::string AttributeText(const xmlAttr* attribute);
+/// The bytes entity references may add to the attribute values of a
+/// document of the given size, all values together: ten times its size and
+/// a little, the allowance the parser gives the entities in its content.
+uint64_t EntityBudget(uint64_t documentBytes);
+
+/// The text of an attribute with its entity references in-line; what they
+/// add is taken from budget. Nothing when the budget does not hold it or
+/// the references nest too deeply: a document of a few megabytes could
+/// otherwise expand to gigabytes.
+std::optional<std::string> AttributeText(const xmlAttr* attribute, uint64_t& budget);
+
+/// The message of a document refused by AttributeText.
+extern const char* const kEntityBudgetExceeded;
 
 /// The element's own text node, the one a text value is read from: its
 /// first text child that is not blank, else its first text child; null

@@ -6,6 +6,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -105,10 +106,15 @@ void VynInputXML::RereadXMLFile() {
   const std::string file = FileNameText();
   std::unique_ptr<xmlDoc, DocFree> doc(xmlinput::ParseFile(file));
   if (!doc) xmlinput::Refuse(this, "Unable to parse XML file for rereading! (" + file + ");\n");
+  std::error_code error;
+  const uintmax_t bytes = std::filesystem::file_size(file, error);
+  uint64_t budget = xmlinput::EntityBudget(error ? 0 : bytes);
   for (const auto& [xpath, value] : attributeTable_) {
     xmlNode* node = xmlinput::SelectFirst(doc.get(), xpath);
     if (!node || node->type != XML_ATTRIBUTE_NODE) xmlinput::Refuse(this, kTreeChanged + xpath + ");\n");
-    UpdateValueFromText(xmlinput::AttributeText(reinterpret_cast<xmlAttr*>(node)), value);
+    const std::optional<std::string> text = xmlinput::AttributeText(reinterpret_cast<xmlAttr*>(node), budget);
+    if (!text) xmlinput::Refuse(this, xmlinput::kEntityBudgetExceeded);
+    UpdateValueFromText(*text, value);
   }
   for (const auto& [xpath, value] : contentTable_) {
     xmlNode* node = xmlinput::SelectFirst(doc.get(), xpath);

@@ -9,6 +9,7 @@
 #include "VynModelLib/Vec3Ops.h"
 #include "VynModelLib/VynSegKernels.h"
 #include "VynScript/ClassRecordImpl.h"
+#include "VynScript/ObjectMessages.h"
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
 #include "math/MatrixFC.h"
@@ -262,6 +263,30 @@ void VynSeg::UpdateDesign() {
   inertia_.diagonal = !jij_ && !sCoM_;
   segkernel::ASegmentPack::SegmentChanged();
   ComputePrincipalAxes();
+  WarnOfImpossibleBody();
+}
+
+// No check refuses them, but a negative mass or an inertia with a negative
+// principal moment is no body: a study would run on it without a word, or
+// fail deep inside a solver.
+void VynSeg::WarnOfImpossibleBody() const {
+  const double m = *mass_;
+  if (!(m >= 0.0))
+    VynErrorInObject_IncompleteCppCodedError(this, "The mass of the segment is negative or not a number.", 3).Report();
+  double largest = 0.0, smallest = 0.0;
+  bool finite = true;
+  for (double lambda : principalMoments_) {
+    finite = finite && std::isfinite(lambda);
+    largest = std::max(largest, std::fabs(lambda));
+    smallest = std::min(smallest, lambda);
+  }
+  if (!finite || smallest < -1e-12 * std::max(largest, 1e-300))
+    VynErrorInObject_IncompleteCppCodedError(
+        this,
+        "The inertia of the segment about its centre of mass is not positive semidefinite (a principal moment is "
+        "negative): no body has it.",
+        3)
+        .Report();
 }
 
 void VynSeg::ComputePrincipalAxes() {

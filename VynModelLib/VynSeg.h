@@ -140,6 +140,8 @@ class VynSeg : public VynMovingRefFrame {
 
  private:
   void ApplyInertiaVisibility();
+  /// Warns, naming the segment, of a negative mass or an inertia no body has.
+  void WarnOfImpossibleBody() const;
   void ComputePrincipalAxes();
   /// The inertia wrench of the motion q plus the gravity wrench of g.
   void AddRigidBodyInertiaWrench(double wrench[6], const segwrench::Motion<double>& q, const double g[3]) const;

@@ -13,6 +13,7 @@
 #include "VynModelLib/VynSurfSTL.h"
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/FileMessages.h"
+#include "base/FileRead.h"
 #include "base/LogSystem.h"
 #include "base/TextCodec.h"
 #include "mech/STLFile.h"
@@ -93,6 +94,7 @@ bool IsCacheOfSTL(const std::string& stlName, const std::string& cacheName) {
 
 // Whether the file opens and starts with the cache files' header line.
 bool HasCacheHeader(const std::string& name) {
+  if (NonRegularFileReason(name)) return false;
   std::ifstream in(fs::path(name), std::ios::binary);
   std::string line;
   return in && std::getline(in, line) && (line == "VYNSURF" || line == "VYNSURF\r");
@@ -224,8 +226,13 @@ void VynSurfFile::LoadFile(size_t i) {
     LogInfo("Converting STL file '%s' to VYNSURF file '%s' \n", stlNames_[i], targetNames_[i]);
     // A failed import writes no cache, so that the next load converts again
     // instead of reading a file without the mesh.
-    if (!ReadOrFail([&] { return reader->ReadSTL(Wide(stlNames_[i])); }))
-      AErrorInFile(this, "Error while importing STL file.", 0, int32_t(5)).Report();
+    const bool read = ReadOrFail([&] { return reader->ReadSTL(Wide(stlNames_[i])); });
+    const AMech::detail::STLReport& report = reader->GetSTLReport();
+    if (!report.warning.empty()) AErrorInFile(this, report.warning.c_str(), 0, int32_t(3)).Report();
+    if (!read) {
+      const std::string text = "Error while importing STL file." + (report.error.empty() ? "" : " " + report.error);
+      AErrorInFile(this, text.c_str(), 0, int32_t(5)).Report();
+    }
     const std::u16string target = Wide(targetNames_[i]);
     if (!reader->WriteCacheFile(&target)) AErrorInFile(this, kSaveFailed, 0, int32_t(5)).Report();
     // The mesh just written is what reading the file back would give; a

@@ -18,6 +18,7 @@
 
 #include "VynScript/FileMessages.h"
 #include "VynScript/Parser/FileData.h"
+#include "base/FileRead.h"
 #include "base/TextCodec.h"
 
 namespace {
@@ -143,7 +144,7 @@ std::optional<Selection> Select(const TFileData& record, const std::string& xpat
                                 const char* notXml) {
   Selection selection;
   const std::optional<std::string> path = DecodeSourcePath(record);
-  if (path) selection.doc.reset(xmlReadFile(path->c_str(), nullptr, kXmlOptions));
+  if (path && !NonRegularFileReason(*path)) selection.doc.reset(xmlReadFile(path->c_str(), nullptr, kXmlOptions));
   if (!selection.doc) {
     Report(record, (prefix + notXml).c_str());
     return std::nullopt;
@@ -192,7 +193,8 @@ void FillFromFile(const TFileData& record) {
     Report(record, (std::string(kFillPrefix) + "The temporary file could not be written.").c_str());
     return;
   }
-  std::FILE* source = std::fopen(DecodePath(record.completeSourcePath).c_str(), "rb");
+  const std::string sourcePath = DecodePath(record.completeSourcePath);
+  std::FILE* source = NonRegularFileReason(sourcePath) ? nullptr : std::fopen(sourcePath.c_str(), "rb");
   bool copied = source != nullptr && CopyStream(source, temp);
   if (source != nullptr) std::fclose(source);
   copied = std::fclose(temp) == 0 && copied;

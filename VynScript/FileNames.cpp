@@ -11,6 +11,7 @@
 
 #include "VynScript/FileTempFolder.h"
 #include "VynScript/Parser/FileData.h"
+#include "base/FileRead.h"
 #include "base/PathUtil.h"
 #include "base/Ripemd160.h"
 #include "base/TextCodec.h"
@@ -220,7 +221,11 @@ ACollectedStr AFileData::GetRelativePath(int index) const {
 void AFileData::OpenFiles(const char* mode) {
   for (Record& r : elements_) {
     if (r.fileHandle != nullptr) std::fclose(r.fileHandle);
-    r.fileHandle = std::fopen(r.completeLocalPath.CStr(), mode);
+    // Only writing may name a device: a read would wait on a pipe for ever.
+    const bool reads = mode[0] == 'r' && std::string_view(mode).find('+') == std::string_view::npos;
+    r.fileHandle = reads && NonRegularFileReason(r.completeLocalPath.CStr())
+                       ? nullptr
+                       : std::fopen(r.completeLocalPath.CStr(), mode);
   }
 }
 
@@ -234,7 +239,8 @@ void AFileData::CloseFiles() {
 void AFileData::OpenInputStreams() {
   for (Record& r : elements_) {
     delete r.stream;
-    r.stream = new std::ifstream(r.completeLocalPath.CStr());
+    r.stream = NonRegularFileReason(r.completeLocalPath.CStr()) ? new std::ifstream()
+                                                                : new std::ifstream(r.completeLocalPath.CStr());
   }
 }
 

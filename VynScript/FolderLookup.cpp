@@ -99,14 +99,25 @@ int32_t VynFolder::IndexOfMember(const char* name, size_t length) const {
 int32_t VynFolder::IndexOfMember(const char* name) const { return IndexOfMember(name, std::strlen(name)); }
 
 VynObject* VynFolder::FindMember(const char* path, size_t length) const {
-  if (length > 0 && path[0] == '.') return GetOwner() ? GetOwner()->FindMember(path + 1, length - 1) : nullptr;
-  if (StartsWith(path, length, kMainDot)) {
-    const VynFolder* root = GetModelRoot();
-    return root ? root->FindMember(path + kMainDot.size(), length - kMainDot.size()) : nullptr;
+  // The leading dots (up to the owner) and "Main." prefixes are taken in a
+  // loop: a path of a few hundred thousand of them must not use the stack.
+  const VynFolder* at = this;
+  for (;;) {
+    if (length > 0 && path[0] == '.') {
+      at = at->GetOwner();
+      if (!at) return nullptr;
+      ++path, --length;
+    } else if (StartsWith(path, length, kMainDot)) {
+      at = GetModelRoot();
+      if (!at) return nullptr;
+      path += kMainDot.size(), length -= kMainDot.size();
+    } else {
+      break;
+    }
   }
   if (StartsWith(path, length, kMain) && (length == kMain.size() || path[4] == ' ' || path[4] == '\0'))
     return GetModelRoot();
-  return FindMemberPath(path, length);
+  return at->FindMemberPath(path, length);
 }
 
 VynObject* VynFolder::FindMemberPath(const char* path, size_t length) const {

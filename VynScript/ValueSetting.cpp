@@ -38,6 +38,21 @@ std::string CurrentValueText(const VynValue& value) {
 
 }  // namespace
 
+std::vector<int32_t> VynValue::GetAssignableExtents() const {
+  const AData* data = GetData();
+  // A shape the owning class gave the data later (a table sized by the
+  // model) is the class's to keep: only a created shape the data still has
+  // is held to.
+  if (createdShape_ && createdShape_->GetState() != ADimensions::kUndefined && data &&
+      createdShape_->Matches(data->GetDimensions()->GetExtents()))
+    return createdShape_->GetExtents();
+  std::vector<int32_t> open = data ? data->GetDimensions()->GetExtents() : std::vector<int32_t>();
+  if (open.empty()) return {ADimensions::kTerminator};
+  for (int32_t& extent : open)
+    if (extent >= 0) extent = ADimensions::kOpen;
+  return open;
+}
+
 int32_t VynValue::SetValue(const AData* data, bool throwing) {
   if (!CanSetValue()) {
     ReportSetMessage(this, kSetNotAllowed, throwing ? 5 : 4);
@@ -74,17 +89,15 @@ void VynValue::ApplyLoadedValue(AExpression3Gen* expression) {
   SetValue(nullptr, true);
   if (!expression) return;
   expression->LinkIds(false);
-  // "Set Value" may have given the value other extents than the model did;
-  // the file brings them back, so they are open while its value is taken
-  // (the number of dimensions must still agree). A refused value leaves the
-  // data as it was.
+  // The extents the declaration leaves open are open while the file's value
+  // is taken, so that it may give them other counts than the model did; the
+  // fixed ones stay, and the assignment refuses a value that does not fit
+  // them with the model text's message.
   AData* data = GetData();
   const std::unique_ptr<AData> before = data ? CloneData() : nullptr;
   if (data && data->GetDimensions()->GetDimensionCount() > 0) {
-    std::vector<int32_t> open = data->GetDimensions()->GetExtents();
-    for (int32_t& extent : open)
-      if (extent >= 0) extent = ADimensions::kOpen;
-    data->SetDimensions(open.data());
+    const std::vector<int32_t> assignable = GetAssignableExtents();
+    data->SetDimensions(assignable.data());
   }
   try {
     expression->Evaluate(AMemberAttributes::Const, true, false);

@@ -145,10 +145,38 @@ void VynMainFolder::CollectValuesOfTree(VynObject* root, std::vector<VynValue*>&
 }
 
 bool VynMainFolder::HasModifiedValues() {
-  std::vector<VynValue*> values;
-  CollectValuesOfTree(this, values);
-  for (const VynValue* value : values)
-    if (value->IsModified()) return true;
+  // The closing of a model asks this, also after a load that ran out of
+  // memory: a walk that keeps one position per level of the tree, on the
+  // stack for the usual depth, instead of a list of every object.
+  struct Level {
+    const VynFolder* folder;
+    size_t next;
+  };
+  constexpr size_t kStackLevels = 256;
+  Level stackLevels[kStackLevels];
+  std::vector<Level> deeper;  // allocated only for a deeper tree
+  size_t depth = 0;
+  const auto push = [&](const VynFolder* folder) {
+    if (depth < kStackLevels)
+      stackLevels[depth] = {folder, 0};
+    else
+      deeper.push_back({folder, 0});
+    ++depth;
+  };
+  const auto top = [&]() -> Level& { return depth <= kStackLevels ? stackLevels[depth - 1] : deeper.back(); };
+  push(this);
+  while (depth > 0) {
+    Level& level = top();
+    const std::vector<VynObject*>& members = level.folder->GetMembers();
+    if (level.next == members.size()) {
+      if (depth > kStackLevels) deeper.pop_back();
+      --depth;
+      continue;
+    }
+    const VynObject* member = members[level.next++];
+    if (member->IsValue() && static_cast<const VynValue*>(member)->IsModified()) return true;
+    if (member->IsFolder()) push(static_cast<const VynFolder*>(member));
+  }
   return false;
 }
 

@@ -113,6 +113,11 @@ class VynMainFolder : public VynClassRow<VynMainFolder>::ParentType {
   static void SetModifiedValuesFile(AModifiedValuesFile* file);
   static AModifiedValuesFile* GetModifiedValuesFile();
 
+  /// True when a value of the tree holds a value set by the user or loaded
+  /// from a values file. The close asks it, also after a load that ran out
+  /// of memory, so it allocates nothing for trees of the usual depth.
+  bool HasModifiedValues();
+
  private:
   void RunLoadSteps(ALoadProgress* progress, ALoadStep last);
   void RunLoadStep(ALoadProgress* progress, ALoadStep step);
@@ -125,9 +130,6 @@ class VynMainFolder : public VynClassRow<VynMainFolder>::ParentType {
   void EvaluateModel(ALoadProgress* progress);
   void ConfigureOutput(ALoadProgress* progress);
   void OfferValuesFile(ALoadProgress* progress);
-  /// True when a value of the tree holds a value set by the user or loaded
-  /// from a values file.
-  bool HasModifiedValues();
   void DeleteMembers();
 
   std::string mainFileName_;

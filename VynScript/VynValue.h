@@ -19,6 +19,8 @@
 #include "VynScript/VynObject.h"
 #include "VynScript/VynValueCallback.h"
 
+class ADimensions;
+
 class AData;
 
 class VynValue : public VynRealObject {
@@ -173,12 +175,23 @@ class VynValue : public VynRealObject {
   /// The handler of "Reset Value": restores the kept copy and logs it.
   void DoResetValueOperation();
   /// A value of a modified-values file: marked set, then the expression is
-  /// linked and evaluated into the data for Const.
+  /// linked and evaluated into the data for Const. The file may give the
+  /// extents the declaration leaves open, and only those, as the model text
+  /// may; a refused value leaves the data as it was.
   void ApplyLoadedValue(AExpression3Gen* expression);
+  /// The extent list (ended by -2) an assignment must fit: the shape the
+  /// value was created with, open where it was open, while the data still
+  /// has it. Otherwise (created without a shape, or reshaped by its owner)
+  /// the dimension count stays and every extent is open.
+  std::vector<int32_t> GetAssignableExtents() const;
   /// For members that must hold their value before the load evaluates
   /// anything: the moments become PreprocVar and the declaration's
   /// expression is evaluated now.
   void EvaluatePreprocVar();
+
+ protected:
+  /// Called once by the constructor that gives the data its first shape.
+  void SetCreatedShape(const ADimensions* shape) { createdShape_ = shape; }
 
  private:
   /// The declaration scope, found through the owners' scopes by name when the
@@ -214,6 +227,9 @@ class VynValue : public VynRealObject {
 
   AExpression3Gen* expression_ = nullptr;
   std::unique_ptr<ARareParts> rare_;
+  /// The shape the data was created with (shapes are shared and immutable);
+  /// null when it was created without one.
+  const ADimensions* createdShape_ = nullptr;
   VynValue* updateSource_ = nullptr;
   /// Most values read one value or none.
   AInlineVector<VynValue*, 1> dependencies_;
@@ -264,7 +280,10 @@ class VynValueTemplate : public VynValue {
   VynValueTemplate(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes,
                    const int32_t* dimensions = nullptr)
       : VynValue(owner, name, std::move(attributes)), data_(this) {
-    if (dimensions) data_.SetDimensions(dimensions);
+    if (dimensions) {
+      data_.SetDimensions(dimensions);
+      SetCreatedShape(data_.GetDimensions());
+    }
   }
 
   Data* GetData() override { return &data_; }

@@ -59,6 +59,24 @@ class AIntOfFloatSignature final
   }
 };
 
+// The Int signature of "abs": -2147483648 has no Int absolute value, so the
+// argument is refused with the range it may take instead of given back.
+class AIntAbsSignature final
+    : public VynMonoFunctionOnAllMembers1By1_1Arg<int32_t, VynInt, int32_t, VynInt, fnelem::iabs> {
+  using Base = VynMonoFunctionOnAllMembers1By1_1Arg<int32_t, VynInt, int32_t, VynInt, fnelem::iabs>;
+
+ public:
+  using Base::Base;
+  void EvaluateElements(const ADataList& arguments) override {
+    const int32_t* in = ElementsOf<int32_t>(*arguments[0]);
+    const int n = arguments[0]->GetNumberOfElements();
+    for (int i = 0; i < n; ++i)
+      if (in[i] == INT32_MIN)
+        AErrorInObject_IntegerValueOutOfRange(this, 0, -INT32_MAX, true, true, INT32_MAX, false, false).Raise();
+    Base::EvaluateElements(arguments);
+  }
+};
+
 // The math library's functions as plain functions of double: templates take
 // their address, which the standard's overload sets do not allow.
 double Fabs(double x) { return std::fabs(x); }
@@ -101,6 +119,13 @@ constexpr bool IsKernel() {
     return false;
 }
 
+// Chosen by specialisation: the addresses of two inline functions are not
+// compared in a constant expression.
+template <auto Kernel>
+struct IsIntAbs : std::false_type {};
+template <>
+struct IsIntAbs<fnelem::iabs> : std::true_type {};
+
 // One signature of a one-argument function, created with the attributes of
 // these signatures (Denied, Const, Normal) as the function's next member.
 template <class Result, class ArgValue, auto Kernel>
@@ -117,6 +142,8 @@ VynMonoFunction* AddOneArgSignature(VynFunction* function, const char* name) {
   else if constexpr (IsKernel<Kernel, fnelem::intround>())
     signature = new AIntOfFloatSignature<Kernel, fnelem::RoundHalfAway, kRoundDomain>(
         function, ACollectedStr::Get(name), ArgumentAttributes());
+  else if constexpr (IsIntAbs<Kernel>::value)
+    signature = new AIntAbsSignature(function, ACollectedStr::Get(name), ArgumentAttributes());
   else
     signature = new Plain(function, ACollectedStr::Get(name), ArgumentAttributes());
   signature->SetRuntimeClass(VynMonoFunction::RuntimeClass());

@@ -21,8 +21,10 @@ inline int32_t IntOfDouble(double x) {
   return static_cast<int32_t>(x);
 }
 
-/// Absolute value in 32-bit two's complement: -2147483648 stays itself.
+/// Absolute value in 32-bit two's complement: -2147483648 stays itself;
+/// the signature of "abs" refuses it, since no Int holds its absolute value.
 inline int32_t iabs(int32_t x) { return x < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(x)) : x; }
+
 /// Halves away from zero: ceil(x - 0.5) below 0, else (NaN too) floor(x + 0.5).
 double RoundHalfAway(double x);
 /// The Int of the rounded value (IntOfDouble); the signatures of "ceil",

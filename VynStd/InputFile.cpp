@@ -13,6 +13,7 @@
 #include "VynScript/SwitchValue.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/OperationSettings.h"
+#include "base/FileRead.h"
 
 VYN_IMPLEMENT_CLASS(VynInputFile)
 
@@ -110,12 +111,16 @@ void VynInputFile::UpdateData() {
 VynInputFile::TReadResult VynInputFile::ReadFile(bool quiet) const {
   TReadResult result;
   const std::string name(GetFileName()->GetData()->GetFileName(0).Str());
-  std::ifstream in(name, std::ios::binary);
+  const std::optional<std::string> notRegular = NonRegularFileReason(name);
+  std::ifstream in;
+  if (!notRegular) in.open(name, std::ios::binary);
   if (!in.is_open()) {
     if (!quiet) {
       const bool defaults = data0_->IsDefinedInModel() && (!tOnOff_->IsOn() || t0_->IsDefinedInModel());
       const int32_t type = defaults ? (suppressWarnings_->IsOn() ? 1 : 3) : FileErrorType();
-      AErrorInFile(GetFileName(), "The data file does not exist.", 0, type).Report();
+      const std::string text =
+          notRegular ? "The data file cannot be read: " + *notRegular + "." : "The data file does not exist.";
+      AErrorInFile(GetFileName(), text.c_str(), 0, type).Report();
     }
     return result;
   }

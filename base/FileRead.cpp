@@ -103,6 +103,13 @@ void CollapseCrLf(std::string& text) {
 
 const char* NotRegularFileReason() { return "Is a device, pipe or socket"; }
 
+std::optional<std::string> NonRegularFileReason(const std::string& path) {
+  struct stat info {};
+  if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
+    return std::nullopt;
+  return S_ISDIR(info.st_mode) ? std::string(std::strerror(EISDIR)) : std::string(NotRegularFileReason());
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::string reason;
   FileDescriptor file(OpenForReading(path, reason));

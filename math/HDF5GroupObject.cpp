@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/FileRead.h"
 #include "math/HDF5Guarded.h"
 
 namespace AMath::DataIO {
@@ -50,6 +51,7 @@ H5::Group CHDF5GroupObject::OpenGroup(const H5::Group& location, const std::stri
 }
 
 H5::Group CHDF5GroupObject::OpenGroupInFile(const std::string& fileName, const std::string& path) {
+  if (NonRegularFileReason(fileName)) return H5::Group();
   return GuardedHDF5(errorText_, H5::Group(), [&] {
     H5::H5File file(fileName, H5F_ACC_RDONLY);
     return file.openGroup(path);
@@ -65,6 +67,7 @@ bool CHDF5GroupObject::GroupExists(const H5::H5File& file, const std::string& pa
 }
 
 bool CHDF5GroupObject::GroupExistsInFile(const std::string& fileName, const std::string& path) {
+  if (NonRegularFileReason(fileName)) return false;
   return ProbeHDF5([&] {
     H5::H5File file(fileName, H5F_ACC_RDONLY);
     return GroupExists(file, path);
@@ -72,6 +75,8 @@ bool CHDF5GroupObject::GroupExistsInFile(const std::string& fileName, const std:
 }
 
 bool CHDF5GroupObject::CanOpenFile(const std::string& fileName) {
+  // HDF5 would wait in its open for a writer to a pipe.
+  if (NonRegularFileReason(fileName)) return false;
   return ProbeHDF5([&] {
     H5::H5File file(fileName, H5F_ACC_RDONLY);
     file.close();
@@ -93,6 +98,7 @@ std::string CHDF5GroupObject::GetObjectName(const H5::Group& location, uint64_t 
 }
 
 std::string CHDF5GroupObject::GetObjectNameInFile(const std::string& fileName, uint64_t index) {
+  if (NonRegularFileReason(fileName)) return std::string();
   return GuardedHDF5(errorText_, std::string(), [&] {
     H5::H5File file(fileName, H5F_ACC_RDONLY);
     H5::Group root = file.openGroup("/");

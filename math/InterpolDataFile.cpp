@@ -10,6 +10,8 @@
 #include <limits>
 #include <string>
 
+#include "base/FileRead.h"
+
 namespace AMath {
 
 namespace {
@@ -228,7 +230,7 @@ InterpolDataFile ParseInterpolDataFile(std::string_view text, bool continueOnErr
 
 InterpolDataFile ReadInterpolDataFile(const std::string& path, bool continueOnErrors,
                                       const InterpolFileLayout& layout) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int descriptor = NonRegularFileReason(path) ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat status {};
   if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     if (descriptor >= 0) ::close(descriptor);

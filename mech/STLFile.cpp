@@ -1,10 +1,13 @@
 #include "mech/STLFile.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/FileRead.h"
 #include "base/TextCodec.h"
 
 namespace AMech {
@@ -39,6 +42,7 @@ class PieceReader {
   /// The next piece, zero-terminated in the reader's own buffer.
   const char* Next() {
     if (pos_ >= text_.size()) return nullptr;
+    if (pos_ == 0 || text_[pos_ - 1] == '\n') ++line_;
     size_t end = std::min(pos_ + kPieceLength, text_.size());
     const void* lineEnd = std::memchr(text_.data() + pos_, '\n', end - pos_);
     if (lineEnd) end = static_cast<const char*>(lineEnd) - text_.data() + 1;
@@ -47,10 +51,13 @@ class PieceReader {
     pos_ = end;
     return buffer_;
   }
+  /// The line, from 1, of the piece Next gave last.
+  uint64_t Line() const { return line_; }
 
  private:
   std::string_view text_;
   size_t pos_ = 0;
+  uint64_t line_ = 0;
   char buffer_[kPieceLength + 1];
 };
 
@@ -62,15 +69,43 @@ std::string_view NextWord(const char*& cursor) {
   return std::string_view(start, cursor - start);
 }
 
-/// Up to three numbers after the cursor; missing ones stay as they were.
-void ReadThree(const char* cursor, double* target) {
+/// The three numbers after the cursor; false when one is missing, is not a
+/// number or is not finite ("1e999"), since a corner read as 0 or infinity
+/// would be a wrong surface.
+bool ReadThree(const char* cursor, double* target) {
   for (int k = 0; k < 3; ++k) {
     char* end = nullptr;
-    double value = std::strtod(cursor, &end);
-    if (end == cursor) return;
+    const double value = std::strtod(cursor, &end);
+    if (end == cursor || (*end && !IsBlank(*end)) || !std::isfinite(value)) return false;
     target[k] = value;
     cursor = end;
   }
+  return true;
+}
+
+void Fail(STLReport* report, const std::string& text) {
+  if (report && report->error.empty()) report->error = text;
+}
+
+/// A binary file's size against its counted records; the warning, or "".
+std::string CountWarning(uint64_t size, uint64_t count) {
+  const uint64_t records = size >= kBinaryHead ? (size - kBinaryHead) / kBinaryRecord : 0;
+  if (size >= kBinaryHead && size - kBinaryHead == kBinaryRecord * count) return std::string();
+  return "The header counts " + std::to_string(count) + " triangles, but the file's size holds " +
+         std::to_string(records) + " records; " + std::to_string(std::min(records, count)) + " are read.";
+}
+
+/// The first record, from 1, of a run whose corners are not all finite; 0
+/// when all are.
+uint64_t FirstNonFiniteRecord(const double* corners, uint64_t records) {
+  for (uint64_t r = 0; r < records; ++r)
+    for (int k = 0; k < 9; ++k)
+      if (!std::isfinite(corners[9 * r + k])) return r + 1;
+  return 0;
+}
+
+std::string NonFiniteRecordText(uint64_t record) {
+  return "Record " + std::to_string(record) + ": a corner coordinate is not a finite number.";
 }
 
 float FloatAt(const char* bytes) {
@@ -80,8 +115,12 @@ float FloatAt(const char* bytes) {
 }
 
 std::optional<uint64_t> ParseBinary(const std::string& bytes, uint64_t count, LargeVector<double>& corners,
-                                    LargeVector<double>* normals) {
-  if (bytes.size() < kBinaryHead || (bytes.size() - kBinaryHead) / kBinaryRecord < count) return std::nullopt;
+                                    LargeVector<double>* normals, STLReport* report) {
+  if (report) report->warning = CountWarning(bytes.size(), count);
+  if (bytes.size() < kBinaryHead || (bytes.size() - kBinaryHead) / kBinaryRecord < count) {
+    Fail(report, "The file ends before the triangles its header counts.");
+    return std::nullopt;
+  }
   corners.resize(9 * count);
   if (normals) normals->resize(3 * count);
   const char* record = bytes.data() + kBinaryHead;
@@ -91,26 +130,37 @@ std::optional<uint64_t> ParseBinary(const std::string& bytes, uint64_t count, La
     }
     for (int k = 0; k < 9; ++k) corners[9 * t + k] = FloatAt(record + 12 + 4 * k);
   }
+  if (const uint64_t bad = FirstNonFiniteRecord(corners.data(), count)) {
+    Fail(report, NonFiniteRecordText(bad));
+    return std::nullopt;
+  }
   return count;
 }
 
 /// Reads the corner lines of one facet up to its "endloop" line. False when
 /// the facet holds more than three corners or the file ends inside it.
-bool ReadFacetCorners(PieceReader& reader, double* corners, int& cornerCount) {
+bool ReadFacetCorners(PieceReader& reader, double* corners, int& cornerCount, STLReport* report) {
   while (const char* piece = reader.Next()) {
     const char* cursor = piece;
     std::string_view word = NextWord(cursor);
     if (EqualsNoCase(word, "endloop")) return true;
     if (!EqualsNoCase(word, "vertex")) continue;
-    if (cornerCount >= 3) return false;
-    ReadThree(cursor, corners + 3 * cornerCount);
+    if (cornerCount >= 3) {
+      Fail(report, "Line " + std::to_string(reader.Line()) + ": a facet has more than three corners.");
+      return false;
+    }
+    if (!ReadThree(cursor, corners + 3 * cornerCount)) {
+      Fail(report, "Line " + std::to_string(reader.Line()) + ": the vertex is not three finite numbers.");
+      return false;
+    }
     ++cornerCount;
   }
+  Fail(report, "The file ends inside a facet.");
   return false;
 }
 
 std::optional<uint64_t> ParseASCII(const std::string& bytes, uint64_t count, LargeVector<double>& corners,
-                                   LargeVector<double>* normals) {
+                                   LargeVector<double>* normals, STLReport* report) {
   corners.assign(9 * count, 0.0);
   if (normals) normals->assign(3 * count, 0.0);
   PieceReader reader(bytes);
@@ -124,10 +174,17 @@ std::optional<uint64_t> ParseASCII(const std::string& bytes, uint64_t count, Lar
     std::string_view first = NextWord(cursor);
     if (EqualsNoCase(first, "facet")) {
       if (facets >= count) return std::nullopt;
-      if (EqualsNoCase(NextWord(cursor), "normal") && normals) ReadThree(cursor, normals->data() + 3 * facets);
-      if (!ReadFacetCorners(reader, corners.data() + 9 * facets, cornerCount)) return std::nullopt;
+      // A stored normal is not used for the surface; an unreadable one is
+      // read as zero, as a missing one is.
+      double normal[3] = {0.0, 0.0, 0.0};
+      if (EqualsNoCase(NextWord(cursor), "normal") && normals && ReadThree(cursor, normal))
+        std::copy(normal, normal + 3, normals->data() + 3 * facets);
+      if (!ReadFacetCorners(reader, corners.data() + 9 * facets, cornerCount, report)) return std::nullopt;
     } else if (EqualsNoCase(first, "endfacet")) {
-      if (cornerCount != 3) return std::nullopt;
+      if (cornerCount != 3) {
+        Fail(report, "Line " + std::to_string(reader.Line()) + ": a facet has fewer than three corners.");
+        return std::nullopt;
+      }
       cornerCount = 0;
       ++facets;
     }
@@ -140,6 +197,7 @@ std::optional<uint64_t> ParseASCII(const std::string& bytes, uint64_t count, Lar
 std::optional<std::string> NativePath(std::u16string_view path) { return TextCodec::detail::WideToUtf8Exact(path); }
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {
+  if (NonRegularFileReason(path)) return std::nullopt;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return std::nullopt;
   // One allocation of the file's size, then whatever more it turns out to hold.
@@ -188,6 +246,7 @@ STLCornerReader::~STLCornerReader() {
 }
 
 bool STLCornerReader::Open(const std::string& path) {
+  if (NonRegularFileReason(path)) return false;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
   long size = -1;
@@ -200,7 +259,10 @@ bool STLCornerReader::Open(const std::string& path) {
     // A large binary file: only its size is checked now; its records are
     // read on every pass.
     facets_ = CountSTLFacets(ends, true);
+    report_.warning = CountWarning(uint64_t(size), facets_);
     if (facets_ == 0 || (uint64_t(size) - kBinaryHead) / kBinaryRecord < facets_) {
+      Fail(&report_,
+           facets_ == 0 ? "The header counts no triangle." : "The file ends before the triangles its header counts.");
       std::fclose(file);
       return false;
     }
@@ -215,7 +277,7 @@ bool STLCornerReader::Open(const std::string& path) {
   const bool binary = STLTypeOfBytes(*bytes) == 1;
   const uint64_t count = CountSTLFacets(*bytes, binary);
   if (count == 0) return false;
-  std::optional<uint64_t> facets = ParseSTLFacets(*bytes, binary, count, corners_, nullptr);
+  std::optional<uint64_t> facets = ParseSTLFacets(*bytes, binary, count, corners_, nullptr, &report_);
   if (!facets || *facets == 0) return false;
   facets_ = *facets;
   corners_.resize(9 * facets_);
@@ -242,6 +304,11 @@ size_t STLCornerReader::Next(const double*& corners) {
   }
   for (size_t r = 0; r < records; ++r)
     for (int k = 0; k < 9; ++k) corners_[9 * r + k] = FloatAt(records_.data() + r * kBinaryRecord + 12 + 4 * k);
+  if (const uint64_t bad = FirstNonFiniteRecord(corners_.data(), records)) {
+    Fail(&report_, NonFiniteRecordText(nextFacet_ + bad));
+    failed_ = true;
+    return 0;
+  }
   nextFacet_ += records;
   return 3 * records;
 }
@@ -269,8 +336,9 @@ uint64_t CountSTLFacets(std::string_view bytes, bool binary) {
 }
 
 std::optional<uint64_t> ParseSTLFacets(const std::string& bytes, bool binary, uint64_t count,
-                                       LargeVector<double>& corners, LargeVector<double>* normals) {
-  return binary ? ParseBinary(bytes, count, corners, normals) : ParseASCII(bytes, count, corners, normals);
+                                       LargeVector<double>& corners, LargeVector<double>* normals, STLReport* report) {
+  return binary ? ParseBinary(bytes, count, corners, normals, report)
+                : ParseASCII(bytes, count, corners, normals, report);
 }
 
 }  // namespace detail

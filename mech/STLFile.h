@@ -54,11 +54,23 @@ bool LooksLikeASCIISTL(std::string_view text);
 /// GetSTLFileType on the file's bytes (0 or 1).
 int STLTypeOfBytes(std::string_view bytes);
 
+/// What a read found wrong with a file, for the caller's message: an error
+/// that failed the read (naming the line or record), and a warning about a
+/// file that was read all the same.
+struct STLReport {
+  std::string error;
+  std::string warning;
+};
+
 /// Facet parser of a file of known type and count: appends three corners
 /// (x, y, z each) per facet to corners, normals (when given) likewise per
-/// facet. Returns the number of facets, or nothing on a malformed file.
+/// facet. Returns the number of facets, or nothing on a malformed file: a
+/// corner whose coordinates are not three finite numbers fails, and so does
+/// any other unreadable number. A binary record count that disagrees with
+/// the file's size gets a warning. Both go to report when given.
 std::optional<uint64_t> ParseSTLFacets(const std::string& bytes, bool binary, uint64_t count,
-                                       LargeVector<double>& corners, LargeVector<double>* normals);
+                                       LargeVector<double>& corners, LargeVector<double>* normals,
+                                       STLReport* report = nullptr);
 
 /// The corners of an STL file (x, y, z each), handed out a run at a time,
 /// in file order, as many times over as asked. A binary file of more than
@@ -81,6 +93,8 @@ class STLCornerReader {
   /// error; Failed() tells them apart.
   size_t Next(const double*& corners);
   bool Failed() const { return failed_; }
+  /// Why Open or a pass failed, and what was doubtful about the file.
+  const STLReport& Report() const { return report_; }
 
  private:
   std::FILE* file_ = nullptr;  // streamed files only
@@ -89,6 +103,7 @@ class STLCornerReader {
   bool failed_ = false;
   LargeVector<double> corners_;  // all corners of a parsed file, or one run of a streamed one
   std::vector<char> records_;
+  STLReport report_;
 };
 
 /// The text part of a cache file: a number as printf's "%15.6e " and an

@@ -55,19 +55,7 @@ void STLSurface::BuildAdjacency() {
   std::vector<int32_t> fill(incidentStart_.begin(), incidentStart_.end() - 1);
   for (uint64_t t = 0; t < nT_; ++t)
     for (int k = 0; k < 3; ++k) incidentList_[size_t(fill[size_t(tri[3 * t + k])]++)] = int32_t(t);
-  adjacentStart_.assign(nT_ + 1, 0);
-  adjacentList_.clear();
-  adjacentList_.reserve(12 * nT_);
-  std::vector<int32_t> around;
   for (uint64_t t = 0; t < nT_; ++t) {
-    around.clear();
-    for (int k = 0; k < 3; ++k)
-      for (int32_t o : GetIncident(tri[3 * t + k]))
-        if (o != int32_t(t)) around.push_back(o);
-    std::sort(around.begin(), around.end());
-    around.erase(std::unique(around.begin(), around.end()), around.end());
-    adjacentList_.insert(adjacentList_.end(), around.begin(), around.end());
-    adjacentStart_[t + 1] = int32_t(adjacentList_.size());
     const double* a = Vertex(tri[3 * t]);
     const double* b = Vertex(tri[3 * t + 1]);
     const double* c = Vertex(tri[3 * t + 2]);

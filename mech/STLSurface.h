@@ -77,9 +77,30 @@ class STLSurface : public Surface {
   bool GetOrientation() const { return m_.orientation; }
   const double* GetEnlargedBoxMin() const { return boxLo_; }
   const double* GetEnlargedBoxMax() const { return boxHi_; }
-  /// Triangles sharing at least one vertex with the triangle, ascending.
-  std::span<const int32_t> GetVertexAdjacent(int32_t triangle) const {
-    return Range(adjacentStart_, adjacentList_, size_t(triangle));
+  /// Calls visit(t) for every other triangle sharing at least one vertex
+  /// with the triangle, once each, ascending. The triangles are merged from
+  /// the corners' incident lists on each call rather than stored: a vertex
+  /// shared by n triangles would store n^2 entries.
+  template <class Visit>
+  void ForEachVertexAdjacent(int32_t triangle, Visit&& visit) const {
+    const int32_t* corner = m_.triangles + 3 * size_t(triangle);
+    const std::span<const int32_t> lists[3] = {GetIncident(corner[0]), GetIncident(corner[1]), GetIncident(corner[2])};
+    size_t at[3] = {0, 0, 0};
+    for (;;) {
+      int32_t next = -1;
+      for (int k = 0; k < 3; ++k)
+        if (at[k] < lists[k].size() && (next < 0 || lists[k][at[k]] < next)) next = lists[k][at[k]];
+      if (next < 0) return;
+      for (int k = 0; k < 3; ++k)
+        while (at[k] < lists[k].size() && lists[k][at[k]] == next) ++at[k];
+      if (next != triangle) visit(next);
+    }
+  }
+  /// The triangles ForEachVertexAdjacent visits, in its order.
+  std::vector<int32_t> GetVertexAdjacent(int32_t triangle) const {
+    std::vector<int32_t> adjacent;
+    ForEachVertexAdjacent(triangle, [&](int32_t t) { adjacent.push_back(t); });
+    return adjacent;
   }
   /// Triangles using the vertex, ascending.
   std::span<const int32_t> GetIncident(int32_t vertex) const {
@@ -95,8 +116,8 @@ class STLSurface : public Surface {
   void ComputeNeighbours();
   /// Edge list (lower vertex first), numbered by lower then higher vertex.
   void BuildEdges();
-  /// The first triangle of u's list, other than `excluded`, that w's list
-  /// holds too; -1 when none.
+  /// The lowest triangle, other than `excluded`, that both u's and w's
+  /// ascending lists hold; -1 when none.
   static int32_t FindCommonTriangle(const std::vector<std::vector<int32_t>>& lists, int32_t u, int32_t w,
                                     int32_t excluded);
 
@@ -139,10 +160,10 @@ class STLSurface : public Surface {
     return {list.data() + start[i], size_t(start[i + 1] - start[i])};
   }
 
-  // Per vertex its incident triangles and per triangle its vertex-adjacent
-  // ones, each list packed behind the previous one: a walk reads them in
-  // one sweep instead of hopping between heap blocks.
-  std::vector<int32_t> incidentStart_, incidentList_, adjacentStart_, adjacentList_;
+  // Per vertex its incident triangles, each list packed behind the previous
+  // one: a walk reads them in one sweep instead of hopping between heap
+  // blocks.
+  std::vector<int32_t> incidentStart_, incidentList_;
   std::vector<double> largestEdge_, centroids_;
   double boundingRadius_ = 0.0;
   double vertexLo_[3] = {0, 0, 0}, vertexHi_[3] = {0, 0, 0};

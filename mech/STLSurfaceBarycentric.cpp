@@ -190,19 +190,19 @@ t_ErrVal STLSurfacebarycentric::FindClosestPoint(const double* point, double* lo
   };
   for (;;) {
     int32_t candidate = -1;
-    for (int32_t t : GetVertexAdjacent(best)) {
-      if (seen(t)) continue;
+    ForEachVertexAdjacent(best, [&](int32_t t) {
+      if (seen(t)) return;
       if (count < kRemembered) projected[count++] = t;
       const Facet& f = facets_[size_t(t)];
       const double reach = bestD + f.bound[3] + slack;
-      if (f.bound[3] >= 0 && FacetDist2(point, f.bound) > reach * reach) continue;
+      if (f.bound[3] >= 0 && FacetDist2(point, f.bound) > reach * reach) return;
       const double d = Project(point, t, w);
       if (d < bestD) {
         bestD = d;
         candidate = t;
         std::copy(w, w + 3, location + 1);
       }
-    }
+    });
     if (candidate < 0) return {};
     roundStart = count;
     best = candidate;

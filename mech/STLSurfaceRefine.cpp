@@ -76,8 +76,13 @@ void STLSurface::ComputeNormals() {
 
 int32_t STLSurface::FindCommonTriangle(const std::vector<std::vector<int32_t>>& lists, int32_t u, int32_t w,
                                        int32_t excluded) {
-  for (int32_t t : lists[u])
-    if (t != excluded && std::find(lists[w].begin(), lists[w].end(), t) != lists[w].end()) return t;
+  // The lists ascend: the shorter one is walked and each of its triangles
+  // looked up in the longer, since at a vertex shared by n triangles a walk
+  // of its list for every edge there would cost n^2.
+  const std::vector<int32_t>& shorter = lists[u].size() <= lists[w].size() ? lists[u] : lists[w];
+  const std::vector<int32_t>& longer = &shorter == &lists[u] ? lists[w] : lists[u];
+  for (int32_t t : shorter)
+    if (t != excluded && std::binary_search(longer.begin(), longer.end(), t)) return t;
   return -1;
 }
 

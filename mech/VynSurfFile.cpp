@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/FileRead.h"
 #include "mech/STLFile.h"
 
 namespace AMech {
@@ -27,6 +28,7 @@ namespace {
 class OpenFile {
  public:
   explicit OpenFile(const std::string& path) {
+    if (NonRegularFileReason(path)) return;
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info;
     if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
@@ -177,8 +179,13 @@ bool CVynSurfFile_Implementation::AdoptWrittenCacheFile() {
 bool CVynSurfFile_Implementation::ReadSTL(const std::u16string& path) {
   std::optional<std::string> native = detail::NativePath(path);
   detail::STLCornerReader reader;
-  if (!native || !reader.Open(*native) || reader.Facets() > uint64_t(INT32_MAX / 3)) return false;
-  if (!MergeCorners(reader)) return false;
+  stlReport_ = {};
+  const bool opened = native && reader.Open(*native);
+  stlReport_ = reader.Report();
+  if (!opened || reader.Facets() > uint64_t(INT32_MAX / 3)) return false;
+  const bool merged = MergeCorners(reader);
+  stlReport_ = reader.Report();
+  if (!merged) return false;
   ComputeNormals();
   ComputeNeighbours();
   std::fill(arrays_->triangleValues.begin(), arrays_->triangleValues.end(), -0.0001);

@@ -15,6 +15,7 @@
 
 #include "mech/LargeArrayAllocator.h"
 #include "mech/PointMap3D.h"
+#include "mech/STLFile.h"
 
 namespace AMech {
 
@@ -112,6 +113,8 @@ class CVynSurfFile_Implementation : public CVynSurfFile {
   bool ReadCacheFile() override;
   bool WriteCacheFile(const std::u16string* path) const override;
   bool ReadSTL(const std::u16string& path) override;
+  /// What the last ReadSTL found wrong with its file.
+  const detail::STLReport& GetSTLReport() const { return stlReport_; }
   /// Takes the mesh in memory as the content of the object's cache file,
   /// just written from it, instead of reading the file back: the object
   /// then stands as if ReadCacheFile had read it, and joins the group of
@@ -161,6 +164,7 @@ class CVynSurfFile_Implementation : public CVynSurfFile {
   bool MergeCorners(detail::STLCornerReader& reader);
 
   std::u16string fileName_;
+  detail::STLReport stlReport_;
   int32_t format_ = -1;
   int32_t nV_ = 0, nT_ = 0;
   double meshScale_ = 0.0;

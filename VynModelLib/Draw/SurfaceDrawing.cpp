@@ -19,6 +19,7 @@
 #include "VynScript/VynValue.h"
 #include "VynStd/FnParamSupport.h"
 #include "VynStd/StyleFolder.h"
+#include "base/FileRead.h"
 #include "base/LogSystem.h"
 #include "mech/VynSurfFile.h"
 #include "scene/ASGContainer.h"
@@ -69,8 +70,10 @@ MaterialState ShownMaterialOf(const ASGPrimitive& primitive) {
 }  // namespace
 
 bool CanOpenSTLFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (in) return true;
+  if (!NonRegularFileReason(path)) {
+    std::ifstream in(path, std::ios::binary);
+    if (in) return true;
+  }
   // The load found it; a scene built later may not.
   Log(LogChan::VYNSCRIPT.Warning, "WARNING  :  Stl-file '%s' could not be opened; it is not drawn.\n", path.c_str());
   return false;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "base/FileRead.h"
 #include "base/TextCodec.h"
 
 namespace AMath::DataIO {
@@ -86,14 +87,21 @@ CBVHReader::~CBVHReader() {
 }
 
 void CBVHReader::DeleteJointTree(CBVHJoint* joint) {
-  // Children before their joint, without recursion: a file decides the depth.
-  std::vector<CBVHJoint*> pending;
-  if (joint) pending.push_back(joint);
-  while (!pending.empty()) {
-    CBVHJoint* j = pending.back();
-    pending.pop_back();
-    pending.insert(pending.end(), j->children.begin(), j->children.end());
+  // Children before their joint, without recursion, since a file decides the
+  // depth, and without a list of pending joints: the destructor runs while an
+  // out-of-memory error unwinds, so it must not allocate. The walk goes down
+  // the last child and back up by the parent links.
+  CBVHJoint* j = joint;
+  while (j) {
+    if (!j->children.empty()) {
+      CBVHJoint* child = j->children.back();
+      j->children.pop_back();
+      j = child;
+      continue;
+    }
+    CBVHJoint* up = j == joint ? nullptr : j->parent;
     delete j;
+    j = up;
   }
 }
 
@@ -102,7 +110,7 @@ bool CBVHReader::Load(std::u16string_view fileName) {
   jointCount = 0;
   errorText = nullptr;
   const std::optional<std::string> path = TextCodec::detail::WideToUtf8Exact(fileName);
-  FILE* f = path ? std::fopen(path->c_str(), "r") : nullptr;
+  FILE* f = path && !NonRegularFileReason(*path) ? std::fopen(path->c_str(), "r") : nullptr;
   if (!f) {
     errorText = kCannotOpen;
     return false;

@@ -1,12 +1,14 @@
 #include "math/dataio/C3DReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
 #include <unordered_map>
 #include <utility>
 
+#include "base/FileRead.h"
 #include "base/TextCodec.h"
 #include "math/dataio/DataIOErrors.h"
 
@@ -63,7 +65,7 @@ t_ErrVal c3dreader::Open(std::u16string_view fileName) {
   const std::optional<std::string> path = TextCodec::detail::WideToUtf8Exact(fileName);
   std::string mode;
   for (char16_t c : openMode) mode.push_back(static_cast<char>(c));
-  FILE* stream = path ? std::fopen(path->c_str(), mode.c_str()) : nullptr;
+  FILE* stream = path && !NonRegularFileReason(*path) ? std::fopen(path->c_str(), mode.c_str()) : nullptr;
   if (!stream) return Fail(Err::OpenFailed());
   return OpenStream(stream);
 }
@@ -175,6 +177,22 @@ t_ErrVal c3dreader::ReadAllData(bool checkLabels) {
     return Err::DataReadFailed();
   if (t_ErrVal e = ReadData(file); !e.IsEmpty()) return e;
   return checkLabels ? CheckLabelsUnique() : t_ErrVal();
+}
+
+std::string c3dreader::NonFiniteDataWarning() const {
+  if (pointTracks.empty()) return std::string();
+  if (!std::isfinite(pointScale))
+    return "The point scale (POINT:SCALE) of the file is not a finite number: no marker position is.";
+  const size_t frames = pointTracks.front().samples.size();
+  for (size_t f = 0; f < frames; ++f)
+    for (const C3DPointTrack& track : pointTracks) {
+      if (f >= track.samples.size()) continue;
+      const C3DPointSample& s = track.samples[f];
+      if (s.residual < 0.0f || (std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z))) continue;
+      return "Frame " + std::to_string(int64_t(firstFrame) + int64_t(f)) + ", point '" + track.label +
+             "': a coordinate is not a finite number, and the point is not marked invalid.";
+    }
+  return std::string();
 }
 
 namespace {

@@ -35,6 +35,10 @@ class c3dreader : public CMathDataObject {
   t_ErrVal OpenStream(FILE* stream);
   /// Reads the data section into pointTracks and analogChannels.
   t_ErrVal ReadAllData(bool checkLabels);
+  /// After ReadAllData: a warning when the point scale, or a coordinate of
+  /// a point not marked invalid (negative residual), is NaN or infinite,
+  /// naming the scale or the first such frame and point; "" otherwise.
+  std::string NonFiniteDataWarning() const;
   /// The parameter groupName:parameterName (case-sensitive).
   t_ErrVal FindParameter(const char* groupName, const char* parameterName, const C3DParameter*& result) const;
 

@@ -83,6 +83,8 @@ void CDatabase::ClearFieldTypes() {
   if (access_) access_->FieldTypes().clear();
 }
 
+size_t CDatabase::GetColumnNullCount(int32_t index) const { return access_ ? access_->GetColumnNullCount(index) : 0; }
+
 void CDatabase::GetColumnName(std::string& name, int32_t index) {
   if (access_) access_->GetColumnName(name, index);
 }

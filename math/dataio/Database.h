@@ -59,6 +59,8 @@ class CDatabase : public CMathDataObject {
   void ClearFieldTypes();
   /// The field name of column index of the last result ("" past the end).
   void GetColumnName(std::string& name, int32_t index);
+  /// The rows of column index of the last result whose field was NULL.
+  size_t GetColumnNullCount(int32_t index) const;
   /// Append one element per row of the last result; NULL reads as 0, NaN
   /// or the empty text.
   void GetColumnInts(std::vector<int32_t>& out, int32_t index);

@@ -210,6 +210,7 @@ bool CDatabaseMSADO::FetchAll(void* handle) {
         SQLINTEGER number = 0;
         read = SQLGetData(statement, c + 1, SQL_C_SLONG, &number, sizeof number, &indicator);
         column.ints.push_back(indicator == SQL_NULL_DATA ? 0 : number);
+        if (indicator == SQL_NULL_DATA) ++column.nulls;
       } else if (column.type == kFieldSingle || column.type == kFieldDouble) {
         SQLDOUBLE number = 0;
         read = SQLGetData(statement, c + 1, SQL_C_DOUBLE, &number, sizeof number, &indicator);
@@ -244,6 +245,10 @@ void CDatabaseMSADO::ReadColumnDoubles(std::vector<double>& out, int32_t index) 
 void CDatabaseMSADO::ReadColumnStrings(std::vector<std::string>& out, int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= columns_.size()) return;
   out.insert(out.end(), columns_[index].strings.begin(), columns_[index].strings.end());
+}
+
+size_t CDatabaseMSADO::GetColumnNullCount(int32_t index) const {
+  return index >= 0 && static_cast<size_t>(index) < columns_.size() ? columns_[index].nulls : 0;
 }
 
 void CDatabaseMSADO::GetColumnName(std::string& name, int32_t index) {

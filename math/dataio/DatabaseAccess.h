@@ -19,6 +19,8 @@ struct ADatabaseColumn {
   std::vector<int32_t> ints;
   std::vector<double> doubles;
   std::vector<std::string> strings;
+  /// Rows whose field was NULL.
+  size_t nulls = 0;
 };
 
 class CDatabaseMSADO : public CMathDataObject {
@@ -39,6 +41,8 @@ class CDatabaseMSADO : public CMathDataObject {
   void ReadColumnDoubles(std::vector<double>& out, int32_t index);
   void ReadColumnStrings(std::vector<std::string>& out, int32_t index);
   void GetColumnName(std::string& name, int32_t index);
+  /// The rows of column index whose field was NULL (0 past the end).
+  size_t GetColumnNullCount(int32_t index) const;
   /// Releases the statement and the connection; false when none was open.
   bool Close();
 

@@ -4,6 +4,7 @@
 // and unregistered kinds, and the password kept out of every output.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -24,7 +25,8 @@ class InputDBTest : public modellibtest::ModelLibModelTest {
         "database_test_files/model.sqlite",
         {"CREATE TABLE t (id INTEGER, ratio DOUBLE, label VARCHAR(10), day DATE)",
          "INSERT INTO t VALUES (3, 0.25, 'c', '2020-01-01')", "INSERT INTO t VALUES (1, -1e-300, 'a b', '2020-01-02')",
-         "INSERT INTO t VALUES (2, 7.5, '', '2020-01-03')"});
+         "INSERT INTO t VALUES (2, 7.5, '', '2020-01-03')", "CREATE TABLE u (id INTEGER, v INTEGER)",
+         "INSERT INTO u VALUES (1, NULL)", "INSERT INTO u VALUES (2, 5)"});
   }
   void SetUp() override {
     if (!skip_.empty()) GTEST_SKIP() << skip_;
@@ -56,6 +58,28 @@ TEST_F(InputDBTest, CommandsFillTaggedAndNumberedFoldersWithTypedColumns) {
   // A query without rows gives values of no element.
   EXPECT_EQ(DataAt("Db.Data.Data2.n"), "VynInt[0] ");
   EXPECT_EQ(DataAt("Db.Data.Data2.tag"), "VynString[0] ");
+}
+
+// What a result cannot hold as the model's values is said, with the column
+// and the rows: a second column of a name (a join on two id columns) is
+// left out, and NULL in an INTEGER column reads as 0.
+TEST_F(InputDBTest, DuplicateColumnsAndNullIntegersAreWarnedOf) {
+  ASSERT_EQ(Load("database/input_db_warnings.vyn"), "") << output_;
+  EXPECT_EQ(DataAt("Db.Data.Joined.id"), "VynInt[2] {1, 2}");
+  EXPECT_NE(output_.find("The result holds a second column named 'id'; it is left out (2 rows)."), std::string::npos)
+      << output_;
+  EXPECT_EQ(DataAt("Db.Data.Nulls.v"), "VynInt[2] {0, 5}");
+  EXPECT_NE(output_.find("Column 'v' holds NULL in 1 of 2 rows; they read as 0."), std::string::npos) << output_;
+  EXPECT_EQ(output_.find("Column 'id' holds NULL"), std::string::npos) << output_;
+}
+
+// A file database that is not there is refused: the driver would make an
+// empty one where the misspelled name points, and the load would go on.
+TEST_F(InputDBTest, MissingDatabaseFileIsNotMade) {
+  const std::string header = Load("database/input_db_misspelled.vyn");
+  EXPECT_NE(header.find("The database file 'database_test_files/modle.sqlite' does not exist"), std::string::npos)
+      << header << output_;
+  EXPECT_FALSE(std::filesystem::exists("database_test_files/modle.sqlite"));
 }
 
 TEST_F(InputDBTest, ConnectStringMasksThePasswordEverywhere) {

@@ -196,6 +196,40 @@ TEST_F(InputXMLTest, LoadErrorsStopTheLoadWithTheirTexts) {
   }
 }
 
+// An internal entity in attribute values expands in-line, within ten times
+// the document's size; a document whose 300 attributes would grow to 30 MB
+// from 40 KB is refused with a message instead of read.
+TEST_F(InputXMLTest, EntitiesInAttributesExpandWithinABudget) {
+  const fs::path folder = fs::path(testing::TempDir()) / "xml_entity_budget";
+  fs::create_directories(folder);
+  struct Case {
+    int attributes;
+    int references;  // of the 10,000-byte entity in each attribute
+    bool read;
+  };
+  for (const Case& c : {Case{3, 2, true}, Case{300, 10, false}}) {
+    std::string text =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n<!ENTITY big \"" + std::string(10000, 'x') + "\">\n]>\n<r>\n";
+    for (int i = 0; i < c.attributes; ++i) {
+      text += "<e" + std::to_string(i) + " a=\"";
+      for (int k = 0; k < c.references; ++k) text += "&big;";
+      text += "\"/>\n";
+    }
+    WriteFile((folder / "big.xml").string(), text + "</r>\n");
+    WriteFile((folder / "big.vyn").string(), "Main = {\n  VynInputXML Xml = { FileName = \"big.xml\"; };\n};\n");
+    std::string header;
+    output_ = loadtest::CaptureOutput(
+        [&] { header = loadtest::ThrownHeader([&] { app_.LoadModel(nullptr, (folder / "big.vyn").string(), ""); }); });
+    if (c.read) {
+      ASSERT_EQ(header, "") << output_;
+      EXPECT_EQ(DataOf({"r", "e2", "a"}), "VynString \"" + std::string(20000, 'x') + "\"");
+    } else {
+      EXPECT_NE(header.find("expand to more than ten times the document's size"), std::string::npos)
+          << header << output_;
+    }
+  }
+}
+
 TEST_F(InputXMLTest, EntitiesAndExternalDtdAreNeitherFetchedNorExpanded) {
   ASSERT_EQ(Load("xml/entities.vyn"), "") << output_;
   EXPECT_EQ(DataOf({"r", "v", "_Data"}), "VynInt[1] {1}");

@@ -136,6 +136,18 @@ TEST(FnElemData, RoundingOutsideTheIntRangeIsRefused) {
   }
 }
 
+// The Int absolute value of -2147483648 does not exist: the argument is
+// refused with the range it may take, in every element.
+TEST(FnElemData, IntAbsOfTheLowestIntIsRefused) {
+  fntest::FnModel model;
+  auto data = MakeData<AIntData, int32_t>({3}, {3, INT_MIN, -4});
+  EXPECT_EQ(fntest::Call("abs", {data.get()}),
+            "ERROR: 'abs'  :  Numerical value of argument 'Arg' of function 'abs'('Arg') is out of range :  "
+            "[-2147483647..2147483647]");
+  auto lowest = MakeData<AIntData, int32_t>({2}, {-INT_MAX, INT_MAX});
+  EXPECT_EQ(fntest::Call("abs", {lowest.get()}), "VynInt[2] {2147483647, 2147483647}");
+}
+
 TEST(FnElemData, SpecialValuesComeFromTheMathLibraryWithoutMessages) {
   fntest::FnModel model;
   const double inf = std::numeric_limits<double>::infinity();
@@ -149,7 +161,10 @@ TEST(FnElemData, SpecialValuesComeFromTheMathLibraryWithoutMessages) {
   EXPECT_EQ(FloatsOf(CallData("log10", {values.get()}))[0], -inf);
 
   auto intMin = MakeData<AIntData, int32_t>({}, {INT_MIN});
-  EXPECT_EQ(fntest::Call("abs", {intMin.get()}), "VynInt -2147483648");
+  // No Int holds the absolute value of -2147483648: refused, not given back.
+  EXPECT_EQ(fntest::Call("abs", {intMin.get()}),
+            "ERROR: 'abs'  :  Numerical value of argument 'Arg' of function 'abs'('Arg') is out of range :  "
+            "[-2147483647..2147483647]");
 }
 
 TEST(FnElemData, FloatDivisionFollowsIeee) {

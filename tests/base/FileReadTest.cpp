@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <random>
@@ -123,6 +124,31 @@ TEST_F(FileReadTest, DevicesPipesAndFoldersAreRefusedAtOnce) {
     EXPECT_FALSE(ReadTextFile(c.path));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message + c.message);
   }
+}
+
+// The check readers make before they open: it opens nothing, so a pipe
+// without a writer answers at once, and it leaves missing files to the
+// reader's own message.
+TEST_F(FileReadTest, NonRegularFileReasonNamesWhatIsNotRead) {
+  const std::string fifo = dir_.Path() + "/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(fifo.c_str(), (dir_.Path() + "/link").c_str()), 0);
+  const std::string file = Write("plain.any", "text");
+  ASSERT_EQ(::symlink(file.c_str(), (dir_.Path() + "/filelink").c_str()), 0);
+  struct Case {
+    std::string path;
+    std::optional<std::string> reason;
+  };
+  const Case cases[] = {
+      {"/dev/zero", NotRegularFileReason()},
+      {fifo, NotRegularFileReason()},
+      {dir_.Path() + "/link", NotRegularFileReason()},
+      {dir_.Path(), "Is a directory"},
+      {file, std::nullopt},
+      {dir_.Path() + "/filelink", std::nullopt},
+      {dir_.Path() + "/missing", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NonRegularFileReason(c.path), c.reason) << c.path;
 }
 
 }  // namespace

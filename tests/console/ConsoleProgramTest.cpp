@@ -39,9 +39,10 @@ struct RunResult {
 };
 
 // Runs the program in folder with the arguments and the input text, and the
-// environment variable "NAME=value" when one is given.
+// environment variable "NAME=value" when one is given; with a limit in
+// seconds, a run that takes longer is killed and gets exit code -1.
 RunResult RunProgram(const std::vector<std::string>& args, const std::string& input, const std::string& folder,
-                     const char* variable = nullptr) {
+                     const char* variable = nullptr, unsigned limit = 0) {
   int in[2];
   int out[2];
   EXPECT_EQ(pipe(in), 0);
@@ -57,6 +58,8 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::string& in
     setenv("HOME", folder.c_str(), 1);
     setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     if (variable) putenv(const_cast<char*>(variable));
+    // The alarm outlives exec, so a hang ends in SIGALRM.
+    if (limit > 0) alarm(limit);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>("osmiracon"));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -244,6 +247,44 @@ TEST(ProgramOptions, ClassDocumentationExport) {
   EXPECT_EQ(missing.out.find("exporting"), std::string::npos) << missing.out;
 }
 
+// Every reader of a model's data files refuses what is not a regular file
+// with its own message naming the path, before it opens it: a pipe would
+// wait for a writer, /dev/zero never ends and a folder has no size.
+TEST(ProgramInputFiles, ReadersRefuseWhatIsNotARegularFile) {
+  struct Reader {
+    const char* extension;
+    const char* member;   // the model's Main holds it; FILE stands for the path
+    const char* message;  // printed with the path when the file is refused
+  };
+  const Reader readers[] = {
+      {".c3d", "VynInputC3D In = { FileName = \"FILE\"; };", "Failed to open the specified c3d file"},
+      {".trc", "VynInputC3D In = { FileName = \"FILE\"; };", "Failed to open the specified c3d file"},
+      {".bvh", "VynInputBVH In = { FileName = \"FILE\"; };", "Cannot find or open BVH file"},
+      {".h5", "VynInputVYNDATA In = { FileName = \"FILE\"; };", "Fail to open the file."},
+      {".txt", "VynInputFile In = { FileName = \"FILE\"; };", "The data file cannot be read"},
+      {".xml", "VynInputXML In = { FileName = \"FILE\"; };", "cannot be read: "},
+      {".stl", "VynFixedRefFrame F = { VynSurfSTL In = { FileName = \"FILE\"; }; };", "Problem with file"},
+  };
+  osmira::test::TempDir tmp;
+  for (const Reader& reader : readers) {
+    const std::string pipe = tmp.Path() + "/pipe" + reader.extension;
+    const std::string folder = tmp.Path() + "/folder" + reader.extension;
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directories(folder);
+    for (const std::string& path : {pipe, folder, std::string("/dev/zero")}) {
+      SCOPED_TRACE(reader.member + (" " + path));
+      WriteText(tmp.Path() + "/model.vyn", "Main = {\n  " + osmira::test::ReplaceAll(reader.member, "FILE", path) +
+                                               "\n  VynVar After = 1.0;\n};\n");
+      WriteText(tmp.Path() + "/run.vynmcr", "load \"model.vyn\"\nexit\n");
+      const RunResult result = RunProgram({"-ni", "-m", "run.vynmcr"}, "", tmp.Path(), nullptr, 120);
+      EXPECT_NE(result.exitCode, -1) << result.out;
+      EXPECT_NE(result.out.find(path), std::string::npos) << result.out;
+      EXPECT_NE(result.out.find(reader.message), std::string::npos) << result.out;
+    }
+  }
+}
+
 // Inputs whose depth grows with their size: long operator chains, chains of
 // values each reading another, long dotted names. Each is generated into the
 // temporary folder, must load (or fail with its message) without a crash and
@@ -294,6 +335,7 @@ const DeepCase kDeepCases[] = {
     {"Chain", ChainModel, 100000, "print Main.S", "Main.S = 99999.0;"},
     {"BackwardChain", BackwardChainModel, 100000, "print Main.S", "Main.S = 99999.0;"},
     {"DottedName", FolderModel, 200000, "", "Unresolved object."},
+    {"MainPrefixes", FolderModel, 200000, "", "Main.a.S = 1.0;"},
     {"LoadArgument", DefinedModel, 60000, "print Main.S", "Main.S = 60000.0;"},
     {"LongStringSum", StringSumModel, 60000, "print Main.S", "Main.S = \"aaaaaaaaaa"},
     {"ArrayLiteral", ArrayModel, 200000, "print Main.S", "Main.S = 200000.0;"},
@@ -311,6 +353,7 @@ TEST_P(DeepInput, LoadsAndPrints) {
   std::string command = c.command;
   if (std::string_view(c.name) == "LoadArgument") load += " -def X=" + Joined("1", "+", c.n);
   if (std::string_view(c.name) == "DottedName") command = "print Main." + Joined("a", ".", c.n) + ".S";
+  if (std::string_view(c.name) == "MainPrefixes") command = "print " + Joined("Main", ".", c.n) + ".a.S";
   std::ofstream(tmp.Path() + "/deep.vynmcr") << load << "\n" << command << "\nexit\n";
   const RunResult result = RunProgram({"-ni", "-m", "deep.vynmcr"}, "", tmp.Path());
   EXPECT_NE(result.out.find("Loaded successfully."), std::string::npos) << result.out.substr(0, 4000);

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Writes the small seed inputs of the fuzz harnesses into a folder: C3D
 files of each processor type and storage, with analog channels and events,
-and TRC files with names, gaps and NaN samples."""
+and TRC files with names, gaps and NaN samples; and the size and number
+cases of the readers: a BVH root with many sibling joints, STL fans and
+duplicated facets, binary STL record counts that disagree with the size,
+non-finite and unreadable corners, a C3D file with a NaN point scale."""
+import math
 import os
 import struct
 import sys
@@ -66,6 +70,36 @@ BVH = ("HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0 0\n\tCHANNELS 6 Xposition Ypositio
        "MOTION\nFrames: 2\nFrame Time: 0.0083333\n1 2 3 4 5 6 7 8 9\n 1.5\t-2e1 3 4 5 6 7 8\n")
 
 
+def many_siblings_bvh(n):
+    lines = ['HIERARCHY', 'ROOT Hips', '{', '\tOFFSET 0 0 0', '\tCHANNELS 3 Zrotation Xrotation Yrotation']
+    for i in range(n):
+        lines += ['\tJOINT J%d' % i, '\t{', '\t\tOFFSET 1 0 0', '\t\tCHANNELS 1 Zrotation', '\t}']
+    lines += ['}', 'MOTION', 'Frames: 1', 'Frame Time: 0.01', ' '.join(['0'] * (3 + n))]
+    return '\n'.join(lines) + '\n'
+
+
+def binary_stl(facets, count=None):
+    out = bytearray(b'seed'.ljust(80, b' '))
+    out += struct.pack('<I', len(facets) if count is None else count)
+    for corners in facets:
+        out += struct.pack('<3f', 0.0, 0.0, 1.0) + struct.pack('<9f', *corners) + b'\x00\x00'
+    return bytes(out)
+
+
+def fan(n, copies=1):
+    facets = []
+    for _ in range(copies):
+        for i in range(n):
+            a, b = 2 * math.pi * i / n, 2 * math.pi * (i + 1) / n
+            facets.append((0.0, 0.0, 0.0, math.cos(a), math.sin(a), 0.0, math.cos(b), math.sin(b), 0.0))
+    return facets
+
+
+def ascii_stl(vertex):
+    return ('solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n%s\nvertex 0 1 0\nendloop\nendfacet\n'
+            'endsolid s\n' % vertex)
+
+
 def main(folder):
     os.makedirs(os.path.join(folder, 'c3d'), exist_ok=True)
     os.makedirs(os.path.join(folder, 'trc'), exist_ok=True)
@@ -80,6 +114,23 @@ def main(folder):
         f.write(TRC)
     with open(os.path.join(folder, 'trc', 'seed_v3.trc'), 'w') as f:
         f.write(TRC.replace('\t4\t', '\t3\t', 1))
+    with open(os.path.join(folder, 'bvh', 'many_siblings.bvh'), 'w') as f:
+        f.write(many_siblings_bvh(2000))
+    nan_scale = bytearray(c3d(84, False))
+    nan_scale[12:16] = struct.pack('<f', float('nan'))
+    with open(os.path.join(folder, 'c3d', 'nan_scale.c3d'), 'wb') as f:
+        f.write(bytes(nan_scale))
+    os.makedirs(os.path.join(folder, 'stl'), exist_ok=True)
+    one = (0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0)
+    bad = (0.0, 0.0, 0.0, float('nan'), 0.0, 0.0, 0.0, float('inf'), 0.0)
+    stl = {'fan.stl': binary_stl(fan(3000)), 'duplicated.stl': binary_stl([one] * 2000),
+           'doubled_fan.stl': binary_stl(fan(500, 2)), 'count_below.stl': binary_stl([one] * 4, 1),
+           'count_above.stl': binary_stl([one] * 2, 5), 'nonfinite.stl': binary_stl([one, bad, one])}
+    for vertex in ('vertex a b c', 'vertex 0 0', 'vertex 1e999 0 0'):
+        stl['ascii_%s.stl' % vertex.split()[1].replace('.', '_')] = ascii_stl(vertex).encode()
+    for name, data in stl.items():
+        with open(os.path.join(folder, 'stl', name), 'wb') as f:
+            f.write(data)
 
 
 if __name__ == '__main__':

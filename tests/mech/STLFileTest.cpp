@@ -1,6 +1,8 @@
 // The STL type test, triangle count and raw reader on small files made here.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "mech/STLFile.h"
 #include "mech/VynSurfFile.h"
 #include "tests/mech/SurfFileTestUtil.h"
@@ -157,6 +159,59 @@ TEST(STLFile, LargeBinaryReadsOnlyWhatTheFileHolds) {
       EXPECT_EQ(file.GetNumVertices(), 121) << c.what;
       EXPECT_EQ(file.GetVertices()[3 * 120 + 1], 1.0) << c.what;
     }
+  }
+}
+
+// Numbers the reader cannot take fail the read with the line or record
+// and the reason, instead of becoming 0, the last value or infinity; a
+// binary record count that disagrees with the file's size is read with a
+// warning. Small and large (streamed) binary files alike.
+TEST(STLFile, UnreadableNumbersFailAndCountMismatchesWarn) {
+  const std::string facet =
+      "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n";
+  const auto ascii = [&](const std::string& vertex) {
+    return "solid a\n" + facet + "facet normal 0 0 1\nouter loop\nvertex 0 0 0\n" + vertex +
+           "\nvertex 0 1 0\nendloop\nendfacet\nendsolid a\n";
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const std::vector<float> good = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const auto binary = [&](int records, uint32_t count, int badRecord, float bad) {
+    std::vector<std::vector<float>> facets;
+    for (int i = 0; i < records; ++i) facets.push_back({float(i), 0, 0, float(i) + 1, 0, 0, float(i), 1, 0});
+    if (badRecord > 0) facets[size_t(badRecord - 1)][4] = bad;
+    return mechtest::BinarySTL(facets, "header", count);
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool reads;
+    const char* error;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"letters", ascii("vertex a b c"), false, "Line 12: the vertex is not three finite numbers.", ""},
+      {"two numbers", ascii("vertex 1 0"), false, "Line 12: the vertex is not three finite numbers.", ""},
+      {"out of range", ascii("vertex 1e999 0 0"), false, "Line 12: the vertex is not three finite numbers.", ""},
+      {"nan text", ascii("vertex nan 0 0"), false, "Line 12: the vertex is not three finite numbers.", ""},
+      {"ascii good", ascii("vertex 1 0 0"), true, "", ""},
+      {"binary nan", binary(3, 3, 2, nan), false, "Record 2: a corner coordinate is not a finite number.", ""},
+      {"binary inf", binary(3, 3, 3, -inf), false, "Record 3: a corner coordinate is not a finite number.", ""},
+      {"large binary nan", binary(60, 60, 45, nan), false, "Record 45: a corner coordinate is not a finite number.",
+       ""},
+      {"count below records", binary(4, 1, 0, 0), true, "",
+       "The header counts 1 triangles, but the file's size holds 4 records; 1 are read."},
+      {"large count below records", binary(60, 50, 0, 0), true, "",
+       "The header counts 50 triangles, but the file's size holds 60 records; 50 are read."},
+      {"binary exact", binary(3, 3, 0, 0), true, "", ""},
+  };
+  osmira::test::TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.Path() + "/n.stl";
+    WriteBytes(path, c.bytes);
+    CVynSurfFile_Implementation file(u"unused");
+    EXPECT_EQ(file.ReadSTL(Wide(path)), c.reads) << c.what;
+    EXPECT_EQ(file.GetSTLReport().error, c.error) << c.what;
+    EXPECT_EQ(file.GetSTLReport().warning, c.warning) << c.what;
   }
 }
 

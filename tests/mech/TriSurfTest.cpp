@@ -3,6 +3,7 @@
 // ownership of the arrays and the refinement.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <random>
@@ -11,6 +12,11 @@
 #include "math/opt/SolverErrVal.h"
 #include "mech/STLSurfaceBarycentric.h"
 #include "tests/mech/TriSurfTestUtil.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the address sanitizer's runtime, whose header the compiler may lack.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -269,6 +275,74 @@ TEST(TriSurf, QueriesGiveThePlainNeighbourhoodSearch) {
       NeighbourhoodSearch(surface, p, ref);
       for (int k = 0; k < 4; ++k) ASSERT_EQ(loc[k], ref[k]) << "query " << i << " element " << k;
     }
+  }
+}
+
+// Bytes the heap holds now, from the allocator the binary runs on.
+size_t HeapBytesInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// A disc of n triangles round one centre vertex (a fan, as a cylinder's
+// cap), each triangle given twice, as duplicated facets are.
+MeshCopy DoubledFan(int n) {
+  std::vector<double> v = {0.0, 0.0, 0.0};
+  std::vector<int32_t> t;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2.0 * M_PI * i / n;
+    v.insert(v.end(), {std::cos(a), std::sin(a), 0.0});
+  }
+  for (int copy = 0; copy < 2; ++copy)
+    for (int i = 0; i < n; ++i) t.insert(t.end(), {0, 1 + i, 1 + (i + 1) % n});
+  return MeshCopy(std::move(v), std::move(t));
+}
+
+// The vertex-adjacent triangles against their definition, triangle by
+// triangle: every other triangle with a corner in common, once, ascending.
+// A fan's centre is shared by all triangles, a rim vertex by four.
+TEST(TriSurf, VertexAdjacentTrianglesAreThoseSharingACorner) {
+  MeshCopy fan = DoubledFan(12);
+  MeshCopy grid = mechtest::FlatGrid(3, 1.0);
+  for (MeshCopy* mesh : {&fan, &grid}) {
+    auto s = mesh->Barycentric();
+    const int32_t n = s->GetNumTriangles();
+    for (int32_t t = 0; t < n; ++t) {
+      std::vector<int32_t> expected;
+      for (int32_t o = 0; o < n; ++o) {
+        bool shares = false;
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) shares |= mesh->triangles[3 * t + i] == mesh->triangles[3 * o + j];
+        if (shares && o != t) expected.push_back(o);
+      }
+      const auto adjacent = s->GetVertexAdjacent(t);
+      EXPECT_EQ(std::vector<int32_t>(adjacent.begin(), adjacent.end()), expected) << t;
+    }
+  }
+}
+
+// A fan of 4000 doubled triangles: what the surface keeps grows with the
+// mesh, not with the square of the triangles at its centre (64 million
+// entries), and the closest points on it are those of the disc.
+TEST(TriSurf, FanSurfaceKeepsMemoryLinearInTheMesh) {
+  const int n = 4000;
+  MeshCopy fan = DoubledFan(n);
+  const size_t before = HeapBytesInUse();
+  auto s = fan.Barycentric();
+  const size_t kept = HeapBytesInUse() - before;
+  EXPECT_LT(kept, size_t(8) << 20);
+  for (double angle : {0.1, 1.0, 2.5, 4.0}) {
+    const double p[3] = {0.5 * std::cos(angle), 0.5 * std::sin(angle), 0.3};
+    double loc[4] = {0.0, 0.0, 0.0, 0.0};
+    ASSERT_TRUE(s->FindClosestPoint(p, loc, true).IsEmpty());
+    double q[3];
+    s->GetPoint(q, loc);
+    EXPECT_NEAR(q[0], p[0], 1e-3) << angle;
+    EXPECT_NEAR(q[1], p[1], 1e-3) << angle;
+    EXPECT_NEAR(q[2], 0.0, 1e-12) << angle;
   }
 }
 

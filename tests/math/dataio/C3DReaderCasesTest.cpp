@@ -2,6 +2,8 @@
 // header, the parameter section, names, and the samples.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "math/dataio/DataIOErrors.h"
 #include "tests/math/dataio/C3DFileBuilder.h"
 #include "tests/math/dataio/DataIOTestUtil.h"
@@ -257,6 +259,42 @@ TEST(C3DData, RealSamples) {
   EXPECT_EQ(s0.cameraMask, 3);
   EXPECT_FLOAT_EQ(s0.residual, 0.5f);
   EXPECT_EQ(r->reader->pointTracks[1].samples[0].residual, -1.0f);
+}
+
+// A NaN point scale, or a NaN or infinite coordinate of a point that is not
+// marked invalid (negative residual), is named in one warning: the scale, or
+// the first such frame and point. Invalid points may hold anything.
+TEST(C3DData, NonFiniteScaleOrCoordinatesAreWarnedOfOnce) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    float scale;
+    std::vector<float> reals;  // 2 points x 2 frames, for a real (negative) scale
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"finite", -0.1f, {1, 2, 3, 0, 4, 5, 6, 0, 1, 2, 3, 0, 4, 5, 6, 0}, ""},
+      {"invalid point holds NaN", -0.1f, {1, 2, 3, 0, nan, nan, nan, -1, 1, 2, 3, 0, 4, 5, 6, 0}, ""},
+      {"NaN in frame 2",
+       -0.1f,
+       {1, 2, 3, 0, 4, 5, 6, 0, 1, 2, 3, 0, 4, nan, 6, 0},
+       "Frame 2, point 'P2  ': a coordinate is not a finite number, and the point is not marked invalid."},
+      {"infinity first",
+       -0.1f,
+       {inf, 2, 3, 0, 4, 5, 6, 0, 1, 2, nan, 0, 4, 5, 6, 0},
+       "Frame 1, point 'P1  ': a coordinate is not a finite number, and the point is not marked invalid."},
+      {"NaN scale",
+       nan,
+       {},
+       "The point scale (POINT:SCALE) of the file is not a finite number: no marker position is."},
+  };
+  for (const Case& c : cases) {
+    C3DFileBuilder b = Basic(2, 0, 0, 2, c.scale);
+    b.SetData(c.reals.empty() ? Int16s({1, 2, 3, 0, 4, 5, 6, 0, 1, 2, 3, 0, 4, 5, 6, 0}) : Reals(c.reals));
+    auto r = OpenBytes<c3dreader>(b.Build());
+    ASSERT_TRUE(r->reader->ReadAllData(false).IsEmpty()) << c.what;
+    EXPECT_EQ(r->reader->NonFiniteDataWarning(), c.warning) << c.what;
+  }
 }
 
 TEST(C3DData, ZeroScaleAndShortDataFail) {
