@@ -121,6 +121,9 @@ bool OffscreenRenderer::TryCreate() {
   osg_->viewer->setKeyEventSetsDone(0);
 
   osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits;
+  // The traits name display 0 until told otherwise: the context must be on
+  // the display DISPLAY names, not on whatever server holds ":0".
+  traits->readDISPLAY();
   traits->x = 0;
   traits->y = 0;
   traits->width = width_;
@@ -218,6 +221,7 @@ const ContextLimits& ReadContextLimits() {
   for (int attempt = 0; attempt < kAttempts && limits.width < 1; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
     osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits;
+    traits->readDISPLAY();
     traits->width = traits->height = 1;
     traits->red = traits->green = traits->blue = 8;
     traits->windowDecoration = false;

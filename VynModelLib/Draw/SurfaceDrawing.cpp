@@ -70,10 +70,14 @@ MaterialState ShownMaterialOf(const ASGPrimitive& primitive) {
 }  // namespace
 
 bool CanOpenSTLFile(const std::string& path) {
-  if (!NonRegularFileReason(path)) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) return true;
+  // A folder, device or pipe is never opened (a pipe would wait for a
+  // writer): to the drawing it is no STL file at all.
+  if (NonRegularFileReason(path)) {
+    Log(LogChan::VYNSCRIPT.Warning, "WARNING  :  No Stl-file with the name '%s' was found.\n", path.c_str());
+    return false;
   }
+  std::ifstream in(path, std::ios::binary);
+  if (in) return true;
   // The load found it; a scene built later may not.
   Log(LogChan::VYNSCRIPT.Warning, "WARNING  :  Stl-file '%s' could not be opened; it is not drawn.\n", path.c_str());
   return false;

@@ -260,7 +260,7 @@ TEST(ProgramInputFiles, ReadersRefuseWhatIsNotARegularFile) {
       {".c3d", "VynInputC3D In = { FileName = \"FILE\"; };", "Failed to open the specified c3d file"},
       {".trc", "VynInputC3D In = { FileName = \"FILE\"; };", "Failed to open the specified c3d file"},
       {".bvh", "VynInputBVH In = { FileName = \"FILE\"; };", "Cannot find or open BVH file"},
-      {".h5", "VynInputVYNDATA In = { FileName = \"FILE\"; };", "Fail to open the file."},
+      {".h5", "VynInputVYNDATA In = { FileName = \"FILE\"; };", "Fail to open the file "},
       {".txt", "VynInputFile In = { FileName = \"FILE\"; };", "The data file cannot be read"},
       {".xml", "VynInputXML In = { FileName = \"FILE\"; };", "cannot be read: "},
       {".stl", "VynFixedRefFrame F = { VynSurfSTL In = { FileName = \"FILE\"; }; };", "Problem with file"},
