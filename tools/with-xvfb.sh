@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual X display of its own: starts Xvfb on a free
-# display (Xvfb picks it and tells us through -displayfd), exports DISPLAY,
+# display (it tells us through -displayfd when it is ready), exports DISPLAY,
 # runs the command and stops that Xvfb, by its process id, when done.
 # Usage: tools/with-xvfb.sh COMMAND [ARG...]; the exit code is the command's.
 #
@@ -39,21 +39,37 @@ trap 'exit 129' HUP
 # Xvfb writes the display number and a line end to the descriptor once it
 # accepts connections. -noreset keeps the server from resetting between a
 # client's short probe connection and its real one.
-exec {display_fd}>"$work/display"
-Xvfb -displayfd "$display_fd" -nolisten tcp -noreset -screen 0 1920x1080x24 >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec {display_fd}>&-
-
+#
+# The display is chosen at random among many rather than as the lowest free
+# one, so that a program that connects to ":0" whatever DISPLAY says fails
+# here instead of drawing on a server that a command beside it happens to
+# hold. A display in use, or one whose server fails to start, is given up
+# for another.
 number=
-for _ in $(seq 1 200); do
-  if [ "$(wc -l <"$work/display")" -ge 1 ]; then
-    number=$(head -n 1 "$work/display")
-    break
+for _ in $(seq 1 20); do
+  candidate=$((RANDOM % 900 + 100))
+  if [ -e "/tmp/.X${candidate}-lock" ] || [ -e "/tmp/.X11-unix/X${candidate}" ]; then
+    continue
   fi
-  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-    break
-  fi
-  sleep 0.05
+  : >"$work/display"
+  exec {display_fd}>"$work/display"
+  Xvfb ":$candidate" -displayfd "$display_fd" -nolisten tcp -noreset -screen 0 1920x1080x24 >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec {display_fd}>&-
+  for _ in $(seq 1 200); do
+    if [ "$(wc -l <"$work/display")" -ge 1 ]; then
+      number=$(head -n 1 "$work/display")
+      break
+    fi
+    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+      break
+    fi
+    sleep 0.05
+  done
+  [ -n "$number" ] && break
+  kill -TERM "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
 done
 if [ -z "$number" ]; then
   echo "with-xvfb: Xvfb did not start:" >&2
