@@ -1,9 +1,16 @@
 #include "VynStd/FnArrBase.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <new>
+#include <string>
 
 #include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectMessages.h"
+#include "base/StrUtil.h"
 #include "base/UsrMsg.h"
 
 VynFloatVar* CreateFloatVarMember(VynFolder* owner, ACollectedStr name, AMemberAttributes attributes) {
@@ -34,12 +41,58 @@ bool FitsElementRange(const std::vector<int64_t>& extents) {
   return true;
 }
 
-void SetExtents(AData& data, const std::vector<int64_t>& extents) {
+double AllocatableBytes() {
+  const double page = static_cast<double>(sysconf(_SC_PAGESIZE));
+  double bytes = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * page;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    // The first number of statm is the address space held, in pages.
+    double held = 0.0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      unsigned long long pages = 0;
+      if (std::fscanf(statm, "%llu", &pages) == 1) held = static_cast<double>(pages) * page;
+      std::fclose(statm);
+    }
+    bytes = std::min(bytes, std::max(0.0, static_cast<double>(limit.rlim_cur) - held));
+  }
+  return bytes;
+}
+
+namespace {
+
+[[noreturn]] void ReportNoMemory(const VynObject* owner, int64_t count, double bytes, double allocatable) {
+  const std::string text =
+      StrUtil::Format(kResultNoMemory, static_cast<long long>(count), bytes / 1e6, allocatable / 1e6);
+  VynErrorInObject_IncompleteCppCodedError(owner, text.c_str(), 5).Raise();
+}
+
+// Below this the allocation is simply tried: the memory left is read from
+// the system only for results that may not fit.
+constexpr double kCheckedFromBytes = 64e6;
+
+}  // namespace
+
+void SetExtents(const VynObject* owner, AData& data, const std::vector<int64_t>& extents) {
   std::vector<int32_t> list;
   list.reserve(extents.size() + 1);
-  for (int64_t extent : extents) list.push_back(static_cast<int32_t>(extent));
+  int64_t count = 1;
+  for (int64_t extent : extents) {
+    list.push_back(static_cast<int32_t>(extent));
+    count *= extent;
+  }
   list.push_back(ADimensions::kTerminator);
-  data.SetDimensions(list.data());
+  const double bytes = static_cast<double>(count) * data.GetElementSize();
+  if (bytes > kCheckedFromBytes) {
+    const double allocatable = AllocatableBytes();
+    if (bytes > allocatable) ReportNoMemory(owner, count, bytes, allocatable);
+  }
+  // The storage is sized before the shape changes: a failed allocation
+  // leaves both as they were.
+  try {
+    data.SetDimensions(list.data());
+  } catch (const std::bad_alloc&) {
+    ReportNoMemory(owner, count, bytes, AllocatableBytes());
+  }
 }
 
 std::vector<int32_t> ExtentsOf(const AData& data) {

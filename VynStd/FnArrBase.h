@@ -106,7 +106,16 @@ constexpr int64_t kMaxElements = INT32_MAX;
 bool FitsElementRange(const std::vector<int64_t>& extents);
 
 /// Gives data the extents (checked by the caller with FitsElementRange).
-void SetExtents(AData& data, const std::vector<int64_t>& extents);
+/// Storage that the memory cannot give is refused before it is asked for,
+/// and a failed allocation is refused too, each with an error of owner (the
+/// function or signature) naming the count and the bytes; data then keeps
+/// its shape and elements.
+void SetExtents(const VynObject* owner, AData& data, const std::vector<int64_t>& extents);
+
+/// The bytes one more block of memory can take at most: the computer's
+/// memory, and under an address-space limit what the limit leaves beside
+/// what the process holds.
+double AllocatableBytes();
 
 /// The extents of data as a list without terminator (empty for a scalar).
 std::vector<int32_t> ExtentsOf(const AData& data);

@@ -15,9 +15,9 @@ namespace {
 using namespace arrfn;
 
 // All elements of the argument, in storage order, as one row.
-void EvaluateFlat(const AData& argument, AData& out) {
+void EvaluateFlat(const VynObject* owner, const AData& argument, AData& out) {
   const int32_t n = argument.GetNumberOfElements();
-  SetExtents(out, {n});
+  SetExtents(owner, out, {n});
   CopyBlock(out, 0, argument);
 }
 
@@ -62,7 +62,7 @@ void EvaluateJoin(VynFunction* function, AExpression3Gen* call, const ADataList&
   if (!FitsElementRange(shape)) {
     AErrorInFunction_General(function, call, kResultTooLarge, 0, nullptr).Raise();
   }
-  SetExtents(out, shape);
+  SetExtents(function, out, shape);
   int32_t at = 0;
   for (const AData* argument : arguments) {
     CopyBlock(out, at, *argument);
@@ -84,7 +84,7 @@ class VynMonoFunArrayCat1 final : public VynMonoFunction {
   }
   VynValue* GetReturn() const override { return return_; }
   VynValue* Evaluate(VynFunction*, AExpression3Gen*, const ADataList& arguments) override {
-    EvaluateFlat(*arguments[0], *return_->GetData());
+    EvaluateFlat(this, *arguments[0], *return_->GetData());
     return return_;
   }
 

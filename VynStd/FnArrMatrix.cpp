@@ -34,7 +34,7 @@ class ACountSignature : public VynMonoFunction {
   /// the diagonal when asked.
   VynValue* Fill(int64_t rows, int64_t cols, double value, bool diagonal) {
     AData& out = *return_->GetData();
-    SetExtents(out, {rows, cols});
+    SetExtents(this, out, {rows, cols});
     double* elements = ElementsOf<double>(out);
     std::fill(elements, elements + rows * cols, value);
     if (diagonal)

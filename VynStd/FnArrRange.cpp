@@ -31,7 +31,7 @@ class ARangeSignature : public VynMonoFunction {
   /// Return resized to count elements (checked by the caller).
   template <class Element>
   Element* Resize(int64_t count) {
-    SetExtents(*return_->GetData(), {count});
+    SetExtents(this, *return_->GetData(), {count});
     return ElementsOf<Element>(*return_->GetData());
   }
 

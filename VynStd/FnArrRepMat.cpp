@@ -29,7 +29,7 @@ void EvaluateStack(const VynMonoFunction* signature, int64_t repeat, const AData
     extents[0] *= repeat;
   const int64_t count = value.GetNumberOfElements();
   if (!FitsElementRange(extents)) ReportIntRange(signature, 0, 0, LargestRepeat(std::max(count, first)));
-  SetExtents(out, extents);
+  SetExtents(signature, out, extents);
   // A value without elements gives an empty result: nothing to copy.
   for (int64_t k = 0; k < repeat && count > 0; ++k)
     out.CopyElements(value.GetElements(), static_cast<int32_t>(k * count), 0, static_cast<int32_t>(count));
@@ -50,7 +50,7 @@ void EvaluateTile(VynFunction* function, AExpression3Gen* call, const VynMonoFun
   const int64_t width = cols * c;
   if (width * std::max<int64_t>(height, 1) > kMaxElements)
     ReportIntRange(signature, 1, 0, LargestRepeat(c * std::max<int64_t>(height, 1)));
-  SetExtents(out, {height, width});
+  SetExtents(signature, out, {height, width});
   // Row i of the result is source row i mod r, repeated across.
   for (int64_t i = 0; i < height && c > 0; ++i)
     for (int64_t j = 0; j < cols; ++j)

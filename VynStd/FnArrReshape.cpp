@@ -37,7 +37,7 @@ void EvaluateReshape(VynFunction* function, AExpression3Gen* call, const AData& 
     AErrorInFunction_General(function, call, kSizesMismatch, 2, &newSizes).Raise();
   // An empty array may still name trailing sizes whose strides overflow.
   if (!FitsElementRange(sizes)) AErrorInFunction_General(function, call, kResultTooLarge, 2, &newSizes).Raise();
-  SetExtents(out, sizes);
+  SetExtents(function, out, sizes);
   CopyBlock(out, 0, argument);
 }
 

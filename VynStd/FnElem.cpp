@@ -16,6 +16,10 @@ int32_t intceil(double x) { return IntOfDouble(std::ceil(x)); }
 int32_t intfloor(double x) { return IntOfDouble(std::floor(x)); }
 int32_t intround(double x) { return IntOfDouble(RoundHalfAway(x)); }
 
+void ReportIntResultOutOfRange(const VynObject* function) {
+  AErrorInObject_IntegerValueOutOfRange(function, INT32_MIN, true, true, INT32_MAX, false, false).Raise();
+}
+
 }  // namespace fnelem
 
 namespace {

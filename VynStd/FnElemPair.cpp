@@ -47,20 +47,27 @@ struct DivOp {
 struct MultOp {
   static double Float(double a, double b) { return a * b; }
   static bool Int(int32_t a, int32_t b, int32_t& r) {
-    r = static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+    const int64_t product = int64_t{a} * b;
+    if (!fnelem::FitsInt(product)) return false;
+    r = static_cast<int32_t>(product);
     return true;
   }
 };
 struct PowOp {
   static double Float(double a, double b) { return std::pow(a, b); }
   static bool Int(int32_t a, int32_t b, int32_t& r) {
-    r = fnelem::IntOfDouble(std::pow(static_cast<double>(a), static_cast<double>(b)));
+    const double power = std::pow(static_cast<double>(a), static_cast<double>(b));
+    if (!fnelem::TruncatesToInt(power)) return false;
+    r = static_cast<int32_t>(power);
     return true;
   }
 };
 
-[[noreturn]] void ReportIntOperandError(VynFunction* function, AExpression3Gen* call, const ADataList& arguments,
-                                        int32_t a) {
+// Only a division has operands without a result; any other Int operation
+// that fails has a result no Int holds.
+template <class Op>
+[[noreturn]] void ReportIntError(VynFunction* function, AExpression3Gen* call, const ADataList& arguments, int32_t a) {
+  if constexpr (!std::is_same_v<Op, DivOp>) fnelem::ReportIntResultOutOfRange(function);
   const AErrorInFunction_General message(function, call, a == INT32_MIN ? kIntDivisionOverflow : kIntDivisionByZero, 2,
                                          arguments[1]);
   message.Raise();
@@ -93,7 +100,7 @@ class VynMonoFunElemPair final : public VynMonoFunElemOprBaseArg2<R, A1, A2> {
     const int32_t step2 = n2 == 1 ? 0 : 1;
     for (int32_t i = 0, i1 = 0, i2 = 0; i < n; ++i, i1 += step1, i2 += step2) {
       if constexpr (std::is_same_v<ER, int32_t>) {
-        if (!Op::Int(a[i1], b[i2], r[i])) ReportIntOperandError(function, call, arguments, a[i1]);
+        if (!Op::Int(a[i1], b[i2], r[i])) ReportIntError<Op>(function, call, arguments, a[i1]);
       } else {
         r[i] = Op::Float(static_cast<double>(a[i1]), static_cast<double>(b[i2]));
       }

@@ -2,10 +2,10 @@
 /// The two-argument element-wise functions "atan2", "div", "mult" and
 /// "pow": the arguments have the same shape, or one of them has a single
 /// element that is used against every element of the other. The result is
-/// Float unless both arguments are Int; Int arithmetic is 32-bit two's
-/// complement ("mult" wraps), and "atan2" and "pow" of Ints are the Int of
-/// the double result. An Int division by 0, or of -2147483648 by -1, is an
-/// error of the call's second argument.
+/// Float unless both arguments are Int; "atan2" and "pow" of Ints are the
+/// Int of the double result truncated. An Int product or power that no Int
+/// holds is an error naming the Int range; an Int division by 0, or of
+/// -2147483648 by -1, is an error of the call's second argument.
 
 #include "VynStd/StdPlaceholders.h"
 

@@ -1,6 +1,7 @@
 #include "VynStd/FnVec.h"
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/VynFunctionElementwise.h"
 #include "VynScript/VynValueClasses.h"
+#include "VynStd/FnElem.h"
 
 namespace {
 
@@ -27,17 +29,21 @@ int32_t RowLength(const AData& data) {
 inline double AsDouble(double x) { return x; }
 inline double AsDouble(int32_t x) { return static_cast<double>(x); }
 
-// Row operations: Calc(row, n[, second argument's element]).
+// Row operations: Calc(row, n[, second argument's element]). An Int row
+// operation returns false when no Int holds the row's exact result.
 struct SumOp {
   static double Calc(const double* a, int32_t n) {
     double s = 0.0;
     for (int32_t j = 0; j < n; ++j) s += a[j];
     return s;
   }
-  static int32_t Calc(const int32_t* a, int32_t n) {
-    uint32_t s = 0;
-    for (int32_t j = 0; j < n; ++j) s += static_cast<uint32_t>(a[j]);
-    return static_cast<int32_t>(s);
+  // At most 2^31 elements of at most 2^31 each: the 64-bit sum is exact.
+  static bool Calc(const int32_t* a, int32_t n, int32_t& r) {
+    int64_t s = 0;
+    for (int32_t j = 0; j < n; ++j) s += a[j];
+    if (!fnelem::FitsInt(s)) return false;
+    r = static_cast<int32_t>(s);
+    return true;
   }
 };
 struct ProdOp {
@@ -46,10 +52,24 @@ struct ProdOp {
     for (int32_t j = 1; j < n; ++j) p *= a[j];
     return p;
   }
-  static int32_t Calc(const int32_t* a, int32_t n) {
-    uint32_t p = static_cast<uint32_t>(a[0]);
-    for (int32_t j = 1; j < n; ++j) p *= static_cast<uint32_t>(a[j]);
-    return static_cast<int32_t>(p);
+  // A zero anywhere makes the product 0; without one no factor shrinks the
+  // magnitude, so a partial product past 2^31 in magnitude is no Int, while
+  // 2^31 itself may still become -2^31. The partial products stay exact.
+  static bool Calc(const int32_t* a, int32_t n, int32_t& r) {
+    for (int32_t j = 0; j < n; ++j)
+      if (a[j] == 0) {
+        r = 0;
+        return true;
+      }
+    constexpr int64_t kLargest = int64_t{1} << 31;
+    int64_t p = a[0];
+    for (int32_t j = 1; j < n; ++j) {
+      p *= a[j];
+      if (p > kLargest || p < -kLargest) return false;
+    }
+    if (!fnelem::FitsInt(p)) return false;
+    r = static_cast<int32_t>(p);
+    return true;
   }
 };
 struct MaxOp {
@@ -135,6 +155,12 @@ struct NormPOp {
   }
 };
 
+// Whether Op computes an Int row of E checked: Calc(row, n, result).
+template <class Op, class E>
+constexpr bool HasCheckedIntCalc = requires(const E* a, int32_t n, int32_t& r) {
+  { Op::Calc(a, n, r) } -> std::same_as<bool>;
+};
+
 template <class R, class A>
 using VynMonoFunVecBase_Arg1 = VynMonoFunWithMembers<VynMonoFunVecBase, R, A>;
 
@@ -157,7 +183,14 @@ class VynMonoFunVecRow final : public VynMonoFunVecBase_Arg1<R, A> {
     const int32_t m = out.GetNumberOfElements();
     auto* r = ElementsOf<ElementOf<R>>(out);
     const auto* in = ElementsOf<ElementOf<A>>(a);
-    for (int32_t i = 0; i < m; ++i) r[i] = Op::Calc(in + static_cast<int64_t>(i) * n, n);
+    for (int32_t i = 0; i < m; ++i) {
+      const auto* row = in + static_cast<int64_t>(i) * n;
+      if constexpr (HasCheckedIntCalc<Op, ElementOf<A>>) {
+        if (!Op::Calc(row, n, r[i])) fnelem::ReportIntResultOutOfRange(function);
+      } else {
+        r[i] = Op::Calc(row, n);
+      }
+    }
     return this->return_;
   }
 };

@@ -4,7 +4,8 @@
 /// argument along the last dimension, one result element per row (the run
 /// of elements that share all indices but the last), so [m][n] gives [m]
 /// and a one-dimensional array or a scalar gives a scalar. An argument
-/// without elements is reported as an unsupported argument list.
+/// without elements is reported as an unsupported argument list; an Int
+/// "sum" or "prod" that no Int holds is an error naming the Int range.
 
 #include "VynStd/StdPlaceholders.h"
 

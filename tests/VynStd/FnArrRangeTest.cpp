@@ -1,7 +1,10 @@
 // "iarr", "farr" and "linspace": ranges, their ends and their refusals.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "VynScript/Parser/AData.h"
@@ -110,6 +113,46 @@ TEST(FnArrRangeEnds, FarrAddsTheStepRepeatedly) {
   for (int k = 0; k < 10; ++k) sum += 0.1;
   EXPECT_EQ(ElementsOf<double>(*data)[10], sum);
   EXPECT_NE(sum, 1.0);
+}
+
+// Under an address-space limit a result whose storage the limit cannot give
+// is refused by its function before the storage is asked for (16 GB for
+// linspace's 2147483647 elements), naming the count and the bytes; what
+// fits is still made. Run in a child, whose limit ends with it.
+void RefuseUnderAddressLimit() {
+  unsigned long long pages = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm || std::fscanf(statm, "%llu", &pages) != 1) _exit(2);
+  std::fclose(statm);
+  const rlim_t held = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+  const rlimit limit{held + (rlim_t{512} << 20), RLIM_INFINITY};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+  const struct {
+    const char* declarations;
+    const char* expected;
+  } cases[] = {
+      {"VynFloat r = linspace(0, 1, 2147483647);",
+       "'IntIntFunction'  :  The result's 2147483647 elements need 17179.9 MB of memory, more than the "},
+      {"VynFloat r = farr(0.0, 1.0, 2147483647);",
+       "'Function1'  :  The result's 2147483647 elements need 17179.9 MB of memory, more than the "},
+      {"VynFloat r = repmat(2147483647, 1.5);", "The result's 2147483647 elements need 17179.9 MB of memory"},
+      {"VynFloat r = zeros(46340, 46340);", "The result's 2147395600 elements need 17179.2 MB of memory"},
+      {"VynFloat r = linspace(0, 1, 3);", "VynFloat[3] {0.0, 0.5, 1.0}"},
+  };
+  int failed = 0;
+  for (const auto& c : cases) {
+    const std::string got = fntest::ResultOf(c.declarations);
+    if (got.find(c.expected) == std::string::npos) {
+      std::fprintf(stderr, "%s gave %s\n", c.declarations, got.c_str());
+      ++failed;
+    }
+  }
+  _exit(failed == 0 ? 0 : 1);
+}
+
+TEST(FnArrRangeMemory, StorageBeyondTheAddressLimitIsRefusedBeforeItIsAskedFor) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(RefuseUnderAddressLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -52,10 +52,18 @@ const Case kOneArgument[] = {
 };
 INSTANTIATE_TEST_SUITE_P(OneArgument, FnElem, ::testing::ValuesIn(kOneArgument));
 
+// An Int result no Int holds: the function's value is refused, naming the range.
+#define INT_RANGE(function)                                                       \
+  "ERROR: ERROR(OBJ6) :     :   '" function "'  :  Numerical value of '" function \
+  "' is out of range :  "                                                         \
+  "[-2147483648..2147483647]\n"
+
 const Case kTwoArguments[] = {
     {"VynInt r = mult({1, 2, 3}, 2);", "VynInt[3] {2, 4, 6}"},
     {"VynFloat r = mult({1, 2, 3}, 2.0);", "VynFloat[3] {2.0, 4.0, 6.0}"},
-    {"VynInt r = mult(2147483647, 2);", "VynInt -2"},
+    {"VynInt r = mult(2147483647, 2);", INT_RANGE("mult")},
+    {"VynInt r = mult({46340, -65536}, {46340, 32768});", "VynInt[2] {2147395600, -2147483648}"},
+    {"VynInt r = mult({1, 65536}, {1, 32768});", INT_RANGE("mult")},
     {"VynFloat r = mult({{1.0, 2.0}, {3.0, 4.0}}, {{1.0, 2.0}, {3.0, 4.0}});",
      "VynFloat[2][2] {{1.0, 4.0}, {9.0, 16.0}}"},
     {"VynInt r = div(7, 2);", "VynInt 3"},
@@ -66,8 +74,9 @@ const Case kTwoArguments[] = {
     {"VynFloat r = div({{2.0, 4.0}}, 2.0);", "VynFloat[1][2] {{1.0, 2.0}}"},
     {"VynInt r = pow(2, 10);", "VynInt 1024"},
     {"VynInt r = pow(2, -1);", "VynInt 0"},
-    {"VynInt r = pow(2, 31);", "VynInt -2147483648"},
-    {"VynInt r = pow(0, -1);", "VynInt -2147483648"},
+    {"VynInt r = pow(2, 31);", INT_RANGE("pow")},
+    {"VynInt r = pow(-2, 31);", "VynInt -2147483648"},
+    {"VynInt r = pow(0, -1);", INT_RANGE("pow")},
     {"VynFloat r = pow(2.0, -1);", "VynFloat 0.5"},
     {"VynFloat r = pow({1, 2, 3}, 2.0);", "VynFloat[3] {1.0, 4.0, 9.0}"},
     {"VynInt r = atan2(1, -1);", "VynInt 2"},
@@ -79,6 +88,7 @@ const Case kTwoArguments[] = {
     {"VynFloat r = mult(3.0, {2.0});", "VynFloat[1] {6.0}"},
 };
 INSTANTIATE_TEST_SUITE_P(TwoArguments, FnElem, ::testing::ValuesIn(kTwoArguments));
+#undef INT_RANGE
 
 TEST(FnElemConversion, IntOfDoubleTruncatesAndMarksWhatDoesNotFit) {
   fntest::FnModel model;

@@ -35,6 +35,7 @@ struct Record {
   Array result;
   std::string sequence;        // rot3: the axis sequence
   std::vector<double> angles;  // rot3: its three angles
+  std::string refusedRange;    // a refused call: the range its message names
   int line = 0;
 };
 
@@ -73,6 +74,10 @@ std::vector<Record> ReadRecords() {
       records.back().arguments.push_back(ReadArray(in));
     } else if (tag == "R") {
       records.back().result = ReadArray(in);
+    } else if (tag == "X") {
+      std::string lower, upper;
+      in >> lower >> upper;
+      records.back().refusedRange = "[" + lower + ".." + upper + "]";
     }
   }
   return records;
@@ -238,6 +243,13 @@ TEST_P(FnNumericRef, AgreesWithNumPy) {
   for (const Array& a : r.arguments) {
     owned.push_back(MakeArgument(a));
     arguments.push_back(owned.back().get());
+  }
+  if (!r.refusedRange.empty()) {
+    // No Int holds the exact result: refused naming the Int range, not wrapped.
+    const std::string expected = "is out of range :  " + r.refusedRange;
+    const std::string got = fntest::Call(r.function.c_str(), arguments);
+    EXPECT_TRUE(got.starts_with("ERROR: ") && got.ends_with(expected)) << got;
+    return;
   }
   auto* function = dynamic_cast<VynFunction*>(::GetGlobalRoot()->FindMemberByName(ACollectedStr::Get(r.function)));
   ASSERT_NE(function, nullptr);

@@ -28,15 +28,24 @@ TEST_P(FnVec, GivesTheExpectedData) { CheckRow(); }
 #define M22 "{{1, 2}, {3, 4}}"
 #define F23 "{{1.0, 5.0, 3.0}, {-2.0, -8.0, 0.5}}"
 
+// An Int result no Int holds: the function's value is refused, naming the range.
+#define INT_RANGE(function)                                                       \
+  "ERROR: ERROR(OBJ6) :     :   '" function "'  :  Numerical value of '" function \
+  "' is out of range :  "                                                         \
+  "[-2147483648..2147483647]\n"
+
 const Case kCases[] = {
     {"VynInt r = sum({1, 2, 3});", "VynInt 6"},
     {"VynInt r = sum(" M22 ");", "VynInt[2] {3, 7}"},
     {"VynInt r = sum(5);", "VynInt 5"},
     {"VynFloat r = sum(" F23 ");", "VynFloat[2] {9.0, -9.5}"},
     {"VynInt r = sum({{{1, 2}, {3, 4}}, {{5, 6}, {7, 8}}});", "VynInt[2][2] {{3, 7}, {11, 15}}"},
-    {"VynInt r = sum({2147483647, 1});", "VynInt -2147483648"},
+    {"VynInt r = sum({2147483647, 1});", INT_RANGE("sum")},
+    {"VynInt r = sum({{2147483647, 1, -2}, {-2147483647, -1, 0}});", "VynInt[2] {2147483646, -2147483648}"},
     {"VynInt r = prod(" M22 ");", "VynInt[2] {2, 12}"},
-    {"VynInt r = prod({65536, 65536});", "VynInt 0"},
+    {"VynInt r = prod({65536, 65536});", INT_RANGE("prod")},
+    {"VynInt r = prod({{65536, 32768, -1}, {65536, 65536, 0}});", "VynInt[2] {-2147483648, 0}"},
+    {"VynInt r = prod({65536, -32768, -1});", INT_RANGE("prod")},
     {"VynFloat r = prod(" F23 ");", "VynFloat[2] {15.0, 8.0}"},
     {"VynFloat r = max(" F23 ");", "VynFloat[2] {5.0, 0.5}"},
     {"VynInt r = max({{3, 7, 7}});", "VynInt[1] {7}"},
@@ -68,6 +77,7 @@ const Case kCases[] = {
     {"VynFloat r = secint({1.0, 1.0}, {1, 0});", "VynFloat -1.0"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, FnVec, ::testing::ValuesIn(kCases));
+#undef INT_RANGE
 
 TEST(FnVecData, NaNsFollowTheComparisons) {
   fntest::FnModel model;

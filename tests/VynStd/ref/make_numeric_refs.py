@@ -2,7 +2,8 @@
 """Writes numeric_refs.txt: calls of the numeric built-in functions on
 random arguments with the results NumPy/SciPy give. Run once with Debian's
 python3-numpy and python3-scipy; the tests read the committed text and need
-no Python.
+no Python. Another NumPy build may give a Float result a different last
+digit; such rows are kept as first written when records are added or changed.
 
 Records, one per line, blank-separated:
   C <function> <mode> <argument count>     a call; mode exact, geev or eigh
@@ -10,6 +11,9 @@ Records, one per line, blank-separated:
                                            the order of a SciPy Euler sequence
   A <type> <rank> <extents...> <elements>  an argument (type F, I or S)
   R <type> <rank> <extents...> <elements>  the expected result
+  X <lower> <upper>                         instead of R: the call is refused,
+                                           its Int result being outside the
+                                           Int range [lower..upper]
 Modes: exact compares element by element; geev: the eigenvalues sorted by
 real then imaginary part (2n numbers); eigh: the eigenvalues, then the
 eigenvectors one per row, each up to its sign.
@@ -44,16 +48,30 @@ def arr(tag, kind, a):
     return " ".join(items)
 
 
+INT_MAX = 2**31 - 1
+REFUSED = ("X", None)
+
+
 def call(name, mode, args, result):
     lines.append(f"C {name} {mode} {len(args)}")
     for kind, a in args:
         lines.append(arr("A", kind, a))
     kind, r = result
-    lines.append(arr("R", kind, r))
+    lines.append(f"X {INT_MIN} {INT_MAX}" if kind == "X" else arr("R", kind, r))
 
 
-def wrap(v):
-    return ((int(v) + 2**31) % 2**32) - 2**31
+def int_result(exact):
+    """An Int result from exact integers: refused when one lies outside the
+    Int range, as the built-ins refuse it instead of wrapping."""
+    exact = np.asarray(exact, dtype=object)
+    if any(not INT_MIN <= int(v) <= INT_MAX for v in exact.reshape(-1)):
+        return REFUSED
+    return ("I", exact.astype(np.int64))
+
+
+def fits_int(x):
+    x = float(x)
+    return not (math.isnan(x) or math.isinf(x)) and INT_MIN <= math.trunc(x) <= INT_MAX
 
 
 def int_of(x):
@@ -65,7 +83,6 @@ def int_of(x):
 
 
 vint_of = np.vectorize(int_of, otypes=[np.int64])
-vwrap = np.vectorize(wrap, otypes=[np.int64])
 
 SHAPES = [(), (5,), (2, 3), (2, 2, 3)]
 
@@ -124,10 +141,11 @@ def two_arg():
         call("div", "exact", [("I", ia), ("I", ib_nz)],
              ("I", np.vectorize(int_div, otypes=[np.int64])(*both).reshape(shape)))
         big_a, big_b = ints(s1, -2**31, 2**31 - 1), ints(s2, -2**31, 2**31 - 1)
-        prod = np.vectorize(lambda a, b: wrap(int(a) * int(b)), otypes=[np.int64])(*np.broadcast_arrays(big_a, big_b))
-        call("mult", "exact", [("I", big_a), ("I", big_b)], ("I", prod.reshape(shape)))
+        prod = np.vectorize(lambda a, b: int(a) * int(b), otypes=[object])(*np.broadcast_arrays(big_a, big_b))
+        call("mult", "exact", [("I", big_a), ("I", big_b)], int_result(prod.reshape(shape)))
+        power = np.power(pa.astype(float), pb.astype(float)).reshape(shape)
         call("pow", "exact", [("I", pa), ("I", pb)],
-             ("I", vint_of(np.power(pa.astype(float), pb.astype(float))).reshape(shape)))
+             ("I", vint_of(power)) if all(fits_int(v) for v in power.reshape(-1)) else REFUSED)
         call("atan2", "exact", [("I", ia), ("I", ib)],
              ("I", vint_of(np.arctan2(ia.astype(float), ib.astype(float))).reshape(shape)))
 
@@ -170,7 +188,7 @@ def reductions():
             iabs = np.cumsum(ints((n,), 1, 4))
             call("secint", "exact", [("I", i), ("I", iabs)], ("F", np.trapz(i.astype(float), iabs.astype(float), axis=-1)))
     big = np.array([2147483647, 1, 5])
-    call("sum", "exact", [("I", big)], ("I", np.int64(wrap(big.sum()))))
+    call("sum", "exact", [("I", big)], int_result(int(big.sum())))
 
 
 def rotations():
@@ -209,12 +227,32 @@ def linalg():
              ("F", np.concatenate([vals, vecs.T.reshape(-1)])))
 
 
+def int_limits():
+    # Int results at and beyond the ends of the Int range, exact in Python's
+    # integers: kept when an Int holds them, refused when none does, partial
+    # sums and products past the range included. Last, so that the random
+    # arguments of the records before stay as they were.
+    for a, b in [(46340, 46340), (-65536, 32768), (65536, 32768), (46341, -46341), (-1, INT_MIN), (1, INT_MIN)]:
+        call("mult", "exact", [("I", np.int64(a)), ("I", np.int64(b))], int_result(a * b))
+    for base, exponent in [(2, 30), (-2, 31), (2, 31), (-2, 32), (0, -1), (46341, 2)]:
+        value = float(base) ** exponent if base or exponent >= 0 else math.inf
+        call("pow", "exact", [("I", np.int64(base)), ("I", np.int64(exponent))],
+             ("I", np.int64(int_of(value))) if fits_int(value) else REFUSED)
+    for row in ([INT_MAX, 1, -5], [INT_MIN, -1], [INT_MIN, INT_MAX, INT_MAX, INT_MIN], [[INT_MAX, 0], [INT_MAX, 1]]):
+        a = np.array(row, dtype=np.int64)
+        call("sum", "exact", [("I", a)], int_result(np.array(a.astype(object).sum(axis=-1))))
+    for row in ([65536, 32768, -1], [65536, 65536, 0], [-2, 65536, 16384], [[46341, 46341], [46340, 46340]]):
+        a = np.array(row, dtype=np.int64)
+        call("prod", "exact", [("I", a)], int_result(np.array(a.astype(object).prod(axis=-1))))
+
+
 np.seterr(all="ignore")
 one_arg()
 two_arg()
 reductions()
 rotations()
 linalg()
+int_limits()
 out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "numeric_refs.txt")
 with open(out, "w") as f:
     f.write("# Generated by make_numeric_refs.py (NumPy %s, SciPy); do not edit.\n" % np.__version__)
