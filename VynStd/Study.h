@@ -33,6 +33,15 @@ class VynStudy : public VynConfigFolder {
   virtual bool IsExcludedFromOutput(const VynValue*) const { return false; }
   /// Sizes the output, then attaches the output and run-time handlers.
   virtual void ResetOutput();
+  /// The member whose value sets the output's step counts, named where a
+  /// count is refused; the study itself by default.
+  virtual VynObject* GetStepCountMember() { return this; }
+  /// Refuses a step count whose output (each recorded value once a step,
+  /// and extraBytesPerStep more a step) would hold more elements than a
+  /// value can, or more bytes than the computer's memory, before anything
+  /// is sized by it; the message names GetStepCountMember(). Computed in
+  /// 64 bits, so a product of counts cannot wrap.
+  void CheckStepStorage(int64_t steps, double extraBytesPerStep = 0.0);
   virtual void UpdateDesignVariables();
   /// Collects the output files below the study for the run, prepares and
   /// starts each, then starts a new recording state.
