@@ -52,17 +52,6 @@ bool VynStudy::IsRecorded(const VynValue* value) const {
 
 namespace {
 
-// The memory the process can have: the computer's, or less where the
-// address space is limited.
-double AvailableMemoryBytes() {
-  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-  double bytes = pages > 0 && size > 0 ? static_cast<double>(pages) * static_cast<double>(size) : 0.0;
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-    bytes = bytes > 0.0 ? std::min(bytes, static_cast<double>(limit.rlim_cur)) : static_cast<double>(limit.rlim_cur);
-  return bytes;
-}
-
 // The product of the abscissa's step counts; at least 1.
 int64_t StepProduct(const VynAbscissaFolder* abscissa) {
   int64_t steps = 1;
@@ -74,6 +63,15 @@ int64_t StepProduct(const VynAbscissaFolder* abscissa) {
 }
 
 }  // namespace
+
+double AvailableMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+  double bytes = pages > 0 && size > 0 ? static_cast<double>(pages) * static_cast<double>(size) : 0.0;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    bytes = bytes > 0.0 ? std::min(bytes, static_cast<double>(limit.rlim_cur)) : static_cast<double>(limit.rlim_cur);
+  return bytes;
+}
 
 void VynStudy::CheckStepStorage(int64_t steps, double extraBytesPerStep) {
   int64_t largest = 1;
