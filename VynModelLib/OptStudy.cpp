@@ -137,6 +137,8 @@ bool VynOptStudy::ValidateValuesOfMoment(TEvaluationMoment moment) {
   return true;
 }
 
+VynObject* VynOptStudy::GetStepCountMember() { return maxIterationStep_; }
+
 void VynOptStudy::ValidateTree() {
   // The output is sized by the count before any iteration could refuse it.
   if (GetMaxIterationStep() < 0)

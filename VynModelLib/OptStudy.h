@@ -131,6 +131,7 @@ class VynOptStudy : public VynDesStudy {
   bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
   /// The IterationStep abscissa gets MaxIterationStep rows.
   void ValidateTree() override;
+  VynObject* GetStepCountMember() override;
 
   VynDesMeasure* GetObjective() const { return objective_; }
   const std::vector<VynDesMeasure*>& GetEqualities() const { return equalities_; }

@@ -106,6 +106,8 @@ void VynParamStudy::AfterLoad() {
       ThrowMemberError(nStep_, "The number of parameter variation steps must be a positve integer larger than 0.");
 }
 
+VynObject* VynParamStudy::GetStepCountMember() { return nStep_; }
+
 void VynParamStudy::ValidateTree() {
   VynAbscissaFolder* abscissa = GetOutput()->GetAbscissa();
   auto* variables = GetDesignVariables();
@@ -198,6 +200,8 @@ void VynParamStudy1D::AfterLoad() {
                      "Number of columns in DesignValues must be the same as number of design variables.");
   rowCount_ = data->GetDimension(0);
 }
+
+VynObject* VynParamStudy1D::GetStepCountMember() { return designValues_; }
 
 void VynParamStudy1D::ValidateTree() {
   GetOutput()->GetAbscissa()->SetStepCountFor(iterationStep_, rowCount_);

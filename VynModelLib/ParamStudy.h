@@ -54,6 +54,7 @@ class VynParamStudy : public VynParamStudyBase {
   void AfterLoad() override;
   /// One abscissa output per design variable, sized by its step count.
   void ValidateTree() override;
+  VynObject* GetStepCountMember() override;
   void RunVariation(VynOperation::Control* control, VynOperation* operation) override;
 
  private:
@@ -74,6 +75,7 @@ class VynParamStudy1D : public VynParamStudyBase {
   /// DesignValues must have one column per design variable.
   void AfterLoad() override;
   void ValidateTree() override;
+  VynObject* GetStepCountMember() override;
   void RunVariation(VynOperation::Control* control, VynOperation* operation) override;
 
   int32_t GetRowCount() const { return rowCount_; }

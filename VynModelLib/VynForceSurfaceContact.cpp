@@ -30,6 +30,8 @@ namespace {
 using M = AMemberAttributes;
 
 constexpr const char* kDepthWindow = "MinDepth has to be less than MaxDepth.";
+// 4^15 triangles an element is the most an int counts.
+constexpr int32_t kMaxRefinementLevel = 15;
 constexpr const char* kWrongMeasures = "Wrong kinematic measures; measures should not be added to this type of object";
 constexpr const char* kMasterNotSTL = "VynSurfSTL expected as master surface for contact calculation";
 constexpr const char* kSlaveNotSTL = "VynSurfSTL surface expected as slave surface for contact calculation";
@@ -207,6 +209,12 @@ void VynForceSurfaceContact::AfterLoad() {
     }
   }
   if (!(Number(minDepth_) < Number(maxDepth_))) VynErrorInObject_IncompleteCppCodedError(this, kDepthWindow, 5).Raise();
+  // Each level of refinement splits every triangle of a contact element in
+  // four: past kMaxRefinementLevel the element's triangles cannot be
+  // counted, let alone held, and the level is refused before any is made.
+  for (VynIntVar* level : {refinementMaster_, refinementSlave_})
+    if (level->GetData()->At(0) > kMaxRefinementLevel)
+      AErrorInObject_IntegerValueOutOfRange(level, 0, true, true, kMaxRefinementLevel, true, false).Raise();
   const std::vector<VynKinMeasure*> measures = GetMemberMeasures();
   const std::vector<VynKinMeasure*> own = {linear0_, orientation0_, linear1_, orientation1_};
   if (measures != own) VynErrorInObject_IncompleteCppCodedError(this, kWrongMeasures, 5).Raise();

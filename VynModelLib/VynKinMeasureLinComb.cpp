@@ -79,8 +79,24 @@ void VynKinMeasureLinComb::ComputeOutputDimension() {
   coefFun_ = ParamFunOf(coefTimeFun_);
   constFun_ = ParamFunOf(constTimeFun_);
   SetDim(m);
-  if (!coef_->IsDefinedInModel()) SetZeros(coef_, {m, GetInputCount()});
-  if (!const_->IsDefinedInModel()) SetZeros(const_, {m});
+}
+
+// Coef and Const written in the model as load-time values are known by now:
+// a count of rows that cannot match OutDim stops the load before the
+// buffers, the Jacobians and the defaults are sized by OutDim. The checks
+// run in the order of the DesignVar checks, so the message is the same.
+void VynKinMeasureLinComb::CheckShapesKnownAtLoad() {
+  if (!coef_->IsDefinedInModel()) return;
+  if (!coef_->IsEvaluated()) return;
+  const auto* coef = coef_->GetData();
+  CheckCoefDimensions(coef_, coef->GetDimension(0), coef->GetDimension(1));
+  if (const_->IsDefinedInModel() && const_->IsEvaluated())
+    CheckConstDimension(const_, const_->GetData()->GetNumberOfElements());
+}
+
+void VynKinMeasureLinComb::SetDefaults() {
+  if (!coef_->IsDefinedInModel()) SetZeros(coef_, {dim_, GetInputCount()});
+  if (!const_->IsDefinedInModel()) SetZeros(const_, {dim_});
 }
 
 void VynKinMeasureLinComb::ComputeDimension() { ComputeOutputDimension(); }
@@ -124,7 +140,11 @@ bool VynKinMeasureLinComb::ValidateValuesOfMoment(TEvaluationMoment moment) {
   return true;
 }
 
-void VynKinMeasureLinComb::AfterLoad() { SetUpCombination(kLinCombSentinel); }
+void VynKinMeasureLinComb::AfterLoad() {
+  CheckShapesKnownAtLoad();
+  SetDefaults();
+  SetUpCombination(kLinCombSentinel);
+}
 
 void VynKinMeasureLinComb::SetApproxPos(double, int32_t) { WarnApproxPosNotSet(); }
 

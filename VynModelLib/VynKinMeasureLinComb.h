@@ -30,8 +30,7 @@ class VynKinMeasureLinComb : public VynKinMeasureCombBase {
   void UpdatePos() override;
   void UpdateVel() override;
   void UpdateAcc() override;
-  /// nDim = OutDim (at least 1); resolves the time functions and gives
-  /// Coef and Const their zero defaults.
+  /// nDim = OutDim (at least 1); resolves the time functions.
   void ComputeDimension() override;
   /// Warns: the inputs cannot be told from the output.
   void SetApproxPos(double value, int32_t index) override;
@@ -48,12 +47,18 @@ class VynKinMeasureLinComb : public VynKinMeasureCombBase {
   virtual void CheckCoefDimensions(const VynObject* member, int32_t rows, int32_t columns);
   /// A constant-shaped vector must have nDim elements; throws.
   virtual void CheckConstDimension(const VynObject* member, int32_t count);
+  /// At configuration, before anything is sized by nDim: the checks of the
+  /// coefficients whose values are known by then; throws.
+  virtual void CheckShapesKnownAtLoad();
+  /// Zero defaults of nDim rows for the coefficients the model leaves out.
+  virtual void SetDefaults();
 
  protected:
   /// The sub-measures' components: the entries of KinMeasureArr.
   int32_t GetInputCount() const;
   double GetTime() const;
   void ComputeOutputDimension();
+  VynIntVar* GetOutDimMember() const { return outDim_; }
 
   VynMatrix* coef_;
   VynVector* const_;
@@ -85,7 +90,8 @@ class VynKinMeasureQuadComb : public VynKinMeasureLinComb {
   ~VynKinMeasureQuadComb() override;
 
   bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
-  void ComputeDimension() override;
+  void CheckShapesKnownAtLoad() override;
+  void SetDefaults() override;
   const char* ApproxPosNotSetText() const override { return "This is not possible in VynKinMeasureQuadComb objects"; }
   void EvaluateCoef() override;
   void EvaluateCoefRate() override;

@@ -97,23 +97,7 @@ bool VynKinMeasureProd::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool inherited = VynKinMeasureCombBase::ValidateValuesOfMoment(moment);
   if (moment != M::DesignVar) return inherited;
   char text[400];
-  const int32_t n = GetKinMeasureArr()->GetData()->GetNumberOfElements();
-  if (coef_->IsDefinedInModel()) {
-    if (Extent(coef_, 1) != n) {
-      std::snprintf(text, sizeof text,
-                    "The number of columns in the coefficient matrix, 'Coef', must match the number of components in "
-                    "the sub-measures (there are %d components in %zu sub-measures)",
-                    n, GetSources().size());
-      Fail(coef_, text);
-    }
-    if (Extent(coef_, 0) != dim_) {
-      std::snprintf(text, sizeof text,
-                    "The number of rows in the coefficient matrix, 'Coef', must match the number of components in the "
-                    "new measure (there are %d components in the output measure)",
-                    dim_);
-      Fail(coef_, text);
-    }
-  }
+  if (coef_->IsDefinedInModel()) CheckCoef();
   if (const_->IsDefinedInModel() && const_->GetData()->GetNumberOfElements() != dim_) {
     std::snprintf(text, sizeof text,
                   "The number of elements in the constant vector, 'Const', must match the number of components in the "
@@ -132,6 +116,25 @@ bool VynKinMeasureProd::ValidateValuesOfMoment(TEvaluationMoment moment) {
   BuildInterpolation(c);
   if (!interpolation_->CheckParameter()) Fail(this, "Parameter values are not monotonically increasing.");
   return true;
+}
+
+void VynKinMeasureProd::CheckCoef() const {
+  char text[400];
+  const int32_t n = GetKinMeasureArr()->GetData()->GetNumberOfElements();
+  if (Extent(coef_, 1) != n) {
+    std::snprintf(text, sizeof text,
+                  "The number of columns in the coefficient matrix, 'Coef', must match the number of components in "
+                  "the sub-measures (there are %d components in %zu sub-measures)",
+                  n, GetSources().size());
+    Fail(coef_, text);
+  }
+  if (Extent(coef_, 0) != dim_) {
+    std::snprintf(text, sizeof text,
+                  "The number of rows in the coefficient matrix, 'Coef', must match the number of components in the "
+                  "new measure (there are %d components in the output measure)",
+                  dim_);
+    Fail(coef_, text);
+  }
 }
 
 void VynKinMeasureProd::BuildInterpolation(int32_t c) {
@@ -168,7 +171,12 @@ void VynKinMeasureProd::BuildInterpolation(int32_t c) {
   for (std::vector<double>* v : {&f_, &f1_, &f2_}) v->assign(static_cast<size_t>(dim_), 0.0);
 }
 
-void VynKinMeasureProd::AfterLoad() { SetUpCombination(kProdSentinel); }
+// A Coef written as a load-time value is known by now: rows that cannot
+// match OutDim stop the load before the buffers are sized by OutDim.
+void VynKinMeasureProd::AfterLoad() {
+  if (coef_->IsDefinedInModel() && coef_->IsEvaluated()) CheckCoef();
+  SetUpCombination(kProdSentinel);
+}
 
 void VynKinMeasureProd::SetApproxPos(double, int32_t) { WarnApproxPosNotSet(); }
 

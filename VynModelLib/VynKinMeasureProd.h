@@ -38,6 +38,9 @@ class VynKinMeasureProd : public VynKinMeasureCombBase {
   const char* ApproxPosNotSetText() const override { return "this is not possible in VynKinMeasureProd"; }
 
  private:
+  /// Coef must have a column for each sub-measure component and nDim rows;
+  /// throws.
+  void CheckCoef() const;
   void BuildInterpolation(int32_t points);
 
   VynIntVar* outDim_;

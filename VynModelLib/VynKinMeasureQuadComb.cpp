@@ -1,5 +1,7 @@
 // The quadratic combination: the coefficient tensor and the organised
 // quadratic terms, added to the linear coefficients at each level.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/VynValueClasses.h"
+#include "VynStd/FnArrBase.h"
 
 VYN_IMPLEMENT_CLASS(VynKinMeasureQuadComb)
 
@@ -50,9 +53,16 @@ VynKinMeasureQuadComb::VynKinMeasureQuadComb(VynFolder* owner, ACollectedStr nam
 
 VynKinMeasureQuadComb::~VynKinMeasureQuadComb() = default;
 
-void VynKinMeasureQuadComb::ComputeDimension() {
-  ComputeOutputDimension();
+// The defaults are m by n by n: an OutDim whose tensor no value can hold is
+// refused before any of them is sized.
+void VynKinMeasureQuadComb::SetDefaults() {
   const int32_t m = dim_, n = GetInputCount();
+  const int64_t square = std::max<int64_t>(int64_t{n} * n, 1);
+  if (!quadTensor_->IsDefinedInModel() && m > arrfn::kMaxElements / square)
+    AErrorInObject_IntegerValueOutOfRange(GetOutDimMember(), 1, true, true,
+                                          static_cast<int32_t>(arrfn::kMaxElements / square), false, false)
+        .Raise();
+  VynKinMeasureLinComb::SetDefaults();
   if (!quadTensor_->IsDefinedInModel()) {
     const int32_t shape[] = {m, n, n, -2};
     quadTensor_->GetData()->SetDimensions(shape);
@@ -62,12 +72,23 @@ void VynKinMeasureQuadComb::ComputeDimension() {
   if (!measureOrg_->IsDefinedInModel()) {
     measureOrg_->GetData()->SetDimensions(shape);
     int32_t* org = measureOrg_->GetData()->GetIntData();
-    std::fill(org, org + m * n, -1);
+    std::fill(org, org + static_cast<size_t>(m) * n, -1);
   }
   if (!scaleFactors_->IsDefinedInModel()) {
     scaleFactors_->GetData()->SetDimensions(shape);
     scaleFactors_->SetAllElements(1.0);
   }
+}
+
+void VynKinMeasureQuadComb::CheckShapesKnownAtLoad() {
+  VynKinMeasureLinComb::CheckShapesKnownAtLoad();
+  if (coef_->IsDefinedInModel() && !coef_->IsEvaluated()) return;
+  const auto* q = quadTensor_->GetData();
+  if (quadTensor_->IsDefinedInModel() && quadTensor_->IsEvaluated() && q->GetNumberOfDimensions() == 3 &&
+      q->GetDimension(0) != dim_)
+    Fail(quadTensor_, Format("The number of matrices inside the coefficient tensor must match the number of "
+                             "components in the new measure (there are %d components in the output measure)",
+                             dim_));
 }
 
 bool VynKinMeasureQuadComb::ValidateValuesOfMoment(TEvaluationMoment moment) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "VynModelLib/ModelLibEnums.h"
@@ -50,6 +51,10 @@ int Cols(const VynValue* value) {
 }
 
 int Entries(const VynValue* value) { return value->GetData()->GetNumberOfElements(); }
+
+// The most mesh points a sheet holds, over all its strings: each costs
+// kilobytes of work arrays and solver storage, as a line's do.
+constexpr int64_t kMaxSheetPoints = 100000;
 
 constexpr const char* kMeshLongText =
     "At least two points of contact in axial direction must specified to enable wrapping (i.e. MeshLong > 2)";
@@ -267,6 +272,7 @@ void VynKinSPSheet::ReadMeshCounts() {
     // An empty list has no first entry to take.
     if (count == 0 || values[0] < 1) Report(meshLong_, kMeshLongText, 5);
     std::fill(meshPerPart_.begin(), meshPerPart_.end(), values[0]);
+    RefuseMeshCounts();
     return;
   }
   if (nRows_ != count + 1)
@@ -275,6 +281,18 @@ void VynKinSPSheet::ReadMeshCounts() {
     if (values[i] < 0) Report(meshLong_, kMeshLongText, 5);
     meshPerPart_[i] = values[i];
   }
+  RefuseMeshCounts();
+}
+
+// Counted in 64 bits before anything is sized by the counts.
+void VynKinSPSheet::RefuseMeshCounts() const {
+  int64_t points = 0;
+  for (const int m : meshPerPart_) points += (static_cast<int64_t>(m) + 1) * nStrings_;
+  if (points <= kMaxSheetPoints) return;
+  Report(
+      meshLong_,
+      "MeshLong asks for more mesh points than the " + std::to_string(kMaxSheetPoints) + " a wrapping sheet can hold.",
+      5);
 }
 
 void VynKinSPSheet::ReadSurfaceSwitch() {

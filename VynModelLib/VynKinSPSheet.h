@@ -95,6 +95,9 @@ class VynKinSPSheet : public VynKinPLine {
   void ReadFrames();
   VynRefFrame* CheckedFrame(VynObject* entry, const VynValue* member, int index);
   void ReadMeshCounts();
+  /// Stops the load with a message on MeshLong for more points than a
+  /// sheet can hold.
+  void RefuseMeshCounts() const;
   void ReadSurfaceSwitch();
   void ReadLinearConstraints();
   void SetUpDistanceConstraints();

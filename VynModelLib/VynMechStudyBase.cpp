@@ -163,6 +163,10 @@ bool VynMechStudyBase::ValidateValuesOfMoment(TEvaluationMoment moment) {
   if (moment == M::Const) {
     if (IntOf(nStep_) < 1)
       Report(nStep_, "Less than 1 analysis step is not allowed. The study will be initialized with a single step.", 4);
+    // Before the time array is sized by it: each step takes its time, the
+    // recorded time and its state count whatever else the output records.
+    else if (!tArray_->IsDefinedInModel())
+      CheckStepStorage(IntOf(nStep_), 2.0 * sizeof(double));
     return true;
   }
   if (moment != M::DesignVar) return handled;
@@ -189,6 +193,10 @@ void VynMechStudyBase::UpdateOutput() {
   SetDouble(pmech_, power);
   SetDouble(emech_, kinetic + potential);
   VynTimeStudy::UpdateOutput();
+}
+
+VynObject* VynMechStudyBase::GetStepCountMember() {
+  return tArray_->IsDefinedInModel() ? static_cast<VynObject*>(tArray_) : nStep_;
 }
 
 void VynMechStudyBase::ResetOutput() {

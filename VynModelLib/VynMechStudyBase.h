@@ -123,6 +123,7 @@ class VynMechStudyBase : public VynTimeStudy, public IMechStudy {
   void AfterLoad() override;
   void RegisterHandlerObjects(AExpressionHandler* handler) override;
   bool IsTimeVariable(const VynValue* value) const override;
+  VynObject* GetStepCountMember() override;
   void ResetOutput() override;
   void UpdateDesignVariables() override;
   void UpdateOutputVariables() override;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
@@ -13,6 +14,7 @@
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynValueClasses.h"
 #include "VynStd/FnParamSupport.h"
+#include "VynStd/Study.h"
 #include "math/opt/RadialBasis.h"
 
 VYN_IMPLEMENT_CLASS(VynStyleRBFFun)
@@ -141,6 +143,23 @@ void VynStyleBoundingBox::ComputeBoundaryPoints(const double* points, int64_t n,
       }
 }
 
+// Every boundary point becomes a centre of the radial basis function, whose
+// dense system grows with the square of the centres: divisions whose system
+// the memory cannot hold are refused before a point is made.
+void VynStyleBoundingBox::RefuseBoundaryCount(const int32_t* division) const {
+  const double nx = division[0], ny = division[1], nz = division[2];
+  // The (nx+1)(ny+1)(nz+1) grid points less the (nx-1)(ny-1)(nz-1) inside.
+  const double points = 2.0 * (nx * ny + ny * nz + nz * nx) + 2.0;
+  const double available = AvailableMemoryBytes();
+  if (!(available > 0.0) || points * points * sizeof(double) <= available) return;
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "DivisionFactorXYZ gives %.0f boundary points, whose radial basis system needs more than the %.1f GB "
+                "of memory this computer has.",
+                points, available / 1e9);
+  RaiseObjectError(divisionFactorXYZ_, text);
+}
+
 bool VynStyleBoundingBox::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const bool reacted = VynStyle::ValidateValuesOfMoment(moment);
   if (moment != M::Const) return reacted;
@@ -150,5 +169,6 @@ bool VynStyleBoundingBox::ValidateValuesOfMoment(TEvaluationMoment moment) {
   const AData& division = *divisionFactorXYZ_->GetData();
   for (int i = 0; i < division.GetNumberOfElements(); ++i)
     if (division.GetIntData()[i] < 1) RaiseObjectError(divisionFactorXYZ_, kDivisions);
+  if (division.GetNumberOfElements() >= 3) RefuseBoundaryCount(division.GetIntData());
   return true;
 }

@@ -43,10 +43,13 @@ class VynStyleBoundingBox : public VynStyle {
   /// empty set has no box and gives none.
   void ComputeBoundaryPoints(const double* points, int64_t n, std::vector<double>& out) const;
 
-  /// At Const: scales above 0, divisions at least 1.
+  /// At Const: scales above 0, divisions at least 1, and no more boundary
+  /// points than the memory holds the radial basis system of.
   bool ValidateValuesOfMoment(TEvaluationMoment moment) override;
 
  private:
+  void RefuseBoundaryCount(const int32_t* division) const;
+
   VynEnumBoundingBoxType* type_;
   VynVec3* scaleXYZ_;
   VynIntArray* divisionFactorXYZ_;

@@ -1,12 +1,19 @@
 // The study base, the time study and the study protocol.
 #include "VynStd/Study.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "VynScript/ClassRecordImpl.h"
 #include "VynScript/MemberCreation.h"
 #include "VynScript/ObjectCast.h"
+#include "VynScript/ObjectMessages.h"
 #include "VynStd/DataFileBase.h"
+#include "VynStd/FnArrBase.h"
 #include "VynStd/StudyOutputFiles.h"
 
 VYN_IMPLEMENT_CLASS(VynStudy)
@@ -43,8 +50,61 @@ bool VynStudy::IsRecorded(const VynValue* value) const {
   return owner && owner->IsKindOf(VynOutputFun::RuntimeClass()) && std::strcmp(value->GetName().CStr(), "Val") == 0;
 }
 
+namespace {
+
+// The product of the abscissa's step counts; at least 1.
+int64_t StepProduct(const VynAbscissaFolder* abscissa) {
+  int64_t steps = 1;
+  for (const int32_t count : abscissa->GetStepCounts()) {
+    steps *= std::max<int64_t>(count, 1);
+    if (steps > arrfn::kMaxElements) return arrfn::kMaxElements + 1;
+  }
+  return steps;
+}
+
+}  // namespace
+
+double AvailableMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+  double bytes = pages > 0 && size > 0 ? static_cast<double>(pages) * static_cast<double>(size) : 0.0;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    bytes = bytes > 0.0 ? std::min(bytes, static_cast<double>(limit.rlim_cur)) : static_cast<double>(limit.rlim_cur);
+  return bytes;
+}
+
+void VynStudy::CheckStepStorage(int64_t steps, double extraBytesPerStep) {
+  int64_t largest = 1;
+  double bytesPerStep = extraBytesPerStep + sizeof(int32_t);  // the state count of each step
+  const auto add = [&](const VynOutputFloat* output) {
+    const int64_t elements = std::max<int64_t>(output->GetSourceSize(), 1);
+    largest = std::max(largest, elements);
+    bytesPerStep += static_cast<double>(elements) * sizeof(double);
+  };
+  for (const VynOutputFloat* output : output_->GetAbscissa()->GetAbscissaOutputs()) add(output);
+  for (const VynOutputFloat* output : output_->GetOutputs()) add(output);
+  char text[400];
+  if (steps > arrfn::kMaxElements / largest) {
+    std::snprintf(text, sizeof text,
+                  "%lld steps are more than the study's output can hold: a recorded value of %lld elements a step "
+                  "allows at most %lld steps",
+                  static_cast<long long>(steps), static_cast<long long>(largest),
+                  static_cast<long long>(arrfn::kMaxElements / largest));
+    VynErrorInObject_IncompleteCppCodedError(GetStepCountMember(), text, 5).Raise();
+  }
+  const double needed = static_cast<double>(steps) * bytesPerStep, available = AvailableMemoryBytes();
+  if (available > 0.0 && needed > available) {
+    std::snprintf(text, sizeof text,
+                  "%lld steps need %.1f GB for the study's output, more than the %.1f GB of memory this computer "
+                  "has; choose fewer steps",
+                  static_cast<long long>(steps), needed / 1e9, available / 1e9);
+    VynErrorInObject_IncompleteCppCodedError(GetStepCountMember(), text, 5).Raise();
+  }
+}
+
 void VynStudy::ResetOutput() {
   outputFiles_.clear();
+  CheckStepStorage(StepProduct(output_->GetAbscissa()));
   output_->AllocateSteps();
   RegisterHandlerObjects(outputHandler_.get());
   RegisterHandlerObjects(runtimeHandler_.get());
@@ -53,6 +113,7 @@ void VynStudy::ResetOutput() {
 void VynStudy::UpdateDesignVariables() { designHandler_->Update(); }
 
 void VynStudy::OpenOutput(VynOperation* operation) {
+  CheckStepStorage(StepProduct(output_->GetAbscissa()));
   CollectOutputFiles();
   try {
     RunStudyOutputFiles(outputFiles_, this, operation, kStudyFilesOpen);

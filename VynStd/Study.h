@@ -15,6 +15,11 @@
 /// The abstract base of every study.
 class VynOutputFileBase;
 
+/// The memory the process can have, in bytes: the computer's, or less
+/// where the address space is limited; 0 where it cannot be told. What a
+/// size a model sets is held against before anything is sized by it.
+double AvailableMemoryBytes();
+
 class VynStudy : public VynConfigFolder {
   VYN_RUNTIME_CLASS(VynStudy)
 
@@ -33,6 +38,15 @@ class VynStudy : public VynConfigFolder {
   virtual bool IsExcludedFromOutput(const VynValue*) const { return false; }
   /// Sizes the output, then attaches the output and run-time handlers.
   virtual void ResetOutput();
+  /// The member whose value sets the output's step counts, named where a
+  /// count is refused; the study itself by default.
+  virtual VynObject* GetStepCountMember() { return this; }
+  /// Refuses a step count whose output (each recorded value once a step,
+  /// and extraBytesPerStep more a step) would hold more elements than a
+  /// value can, or more bytes than the computer's memory, before anything
+  /// is sized by it; the message names GetStepCountMember(). Computed in
+  /// 64 bits, so a product of counts cannot wrap.
+  void CheckStepStorage(int64_t steps, double extraBytesPerStep = 0.0);
   virtual void UpdateDesignVariables();
   /// Collects the output files below the study for the run, prepares and
   /// starts each, then starts a new recording state.

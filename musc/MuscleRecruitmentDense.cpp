@@ -194,13 +194,33 @@ struct ScaledPolynomialProblem {
     ubValues = Divided(ub0, ub);
   }
 
+  /// False when a bound that was drawn in to kBoundLimit holds v: then v
+  /// need not be the optimum of the problem with the bound where it was.
+  bool ClippedBoundsFree(const V& v) const {
+    return std::all_of(clipped.begin(), clipped.end(), [&](int i) { return std::fabs(v[i]) < 0.5 * kBoundLimit; });
+  }
+
  private:
-  V Divided(const V& values, const I& indices) const {
+  // The weighted unknowns are of order one where they meet the equations;
+  // a bound of 1 on an unknown whose weight is 1e18 lies at 1e18, and its
+  // slack alone stops the interior-point steps. A bound that far out is
+  // drawn in: the problem stays convex, so an optimum that leaves it free is
+  // the optimum with the bound where it was.
+  static constexpr double kBoundLimit = 1e6;
+
+  V Divided(const V& values, const I& indices) {
     V out(values);
-    for (int k = 0; k < indices.GetNumberOfElements() && k < values.GetNumberOfElements(); ++k)
+    for (int k = 0; k < indices.GetNumberOfElements() && k < values.GetNumberOfElements(); ++k) {
       out[k] = values[k] / column[static_cast<size_t>(indices[k])];
+      if (std::fabs(out[k]) > kBoundLimit) {
+        out[k] = std::copysign(kBoundLimit, out[k]);
+        clipped.push_back(indices[k]);
+      }
+    }
     return out;
   }
+
+  std::vector<int> clipped;
 };
 
 }  // namespace
@@ -231,7 +251,8 @@ t_ErrVal CMuscleRecruitmentPolynomial::Solve() {
       V v(W.GetRows(), 1, 0.0);
       for (const bool merit : {true, false}) {
         if (!IsSolverSuccess(
-                run(scaled.weights, scaled.A, scaled.b, scaled.lbValues, lb, scaled.ubValues, ub, v, merit)))
+                run(scaled.weights, scaled.A, scaled.b, scaled.lbValues, lb, scaled.ubValues, ub, v, merit)) ||
+            !scaled.ClippedBoundsFree(v))
           continue;
         for (int i = 0; i < W.GetRows(); ++i) x[i] = v[i] * scaled.column[static_cast<size_t>(i)];
         status = t_ErrVal();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "tests/VynModelLib/support/DesignStudyFixture.h"
 #include "tests/VynScript/LoadTestSupport.h"
 #include "tests/VynStd/StudyTestClasses.h"
+#include "tests/support/TestSupport.h"
 
 // An analysis that fails (a thrown user message) when Fail is above 0, and
 // is interrupted as by the user when Interrupt is above 0.
@@ -198,6 +200,38 @@ TEST_F(DesignStudyTest, GridShapeErrorsComeAtLoad) {
   for (const auto& [model, text] : cases) {
     SCOPED_TRACE(model);
     EXPECT_NE(Load(model).find(text), std::string::npos) << output_;
+  }
+}
+
+// Step counts whose output cannot be had are refused at the load by the
+// member that sets them, before the time array, the output or the state
+// counts are sized: the child is killed if it grows by 256 MB.
+TEST_F(DesignStudyTest, StepCountsWhoseOutputCannotBeHadAreRefusedByName) {
+  const struct {
+    const char* model;
+    const char* member;
+    const char* text;
+  } cases[] = {
+      {"design/grid_nstep_huge.vyn", "'Grid.nStep'", "steps are more than the study's output can hold"},
+      {"design/study_nstep_huge.vyn", "'Study.nStep'", "for the study's output, more than the"},
+      {"opt/set_huge_steps.vyn", "'Opt.MaxIterationStep'", "steps are more than the study's output can hold"},
+  };
+  // The kinematic study's 40 GB are refused only where they exceed the memory.
+  const double memory = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    if (std::string(c.model) == "design/study_nstep_huge.vyn" && memory > 4e10) {
+      std::printf("skipped %s: this computer holds its 40 GB\n", c.model);
+      continue;
+    }
+    const bool done = osmira::test::RunInChildWithinMemory(
+        [&] {
+          const std::string header = Load(c.model);
+          EXPECT_NE(header.find(c.text), std::string::npos) << header << output_;
+          EXPECT_NE(header.find(c.member), std::string::npos) << header;
+        },
+        256LL << 20);
+    EXPECT_TRUE(done);
   }
 }
 

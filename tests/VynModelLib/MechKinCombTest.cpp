@@ -18,6 +18,7 @@
 #include "VynModelLib/VynKinMeasureProd.h"
 #include "tests/VynModelLib/support/KinCombFixture.h"
 #include "tests/VynScript/LoadTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -287,11 +288,12 @@ TEST_F(KinLinComb, AQuadraticCombinationOfDefaultsIsItsConstant) {
 
 class KinCombLoad : public modellibtest::ModelLibModelTest {
  protected:
-  std::string LoadCase(int number) {
+  std::string LoadCase(int number, const std::string& more = "") {
     std::string header;
     output_ = loadtest::CaptureOutput([&] {
       header = loadtest::ThrownHeader([&] {
-        app_.LoadModel(nullptr, loadtest::ModelPath("kin_comb_errors.vyn"), "-def CASE=" + std::to_string(number));
+        app_.LoadModel(nullptr, loadtest::ModelPath("kin_comb_errors.vyn"),
+                       "-def CASE=" + std::to_string(number) + more);
       });
     });
     return header;
@@ -370,6 +372,42 @@ TEST_F(KinCombLoad, DimensionErrorsStopTheLoad) {
     const std::string header = LoadCase(c.number);
     EXPECT_NE(header.find(c.text), std::string::npos) << c.number << ": " << header;
     EXPECT_NE(header.find(c.object), std::string::npos) << c.number << ": " << header;
+  }
+}
+
+// An OutDim that Coef (or the tensor) cannot match is refused at once, with
+// the message of the rows, before the buffers, Jacobians or defaults are
+// sized by it: the child is killed if it grows by 256 MB, where a size of
+// 2e7 alone took gigabytes.
+TEST_F(KinCombLoad, AHugeOutDimIsRefusedBeforeItIsAllocated) {
+  const struct {
+    int number;
+    const char* object;
+    const char* text;
+  } cases[] = {
+      {29, "'Bad.Coef'", "The number of rows in the coefficient matrices (named Coef*) must match the number of "},
+      {30, "'Bad.CoefQuadTensor'", "The number of matrices inside the coefficient tensor must match the number of "},
+      {31, "'Bad.OutDim'", "Numerical value of 'OutDim' is out of range :  [1..134217727]"},
+      {32, "'Bad.Coef'", "The number of rows in the coefficient matrix, 'Coef', must match the number of "},
+  };
+  for (const char* outDim : {"20000000", "100000000", "1000000000"}) {
+    for (const auto& c : cases) {
+      // Without Coef or tensor OutDim is free up to the tensor's element limit.
+      if (c.number == 31 && std::string(outDim) != "1000000000") continue;
+      const bool done = osmira::test::RunInChildWithinMemory(
+          [&] {
+            const std::string header = LoadCase(c.number, std::string(" -def OUTDIM=") + outDim);
+            EXPECT_NE(header.find(c.text), std::string::npos) << header;
+            EXPECT_NE(header.find(c.object), std::string::npos) << header;
+            if (c.number != 31) {
+              EXPECT_NE(header.find(std::string("(there are ") + outDim + " components in the output measure)"),
+                        std::string::npos)
+                  << header;
+            }
+          },
+          256LL << 20);
+      EXPECT_TRUE(done) << c.number << " with OutDim = " << outDim;
+    }
   }
 }
 

@@ -117,6 +117,9 @@ TEST_F(RBFStyle, ChecksStopTheLoad) {
       {"rbf_param.vyn", "Numerical value of 'Param' is out of range :  ]0.0000e+00..Inf["},
       {"bb_scale.vyn", "Negative scaling factor is not allowed."},
       {"bb_division.vyn", "Bounding box division factor vector cannot contain non-positive values."},
+      {"bb_division_huge.vyn",
+       "'B.DivisionFactorXYZ'  :  DivisionFactorXYZ gives 6000000000002 boundary points, whose radial basis system "
+       "needs more than the"},
   };
   for (const auto& [model, text] : cases) {
     const std::string header = Load(model);

@@ -180,6 +180,11 @@ TEST_F(SurfaceContact, LoadErrors) {
        "Wrong kinematic measures; measures should not be added to this type of object"},
       {Contact("C", "A.Round", "B.S"), "VynSurfSTL expected as master surface for contact calculation"},
       {Contact("C", "B.S", "A.Round"), "VynSurfSTL surface expected as slave surface for contact calculation"},
+      // A level that splits each element into more triangles than can be counted.
+      {Contact("C", "A.S", "B.S", "MeshRefinementMaster = 16;"),
+       "'C.MeshRefinementMaster'  :  Numerical value of 'MeshRefinementMaster' is out of range :  ]-Inf..15]"},
+      {Contact("C", "A.S", "B.S", "MeshRefinementSlave = 1000;"),
+       "'C.MeshRefinementSlave'  :  Numerical value of 'MeshRefinementSlave' is out of range :  ]-Inf..15]"},
   };
   for (const auto& c : cases) {
     const std::string header = LoadContacts({0, 0, 0}, At(kGap), c.contact);

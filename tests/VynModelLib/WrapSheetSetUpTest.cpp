@@ -110,6 +110,11 @@ TEST_F(WrapSheetSetUp, TextsAndSizes) {
       // An empty MeshLong has no first entry.
       {Join({kRow2x2, kCyl}), kMeshLongText, "", ""},
       {Join({kRow3x2, kCyl, "MeshLong = {3, -1};"}), kMeshLongText, "", ""},
+      // Counts whose points no sheet can hold are refused before they are sized.
+      {Join({kRow2x2, kCyl, "MeshLong = {2000000000};"}),
+       "MeshLong asks for more mesh points than the 100000 a wrapping sheet can hold.", "", ""},
+      {Join({kRow3x2, kCyl, "MeshLong = {3, 50000};"}),
+       "MeshLong asks for more mesh points than the 100000 a wrapping sheet can hold.", "", ""},
       {Join({kRow3x2, kCyl, "MeshLong = {3, 4, 5};"}),
        "Number of axial mesh sizes does not fit to the number of axial sheet parts.", "", ""},
       // The surface switch: written back as ones, or checked.

@@ -101,41 +101,49 @@ TEST(RecruitmentProgramTest, AFallbackInPlaceOfTheCriterionIsReported) {
 }
 
 // Normalisation factors of very different sizes: 2, 1 and 0 (which divides
-// by 1e-6) or 0.001 give N = 1/Nf and weights W = N^3 from 1/8 to 1e18, and
-// the optimum of sum W_i a_i^3 over the one equation is a_i = c (k_i /
-// W_i)^(1/2), as for the strengths.
+// by 1e-6) or 0.001 give N = 1/Nf and weights W = N^3 from 1/8 to 1e18. The
+// sparse criterion minimises sum W_i a_i^3 over the one equation, whose
+// optimum is a_i = c (k_i / W_i)^(1/2), as for the strengths; the dense one
+// minimises sum (W_i a_i)^3, the same with W_i^3, terms of up to 1e54.
 TEST(RecruitmentProgramTest, PolynomialCriterionOverWidelyDifferentWeightsReachesTheOptimum) {
   const double k[] = {300.0, 500.0 * 0.3 / std::sqrt(0.13), 200.0 * 0.2 / std::sqrt(0.06)};
-  for (const auto& [nf3, name] : {std::pair{0.0, "0.0"}, std::pair{0.001, "0.001"}}) {
-    SCOPED_TRACE(name);
-    const std::string folder = testing::TempDir() + "recruitment_slider_nf" + name;
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/slider.vyn")
-        << "#define NF3 " << name << "\n"
-        << osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/slider.vyn");
-    std::ofstream(folder + "/run.vynmcr") << "load \"slider.vyn\"\noperation Main.Study.InverseDynamics\nrun\n"
-                                             "print Main.M1.Activity\nprint Main.M2.Activity\nprint Main.M3.Activity\n";
-    int exitCode = -1;
-    const std::string out = osmira::test::RunProgramMacro(folder, exitCode);
-    EXPECT_EQ(exitCode, 0) << out;
-    EXPECT_EQ(out.find("Muscle recruitment solver"), std::string::npos) << out;
-    const double nf[] = {2.0, 1.0, nf3 > 0.0 ? nf3 : 1e-6};
-    double shape[3], sum = 0.0;
-    for (int i = 0; i < 3; ++i) {
-      shape[i] = std::sqrt(k[i] / std::pow(1.0 / nf[i], 3));
-      sum += k[i] * shape[i];
+  for (const char* sparse : {"On", "Off"}) {
+    for (const auto& [nf3, name] : {std::pair{0.0, "0.0"}, std::pair{0.001, "0.001"}}) {
+      SCOPED_TRACE(std::string(name) + " sparse " + sparse);
+      const bool dense = std::string(sparse) == "Off";
+      const std::string folder = testing::TempDir() + "recruitment_slider_nf" + name + "_sparse" + sparse;
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder + "/slider.vyn")
+          << "#define NF3 " << name << "\n"
+          << "#define CRITERION PrimaryTerm.Nfactor_SearchName = \"Nf\"; NewRecruitmentSolversOnOff = " << sparse
+          << ";\n"
+          << osmira::test::ReadFile(osmira::test::SourcePath("tests/VynModelLib") + "/models/recruit/slider.vyn");
+      std::ofstream(folder + "/run.vynmcr") << "load \"slider.vyn\"\noperation Main.Study.InverseDynamics\nrun\n"
+                                               "print Main.M1.Activity\nprint Main.M2.Activity\nprint "
+                                               "Main.M3.Activity\n";
+      int exitCode = -1;
+      const std::string out = osmira::test::RunProgramMacro(folder, exitCode);
+      EXPECT_EQ(exitCode, 0) << out;
+      EXPECT_EQ(out.find("Muscle recruitment solver"), std::string::npos) << out;
+      const double nf[] = {2.0, 1.0, nf3 > 0.0 ? nf3 : 1e-6};
+      double weight[3], shape[3], sum = 0.0;
+      for (int i = 0; i < 3; ++i) {
+        weight[i] = std::pow(1.0 / nf[i], dense ? 9 : 3);
+        shape[i] = std::sqrt(k[i] / weight[i]);
+        sum += k[i] * shape[i];
+      }
+      const double c = 5.0 * 9.81 / sum;
+      double objective = 0.0, found = 0.0;
+      for (int i = 0; i < 3; ++i) {
+        const std::string path = "Main.M" + std::to_string(i + 1) + ".Activity";
+        const double a = PrintedNumber(out, path), expected = c * shape[i];
+        // The weak third muscle is held near 0 only to the solver's gap.
+        EXPECT_NEAR(a, expected, i < 2 ? 1e-6 * expected : 1e-6) << path << "\n" << out;
+        objective += weight[i] * expected * expected * expected;
+        found += weight[i] * std::fabs(a * a * a);
+      }
+      EXPECT_NEAR(found, objective, 1e-5 * objective);
     }
-    const double c = 5.0 * 9.81 / sum;
-    double objective = 0.0, found = 0.0;
-    for (int i = 0; i < 3; ++i) {
-      const std::string path = "Main.M" + std::to_string(i + 1) + ".Activity";
-      const double a = PrintedNumber(out, path), expected = c * shape[i];
-      // The weak third muscle is held near 0 only to the solver's gap.
-      EXPECT_NEAR(a, expected, i < 2 ? 1e-6 * expected : 1e-6) << path << "\n" << out;
-      objective += std::pow(1.0 / nf[i], 3) * expected * expected * expected;
-      found += std::pow(1.0 / nf[i], 3) * std::fabs(a * a * a);
-    }
-    EXPECT_NEAR(found, objective, 1e-5 * objective);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,41 @@ bool RunInChild(const std::function<void()>& body) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+
+// VmRSS of a process in bytes; -1 once it can no longer be read.
+long long ResidentBytes(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+  return -1;
+}
+
+}  // namespace
+
+bool RunInChildWithinMemory(const std::function<void()>& body, long long limitBytes) {
+  std::fflush(stdout);
+  const long long start = ResidentBytes(getpid());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    body();
+    std::fflush(stdout);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (ResidentBytes(pid) - start > limitBytes) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the child grew by more than " << limitBytes << " bytes";
+      return false;
+    }
+    usleep(2000);
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -26,6 +26,12 @@ class TempDir {
 /// is listed under OWN_PROCESS in its binary's osmira_test().
 bool RunInChild(const std::function<void()>& body);
 
+/// As RunInChild, and the child is killed (false) as soon as its resident
+/// size has grown by more than limitBytes: for a case that must not
+/// allocate what a model asks for, without letting it take the machine's
+/// memory when it does.
+bool RunInChildWithinMemory(const std::function<void()>& body, long long limitBytes);
+
 /// The whole content of a file.
 std::string ReadFile(const std::string& path);
 
