@@ -13,6 +13,7 @@
 #include "VynScript/ObjectMessages.h"
 #include "VynScript/Parser/AData.h"
 #include "VynScript/VynValueClasses.h"
+#include "VynStd/FnArrBase.h"
 #include "VynStd/FnParamSupport.h"
 #include "VynStd/Study.h"
 #include "math/opt/RadialBasis.h"
@@ -150,7 +151,7 @@ void VynStyleBoundingBox::RefuseBoundaryCount(const int32_t* division) const {
   const double nx = division[0], ny = division[1], nz = division[2];
   // The (nx+1)(ny+1)(nz+1) grid points less the (nx-1)(ny-1)(nz-1) inside.
   const double points = 2.0 * (nx * ny + ny * nz + nz * nx) + 2.0;
-  const double available = AvailableMemoryBytes();
+  const double available = arrfn::AllocatableBytes();
   if (!(available > 0.0) || points * points * sizeof(double) <= available) return;
   char text[300];
   std::snprintf(text, sizeof text,

@@ -1,9 +1,6 @@
 // The study base, the time study and the study protocol.
 #include "VynStd/Study.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -64,15 +61,6 @@ int64_t StepProduct(const VynAbscissaFolder* abscissa) {
 
 }  // namespace
 
-double AvailableMemoryBytes() {
-  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-  double bytes = pages > 0 && size > 0 ? static_cast<double>(pages) * static_cast<double>(size) : 0.0;
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-    bytes = bytes > 0.0 ? std::min(bytes, static_cast<double>(limit.rlim_cur)) : static_cast<double>(limit.rlim_cur);
-  return bytes;
-}
-
 void VynStudy::CheckStepStorage(int64_t steps, double extraBytesPerStep) {
   int64_t largest = 1;
   double bytesPerStep = extraBytesPerStep + sizeof(int32_t);  // the state count of each step
@@ -92,7 +80,7 @@ void VynStudy::CheckStepStorage(int64_t steps, double extraBytesPerStep) {
                   static_cast<long long>(arrfn::kMaxElements / largest));
     VynErrorInObject_IncompleteCppCodedError(GetStepCountMember(), text, 5).Raise();
   }
-  const double needed = static_cast<double>(steps) * bytesPerStep, available = AvailableMemoryBytes();
+  const double needed = static_cast<double>(steps) * bytesPerStep, available = arrfn::AllocatableBytes();
   if (available > 0.0 && needed > available) {
     std::snprintf(text, sizeof text,
                   "%lld steps need %.1f GB for the study's output, more than the %.1f GB of memory this computer "

@@ -15,11 +15,6 @@
 /// The abstract base of every study.
 class VynOutputFileBase;
 
-/// The memory the process can have, in bytes: the computer's, or less
-/// where the address space is limited; 0 where it cannot be told. What a
-/// size a model sets is held against before anything is sized by it.
-double AvailableMemoryBytes();
-
 class VynStudy : public VynConfigFolder {
   VYN_RUNTIME_CLASS(VynStudy)
 
