@@ -7,27 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "math/dataio/BVHReader.h"
-
-namespace {
-thread_local bool gRefuseAllocations = false;
-
-void* Allocate(std::size_t size) {
-  if (gRefuseAllocations) throw std::bad_alloc();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/RefusingAllocator.h"
 
 namespace {
 
@@ -61,9 +44,9 @@ TEST(BVHTreeDestroy, DestroyingTheTreeAllocatesNothing) {
   std::fclose(f);
   ASSERT_NE(reader->root, nullptr);
   ASSERT_EQ(reader->root->children.size(), 300u);
-  gRefuseAllocations = true;
+  osmira::test::gRefuseAllocations = true;
   reader.reset();
-  gRefuseAllocations = false;
+  osmira::test::gRefuseAllocations = false;
   SUCCEED();
 }
 
@@ -78,9 +61,9 @@ TEST(BVHTreeDestroy, DeletingASubtreeLeavesTheRest) {
   std::fclose(f);
   AMath::DataIO::CBVHJoint* first = reader.root->children.front();
   reader.root->children.erase(reader.root->children.begin());
-  gRefuseAllocations = true;
+  osmira::test::gRefuseAllocations = true;
   CBVHReader::DeleteJointTree(first);
-  gRefuseAllocations = false;
+  osmira::test::gRefuseAllocations = false;
   EXPECT_EQ(reader.root->children.size(), 2u);
 }
 
