@@ -416,6 +416,23 @@ bool WaitForEnd(pid_t pid, int master, int& status, std::string& seen, int secon
   return false;
 }
 
+// Starts the program at its prompt and runs Main.Slow of the operations
+// model until its shell-execute step waits; answers the program's id, or -1
+// (the program ended) when it did not get there.
+pid_t StartSlowRun(const std::string& home, int& master, std::string& seen) {
+  const pid_t pid = StartAtPrompt(kFixtures, home, master);
+  if (pid < 0) return pid;
+  const std::string commands = "load \"model/operations.vyn\"\noperation Main.Slow\nrun\n";
+  if (ReadUntil(master, "\n>", seen) &&
+      write(master, commands.data(), commands.size()) == static_cast<ssize_t>(commands.size()) &&
+      ReadUntil(master, "Operation Shell Execute (Operation: Main.Slow.Wait)", seen))
+    return pid;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(master);
+  return -1;
+}
+
 // Under a terminal the prompt takes commands, and Ctrl+C at the prompt ends
 // the program cleanly.
 TEST(ProgramTerminal, PromptAndCtrlC) {
@@ -443,13 +460,9 @@ TEST(ProgramTerminal, PromptAndCtrlC) {
 TEST(ProgramTerminal, CtrlCStopsARunningOperation) {
   osmira::test::TempDir tmp;
   int master = -1;
-  const pid_t pid = StartAtPrompt(kFixtures, tmp.Path(), master);
-  ASSERT_GE(pid, 0);
   std::string seen;
-  ASSERT_TRUE(ReadUntil(master, "\n>", seen)) << seen;
-  const std::string commands = "load \"model/operations.vyn\"\noperation Main.Slow\nrun\n";
-  ASSERT_EQ(write(master, commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
-  ASSERT_TRUE(ReadUntil(master, "Operation Shell Execute (Operation: Main.Slow.Wait)", seen)) << seen;
+  const pid_t pid = StartSlowRun(tmp.Path(), master, seen);
+  ASSERT_GE(pid, 0) << seen;
   const char ctrlC = 3;
   ASSERT_EQ(write(master, &ctrlC, 1), 1);
   ASSERT_TRUE(ReadUntil(master, "terminated", seen)) << seen;
@@ -507,13 +520,9 @@ class ProgramEndSignal : public ::testing::TestWithParam<int> {};
 TEST_P(ProgramEndSignal, EndsTheProgramDuringARun) {
   osmira::test::TempDir tmp;
   int master = -1;
-  const pid_t pid = StartAtPrompt(kFixtures, tmp.Path(), master);
-  ASSERT_GE(pid, 0);
   std::string seen;
-  ASSERT_TRUE(ReadUntil(master, "\n>", seen)) << seen;
-  const std::string commands = "load \"model/operations.vyn\"\noperation Main.Slow\nrun\n";
-  ASSERT_EQ(write(master, commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
-  ASSERT_TRUE(ReadUntil(master, "Operation Shell Execute (Operation: Main.Slow.Wait)", seen)) << seen;
+  const pid_t pid = StartSlowRun(tmp.Path(), master, seen);
+  ASSERT_GE(pid, 0) << seen;
   ASSERT_EQ(kill(pid, GetParam()), 0);
   int status = 0;
   const bool ended = WaitForEnd(pid, master, status, seen, 10);
