@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/console/ProgramRun.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
@@ -33,54 +34,22 @@ namespace {
 
 const std::string kFixtures = osmira::test::SourcePath("tests/console") + "/program";
 
-struct RunResult {
-  std::string out;
-  int exitCode = -1;
-};
+using RunResult = osmira::test::ChildRun;
 
 // Runs the program in folder with the arguments and the input text, and the
 // environment variable "NAME=value" when one is given; with a limit in
 // seconds, a run that takes longer is killed and gets exit code -1.
 RunResult RunProgram(const std::vector<std::string>& args, const std::string& input, const std::string& folder,
                      const char* variable = nullptr, unsigned limit = 0) {
-  int in[2];
-  int out[2];
-  EXPECT_EQ(pipe(in), 0);
-  EXPECT_EQ(pipe(out), 0);
-  const std::string program = osmira::test::PathFromEnvironment("OSMIRA_CONSOLE_EXE");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    close(in[1]);
-    close(out[0]);
-    if (chdir(folder.c_str()) != 0) _exit(127);
+  std::vector<std::string> argv{osmira::test::PathFromEnvironment("OSMIRA_CONSOLE_EXE")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return osmira::test::RunChild(argv, input, folder, false, [&] {
     setenv("HOME", folder.c_str(), 1);
     setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     if (variable) putenv(const_cast<char*>(variable));
     // The alarm outlives exec, so a hang ends in SIGALRM.
     if (limit > 0) alarm(limit);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>("osmiracon"));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  if (!input.empty()) {
-    EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  }
-  close(in[1]);
-  RunResult result;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) result.out.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  });
 }
 
 std::string Mask(std::string text, const std::string& tmp) {

@@ -11,30 +11,51 @@
 
 namespace osmira::test {
 
-std::string RunProgramMacro(const std::string& folder, int& exitCode) {
+ChildRun RunChild(const std::vector<std::string>& argv, const std::string& input, const std::string& folder,
+                  bool withErrors, const std::function<void()>& prepare) {
+  int in[2];
   int out[2];
+  EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
-  const std::string program = osmira::test::PathFromEnvironment("OSMIRA_CONSOLE_EXE");
   const pid_t pid = fork();
   if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
-    dup2(out[1], STDERR_FILENO);
+    if (withErrors) dup2(out[1], STDERR_FILENO);
+    close(in[1]);
     close(out[0]);
     if (chdir(folder.c_str()) != 0) _exit(127);
-    setenv("HOME", folder.c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-    execl(program.c_str(), "osmiracon", "-ni", "-m", "run.vynmcr", static_cast<char*>(nullptr));
+    if (prepare) prepare();
+    std::vector<char*> words;
+    for (const std::string& w : argv) words.push_back(const_cast<char*>(w.c_str()));
+    words.push_back(nullptr);
+    execvp(words[0], words.data());
     _exit(127);
   }
+  close(in[0]);
   close(out[1]);
-  std::string text;
+  if (!input.empty()) {
+    EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  }
+  close(in[1]);
+  ChildRun run;
   char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, static_cast<size_t>(n));
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return text;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string RunProgramMacro(const std::string& folder, int& exitCode) {
+  const std::string program = osmira::test::PathFromEnvironment("OSMIRA_CONSOLE_EXE");
+  const ChildRun run = RunChild({program, "-ni", "-m", "run.vynmcr"}, "", folder, true, [&] {
+    setenv("HOME", folder.c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+  });
+  exitCode = run.exitCode;
+  return run.out;
 }
 
 std::vector<std::vector<double>> CsvNumericRows(const std::string& text, size_t width) {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/console/ProgramRun.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestSupport.h"
 
@@ -158,52 +159,18 @@ std::vector<std::string> CommandWords(const std::string& text) {
   return words;
 }
 
-struct Ran {
-  std::string out;
-  int exitCode = -1;
-};
+using Ran = osmira::test::ChildRun;
 
 // Runs the words in folder with the environment of a reader's shell whose
 // PATH starts with the program's folder, the input typed at it.
 Ran RunCommand(const std::vector<std::string>& words, const std::string& folder, const std::string& home,
                const std::string& input = "") {
-  int in[2];
-  int out[2];
-  EXPECT_EQ(pipe(in), 0);
-  EXPECT_EQ(pipe(out), 0);
   const std::string programFolder = fs::path(osmira::test::PathFromEnvironment("OSMIRA_CONSOLE_EXE")).parent_path();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    dup2(out[1], STDERR_FILENO);
-    close(in[1]);
-    close(out[0]);
-    if (chdir(folder.c_str()) != 0) _exit(127);
+  return osmira::test::RunChild(words, input, folder, true, [&] {
     setenv("PATH", (programFolder + ":/usr/bin:/bin").c_str(), 1);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    std::vector<char*> argv;
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  // The input is small: it fits the pipe before the program reads it.
-  if (!input.empty()) {
-    EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  }
-  close(in[1]);
-  Ran ran;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) ran.out.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ran.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return ran;
+  });
 }
 
 // The printed lines, trimmed, without the prompts ">" that start them.
