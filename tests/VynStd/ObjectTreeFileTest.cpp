@@ -65,6 +65,13 @@ class ProgressRecorder : public AOperationHost {
 class ObjectTreeTest : public loadtest::ModelTest {
  protected:
   void SetUp() override { Fresh(); }
+  /// A file, group, dataset or attribute still open after a save or a load
+  /// keeps its file open in the library, which then reuses it for the next
+  /// file of that name.
+  void TearDown() override {
+    EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_FILE | H5F_OBJ_GROUP | H5F_OBJ_DATASET | H5F_OBJ_ATTR), 0)
+        << "HDF5 ids left open";
+  }
   /// The model loaded anew, the extras added, StudyA run. Only StudyA runs,
   /// so B's outputs differ from A's until a load fills them.
   void Fresh() {
@@ -187,6 +194,15 @@ std::unique_ptr<CHDF_VynObject> Make(const std::string& layout, VynFolder* folde
 
 const char* const kLayouts[] = {"Flat", "Tree"};
 
+/// The C++ wrapper counts one more reference to an id it is given, so the
+/// id's own reference is dropped here: left, it would keep the file open
+/// and a later file of the same name would be refused or read stale.
+H5::Attribute Adopt(hid_t id) {
+  H5::Attribute attribute(id);
+  H5Idec_ref(id);
+  return attribute;
+}
+
 /// Writes every string attribute of the file again in the way other tools
 /// write them: zero-padded without terminator (h5py's numpy.bytes_) or as a
 /// variable-length UTF-8 string (h5py's str).
@@ -205,7 +221,7 @@ void RewriteStringAttributes(const std::string& file, bool variable) {
     std::vector<std::pair<std::string, std::string>> texts;
     const int count = H5Aget_num_attrs(object);
     for (int i = 0; i < count; ++i) {
-      H5::Attribute attribute(
+      H5::Attribute attribute = Adopt(
           H5Aopen_by_idx(object, ".", H5_INDEX_NAME, H5_ITER_INC, static_cast<hsize_t>(i), H5P_DEFAULT, H5P_DEFAULT));
       if (attribute.getTypeClass() != H5T_STRING) continue;
       const H5::StrType stored = attribute.getStrType();
@@ -223,7 +239,7 @@ void RewriteStringAttributes(const std::string& file, bool variable) {
       H5::StrType type(H5::PredType::C_S1, variable ? H5T_VARIABLE : std::max<size_t>(text.size(), 1));
       type.setStrpad(variable ? H5T_STR_NULLTERM : H5T_STR_NULLPAD);
       if (variable) type.setCset(H5T_CSET_UTF8);
-      H5::Attribute attribute(
+      H5::Attribute attribute = Adopt(
           H5Acreate2(object, name.c_str(), type.getId(), H5::DataSpace(H5S_SCALAR).getId(), H5P_DEFAULT, H5P_DEFAULT));
       const char* pointer = text.c_str();
       if (variable)
@@ -256,6 +272,29 @@ TEST_F(ObjectTreeTest, FilesWithForeignStringAttributesLoad) {
       EXPECT_TRUE(loader->Load(foreign)) << loader->GetErrorText();
       EXPECT_EQ(Values(Output("StudyB")), expected);
     }
+  }
+}
+
+// A file read and rewritten earlier in the process is saved over under its
+// own name with other values, and the load gives the new values.
+TEST_F(ObjectTreeTest, ASavedOverFileReadsBackItsNewValues) {
+  for (const char* layout : kLayouts) {
+    SCOPED_TRACE(layout);
+    Fresh();
+    const std::string file = File("again.vyndata.h5");
+    ASSERT_TRUE(Make(layout, Output("StudyA"))->Save(file));
+    RewriteStringAttributes(file, true);
+    ASSERT_TRUE(Make(layout, Output("StudyB"))->Load(file));
+    auto* pos = dynamic_cast<VynFloat*>(Output("StudyA")->FindObject("Pos"));
+    const int32_t shape[] = {2, -2};
+    pos->GetData()->SetDimensions(shape);
+    const double fresh[] = {-7.5, 11.25};
+    std::copy(fresh, fresh + 2, static_cast<double*>(pos->GetData()->GetElements()));
+    ASSERT_TRUE(Make(layout, Output("StudyA"))->Save(file));
+    auto loader = Make(layout, Output("StudyB"));
+    EXPECT_TRUE(loader->Load(file)) << loader->GetErrorText();
+    const std::string loaded = Values(Output("StudyB"));
+    EXPECT_NE(loaded.find("Pos VynFloat[2] {-7.5, 11.25}"), std::string::npos) << loaded;
   }
 }
 
