@@ -1,5 +1,9 @@
 #include "musc/MuscleRecruitment.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "math/opt/SolverErrVal.h"
 #include "musc/CcsBuilder.h"
 
@@ -45,6 +49,34 @@ void BuildRows(detail::CcsBuilder& builder, const std::vector<CLinearConstraint>
 
 bool IsSolverSuccess(const t_ErrVal& status) {
   return status.IsEmpty() || status.IsSameAs(AMath::SolverErr::CvxNearlyOptimal());
+}
+
+void ScalePolynomialProblem(const V& W, const V& A, const V& b, std::vector<double>& column, V& scaledA, V& scaledB) {
+  const int n = W.GetRows(), p = A.GetRows();
+  column.assign(static_cast<size_t>(n), 1.0);
+  for (int i = 0; i < n; ++i)
+    if (W[i] > 0.0 && std::isfinite(W[i])) column[static_cast<size_t>(i)] = 1.0 / W[i];
+  // The largest coefficient of equation r over the unknowns as column scales them.
+  const auto largest = [&](int r) {
+    double value = 0.0;
+    for (int i = 0; i < n; ++i) value = std::max(value, std::fabs(A(r, i)) * column[static_cast<size_t>(i)]);
+    return value;
+  };
+  // tau: the size of the weighted unknowns that meet the equations, from
+  // each equation's right-hand side over its largest weighted coefficient.
+  double tau = 0.0;
+  for (int r = 0; r < p; ++r)
+    if (const double l = largest(r); l > 0.0) tau = std::max(tau, std::fabs(b[r]) / l);
+  if (!(tau > 0.0) || !std::isfinite(tau)) tau = 1.0;
+  for (double& c : column) c *= tau;
+  scaledA = V(p, n, 0.0);
+  scaledB = V(p, 1, 0.0);
+  for (int r = 0; r < p; ++r) {
+    const double l = largest(r);
+    const double row = l > 0.0 ? 1.0 / l : 1.0;
+    for (int i = 0; i < n; ++i) scaledA(r, i) = A(r, i) * column[static_cast<size_t>(i)] * row;
+    scaledB[r] = b[r] * row;
+  }
 }
 
 CMuscleRecruitment::CMuscleRecruitment(CMuscleSystemModel* model, const V& W, const V& lbValues, const I& lbIndices,

@@ -5,6 +5,7 @@
 /// form, and the Solution one criterion writes.
 
 #include <memory>
+#include <vector>
 
 #include "math/ErrVal.h"
 #include "math/MathObject.h"
@@ -91,5 +92,14 @@ class CMuscleRecruitment : public AMath::CMathObject {
 /// Whether a solver status counts as success ("nearly optimal solution
 /// found" does).
 bool IsSolverSuccess(const t_ErrVal& status);
+
+/// The scaling a polynomial criterion is solved again with when its weights
+/// differ too widely: x_i = column_i v_i, with column_i = tau / W_i (1 for a
+/// weight that is not positive and finite) and tau the size of the weighted
+/// unknowns that meet the equations A x = b; each equation is then divided
+/// by its largest coefficient in v. Sets column, scaledA and scaledB.
+void ScalePolynomialProblem(const CMuscleRecruitment::V& W, const CMuscleRecruitment::V& A,
+                            const CMuscleRecruitment::V& b, std::vector<double>& column, CMuscleRecruitment::V& scaledA,
+                            CMuscleRecruitment::V& scaledB);
 
 }  // namespace AMusc

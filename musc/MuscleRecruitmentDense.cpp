@@ -167,28 +167,9 @@ struct ScaledPolynomialProblem {
   V weights, A, b, lbValues, ubValues;
 
   ScaledPolynomialProblem(const V& W, const V& A0, const V& b0, const V& lb0, const I& lb, const V& ub0, const I& ub)
-      : column(static_cast<size_t>(W.GetRows()), 1.0), weights(W.GetRows(), 1, 0.0), A(A0), b(b0) {
-    const int n = W.GetRows(), p = A0.GetRows();
-    for (int i = 0; i < n; ++i)
-      if (W[i] > 0.0 && std::isfinite(W[i])) column[static_cast<size_t>(i)] = 1.0 / W[i];
-    double tau = 0.0;
-    for (int r = 0; r < p; ++r) {
-      double largest = 0.0;
-      for (int i = 0; i < n; ++i) largest = std::max(largest, std::fabs(A0(r, i)) * column[static_cast<size_t>(i)]);
-      if (largest > 0.0) tau = std::max(tau, std::fabs(b0[r]) / largest);
-    }
-    if (!(tau > 0.0) || !std::isfinite(tau)) tau = 1.0;
-    for (int i = 0; i < n; ++i) {
-      column[static_cast<size_t>(i)] *= tau;
-      weights[i] = W[i] > 0.0 ? 1.0 : 0.0;
-    }
-    for (int r = 0; r < p; ++r) {
-      double largest = 0.0;
-      for (int i = 0; i < n; ++i) largest = std::max(largest, std::fabs(A0(r, i)) * column[static_cast<size_t>(i)]);
-      const double row = largest > 0.0 ? 1.0 / largest : 1.0;
-      for (int i = 0; i < n; ++i) A(r, i) = A0(r, i) * column[static_cast<size_t>(i)] * row;
-      b[r] = b0[r] * row;
-    }
+      : weights(W.GetRows(), 1, 0.0) {
+    ScalePolynomialProblem(W, A0, b0, column, A, b);
+    for (int i = 0; i < W.GetRows(); ++i) weights[i] = W[i] > 0.0 ? 1.0 : 0.0;
     // A bound on x_i is the bound on v_i times 1 / column_i.
     lbValues = Divided(lb0, lb);
     ubValues = Divided(ub0, ub);

@@ -266,29 +266,9 @@ t_ErrVal CMuscleRecruitmentPolynomial_sparse::SolveScaled() {
   const int n = Model->NumUnknowns;
   const V& A = EquationMatrix();
   const V& b = EquationRhs();
-  const int p = A.GetRows();
-  std::vector<double> column(static_cast<size_t>(n), 1.0);
-  for (int i = 0; i < n; ++i)
-    if (ScaledWeights[i] > 0.0 && std::isfinite(ScaledWeights[i]))
-      column[static_cast<size_t>(i)] = 1.0 / ScaledWeights[i];
-  // tau: the size of the weighted unknowns that meet the equations, from
-  // each equation's right-hand side over its largest weighted coefficient.
-  double tau = 0.0;
-  for (int r = 0; r < p; ++r) {
-    double largest = 0.0;
-    for (int i = 0; i < n; ++i) largest = std::max(largest, std::fabs(A(r, i)) * column[static_cast<size_t>(i)]);
-    if (largest > 0.0) tau = std::max(tau, std::fabs(b[r]) / largest);
-  }
-  if (!(tau > 0.0) || !std::isfinite(tau)) tau = 1.0;
-  for (double& c : column) c *= tau;
-  V scaledA(p, n, 0.0), scaledB(p, 1, 0.0), unit(n, 1, 0.0);
-  for (int r = 0; r < p; ++r) {
-    double largest = 0.0;
-    for (int i = 0; i < n; ++i) largest = std::max(largest, std::fabs(A(r, i)) * column[static_cast<size_t>(i)]);
-    const double row = largest > 0.0 ? 1.0 / largest : 1.0;
-    for (int i = 0; i < n; ++i) scaledA(r, i) = A(r, i) * column[static_cast<size_t>(i)] * row;
-    scaledB[r] = b[r] * row;
-  }
+  std::vector<double> column;
+  V scaledA, scaledB, unit(n, 1, 0.0);
+  ScalePolynomialProblem(ScaledWeights, A, b, column, scaledA, scaledB);
   for (int i = 0; i < n; ++i) unit[i] = ScaledWeights[i] > 0.0 ? 1.0 : 0.0;
   CCS scaledG(*ConstraintMatrix);
   const int* starts = scaledG.GetColStarts();
