@@ -109,20 +109,28 @@ t_ErrVal CKinSolver_NewtonRaphson::DenseFromRows(const CSparseRows* rows, int m,
   return t_ErrVal();
 }
 
+t_ErrVal CKinSolver_NewtonRaphson::ReadRows(bool& offered, CSparseRows& rows, int m, int n,
+                                            t_ErrVal (CKinematicModel::*read)(CSparseRows&),
+                                            const CSparseRows*& found) {
+  found = nullptr;
+  if (!offered) return t_ErrVal();
+  rows.Reset(m, n);
+  const t_ErrVal status = (model_.*read)(rows);
+  if (status.IsSameAs(AMath::Err::FunctionNotAvailable())) {
+    offered = false;
+    return t_ErrVal();
+  }
+  if (status.IsEmpty()) found = &rows;
+  return status;
+}
+
 t_ErrVal CKinSolver_NewtonRaphson::FactorizePositions(int& rank, bool& solved) {
   std::copy(phi_.begin(), phi_.end(), work_.begin());
   solved = false;
   const CSparseRows* rows = nullptr;
-  if (posRowsOffered_) {
-    posRows_.Reset(m_, n_);
-    const t_ErrVal status = model_.GetConstraintJacobianRows(posRows_);
-    if (status.IsSameAs(AMath::Err::FunctionNotAvailable()))
-      posRowsOffered_ = false;
-    else if (!status.IsEmpty())
-      return status;
-    else
-      rows = &posRows_;
-  }
+  if (t_ErrVal status = ReadRows(posRowsOffered_, posRows_, m_, n_, &CKinematicModel::GetConstraintJacobianRows, rows);
+      !status.IsEmpty())
+    return status;
   if (rows != nullptr) {
     solved = m_ == n_ && posLU_.Factorize(*rows, pivotTolerance);
   } else {
@@ -209,16 +217,9 @@ t_ErrVal CKinSolver_NewtonRaphson::DoVelocityAnalysis() {
   model_.SetVelocities(v_.data());
   if (t_ErrVal status = model_.GetConstraintVelocities(work_.data()); !status.IsEmpty()) return status;
   const CSparseRows* rows = nullptr;
-  if (velRowsOffered_) {
-    velRows_.Reset(mv_, nv_);
-    const t_ErrVal status = model_.GetVelocityJacobianRows(velRows_);
-    if (status.IsSameAs(AMath::Err::FunctionNotAvailable()))
-      velRowsOffered_ = false;
-    else if (!status.IsEmpty())
-      return status;
-    else
-      rows = &velRows_;
-  }
+  if (t_ErrVal status = ReadRows(velRowsOffered_, velRows_, mv_, nv_, &CKinematicModel::GetVelocityJacobianRows, rows);
+      !status.IsEmpty())
+    return status;
   if (rows != nullptr) {
     velSparse_ = mv_ == nv_ && velLU_.Factorize(*rows, pivotTolerance);
     if (!velSparse_)

@@ -66,6 +66,11 @@ class CKinSolver_NewtonRaphson : public CKinematicSolver {
   /// The dense rows x columns array, zero where `rows` has no entry (from
   /// the rows when given); "insufficient memory" when it cannot be had.
   t_ErrVal DenseFromRows(const CSparseRows* rows, int m, int n, std::vector<double>& dense, bool& dirty);
+  /// Fills rows (m x n) through read while the model offers its Jacobian by
+  /// rows and sets found to them; leaves found null, and stops asking, once
+  /// the model answers that it has none.
+  t_ErrVal ReadRows(bool& offered, CSparseRows& rows, int m, int n, t_ErrVal (CKinematicModel::*read)(CSparseRows&),
+                    const CSparseRows*& found);
   t_ErrVal FailStepLength(double lambda);
   void MoveAlongStep(double factor);
 
